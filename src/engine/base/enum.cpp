@@ -1,0 +1,27 @@
+#include "engine/base/enum.h"
+
+#include <algorithm>
+
+namespace kest {
+
+void EnumInfo::AddNext(std::string_view& names, int value) {
+  constexpr std::string_view kSeparators = ", ";
+  names.remove_prefix(names.find_first_not_of(kSeparators));
+  const std::string_view name = names.substr(0, names.find_first_of(kSeparators));
+  names.remove_prefix(name.size());
+  members_.push_back({name, value});
+}
+
+std::string EnumInfo::NameOf(int value) const {
+  const auto member = std::ranges::find(members_, value, &Member::value);
+  return member == members_.end() ? std::to_string(value) : std::string(member->name);
+}
+
+std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
+  const auto member = std::ranges::find(members_, name, &Member::name);
+  return member == members_.end() ? std::nullopt : std::optional(member->value);
+}
+
+bool EnumInfo::Has(int value) const { return std::ranges::find(members_, value, &Member::value) != members_.end(); }
+
+}  // namespace kest

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace kest {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Writes a line to standard error and to every listener. Safe from any thread.
+void Log(LogLevel level, std::string_view message);
+
+inline void LogInfo(std::string_view message) { Log(LogLevel::Info, message); }
+inline void LogWarning(std::string_view message) { Log(LogLevel::Warning, message); }
+inline void LogError(std::string_view message) { Log(LogLevel::Error, message); }
+
+// Hears every line for as long as it lives, on the thread that logged it.
+class LogListener {
+ public:
+  using Callback = std::function<void(LogLevel, std::string_view)>;
+
+  explicit LogListener(Callback callback);
+  ~LogListener();
+  LogListener(const LogListener&) = delete;
+  LogListener& operator=(const LogListener&) = delete;
+
+ private:
+  Callback callback_;
+};
+
+}  // namespace kest

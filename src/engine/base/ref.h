@@ -1,0 +1,56 @@
+#pragma once
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "engine/base/errors.h"
+
+namespace kest {
+
+// A shared record, table row or data object. It may be null; using a null one throws NullError.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(std::shared_ptr<T> shared) : shared_(std::move(shared)) {}
+  template <class U>
+    requires std::convertible_to<U*, T*>
+  Ref(const Ref<U>& other) : shared_(other.Shared()) {}
+
+  T* operator->() const {
+    if (!shared_) ThrowNull(typeid(T*));
+    return shared_.get();
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const { return shared_ != nullptr; }
+  bool operator==(const Ref& other) const { return shared_ == other.shared_; }
+  bool operator==(std::nullptr_t) const { return !shared_; }
+
+  T* Get() const { return shared_.get(); }
+  const std::shared_ptr<T>& Shared() const { return shared_; }
+
+  // Null when the object is no U.
+  template <class U>
+  Ref<U> As() const {
+    return std::dynamic_pointer_cast<U>(shared_);
+  }
+
+ private:
+  std::shared_ptr<T> shared_;
+};
+
+template <class T, class... Args>
+Ref<T> MakeRef(Args&&... args) {
+  return std::make_shared<T>(std::forward<Args>(args)...);
+}
+
+// Moves a value into shared storage: `Share(MailProto{.meta_id = 3})`.
+template <class T>
+Ref<T> Share(T value) {
+  return std::make_shared<T>(std::move(value));
+}
+
+}  // namespace kest

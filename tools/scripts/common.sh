@@ -1,0 +1,28 @@
+# Shared by ./play and ./check, which source it from the repository's root.
+
+jobs=${KEST_JOBS:-$(nproc)}
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+install_packages() {
+  local wanted missing
+  wanted=$(grep -vE '^(#|$)' packages.txt | sort)
+  missing=$(comm -23 <(echo "$wanted") \
+    <(dpkg-query -W -f '${db:Status-Status} ${Package}\n' | sed -n 's/^installed //p' | sort -u))
+  [ -n "$missing" ] || return 0
+
+  say "Installing" $missing
+  local as_root=()
+  [ "$(id -u)" = 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+}
+
+# build PRESET [TARGET...]
+build() {
+  local preset=$1
+  shift
+  say "Building into build/$preset"
+  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset"
+  ninja -C "build/$preset" -j "$jobs" "$@"
+}
