@@ -1,0 +1,110 @@
+#include "engine/io/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "engine/text/format.h"
+#include "engine/text/strings.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+[[noreturn]] void Fail(std::string_view action, const fs::path& path, int error) {
+  throw IoError(Format("cannot {0} {1}: {2}", action, path.string(), std::generic_category().message(error)));
+}
+
+template <class Iterator>
+std::vector<fs::path> SortedFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ignored;
+  for (const auto& entry : Iterator(folder, ignored)) {
+    if (entry.is_regular_file(ignored)) files.push_back(entry.path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+fs::path DefaultDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return fs::path(data) / "kest";
+  const char* home = std::getenv("HOME");
+  return fs::path(home ? home : ".") / ".local/share/kest";
+}
+
+fs::path& DataFolderSetting() {
+  [[clang::no_destroy]] static fs::path folder = DefaultDataFolder();
+  return folder;
+}
+
+}  // namespace
+
+void ReadFileInChunks(const fs::path& path, const std::function<void(std::string_view)>& onChunk) {
+  const File file(std::fopen(path.c_str(), "rbe"), std::fclose);
+  if (!file) Fail("read", path, errno);
+  char chunk[8192];
+  while (const std::size_t count = std::fread(chunk, 1, sizeof chunk, file.get())) onChunk({chunk, count});
+  if (std::ferror(file.get())) Fail("read", path, errno);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::string bytes;
+  std::error_code error;
+  if (const auto size = fs::file_size(path, error); !error) bytes.reserve(size);
+  ReadFileInChunks(path, [&](std::string_view chunk) { bytes += chunk; });
+  return bytes;
+}
+
+std::string ReadTextFile(const fs::path& path) { return std::string(WithoutByteOrderMark(ReadFile(path))); }
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  static std::atomic<unsigned> writeCount;
+  std::error_code ignored;
+  fs::create_directories(path.parent_path(), ignored);
+
+  const fs::path draft = path.parent_path() / Format(".{0}-{1}.tmp", getpid(), ++writeCount);
+  File file(std::fopen(draft.c_str(), "wbe"), std::fclose);
+  if (!file) Fail("write", path, errno);
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  if (written && std::fclose(file.release()) == 0 && std::rename(draft.c_str(), path.c_str()) == 0) return;
+
+  const int error = errno;
+  fs::remove(draft, ignored);
+  Fail("write", path, error);
+}
+
+std::optional<std::string> TryReadFile(const fs::path& path) {
+  try {
+    return ReadFile(path);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+}
+
+bool FileExists(const fs::path& path) {
+  std::error_code ignored;
+  return fs::is_regular_file(path, ignored);
+}
+
+std::vector<fs::path> ListFiles(const fs::path& folder) { return SortedFiles<fs::directory_iterator>(folder); }
+
+std::vector<fs::path> ListFilesRecursively(const fs::path& folder) {
+  return SortedFiles<fs::recursive_directory_iterator>(folder);
+}
+
+bool IsSafeRelativePath(std::string_view name) {
+  if (name.empty() || name.starts_with('/') || name.find_first_of(std::string_view("\\\0", 2)) != name.npos)
+    return false;
+  return !Split(name, '/').Contains("..");
+}
+
+fs::path DataFolder() { return DataFolderSetting(); }
+void SetDataFolder(fs::path folder) { DataFolderSetting() = std::move(folder); }
+
+}  // namespace kest

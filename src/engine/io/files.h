@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Throughout engine/io, bytes travel in std::string.
+namespace kest {
+
+// A file, archive or encoded text could not be read or written.
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// These throw IoError.
+std::string ReadFile(const std::filesystem::path& path);
+void ReadFileInChunks(const std::filesystem::path& path, const std::function<void(std::string_view)>& onChunk);
+// Without its byte-order mark.
+std::string ReadTextFile(const std::filesystem::path& path);
+// Creates the folder if need be. Readers see the old content or the new, never a part of it.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+std::optional<std::string> TryReadFile(const std::filesystem::path& path);
+bool FileExists(const std::filesystem::path& path);
+
+// Sorted; empty when there is no such folder.
+std::vector<std::filesystem::path> ListFiles(const std::filesystem::path& folder);
+std::vector<std::filesystem::path> ListFilesRecursively(const std::filesystem::path& folder);
+
+// Whether a name from outside stays inside the folder it is joined to.
+bool IsSafeRelativePath(std::string_view name);
+
+// Where everything kept between runs lives: $XDG_DATA_HOME/kest unless set. It may not exist yet.
+std::filesystem::path DataFolder();
+void SetDataFolder(std::filesystem::path folder);
+
+}  // namespace kest

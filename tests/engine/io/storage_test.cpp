@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+
+#include "engine/io/compression.h"
+#include "engine/io/crypto.h"
+#include "engine/io/files.h"
+#include "engine/io/preferences.h"
+#include "engine/io/zip.h"
+#include "support/temp_folder.h"
+
+namespace kest {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Files, WritesWholeFilesOrNothing) {
+  const test::TempFolder folder;
+  WriteFile(folder / "a/b.txt", "old");
+  WriteFile(folder / "a/b.txt", "\xEF\xBB\xBFnew");
+  EXPECT_EQ(ReadTextFile(folder / "a/b.txt"), "new");
+  EXPECT_THROW(WriteFile(folder / "a", "over a folder"), IoError);
+  EXPECT_THROW(ReadFile(folder / "a"), IoError);
+  EXPECT_FALSE(TryReadFile(folder / "missing"));
+  EXPECT_THAT(ListFilesRecursively(folder.Path()), ElementsAre(folder / "a/b.txt"));
+}
+
+TEST(Files, RecognisesNamesThatLeaveTheirFolder) {
+  EXPECT_TRUE(IsSafeRelativePath("a/..b/c"));
+  for (const char* name : {"", "/etc/x", "..", "a/../../b", "..\\b"}) EXPECT_FALSE(IsSafeRelativePath(name)) << name;
+}
+
+TEST(Crypto, MatchesPublishedVectors) {
+  EXPECT_EQ(Crc32("6789", Crc32("12345")), 0xCBF43926);
+  EXPECT_EQ(Xxh32(""), 0x02CC5D05u);
+  EXPECT_EQ(Xxh32("abc"), 0x32D153FFu);
+  EXPECT_EQ(ToHex(Md5("abc")), "900150983cd24fb0d6963f7d28e17f72");                                     // RFC 1321
+  EXPECT_EQ(ToHex(Pbkdf2Sha1("password", "salt", 2, 20)), "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");  // RFC 6070
+
+  // RFC 3602, followed by a block of padding.
+  const std::string key = "\x06\xa9\x21\x40\x36\xb8\xa1\x5b\x51\x2e\x03\xd5\x34\x12" + std::string("\x00\x06", 2);
+  const std::string iv = "\x3d\xaf\xba\x42\x9d\x9e\xb4\x30\xb4\x22\xda\x80\x2c\x9f\xac\x41";
+  const std::string cipher = AesCbcEncrypt("Single block msg", key, iv);
+  EXPECT_EQ(ToHex(cipher.substr(0, 16)), "e353779c1079aeb82708942dbe77181a");
+  EXPECT_EQ(AesCbcDecrypt(cipher, key, iv), "Single block msg");
+  EXPECT_THROW(AesCbcDecrypt(cipher.substr(1), key, iv), IoError);
+}
+
+TEST(Crypto, Base64IsStrict) {
+  for (const auto& [bytes, text] : {std::pair{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foobar", "Zm9vYmFy"}}) {
+    EXPECT_EQ(Base64Encode(bytes), text);
+    EXPECT_EQ(Base64Decode(text), bytes);
+  }
+  EXPECT_EQ(Base64Decode("Zm9v\r\nYg==\n"), "foob");
+  for (const char* bad : {"Zg", "Z===", "Zg=a", "Zg-_", "Zg==Zg=="}) EXPECT_THROW(Base64Decode(bad), IoError) << bad;
+}
+
+TEST(Compression, RefusesDamagedAndOversizedStreams) {
+  EXPECT_EQ(Inflate(Base64Decode("eJxLTEoGAAJNASc=") + "trailer", 3), "abc");
+  const std::string text(100'000, 'x');
+  const std::string packed = Deflate(text, DeflateFormat::Raw);
+  EXPECT_EQ(Inflate(packed, text.size(), DeflateFormat::Raw), text);
+  EXPECT_THROW(Inflate(packed, text.size() - 1, DeflateFormat::Raw), IoError);
+  EXPECT_THROW(Inflate(packed.substr(0, packed.size() / 2), text.size(), DeflateFormat::Raw), IoError);
+}
+
+std::string SampleZip(std::string password) {
+  ZipWriter writer(std::move(password));
+  writer.Add("é/big.txt", std::string(50'000, 'x'));
+  writer.Add("stored", "as it is", false);
+  writer.Add("empty", "");
+  return writer.Finish();
+}
+
+TEST(Zip, NeedsItsPassword) {
+  const test::TempFolder folder;
+  WriteFile(folder / "a.zip", SampleZip("secret"));
+  const ZipReader zip = ZipReader::FromFile(folder / "a.zip", "secret");
+  EXPECT_THAT(zip.Names(), ElementsAre("é/big.txt", "stored", "empty"));
+  EXPECT_EQ(zip.Read("é/big.txt"), std::string(50'000, 'x'));
+  EXPECT_EQ(zip.Read("stored"), "as it is");
+  EXPECT_EQ(zip.Read("empty"), "");
+  EXPECT_EQ(ReadFile(folder / "a.zip"), SampleZip("secret"));
+  for (const char* wrong : {"", "other"}) {
+    EXPECT_THROW(ZipReader::FromFile(folder / "a.zip", wrong).Read("stored"), IoError);
+  }
+}
+
+TEST(Zip, RefusesDamagedAndOversizedEntries) {
+  std::string bytes = SampleZip("");
+  bytes[bytes.find("as it is")] = 'A';
+  const ZipReader zip = ZipReader::FromMemory(bytes);
+  EXPECT_THROW(zip.Read("stored"), IoError);
+  EXPECT_THROW(zip.Read("é/big.txt", 49'999), IoError);
+  EXPECT_THROW(zip.Read("missing"), IoError);
+  EXPECT_THROW(ZipReader::FromMemory(bytes.substr(0, 100)), IoError);
+  EXPECT_THROW(ZipReader::FromFile("/no/such.zip"), IoError);
+}
+
+TEST(Preferences, KeepsSavedValuesWithTheirTypes) {
+  Preferences::SetString("odd key", "two\nlines %20");
+  Preferences::SetInt("count", -3);
+  Preferences::SetFloat("third", 1.0f / 3);
+  Preferences::Save();
+  Preferences::SetInt("unsaved", 1);
+
+  const test::TempFolder copy;
+  WriteFile(copy / "preferences.txt", "a damaged line of text\n" + ReadFile(DataFolder() / "preferences.txt"));
+  SetDataFolder(copy.Path());
+  EXPECT_EQ(Preferences::GetString("odd key"), "two\nlines %20");
+  EXPECT_EQ(Preferences::GetInt("count"), -3);
+  EXPECT_EQ(Preferences::GetFloat("third"), 1.0f / 3);
+  EXPECT_EQ(Preferences::GetString("count", "other type"), "other type");
+  EXPECT_FALSE(Preferences::HasKey("unsaved"));
+}
+
+}  // namespace
+}  // namespace kest
