@@ -39,6 +39,7 @@ if(CCACHE)
 endif()
 
 # The precompiled header holds absolute paths, so the cache is given a checksum of its source to compare instead.
+set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 set(KEST_PCH_SOURCE ${CMAKE_SOURCE_DIR}/src/engine/pch.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KEST_PCH_SOURCE})
 file(SHA256 ${KEST_PCH_SOURCE} pch_sum)
