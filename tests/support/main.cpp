@@ -1,14 +1,20 @@
 #include <gmock/gmock.h>
 
-#include "engine/io/files.h"
+#include "engine/async/main_loop.h"
 #include "support/expected_errors.h"
-#include "support/temp_folder.h"
+
+namespace {
+
+class EngineShutdown : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { kest::MainLoop::Shutdown(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
+  // Listeners hear a test's end in reverse order, so errors during the shutdown count too.
   kest::test::WatchErrors();
-  // No test may touch the player's own data.
-  const kest::test::TempFolder dataFolder;
-  kest::SetDataFolder(dataFolder.Path());
+  testing::UnitTest::GetInstance()->listeners().Append(new EngineShutdown);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,124 @@
+#include "engine/async/main_loop.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "engine/async/clock.h"
+#include "engine/async/wait.h"
+#include "engine/async/worker.h"
+#include "engine/scene/world.h"
+
+namespace kest {
+namespace {
+
+constexpr int kPhaseCount = static_cast<int>(Phase::EndOfFrame) + 1;
+
+struct Loop {
+  std::array<Subject<>, kPhaseCount> phases;
+  Subject<> onShutdown;
+  bool paused = false;
+  bool quitRequested = false;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::function<void()>> posted;
+  int backgroundWork = 0;
+};
+
+Loop& TheLoop() {
+  [[clang::no_destroy]] static Loop loop;
+  return loop;
+}
+
+std::vector<std::function<void()>> TakePosted() {
+  const std::scoped_lock lock(TheLoop().mutex);
+  return std::exchange(TheLoop().posted, {});
+}
+
+}  // namespace
+
+void MainLoop::Tick(double seconds) {
+  Clock::Advance(seconds);
+  for (const auto& action : TakePosted()) RunGuarded("a posted action", action);
+  On(Phase::Input).OnNext();
+
+  World::StartComponents();
+  World::UpdateComponents();
+  detail::RunFrameWaits();
+  On(Phase::Update).OnNext();
+  On(Phase::Animate).OnNext();
+
+  // Whatever was created so far starts now, so that it is never drawn unprepared.
+  World::StartComponents();
+  World::LateUpdateComponents();
+  On(Phase::LateUpdate).OnNext();
+  World::StartComponents();
+
+  On(Phase::Layout).OnNext();
+  On(Phase::Draw).OnNext();
+  On(Phase::EndOfFrame).OnNext();
+  detail::RunEndOfFrameWaits();
+
+  World::DestroyDoomed();
+  Object::FreeRetired();
+}
+
+const Subject<>& MainLoop::On(Phase phase) { return TheLoop().phases[static_cast<int>(phase)]; }
+
+void MainLoop::Post(std::function<void()> action) {
+  Loop& loop = TheLoop();
+  const std::scoped_lock lock(loop.mutex);
+  loop.posted.push_back(std::move(action));
+  loop.changed.notify_all();
+}
+
+bool MainLoop::HasBackgroundWork() {
+  const std::scoped_lock lock(TheLoop().mutex);
+  return TheLoop().backgroundWork > 0;
+}
+
+void MainLoop::WaitForBackgroundWork(double seconds) {
+  Loop& loop = TheLoop();
+  std::unique_lock lock(loop.mutex);
+  loop.changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                        [&] { return loop.backgroundWork == 0 || !loop.posted.empty(); });
+}
+
+void MainLoop::SetPaused(bool paused) {
+  if (std::exchange(TheLoop().paused, paused) != paused) World::NotifyPause(paused);
+}
+
+bool MainLoop::IsPaused() { return TheLoop().paused; }
+void MainLoop::RequestQuit() { TheLoop().quitRequested = true; }
+bool MainLoop::IsQuitRequested() { return TheLoop().quitRequested; }
+const Subject<>& MainLoop::OnShutdown() { return TheLoop().onShutdown; }
+
+void MainLoop::Shutdown() {
+  World::DestroyAll();
+  OnShutdown().OnNext();
+  detail::StopWorkers();
+  detail::Strand::StopAll();
+  detail::DropWaits();
+  TakePosted();
+  World::DestroyAll();
+  Object::FreeRetired();
+  Clock::Reset();
+  TheLoop().paused = false;
+  TheLoop().quitRequested = false;
+}
+
+BackgroundWork::BackgroundWork() {
+  const std::scoped_lock lock(TheLoop().mutex);
+  ++TheLoop().backgroundWork;
+}
+
+BackgroundWork::~BackgroundWork() {
+  const std::scoped_lock lock(TheLoop().mutex);
+  --TheLoop().backgroundWork;
+  TheLoop().changed.notify_all();
+}
+
+}  // namespace kest

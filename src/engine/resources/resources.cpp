@@ -1,0 +1,102 @@
+#include "engine/resources/resources.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <typeindex>
+
+#include "engine/base/log.h"
+
+namespace kest::Resources {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderSource : public ResourceSource {
+ public:
+  explicit FolderSource(fs::path folder) : folder_(std::move(folder)) {}
+
+  bool Contains(std::string_view path) const override {
+    std::error_code ignored;
+    return !path.starts_with('/') && path.find("..") == path.npos && fs::is_regular_file(folder_ / path, ignored);
+  }
+
+  std::optional<std::string> Read(std::string_view path) const override {
+    if (!Contains(path)) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << std::ifstream(folder_ / path, std::ios::binary).rdbuf();
+    return std::move(bytes).str();
+  }
+
+  std::vector<std::string> Paths() const override {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+      if (entry.is_regular_file()) paths.push_back(entry.path().lexically_relative(folder_));
+    }
+    return paths;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+using ObjectsByPath = std::map<std::string, std::shared_ptr<void>, std::less<>>;
+
+[[clang::no_destroy]] std::vector<std::shared_ptr<const ResourceSource>> sources;
+[[clang::no_destroy]] std::map<std::type_index, ObjectsByPath> cache;
+
+const ResourceSource* SourceOf(std::string_view path) {
+  const auto found = std::ranges::find_if(sources, [&](const auto& source) { return source->Contains(path); });
+  return found == sources.end() ? nullptr : found->get();
+}
+
+}  // namespace
+
+Disposable Mount(std::shared_ptr<const ResourceSource> source) {
+  sources.insert(sources.begin(), source);
+  return Disposable([source] {
+    std::erase(sources, source);
+    std::exchange(cache, {});
+  });
+}
+
+Disposable MountFolder(fs::path folder) { return Mount(std::make_shared<FolderSource>(std::move(folder))); }
+
+bool Exists(std::string_view path) { return SourceOf(path) != nullptr; }
+
+std::optional<std::string> Read(std::string_view path) {
+  const ResourceSource* source = SourceOf(path);
+  return source ? source->Read(path) : std::nullopt;
+}
+
+std::vector<std::string> Paths(std::string_view prefix) {
+  std::set<std::string> paths;
+  for (const auto& source : sources) {
+    for (std::string& path : source->Paths()) {
+      if (path.starts_with(prefix)) paths.insert(std::move(path));
+    }
+  }
+  return {paths.begin(), paths.end()};
+}
+
+std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
+                                 std::shared_ptr<void> (*load)(std::string_view)) {
+  if (const auto cached = cache[type].find(path); cached != cache[type].end()) return cached->second;
+  try {
+    std::shared_ptr<void> loaded = load(path);
+    if (loaded) cache[type].emplace(path, loaded);
+    return loaded;
+  } catch (const std::exception& error) {
+    LogError(std::string(path) + ": " + error.what());
+    return nullptr;
+  }
+}
+
+void ReleaseUnused() {
+  for (auto& [type, objects] : cache) {
+    std::erase_if(objects, [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+}
+
+}  // namespace kest::Resources

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/async/disposable.h"
+#include "engine/base/ref.h"
+
+namespace kest {
+
+// Somewhere that assets come from: a bundle, or a folder. Paths use "/" and include the file's extension.
+class ResourceSource {
+ public:
+  virtual ~ResourceSource() = default;
+  virtual bool Contains(std::string_view path) const = 0;
+  virtual std::optional<std::string> Read(std::string_view path) const = 0;
+  virtual std::vector<std::string> Paths() const = 0;
+};
+
+namespace Resources {
+
+// The source serves until the result is disposed. Of two that hold a path, the later mounted wins.
+Disposable Mount(std::shared_ptr<const ResourceSource> source);
+Disposable MountFolder(std::filesystem::path folder);
+
+bool Exists(std::string_view path);
+std::optional<std::string> Read(std::string_view path);
+// Every path that begins with `prefix`, sorted.
+std::vector<std::string> Paths(std::string_view prefix = {});
+
+std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
+                                 std::shared_ptr<void> (*load)(std::string_view));
+
+// The shared T that `static Ref<T> T::Load(std::string_view path)` makes of a path. Null when that gives null, or
+// throws, which is logged with the path. It is kept until a source is unmounted.
+template <class T>
+Ref<T> Load(std::string_view path) {
+  return std::static_pointer_cast<T>(
+      LoadCached(typeid(T), path, [](std::string_view p) -> std::shared_ptr<void> { return T::Load(p).Shared(); }));
+}
+
+// Forgets the cached objects that nobody else holds.
+void ReleaseUnused();
+
+}  // namespace Resources
+}  // namespace kest

@@ -1,0 +1,92 @@
+#include "engine/scene/bindings.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
+
+namespace kest {
+namespace {
+
+struct Registry {
+  std::unordered_map<std::type_index, TypeInfo> byType;
+  std::unordered_map<std::string_view, TypeInfo*> byName;
+};
+
+Registry& TheRegistry() {
+  [[clang::no_destroy]] static Registry registry;
+  return registry;
+}
+
+template <class Info>
+const Info* FindNamed(const std::vector<Info>& infos, std::string_view name) {
+  const auto found = std::ranges::find(infos, name, &Info::name);
+  return found == infos.end() ? nullptr : &*found;
+}
+
+// A subclass may list an inherited name again, as when it makes a field optional.
+template <class Info>
+void AddOrReplace(std::vector<Info>& infos, const Info& info) {
+  std::erase_if(infos, [&](const Info& other) { return other.name == info.name; });
+  infos.push_back(info);
+}
+
+}  // namespace
+
+TypeInfo& TypeInfo::Add(const std::type_info& type, const std::type_info& base, void (*describe)(TypeInfo&)) {
+  TypeInfo& info = TheRegistry().byType[type];
+  info.type_ = &type;
+  info.base_ = &base;
+  info.describe_ = describe;
+  return info;
+}
+
+const TypeInfo* TypeInfo::Find(std::string_view name) {
+  auto& [byType, byName] = TheRegistry();
+  if (byName.empty()) {
+    for (auto& [type, info] : byType) byName[info.Name()] = &info;
+  }
+  const auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second->Completed();
+}
+
+const TypeInfo* TypeInfo::Find(const std::type_info& type) {
+  const auto found = TheRegistry().byType.find(type);
+  return found == TheRegistry().byType.end() ? nullptr : found->second.Completed();
+}
+
+// Described on first use, when every base class has registered.
+const TypeInfo* TypeInfo::Completed() {
+  const auto describe = std::exchange(describe_, nullptr);
+  if (!describe) return this;
+  if (const TypeInfo* base = Find(*base_)) {
+    fields_ = base->fields_;
+    handlers_ = base->handlers_;
+  }
+  describe(*this);
+  return this;
+}
+
+void TypeInfo::AddField(const FieldInfo& field) { AddOrReplace(fields_, field); }
+void TypeInfo::AddHandler(const HandlerInfo& handler) { AddOrReplace(handlers_, handler); }
+const FieldInfo* TypeInfo::FindField(std::string_view name) const { return FindNamed(fields_, name); }
+const HandlerInfo* TypeInfo::FindHandler(std::string_view name) const { return FindNamed(handlers_, name); }
+
+void CopyFields(const std::type_info& type, const void* from, void* to, const Remap& remap) {
+  const TypeInfo* info = TypeInfo::Find(type);
+  if (!info) return;
+  for (const FieldInfo& field : info->Fields()) {
+    field.type->copy(field.locate(const_cast<void*>(from)), field.locate(to), remap);
+  }
+}
+
+bool InvokeHandler(Component& target, std::string_view name, std::string_view argument) {
+  const TypeInfo* type = TypeInfo::Of(target);
+  const HandlerInfo* handler = type ? type->FindHandler(name) : nullptr;
+  if (!handler) return false;
+  RunGuarded(fmt::format("{}::{}", type->Name(), name), [&] { handler->invoke(target, argument); });
+  return true;
+}
+
+}  // namespace kest

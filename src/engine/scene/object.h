@@ -1,0 +1,145 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "engine/base/errors.h"
+
+namespace kest {
+
+class CompositeDisposable;
+class Object;
+
+// Names an object without keeping it alive. Ids are never reused.
+struct ObjectId {
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+
+  bool operator==(const ObjectId&) const = default;
+  // False for the default id, which names nothing.
+  bool IsSet() const { return generation != 0; }
+  // Null once the object is destroyed.
+  Object* Find() const;
+};
+
+// The base of nodes and components. Destroying one empties its handles at once; its memory goes at the end of
+// the frame, or later while a task is still running in it. Main thread only.
+class Object {
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  ObjectId Id() const { return id_; }
+  bool IsAlive() const { return id_.Find() != nullptr; }
+
+  // Wraps a callback that captures `this`, so that it does nothing once this object is destroyed.
+  template <class Callback>
+  auto Guarded(Callback callback) const {
+    return [id = id_, callback = std::move(callback)](auto&&... args) {
+      if (id.Find()) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+  // Disposed when this object is destroyed.
+  CompositeDisposable& UntilDestroyed();
+
+  // Objects whose memory is still held, destroyed ones included.
+  static int LiveCount();
+
+ protected:
+  Object();
+  // Empties the object's handles and queues its memory to be freed.
+  static void Retire(std::unique_ptr<Object> object);
+
+ private:
+  friend class MemoryPin;
+  friend class MainLoop;
+  static void FreeRetired();
+
+  ObjectId id_;
+  mutable int pins_ = 0;
+  std::unique_ptr<CompositeDisposable> untilDestroyed_;
+};
+
+// Keeps an object's memory valid, even past its destruction.
+class MemoryPin {
+ public:
+  explicit MemoryPin(const Object* object) : object_(object) {
+    if (object_) ++object_->pins_;
+  }
+  ~MemoryPin() {
+    if (object_) --object_->pins_;
+  }
+  MemoryPin(const MemoryPin&) = delete;
+  MemoryPin& operator=(const MemoryPin&) = delete;
+
+ private:
+  const Object* object_;
+};
+
+// The way to keep a node or component. It equals null once the object is destroyed, and `->` then throws NullError.
+// T may be only forward-declared wherever the handle is merely stored or tested. It may also be an interface.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(const T* object) : id_(object ? object->Id() : ObjectId{}) {}
+  template <class U>
+    requires std::convertible_to<U*, T*>
+  Handle(Handle<U> other) : id_(other.Id()) {}
+  // The caller vouches that the object is a T.
+  explicit Handle(ObjectId id) : id_(id) {}
+
+  T* Get() const {
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return static_cast<T*>(id_.Find());
+    } else {
+      return dynamic_cast<T*>(id_.Find());
+    }
+  }
+  T* operator->() const {
+    T* object = Get();
+    if (!object) ThrowNull(typeid(T*));
+    return object;
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const { return id_.Find() != nullptr; }
+  ObjectId Id() const { return id_; }
+
+  // Empty when the object is no U.
+  template <class U>
+  Handle<U> As() const {
+    return dynamic_cast<U*>(id_.Find()) ? Handle<U>(id_) : Handle<U>();
+  }
+
+  template <class U>
+  bool operator==(Handle<U> other) const {
+    return id_.Find() == other.Id().Find();
+  }
+  bool operator==(const Object* object) const { return id_.Find() == object; }
+
+ private:
+  ObjectId id_;
+};
+
+template <class T>
+Handle(T*) -> Handle<std::remove_const_t<T>>;
+
+// The object whose destruction ends a subscription or callback: `this`, or any handle.
+struct Owner {
+  Owner() = default;
+  Owner(const Object* object) : id(object ? object->Id() : ObjectId{}) {}
+  template <class T>
+  Owner(Handle<T> handle) : id(handle.Id()) {}
+
+  bool IsGone() const { return id.IsSet() && !id.Find(); }
+
+  ObjectId id;
+};
+
+}  // namespace kest
