@@ -78,6 +78,8 @@ class TypeInfo {
   static const TypeInfo* Of(const Component& component) { return Find(typeid(component)); }
 
   std::string_view Name() const { return TypeName(*type_); }
+  // Null when the base class is not registered.
+  const TypeInfo* BaseType() const { return Find(*base_); }
   // Null for a record or an abstract class.
   std::unique_ptr<Component> Create() const { return create_ ? create_() : nullptr; }
   const std::vector<FieldInfo>& Fields() const { return fields_; }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/node.h"
+
+namespace kest {
+
+class DriverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DriverOptions {
+  // When empty: a folder that is removed afterwards, and a local server of the driver's own.
+  std::filesystem::path dataFolder;
+  std::string entryMetaUrl;
+  bool demo = false;
+  // Build settings, each as "Key=Value".
+  std::vector<std::string> settings;
+  bool realTime = false;
+};
+
+// Plays the client without a display, through real input. A command that fails throws DriverError.
+//
+// A `name` is a node's name ("(Clone)" aside), the end of its path ("Mail_Main/Close"; steps may be skipped), a click
+// handler ("OnBtnTab" or "OnBtnTab(2)"), or a text as it is shown. Of several, the topmost visible one counts.
+class Driver {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60;
+  static constexpr double kPatience = 30;
+
+  explicit Driver(DriverOptions options = {});
+  // Shuts the main loop down.
+  virtual ~Driver();
+
+  // Starts the game, as `kest` does. Without it the stage is empty, and every packed asset is at hand.
+  void Launch();
+  // Runs one line of kest-drive's language.
+  void Execute(std::string_view line, std::ostream& output);
+
+  // Waits for it to be there and uncovered, scrolling to it if need be.
+  void Tap(std::string_view name);
+  void Hold(std::string_view name, double seconds);
+  // In canvas units, y up.
+  void Drag(std::string_view name, Vec2 distance);
+  void Wheel(std::string_view name, float notches);
+  // Into the field that has the keyboard. '\n' is Return and '\b' Backspace.
+  void Type(std::string_view text);
+  void Back();
+  void Monkey(int count, unsigned seed);
+
+  // The pointer by itself, in screen space. Each takes a frame.
+  void PointerDown(Vec2 position);
+  void PointerMove(Vec2 position);
+  void PointerUp();
+
+  void Frame();
+  void Step(double seconds);
+  Handle<Node> Wait(std::string_view name);
+  void WaitUntil(const std::function<bool()>& holds, std::string_view what = "the condition");
+
+  // Puts a template on the screen as authored, in place of the last one shown.
+  Handle<Node> Show(std::string_view path);
+  // The full-screen canvas that Show uses.
+  Handle<Node> Stage();
+
+  // Null when nothing of that name is visible.
+  Handle<Node> Visible(std::string_view name);
+  // The centre of the visible node, in screen space.
+  Vec2 CenterOf(std::string_view name);
+  // In drawing order, without tags.
+  std::vector<std::string> Texts();
+  std::string Tree();
+  void Shot(const std::filesystem::path& file);
+
+ private:
+  struct Parts;
+
+  Vec2 Reach(std::string_view name);
+  void TapAt(Vec2 position);
+  void DragFrom(Vec2 position, Vec2 distance);
+
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kest
