@@ -1,0 +1,265 @@
+#include "engine/json/reader.h"
+
+#include <fmt/core.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace kest::json {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool StartsFractionOrExponent(char c) { return c == '.' || c == 'e' || c == 'E'; }
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+void AppendUtf8(std::string& text, char32_t point) {
+  constexpr unsigned char kLeads[] = {0x00, 0xC0, 0xE0, 0xF0};
+  int trailing = (point >= 0x80) + (point >= 0x800) + (point >= 0x10000);
+  text += static_cast<char>(kLeads[trailing] | point >> 6 * trailing);
+  while (trailing-- > 0) text += static_cast<char>(0x80 | (point >> 6 * trailing & 0x3F));
+}
+
+std::string DescribeByte(char c) {
+  if (c >= ' ' && c <= '~') return fmt::format("'{}'", c);
+  return fmt::format("byte 0x{:02X}", static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+Reader::Reader(std::string_view text) : begin_(text.data()), at_(begin_), end_(begin_ + text.size()) {
+  TryBytes("\xEF\xBB\xBF");
+}
+
+Kind Reader::Peek() {
+  switch (const char next = Next()) {
+    case 'n': return Kind::Null;
+    case 't':
+    case 'f': return Kind::Bool;
+    case '"': return Kind::String;
+    case '[': return Kind::Array;
+    case '{': return Kind::Object;
+    default:
+      if (next != '-' && !IsDigit(next)) FailExpecting("a value");
+      return Kind::Number;
+  }
+}
+
+bool Reader::PeekInteger() {
+  if (Peek() != Kind::Number) return false;
+  const char* after = at_ + 1;
+  while (after != end_ && IsDigit(*after)) ++after;
+  return after == end_ || !StartsFractionOrExponent(*after);
+}
+
+bool Reader::ReadBool() {
+  Next();
+  if (TryBytes("true")) return true;
+  if (!TryBytes("false")) FailExpecting("true or false");
+  return false;
+}
+
+int Reader::ReadInt() { return static_cast<int>(ReadInteger(std::numeric_limits<int>::max())); }
+
+std::int64_t Reader::ReadLong() { return ReadInteger(std::numeric_limits<std::int64_t>::max()); }
+
+std::int64_t Reader::ReadInteger(std::uint64_t max) {
+  constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
+  const bool isNegative = Next() == '-';
+  const char* const digits = at_ + isNegative;
+  const char* at = digits;
+  std::uint64_t magnitude = 0;
+  for (; at != end_ && IsDigit(*at); ++at) {
+    if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
+    magnitude = magnitude * 10 + (*at - '0');
+  }
+  if (magnitude > max + isNegative) FailExpecting("an integer within range");
+  at_ = at;
+  if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
+  return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+}
+
+void Reader::SkipDigits() {
+  if (!IsDigit(Current())) FailExpecting("a number");
+  const char* at = at_;
+  while (at != end_ && IsDigit(*at)) ++at;
+  at_ = at;
+}
+
+std::string_view Reader::ReadNumberText() {
+  Next();
+  const char* const start = at_;
+  TryBytes("-");
+  SkipDigits();
+  if (TryBytes(".")) SkipDigits();
+  if (TryBytes("e") || TryBytes("E")) {
+    if (!TryBytes("+")) TryBytes("-");
+    SkipDigits();
+  }
+  return {start, at_};
+}
+
+template <class Real>
+Real Reader::ReadReal() {
+  const std::string_view text = ReadNumberText();
+  Real value = 0;
+  if (std::from_chars(text.data(), at_, value).ec == std::errc{}) return value;
+  // Out of range: the nearest to a tiny number is zero, and a huge one has no nearest.
+  if (std::abs(std::strtod(std::string(text).c_str(), nullptr)) < 1) return 0;
+  at_ = text.data();
+  FailExpecting("a number within range");
+}
+
+float Reader::ReadFloat() { return ReadReal<float>(); }
+
+double Reader::ReadDouble() { return ReadReal<double>(); }
+
+std::string Reader::ReadString() {
+  std::string scratch;
+  return std::string(ReadString(scratch));
+}
+
+std::string_view Reader::ReadString(std::string& scratch) {
+  Expect('"');
+  const std::string_view run = ReadPlainRun();
+  if (*at_++ == '"') return run;
+  scratch = run;
+  do {
+    ReadEscape(scratch);
+    scratch += ReadPlainRun();
+  } while (*at_++ == '\\');
+  return scratch;
+}
+
+// Stops on a quotation mark or a backslash.
+std::string_view Reader::ReadPlainRun() {
+  const char* const start = at_;
+  const char* at = start;
+  while (at != end_ && *at != '"' && *at != '\\') ++at;
+  at_ = at;
+  if (at == end_) FailExpecting("the end of the string");
+  return {start, at};
+}
+
+std::string_view Reader::ReadRawString() {
+  Expect('"');
+  const char* const start = at_;
+  for (ReadPlainRun(); *at_++ == '\\'; ReadPlainRun()) {
+    if (at_ != end_) ++at_;
+  }
+  return {start, at_ - 1};
+}
+
+void Reader::ReadEscape(std::string& text) {
+  if (TryBytes("u")) return AppendUtf8(text, ReadCodePoint());
+  const std::size_t index = std::string_view("\"\\/bfnrt").find(Current());
+  if (index == std::string_view::npos) FailExpecting("an escape");
+  text += "\"\\/\b\f\n\r\t"[index];
+  ++at_;
+}
+
+// Half a surrogate pair has no UTF-8 form and becomes the replacement character.
+char32_t Reader::ReadCodePoint() {
+  const char32_t first = ReadHexUnit();
+  if (!IsHighSurrogate(first)) return IsLowSurrogate(first) ? kReplacement : first;
+  const char* const afterFirst = at_;
+  const char32_t second = TryBytes("\\u") ? ReadHexUnit() : 0;
+  if (IsLowSurrogate(second)) return 0x10000 + ((first & 0x3FF) << 10 | (second & 0x3FF));
+  at_ = afterFirst;
+  return kReplacement;
+}
+
+char32_t Reader::ReadHexUnit() {
+  constexpr std::ptrdiff_t kDigits = 4;
+  const char* const start = at_;
+  std::uint16_t unit = 0;
+  at_ = std::from_chars(start, start + std::min(kDigits, end_ - start), unit, 16).ptr;
+  if (at_ - start != kDigits) FailExpecting("four hexadecimal digits");
+  return unit;
+}
+
+std::string Reader::ReadKey() {
+  std::string key = ReadString();
+  Expect(':');
+  return key;
+}
+
+std::string_view Reader::ReadRawKey() {
+  const std::string_view key = ReadRawString();
+  Expect(':');
+  return key;
+}
+
+void Reader::Skip() {
+  switch (Peek()) {
+    case Kind::Null:
+      if (!TryNull()) FailExpecting("null");
+      return;
+    case Kind::Bool: ReadBool(); return;
+    case Kind::Number: ReadNumberText(); return;
+    case Kind::String: {
+      std::string scratch;
+      ReadString(scratch);
+      return;
+    }
+    case Kind::Array:
+      for (BeginArray(); NextElement();) Skip();
+      return;
+    case Kind::Object:
+      for (BeginObject(); NextMember(); Skip()) ReadRawKey();
+      return;
+  }
+}
+
+std::size_t Reader::Offset() {
+  Next();
+  return at_ - begin_;
+}
+
+void Reader::FailExpecting(std::string_view expected) const {
+  const std::size_t offset = at_ - begin_;
+  const std::string found = at_ == end_ ? "the end of the input" : DescribeByte(*at_);
+  throw ParseError(fmt::format("expected {} but found {} at offset {}", expected, found, offset), offset);
+}
+
+char Reader::SkipBlanks() {
+  while (true) {
+    switch (const char next = Current()) {
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\n': ++at_; break;
+      case '/': SkipComment(); break;
+      default: return next;
+    }
+  }
+}
+
+void Reader::SkipComment() {
+  if (TryBytes("//")) {
+    while (at_ != end_ && *at_ != '\n' && *at_ != '\r') ++at_;
+    return;
+  }
+  if (!TryBytes("/*")) FailExpecting("a comment");
+  for (; !TryBytes("*/"); ++at_) {
+    if (at_ == end_) FailExpecting("the end of the comment");
+  }
+}
+
+void Reader::Expect(char token) {
+  if (Next() != token) FailExpecting(DescribeByte(token));
+  ++at_;
+}
+
+void Reader::Open(char opener) {
+  if (Next() == opener && depth_ == kMaxDepth) FailExpecting("less nesting");
+  Expect(opener);
+  ++depth_;
+  justOpened_ = true;
+}
+
+}  // namespace kest::json

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kest::json {
+
+// Writes JSON without any white space, and places the commas itself.
+class Writer {
+ public:
+  void WriteNull() { Item() += "null"; }
+  void WriteBool(bool value) { Item() += value ? "true" : "false"; }
+  void WriteInt(std::int64_t value);
+  // The shortest digits that read back as the same value. JSON has no infinities or NaN: they are written as 0.
+  void WriteFloat(float value);
+  void WriteDouble(double value);
+  // Only the quotation mark, the backslash, \b, \t, \n, \f and \r are escaped.
+  void WriteString(std::string_view text);
+
+  void BeginArray() { Lead("["); }
+  void EndArray() { Close(']'); }
+  void BeginObject() { Lead("{"); }
+  void EndObject() { Close('}'); }
+  void WriteKey(std::string_view key);
+  // A key that already has its quotation marks and colon.
+  void WriteEncodedKey(std::string_view bytes) { Lead(bytes); }
+
+  const std::string& Text() const& { return text_; }
+  std::string Text() && { return std::move(text_); }
+
+ private:
+  std::string& Item();
+  void Lead(std::string_view bytes);
+  void Close(char closer);
+
+  std::string text_;
+  bool needsComma_ = false;
+};
+
+}  // namespace kest::json

@@ -1,0 +1,161 @@
+#include "engine/records/codec.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/json/writer.h"
+#include "engine/records/field_table.h"
+
+namespace kest::records {
+namespace {
+
+std::optional<int> DecimalValue(std::string_view text) {
+  int value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc{} && stop == end ? std::optional(value) : std::nullopt;
+}
+
+int ReadEnum(json::Reader& reader, const EnumInfo& info) {
+  const json::Kind kind = reader.Peek();
+  if (kind == json::Kind::Number) return reader.ReadInt();
+  if (kind != json::Kind::String) throw json::ParseError("Can't parse JSON to Enum format.", reader.Offset());
+
+  const json::Reader start = reader;
+  std::string scratch;
+  const std::string_view name = reader.ReadString(scratch);
+  if (const std::optional<int> value = info.ValueOf(name)) return *value;
+  if (const std::optional<int> value = DecimalValue(name)) return *value;
+  start.FailExpecting("a member of " + std::string(info.TypeName()));
+}
+
+// Spreadsheets export whole numbers as 3.0 or 1E+10.
+template <class Integer>
+Integer ReadRealAsInteger(json::Reader& reader) {
+  const json::Reader start = reader;
+  const double value = reader.ReadDouble();
+  const double limit = -static_cast<double>(std::numeric_limits<Integer>::min());
+  if (value < -limit || value >= limit) start.FailExpecting("an integer within range");
+  return static_cast<Integer>(value);
+}
+
+// Reads what only a table may hold, and says whether it did.
+bool TryReadLoosely(json::Reader& reader, Slot slot) {
+  if (slot.Kind() == TypeKind::String || slot.Kind() == TypeKind::List) return false;
+  if (reader.TryNull()) return true;
+  if (slot.Kind() != TypeKind::Int && slot.Kind() != TypeKind::Long) return false;
+  if (reader.PeekInteger()) return false;
+  if (slot.Kind() == TypeKind::Int) {
+    slot.Int() = ReadRealAsInteger<int>(reader);
+  } else {
+    slot.Long() = ReadRealAsInteger<std::int64_t>(reader);
+  }
+  return true;
+}
+
+void ReadString(json::Reader& reader, NullableString& text) {
+  std::string scratch;
+  text = reader.ReadString(scratch);
+}
+
+void ReadSlot(json::Reader& reader, Slot slot, Dialect dialect) {
+  if (dialect == Dialect::Table && TryReadLoosely(reader, slot)) return;
+  switch (slot.Kind()) {
+    case TypeKind::Int: slot.Int() = reader.ReadInt(); return;
+    case TypeKind::Long: slot.Long() = reader.ReadLong(); return;
+    case TypeKind::Float: slot.Float() = reader.ReadFloat(); return;
+    case TypeKind::Double: slot.Double() = reader.ReadDouble(); return;
+    case TypeKind::Bool: slot.Bool() = reader.ReadBool(); return;
+    case TypeKind::String: return reader.TryNull() ? slot.SetNull() : ReadString(reader, slot.String());
+    case TypeKind::Enum: return slot.SetEnumValue(ReadEnum(reader, slot.Type().enumeration()));
+    case TypeKind::Record: return slot.SetNested(Read(reader, *slot.Type().record.info));
+    case TypeKind::List:
+      if (reader.TryNull()) return slot.SetNull();
+      slot.Clear();
+      for (reader.BeginArray(); reader.NextElement();) ReadSlot(reader, slot.Append(), dialect);
+      return;
+  }
+}
+
+AnyRecord ReadObject(json::Reader& reader, const RecordInfo& info) {
+  AnyRecord record = AnyRecord::New(info);
+  void* const data = record.Data();
+  // Keys nearly always come in the order of the fields, so one comparison finds them.
+  const FieldInfo* expected = info.fields.data();
+  const FieldInfo* const end = expected + info.fields.size();
+  for (reader.BeginObject(); reader.NextMember();) {
+    const bool isExpected = expected != end && reader.TryBytes(expected->encodedKey);
+    const FieldInfo* const field = isExpected ? expected : info.Find(reader.ReadRawKey());
+    if (!field) {
+      reader.Skip();
+      continue;
+    }
+    ReadSlot(reader, {*field, data}, info.dialect);
+    expected = field + 1;
+  }
+  return record;
+}
+
+void WriteSlot(json::Writer& writer, Slot slot, Dialect dialect) {
+  if (slot.IsNull()) return writer.WriteNull();
+  switch (slot.Kind()) {
+    case TypeKind::Int: return writer.WriteInt(slot.Int());
+    case TypeKind::Long: return writer.WriteInt(slot.Long());
+    case TypeKind::Float: return writer.WriteFloat(slot.Float());
+    case TypeKind::Double: return writer.WriteDouble(slot.Double());
+    case TypeKind::Bool: return writer.WriteBool(slot.Bool());
+    case TypeKind::String: return writer.WriteString(slot.String());
+    case TypeKind::Enum:
+      if (dialect == Dialect::Table) return writer.WriteInt(slot.EnumValue());
+      return writer.WriteString(slot.Type().enumeration().NameOf(slot.EnumValue()));
+    case TypeKind::Record: return Write(writer, slot.Nested());
+    case TypeKind::List:
+      writer.BeginArray();
+      for (std::size_t i = 0; i < slot.Count(); ++i) WriteSlot(writer, slot.At(i), dialect);
+      return writer.EndArray();
+  }
+}
+
+void WriteObject(json::Writer& writer, const RecordInfo& info, const void* record) {
+  writer.BeginObject();
+  for (const FieldInfo& field : info.fields) {
+    writer.WriteEncodedKey(field.encodedKey);
+    WriteSlot(writer, {field, const_cast<void*>(record)}, info.dialect);
+  }
+  writer.EndObject();
+}
+
+}  // namespace
+
+AnyRecord Read(json::Reader& reader, const RecordInfo& info) {
+  return reader.TryNull() ? AnyRecord() : ReadObject(reader, info);
+}
+
+AnyRecord Decode(std::string_view text, const RecordInfo& info) {
+  json::Reader reader(text);
+  return Read(reader, info);
+}
+
+std::vector<AnyRecord> DecodeList(std::string_view text, const RecordInfo& info) {
+  json::Reader reader(text);
+  std::vector<AnyRecord> records;
+  for (reader.BeginArray(); reader.NextElement();) records.push_back(ReadObject(reader, info));
+  return records;
+}
+
+void Write(json::Writer& writer, const AnyRecord& record) {
+  if (!record) return writer.WriteNull();
+  WriteObject(writer, record.Info(), record.Data());
+}
+
+std::string Encode(const AnyRecord& record) { return record ? Encode(record.Info(), record.Data()) : "null"; }
+
+std::string Encode(const RecordInfo& info, const void* record) {
+  json::Writer writer;
+  WriteObject(writer, info, record);
+  return std::move(writer).Text();
+}
+
+}  // namespace kest::records

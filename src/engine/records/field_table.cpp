@@ -1,0 +1,133 @@
+#include "engine/records/field_table.h"
+
+#include <fmt/core.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace kest::records {
+namespace {
+
+void Copy(Slot from, Slot to) {
+  if (from.IsNull()) return to.SetNull();
+  switch (from.Kind()) {
+    case TypeKind::Int: to.Int() = from.Int(); return;
+    case TypeKind::Long: to.Long() = from.Long(); return;
+    case TypeKind::Float: to.Float() = from.Float(); return;
+    case TypeKind::Double: to.Double() = from.Double(); return;
+    case TypeKind::Bool: to.Bool() = from.Bool(); return;
+    case TypeKind::String: to.String() = from.String(); return;
+    case TypeKind::Enum: return to.SetEnumValue(from.EnumValue());
+    case TypeKind::Record: return to.SetNested(Clone(from.Nested()));
+    case TypeKind::List:
+      to.Clear();
+      for (std::size_t i = 0; i < from.Count(); ++i) Copy(from.At(i), to.Append());
+      return;
+  }
+}
+
+void WalkRecord(const AnyRecord& record, const std::string& prefix, const Visitor& visit);
+
+void WalkSlot(const std::string& path, const FieldInfo& field, Slot slot, const Visitor& visit) {
+  visit(path, field, slot);
+  if (slot.Kind() == TypeKind::Record) WalkRecord(slot.Nested(), path + '.', visit);
+  if (slot.Kind() != TypeKind::List) return;
+  for (std::size_t i = 0; i < slot.Count(); ++i) WalkSlot(fmt::format("{}[{}]", path, i), field, slot.At(i), visit);
+}
+
+void WalkRecord(const AnyRecord& record, const std::string& prefix, const Visitor& visit) {
+  if (!record) return;
+  for (const FieldInfo& field : record.Info().fields) {
+    WalkSlot(prefix + std::string(field.Key()), field, {field, record.Data()}, visit);
+  }
+}
+
+}  // namespace
+
+AnyRecord AnyRecord::New(const RecordInfo& info) {
+  AnyRecord record;
+  record.info_ = &info;
+  record.shared_.reset(info.create(), info.destroy);
+  return record;
+}
+
+const RecordInfo& AnyRecord::Info() const {
+  if (!shared_) ThrowNull(typeid(AnyRecord));
+  return *info_;
+}
+
+void* AnyRecord::Data() const {
+  if (!shared_) ThrowNull(typeid(AnyRecord));
+  return shared_.get();
+}
+
+AnyRecord Clone(const AnyRecord& record) {
+  if (!record) return {};
+  AnyRecord copy = AnyRecord::New(record.Info());
+  for (const FieldInfo& field : record.Info().fields) Copy({field, record.Data()}, {field, copy.Data()});
+  return copy;
+}
+
+const FieldInfo* RecordInfo::Find(std::string_view key) const {
+  for (const FieldInfo& field : fields) {
+    if (field.Key() == key) return &field;
+  }
+  return nullptr;
+}
+
+// Every enumeration rests on int, but may not be accessed as one.
+int Slot::EnumValue() const {
+  int value;
+  std::memcpy(&value, Checked(TypeKind::Enum), sizeof value);
+  return value;
+}
+
+void Slot::SetEnumValue(int value) const { std::memcpy(Checked(TypeKind::Enum), &value, sizeof value); }
+
+Slot Slot::At(std::size_t index) const {
+  void* const element = type_->list.at(Checked(TypeKind::List), index);
+  return {*type_->list.element, element};
+}
+
+Slot Slot::Append() const {
+  void* const element = type_->list.append(Checked(TypeKind::List));
+  return {*type_->list.element, element};
+}
+
+bool Slot::IsNullable() const {
+  return Kind() == TypeKind::String || Kind() == TypeKind::Record || Kind() == TypeKind::List;
+}
+
+bool Slot::IsNull() const {
+  switch (Kind()) {
+    case TypeKind::String: return String().IsNull();
+    case TypeKind::Record: return !Nested();
+    case TypeKind::List: return type_->list.isNull(data_);
+    default: return false;
+  }
+}
+
+void Slot::SetNull() const {
+  switch (Kind()) {
+    case TypeKind::String: String() = nullptr; return;
+    case TypeKind::Record: return SetNested({});
+    case TypeKind::List: return type_->list.reset(data_, true);
+    default: ThrowWrongKind();
+  }
+}
+
+void Slot::ThrowWrongKind() { throw std::logic_error("a record's field was used as another kind than it is"); }
+
+void Walk(const AnyRecord& record, const Visitor& visit) { WalkRecord(record, "", visit); }
+
+void Catalog::Add(const RecordInfo& info) {
+  records_.push_back(&info);
+  byName_.emplace(info.name, &info);
+}
+
+const RecordInfo* Catalog::Find(std::string_view name) const {
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+}  // namespace kest::records

@@ -1,0 +1,72 @@
+// What every generated header needs. docs/records.md describes the schemas.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/base/enum.h"
+#include "engine/base/list.h"
+#include "engine/base/nullable_string.h"
+#include "engine/base/ref.h"
+
+namespace kest::records {
+
+struct RecordInfo;
+
+// A struct made from a schema.
+template <class T>
+concept Record = requires {
+  { T::kInfo } -> std::same_as<const RecordInfo&>;
+};
+
+template <class T>
+concept Request = Record<T> && requires { typename T::Response; };
+
+// A shared record of any type, or null.
+class AnyRecord {
+ public:
+  AnyRecord() = default;
+  template <Record T>
+  AnyRecord(const Ref<T>& record) : info_(&T::kInfo), shared_(record.Shared()) {}
+
+  // A record with its defaults.
+  static AnyRecord New(const RecordInfo& info);
+
+  explicit operator bool() const { return shared_ != nullptr; }
+  // These two throw NullError on a null record.
+  const RecordInfo& Info() const;
+  void* Data() const;
+
+  // Null when the record is no T.
+  template <class T>
+  Ref<T> As() const& {
+    return AnyRecord(*this).As<T>();
+  }
+  template <class T>
+  Ref<T> As() && {
+    if (info_ != &T::kInfo) return nullptr;
+    return std::static_pointer_cast<T>(std::move(shared_));
+  }
+
+ private:
+  const RecordInfo* info_ = nullptr;
+  std::shared_ptr<void> shared_;
+};
+
+// Does what MakeRef does, with far less for the compiler to instantiate.
+template <class T>
+Ref<T> New() {
+  return AnyRecord::New(T::kInfo).template As<T>();
+}
+
+// A copy that shares nothing with the original. Null gives null.
+AnyRecord Clone(const AnyRecord& record);
+
+template <Record T>
+Ref<T> Clone(const Ref<T>& record) {
+  return Clone(AnyRecord(record)).As<T>();
+}
+
+}  // namespace kest::records

@@ -1,0 +1,56 @@
+// The typed ends of the field tables. Only generated sources include this.
+#pragma once
+
+#include "engine/records/field_table.h"
+
+namespace kest::records {
+
+template <class T>
+void* Create() {
+  return new T;
+}
+
+template <class T>
+void Destroy(void* record) {
+  delete static_cast<T*>(record);
+}
+
+template <class E>
+inline constexpr TypeInfo kTypeOf{.kind = TypeKind::Enum,
+                                  .enumeration = []() -> const EnumInfo& { return DescribeEnum(E{}); }};
+
+template <>
+inline constexpr TypeInfo kTypeOf<int>{TypeKind::Int};
+template <>
+inline constexpr TypeInfo kTypeOf<std::int64_t>{TypeKind::Long};
+template <>
+inline constexpr TypeInfo kTypeOf<float>{TypeKind::Float};
+template <>
+inline constexpr TypeInfo kTypeOf<double>{TypeKind::Double};
+template <>
+inline constexpr TypeInfo kTypeOf<bool>{TypeKind::Bool};
+template <>
+inline constexpr TypeInfo kTypeOf<NullableString>{TypeKind::String};
+
+template <class T>
+inline constexpr TypeInfo kTypeOf<Ref<T>>{
+    .kind = TypeKind::Record,
+    .record = {
+        .info = &T::kInfo,
+        .get = [](const void* ref) { return AnyRecord(*static_cast<const Ref<T>*>(ref)); },
+        .set = [](void* ref, AnyRecord&& record) { *static_cast<Ref<T>*>(ref) = std::move(record).As<T>(); },
+    }};
+
+template <class T>
+inline constexpr TypeInfo kTypeOf<List<T>>{
+    .kind = TypeKind::List,
+    .list = {
+        .element = &kTypeOf<T>,
+        .isNull = [](const void* list) { return static_cast<const List<T>*>(list)->IsNull(); },
+        .size = [](const void* list) { return static_cast<const List<T>*>(list)->size(); },
+        .at = [](void* list, std::size_t index) -> void* { return &(*static_cast<List<T>*>(list))[index]; },
+        .append = [](void* list) -> void* { return &static_cast<List<T>*>(list)->emplace_back(); },
+        .reset = [](void* list, bool toNull) { *static_cast<List<T>*>(list) = toNull ? List<T>(nullptr) : List<T>(); },
+    }};
+
+}  // namespace kest::records
