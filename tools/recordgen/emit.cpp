@@ -69,6 +69,7 @@ class StructEmitter {
 
   std::string TypeOf(const Field& field) const {
     std::string type = Unhidden(std::string(BuiltInType(field.type).value_or(field.type)));
+    if (field.isList && field.type == "bool") type = "records::Flag";
     if (IsRecord(field)) type = Join(Unhidden("Ref"), "<", type, ">");
     return field.isList ? Join(Unhidden("List"), "<", type, ">") : type;
   }
@@ -211,8 +212,9 @@ void EmitArea(const Schema& schema, const Area& area, Outputs& outputs) {
 
   const fs::path root = area.includeRoot;
   const std::string signature = Join("const records::Catalog& ", area.catalog, "()");
-  const std::string body = Join(" {\n  [[clang::no_destroy]] static const records::Catalog catalog = [] {\n",
-                                "    records::Catalog all;\n", calls, "    return all;\n  }();\n  return catalog;\n}\n");
+  const std::string body =
+      Join(" {\n  [[clang::no_destroy]] static const records::Catalog catalog = [] {\n", "    records::Catalog all;\n",
+           calls, "    return all;\n  }();\n  return catalog;\n}\n");
   outputs[root / "fwd.h"] = "#pragma once\n" + InNamespace(area.cppNamespace, declarations);
   outputs[root / "catalog.h"] = Join("#pragma once\n\n", Include("engine/records/field_table.h"),
                                      InNamespace(area.cppNamespace, signature + ";\n"));

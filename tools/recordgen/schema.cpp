@@ -210,8 +210,6 @@ void Schema::Check(const Definition& definition) const {
 void Schema::Check(const Field& field) const {
   const Entry* named = Find(field.type);
   if (!named && !BuiltInType(field.type)) throw SchemaError(field.where, "unknown type " + field.type);
-  // The field tables hand out the addresses of elements, which a vector of bools does not have.
-  if (field.isList && field.type == "bool") throw SchemaError(field.where, "there are no lists of bool");
   const bool isNullable = field.isList || field.type == "string" || (named && !named->definition->IsEnum());
   if (field.initial == "null" && !isNullable) throw SchemaError(field.where, field.name + " cannot be null");
 }

@@ -15,6 +15,14 @@ namespace kest::records {
 
 struct RecordInfo;
 
+// The element of a list of bools. The field tables need its address, which a vector of bools cannot give.
+struct Flag {
+  Flag(bool isSet = false) : value(isSet) {}
+  operator bool() const { return value; }
+
+  bool value;
+};
+
 // A struct made from a schema.
 template <class T>
 concept Record = requires {

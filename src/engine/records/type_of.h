@@ -30,6 +30,8 @@ inline constexpr TypeInfo kTypeOf<double>{TypeKind::Double};
 template <>
 inline constexpr TypeInfo kTypeOf<bool>{TypeKind::Bool};
 template <>
+inline constexpr TypeInfo kTypeOf<Flag>{TypeKind::Bool};
+template <>
 inline constexpr TypeInfo kTypeOf<NullableString>{TypeKind::String};
 
 template <class T>
