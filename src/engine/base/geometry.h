@@ -38,6 +38,9 @@ struct Rect {
   constexpr float Height() const { return max.y - min.y; }
   constexpr bool IsEmpty() const { return max.x <= min.x || max.y <= min.y; }
   constexpr bool Contains(Vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+  constexpr Rect Including(Vec2 p) const {
+    return {{std::min(min.x, p.x), std::min(min.y, p.y)}, {std::max(max.x, p.x), std::max(max.y, p.y)}};
+  }
   constexpr Rect Intersection(const Rect& other) const {
     return {{std::max(min.x, other.min.x), std::max(min.y, other.min.y)},
             {std::min(max.x, other.max.x), std::min(max.y, other.max.y)}};

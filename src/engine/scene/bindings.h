@@ -34,7 +34,15 @@
 #define KEST_HANDLERS(...) KEST_FOR_EACH(KEST_DETAIL_HANDLER, __VA_ARGS__)
 // An optional field that templates know by another name.
 #define KEST_FIELD_AS(name, member) type.AddField<Self, &Self::member>(name, false)
+// An optional field inside a member, such as `style_.radius`; and several of one member, under their own names.
+#define KEST_FIELD_AT(name, path) type.AddFieldAt<Self>(name, [](Self& self) { return &self.path; })
+#define KEST_FIELDS_OF(member, ...) \
+  { \
+    using Whole = decltype([](Self& self) { return &self.member; }); \
+    KEST_FOR_EACH(KEST_DETAIL_FIELD_OF, __VA_ARGS__) \
+  }
 
+#define KEST_DETAIL_FIELD_OF(part) type.AddFieldAt<Self>(#part, [](Self& self) { return &Whole()(self)->part; });
 #define KEST_DETAIL_FIELD(member) type.AddField<Self, &Self::member>(#member, true);
 #define KEST_DETAIL_OPTIONAL_FIELD(member) KEST_FIELD_AS(#member, member);
 #define KEST_DETAIL_HANDLER(method) type.AddHandler<Self, &Self::method>(#method);
@@ -101,6 +109,12 @@ class TypeInfo {
   void AddField(std::string_view name, bool required) {
     using Field = std::remove_reference_t<decltype(std::declval<T&>().*kMember)>;
     AddField({name, &FieldTraits<Field>::kType, &Locate<T, kMember>, required});
+  }
+  template <class T, class Reach>
+  void AddFieldAt(std::string_view name, Reach) {
+    using Field = std::remove_pointer_t<std::invoke_result_t<Reach, T&>>;
+    const auto locate = [](void* owner) -> void* { return Reach()(*static_cast<T*>(static_cast<Component*>(owner))); };
+    AddField({name, &FieldTraits<Field>::kType, locate, false});
   }
   template <class T, auto kMethod>
   void AddHandler(std::string_view name) {

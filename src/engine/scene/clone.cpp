@@ -17,7 +17,8 @@ class Cloner {
     made_.emplace(copy.Get());
     copies_[&source] = copy.Id();
     copy->SetLayer(source.Layer());
-    copy->SetPlacement(source.GetPlacement());
+    copy->SetSizeDelta(source.OwnSize());
+    copy->Arrange(source.GetPlacement());
     copy->SetScale(source.Scale());
     copy->SetRotation(source.Rotation());
     copy->SetActive(source.IsActive());

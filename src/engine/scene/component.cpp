@@ -36,6 +36,7 @@ void Component::Create() {
 void Component::Reconcile() {
   const bool live = created_ && enabled_ && !ending_ && node_->IsActiveInHierarchy();
   if (std::exchange(live_, live) == live) return;
+  Node::MarkStructureChanged();
   if (live) World::Schedule(*this);
   Call(live ? &Component::OnEnable : &Component::OnDisable);
 }

@@ -57,6 +57,8 @@ class Component : public Object {
   virtual void OnPause(bool paused) {}
   // The node's rectangle changed size.
   virtual void OnResize() {}
+  // A child of the node was given another size, and not by a layout.
+  virtual void OnChildResized() {}
   // A child of the node came, went, moved among its siblings or was switched on or off.
   virtual void OnChildrenChanged() {}
   // The node or one of its ancestors got another parent.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -31,6 +32,12 @@ int ParseEnumField(std::string_view text, const EnumInfo& info);
 template <NamedEnum E>
 void ParseField(std::string_view text, E& value) {
   value = static_cast<E>(ParseEnumField(text, DescribeEnum(value)));
+}
+
+// The empty text gives nothing.
+template <class T>
+void ParseField(std::string_view text, std::optional<T>& value) {
+  text.empty() ? value.reset() : ParseField(text, value.emplace());
 }
 
 // Gives the copy of an object that lies inside a cloned subtree, and any other object itself.

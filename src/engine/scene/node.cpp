@@ -287,6 +287,30 @@ std::vector<ObjectId> Node::FindComponents(Matcher matches, Reach reach, Include
 }
 
 void Node::SetPlacement(const Placement& placement) {
+  NoteOwnSize(placement.sizeDelta);
+  Place(placement);
+}
+
+void Node::Arrange(const Placement& placement) {
+  ownSize_ = OwnSize();
+  Place(placement);
+}
+
+Vec2 Node::OwnSize() const {
+  const Vec2 stretch = placement_.anchorMax - placement_.anchorMin;
+  return {stretch.x == 0 ? ownSize_.x : 0, stretch.y == 0 ? ownSize_.y : 0};
+}
+
+// Axis by axis, since a caller that changes one hands the other back as a layout left it.
+void Node::NoteOwnSize(Vec2 sizeDelta) {
+  if (sizeDelta == placement_.sizeDelta) return;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (sizeDelta[axis] != placement_.sizeDelta[axis]) ownSize_[axis] = sizeDelta[axis];
+  }
+  if (parent_) parent_->Notify(&Component::OnChildResized);
+}
+
+void Node::Place(const Placement& placement) {
   if (std::exchange(placement_, placement) == placement) return;
   InvalidateWorld();
   RefreshSize();
@@ -297,6 +321,7 @@ void Node::SetAnchoredPosition(Vec2 position) {
 }
 
 void Node::SetSizeDelta(Vec2 sizeDelta) {
+  NoteOwnSize(sizeDelta);
   placement_.sizeDelta = sizeDelta;
   RefreshSize();
 }
@@ -382,6 +407,7 @@ Rect Node::WorldRect() const {
 }
 
 std::uint64_t Node::StructureVersion() { return structureVersion; }
+void Node::MarkStructureChanged() { ++structureVersion; }
 std::uint64_t Node::PlacementVersion() { return placementVersion; }
 
 }  // namespace kest

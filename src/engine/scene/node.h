@@ -142,6 +142,10 @@ class Node final : public Object {
 
   Vec2 Size() const { return size_; }
   void SetSize(Vec2 size);
+  // The size it was last given by anyone but a layout; zero on an axis that has none or follows the parent's.
+  Vec2 OwnSize() const;
+  // For layouts: places the node and leaves OwnSize as it is.
+  void Arrange(const Placement& placement);
   Rect LocalRect() const { return {-size_ * placement_.pivot, size_ - size_ * placement_.pivot}; }
   Vec2 LocalPosition() const;
   void SetLocalPosition(Vec2 position);
@@ -169,6 +173,7 @@ class Node final : public Object {
   // Change with any node: the first with order, activity, layers and components, the second with placement.
   static std::uint64_t StructureVersion();
   static std::uint64_t PlacementVersion();
+  static void MarkStructureChanged();
 
  private:
   friend class Component;
@@ -207,6 +212,8 @@ class Node final : public Object {
   void RetireChildren();
   Vec2 AnchorOrigin() const;
   Vec2 AnchoredArea() const;
+  void NoteOwnSize(Vec2 sizeDelta);
+  void Place(const Placement& placement);
   void RefreshSize();
   void InvalidateWorld();
 
@@ -217,6 +224,7 @@ class Node final : public Object {
   mutable std::unique_ptr<Streams> streams_;
   Placement placement_;
   Vec2 size_;
+  Vec2 ownSize_;
   Vec2 scale_{1, 1};
   float rotation_ = 0;
   mutable Affine world_;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace kest {
+
+// Pixels in memory: four bytes each (red, green, blue, alpha), the top row first, not premultiplied.
+struct Bitmap {
+  static constexpr int kBytesPerPixel = 4;
+
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  static Bitmap Filled(int width, int height, Color color);
+  // `y` counts from the top. Throws outside the picture.
+  Color At(int x, int y) const;
+};
+
+// Reads PNG, JPEG or SVG. Throws std::runtime_error for anything else.
+Bitmap DecodePicture(std::string_view bytes);
+// The size in pixels; from the header alone for a PNG. Nothing when the bytes are no picture.
+std::optional<Vec2> PictureSize(std::string_view bytes);
+// Throws std::runtime_error when the file cannot be written.
+void SavePng(const Bitmap& bitmap, const std::filesystem::path& file);
+
+}  // namespace kest

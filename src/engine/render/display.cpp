@@ -1,0 +1,164 @@
+#include "engine/render/display.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include "engine/async/main_loop.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/painter.h"
+
+namespace kest {
+namespace {
+
+// Of the desktop's height; the rest is for the title bar.
+constexpr float kTallestShare = 0.92f;
+constexpr Vec2 kSmallestWindow = kCanvasSize / 5;
+
+Display* current = nullptr;
+
+[[noreturn]] void Fail(std::string_view what) { throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
+
+class VideoSystem {
+ public:
+  explicit VideoSystem(bool headless) {
+    // Left to itself, SDL would fall back on a driver that shows nothing.
+    const auto priority = headless ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, headless ? "offscreen" : "x11,wayland", priority);
+    if (headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("There is no display to open a window on.");
+  }
+  ~VideoSystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+Vec2 FirstSize(const DisplayOptions& options) {
+  if (options.width > 0 && options.height > 0) return Vec2(options.width, options.height);
+  SDL_Rect desktop;
+  if (options.headless || SDL_GetDisplayUsableBounds(0, &desktop) != 0) return kCanvasSize;
+  return kCanvasSize * std::min(1.0f, desktop.h * kTallestShare / kCanvasSize.y);
+}
+
+// Where the canvas lies in an area of that size.
+Rect Letterbox(Vec2 area) {
+  const Vec2 size = kCanvasSize * std::max(std::min(area.x / kCanvasSize.x, area.y / kCanvasSize.y), 1e-3f);
+  return {(area - size) / 2, (area + size) / 2};
+}
+
+// A picture to draw into, bound for as long as it lives.
+class RenderTarget {
+ public:
+  RenderTarget(int width, int height) {
+    glGenRenderbuffers(1, &pixels_);
+    glBindRenderbuffer(GL_RENDERBUFFER, pixels_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &frame_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pixels_);
+  }
+  ~RenderTarget() {
+    glDeleteFramebuffers(1, &frame_);
+    glDeleteRenderbuffers(1, &pixels_);
+  }
+
+ private:
+  GLuint pixels_ = 0;
+  GLuint frame_ = 0;
+};
+
+}  // namespace
+
+struct Display::Parts {
+  explicit Parts(const DisplayOptions& options) : video(options.headless) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    for (const auto channel : {SDL_GL_RED_SIZE, SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE}) SDL_GL_SetAttribute(channel, 8);
+
+    const Vec2 size = FirstSize(options);
+    window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::lround(size.x), std::lround(size.y),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (window) context.reset(SDL_GL_CreateContext(window.get()));
+    if (!context) Fail("Cannot open a window with OpenGL ES 3.");
+    SDL_SetWindowMinimumSize(window.get(), kSmallestWindow.x, kSmallestWindow.y);
+    SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
+    painter.emplace();
+  }
+
+  Vec2 SizeBy(void (*ask)(SDL_Window*, int*, int*)) const {
+    int width = 0;
+    int height = 0;
+    ask(window.get(), &width, &height);
+    return Vec2(width, height);
+  }
+
+  void Draw(Vec2 pixels) {
+    const Rect canvas = Letterbox(pixels);
+    glViewport(std::lround(canvas.min.x), std::lround(canvas.min.y), std::lround(canvas.Width()),
+               std::lround(canvas.Height()));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    painter->Begin();
+    PaintScene(*painter);
+    painter->Finish();
+  }
+
+  VideoSystem video;
+  std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window{nullptr, SDL_DestroyWindow};
+  std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context{nullptr, SDL_GL_DeleteContext};
+  std::optional<Painter> painter;
+  CompositeDisposable drawing;
+};
+
+Display::Display(const DisplayOptions& options) {
+  if (current) throw std::logic_error("a display is already open");
+  parts_ = std::make_unique<Parts>(options);
+  if (!options.headless) MainLoop::On(Phase::Draw).Subscribe([this] { Present(); }).AddTo(parts_->drawing);
+  current = this;
+}
+
+Display::~Display() { current = nullptr; }
+
+Display* Display::Current() { return current; }
+
+void Display::Present() {
+  if (SDL_GetWindowFlags(parts_->window.get()) & SDL_WINDOW_MINIMIZED) return;
+  parts_->Draw(parts_->SizeBy(SDL_GL_GetDrawableSize));
+  SDL_GL_SwapWindow(parts_->window.get());
+}
+
+Bitmap Display::Capture() {
+  const Vec2 size = parts_->SizeBy(SDL_GL_GetDrawableSize);
+  Bitmap bitmap{static_cast<int>(size.x), static_cast<int>(size.y)};
+  const RenderTarget target(bitmap.width, bitmap.height);
+  parts_->Draw(size);
+
+  const std::size_t rowBytes = std::size_t{Bitmap::kBytesPerPixel} * bitmap.width;
+  std::vector<std::uint8_t> bottomUp(rowBytes * bitmap.height);
+  glReadPixels(0, 0, bitmap.width, bitmap.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  bitmap.pixels.resize(bottomUp.size());
+  for (std::size_t y = 0; y < bitmap.height; ++y) {
+    std::memcpy(&bitmap.pixels[y * rowBytes], &bottomUp[(bitmap.height - 1 - y) * rowBytes], rowBytes);
+  }
+  return bitmap;
+}
+
+void Display::Resize(int width, int height) { SDL_SetWindowSize(parts_->window.get(), width, height); }
+
+Vec2 Display::WindowToWorld(Vec2 point) const {
+  const Rect canvas = Letterbox(parts_->SizeBy(SDL_GetWindowSize));
+  return (point - canvas.Center()) * Vec2{1, -1} * (kCanvasSize.x / canvas.Width());
+}
+
+Vec2 Display::WorldToWindow(Vec2 world) const {
+  const Rect canvas = Letterbox(parts_->SizeBy(SDL_GetWindowSize));
+  return canvas.Center() + world * Vec2{1, -1} * (canvas.Width() / kCanvasSize.x);
+}
+
+Bitmap Screenshot() {
+  [[clang::no_destroy]] static std::optional<Display> headless;
+  if (!current) headless.emplace(DisplayOptions{.headless = true});
+  return current->Capture();
+}
+
+}  // namespace kest

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/enum.h"
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+
+namespace kest {
+
+class Texture;
+
+enum class FontWeight { Regular, SemiBold, Bold };
+KEST_ENUM(FontWeight, Regular, SemiBold, Bold);
+
+// A font file. Lengths are shares of the font size.
+class Font {
+ public:
+  // Glyphs are kept as distance fields, so one picture is sharp at every size and can be outlined.
+  static constexpr int kPixelsPerEm = 64;
+  // How far the field reaches on each side of the outline, in pixels.
+  static constexpr int kSpread = 12;
+
+  struct ShapedGlyph {
+    unsigned id;
+    int offset;
+    float advance;
+    Vec2 nudge;
+  };
+  struct Picture {
+    // Null for a glyph that leaves no mark.
+    Ref<Texture> page;
+    Rect uv;
+    Rect bounds;
+  };
+
+  // The font that draws this character: the Latin one if it can, else the CJK one.
+  static Font& For(char32_t character, FontWeight weight);
+
+  // A missing or broken file logs an error and gives a font that draws nothing.
+  explicit Font(std::string file, int faceIndex = 0);
+  ~Font();
+
+  bool Has(char32_t character) const;
+  // Shapes bytes `begin` to `end` of the UTF-8 text. The result lasts until the next call.
+  const std::vector<ShapedGlyph>& Shape(std::string_view text, int begin, int end);
+  // Rasterises the glyph on first use.
+  const Picture& PictureOf(unsigned glyph);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kest

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kest {
+
+// Counts of the work done since they were last reset: `FrameStats() = {}` before a frame measures that frame.
+struct FrameCounters {
+  std::int64_t layouts = 0;
+  std::int64_t textsShaped = 0;
+  std::int64_t meshesBuilt = 0;
+  std::int64_t sorts = 0;
+  std::int64_t drawCalls = 0;
+  std::int64_t vertices = 0;
+};
+
+inline FrameCounters& FrameStats() {
+  static FrameCounters counters;
+  return counters;
+}
+
+}  // namespace kest

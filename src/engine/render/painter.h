@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/base/geometry.h"
+#include "engine/render/clip.h"
+#include "engine/render/effect.h"
+
+namespace kest {
+
+class Mesh;
+
+// Turns meshes into as few draw calls as it can: only running out of texture units, or a blur, starts a new one.
+// Needs a current GL context for as long as it lives.
+class Painter {
+ public:
+  struct State {
+    Affine toWorld;
+    Color tint;
+    Clip clip;
+    Blend blend = Blend::Normal;
+    Effect effect;
+  };
+
+  Painter();
+  ~Painter();
+
+  // Differs for every painter there has been, and is 0 while there is none: textures tell by it whether their copy on
+  // the GPU still exists.
+  static int ContextId();
+
+  void Begin();
+  void Add(const Mesh& mesh, const State& state);
+  // Draws what was added into the bound framebuffer, the canvas filling the viewport.
+  void Finish();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kest

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/render/insets.h"
+#include "engine/render/texture.h"
+
+namespace kest {
+
+// A rectangle of a texture.
+struct Sprite {
+  std::string name;
+  Ref<Texture> texture;
+  // Texture coordinates: `min` is the top left corner.
+  Rect uv{{0, 0}, {1, 1}};
+  // The native size and the nine-slice border, in canvas units.
+  Vec2 size;
+  Insets border;
+
+  // "Icons/coin" is the sprite "coin" of the atlas "Icons". A name that no atlas has is tried as the asset path of a
+  // stand-alone picture. Null when there is neither; Load also logs an error then.
+  static Ref<Sprite> Find(std::string_view name);
+  static Ref<Sprite> Load(std::string_view name);
+  // The whole texture, a pixel to a unit.
+  static Ref<Sprite> FromTexture(Ref<Texture> texture);
+};
+
+// By name; null for the empty text.
+void ParseField(std::string_view text, Ref<Sprite>& value);
+
+// Sprites packed on shared pages. The atlas "Icons" is the index "Atlas/Icons.atlas" with the pages
+// "Atlas/Icons.0.png", "Atlas/Icons.1.png" ... in straight alpha. The index is text, a line to an entry:
+//
+//   page WIDTH HEIGHT
+//   sprite NAME PAGE X Y WIDTH HEIGHT LEFT TOP RIGHT BOTTOM SCALE
+//
+// Pages count from 0 in the order of their lines. Rectangles and borders are in pixels, from the page's top left; SCALE
+// is pixels to a canvas unit. Names hold no spaces. Pages are drawn with two mipmap levels, so sprites need their edge
+// pixels repeated 2 pixels outwards, and 4 pixels or more between them.
+class SpriteAtlas {
+ public:
+  static constexpr std::string_view kFolder = "Atlas/";
+  static constexpr std::string_view kExtension = ".atlas";
+
+  // Null when there is no such atlas. A broken one also logs an error with its file and line.
+  static Ref<SpriteAtlas> Find(std::string_view name);
+  // For Resources::Load: reads it anew.
+  static Ref<SpriteAtlas> Load(std::string_view indexPath);
+
+  // `path` is the index's asset path without its extension. Throws std::runtime_error on a broken line.
+  SpriteAtlas(std::string_view path, std::string_view index);
+
+  // Null when the atlas has no such sprite.
+  Ref<Sprite> GetSprite(std::string_view name) const;
+  const std::map<std::string, Ref<Sprite>, std::less<>>& Sprites() const { return sprites_; }
+
+ private:
+  std::map<std::string, Ref<Sprite>, std::less<>> sprites_;
+};
+
+}  // namespace kest

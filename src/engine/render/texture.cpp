@@ -1,0 +1,128 @@
+#include "engine/render/texture.h"
+
+#include <GLES3/gl3.h>
+
+#include "engine/base/log.h"
+#include "engine/render/painter.h"
+#include "engine/resources/resources.h"
+
+namespace kest {
+namespace {
+
+constexpr int kMipmapLevels = 2;
+constexpr Color kBrokenColor{0.5f, 0.5f, 0.5f, 1};
+
+void Premultiply(std::span<std::uint8_t> pixels) {
+  for (std::uint8_t *pixel = pixels.data(), *end = pixel + pixels.size(); pixel != end; pixel += 4) {
+    if (pixel[3] == 255) continue;
+    for (int channel = 0; channel < 3; ++channel) pixel[channel] = (pixel[channel] * pixel[3] + 127) / 255;
+  }
+}
+
+Bitmap DecodeOrReport(const std::string& name, std::string_view bytes) {
+  try {
+    return DecodePicture(bytes);
+  } catch (const std::runtime_error& error) {
+    LogError(name + ": " + error.what());
+    return Bitmap::Filled(1, 1, kBrokenColor);
+  }
+}
+
+void SetWrapping(bool repeats) {
+  for (const GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
+    glTexParameteri(GL_TEXTURE_2D, axis, repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  }
+}
+
+}  // namespace
+
+Ref<Texture> Texture::Find(std::string_view assetPath) { return Resources::Load<Texture>(assetPath); }
+
+Ref<Texture> Texture::Load(std::string_view assetPath) {
+  for (const char* extension : {".png", ".jpg", ".svg", ""}) {
+    std::string path = std::string(assetPath) + extension;
+    std::optional<std::string> bytes = Resources::Read(path);
+    if (!bytes) continue;
+    if (Ref<Texture> texture = FromFileBytes(std::move(path), std::move(*bytes))) return texture;
+    throw std::runtime_error("the picture is broken");
+  }
+  return nullptr;
+}
+
+Ref<Texture> Texture::FromFileBytes(std::string name, std::string bytes) {
+  const std::optional<Vec2> size = PictureSize(bytes);
+  if (!size) return nullptr;
+  return MakeRef<Texture>(std::move(name), *size, std::move(bytes));
+}
+
+Texture::Texture(std::string name, Vec2 size, std::string fileBytes)
+    : name_(std::move(name)), size_(size), fileBytes_(std::move(fileBytes)) {}
+
+Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
+
+Texture::Texture(int side) : size_(side, side), page_(side * side) {}
+
+Texture::~Texture() {
+  if (gpuName_ && context_ == Painter::ContextId()) glDeleteTextures(1, &gpuName_);
+}
+
+void Texture::SetPixels(Bitmap bitmap) {
+  if (bitmap.pixels.size() != std::size_t{Bitmap::kBytesPerPixel} * bitmap.width * bitmap.height) {
+    throw std::invalid_argument("the pixels do not match the picture's size");
+  }
+  size_ = Vec2(bitmap.width, bitmap.height);
+  bitmap_ = std::move(bitmap);
+  premultiplied_ = false;
+  fileBytes_.clear();
+  stale_ = true;
+}
+
+void Texture::WriteRegion(int x, int y, int width, std::span<const std::uint8_t> rows) {
+  const int height = static_cast<int>(rows.size()) / width;
+  const int side = static_cast<int>(size_.x);
+  for (int row = 0; row < height; ++row) std::memcpy(&page_[(y + row) * side + x], &rows[row * width], width);
+  firstWrittenRow_ = stale_ ? std::min(firstWrittenRow_, y) : y;
+  endWrittenRow_ = std::max(endWrittenRow_, y + height);
+  stale_ = true;
+}
+
+void Texture::Bind() {
+  const bool isNew = std::exchange(context_, Painter::ContextId()) != Painter::ContextId();
+  if (isNew) glGenTextures(1, &gpuName_);
+  glBindTexture(GL_TEXTURE_2D, gpuName_);
+  if (std::exchange(gpuRepeats_, repeats) != repeats || isNew) SetWrapping(repeats);
+  if (!std::exchange(stale_, false) && !isNew) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  page_.empty() ? UploadPicture() : UploadWrittenRows(isNew);
+}
+
+void Texture::UploadPicture() {
+  const auto upload = [](const Bitmap& bitmap) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels.data());
+  };
+  if (!bitmap_.pixels.empty()) {
+    if (!std::exchange(premultiplied_, true)) Premultiply(bitmap_.pixels);
+    return upload(bitmap_);
+  }
+  Bitmap decoded = DecodeOrReport(name_, fileBytes_);
+  Premultiply(decoded.pixels);
+  upload(decoded);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipmapLevels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Texture::UploadWrittenRows(bool isNew) {
+  const int side = static_cast<int>(size_.x);
+  if (isNew) return glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, page_.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstWrittenRow_, side, endWrittenRow_ - firstWrittenRow_, GL_RED,
+                  GL_UNSIGNED_BYTE, &page_[firstWrittenRow_ * side]);
+}
+
+void ParseField(std::string_view text, Ref<Texture>& value) {
+  value = text.empty() ? nullptr : Texture::Find(text);
+  if (!value && !text.empty()) throw std::invalid_argument("there is no picture \"" + std::string(text) + '"');
+}
+
+}  // namespace kest

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/render/bitmap.h"
+
+namespace kest {
+
+// A picture to draw with. It is decoded and uploaded only when a frame that shows it is drawn.
+// Texture coordinates run from (0, 0) at the top left to (1, 1) at the bottom right.
+class Texture {
+ public:
+  // The shared picture at an asset path, whose extension may be left out. Null when there is none; a broken one also
+  // logs an error.
+  static Ref<Texture> Find(std::string_view assetPath);
+  // For Resources::Load: reads it anew.
+  static Ref<Texture> Load(std::string_view assetPath);
+  // From the bytes of a picture file; null when they are none. `name` appears in errors.
+  static Ref<Texture> FromFileBytes(std::string name, std::string bytes);
+
+  Texture(std::string name, Vec2 size, std::string fileBytes);
+  explicit Texture(Bitmap bitmap);
+  // An empty square page of one byte to a pixel, for glyphs.
+  explicit Texture(int side);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // In pixels.
+  Vec2 Size() const { return size_; }
+  // Replaces the picture, as a video does for each frame.
+  void SetPixels(Bitmap bitmap);
+  // Copies rows of `width` bytes into a glyph page.
+  void WriteRegion(int x, int y, int width, std::span<const std::uint8_t> rows);
+
+  // For the painter: binds the GPU's copy to the active unit, brought up to date.
+  void Bind();
+
+  // Whether it tiles outside 0 to 1, in place of repeating its edge.
+  bool repeats = false;
+
+ private:
+  void UploadPicture();
+  void UploadWrittenRows(bool isNew);
+
+  std::string name_;
+  Vec2 size_;
+  std::string fileBytes_;
+  Bitmap bitmap_;
+  bool premultiplied_ = false;
+  std::vector<std::uint8_t> page_;
+  int firstWrittenRow_ = 0;
+  int endWrittenRow_ = 0;
+  unsigned gpuName_ = 0;
+  int context_ = 0;
+  bool stale_ = true;
+  bool gpuRepeats_ = false;
+};
+
+// By asset path; null for the empty text.
+void ParseField(std::string_view text, Ref<Texture>& value);
+
+}  // namespace kest
