@@ -148,7 +148,8 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
     columns = bounded ? std::max<int>((area.x + gap.x + kTolerance) / std::max(cell.x + gap.x, 1.0f), 1) : count;
   }
   const int rows = byColumn ? std::min(settings.rows, count) : (count + columns - 1) / columns;
-  const int usedColumns = settings.columns > 0 && settings.justify != Justify::Center ? columns : std::min(columns, count);
+  const int usedColumns =
+      settings.columns > 0 && settings.justify != Justify::Center ? columns : std::min(columns, count);
 
   // Cells that are spread out keep their columns however few they are; centred ones close up.
   const int slots = settings.justify == Justify::Between || settings.justify == Justify::Evenly ? columns : usedColumns;

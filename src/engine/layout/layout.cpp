@@ -79,7 +79,8 @@ void Layout::Apply() {
   for (const LayoutBox& box : boxes) {
     if (!box.node->IsAlive()) continue;
     const Vec2 pivot = box.node->Pivot();
-    const Vec2 bottomLeft{settings_.padding.left + box.position.x, -settings_.padding.top - box.position.y - box.size.y};
+    const Vec2 bottomLeft{settings_.padding.left + box.position.x,
+                          -settings_.padding.top - box.position.y - box.size.y};
     box.node->Arrange({{0, 1}, {0, 1}, pivot, bottomLeft + box.size * pivot, box.size});
   }
 }
@@ -109,7 +110,8 @@ void LayoutItem::Apply() {
   ++FrameStats().layouts;
   const Vec2 wanted = box.Measure(decides(0) ? kUnbounded : node.Size().x);
   Placement placement = node.GetPlacement();
-  const Vec2 anchored = (node.RawParent() ? node.RawParent()->Size() : Vec2{}) * (placement.anchorMax - placement.anchorMin);
+  const Vec2 anchored =
+      (node.RawParent() ? node.RawParent()->Size() : Vec2{}) * (placement.anchorMax - placement.anchorMin);
   for (int axis = 0; axis < 2; ++axis) {
     if (decides(axis)) placement.sizeDelta[axis] = wanted[axis] - anchored[axis];
   }

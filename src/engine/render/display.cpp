@@ -16,7 +16,9 @@ constexpr Vec2 kSmallestWindow = kCanvasSize / 5;
 
 Display* current = nullptr;
 
-[[noreturn]] void Fail(std::string_view what) { throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")"); }
+[[noreturn]] void Fail(std::string_view what) {
+  throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")");
+}
 
 class VideoSystem {
  public:

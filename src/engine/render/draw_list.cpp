@@ -158,7 +158,8 @@ const std::vector<DrawItem>& DrawList() {
 
 Graphic* HitTest(Vec2 world) {
   const std::vector<DrawItem>& items = DrawList();
-  const auto top = std::find_if(items.rbegin(), items.rend(), [&](const DrawItem& item) { return item.Catches(world); });
+  const auto top =
+      std::find_if(items.rbegin(), items.rend(), [&](const DrawItem& item) { return item.Catches(world); });
   return top == items.rend() ? nullptr : top->graphic;
 }
 

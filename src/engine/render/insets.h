@@ -15,9 +15,7 @@ struct Insets {
 
   bool operator==(const Insets&) const = default;
   constexpr Vec2 Total() const { return {left + right, top + bottom}; }
-  constexpr Rect Shrink(const Rect& rect) const {
-    return {rect.min + Vec2{left, bottom}, rect.max - Vec2{right, top}};
-  }
+  constexpr Rect Shrink(const Rect& rect) const { return {rect.min + Vec2{left, bottom}, rect.max - Vec2{right, top}}; }
 };
 
 // "all", "horizontal vertical" or "left top right bottom".

@@ -41,7 +41,9 @@ struct Batch {
 };
 
 Bytes4 ToBytes(const Color& color) {
-  const auto byte = [](float channel) -> std::uint8_t { return channel > 0 ? std::min(channel, 1.0f) * 255 + 0.5f : 0; };
+  const auto byte = [](float channel) -> std::uint8_t {
+    return channel > 0 ? std::min(channel, 1.0f) * 255 + 0.5f : 0;
+  };
   return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
 }
 
@@ -196,7 +198,9 @@ void Painter::Begin() {
 
 void Painter::Add(const Mesh& mesh, const State& state) {
   Parts& parts = *parts_;
-  const auto effectOf = [&](const Paint& paint) -> const Effect& { return paint.effect ? *paint.effect : state.effect; };
+  const auto effectOf = [&](const Paint& paint) -> const Effect& {
+    return paint.effect ? *paint.effect : state.effect;
+  };
   parts.prototypes.clear();
   for (int i = 0; i < mesh.paints.size(); ++i) {
     parts.prototypes.push_back(Prototype(mesh, i, effectOf(mesh.paints[i]), state));

@@ -145,7 +145,8 @@ Rect Text::CaretRect(int offset) {
   Arrange();
   const auto& glyphs = layout_.Glyphs();
   const auto line = std::ranges::find_if(lines_.lines, [&](const TextLayout::Line& each) {
-    return &each == &lines_.lines.back() || offset < (each.end < glyphs.size() ? glyphs[each.end].offset : PlainText().size());
+    return &each == &lines_.lines.back() ||
+           offset < (each.end < glyphs.size() ? glyphs[each.end].offset : PlainText().size());
   });
   return CaretOnLine(*line, offset);
 }

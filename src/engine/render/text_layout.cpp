@@ -17,7 +17,7 @@ constexpr float kWidthTolerance = 0.05f;
 constexpr float kLargestTagSize = 1000;
 
 constexpr std::pair<std::string_view, std::string_view> kNamedColors[] = {
-    {"black", "#000"},    {"blue", "#00f"},      {"brown", "#a52a2a"}, {"cyan", "#0ff"},  {"gray", "#808080"},
+    {"black", "#000"},    {"blue", "#00f"},      {"brown", "#a52a2a"}, {"cyan", "#0ff"},    {"gray", "#808080"},
     {"green", "#008000"}, {"grey", "#808080"},   {"lime", "#0f0"},     {"magenta", "#f0f"}, {"orange", "#ffa500"},
     {"red", "#f00"},      {"purple", "#800080"}, {"white", "#fff"},    {"yellow", "#ff0"},
 };

@@ -36,10 +36,10 @@
 #define KEST_FIELD_AS(name, member) type.AddField<Self, &Self::member>(name, false)
 // An optional field inside a member, such as `style_.radius`; and several of one member, under their own names.
 #define KEST_FIELD_AT(name, path) type.AddFieldAt<Self>(name, [](Self& self) { return &self.path; })
-#define KEST_FIELDS_OF(member, ...) \
-  { \
+#define KEST_FIELDS_OF(member, ...)                                  \
+  {                                                                  \
     using Whole = decltype([](Self& self) { return &self.member; }); \
-    KEST_FOR_EACH(KEST_DETAIL_FIELD_OF, __VA_ARGS__) \
+    KEST_FOR_EACH(KEST_DETAIL_FIELD_OF, __VA_ARGS__)                 \
   }
 
 #define KEST_DETAIL_FIELD_OF(part) type.AddFieldAt<Self>(#part, [](Self& self) { return &Whole()(self)->part; });
