@@ -1,0 +1,70 @@
+#include "core/config/config.h"
+
+#include "engine/json/value.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/format.h"
+
+namespace kest {
+namespace {
+
+constexpr std::string_view kSettingsAsset = "settings.json";
+
+std::string WithTag(const std::string& version, const std::string& tag) {
+  return tag.empty() ? version : version + "-" + tag;
+}
+
+}  // namespace
+
+KEST_REGISTER_RECORD(KeConfig) {
+  KEST_FIELDS(DistTarget, BundleIDForAndroid, AssetBundleSourceForAndroid, Language, FallbackLanguage, EntryMetaVersion,
+              AssetBundleVersion, Revision, Tag, StoreVersion, AndroidBundleVersionCode, EntryMetaUrl, GamePotEnabled,
+              GamePotProjectId, PushNotificationEnabled, GameChatEnabled, GameChatProjectId, NerionEnabled,
+              GoogleAdmobAppIdForAndroid, GoogleAdmobUnitIdForAndroid, EngineAdsGameIdForAndroid, TutorialOff,
+              Use3rdShop, GoogleStoreAppLink, TableZipPassword, TablePassPhrase);
+}
+
+void KeConfig::Read(std::string_view json) {
+  const json::Value settings = json::Parse(json);
+  if (!settings.IsObject()) throw std::invalid_argument("the settings must be a JSON object");
+  for (const auto& [key, value] : settings.Members()) Set(key, value.IsString() ? value.AsString() : value.ToJson());
+}
+
+void KeConfig::Set(std::string_view key, std::string_view value) {
+  const FieldInfo* field = TypeInfo::Find(typeid(KeConfig))->FindField(key);
+  if (!field) throw std::invalid_argument(Format("there is no setting \"{0}\"", key));
+  try {
+    field->type->parse(value, field->locate(this));
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument(Format("the setting \"{0}\" has a bad value", key));
+  }
+}
+
+std::string KeConfig::GetVersion() const { return StoreVersion + "." + Revision; }
+
+std::string KeConfig::GetVersionWithTag() const { return WithTag(GetVersion(), Tag); }
+
+std::string KeConfig::GetInternalVersion() const {
+  return WithTag(Format("E{0}.A{1}.R{2}", EntryMetaVersion, AssetBundleVersion, Revision), Tag);
+}
+
+std::string KeConfig::GetEntryMetaUrl() const {
+  return Format("{0}/E-{1}.json", EntryMetaUrl.substr(0, EntryMetaUrl.find_last_not_of('/') + 1), "Android");
+}
+
+std::string KeConfig::GetAssetBundleMetaFilename() const {
+  return GetAssetBundleMetaFilename(std::stoi(AssetBundleVersion));
+}
+
+std::string KeConfig::GetAssetBundleMetaFilename(int version) { return Format("A{0:0000}.json", version); }
+
+KeConfig& KeConfigManager::Current() {
+  [[clang::no_destroy]] static KeConfig current = [] {
+    KeConfig config;
+    if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
+    return config;
+  }();
+  return current;
+}
+
+}  // namespace kest

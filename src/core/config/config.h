@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/game_language.h"
+#include "engine/base/enum.h"
+
+namespace kest {
+
+enum class DistributionTarget {
+  None = 0,
+  Dev = 10,
+  QA = 20,
+  Live = 30,
+  NerionAosQA = 40,
+  NerionAosProd = 50,
+  NerionAosMC = 60,
+  NerionIosQA = 70,
+  NerionIosDis = 80
+};
+KEST_ENUM(DistributionTarget, None, Dev, QA, Live, NerionAosQA, NerionAosProd, NerionAosMC, NerionIosQA, NerionIosDis);
+
+enum class AssetBundleSource {
+  None,
+  StreamingAssets,  // every bundle ships with the client
+  Mixed,            // most are downloaded
+};
+KEST_ENUM(AssetBundleSource, None, StreamingAssets, Mixed);
+
+// The build settings; see resources/settings.json. To servers this is the Android build.
+struct KeConfig {
+  // Takes the settings that the text names. Both throw on an unknown name or a bad value, which they never quote.
+  void Read(std::string_view json);
+  void Set(std::string_view key, std::string_view value);
+
+  bool UseNerion() const { return NerionEnabled; }
+  bool UseGamePot() const { return GamePotEnabled; }
+  AssetBundleSource AssetBundleSrc() const { return AssetBundleSourceForAndroid; }
+  bool UseAssetBundle() const { return AssetBundleSrc() != AssetBundleSource::None; }
+
+  std::string GetVersion() const;
+  std::string GetVersionWithTag() const;
+  std::string GetInternalVersion() const;
+  std::string GetEntryMetaUrl() const;
+  std::string GetAssetBundleMetaFilename() const;
+  static std::string GetAssetBundleMetaFilename(int version);
+
+  DistributionTarget DistTarget = DistributionTarget::None;
+  std::string BundleIDForAndroid;
+  AssetBundleSource AssetBundleSourceForAndroid = AssetBundleSource::Mixed;
+  GameLanguage Language = GameLanguage::System;
+  GameLanguage FallbackLanguage = GameLanguage::English;
+  std::string EntryMetaVersion;
+  std::string AssetBundleVersion;
+  std::string Revision;
+  std::string Tag;
+  std::string StoreVersion;
+  std::string AndroidBundleVersionCode;
+  std::string EntryMetaUrl;
+  bool GamePotEnabled = false;
+  std::string GamePotProjectId;
+  bool PushNotificationEnabled = false;
+  bool GameChatEnabled = false;
+  std::string GameChatProjectId;
+  bool NerionEnabled = false;
+  std::string GoogleAdmobAppIdForAndroid;
+  std::string GoogleAdmobUnitIdForAndroid;
+  std::string EngineAdsGameIdForAndroid;
+  bool TutorialOff = false;
+  bool Use3rdShop = false;
+  std::string GoogleStoreAppLink;
+
+  // Secrets: never log these.
+  std::string TableZipPassword;
+  std::string TablePassPhrase;
+};
+
+namespace KeConfigManager {
+
+// Read from "settings.json" on first use. A command line or a test may change it before the game starts.
+KeConfig& Current();
+
+}  // namespace KeConfigManager
+}  // namespace kest

@@ -1,0 +1,25 @@
+#include "core/config/config.h"
+
+#include <gtest/gtest.h>
+
+namespace kest {
+namespace {
+
+TEST(Config, IsReadByNameAndBuildsItsVersionTexts) {
+  KeConfig config;
+  config.Read(R"({"StoreVersion": "1.2", "Revision": 34, "EntryMetaVersion": "3", "AssetBundleVersion": "12",
+                  "EntryMetaUrl": "http://host//", "DistTarget": "QA", "TutorialOff": true})");
+  EXPECT_EQ(config.DistTarget, DistributionTarget::QA);
+  EXPECT_TRUE(config.TutorialOff);
+  EXPECT_EQ(config.GetInternalVersion(), "E3.A12.R34");
+  EXPECT_EQ(config.GetEntryMetaUrl(), "http://host/E-Android.json");
+  EXPECT_EQ(config.GetAssetBundleMetaFilename(), "A0012.json");
+
+  config.Set("Tag", "qa");
+  EXPECT_EQ(config.GetVersionWithTag(), "1.2.34-qa");
+  EXPECT_THROW(config.Set("Tga", "qa"), std::invalid_argument);
+  EXPECT_THROW(config.Set("TutorialOff", "maybe"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kest
