@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "engine/async/main_loop.h"
+#include "engine/io/browser.h"
+#include "engine/io/files.h"
 #include "support/expected_errors.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,5 +19,9 @@ int main(int argc, char** argv) {
   // Listeners hear a test's end in reverse order, so errors during the shutdown count too.
   kest::test::WatchErrors();
   testing::UnitTest::GetInstance()->listeners().Append(new EngineShutdown);
+  // No test may touch the player's own data or browser.
+  const kest::test::TempFolder dataFolder;
+  kest::SetDataFolder(dataFolder.Path());
+  kest::SetUrlOpener([](const std::string&) {});
   return RUN_ALL_TESTS();
 }

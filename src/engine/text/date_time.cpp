@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "engine/async/clock.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 
@@ -195,9 +196,7 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
   *this = *time;
 }
 
-DateTime DateTime::UtcNow() {
-  return FromUnixSeconds(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+DateTime DateTime::UtcNow() { return FromUnixSeconds(Clock::UtcSeconds()); }
 
 int DateTime::DaysInMonth(int year, int month) {
   if (month < 1 || month > 12) throw std::out_of_range(Format("no such month: {0}", month));
