@@ -1,0 +1,116 @@
+#include "packer/packer.h"
+
+#include <pugixml.hpp>
+#include <set>
+
+#include "engine/io/files.h"
+#include "engine/json/value.h"
+#include "engine/resources/content.h"
+#include "engine/text/strings.h"
+#include "packer/art.h"
+#include "packer/atlas.h"
+#include "packer/bundles.h"
+#include "packer/sounds.h"
+#include "packer/tables.h"
+#include "packer/videos.h"
+
+namespace kest::packer {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTemplateExtension = ".prefab";
+constexpr const char* kRulesFile = "bundles.txt";
+constexpr const char* kSettingsFile = "settings.json";
+
+void Add(Assets& assets, Assets more, const std::string& folder = {}) {
+  for (auto& [path, bytes] : more) {
+    if (!assets.try_emplace(folder + path, std::move(bytes)).second) throw PackError(folder + path, "is made twice");
+  }
+}
+
+std::string ReadChecked(const fs::path& file) {
+  std::string text = ReadFile(file);
+  if (file.extension() != ".xml") return text;
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = document.load_string(text.c_str());
+  if (!result) throw PackError(PlaceOf(file, text, result.offset), result.description());
+  return text;
+}
+
+Assets ReadTemplates(const fs::path& folder) {
+  Assets templates;
+  std::map<std::string, fs::path> byName;
+  for (const auto& file : FilesBelow(folder)) {
+    const auto [first, isNew] = byName.try_emplace(file.filename(), file);
+    if (!isNew) throw PackError(file.string(), "pools could not tell it from " + first->second.string());
+    fs::path path = file.lexically_relative(folder);
+    // "Hero.rig.xml" says itself what kind of asset it is.
+    if (path.extension() == ".xml") path.replace_extension(path.stem().has_extension() ? "" : kTemplateExtension);
+    templates[path] = ReadChecked(file);
+  }
+  return templates;
+}
+
+// Whatever the packer has no other use for keeps its path.
+Assets ReadPlainFiles(const fs::path& resources) {
+  static const std::set<std::string> kUsedOtherwise = {"art",    "scenes",    "sounds", "strings",
+                                                       "tables", "templates", "videos", kRulesFile};
+  Assets assets;
+  for (const auto& entry : fs::directory_iterator(resources)) {
+    const std::string name = entry.path().filename();
+    if (kUsedOtherwise.contains(name) || name.starts_with('.')) continue;
+    if (entry.is_regular_file()) assets[name] = ReadChecked(entry);
+    for (const auto& file : FilesBelow(entry)) assets[file.lexically_relative(resources)] = ReadChecked(file);
+  }
+  return assets;
+}
+
+std::string Setting(const fs::path& resources, const std::string& key) {
+  const fs::path file = resources / kSettingsFile;
+  const std::string text = ReadFile(file);
+  try {
+    const std::string value = json::Parse(text)[key].AsString();
+    if (value.empty()) throw PackError(file.string(), "needs the text \"" + key + "\"");
+    return value;
+  } catch (const json::ParseError& error) {
+    throw PackError(PlaceOf(file, text, error.Offset()), error.what());
+  }
+}
+
+void Publish(const Assets& files, const fs::path& content) {
+  for (const auto& [path, bytes] : files) {
+    if (TryReadFile(content / path) != bytes) WriteFile(content / path, bytes);
+  }
+  for (const auto folder : {Content::kStreamingFolder, Content::kServerFolder}) {
+    for (const auto& file : ListFilesRecursively(content / folder)) {
+      if (!files.contains(file.lexically_relative(content))) fs::remove(file);
+    }
+  }
+}
+
+}  // namespace
+
+void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
+  Art art(resources / "art");
+  const Sounds sounds(resources / "sounds");
+  const Tables tables = ReadTables(resources, cache);
+
+  Assets assets = ReadPlainFiles(resources);
+  Add(assets, ReadTemplates(resources / "templates"));
+  Add(assets, ReadTemplates(resources / "scenes"), "Scenes/");
+  Add(assets, tables.served, "Table/");
+  Add(assets, tables.builtin, "Builtin/Table/");
+  Add(assets, PackArt(art, cache));
+  Add(assets, sounds.Pack(cache));
+  Add(assets, PackVideos(resources / "videos", art, sounds, cache));
+
+  Assets files = LayOutBundles(SortIntoBundles(std::move(assets), resources / kRulesFile),
+                               Setting(resources, "AssetBundleVersion"));
+  SyncBundle sync = MakeSyncBundle(tables.served, Setting(resources, "TableZipPassword"));
+  files[fs::path(Content::kServerFolder) / Content::kTableSyncInfo] = std::move(sync.info);
+  files[fs::path(Content::kServerFolder) / Content::kTableSyncBundle] = std::move(sync.zip);
+  Publish(files, content);
+}
+
+}  // namespace kest::packer
