@@ -20,7 +20,7 @@ class Camera : public Component {
   int depth_ = 0;
 };
 
-// Shows or hides everything below it, and sorts it. The outermost canvas gives its node the size of the screen.
+// Shows or hides everything below it, and sorts it. The outermost canvas gives a node without a size the screen's.
 class Canvas : public Component {
   KEST_COMPONENT;
 

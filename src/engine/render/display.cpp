@@ -145,6 +145,8 @@ Bitmap Display::Capture() {
   return bitmap;
 }
 
+Painter& Display::GetPainter() { return *parts_->painter; }
+
 void Display::Resize(int width, int height) { SDL_SetWindowSize(parts_->window.get(), width, height); }
 
 Vec2 Display::WindowToWorld(Vec2 point) const {

@@ -16,6 +16,8 @@ inline constexpr Rect kCanvasRect{kCanvasSize / -2, kCanvasSize / 2};
 constexpr Vec2 WorldToScreen(Vec2 world) { return world - kCanvasRect.min; }
 constexpr Vec2 ScreenToWorld(Vec2 screen) { return screen + kCanvasRect.min; }
 
+class Painter;
+
 struct DisplayOptions {
   std::string title = "Kest";
   bool headless = false;
@@ -40,6 +42,8 @@ class Display {
   void Present();
   // Draws the scene and reads the window's pixels.
   Bitmap Capture();
+
+  Painter& GetPainter();
 
   void Resize(int width, int height);
   // Window points are the pointer's: from the top left corner, y down.

@@ -1,0 +1,214 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "engine/async/main_loop.h"
+#include "engine/render/canvas.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/frame_stats.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/resources/resources.h"
+#include "support/expected_errors.h"
+#include "support/temp_folder.h"
+
+namespace kest {
+namespace {
+
+constexpr Color kRed{1, 0, 0};
+constexpr Color kGreen{0, 1, 0};
+constexpr Color kBlue{0, 0, 1};
+
+template <class T = Image>
+Handle<T> Put(std::string name, Handle<Node> parent = nullptr, Vec2 position = {}, Color color = kWhite) {
+  const Handle<Node> node = Node::Create(std::move(name), parent);
+  node->SetSize({100, 100});
+  node->SetAnchoredPosition(position);
+  const Handle<T> graphic = node->Add<T>();
+  graphic->SetColor(color);
+  return graphic;
+}
+
+std::string DrawOrder() {
+  std::string names;
+  for (const DrawItem& item : DrawList()) names += item.graphic->Name();
+  return names;
+}
+
+// Red, green and blue from 0 to 9 at a world position.
+std::string ColorAt(const Bitmap& picture, Vec2 world) {
+  const Vec2 point = Display::Current()->WorldToWindow(world);
+  const Color color = picture.At(point.x, point.y);
+  std::string digits;
+  for (const float channel : {color.r, color.g, color.b}) digits += '0' + static_cast<int>(channel * 9 + 0.3f);
+  return digits;
+}
+
+TEST(DrawListTest, SortsByCameraThenOrderThenTree) {
+  const Handle<Node> root = Put("a")->GetNode();
+  const Handle<Canvas> raised = Put("b", root)->GetNode()->Add<Canvas>();
+  Put("c", raised->GetNode());
+  const Handle<Image> d = Put("d", root);
+  const Handle<Camera> camera = Node::Create("Camera")->Add<Camera>();
+  Put("e")->GetNode()->Add<Canvas>()->SetCamera(camera);
+  EXPECT_EQ(DrawOrder(), "abcde");
+
+  raised->SetSortingOrder(5);
+  EXPECT_EQ(DrawOrder(), "adebc");
+  d->SetSortingOrder(6);
+  camera->SetDepth(-1);
+  EXPECT_EQ(DrawOrder(), "eabcd");
+  camera->SetActive(false);
+  raised->SetEnabled(false);
+  EXPECT_EQ(DrawOrder(), "ad");
+  d->GetNode()->DestroyNow();
+  root->Get<Image>()->SetEnabled(false);
+  EXPECT_EQ(DrawOrder(), "");
+}
+
+TEST(DrawListTest, HitsRespectMasksGroupsAndTurnsWithoutMeshing) {
+  FrameStats() = {};
+  const Handle<Image> back = Put("back");
+  back->GetNode()->Add<ClipMask>();
+  const Handle<Image> front = Put("front", back->GetNode(), {60, 0});
+  EXPECT_EQ(front, HitTest({30, 0}));
+  EXPECT_EQ(HitTest({70, 0}), nullptr);
+
+  front->GetNode()->SetRotation(45);
+  EXPECT_EQ(front, HitTest({-5, 0}));
+  EXPECT_EQ(back, HitTest({15, 45}));
+  front->GetNode()->Add<Canvas>()->SetSortingOrder(1);
+  EXPECT_EQ(front, HitTest({70, 0}));
+
+  const Handle<CanvasGroup> group = back->GetNode()->Add<CanvasGroup>();
+  group->interactable = false;
+  EXPECT_FALSE(DrawList().back().interactable);
+  group->blocksRaycasts = false;
+  EXPECT_EQ(HitTest({30, 0}), nullptr);
+  EXPECT_EQ(FrameStats().meshesBuilt, 0);
+}
+
+TEST(MeshTest, ShadowsLieBeneathAndDoNotPileUp) {
+  const Handle<Image> image = Put("image", nullptr, {}, kRed.WithAlpha(0.5f));
+  const Handle<Shadow> shadow = image->GetNode()->Add<Shadow>();
+  image->GetMesh();
+  shadow->SetEffectDistance({3, -4});
+  const Mesh& mesh = image->GetMesh();
+  ASSERT_EQ(mesh.indices.size(), 12);
+  const Vertex under = mesh.vertices[mesh.indices[0]];
+  const Vertex over = mesh.vertices[mesh.indices[6]];
+  EXPECT_EQ(under.position - over.position, (Vec2{3, -4}));
+  EXPECT_EQ(under.color, kBlack.WithAlpha(0.25f));
+  EXPECT_EQ(over.color, kRed.WithAlpha(0.5f));
+
+  shadow->SetEnabled(false);
+  EXPECT_EQ(image->GetMesh().indices.size(), 6);
+}
+
+class DrawingTest : public testing::Test {
+ protected:
+  void Write(const std::string& name, std::string_view text) { std::ofstream(folder_.Path() / name) << text; }
+
+  void SetUp() override {
+    std::filesystem::create_directory(folder_.Path() / "Atlas");
+    // Red on the top half, green below.
+    Bitmap page = Bitmap::Filled(32, 32, kGreen);
+    std::ranges::copy(Bitmap::Filled(32, 16, kRed).pixels, page.pixels.begin());
+    SavePng(page, folder_.Path() / "Atlas/Art.0.png");
+    Write("Atlas/Art.atlas", "page 32 32\nsprite flag 0 0 0 32 32 0 0 0 0 2\nsprite frame 0 0 0 32 32 0 18 0 0 1\n");
+    Resources::MountFolder(folder_.Path()).AddTo(mounts_);
+  }
+
+  test::TempFolder folder_;
+  CompositeDisposable mounts_;
+};
+
+TEST_F(DrawingTest, BrokenArtIsReportedWithItsFile) {
+  EXPECT_EQ(Sprite::Load("Art/flag")->size, (Vec2{16, 16}));
+  Write("Atlas/Bad.atlas", "\nsprite lost 3 0 0 8 8 0 0 0 0 1\n");
+  Write("junk.png", "no picture");
+  for (const char* error : {"Atlas/Bad.atlas: line 2", "junk", "Art/none"}) test::ExpectError(error);
+  EXPECT_FALSE(Sprite::Find("Bad/lost"));
+  EXPECT_FALSE(Texture::Find("junk"));
+  EXPECT_FALSE(Sprite::Load("Art/none"));
+
+  // Only the header is read until it is drawn.
+  Write("cut.png", Resources::Read("Atlas/Art.0.png")->substr(0, 40));
+  Put("cut")->SetSprite(Sprite::Load("cut"));
+  MainLoop::Tick(0);
+  EXPECT_EQ(test::ErrorCount("cut.png"), 0);
+  test::ExpectError("cut.png");
+  Screenshot();
+}
+
+TEST_F(DrawingTest, EverythingIsDrawnInOneCall) {
+  const Ref<Sprite> flag = Sprite::Load("Art/flag");
+  Put("flag", nullptr, {-300, 500})->SetSprite(flag);
+  Put("sliced", nullptr, {-150, 500})->SetSprite(Sprite::Load("Art/frame"));
+  const Handle<Image> grey = Put("grey", nullptr, {0, 500});
+  grey->SetSprite(flag);
+  grey->effect.tone = Tone::Grayscale;
+
+  const Handle<Image> dial = Put("dial", nullptr, {-300, 300}, kBlue);
+  dial->SetFillMethod(FillMethod::Clockwise);
+  dial->SetFillAmount(0.75f);
+  Put("bar", nullptr, {-150, 300}, kBlue)->SetFillAmount(0.3f);
+  Put<Panel>("ring", nullptr, {0, 300}, kGreen)->EditStyle() = {.radius = 99, .borderWidth = 10, .borderColor = kRed};
+
+  const Handle<Node> mask = Put("mask", nullptr, {-300, 0}, kRed)->GetNode();
+  mask->Add<ClipMask>()->radius = 50;
+  Put("light", mask, {50, 0}, kGreen)->blend = Blend::Additive;
+  Put("faded", nullptr, {0, 0})->GetNode()->Add<CanvasGroup>()->alpha = 0.5f;
+
+  const Handle<Text> text = Put<Text>("text", nullptr, {0, -300}, kGreen);
+  text->EditFormat() = {.size = 200,
+                        .align = TextAlign::Center,
+                        .overflow = TextOverflow::Overflow,
+                        .outlineWidth = 20,
+                        .outlineColor = kBlue};
+  text->SetText("I");
+
+  FrameStats() = {};
+  const Bitmap picture = Screenshot();
+  EXPECT_EQ(FrameStats().drawCalls, 1);
+  const std::pair<Vec2, std::string_view> expected[] = {
+      {{-300, 520}, "900"}, {{-300, 480}, "090"}, {{-150, 540}, "900"}, {{-150, 520}, "090"}, {{0, 480}, "555"},
+      {{-280, 320}, "009"}, {{-320, 280}, "009"}, {{-320, 320}, "000"}, {{-175, 300}, "009"}, {{-165, 300}, "000"},
+      {{0, 300}, "090"},    {{45, 300}, "900"},   {{45, 345}, "000"},   {{-280, 0}, "990"},   {{-255, 45}, "900"},
+      {{-230, 0}, "000"},   {{0, 0}, "444"},      {{0, -300}, "090"},   {{20, -300}, "009"},  {{35, -300}, "000"},
+  };
+  for (const auto& [where, color] : expected) EXPECT_EQ(ColorAt(picture, where), color) << where.x << " " << where.y;
+
+  FrameStats() = {};
+  dial->GetNode()->SetAnchoredPosition({200, 0});
+  EXPECT_EQ(ColorAt(Screenshot(), {220, 20}), "009");
+  EXPECT_EQ(FrameStats().meshesBuilt + FrameStats().sorts, 0);
+}
+
+TEST_F(DrawingTest, ManyTexturesAndABlurKeepTheirOrderInALetterboxedWindow) {
+  Screenshot();
+  Display::Current()->Resize(800, 640);
+  Handle<RawImage> last;
+  for (int i = 0; i <= 9; ++i) {
+    last = Put<RawImage>("raw", nullptr, {i * 50.0f - 250, 0});
+    last->SetTexture(MakeRef<Texture>(Bitmap::Filled(2, 2, {i / 9.0f, 0, 1})));
+  }
+  const Handle<Image> blurred = Put("blurred", nullptr, {0, 300});
+  blurred->SetSprite(Sprite::Load("Art/flag"));
+  blurred->effect = {.blur = Blur::Fast, .blurRadius = 6};
+  Put("beyond", nullptr, {360, 0});
+
+  const Bitmap picture = Screenshot();
+  for (int i = 0; i <= 9; ++i) EXPECT_EQ(ColorAt(picture, {i * 50.0f - 275, 0}), std::to_string(i) + "09");
+  EXPECT_EQ(ColorAt(picture, {0, 310}), "630");
+  EXPECT_EQ(ColorAt(picture, {350, 0}), "999");
+  EXPECT_EQ(ColorAt(picture, {370, 0}), "000");
+  EXPECT_EQ(Display::Current()->WindowToWorld({220, 0}), (Vec2{-360, 640}));
+
+  last->GetTexture()->SetPixels(Bitmap::Filled(1, 1, kGreen.WithAlpha(0.5f)));
+  EXPECT_EQ(ColorAt(Screenshot(), {225, 0}), "040");
+  Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+}  // namespace
+}  // namespace kest

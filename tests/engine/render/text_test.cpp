@@ -1,0 +1,105 @@
+#include "engine/render/text.h"
+
+#include <gmock/gmock.h>
+
+#include "support/expected_errors.h"
+
+namespace kest {
+namespace {
+
+Handle<Text> MakeText(std::string_view words, Vec2 size, const TextFormat& format = {}) {
+  const Handle<Text> text = Node::Create("Text")->Add<Text>();
+  text->GetNode()->SetSize(size);
+  text->EditFormat() = format;
+  text->SetText(words);
+  return text;
+}
+
+int GlyphsDrawn(Handle<Text> text) { return static_cast<int>(text->GetMesh().vertices.size()) / 4; }
+
+TEST(RichTextTest, ReadsKnownTagsAndShowsTheRest) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"<b>a<i>b</b>c</i>", "abc"},
+      {"1 < 2 <b>> 0", "1 < 2 > 0"},
+      {"<color=\"red\">a</color></color>", "a"},
+      {"<color=#12>a<size=x><size=nan><u><", "<color=#12>a<size=x><size=nan><u><"},
+  };
+  for (const auto& [markup, plain] : cases) EXPECT_EQ(StyledText::Parse(markup, {}).plain, plain);
+  EXPECT_EQ(StyledText::Parse("<b>a", {}, false).plain, "<b>a");
+
+  const auto spans = StyledText::Parse("<size=40><color=#ff000080>a<color=#0f0>b</color></size>c", {.size = 20}).spans;
+  const Color red = Color::FromBytes(255, 0, 0, 128);
+  ASSERT_EQ(spans.size(), 3);
+  EXPECT_EQ(spans[0].style, (TextStyle{.size = 40, .color = red}));
+  EXPECT_EQ(spans[1].style, (TextStyle{.size = 40, .color = Color{0, 1, 0}}));
+  EXPECT_EQ(spans[2].style, (TextStyle{.size = 20, .color = red}));
+}
+
+TEST(TextLayoutTest, BreaksLinesWhereTheLanguageAllows) {
+  const std::pair<std::string_view, std::vector<int>> cases[] = {
+      {"", {0}},           {"one two three", {0, 8}},    {"a\n\nb\r\n", {0, 2, 3, 6}},
+      {"WWWWWW", {0, 4}},  {"今日は晴れ。明日", {0, 4}}, {"あいうえ。お", {0, 3}},
+      {"\xff\xc3 x", {0}},
+  };
+  for (const auto& [words, starts] : cases) {
+    TextLayout layout;
+    layout.Shape(StyledText::Parse(words, {.size = 20}), 0);
+    TextLayout::Lines lines;
+    layout.Break(90, 1, lines);
+    std::vector<int> found;
+    for (const TextLayout::Line& line : lines.lines) found.push_back(line.begin);
+    EXPECT_EQ(found, starts) << words;
+  }
+}
+
+TEST(TextLayoutTest, FallsBackForCjkAndSurvivesAMissingFont) {
+  TextLayout layout;
+  layout.Shape(StyledText::Parse("A한漢", {}), 0);
+  for (const TextLayout::Glyph& glyph : layout.Glyphs()) EXPECT_NE(glyph.id, 0);
+
+  test::ExpectError("/nowhere.otf");
+  Font missing("/nowhere.otf");
+  EXPECT_FALSE(missing.PictureOf(missing.Shape("a", 0, 1).at(0).id).page);
+}
+
+TEST(TextLayoutTest, ShrinksAndThenEndsInAnEllipsis) {
+  const Handle<Text> text = MakeText("1,234,567,890", {150, 80});
+  EXPECT_EQ(text->LineCount(), 1);
+  EXPECT_LT(text->ShownSize(), 28);
+  EXPECT_FALSE(text->Overflows());
+
+  std::string endless;
+  for (int i = 0; i < 60; ++i) endless += "word ";
+  text->SetText(endless);
+  EXPECT_FLOAT_EQ(text->ShownSize(), 14);
+  EXPECT_TRUE(text->Overflows());
+  EXPECT_EQ(text->LineCount(), 4);
+  EXPECT_EQ(text->GetMesh().vertices.back().uv, MakeText("…", {})->GetMesh().vertices.back().uv);
+
+  text->EditFormat().overflow = TextOverflow::Overflow;
+  EXPECT_EQ(GlyphsDrawn(text), 240);
+}
+
+TEST(TextLayoutTest, ATypewriterLeavesLettersInTheirFinalPlaces) {
+  const Handle<Text> text = MakeText("<b>He</b>llo", {200, 50}, {.align = TextAlign::Center});
+  const Vec2 first = text->GetMesh().vertices[0].position;
+  EXPECT_EQ(text->CharacterCount(), 5);
+  text->SetVisibleCharacters(3);
+  EXPECT_EQ(GlyphsDrawn(text), 3);
+  EXPECT_EQ(text->GetMesh().vertices[0].position, first);
+}
+
+TEST(TextLayoutTest, CaretsAndPointsAgree) {
+  const Handle<Text> text = MakeText("a한 b\ncd", {200, 100}, {.align = TextAlign::BottomRight});
+  for (const int offset : {0, 1, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(text->OffsetAt(text->CaretRect(offset).Center()), offset);
+  EXPECT_NEAR(text->CaretRect(9).min.x, 100, 0.01);
+  EXPECT_NEAR(text->CaretRect(9).min.y, -50, 0.01);
+  EXPECT_EQ(text->SelectionRects(8, 1).size(), 2);
+
+  text->SetText("");
+  EXPECT_EQ(text->OffsetAt({}), 0);
+  EXPECT_GT(text->CaretRect(0).Height(), 28);
+}
+
+}  // namespace
+}  // namespace kest
