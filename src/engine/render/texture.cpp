@@ -87,6 +87,7 @@ void Texture::WriteRegion(int x, int y, int width, std::span<const std::uint8_t>
 }
 
 void Texture::Bind() {
+  if (beforeDrawing) beforeDrawing();
   const bool isNew = std::exchange(context_, Painter::ContextId()) != Painter::ContextId();
   if (isNew) glGenTextures(1, &gpuName_);
   glBindTexture(GL_TEXTURE_2D, gpuName_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ class Texture {
 
   // Whether it tiles outside 0 to 1, in place of repeating its edge.
   bool repeats = false;
+  // Runs whenever the texture is about to be drawn, so that a video decodes only what is seen.
+  std::function<void()> beforeDrawing;
 
  private:
   void UploadPicture();
