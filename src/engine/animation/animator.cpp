@@ -1,10 +1,10 @@
 #include "engine/animation/animator.h"
 
-#include "engine/resources/definition.h"
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
+#include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"

@@ -9,7 +9,8 @@ namespace {
 
 // A later track for the same thing replaces one taken over from another clip.
 void SetTrack(AnimationClip& clip, Track track) {
-  std::erase_if(clip.tracks, [&](const Track& old) { return old.target == track.target && old.property == track.property; });
+  std::erase_if(clip.tracks,
+                [&](const Track& old) { return old.target == track.target && old.property == track.property; });
   clip.tracks.push_back(std::move(track));
 }
 
@@ -18,7 +19,9 @@ void AddEvents(AnimationClip& clip, std::string_view target, std::string_view ke
     if (word.time > clip.length) throw std::invalid_argument("an event comes after the clip's end");
     const auto equals = word.value.find('=');
     const std::string_view argument = equals == std::string_view::npos ? "" : word.value.substr(equals + 1);
-    clip.events.insert(std::ranges::upper_bound(clip.events, word.time, {}, &ClipEvent::time), {word.time, std::string(target), std::string(word.value.substr(0, equals)), std::string(argument)});
+    clip.events.insert(
+        std::ranges::upper_bound(clip.events, word.time, {}, &ClipEvent::time),
+        {word.time, std::string(target), std::string(word.value.substr(0, equals)), std::string(argument)});
   }
 }
 

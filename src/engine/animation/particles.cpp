@@ -1,8 +1,8 @@
 #include "engine/animation/particles.h"
 
-#include "engine/resources/definition.h"
 #include "engine/async/clock.h"
 #include "engine/render/sprite.h"
+#include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 
@@ -43,7 +43,9 @@ Blend ParseBlend(std::string_view text) {
 }
 
 ParticleEffect::Emitter ReadEmitter(const XmlElement& element) {
-  element.Expect("emitter", {"sprite", "blend", "delay", "burst", "rate", "life", "at", "area", "radius", "angle", "speed", "drag", "gravity", "trail", "size", "rotation", "spin", "align", "grow", "alpha", "color", "tints"});
+  element.Expect("emitter", {"sprite", "blend", "delay", "burst", "rate",    "life",  "at",   "area",
+                             "radius", "angle", "speed", "drag",  "gravity", "trail", "size", "rotation",
+                             "spin",   "align", "grow",  "alpha", "color",   "tints"});
   ParticleEffect::Emitter emitter{
       .sprite = Sprite::Find(element.Required("sprite")),
       .blend = element.Read("blend", "Normal", ParseBlend),
@@ -83,7 +85,9 @@ Ref<ParticleEffect> ParticleEffect::Load(std::string_view assetPath) {
   return Share(std::move(effect));
 }
 
-void ParseField(std::string_view text, Ref<ParticleEffect>& value) { value = ParseDefinitionField<ParticleEffect>(text); }
+void ParseField(std::string_view text, Ref<ParticleEffect>& value) {
+  value = ParseDefinitionField<ParticleEffect>(text);
+}
 
 KEST_REGISTER(Particles, Graphic) {
   KEST_FIELD_AS("particles", particles_);

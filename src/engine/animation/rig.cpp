@@ -44,9 +44,7 @@ void Rig::Animation::Apply(float time, Pose& pose) const {
   }
 }
 
-Ref<Rig> Rig::Load(std::string_view assetPath) {
-  return MakeRef<Rig>(ReadDefinition(assetPath, kExtension));
-}
+Ref<Rig> Rig::Load(std::string_view assetPath) { return MakeRef<Rig>(ReadDefinition(assetPath, kExtension)); }
 
 Rig::Rig(const XmlElement& root) {
   root.Expect("rig", {});
@@ -63,7 +61,8 @@ Rig::Rig(const XmlElement& root) {
 
 void Rig::AddBone(const XmlElement& element) {
   element.Expect("bone", {"name", "parent", "at", "looks"});
-  Bone bone{element.Required("name"), FindBone(element.Text("parent")), element.Read("at", "0", KeyValue::Parse).Pair()};
+  Bone bone{element.Required("name"), FindBone(element.Text("parent")),
+            element.Read("at", "0", KeyValue::Parse).Pair()};
   if (element.Has("parent") && bone.parent == kNone) element.Fail("a bone's parent must come before it");
   const std::string looks = element.Text("looks");
   for (const std::string_view look : SplitWords(looks)) bone.looks.emplace_back(look);
@@ -78,7 +77,8 @@ void Rig::AddAnimation(const AnimationClip& clip, const XmlElement& element) {
     if (bone == kNone) element.Fail(Format("there is no bone {0}", track.target));
     if (!SuitsBones(track.property)) element.Fail(Format("a bone has no {0}", track.property));
     const bool isLook = track.property == TrackProperty::Look;
-    animation.channels.push_back({bone, track.property, isLook ? NumberLooks(track, bones_[bone], element) : track.keys});
+    animation.channels.push_back(
+        {bone, track.property, isLook ? NumberLooks(track, bones_[bone], element) : track.keys});
   }
   animations_.push_back(std::move(animation));
 }
@@ -100,7 +100,8 @@ void Rig::Place(const Pose& pose, std::vector<PlacedBone>& placed, float scale) 
     const bool isRoot = bone.parent == kNone;
     const PlacedBone parent = isRoot ? PlacedBone{Affine::From({}, 0, {scale, scale})} : placed[bone.parent];
     const Vec2 rest = isRoot ? bone.joint : bone.joint - bones_[bone.parent].joint;
-    placed[i] = {parent.placement * Affine::From(rest + pose[i].move, pose[i].rotation, pose[i].scale), parent.alpha * pose[i].alpha};
+    placed[i] = {parent.placement * Affine::From(rest + pose[i].move, pose[i].rotation, pose[i].scale),
+                 parent.alpha * pose[i].alpha};
   }
 }
 

@@ -1,9 +1,9 @@
 #include "engine/animation/skeleton.h"
 
-#include "engine/resources/definition.h"
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/render/sprite.h"
+#include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 
@@ -18,7 +18,8 @@ SkeletonData::Part ReadPart(const XmlElement& element, const Rig& rig) {
 
   const Rig::Bone& bone = rig.Bones()[part.bone];
   part.look = bone.FindLook(element.Text("look"));
-  if (element.Has("look") && part.look == Rig::kNone) element.Fail(Format("there is no look {0}", element.Text("look")));
+  if (element.Has("look") && part.look == Rig::kNone)
+    element.Fail(Format("there is no look {0}", element.Text("look")));
 
   const Vec2 centre = element.Read("at", "0", KeyValue::Parse).Pair() - bone.joint;
   const Vec2 size = element.Has("size") ? element.Read("size", "", KeyValue::Parse).Pair() : part.sprite->size;
@@ -137,7 +138,8 @@ void Skeleton::BuildMesh(Mesh& mesh) {
   for (const SkeletonData::Part& part : data_->parts) {
     const PlacedBone& bone = placed_[part.bone];
     if (bone.alpha <= 0 || (part.look != Rig::kNone && part.look != pose_[part.bone].look)) continue;
-    mesh.AddSprite(*part.sprite, part.rect, bone.placement, part.color * color.WithAlpha(color.a * Clamp01(bone.alpha)));
+    mesh.AddSprite(*part.sprite, part.rect, bone.placement,
+                   part.color * color.WithAlpha(color.a * Clamp01(bone.alpha)));
   }
 }
 

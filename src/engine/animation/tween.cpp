@@ -92,13 +92,20 @@ Tween Start(Running tween) {
 
 Tween StartOn(Handle<Node> node, Vec2 (Node::*read)() const, void (Node::*write)(Vec2), Vec2 to, float seconds) {
   if (!node) return {};
-  return Start({0, node, [node, read] { return (*node.*read)(); }, [node, write](Vec2 value) { (*node.*write)(value); }, to, seconds});
+  return Start({0, node, [node, read] { return (*node.*read)(); }, [node, write](Vec2 value) { (*node.*write)(value); },
+                to, seconds});
 }
 
 template <class Target, class Read, class Write>
 Tween StartNumber(Handle<Target> target, Read read, Write write, float to, float seconds, bool relative = false) {
   if (!target) return {};
-  return Start({0, target, [=] { return Vec2{read(*target)}; }, [=](Vec2 value) { write(*target, value.x); }, {to}, seconds, relative});
+  return Start({0,
+                target,
+                [=] { return Vec2{read(*target)}; },
+                [=](Vec2 value) { write(*target, value.x); },
+                {to},
+                seconds,
+                relative});
 }
 
 }  // namespace
@@ -143,7 +150,11 @@ Tween Tween::OnComplete(std::function<void()> action) const {
 namespace Tweens {
 
 Tween Value(Owner owner, float from, float to, float seconds, std::function<void(float)> apply) {
-  return Start({.owner = owner, .write = [apply = std::move(apply)](Vec2 value) { apply(value.x); }, .to = {to}, .duration = seconds, .from = Vec2{from}});
+  return Start({.owner = owner,
+                .write = [apply = std::move(apply)](Vec2 value) { apply(value.x); },
+                .to = {to},
+                .duration = seconds,
+                .from = Vec2{from}});
 }
 
 Tween Move(Handle<Node> node, Vec2 to, float seconds) {
@@ -155,7 +166,8 @@ Tween MoveLocal(Handle<Node> node, Vec2 to, float seconds) {
 }
 
 Tween MoveLocalY(Handle<Node> node, float to, float seconds) {
-  return StartNumber(node, [](Node& target) { return target.LocalPosition().y; },
+  return StartNumber(
+      node, [](Node& target) { return target.LocalPosition().y; },
       [](Node& target, float y) { target.SetLocalPosition({target.LocalPosition().x, y}); }, to, seconds);
 }
 
@@ -168,7 +180,9 @@ Tween Scale(Handle<Node> node, Vec2 to, float seconds) {
 }
 
 Tween RotateBy(Handle<Node> node, float degrees, float seconds) {
-  return StartNumber(node, [](Node& target) { return target.Rotation(); }, [](Node& target, float angle) { target.SetRotation(angle); }, degrees, seconds, true);
+  return StartNumber(
+      node, [](Node& target) { return target.Rotation(); },
+      [](Node& target, float angle) { target.SetRotation(angle); }, degrees, seconds, true);
 }
 
 Tween Alpha(Handle<Node> node, float to, float seconds) {
@@ -176,11 +190,15 @@ Tween Alpha(Handle<Node> node, float to, float seconds) {
 }
 
 Tween Alpha(Handle<CanvasGroup> group, float to, float seconds) {
-  return StartNumber(group, [](CanvasGroup& target) { return target.alpha; }, [](CanvasGroup& target, float alpha) { target.alpha = Clamp01(alpha); }, to, seconds);
+  return StartNumber(
+      group, [](CanvasGroup& target) { return target.alpha; },
+      [](CanvasGroup& target, float alpha) { target.alpha = Clamp01(alpha); }, to, seconds);
 }
 
 Tween Alpha(Handle<Graphic> graphic, float to, float seconds) {
-  return StartNumber(graphic, [](Graphic& target) { return target.GetColor().a; }, [](Graphic& target, float alpha) { target.SetAlpha(Clamp01(alpha)); }, to, seconds);
+  return StartNumber(
+      graphic, [](Graphic& target) { return target.GetColor().a; },
+      [](Graphic& target, float alpha) { target.SetAlpha(Clamp01(alpha)); }, to, seconds);
 }
 
 void Cancel(int id) { Tween(id).Cancel(); }

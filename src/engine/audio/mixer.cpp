@@ -29,7 +29,8 @@ void AddVoice(Voice& voice, std::span<float> output) {
     const std::size_t next = frame + 1 < frames ? frame + 1 : voice.loop ? 0 : frame;
     for (int channel = 0; channel < kChannels; ++channel) {
       const int source = channel % clip.channels;
-      const float sample = Lerp(clip.samples[frame * clip.channels + source], clip.samples[next * clip.channels + source], at - frame);
+      const float sample =
+          Lerp(clip.samples[frame * clip.channels + source], clip.samples[next * clip.channels + source], at - frame);
       output[i + channel] += sample * voice.gain / kFullScale;
     }
     at += step;
@@ -44,7 +45,11 @@ void FeedDevice(void*, Uint8* stream, int bytes) { Mix({reinterpret_cast<float*>
 
 bool OpenDevice() {
   if (HasDevice()) return true;
-  const SDL_AudioSpec wanted{.freq = kSampleRate, .format = AUDIO_F32SYS, .channels = kChannels, .samples = kBufferFrames, .callback = FeedDevice};
+  const SDL_AudioSpec wanted{.freq = kSampleRate,
+                             .format = AUDIO_F32SYS,
+                             .channels = kChannels,
+                             .samples = kBufferFrames,
+                             .callback = FeedDevice};
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (!HasDevice()) {
     LogInfo(std::string("Playing without sound: ") + SDL_GetError());

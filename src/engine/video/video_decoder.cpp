@@ -49,7 +49,8 @@ class Stream {
  public:
   Stream(std::shared_ptr<const std::string> bytes, AVMediaType type) : bytes_(std::move(bytes)) {
     av_log_set_level(AV_LOG_QUIET);
-    reader_.reset(avio_alloc_context(static_cast<unsigned char*>(av_malloc(kBufferSize)), kBufferSize, 0, this, Read, nullptr, Seek));
+    reader_.reset(avio_alloc_context(static_cast<unsigned char*>(av_malloc(kBufferSize)), kBufferSize, 0, this, Read,
+                                     nullptr, Seek));
     AVFormatContext* file = avformat_alloc_context();
     file->pb = reader_.get();
     // Playlists and the like could name other files to open.
@@ -122,7 +123,9 @@ struct VideoDecoder::State {
   explicit State(std::shared_ptr<const std::string> bytes) : stream(std::move(bytes), AVMEDIA_TYPE_VIDEO) {}
 
   std::optional<Bitmap> Convert(const AVFrame& frame) {
-    scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width, frame.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height,
+                                      static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
+                                      AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) return std::nullopt;
     // The converter writes whole blocks of pixels, so it gets rows of its own with room to spare.
     const Frame converted(av_frame_alloc());
@@ -144,7 +147,8 @@ struct VideoDecoder::State {
   std::optional<double> lastAsked;
 };
 
-VideoDecoder::VideoDecoder(std::shared_ptr<const std::string> bytes) : state_(std::make_unique<State>(std::move(bytes))) {
+VideoDecoder::VideoDecoder(std::shared_ptr<const std::string> bytes)
+    : state_(std::make_unique<State>(std::move(bytes))) {
   if (!state_->stream.Exists()) throw std::runtime_error("there is no picture in it");
 }
 
@@ -189,7 +193,9 @@ Ref<AudioClip> VideoDecoder::DecodeSound(std::shared_ptr<const std::string> byte
 
 std::string VideoDecoder::Download(const std::string& url, const CancellationToken& token) {
   av_log_set_level(AV_LOG_QUIET);
-  const AVIOInterruptCB interrupt{[](void* opaque) -> int { return static_cast<CancellationToken*>(opaque)->IsCancelled(); }, const_cast<CancellationToken*>(&token)};
+  const AVIOInterruptCB interrupt{
+      [](void* opaque) -> int { return static_cast<CancellationToken*>(opaque)->IsCancelled(); },
+      const_cast<CancellationToken*>(&token)};
   if (!url.starts_with("http://") && !url.starts_with("https://")) throw std::runtime_error("not a web address");
   AVDictionary* options = nullptr;
   av_dict_parse_string(&options, "protocol_whitelist=http,https,tcp,tls;tls_verify=1;rw_timeout=15000000", "=", ";", 0);

@@ -34,10 +34,17 @@ TEST(Curve, ReadsKeys) {
     const char* text;
     float time, value;
   } cases[] = {
-      {"0 10", 0.25f, 2.5f},          {"0 10 0", 0.75f, 5},          {"0 10", 7, 10},
-      {"0.5:4 8", 0, 4},              {"0 2 0.5:4 0", 0.25f, 2},     {"0 10 InQuad", 0.5f, 2.5f},
-      {"0 10/Step 0", 0.49f, 0},      {"0 10/Step 0", 0.75f, 5},     {"OutCubic", 0.5f, 0.875f},
-      {"0 0.5:1 0.5:3 3", 0.5f, 3},   {"7", 0.3f, 7},
+      {"0 10", 0.25f, 2.5f},
+      {"0 10 0", 0.75f, 5},
+      {"0 10", 7, 10},
+      {"0.5:4 8", 0, 4},
+      {"0 2 0.5:4 0", 0.25f, 2},
+      {"0 10 InQuad", 0.5f, 2.5f},
+      {"0 10/Step 0", 0.49f, 0},
+      {"0 10/Step 0", 0.75f, 5},
+      {"OutCubic", 0.5f, 0.875f},
+      {"0 0.5:1 0.5:3 3", 0.5f, 3},
+      {"7", 0.3f, 7},
   };
   for (const auto& [text, time, value] : cases) EXPECT_NEAR(Curve::Parse(text).Evaluate(time), value, kClose) << text;
   for (const char* bad : {"", "0 x", "0.5:1 0.2:0", "0 1/Sideways", "#12", "nan"})
@@ -227,7 +234,8 @@ TEST_F(Figures, QueuedAnimationsStartWhenDue) {
 
 TEST_F(Figures, MistakesNameTheirFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<rig>\n<bone name='a'/>\n<clip name='x' length='1'>\na scale 1\na wobble 2</clip></rig>", "5: there is no property"},
+      {"<rig>\n<bone name='a'/>\n<clip name='x' length='1'>\na scale 1\na wobble 2</clip></rig>",
+       "5: there is no property"},
       {"<rig>\n<clip name='x' length='1'>leg scale 1</clip></rig>", "2: there is no bone leg"},
       {"<rig>\n\n<bone name='a' colour='red'/></rig>", "3: <bone> has no attribute colour"},
       {"<rig>\n<bone", "2: "},

@@ -60,11 +60,13 @@ TEST(Mixer, AddsResamplesAndForgetsSources) {
 }
 
 TEST(AudioClip, ReadsWhatIsThereOfACutFile) {
-  const std::string file = "RIFF....WAVEodd \1\0\0\0x\0fmt \20\0\0\0\1\0\1\0\100\37\0\0......\20\0data\377\377\377\377\1\0\376\377"s;
+  const std::string file =
+      "RIFF....WAVEodd \1\0\0\0x\0fmt \20\0\0\0\1\0\1\0\100\37\0\0......\20\0data\377\377\377\377\1\0\376\377"s;
   const auto clip = AudioClip::FromFileBytes("Beep", file);
   EXPECT_EQ(clip->sampleRate, 8000);
   EXPECT_THAT(clip->samples, testing::ElementsAre(1, -2));
-  for (const int size : {0, 11, 25, 40}) EXPECT_THROW(AudioClip::FromFileBytes("Beep", file.substr(0, size)), std::runtime_error);
+  for (const int size : {0, 11, 25, 40})
+    EXPECT_THROW(AudioClip::FromFileBytes("Beep", file.substr(0, size)), std::runtime_error);
 }
 
 }  // namespace
