@@ -1,0 +1,127 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/json/value.h"
+#include "engine/json/writer.h"
+
+namespace kest::json {
+namespace {
+
+using namespace std::string_literals;
+
+std::optional<std::size_t> ErrorOffset(std::string_view text) {
+  try {
+    Parse(text);
+    return std::nullopt;
+  } catch (const ParseError& error) {
+    EXPECT_THAT(error.what(), testing::EndsWith("offset " + std::to_string(error.Offset())));
+    return error.Offset();
+  }
+}
+
+TEST(JsonReader, AllowsByteOrderMarkCommentsAndTrailingBytes) {
+  EXPECT_EQ(Parse("\xEF\xBB\xBF // a\n{ /* b */ \"k\" /**/ :\t[ 1 //c\r\n, true ] } } junk").ToJson(),
+            R"({"k":[1,true]})");
+}
+
+TEST(JsonReader, DecodesEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {R"("a\u0041\u00e9\uD55C\u0000z")", "aAé한\0z"s},
+      {R"("\ud83d\ude00")", "😀"},
+      {R"("\ud83d\u0041\ude00")", "\uFFFDA\uFFFD"},
+      {"\"raw\n\x01 // text\"", "raw\n\x01 // text"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(Parse(text).AsString(), expected) << text;
+}
+
+TEST(JsonReader, GivesTheOffsetOfBadInput) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {"", 0},
+      {"  nul", 2},
+      {"[1,]", 3},
+      {"[,1]", 1},
+      {"[1 2]", 3},
+      {"[[] 2]", 4},
+      {"[1}", 2},
+      {R"({"a" 1})", 5},
+      {R"({"a":1,})", 7},
+      {"{a:1}", 1},
+      {R"("open)", 5},
+      {R"("\x")", 2},
+      {R"("\u12g4")", 5},
+      {"\"\\", 2},
+      {"[1 /* open", 10},
+      {"[1 / 2]", 3},
+      {"+1", 0},
+      {"-", 1},
+      {"1.", 2},
+      {"1e+", 3},
+      {"[1e999]", 1},
+      {"[9223372036854775808]", 1},
+      {"[-9223372036854775809]", 1},
+      {"[18446744073709551617]", 1},
+  };
+  for (const auto& [text, offset] : cases) EXPECT_EQ(ErrorOffset(text), offset) << text;
+}
+
+TEST(JsonReader, BoundsNestingButNotLength) {
+  EXPECT_EQ(ErrorOffset(std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']')), std::nullopt);
+  EXPECT_EQ(ErrorOffset(std::string(100'000, '[')), kMaxDepth);
+
+  std::string siblings = "[";
+  for (int i = 0; i < 2 * kMaxDepth; ++i) siblings += "{},";
+  EXPECT_EQ(ErrorOffset(siblings + "0]"), std::nullopt);
+}
+
+TEST(JsonWriter, WritesTheShortestFloats) {
+  const std::pair<float, std::string> cases[] = {
+      {7, "7"},
+      {2.5f, "2.5"},
+      {-123.25f, "-123.25"},
+      {0.1f, "0.1"},
+      {100000, "100000"},
+      {0.0001f, "0.0001"},
+      {0.00001f, "1E-5"},
+      {1.5e-5f, "1.5E-5"},
+      {1e14f, "100000000000000"},
+      {1e15f, "1E+15"},
+      {3.4028235e38f, "3.4028235E+38"},
+      {-0.0f, "0"},
+      {INFINITY, "0"},
+  };
+  for (const auto& [value, expected] : cases) {
+    Writer writer;
+    writer.WriteFloat(value);
+    EXPECT_EQ(writer.Text(), expected);
+  }
+}
+
+TEST(JsonWriter, EscapesExactlySevenCharacters) {
+  EXPECT_EQ(Value("\"\\\b\t\n\f\r/\x01é").ToJson(), R"("\"\\\b\t\n\f\r/)"
+                                                    "\x01é\"");
+}
+
+TEST(JsonValue, KeepsMemberOrderAndExactIntegers) {
+  Value value = Parse(R"({"z":-9223372036854775808,"a":{},"\u006d":[null,0.25,[]]})");
+  value.Set("a", 9007199254740993);
+  value.Set("b", false);
+  EXPECT_EQ(value.ToJson(), R"({"z":-9223372036854775808,"a":9007199254740993,"m":[null,0.25,[]],"b":false})");
+
+  value = value["m"];
+  value.Append("end");
+  EXPECT_EQ(value, Value(Array{nullptr, 0.25, Array{}, "end"}));
+}
+
+TEST(JsonValue, FallsBackOnWhatIsNotThere) {
+  const Value value = Parse(R"({"n":1,"n":2.9,"big":3000000000,"none":null,"list":["x"]})");
+  EXPECT_EQ(value["n"].AsInt(), 2);
+  EXPECT_EQ(value["big"].AsInt(-1), -1);
+  EXPECT_EQ(value["list"][0].AsString(), "x");
+  EXPECT_EQ(value["list"][1]["deeper"].AsString("none"), "none");
+  EXPECT_NE(value.Find("none"), nullptr);
+  EXPECT_EQ(value.Find("absent"), nullptr);
+}
+
+}  // namespace
+}  // namespace kest::json

@@ -1,0 +1,140 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/records/codec.h"
+#include "engine/records/field_table.h"
+#include "tests/engine/records/samples.h"
+
+namespace kest::test {
+namespace {
+
+using records::Decode;
+using records::Encode;
+using testing::ElementsAre;
+
+constexpr std::string_view kFull =
+    R"({"count":-2147483648,"big":9007199254740993,"rate":0.5,"flag":true,"name":null,"note":"a\"b","shade":"Dark",)"
+    R"("leaf":{"id":1},"leaves":[{"id":2},null],"shades":["Light","3"],"concept":4})";
+
+TEST(RecordCodec, WritesEveryFieldInOrder) {
+  EXPECT_EQ(Encode(Sample{}), R"({"count":0,"big":0,"rate":0,"flag":false,"name":"","note":null,"shade":"SHADE_NONE",)"
+                              R"("leaf":null,"leaves":[],"shades":null,"concept":0})");
+  EXPECT_EQ(Encode(Sample{.count = INT_MIN,
+                          .big = 9007199254740993,
+                          .rate = 0.5f,
+                          .flag = true,
+                          .name = nullptr,
+                          .note = "a\"b",
+                          .shade = Shade::Dark,
+                          .leaf = Share(Leaf{1}),
+                          .leaves = {Share(Leaf{2}), nullptr},
+                          .shades = {Shade::Light, Shade{3}},
+                          .concept_ = 4}),
+            kFull);
+  EXPECT_EQ(Encode(Blank{}), "{}");
+  EXPECT_EQ(Encode(Ref<Sample>()), "null");
+}
+
+TEST(RecordCodec, ReadsWhatItWrites) { EXPECT_EQ(Encode(Decode<Sample>(kFull)), kFull); }
+
+TEST(RecordCodec, TellsNullFromAbsentAndEmpty) {
+  EXPECT_EQ(Encode(Decode<Sample>("{}")), Encode(Sample{}));
+  EXPECT_EQ(Decode<Sample>("null"), nullptr);
+
+  const auto sample = Decode<Sample>(R"({"name":null,"note":"","leaves":null,"shades":[]})");
+  EXPECT_TRUE(sample->name.IsNull());
+  EXPECT_FALSE(sample->note.IsNull());
+  EXPECT_TRUE(sample->leaves.IsNull());
+  EXPECT_FALSE(sample->shades.IsNull());
+}
+
+TEST(RecordCodec, MatchesKeysByTheirBytesAndTakesTheLast) {
+  const auto sample = Decode<Sample>(R"({"rate" : 2, "Count":1, "\u0063ount":1, "counts":1,
+      "x\"y":{"count":[1,{"a":[[null,"]}"]]},-1e999]}, "shades":[1,1], "shades":["5"], "leaf":{"id":3}, "leaf":{},
+      "big":8} trailing)");
+  EXPECT_EQ(sample->rate, 2);
+  EXPECT_EQ(sample->count, 0);
+  EXPECT_THAT(sample->shades, ElementsAre(Shade::Light));
+  EXPECT_EQ(sample->leaf->id, 0);
+  EXPECT_EQ(sample->big, 8);
+}
+
+TEST(RecordCodec, RefusesValuesOfTheWrongType) {
+  for (const std::string member :
+       {R"("count":1.0)",   R"("count":1e2)",        R"("count":"1")", R"("count":null)", R"("count":+1)",
+        R"("count":1x)",    R"("count":2147483648)", R"("big":true)",  R"("rate":"1")",   R"("rate":null)",
+        R"("rate":1e39)",   R"("flag":1)",           R"("flag":null)", R"("name":1)",     R"("shade":"dark")",
+        R"("shade":"")",    R"("shade":1.5)",        R"("leaf":[])",   R"("leaves":{})",  R"("shades":[null])",
+        R"("unknown":[1,])"}) {
+    EXPECT_THROW(Decode<Sample>("{" + member + "}"), json::ParseError) << member;
+  }
+  EXPECT_THROW(Decode<Sample>(""), json::ParseError);
+  EXPECT_THROW(Decode<Blank>("[]"), json::ParseError);
+}
+
+TEST(RecordCodec, SaysWhatWentWrongAndWhere) {
+  EXPECT_THAT([] { Decode<Sample>(R"({"count": "1"})"); },
+              testing::ThrowsMessage<json::ParseError>("expected an integer but found '\"' at offset 10"));
+  EXPECT_THAT([] { Decode<Sample>(R"({"shade": null})"); },
+              testing::Throws<json::ParseError>(testing::AllOf(
+                  testing::Property(&json::ParseError::Offset, 10),
+                  testing::Property(&std::exception::what, testing::StrEq("Can't parse JSON to Enum format.")))));
+}
+
+TEST(RecordCodec, BoundsTheNestingOfKnownAndUnknownValues) {
+  std::string deep;
+  for (int i = 0; i < 100'000; ++i) deep += R"({"child":)";
+  EXPECT_THROW(Decode<Tree>(deep), json::ParseError);
+  EXPECT_THROW(Decode<Blank>(deep), json::ParseError);
+}
+
+TEST(RecordCodec, ReadsRowsLoosely) {
+  const auto rows = records::DecodeList<RichRow>(
+      R"([{"Id":1,"Leaf":null,"Share":null}, {"Gold":1E+10,"Id":2.0,"Shade":1,"Items":[3.0],"Usable":[true,false]}])");
+  ASSERT_EQ(rows.Count(), 2);
+  EXPECT_EQ(Encode(rows[0]),
+            R"({"Id":1,"Name":0,"Shade":5,"Leaf":{"id":0},"Gold":7,"Share":0.5,"Items":[],"Usable":[]})");
+  EXPECT_EQ(rows[1]->Id, 2);
+  EXPECT_EQ(rows[1]->Gold, 10'000'000'000);
+  EXPECT_EQ(rows[1]->Shade, Shade::Dark);
+  EXPECT_THAT(rows[1]->Items, ElementsAre(3));
+  EXPECT_THAT(rows[1]->Usable, ElementsAre(true, false));
+
+  for (const char* text : {"null", "[null]", R"([{"Id":3e9}])", R"([{"Id":"1"}])"}) {
+    EXPECT_THROW(records::DecodeList<RichRow>(text), json::ParseError) << text;
+  }
+}
+
+TEST(FieldTable, KeepsTextMarksAndReferences) {
+  EXPECT_TRUE(RichRow::kInfo.Find("Name")->isText);
+  EXPECT_FALSE(RichRow::kInfo.Find("Id")->isText);
+  EXPECT_EQ(RichRow::kInfo.Find("Items")->references, "Item");
+}
+
+TEST(FieldTable, CloneSharesNothing) {
+  const auto original = Decode<Sample>(kFull);
+  const auto copy = records::Clone(original);
+  original->leaf->id = 9;
+  original->leaves[0]->id = 9;
+  EXPECT_EQ(Encode(copy), kFull);
+}
+
+TEST(FieldTable, WalkReachesAndChangesNestedValues) {
+  const auto sample = Decode<Sample>(kFull);
+  std::vector<std::string> integers;
+  records::Walk(sample, [&](const std::string& path, const records::FieldInfo&, records::Slot slot) {
+    if (path == "leaf") slot.SetNull();
+    if (slot.Kind() != records::TypeKind::Int) return;
+    integers.push_back(path);
+    slot.Int() = 7;
+    EXPECT_THROW(slot.Long(), std::logic_error);
+  });
+  EXPECT_THAT(integers, ElementsAre("count", "leaves[0].id", "concept"));
+  EXPECT_EQ(sample->leaves[0]->id, 7);
+  EXPECT_EQ(records::AnyRecord(sample).As<Leaf>(), nullptr);
+}
+
+}  // namespace
+}  // namespace kest::test

@@ -1,0 +1,39 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/recordgen/emit.h"
+
+namespace kest::recordgen {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(RecordGen, NamesTheLineOfAMistake) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"record A {\n  Missing x\n}", "a.schema:2: error: unknown type Missing"},
+      {"record A {\n  int x\n  int y as \"x\"\n}", ":3: error: the key x occurs twice"},
+      {"record A {}\nenum A {}", ":2: error: A is also defined at src/tables/a.schema:1"},
+      {"record B {}\nrequest A -> B {}", ":2: error: unknown response B"},
+      {"row A : A {}", ":1: error: A builds on itself"},
+      {"record A {\n  int x = null\n}", ":2: error: x cannot be null"},
+      {"record A {\n  int x y\n}", ":2: error: expected the end of the line at 'y'"},
+      {"# note\nrecord A {\n", ":2: error: this definition is never closed"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_THAT([&] { Schema({Parse("src/tables/a.schema", text)}); },
+                testing::ThrowsMessage<SchemaError>(HasSubstr(message)));
+  }
+}
+
+TEST(RecordGen, HeadersIncludeAndDeclareOnlyWhatTheyUse) {
+  const Outputs outputs = Emit(Schema({Parse("src/protocol/x/a.schema", "record A {\n  list<B> b\n}"),
+                                       Parse("src/protocol/x/b.schema", "record B {\n  A a\n}"),
+                                       Parse("src/protocol/y/c.schema", "record C {}")}));
+  const std::string& header = outputs.at("protocol/x/a.h");
+  EXPECT_THAT(header, HasSubstr("#include \"protocol/x/b.h\""));
+  EXPECT_THAT(header, HasSubstr("struct B;"));
+  EXPECT_THAT(header, testing::Not(HasSubstr("c.h")));
+}
+
+}  // namespace
+}  // namespace kest::recordgen
