@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tables/catalogue/character_rows.h"
+#include "tables/json_table.h"
+
+namespace kest {
+
+class KeTableCharStat : public KeJsonTable<KeTableCharStatData> {
+ public:
+  using KeJsonTable::KeJsonTable;
+
+  Ref<KeTableCharStatData> GetDataByJobId(int jobId) const;
+};
+
+}  // namespace kest

@@ -1,0 +1,41 @@
+#include "tables/json_table.h"
+
+#include "core/debug.h"
+#include "engine/records/codec.h"
+#include "engine/records/field_table.h"
+#include "engine/text/format.h"
+
+namespace kest {
+
+bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
+  Clear();
+  try {
+    Parse(read(tableName));
+  } catch (const std::exception& error) {
+    KeDebug::LogError(Format("{0}, {1}", error.what(), tableName));
+  }
+  Arrange(m_list);
+  return !m_map.empty();
+}
+
+void KeTable::Clear() {
+  m_map.clear();
+  m_list.clear();
+}
+
+KeTable::AnyRow KeTable::RowWithId(int id) const {
+  const auto found = m_map.find(id);
+  return found == m_map.end() ? AnyRow() : found->second;
+}
+
+void KeTable::Parse(std::string_view json) {
+  m_list = records::DecodeList(json, m_rowInfo);
+  m_map.reserve(m_list.size());
+  const records::FieldInfo& idField = m_rowInfo.fields.front();
+  for (const AnyRow& row : m_list) {
+    const int id = records::Slot(idField, row.Data()).Int();
+    if (!m_map.emplace(id, row).second) throw std::runtime_error(Format("Duplicate Id {0}", id));
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,55 @@
+#include "tables/table_manager.h"
+
+#include "engine/resources/resources.h"
+#include "tables/catalogue/string_tables.h"
+
+namespace kest {
+namespace {
+
+std::string ReadBuiltin(const std::string& tableName) {
+  const std::string path = "Builtin/Table/" + tableName;
+  // TODO(KeAssetManager): load the text asset through it, so that its bundle is opened when needed.
+  if (auto text = Resources::Read(path + ".json")) return std::move(*text);
+  throw std::runtime_error("Can't load " + path);
+}
+
+std::string ReadStored(const std::string& tableName) {
+  // TODO(KeTableStreamReader): return ReadJson(tableName + ".json").
+  return {};
+}
+
+}  // namespace
+
+KeTableManager::KeTableManager() : m_appString(std::make_unique<KeTableAppString>(*this, KeTableAppStringData::kInfo)) {}
+
+KeTableManager::~KeTableManager() = default;
+
+void KeTableManager::Initialize() {
+  // TODO(Blackboard): create the shared one and register the game's objects on it.
+}
+
+void KeTableManager::LoadBuiltinTable(GameLanguage language) { LoadBuiltinTable(language, ReadBuiltin); }
+
+void KeTableManager::LoadTable(GameLanguage language) { LoadTable(language, ReadStored); }
+
+void KeTableManager::LoadBuiltinTable(GameLanguage language, const KeTableReader& read) {
+  if (!m_appString->Load("AppString_" + EnumName(language), read)) LoadSuccess = false;
+  m_isBuiltinLoaded = true;
+}
+
+void KeTableManager::LoadTable(GameLanguage language, const KeTableReader& read) {
+  LoadSuccess = LoadAll(language, read);
+  m_isLoaded = true;
+}
+
+void KeTableManager::ClearTable() {
+  ClearAll();
+  m_isLoaded = false;
+}
+
+void KeTableManager::OnUnloadGame() {
+  m_isBuiltinLoaded = false;
+  m_isLoaded = false;
+}
+
+}  // namespace kest
