@@ -20,7 +20,8 @@ std::string ReadStored(const std::string& tableName) {
 
 }  // namespace
 
-KeTableManager::KeTableManager() : m_appString(std::make_unique<KeTableAppString>(*this, KeTableAppStringData::kInfo)) {}
+KeTableManager::KeTableManager()
+    : m_appString(std::make_unique<KeTableAppString>(*this, KeTableAppStringData::kInfo)) {}
 
 KeTableManager::~KeTableManager() = default;
 
