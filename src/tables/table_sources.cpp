@@ -8,18 +8,28 @@
 namespace kest {
 namespace {
 
-std::string Unescape(std::string_view text) {
-  List<std::string> parts = Split(text, "\\\\");
-  for (std::string& part : parts) part = Replace(part, "\\n", "\n");
-  return Join(parts, "\\");
+[[noreturn]] void Fail(std::string_view place, std::string_view problem) {
+  throw std::runtime_error(Format("{0}: {1}", place, problem));
+}
+
+std::string Unescape(std::string_view text, std::string_view place) {
+  constexpr std::string_view kLetters = "nts\\";
+  constexpr std::string_view kMeanings = "\n\t \\";
+  std::string plain;
+  for (std::size_t slash; (slash = text.find('\\')) != text.npos; text.remove_prefix(slash + 2)) {
+    const std::size_t kind = slash + 1 < text.size() ? kLetters.find(text[slash + 1]) : kLetters.npos;
+    if (kind == kLetters.npos) Fail(place, R"(the escapes are \n, \t, \s and \\)");
+    plain.append(text.substr(0, slash)).push_back(kMeanings[kind]);
+  }
+  return plain.append(text);
 }
 
 }  // namespace
 
 KeStringSources KeStringSources::ReadFolder(const std::filesystem::path& folder) {
   KeStringSources sources;
-  for (const auto& file : ListFiles(folder)) {
-    if (file.extension() == ".txt") sources.Add(file, ReadTextFile(file));
+  for (const auto& file : ListFilesRecursively(folder)) {
+    if (file.extension() == ".txt" && !file.filename().string().starts_with('.')) sources.Add(file, ReadTextFile(file));
   }
   return sources;
 }
@@ -29,18 +39,18 @@ void KeStringSources::Add(const std::filesystem::path& file, std::string_view co
   int number = 0;
   for (const std::string& rawLine : Split(content, '\n')) {
     ++number;
-    const std::string line = TrimEnd(rawLine, "\r");
-    if (IsBlank(line) || line.starts_with('#')) continue;
+    const std::string line = Trim(rawLine, " \t\r");
+    if (line.empty() || line.starts_with('#')) continue;
 
     const std::string place = Format("{0}:{1}", file.string(), number);
-    const std::size_t blank = line.find(' ');
-    const std::optional<int> id = ParseInt(line.substr(0, blank));
-    if (!id) throw std::runtime_error(place + ": expected an id, a blank and the text");
+    const std::size_t idEnd = std::min(line.find_first_of(" \t"), line.size());
+    const std::optional<int> id = ParseInt(line.substr(0, idEnd));
+    if (!id) Fail(place, "expected an id, then the text");
     if (const auto [first, isNew] = m_placeOfId.emplace(*id, place); !isNew) {
-      throw std::runtime_error(Format("{0}: text {1} is already at {2}", place, *id, first->second));
+      Fail(place, Format("the id {0} is already used at {1}", *id, first->second));
     }
     Texts& texts = isBuiltin ? AppString : IsStoryTextId(*id) ? StoryString : String;
-    texts[*id] = blank == std::string::npos ? "" : Unescape(line.substr(blank + 1));
+    texts[*id] = Unescape(TrimStart(line.substr(idEnd), " \t"), place);
   }
 }
 

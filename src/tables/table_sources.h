@@ -10,8 +10,7 @@
 
 namespace kest {
 
-// The English texts, by the table they go into. A file has an id and its text on each line; `\n` and `\\` are escapes,
-// and lines that start with `#` are comments. Files named builtin*.txt feed the built-in table.
+// The English texts, by the table they go into. docs/content.md describes the files.
 class KeStringSources {
  public:
   using Texts = std::map<int, std::string>;

@@ -243,15 +243,17 @@ TEST(TableTexts, WordFiltersIgnoreCaseAndEmptyRows) {
 
 TEST(TableTexts, StringFiles) {
   KeStringSources sources;
-  sources.Add("strings/mail.txt", "# note\n\n1 Two\\nlines, #1 \\\\n\r\n2\n20000000  story\n");
+  sources.Add("strings/mail.txt", "# note\n\n1 Two\\nlines, #1 \\\\n\r\n2\n20000000  \\sstory \n");
   sources.Add("strings/builtin_title.txt", "3 Start");
   using Texts = KeStringSources::Texts;
   EXPECT_EQ(sources.String, (Texts{{1, "Two\nlines, #1 \\n"}, {2, ""}}));
   EXPECT_EQ(sources.StoryString, (Texts{{20000000, " story"}}));
   EXPECT_EQ(sources.AppString, (Texts{{3, "Start"}}));
   EXPECT_THAT([&] { sources.Add("a.txt", "\n1 Again"); },
-              ThrowsMessage<std::runtime_error>(HasSubstr("a.txt:2: text 1 is already at strings/mail.txt:3")));
-  EXPECT_THAT([&] { sources.Add("b.txt", "no id"); }, ThrowsMessage<std::runtime_error>(HasSubstr("b.txt:1")));
+              ThrowsMessage<std::runtime_error>(HasSubstr("a.txt:2: the id 1 is already used at strings/mail.txt:3")));
+  for (const char* line : {"no id", "8 unknown \\q", "9 cut off \\"}) {
+    EXPECT_THAT([&] { sources.Add("b.txt", line); }, ThrowsMessage<std::runtime_error>(HasSubstr("b.txt:1")));
+  }
 }
 
 TEST(TableCsv, HandsOverEveryDataLine) {

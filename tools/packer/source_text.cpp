@@ -93,7 +93,7 @@ std::vector<float> Line::ParseNumbers(std::string_view list, std::size_t fewest,
   return numbers;
 }
 
-std::vector<Line> ReadUnsplitLines(const fs::path& file) {
+std::vector<Line> ReadLines(const fs::path& file) {
   const std::string text = ReadTextFile(file);
   std::vector<Line> lines;
   int number = 0;
@@ -101,14 +101,7 @@ std::vector<Line> ReadUnsplitLines(const fs::path& file) {
     ++number;
     const std::string trimmed = Trim(raw, " \t\r");
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    lines.push_back({file.string() + ":" + std::to_string(number), trimmed});
-  }
-  return lines;
-}
-
-std::vector<Line> ReadLines(const fs::path& file) {
-  std::vector<Line> lines = ReadUnsplitLines(file);
-  for (Line& line : lines) {
+    Line& line = lines.emplace_back(Line{file.string() + ":" + std::to_string(number), trimmed});
     SplitIntoWords(line);
     if (line.words.empty()) line.Fail("a line cannot hold only options");
   }

@@ -43,9 +43,7 @@ struct Line {
   std::vector<float> ParseNumbers(std::string_view list, std::size_t fewest, std::size_t most) const;
 };
 
-// Blank lines and those starting with '#' are skipped.
-std::vector<Line> ReadUnsplitLines(const std::filesystem::path& file);
-// The same, with words and options. Double quotes keep spaces inside a word.
+// Blank lines and those starting with '#' are skipped. Double quotes keep spaces inside a word.
 std::vector<Line> ReadLines(const std::filesystem::path& file);
 
 }  // namespace kest::packer
