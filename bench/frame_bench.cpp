@@ -1,0 +1,100 @@
+#include <benchmark/benchmark.h>
+
+#include "allocations.h"
+#include "engine/async/main_loop.h"
+#include "engine/layout/layout.h"
+#include "engine/render/canvas.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/frame_stats.h"
+#include "engine/render/image.h"
+#include "engine/render/painter.h"
+#include "engine/render/text.h"
+
+namespace kest {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+Ref<Sprite> PlainSprite() { return Sprite::FromTexture(MakeRef<Texture>(Bitmap::Filled(64, 64, {1, 0.8f, 0.3f}))); }
+
+// A grid of framed cells, each clipping an icon and a label. Returns the last label.
+Handle<Text> BuildWidgets(int count) {
+  const Handle<Node> screen = Node::Create("Screen");
+  screen->Add<Canvas>();
+  screen->Add<Panel>()->SetColor({0.1f, 0.15f, 0.3f});
+  screen->Add<Layout>()->Edit() = {.kind = LayoutKind::Grid, .gap = {2, 2}, .columns = 10};
+  const std::array icons{PlainSprite(), PlainSprite(), PlainSprite()};
+  Handle<Text> label;
+  for (int i = 0; i < count; ++i) {
+    const Handle<Node> cell = Node::Create("Cell", screen);
+    cell->Add<Panel>()->EditStyle() = {.radius = 8, .bottom = {0.7f, 0.7f, 0.8f}, .borderWidth = 1};
+    cell->Add<ClipMask>();
+    cell->Add<Layout>()->Edit() = {.kind = LayoutKind::Row, .padding = {2, 2, 2, 2}};
+    const Handle<Node> icon = Node::Create("Icon", cell);
+    icon->SetSize({16, 16});
+    icon->Add<Image>()->SetSprite(icons[i % icons.size()]);
+    label = Node::Create("Label", cell)->Add<Text>();
+    label->EditFormat().size = 15;
+    label->SetColor(kBlack);
+    label->SetText(std::to_string(i * 17));
+  }
+  return label;
+}
+
+// Times all of a frame but the graphics driver's share, and counts the work in it.
+void RunFrames(benchmark::State& state, const std::function<void()>& change = [] {}) {
+  Display display({.headless = true});
+  MainLoop::Tick(kFrameSeconds);
+  FrameStats() = {};
+  display.Present();
+  state.counters["drawCalls"] = FrameStats().drawCalls;
+
+  FrameStats() = {};
+  const std::int64_t before = bench::Allocations();
+  for (auto _ : state) {
+    change();
+    MainLoop::Tick(kFrameSeconds);
+    display.GetPainter().Begin();
+    PaintScene(display.GetPainter());
+  }
+  const std::int64_t allocations = bench::Allocations() - before;
+  state.counters["allocations"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+  state.counters["layouts"] = benchmark::Counter(FrameStats().layouts, benchmark::Counter::kAvgIterations);
+  state.counters["meshes"] = benchmark::Counter(FrameStats().meshesBuilt, benchmark::Counter::kAvgIterations);
+  MainLoop::Shutdown();
+}
+
+void StillScreenOf500Widgets(benchmark::State& state) {
+  BuildWidgets(500);
+  RunFrames(state);
+}
+BENCHMARK(StillScreenOf500Widgets)->Unit(benchmark::kMicrosecond);
+
+void OneOf500LabelsChanging(benchmark::State& state) {
+  const Handle<Text> label = BuildWidgets(500);
+  int count = 0;
+  RunFrames(state, [&] { label->SetText(std::to_string(++count % 1000)); });
+}
+BENCHMARK(OneOf500LabelsChanging)->Unit(benchmark::kMicrosecond);
+
+void Opening500Widgets(benchmark::State& state) {
+  for (auto _ : state) {
+    BuildWidgets(500);
+    DrawList();
+    MainLoop::Shutdown();
+  }
+}
+BENCHMARK(Opening500Widgets)->Unit(benchmark::kMillisecond);
+
+// With the driver's share, which on a machine without a GPU is nearly all of it.
+void Capturing500Widgets(benchmark::State& state) {
+  Display display({.headless = true});
+  BuildWidgets(500);
+  display.Capture();
+  for (auto _ : state) display.Capture();
+  MainLoop::Shutdown();
+}
+BENCHMARK(Capturing500Widgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace kest
