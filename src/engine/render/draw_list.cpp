@@ -10,6 +10,8 @@
 namespace kest {
 namespace {
 
+constexpr float kLargeArea = kCanvasSize.x * kCanvasSize.y / 10;
+
 enum class Role { None, Graphic, Canvas, Group, Mask };
 
 // Remembered by class, since a cast for each component would be most of the cost of sorting.
@@ -169,9 +171,11 @@ void PaintScene(Painter& painter) {
     if (item.alpha <= 0 || item.clip.rect.IsEmpty() || !graphic.IsAlive()) continue;
     const Mesh& mesh = graphic.GetMesh();
     const Affine& toWorld = graphic.GetNode()->LocalToWorld();
-    if (BoxAround(toWorld, graphic.MeshBounds()).Intersection(item.clip.rect).IsEmpty()) continue;
+    const Rect covered = BoxAround(toWorld, graphic.MeshBounds()).Intersection(item.clip.rect);
+    if (covered.IsEmpty()) continue;
+    const bool isLarge = covered.Width() * covered.Height() > kLargeArea;
     const Color tint = graphic.tint.WithAlpha(graphic.tint.a * item.alpha);
-    painter.Add(mesh, {toWorld, tint, item.clip, graphic.blend, graphic.effect});
+    painter.Add(mesh, {toWorld, tint, item.clip, graphic.blend, graphic.effect, isLarge});
   }
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 // Room around a shape for its anti-aliased edge, even in a small window.
 constexpr float kEdgeRoom = 2;
+constexpr float kSmallestHole = 40;
 
 Rect Around(Vec2 center, Vec2 size) { return {center - size / 2, center + size / 2}; }
 
@@ -73,7 +74,21 @@ void CutToFill(Mesh& mesh, const Rect& rect, FillMethod method, float amount) {
   }
 }
 
-void AddShape(Mesh& mesh, const Rect& rect, Paint paint, Color top, Color bottom) {
+// The frame between two half sizes. It saves filling the middle of a large border or shadow.
+void AddHollow(Mesh& mesh, Vec2 center, Vec2 outer, Vec2 inner, Color color) {
+  const std::array<Vec2, 4> corners{{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}};
+  const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    for (const Vec2 half : {outer, inner}) mesh.AddVertex(center + half * corners[i], half * corners[i], color);
+    const std::uint32_t here = first + 2 * i;
+    const std::uint32_t next = first + 2 * ((i + 1) % 4);
+    mesh.AddTriangle(here, next, next + 1);
+    mesh.AddTriangle(here, next + 1, here + 1);
+  }
+}
+
+// Nothing of it shows further than `depth` inside its edge.
+void AddShape(Mesh& mesh, const Rect& rect, Paint paint, Color top, Color bottom, float depth = kUnbounded) {
   if (rect.IsEmpty() || (top.a <= 0 && bottom.a <= 0)) return;
   paint.halfSize = rect.Size() / 2;
   paint.radius = std::clamp(paint.radius, 0.0f, std::min(paint.halfSize.x, paint.halfSize.y));
@@ -83,6 +98,9 @@ void AddShape(Mesh& mesh, const Rect& rect, Paint paint, Color top, Color bottom
   const float room = plain ? 0 : kEdgeRoom + paint.softness / 2;
   const Vec2 half = paint.halfSize + Vec2{room, room};
   mesh.Use(paint);
+  const float rim = depth + paint.radius + kEdgeRoom;
+  const Vec2 inner = paint.halfSize - Vec2{rim, rim};
+  if (std::min(inner.x, inner.y) > kSmallestHole / 2) return AddHollow(mesh, rect.Center(), half, inner, top);
   mesh.AddRect(Around(rect.Center(), half * 2), {-half, half}, bottom);
   for (Vertex& vertex : std::span(mesh.vertices).last(4).subspan(1, 2)) vertex.color = top;
 }
@@ -140,8 +158,10 @@ void Panel::BuildPicture(Mesh& mesh) {
   const Rect rect = GetNode()->LocalRect();
   const Color fade = kWhite.WithAlpha(GetColor().a);
   const Color shadow = style_.shadowColor * fade;
+  const bool opaque = std::min({fade.a, style_.top.a, style_.bottom.a}) >= 1;
   AddShape(mesh, Around(rect.Center() + style_.shadowOffset, rect.Size()),
-           {.radius = style_.radius, .softness = 2 * style_.shadowBlur}, shadow, shadow);
+           {.radius = style_.radius, .softness = 2 * style_.shadowBlur}, shadow, shadow,
+           opaque ? style_.shadowOffset.Length() : kUnbounded);
 
   // Under an opaque border the fill stops short of the edge, where it would show as a fringe.
   const float inset = style_.borderColor.a >= 1 ? style_.borderWidth / 2 : 0;
@@ -150,7 +170,7 @@ void Panel::BuildPicture(Mesh& mesh) {
   if (GetSprite()) Image::BuildPicture(mesh);
   if (style_.borderWidth <= 0) return;
   const Color border = style_.borderColor * fade;
-  AddShape(mesh, rect, {.radius = style_.radius, .stroke = style_.borderWidth}, border, border);
+  AddShape(mesh, rect, {.radius = style_.radius, .stroke = style_.borderWidth}, border, border, style_.borderWidth);
 }
 
 KEST_REGISTER(RawImage, Graphic) {

@@ -1,6 +1,9 @@
 #include "engine/render/painter.h"
 
 #include <GLES3/gl3.h>
+#include <fmt/core.h>
+
+#include <bit>
 
 #include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
@@ -33,10 +36,21 @@ struct GpuVertex {
   Rect roundClip;
 };
 
+// What a shader has to be able to do.
+struct Features {
+  int units = 0;
+  bool shapes = false;
+  bool extras = false;
+  bool filter = false;
+
+  auto operator<=>(const Features&) const = default;
+};
+
 struct Batch {
-  bool filtered = false;
+  Features features;
+  // Takes nothing that would add to its features.
+  bool exclusive = false;
   std::size_t firstIndex = 0;
-  int textureCount = 0;
   std::array<Texture*, shaders::kTextureUnits> textures{};
 };
 
@@ -47,17 +61,22 @@ Bytes4 ToBytes(const Color& color) {
   return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
 }
 
-GLuint Compile(GLenum type, std::initializer_list<const char*> sources) {
+GLuint Compile(GLenum type, const Features& features, const char* body) {
+  const std::string source = fmt::format(
+      "#version 300 es\n#define UNITS {}\n#define SHAPES {:d}\n#define EXTRAS {:d}\n#define FILTER {:d}\n"
+      "precision highp float;\nprecision highp int;\n{}",
+      features.units, features.shapes, features.extras, features.filter, body);
+  const char* text = source.c_str();
   const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, static_cast<GLsizei>(sources.size()), sources.begin(), nullptr);
+  glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
   return shader;
 }
 
-GLuint MakeProgram(const char* sampling, int textureUnits) {
+GLuint MakeProgram(const Features& features) {
   const GLuint program = glCreateProgram();
-  for (const GLuint shader : {Compile(GL_VERTEX_SHADER, {shaders::kHeader, shaders::kVertex}),
-                              Compile(GL_FRAGMENT_SHADER, {shaders::kHeader, sampling, shaders::kFragment})}) {
+  for (const GLuint shader : {Compile(GL_VERTEX_SHADER, features, shaders::kVertex),
+                              Compile(GL_FRAGMENT_SHADER, features, shaders::kFragment)}) {
     glAttachShader(program, shader);
     glDeleteShader(shader);
   }
@@ -72,7 +91,7 @@ GLuint MakeProgram(const char* sampling, int textureUnits) {
   glUseProgram(program);
   std::array<GLint, shaders::kTextureUnits> units;
   std::iota(units.begin(), units.end(), 0);
-  glUniform1iv(glGetUniformLocation(program, "pages"), textureUnits, units.data());
+  glUniform1iv(glGetUniformLocation(program, "pages"), features.units, units.data());
   glUniform2f(glGetUniformLocation(program, "halfCanvas"), kCanvasRect.max.x, kCanvasRect.max.y);
   return program;
 }
@@ -96,6 +115,13 @@ void DescribeVertices() {
 bool NeedsFilter(const Paint& paint, const Effect& effect) {
   return paint.kind == Paint::Kind::Picture && paint.texture &&
          (effect.tone == Tone::Pixelate || (effect.blur != Blur::None && effect.blurRadius > 0));
+}
+
+Features FeaturesOf(const Paint& paint, const Effect& effect, const Clip& clip) {
+  return {.units = paint.texture ? 1 : 0,
+          .shapes = paint.kind == Paint::Kind::Shape,
+          .extras = effect.tone != Tone::None || effect.recolor != Recolor::None || clip.radius > 0,
+          .filter = NeedsFilter(paint, effect)};
 }
 
 // Keeps a blur from reading the sprite's neighbours in the atlas.
@@ -133,34 +159,48 @@ GpuVertex Prototype(const Mesh& mesh, int paintIndex, const Effect& effect, cons
 }  // namespace
 
 struct Painter::Parts {
-  GLuint plainProgram = MakeProgram(shaders::kPlainSampling, shaders::kTextureUnits);
-  GLuint filteredProgram = 0;
+  std::map<Features, GLuint> programs;
   std::vector<GpuVertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<Batch> batches;
   std::vector<GpuVertex> prototypes;
 
   // The texture's unit in the last batch, which is a new one if the old could not take it.
-  std::uint8_t Reserve(Texture* texture, bool filtered) {
-    if (!batches.empty() && batches.back().filtered == filtered) {
-      if (!texture) return kNoTexture;
-      Batch& batch = batches.back();
-      for (int unit = 0; unit < batch.textureCount; ++unit) {
-        if (batch.textures[unit] == texture) return unit;
-      }
-      if (batch.textureCount < (filtered ? 1 : shaders::kTextureUnits)) {
-        batch.textures[batch.textureCount] = texture;
-        return batch.textureCount++;
-      }
+  std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive) {
+    const auto takes = [&](const Batch& batch) {
+      if (exclusive || batch.exclusive) return batch.features == needs && batch.textures[0] == texture;
+      return !texture || std::ranges::count(batch.textures, texture) > 0 || !batch.textures.back();
+    };
+    if (batches.empty() || !takes(batches.back())) batches.push_back({.firstIndex = indices.size()});
+
+    Batch& batch = batches.back();
+    batch.exclusive |= exclusive;
+    batch.features.shapes |= needs.shapes;
+    batch.features.extras |= needs.extras;
+    batch.features.filter |= needs.filter;
+    if (!texture) return kNoTexture;
+    for (int unit = 0; unit < batch.features.units; ++unit) {
+      if (batch.textures[unit] == texture) return unit;
     }
-    batches.push_back({.filtered = filtered, .firstIndex = indices.size()});
-    return Reserve(texture, filtered);
+    batch.textures[batch.features.units] = texture;
+    return batch.features.units++;
+  }
+
+  // Mixed batches are rounded up to a few programs, since each takes a moment to compile.
+  GLuint ProgramFor(const Batch& batch) {
+    Features features = batch.features;
+    if (!batch.exclusive) {
+      features.shapes = true;
+      features.units = std::bit_ceil<unsigned>(std::max(features.units, 2));
+    }
+    GLuint& program = programs[features];
+    if (!program) program = MakeProgram(features);
+    return program;
   }
 
   void Draw(const Batch& batch, std::size_t endIndex) {
-    if (batch.filtered && !filteredProgram) filteredProgram = MakeProgram(shaders::kFilteredSampling, 1);
-    glUseProgram(batch.filtered ? filteredProgram : plainProgram);
-    for (int unit = 0; unit < batch.textureCount; ++unit) {
+    glUseProgram(ProgramFor(batch));
+    for (int unit = 0; unit < batch.features.units; ++unit) {
       glActiveTexture(GL_TEXTURE0 + unit);
       batch.textures[unit]->Bind();
     }
@@ -172,6 +212,8 @@ struct Painter::Parts {
 
 // The GL objects end with the context.
 Painter::Painter() : parts_(std::make_unique<Parts>()) {
+  // A driver that refuses our shaders should say so now, not in every frame.
+  parts_->ProgramFor({});
   currentContext = ++paintersMade;
   GLuint vertexArray = 0;
   glGenVertexArrays(1, &vertexArray);
@@ -219,7 +261,9 @@ void Painter::Add(const Mesh& mesh, const State& state) {
   for (const std::uint32_t index : mesh.indices) {
     if (const int paintIndex = mesh.vertices.at(index).paint; paintIndex != lastPaint) {
       const Paint& paint = mesh.paints[paintIndex];
-      unit = parts.Reserve(paint.texture.Get(), NeedsFilter(paint, effectOf(paint)));
+      const Features needs = FeaturesOf(paint, effectOf(paint), state.clip);
+      unit = parts.Reserve(paint.texture.Get(), needs,
+                           needs.filter || (state.isLarge && paint.kind != Paint::Kind::Glyph));
       lastPaint = paintIndex;
     }
     parts.vertices[base + index].modes[0] = unit;

@@ -10,7 +10,8 @@ namespace kest {
 
 class Mesh;
 
-// Turns meshes into as few draw calls as it can: only running out of texture units, or a blur, starts a new one.
+// Turns meshes into as few draw calls as it can: only running out of texture units, a blur or something large
+// starts a new one.
 // Needs a current GL context for as long as it lives.
 class Painter {
  public:
@@ -20,6 +21,8 @@ class Painter {
     Clip clip;
     Blend blend = Blend::Normal;
     Effect effect;
+    // Worth a draw call of its own with a simpler shader: without a GPU, every pixel pays for every branch.
+    bool isLarge = false;
   };
 
   Painter();

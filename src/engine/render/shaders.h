@@ -4,8 +4,6 @@ namespace kest::shaders {
 
 inline constexpr int kTextureUnits = 8;
 
-inline constexpr char kHeader[] = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-
 inline constexpr char kVertex[] = R"(
 uniform vec2 halfCanvas;
 layout(location = 0) in vec4 aPlace;  // world position, texture coordinates
@@ -34,24 +32,20 @@ void main() {
 }
 )";
 
-// The two programs differ only in this function, so that ordinary drawing does not pay for the loops of a blur.
-inline constexpr char kPlainSampling[] = R"(
-uniform sampler2D pages[8];
-vec4 Sample(vec2 uv, ivec4 modes, vec4 bounds, vec4 levels) {
-  int unit = modes.x;
-  if (unit > 7) return vec4(1.0);
-  if (unit < 4) {
-    if (unit < 2) { if (unit == 0) return texture(pages[0], uv); else return texture(pages[1], uv); }
-    if (unit == 2) return texture(pages[2], uv); else return texture(pages[3], uv);
-  }
-  if (unit < 6) { if (unit == 4) return texture(pages[4], uv); else return texture(pages[5], uv); }
-  if (unit == 6) return texture(pages[6], uv); else return texture(pages[7], uv);
-}
-)";
+// Compiled for what a batch uses: UNITS textures, and SHAPES, EXTRAS (effects, round masks) and FILTER as 0 or 1.
+inline constexpr char kFragment[] = R"(
+in vec4 place, color;
+flat in vec4 recolor, shape, levels, clip, roundClip;
+flat in ivec4 modes;
+out vec4 result;
 
-inline constexpr char kFilteredSampling[] = R"(
-uniform sampler2D pages[1];
-vec4 Sample(vec2 uv, ivec4 modes, vec4 bounds, vec4 levels) {
+#if UNITS > 0
+uniform sampler2D pages[UNITS];
+#endif
+
+#if FILTER
+vec4 Sample(vec2 uv) {
+  vec4 bounds = shape;
   vec2 texel = 1.0 / vec2(textureSize(pages[0], 0));
   if (modes.z == 4) {
     vec2 block = texel * (1.0 + 15.0 * levels.y);
@@ -67,13 +61,25 @@ vec4 Sample(vec2 uv, ivec4 modes, vec4 bounds, vec4 levels) {
   }
   return sum / float((2 * taps + 1) * (2 * taps + 1));
 }
-)";
-
-inline constexpr char kFragment[] = R"(
-in vec4 place, color;
-flat in vec4 recolor, shape, levels, clip, roundClip;
-flat in ivec4 modes;
-out vec4 result;
+#else
+#define TRY(unit) if (modes.x == unit) texel = texture(pages[unit], uv);
+vec4 Sample(vec2 uv) {
+  vec4 texel = vec4(1.0);
+#if UNITS > 0
+  TRY(0)
+#endif
+#if UNITS > 1
+  TRY(1)
+#endif
+#if UNITS > 2
+  TRY(2) TRY(3)
+#endif
+#if UNITS > 4
+  TRY(4) TRY(5) TRY(6) TRY(7)
+#endif
+  return texel;
+}
+#endif
 
 float BoxDistance(vec2 point, vec2 halfSize, float radius) {
   vec2 corner = abs(point) - halfSize + radius;
@@ -102,14 +108,14 @@ void main() {
   int kind = modes.y & 3;
 
   vec4 c = color;
-  if (kind == 2) {
+  if (SHAPES > 0 && kind == 2) {
     float depth = -BoxDistance(place.zw, shape.xy, shape.z);
     float coverage = Coverage(depth, max(uvPerPixel, levels.x));
     if (levels.x > 0.0) coverage = smoothstep(0.0, 1.0, coverage);
     if (shape.w > 0.0) coverage *= Coverage(shape.w - depth, uvPerPixel);
     c.a *= coverage;
-  } else {
-    vec4 texel = Sample(place.zw, modes, shape, levels);
+  } else if (UNITS > 0) {
+    vec4 texel = Sample(place.zw);
     if (kind == 1) {
       // The edge may not reach past the end of the field, or tiny text would show its quads.
       float edgeWidth = min(max(uvPerPixel * shape.y, levels.x), shape.x - 2.0 * shape.w);
@@ -118,11 +124,11 @@ void main() {
       c *= vec4(texel.rgb / max(texel.a, 0.001), texel.a);
     }
   }
-  if (modes.z + modes.w > 0) c = ApplyEffect(c);
+  if (EXTRAS > 0 && modes.z + modes.w > 0) c = ApplyEffect(c);
 
   vec2 inside = step(clip.xy, place.xy) * step(place.xy, clip.zw);
   c.a *= inside.x * inside.y;
-  if (levels.w > 0.0) {
+  if (EXTRAS > 0 && levels.w > 0.0) {
     vec2 halfSize = 0.5 * (roundClip.zw - roundClip.xy);
     c.a *= Coverage(-BoxDistance(place.xy - roundClip.xy - halfSize, halfSize, levels.w), abs(alongX.x));
   }

@@ -185,7 +185,7 @@ TEST_F(DrawingTest, EverythingIsDrawnInOneCall) {
   EXPECT_EQ(FrameStats().meshesBuilt + FrameStats().sorts, 0);
 }
 
-TEST_F(DrawingTest, ManyTexturesAndABlurKeepTheirOrderInALetterboxedWindow) {
+TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   Screenshot();
   Display::Current()->Resize(800, 640);
   Handle<RawImage> last;
@@ -197,10 +197,17 @@ TEST_F(DrawingTest, ManyTexturesAndABlurKeepTheirOrderInALetterboxedWindow) {
   blurred->SetSprite(Sprite::Load("Art/flag"));
   blurred->effect = {.blur = Blur::Fast, .blurRadius = 6};
   Put("beyond", nullptr, {360, 0});
+  const Handle<Panel> large = Put<Panel>("large", nullptr, {0, -400}, kGreen);
+  large->GetNode()->SetSize({600, 300});
+  large->EditStyle() = {
+      .radius = 20, .borderWidth = 8, .borderColor = kRed, .shadowColor = kBlue, .shadowOffset = {0, -60}};
 
   const Bitmap picture = Screenshot();
   for (int i = 0; i <= 9; ++i) EXPECT_EQ(ColorAt(picture, {i * 50.0f - 275, 0}), std::to_string(i) + "09");
   EXPECT_EQ(ColorAt(picture, {0, 310}), "630");
+  EXPECT_EQ(ColorAt(picture, {0, -400}), "090");
+  EXPECT_EQ(ColorAt(picture, {-296, -400}), "900");
+  EXPECT_EQ(ColorAt(picture, {0, -556}), "009");
   EXPECT_EQ(ColorAt(picture, {350, 0}), "999");
   EXPECT_EQ(ColorAt(picture, {370, 0}), "000");
   EXPECT_EQ(Display::Current()->WindowToWorld({220, 0}), (Vec2{-360, 640}));
