@@ -13,6 +13,8 @@
 
 namespace kest {
 
+struct InputEvent;
+
 class DriverError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -43,6 +45,8 @@ class Driver {
 
   // Starts the game, as `kest` does. Without it the stage is empty, and every packed asset is at hand.
   void Launch();
+  // Launches if need be, and takes an existing account to the lobby.
+  void Login();
   // Runs one line of kest-drive's language.
   void Execute(std::string_view line, std::ostream& output);
 
@@ -61,6 +65,8 @@ class Driver {
   void PointerDown(Vec2 position);
   void PointerMove(Vec2 position);
   void PointerUp();
+  // Runs frames until the event has been handled.
+  void Send(const InputEvent& event);
 
   void Frame();
   void Step(double seconds);
@@ -84,6 +90,7 @@ class Driver {
  private:
   struct Parts;
 
+  void Deliver();
   Vec2 Reach(std::string_view name);
   void TapAt(Vec2 position);
   void DragFrom(Vec2 position, Vec2 distance);

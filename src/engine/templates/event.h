@@ -24,16 +24,19 @@ class BoundHandlers {
   };
 
   const std::vector<Call>& Calls() const { return calls_; }
+  bool HasValue() const { return hasValue_; }
   void Bind(Call call) { calls_.push_back(std::move(call)); }
   void Unbind() { calls_.clear(); }
   void CopyFrom(const BoundHandlers& other, const Remap& remap);
 
  protected:
+  explicit BoundHandlers(bool hasValue) : hasValue_(hasValue) {}
   void InvokeBound(const std::string& value) const;
   static std::string AsText(float value);
 
  private:
   std::vector<Call> calls_;
+  bool hasValue_;
 };
 
 // An event that templates can bind, once it is listed as a field: `m_onLongPress="OnHold"`, or "OnHold(3)".
@@ -41,6 +44,8 @@ class BoundHandlers {
 template <class T = Unit>
 class Event : public BoundHandlers {
  public:
+  Event() : BoundHandlers(!std::is_same_v<T, Unit>) {}
+
   void Invoke(T value = {}) const {
     if (!Calls().empty()) InvokeBound(ValueText(value));
     listeners_.OnNext(std::move(value));

@@ -24,6 +24,7 @@ class Clickable : public Selectable, public ClickHandler {
 
  protected:
   virtual void OnClicked() = 0;
+  void OnEnable() override;
 };
 
 class Button : public Clickable {

@@ -78,7 +78,7 @@ class InputField : public Selectable, public DragHandler, public KeyHandler {
   std::u32string Shown() const;
   int ShownOffset(int position) const;
   void Redraw();
-  void KeepCaretInView();
+  void KeepInView(const Rect& caret);
 
   Handle<Text> label_;
   Handle<Text> placeholder_;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,6 @@ class ListView : public Scroller {
  protected:
   // How many items stand side by side.
   virtual int Lanes() { return 1; }
-  virtual bool StretchesItems() const { return true; }
   float Breadth() const;
   Vec2 MeasureFirstKind();
 
@@ -117,12 +117,13 @@ class ListView : public Scroller {
   bool HasLine(int number) const;
   std::optional<Line> MakeLine(int number);
   float PlaceAcross(Node& item, int lane);
-  void Release(const Line& line);
+  void Release(std::span<const Handle<Node>> items);
   void ReleaseAll();
-  void RebuildFrom(int number, float start);
+  void RebuildFrom(int index, float start);
   void Shift(float distance);
   void Fill();
   void PlaceAlong();
+  void DropLinesOutOfView();
   float EdgeDistance() const;
   float SnapDistance(const Line& line) const;
   void UpdateSnap();
@@ -142,7 +143,7 @@ class ListView : public Scroller {
   std::optional<int> snapTarget_;
   bool resized_ = false;
   bool samples_ = false;
-  bool filling_ = false;
+  bool pinnedToEnd_ = false;
 };
 
 // A list of equal cells in rows. The cell of an index is in row index / Columns().
@@ -154,7 +155,6 @@ class GridView : public ListView {
 
  protected:
   int Lanes() override;
-  bool StretchesItems() const override { return false; }
 
  private:
   // When zero, as many as fit.

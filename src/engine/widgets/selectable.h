@@ -39,6 +39,7 @@ class Selectable : public Component, public PressHandler, public HoverHandler {
  private:
   SelectionState WantedState() const;
   void RefreshState();
+  void MoveFace(float distance);
   void ClearLook();
   void ApplyLook(const Node& node, SelectionState state);
 

@@ -27,6 +27,7 @@ class Toggle : public Clickable {
 
  private:
   void Set(bool isOn, bool notify);
+  void SwitchOthersOff(bool notify);
   void ShowValue();
 
   bool isOn_ = false;

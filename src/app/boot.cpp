@@ -1,0 +1,30 @@
+#include "app/boot.h"
+
+#include "core/config/config.h"
+#include "engine/resources/content.h"
+#include "engine/scene/scenes.h"
+#include "engine/templates/template.h"
+
+namespace kest {
+namespace {
+
+constexpr const char* kFirstScene = "Title";
+
+void ApplySetting(std::string_view setting) {
+  const std::size_t equals = setting.find('=');
+  if (equals == setting.npos) throw std::invalid_argument("a setting is written Key=Value");
+  KeConfigManager::Current().Set(setting.substr(0, equals), setting.substr(equals + 1));
+}
+
+}  // namespace
+
+Disposable BootGame(std::span<const std::string> settings) {
+  const Disposable assets = Content::MountApp();
+  for (const std::string& setting : settings) ApplySetting(setting);
+  // TODO(KeTitleProcess): SetTextLookup to the game's string tables, and a click sound on Clickable::OnAnyClick.
+  Scenes::SetBuilder(&BuildScene);
+  Scenes::Load(kFirstScene);
+  return assets;
+}
+
+}  // namespace kest

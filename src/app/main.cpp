@@ -1,0 +1,71 @@
+#include <iostream>
+
+#include "app/boot.h"
+#include "app/preview.h"
+#include "engine/async/main_loop.h"
+#include "engine/input/desktop.h"
+#include "engine/io/files.h"
+#include "engine/render/display.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kest [--data DIR] [--set Key=Value]... [--show TEMPLATE]\n"
+    "  --data  where to keep the player's files\n"
+    "  --set   overrides a build setting\n"
+    "  --show  shows one template as authored, in place of the game\n";
+constexpr int kBadUsage = 2;
+
+struct Options {
+  std::vector<std::string> settings;
+  std::string shown;
+};
+
+std::optional<Options> ReadOptions(std::span<char*> arguments) {
+  Options options;
+  for (; arguments.size() >= 2; arguments = arguments.subspan(2)) {
+    const std::string_view name = arguments[0];
+    if (name == "--data") {
+      kest::SetDataFolder(arguments[1]);
+    } else if (name == "--set") {
+      options.settings.emplace_back(arguments[1]);
+    } else if (name == "--show") {
+      options.shown = arguments[1];
+    } else {
+      return std::nullopt;
+    }
+  }
+  return arguments.empty() ? std::optional(options) : std::nullopt;
+}
+
+void Play(const Options& options) {
+  using namespace kest;
+  Display display;
+  // The scene goes before the window that its textures live in, even when something throws.
+  CompositeDisposable untilExit;
+  untilExit.Add(Disposable(&MainLoop::Shutdown));
+  if (options.shown.empty()) {
+    BootGame(options.settings);
+  } else {
+    Preview::MountContent();
+    Preview::Show(options.shown, Preview::CreateStage());
+  }
+  RunInWindow(display);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ReadOptions({argv + 1, argv + argc});
+  if (!options) {
+    std::cerr << kUsage;
+    return kBadUsage;
+  }
+  try {
+    Play(*options);
+    return EXIT_SUCCESS;
+  } catch (const std::exception& error) {
+    std::cerr << "kest: " << error.what() << '\n';
+    return EXIT_FAILURE;
+  }
+}

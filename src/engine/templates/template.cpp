@@ -1,0 +1,76 @@
+#include "engine/templates/template.h"
+
+#include <fmt/core.h>
+
+#include "engine/base/log.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/bindings.h"
+#include "engine/templates/builder.h"
+#include "engine/templates/expander.h"
+
+namespace kest {
+
+Ref<Template> Template::Find(std::string_view path) {
+  const std::optional<std::string> located = LocateTemplate(path);
+  return located ? Resources::Load<Template>(*located) : nullptr;
+}
+
+Ref<Template> Template::Load(std::string_view path) {
+  const std::optional<std::string> xml = Resources::Read(path);
+  return xml ? Parse(*xml, path) : nullptr;
+}
+
+Ref<Template> Template::Parse(std::string_view xml, std::string_view file) {
+  const Ref<Template> parsed = MakeRef<Template>();
+  parsed->name_ = std::filesystem::path(file).stem();
+  parsed->root_ = std::make_shared<Element>(Expand(Element::Parse(xml, file)));
+  return parsed;
+}
+
+bool Template::IsScene() const { return root_->tag == "Scene"; }
+bool Template::IsData() const { return root_->tag == "Data"; }
+
+Handle<Node> Template::Instantiate(Handle<Node> parent, Instance instance) const {
+  const Handle<Node> root = BuildNodes({root_.get(), 1}, parent, instance).front();
+  root->SetName(name_ + "(Clone)");
+  root->Awaken();
+  return root;
+}
+
+void Template::InstantiateAsScene(Instance instance) const {
+  for (const Handle<Node> root : BuildNodes(root_->children, nullptr, instance)) {
+    if (root) root->Awaken();
+  }
+}
+
+void Template::Fill(const std::type_info& type, void* record) const {
+  const TypeInfo* info = TypeInfo::Find(type);
+  if (!info) throw std::invalid_argument(fmt::format("{} is no registered record", TypeName(type)));
+  if (!IsData()) throw std::invalid_argument(fmt::format("the root of {} is not Data", name_));
+  FillRecord(*root_, *info, record);
+}
+
+void ParseField(std::string_view text, Ref<Template>& value) {
+  value = Template::Find(text);
+  if (!value) throw std::invalid_argument(fmt::format("there is no template \"{}\"", text));
+}
+
+Handle<Node> Instantiate(std::string_view path, Handle<Node> parent, Instance instance) {
+  if (const Ref<Template> found = Template::Find(path)) return found->Instantiate(parent, instance);
+  LogError(fmt::format("there is no template \"{}\"", path));
+  return nullptr;
+}
+
+void BuildScene(std::string_view name) {
+  Ref<Template> scene;
+  ParseField(fmt::format("Scenes/{}", name), scene);
+  scene->InstantiateAsScene();
+}
+
+void ReadDataAsset(std::string_view path, const std::type_info& type, void* record) {
+  Ref<Template> data;
+  ParseField(path, data);
+  data->Fill(type, record);
+}
+
+}  // namespace kest

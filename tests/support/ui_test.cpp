@@ -1,0 +1,38 @@
+#include "support/ui_test.h"
+
+#include "engine/resources/resources.h"
+#include "engine/templates/template.h"
+
+namespace kest::test {
+
+class UiTest::Files : public ResourceSource {
+ public:
+  bool Contains(std::string_view path) const override { return texts.contains(path); }
+  std::optional<std::string> Read(std::string_view path) const override {
+    return Contains(path) ? std::optional(texts.find(path)->second) : std::nullopt;
+  }
+  std::vector<std::string> Paths() const override {
+    std::vector<std::string> paths;
+    for (const auto& [path, text] : texts) paths.push_back(path);
+    return paths;
+  }
+
+  std::map<std::string, std::string, std::less<>> texts;
+};
+
+UiTest::UiTest(DriverOptions options)
+    : Driver(std::move(options)), files_(std::make_shared<Files>()), mount_(Resources::Mount(files_)) {}
+
+UiTest::~UiTest() { mount_.Dispose(); }
+
+Handle<Node> UiTest::Build(std::string_view xml) {
+  const Handle<Node> root = Template::Parse(xml, "Inline.xml")->Instantiate(Stage());
+  Frame();
+  return root;
+}
+
+void UiTest::AddTemplate(std::string_view path, std::string xml) {
+  files_->texts[std::string(path).append(Template::kExtension)] = std::move(xml);
+}
+
+}  // namespace kest::test

@@ -1,0 +1,52 @@
+#include <fmt/core.h>
+
+#include <ostream>
+
+#include "engine/text/strings.h"
+#include "tools/driver/driver.h"
+
+namespace kest {
+namespace {
+
+// Numbers come last, so that a name may hold spaces.
+double TakeNumber(std::string& arguments) {
+  const std::size_t start = arguments.rfind(' ') + 1;
+  const std::optional<double> number = ParseDouble(std::string_view(arguments).substr(start));
+  if (!number || !(std::abs(*number) <= INT32_MAX)) throw DriverError("a number is missing");
+  arguments = Trim(arguments.substr(0, start));
+  return *number;
+}
+
+}  // namespace
+
+void Driver::Execute(std::string_view line, std::ostream& output) {
+  const std::string text = Trim(line);
+  if (text.empty() || text.starts_with('#')) return;
+  const std::string command = text.substr(0, text.find(' '));
+  std::string rest = Trim(text.substr(command.size()));
+
+  if (command == "tap") return Tap(rest);
+  if (command == "type") return Type(Replace(Replace(rest, "\\n", "\n"), "\\b", "\b"));
+  if (command == "back") return Back();
+  if (command == "wait") return void(Wait(rest));
+  if (command == "step") return Step(TakeNumber(rest));
+  if (command == "login") return Login();
+  if (command == "show") return void(Show(rest));
+  if (command == "shot") return Shot(rest);
+  if (command == "tree") {
+    output << Tree();
+  } else if (command == "texts") {
+    for (const std::string& each : Texts()) output << Replace(each, "\n", "\\n") << '\n';
+  } else if (command == "drag") {
+    const float y = TakeNumber(rest);
+    const float x = TakeNumber(rest);
+    Drag(rest, {x, y});
+  } else if (command == "monkey") {
+    const int seed = TakeNumber(rest);
+    Monkey(TakeNumber(rest), seed);
+  } else {
+    throw DriverError(fmt::format("there is no command \"{}\"", command));
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,248 @@
+#include "tools/driver/driver.h"
+
+#include <fmt/core.h>
+
+#include <random>
+#include <thread>
+
+#include "app/preview.h"
+#include "engine/async/clock.h"
+#include "engine/async/main_loop.h"
+#include "engine/input/input.h"
+#include "engine/io/files.h"
+#include "engine/render/display.h"
+#include "engine/text/strings.h"
+#include "engine/widgets/selectable.h"
+#include "tools/driver/game.h"
+#include "tools/driver/sight.h"
+
+namespace kest {
+namespace {
+
+using Kind = InputEvent::Kind;
+using Seconds = std::chrono::duration<double>;
+
+constexpr int kDragFrames = 12;
+// Long enough for the content to stop with the finger, so that a drag moves it by what it says.
+constexpr double kDragRest = 0.4;
+// A target that moves less than this in a frame has come to rest; one that never does is tapped after a while.
+constexpr float kRestingDistance = 0.5f;
+constexpr double kLongestEntrance = 1;
+
+constexpr int kMonkeyBackPercent = 8;
+constexpr int kMonkeyDragPercent = 15;
+constexpr float kMonkeyDragReach = 400;
+constexpr double kMonkeyPause = 0.3;
+
+std::filesystem::path MakeScratchFolder() {
+  std::string pattern = std::filesystem::temp_directory_path() / "kest-drive-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw DriverError("cannot create " + pattern);
+  return pattern;
+}
+
+void PostKey(Key key) {
+  Input::Post({.kind = Kind::KeyDown, .press = {key}});
+  Input::Post({.kind = Kind::KeyUp, .press = {key}});
+}
+
+std::optional<Sighting> FirstReachable(const std::vector<Sighting>& sightings) {
+  const auto found = std::ranges::find_if(sightings, &Sighting::IsReachable);
+  return found == sightings.end() ? std::nullopt : std::optional(*found);
+}
+
+std::vector<Sighting> ReachableControls() {
+  std::vector<Sighting> controls = VisibleNodes();
+  std::erase_if(controls, [](const Sighting& each) {
+    return !(each.node->Get<Selectable>() || each.node->Get<ClickHandler>()) || !each.IsReachable();
+  });
+  return controls;
+}
+
+}  // namespace
+
+struct Driver::Parts {
+  DriverOptions options;
+  std::filesystem::path scratch;
+  std::optional<Disposable> preview;
+  std::optional<Disposable> game;
+  Handle<Node> stage;
+};
+
+Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move(options))) {
+  if (parts_->options.dataFolder.empty()) parts_->options.dataFolder = parts_->scratch = MakeScratchFolder();
+  SetDataFolder(parts_->options.dataFolder);
+  // From here on the calendar follows the frames.
+  if (!parts_->options.realTime) Clock::SetUtcSeconds(Clock::UtcSeconds());
+  parts_->preview = Preview::MountContent();
+}
+
+Driver::~Driver() {
+  MainLoop::Shutdown();
+  if (parts_->game) parts_->game->Dispose();
+  if (parts_->preview) parts_->preview->Dispose();
+  std::error_code ignored;
+  if (!parts_->scratch.empty()) std::filesystem::remove_all(parts_->scratch, ignored);
+}
+
+void Driver::Launch() {
+  if (parts_->game) return;
+  // The game must find its assets the way it does for a player.
+  if (parts_->preview) std::exchange(parts_->preview, {})->Dispose();
+  parts_->game = LaunchGame(parts_->options);
+  Frame();
+}
+
+void Driver::Login() {
+  Launch();
+  LogIn(*this);
+}
+
+void Driver::Frame() {
+  const auto start = std::chrono::steady_clock::now();
+  MainLoop::Tick(kFrameSeconds);
+  const auto end = start + Seconds(kFrameSeconds);
+  if (parts_->options.realTime) return std::this_thread::sleep_until(end);
+  // Or a request would time out before the server has had a moment to answer it.
+  const Seconds left = end - std::chrono::steady_clock::now();
+  if (MainLoop::HasBackgroundWork()) MainLoop::WaitForBackgroundWork(std::max(left.count(), 0.0));
+}
+
+void Driver::Step(double seconds) {
+  for (auto frames = std::max(std::llround(seconds / kFrameSeconds), 1LL); frames > 0; --frames) Frame();
+}
+
+void Driver::WaitUntil(const std::function<bool()>& holds, std::string_view what) {
+  for (double waited = 0; !holds(); waited += kFrameSeconds) {
+    if (waited > kPatience) throw DriverError(fmt::format("gave up waiting for {}", what));
+    Frame();
+  }
+}
+
+Handle<Node> Driver::Visible(std::string_view name) {
+  const std::vector<Sighting> found = VisibleNodes(name);
+  return found.empty() ? nullptr : found.front().node;
+}
+
+Handle<Node> Driver::Wait(std::string_view name) {
+  WaitUntil([&] { return static_cast<bool>(Visible(name)); }, fmt::format("\"{}\"", name));
+  return Visible(name);
+}
+
+Vec2 Driver::CenterOf(std::string_view name) {
+  Wait(name);
+  return VisibleNodes(name).front().ScreenCenter();
+}
+
+Vec2 Driver::Reach(std::string_view name) {
+  std::optional<Vec2> center;
+  double moving = 0;
+  const auto isReady = [&] {
+    const std::vector<Sighting> found = VisibleNodes(name);
+    const std::optional<Sighting> target = FirstReachable(found);
+    if (!target) ScrollTo(name);
+    const std::optional<Vec2> before = std::exchange(center, std::nullopt);
+    if (target) center = target->ScreenCenter();
+    if (!before || !center) return false;
+    return (*center - *before).Length() < kRestingDistance || (moving += kFrameSeconds) > kLongestEntrance;
+  };
+  try {
+    WaitUntil(isReady);
+  } catch (const DriverError&) {
+    if (!Visible(name)) throw DriverError(fmt::format("nothing called \"{}\" is visible", name));
+    const List<Handle<Node>> hits = Input::HitAll(CenterOf(name));
+    throw DriverError(fmt::format("\"{}\" is locked, or covered by {}", name, hits.empty() ? "nothing" : hits[0]->Path()));
+  }
+  return *center;
+}
+
+void Driver::Send(const InputEvent& event) {
+  Input::Post(event);
+  Deliver();
+}
+
+void Driver::Deliver() {
+  while (Input::HasPendingEvents()) Frame();
+}
+
+void Driver::PointerDown(Vec2 position) { Send({Kind::Down, position}); }
+void Driver::PointerMove(Vec2 position) { Send({Kind::Move, position}); }
+void Driver::PointerUp() { Send({Kind::Up, Input::PointerPosition()}); }
+
+void Driver::TapAt(Vec2 position) {
+  PointerDown(position);
+  PointerUp();
+}
+
+void Driver::Tap(std::string_view name) { TapAt(Reach(name)); }
+
+void Driver::Hold(std::string_view name, double seconds) {
+  PointerDown(Reach(name));
+  Step(seconds);
+  PointerUp();
+}
+
+void Driver::DragFrom(Vec2 position, Vec2 distance) {
+  PointerDown(position);
+  for (int frame = 1; frame <= kDragFrames; ++frame) PointerMove(position + distance * frame / kDragFrames);
+  Step(kDragRest);
+  PointerUp();
+}
+
+void Driver::Drag(std::string_view name, Vec2 distance) { DragFrom(Reach(name), distance); }
+void Driver::Wheel(std::string_view name, float notches) { Send({Kind::Wheel, Reach(name), {0, notches}}); }
+
+void Driver::Type(std::string_view text) {
+  if (!Input::Focus()) throw DriverError("no field has the keyboard");
+  for (const char32_t character : ToUtf32(text)) {
+    if (character == U'\n' || character == U'\b') {
+      PostKey(character == U'\n' ? Key::Return : Key::Backspace);
+    } else {
+      Input::Post({.kind = Kind::Text, .text = ToUtf8({&character, 1})});
+    }
+  }
+  Deliver();
+}
+
+void Driver::Back() {
+  Send({.kind = Kind::KeyDown, .press = {Key::Escape}});
+  Send({.kind = Kind::KeyUp, .press = {Key::Escape}});
+}
+
+void Driver::Monkey(int count, unsigned seed) {
+  std::mt19937 random(seed);
+  const auto signedShare = [&] { return std::uniform_real_distribution<float>(-1, 1)(random); };
+  for (int i = 0; i < count; ++i) {
+    const int roll = random() % 100;
+    const std::vector<Sighting> controls = ReachableControls();
+    if (roll < kMonkeyBackPercent || IsAskingToQuit()) {
+      Back();
+    } else if (roll < kMonkeyBackPercent + kMonkeyDragPercent || controls.empty()) {
+      const Vec2 start = WorldToScreen(Vec2{signedShare(), signedShare()} * kCanvasRect.max);
+      DragFrom(start, Vec2{signedShare(), signedShare()} * kMonkeyDragReach);
+    } else {
+      TapAt(controls[random() % controls.size()].ScreenCenter());
+    }
+    Step(kMonkeyPause);
+  }
+}
+
+Handle<Node> Driver::Stage() {
+  if (!parts_->stage) parts_->stage = Preview::CreateStage();
+  return parts_->stage;
+}
+
+Handle<Node> Driver::Show(std::string_view path) {
+  if (!parts_->preview) parts_->preview = Preview::MountContent();
+  for (const Handle<Node> child : Stage()->Children()) child->DestroyNow();
+  const Handle<Node> shown = Preview::Show(path, Stage());
+  // The second frame fills the lists that the first has sized.
+  Frame();
+  Frame();
+  return shown;
+}
+
+std::vector<std::string> Driver::Texts() { return VisibleTexts(); }
+std::string Driver::Tree() { return DescribeVisibleTree(); }
+void Driver::Shot(const std::filesystem::path& file) { SavePng(Screenshot(), file); }
+
+}  // namespace kest

@@ -1,0 +1,25 @@
+#include "tools/driver/game.h"
+
+#include "app/boot.h"
+#include "tools/driver/driver.h"
+
+namespace kest {
+
+Disposable LaunchGame(const DriverOptions& options) {
+  std::vector<std::string> settings = options.settings;
+  // TODO(LocalServer): without a URL, start one in DataFolder() (with options.demo) and use its entry meta.
+  if (!options.entryMetaUrl.empty()) settings.push_back("EntryMetaUrl=" + options.entryMetaUrl);
+  return BootGame(settings);
+}
+
+void LogIn(Driver& driver) {
+  // TODO(KeUIHome): the taps from the title to the lobby.
+  throw DriverError("there is no lobby to log in to yet");
+}
+
+bool IsAskingToQuit() {
+  // TODO(KeUIManager): true while the box that the back key opens in the lobby is up.
+  return false;
+}
+
+}  // namespace kest

@@ -1,0 +1,147 @@
+#include "tools/driver/sight.h"
+
+#include <fmt/core.h>
+
+#include "engine/render/canvas.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/scene/world.h"
+#include "engine/templates/event.h"
+#include "engine/text/strings.h"
+#include "engine/widgets/scroll_rect.h"
+#include "engine/widgets/selectable.h"
+
+namespace kest {
+namespace {
+
+std::string PlainName(const Node& node) { return Replace(node.Name(), "(Clone)", ""); }
+
+// As a template writes them.
+std::vector<std::string> HandlersOf(const Node& node) {
+  std::vector<std::string> handlers;
+  for (const auto& component : node.RawComponents()) {
+    const TypeInfo* type = TypeInfo::Of(*component);
+    if (!type) continue;
+    for (const FieldInfo& field : type->Fields()) {
+      if (*field.type->type != typeid(BoundHandlers)) continue;
+      for (const auto& call : static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls()) {
+        handlers.push_back(call.argument ? fmt::format("{}({})", call.handler, *call.argument) : call.handler);
+      }
+    }
+  }
+  return handlers;
+}
+
+bool HasOwnName(const Node& node, std::string_view name) {
+  if (node.Name() == name || PlainName(node) == name) return true;
+  if (const Handle<Text> text = node.Get<Text>(); text && text->PlainText() == name) return true;
+  return std::ranges::any_of(HandlersOf(node), [&](std::string_view handler) {
+    return handler == name || handler.substr(0, handler.find('(')) == name;
+  });
+}
+
+bool Matches(const Node& node, std::string_view name) {
+  if (HasOwnName(node, name)) return true;
+  const std::size_t slash = name.rfind('/');
+  if (slash == name.npos || !HasOwnName(node, name.substr(slash + 1))) return false;
+  for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
+    if (Matches(*above, name.substr(0, slash))) return true;
+  }
+  return false;
+}
+
+Rect UnmaskedRect(const Node& node) {
+  Rect rect = node.WorldRect().Intersection(kCanvasRect);
+  for (const Node* each = &node; each->RawParent(); each = each->RawParent()) {
+    if (const Handle<Canvas> canvas = each->Get<Canvas>(); canvas && canvas->SortingOrder()) break;
+    if (each->RawParent()->Get<ClipMask>()) rect = rect.Intersection(each->RawParent()->WorldRect());
+  }
+  return rect;
+}
+
+bool IsSeen(const DrawItem& item) {
+  const Handle<Text> text = item.graphic->GetNode()->Get<Text>();
+  return item.IsVisible() && !(text == item.graphic && text->GetText().empty() && !text->raycastTarget);
+}
+
+void Describe(const Node& node, const std::unordered_set<const Node*>& visible, int depth, std::string& lines) {
+  if (!visible.contains(&node)) return;
+  const Rect rect = node.WorldRect();
+  const Vec2 corner = WorldToScreen(rect.min);
+  lines += fmt::format("{:{}}{} [{:.0f},{:.0f} {:.0f}x{:.0f}]", "", 2 * depth, PlainName(node), corner.x, corner.y,
+                       rect.Width(), rect.Height());
+  if (const Handle<Text> text = node.Get<Text>()) {
+    lines += fmt::format(" \"{}\"{}", Replace(text->PlainText(), "\n", "\\n"), text->Overflows() ? " (overflows)" : "");
+  }
+  for (const std::string& handler : HandlersOf(node)) lines += " -> " + handler;
+  if (const Handle<Selectable> control = node.Get<Selectable>(); control && !control->IsInteractable()) {
+    lines += " (disabled)";
+  }
+  lines += '\n';
+  for (const auto& child : node.RawChildren()) Describe(*child, visible, depth + 1, lines);
+}
+
+}  // namespace
+
+Vec2 Sighting::ScreenCenter() const { return WorldToScreen(rect.Center()); }
+
+bool Sighting::IsReachable() const {
+  const Graphic* graphic = rect.IsEmpty() ? nullptr : HitTest(rect.Center());
+  if (!graphic || !CanvasGroup::IsInteractable(*node)) return false;
+  const Handle<Node> hit = graphic->GetNode();
+  const Handle<Selectable> control = hit->GetInParents<Selectable>();
+  return hit->IsWithin(node) || node->IsWithin(control ? control->GetNode() : hit);
+}
+
+std::vector<Sighting> VisibleNodes() {
+  std::vector<Sighting> sightings;
+  std::unordered_set<const Node*> seen;
+  const std::vector<DrawItem>& items = DrawList();
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (!IsSeen(*item)) continue;
+    for (Node* node = item->graphic->GetNode().Get(); node && seen.insert(node).second; node = node->RawParent()) {
+      sightings.push_back({node});
+    }
+  }
+  for (Sighting& sighting : sightings) sighting.rect = UnmaskedRect(*sighting.node);
+  return sightings;
+}
+
+std::vector<Sighting> VisibleNodes(std::string_view name) {
+  std::vector<Sighting> sightings = VisibleNodes();
+  std::erase_if(sightings, [&](const Sighting& sighting) { return !Matches(*sighting.node, name); });
+  return sightings;
+}
+
+void ScrollTo(std::string_view name) {
+  for (const Sighting& sighting : VisibleNodes()) {
+    const Handle<ScrollRect> scroll = sighting.node->Get<ScrollRect>();
+    if (!scroll || !scroll->content || !sighting.IsReachable()) continue;
+    List<Handle<Node>> nodes{scroll->content};
+    for (int i = 0; i < nodes.Count(); ++i) {
+      if (!nodes[i]->IsActive()) continue;
+      if (Matches(*nodes[i], name)) return scroll->ScrollIntoView(nodes[i]);
+      nodes.Append(nodes[i]->Children());
+    }
+  }
+}
+
+std::vector<std::string> VisibleTexts() {
+  std::vector<std::string> texts;
+  for (const DrawItem& item : DrawList()) {
+    auto* text = dynamic_cast<Text*>(item.graphic);
+    if (text && item.IsVisible() && !IsBlank(text->PlainText())) texts.push_back(text->PlainText());
+  }
+  return texts;
+}
+
+std::string DescribeVisibleTree() {
+  std::unordered_set<const Node*> visible;
+  for (const Sighting& sighting : VisibleNodes()) visible.insert(sighting.node.Get());
+  std::string lines;
+  for (const auto& root : World::RawRoots()) Describe(*root, visible, 0, lines);
+  return lines;
+}
+
+}  // namespace kest
