@@ -150,7 +150,8 @@ Vec2 Driver::Reach(std::string_view name) {
   } catch (const DriverError&) {
     if (!Visible(name)) throw DriverError(fmt::format("nothing called \"{}\" is visible", name));
     const List<Handle<Node>> hits = Input::HitAll(CenterOf(name));
-    throw DriverError(fmt::format("\"{}\" is locked, or covered by {}", name, hits.empty() ? "nothing" : hits[0]->Path()));
+    throw DriverError(
+        fmt::format("\"{}\" is locked, or covered by {}", name, hits.empty() ? "nothing" : hits[0]->Path()));
   }
   return *center;
 }

@@ -120,7 +120,8 @@ void CheckRequired(const TypeInfo& type, Component* component, const Origin& ori
     const Location location{field.type, field.locate(component)};
     const FieldType& kind = *field.type;
     const bool isUnbound = kind.kind == FieldKind::Reference && !kind.target(location.address).IsSet();
-    const bool isEmpty = kind.kind == FieldKind::List && kind.element->kind == FieldKind::Reference && !location.Count();
+    const bool isEmpty =
+        kind.kind == FieldKind::List && kind.element->kind == FieldKind::Reference && !location.Count();
     if (isUnbound || isEmpty) LogError(origin.Describe(fmt::format("{}::{} is not bound", type.Name(), field.name)));
   }
 }
@@ -201,7 +202,8 @@ class Builder {
       part.type = &TypeNamed(other->second);
     }
     if (built.PartOf(part.type)) return;
-    const auto base = std::ranges::find_if(built.parts, [&](const Part& each) { return Derives(part.type, each.type); });
+    const auto base =
+        std::ranges::find_if(built.parts, [&](const Part& each) { return Derives(part.type, each.type); });
     if (base != built.parts.end()) {
       base->type = part.type;
       base->origin = part.origin;
@@ -258,7 +260,8 @@ class Builder {
     }
     Attach(built);
     for (const auto& [route, attribute] : routes) {
-      if (const Part* part = built.PartOf(route.type)) Set(*part->type, part->component, route.field, *attribute, built);
+      if (const Part* part = built.PartOf(route.type))
+        Set(*part->type, part->component, route.field, *attribute, built);
     }
   }
 
@@ -343,7 +346,8 @@ class Builder {
     });
   }
 
-  void Assign(const Location& location, const std::string& value, const Attribute& attribute, const Built& scope) const {
+  void Assign(const Location& location, const std::string& value, const Attribute& attribute,
+              const Built& scope) const {
     const FieldType& type = *location.type;
     if (type.kind == FieldKind::List) {
       for (const std::string& each : Split(value, ',', EmptyParts::Drop)) {

@@ -218,7 +218,8 @@ class Expander {
       element.tag = "Node";
     }
     element.defaultName = tag;
-    for (Element& child : std::exchange(element.children, {})) ExpandInto(element.children, std::move(child), depth + 1);
+    for (Element& child : std::exchange(element.children, {}))
+      ExpandInto(element.children, std::move(child), depth + 1);
     return element;
   }
 

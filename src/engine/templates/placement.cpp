@@ -55,8 +55,11 @@ void PlaceFreely(Node& node, const Element& element, Vec2 size) {
   std::array hugs{hug == FitContent::Width || hug == FitContent::Both,
                   hug == FitContent::Height || hug == FitContent::Both};
 
-  Placement placement{spot.anchor, spot.anchor, Read(element, "pivot", spot.anchor),
-                      {Read<float>(element, "x"), Read<float>(element, "y")}, size};
+  Placement placement{spot.anchor,
+                      spot.anchor,
+                      Read(element, "pivot", spot.anchor),
+                      {Read<float>(element, "x"), Read<float>(element, "y")},
+                      size};
   for (const int axis : {0, 1}) {
     const bool spans = spot.spans[axis] && size[axis] == 0 && !hugs[axis];
     hugs[axis] = hugs[axis] || (size[axis] == 0 && !spans);
@@ -75,7 +78,8 @@ void PlaceFreely(Node& node, const Element& element, Vec2 size) {
 }  // namespace
 
 bool IsPlacementAttribute(std::string_view name) {
-  constexpr std::string_view kNames[] = {"at", "x", "y", "width", "height", "inset", "hug", "pivot", "scale", "rotation"};
+  constexpr std::string_view kNames[] = {"at",    "x",   "y",     "width", "height",
+                                         "inset", "hug", "pivot", "scale", "rotation"};
   return std::ranges::count(kNames, name) > 0;
 }
 

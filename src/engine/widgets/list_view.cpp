@@ -91,7 +91,8 @@ void ListView::Release(std::span<const Handle<Node>> items) {
 }
 
 void ListView::ReleaseAll() {
-  for (std::deque<Line> lines = std::exchange(lines_, {}); !lines.empty(); lines.pop_back()) Release(lines.back().items);
+  for (std::deque<Line> lines = std::exchange(lines_, {}); !lines.empty(); lines.pop_back())
+    Release(lines.back().items);
 }
 
 float ListView::ViewLength() const { return GetNode()->Size()[Axis()]; }
@@ -270,7 +271,8 @@ Handle<Node> ListView::ShownItem(int index) const {
 float ListView::SnapDistance(const Line& line) const { return line.start + (line.length - ViewLength()) / 2; }
 
 float ListView::DistanceToSnap(Handle<Node> item) const {
-  const auto line = std::ranges::find_if(lines_, [&](const Line& each) { return std::ranges::count(each.items, item); });
+  const auto line =
+      std::ranges::find_if(lines_, [&](const Line& each) { return std::ranges::count(each.items, item); });
   return line == lines_.end() ? 0 : SnapDistance(*line);
 }
 

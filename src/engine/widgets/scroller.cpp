@@ -31,7 +31,8 @@ Vec2 Scroller::Allowed(Vec2 delta) const { return {horizontal ? delta.x : 0, ver
 
 Vec2 Scroller::EdgeCorrection() {
   const Vec2 correction = movement == ScrollMovement::Unrestricted ? Vec2{} : Allowed(Overshoot());
-  return {std::abs(correction.x) > kTolerance ? correction.x : 0, std::abs(correction.y) > kTolerance ? correction.y : 0};
+  return {std::abs(correction.x) > kTolerance ? correction.x : 0,
+          std::abs(correction.y) > kTolerance ? correction.y : 0};
 }
 
 void Scroller::Scroll(Vec2 delta, bool stopAtEdges) {
