@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
+#include <fmt/core.h>
 
 #include "allocations.h"
+#include "engine/animation/skeleton.h"
 #include "engine/async/main_loop.h"
+#include "engine/io/xml.h"
 #include "engine/layout/layout.h"
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
@@ -76,6 +79,41 @@ void OneOf500LabelsChanging(benchmark::State& state) {
   RunFrames(state, [&] { label->SetText(std::to_string(++count % 1000)); });
 }
 BENCHMARK(OneOf500LabelsChanging)->Unit(benchmark::kMicrosecond);
+
+// Twenty bones, all of them animated, with two parts each.
+Ref<SkeletonData> BuildFigure() {
+  constexpr int kBones = 20;
+  std::string bones = "<bone name='b0'/>";
+  std::string tracks;
+  for (int i = 1; i < kBones; ++i) {
+    bones += fmt::format("<bone name='b{}' parent='b{}' at='0,{}'/>", i, i / 2, i * 8);
+    tracks += fmt::format("b{0} rotation -10 10 -10\nb{0} move 0,0 0,4 0,0\n", i);
+  }
+  const std::string rig = fmt::format("<rig>{}<clip name='Idle' length='1'>{}</clip></rig>", bones, tracks);
+  SkeletonData figure{MakeRef<Rig>(XmlElement::Parse("bench", rig))};
+  const Ref<Sprite> sprite = PlainSprite();
+  for (int i = 0; i < 2 * kBones; ++i) figure.parts.push_back({sprite, i / 2, Rig::kNone, {{-20, -20}, {20, 20}}});
+  return Share(std::move(figure));
+}
+
+void BattleOf12Skeletons(benchmark::State& state) {
+  BuildWidgets(60);
+  const Ref<SkeletonData> figure = BuildFigure();
+  std::vector<Handle<Skeleton>> fighters;
+  for (int i = 0; i < 12; ++i) {
+    const Handle<Skeleton> fighter = fighters.emplace_back(Node::Create("Fighter")->Add<Skeleton>());
+    fighter->GetNode()->SetAnchoredPosition({i * 50.0f - 275, 0});
+    fighter->SetData(figure);
+    fighter->SetAnimation(0, "Idle", true);
+  }
+  // A change of order in every frame is the worst case for sorting.
+  int frame = 0;
+  RunFrames(state, [&] {
+    ++frame;
+    fighters[frame % fighters.size()]->SetSortingOrder(frame);
+  });
+}
+BENCHMARK(BattleOf12Skeletons)->Unit(benchmark::kMicrosecond);
 
 void Opening500Widgets(benchmark::State& state) {
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <unicode/utext.h>
 
 #include "engine/render/frame_stats.h"
+#include "engine/text/strings.h"
 
 namespace kest {
 namespace {
@@ -85,12 +86,6 @@ UBreakIterator* LineBreaker() {
   return breaker;
 }
 
-char32_t NextCharacter(std::string_view text, int& offset, int end) {
-  UChar32 character = 0;
-  U8_NEXT_OR_FFFD(reinterpret_cast<const std::uint8_t*>(text.data()), offset, end, character);
-  return character;
-}
-
 }  // namespace
 
 std::optional<Color> ParseTagColor(std::string_view text) {
@@ -139,11 +134,11 @@ void TextLayout::Shape(StyledText text, float letterSpacing) {
 
 void TextLayout::ShapeSpan(int span, int end, float letterSpacing) {
   const TextStyle& style = text_.spans[span].style;
-  const std::string& plain = text_.plain;
+  const std::string_view plain = std::string_view(text_.plain).substr(0, end);
   for (int begin = text_.spans[span].begin; begin < end;) {
-    int runEnd = begin;
-    Font& font = Font::For(NextCharacter(plain, runEnd, end), style.weight);
-    for (int next = runEnd; next < end && &Font::For(NextCharacter(plain, next, end), style.weight) == &font;) {
+    std::size_t runEnd = begin;
+    Font& font = Font::For(NextCodePoint(plain, runEnd), style.weight);
+    for (std::size_t next = runEnd; next < end && &Font::For(NextCodePoint(plain, next), style.weight) == &font;) {
       runEnd = next;
     }
     for (const Font::ShapedGlyph& shaped : font.Shape(plain, begin, runEnd)) {
