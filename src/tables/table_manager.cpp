@@ -8,7 +8,6 @@ namespace {
 
 std::string ReadBuiltin(const std::string& tableName) {
   const std::string path = "Builtin/Table/" + tableName;
-  // TODO(KeAssetManager): load the text asset through it, so that its bundle is opened when needed.
   if (auto text = Resources::Read(path + ".json")) return std::move(*text);
   throw std::runtime_error("Can't load " + path);
 }

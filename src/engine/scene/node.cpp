@@ -60,7 +60,9 @@ Handle<Node> Node::Create(std::string name, Handle<Node> parent) {
   return &node;
 }
 
-void Node::Destroy() { World::Doom(*this); }
+void Node::Destroy() {
+  if (!std::exchange(doomed_, true)) World::Doom(*this);
+}
 
 void Node::DestroyNow() {
   if (std::exchange(ending_, true)) return;

@@ -43,6 +43,8 @@ class Node final : public Object {
   // At the end of the frame.
   void Destroy();
   void DestroyNow();
+  // Whether it, or a node above it, is about to be destroyed.
+  bool IsDoomed() const { return doomed_ || (parent_ && parent_->IsDoomed()); }
   // Keeps a root node when another scene is loaded.
   void KeepAcrossScenes() { persistent_ = true; }
 
@@ -235,6 +237,7 @@ class Node final : public Object {
   bool activeInHierarchy_ = true;
   bool announcedActive_ = true;
   bool persistent_ = false;
+  bool doomed_ = false;
   bool ending_ = false;
 };
 

@@ -30,9 +30,10 @@ Handle<Node> World::Find(std::string_view path) {
   return nullptr;
 }
 
+// One at a time, since a destruction hook may create more.
 void World::DestroyScene() {
-  for (const Handle<Node> root : Roots()) {
-    if (root && !root->persistent_) root->DestroyNow();
+  while (const auto root = Roots().Find([](Handle<Node> each) { return !each->persistent_ && !each->ending_; })) {
+    root->DestroyNow();
   }
 }
 

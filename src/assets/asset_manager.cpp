@@ -1,0 +1,189 @@
+#include "assets/asset_manager.h"
+
+#include "assets/asset.h"
+#include "core/debug.h"
+#include "core/define/preference_keys.h"
+#include "core/utils/transform_utils.h"
+#include "engine/async/clock.h"
+#include "engine/async/wait.h"
+#include "engine/io/preferences.h"
+#include "engine/render/sprite.h"
+#include "engine/templates/template.h"
+#include "engine/text/format.h"
+#include "engine/text/strings.h"
+#include "tables/catalogue/presentation_tables.h"
+#include "tables/table_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr double kCleanUpSeconds = 5;
+constexpr char kFreeMark[] = "*";
+
+std::string_view GetObjName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::vector<std::string_view> FoldersToSearch(EAssetType type, bool isMapped) {
+  if (isMapped || type >= EAssetType::Sound) return {""};
+  if (type == EAssetType::Effect) return {"UI-Fx/", "UI/", "Builtin/"};
+  return {"UI/", "Builtin/", "UI-Fx/"};
+}
+
+}  // namespace
+
+void KeAssetManager::Initialize() {
+  assetPoolOff = Preferences::GetInt(KeDefine::PrefKey_AssetPoolOff) > 0;
+  StartRoutine(GC_AssetPool());
+}
+
+void KeAssetManager::OnUnloadGame() {
+  assetPoolOff = Preferences::GetInt(KeDefine::PrefKey_AssetPoolOff) > 0;
+  cts.Renew();
+  loadedAtlases.clear();
+  ClearAll();
+}
+
+void KeAssetManager::ClearAll() {
+  for (const Slot& slot : std::exchange(slots, {})) {
+    for (const auto& [name, pool] : slot.pools) {
+      for (const AssetPoolObject& entry : pool) {
+        if (entry.Object) entry.Object->Destroy();
+      }
+    }
+  }
+  Resources::ReleaseUnused();
+}
+
+bool KeAssetManager::IsMappablePath(std::string_view path) { return Contains(path.substr(0, 5), "#"); }
+
+std::pair<std::string, bool> KeAssetManager::GetMappedPath(std::string_view path) {
+  const auto mapped = IsMappablePath(path) ? KeTableManager::Instance().AssetPathMap().Map(path) : std::nullopt;
+  return {mapped.value_or(std::string(path)), mapped.has_value()};
+}
+
+Ref<Template> KeAssetManager::LoadAsset(EAssetType type, std::string_view path) {
+  const auto [mapped, isMapped] = GetMappedPath(path);
+  auto& templates = SlotOf(type).templates;
+  if (const auto cached = templates.find(GetObjName(mapped)); cached != templates.end()) return cached->second;
+
+  for (const std::string_view folder : FoldersToSearch(type, isMapped)) {
+    const Ref<Template> loaded = Resources::Load<Template>(Format("{0}{1}{2}", folder, mapped, Template::kExtension));
+    if (!loaded) continue;
+    templates.emplace(GetObjName(mapped), loaded);
+    return loaded;
+  }
+  return nullptr;
+}
+
+Task<Ref<Template>> KeAssetManager::LoadAssetAsync(EAssetType type, std::string path) {
+  co_await EnsureBundleAsync(path, {});
+  co_return LoadAsset(type, path);
+}
+
+Task<> KeAssetManager::EnsureBundleAsync(std::string path, CancellationToken token) {
+  // TODO(KeAssetBundleManager): fetch the on-demand bundle named by the mapped path's first folder.
+  co_await NextFrame(CancellationToken::Linked(cts.Token(), token));
+}
+
+void KeAssetManager::WarnMissing(std::string_view path) { KeDebug::LogWarning(Format("Can't load {0}", path)); }
+
+Handle<Node> KeAssetManager::GetInstantAsset(EAssetType type, std::string_view path, Handle<Node> parent) {
+  const Ref<Template> source = LoadAsset(type, path);
+  return source ? source->Instantiate(parent) : nullptr;
+}
+
+Task<Handle<Node>> KeAssetManager::GetInstantAssetAsync(EAssetType type, std::string path, Handle<Node> parent) {
+  const Ref<Template> source = co_await LoadAssetAsync(type, path);
+  if (Owner(parent).IsGone()) throw Cancelled();
+  co_return source ? source->Instantiate(parent) : nullptr;
+}
+
+Handle<Node> KeAssetManager::GetAsset(EAssetType type, std::string_view path, Handle<Node> parent) {
+  return GetAttached(type, path, parent, KeTransformUtils::AttachTransformIdentity);
+}
+
+Handle<Node> KeAssetManager::GetAssetKeepScale(EAssetType type, std::string_view path, Handle<Node> parent) {
+  return GetAttached(type, path, parent, KeTransformUtils::AttachTransformKeepLocalScale);
+}
+
+Handle<Node> KeAssetManager::GetAttached(EAssetType type, std::string_view path, Handle<Node> parent, Attach attach) {
+  if (const Handle<Node> reused = TakeFromPool(type, GetObjName(path))) {
+    attach(reused, parent);
+    // A new instance would be the last child too, and rows and columns go by that order.
+    reused->SetAsLastSibling();
+    const Handle<KeAsset> asset = reused->Get<KeAsset>();
+    asset ? asset->GetAsset(type) : reused->SetActive(true);
+    return reused;
+  }
+
+  const Handle<Node> created = GetInstantAsset(type, path, parent);
+  if (!created) {
+    KeDebug::LogWarning(Format("InstantAsset is Null :{0}", path));
+    return nullptr;
+  }
+  attach(created, parent);
+  if (const Handle<KeAsset> asset = created->Get<KeAsset>()) asset->InitAsset(type);
+  return created;
+}
+
+Handle<Node> KeAssetManager::TakeFromPool(EAssetType type, std::string_view name) {
+  const auto found = SlotOf(type).pools.find(name);
+  if (found == SlotOf(type).pools.end()) return nullptr;
+  for (auto& pool = found->second; !pool.empty();) {
+    const Handle<Node> instance = pool.back().Object;
+    pool.pop_back();
+    if (!instance || instance->IsDoomed()) continue;
+    instance->SetName(TrimEnd(instance->Name(), kFreeMark));
+    return instance;
+  }
+  return nullptr;
+}
+
+void KeAssetManager::PutAsset(EAssetType type, Handle<KeAsset> asset) {
+  if (asset) PushToAssetPool(type, asset->GetNode());
+}
+
+void KeAssetManager::PutAsset(EAssetType type, Handle<Node> instance) {
+  if (!instance) return;
+  if (instance->Get<KeAsset>()) {
+    KeDebug::LogWarning("The asset class should not use this function. ObjName : " + instance->Name());
+  }
+  PushToAssetPool(type, instance);
+}
+
+void KeAssetManager::PutAssetChild(Handle<Node> parent, bool destroy) {
+  if (!parent) return;
+  if (destroy) return KeTransformUtils::DestroyChildren(parent);
+  for (const Handle<Node> child : parent->Children()) {
+    if (const Handle<KeAsset> asset = child ? child->Get<KeAsset>() : nullptr) asset->PutAsset();
+  }
+}
+
+void KeAssetManager::PushToAssetPool(EAssetType type, Handle<Node> instance) {
+  if (instance->Name().ends_with(kFreeMark)) return;
+  instance->SetActive(false);
+  if (assetPoolOff) return instance->Destroy();
+
+  SlotOf(type).pools[Replace(instance->Name(), "(Clone)", "")].push_back({Clock::Time(), instance});
+  instance->SetName(instance->Name() + kFreeMark);
+}
+
+// One asset type at a time, so that a free instance lives up to a minute.
+Routine KeAssetManager::GC_AssetPool() {
+  for (std::size_t slot = 0;; slot = (slot + 1) % slots.size()) {
+    co_await Delay(kCleanUpSeconds);
+    for (auto& [name, pool] : slots[slot].pools) {
+      for (const AssetPoolObject& entry : pool) {
+        if (entry.Object && Clock::Time() - entry.PutTime > kCleanUpSeconds) entry.Object->Destroy();
+      }
+      std::erase_if(pool, [](const AssetPoolObject& entry) { return !entry.Object || entry.Object->IsDoomed(); });
+    }
+  }
+}
+
+void KeAssetManager::PreloadAtlas(std::string_view tag) {
+  constexpr std::string_view kPrefix = "Atlas";
+  const Ref<SpriteAtlas> atlas = tag.starts_with(kPrefix) ? SpriteAtlas::Find(tag.substr(kPrefix.size())) : nullptr;
+  atlas ? loadedAtlases.push_back(atlas) : WarnMissing(tag);
+}
+
+}  // namespace kest

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/asset_type.h"
+#include "core/singleton_manager.h"
+#include "engine/async/cancellation.h"
+#include "engine/resources/resources.h"
+
+namespace kest {
+
+class KeAsset;
+class SpriteAtlas;
+class Template;
+
+// Turns asset paths into templates, instances and other assets, and pools the instances that are handed back.
+class KeAssetManager : public KeSingletonManager<KeAssetManager> {
+ public:
+  static bool IsMappablePath(std::string_view path);
+  // The path as the AssetPathMap table redirects it, and whether it did.
+  static std::pair<std::string, bool> GetMappedPath(std::string_view path);
+
+  // Null when there is none. The Async forms first fetch the on-demand bundle that the path may need, and are
+  // cancelled by a soft restart.
+  Ref<Template> LoadAsset(EAssetType type, std::string_view path);
+  Task<Ref<Template>> LoadAssetAsync(EAssetType type, std::string path);
+
+  // A Sprite, AudioClip, VideoClip... by its path without the extension. Null, with a warning, when there is none.
+  template <class T>
+  Ref<T> LoadAsset(std::string_view path) {
+    const std::string mapped = GetMappedPath(path).first;
+    Ref<T> asset;
+    if constexpr (requires { T::Find(mapped); }) {
+      asset = T::Find(mapped);
+    } else {
+      asset = Resources::Load<T>(mapped);
+    }
+    if (!asset) WarnMissing(mapped);
+    return asset;
+  }
+  template <class T>
+  Task<Ref<T>> LoadAssetAsync(std::string path, CancellationToken token = {}) {
+    co_await EnsureBundleAsync(path, token);
+    co_return LoadAsset<T>(path);
+  }
+
+  // A new instance that no pool knows of.
+  Handle<Node> GetInstantAsset(EAssetType type, std::string_view path, Handle<Node> parent);
+  Task<Handle<Node>> GetInstantAssetAsync(EAssetType type, std::string path, Handle<Node> parent);
+
+  // The newest pooled instance, or else a new one. Null, with a warning, when there is no such template.
+  Handle<Node> GetAsset(EAssetType type, std::string_view path, Handle<Node> parent);
+  Handle<Node> GetAssetKeepScale(EAssetType type, std::string_view path, Handle<Node> parent);
+  // The same, giving the instance's T.
+  template <class T>
+  Handle<T> GetAsset(EAssetType type, std::string_view path, Handle<Node> parent) {
+    const Handle<Node> instance = GetAsset(type, path, parent);
+    return instance ? instance->Get<T>() : nullptr;
+  }
+
+  // Files an instance in its pool. One with a KeAsset goes back through that component's PutAsset.
+  void PutAsset(EAssetType type, Handle<KeAsset> asset);
+  void PutAsset(EAssetType type, Handle<Node> instance);
+  // Pools the children that have a KeAsset, or destroys every child.
+  void PutAssetChild(Handle<Node> parent, bool destroy = false);
+
+  // Reads an atlas's index ahead of its first use. The tag is "Atlas" and the atlas's name.
+  void PreloadAtlas(std::string_view tag);
+
+  void ClearAll();
+  void OnUnloadGame() override;
+
+ protected:
+  void Initialize() override;
+
+ private:
+  struct AssetPoolObject {
+    double PutTime;
+    Handle<Node> Object;
+  };
+  struct Slot {
+    std::map<std::string, Ref<Template>, std::less<>> templates;
+    std::map<std::string, std::vector<AssetPoolObject>, std::less<>> pools;
+  };
+  using Attach = void (*)(Handle<Node> node, Handle<Node> parent);
+
+  static void WarnMissing(std::string_view path);
+  Slot& SlotOf(EAssetType type) { return slots.at(static_cast<int>(type)); }
+  Task<> EnsureBundleAsync(std::string path, CancellationToken token);
+  Handle<Node> GetAttached(EAssetType type, std::string_view path, Handle<Node> parent, Attach attach);
+  Handle<Node> TakeFromPool(EAssetType type, std::string_view name);
+  void PushToAssetPool(EAssetType type, Handle<Node> instance);
+  Routine GC_AssetPool();
+
+  std::array<Slot, static_cast<int>(EAssetType::Misc) + 1> slots;
+  std::vector<Ref<SpriteAtlas>> loadedAtlases;
+  CancellationSource cts;
+  bool assetPoolOff = false;
+};
+
+}  // namespace kest

@@ -1,0 +1,255 @@
+#include "ui/window/ui_manager.h"
+
+#include "assets/asset_manager.h"
+#include "core/debug.h"
+#include "core/define/asset_paths.h"
+#include "core/utils/transform_utils.h"
+#include "engine/input/input.h"
+#include "engine/render/canvas.h"
+#include "engine/scene/bindings.h"
+#include "engine/scene/world.h"
+#include "engine/text/format.h"
+#include "tables/table_manager.h"
+#include "ui/window/ui_features.h"
+
+namespace kest {
+namespace {
+
+constexpr int kGachaNodeLayer = 12;
+
+std::string_view LastSegment(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string_view ClassOf(const KeUIWindow& window) { return TypeName(typeid(window)); }
+
+Handle<Node> ChildOf(Handle<Canvas> canvas, std::string_view name) {
+  return canvas ? canvas->GetNode()->Find(name) : nullptr;
+}
+
+// True when the window has dealt with the back key, by itself or by closing.
+bool TakesBackKey(Handle<KeUIWindow> window) {
+  if (!window || !window->IsAllowedBackNavigation()) return false;
+  if (!window->ProcessSelfBackNavigation()) window->Close();
+  return true;
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUIManager, Component) {
+  KEST_OPTIONAL_FIELDS(mainCamera, battleCameras, battleCanvases, gachaCamera, gachaCanvas);
+}
+
+void KeUIManager::Initialize() {
+  if (const Handle<Node> root = World::Find("UIRoot")) mainCanvas = root->Get<Canvas>();
+  if (mainCanvas) mainCanvas->SetCamera(mainCamera);
+  if (gachaCanvas) gachaCanvas->SetCamera(gachaCamera);
+  for (int i = 0; i < battleCanvases.Count(); ++i) battleCanvases[i]->SetCamera(battleCameras[i]);
+}
+
+void KeUIManager::Start() {
+  Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
+}
+
+Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
+  if (const Handle<KeUIWindow> tooltip = std::exchange(uiTooltipRwdItem, nullptr)) tooltip->Close();
+  Handle<KeUIWindow> window = GetByPath(path, layer);
+  if (!window) return nullptr;
+  const bool isNotice = layer == EUIOpenType::Notice;
+  // TODO(KeBreadcrumbManager): drop Window or NoticeWindow with "{0} @{1}" of the path and the real time.
+
+  if (isNotice || !window.As<KeUIMain>()) {
+    if (isNotice) {
+      parent = currentWindowInNotice;
+    } else if (!parent && currentWindow) {
+      parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->PrevWindow() : currentWindow;
+    }
+    // A window cannot hang below itself: it closes, and opens again where it was.
+    if (parent && (parent == window || parent->FromPrevWindowToRoot().Contains(window))) {
+      parent = window->PrevWindow();
+      if (window->IsOpened()) window->Close();
+      window = GetByPath(path, layer);
+    }
+    window->SetPrevWindow(parent);
+  }
+  if (isNotice || (layer == EUIOpenType::Body && !window->HasOption(EUIWindowOption::OpenOptions))) {
+    window->Options = window->Options | EUIWindowOption::ExclusiveInLayer;
+  }
+
+  window->Order = currentOpenOrder++;
+  window->OpenType = layer;
+  window->closesOnceOpen = false;
+  if (window->state == KeUIWindow::State::Closed) window->state = KeUIWindow::State::Requested;
+  window->RunOnLateUpdate([this, window, hasParent = bool(parent)] { OpenRequested(window, hasParent); });
+  return window;
+}
+
+void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
+  if (!hasParent && !window->PrevWindow()) {
+    const List<Handle<KeUIWindow>> children = window->NextWindows();
+    if (std::ranges::any_of(children, [&](auto child) { return child->PrevWindow() != window; })) {
+      for (const Handle<KeUIWindow> child : children) child->SetPrevWindow(window);
+    }
+  }
+  KeUIFeatures::TutorialAllowsWindow(window) ? window->Open() : window->Abandon();
+}
+
+Handle<KeUIWindow> KeUIManager::GetByPath(std::string_view path, EUIOpenType layer) {
+  Handle<KeUIWindow> window = Get(LastSegment(path));
+  if (window) return window;
+  window = Create(path, layer);
+  if (window) windows.push_back({std::string(LastSegment(path)), window});
+  return window;
+}
+
+Handle<KeUIWindow> KeUIManager::Create(std::string_view path, EUIOpenType layer) const {
+  const Handle<Node> root = GetUIRoot(layer);
+  const Handle<Node> node = root ? KeAssetManager::Instance().GetAsset(EAssetType::UI, path, root) : nullptr;
+  if (!node) {
+    KeDebug::LogError(Format("Can't load {0}", path));
+    return nullptr;
+  }
+  const Handle<KeUIWindow> window = node->Get<KeUIWindow>();
+  if (!window) {
+    node->Destroy();
+    KeDebug::LogError(Format("Can't found KeUIWindow component in {0}", path));
+  }
+  return window;
+}
+
+Handle<KeUIWindow> KeUIManager::Get(std::string_view name) const {
+  const Entry entry = windows.Find([&](const Entry& each) { return each.window && each.name == name; });
+  return !entry.window && name == LastSegment(KeDefine::BATTLE_MAIN_UI_PATH) ? uiBattleMain : entry.window;
+}
+
+List<Handle<KeUIWindow>> KeUIManager::Windows() const {
+  List<Handle<KeUIWindow>> registered;
+  for (const Entry& entry : windows) {
+    if (entry.window) registered.push_back(entry.window);
+  }
+  return registered;
+}
+
+Handle<KeUIWindow> KeUIManager::GetByType(std::string_view className) const {
+  if (uiBattleMain && ClassOf(*uiBattleMain) == className) return uiBattleMain;
+  return Windows().Find([&](Handle<KeUIWindow> window) { return ClassOf(*window) == className; });
+}
+
+void KeUIManager::RefreshByType(std::string_view className) const {
+  for (const Handle<KeUIWindow> window : Windows()) {
+    if (window && ClassOf(*window) == className) RunGuarded(className, [&] { window->Refresh(); });
+  }
+}
+
+Handle<KeUIWindow> KeUIManager::FindActiveBodyWin() const {
+  return Windows().Find([](auto window) { return window->OpenType == EUIOpenType::Body && window->IsActiveAndEnabled(); });
+}
+
+void KeUIManager::Remove(Handle<KeUIWindow> window) {
+  std::erase_if(windows, [&](const Entry& entry) { return !entry.window || entry.window == window; });
+  if (uiTooltipRwdItem == window) uiTooltipRwdItem = nullptr;
+}
+
+// Former parents forget the window too, or they could make it current after it has closed.
+void KeUIManager::Unlink(Handle<KeUIWindow> window) const {
+  for (const Handle<KeUIWindow> other : Windows()) other->next.Remove(window);
+  if (uiBattleMain) uiBattleMain->next.Remove(window);
+}
+
+void KeUIManager::SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice) {
+  if (!window) {
+    (isNotice ? currentWindowInNotice : currentWindow) = nullptr;
+    return;
+  }
+  if (window->OpenType == EUIOpenType::Header) {
+    window->SetVisibility(true);
+    UpdateHeadFooter();
+    return CheckContentsOpen(window);
+  }
+
+  Handle<KeUIWindow>& current = window->OpenType == EUIOpenType::Notice ? currentWindowInNotice : currentWindow;
+  const bool changed = std::exchange(current, window) != window;
+  window->SetVisibility(true);
+  window->GetNode()->SetAsLastSibling();
+  if (changed) RunGuarded(ClassOf(*window), [&] { window->Activate(); });
+  UpdateWindowsVisibility();
+  UpdateHeadFooter();
+  UpdateBgm();
+  CheckContentsOpen(window);
+  KeUIFeatures::OpenTutorial(window);
+}
+
+void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
+  if (!KeTableManager::Instance().IsLoaded()) return;
+  KeUIFeatures::CheckContentsOpen(window->GetNode());
+  for (const Handle<KeUIWindow> bar : {headerMenu, footerMenu}) {
+    if (bar && bar->IsActive()) KeUIFeatures::CheckContentsOpen(bar->GetNode());
+  }
+}
+
+void KeUIManager::ProcessBackNavigation() {
+  // TODO(KeConsoleManager): when it has asked to exit, close the console and stop.
+  if (KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindowInNotice) || TakesBackKey(currentWindow)) return;
+  KeUIFeatures::NavigateBackWithoutWindow();
+}
+
+Handle<Node> KeUIManager::GetUIRoot(EUIOpenType layer) const {
+  using enum EUIOpenType;
+  switch (layer) {
+    case Header: return ChildOf(mainCanvas, "HeaderFooter");
+    case Body: return ChildOf(mainCanvas, "Body");
+    case PopUp: return ChildOf(mainCanvas, "PopUp");
+    case Tutorial: return ChildOf(mainCanvas, "Tutorial");
+    case Notice: return ChildOf(mainCanvas, "Notice");
+    case GachaBody: return ChildOf(gachaCanvas, "Body");
+    case GachaPopup: return ChildOf(gachaCanvas, "PopUp");
+    case GachaNotice: return ChildOf(gachaCanvas, "Notice");
+    case BattleLayer1:
+    case BattleLayer2:
+    case BattleLayer3: return ChildOf(GetUIBattleCanvas(static_cast<int>(layer)), "Body");
+  }
+  KeDebug::LogWarning(Format("Undefined EUIOpenType={0}", layer));
+  return nullptr;
+}
+
+Handle<Node> KeUIManager::UIRootGacha() const { return gachaCanvas ? gachaCanvas->GetNode() : nullptr; }
+
+Handle<Canvas> KeUIManager::GetUIBattleCanvas(int nodeLayer) const {
+  return battleCanvases.Find([&](Handle<Canvas> canvas) { return canvas && canvas->GetNode()->Layer() == nodeLayer; });
+}
+
+Handle<Camera> KeUIManager::GetBattleCamera(int nodeLayer) const {
+  const Handle<Canvas> canvas = GetUIBattleCanvas(nodeLayer);
+  return canvas ? canvas->GetCamera() : nullptr;
+}
+
+void KeUIManager::VisibleGachaUIRoot(bool visible) {
+  gachaCamera->SetActive(visible);
+  gachaCanvas->SetActive(visible);
+  mainCamera->SetActive(!visible);
+  mainCanvas->SetActive(!visible);
+}
+
+void KeUIManager::OpenMainMenu() {
+  if (!headerMenu) headerMenu = Open("Common/Com_Header", EUIOpenType::Header);
+  if (!footerMenu) footerMenu = Open("Common/Com_Footer", EUIOpenType::Header);
+}
+
+Task<> KeUIManager::CreateMainBattleAsync() {
+  if (uiBattleMain) co_return;
+  const Handle<Node> node = co_await KeAssetManager::Instance().GetInstantAssetAsync(
+      EAssetType::UI, KeDefine::BATTLE_MAIN_UI_PATH, ChildOf(battleCanvases[0], "Body"));
+  if (node) uiBattleMain = node->Get<KeUIWindow>();
+}
+
+void KeUIManager::PrepareUIWait() {
+  if (uiWait) uiWait->Destroy();
+  uiWait = KeAssetManager::Instance().GetAsset(EAssetType::UI, KeDefine::SERVER_WAIT, GetUIRoot(EUIOpenType::Notice));
+}
+
+Handle<KeUIWindow> KeUIManager::OpenItemTooltip(Handle<Node> target) {
+  const bool onGacha = target && target->Layer() == kGachaNodeLayer;
+  uiTooltipRwdItem = OpenNotice(KeDefine::UI_TOOLTIP_RWD_ITEM, onGacha ? EUIOpenType::GachaNotice : EUIOpenType::Notice);
+  if (onGacha && uiTooltipRwdItem) KeTransformUtils::SetLayerRecursively(uiTooltipRwdItem->GetNode(), kGachaNodeLayer);
+  return uiTooltipRwdItem;
+}
+
+}  // namespace kest

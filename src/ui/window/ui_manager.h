@@ -1,0 +1,134 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/singleton_manager.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Camera;
+class Canvas;
+class KeUIFooterMenu;
+class KeUIHeaderMenu;
+
+// Opens, finds and stacks the windows of its scene. It works, doing nothing, in a scene without "UIRoot".
+class KeUIManager : public KeSingletonManager<KeUIManager> {
+  KEST_COMPONENT;
+
+ public:
+  // The window, to be filled at once; it opens in the late update. Null, with an error, when the template is missing.
+  // Without a parent it hangs below the current window.
+  template <class T = KeUIWindow>
+  Handle<T> Open(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent = nullptr) {
+    return Request(path, layer, parent).template As<T>();
+  }
+  template <class T = KeUIWindow>
+  Handle<T> OpenPopup(std::string_view path, Handle<KeUIWindow> parent = nullptr, EUIOpenType layer = EUIOpenType::PopUp) {
+    return Open<T>(path, layer, parent);
+  }
+  template <class T = KeUIWindow>
+  Handle<T> OpenBody(std::string_view path, Handle<KeUIWindow> parent = nullptr) {
+    return Open<T>(path, EUIOpenType::Body, parent);
+  }
+  template <class T = KeUIWindow>
+  Handle<T> OpenNotice(std::string_view path, EUIOpenType layer = EUIOpenType::Notice) {
+    return Open<T>(path, layer);
+  }
+
+  // These go by the exact class, which need only be forward-declared.
+  template <class T>
+  Handle<T> Get() const {
+    return Handle<T>(GetByType(TypeName(typeid(T*))).Id());
+  }
+  template <class T>
+  void Refresh() const {
+    RefreshByType(TypeName(typeid(T*)));
+  }
+  template <class T>
+  bool ActiveHierarchy() const {
+    const Handle<KeUIWindow> window = GetByType(TypeName(typeid(T*)));
+    return window && window->GetNode()->IsActiveInHierarchy();
+  }
+  // By the last segment of the asset path.
+  Handle<KeUIWindow> Get(std::string_view name) const;
+  Handle<KeUIWindow> FindActiveBodyWin() const;
+  List<Handle<KeUIWindow>> Windows() const;
+
+  Handle<KeUIWindow> CurrentWindow() const { return currentWindow; }
+  Handle<KeUIWindow> CurrentWindowInNotice() const { return currentWindowInNotice; }
+  // Brings the window to the front and settles what shows and sounds around it. `isNotice` says which of the two
+  // current windows a null one clears.
+  void SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice = false);
+  void ProcessBackNavigation();
+
+  Handle<Node> GetUIRoot(EUIOpenType layer) const;
+  Handle<Node> UIRootGacha() const;
+  Handle<Canvas> MainCanvas() const { return mainCanvas; }
+  Handle<Camera> GetBattleCamera(int nodeLayer) const;
+  Handle<Canvas> GetUIBattleCanvas(int nodeLayer) const;
+  // Shows the gacha canvas in place of the main one, or the reverse.
+  void VisibleGachaUIRoot(bool visible);
+
+  void OpenMainMenu();
+  Handle<KeUIHeaderMenu> HeaderMenu() const { return Handle<KeUIHeaderMenu>(headerMenu.Id()); }
+  Handle<KeUIFooterMenu> FooterMenu() const { return Handle<KeUIFooterMenu>(footerMenu.Id()); }
+  Task<> CreateMainBattleAsync();
+  void PrepareUIWait();
+  // The item tooltip, on the canvas of `target`, for the caller to fill. Opening any other window closes it.
+  Handle<KeUIWindow> OpenItemTooltip(Handle<Node> target);
+
+  bool BelongToScene() const override { return true; }
+
+ protected:
+  void Initialize() override;
+  void Start() override;
+
+ private:
+  friend class KeUIWindow;
+  struct Entry {
+    std::string name;
+    Handle<KeUIWindow> window;
+  };
+
+  Handle<KeUIWindow> Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent);
+  void OpenRequested(Handle<KeUIWindow> window, bool hasParent);
+  Handle<KeUIWindow> GetByPath(std::string_view path, EUIOpenType layer);
+  Handle<KeUIWindow> Create(std::string_view path, EUIOpenType layer) const;
+  Handle<KeUIWindow> GetByType(std::string_view className) const;
+  void RefreshByType(std::string_view className) const;
+  void Remove(Handle<KeUIWindow> window);
+  void Unlink(Handle<KeUIWindow> window) const;
+  void CheckContentsOpen(Handle<KeUIWindow> window) const;
+
+  // ui_manager_visibility.cpp
+  List<Handle<KeUIWindow>> TopDown(EUIOpenType layer) const;
+  List<Handle<KeUIWindow>> CollectBodyFamilyWindows() const;
+  List<Handle<KeUIWindow>> WindowsUpToCurrent() const;
+  void UpdateWindowsVisibility() const;
+  int UpdateBodyFamilyWindowsVisibility() const;
+  void UpdateWindowsVisibilityInLayer(EUIOpenType layer, int orderToHideLessThan) const;
+  void UpdateHeadFooter() const;
+  void UpdateBgm() const;
+
+  Handle<Camera> mainCamera;
+  Handle<Canvas> mainCanvas;
+  List<Handle<Camera>> battleCameras;
+  List<Handle<Canvas>> battleCanvases;
+  Handle<Camera> gachaCamera;
+  Handle<Canvas> gachaCanvas;
+
+  List<Entry> windows;
+  Handle<KeUIWindow> currentWindow;
+  Handle<KeUIWindow> currentWindowInNotice;
+  Handle<KeUIWindow> headerMenu;
+  Handle<KeUIWindow> footerMenu;
+  // Found by name and class like the others, but never registered.
+  Handle<KeUIWindow> uiBattleMain;
+  Handle<KeUIWindow> uiTooltipRwdItem;
+  Handle<Node> uiWait;
+  int currentOpenOrder = 0;
+};
+
+}  // namespace kest

@@ -1,0 +1,224 @@
+#include "ui/window/window.h"
+
+#include "core/debug.h"
+#include "engine/async/main_loop.h"
+#include "engine/async/wait.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/format.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+std::string NameOf(Handle<KeUIWindow> window) { return window ? window->Name() : std::string(); }
+
+Task<> WaitFor(Observable<> stream) { co_await FirstValue(stream); }
+
+}  // namespace
+
+KEST_REGISTER(KeUIWindow, KeAssetUI) {
+  KEST_FIELDS(m_bVisibleHeaderMenu, m_bVisibleFooterMenu, m_stBGM, m_stVoice, m_bBGMReset);
+  KEST_HANDLERS(Close);
+}
+KEST_REGISTER(KeUIMain, KeUIWindow) {}
+
+void KeUIWindow::Start() {
+  RunGuarded(TypeName(typeid(*this)), [this] { KeAssetUI::Start(); });
+  startCalled = true;
+  RunPendingAction();
+}
+
+void KeUIWindow::GetAsset(EAssetType type) {
+  KeAssetUI::GetAsset(type);
+  prev = nullptr;
+  next.clear();
+}
+
+void KeUIWindow::RunOnLateUpdate(std::function<void()> action) {
+  pendingAction = std::move(action);
+  disposableForLateUpdateAction.Dispose();
+  disposableForLateUpdateAction = MainLoop::On(Phase::LateUpdate).AsObservable().First().Subscribe(this, [this] {
+    if (IsFreeInPool()) return;
+    // Another window may have hidden this one before it could start.
+    startCalled ? RunPendingAction() : SetActive(true);
+  });
+}
+
+void KeUIWindow::RunPendingAction() {
+  if (const std::function<void()> action = std::exchange(pendingAction, nullptr)) action();
+}
+
+void KeUIWindow::Open() {
+  if (state != State::Open) state = State::Opening;
+  KeUIManager& manager = KeUIManager::Instance();
+  const Handle<KeUIWindow> current = manager.CurrentWindow();
+  const bool popupStays = OpenType == EUIOpenType::Body && current && current != prev && current->OpenType == EUIOpenType::PopUp;
+
+  // However badly the set-up goes, the window ends up open, so that the player can close it.
+  const std::string_view source = TypeName(typeid(*this));
+  RunGuarded(source, [&] { manager.SetCurrentWindow(popupStays ? current : this, OpenType == EUIOpenType::Notice); });
+  RunGuarded(source, [this] { OnSetupView(); });
+  if (!IsAlive() || state == State::Closed) return;
+  if (popupStays) ShowBehindPopup();
+
+  state = State::Open;
+  onOpen.OnNext();
+  if (std::exchange(closesOnceOpen, false)) KeUIWindow::Close();
+}
+
+void KeUIWindow::ShowBehindPopup() {
+  const Handle<Node> node = GetNode();
+  const bool isCovered = std::ranges::any_of(node->Parent()->Children(),
+                                             [&](Handle<Node> sibling) { return sibling != node && sibling->IsActive(); });
+  SetVisibility(!isCovered);
+  if (isCovered) node->SetAsFirstSibling();
+}
+
+void KeUIWindow::Close() {
+  if (state == State::Requested || state == State::Opening) closesOnceOpen = true;
+  if (state != State::Open || !IsAlive()) return;
+  state = State::Closing;
+
+  LeaveChildren();
+  GetNode()->SetAsFirstSibling();
+  SetVisibility(false);
+
+  KeUIManager& manager = KeUIManager::Instance();
+  manager.Unlink(this);
+  const Handle<KeUIWindow> newCurrent = FindNewCurrentWindow();
+  const bool pools = !HasOption(EUIWindowOption::NoPoolOnClose);
+  if (pools) manager.Remove(this);
+  state = State::Closed;
+  RunGuarded(TypeName(typeid(*this)), [&] { manager.SetCurrentWindow(newCurrent, OpenType == EUIOpenType::Notice); });
+  onClose.OnNext();
+  if (pools) PutAsset();
+}
+
+// Notices outlast the notice below them, and so does a window that has yet to open: they move up to the parent.
+void KeUIWindow::LeaveChildren() {
+  for (const Handle<KeUIWindow> child : NextWindows()) {
+    if (child->prev != this || (OpenType != EUIOpenType::Notice && child->IsOpened())) continue;
+    next.Remove(child);
+    child->prev = nullptr;
+    child->SetPrevWindow(prev);
+  }
+  if (OpenType != EUIOpenType::Notice) CloseNextWindow();
+}
+
+void KeUIWindow::CloseNextWindow() {
+  for (const Handle<KeUIWindow> child : std::exchange(next, {})) {
+    if (child && child->IsOpened()) RunGuarded(NameOf(child), [&] { child->Close(); });
+  }
+}
+
+void KeUIWindow::Abandon() {
+  if (IsOpened()) return Close();
+  state = State::Closed;
+  LeaveChildren();
+  SetVisibility(false);
+  KeUIManager::Instance().Unlink(this);
+  if (HasOption(EUIWindowOption::NoPoolOnClose)) return;
+  KeUIManager::Instance().Remove(this);
+  PutAsset();
+}
+
+Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
+  const KeUIManager& manager = KeUIManager::Instance();
+  Handle<KeUIWindow> parent = prev;
+  while (parent && parent->IsFreeInPool()) parent = parent->prev;
+  if (!parent) {
+    const auto current = OpenType == EUIOpenType::Notice ? manager.CurrentWindowInNotice() : manager.CurrentWindow();
+    return current == this ? nullptr : current;
+  }
+
+  if (parent->NextWindows().empty()) {
+    const bool lostItsScreen = OpenType == EUIOpenType::PopUp && parent->OpenType == EUIOpenType::Body && !parent->IsActiveAndEnabled();
+    const Handle<KeUIWindow> screen = lostItsScreen ? manager.FindActiveBodyWin() : nullptr;
+    return screen ? screen : parent;
+  }
+  if (const Handle<KeUIWindow> active = parent->LastActiveDescendant()) return active;
+  while (!parent->NextWindows().empty()) parent = parent->NextWindows().back();
+  return parent;
+}
+
+Handle<KeUIWindow> KeUIWindow::LastActiveDescendant() const {
+  const List<Handle<KeUIWindow>> children = NextWindows();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (const Handle<KeUIWindow> deeper = (*child)->LastActiveDescendant()) return deeper;
+    if ((*child)->IsActive()) return *child;
+  }
+  return nullptr;
+}
+
+void KeUIWindow::SetPrevWindow(Handle<KeUIWindow> prevWindow) {
+  if (prevWindow == this) return;
+  if (prev && prev != prevWindow && !prev->IsFreeInPool() && IsOpened()) {
+    KeDebug::LogError(Format("PrevWindow is not null. PrevWindow={0} NewPrevWindow={1} CurWindow={2}", NameOf(prev), NameOf(prevWindow), Name()));
+  }
+  // When the new parent hangs below this window, its branch moves up first.
+  for (Handle<KeUIWindow> above = prevWindow; above; above = above->prev) {
+    if (above->prev != this) continue;
+    above->prev = nullptr;
+    above->SetPrevWindow(prev);
+    break;
+  }
+  prev = prevWindow;
+  if (!prevWindow) return;
+  DropLinksTo(prevWindow);
+  prevWindow->next.Remove(this);
+  prevWindow->next.emplace_back(this);
+}
+
+bool KeUIWindow::Reaches(Handle<KeUIWindow> window) const {
+  return window == this || std::ranges::any_of(NextWindows(), [&](auto child) { return child->Reaches(window); });
+}
+
+// Only left-over entries can still lead to the new parent, and they would close a cycle.
+void KeUIWindow::DropLinksTo(Handle<KeUIWindow> window) {
+  for (const Handle<KeUIWindow> child : NextWindows()) {
+    if (child->prev == this) {
+      child->DropLinksTo(window);
+    } else if (child->Reaches(window)) {
+      next.Remove(child);
+    }
+  }
+}
+
+List<Handle<KeUIWindow>> KeUIWindow::NextWindows() const {
+  return next.Where([](Handle<KeUIWindow> child) { return child && !child->IsFreeInPool(); });
+}
+
+List<Handle<KeUIWindow>> KeUIWindow::FromPrevWindowToRoot() const {
+  List<Handle<KeUIWindow>> ancestors;
+  for (Handle<KeUIWindow> above = prev; above; above = above->prev) ancestors.push_back(above);
+  return ancestors;
+}
+
+Observable<> KeUIWindow::OnOpenAsObservable() const {
+  return IsFreeInPool() ? Observable<>::Return() : onOpen.AsObservable();
+}
+
+Observable<> KeUIWindow::OnCloseAsObservable() const {
+  return IsFreeInPool() ? Observable<>::Return() : onClose.AsObservable();
+}
+
+void KeUIWindow::SetCloseAction(std::function<void()> action) {
+  if (action) SubscribeUntilUnload(OnCloseAsObservable(), std::move(action));
+}
+
+Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }
+
+void KeUIWindow::SetBGM() {
+  // TODO(KeSoundManager): when HasBGM(), play m_stBGM with m_bBGMReset, fading.
+}
+
+void KeUIWindow::SetVoice() {
+  // TODO(KeSoundManager): play m_stVoice as a talk clip, and SetBGM() half a second after it ends.
+}
+
+void KeUIWindow::UpdateNotifyMark() { KeUIFeatures::UpdateFooterMarks(); }
+
+void KeUIMain::SetPrevWindow(Handle<KeUIWindow>) { KeDebug::LogWarning("KeUIMain does not allow SetPrevWindow."); }
+
+}  // namespace kest

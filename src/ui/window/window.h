@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "assets/asset.h"
+
+namespace kest {
+
+// The layer that a window opens in. The battle values equal the layers of their canvases' nodes.
+enum class EUIOpenType { Header, Body, PopUp, Tutorial, Notice, GachaBody, GachaPopup, GachaNotice, BattleLayer1 = 8, BattleLayer2 = 10, BattleLayer3 = 11 };
+KEST_ENUM(EUIOpenType, Header, Body, PopUp, Tutorial, Notice, GachaBody, GachaPopup, GachaNotice, BattleLayer1, BattleLayer2, BattleLayer3);
+
+enum class EUIWindowOption {
+  None = 0,
+  ExclusiveInLayer = 1,      // hides the windows below it in its layer
+  ExclusiveInAllLayers = 4,  // and the popups and notices opened before it
+  OpenOptions = 5,
+  NoPoolOnClose = 32,  // stays registered when closed
+};
+constexpr EUIWindowOption operator|(EUIWindowOption a, EUIWindowOption b) {
+  return static_cast<EUIWindowOption>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+// A screen, popup or notice. KeUIManager::Open hands it to the caller to be filled, and opens it in the late update.
+// Windows form a tree: closing one closes those that were opened from it.
+class KeUIWindow : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  // Game states call this to show their base window again; everyone else asks the manager.
+  void Open();
+  // Asked for before the window has finished opening, the close follows right after.
+  virtual void Close();
+  void CloseNextWindow();
+  // Data that the window shows has changed.
+  virtual void Refresh() {}
+  void Activate() { OnActivateWindow(); }
+  bool IsOpened() const { return state == State::Open || state == State::Closing; }
+
+  // While the window is free in its pool these yield at once.
+  Observable<> OnOpenAsObservable() const;
+  Observable<> OnCloseAsObservable() const;
+  // Runs at every close until the window goes back to its pool. An action that captures `this` needs Guarded.
+  void SetCloseAction(std::function<void()> action);
+  // Ends at the next close, or is cancelled when the window is destroyed first.
+  Task<> WaitForClose() const;
+
+  // In the first late update after the window has started. It replaces an action that has not run yet.
+  void RunOnLateUpdate(std::function<void()> action);
+
+  virtual void SetPrevWindow(Handle<KeUIWindow> prevWindow);
+  Handle<KeUIWindow> PrevWindow() const { return prev; }
+  // In the order they were attached.
+  List<Handle<KeUIWindow>> NextWindows() const;
+  // The parent, its parent, and so on.
+  List<Handle<KeUIWindow>> FromPrevWindowToRoot() const;
+
+  virtual void SetVisibility(bool visible) { SetActive(visible); }
+  virtual bool GetVisibility() const { return IsActive(); }
+  virtual bool HeaderMenuEnabled() const { return m_bVisibleHeaderMenu; }
+  virtual bool FooterMenuEnabled() const { return m_bVisibleFooterMenu; }
+  virtual bool HasBGM() const { return !m_stBGM.empty(); }
+  virtual void SetBGM();
+  virtual void SetVoice();
+  virtual void UpdateNotifyMark();
+
+  virtual bool IsAllowedBackNavigation() const { return true; }
+  // True when the window has dealt with the back key itself.
+  virtual bool ProcessSelfBackNavigation() { return false; }
+
+  // Any of the flags.
+  bool HasOption(EUIWindowOption flags) const { return (static_cast<int>(Options) & static_cast<int>(flags)) != 0; }
+  void GetAsset(EAssetType type) override;
+
+  int Order = 0;
+  EUIOpenType OpenType = EUIOpenType::Body;
+  EUIWindowOption Options = EUIWindowOption::None;
+
+ protected:
+  void Start() override;
+  // At every open.
+  virtual void OnSetupView() {}
+  // The window has become the current one.
+  virtual void OnActivateWindow() {}
+
+  bool m_bVisibleHeaderMenu = true;
+  bool m_bVisibleFooterMenu = true;
+  std::string m_stBGM;
+  std::string m_stVoice;
+  bool m_bBGMReset = false;
+
+ private:
+  friend class KeUIManager;
+  enum class State { Closed, Requested, Opening, Open, Closing };
+
+  void RunPendingAction();
+  void ShowBehindPopup();
+  void LeaveChildren();
+  // Gives up a requested open.
+  void Abandon();
+  Handle<KeUIWindow> FindNewCurrentWindow() const;
+  Handle<KeUIWindow> LastActiveDescendant() const;
+  bool Reaches(Handle<KeUIWindow> window) const;
+  void DropLinksTo(Handle<KeUIWindow> window);
+
+  Handle<KeUIWindow> prev;
+  // A window that moved to another parent stays listed here, which lets a main screen take it back.
+  List<Handle<KeUIWindow>> next;
+  Subject<> onOpen;
+  Subject<> onClose;
+  std::function<void()> pendingAction;
+  Disposable disposableForLateUpdateAction;
+  State state = State::Closed;
+  bool closesOnceOpen = false;
+  bool startCalled = false;
+};
+
+// A resident screen or bar. It is always a root, and the back key leaves it alone.
+class KeUIMain : public KeUIWindow {
+ public:
+  void SetPrevWindow(Handle<KeUIWindow> prevWindow) override;
+  bool IsAllowedBackNavigation() const override { return false; }
+  // Its game state is ending.
+  virtual void DoEnd() {}
+
+ protected:
+  void OnStart() override { Options = EUIWindowOption::ExclusiveInLayer | EUIWindowOption::NoPoolOnClose; }
+};
+
+}  // namespace kest

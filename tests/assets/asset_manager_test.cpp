@@ -1,0 +1,78 @@
+#include "assets/asset_manager.h"
+
+#include <gmock/gmock.h>
+
+#include "assets/asset.h"
+#include "engine/scene/bindings.h"
+#include "support/ui_test.h"
+
+namespace kest {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> trace;
+std::vector<std::string> TakeTrace() { return std::exchange(trace, {}); }
+
+class PooledCell : public KeAssetUI {
+  void OnEnable() override { trace.push_back("enable"); }
+  void OnDisable() override { trace.push_back("disable"); }
+  void OnStart() override { trace.push_back("start"); }
+  void OnLoad() override { trace.push_back("load"); }
+  void OnUnload() override { trace.push_back("unload"); }
+};
+
+}  // namespace
+
+KEST_REGISTER(PooledCell, KeAssetUI) {}
+
+namespace {
+
+class AssetPools : public test::UiTest {
+ protected:
+  AssetPools() { AddTemplate("UI/Test/Cell", R"(<Node script="PooledCell" width="40" height="30"/>)"); }
+
+  Handle<PooledCell> GetCell() {
+    return KeAssetManager::Instance().GetAsset<PooledCell>(EAssetType::UI, "Test/Cell", Stage());
+  }
+};
+
+TEST_F(AssetPools, APartLoadsLateWhenNewAndAtOnceWhenReused) {
+  const Handle<PooledCell> cell = GetCell();
+  EXPECT_THAT(TakeTrace(), ElementsAre("enable"));
+  Frame();
+  EXPECT_THAT(TakeTrace(), ElementsAre("start", "load"));
+
+  cell->GetNode()->SetSize({1, 1});
+  cell->OnUnloadAsObservable().Subscribe([] { trace.push_back("event"); });
+  cell->AddDisposableOnUnload(Disposable([] { trace.push_back("disposed"); }));
+  cell->PutAsset();
+  cell->PutAsset();
+  EXPECT_THAT(TakeTrace(), ElementsAre("unload", "event", "disposed", "disable"));
+  EXPECT_EQ(cell->Name(), "Cell(Clone)*");
+
+  EXPECT_EQ(GetCell(), cell);
+  EXPECT_THAT(TakeTrace(), ElementsAre("enable", "load"));
+  EXPECT_EQ(cell->GetNode()->Size(), (Vec2{40, 30}));
+  EXPECT_NE(GetCell(), cell);
+
+  TakeTrace();
+  cell->AddDisposableOnUnload(Disposable([] { trace.push_back("disposed"); }));
+  cell->GetNode()->DestroyNow();
+  EXPECT_THAT(TakeTrace(), ElementsAre("disable", "disposed"));
+}
+
+TEST_F(AssetPools, HandOutTheNewestLivingInstanceAndDropIdleOnes) {
+  const std::array cells = {GetCell(), GetCell(), GetCell()};
+  KeAssetManager::Instance().PutAssetChild(Stage());
+  cells[2]->GetNode()->Destroy();
+  EXPECT_EQ(GetCell(), cells[1]);
+
+  Step(61);
+  EXPECT_FALSE(cells[0]);
+  EXPECT_TRUE(cells[1]);
+  EXPECT_FALSE(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Missing", Stage()));
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,164 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "engine/scene/bindings.h"
+#include "engine/text/format.h"
+#include "support/expected_errors.h"
+#include "support/window_test.h"
+
+namespace kest {
+namespace {
+
+using enum EUIOpenType;
+
+class ShyWindow : public KeUIWindow {
+  void OnSetupView() override { Close(); }
+};
+
+class BrokenWindow : public KeUIWindow {
+  void OnSetupView() override { throw std::runtime_error("on purpose"); }
+};
+
+class WindowA : public KeUIWindow {};
+class WindowB : public KeUIWindow {};
+
+}  // namespace
+
+KEST_REGISTER(ShyWindow, KeUIWindow) {}
+KEST_REGISTER(BrokenWindow, KeUIWindow) {}
+KEST_REGISTER(WindowA, KeUIWindow) {}
+KEST_REGISTER(WindowB, KeUIWindow) {}
+
+namespace {
+
+class Windows : public test::WindowTest {
+ protected:
+  Windows() {
+    Define("Lobby", "KeUIMain");
+    Open("Lobby", Body);
+  }
+
+  void Define(std::string_view name, std::string_view script) {
+    AddTemplate(Format("UI/Test/{0}", name),
+                Format(R"(<Node script="{0}" fill="night"><Button name="Shut" at="center" on-click="Close"/></Node>)", script));
+  }
+
+  Handle<KeUIWindow> Open(std::string_view name, EUIOpenType layer, Handle<KeUIWindow> parent = nullptr) {
+    const Handle<KeUIWindow> window = Ui().Open(Format("Test/{0}", name), layer, parent);
+    Frame();
+    return window;
+  }
+
+  static std::string Showing() {
+    std::string names;
+    for (const Handle<KeUIWindow> window : Ui().Windows()) {
+      if (window->IsActive()) names += window->Name().substr(0, window->Name().find('(')) + " ";
+    }
+    return names;
+  }
+};
+
+TEST_F(Windows, StackHideAndUnwindByTapsAndTheBackKey) {
+  Define("Shop", "WindowA");
+  Define("Offer", "WindowB");
+  Define("Alert", "KeUIWindow");
+  Define("Warning", "KeUIWindow");
+  Open("Shop", Body);
+  Open("Offer", PopUp);
+  Open("Alert", Notice);
+  Open("Warning", Notice);
+  EXPECT_EQ(Showing(), "Shop Offer Warning ");
+
+  Back();
+  EXPECT_EQ(Showing(), "Shop Offer Alert ");
+  Tap("Alert/Shut");
+  Back();
+  EXPECT_EQ(Showing(), "Shop ");
+
+  const Task<> offerClosed = Open("Offer", PopUp)->WaitForClose();
+  Ui().Get<WindowA>()->Close();
+  EXPECT_TRUE(offerClosed.IsDone());
+  EXPECT_EQ(Showing(), "Lobby ");
+  EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Lobby"));
+}
+
+TEST_F(Windows, ABattleCoversEveryScreenButItsOwn) {
+  Define("Fight", "WindowA");
+  Define("Party", "WindowB");
+  const Handle<KeUIWindow> fight = Ui().Open("Test/Fight", BattleLayer2);
+  fight->Options = EUIWindowOption::ExclusiveInAllLayers;
+  Frame();
+  EXPECT_EQ(Showing(), "Fight ");
+  Open("Party", Body);
+  EXPECT_EQ(Showing(), "Party ");
+  Back();
+  Back();
+  EXPECT_EQ(Showing(), "Lobby ");
+}
+
+TEST_F(Windows, ReopeningAnAncestorClosesItFirst) {
+  Define("Shop", "WindowA");
+  Define("Offer", "WindowB");
+  Open("Shop", Body);
+  Open("Offer", Body);
+  const Handle<KeUIWindow> shop = Open("Shop", Body);
+  EXPECT_EQ(shop->PrevWindow(), Ui().Get("Lobby"));
+  EXPECT_EQ(Showing(), "Shop ");
+  EXPECT_FALSE(Ui().Get<WindowB>());
+}
+
+TEST_F(Windows, ASetUpThatClosesOrFailsLeavesThePlayerFree) {
+  Define("Shy", "ShyWindow");
+  Define("Broken", "BrokenWindow");
+  Open("Shy", Body);
+  EXPECT_EQ(Showing(), "Lobby ");
+
+  test::ExpectError("on purpose");
+  Open("Broken", Body);
+  Back();
+  EXPECT_EQ(Showing(), "Lobby ");
+
+  test::ExpectError("Can't load Test/Missing");
+  EXPECT_FALSE(Open("Missing", PopUp));
+}
+
+TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
+  const std::vector<std::tuple<std::string, std::string, EUIOpenType>> kinds = {
+      {"Bag", "KeUIMain", Body},         {"Shop", "WindowA", Body},       {"Guild", "WindowB", Body},
+      {"Offer", "WindowA", PopUp},       {"Info", "KeUIWindow", PopUp},   {"Shy", "ShyWindow", PopUp},
+      {"Fight", "WindowB", BattleLayer2}, {"Alert", "KeUIWindow", Notice}, {"Warning", "WindowA", Notice},
+      {"Hint", "WindowB", Notice}};
+  for (const auto& [name, script, layer] : kinds) Define(name, script);
+  test::AllowError("PrevWindow is not null");
+
+  std::mt19937 random(7);
+  for (int step = 0; step < 3000; ++step) {
+    const List<Handle<KeUIWindow>> open = Ui().Windows().Where([](auto window) { return window->IsOpened(); });
+    const Handle<KeUIWindow> any = open[random() % open.size()];
+    const auto& [name, script, layer] = kinds[random() % kinds.size()];
+    switch (random() % 4) {
+      case 0: Ui().Open("Test/" + name, layer); break;
+      case 1: Ui().Open("Test/" + name, layer, any->OpenType == Notice ? nullptr : any); break;
+      default:
+        if (!any.As<KeUIMain>()) any->Close();
+    }
+    if (random() % 2) continue;
+
+    Step(2 * kFrameSeconds);
+    for (const Handle<KeUIWindow> window : Ui().Windows()) {
+      ASSERT_TRUE(window->IsOpened() && !window->IsFreeInPool()) << step << window->Name();
+      ASSERT_FALSE(window->FromPrevWindowToRoot().Contains(window)) << step;
+      if (const Handle<KeUIWindow> parent = window->PrevWindow()) {
+        ASSERT_TRUE(parent->IsOpened()) << step << window->Name();
+        ASSERT_EQ(std::ranges::count(parent->NextWindows(), window), 1) << step << window->Name();
+      }
+    }
+    for (const Handle<KeUIWindow> current : {Ui().CurrentWindow(), Ui().CurrentWindowInNotice()}) {
+      ASSERT_TRUE(!current || current->IsOpened()) << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest
