@@ -40,8 +40,9 @@ class Windows : public test::WindowTest {
   }
 
   void Define(std::string_view name, std::string_view script) {
-    AddTemplate(Format("UI/Test/{0}", name),
-                Format(R"(<Node script="{0}" fill="night"><Button name="Shut" at="center" on-click="Close"/></Node>)", script));
+    AddTemplate(
+        Format("UI/Test/{0}", name),
+        Format(R"(<Node script="{0}" fill="night"><Button name="Shut" at="center" on-click="Close"/></Node>)", script));
   }
 
   Handle<KeUIWindow> Open(std::string_view name, EUIOpenType layer, Handle<KeUIWindow> parent = nullptr) {
@@ -125,8 +126,8 @@ TEST_F(Windows, ASetUpThatClosesOrFailsLeavesThePlayerFree) {
 
 TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
   const std::vector<std::tuple<std::string, std::string, EUIOpenType>> kinds = {
-      {"Bag", "KeUIMain", Body},         {"Shop", "WindowA", Body},       {"Guild", "WindowB", Body},
-      {"Offer", "WindowA", PopUp},       {"Info", "KeUIWindow", PopUp},   {"Shy", "ShyWindow", PopUp},
+      {"Bag", "KeUIMain", Body},          {"Shop", "WindowA", Body},       {"Guild", "WindowB", Body},
+      {"Offer", "WindowA", PopUp},        {"Info", "KeUIWindow", PopUp},   {"Shy", "ShyWindow", PopUp},
       {"Fight", "WindowB", BattleLayer2}, {"Alert", "KeUIWindow", Notice}, {"Warning", "WindowA", Notice},
       {"Hint", "WindowB", Notice}};
   for (const auto& [name, script, layer] : kinds) Define(name, script);

@@ -140,7 +140,8 @@ void KeUIManager::RefreshByType(std::string_view className) const {
 }
 
 Handle<KeUIWindow> KeUIManager::FindActiveBodyWin() const {
-  return Windows().Find([](auto window) { return window->OpenType == EUIOpenType::Body && window->IsActiveAndEnabled(); });
+  return Windows().Find(
+      [](auto window) { return window->OpenType == EUIOpenType::Body && window->IsActiveAndEnabled(); });
 }
 
 void KeUIManager::Remove(Handle<KeUIWindow> window) {
@@ -247,7 +248,8 @@ void KeUIManager::PrepareUIWait() {
 
 Handle<KeUIWindow> KeUIManager::OpenItemTooltip(Handle<Node> target) {
   const bool onGacha = target && target->Layer() == kGachaNodeLayer;
-  uiTooltipRwdItem = OpenNotice(KeDefine::UI_TOOLTIP_RWD_ITEM, onGacha ? EUIOpenType::GachaNotice : EUIOpenType::Notice);
+  uiTooltipRwdItem =
+      OpenNotice(KeDefine::UI_TOOLTIP_RWD_ITEM, onGacha ? EUIOpenType::GachaNotice : EUIOpenType::Notice);
   if (onGacha && uiTooltipRwdItem) KeTransformUtils::SetLayerRecursively(uiTooltipRwdItem->GetNode(), kGachaNodeLayer);
   return uiTooltipRwdItem;
 }

@@ -25,7 +25,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
     return Request(path, layer, parent).template As<T>();
   }
   template <class T = KeUIWindow>
-  Handle<T> OpenPopup(std::string_view path, Handle<KeUIWindow> parent = nullptr, EUIOpenType layer = EUIOpenType::PopUp) {
+  Handle<T> OpenPopup(std::string_view path, Handle<KeUIWindow> parent = nullptr,
+                      EUIOpenType layer = EUIOpenType::PopUp) {
     return Open<T>(path, layer, parent);
   }
   template <class T = KeUIWindow>

@@ -12,7 +12,8 @@ bool IsScreen(Handle<KeUIWindow> window) {
 }
 
 // Children before their parent, the latest first. The windows opened from `stopAt` are left out.
-void TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> stopAt, List<Handle<KeUIWindow>>& visited) {
+void TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> stopAt,
+                                  List<Handle<KeUIWindow>>& visited) {
   if (!window || (stopAt && window->PrevWindow() == stopAt)) return;
   const List<Handle<KeUIWindow>> children = window->NextWindows();
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -52,7 +53,8 @@ List<Handle<KeUIWindow>> KeUIManager::CollectBodyFamilyWindows() const {
     }
   }
   for (const Handle<KeUIWindow> screen : TopDown(Body).Where(isLive)) {
-    for (; !battles.empty() && !battles.front()->Reaches(screen); battles.RemoveAt(0)) family.push_back(battles.front());
+    for (; !battles.empty() && !battles.front()->Reaches(screen); battles.RemoveAt(0))
+      family.push_back(battles.front());
     family.push_back(screen);
   }
   family.Append(battles);

@@ -53,7 +53,8 @@ void KeUIWindow::Open() {
   if (state != State::Open) state = State::Opening;
   KeUIManager& manager = KeUIManager::Instance();
   const Handle<KeUIWindow> current = manager.CurrentWindow();
-  const bool popupStays = OpenType == EUIOpenType::Body && current && current != prev && current->OpenType == EUIOpenType::PopUp;
+  const bool popupStays =
+      OpenType == EUIOpenType::Body && current && current != prev && current->OpenType == EUIOpenType::PopUp;
 
   // However badly the set-up goes, the window ends up open, so that the player can close it.
   const std::string_view source = TypeName(typeid(*this));
@@ -69,8 +70,8 @@ void KeUIWindow::Open() {
 
 void KeUIWindow::ShowBehindPopup() {
   const Handle<Node> node = GetNode();
-  const bool isCovered = std::ranges::any_of(node->Parent()->Children(),
-                                             [&](Handle<Node> sibling) { return sibling != node && sibling->IsActive(); });
+  const bool isCovered = std::ranges::any_of(
+      node->Parent()->Children(), [&](Handle<Node> sibling) { return sibling != node && sibling->IsActive(); });
   SetVisibility(!isCovered);
   if (isCovered) node->SetAsFirstSibling();
 }
@@ -133,7 +134,8 @@ Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
   }
 
   if (parent->NextWindows().empty()) {
-    const bool lostItsScreen = OpenType == EUIOpenType::PopUp && parent->OpenType == EUIOpenType::Body && !parent->IsActiveAndEnabled();
+    const bool lostItsScreen =
+        OpenType == EUIOpenType::PopUp && parent->OpenType == EUIOpenType::Body && !parent->IsActiveAndEnabled();
     const Handle<KeUIWindow> screen = lostItsScreen ? manager.FindActiveBodyWin() : nullptr;
     return screen ? screen : parent;
   }
@@ -154,7 +156,8 @@ Handle<KeUIWindow> KeUIWindow::LastActiveDescendant() const {
 void KeUIWindow::SetPrevWindow(Handle<KeUIWindow> prevWindow) {
   if (prevWindow == this) return;
   if (prev && prev != prevWindow && !prev->IsFreeInPool() && IsOpened()) {
-    KeDebug::LogError(Format("PrevWindow is not null. PrevWindow={0} NewPrevWindow={1} CurWindow={2}", NameOf(prev), NameOf(prevWindow), Name()));
+    KeDebug::LogError(Format("PrevWindow is not null. PrevWindow={0} NewPrevWindow={1} CurWindow={2}", NameOf(prev),
+                             NameOf(prevWindow), Name()));
   }
   // When the new parent hangs below this window, its branch moves up first.
   for (Handle<KeUIWindow> above = prevWindow; above; above = above->prev) {

@@ -8,8 +8,21 @@
 namespace kest {
 
 // The layer that a window opens in. The battle values equal the layers of their canvases' nodes.
-enum class EUIOpenType { Header, Body, PopUp, Tutorial, Notice, GachaBody, GachaPopup, GachaNotice, BattleLayer1 = 8, BattleLayer2 = 10, BattleLayer3 = 11 };
-KEST_ENUM(EUIOpenType, Header, Body, PopUp, Tutorial, Notice, GachaBody, GachaPopup, GachaNotice, BattleLayer1, BattleLayer2, BattleLayer3);
+enum class EUIOpenType {
+  Header,
+  Body,
+  PopUp,
+  Tutorial,
+  Notice,
+  GachaBody,
+  GachaPopup,
+  GachaNotice,
+  BattleLayer1 = 8,
+  BattleLayer2 = 10,
+  BattleLayer3 = 11
+};
+KEST_ENUM(EUIOpenType, Header, Body, PopUp, Tutorial, Notice, GachaBody, GachaPopup, GachaNotice, BattleLayer1,
+          BattleLayer2, BattleLayer3);
 
 enum class EUIWindowOption {
   None = 0,
