@@ -1,7 +1,10 @@
 #include "tables/table_manager.h"
 
 #include "engine/resources/resources.h"
+#include "tables/blackboard/blackboard.h"
+#include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/string_tables.h"
+#include "tables/store/table_stream.h"
 
 namespace kest {
 namespace {
@@ -12,10 +15,7 @@ std::string ReadBuiltin(const std::string& tableName) {
   throw std::runtime_error("Can't load " + path);
 }
 
-std::string ReadStored(const std::string& tableName) {
-  // TODO(KeTableStreamReader): return ReadJson(tableName + ".json").
-  return {};
-}
+std::string ReadStored(const std::string& tableName) { return KeTableStreamReader::ReadJson(tableName + ".json"); }
 
 }  // namespace
 
@@ -25,7 +25,14 @@ KeTableManager::KeTableManager()
 KeTableManager::~KeTableManager() = default;
 
 void KeTableManager::Initialize() {
-  // TODO(Blackboard): create the shared one and register the game's objects on it.
+  m_blackboard = std::make_unique<kest::Blackboard>();
+  RegisterGameObjects(*m_blackboard);
+}
+
+Blackboard KeTableManager::UntrustedBlackboard() const {
+  kest::Blackboard restricted = *m_blackboard;
+  restricted.UnsetVar(BMethodObject::kName);
+  return restricted;
 }
 
 void KeTableManager::LoadBuiltinTable(GameLanguage language) { LoadBuiltinTable(language, ReadBuiltin); }

@@ -7,6 +7,7 @@
 
 namespace kest {
 
+class Blackboard;
 class KeTableAppString;
 
 // The client's tables: `KeTableManager::Instance().Character()[id]`. For texts see text.h.
@@ -17,6 +18,11 @@ class KeTableManager : public KeSingletonManager<KeTableManager>, public KeTable
 
   // The texts that ship with the client, which serve before the server's tables are there.
   const KeTableAppString& AppString() const { return *m_appString; }
+
+  // The expression engine, for expressions from the tables.
+  kest::Blackboard& Blackboard() const { return *m_blackboard; }
+  // The same without `$Method`, for those from anywhere else: a text's arguments, the entry meta.
+  kest::Blackboard UntrustedBlackboard() const;
 
   // From the built-in assets, and from the store on the device.
   void LoadBuiltinTable(GameLanguage language);
@@ -40,6 +46,7 @@ class KeTableManager : public KeSingletonManager<KeTableManager>, public KeTable
 
  private:
   std::unique_ptr<KeTableAppString> m_appString;
+  std::unique_ptr<kest::Blackboard> m_blackboard;
   bool m_isBuiltinLoaded = false;
   bool m_isLoaded = false;
 };

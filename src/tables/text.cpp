@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "engine/text/strings.h"
+#include "tables/blackboard/blackboard.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/catalogue/string_tables.h"
@@ -43,10 +44,15 @@ std::string GetStringWith(int id, std::span<const FormatArg> args) {
 }
 
 std::string GetStringWith(std::string_view text, std::span<const FormatArg> args) {
-  // TODO(Blackboard): evaluate each argument's text without `$Method`, then the text with those values bound.
-  std::string filled(text);
-  for (std::size_t i = args.size(); i-- > 0;) filled = Replace(filled, Format("${0}", i), args[i].ToString());
-  return filled;
+  const KeTableManager& tables = KeTableManager::Instance();
+  // An argument may be another player's words.
+  Blackboard untrusted = tables.UntrustedBlackboard();
+  List<BValue> values;
+  for (const FormatArg& arg : args) {
+    const std::string written = arg.ToString();
+    values.push_back(IsBlank(written) ? Const::Null() : StringValue::Parse(untrusted.Fill(written)));
+  }
+  return tables.Blackboard().Fill(text, values);
 }
 
 std::string GetStatusName(int statusType) {

@@ -133,6 +133,8 @@ void AppendUtf8(std::string& text, char32_t codePoint) {
   text.append(bytes, length);
 }
 
+bool IsLetterOrDigit(char32_t codePoint) { return u_isalnum(codePoint); }
+
 std::u32string ToUtf32(std::string_view text) {
   std::u32string codePoints;
   for (std::size_t at = 0; at < text.size();) codePoints += NextCodePoint(text, at);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/enum.h"
 #include "engine/base/list.h"
 
 // Strings are UTF-8. A byte that is not reads as U+FFFD.
@@ -48,9 +49,17 @@ std::optional<double> ParseDouble(std::string_view text);
 // "true" or "false" in any case.
 std::optional<bool> ParseBool(std::string_view text);
 
+// A member's exact name, or any number.
+template <NamedEnum E>
+std::optional<E> ParseEnumOrNumber(std::string_view text) {
+  const std::optional<int> number = ParseInt(text);
+  return number ? static_cast<E>(*number) : ParseEnum<E>(Trim(text));
+}
+
 // Reads the code point at `offset`, which must lie inside the text, and moves past it.
 char32_t NextCodePoint(std::string_view text, std::size_t& offset);
 void AppendUtf8(std::string& text, char32_t codePoint);
+bool IsLetterOrDigit(char32_t codePoint);
 std::u32string ToUtf32(std::string_view text);
 std::string ToUtf8(std::u32string_view codePoints);
 
