@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "protocol/fwd.h"
 #include "tables/blackboard/value.h"
 
 namespace kest {
-
-enum class EquipSlotType : int;
 
 // The player as expressions see them. This base is a player who has not logged in.
 // TODO(KeDataManager): subclass it over the player's data, and call Use.
