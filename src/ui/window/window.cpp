@@ -98,11 +98,12 @@ void KeUIWindow::Close() {
 
 // Notices outlast the notice below them, and so does a window that has yet to open: they move up to the parent.
 void KeUIWindow::LeaveChildren() {
+  const auto heir = FromPrevWindowToRoot().Find([](auto above) { return above->state != State::Closing; });
   for (const Handle<KeUIWindow> child : NextWindows()) {
     if (child->prev != this || (OpenType != EUIOpenType::Notice && child->IsOpened())) continue;
     next.Remove(child);
     child->prev = nullptr;
-    child->SetPrevWindow(prev);
+    child->SetPrevWindow(heir);
   }
   if (OpenType != EUIOpenType::Notice) CloseNextWindow();
 }
