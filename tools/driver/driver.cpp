@@ -8,7 +8,9 @@
 #include "app/preview.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/base/log.h"
 #include "engine/input/input.h"
+#include "engine/io/browser.h"
 #include "engine/io/files.h"
 #include "engine/render/display.h"
 #include "engine/text/strings.h"
@@ -71,6 +73,7 @@ struct Driver::Parts {
 Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move(options))) {
   if (parts_->options.dataFolder.empty()) parts_->options.dataFolder = parts_->scratch = MakeScratchFolder();
   SetDataFolder(parts_->options.dataFolder);
+  SetUrlOpener([](const std::string& url) { LogInfo("Opening " + url); });
   // From here on the calendar follows the frames.
   if (!parts_->options.realTime) Clock::SetUtcSeconds(Clock::UtcSeconds());
   parts_->preview = Preview::MountContent();

@@ -9,6 +9,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/async/worker.h"
+#include "engine/io/preferences.h"
 #include "engine/scene/world.h"
 
 namespace kest {
@@ -89,6 +90,7 @@ void MainLoop::WaitForBackgroundWork(double seconds) {
 
 void MainLoop::SetPaused(bool paused) {
   if (std::exchange(TheLoop().paused, paused) != paused) World::NotifyPause(paused);
+  if (paused) Preferences::Save();
 }
 
 bool MainLoop::IsPaused() { return TheLoop().paused; }
@@ -105,6 +107,7 @@ void MainLoop::Shutdown() {
   TakePosted();
   World::DestroyAll();
   Object::FreeRetired();
+  Preferences::Save();
   Clock::Reset();
   TheLoop().paused = false;
   TheLoop().quitRequested = false;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "engine/async/main_loop.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -99,7 +100,7 @@ TEST(Preferences, KeepsSavedValuesWithTheirTypes) {
   Preferences::SetString("odd key", "two\nlines %20");
   Preferences::SetInt("count", -3);
   Preferences::SetFloat("third", 1.0f / 3);
-  Preferences::Save();
+  MainLoop::Shutdown();
   Preferences::SetInt("unsaved", 1);
 
   const test::TempFolder copy;
