@@ -63,7 +63,7 @@ struct MetaEntry {
 
 MetaEntry Describe(const std::string& name, Delivery delivery, const std::string& file) {
   // Clients compare the checksum with its bytes in reverse order.
-  const std::uint32_t crc = __builtin_bswap32(Crc32(file));
+  const std::uint32_t crc = ReverseBytes(Crc32(file));
   return {delivery, fmt::format(R"(  "{}": {{"ldType": {}, "hash": "{}", "crc": {}, "size": {}}})", name,
                                 static_cast<int>(delivery), ContentHash(file), crc, file.size())};
 }

@@ -5,9 +5,9 @@
 namespace kest {
 
 std::string KeAssetBundleConfig::GetSpriteBundleNameFromSpritePath(std::string_view path) const {
-  const std::string_view folder = path.substr(0, path.find('/'));
+  const std::string folder(path.substr(0, path.find('/')));
   const auto item = std::ranges::find_if(SpriteAtlasMap, [&](const KeSpriteAtlasMapItem& candidate) {
-    return std::ranges::find(candidate.Atlases, folder) != candidate.Atlases.end();
+    return candidate.Atlases.Contains(folder);
   });
   return item == SpriteAtlasMap.end() || IsBlank(item->BundleName) ? "Sprite" : item->BundleName;
 }

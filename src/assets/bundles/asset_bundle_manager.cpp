@@ -53,7 +53,7 @@ List<std::string> MainBundleNames(const KeAssetBundleMeta& builtin, const KeAsse
   List<std::string> names{std::string(kTableBundle)};
   for (const KeAssetBundleMeta* meta : {&builtin, &local}) {
     for (const KeAssetBundleInfo& info : meta->Entries) {
-      if (std::ranges::find(names, info.filename) == names.end()) names.push_back(info.filename);
+      if (!names.Contains(info.filename)) names.push_back(info.filename);
     }
   }
   return names;

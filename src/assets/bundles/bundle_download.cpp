@@ -71,7 +71,7 @@ Task<KeSystemResult> KeAssetBundleManager::DownloadAndLoadAssetBundlesAsync(
       result = co_await LoadOrDownloadAssetBundlesAsync(cancellationToken, downloadProgressHandler, loadProgressHandler);
     } while (result.ResultCode == AssetBundle_UploadedWhileDownloading);
   }
-  if (config.UseGamePot() && KeGameLifecycleManager::SessionCount() == 1) OnPublisherNoticeDue.Emit();
+  if (config.UseGamePot() && KeGameLifecycleManager::SessionCount() == 1) OnPublisherNoticeDue.OnNext();
   co_return result;
 }
 

@@ -12,6 +12,7 @@ namespace kest {
 // Pass the previous result to go on with more bytes.
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous = 0);
 std::uint32_t Crc32OfFile(const std::filesystem::path& path);
+constexpr std::uint32_t ReverseBytes(std::uint32_t value) { return __builtin_bswap32(value); }
 std::uint32_t Xxh32(std::string_view bytes, std::uint32_t seed = 0);
 // The 16 raw bytes.
 std::string Md5(std::string_view bytes);

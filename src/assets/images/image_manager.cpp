@@ -1,0 +1,18 @@
+#include "assets/images/image_manager.h"
+
+#include "engine/async/wait.h"
+
+namespace kest {
+
+Task<Ref<Texture>> KeImageManager::Download(std::string url, bool ignoreMemoryCache,
+                                            CancellationToken cancellationToken) {
+  const auto answer = MakeRef<std::optional<Ref<Texture>>>();
+  const Disposable handler =
+      downloader->Download(url, [answer](Ref<Texture> texture) { answer->emplace(texture); }, ignoreMemoryCache);
+  handler.Also(cancellationToken.Register([handler] { handler.Dispose(); }));
+  while (!answer->has_value() && !cancellationToken.IsCancelled()) co_await NextFrame();
+  handler.Dispose();
+  co_return answer->value_or(nullptr);
+}
+
+}  // namespace kest
