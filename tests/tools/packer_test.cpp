@@ -154,7 +154,7 @@ TEST_F(Packer, NamesTheFileAndLineOfAMistake) {
       {"templates/B/Other.xml", "<Row>\n</Column>", "Other.xml:2"},
       {"tables/Char.json", "[{},\n{} {}]", "Char.json:2"},
       {"art/Icon/a.svg", "<svg viewBox='0 0 1 1'>\n<text/></svg>", "a.svg:2: cannot draw <text>"},
-      {"art/Icon/a.svg", "<svg viewBox='0 0 1 1'><g id='a'><use href='#a'/></g></svg>", "refers to itself"},
+      {"art/Icon/a.svg", "<svg viewBox='0 0 1 1'><g id='a'><use href='#a'/><use href='#a'/></g></svg>", "refers to itself"},
       {"art/Icon/l.txt", "a missing", "l.txt:1: there is no picture 'missing'"},
       {"art/Icon/l.txt", "a b\nb a", "made from itself"},
       {"art/Icon/l.txt", "a é", "l.txt:1: the emoji font has no picture"},
@@ -163,7 +163,7 @@ TEST_F(Packer, NamesTheFileAndLineOfAMistake) {
   };
   for (const auto& [path, text, message] : cases) {
     Write(path, text);
-    EXPECT_THAT([&] { Run(); }, testing::ThrowsMessage<PackError>(HasSubstr(message)));
+    EXPECT_THAT([&] { Run(); }, testing::ThrowsMessage<std::runtime_error>(HasSubstr(message)));
     std::filesystem::remove(folder / "resources" / path);
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "content"));

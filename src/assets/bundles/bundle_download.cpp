@@ -3,6 +3,7 @@
 #include "assets/downloader/file_downloader.h"
 #include "core/config/config.h"
 #include "core/debug.h"
+#include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
 #include "engine/async/stopwatch.h"
 #include "engine/async/wait.h"
@@ -104,7 +105,7 @@ List<FileEntry> KeAssetBundleManager::DecideDownloads(const KeAssetBundleMeta& r
                                                       const KeAssetBundleMeta& builtin) {
   enum Reason { New, Changed, ShippedOutdated, Damaged };
   std::multimap<Reason, FileEntry> wanted;
-  const bool forceCrc = Preferences::GetInt("AssetDLForceCrc") > 0;
+  const bool forceCrc = Preferences::GetInt(PrefKey_AssetDLForceCrc) > 0;
   for (const KeAssetBundleInfo& info : remote.Entries) {
     if (remote.FindByFilename(info.filename) != &info) continue;
     const KeAssetBundleInfo* downloaded = local.FindByBundleName(info.BundleName());
@@ -191,9 +192,9 @@ Task<KeSystemResult> KeAssetBundleManager::DownloadAssetBundlesAsync(Cancellatio
   const auto configure = [&](Ref<DownloadRequest> req) {
     req->SetCancellationToken(cancellationToken)
         .SetDebug(FileDownloader::LogLevel::Info)
-        .SetConcurrentRunningTaskCount(Preferences::GetInt("AssetDLMaxTask", kDefaultMaxTask))
-        .SetMaxRetryCount(Preferences::GetInt("AssetDLMaxRetrial", kDefaultMaxRetrial))
-        .UseThreadPool(Preferences::GetInt("AssetDLUseThreadPool", 1) > 0);
+        .SetConcurrentRunningTaskCount(Preferences::GetInt(PrefKey_AssetDLMaxTask, kDefaultMaxTask))
+        .SetMaxRetryCount(Preferences::GetInt(PrefKey_AssetDLMaxRetrial, kDefaultMaxRetrial))
+        .UseThreadPool(Preferences::GetInt(PrefKey_AssetDLUseThreadPool, 1) > 0);
     if (downloadProgressHandler) WatchProgress(req, downloadProgressHandler);
   };
   const Ref<DownloadRequest> req =
