@@ -1,6 +1,7 @@
 #include "assets/asset_manager.h"
 
 #include "assets/asset.h"
+#include "assets/bundles/asset_bundle_manager.h"
 #include "core/debug.h"
 #include "core/define/preference_keys.h"
 #include "core/utils/transform_utils.h"
@@ -80,8 +81,9 @@ Task<Ref<Template>> KeAssetManager::LoadAssetAsync(EAssetType type, std::string 
 }
 
 Task<> KeAssetManager::EnsureBundleAsync(std::string path, CancellationToken token) {
-  // TODO(KeAssetBundleManager): fetch the on-demand bundle named by the mapped path's first folder.
-  co_await NextFrame(CancellationToken::Linked(cts.Token(), token));
+  const CancellationToken linked = CancellationToken::Linked(cts.Token(), token);
+  co_await KeAssetBundleManager::Instance().PrepareAssetAsync(GetMappedPath(path).first, linked);
+  co_await NextFrame(linked);
 }
 
 void KeAssetManager::WarnMissing(std::string_view path) { KeDebug::LogWarning(Format("Can't load {0}", path)); }

@@ -311,7 +311,8 @@ TEST(BundleMeta, FiltersByLoadTypeAndVariantAndRefusesBadMembers) {
   EXPECT_EQ(meta->FindByFilename("e.ab")->size, 7);
 
   EXPECT_THAT(read(entry("a"), "3")->Entries, IsEmpty());
-  for (const char* key : {"", "..", "/etc/x", "a/b", R"(a\\b)", R"(a\u0000)"}) EXPECT_FALSE(read(entry(key, "8"))) << key;
+  for (const char* key : {"", "..", "/etc/x", "a/b", R"(a\\b)", R"(a\u0000)"})
+    EXPECT_FALSE(read(entry(key, "8"))) << key;
   EXPECT_THROW(read(entry("a", "1", "-1")), std::runtime_error);
   EXPECT_THROW(read(R"("a":5)"), std::runtime_error);
 }

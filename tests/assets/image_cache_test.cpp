@@ -45,7 +45,9 @@ class ImageCache : public testing::Test {
 };
 
 TEST_F(ImageCache, ServesFromMemoryThenDiskUntilTheServerDropsThePicture) {
-  server.Script("/a.PNG", {{.headers = {{"ETag", "W/\"v:1\""}}, .body = Png(5)}, {.status = 304}, {.status = 500}, {.status = 404}});
+  server.Script(
+      "/a.PNG",
+      {{.headers = {{"ETag", "W/\"v:1\""}}, .body = Png(5)}, {.status = 304}, {.status = 500}, {.status = 404}});
   EXPECT_EQ(WidthOf("/a.PNG"), 5);
   EXPECT_THAT(Stored(), ElementsAre(KeyOf("/a.PNG") + "_v_1.png"));
   EXPECT_EQ(WidthOf("/a.PNG", false), 5);
@@ -66,7 +68,8 @@ TEST_F(ImageCache, DistrustsUrlsTagsAndBodies) {
   server.On("/redirect.png", {.status = 302, .headers = {{"Location", FileUrl(secret)}}});
   EXPECT_EQ(WidthOf("/redirect.png"), 0);
 
-  for (const std::string& body : {std::string("<html>"), Png(9).substr(0, 40), Png(5000), Png(3) + std::string(17 << 20, ' ')}) {
+  for (const std::string& body :
+       {std::string("<html>"), Png(9).substr(0, 40), Png(5000), Png(3) + std::string(17 << 20, ' ')}) {
     server.On("/bad.png", {.headers = {{"ETag", "\"1\""}}, .body = body});
     EXPECT_EQ(WidthOf("/bad.png"), 0);
   }

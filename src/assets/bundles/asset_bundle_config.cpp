@@ -6,9 +6,8 @@ namespace kest {
 
 std::string KeAssetBundleConfig::GetSpriteBundleNameFromSpritePath(std::string_view path) const {
   const std::string folder(path.substr(0, path.find('/')));
-  const auto item = std::ranges::find_if(SpriteAtlasMap, [&](const KeSpriteAtlasMapItem& candidate) {
-    return candidate.Atlases.Contains(folder);
-  });
+  const auto item = std::ranges::find_if(
+      SpriteAtlasMap, [&](const KeSpriteAtlasMapItem& candidate) { return candidate.Atlases.Contains(folder); });
   return item == SpriteAtlasMap.end() || IsBlank(item->BundleName) ? "Sprite" : item->BundleName;
 }
 

@@ -111,7 +111,8 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
                                                         List<FileDownloader::FileEntry> files,
                                                         DownloadProgressHandler downloadProgressHandler);
   static bool HasLocalCopy(const KeAssetBundleInfo& info);
-  static List<FileDownloader::FileEntry> DecideDownloads(const KeAssetBundleMeta& remote, const KeAssetBundleMeta& local,
+  static List<FileDownloader::FileEntry> DecideDownloads(const KeAssetBundleMeta& remote,
+                                                         const KeAssetBundleMeta& local,
                                                          const KeAssetBundleMeta& builtin);
 
   // on_demand_bundles.cpp

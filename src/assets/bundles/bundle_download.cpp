@@ -69,7 +69,8 @@ Task<KeSystemResult> KeAssetBundleManager::DownloadAndLoadAssetBundlesAsync(
     result = co_await LoadAssetBundlesFromFileAsync(cancellationToken, loadProgressHandler);
   } else if (config.UseAssetBundle()) {
     do {
-      result = co_await LoadOrDownloadAssetBundlesAsync(cancellationToken, downloadProgressHandler, loadProgressHandler);
+      result =
+          co_await LoadOrDownloadAssetBundlesAsync(cancellationToken, downloadProgressHandler, loadProgressHandler);
     } while (result.ResultCode == AssetBundle_UploadedWhileDownloading);
   }
   if (config.UseGamePot() && KeGameLifecycleManager::SessionCount() == 1) OnPublisherNoticeDue.OnNext();
@@ -105,7 +106,7 @@ List<FileEntry> KeAssetBundleManager::DecideDownloads(const KeAssetBundleMeta& r
                                                       const KeAssetBundleMeta& builtin) {
   enum Reason { New, Changed, ShippedOutdated, Damaged };
   std::multimap<Reason, FileEntry> wanted;
-  const bool forceCrc = Preferences::GetInt(PrefKey_AssetDLForceCrc) > 0;
+  const bool forceCrc = Preferences::GetInt(KeDefine::PrefKey_AssetDLForceCrc) > 0;
   for (const KeAssetBundleInfo& info : remote.Entries) {
     if (remote.FindByFilename(info.filename) != &info) continue;
     const KeAssetBundleInfo* downloaded = local.FindByBundleName(info.BundleName());
@@ -192,9 +193,9 @@ Task<KeSystemResult> KeAssetBundleManager::DownloadAssetBundlesAsync(Cancellatio
   const auto configure = [&](Ref<DownloadRequest> req) {
     req->SetCancellationToken(cancellationToken)
         .SetDebug(FileDownloader::LogLevel::Info)
-        .SetConcurrentRunningTaskCount(Preferences::GetInt(PrefKey_AssetDLMaxTask, kDefaultMaxTask))
-        .SetMaxRetryCount(Preferences::GetInt(PrefKey_AssetDLMaxRetrial, kDefaultMaxRetrial))
-        .UseThreadPool(Preferences::GetInt(PrefKey_AssetDLUseThreadPool, 1) > 0);
+        .SetConcurrentRunningTaskCount(Preferences::GetInt(KeDefine::PrefKey_AssetDLMaxTask, kDefaultMaxTask))
+        .SetMaxRetryCount(Preferences::GetInt(KeDefine::PrefKey_AssetDLMaxRetrial, kDefaultMaxRetrial))
+        .UseThreadPool(Preferences::GetInt(KeDefine::PrefKey_AssetDLUseThreadPool, 1) > 0);
     if (downloadProgressHandler) WatchProgress(req, downloadProgressHandler);
   };
   const Ref<DownloadRequest> req =

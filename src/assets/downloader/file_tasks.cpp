@@ -18,7 +18,9 @@ using enum DownloadErrorCode;
 constexpr int kNotFound = 404;
 constexpr std::string_view kUnfinishedSuffix = ".part";
 
-Logger TaskLogger(const ProgressFileInfo& file, const DownloadRequest& req) { return req.Log().Tagged(file.FileName()); }
+Logger TaskLogger(const ProgressFileInfo& file, const DownloadRequest& req) {
+  return req.Log().Tagged(file.FileName());
+}
 
 bool NoteIfStopped(ProgressFileInfo& file, const DownloadRequest& req) {
   if (req.IsStopped() && !file.IsError) file.IsCanceled = true;

@@ -114,10 +114,12 @@ Task<Ref<Texture>> ImageDownloader::Fetch(std::string url, Ref<CachedImage> stor
     DeleteCache(key);
     co_return nullptr;
   }
-  if (response.IsError() || response.status == kNotModified) co_return stored ? DownloadForCache(*stored, key) : nullptr;
+  if (response.IsError() || response.status == kNotModified)
+    co_return stored ? DownloadForCache(*stored, key) : nullptr;
 
   const Ref<Texture> texture = Decode(response.body);
-  if (texture) storage.WriteImage(std::to_string(key), ExtensionFor(url, response.body), response.body, EtagOf(response));
+  if (texture)
+    storage.WriteImage(std::to_string(key), ExtensionFor(url, response.body), response.body, EtagOf(response));
   co_return texture;
 }
 

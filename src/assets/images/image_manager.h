@@ -10,7 +10,8 @@ namespace kest {
 class KeImageManager : public KeSingletonManager<KeImageManager> {
  public:
   // Null when the download fails, or the token is cancelled first.
-  Task<Ref<Texture>> Download(std::string url, bool ignoreMemoryCache = false, CancellationToken cancellationToken = {});
+  Task<Ref<Texture>> Download(std::string url, bool ignoreMemoryCache = false,
+                              CancellationToken cancellationToken = {});
 
  protected:
   void Initialize() override { downloader = GetNode()->Add<ImageDownloader>(); }

@@ -39,7 +39,9 @@ void DeleteFiles(const fs::path& picture) {
 
 // The tag is the server's text: one that is unfit for a file name is left out of it.
 std::string EncodeEtag(const std::string& etag) {
-  const auto isUnfit = [](unsigned char letter) { return letter < ' ' || letter > '~' || Contains("/\\%", std::string(1, letter)); };
+  const auto isUnfit = [](unsigned char letter) {
+    return letter < ' ' || letter > '~' || Contains("/\\%", std::string(1, letter));
+  };
   return etag.size() > kLongestEtag || std::ranges::any_of(etag, isUnfit) ? "" : Replace(etag, ":", "_");
 }
 
@@ -115,7 +117,8 @@ void ImageStorage::TrashOut() {
     if (image->refCount > 0) inUse += SizeOf(*image);
   }
   if (storageOccupiedSize < cacheSize) {
-    return LogInfo(Format("CI: Usage {0}/{1} ({2}%)", storageOccupiedSize, cacheSize, storageOccupiedSize * 100 / cacheSize));
+    return LogInfo(
+        Format("CI: Usage {0}/{1} ({2}%)", storageOccupiedSize, cacheSize, storageOccupiedSize * 100 / cacheSize));
   }
 
   const auto target = static_cast<std::int64_t>(cacheSize * static_cast<double>(gcUntilCacheUsageRatio));
