@@ -4,6 +4,7 @@
 #include "engine/resources/content.h"
 #include "engine/scene/scenes.h"
 #include "engine/templates/template.h"
+#include "tables/text.h"
 
 namespace kest {
 namespace {
@@ -21,7 +22,8 @@ void ApplySetting(std::string_view setting) {
 Disposable BootGame(std::span<const std::string> settings) {
   const Disposable assets = Content::MountApp();
   for (const std::string& setting : settings) ApplySetting(setting);
-  // TODO(KeTitleProcess): SetTextLookup to the game's string tables, and a click sound on Clickable::OnAnyClick.
+  SetTextLookup([](int id) { return GetString(id); });
+  // TODO(KeSoundManager): play the click sound on Clickable::OnAnyClick.
   Scenes::SetBuilder(&BuildScene);
   Scenes::Load(kFirstScene);
   return assets;

@@ -1,0 +1,223 @@
+#include "engine/templates/template.h"
+
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/scene/scenes.h"
+#include "engine/scene/world.h"
+#include "engine/widgets/button.h"
+#include "support/expected_errors.h"
+#include "support/ui_test.h"
+
+namespace kest {
+
+struct SampleRow {
+  Handle<Text> title;
+  Handle<Node> mark;
+  float weight = 0;
+};
+KEST_REGISTER_RECORD(SampleRow) { KEST_OPTIONAL_FIELDS(title, mark, weight); }
+
+struct SamplePreset {
+  float seconds = 0;
+  List<SampleRow> steps;
+};
+KEST_REGISTER_RECORD(SamplePreset) { KEST_OPTIONAL_FIELDS(seconds, steps); }
+
+class SampleScript : public Component {
+ public:
+  void OnPlain() { heard.push_back(-1); }
+  void OnNumber(int number) { heard.push_back(number); }
+
+  Handle<Text> label;
+  Handle<Node> content;
+  List<Handle<Image>> icons;
+  List<SampleRow> rows;
+  List<int> ids;
+  float holdTime = 0;
+  Ref<Template> cell;
+  DataAsset<SamplePreset> preset;
+  std::vector<int> heard;
+  bool labelWasBoundOnCreate = false;
+
+ protected:
+  void OnCreate() override { labelWasBoundOnCreate = static_cast<bool>(label); }
+};
+KEST_REGISTER(SampleScript, Component) {
+  KEST_OPTIONAL_FIELDS(label, content, icons, rows, ids, holdTime, cell, preset);
+  KEST_HANDLERS(OnPlain, OnNumber);
+}
+
+class DemandingScript : public Component {
+ public:
+  Handle<Text> needed;
+};
+KEST_REGISTER(DemandingScript, Component) { KEST_FIELDS(needed); }
+
+class SampleButton : public Button {};
+KEST_REGISTER(SampleButton, Button) {}
+
+namespace {
+
+using testing::ElementsAre;
+using TemplateTest = test::UiTest;
+
+TEST_F(TemplateTest, FillsEveryKindOfField) {
+  AddTemplate("UI/Test/Cell", "<Label text='cell'/>");
+  AddTemplate("Test/Preset", "<Data seconds='2'><Item of='steps' weight='7'/></Data>");
+  const auto script = Build<SampleScript>(R"(
+    <Column script="SampleScript" hold-time="1.5" ids="3, 4" cell="Test/Cell" preset="Test/Preset">
+      <Button text="Go" field="label"/>
+      <Repeat count="3"><Icon name="Star$number" sprite="UI/star" field="icons"/></Repeat>
+      <Label text="a" field="rows.title"/><Node name="A" field="rows.mark"/>
+      <Label text="b" field="rows.title"/><Node name="B" field="rows.1.mark"/>
+      <Scroll><Node name="Mine" field="content"/></Scroll>
+    </Column>)");
+
+  EXPECT_TRUE(script->labelWasBoundOnCreate);
+  EXPECT_EQ(script->label->GetText(), "Go");
+  EXPECT_EQ(script->holdTime, 1.5f);
+  EXPECT_THAT(script->ids, ElementsAre(3, 4));
+  EXPECT_EQ(script->icons[2]->Name(), "Star3");
+  ASSERT_EQ(script->rows.Count(), 2);
+  EXPECT_EQ(script->rows[0].title->GetText() + script->rows[0].mark->Name(), "aA");
+  EXPECT_EQ(script->rows[1].title->GetText() + script->rows[1].mark->Name(), "bB");
+  EXPECT_EQ(script->content->Name(), "Mine") << "the scroll rectangle in between has a field of that name too";
+  EXPECT_EQ(script->cell->Instantiate(nullptr)->Name(), "Cell(Clone)");
+  EXPECT_EQ(script->preset->steps[0].weight, 7);
+}
+
+TEST_F(TemplateTest, ItemsReferToNodesThatComeLater) {
+  const auto script = Build<SampleScript>(R"(
+    <Node>
+      <With component="SampleScript" content=".">
+        <Repeat count="9"><Item of="rows" mark="Deep/Mark" weight="$index"/></Repeat>
+      </With>
+      <Node><Node name="Deep"><Node name="Mark"/></Node></Node>
+    </Node>)");
+  EXPECT_EQ(script->content, script->GetNode());
+  EXPECT_EQ(script->rows[0].mark->Name(), "Mark");
+  EXPECT_EQ(script->rows[8].weight, 8);
+}
+
+TEST_F(TemplateTest, HandlersGoToTheNearestScriptAndFollowAClone) {
+  const auto outer = Build<SampleScript>(R"xml(
+    <Column script="SampleScript">
+      <Row name="Cell" script="SampleScript"><Button name="Inner" on-click="OnNumber(3); OnPlain"/></Row>
+      <Label text="bare" on-click="OnNumber(5)"/>
+    </Column>)xml");
+  const Handle<Node> cell = outer->GetNode()->Find("Cell");
+  const Handle<Node> copy = cell->Clone(outer->GetNode());
+  Tap("Inner");
+  Tap("bare");
+  EXPECT_THAT(copy->Get<SampleScript>()->heard, ElementsAre(3, -1));
+  EXPECT_THAT(cell->Get<SampleScript>()->heard, ElementsAre());
+  EXPECT_THAT(outer->heard, ElementsAre(5));
+}
+
+TEST_F(TemplateTest, BuildsOnAnotherTemplate) {
+  AddTemplate("UI/Test/Base", R"(
+    <Column><Params title="none" note=""/>
+      <Define name="Line" says=""><Label text="[$says]"/></Define>
+      <Line name="Title" says="$title"/><Label if="$note" text="$note"/><Slot/>
+      <Label name="Last" text="last"/><Slot name="extra"><Label text="default"/></Slot>
+    </Column>)");
+  const Handle<Node> root = Build(R"(
+    <Use template="Test/Base" title="Hello" script="SampleScript">
+      <Label text="child"/><Set target="Last" text="changed" field="label"/>
+    </Use>)");
+  EXPECT_THAT(Texts(), ElementsAre("[Hello]", "child", "changed", "default"));
+  EXPECT_EQ(root->Get<SampleScript>()->label->Name(), "Last");
+}
+
+TEST_F(TemplateTest, ASubclassTakesThePlaceOfItsBase) {
+  const Handle<Node> root = Build("<Button script='SampleButton SampleScript' on-click='OnPlain'/>");
+  Tap("OnPlain");
+  EXPECT_EQ(root->GetAll<Button>().Count(), 1);
+  EXPECT_TRUE(root->Get<SampleButton>());
+  EXPECT_THAT(root->Get<SampleScript>()->heard, ElementsAre(-1));
+}
+
+TEST_F(TemplateTest, ResolvesTextIdsAndColoursByBackground) {
+  SetTextLookup([](int id) { return "text " + std::to_string(id); });
+  const auto texts = Build("<Column><Label text='9016001'/><Card><Label text='1000'/></Card></Column>")
+                         ->GetAllInChildren<Text>();
+  EXPECT_THAT(Texts(), ElementsAre("text 9016001", "1000"));
+  EXPECT_GT(texts[0]->GetColor().g, 0.8f);
+  EXPECT_LT(texts[1]->GetColor().g, 0.4f);
+}
+
+TEST_F(TemplateTest, PlacesNodesOutsideTheFlow) {
+  const Handle<Node> root = Build(R"(
+    <Column width="200" height="100">
+      <Node name="Corner" at="top-right" inset="10" width="20" height="30"/>
+      <Node name="Band" at="bottom" inset="5 0 15 0" height="8" y="2"/>
+      <Row name="Hugging" at="center"><Node width="40" height="10"/></Row>
+    </Column>)");
+  EXPECT_EQ(root->Find("Corner")->WorldRect(), (Rect{{70, 10}, {90, 40}}));
+  EXPECT_EQ(root->Find("Band")->WorldRect(), (Rect{{-95, -48}, {85, -40}}));
+  EXPECT_EQ(root->Find("Hugging")->WorldRect(), (Rect{{-20, -5}, {20, 5}}));
+}
+
+TEST_F(TemplateTest, AMistakeNamesItsLineAndSparesTheRest) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"<Node script='Nobody'/>", "there is no component \"Nobody\""},
+      {"<Label wobble='1'/>", "nothing on \"Label\" has a field \"wobble\""},
+      {"<Label field='nowhere'/>", "no script around \"nowhere\" has a field"},
+      {"<Node field='label'/>", "\"label\" has no Text"},
+      {"<Node field='content content'/>", "SampleScript::content is bound twice"},
+      {"<Tab highlight='typo'/>", "no script around \"Check\" has a field \"typo\""},
+      {"<Button on-click='OnNothing'/>", "no script around \"Button\" has a handler"},
+      {"<Button on-click='OnNumber(x)'/>", "\"x\" is not a whole number"},
+      {"<Button on-click='OnNumber'/>", "OnNumber needs an argument"},
+      {"<Button text='9999998'/>", "there is no text 9999998"},
+      {"<Label color='puce'/>", "\"puce\" is not a colour"},
+      {"<Node at='north'/>", "\"north\" is not a place"},
+      {"<Icon sprite='UI/none'/>", ""},
+      {"<Node script='DemandingScript'/>", "DemandingScript::needed is not bound"},
+  };
+  test::AllowError("Inline.xml:2: ");
+  for (const auto& [xml, message] : kCases) {
+    const std::string expected = std::string("Inline.xml:2: ") + message;
+    const int before = test::ErrorCount(expected);
+    const auto root = Build(std::string("<Column script='SampleScript'>\n") + xml + "\n<Node name='After'/></Column>");
+    EXPECT_EQ(test::ErrorCount(expected), before + 1) << xml;
+    EXPECT_TRUE(root->Find("After"));
+  }
+}
+
+TEST_F(TemplateTest, ABrokenFileIsRefusedWithItsLine) {
+  const char* kBroken[] = {"<Node>\n<Label></Node>",
+                           "<Node>\n<Blob/></Node>",
+                           "<Node>\n<Use template='Test/None'/></Node>",
+                           "<Node>\n<Use template='Test/Broken'/></Node>",
+                           "<Node>\n<Label style='loud'/></Node>",
+                           "<Screen>\n<Label slot='attic'/></Screen>",
+                           "<Screen>\n<Set target='Nobody'/></Screen>"};
+  test::AllowError("Test/Broken.prefab:2: ");
+  for (const char* xml : kBroken) {
+    const int before = test::ErrorCount("");
+    AddTemplate("Test/Broken", xml);
+    EXPECT_FALSE(Template::Find("Test/Broken")) << xml;
+    EXPECT_EQ(test::ErrorCount(""), before + 1) << xml;
+  }
+}
+
+TEST_F(TemplateTest, AScenesRootsReferToEachOther) {
+  AddTemplate("Scenes/Test", R"(
+    <Scene><Node name="A" script="SampleScript" content="B/Inner"/><Node name="B"><Node name="Inner"/></Node></Scene>)");
+  Scenes::SetBuilder(&BuildScene);
+  Scenes::Load("Test");
+  Frame();
+  EXPECT_EQ(World::Find("A")->Get<SampleScript>()->content->Path(), "B/Inner");
+}
+
+TEST_F(TemplateTest, ShowLeavesScriptsOutAndFillsLists) {
+  AddTemplate("UI/Test/Cell", "<Label script='SampleScript' field='label' text='sample' height='400'/>");
+  AddTemplate("UI/Test/Window", "<Column script='SampleScript'><ListView item='Test/Cell' grow='1'/></Column>");
+  EXPECT_FALSE(Show("Test/Window")->GetInChildren<SampleScript>());
+  EXPECT_THAT(Texts(), ElementsAre("sample", "sample", "sample", "sample"));
+}
+
+}  // namespace
+}  // namespace kest

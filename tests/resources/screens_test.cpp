@@ -1,0 +1,70 @@
+#include "app/preview.h"
+#include "engine/io/files.h"
+#include "engine/resources/resources.h"
+#include "engine/templates/template.h"
+#include "engine/text/strings.h"
+#include "engine/widgets/list_view.h"
+#include "support/ui_test.h"
+
+namespace kest {
+namespace {
+
+using ScreensTest = test::UiTest;
+
+// The mistakes are logged, each with its file and line, and that fails the test.
+TEST_F(ScreensTest, EveryTemplateInstantiates) {
+  int count = 0;
+  for (const std::string& path : Resources::Paths()) {
+    if (!path.ends_with(Template::kExtension)) continue;
+    SCOPED_TRACE(path);
+    const Ref<Template> each = Resources::Load<Template>(path);
+    ASSERT_TRUE(each);
+    if (each->IsData()) continue;
+    const Handle<Node> root = each->Instantiate(Stage(), Instance::AsAuthored);
+    for (const Handle<ListView> list : root->GetAllInChildren<ListView>(Include::Inactive)) list->ShowSamples(3);
+    Frame();
+    root->DestroyNow();
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+}
+
+// The ranges that interface texts take. A round number in them is an amount or a limit.
+bool LooksLikeTextId(int number) {
+  const bool inRange = (number > 2'000'000 && number < 2'400'000) || (number > 9'000'000 && number < 9'900'000);
+  return inRange && number % 100'000 != 0;
+}
+
+std::vector<int> TextIdsIn(std::string_view code) {
+  constexpr std::string_view kDigits = "0123456789";
+  std::vector<int> ids;
+  for (std::size_t at = code.find_first_of(kDigits); at != code.npos; at = code.find_first_of(kDigits, at)) {
+    const std::string_view before = code.substr(0, at);
+    const std::string_view digits = code.substr(at, code.find_first_not_of("0123456789'", at) - at);
+    at += digits.size();
+    if (!before.empty() && (std::isalnum(before.back()) || before.back() == '_' || before.back() == '.')) continue;
+    const int number = ParseInt(Replace(digits, "'", "")).value_or(0);
+    const bool isWholeArgument = before.ends_with("GetString(") && code.find_first_of(",)", at) == at;
+    if (isWholeArgument || LooksLikeTextId(number)) ids.push_back(number);
+  }
+  return ids;
+}
+
+TEST_F(ScreensTest, EveryTextIdInTheCodeHasAText) {
+  ASSERT_THAT(TextIdsIn("k = 2'000'067; GetString(1234, 5); GetString(100 + i); 0.2000068; 2000000; 9016001"),
+              testing::ElementsAre(2000067, 1234, 9016001));
+  const std::filesystem::path sources = std::filesystem::path(KEST_SOURCE_FOLDER) / "src";
+  for (const std::filesystem::path& file : ListFilesRecursively(sources)) {
+    if (file.lexically_relative(sources).string().starts_with("engine/")) continue;
+    int line = 0;
+    for (const std::string& code : Split(ReadFile(file), '\n')) {
+      ++line;
+      for (const int id : TextIdsIn(code)) {
+        if (!Preview::HasText(id)) ADD_FAILURE_AT(file.c_str(), line) << "no string file has the text " << id;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest
