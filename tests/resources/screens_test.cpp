@@ -4,6 +4,7 @@
 #include "engine/templates/template.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
+#include "support/source_folder.h"
 #include "support/ui_test.h"
 
 namespace kest {
@@ -53,7 +54,7 @@ std::vector<int> TextIdsIn(std::string_view code) {
 TEST_F(ScreensTest, EveryTextIdInTheCodeHasAText) {
   ASSERT_THAT(TextIdsIn("k = 2'000'067; GetString(1234, 5); GetString(100 + i); 0.2000068; 2000000; 9016001"),
               testing::ElementsAre(2000067, 1234, 9016001));
-  const std::filesystem::path sources = std::filesystem::path(KEST_SOURCE_FOLDER) / "src";
+  const std::filesystem::path sources = test::SourceFolder() / "src";
   for (const std::filesystem::path& file : ListFilesRecursively(sources)) {
     if (file.lexically_relative(sources).string().starts_with("engine/")) continue;
     int line = 0;

@@ -11,7 +11,8 @@
 namespace kest {
 namespace {
 
-constexpr int kDeepestExpansion = 150;
+constexpr int kDeepestInclude = 150;
+constexpr int kDeepestExpansion = 250;
 constexpr int kMostRepeats = 1000;
 
 using Arguments = Theme::ByName<Attribute>;
@@ -191,6 +192,7 @@ class Expander {
 
   Element Include(Element use, int depth) {
     const std::string name = use.Required("template");
+    if (depth > kDeepestInclude) use.origin.Fail(fmt::format("{} includes itself", name));
     use.Remove("template");
     const std::optional<std::string> path = LocateTemplate(name);
     if (!path) use.origin.Fail(fmt::format("there is no template \"{}\"", name));

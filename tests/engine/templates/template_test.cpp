@@ -140,8 +140,8 @@ TEST_F(TemplateTest, ASubclassTakesThePlaceOfItsBase) {
 
 TEST_F(TemplateTest, ResolvesTextIdsAndColoursByBackground) {
   SetTextLookup([](int id) { return "text " + std::to_string(id); });
-  const auto texts = Build("<Column><Label text='9016001'/><Card><Label text='1000'/></Card></Column>")
-                         ->GetAllInChildren<Text>();
+  const auto texts =
+      Build("<Column><Label text='9016001'/><Card><Label text='1000'/></Card></Column>")->GetAllInChildren<Text>();
   EXPECT_THAT(Texts(), ElementsAre("text 9016001", "1000"));
   EXPECT_GT(texts[0]->GetColor().g, 0.8f);
   EXPECT_LT(texts[1]->GetColor().g, 0.4f);

@@ -90,7 +90,8 @@ TEST_F(ControlsTest, AGroupReportsOffBeforeOnAndKeepsOneOn) {
 }
 
 TEST_F(ControlsTest, ASliderFollowsThePointerWithinItsRange) {
-  const auto slider = BuildLogged<Slider>("<Slider min='10' max='20' value='10' whole-numbers='true' on-change='Note'/>");
+  const auto slider =
+      BuildLogged<Slider>("<Slider min='10' max='20' value='10' whole-numbers='true' on-change='Note'/>");
   Tap("Track");
   EXPECT_THAT(log->notes, ElementsAre("15"));
   EXPECT_EQ(CenterOf("Knob"), CenterOf("Track"));
@@ -101,7 +102,8 @@ TEST_F(ControlsTest, ASliderFollowsThePointerWithinItsRange) {
 }
 
 TEST_F(ControlsTest, AFieldEditsAtTheCaretAndSubmits) {
-  const auto field = BuildLogged<InputField>("<InputField placeholder='Name' on-submit='Note' on-end-edit='Note(end)'/>");
+  const auto field =
+      BuildLogged<InputField>("<InputField placeholder='Name' on-submit='Note' on-end-edit='Note(end)'/>");
   EXPECT_THAT(Texts(), ElementsAre("Name"));
   Tap("InputField");
   Type("<b>h\u00e9llo!\b");

@@ -94,7 +94,8 @@ TEST_F(ScrollingTest, ChangingTheCountKeepsThePlace) {
 TEST_F(ScrollingTest, ItemsDifferInKindAndHeightAndTheEndStaysInView) {
   AddTemplate("UI/Test/Message", "<Column><Label/></Column>");
   const auto list = Build<ListView>(
-      "<ListView width='300' height='400' gap='10' item='Test/Message'><Label name='Day' height='20' text='day'/></ListView>");
+      "<ListView width='300' height='400' gap='10' item='Test/Message'><Label name='Day' height='20' "
+      "text='day'/></ListView>");
   list->Init(30, [&](int index) {
     if (index == 28) return list->NewItem("Day");
     const Handle<Node> item = list->NewItem("Message");
@@ -115,7 +116,7 @@ TEST_F(ScrollingTest, AProviderThatFailsEndsTheList) {
   const auto list = BuildList("", 0);
   const List<int> rows{1, 2};
   list->Init<Text>(9, [&](Text& text, int index) { text.SetText(std::to_string(rows[index])); });
-  Wheel("ListView", -3);
+  Wheel("Inline", -3);
   EXPECT_THAT(Texts(), ElementsAre("1", "2"));
   EXPECT_EQ(Top("1"), 250);
 }
@@ -134,7 +135,7 @@ TEST_F(ScrollingTest, AnEndlessCarouselSnapsBothWays) {
   list->onSnapChanged.Subscribe([&](int index) { nearest = index; });
   list->SnapTo(0);
   Step(1);
-  Drag("ListView", {290, 0});
+  Drag("Inline", {290, 0});
   Step(1);
   EXPECT_EQ(nearest, -2);
   EXPECT_NEAR(CenterOf("-2").x, 360, 0.01f);
