@@ -48,7 +48,7 @@ class Packer : public testing::Test {
   // The colour of a packed sprite, at fractions of its size from the top left.
   static Color ColourOf(std::string_view name, Vec2 at) {
     const Ref<Sprite> sprite = Sprite::Load(name);
-    const Bitmap page = DecodePicture(*Resources::Read("Atlas/Icon.0.png"));
+    const Bitmap page = DecodePicture(*Resources::Read(sprite->texture->Name()));
     const Vec2 pixel = (sprite->uv.min + sprite->uv.Size() * at) * Vec2(page.width, page.height);
     return page.At(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
   }

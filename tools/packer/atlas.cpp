@@ -113,8 +113,10 @@ std::string PngOf(const Page& page, Cache& cache) {
   });
 }
 
-void PackAtlas(const std::string& atlas, const std::map<std::string, const Picture*>& sprites, Cache& cache,
-               Assets& assets) {
+using Sprites = std::map<std::string, const Picture*>;
+
+// Adds pages and their sprites to the atlas at `path`, and gives its new count of pages.
+int AddPages(const std::string& path, int firstPage, const Sprites& sprites, Cache& cache, Assets& assets) {
   // Names for the same pixels share a cell.
   std::map<std::string, Cell> cells;
   std::vector<Cell*> distinct;
@@ -123,28 +125,29 @@ void PackAtlas(const std::string& atlas, const std::map<std::string, const Pictu
     if (const auto [entry, isNew] = cells.try_emplace(cell.Key(), cell); isNew) distinct.push_back(&entry->second);
   }
 
-  const std::string path = std::string(SpriteAtlas::kFolder) + atlas;
   std::string& index = assets[path + std::string(SpriteAtlas::kExtension)];
-  int pageNumber = 0;
+  int pageCount = firstPage;
   for (const Page& page : Arrange(distinct)) {
     index += fmt::format("page {} {}\n", page.width, page.height);
-    assets[fmt::format("{}.{}.png", path, pageNumber++)] = PngOf(page, cache);
+    assets[fmt::format("{}.{}.png", path, pageCount++)] = PngOf(page, cache);
   }
   for (const auto& [name, picture] : sprites) {
     const float scale = ScaleOf(*picture);
     const Cell& cell = cells.at(Measure(*picture, scale).Key());
     const Insets& border = picture->border;
-    index += fmt::format("sprite {} {} {} {} {} {} {} {} {} {} {}\n", name, cell.page, cell.x, cell.y, cell.width,
-                         cell.height, std::lround(border.left * scale), std::lround(border.top * scale),
+    index += fmt::format("sprite {} {} {} {} {} {} {} {} {} {} {}\n", name, firstPage + cell.page, cell.x, cell.y,
+                         cell.width, cell.height, std::lround(border.left * scale), std::lround(border.top * scale),
                          std::lround(border.right * scale), std::lround(border.bottom * scale), scale);
   }
+  return pageCount;
 }
 
 }  // namespace
 
 Assets PackArt(const Art& art, Cache& cache) {
   Assets assets;
-  std::map<std::string, std::map<std::string, const Picture*>> atlases;
+  // Each sub-folder of an atlas has pages of its own, so an edit remakes few pages and a screen loads few.
+  std::map<std::string, std::map<std::string, Sprites>> atlases;
   for (const auto& [name, picture] : art.Pictures()) {
     if (name.starts_with('_') || name.find("/_") != std::string::npos) continue;
     const std::size_t slash = name.find('/');
@@ -154,10 +157,17 @@ Assets PackArt(const Art& art, Cache& cache) {
     if (StandsAlone(picture)) {
       assets[name + ".png"] = PngOf(Measure(picture, 1), cache);
     } else {
-      atlases[name.substr(0, slash)][name.substr(slash + 1)] = &picture;
+      const std::string sprite = name.substr(slash + 1);
+      const std::string subFolder = sprite.substr(0, sprite.find('/') + 1);
+      atlases[name.substr(0, slash)][subFolder][sprite] = &picture;
     }
   }
-  for (const auto& [atlas, sprites] : atlases) PackAtlas(atlas, sprites, cache, assets);
+  for (const auto& [atlas, subFolders] : atlases) {
+    int pageCount = 0;
+    for (const auto& [subFolder, sprites] : subFolders) {
+      pageCount = AddPages(std::string(SpriteAtlas::kFolder) + atlas, pageCount, sprites, cache, assets);
+    }
+  }
   return assets;
 }
 
