@@ -18,7 +18,7 @@ void LogIn(Driver& driver) {
 }
 
 bool IsAskingToQuit() {
-  // TODO(KeUIManager): true while the box that the back key opens in the lobby is up.
+  // TODO(KeGameStateManager): true while the box that the back key opens in the lobby is up.
   return false;
 }
 

@@ -8,7 +8,7 @@
 namespace kest {
 namespace {
 
-constexpr Color kPressedTint{0.86f, 0.86f, 0.9f, 1};
+constexpr Color kPressedTint{0.93f, 0.88f, 0.86f, 1};
 constexpr Color kDisabledTint{0.84f, 0.83f, 0.92f, 1};
 
 }  // namespace
