@@ -23,7 +23,6 @@ Disposable BootGame(std::span<const std::string> settings) {
   const Disposable assets = Content::MountApp();
   for (const std::string& setting : settings) ApplySetting(setting);
   SetTextLookup([](int id) { return GetString(id); });
-  // TODO(KeSoundManager): play the click sound on Clickable::OnAnyClick.
   Scenes::SetBuilder(&BuildScene);
   Scenes::Load(kFirstScene);
   return assets;

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/boot.h"
+#include "engine/base/crash_report.h"
 #include "app/preview.h"
 #include "engine/async/main_loop.h"
 #include "engine/input/desktop.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return kBadUsage;
   }
+  kest::CrashReport::Install();
   try {
     Play(*options);
     return EXIT_SUCCESS;

@@ -1,5 +1,10 @@
 #include "core/game_lifecycle_manager.h"
 
+#include "core/breadcrumb_manager.h"
+#include "core/config/config.h"
+#include "core/locale/locale.h"
+#include "core/options/option_manager.h"
+#include "core/sound/sound_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
 #include "engine/scene/scenes.h"
@@ -18,6 +23,7 @@ void TellManagers(void (KeSingletonManagerBase::*hook)()) {
 
 Task<> Restart() {
   co_await EndOfFrame();
+  KeSoundManager::StopBGM();
   TellManagers(&KeSingletonManagerBase::OnUnloadGame);
   Scenes::Load("Title");
 }
@@ -40,13 +46,19 @@ void KeGameLifecycleManager::UnregisterManager(Handle<KeSingletonManagerBase> ma
 
 int KeGameLifecycleManager::SessionCount() { return sessionCount; }
 
-// TODO(KeOptionManager): the scheduler, breadcrumbs, options and locale of a new session.
 void KeGameLifecycleManager::InitializeGame() {
-  ++sessionCount;
+  const KeConfig& config = KeConfigManager::Current();
+  KeBreadcrumbManager& breadcrumbs = KeBreadcrumbManager::Instance();
+  if (sessionCount == 0) breadcrumbs.Drop(BreadcrumbKey::VersionTag, config.Tag);
+  breadcrumbs.Drop(BreadcrumbKey::GameSessionCount, ++sessionCount);
   TellManagers(&KeSingletonManagerBase::OnInitializeGame);
+
+  KeOptionManager::Instance().LoadOption();
+  KeLocale::Initialize(config.Language, config.FallbackLanguage);
+  KeLocale::TryParseAndSet(KeOptionManager::Instance().GetData().Language);
 }
 
-// TODO(KeSoundManager): reset the time scale and session flags, drop queued pushes and stop the music.
+// TODO(KeDataManager): reset the time scale and session flags, and drop queued pushes.
 void KeGameLifecycleManager::QuitGame() { Restart(); }
 
 // TODO(KeGamePotManager): schedule the local pushes anew.

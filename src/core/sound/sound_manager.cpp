@@ -1,5 +1,7 @@
 #include "core/sound/sound_manager.h"
 
+#include "core/sound/sound_components.h"
+#include "engine/widgets/button.h"
 #include "assets/asset_manager.h"
 #include "core/define/define.h"
 #include "core/options/option_manager.h"
@@ -23,6 +25,7 @@ void KeSoundManager::Initialize() {
   m_AudioSrcBGM = GetNode()->Add<AudioSource>();
   m_AudioSrcENV = GetNode()->Add<AudioSource>();
   m_AudioSrcTalk = GetNode()->Add<AudioSource>();
+  Clickable::OnAnyClick().Subscribe(this, &ButtonSound::Play);
 }
 
 void KeSoundManager::OnUnloadGame() {

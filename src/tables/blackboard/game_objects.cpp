@@ -1,5 +1,7 @@
 #include "tables/blackboard/game_objects.h"
 
+#include "core/options/option_manager.h"
+#include "core/states/game_state_manager.h"
 #include "core/config/config.h"
 #include "core/utils/text_utils.h"
 #include "engine/text/strings.h"
@@ -161,12 +163,12 @@ MethodReturn BDaughterObject::CallMethod(Blackboard&, std::string_view method, B
 
 MethodReturn BMethodObject::CallMethod(Blackboard&, std::string_view method, BValues) {
   if (method == "InitFilter") {
-    // TODO(KeOptionManager): keep CharacterCollectionFilterBy in a static FilterBackUp here, then set the option to
-    // All.
+    KeOptionData& options = KeOptionManager::Instance().GetData();
+    FilterBackUp = std::exchange(options.CharacterCollectionFilterBy, ECharacterFilterBy::All);
     return Const::True();
   }
   if (method == "GoHome") {
-    // TODO(KeGameStateManager): change to the Home state.
+    if (const auto states = KeGameStateManager::Existing()) states->ChangeState(EGameState::Home);
     return Const::True();
   }
   return MethodNotFound;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/fwd.h"
+#include "core/options/option_data.h"
 #include "tables/blackboard/value.h"
 
 namespace kest {
@@ -63,6 +64,9 @@ class BMethodObject : public BObjectBase {
   static constexpr const char* kName = "Method";
 
   MethodReturn CallMethod(Blackboard& blackboard, std::string_view method, BValues parameters) override;
+
+  // The collection's filter as "InitFilter" found it, for the tutorial to put back.
+  static inline ECharacterFilterBy FilterBackUp = ECharacterFilterBy::All;
 };
 
 void RegisterGameObjects(Blackboard& blackboard);

@@ -1,5 +1,6 @@
 #include "ui/window/ui_manager.h"
 
+#include "core/breadcrumb_manager.h"
 #include "assets/asset_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
@@ -54,7 +55,7 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
   Handle<KeUIWindow> window = GetByPath(path, layer);
   if (!window) return nullptr;
   const bool isNotice = layer == EUIOpenType::Notice;
-  // TODO(KeBreadcrumbManager): drop Window or NoticeWindow with "{0} @{1}" of the path and the real time.
+  KeBreadcrumbManager::Instance().DropTimed(isNotice ? BreadcrumbKey::NoticeWindow : BreadcrumbKey::Window, path);
 
   if (isNotice || !window.As<KeUIMain>()) {
     if (isNotice) {

@@ -1,5 +1,7 @@
 #include "ui/window/window.h"
 
+#include "core/sound/sound_manager.h"
+#include "engine/audio/audio_clip.h"
 #include "core/debug.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
@@ -14,6 +16,14 @@ namespace {
 std::string NameOf(Handle<KeUIWindow> window) { return window ? window->Name() : std::string(); }
 
 Task<> WaitFor(Observable<> stream) { co_await FirstValue(stream); }
+
+Task<> PlayVoiceThenMusic(Handle<KeUIWindow> window, std::string voice) {
+  constexpr double kPauseSeconds = 0.5;
+  const Ref<AudioClip> clip = co_await KeSoundManager::PlayTalkAsync(voice, true);
+  if (!clip) co_return;
+  co_await Delay(clip->Length() + kPauseSeconds);
+  if (window && window->IsOpened()) window->SetBGM();
+}
 
 }  // namespace
 
@@ -214,11 +224,11 @@ void KeUIWindow::SetCloseAction(std::function<void()> action) {
 Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }
 
 void KeUIWindow::SetBGM() {
-  // TODO(KeSoundManager): when HasBGM(), play m_stBGM with m_bBGMReset, fading.
+  if (HasBGM()) KeSoundManager::PlayBgmAsync(m_stBGM, m_bBGMReset, true);
 }
 
 void KeUIWindow::SetVoice() {
-  // TODO(KeSoundManager): play m_stVoice as a talk clip, and SetBGM() half a second after it ends.
+  if (!m_stVoice.empty()) PlayVoiceThenMusic(this, m_stVoice);
 }
 
 void KeUIWindow::UpdateNotifyMark() { KeUIFeatures::UpdateFooterMarks(); }

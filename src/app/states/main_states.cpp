@@ -1,0 +1,112 @@
+#include "app/states/main_states.h"
+
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
+#include "core/states/game_state_manager.h"
+#include "engine/async/wait.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+bool HasTemplate(std::string_view path) { return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr; }
+
+Routine LoadMainScene() {
+  co_await NextFrame();
+  // TODO(KeUIFooterMenu): drop this condition.
+  if (HasTemplate("Common/Com_Header") && HasTemplate("Common/Com_Footer")) KeUIManager::Instance().OpenMainMenu();
+  // TODO(KeUIBattle): drop this condition.
+  if (HasTemplate(KeDefine::BATTLE_MAIN_UI_PATH)) KeUIManager::Instance().CreateMainBattleAsync();
+  KeGameStateManager::Instance().ChangeState(EGameState::Home);
+}
+
+}  // namespace
+
+void KeGameStateManager::AddMainStates() {
+  m_States[EGameState::Load] = std::make_unique<KeGameStateLoad>();
+  m_States[EGameState::Home] = std::make_unique<KeGameStateHome>();
+  m_States[EGameState::Battle] = std::make_unique<KeGameStateBattle>();
+  m_States[EGameState::Character] = std::make_unique<KeGameStateCharacter>();
+  m_States[EGameState::Inven] = std::make_unique<KeGameStateInven>();
+  m_States[EGameState::Guild] = std::make_unique<KeGameStateGuild>();
+  m_States[EGameState::Gacha] = std::make_unique<KeGameStateGacha>();
+  m_States[EGameState::Quest] = std::make_unique<KeGameStateQuest>();
+}
+
+// TODO(KeTutorialManager): return CheckStateLock().
+bool KeGameStateManager::IsLockedByTutorial() { return false; }
+
+// TODO(KeUIFooterMenu): call ButtonSelected on the footer, if there is one.
+void KeGameStateManager::SelectFooterTab() {}
+
+void KeGameStateLoad::DoStart(const KeGameStateData&) { KeGameStateManager::Instance().StartRoutine(LoadMainScene()); }
+
+bool KeGameStateTab::CanEnter() const { return m_uiBaseWindow || HasTemplate(m_path); }
+
+void KeGameStateTab::DoStart(const KeGameStateData&) {
+  if (m_uiBaseWindow) return m_uiBaseWindow->Open();
+  m_uiBaseWindow = KeUIManager::Instance().OpenBody(m_path);
+}
+
+void KeGameStateTab::DoEnd() {
+  if (const Handle<KeUIMain> main = m_uiBaseWindow.As<KeUIMain>()) main->DoEnd();
+  if (m_uiBaseWindow) m_uiBaseWindow->Close();
+}
+
+KeGameStateHome::KeGameStateHome() : KeGameStateTab("Home/Home_Main") {}
+
+void KeGameStateHome::DoStart(const KeGameStateData& data) {
+  KeGameStateTab::DoStart(data);
+  // TODO(KeUIHome): when that created the window and the login brought a RealTimeNotice, ShowRealTimeNotice.
+}
+
+void KeGameStateHome::DoEnd() {
+  if (!m_uiBaseWindow) return;
+  // TODO(KeUIHome): DoHomeEnd first.
+  m_uiBaseWindow->Close();
+}
+
+KeGameStateBattle::KeGameStateBattle() : KeGameStateTab(KeDefine::BATTLE_MAIN_UI_PATH) {}
+
+KeGameStateCharacter::KeGameStateCharacter() : KeGameStateTab(KeDefine::UI_CHAR_COLLECTION_MAIN) {}
+
+void KeGameStateCharacter::DoRefresh() {
+  KeGameStateTab::DoRefresh();
+  if (m_uiBaseWindow) m_uiBaseWindow->Refresh();
+}
+
+void KeGameStateCharacter::DoEnd() {
+  if (m_uiBaseWindow) m_uiBaseWindow->Close();
+}
+
+KeGameStateInven::KeGameStateInven() : KeGameStateTab("Inven/Inven_Main") {}
+
+void KeGameStateInven::DoStart(const KeGameStateData& data) {
+  // TODO(KeUIInvenMain): SetStartTab from data[0], if any: before the window is shown again, after a first open.
+  KeGameStateTab::DoStart(data);
+}
+
+KeGameStateGacha::KeGameStateGacha() : KeGameStateTab(KeDefine::UI_GACHA_MAIN) {}
+
+// Entering this way leaves the footer's selected tab as it is.
+bool KeGameStateGacha::DoWarmUp(const KeGameStateData& data) {
+  KeGameStateManager::Instance().WarmedUp(EGameState::Gacha, data);
+  return true;
+}
+
+void KeGameStateGacha::DoStart(const KeGameStateData& data) {
+  KeGameStateTab::DoStart(data);
+  // TODO(KeUIGachaMain): Init with data[0] and data[1], or else with GachaType::Unknown and -1.
+}
+
+// TODO(KeUIGuildMain): a DoWarmUp that runs GuildInfoAsync, under a token that DoEnd cancels, then GuildApplyInfoAsync.
+KeGameStateGuild::KeGameStateGuild() : KeGameStateTab("Guild/Guild_Main") {}
+
+void KeGameStateGuild::DoStart(const KeGameStateData& data) {
+  // TODO(KeUIGuildMain): m_eShortCutIndex from data[0], if any: before the window is shown again, after a first open.
+  KeGameStateTab::DoStart(data);
+}
+
+KeGameStateQuest::KeGameStateQuest() : KeGameStateTab(KeDefine::UI_QUEST2) {}
+
+}  // namespace kest
