@@ -1,9 +1,9 @@
 #include <iostream>
 
 #include "app/boot.h"
-#include "engine/base/crash_report.h"
 #include "app/preview.h"
 #include "engine/async/main_loop.h"
+#include "engine/base/crash_report.h"
 #include "engine/input/desktop.h"
 #include "engine/io/files.h"
 #include "engine/render/display.h"

@@ -1,5 +1,6 @@
 #include "ui/window/ui_features.h"
 
+#include "core/states/game_state_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -15,7 +16,17 @@ void KeUIFeatures::CheckContentsOpen(Handle<Node> root) {}
 // TODO(KeUIFooterMenu): update its new marks.
 void KeUIFeatures::UpdateFooterMarks() {}
 
-// TODO(KeGameStateManager): in "Main", decide by the game state; elsewhere ask whether to quit.
-void KeUIFeatures::NavigateBackWithoutWindow() {}
+void KeUIFeatures::NavigateBackWithoutWindow() {
+  const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
+  const EGameState state = states ? states->CurrentState() : EGameState::Load;
+  if (state == EGameState::Load || state == EGameState::Home) {
+    // TODO(KeChatManager): at Home, CloseChat first.
+    // TODO(KeUIUtils): ask whether to quit.
+    return;
+  }
+  // TODO(KeUIBossBattle): in Battle, a boss fight that is under way takes the key.
+  // TODO(KeUIGachaMain): in Gacha, do nothing during a pull's presentation or while the window is hidden.
+  states->ChangeState(EGameState::Home);
+}
 
 }  // namespace kest

@@ -9,8 +9,28 @@
 
 namespace kest {
 
-enum class BreadcrumbKey { VersionTag, GameSessionCount, Astc, ABuildNoRemote, ABuildNoBuiltin, ABuildNoLocal, PlatformId, UserIdx, ServerIdx, ClearHuntId, PlayingHuntId, Level, GameState, Window, NoticeWindow, NetMessageReq, NetMessageRes };
-KEST_ENUM(BreadcrumbKey, VersionTag, GameSessionCount, Astc, ABuildNoRemote, ABuildNoBuiltin, ABuildNoLocal, PlatformId, UserIdx, ServerIdx, ClearHuntId, PlayingHuntId, Level, GameState, Window, NoticeWindow, NetMessageReq, NetMessageRes);
+enum class BreadcrumbKey {
+  VersionTag,
+  GameSessionCount,
+  Astc,
+  ABuildNoRemote,
+  ABuildNoBuiltin,
+  ABuildNoLocal,
+  PlatformId,
+  UserIdx,
+  ServerIdx,
+  ClearHuntId,
+  PlayingHuntId,
+  Level,
+  GameState,
+  Window,
+  NoticeWindow,
+  NetMessageReq,
+  NetMessageRes
+};
+KEST_ENUM(BreadcrumbKey, VersionTag, GameSessionCount, Astc, ABuildNoRemote, ABuildNoBuiltin, ABuildNoLocal, PlatformId,
+          UserIdx, ServerIdx, ClearHuntId, PlayingHuntId, Level, GameState, Window, NoticeWindow, NetMessageReq,
+          NetMessageRes);
 
 // Keeps the last value of each key for the crash report, across soft restarts.
 class KeBreadcrumbManager : public KeSingletonManager<KeBreadcrumbManager> {

@@ -9,7 +9,9 @@
 namespace kest {
 namespace {
 
-bool HasTemplate(std::string_view path) { return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr; }
+bool HasTemplate(std::string_view path) {
+  return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr;
+}
 
 Routine LoadMainScene() {
   co_await NextFrame();

@@ -1,6 +1,7 @@
 #include "assets/bundles/asset_bundle_manager.h"
 
 #include "assets/downloader/file_downloader.h"
+#include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
 #include "core/debug.h"
 #include "engine/async/wait.h"
@@ -101,7 +102,7 @@ Task<KeAssetBundleMeta> KeAssetBundleManager::LoadMetaFromBuiltinAsync(EAssetBun
                                                                  : KeAssetBundleConfig::BuiltinMetaFileName);
   const std::string text = co_await RunOnWorker([path] { return ReadFile(path); });
   const auto meta = ProcessMetaData(text, filterByLoadType, activeVariants);
-  // TODO(KeBreadcrumbManager): drop ABuildNoBuiltin with the meta's Path.
+  if (meta) KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ABuildNoBuiltin, meta->Path);
   co_return meta.value_or(KeAssetBundleMeta());
 }
 
@@ -109,7 +110,7 @@ KeAssetBundleMeta KeAssetBundleManager::LoadMetaFromLocal(EAssetBundleLoadType f
                                                           std::string_view metaFileName) const {
   const std::string text = TryReadFile(GetLocalAssetPath(metaFileName)).value_or("");
   const auto meta = ProcessMetaData(text, filterByLoadType, activeVariants);
-  // TODO(KeBreadcrumbManager): drop ABuildNoLocal with the meta's Path.
+  if (meta) KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ABuildNoLocal, meta->Path);
   return meta.value_or(KeAssetBundleMeta());
 }
 

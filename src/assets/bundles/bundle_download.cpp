@@ -1,6 +1,7 @@
 // KeAssetBundleManager: the download at start-up.
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/downloader/file_downloader.h"
+#include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
 #include "core/debug.h"
 #include "core/define/preference_keys.h"
@@ -154,7 +155,7 @@ Task<KeSystemResult> KeAssetBundleManager::VerifyAndSaveMetaFileAfterDownload(Ca
   if (!fresh.Result.IsSuccess()) co_return fresh.Result;
   if (HasChanged(fresh.Meta, currentAbInfo)) co_return KeSystemResult::New(AssetBundle_UploadedWhileDownloading);
   SaveLocally(KeAssetBundleConfig::MetaFileName, fresh.Data);
-  // TODO(KeBreadcrumbManager): drop ABuildNoRemote with the fresh meta's Path.
+  KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ABuildNoRemote, fresh.Meta.Path);
   co_return KeSystemResult::Success;
 }
 

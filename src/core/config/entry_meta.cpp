@@ -60,7 +60,8 @@ bool MatchesBuild(const std::string& key) {
 
 KeEntryMeta KeEntryMeta::Parse(std::string_view text) {
   json::Object sections = MembersOf(text);
-  std::erase_if(sections, [](const json::Member& member) { return !member.value.IsObject() || !MatchesBuild(member.key); });
+  std::erase_if(sections,
+                [](const json::Member& member) { return !member.value.IsObject() || !MatchesBuild(member.key); });
   if (sections.empty()) Fail("No matching key");
   StableSortBy(sections, OrderOf);
 
@@ -85,7 +86,8 @@ KeEntryMeta& KeEntryMeta::FromJson(const json::Value& section) {
 void KeEntryMeta::Resolve() {
   for (std::string* url : {&EntryUrl, &AssetUrl}) {
     if (!Contains(*url, "$")) continue;
-    const std::optional<std::string> resolved = KeTableManager::Instance().UntrustedBlackboard().GetStringFromExpr(*url);
+    const std::optional<std::string> resolved =
+        KeTableManager::Instance().UntrustedBlackboard().GetStringFromExpr(*url);
     if (!resolved || resolved->empty()) Fail("Invalid URL expression");
     *url = *resolved;
   }

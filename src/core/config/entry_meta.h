@@ -10,7 +10,8 @@ class Value;
 }
 
 // Where this build's servers are: the sections of the entry meta file that match it, laid over each other.
-struct KeEntryMeta {
+class KeEntryMeta {
+ public:
   // Reads a downloaded file and resolves its URLs. Throws KeSystemResultException with EntryMeta_Exception.
   static KeEntryMeta Parse(std::string_view text);
 

@@ -13,7 +13,18 @@ enum class ESoundType { BGM, ENV, TALK };
 KEST_ENUM(ESoundType, BGM, ENV, TALK);
 
 // A set of flags.
-enum class ECharacterFilterBy { All = 0, Fire = 1, Water = 4, Forest = 8, AttributeAll = 13, SwordMan = 16, Archer = 32, Magician = 64, Guard = 128, JobAll = 240 };
+enum class ECharacterFilterBy {
+  All = 0,
+  Fire = 1,
+  Water = 4,
+  Forest = 8,
+  AttributeAll = 13,
+  SwordMan = 16,
+  Archer = 32,
+  Magician = 64,
+  Guard = 128,
+  JobAll = 240
+};
 KEST_ENUM(ECharacterFilterBy, All, Fire, Water, Forest, AttributeAll, SwordMan, Archer, Magician, Guard, JobAll);
 
 constexpr ECharacterFilterBy operator|(ECharacterFilterBy a, ECharacterFilterBy b) {

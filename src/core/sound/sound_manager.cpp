@@ -1,14 +1,14 @@
 #include "core/sound/sound_manager.h"
 
-#include "core/sound/sound_components.h"
-#include "engine/widgets/button.h"
 #include "assets/asset_manager.h"
 #include "core/define/define.h"
 #include "core/options/option_manager.h"
+#include "core/sound/sound_components.h"
 #include "engine/async/wait.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/canvas.h"
 #include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -132,7 +132,8 @@ void KeSoundManager::PlayOn(ESoundType type, Ref<AudioClip> clip, float fPlayLen
   PlaySound(GetAudioSrc(type), std::move(clip), GetMute(type), GetVolume(type), false, fPlayLength);
 }
 
-void KeSoundManager::PlaySound(Handle<AudioSource> source, Ref<AudioClip> clip, bool bMute, float fVolume, bool bLoop, float fPlayLength) {
+void KeSoundManager::PlaySound(Handle<AudioSource> source, Ref<AudioClip> clip, bool bMute, float fVolume, bool bLoop,
+                               float fPlayLength) {
   if (!source || !clip) return;
   source->Stop();
   source->SetClip(std::move(clip));

@@ -30,7 +30,8 @@ class KeSoundManager : public KeSingletonManager<KeSoundManager> {
   // The music that is playing goes on. With a fade, other music resumes where it was left unless `bReset`.
   static Task<> PlayBgmAsync(std::string stAudioClip, bool bReset = false, bool bFade = true);
   // Gives the clip even when it yields to a voice that is playing; `bAllowDup` cuts that one off instead.
-  static Task<Ref<AudioClip>> PlayTalkAsync(std::string clipPath, bool bAllowDup = false, float fPlayLength = kFullLength);
+  static Task<Ref<AudioClip>> PlayTalkAsync(std::string clipPath, bool bAllowDup = false,
+                                            float fPlayLength = kFullLength);
   // These cut off the last interface sound.
   static Task<> PlayUI(std::string clipPath);
   static void PlayUI(Handle<AudioSource> source, Ref<AudioClip> clip);
@@ -41,7 +42,8 @@ class KeSoundManager : public KeSingletonManager<KeSoundManager> {
   static void PlayFx(Handle<AudioSource> source, float volume = 1);
   // Silent while the battle view that `go` belongs to is hidden.
   static void PlayBattleFx(Handle<Node> go, const List<Handle<AudioSource>>& arrSource, float volume = 1);
-  static void PlaySound(Handle<AudioSource> source, Ref<AudioClip> clip, bool bMute, float fVolume, bool bLoop, float fPlayLength = kFullLength);
+  static void PlaySound(Handle<AudioSource> source, Ref<AudioClip> clip, bool bMute, float fVolume, bool bLoop,
+                        float fPlayLength = kFullLength);
 
   static void StopBGM();
   static void StopTalk() { StopSound(GetAudioSrc(ESoundType::TALK)); }

@@ -35,7 +35,8 @@ void CrashReport::Install() {
   struct sigaction action = {};
   action.sa_handler = OnFatalSignal;
   action.sa_flags = SA_ONSTACK;
-  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(number, &action, &previousActions[number]);
+  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    sigaction(number, &action, &previousActions[number]);
 }
 
 }  // namespace kest

@@ -1,8 +1,8 @@
 #include "tables/blackboard/game_objects.h"
 
+#include "core/config/config.h"
 #include "core/options/option_manager.h"
 #include "core/states/game_state_manager.h"
-#include "core/config/config.h"
 #include "core/utils/text_utils.h"
 #include "engine/text/strings.h"
 #include "protocol/core/enums.h"

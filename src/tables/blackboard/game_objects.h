@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "protocol/fwd.h"
 #include "core/options/option_data.h"
+#include "protocol/fwd.h"
 #include "tables/blackboard/value.h"
 
 namespace kest {

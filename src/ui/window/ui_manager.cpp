@@ -1,7 +1,7 @@
 #include "ui/window/ui_manager.h"
 
-#include "core/breadcrumb_manager.h"
 #include "assets/asset_manager.h"
+#include "core/breadcrumb_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/transform_utils.h"

@@ -1,10 +1,10 @@
 #include "ui/window/window.h"
 
-#include "core/sound/sound_manager.h"
-#include "engine/audio/audio_clip.h"
 #include "core/debug.h"
+#include "core/sound/sound_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "ui/window/ui_features.h"
