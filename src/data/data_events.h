@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "engine/async/observable.h"
+
+namespace kest {
+
+// What the player's data has to tell the features, which it cannot call. Reached as `KeDataManager::Events`.
+struct KeDataEvents {
+  struct GameEvent {
+    std::string key;
+    std::string value;
+  };
+  struct Role {
+    // The account had no character on this server before.
+    bool isNew = false;
+    std::string roleId;
+    std::string roleName;
+    std::string roleLevel;
+  };
+
+  // TODO(KeNerionManager): pass these to GameEvent.
+  Subject<GameEvent> UserExperience;
+  // Only in builds with the Nerion platform.
+  // TODO(KeNerionManager): call NewRole or SaveRole, then StartGameForEventRecorded.
+  Subject<Role> RoleLoggedIn;
+
+  // TODO(KeUIUtils): call UpdateNewEquip.
+  Subject<> EquipUpdated;
+  // TODO(KeUIHome): call StartBlackMarektTimer while the lobby is open.
+  Subject<> ShopVendorAdded;
+  // Gives the new story's number within the main story.
+  // TODO(KeUIStoryModeMain): unless a tutorial plays or KeUIPopupShopTrigger is open, ask in an OK/Cancel popup (title
+  // 2000094, text 2002357 with the number) whether to open "StoryMode/StoryMode_Main".
+  Subject<int> MainStoryOpened;
+};
+
+}  // namespace kest

@@ -1,0 +1,20 @@
+// The utilities that the player's data needs as much as the screens do.
+#pragma once
+
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+
+namespace kest::KeUIUtils {
+
+AgeType CalcAgeType(int level);
+// From Sunday as 0 to Sunday as 7.
+DayType ConvertDayOfWeek(int dayOfWeek);
+// The level that opens party positions 1 to 5; 0 for any other.
+int ReqLvPartySet(int slotIndex);
+// `statusKind` is a StatusType. 0 for the kinds that are no final stat.
+float GetStatusValue(int statusKind, const Ref<CharParamProto>& param);
+inline bool CheckAlbaStatus(int statusKind, float required, const Ref<CharParamProto>& param) {
+  return GetStatusValue(statusKind, param) >= required;
+}
+
+}  // namespace kest::KeUIUtils
