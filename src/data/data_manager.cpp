@@ -1,6 +1,9 @@
 // The session, and what the root passes on to its holders.
 #include "data/data_manager.h"
 
+#include "core/config/entry_meta.h"
+#include "core/define/analytics_events.h"
+#include "core/define/preference_keys.h"
 #include "core/time/time.h"
 #include "data/data_events.h"
 #include "data/guild/guild_data.h"
@@ -24,26 +27,31 @@
 
 namespace kest {
 
-// TODO(KeEntryMeta): start with an empty EntryMeta.
-KeDataManager::KeDataManager() : Events(MakeRef<KeDataEvents>()) {}
+namespace {
+
+constexpr std::string_view kActiveDaysKey = "VH_EVENT_ACTIVE_DAY";
+
+}  // namespace
+
+KeDataManager::KeDataManager() : Events(MakeRef<KeDataEvents>()), EntryMeta(MakeRef<KeEntryMeta>()) {}
 
 void KeDataManager::Initialize() {}
 
-bool KeDataManager::HasPlatformID() const { return Preferences::HasKey("PlatformID"); }
-std::string KeDataManager::LoadPlatformID() const { return Preferences::GetString("PlatformID"); }
+bool KeDataManager::HasPlatformID() const { return Preferences::HasKey(KeDefine::PrefKey_PlatformID); }
+std::string KeDataManager::LoadPlatformID() const { return Preferences::GetString(KeDefine::PrefKey_PlatformID); }
 
 void KeDataManager::SavePlatformID(const std::string& platformId) {
   PlatformId = platformId;
-  Preferences::SetString("PlatformID", platformId);
+  Preferences::SetString(KeDefine::PrefKey_PlatformID, platformId);
 }
 
 int KeDataManager::SelectedServerIdx() const { return SelectServer ? SelectServer->server_idx : 0; }
 
 void KeDataManager::UserExperienceEvent(std::string_view eventType, std::string_view paramVal) {
-  if (eventType == "active_days") {
+  if (eventType == KeDefine::VH_EVENT_ACTIVE_DAY) {
     const int days = ParseInt(paramVal).value_or(0);
-    if (days == Preferences::GetInt("VH_EVENT_ACTIVE_DAY")) return;
-    Preferences::SetInt("VH_EVENT_ACTIVE_DAY", days);
+    if (days == Preferences::GetInt(kActiveDaysKey)) return;
+    Preferences::SetInt(kActiveDaysKey, days);
   }
   Events->UserExperience.OnNext({.key = std::string(eventType), .value = std::string(paramVal)});
 }
@@ -99,7 +107,9 @@ void KeDataManager::SetShopTriggerList(const List<Ref<ShopTriggerChangeBaseProto
   List<Ref<ShopTriggerProto>> offers;
   for (const auto& change : WithoutNulls(changes)) {
     const auto add = change->add_change;
-    if (add) offers.push_back(Share(ShopTriggerProto{.meta_id = add->meta_id, .type = add->type, .buy_end_at = add->buy_end_at}));
+    if (add)
+      offers.push_back(
+          Share(ShopTriggerProto{.meta_id = add->meta_id, .type = add->type, .buy_end_at = add->buy_end_at}));
   }
   ShopTrigger->Update(offers);
 }

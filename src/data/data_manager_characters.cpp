@@ -1,5 +1,6 @@
 // Levels, characters and parties.
 #include "core/debug.h"
+#include "core/define/analytics_events.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
@@ -54,11 +55,11 @@ void RefreshLevelWindows() {
 }
 
 void ReportLevel(KeDataManager& data, int level) {
-  data.UserExperienceEvent("af_level_achieved", std::to_string(level));
+  data.UserExperienceEvent(KeDefine::VH_EVENT_LEVEL_ACHIEVED, std::to_string(level));
   const auto row = Tables().UserLv()[level];
   const auto openedAge = static_cast<AgeType>(row ? row->OpenAge : 0);
-  if (openedAge == AgeType::AGE_13) data.UserExperienceEvent("13year_completion", "");
-  if (openedAge == AgeType::AGE_18) data.UserExperienceEvent("18year_completion", "");
+  if (openedAge == AgeType::AGE_13) data.UserExperienceEvent(KeDefine::VH_EVENT_13YEAR_COMPLETION, "");
+  if (openedAge == AgeType::AGE_18) data.UserExperienceEvent(KeDefine::VH_EVENT_18YEAR_COMPLETION, "");
 }
 
 Ref<KeCharData> MakePlaceholder(JobType jobType) {
@@ -85,7 +86,8 @@ Ref<KeTableCharShowData> ShowOf(const Ref<KeTableCharStatData>& stat) {
 
 void KeDataManager::UpdateLv(const List<Ref<LevelChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) {
-    if (const auto up = change->lv_change) UpdateLv(up->lv, up->exp, up->avatar_id, up->main_char_info, up->sub_char_info);
+    if (const auto up = change->lv_change)
+      UpdateLv(up->lv, up->exp, up->avatar_id, up->main_char_info, up->sub_char_info);
     if (change->exp_change) User->Exp.Set(change->exp_change->exp);
   }
 }
@@ -169,7 +171,8 @@ void KeDataManager::UpdateCharMainSkl(ActiveSkillSetType eSklType, const List<in
 Ref<KeCharData> KeDataManager::UpdateChar(Ref<CharProto> character) {
   if (!character) return nullptr;
   auto owned = GetCharByProto(character);
-  if (!owned && IsOfType(character->char_id, CharType::CT_CHAR_SUB)) owned = SubChars.emplace_back(MakeRef<KeCharData>());
+  if (!owned && IsOfType(character->char_id, CharType::CT_CHAR_SUB))
+    owned = SubChars.emplace_back(MakeRef<KeCharData>());
   if (owned) owned->Update(character);
   return owned;
 }

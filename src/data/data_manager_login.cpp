@@ -1,6 +1,7 @@
 // Turns the login response into the player's data.
 #include "core/config/config.h"
 #include "core/debug.h"
+#include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
@@ -179,8 +180,8 @@ bool KeDataManager::OnLogin(Ref<UserLoginRes> res) {
   FillProgress(*this, *res);
   UserSetting->UpdateInfo(res->user_setting_info);
   RealTimeNotice = res->notice;
-  EnableSubwayModeSetting = PlayerPrefsExt::GetBool("illust_subway_setting", false);
-  IsSubwayMode = EnableSubwayModeSetting && PlayerPrefsExt::GetBool("illust_subway_value", false);
+  EnableSubwayModeSetting = PlayerPrefsExt::GetBool(KeDefine::SET_ILLUST_SUBWAY_SETTING, false);
+  IsSubwayMode = EnableSubwayModeSetting && PlayerPrefsExt::GetBool(KeDefine::SET_ILLUST_SUBWAY_VALUE, false);
   ReportRole(*this, *res->user_info);
   return true;
 }

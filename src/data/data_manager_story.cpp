@@ -1,4 +1,5 @@
 // How far the player has come in the stories and the hunt.
+#include "core/define/preference_keys.h"
 #include "data/characters/char_data.h"
 #include "data/characters/growth_data.h"
 #include "data/data_events.h"
@@ -21,7 +22,9 @@ constexpr int kFirstMainStory = 1001;
 
 }  // namespace
 
-void KeDataManager::SetClearStoryInfoList(const List<Ref<StoryModeProto>>& list) { StoryClearList = WithoutNulls(list); }
+void KeDataManager::SetClearStoryInfoList(const List<Ref<StoryModeProto>>& list) {
+  StoryClearList = WithoutNulls(list);
+}
 
 void KeDataManager::SetSingleClearStoryInfo(Ref<StoryModeProto> story) {
   if (story) FindOrAdd(StoryClearList, &StoryModeProto::group_id, story->group_id)->meta_id = story->meta_id;
@@ -34,13 +37,13 @@ bool KeDataManager::IsClearStoryInfo(int groupId, int storyId) const {
 
 void KeDataManager::CheckNextMainStoryOpen() {
   const auto cleared = FindBy(StoryClearList, &StoryModeProto::group_id, kMainStoryGroup);
-  const int announced = Preferences::GetInt("MainStroyPopupId", kFirstMainStory);
+  const int announced = Preferences::GetInt(KeDefine::PrefKey_MainStroyPopupId, kFirstMainStory);
   const int next = SaturatingAdd(std::max(announced, cleared ? cleared->meta_id : kFirstMainStory), 1);
   const auto story = KeTableManager::Instance().StoryMode()[next];
   if (!story || ClearHuntID() <= story->ReqHunt || EduPoint->Total() < story->ReqLove) return;
   if (static_cast<int>(User->AgeTypeVar) < story->ReqDaughterAge) return;
 
-  Preferences::SetInt("MainStroyPopupId", next);
+  Preferences::SetInt(KeDefine::PrefKey_MainStroyPopupId, next);
   Events->MainStoryOpened.OnNext(next - kFirstMainStory + 1);
 }
 

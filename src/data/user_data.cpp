@@ -97,7 +97,9 @@ ReactiveProperty<int>* KeUserData::Ticket(TokenType type) {
   }
 }
 
-void KeUserData::SetAlbaLastAdAt(std::int64_t unixSeconds) { AlbaLastAdAt.Set(KeTime::ConvertToLocalTime(unixSeconds)); }
+void KeUserData::SetAlbaLastAdAt(std::int64_t unixSeconds) {
+  AlbaLastAdAt.Set(KeTime::ConvertToLocalTime(unixSeconds));
+}
 
 void KeUserData::SetGuildMemberData(Ref<GuildMemberProto> member) {
   GuildIdx.Set(member->guild_idx);

@@ -105,7 +105,8 @@ class KeUserData {
 };
 
 // The kinds that KeUserData counts, in ascending order.
-inline constexpr TokenType kTicketTypes[] = {TokenType::Boss,     TokenType::Pvp,     TokenType::PartyRaid, TokenType::DayDungeon,
-                                             TokenType::FastHunt, TokenType::GoldBuy, TokenType::DefenseWar};
+inline constexpr TokenType kTicketTypes[] = {TokenType::Boss,       TokenType::Pvp,      TokenType::PartyRaid,
+                                             TokenType::DayDungeon, TokenType::FastHunt, TokenType::GoldBuy,
+                                             TokenType::DefenseWar};
 
 }  // namespace kest

@@ -1,18 +1,14 @@
 #include "data/user_setting.h"
 
+#include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "engine/io/preferences.h"
 #include "protocol/core/user_setting.h"
 
 namespace kest {
-namespace {
-
-constexpr std::string_view kAllNoticesKey = "user_all_game_alarm_setting";
-
-}  // namespace
 
 void KeUserSetting::UpdateInfo(Ref<UserSettingProto> setting) {
-  UpdateNotiOff(NotiType::All, !KePlayerPrefs::GetBool(kAllNoticesKey, true));
+  UpdateNotiOff(NotiType::All, !KePlayerPrefs::GetBool(KeDefine::SET_USER_GAME_ALARM_SETTING, true));
   if (!setting) return;
 
   AutoSellGradeList = setting->equip_auto_sell_grade_list;
@@ -31,7 +27,7 @@ void KeUserSetting::UpdateNotiOff(NotiType type, bool off) {
   if (off && !GetIsNotiOff(type)) NotiOff.push_back(type);
   if (type != NotiType::All) return;
 
-  KePlayerPrefs::SetBool(kAllNoticesKey, !off);
+  KePlayerPrefs::SetBool(KeDefine::SET_USER_GAME_ALARM_SETTING, !off);
   Preferences::Save();
 }
 

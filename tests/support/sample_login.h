@@ -18,7 +18,8 @@ Ref<CharProto> SampleChar(int charId, std::int64_t battlePoint = 100);
 // gold and no items or tickets. Change it before logging in.
 Ref<UserLoginRes> SampleLogin();
 
-// Loads the sample tables unless some are loaded, sets the device's clock to the server's, and logs in without a server.
+// Loads the sample tables unless some are loaded, sets the device's clock to the server's, and logs in without a
+// server.
 KeDataManager& LogIn(Ref<UserLoginRes> res = SampleLogin());
 
 }  // namespace kest::test

@@ -14,7 +14,8 @@ void KeRelationData::Update(const List<Ref<RelationChangeBaseProto>>& changes) {
   if (changes.IsNull()) return;
   for (const auto& change : WithoutNulls(changes)) {
     if (const auto add = change->relation_change_add) {
-      relations.push_back(Share(RelationProto{.relation_id = add->relation_id, .all_char_stat_val = add->all_char_stat_val}));
+      relations.push_back(
+          Share(RelationProto{.relation_id = add->relation_id, .all_char_stat_val = add->all_char_stat_val}));
     } else if (const auto reset = change->relation_change_reset) {
       const auto relation = FindBy(relations, &RelationProto::relation_id, reset->relation_id);
       if (relation) relation->all_char_stat_val = reset->all_char_stat_val;

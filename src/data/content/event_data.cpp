@@ -1,5 +1,6 @@
 #include "data/content/event_data.h"
 
+#include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "core/time/time.h"
 #include "data/data_manager.h"
@@ -11,8 +12,6 @@
 
 namespace kest {
 namespace {
-
-constexpr std::string_view kDismissedBannersKey = "EventBannerShowed";
 
 bool IsOfType(const EventMainDataProto& event, EventSystemType type) {
   switch (type) {
@@ -52,14 +51,14 @@ int KeEventMainStory::GetEventStoryId() {
 }
 
 bool KeEventBanner::GetIsShowed(int eventId) const {
-  return KePlayerPrefs::GetStringList(kDismissedBannersKey).Contains(std::to_string(eventId));
+  return KePlayerPrefs::GetStringList(KeDefine::PrefKey_EventBannerShowed).Contains(std::to_string(eventId));
 }
 
 void KeEventBanner::SetIsShowed(int eventId) {
   if (GetIsShowed(eventId)) return;
-  auto ids = KePlayerPrefs::GetStringList(kDismissedBannersKey);
+  auto ids = KePlayerPrefs::GetStringList(KeDefine::PrefKey_EventBannerShowed);
   ids.push_back(std::to_string(eventId));
-  KePlayerPrefs::SetStringList(kDismissedBannersKey, ids);
+  KePlayerPrefs::SetStringList(KeDefine::PrefKey_EventBannerShowed, ids);
   Preferences::Save();
 }
 
@@ -68,7 +67,8 @@ void KeEventShopData::UpdateUserData(const List<Ref<EventShopItemProto>>& items)
   const DateTime today = KeTime::NowOnBaseTimeZone().Date();
   for (const auto& item : userDataList) {
     const auto row = KeTableManager::Instance().EventShopItem()[item->shop_item_id];
-    if (row && row->BuyDailyMax >= 1 && KeTime::ConvertToLocalTime(item->last_buy_at, true) < today) item->buy_daily = 0;
+    if (row && row->BuyDailyMax >= 1 && KeTime::ConvertToLocalTime(item->last_buy_at, true) < today)
+      item->buy_daily = 0;
   }
 }
 

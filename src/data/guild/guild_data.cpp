@@ -56,7 +56,9 @@ void KeGuildRaidData::Updata(Ref<GuildRaidProto> raid) {
   SkipTimer = KeTableManager::Instance().GameConstant()->GuildRaidBattleSkipSecond;
 }
 
-void KeGuildRaidData::SetResult(const List<Ref<BattleStartProto>>& battles) { ListForRaidResult = WithoutNulls(battles); }
+void KeGuildRaidData::SetResult(const List<Ref<BattleStartProto>>& battles) {
+  ListForRaidResult = WithoutNulls(battles);
+}
 
 void KeGuildWarData::Update(Ref<GuildWarInfoRes> res) {
   CurrentRoundType.Set(res->round_type);

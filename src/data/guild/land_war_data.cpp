@@ -82,7 +82,9 @@ double KeLandWarData::GetRemainMinutes() {
   return phaseLeft + KeTableManager::Instance().GameConstant()->LandWarReadyMinute;
 }
 
-Ref<KeLandWarSpotData> KeLandWarData::GetSpot(int landIdx) const { return FindBy(Spots, &KeLandWarSpotData::Idx, landIdx); }
+Ref<KeLandWarSpotData> KeLandWarData::GetSpot(int landIdx) const {
+  return FindBy(Spots, &KeLandWarSpotData::Idx, landIdx);
+}
 
 void KeLandWarData::UpdateOrAddSpot(Ref<LandWarLandProto> record) {
   if (!record) return;

@@ -23,7 +23,9 @@ void KeEquipItemData::Update(Ref<EquipProto> record) {
   if (!record->jewels.IsNull()) Jewels = record->jewels;
 }
 
-Ref<KeEquipItemData> KeEquipData::Get(const std::string& idx) const { return FindBy(Items, &KeEquipItemData::Idx, idx); }
+Ref<KeEquipItemData> KeEquipData::Get(const std::string& idx) const {
+  return FindBy(Items, &KeEquipItemData::Idx, idx);
+}
 
 void KeEquipData::Update(const List<Ref<EquipProto>>& records) {
   for (const auto& record : WithoutNulls(records)) Store(record);

@@ -1,5 +1,6 @@
 #include "data/missions/mission_data.h"
 
+#include "core/define/preference_keys.h"
 #include "core/time/time.h"
 #include "data/record_lists.h"
 #include "engine/base/saturating.h"
@@ -74,7 +75,7 @@ bool KeTimeMissionData::HasCanRewardItem() const {
 }
 
 bool KeTimeMissionData::IsFirstShow() const {
-  return Preferences::GetInt(kOpenAtKey) != KeTime::NowOnBaseTimeZone().DayOfYear();
+  return Preferences::GetInt(KeDefine::PrefKey_TimeMissionOpenAt) != KeTime::NowOnBaseTimeZone().DayOfYear();
 }
 
 }  // namespace kest

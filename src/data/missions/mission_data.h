@@ -75,9 +75,6 @@ class KeStarterMissionData {
 // The missions that the server runs for a limited time.
 class KeTimeMissionData {
  public:
-  // Holds the day of the year on which their window was last opened.
-  static constexpr std::string_view kOpenAtKey = "TimeMissionOpenAt";
-
   void Update(const List<Ref<TimeMissionProto>>& progress);
   void Update(Ref<TimeMissionProto> progress);
   void UpdateData(const List<Ref<TimeMissionDataProto>>& definitions);

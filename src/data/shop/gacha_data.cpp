@@ -3,6 +3,7 @@
 #include "core/time/time.h"
 #include "data/record_lists.h"
 #include "engine/base/saturating.h"
+#include "engine/base/sort.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -45,10 +46,18 @@ const KeTableManager& Tables() { return KeTableManager::Instance(); }
 }  // namespace
 
 void KeGachaData::UpdateUserData(const List<Ref<GachaAdProto>>& records) { UserGachaAdData = WithoutNulls(records); }
-void KeGachaData::UpdateUserData(const List<Ref<GachaEventProto>>& records) { UserGachaEventData = WithoutNulls(records); }
-void KeGachaData::UpdateUserData(const List<Ref<GachaRegularProto>>& records) { UserGachaRegularData = WithoutNulls(records); }
-void KeGachaData::UpdateUserData(const List<Ref<GachaOnceProto>>& records) { UserGachaOnceData = WithoutNulls(records); }
-void KeGachaData::UpdateGachaEventData(const List<Ref<GachaEventDataProto>>& definitions) { GachaEventData = WithoutNulls(definitions); }
+void KeGachaData::UpdateUserData(const List<Ref<GachaEventProto>>& records) {
+  UserGachaEventData = WithoutNulls(records);
+}
+void KeGachaData::UpdateUserData(const List<Ref<GachaRegularProto>>& records) {
+  UserGachaRegularData = WithoutNulls(records);
+}
+void KeGachaData::UpdateUserData(const List<Ref<GachaOnceProto>>& records) {
+  UserGachaOnceData = WithoutNulls(records);
+}
+void KeGachaData::UpdateGachaEventData(const List<Ref<GachaEventDataProto>>& definitions) {
+  GachaEventData = WithoutNulls(definitions);
+}
 
 void KeGachaData::UpdateUserData(const List<Ref<GachaAdChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) {
@@ -65,7 +74,8 @@ void KeGachaData::UpdateUserData(const List<Ref<GachaEventChangeBaseProto>>& cha
     const auto mileage = change->mileage_change;
     const auto sale = change->sale_change;
     if (!mileage && !sale) continue;
-    const auto record = FindOrAdd(UserGachaEventData, &GachaEventProto::meta_id, sale ? sale->meta_id : mileage->meta_id);
+    const auto record =
+        FindOrAdd(UserGachaEventData, &GachaEventProto::meta_id, sale ? sale->meta_id : mileage->meta_id);
     if (mileage) {
       record->mileage = mileage->mileage;
       record->last_reward_step = mileage->last_reward_step;
@@ -94,10 +104,18 @@ void KeGachaData::UpdateUserData(const List<Ref<GachaOnceChangeBaseProto>>& chan
   }
 }
 
-Ref<GachaAdProto> KeGachaData::GetUserGachaAdData(int id) const { return FindOrBlank(UserGachaAdData, &GachaAdProto::meta_id, id); }
-Ref<GachaEventProto> KeGachaData::GetUserGachaEventData(int id) const { return FindOrBlank(UserGachaEventData, &GachaEventProto::meta_id, id); }
-Ref<GachaRegularProto> KeGachaData::GetUserGachaRegularData(int id) const { return FindOrBlank(UserGachaRegularData, &GachaRegularProto::meta_id, id); }
-Ref<GachaOnceProto> KeGachaData::GetUserGachaOnceData(int id) const { return FindOrBlank(UserGachaOnceData, &GachaOnceProto::meta_id, id); }
+Ref<GachaAdProto> KeGachaData::GetUserGachaAdData(int id) const {
+  return FindOrBlank(UserGachaAdData, &GachaAdProto::meta_id, id);
+}
+Ref<GachaEventProto> KeGachaData::GetUserGachaEventData(int id) const {
+  return FindOrBlank(UserGachaEventData, &GachaEventProto::meta_id, id);
+}
+Ref<GachaRegularProto> KeGachaData::GetUserGachaRegularData(int id) const {
+  return FindOrBlank(UserGachaRegularData, &GachaRegularProto::meta_id, id);
+}
+Ref<GachaOnceProto> KeGachaData::GetUserGachaOnceData(int id) const {
+  return FindOrBlank(UserGachaOnceData, &GachaOnceProto::meta_id, id);
+}
 
 Ref<KeTableGachaAdData> KeGachaData::GetGachaAdData(int id) const { return Tables().GachaAd()[id]; }
 Ref<KeTableGachaRegularData> KeGachaData::GetGachaRegularData(int id) const { return Tables().GachaRegular()[id]; }
@@ -114,7 +132,7 @@ Ref<KeTableGachaEquipData> KeGachaData::GetGachaEquipDataByGroupId(int groupId) 
 
 List<Ref<KeTableGachaEquipData>> KeGachaData::GetGachaEquipDataList(int groupId) const {
   auto rows = Tables().GachaEquip().FindAll([&](const auto& row) { return row->GachaEquGrp == groupId; });
-  std::ranges::stable_sort(rows, {}, [](const auto& row) { return row->ListOrder; });
+  StableSortBy(rows, [](const auto& row) { return row->ListOrder; });
   return rows;
 }
 
@@ -132,7 +150,8 @@ bool KeGachaData::GetIsAvailableGachaFree() const {
   return std::ranges::any_of(Tables().GachaAd(), [&](const auto& row) {
     const auto record = FindBy(UserGachaAdData, &GachaAdProto::meta_id, row->Id);
     if (row->AdView || !record) return false;
-    return KeTime::ConvertToLocalTime(SaturatingAdd(record->last_buy_at, row->CoolTime)) <= KeTime::NowOnServerTimeZone();
+    return KeTime::ConvertToLocalTime(SaturatingAdd(record->last_buy_at, row->CoolTime)) <=
+           KeTime::NowOnServerTimeZone();
   });
 }
 

@@ -1,6 +1,7 @@
 #include "data/shop/package_data.h"
 
 #include "core/config/config.h"
+#include "core/define/preference_keys.h"
 #include "core/time/time.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
@@ -14,21 +15,20 @@
 namespace kest {
 namespace {
 
-constexpr std::string_view kHiddenBannersKey = "ShopBannerNotToday";
-constexpr std::string_view kHiddenOnDayKey = "ShopBannerClearAt";
-
-List<std::string> GetLocalBannerIds() { return Split(Preferences::GetString(kHiddenBannersKey), ',', EmptyParts::Drop); }
+List<std::string> GetLocalBannerIds() {
+  return Split(Preferences::GetString(KeDefine::PrefKey_ShopBannerNotToday), ',', EmptyParts::Drop);
+}
 
 void SetLocalBannerIds(const List<std::string>& ids) {
-  Preferences::SetString(kHiddenBannersKey, Join(ids, ","));
+  Preferences::SetString(KeDefine::PrefKey_ShopBannerNotToday, Join(ids, ","));
   Preferences::Save();
 }
 
 // Forgets the banners that were hidden on another day.
 void ClearShopBannerNotToday() {
   const int today = KeTime::NowOnServerTimeZone().DayOfYear();
-  if (Preferences::GetInt(kHiddenOnDayKey) == today) return;
-  Preferences::SetInt(kHiddenOnDayKey, today);
+  if (Preferences::GetInt(KeDefine::PrefKey_ShopBannerClearAt) == today) return;
+  Preferences::SetInt(KeDefine::PrefKey_ShopBannerClearAt, today);
   SetLocalBannerIds({});
 }
 
@@ -53,11 +53,14 @@ Ref<ShopPackageProto> KeShopPackage::GetUserData(int id) const {
   return FindOrBlank(DataUserList, &ShopPackageProto::meta_id, id);
 }
 
-bool KeShopPackage::IsAvailable(int itemId) const { return IsAvailable(KeTableManager::Instance().ShopPackage()[itemId]); }
+bool KeShopPackage::IsAvailable(int itemId) const {
+  return IsAvailable(KeTableManager::Instance().ShopPackage()[itemId]);
+}
 
 bool KeShopPackage::IsAvailable(Ref<KeTableShopPackageData> row) const {
   if (!row) return false;
-  if (!KeTime::GetIsInProgress(JsonHelper::GetDateTime(row->StartAt), JsonHelper::GetDateTime(row->EndAt))) return false;
+  if (!KeTime::GetIsInProgress(JsonHelper::GetDateTime(row->StartAt), JsonHelper::GetDateTime(row->EndAt)))
+    return false;
   return !(KeConfigManager::Current().Use3rdShop ? row->ThirdProductID : row->GoogleProductID).empty();
 }
 
@@ -80,7 +83,8 @@ void KeShopBanner::Update(const List<Ref<ShopPopupProto>>& banners) { PopupItems
 List<Ref<ShopPopupProto>> KeShopBanner::GetAvailableItems() const {
   ClearShopBannerNotToday();
   const auto hidden = GetLocalBannerIds();
-  return PopupItems.Where([&](const auto& item) { return IsAvailable(item) && !hidden.Contains(std::to_string(item->meta_id)); });
+  return PopupItems.Where(
+      [&](const auto& item) { return IsAvailable(item) && !hidden.Contains(std::to_string(item->meta_id)); });
 }
 
 bool KeShopBanner::IsAvailable(Ref<ShopPopupProto> item) const {

@@ -40,7 +40,9 @@ void KeShopPass::UpdatePoint(int id, int point) {
 
 void KeShopPass::SetPremiumPass(int id) { FindOrAdd(ShopPassUserDataList, &PassProto::meta_id, id)->is_premium = true; }
 
-Ref<ShopPeriodProto> KeShopPeriod::Get(int id) const { return FindBy(ShopPeriodUserDataList, &ShopPeriodProto::meta_id, id); }
+Ref<ShopPeriodProto> KeShopPeriod::Get(int id) const {
+  return FindBy(ShopPeriodUserDataList, &ShopPeriodProto::meta_id, id);
+}
 void KeShopPeriod::Update(const List<Ref<ShopPeriodProto>>& periods) { ShopPeriodUserDataList = WithoutNulls(periods); }
 void KeShopPeriod::Update(Ref<ShopPeriodProto> period) { Store(ShopPeriodUserDataList, period); }
 
@@ -55,11 +57,16 @@ List<Ref<KeTableShopRefreshResourceData>> KeShopRefresh::GetRefreshResourceDataL
   return rows;
 }
 
-Ref<ShopTriggerProto> KeShopTrigger::Get(int id) const { return FindBy(ShopTriggerUserDataList, &ShopTriggerProto::meta_id, id); }
-void KeShopTrigger::Update(const List<Ref<ShopTriggerProto>>& offers) { ShopTriggerUserDataList = WithoutNulls(offers); }
+Ref<ShopTriggerProto> KeShopTrigger::Get(int id) const {
+  return FindBy(ShopTriggerUserDataList, &ShopTriggerProto::meta_id, id);
+}
+void KeShopTrigger::Update(const List<Ref<ShopTriggerProto>>& offers) {
+  ShopTriggerUserDataList = WithoutNulls(offers);
+}
 
 bool KeShopTrigger::IsEnableShopTrigger() const {
-  return BaseShopTriggerData && KeTime::NowOnServerTimeZone() < KeTime::ConvertToLocalTime(BaseShopTriggerData->buy_end_at);
+  return BaseShopTriggerData &&
+         KeTime::NowOnServerTimeZone() < KeTime::ConvertToLocalTime(BaseShopTriggerData->buy_end_at);
 }
 
 Ref<ShopTriggerProto> KeShopTrigger::GetTriggerPopupInfo() {
