@@ -10,6 +10,15 @@ namespace {
 
 constexpr int kMaxParameters = 7;
 
+// A particle's text could ask for a particle again, without end.
+constexpr int kMaxNesting = 8;
+int nesting = 0;
+
+struct NestingGuard {
+  NestingGuard() { ++nesting; }
+  ~NestingGuard() { --nesting; }
+};
+
 Ref<BVariable> NewVariable(std::string_view name, BValue value) {
   return Share(BVariable{std::string(name), value ? value : Const::Null()});
 }
@@ -75,6 +84,11 @@ std::string Blackboard::Fill(std::string_view expr, BValues args) {
 
 BValue Blackboard::Evaluate(std::string_view expr, bool escapedExpr, BType type, BValues args) {
   if (IsBlank(expr)) return Const::Null();
+  const NestingGuard guard;
+  if (nesting > kMaxNesting) {
+    LogError(Format("[Blackboard] Evaluations are nested too deeply: {0}", expr));
+    return Const::Null();
+  }
   ExpressionParser parser(expr, escapedExpr);
   parser.ResolveVariableRef(*this, args);
   return parser.GetResolvedValue(type);

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // With its bytes reversed, as in the bundle metas.
-std::uint32_t FileCrc(const fs::path& path) { return __builtin_bswap32(Crc32OfFile(path)); }
+std::uint32_t FileCrc(const fs::path& path) { return ReverseBytes(Crc32OfFile(path)); }
 
 [[noreturn]] void ThrowDamaged(std::string_view key) { throw IoError(Format("the table index has no valid {0}", key)); }
 

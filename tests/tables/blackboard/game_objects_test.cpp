@@ -65,6 +65,12 @@ TEST(ExpressionGameObjects, ParticlesFollowTheLastLetter) {
       "별!?이 나가 Ann이 나");
 }
 
+TEST(ExpressionGameObjects, ATextThatCallsForItselfEnds) {
+  test::LoadSampleTables({{"String_English", R"json([{"Id": 2001674, "Str": "$String.Of(a)"}])json"}});
+  test::ExpectError("nested too deeply");
+  EXPECT_THAT(GetString(2001674), testing::StartsWith("aa"));
+}
+
 TEST(ExpressionGameObjects, OnlyTheTextItselfMayCallMethod) {
   struct Counter : BObjectBase {
     MethodReturn CallMethod(Blackboard&, std::string_view, BValues) override { return MakeRef<IntValue>(++calls); }
