@@ -3,6 +3,7 @@
 #include "app/boot.h"
 #include "app/preview.h"
 #include "engine/async/main_loop.h"
+#include "engine/audio/mixer.h"
 #include "engine/base/crash_report.h"
 #include "engine/input/desktop.h"
 #include "engine/io/files.h"
@@ -45,6 +46,7 @@ void Play(const Options& options) {
   // The scene goes before the window that its textures live in, even when something throws.
   CompositeDisposable untilExit;
   untilExit.Add(Disposable(&MainLoop::Shutdown));
+  if (Mixer::OpenDevice()) untilExit.Add(Disposable(&Mixer::CloseDevice));
   if (options.shown.empty()) {
     BootGame(options.settings);
   } else {

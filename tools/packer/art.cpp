@@ -106,7 +106,8 @@ Bitmap Picture::Rasterise(int width, int height, Palette outerPalette) const {
 }
 
 Art::Art(const fs::path& folder) {
-  for (const auto& file : FilesBelow(folder, ".svg")) AddDrawing(NameBelow(folder, file), file);
+  for (const auto& file : FilesBelow(folder, ".svg"))
+    Add(NameBelow(folder, file), Drawing::Read(file), {file.string()});
   for (const auto& file : FilesBelow(folder, ".txt")) {
     ReadList(fs::path(NameBelow(folder, file)).remove_filename(), file);
   }
@@ -127,9 +128,7 @@ const Picture& Art::Get(const std::string& name, const Line& user) {
   return pictures_[name] = Compose(recipe->second);
 }
 
-void Art::AddDrawing(const std::string& name, const fs::path& file) {
-  const Drawing drawing = Drawing::Read(file);
-  const Line root{.place = file.string()};
+void Art::Add(const std::string& name, const Drawing& drawing, const Line& root) {
   Picture picture{.place = root.place, .key = ContentHash(drawing.text), .size = drawing.size, .drawing = drawing};
   if (!drawing.border.empty()) picture.border = ParseBorder(drawing.border, root);
   if (!drawing.scale.empty()) picture.scale = root.ParseNumber(drawing.scale);

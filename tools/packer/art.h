@@ -47,6 +47,8 @@ class Art {
   Art(const Art&) = delete;
 
   const std::map<std::string, Picture>& Pictures() const { return pictures_; }
+  // A drawing that has no file of its own.
+  void Add(const std::string& name, const Drawing& drawing, const Line& root);
   // Fails at `user` when there is none.
   const Picture& Get(const std::string& name, const Line& user);
 
@@ -57,7 +59,6 @@ class Art {
     bool underWay = false;
   };
 
-  void AddDrawing(const std::string& name, const std::filesystem::path& file);
   void ReadList(const std::string& folder, const std::filesystem::path& file);
   void AddRecipe(const std::string& name, Recipe recipe);
   void AddFamily(const Recipe& recipe);

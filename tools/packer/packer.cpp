@@ -10,6 +10,7 @@
 #include "packer/art.h"
 #include "packer/atlas.h"
 #include "packer/bundles.h"
+#include "packer/figures.h"
 #include "packer/sounds.h"
 #include "packer/tables.h"
 #include "packer/videos.h"
@@ -54,7 +55,7 @@ Assets ReadTemplates(const fs::path& folder) {
 
 // Whatever the packer has no other use for keeps its path.
 Assets ReadPlainFiles(const fs::path& resources) {
-  static const std::set<std::string> kUsedOtherwise = {"art",    "scenes",    "sounds", "strings",
+  static const std::set<std::string> kUsedOtherwise = {"art",    "figures",   "scenes", "sounds",  "strings",
                                                        "tables", "templates", "videos", kRulesFile};
   Assets assets;
   for (const auto& entry : fs::directory_iterator(resources)) {
@@ -101,6 +102,7 @@ void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
   Add(assets, ReadTemplates(resources / "scenes"), "Scenes/");
   Add(assets, tables.served, "Table/");
   Add(assets, tables.builtin, "Builtin/Table/");
+  Add(assets, PackFigures(resources / "figures", assets, art, cache));
   Add(assets, PackArt(art, cache));
   Add(assets, sounds.Pack(cache));
   Add(assets, PackVideos(resources / "videos", art, sounds, cache));

@@ -14,6 +14,13 @@ void SetTrack(AnimationClip& clip, Track track) {
   clip.tracks.push_back(std::move(track));
 }
 
+Track Stretched(Track track, float factor) {
+  std::vector<Keyframe> keys(track.keys.All().begin(), track.keys.All().end());
+  for (Keyframe& key : keys) key.time *= factor;
+  track.keys = Keys(std::move(keys));
+  return track;
+}
+
 void AddEvents(AnimationClip& clip, std::string_view target, std::string_view keys) {
   for (const Keys::Word& word : Keys::ParseWords(keys, clip.length, Ease::Step)) {
     if (word.time > clip.length) throw std::invalid_argument("an event comes after the clip's end");
@@ -95,7 +102,7 @@ void ClipSet::Add(const XmlElement& element) {
     const Ref<AnimationClip> base = Find(name);
     if (!base) element.Fail(Format("no earlier clip is named {0}", name));
     if (clip.length == 0) clip.length = base->length;
-    for (const Track& track : base->tracks) SetTrack(clip, track);
+    for (const Track& track : base->tracks) SetTrack(clip, Stretched(track, clip.length / base->length));
   }
   if (clip.length <= 0) element.Fail("a clip needs a length");
   AddLines(clip, element);

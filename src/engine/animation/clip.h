@@ -50,7 +50,7 @@ struct ClipEvent {
 //     . event 0.1:OnShown 0.4:OnStar=3
 //   </clip>
 //
-// `with` starts from the tracks of earlier clips of the file. A clip with several names is there under each.
+// `with` starts from the tracks of earlier clips of the file, stretched to this length. A clip may have several names.
 struct AnimationClip {
   std::string name;
   float length = 0;

@@ -12,14 +12,15 @@ namespace {
 using Range = ParticleEffect::Range;
 
 constexpr int kMaxParticles = 2000;
+constexpr std::uint32_t kGoldenStep = 0x9e3779b9;
 
 // The same seed rolls the same numbers. It leaves the game's source of chance alone, so looks never change outcomes.
 class Dice {
  public:
-  explicit Dice(std::uint32_t seed) : state_(seed) {}
+  explicit Dice(std::uint32_t seed) : state_(seed * 0x2545f491) {}
 
   float Roll() {
-    std::uint32_t bits = state_ += 0x9e3779b9;
+    std::uint32_t bits = state_ += kGoldenStep;
     bits = (bits ^ (bits >> 16)) * 0x85ebca6b;
     bits = (bits ^ (bits >> 13)) * 0xc2b2ae35;
     return (bits >> 8) / static_cast<float>(1 << 24);
@@ -148,7 +149,7 @@ void Particles::Emit(float from, float to, float sinceThen) {
 
 void Particles::Spawn(int emitter, float age) {
   static std::uint32_t born = 0;
-  const std::uint32_t seed = ++born * 0x2545f491;
+  const std::uint32_t seed = ++born;
   const float life = Dice(~seed).Roll(particles_->emitters[emitter].life);
   if (age < life && Count() < kMaxParticles) living_.push_back({emitter, seed, age, life, GetNode()->WorldPosition()});
 }
@@ -169,7 +170,8 @@ void Particles::Draw(const Particle& particle, Mesh& mesh) const {
   const float age = particle.age;
   const float share = age / particle.life;
 
-  const float angle = dice.Roll(emitter.angle);
+  // Steps of the golden ratio spread even a handful of particles evenly.
+  const float angle = Lerp(emitter.angle.min, emitter.angle.max, particle.seed * kGoldenStep / 0x1p32f);
   const float travel = emitter.drag > 0 ? (1 - std::exp(-emitter.drag * age)) / emitter.drag : age;
   const float radius = dice.Roll(emitter.radius);
   const float distance = radius + dice.Roll(emitter.speed) * travel;

@@ -60,9 +60,9 @@ Rig::Rig(const XmlElement& root) {
 }
 
 void Rig::AddBone(const XmlElement& element) {
-  element.Expect("bone", {"name", "parent", "at", "looks"});
-  Bone bone{element.Required("name"), FindBone(element.Text("parent")),
-            element.Read("at", "0", KeyValue::Parse).Pair()};
+  element.Expect("bone", {"name", "parent", "at", "rotation", "looks"});
+  Bone bone{element.Required("name"), FindBone(element.Text("parent")), element.Read("at", "0", KeyValue::Parse).Pair(),
+            element.Number("rotation")};
   if (element.Has("parent") && bone.parent == kNone) element.Fail("a bone's parent must come before it");
   const std::string looks = element.Text("looks");
   for (const std::string_view look : SplitWords(looks)) bone.looks.emplace_back(look);
@@ -99,9 +99,9 @@ void Rig::Place(const Pose& pose, std::vector<PlacedBone>& placed, float scale) 
     const Bone& bone = bones_[i];
     const bool isRoot = bone.parent == kNone;
     const PlacedBone parent = isRoot ? PlacedBone{Affine::From({}, 0, {scale, scale})} : placed[bone.parent];
-    const Vec2 rest = isRoot ? bone.joint : bone.joint - bones_[bone.parent].joint;
-    placed[i] = {parent.placement * Affine::From(rest + pose[i].move, pose[i].rotation, pose[i].scale),
-                 parent.alpha * pose[i].alpha};
+    placed[i] = {
+        parent.placement * Affine::From(bone.joint + pose[i].move, bone.rotation + pose[i].rotation, pose[i].scale),
+        parent.alpha * pose[i].alpha};
   }
 }
 

@@ -33,7 +33,7 @@ using Pose = std::vector<BonePose>;
 //     <clip name="Idle" length="2"> ... </clip>
 //   </rig>
 //
-// `at` is the joint's place in the skeleton at rest. The first look shows unless a clip says otherwise.
+// `at` and `rotation` are the bone's rest in its parent's space. The first look shows unless a clip says otherwise.
 class Rig {
  public:
   static constexpr std::string_view kExtension = ".rig";
@@ -43,6 +43,7 @@ class Rig {
     std::string name;
     int parent = kNone;
     Vec2 joint;
+    float rotation = 0;
     std::vector<std::string> looks;
 
     int FindLook(std::string_view look) const;

@@ -21,7 +21,7 @@ SkeletonData::Part ReadPart(const XmlElement& element, const Rig& rig) {
   if (element.Has("look") && part.look == Rig::kNone)
     element.Fail(Format("there is no look {0}", element.Text("look")));
 
-  const Vec2 centre = element.Read("at", "0", KeyValue::Parse).Pair() - bone.joint;
+  const Vec2 centre = element.Read("at", "0", KeyValue::Parse).Pair();
   const Vec2 size = element.Has("size") ? element.Read("size", "", KeyValue::Parse).Pair() : part.sprite->size;
   part.rect = {centre - size / 2, centre + size / 2};
   part.color = element.Read("color", "1", KeyValue::Parse).AsColor();

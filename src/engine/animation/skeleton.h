@@ -11,11 +11,11 @@ namespace kest {
 // A rig dressed in sprites, which are drawn in the order given.
 //
 //   <skeleton rig="Figures/Person">
-//     <part sprite="Wardrobe/head" bone="head" at="0,250" color="#ffd9b8"/>
-//     <part sprite="Wardrobe/blink" bone="eyes" at="0,240" look="closed" size="120,40"/>
+//     <part sprite="Wardrobe/head" bone="head" at="0,80" color="#ffd9b8"/>
+//     <part sprite="Wardrobe/blink" bone="eyes" at="0,0" look="closed" size="120,40"/>
 //   </skeleton>
 //
-// `at` is the sprite's centre in the skeleton at rest. `scale` on the root scales the whole figure.
+// `at` is the sprite's centre in its bone's space. `scale` on the root scales the whole figure.
 struct SkeletonData {
   static constexpr std::string_view kExtension = ".skeleton";
 

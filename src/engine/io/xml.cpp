@@ -8,6 +8,8 @@
 namespace kest {
 namespace {
 
+constexpr int kDeepestNesting = 100;
+
 class Lines {
  public:
   explicit Lines(std::string_view text) {
@@ -19,16 +21,21 @@ class Lines {
   std::vector<std::ptrdiff_t> ends_;
 };
 
-XmlElement Convert(pugi::xml_node node, std::string_view file, const Lines& lines) {
+XmlElement Convert(pugi::xml_node node, std::string_view file, const Lines& lines, int depth = 0) {
   XmlElement element{.name = node.name(), .file = std::string(file), .line = lines.At(node.offset_debug())};
-  for (const pugi::xml_attribute attribute : node.attributes())
+  if (depth > kDeepestNesting) element.Fail("nested too deeply");
+  for (const pugi::xml_attribute attribute : node.attributes()) {
+    if (element.Has(attribute.name())) element.Fail(Format("\"{0}\" is given twice", attribute.name()));
     element.attributes.emplace_back(attribute.name(), attribute.value());
-  if (node.first_child().type() == pugi::node_pcdata) {
-    element.text = node.first_child().value();
-    element.textLine = lines.At(node.first_child().offset_debug());
   }
-  for (const pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_element) element.children.push_back(Convert(child, file, lines));
+  for (const pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element) {
+      element.children.push_back(Convert(child, file, lines, depth + 1));
+      continue;
+    }
+    if (element.text.empty()) element.textLine = lines.At(child.offset_debug());
+    element.text += child.value();
+  }
   return element;
 }
 
@@ -40,9 +47,13 @@ AuthoringError::AuthoringError(std::string_view file, int line, std::string_view
 XmlElement XmlElement::Parse(std::string_view file, std::string_view xml) {
   const Lines lines(xml);
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
+  const pugi::xml_parse_result result =
+      document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) throw AuthoringError(file, lines.At(result.offset), result.description());
-  return Convert(document.document_element(), file, lines);
+  const pugi::xml_node root = document.document_element();
+  if (const pugi::xml_node second = root.next_sibling())
+    throw AuthoringError(file, lines.At(second.offset_debug()), "a file has one root");
+  return Convert(root, file, lines);
 }
 
 bool XmlElement::Has(std::string_view attribute) const {

@@ -20,7 +20,7 @@ struct XmlElement {
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<XmlElement> children;
-  // The text right after the start tag.
+  // The text between its tags.
   std::string text;
   std::string file;
   int line = 0;

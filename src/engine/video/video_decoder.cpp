@@ -7,14 +7,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "engine/async/cancellation.h"
 #include "engine/audio/mixer.h"
 
 namespace kest {
 namespace {
 
 constexpr int kBufferSize = 64 * 1024;
-constexpr std::size_t kMaxDownloadSize = 512 << 20;
 // Further ahead than this, seeking is quicker than decoding every picture on the way.
 constexpr double kSeekDistance = 2;
 
@@ -189,29 +187,6 @@ Ref<AudioClip> VideoDecoder::DecodeSound(std::shared_ptr<const std::string> byte
     clip.samples.insert(clip.samples.end(), samples, samples + converted->nb_samples * clip.channels);
   }
   return Share(std::move(clip));
-}
-
-std::string VideoDecoder::Download(const std::string& url, const CancellationToken& token) {
-  av_log_set_level(AV_LOG_QUIET);
-  const AVIOInterruptCB interrupt{
-      [](void* opaque) -> int { return static_cast<CancellationToken*>(opaque)->IsCancelled(); },
-      const_cast<CancellationToken*>(&token)};
-  if (!url.starts_with("http://") && !url.starts_with("https://")) throw std::runtime_error("not a web address");
-  AVDictionary* options = nullptr;
-  av_dict_parse_string(&options, "protocol_whitelist=http,https,tcp,tls;tls_verify=1;rw_timeout=15000000", "=", ";", 0);
-  AVIOContext* opened = nullptr;
-  const int result = avio_open2(&opened, url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
-  av_dict_free(&options);
-  Check(result);
-  const Owned<AVIOContext, avio_closep> connection(opened);
-
-  std::string bytes;
-  std::vector<unsigned char> buffer(kBufferSize);
-  for (int count = 0; (count = avio_read(opened, buffer.data(), buffer.size())) != AVERROR_EOF;) {
-    bytes.append(reinterpret_cast<const char*>(buffer.data()), Check(count));
-    if (bytes.size() > kMaxDownloadSize) throw std::runtime_error("it is too large");
-  }
-  return bytes;
 }
 
 }  // namespace kest

@@ -9,8 +9,6 @@
 
 namespace kest {
 
-class CancellationToken;
-
 // Reads a video file that is in memory. One thread at a time may use it.
 class VideoDecoder {
  public:
@@ -18,8 +16,6 @@ class VideoDecoder {
   explicit VideoDecoder(std::shared_ptr<const std::string> bytes);
   ~VideoDecoder();
 
-  // The file at an http or https address. Blocks; throws std::runtime_error.
-  static std::string Download(const std::string& url, const CancellationToken& token);
   // Null when the file has no sound.
   static Ref<AudioClip> DecodeSound(std::shared_ptr<const std::string> bytes);
 

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/base/log.h"
+#include "engine/io/http.h"
 #include "engine/render/image.h"
 #include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
@@ -21,13 +22,22 @@ struct OpenedVideo {
   std::string failure;
 };
 
-OpenedVideo OpenVideo(const Ref<VideoClip>& clip, const std::string& url, const CancellationToken& token) {
+OpenedVideo OpenBytes(const std::shared_ptr<const std::string>& bytes) {
   try {
-    const auto bytes = clip ? clip->bytes : std::make_shared<const std::string>(VideoDecoder::Download(url, token));
     return {std::make_shared<VideoDecoder>(bytes), Mixer::HasDevice() ? VideoDecoder::DecodeSound(bytes) : nullptr};
   } catch (const std::runtime_error& error) {
     return {.failure = error.what()};
   }
+}
+
+Task<OpenedVideo> OpenVideo(Ref<VideoClip> clip, std::string url, CancellationToken token) {
+  std::shared_ptr<const std::string> bytes = clip ? clip->bytes : nullptr;
+  if (!bytes) {
+    HttpResponse response = co_await SendHttp({.url = url}, token);
+    if (response.IsError()) co_return OpenedVideo{.failure = response.Error()};
+    bytes = std::make_shared<const std::string>(std::move(response.body));
+  }
+  co_return co_await RunOnWorker([bytes] { return OpenBytes(bytes); });
 }
 
 Bitmap BlackPicture() { return Bitmap::Filled(1, 1, kBlack); }
@@ -88,7 +98,7 @@ void VideoPlayer::Prepare() {
 }
 
 Task<> VideoPlayer::Open(CancellationToken token) {
-  OpenedVideo opened = co_await RunOnWorker([clip = clip_, url = url_, token] { return OpenVideo(clip, url, token); });
+  OpenedVideo opened = co_await OpenVideo(clip_, url_, token);
   if (token.IsCancelled()) co_return;
   preparing_ = false;
   if (!opened.decoder) {

@@ -27,7 +27,7 @@ struct VideoClip {
 };
 void ParseField(std::string_view text, Ref<VideoClip>& value);
 
-// Plays a clip, or the video at a web address, into a texture. Its position and its end follow the clock's real time;
+// Plays a clip, or a video that it first downloads, into a texture. Its position and its end follow the clock's real time;
 // pictures are decoded only when the texture is drawn. A video that cannot be had logs a warning and stops.
 //
 // Fields: `video`, an asset path; `image`, `audio`, `loop`, `playOnEnable`.

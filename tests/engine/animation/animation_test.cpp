@@ -165,14 +165,14 @@ class Figures : public testing::Test {
     SavePng(Bitmap::Filled(10, 10, kWhite), folder_ / "dot.png");
     Write("arm.rig", R"(<rig>
       <bone name="arm" at="0,100"/>
-      <bone name="hand" parent="arm" at="50,100" looks="open fist"/>
+      <bone name="hand" parent="arm" at="50,0" looks="open fist"/>
       <clip name="Idle" length="0.2">arm move 0,8</clip>
       <clip name="Lift" length="0.2">arm rotation 0 90 Linear</clip>
       <clip name="Clench" length="0.2">hand look fist</clip>
     </rig>)");
     Write("arm.skeleton", R"(<skeleton rig="arm">
-      <part sprite="dot" bone="hand" at="60,100" look="open" color="#ff0000"/>
-      <part sprite="dot" bone="hand" at="60,100" look="fist" color="#0000ff"/>
+      <part sprite="dot" bone="hand" at="10,0" look="open" color="#ff0000"/>
+      <part sprite="dot" bone="hand" at="10,0" look="fist" color="#0000ff"/>
     </skeleton>)");
     mount_ = Resources::MountFolder(folder_.Path());
     skeleton_->SetData(Resources::Load<SkeletonData>("arm"));

@@ -1,0 +1,56 @@
+#include "engine/render/display.h"
+#include "engine/resources/resources.h"
+#include "engine/video/video_decoder.h"
+#include "engine/video/video_player.h"
+#include "support/frames.h"
+#include "engine/io/files.h"
+#include "engine/io/http.h"
+#include "support/temp_folder.h"
+#include "support/ui_test.h"
+
+namespace kest {
+namespace {
+
+using Video = test::UiTest;
+
+TEST_F(Video, PlaysByTheClockAndShowsThePictureThatIsDue) {
+  const auto player = Build<VideoPlayer>(R"(<RawImage with="VideoPlayer" video="Opening" playOnEnable="true"/>)");
+  EXPECT_TRUE(player->IsPlaying());
+  ASSERT_TRUE(test::RunUntil([&] { return player->IsPrepared(); }));
+  const Color night = Screenshot().At(100, 300);
+  test::RunSeconds(player->Length() - 1.5);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_GT(Screenshot().At(100, 300).r, night.r + 0.2f);
+  test::RunSeconds(1.6);
+  EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST_F(Video, SeekingGivesTheSamePictureAsPlayingAndTheSoundIsWhole) {
+  const auto bytes = Resources::Load<VideoClip>("Opening")->bytes;
+  VideoDecoder played(bytes), sought(bytes);
+  played.PictureAt(0);
+  sought.PictureAt(6);
+  EXPECT_TRUE(played.PictureAt(1.51).value().pixels == sought.PictureAt(1.51).value().pixels);
+  EXPECT_FALSE(played.PictureAt(1.52));
+  EXPECT_NEAR(VideoDecoder::DecodeSound(bytes)->Length(), played.Length(), 0.2);
+}
+
+TEST_F(Video, StopsWhenItsVideoCannotBeHadAndPlaysTheNext) {
+  const auto player = Build<VideoPlayer>("<VideoPlayer/>");
+  const auto givesUp = [&] {
+    player->Play();
+    return test::RunUntil([&] { return !player->IsPlaying(); }) && !player->IsPrepared();
+  };
+  player->SetClip(Share(VideoClip{"Broken", std::make_shared<const std::string>("no video")}));
+  EXPECT_TRUE(givesUp());
+  player->SetUrl("http://127.0.0.1:1/trailer.mp4");
+  EXPECT_TRUE(givesUp());
+
+  const test::TempFolder folder;
+  WriteFile(folder / "trailer.mp4", *Resources::Load<VideoClip>("Opening")->bytes);
+  player->SetUrl(FileUrl(folder / "trailer.mp4"));
+  EXPECT_FALSE(givesUp());
+}
+
+}  // namespace
+}  // namespace kest
