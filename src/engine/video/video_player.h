@@ -27,8 +27,8 @@ struct VideoClip {
 };
 void ParseField(std::string_view text, Ref<VideoClip>& value);
 
-// Plays a clip, or a video that it first downloads, into a texture. Its position and its end follow the clock's real time;
-// pictures are decoded only when the texture is drawn. A video that cannot be had logs a warning and stops.
+// Plays a clip, or a video that it first downloads, into a texture. Its position and its end follow the clock's real
+// time; pictures are decoded only when the texture is drawn. A video that cannot be had logs a warning and stops.
 //
 // Fields: `video`, an asset path; `image`, `audio`, `loop`, `playOnEnable`.
 class VideoPlayer : public Component {

@@ -1,10 +1,10 @@
+#include "engine/io/files.h"
+#include "engine/io/http.h"
 #include "engine/render/display.h"
 #include "engine/resources/resources.h"
 #include "engine/video/video_decoder.h"
 #include "engine/video/video_player.h"
 #include "support/frames.h"
-#include "engine/io/files.h"
-#include "engine/io/http.h"
 #include "support/temp_folder.h"
 #include "support/ui_test.h"
 
