@@ -5,10 +5,11 @@
 
 namespace kest {
 
-// TODO(KeTutorialManager): ask the tutorial in these three.
+// TODO(KeTutorialManager): ask the tutorial in these four.
 bool KeUIFeatures::IsTutorialPlaying() { return false; }
 bool KeUIFeatures::TutorialAllowsWindow(Handle<KeUIWindow> window) { return true; }
 void KeUIFeatures::OpenTutorial(Handle<KeUIWindow> window) {}
+void KeUIFeatures::SetTutorialVisibility(bool visible) {}
 
 // TODO(KeContentsOpenManager): lock the buttons.
 void KeUIFeatures::CheckContentsOpen(Handle<Node> root) {}
@@ -28,5 +29,15 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   // TODO(KeUIGachaMain): in Gacha, do nothing during a pull's presentation or while the window is hidden.
   states->ChangeState(EGameState::Home);
 }
+
+// TODO(KeUIPartyRaidMain): send PartyRaidInfoReq from the banner. On success, if the banner is still open, close it;
+// when wait_meta_id_list has the raid, open UI_PARTYRAID_MAIN as a body and SetRaidID.
+void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { banner->Close(); }
+
+// TODO(KeGamePotManager): its GetLanguage.
+std::string KeUIFeatures::PlatformLanguage() { return "en"; }
+
+// TODO(KeUILogin): its GetLoggedInProvider.
+int KeUIFeatures::LoggedInProvider() { return 0; }
 
 }  // namespace kest

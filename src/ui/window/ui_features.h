@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/scene/object.h"
 
 namespace kest {
@@ -15,11 +17,17 @@ bool IsTutorialPlaying();
 bool TutorialAllowsWindow(Handle<KeUIWindow> window);
 // Starts the tutorial that waits for this window, if any.
 void OpenTutorial(Handle<KeUIWindow> window);
+void SetTutorialVisibility(bool visible);
 // Locks the buttons below `root` whose content is not open yet.
 void CheckContentsOpen(Handle<Node> root);
 void UpdateFooterMarks();
 // The back key when no window takes it: home, or the question whether to quit.
 void NavigateBackWithoutWindow();
+// Asks which party raids are waiting, closes the banner, and goes to this raid if it is one of them.
+void JoinPartyRaid(Handle<KeUIWindow> banner, int raidId);
+// The language code and the login type that the publishing SDK reports.
+std::string PlatformLanguage();
+int LoggedInProvider();
 
 }  // namespace KeUIFeatures
 }  // namespace kest

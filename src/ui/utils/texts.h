@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/base/ref.h"
+#include "engine/scene/object.h"
+#include "engine/text/date_time.h"
+#include "protocol/core/enums.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+class Text;
+
+// Times, numbers and names as the player reads them. An end time is in the server's time zone.
+namespace KeUIUtils {
+
+// The two largest units, as in "03h 20m". Red in the last minute, and empty when nothing is left.
+std::string ConvertRemainDateTime(TimeSpan remaining);
+std::string ConvertRemainDateTime(DateTime endTime);
+// The largest unit, as in "3d ago" and "3d left".
+std::string ConvertElapsedDateTime(TimeSpan elapsed);
+std::string ConvertExpireDateTime(TimeSpan remaining);
+
+// "hh:mm:ss", where the hours go past 24. A time that is over reads as zero.
+std::string ConvertColonRemainDateTime(TimeSpan remaining);
+std::string ConvertColonRemainDateTime(DateTime endTime);
+std::string ConvertTime(std::int64_t seconds);
+std::string ConvertTimeHour(std::int64_t seconds);
+std::string ConvertTimeMin(std::int64_t seconds);
+std::string ConvertTimeSec(std::int64_t seconds);
+// "mm:ss", without the whole hours.
+std::string ConvertTime_Minite(std::int64_t seconds);
+
+// Sunday is 0, as in DateTime.
+std::string ConvertDayForWeekToString(int dayOfWeek);
+
+// A stat in the Format of its Status row: 1 is a number, and 2, 3 and 4 are percentages with one, no and two decimals.
+std::string ConvertFormatString(int formatType, float value);
+double ConvertFormat(int formatType, float value);
+// The stat's name with its value.
+std::string CompareValue(Ref<KeTableStatusData> status, float value);
+
+std::string ToStringInMegaBytes(std::int64_t bytes);
+// Letters beyond Latin-1 count twice.
+int StringByteLength(std::string_view text);
+
+// Whether the stored time of the last visit is of another day. Only the very first call stores it.
+bool FirstConnetToday();
+void SaveConnetTime();
+
+// These leave the label as it is for a value without a name.
+void TextCharGrade(CharGradeType grade, Handle<Text> label);
+void TextEquipGrade(EquipGradeType grade, Handle<Text> label);
+void TextGuildConcept(int guildConcept, Handle<Text> label);
+
+// The main character's calling, and the name of a job type.
+std::string ReqCharJob(JobType job);
+std::string GetJobString(JobType job);
+std::string GetGuildGrade(GuildGradeType grade);
+std::string GetVIPName(int vipLv);
+
+}  // namespace KeUIUtils
+}  // namespace kest
