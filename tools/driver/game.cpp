@@ -18,7 +18,7 @@ void LogIn(Driver& driver) {
 }
 
 bool IsAskingToQuit() {
-  // TODO(KeGameStateManager): true while the box that the back key opens in the lobby is up.
+  // TODO(KeUIUtils): true while the box that asks whether to quit is up.
   return false;
 }
 
