@@ -170,5 +170,24 @@ TEST_F(Packer, NamesTheFileAndLineOfAMistake) {
   EXPECT_FALSE(std::filesystem::exists(folder / "content"));
 }
 
+TEST_F(Packer, DressesFiguresAndNamesTheLineOfABadOne) {
+  Write("templates/Stick.rig.xml", R"(<rig><bone name="body"/><bone name="head" at="0,20"/></rig>)");
+  Write("figures/style.svg", R"(<svg fill="#ffffff"/>)");
+  Write("figures/pieces.svg",
+        R"(<svg><g id="Coat" bone="body" tint="1" colors="#ff0000"><rect x="-10" y="-30" width="20" height="30"/></g>
+                                <g id="Head" bone="head" tint="skin"><rect y="-20" width="10" height="20"/></g></svg>)");
+  const std::string base = "_Base rig=Stick order=body,head face=0,20,40 Head\n";
+  Write("figures/cast.txt", base + "Ann _Base Coat:#0000ff skin=#00ff00");
+  Run();
+  EXPECT_EQ(ColourOf("SpriteChar/Face/Face_Ann", {0.4f, 0.4f}), (Color{0, 0, 1}));
+  EXPECT_EQ(ColourOf("SpriteChar/Face/Face_Ann", {0.6f, 0.4f}), (Color{0, 1, 0}));
+
+  for (const char* bad :
+       {"Ann _Base", "Ann _Base Hat skin=#ffffff", "Ann _Base skin=pink", "Ann _Base order=body skin=#ffffff"}) {
+    Write("figures/cast.txt", base + bad);
+    EXPECT_THAT([&] { Run(); }, testing::ThrowsMessage<PackError>(HasSubstr("cast.txt:2"))) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace kest::packer
