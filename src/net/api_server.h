@@ -1,0 +1,106 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/singleton_manager.h"
+#include "engine/async/cancellation.h"
+#include "engine/records/record.h"
+#include "net/wait_info.h"
+#include "protocol/core/result.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+struct HttpRequest;
+struct HttpResponse;
+
+// The window that sent a request, which may have closed by the time the answer comes.
+struct KeUIWindowContext {
+  bool IsValid() const;
+
+  Handle<KeUIWindow> SourceWindow;
+};
+
+// The response is never null, whatever the result.
+template <class Response>
+struct KTReply {
+  KTResult result;
+  Ref<Response> response;
+};
+
+template <class Response>
+struct KTWindowReply {
+  KTResult result;
+  Ref<Response> response;
+  KeUIWindowContext context;
+};
+
+// The one way to call the game server. Requests go out one at a time, in order, and are sent again until a result
+// code comes back. A failed result is shown to the player after the caller has seen it, unless the caller opts out.
+// The call is cancelled by a soft restart, by its token, or when it repeats a pending request that must not be doubled.
+class KTApiServer : public KeSingletonManager<KTApiServer> {
+ public:
+  static constexpr std::string_view Tag = "Net";
+  static constexpr float ResendWaitTimeInSec = 2;
+
+  template <records::Request Request, class Response = typename Request::Response>
+  Task<KTReply<Response>> Send(Request request, bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
+    const auto [result, response] =
+        co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
+    co_return {result, response.template As<Response>()};
+  }
+  template <records::Request Request, class Response = typename Request::Response>
+  Task<KTWindowReply<Response>> Send(Handle<KeUIWindow> sourceWindow, Request request,
+                                     bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
+    const auto [result, response] =
+        co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
+    co_return {result, response.template As<Response>(), {sourceWindow}};
+  }
+
+  bool IsBusy() const { return isSending; }
+  static std::string GetServerHost();
+  // Base64 of a zlib stream followed by the unpacked length. Throws IoError.
+  static std::string Decompress(std::string_view text);
+
+  void OnUnloadGame() override;
+
+  KTNetworkMessageWaitInfo WaitInfo;
+  // A developer's delay before each reply is handled.
+  float NetworkLatencyTimeInSec = 0;
+
+ protected:
+  void Initialize() override;
+
+ private:
+  struct AnyReply {
+    KTResult result;
+    records::AnyRecord response;
+  };
+  struct Message {
+    std::string_view name;
+    std::string body;
+    const records::RecordInfo* responseInfo;
+    bool skipFallbackErrorPopup;
+    CancellationToken token;
+    CompletionSource<AnyReply> promise;
+  };
+
+  void Update() override;
+  Task<AnyReply> Enqueue(std::string_view name, const records::RecordInfo& requestInfo, const void* request,
+                         const records::RecordInfo& responseInfo, bool skipFallbackErrorPopup, CancellationToken token);
+  void TryPostRequestMessage();
+  Task<> PostRequestMessage();
+  void Complete(KTResult result, const HttpResponse& reply);
+  void CancelHead();
+
+  std::deque<Message> pendings;
+  CancellationSource cts;
+  float resendWaitTime = 0;
+  // The head of the queue is on the wire, or its reply is being handed out.
+  bool isSending = false;
+};
+
+}  // namespace kest

@@ -1,0 +1,182 @@
+#include "net/api_server.h"
+
+#include <gmock/gmock.h>
+
+#include "core/config/entry_meta.h"
+#include "data/data_manager.h"
+#include "engine/async/clock.h"
+#include "engine/io/compression.h"
+#include "engine/io/crypto.h"
+#include "protocol/core/home.h"
+#include "protocol/shop_event/mail.h"
+#include "support/expected_errors.h"
+#include "support/frames.h"
+#include "support/loopback_server.h"
+#include "support/window_test.h"
+
+namespace kest {
+namespace {
+
+using enum KTResult;
+using test::Await;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Pair;
+using Reply = test::LoopbackServer::Reply;
+
+constexpr char kOneMail[] = R"({"mail_list":[{"mail_idx":"7"}]})";
+
+Reply Answer(std::string result, std::string body = "") { return {.headers = {{"Kest-Result", result}}, .body = body}; }
+
+Reply Compressed(std::string_view body, std::uint32_t length) {
+  Reply reply = Answer("KTR_SUCCESS", Base64Encode(Deflate(body) + std::string(reinterpret_cast<char*>(&length), 4)));
+  reply.headers.emplace_back("Compress", "1");
+  return reply;
+}
+
+Reply Held() {
+  Reply reply = Answer("KTR_SUCCESS");
+  reply.held = true;
+  return reply;
+}
+
+class Api : public test::WindowTest {
+ protected:
+  Api() { KeDataManager::Instance().EntryMeta = Share(KeEntryMeta{.EntryUrl = server.Url("/api//")}); }
+
+  static KTApiServer& Client() { return KTApiServer::Instance(); }
+
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& request : server.Requests()) paths.push_back(request.path.substr(std::strlen("/api/")));
+    return paths;
+  }
+
+  test::LoopbackServer server;
+};
+
+TEST_F(Api, PostsExactlyTheRecordWithItsHeaders) {
+  KeDataManager::Instance().AssetBundleNo = 12;
+  server.On("/api/MailRewardReq", Answer("KTR_SUCCESS KTMessage: thank you"));
+  EXPECT_EQ(Await(Client().Send(MailRewardReq{.mail_idx_list = {"a", "b"}})).result, KTR_SUCCESS);
+
+  const auto request = server.Requests().at(0);
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, R"({"mail_idx_list":["a","b"]})");
+  EXPECT_THAT(request.headers,
+              ElementsAre(Pair("Host", testing::_), Pair("Content-Type", "application/json; charset=UTF-8"),
+                          Pair("Kest-Client-Revision", "1"), Pair("Kest-Asset-Build-No", "12"),
+                          Pair("Kest-Meta-Bundle-Version", "0"), Pair("Content-Length", "27")));
+}
+
+TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
+  Reply serverError = Answer("KTR_SUCCESS");
+  serverError.status = 500;
+  Reply cut = Answer("KTR_SUCCESS", kOneMail);
+  cut.cutAfter = 4;
+  server.Script("/api/MailInfoReq", {{.hangUp = true}, serverError, {.body = R"({"token_id": "s3cret"})"},
+                                     Answer("Nonsense"), cut, Compressed(kOneMail, std::strlen(kOneMail))});
+  server.On("/api/HomeInfoReq", Answer("1"));
+  test::ExpectError("Network Error=");
+  test::ExpectError("ResponseError Msg=MailInfoReq");
+
+  const auto mail = Client().Send(MailInfoReq{});
+  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  EXPECT_EQ(mail.Get().response->mail_list[0]->mail_idx, "7");
+  EXPECT_EQ(Paths().size(), 7);
+  EXPECT_EQ(Paths().back(), "HomeInfoReq");
+  EXPECT_GE(Clock::RealTime(), 5 * KTApiServer::ResendWaitTimeInSec);
+  EXPECT_EQ(test::ErrorCount("token_id"), 1);
+  EXPECT_EQ(test::ErrorCount("s3cret"), 0);
+}
+
+TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {
+  const std::vector<std::pair<Reply, KTResult>> cases = {
+      {Answer("KTR_SUCCESS", "{\"mail_list\":["), KTR_INVALID_PACKET_DATA},
+      {Answer("KTR_SUCCESS", "null"), KTR_INVALID_PACKET_DATA},
+      {Answer("NeedGold", "<html>"), NeedGold},
+      {Compressed(kOneMail, 5), KTR_INVALID_PACKET_DATA},
+      {Compressed(kOneMail, 500), KTR_INVALID_PACKET_DATA},
+      {Compressed(kOneMail, 0xffffffff), KTR_INVALID_PACKET_DATA}};
+  test::ExpectError("cannot be read");
+  for (const auto& [reply, expected] : cases) {
+    server.On("/api/MailInfoReq", reply);
+    const auto [result, response] = Await(Client().Send(MailInfoReq{}, true));
+    EXPECT_EQ(result, expected) << reply.body;
+    EXPECT_TRUE(response->mail_list.empty());
+  }
+  EXPECT_EQ(Paths().size(), cases.size());
+  EXPECT_TRUE(Ui().Windows().empty());
+}
+
+TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
+  server.On("/api/HomeInfoReq", Held());
+  server.On("/api/MailInfoReq", Answer("KTR_SUCCESS"));
+  const CancellationSource changedMind;
+  Client().Send(HomeInfoReq{});
+  const auto duplicate = Client().Send(HomeInfoReq{});
+  const auto cancelled = Client().Send(MailRewardReq{}, false, changedMind.Token());
+  Client().Send(MailInfoReq{});
+  const auto last = Client().Send(MailInfoReq{});
+  EXPECT_THROW(duplicate.Get(), Cancelled);
+
+  changedMind.Cancel();
+  Step(0.2);
+  EXPECT_THAT(Paths(), ElementsAre("HomeInfoReq"));
+  server.Release();
+  Await(last);
+  EXPECT_THROW(cancelled.Get(), Cancelled);
+  EXPECT_THAT(Paths(), ElementsAre("HomeInfoReq", "MailInfoReq", "MailInfoReq"));
+}
+
+TEST_F(Api, ASoftRestartDoesNotWaitForTheOldReply) {
+  server.Script("/api/HomeInfoReq", {Held(), Answer("KTR_SUCCESS")});
+  const auto old = Client().Send(HomeInfoReq{});
+  const auto queued = Client().Send(MailInfoReq{});
+  WaitUntil([&] { return Paths().size() == 1; });
+
+  Client().OnUnloadGame();
+  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  EXPECT_THROW(old.Get(), Cancelled);
+  EXPECT_THROW(queued.Get(), Cancelled);
+  EXPECT_FALSE(Client().WaitInfo.ShouldBlockInput());
+}
+
+TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed) {
+  AddTemplate("UI/Test/Sender", R"(<Node script="KeUIWindow"/>)");
+  const Handle<KeUIWindow> window = Ui().OpenPopup("Test/Sender");
+  Frame();
+  Reply refusal = Answer("KTR_INVALID_SESSION");
+  refusal.status = 401;
+  server.On("/api/MailInfoReq", refusal);
+
+  const auto call = Client().Send(window, MailInfoReq{});
+  call.WhenDone([] { EXPECT_FALSE(KeDataManager::Instance().IsSessionInvalid); });
+  EXPECT_TRUE(KeUIWindowContext{window}.IsValid());
+  window->Close();
+  EXPECT_FALSE(Await(call).context.IsValid());
+  EXPECT_TRUE(KeDataManager::Instance().IsSessionInvalid);
+  Step(0.5);
+  EXPECT_THAT(Texts(), Contains(HasSubstr("Your session has ended")));
+}
+
+TEST_F(Api, TheOverlayBlocksAtOnceAndShowsItsCueByTheKindOfRequest) {
+  Ui().PrepareUIWait();
+  KTNetworkMessageWaitInfo& wait = Client().WaitInfo;
+  for (const auto& [request, blocks, cueAfter] :
+       {std::tuple("MailRewardReq", true, 3.0), {"MailInfoReq", true, 0.5}, {"HomeInfoReq", false, 30.0}}) {
+    wait.Push(request);
+    Step(cueAfter - 0.1);
+    EXPECT_EQ(Ui().GetUIRoot(EUIOpenType::Notice)->Child(0)->Find("InputBlock")->IsActive(), blocks) << request;
+    EXPECT_FALSE(Visible("WaitingCue")) << request;
+    Step(0.4);
+    EXPECT_TRUE(Visible("WaitingCue")) << request;
+    wait.Pull(request);
+    Step(0.6);
+    EXPECT_FALSE(Visible("WaitingCue")) << request;
+  }
+}
+
+}  // namespace
+}  // namespace kest
