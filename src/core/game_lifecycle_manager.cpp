@@ -7,6 +7,7 @@
 #include "core/sound/sound_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
+#include "engine/io/browser.h"
 #include "engine/scene/scenes.h"
 
 namespace kest {
@@ -43,6 +44,8 @@ void KeGameLifecycleManager::RegisterManager(Handle<KeSingletonManagerBase> mana
 }
 
 void KeGameLifecycleManager::UnregisterManager(Handle<KeSingletonManagerBase> manager) { managers.Remove(manager); }
+
+void KeGameLifecycleManager::GoToMarket() { OpenUrl(KeConfigManager::Current().GoogleStoreAppLink); }
 
 int KeGameLifecycleManager::SessionCount() { return sessionCount; }
 

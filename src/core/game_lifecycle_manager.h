@@ -14,6 +14,7 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   // The soft restart: every manager is unloaded at the end of the frame, and the title scene starts over.
   static void QuitGame();
   static void QuitApplication();
+  static void GoToMarket();
 
   static int SessionCount();
 

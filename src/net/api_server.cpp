@@ -159,7 +159,8 @@ Task<> KTApiServer::PostRequestMessage() {
   } else if (const KTResult result = ResultOf(reply); result != KTResult::KTR_DEFAULT) {
     co_return Complete(result, reply);
   } else {
-    if (reply.IsNetworkError()) KeDebug::LogError(Format("Network Error={0}\nSend URL={1}", reply.networkError, url), Tag);
+    if (reply.IsNetworkError())
+      KeDebug::LogError(Format("Network Error={0}\nSend URL={1}", reply.networkError, url), Tag);
     LogResponseError(name, reply);
     resendWaitTime = ResendWaitTimeInSec;
   }
@@ -185,7 +186,8 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
     LogResponseError(message.name, reply);
     KeGameLifecycleManager::QuitGame();
   }
-  KeBreadcrumbManager::Instance().DropTimed(BreadcrumbKey::NetMessageRes, Format("KT_PROTO.{0}({1})", message.name, result));
+  KeBreadcrumbManager::Instance().DropTimed(BreadcrumbKey::NetMessageRes,
+                                            Format("KT_PROTO.{0}({1})", message.name, result));
 }
 
 void KTApiServer::CancelHead() {

@@ -8,8 +8,15 @@ namespace kest {
 namespace {
 
 constexpr std::string_view kBackground[] = {"HuntBattleStartReq", "HuntRewardReq", "HomeInfoReq", "HomeCharUpdateReq"};
-constexpr std::string_view kDataFetching[] = {"UserLoginReq", "TutorialListReq", "AchieveMissionInfoReq", "StoryModeInfoReq", "MailInfoReq", "GachaInfoReq", "GuildUserInfoReq", "GuildInfoReq", "ShopRefreshInfoReq", "ShopRefreshRenewReq", "PvpRankingListReq", "PvpInfoReq", "PartyRaidBattleInfoReq", "BossBattleInfoReq", "DayDungeonBattleInfoReq", "GuildMemberListReq", "UserRegisterReq", "TimeMissionReq"};
-constexpr std::string_view kNeverDoubled[] = {"HomeInfoReq", "HomeCharUpdateReq", "TutorialCompleteReq", "BossBattleStartReq", "PvpBattleStartReq", "LandWarBattleStartReq", "GuildRaidBattleStartReq", "EventDungeonBattleStartReq", "DayDungeonStartReq", "PartyRaidBattleStartReq", "PartyRaidSoloBattleStartReq", "EquipReforgeReq"};
+constexpr std::string_view kDataFetching[] = {
+    "UserLoginReq",       "TutorialListReq",  "AchieveMissionInfoReq",  "StoryModeInfoReq",   "MailInfoReq",
+    "GachaInfoReq",       "GuildUserInfoReq", "GuildInfoReq",           "ShopRefreshInfoReq", "ShopRefreshRenewReq",
+    "PvpRankingListReq",  "PvpInfoReq",       "PartyRaidBattleInfoReq", "BossBattleInfoReq",  "DayDungeonBattleInfoReq",
+    "GuildMemberListReq", "UserRegisterReq",  "TimeMissionReq"};
+constexpr std::string_view kNeverDoubled[] = {
+    "HomeInfoReq",        "HomeCharUpdateReq",       "TutorialCompleteReq",         "BossBattleStartReq",
+    "PvpBattleStartReq",  "LandWarBattleStartReq",   "GuildRaidBattleStartReq",     "EventDungeonBattleStartReq",
+    "DayDungeonStartReq", "PartyRaidBattleStartReq", "PartyRaidSoloBattleStartReq", "EquipReforgeReq"};
 
 }  // namespace
 
@@ -37,7 +44,7 @@ KTNetworkMessageWaitInfo::Wait& KTNetworkMessageWaitInfo::WaitFor(std::string_vi
   return KTNetworkMessageChecker::IsDataFetchingMessage(request) ? fetching : normal;
 }
 
-bool KTNetworkMessageWaitInfo::AnyOutlasts(float Wait::*delay) const {
+bool KTNetworkMessageWaitInfo::AnyOutlasts(float Wait::* delay) const {
   return std::ranges::any_of(std::array{normal, fetching, background, task}, [&](const Wait& wait) {
     return wait.count > 0 && wait.startedAt + wait.*delay < Clock::Time();
   });

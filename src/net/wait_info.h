@@ -38,7 +38,7 @@ class KTNetworkMessageWaitInfo {
   };
 
   Wait& WaitFor(std::string_view request);
-  bool AnyOutlasts(float Wait::*delay) const;
+  bool AnyOutlasts(float Wait::* delay) const;
 
   Wait normal{.cueDelay = 3, .dimDelay = 3};
   Wait fetching{.cueDelay = 0.5, .dimDelay = 3.5};

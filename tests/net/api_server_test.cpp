@@ -75,8 +75,12 @@ TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
   serverError.status = 500;
   Reply cut = Answer("KTR_SUCCESS", kOneMail);
   cut.cutAfter = 4;
-  server.Script("/api/MailInfoReq", {{.hangUp = true}, serverError, {.body = R"({"token_id": "s3cret"})"},
-                                     Answer("Nonsense"), cut, Compressed(kOneMail, std::strlen(kOneMail))});
+  server.Script("/api/MailInfoReq", {{.hangUp = true},
+                                     serverError,
+                                     {.body = R"({"token_id": "s3cret"})"},
+                                     Answer("Nonsense"),
+                                     cut,
+                                     Compressed(kOneMail, std::strlen(kOneMail))});
   server.On("/api/HomeInfoReq", Answer("1"));
   test::ExpectError("Network Error=");
   test::ExpectError("ResponseError Msg=MailInfoReq");
