@@ -5,6 +5,7 @@
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
+#include "engine/input/input.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "protocol/core/home.h"
@@ -166,13 +167,15 @@ TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed)
 }
 
 TEST_F(Api, TheOverlayBlocksAtOnceAndShowsItsCueByTheKindOfRequest) {
+  AddTemplate("UI/Test/Behind", R"(<Node script="KeUIWindow" fill="night"/>)");
+  Ui().OpenBody("Test/Behind");
   Ui().PrepareUIWait();
   KTNetworkMessageWaitInfo& wait = Client().WaitInfo;
   for (const auto& [request, blocks, cueAfter] :
        {std::tuple("MailRewardReq", true, 3.0), {"MailInfoReq", true, 0.5}, {"HomeInfoReq", false, 30.0}}) {
     wait.Push(request);
     Step(cueAfter - 0.1);
-    EXPECT_EQ(Ui().GetUIRoot(EUIOpenType::Notice)->Child(0)->Find("InputBlock")->IsActive(), blocks) << request;
+    EXPECT_EQ(Input::HitAll(CenterOf("Behind")).front()->Name() == "InputBlock", blocks) << request;
     EXPECT_FALSE(Visible("WaitingCue")) << request;
     Step(0.4);
     EXPECT_TRUE(Visible("WaitingCue")) << request;
