@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/records/codec.h"
+#include "protocol/core/change.h"
+#include "net/push_frames.h"
+#include "protocol/core/result.h"
+#include "server/account.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_set.h"
+
+namespace kest::server {
+
+inline constexpr std::int64_t kSecondsPerMinute = 60;
+inline constexpr std::int64_t kSecondsPerHour = 60 * kSecondsPerMinute;
+inline constexpr std::int64_t kSecondsPerDay = 24 * kSecondsPerHour;
+
+class Refusal : public std::runtime_error {
+ public:
+  explicit Refusal(KTResult code) : std::runtime_error("refused with " + EnumName(code)), result(code) {}
+
+  KTResult result;
+};
+
+// These end the request with that result, and nothing that it did is kept.
+[[noreturn]] inline void Refuse(KTResult result) { throw Refusal(result); }
+inline void Require(bool holds, KTResult otherwise) {
+  if (!holds) Refuse(otherwise);
+}
+// For a row or record that must be there: `Need(call.tables.Hunt()[req.hunt_id])`.
+template <class T>
+Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
+  Require(found != nullptr, otherwise);
+  return found;
+}
+
+// The record of a list whose `key` is `value`, or null: `FindBy(account.pass_list, &PassProto::meta_id, 1)`.
+template <class T, class Key, class Value>
+Ref<T> FindBy(const List<Ref<T>>& list, Key T::* key, const Value& value) {
+  return list.Find([&](const Ref<T>& item) { return (*item).*key == value; });
+}
+template <class T, class Key, class Value>
+Ref<T> FindOrAdd(List<Ref<T>>& list, Key T::* key, const Value& value) {
+  if (Ref<T> found = FindBy(list, key, value)) return found;
+  const Ref<T> added = list.emplace_back(records::New<T>());
+  (*added).*key = value;
+  return added;
+}
+
+// An account at rest: the JSON of each of its records, by the record's name.
+using SavedAccount = std::map<std::string, std::string, std::less<>>;
+
+using ItemChanges = List<Ref<ItemChangeBaseProto>>;
+
+// One request's work on one account. It edits a copy, which is kept only when the request succeeds.
+class Call {
+  // The records in use. It comes first, since the references below point into it.
+  std::map<std::string_view, records::AnyRecord> opened_;
+  const SavedAccount& saved_;
+
+ public:
+  Call(const KeTableSet& tableSet, const SavedAccount& saved);
+  Call(const Call&) = delete;
+
+  const KeTableSet& tables;
+  const KeTableGameConstData& constants;
+  Account& account;
+  UserProto& user;
+  // Unix seconds, as all times are.
+  const std::int64_t now;
+
+  // A feature's own saved state: any record, usually from a schema beside its handlers. It starts with its defaults.
+  template <records::Record T>
+  T& State() {
+    return *static_cast<T*>(Open(T::kInfo));
+  }
+
+  // What has been charged and granted since the last time. Each change must be taken, or the client falls out of step.
+  ItemChanges TakeChanges() { return std::exchange(changes_, {}); }
+  void AddChange(ItemChangeBaseProto change) { changes_.push_back(Share(std::move(change))); }
+  bool HasChanges() const { return !changes_.empty(); }
+
+  // Goes out on the account's push channel once the request has succeeded.
+  template <records::Record T>
+  void Push(ChannelServerProtocol id, const T& noti) {
+    pushes_.push_back({id, records::Encode(noti)});
+  }
+  const std::vector<KTFrame>& Pushes() const { return pushes_; }
+
+  // Runs every KEST_ON of that event.
+  template <class Event>
+  void Raise(const Event& event) {
+    Raise(typeid(Event), &event);
+  }
+
+  // Days and weekdays are those of the base time zone.
+  std::int64_t StartOfToday() const;
+  bool IsToday(std::int64_t time) const { return time >= StartOfToday() && time < StartOfToday() + kSecondsPerDay; }
+  DayType Weekday() const;
+
+  // Never the same twice for an account: the key of a new mail or piece of equipment.
+  std::string NewIdx() { return std::to_string(++account.last_serial); }
+
+  SavedAccount Save() const;
+
+ private:
+  void* Open(const records::RecordInfo& info);
+  void Raise(std::type_index type, const void* event);
+
+  ItemChanges changes_;
+  std::vector<KTFrame> pushes_;
+};
+
+}  // namespace kest::server

@@ -1,0 +1,30 @@
+// What a feature can listen for with KEST_ON. Any struct can be an event: raise it with Call::Raise.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/core/enums.h"
+
+namespace kest::server {
+
+// An account has just been made, at level 1.
+struct NewAccount {};
+
+// Follows NewAccount for a demo account, once that has been advanced.
+struct DemoAccount {};
+
+// Comes before the account's first request of a day in the base time zone, though not on the day it was made.
+struct NewDay {};
+
+struct LevelUp {
+  int from;
+  int to;
+};
+
+// The player did something that missions count.
+struct Progress {
+  AchieveMissionType type;
+  std::int64_t amount = 1;
+};
+
+}  // namespace kest::server

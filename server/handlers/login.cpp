@@ -1,0 +1,66 @@
+#include "protocol/core/login.h"
+
+#include "protocol/core/home.h"
+#include "protocol/core/tutorial.h"
+#include "protocol/shop_event/attendance.h"
+#include "server/handler.h"
+#include "protocol/battle_guild/story.h"
+
+// The user login, and what every client asks for right after it.
+namespace kest::server {
+namespace {
+
+// Every cycle counts from midnight of a Monday long past: 2020-01-06.
+std::int64_t StartOfSchedules(const Call& call) {
+  return 1'578'268'800 - call.constants.BaseTimeZone * kSecondsPerHour;
+}
+
+void SetLandWarRound(const Call& call, UserLoginRes& res) {
+  const std::int64_t ready = call.constants.LandWarReadyMinute * kSecondsPerMinute;
+  const std::int64_t cycle = ready + call.constants.LandWarBattleMinute * kSecondsPerMinute;
+  if (cycle <= 0) return;
+  const std::int64_t elapsed = (call.now - StartOfSchedules(call)) % cycle;
+  const bool isReady = elapsed < ready;
+  res.land_war_current_round_type = isReady ? LandWarRoundType::LAND_WAR_READY : LandWarRoundType::LAND_WAR_BATTLE;
+  res.land_war_current_round_time = call.now - elapsed + (isReady ? ready : cycle);
+}
+
+}  // namespace
+
+KEST_HANDLE(UserLoginReq) {
+  if (!call.IsToday(call.account.last_login_at)) call.Raise(Progress{AchieveMissionType::AMT_LOGIN_COUNT});
+  call.account.last_login_at = call.now;
+  RefreshCharacters(call);
+
+  // The fields that both records have.
+  res = *records::Decode<UserLoginRes>(records::Encode(call.account));
+  call.account.notice = nullptr;
+  res.main_char_info = MainChar(call);
+  res.current_server_time = call.now;
+  res.server_time_zone = call.constants.BaseTimeZone;
+  res.party_raid_base_at = res.pvp_base_at = StartOfSchedules(call);
+  SetLandWarRound(call, res);
+}
+
+KEST_ON(NewDay) {
+  call.user.today_guild_login_reward = false;
+  call.account.user_alba->alba_ad_watch_count = 0;
+  for (const auto& stage : call.account.day_dungeon_stage_list) stage->win_count = 0;
+}
+
+// Features set their marks and add their events with KEST_AFTER.
+KEST_HANDLE(HomeInfoReq) {
+  const auto isWaiting = [&](const Ref<MailProto>& mail) { return mail->expire_at > call.now; };
+  res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
+}
+
+KEST_HANDLE(TutorialListReq) { res.tutorial_list = {Share(TutorialProto{call.account.tutorial_group_id})}; }
+
+KEST_HANDLE(StoryModeInfoReq) {
+  res.story_mode_list = call.account.story_mode_list;
+  res.relation_story_meta_id_list = call.account.relation_story_list;
+}
+
+KEST_HANDLE(AttendanceMemorialInfoReq) { res.last_reward_date = call.account.memorial_reward_at; }
+
+}  // namespace kest::server

@@ -1,0 +1,191 @@
+#include "server/host/game.h"
+
+#include "engine/base/log.h"
+#include "engine/io/crypto.h"
+#include "engine/io/files.h"
+#include "engine/records/field_table.h"
+#include "engine/text/format.h"
+#include "engine/text/strings.h"
+#include "protocol/catalog.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "server/handler.h"
+#include "server/rules/new_account.h"
+
+namespace kest::server {
+namespace {
+
+const ServerProto kServers[] = {
+    {.server_idx = 1, .group = 1, .tag = 2}, {.server_idx = 2, .group = 1}, {.server_idx = 3, .group = 2, .tag = 1}};
+constexpr std::size_t kMaxPlatformIdSize = 100;
+constexpr std::int64_t kFirstUserIdx = 100'001;
+
+std::string NewSecret() { return ToHex(SecureRandomBytes(16)); }
+
+records::AnyRecord DecodeRequest(const records::RecordInfo& info, std::string_view body) {
+  try {
+    if (records::AnyRecord request = records::Decode(body, info)) return request;
+  } catch (const json::ParseError& error) {
+    LogWarning(Format("[Server] a bad {0}: {1}", info.name, error.what()));
+  }
+  Refuse(KTResult::KTR_INVALID_PACKET_DATA);
+}
+
+std::string FreeDemoName(const List<Ref<UserProto>>& users) {
+  std::string name = "Wickham";
+  for (int number = 2; FindBy(users, &UserProto::user_name, name); ++number) name = Format("Wickham{0}", number);
+  return name;
+}
+
+void StartDay(Call& call) {
+  if (call.user.token_refresh_at >= call.StartOfToday()) return;
+  RefillTokens(call);
+  call.Raise(NewDay{});
+}
+
+}  // namespace
+
+Game::Game(const KeTableReader& readTable, GameOptions options)
+    : options_(std::move(options)), accounts_(options_.dataFolder / "accounts") {
+  if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
+}
+
+Answer Game::Handle(std::string_view request, std::string_view body, std::string& session) {
+  const records::RecordInfo* info = ProtocolCatalog().Find(request);
+  if (!info || !info->response) return {KTResult::KTR_INVALID_PACKET_DATA};
+
+  return hooks.Run(request, body, [&]() -> Answer {
+    const std::lock_guard lock(mutex_);
+    try {
+      return {.body = records::Encode(Dispatch(DecodeRequest(*info, body), session))};
+    } catch (const Refusal& refusal) {
+      return {refusal.result};
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] {0} failed: {1}", request, error.what()));
+      return {KTResult::KTR_SERVER_EXCEPTION};
+    }
+  });
+}
+
+bool Game::AcceptsChannel(const NotiLoginReq& login) {
+  const std::lock_guard lock(mutex_);
+  return !login.token.empty() && std::ranges::any_of(sessions_, [&](const auto& entry) {
+    return !entry.second.isReplaced && entry.second.pushToken == login.token;
+  });
+}
+
+void Game::Edit(const std::function<void(Call&)>& work) {
+  const std::lock_guard lock(mutex_);
+  Transact(latest_, work);
+}
+
+records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
+  if (const auto login = request.As<LoginReq>()) return LogIn(*login, sessionId);
+
+  const auto found = sessions_.find(sessionId);
+  Require(found != sessions_.end(), KTResult::KTR_INVALID_SESSION);
+  Session& session = found->second;
+  Require(!session.isReplaced, KTResult::KTR_DUPLICATED_SESSION);
+
+  if (request.As<ServerInfoReq>()) return ListServers(session.platformId);
+  if (const auto registration = request.As<UserRegisterReq>()) {
+    Register(session.platformId, *registration, false);
+    return records::New<UserRegisterRes>();
+  }
+  if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
+  Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
+  return RunHandler(session, request);
+}
+
+// No platform stands behind a local server, so the id is taken on trust.
+Ref<LoginRes> Game::LogIn(const LoginReq& request, std::string& sessionId) {
+  const std::string& id = request.platform_id;
+  Require(!IsBlank(id), KTResult::KTR_EMPTY_PLATFORM_ID);
+  Require(id.size() <= kMaxPlatformIdSize, KTResult::KTR_INVALID_PLATFORM_ID);
+  if (options_.demo && ListServers(id)->user_server_list.empty()) {
+    Register(id, {kServers[0].server_idx, FreeDemoName(accounts_.Users()), "Poppy", JobType::JT_SWORDMAN}, true);
+  }
+
+  // The server played last is proposed.
+  const auto servers = ListServers(id);
+  const auto proposed = std::ranges::max(servers->server_list, {}, [&](const Ref<ServerProto>& server) {
+    const SavedAccount* saved = accounts_.Find(AccountStore::KeyOf(id, server->server_idx));
+    return saved ? AccountStore::Open(*saved)->last_login_at : -1;
+  });
+
+  for (auto& [key, other] : sessions_) other.isReplaced |= other.platformId == id;
+  sessionId = NewSecret();
+  sessions_[sessionId] = {.platformId = id};
+  if (proposed->lv > 0) latest_ = {.platformId = id, .accountKey = AccountStore::KeyOf(id, proposed->server_idx)};
+  return Share(LoginRes{proposed});
+}
+
+Ref<ServerInfoRes> Game::ListServers(const std::string& platformId) const {
+  const auto response = records::New<ServerInfoRes>();
+  for (const ServerProto& listed : kServers) {
+    const auto server = response->server_list.emplace_back(Share(listed));
+    const SavedAccount* saved = accounts_.Find(AccountStore::KeyOf(platformId, server->server_idx));
+    if (!saved) continue;
+    server->lv = AccountStore::Open(*saved)->user_info->lv;
+    response->user_server_list.push_back(server);
+  }
+  return response;
+}
+
+void Game::Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo) {
+  Require(std::ranges::count(kServers, request.server_idx, &ServerProto::server_idx) > 0, KTResult::BadServerIdx);
+  const std::string key = AccountStore::KeyOf(platformId, request.server_idx);
+  Require(!accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
+
+  const SavedAccount empty;
+  Call call(tables_, empty);
+  Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
+  Require(IsValidName(call, request.char_name), KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
+  call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
+  for (const auto& other : accounts_.Users()) {
+    Require(other->user_name != request.user_name, KTResult::KTR_CREATE_USE_USER_NAME);
+    call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
+  }
+
+  SetUpAccount(call, request.job_type);
+  if (isDemo) AdvanceDemoAccount(call);
+  RefreshCharacters(call);
+  accounts_.Put(key, call.Save());
+}
+
+records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
+  const Session entered{session.platformId, AccountStore::KeyOf(session.platformId, request->server_idx), NewSecret()};
+  const auto response = RunHandler(entered, request).As<UserLoginRes>();
+  response->noti_server_ip = "127.0.0.1";
+  response->noti_server_port = options_.pushPort;
+  response->noti_server_token = entered.pushToken;
+  latest_ = session = entered;
+  return response;
+}
+
+records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
+  records::AnyRecord response;
+  Transact(session, [&](Call& call) {
+    response = Registry::Instance().Handle(call, request);
+    if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
+  });
+  return response;
+}
+
+void Game::Transact(const Session& session, const std::function<void(Call&)>& work) {
+  Call call(tables_, NeedAccount(session));
+  StartDay(call);
+  work(call);
+  RefreshCharacters(call);
+  accounts_.Put(session.accountKey, call.Save());
+  if (!options_.onPush) return;
+  for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
+}
+
+const SavedAccount& Game::NeedAccount(const Session& session) const {
+  const SavedAccount* saved = accounts_.Find(session.accountKey);
+  Require(saved != nullptr, KTResult::UnknownUser);
+  return *saved;
+}
+
+}  // namespace kest::server

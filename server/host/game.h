@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "protocol/fwd.h"
+#include "server/call.h"
+#include "server/host/account_store.h"
+#include "server/host/hooks.h"
+
+namespace kest::server {
+
+struct GameOptions {
+  std::filesystem::path dataFolder;
+  // A player that is not known yet gets an advanced account.
+  bool demo = false;
+  int pushPort = 0;
+  // Hears each push, with the token of the channel that it is for.
+  std::function<void(const std::string& token, const KTFrame& push)> onPush;
+};
+
+// The game server without its sockets. One lock guards it, so any thread may call.
+class Game {
+ public:
+  Game(const KeTableReader& readTable, GameOptions options);
+
+  // `session` is the client's cookie, which a LoginReq replaces.
+  Answer Handle(std::string_view request, std::string_view body, std::string& session);
+  // Whether the user login that gave out this token still stands.
+  bool AcceptsChannel(const NotiLoginReq& login);
+
+  // For tests: works on the account that logged in last, as a handler would. A refusal is thrown.
+  void Edit(const std::function<void(Call&)>& work);
+  // The same without keeping anything: `game.Read([](Call& call) { return call.user.lv; })`.
+  template <class Query>
+  auto Read(Query query) {
+    const std::lock_guard lock(mutex_);
+    Call call(tables_, NeedAccount(latest_));
+    return query(call);
+  }
+
+  const KeTableSet& Tables() const { return tables_; }
+
+  Hooks hooks;
+
+ private:
+  struct Session {
+    std::string platformId;
+    // Both are set by the user login.
+    std::string accountKey;
+    std::string pushToken;
+    // The same player has logged in again since.
+    bool isReplaced = false;
+  };
+
+  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
+  Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
+  Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
+  void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
+  records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
+  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
+  void Transact(const Session& session, const std::function<void(Call&)>& work);
+  const SavedAccount& NeedAccount(const Session& session) const;
+
+  const GameOptions options_;
+  KeTableSet tables_;
+  std::mutex mutex_;
+  AccountStore accounts_;
+  std::map<std::string, Session> sessions_;
+  Session latest_;
+};
+
+}  // namespace kest::server

@@ -1,0 +1,50 @@
+#include "server/host/hooks.h"
+
+namespace kest::server {
+
+void Hooks::Entry::End() {
+  isActive = false;
+  isActive.notify_all();
+}
+
+Disposable Hooks::Add(std::string_view request, Hook hook) {
+  const std::shared_ptr<Entry> entry(new Entry{std::string(request), std::move(hook)});
+  const std::lock_guard lock(mutex_);
+  entries_.push_back(entry);
+  return Disposable([entry] { entry->End(); });
+}
+
+Disposable Hooks::Fail(std::string_view request, KTResult result, int times) {
+  return Add(request, [result, left = std::make_shared<std::atomic<int>>(times)](const Proceed& proceed) {
+    return (*left)-- > 0 ? Answer{result} : proceed();
+  });
+}
+
+Hooks::Seen Hooks::SeenOf(std::string_view request) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = seen_.find(request);
+  return found == seen_.end() ? Seen{} : found->second;
+}
+
+void Hooks::Clear() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& entry : std::exchange(entries_, {})) entry->End();
+}
+
+Answer Hooks::Run(std::string_view request, std::string_view body, Proceed handle) {
+  std::unique_lock lock(mutex_);
+  Seen& seen = seen_[std::string(request)];
+  seen = {seen.count + 1, std::string(body)};
+  for (const auto& entry : entries_) {
+    if (entry->request != request || !entry->isActive) continue;
+    handle = [entry, next = std::move(handle)] {
+      if (entry->hook) return entry->hook(next);
+      entry->isActive.wait(true);
+      return next();
+    };
+  }
+  lock.unlock();
+  return handle();
+}
+
+}  // namespace kest::server

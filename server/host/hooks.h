@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/async/disposable.h"
+#include "engine/records/codec.h"
+#include "protocol/core/result.h"
+
+namespace kest::server {
+
+// KTR_DEFAULT travels as status 500 without a result, which makes the client send the request again.
+struct Answer {
+  KTResult result = KTResult::KTR_SUCCESS;
+  std::string body;
+};
+
+// Lets a test watch requests and meddle with their answers. A hook lasts until its result is disposed; the newest runs
+// first. Hooks run on the server's threads, outside the game's lock.
+class Hooks {
+ public:
+  using Proceed = std::function<Answer()>;
+  using Hook = std::function<Answer(const Proceed& proceed)>;
+
+  Disposable Add(std::string_view request, Hook hook);
+
+  // The next `times` requests get that result, and never reach their handler.
+  template <records::Request T>
+  Disposable Fail(KTResult result, int times = 1) {
+    return Fail(T::kName, result, times);
+  }
+  // Succeeds with that response, in place of the handler.
+  template <records::Request T>
+  Disposable Override(const T::Response& response) {
+    return Add(T::kName, [body = records::Encode(response)](const Proceed&) { return Answer{.body = body}; });
+  }
+  // Edits what the handler answers, when it succeeds.
+  template <records::Request T>
+  Disposable Amend(std::function<void(typename T::Response&)> edit) {
+    return Add(T::kName, [edit](const Proceed& proceed) {
+      Answer answer = proceed();
+      if (answer.result != KTResult::KTR_SUCCESS) return answer;
+      const auto response = records::Decode<typename T::Response>(answer.body);
+      edit(*response);
+      return Answer{.body = records::Encode(*response)};
+    });
+  }
+  // Keeps the requests waiting until the result is disposed.
+  template <records::Request T>
+  Disposable Hold() {
+    return Add(T::kName, nullptr);
+  }
+
+  // How many have arrived, and the last of them or null.
+  template <records::Request T>
+  int Count() const {
+    return SeenOf(T::kName).count;
+  }
+  template <records::Request T>
+  Ref<T> Last() const {
+    return records::Decode<T>(SeenOf(T::kName).body);
+  }
+
+  // Ends every hook, which lets held requests go.
+  void Clear();
+  Answer Run(std::string_view request, std::string_view body, Proceed handle);
+
+ private:
+  struct Entry {
+    std::string request;
+    // Null for one that holds.
+    Hook hook;
+    std::atomic<bool> isActive = true;
+
+    void End();
+  };
+  struct Seen {
+    int count = 0;
+    std::string body = "null";
+  };
+
+  Disposable Fail(std::string_view request, KTResult result, int times);
+  Seen SeenOf(std::string_view request) const;
+
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Entry>> entries_;
+  std::map<std::string, Seen, std::less<>> seen_;
+};
+
+}  // namespace kest::server

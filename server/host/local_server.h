@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/host/game.h"
+#include "server/host/push_server.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace kest::server {
+
+struct ServerOptions {
+  // 0 takes a free one.
+  int port = 0;
+  std::filesystem::path dataFolder;
+  bool demo = false;
+};
+
+// The game, asset and push servers on 127.0.0.1. They serve the packed content, on threads of their own, for as long
+// as this lives.
+class LocalServer {
+ public:
+  // Throws IoError when nothing was packed or the port is taken.
+  explicit LocalServer(const ServerOptions& options);
+  ~LocalServer();
+
+  // The client's EntryMetaUrl setting.
+  const std::string& Url() const { return url_; }
+  // Where the API is, as the entry meta says.
+  std::string EntryUrl() const;
+
+  PushServer channel;
+  Game game;
+
+ private:
+  void Route();
+  void ServeEntryMeta(httplib::Response& response) const;
+  void ServeApi(const httplib::Request& request, httplib::Response& response);
+
+  std::string url_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+};
+
+}  // namespace kest::server

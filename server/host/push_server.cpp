@@ -1,0 +1,123 @@
+#include "server/host/push_server.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/io/files.h"
+#include "engine/records/codec.h"
+
+namespace kest::server {
+namespace {
+
+constexpr std::size_t kMaxWaitingBytes = 64 << 10;
+constexpr timeval kSendTimeout{.tv_sec = 1};
+
+// A client that stops reading loses its connection, rather than stall the game.
+void Write(int descriptor, std::string_view bytes) {
+  if (send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) != std::ssize(bytes)) shutdown(descriptor, SHUT_RDWR);
+}
+
+}  // namespace
+
+PushServer::PushServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+  sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+  socklen_t size = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, SOMAXCONN) != 0) {
+    close(listener_);
+    throw IoError("cannot open the push port");
+  }
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+}
+
+PushServer::~PushServer() {
+  Stop();
+  for (const Connection& connection : connections_) close(connection.descriptor);
+  close(listener_);
+}
+
+void PushServer::Start(LoginCheck accepts) {
+  thread_ = std::thread([this, accepts = std::move(accepts)] { Serve(accepts); });
+}
+
+void PushServer::Stop() {
+  shutdown(listener_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+}
+
+void PushServer::Send(const std::string& token, const KTFrame& push) {
+  if (token.empty()) return;
+  const std::lock_guard lock(mutex_);
+  const auto newest = std::ranges::find(connections_.rbegin(), connections_.rend(), token, &Connection::token);
+  if (newest != connections_.rend()) return Write(newest->descriptor, push.Encode());
+  if (waiting_[token].size() < kMaxWaitingBytes) waiting_[token] += push.Encode();
+}
+
+int PushServer::ChannelCount() const {
+  const std::lock_guard lock(mutex_);
+  return std::ranges::count_if(connections_, [](const Connection& connection) { return !connection.token.empty(); });
+}
+
+void PushServer::DropConnections() {
+  const std::lock_guard lock(mutex_);
+  for (Connection& connection : connections_) {
+    shutdown(connection.descriptor, SHUT_RDWR);
+    connection.token.clear();
+  }
+}
+
+void PushServer::Serve(const LoginCheck& accepts) {
+  for (;;) {
+    std::vector<pollfd> watched{{listener_, POLLIN}};
+    for (const Connection& connection : connections_) watched.push_back({connection.descriptor, POLLIN});
+    if (poll(watched.data(), watched.size(), -1) < 0) continue;
+    if (watched.front().revents & POLLHUP) return;
+
+    auto next = connections_.begin();
+    for (const pollfd& polled : std::span(watched).subspan(1)) {
+      const auto connection = next++;
+      if (polled.revents == 0 || Read(*connection, accepts)) continue;
+      const std::lock_guard lock(mutex_);
+      close(connection->descriptor);
+      connections_.erase(connection);
+    }
+    if (watched.front().revents != 0) Accept();
+  }
+}
+
+void PushServer::Accept() {
+  const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (descriptor < 0) return;
+  const int on = 1;
+  setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
+  const std::lock_guard lock(mutex_);
+  connections_.push_back({descriptor});
+}
+
+bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
+  char bytes[4096];
+  const ssize_t count = recv(connection.descriptor, bytes, sizeof bytes, 0);
+  if (count <= 0) return false;
+  connection.resolver.Receive({bytes, static_cast<std::size_t>(count)});
+
+  while (const auto frame = connection.resolver.Next()) {
+    if (frame->id != ChannelServerProtocol::NOTI_LOGIN_REQ_ID) return false;
+    const auto login = records::Decode<NotiLoginReq>(frame->bytes);
+    if (!accepts(*login)) return false;
+
+    const std::lock_guard lock(mutex_);
+    connection.token = login->token;
+    const KTFrame welcome{ChannelServerProtocol::NOTI_LOGIN_RES_ID, records::Encode(NotiLoginRes{})};
+    Write(connection.descriptor, welcome.Encode() + waiting_[connection.token]);
+    waiting_.erase(connection.token);
+  }
+  return true;
+} catch (const std::exception&) {
+  return false;
+}
+
+}  // namespace kest::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/records/record.h"
+
+namespace kest::server {
+
+class Call;
+
+// Where the macros of handler.h put their functions before main starts.
+class Registry {
+ public:
+  using Handler = void (*)(Call& call, const void* request, void* response);
+  using Listener = void (*)(Call& call, const void* event);
+
+  static Registry& Instance();
+
+  // These give true, so that a constant can call them. A second handler for a request throws.
+  bool AddHandler(std::string_view request, Handler handler);
+  bool AddFollower(std::string_view request, Handler follower);
+  bool AddListener(std::type_index event, Listener listener);
+
+  // Runs the handler, then its followers, and gives the response. Without a handler the request is refused.
+  records::AnyRecord Handle(Call& call, const records::AnyRecord& request) const;
+  void Raise(Call& call, std::type_index type, const void* event) const;
+
+ private:
+  std::map<std::string_view, Handler> handlers_;
+  std::multimap<std::string_view, Handler> followers_;
+  std::multimap<std::type_index, Listener> listeners_;
+};
+
+template <class Request, auto function>
+void AsHandler(Call& call, const void* request, void* response) {
+  function(call, *static_cast<const Request*>(request), *static_cast<Request::Response*>(response));
+}
+
+template <class Event, auto function>
+void AsListener(Call& call, const void* event) {
+  function(call, *static_cast<const Event*>(event));
+}
+
+}  // namespace kest::server

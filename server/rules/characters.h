@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/call.h"
+
+namespace kest::server {
+
+// In her current job.
+Ref<CharProto> MainChar(const Call& call);
+// A sub-character, or the main character in any opened job. FindChar gives null where NeedChar refuses.
+Ref<CharProto> FindChar(const Call& call, int charId);
+Ref<CharProto> NeedChar(const Call& call, int charId);
+// The Job row that the main character has reached with that id; 0 for anyone else.
+int JobOf(const Call& call, int charId);
+
+// Both refuse what the player already has.
+Ref<CharProto> AddSubChar(Call& call, int charId);
+Ref<CharProto> OpenJob(Call& call, JobType type);
+
+// Takes the piece from whoever wears it, and puts what was in its slot into the bag. Neither makes a change.
+void Wear(Call& call, const Ref<CharProto>& wearer, const Ref<EquipProto>& equip);
+void TakeOff(Call& call, const Ref<EquipProto>& equip);
+
+// The members in slot order; the main character alone when none were saved.
+List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
+// Refuses members that are not owned or named twice, and more than the level has slots for.
+void SetParty(Call& call, PartyType type, const List<int>& charIds);
+int OpenPartySlots(const Call& call);
+std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
+
+// Opens the skills that have been earned and works out everyone's stats. It runs after every handler, so a character
+// that was put into the response goes out up to date; call it only to read the new stats sooner.
+void RefreshCharacters(Call& call);
+
+}  // namespace kest::server

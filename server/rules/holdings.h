@@ -1,0 +1,39 @@
+// Charging and granting. Each adds its change to the call, and refuses the request when the player has too little, an
+// amount is negative or an id is unknown.
+#pragma once
+
+#include "server/call.h"
+
+namespace kest::server {
+
+// `id` is ignored for currencies. Of equipment, the pieces of that row are counted.
+std::int64_t CountOf(const Call& call, RwdType type, int id = 0);
+// A holding that would overflow stops at its limit.
+void Grant(Call& call, RwdType type, int id, std::int64_t count);
+// Anything but equipment.
+void Spend(Call& call, RwdType type, int id, std::int64_t count);
+// A price as the tables give it. The guild's crystal is charged with ChangeGuild, which has a change list of its own.
+void Charge(Call& call, CostType type, std::int64_t amount, int materialId = 0);
+
+int TokenCount(const Call& call, TokenType type);
+void GrantToken(Call& call, TokenType type, int count);
+void SpendToken(Call& call, TokenType type, int count = 1);
+// Tops every token up to its daily allowance. This makes no change, since the client does the same by itself.
+void RefillTokens(Call& call);
+
+// A new piece with random options. What is done to it before the request ends is part of the change.
+Ref<EquipProto> GrantEquip(Call& call, int equipId);
+Ref<EquipProto> NeedEquip(const Call& call, std::string_view idx);
+// Tells the client of a piece that has been edited.
+void ReportEquip(Call& call, const Ref<EquipProto>& equip);
+// Refused while the piece is worn.
+void RemoveEquip(Call& call, std::string_view idx);
+List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId);
+// Grants never look at the bag's size: a handler that should, calls this first.
+void RequireEquipRoom(const Call& call, int count = 1);
+
+// By signed amounts. Without a guild a gain comes to nothing, and a cost is refused.
+List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal = 0);
+List<Ref<GuildMemberChangeBaseProto>> Contribute(Call& call, int amount);
+
+}  // namespace kest::server

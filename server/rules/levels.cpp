@@ -1,0 +1,73 @@
+#include "server/rules/levels.h"
+
+#include "server/events.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/unlock_tables.h"
+
+namespace kest::server {
+namespace {
+
+constexpr int kDiaPerLevel = 10;
+constexpr int kDiaPerAge = 100;
+
+// For tables whose row holds the `Exp` that fills its level.
+template <class Table, class Exp>
+void Climb(const Table& levels, int& level, Exp& exp, std::int64_t gain) {
+  Require(gain >= 0, KTResult::BadCount);
+  const auto toFill = [&] { return Need(levels[level], KTResult::BadMetaData)->Exp; };
+  for (gain += exp; gain >= toFill() && levels.Has(level + 1); ++level) gain -= toFill();
+  exp = static_cast<Exp>(std::min<std::int64_t>(gain, toFill()));
+}
+
+// Grants diamonds apart from the changes that the call has gathered.
+ItemChanges Gift(Call& call, int diamonds) {
+  const ItemChanges gathered = call.TakeChanges();
+  Grant(call, RwdType::DiaFree, 0, diamonds);
+  ItemChanges gift = call.TakeChanges();
+  for (const auto& change : gathered) call.AddChange(*change);
+  return gift;
+}
+
+}  // namespace
+
+ExpGain GrantExp(Call& call, std::int64_t exp) {
+  UserProto& user = call.user;
+  const int oldLevel = user.lv;
+  const AgeType oldAge = Age(call);
+  Climb(call.tables.UserLv(), user.lv, user.exp, exp);
+
+  const auto change = Share(LevelChangeBaseProto{.exp_change = Share(LevelChangeExpProto{exp, user.exp})});
+  if (user.lv == oldLevel) return {{change}};
+
+  RefreshCharacters(call);
+  change->lv_change = Share(LevelChangeLvProto{.delta_exp = exp,
+                                               .exp = user.exp,
+                                               .lv = user.lv,
+                                               .main_char_info = MainChar(call),
+                                               .sub_char_info = call.account.sub_char_info,
+                                               .avatar_id = user.avatar_id});
+  call.Raise(LevelUp{oldLevel, user.lv});
+  return {{change},
+          Gift(call, kDiaPerLevel * (user.lv - oldLevel)),
+          Gift(call, kDiaPerAge * (static_cast<int>(Age(call)) - static_cast<int>(oldAge)))};
+}
+
+void GrantVipExp(Call& call, int exp) { Climb(call.tables.Vip(), call.user.vip_lv, call.user.vip_exp, exp); }
+
+AgeType Age(const Call& call) {
+  int age = static_cast<int>(AgeType::AGE_8);
+  for (const auto& row : call.tables.UserLv()) {
+    if (row->Id <= call.user.lv) age = std::max(age, row->OpenAge);
+  }
+  return static_cast<AgeType>(age);
+}
+
+void RequireOpen(const Call& call, EContentsOpen content) {
+  const auto row = call.tables.ContentsOpen()[content];
+  Require(!row || (call.user.lv >= row->Lv && call.user.hunt_id >= row->Stage), KTResult::KTR_NOT_CONTENTS_OPEN);
+}
+
+}  // namespace kest::server

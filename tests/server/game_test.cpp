@@ -1,0 +1,185 @@
+#include <gmock/gmock.h>
+
+#include "engine/io/files.h"
+#include "protocol/core/account.h"
+#include "protocol/core/home.h"
+#include "protocol/core/login.h"
+#include "protocol/core/tutorial.h"
+#include "support/expected_errors.h"
+#include "support/server_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/reward_rows.h"
+
+namespace kest::server {
+namespace {
+
+using enum KTResult;
+using ServerGame = test::ServerTest;
+
+// What the tests make the server do after it has answered a TutorialListReq.
+std::function<void(Call&)> extraWork;
+
+KEST_AFTER(TutorialListReq) {
+  if (extraWork) std::exchange(extraWork, {})(call);
+}
+
+TEST_F(ServerGame, RegistersASoundFirstLevelAccount) {
+  Start(false);
+  EXPECT_EQ(Ok(LoginReq{.platform_id = "../ann"})->server->lv, 0);
+  EXPECT_EQ(Send(UserLoginReq{1}).result, UnknownUser);
+  EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_INVALID_SESSION);
+  const std::pair<UserRegisterReq, KTResult> attempts[] = {
+      {{9, "Ann", "Poppy", JobType::JT_ARCHER}, BadServerIdx},
+      {{2, "A", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_USER_NAME},
+      {{2, "Ann", "PoppyPoppyPoppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_CHAR_NAME},
+      {{2, "Ann", "Poppy", JobType::JT_GUARD}, KTR_INVALID_JOB_TYPE},
+      {{2, "Ann", "Poppy", JobType::JT_ARCHER}, KTR_SUCCESS},
+      {{2, "Anne", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_ALREADY_USER},
+      {{3, "Ann", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_USE_USER_NAME}};
+  for (const auto& [request, result] : attempts) EXPECT_EQ(Send(request).result, result) << records::Encode(request);
+
+  const auto login = Ok(UserLoginReq{2});
+  EXPECT_EQ(login->user_info->lv, 1);
+  EXPECT_EQ(login->current_server_time, kStart);
+  EXPECT_EQ(login->main_char_info->char_id, 2);
+  EXPECT_THAT(login->main_char_info->act_skill_set_normal, testing::ElementsAre(201));
+  EXPECT_EQ(login->main_char_info->char_equip.front()->equip_idx, login->equips.front()->equip_idx);
+  EXPECT_GT(login->main_char_info->char_param->battle_point, 0);
+  EXPECT_EQ(Ok(TutorialListReq{})->tutorial_list.front()->group_id, 0);
+  EXPECT_EQ(Ok(ServerInfoReq{})->user_server_list.Count(), 1);
+  EXPECT_EQ(Ok(LoginReq{.platform_id = "../ann"})->server->server_idx, 2);
+}
+
+TEST_F(ServerGame, KnowsClientsByTheirSessions) {
+  LogInDemo();
+  std::string first = session;
+  LogInDemo();
+  std::string forged = "forged";
+  EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", first).result, KTR_DUPLICATED_SESSION);
+  EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", forged).result, KTR_INVALID_SESSION);
+  EXPECT_TRUE(Ok(HomeInfoReq{})->new_mark_info->is_mail);
+  for (const auto& [name, body] : {std::pair{"HomeInfoReq", "{"}, {"HomeInfoReq", "null"}, {"HomeInfoRes", "{}"}, {"Nope", "{}"}}) {
+    EXPECT_EQ(Game().Handle(name, body, session).result, KTR_INVALID_PACKET_DATA) << name << body;
+  }
+}
+
+TEST_F(ServerGame, KeepsAccountsAcrossRestartsAndSparesDamagedOnes) {
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  const std::string before = records::Encode(Game().Read([](Call& call) { return call.account; }));
+  Start(true);
+  EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_INVALID_SESSION);
+  LogInDemo();
+  EXPECT_EQ(records::Encode(Game().Read([](Call& call) { return call.account; })), before);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 7);
+
+  const auto file = ListFiles(folder / "accounts").at(0);
+  WriteFile(file, "{\"Account\":");
+  test::ExpectError("is damaged");
+  Start(true);
+  EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
+  EXPECT_EQ(ReadFile(file), "{\"Account\":");
+}
+
+TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
+  test::ExpectError("TutorialListReq failed");
+  const std::pair<std::function<void(Call&)>, KTResult> failures[] = {
+      {[](Call& call) { Charge(call, CostType::Gold, INT64_MAX); }, NeedGold},
+      {[](Call& call) { Charge(call, CostType::DiaFreeFirst, call.user.dia + call.user.dia_free + 1); }, NeedDia},
+      {[](Call& call) { Charge(call, CostType::DiaFreeFirst, -5); }, BadCount},
+      {[](Call& call) { Grant(call, RwdType::Jewel, 12345, 1); }, BadJewelMetaId},
+      {[](Call& call) { SpendToken(call, TokenType::Pvp, 999); }, NeedToken},
+      {[](Call& call) { RemoveEquip(call, MainChar(call)->char_equip.front()->equip_idx); }, KTR_ITEM_ALREADY_EQUIP},
+      {[](Call& call) { SetParty(call, PartyType::PARTY_PVP, {1, 1001, 1001}); }, KTR_INVALID_CHAR_ID},
+      {[](Call& call) { call.user.lv = call.tables.UserLv()[0]->Id; }, KTR_SERVER_EXCEPTION},
+      // The changes are never taken.
+      {[](Call&) {}, KTR_SERVER_EXCEPTION}};
+  const auto saved = [&] { return Game().Read([](Call& call) { return call.Save(); }); };
+  const SavedAccount before = saved();
+
+  for (const auto& [fail, result] : failures) {
+    extraWork = [&](Call& call) {
+      Grant(call, RwdType::Material, 1, 5);
+      call.State<TutorialProto>().group_id = 1;
+      call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{});
+      fail(call);
+    };
+    EXPECT_EQ(Send(TutorialListReq{}).result, result);
+    EXPECT_TRUE(saved() == before) << EnumName(result);
+  }
+  EXPECT_TRUE(pushes.empty());
+}
+
+TEST_F(ServerGame, ChargesFreeDiamondsFirstAndRollsEveryRewardGroup) {
+  Game().Edit([](Call& call) {
+    call.user.dia_free = 30;
+    call.user.dia = 100;
+    Charge(call, CostType::DiaFreeFirst, 50);
+    const ItemChanges changes = call.TakeChanges();
+    EXPECT_EQ(records::Encode(*changes[0]->dia_free_change), R"({"delta":-30,"dia_free":0})");
+    EXPECT_EQ(records::Encode(*changes[1]->dia_paid_change), R"({"delta":-20,"dia_paid":80})");
+
+    for (const auto& group : call.tables.RewardGroup()) {
+      Grant(call, RollGroup(call, group->Id));
+      EXPECT_FALSE(call.TakeChanges().empty()) << group->Id;
+    }
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_THAT(PickWeighted({0, 1, 0, 1, 0}), testing::AnyOf(1, 3));
+  EXPECT_EQ(PickWeighted({0, 0}), -1);
+}
+
+TEST_F(ServerGame, ExperienceRaisesLevelsAgesSkillsAndStats) {
+  const auto novice = LogInNew()->main_char_info;
+  Game().Edit([&](Call& call) {
+    const auto toFill = [&](int level) { return call.tables.UserLv()[level]->Exp; };
+    EXPECT_FALSE(GrantExp(call, toFill(1) - 1).levelChanges.front()->lv_change);
+
+    Grant(call, RwdType::GoldFree, 0, 1);
+    const ExpGain gain = GrantExp(call, 1 + toFill(2) + 5);
+    const auto change = gain.levelChanges.front()->lv_change;
+    EXPECT_EQ(change->lv, 3);
+    EXPECT_EQ(change->exp, 5);
+    EXPECT_THAT(change->main_char_info->act_skill_set_boss, testing::ElementsAre(101, 102));
+    EXPECT_GT(change->main_char_info->char_param->battle_point, novice->char_param->battle_point);
+    EXPECT_TRUE(gain.levelGifts.front()->dia_free_change && gain.ageGifts.empty());
+    EXPECT_EQ(call.TakeChanges().Count(), 1);
+
+    EXPECT_FALSE(GrantExp(call, 1'000'000'000).ageGifts.empty());
+    EXPECT_EQ(call.user.lv, call.tables.UserLv().Count());
+    EXPECT_EQ(call.user.exp, toFill(call.user.lv));
+  });
+}
+
+TEST_F(ServerGame, RefillsTokensAtMidnightWithoutLoweringAny) {
+  LogInNew();
+  Game().Edit([](Call& call) {
+    SpendToken(call, TokenType::Boss, 2);
+    GrantToken(call, TokenType::Pvp, 10);
+  });
+  const auto count = [&](TokenType type) {
+    return FindBy(Relogin()->tokens, &TokenProto::token_id, static_cast<int>(type))->count;
+  };
+  const auto constants = Tables().GameConstant();
+  PassSeconds(Game().Read([](Call& call) { return call.StartOfToday() + kSecondsPerDay - call.now; }) - 1);
+  EXPECT_EQ(count(TokenType::Boss), constants->Boss_BasicChallenge - 2);
+  PassSeconds(1);
+  EXPECT_EQ(count(TokenType::Boss), constants->Boss_BasicChallenge);
+  EXPECT_EQ(count(TokenType::Pvp), constants->PvpResetCount + 10);
+}
+
+TEST_F(ServerGame, HooksFailOverrideAndAmendAnswers) {
+  Hooks& hooks = Game().hooks;
+  const Disposable canned = hooks.Override<HomeInfoReq>({});
+  hooks.Fail<HomeInfoReq>(KTR_MAINTENANCE);
+  EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_MAINTENANCE);
+  EXPECT_FALSE(Ok(HomeInfoReq{})->new_mark_info);
+  canned.Dispose();
+  hooks.Amend<HomeInfoReq>([](HomeInfoRes& res) { res.new_mark_info->is_gacha = true; });
+  const auto marks = Ok(HomeInfoReq{})->new_mark_info;
+  EXPECT_TRUE(marks->is_gacha && marks->is_mail);
+  EXPECT_EQ(hooks.Count<HomeInfoReq>(), 3);
+  EXPECT_EQ(hooks.Last<UserLoginReq>()->server_idx, 1);
+}
+
+}  // namespace
+}  // namespace kest::server

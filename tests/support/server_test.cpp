@@ -1,0 +1,50 @@
+#include "support/server_test.h"
+
+#include "engine/async/clock.h"
+#include "engine/text/random.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "support/source_folder.h"
+#include "tables/table_sources.h"
+
+namespace kest::test {
+
+ServerTest::ServerTest() {
+  Clock::SetUtcSeconds(kStart);
+  Random::Seed(1);
+}
+
+ServerTest::~ServerTest() { Clock::Reset(); }
+
+void ServerTest::Start(bool demo) {
+  const KeTableReader sources = TableSourceReader(SourceFolder() / "resources");
+  game_.emplace(
+      [&](const std::string& name) { return replacedTables.contains(name) ? replacedTables.at(name) : sources(name); },
+      server::GameOptions{.dataFolder = folder.Path(),
+                          .demo = demo,
+                          .onPush = [this](const std::string&, const KTFrame& push) { pushes.push_back(push); }});
+}
+
+Ref<UserLoginRes> ServerTest::LogInDemo() {
+  if (!game_) Start(true);
+  Ok(LoginReq{.platform_id = "tester"});
+  return Relogin();
+}
+
+Ref<UserLoginRes> ServerTest::LogInNew(JobType job) {
+  if (!game_) Start(false);
+  Ok(LoginReq{.platform_id = "tester"});
+  Ok(UserRegisterReq{1, "Tester", "Poppy", job});
+  return Relogin();
+}
+
+Ref<UserLoginRes> ServerTest::Relogin() { return Ok(UserLoginReq{1}); }
+
+void ServerTest::PassSeconds(double seconds) { Clock::SetUtcSeconds(Clock::UtcSeconds() + seconds); }
+
+server::Game& ServerTest::Game() {
+  if (!game_) LogInDemo();
+  return *game_;
+}
+
+}  // namespace kest::test
