@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/records/codec.h"
-#include "protocol/core/change.h"
 #include "net/push_frames.h"
+#include "protocol/core/change.h"
 #include "protocol/core/result.h"
 #include "server/account.h"
 #include "tables/catalogue/constant_rows.h"

@@ -1,10 +1,10 @@
 #include "protocol/core/login.h"
 
+#include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/attendance.h"
 #include "server/handler.h"
-#include "protocol/battle_guild/story.h"
 
 // The user login, and what every client asks for right after it.
 namespace kest::server {

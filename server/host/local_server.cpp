@@ -45,7 +45,8 @@ std::string Compress(std::string_view body) {
 
 std::string SessionOf(const Request& request) {
   for (const std::string& cookie : Split(request.get_header_value("Cookie"), ';')) {
-    if (const std::string pair = Trim(cookie); pair.starts_with(kCookiePrefix)) return pair.substr(kCookiePrefix.size());
+    if (const std::string pair = Trim(cookie); pair.starts_with(kCookiePrefix))
+      return pair.substr(kCookiePrefix.size());
   }
   return {};
 }
@@ -124,7 +125,8 @@ void LocalServer::Route() {
   http_->Get(R"(/E-Android\.json)", [this](const Request&, Response& response) { ServeEntryMeta(response); });
   http_->Get("/assets/([ -~]{1,255})", ServeAsset);
   http_->Post("/api/metasync/sync", ServeTableSync);
-  http_->Post(R"(/api/game/(\w{1,64}))", [this](const Request& request, Response& response) { ServeApi(request, response); });
+  http_->Post(R"(/api/game/(\w{1,64}))",
+              [this](const Request& request, Response& response) { ServeApi(request, response); });
   // The publisher counts watched ads; here nobody does.
   http_->Post("/act/adViewLimit", [](const Request&, Response& response) { response.set_content("{}", kJsonType); });
 }
@@ -141,7 +143,8 @@ void LocalServer::ServeApi(const Request& request, Response& response) {
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));
-  if (session != presented) response.set_header("Set-Cookie", Format("{0}{1}; Path=/; HttpOnly", kCookiePrefix, session));
+  if (session != presented)
+    response.set_header("Set-Cookie", Format("{0}{1}; Path=/; HttpOnly", kCookiePrefix, session));
   if (answer.body.size() < kCompressFrom) return response.set_content(answer.body, kJsonType);
   response.set_header("Compress", "zlib");
   response.set_content(Compress(answer.body), kBytesType);

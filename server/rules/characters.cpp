@@ -31,15 +31,17 @@ void OpenSkills(const Call& call, CharProto& character) {
 
   for (int i = 0; i < set->SklAct.Count(); ++i) {
     const int skill = set->SklAct[i];
-    const bool isEarned = isMain ? Reaches(call.user.lv, set->CharMainOpenLv, i) && Reaches(job, set->CharMainOpenJob, i)
-                                 : Reaches(character.awaken_lv, set->CharSubOpenAwakenLv, i);
+    const bool isEarned = isMain
+                              ? Reaches(call.user.lv, set->CharMainOpenLv, i) && Reaches(job, set->CharMainOpenJob, i)
+                              : Reaches(character.awaken_lv, set->CharSubOpenAwakenLv, i);
     if (skill == 0 || !isEarned || FindBy(character.act_skill_list, &ActiveSkillProto::skill_id, skill)) continue;
     character.act_skill_list.push_back(Share(ActiveSkillProto{.skill_id = skill, .skill_lv = 1}));
     if (!isMain) {
       if (!character.act_skill_set_normal.Contains(skill)) character.act_skill_set_normal.push_back(skill);
       continue;
     }
-    for (auto* used : {&character.act_skill_set_normal, &character.act_skill_set_boss, &character.act_skill_set_player}) {
+    for (auto* used :
+         {&character.act_skill_set_normal, &character.act_skill_set_boss, &character.act_skill_set_player}) {
       if (used->Count() < slots && !used->Contains(skill)) used->push_back(skill);
     }
   }

@@ -47,45 +47,40 @@ struct StackKind {
   }
 };
 
-constexpr StackKind<MaterialProto, MaterialChangeProto> kMaterials{
-    &Account::materials, &MaterialProto::material_id, &ItemChangeBaseProto::material_change,
-    KTResult::BadMaterialMetaId, KTResult::NeedMaterial};
-constexpr StackKind<JewelProto, JewelChangeProto> kJewels{
-    &Account::jewels, &JewelProto::jewel_id, &ItemChangeBaseProto::jewel_change, KTResult::BadJewelMetaId,
-    KTResult::NeedJewel};
+constexpr StackKind<MaterialProto, MaterialChangeProto> kMaterials{&Account::materials, &MaterialProto::material_id,
+                                                                   &ItemChangeBaseProto::material_change,
+                                                                   KTResult::BadMaterialMetaId, KTResult::NeedMaterial};
+constexpr StackKind<JewelProto, JewelChangeProto> kJewels{&Account::jewels, &JewelProto::jewel_id,
+                                                          &ItemChangeBaseProto::jewel_change, KTResult::BadJewelMetaId,
+                                                          KTResult::NeedJewel};
 constexpr StackKind<EquipPieceProto, EquipPieceChangeProto> kEquipPieces{
     &Account::equip_pieces, &EquipPieceProto::equip_piece_id, &ItemChangeBaseProto::equip_piece_change,
     KTResult::BadEquipPieceMetaId, KTResult::NeedEquipPiece};
 constexpr StackKind<CharPieceProto, CharPieceChangeProto> kCharPieces{
     &Account::char_pieces, &CharPieceProto::char_piece_id, &ItemChangeBaseProto::char_piece_change,
     KTResult::BadCharPieceMetaId, KTResult::NeedCharPiece};
-constexpr StackKind<TokenProto, TokenChangeProto> kTokens{
-    &Account::tokens, &TokenProto::token_id, &ItemChangeBaseProto::token_change, KTResult::BadTokenId,
-    KTResult::NeedToken};
+constexpr StackKind<TokenProto, TokenChangeProto> kTokens{&Account::tokens, &TokenProto::token_id,
+                                                          &ItemChangeBaseProto::token_change, KTResult::BadTokenId,
+                                                          KTResult::NeedToken};
 
 void Add(Call& call, RwdType type, int id, std::int64_t delta) {
   if (delta == 0) return;
   UserProto& user = call.user;
   switch (type) {
     case RwdType::DiaFree:
-      return call.AddChange({.dia_free_change = Share(
-                                 DiaFreeChangeProto{Move(user.dia_free, delta, KTResult::NeedDia), user.dia_free})});
+      return call.AddChange(
+          {.dia_free_change = Share(DiaFreeChangeProto{Move(user.dia_free, delta, KTResult::NeedDia), user.dia_free})});
     case RwdType::DiaPaid:
       return call.AddChange(
           {.dia_paid_change = Share(DiaPaidChangeProto{Move(user.dia, delta, KTResult::NeedDia), user.dia})});
     case RwdType::GoldFree:
       return call.AddChange({.gold_free_change = Share(GoldFreeChangeProto{
                                  Move(user.gold_free, delta, KTResult::NeedGold, kMaxGold), user.gold_free})});
-    case RwdType::Material:
-      return kMaterials.Add(call, call.tables.ItemMat(), id, delta);
-    case RwdType::Jewel:
-      return kJewels.Add(call, call.tables.ItemJewel(), id, delta);
-    case RwdType::EquipPiece:
-      return kEquipPieces.Add(call, call.tables.ItemPieceEquip(), id, delta);
-    case RwdType::CharPiece:
-      return kCharPieces.Add(call, call.tables.ItemPieceChar(), id, delta);
-    default:
-      Refuse(KTResult::KTR_INVALID_REWARD_TYPE);
+    case RwdType::Material: return kMaterials.Add(call, call.tables.ItemMat(), id, delta);
+    case RwdType::Jewel: return kJewels.Add(call, call.tables.ItemJewel(), id, delta);
+    case RwdType::EquipPiece: return kEquipPieces.Add(call, call.tables.ItemPieceEquip(), id, delta);
+    case RwdType::CharPiece: return kCharPieces.Add(call, call.tables.ItemPieceChar(), id, delta);
+    default: Refuse(KTResult::KTR_INVALID_REWARD_TYPE);
   }
 }
 
@@ -97,24 +92,16 @@ void AddToken(Call& call, TokenType type, int delta) {
 
 std::int64_t CountOf(const Call& call, RwdType type, int id) {
   switch (type) {
-    case RwdType::DiaFree:
-      return call.user.dia_free;
-    case RwdType::DiaPaid:
-      return call.user.dia;
-    case RwdType::GoldFree:
-      return call.user.gold_free;
-    case RwdType::Material:
-      return kMaterials.Count(call, id);
-    case RwdType::Jewel:
-      return kJewels.Count(call, id);
-    case RwdType::EquipPiece:
-      return kEquipPieces.Count(call, id);
-    case RwdType::CharPiece:
-      return kCharPieces.Count(call, id);
+    case RwdType::DiaFree: return call.user.dia_free;
+    case RwdType::DiaPaid: return call.user.dia;
+    case RwdType::GoldFree: return call.user.gold_free;
+    case RwdType::Material: return kMaterials.Count(call, id);
+    case RwdType::Jewel: return kJewels.Count(call, id);
+    case RwdType::EquipPiece: return kEquipPieces.Count(call, id);
+    case RwdType::CharPiece: return kCharPieces.Count(call, id);
     case RwdType::Equip:
       return std::ranges::count(call.account.equips, id, [](const auto& equip) { return equip->equip_id; });
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -143,14 +130,10 @@ void Charge(Call& call, CostType type, std::int64_t amount, int materialId) {
       Spend(call, RwdType::DiaFree, 0, free);
       return Spend(call, RwdType::DiaPaid, 0, amount - free);
     }
-    case CostType::DiaPaidOnly:
-      return Spend(call, RwdType::DiaPaid, 0, amount);
-    case CostType::Gold:
-      return Spend(call, RwdType::GoldFree, 0, amount);
-    case CostType::Material:
-      return Spend(call, RwdType::Material, materialId, amount);
-    default:
-      Refuse(KTResult::BadCostType);
+    case CostType::DiaPaidOnly: return Spend(call, RwdType::DiaPaid, 0, amount);
+    case CostType::Gold: return Spend(call, RwdType::GoldFree, 0, amount);
+    case CostType::Material: return Spend(call, RwdType::Material, materialId, amount);
+    default: Refuse(KTResult::BadCostType);
   }
 }
 

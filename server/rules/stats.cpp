@@ -57,7 +57,8 @@ void AddEducation(StatSheet& sheet, const Call& call) {
   const List<int> levels{edu.affection, edu.charm, edu.harmony, edu.emotion, edu.writing, edu.grace};
   for (const auto& row : call.tables.Education()) {
     if (!levels.HasIndex(row->Id - 1)) continue;
-    for (int i = 0; i < row->EduStat.Count(); ++i) sheet.Add(row->EduStat[i], At(row->StatVal, i) * levels[row->Id - 1]);
+    for (int i = 0; i < row->EduStat.Count(); ++i)
+      sheet.Add(row->EduStat[i], At(row->StatVal, i) * levels[row->Id - 1]);
   }
 }
 
@@ -65,8 +66,10 @@ void AddPiece(StatSheet& sheet, const KeTableSet& tables, const EquipProto& equi
   const auto type = tables.ItemEquipType()[row.Type];
   const int enchants = equip.enchant + (row.OverEnct ? equip.over_enchant : 0);
   sheet.Add(type->Stat, (row.BaseStat + row.AddStat * enchants) * (1 + type->ReforgeAdd * equip.reforge));
-  if (equip.god_option_1 > 0) sheet.Add(type->GodOpt1Stat, type->GodOpt1Base + type->GodOpt1Add * (equip.god_option_1 - 1));
-  if (equip.god_option_2 > 0) sheet.Add(type->GodOpt2Stat, type->GodOpt2Base + type->GodOpt2Add * (equip.god_option_2 - 1));
+  if (equip.god_option_1 > 0)
+    sheet.Add(type->GodOpt1Stat, type->GodOpt1Base + type->GodOpt1Add * (equip.god_option_1 - 1));
+  if (equip.god_option_2 > 0)
+    sheet.Add(type->GodOpt2Stat, type->GodOpt2Base + type->GodOpt2Add * (equip.god_option_2 - 1));
   for (const auto& option : equip.options) sheet.Add(static_cast<int>(option->opt), option->value);
   for (const int id : equip.jewels) {
     if (const auto jewel = tables.ItemJewel()[id]) sheet.Add(tables.ItemJewelType()[jewel->Type]->Stat, jewel->StatVal);
@@ -144,8 +147,10 @@ Ref<CharParamProto> StatSheet::ToParam() const {
   join(p.life, p.life_raw, p.life_per, sum[Life] + sum[LifeRaw] + p.vit * kLifePerVitality, sum[LifePer]);
   join(p.mana, p.mana_raw, p.mana_per, sum[Mana] + sum[ManaRaw], sum[ManaPer]);
   join(p.atk, p.atk_raw, p.atk_per, sum[Atk] + sum[AtkRaw] + sum[mainAttribute], sum[AtkPer]);
-  join(p.phy_def, p.phy_def_raw, p.phy_def_per, sum[PhyDef] + sum[PhyDefRaw] + p.str * kSideGainPerAttribute, sum[PhyDefPer]);
-  join(p.mag_def, p.mag_def_raw, p.mag_def_per, sum[MagDef] + sum[MagDefRaw] + p.wis * kSideGainPerAttribute, sum[MagDefPer]);
+  join(p.phy_def, p.phy_def_raw, p.phy_def_per, sum[PhyDef] + sum[PhyDefRaw] + p.str * kSideGainPerAttribute,
+       sum[PhyDefPer]);
+  join(p.mag_def, p.mag_def_raw, p.mag_def_per, sum[MagDef] + sum[MagDefRaw] + p.wis * kSideGainPerAttribute,
+       sum[MagDefPer]);
   join(p.hit, p.hit_raw, p.hit_per, sum[Hit] + sum[HitRaw] + nimbleness, sum[HitPer]);
   join(p.avo, p.avo_raw, p.avo_per, sum[Avo] + sum[AvoRaw] + nimbleness, sum[AvoPer]);
   join(p.cri, p.cri_raw, p.cri_per, sum[Cri] + sum[CriRaw] + nimbleness, sum[CriPer]);
@@ -190,7 +195,8 @@ StatSheet StatsOf(const Call& call, const CharProto& character) {
   for (const auto& node : character.stat_tree_list) {
     if (const auto gain = tables.StatTree()[node->meta_id]) sheet.Add(gain->Stat, gain->StatAdd * node->lv);
   }
-  if (const auto attr = tables.Attr()[row->Attr]) sheet.Add(attr->AddStat, kResistancePerEnchant * character.attr_enchant_lv);
+  if (const auto attr = tables.Attr()[row->Attr])
+    sheet.Add(attr->AddStat, kResistancePerEnchant * character.attr_enchant_lv);
   return sheet;
 }
 

@@ -59,7 +59,8 @@ TEST_F(ServerGame, KnowsClientsByTheirSessions) {
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", first).result, KTR_DUPLICATED_SESSION);
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", forged).result, KTR_INVALID_SESSION);
   EXPECT_TRUE(Ok(HomeInfoReq{})->new_mark_info->is_mail);
-  for (const auto& [name, body] : {std::pair{"HomeInfoReq", "{"}, {"HomeInfoReq", "null"}, {"HomeInfoRes", "{}"}, {"Nope", "{}"}}) {
+  for (const auto& [name, body] :
+       {std::pair{"HomeInfoReq", "{"}, {"HomeInfoReq", "null"}, {"HomeInfoRes", "{}"}, {"Nope", "{}"}}) {
     EXPECT_EQ(Game().Handle(name, body, session).result, KTR_INVALID_PACKET_DATA) << name << body;
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/render/display.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/selectable.h"
+#include "server/host/local_server.h"
 #include "tools/driver/game.h"
 #include "tools/driver/sight.h"
 
@@ -67,6 +68,7 @@ struct Driver::Parts {
   std::filesystem::path scratch;
   std::optional<Disposable> preview;
   std::optional<Disposable> game;
+  std::optional<server::LocalServer> server;
   Handle<Node> stage;
 };
 
@@ -81,6 +83,7 @@ Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move
 
 Driver::~Driver() {
   MainLoop::Shutdown();
+  parts_->server.reset();
   if (parts_->game) parts_->game->Dispose();
   if (parts_->preview) parts_->preview->Dispose();
   std::error_code ignored;
@@ -91,6 +94,7 @@ void Driver::Launch() {
   if (parts_->game) return;
   // The game must find its assets the way it does for a player.
   if (parts_->preview) std::exchange(parts_->preview, {})->Dispose();
+  if (parts_->options.entryMetaUrl.empty()) parts_->options.entryMetaUrl = Server().Url();
   parts_->game = LaunchGame(parts_->options);
   Frame();
 }
@@ -98,6 +102,13 @@ void Driver::Launch() {
 void Driver::Login() {
   Launch();
   LogIn(*this);
+}
+
+server::LocalServer& Driver::Server() {
+  const DriverOptions& options = parts_->options;
+  if (parts_->server) return *parts_->server;
+  return parts_->server.emplace(
+      server::ServerOptions{.dataFolder = options.dataFolder / "server", .demo = options.demo});
 }
 
 void Driver::Frame() {

@@ -14,6 +14,9 @@
 namespace kest {
 
 struct InputEvent;
+namespace server {
+class LocalServer;
+}
 
 class DriverError : public std::runtime_error {
  public:
@@ -47,6 +50,8 @@ class Driver {
   void Launch();
   // Launches if need be, and takes an existing account to the lobby.
   void Login();
+  // The driver's own server (server/host/local_server.h). It starts at the first call, so hooks can precede the launch.
+  server::LocalServer& Server();
   // Runs one line of kest-drive's language.
   void Execute(std::string_view line, std::ostream& output);
 

@@ -7,8 +7,7 @@ namespace kest {
 
 Disposable LaunchGame(const DriverOptions& options) {
   std::vector<std::string> settings = options.settings;
-  // TODO(LocalServer): without a URL, start one in DataFolder() (with options.demo) and use its entry meta.
-  if (!options.entryMetaUrl.empty()) settings.push_back("EntryMetaUrl=" + options.entryMetaUrl);
+  settings.push_back("EntryMetaUrl=" + options.entryMetaUrl);
   return BootGame(settings);
 }
 

@@ -9,7 +9,7 @@ struct DriverOptions;
 
 // All that the driver knows of the game itself.
 
-// Starts the local server if need be, then the client. Disposing the result stops what was started.
+// Starts the client against the options' entry meta. Disposing the result stops what was started.
 Disposable LaunchGame(const DriverOptions& options);
 // Takes an existing account from launch to the lobby.
 void LogIn(Driver& driver);
