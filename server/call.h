@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "data/record_lists.h"
 #include "engine/records/codec.h"
 #include "net/push_frames.h"
 #include "protocol/core/change.h"
@@ -37,19 +38,6 @@ template <class T>
 Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
   Require(found != nullptr, otherwise);
   return found;
-}
-
-// The record of a list whose `key` is `value`, or null: `FindBy(account.pass_list, &PassProto::meta_id, 1)`.
-template <class T, class Key, class Value>
-Ref<T> FindBy(const List<Ref<T>>& list, Key T::* key, const Value& value) {
-  return list.Find([&](const Ref<T>& item) { return (*item).*key == value; });
-}
-template <class T, class Key, class Value>
-Ref<T> FindOrAdd(List<Ref<T>>& list, Key T::* key, const Value& value) {
-  if (Ref<T> found = FindBy(list, key, value)) return found;
-  const Ref<T> added = list.emplace_back(records::New<T>());
-  (*added).*key = value;
-  return added;
 }
 
 // An account at rest: the JSON of each of its records, by the record's name.

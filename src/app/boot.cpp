@@ -1,5 +1,6 @@
 #include "app/boot.h"
 
+#include "app/push_handlers.h"
 #include "core/config/config.h"
 #include "engine/resources/content.h"
 #include "engine/scene/scenes.h"
@@ -23,6 +24,7 @@ Disposable BootGame(std::span<const std::string> settings) {
   const Disposable assets = Content::MountApp();
   for (const std::string& setting : settings) ApplySetting(setting);
   SetTextLookup([](int id) { return GetString(id); });
+  RegisterPushHandlers();
   Scenes::SetBuilder(&BuildScene);
   Scenes::Load(kFirstScene);
   return assets;

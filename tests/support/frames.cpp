@@ -1,5 +1,7 @@
 #include "support/frames.h"
 
+#include <thread>
+
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 
@@ -21,6 +23,16 @@ bool RunUntil(const std::function<bool()>& condition, double seconds) {
     RunFrames();
   }
   return true;
+}
+
+bool RunUntilHeard(const std::function<bool()>& condition) {
+  constexpr double kPatience = 200;
+  return RunUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return condition();
+      },
+      kPatience);
 }
 
 }  // namespace kest::test

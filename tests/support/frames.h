@@ -13,6 +13,8 @@ void RunSeconds(double seconds);
 // Runs frames until the condition holds, and says whether it did within that much simulated time.
 // While a reply from the network or a worker is outstanding, the frames slow down to real time.
 bool RunUntil(const std::function<bool()>& condition, double seconds = 60);
+// For what comes over the push channel, which holds no frame up: gives the other side real time between the frames.
+bool RunUntilHeard(const std::function<bool()>& condition);
 
 // Runs frames until the task ends, and gives its result or throws its failure.
 template <class T>

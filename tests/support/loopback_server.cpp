@@ -51,6 +51,7 @@ TcpServer::TcpServer(std::function<void(Peer)> serve) : listener_(socket(AF_INET
   port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this, serve] {
     for (int descriptor; (descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      ++accepted_;
       connections_.emplace_back(descriptor, [serve, descriptor] {
         serve(Peer(descriptor));
         shutdown(descriptor, SHUT_RDWR);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -32,10 +33,12 @@ class TcpServer {
   ~TcpServer();
 
   int Port() const { return port_; }
+  int ConnectionCount() const { return accepted_; }
 
  private:
   int listener_;
   int port_;
+  std::atomic<int> accepted_ = 0;
   std::thread acceptor_;
   std::vector<std::pair<int, std::thread>> connections_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/user_setting.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
 #include "ui/window/window.h"
@@ -13,7 +14,6 @@ namespace kest {
 class KeUIMessageLine;
 
 enum class EMessageBox { Ok, Ok_Cancel };
-enum class NotiType { All, PartyRaidOpen, GuildMemberLogin, LandWarAttack, ExploreOpen, GuildRaidOpen, AutoUpgrade };
 
 struct MessageBoxAnswer {
   bool okay = false;

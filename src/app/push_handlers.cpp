@@ -1,0 +1,166 @@
+#include "app/push_handlers.h"
+
+#include "core/states/game_state_manager.h"
+#include "data/data_manager.h"
+#include "data/guild/explore_data.h"
+#include "data/guild/land_war_data.h"
+#include "data/shop/package_data.h"
+#include "data/shop/shop_data.h"
+#include "data/user_data.h"
+#include "data/user_setting.h"
+#include "net/channel_socket.h"
+#include "protocol/core/push.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
+
+namespace kest {
+namespace {
+
+constexpr int kMemberLoggedInText = 2003548;
+constexpr int kPartyRaidOpenedText = 2002679;
+
+KeDataManager& Data() { return KeDataManager::Instance(); }
+
+bool WantsNotice(NotiType type) {
+  const KeUserSetting& setting = *Data().UserSetting;
+  return KeTableManager::Instance().IsLoaded() && !setting.GetIsNotiOff(NotiType::All) && !setting.GetIsNotiOff(type);
+}
+
+bool IsPartyRaidOpen() {
+  // TODO(KeContentsOpenManager): ask CheckContentsOpen.
+  const auto row = KeTableManager::Instance().ContentsOpen()[EContentsOpen::PartyRaid];
+  return row && Data().User->Lv.Value() >= row->Lv && Data().User->ClearHuntId.Value() >= row->Stage;
+}
+
+void OnChatLoginRes(const NotiLoginRes&) {
+  // TODO(KeChatManager): ConnectGameChat.
+}
+
+void OnChatMessage(const ChatMessageNoti& noti) {
+  // TODO(KeChatManager): OnChatMessage.
+}
+
+void OnGuildJoin(const GuildJoinNoti& noti) {
+  Data().User->GuildIdx.Set(noti.guild_idx);
+  // TODO(KeChatManager): SubscribeChannel(GuildChat).
+}
+
+void OnGuildOut(const GuildOutNoti&) {
+  Data().SetGuildOut();
+  // TODO(KeUIChatMain): ShowMsgGetOutGuild, when it is open.
+  const auto states = KeGameStateManager::Existing();
+  if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
+  // TODO(KeChatManager): UnSubscribeChannel(GuildChat).
+}
+
+void OnGuildMemeberLoginNoti(const GuildMemberLoginNoti& noti) {
+  if (!WantsNotice(NotiType::GuildMemberLogin)) return;
+  KeUIUtils::ShowClientNotice(NotiType::GuildMemberLogin, GetString(kMemberLoggedInText, noti.member_name));
+}
+
+void OnLandWarLand(const LandWarLandNoti& noti) {
+  std::int64_t lastAttacker = 0;
+  for (const auto& land : noti.land_list) {
+    Data().LandWar->UpdateOrAddSpot(land);
+    lastAttacker = land->attack_guild_idx;
+  }
+  // TODO(KeUILandWarMain): Refresh, when it is open.
+  if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
+  // TODO(KeUIHome): SetLandWarNoti(true); with WantsNotice(LandWarAttack), SetActiveLandWarBadge.
+}
+
+void OnLandWarDefense(const LandWarDefenseNoti& noti) {
+  if (noti.member_dead) Data().LandWar->AddDeadMember(noti.member_idx);
+  // TODO(KeUILandWarAtkListMain): NotiMemberInfo, when it is open.
+  // TODO(KeUILandWarDefenseListMain): NotiMemberInfo, when it is open.
+}
+
+void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
+  // TODO(KeUILandWarMain): CheckAttackFail with the type and the time, when it is open.
+}
+
+void OnExploreOpen(const ExploreOpenNoti& noti) {
+  Data().GuildExploreClosed = false;
+  Data().GuildExploreEndAt = noti.end_at;
+  // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
+  // TODO(KeUIHome): SetGuildExploreNoti(true); with WantsNotice(ExploreOpen), SetActiveExploreBadge.
+}
+
+void OnExplorePlay(const ExplorePlayNoti& noti) {
+  const auto explore = Data().Explore;
+  if (explore->Ing && explore->Ing->Idx != noti.explore_idx) {
+    // TODO(KeUIExplorePlay): ForceClose, when it is open.
+    return;
+  }
+  explore->UpdateByIdx(noti.explore_idx, noti.explore_change_list);
+  // TODO(KeUIExplorePlay): when it is open, for each change UpdateUserInfo(update_member, meta_id, "") if that is
+  // another player and UpdateSlider(false) if it has a score; then Refresh.
+}
+
+void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {
+  Data().GuildRaidEndAt = noti.end_at;
+  // TODO(KeUIHome): SetGuildRaidNoti(true); with WantsNotice(GuildRaidOpen), SetActiveGuildRaidBadge.
+}
+
+void OnNoticeNoti(const NoticeNoti& noti) {
+  if (noti.notice) KeUIUtils::ShowRealTimeNotice(noti.notice);
+}
+
+void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
+  if (!WantsNotice(NotiType::PartyRaidOpen) || !IsPartyRaidOpen()) return;
+  const auto raid = KeTableManager::Instance().PartyRaid()[noti.meta_id];
+  if (!raid) return;
+  const std::string message = GetString(kPartyRaidOpenedText, noti.user_name, GetString(raid->Name));
+  KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, message, noti.meta_id);
+  // TODO(KeChatManager): add to ServerChatData a ChatMessageNoti with the message, the push's user_idx, user_name and
+  // portrait_id, SelectedServerIdx, and the device's UTC time.
+}
+
+void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
+  // TODO(KeUIPartyRaidMatching): with IsPartyRaidOpen, UpdatePartyRaidStatus, when it is open.
+}
+
+void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
+  const ShopPackageProto& bought = *noti.shop_package_info;
+  Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
+  Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
+  // TODO(KeUIShopPayMain): UpdatePackageShopUI, when it is open.
+}
+
+void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
+  Data().ShopPeriod->Update(noti.shop_period_info);
+  // TODO(KeUIShopPayMain): UpdatePeroidShopUI, when it is open.
+}
+
+void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
+  Data().ShopPass->SetPremiumPass(noti.meta_id);
+  // TODO(KeUISShopBattlePass): UpdateUI, when it is open.
+}
+
+}  // namespace
+
+void RegisterPushHandlers() {
+  using enum ChannelServerProtocol;
+  KTChannelSocket::SetHandler(NOTI_LOGIN_RES_ID, OnChatLoginRes);
+  KTChannelSocket::SetHandler(CHAT_MESSAGE_NOTI_ID, OnChatMessage);
+  KTChannelSocket::SetHandler(GUILD_JOIN_NOTI_ID, OnGuildJoin);
+  KTChannelSocket::SetHandler(GUILD_OUT_NOTI_ID, OnGuildOut);
+  KTChannelSocket::SetHandler(GUILD_MEMBER_LOGIN_NOTI_ID, OnGuildMemeberLoginNoti);
+  KTChannelSocket::SetHandler(LAND_WAR_LAND_NOTI_ID, OnLandWarLand);
+  KTChannelSocket::SetHandler(LAND_WAR_DEFENSE_NOTI_ID, OnLandWarDefense);
+  KTChannelSocket::SetHandler(SHOP_PACKAGE_BUY_NOTI_ID, OnShopPackageBuy);
+  KTChannelSocket::SetHandler(LAND_WAR_UNEXPTECTED_ATTACK_FAIL_NOTI_ID, OnLandWarAttackFail);
+  KTChannelSocket::SetHandler(EXPLORE_OPEN_NOTI_ID, OnExploreOpen);
+  KTChannelSocket::SetHandler(EXPLORE_PLAY_NOTI_ID, OnExplorePlay);
+  KTChannelSocket::SetHandler(GUILD_RAID_OPEN_NOTI_ID, OnGuildRaidOpenLoginNoti);
+  KTChannelSocket::SetHandler(NOTICE_NOTI_ID, OnNoticeNoti);
+  KTChannelSocket::SetHandler(PARTY_RAID_OPEN_NOTI_ID, OnPartyRaidOpenNoti);
+  KTChannelSocket::SetHandler(PARTY_RAID_REFRESH_NOTI_ID, OnPartyRaidRefreshNoti);
+  KTChannelSocket::SetHandler(SHOP_PERIOD_BUY_NOTI_ID, OnShopPeriodBuy);
+  KTChannelSocket::SetHandler(PASS_PREMIUM_BUY_NOTI_ID, OnPassPremiumBuyNoti);
+}
+
+}  // namespace kest

@@ -1,0 +1,107 @@
+#include "server/host/local_server.h"
+
+#include <gmock/gmock.h>
+
+#include "app/push_handlers.h"
+#include "core/config/entry_meta.h"
+#include "data/user_data.h"
+#include "engine/io/files.h"
+#include "engine/io/http.h"
+#include "engine/resources/content.h"
+#include "net/api_server.h"
+#include "net/channel_socket.h"
+#include "net/socket.h"
+#include "protocol/core/account.h"
+#include "protocol/core/home.h"
+#include "support/expected_errors.h"
+#include "support/frames.h"
+#include "support/sample_login.h"
+#include "support/temp_folder.h"
+#include "support/window_test.h"
+#include "tables/store/table_stream_process.h"
+
+namespace kest::server {
+namespace {
+
+using test::Await;
+using test::RunUntilHeard;
+
+// The real client's layers against the server, over sockets.
+class ServerSockets : public test::WindowTest {
+ protected:
+  ServerSockets() {
+    const auto meta = KeDataManager::Instance().EntryMeta = Share(KeEntryMeta::Parse(Get("/E-Android.json").body));
+    meta->Resolve();
+  }
+
+  HttpResponse Get(const std::string& path) { return Await(SendHttp({.url = server.Url() + path})); }
+  HttpResponse Post(const std::string& path, std::string body) {
+    return Await(SendHttp({.url = server.Url() + path, .method = "POST", .headers = {{"Content-Type", "application/json"}}, .body = body}));
+  }
+  static Ref<UserLoginRes> LogIn() {
+    Await(KTApiServer::Instance().Send(LoginReq{.platform_id = "ann"}));
+    return Await(KTApiServer::Instance().Send(UserLoginReq{1})).response;
+  }
+
+  test::TempFolder folder;
+  LocalServer server{{.dataFolder = folder.Path(), .demo = true}};
+};
+
+TEST_F(ServerSockets, ServesThePackedFolderAndNothingOutsideIt) {
+  const std::string meta = KeDataManager::Instance().EntryMeta->GetAssetUrl() + "/Android/A1/Meta.json";
+  EXPECT_EQ(Await(SendHttp({.url = meta})).body, ReadFile(Content::ServerFolder() / "Android/A1/Meta.json"));
+  for (const char* path : {"%2E%2E%2Fstreaming%2Fapp.ab", "Android%2F..%2F..%2Fstreaming%2Fapp.ab", "%2Fetc%2Fpasswd",
+                           "tables/bundle.zip%00", "Android", "missing"}) {
+    EXPECT_EQ(Get(std::string("/assets/") + path).status, 404) << path;
+  }
+  EXPECT_EQ(Post("/act/adViewLimit", "roleid=1").status, 200);
+  const int port = std::stoi(server.Url().substr(server.Url().rfind(':') + 1));
+  EXPECT_THROW(LocalServer({.port = port, .dataFolder = folder.Path()}), IoError);
+}
+
+TEST_F(ServerSockets, SendsTheTablesOnlyToAClientThatLacksThem) {
+  SetDataFolder(folder / "client");
+  EXPECT_TRUE(Await(KeTableStreamProcess(server.EntryUrl()).RunAsync(false)));
+  const MetaSyncReq current{ReadFile(Content::ServerFolder() / Content::kTableSyncInfo)};
+  EXPECT_EQ(Post("/api/metasync/sync", records::Encode(current)).Header("Kest-Result"), "KTR_ALREADY_LATEST_META_BUNDLE");
+  EXPECT_TRUE(Await(KeTableStreamProcess(server.EntryUrl()).RunAsync(false)));
+  EXPECT_EQ(Post("/api/metasync/sync", "[").Header("Kest-Result"), "KTR_BAD_META_BUNDLE_REQUEST");
+}
+
+TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
+  EXPECT_EQ(Post("/api/game/HomeInfoReq", "{}").status, 401);
+  EXPECT_GT(LogIn()->user_info->lv, 1);
+  EXPECT_TRUE(Post("/api/game/UserLoginReq", R"({"server_idx":1})").Header("Compress"));
+  EXPECT_FALSE(Post("/api/game/HomeInfoReq", "{}").Header("Compress"));
+
+  test::ExpectError("ResponseError Msg=HomeInfoReq Code=500");
+  server.game.hooks.Fail<HomeInfoReq>(KTResult::KTR_DEFAULT);
+  const Disposable held = server.game.hooks.Hold<HomeInfoReq>();
+  const auto home = KTApiServer::Instance().Send(HomeInfoReq{});
+  test::RunSeconds(0.2);
+  EXPECT_FALSE(home.IsDone());
+  held.Dispose();
+  EXPECT_TRUE(Await(home).response->new_mark_info->is_mail);
+}
+
+TEST_F(ServerSockets, PushesToTheLoggedInChannelAlsoAfterADrop) {
+  RegisterPushHandlers();
+  const auto login = LogIn();
+  const KeDataManager& data = test::LogIn(login);
+
+  const auto stranger = std::make_shared<KTSocket>();
+  Await(stranger->Connect(login->noti_server_ip, login->noti_server_port));
+  stranger->SendAsync({ChannelServerProtocol::NOTI_LOGIN_REQ_ID, records::Encode(NotiLoginReq{.token = "guess"})});
+  EXPECT_TRUE(RunUntilHeard([&] { return !stranger->CheckConnect(); }));
+
+  KTChannelSocket::Instance().ConnStart(login->noti_server_ip, login->noti_server_port);
+  ASSERT_TRUE(RunUntilHeard([&] { return server.channel.ChannelCount() == 1; }));
+  server.game.Edit([](Call& call) { call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{}); });
+  EXPECT_TRUE(RunUntilHeard([&] { return !data.User->IsGuildMember(); }));
+  server.channel.DropConnections();
+  server.game.Edit([](Call& call) { call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{9}); });
+  EXPECT_TRUE(RunUntilHeard([&] { return data.User->GuildIdx.Value() == 9; }));
+}
+
+}  // namespace
+}  // namespace kest::server
