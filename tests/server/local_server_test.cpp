@@ -36,7 +36,10 @@ class ServerSockets : public test::WindowTest {
 
   HttpResponse Get(const std::string& path) { return Await(SendHttp({.url = server.Url() + path})); }
   HttpResponse Post(const std::string& path, std::string body) {
-    return Await(SendHttp({.url = server.Url() + path, .method = "POST", .headers = {{"Content-Type", "application/json"}}, .body = body}));
+    return Await(SendHttp({.url = server.Url() + path,
+                           .method = "POST",
+                           .headers = {{"Content-Type", "application/json"}},
+                           .body = body}));
   }
   static Ref<UserLoginRes> LogIn() {
     Await(KTApiServer::Instance().Send(LoginReq{.platform_id = "ann"}));
@@ -63,7 +66,8 @@ TEST_F(ServerSockets, SendsTheTablesOnlyToAClientThatLacksThem) {
   SetDataFolder(folder / "client");
   EXPECT_TRUE(Await(KeTableStreamProcess(server.EntryUrl()).RunAsync(false)));
   const MetaSyncReq current{ReadFile(Content::ServerFolder() / Content::kTableSyncInfo)};
-  EXPECT_EQ(Post("/api/metasync/sync", records::Encode(current)).Header("Kest-Result"), "KTR_ALREADY_LATEST_META_BUNDLE");
+  EXPECT_EQ(Post("/api/metasync/sync", records::Encode(current)).Header("Kest-Result"),
+            "KTR_ALREADY_LATEST_META_BUNDLE");
   EXPECT_TRUE(Await(KeTableStreamProcess(server.EntryUrl()).RunAsync(false)));
   EXPECT_EQ(Post("/api/metasync/sync", "[").Header("Kest-Result"), "KTR_BAD_META_BUNDLE_REQUEST");
 }
