@@ -5,6 +5,7 @@
 #include "core/locale/locale.h"
 #include "core/options/option_manager.h"
 #include "core/sound/sound_manager.h"
+#include "data/data_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
 #include "engine/io/browser.h"
@@ -61,8 +62,14 @@ void KeGameLifecycleManager::InitializeGame() {
   KeLocale::TryParseAndSet(KeOptionManager::Instance().GetData().Language);
 }
 
-// TODO(KeDataManager): reset the time scale and session flags, and drop queued pushes.
-void KeGameLifecycleManager::QuitGame() { Restart(); }
+void KeGameLifecycleManager::QuitGame() {
+  KeDataManager& data = KeDataManager::Instance();
+  data.SetTimeScale(1);
+  data.IsSessionInvalid = false;
+  data.IsBadClientRevision = false;
+  // TODO(KTChannelSocket): drop the queued pushes.
+  Restart();
+}
 
 // TODO(KeGamePotManager): schedule the local pushes anew.
 void KeGameLifecycleManager::QuitApplication() { Quit(); }

@@ -35,8 +35,6 @@ constexpr std::string_view kActiveDaysKey = "VH_EVENT_ACTIVE_DAY";
 
 KeDataManager::KeDataManager() : Events(MakeRef<KeDataEvents>()), EntryMeta(MakeRef<KeEntryMeta>()) {}
 
-void KeDataManager::Initialize() {}
-
 bool KeDataManager::HasPlatformID() const { return Preferences::HasKey(KeDefine::PrefKey_PlatformID); }
 std::string KeDataManager::LoadPlatformID() const { return Preferences::GetString(KeDefine::PrefKey_PlatformID); }
 

@@ -1,7 +1,12 @@
 #include "data/rules.h"
 
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/base/saturating.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
 
 namespace kest::KeUIUtils {
@@ -22,6 +27,11 @@ DayType ConvertDayOfWeek(int dayOfWeek) {
 int ReqLvPartySet(int slotIndex) {
   const List<int> levels = KeTableManager::Instance().GetPartySlotReqLv();
   return slotIndex >= 1 && slotIndex <= levels.Count() ? levels[slotIndex - 1] : 0;
+}
+
+bool IsEquipLv(const Ref<KeTableItemEquData>& tableItemEquip) {
+  const int level = KeDataManager::Instance().User->Lv.Value();
+  return SaturatingAdd(level, KeTableManager::Instance().GameConstant()->ItemEqu_ReqLv) >= tableItemEquip->Lv;
 }
 
 float GetStatusValue(int statusKind, const Ref<CharParamProto>& param) {

@@ -4,6 +4,10 @@
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
 
+namespace kest {
+struct KeTableItemEquData;
+}
+
 namespace kest::KeUIUtils {
 
 AgeType CalcAgeType(int level);
@@ -11,6 +15,8 @@ AgeType CalcAgeType(int level);
 DayType ConvertDayOfWeek(int dayOfWeek);
 // The level that opens party positions 1 to 5; 0 for any other.
 int ReqLvPartySet(int slotIndex);
+// Whether the player's level allows wearing it.
+bool IsEquipLv(const Ref<KeTableItemEquData>& tableItemEquip);
 // `statusKind` is a StatusType. 0 for the kinds that are no final stat.
 float GetStatusValue(int statusKind, const Ref<CharParamProto>& param);
 inline bool CheckAlbaStatus(int statusKind, float required, const Ref<CharParamProto>& param) {

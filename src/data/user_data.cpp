@@ -1,5 +1,6 @@
 #include "data/user_data.h"
 
+#include "core/breadcrumb_manager.h"
 #include "core/time/time.h"
 #include "data/record_lists.h"
 #include "data/rules.h"
@@ -68,8 +69,11 @@ void KeUserData::FillTickets(const List<Ref<TokenProto>>& tokens) {
 
 // These subscribe first, so every other subscriber finds the derived values up to date.
 void KeUserData::KeepDerivedValues() {
-  // TODO(KeBreadcrumbManager): drop Level and ClearHuntId.
-  Lv.Subscribe([this](int level) { AgeTypeVar = KeUIUtils::CalcAgeType(level); });
+  Lv.Subscribe([this](int level) {
+    KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::Level, level);
+    AgeTypeVar = KeUIUtils::CalcAgeType(level);
+  });
+  ClearHuntId.Subscribe([](int stage) { KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ClearHuntId, stage); });
   KeepSum(m_diaTotal, DiaPaid, DiaFree);
   KeepSum(m_goldTotal, GoldPaid, GoldFree);
 }

@@ -9,6 +9,7 @@ namespace kest {
 
 struct KeTableCharacterData;
 struct KeTableItemPieceCharData;
+enum class ECharacterFilterBy;
 
 struct KeCharacterCollectionItemData {
   bool HasCharacter() const { return Character != nullptr; }
@@ -32,4 +33,22 @@ struct KeCharacterCollectionData {
   Items FilteredUncompletedItems;
 };
 
+// The filter and the order are the player's options, so every screen shows the same.
+namespace DataExtensions {
+
+// From the player's own characters and pieces. Without `filterAndSort` the filtered lists stay as they were.
+void Reset(Ref<KeCharacterCollectionData> data, bool filterAndSort);
+// From another player's characters, sorted and not filtered.
+Ref<KeCharacterCollectionData> Reset(Ref<KeCharacterCollectionData> data, const List<Ref<CharProto>>& chars);
+
+// Both refill the filtered lists. Ties go to the higher piece id, in either direction.
+void FilterAndSort(Ref<KeCharacterCollectionData> data);
+void Sort(Ref<KeCharacterCollectionData> data);
+
+bool FilterItemBy(Ref<KeCharacterCollectionItemData> entry);
+// The entry must match one of the attributes named, if any is, and likewise one of the jobs.
+bool FilterItemBy(Ref<KeCharacterCollectionItemData> entry, ECharacterFilterBy flags);
+double OrderItemBy(Ref<KeCharacterCollectionItemData> entry);
+
+}  // namespace DataExtensions
 }  // namespace kest

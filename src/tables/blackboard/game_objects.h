@@ -13,7 +13,6 @@
 namespace kest {
 
 // The player as expressions see them. This base is a player who has not logged in.
-// TODO(KeDataManager): subclass it over the player's data, and call Use.
 class KeExpressionPlayer {
  public:
   virtual ~KeExpressionPlayer() = default;

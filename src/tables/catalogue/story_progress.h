@@ -26,7 +26,6 @@ class KeStoryProgress {
   virtual std::optional<Growth> SubChar(int charId) const { return std::nullopt; }
 
   // The rows ask `progress` from now on; null goes back to the player who has nothing.
-  // TODO(KeDataManager): answer from the player's data, and plug that in here.
   static void Use(std::unique_ptr<KeStoryProgress> progress);
 };
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/vip_name.h"
 
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/shop_rows.h"
@@ -19,7 +21,8 @@ KEST_REGISTER(KeUIVipName, Component) {
 }
 
 void KeUIVipName::Start() {
-  // TODO(KeDataManager): with isSubscribeCurrentLevel, follow the player's VipLv.
+  const auto user = isSubscribeCurrentLevel ? KeDataManager::Instance().User : nullptr;
+  if (user) user->VipLv.Subscribe(this, [this](int level) { SetLevel(level); });
 }
 
 void KeUIVipName::SetLevel(int level) {
