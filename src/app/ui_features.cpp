@@ -1,6 +1,9 @@
 #include "ui/window/ui_features.h"
 
+#include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -22,8 +25,8 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   const EGameState state = states ? states->CurrentState() : EGameState::Load;
   if (state == EGameState::Load || state == EGameState::Home) {
     // TODO(KeChatManager): at Home, CloseChat first.
-    // TODO(KeUIUtils): ask whether to quit.
-    return;
+    return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextAskToQuit), EMessageBox::Ok_Cancel,
+                                     &KeGameLifecycleManager::QuitApplication, {}, EUIOpenType::Notice);
   }
   // TODO(KeUIBossBattle): in Battle, a boss fight that is under way takes the key.
   // TODO(KeUIGachaMain): in Gacha, do nothing during a pull's presentation or while the window is hidden.

@@ -5,17 +5,22 @@
 #include "core/locale/locale.h"
 #include "core/options/option_manager.h"
 #include "core/sound/sound_manager.h"
+#include "core/time/time.h"
 #include "data/data_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/async/wait.h"
 #include "engine/io/browser.h"
 #include "engine/scene/scenes.h"
+#include "net/channel_socket.h"
 
 namespace kest {
 namespace {
 
 [[clang::no_destroy]] List<Handle<KeSingletonManagerBase>> managers;
 int sessionCount = 0;
+bool isApplicationPause = false;
+bool isNotiPause = false;
+std::optional<DateTime> pauseStartTime;
 
 void TellManagers(void (KeSingletonManagerBase::*hook)()) {
   for (const Handle<KeSingletonManagerBase> manager : List(managers)) {
@@ -46,11 +51,13 @@ void KeGameLifecycleManager::RegisterManager(Handle<KeSingletonManagerBase> mana
 
 void KeGameLifecycleManager::UnregisterManager(Handle<KeSingletonManagerBase> manager) { managers.Remove(manager); }
 
-void KeGameLifecycleManager::GoToMarket() { OpenUrl(KeConfigManager::Current().GoogleStoreAppLink); }
-
 int KeGameLifecycleManager::SessionCount() { return sessionCount; }
+bool KeGameLifecycleManager::IsApplicationPause() { return isApplicationPause; }
+bool KeGameLifecycleManager::IsNotiPause() { return isNotiPause; }
 
 void KeGameLifecycleManager::InitializeGame() {
+  // Only a live component hears of pauses.
+  Instance();
   const KeConfig& config = KeConfigManager::Current();
   KeBreadcrumbManager& breadcrumbs = KeBreadcrumbManager::Instance();
   if (sessionCount == 0) breadcrumbs.Drop(BreadcrumbKey::VersionTag, config.Tag);
@@ -67,11 +74,28 @@ void KeGameLifecycleManager::QuitGame() {
   data.SetTimeScale(1);
   data.IsSessionInvalid = false;
   data.IsBadClientRevision = false;
-  // TODO(KTChannelSocket): drop the queued pushes.
+  if (const auto channel = KTChannelSocket::Existing()) channel->ClearNoti();
+  isNotiPause = false;
   Restart();
 }
 
-// TODO(KeGamePotManager): schedule the local pushes anew.
-void KeGameLifecycleManager::QuitApplication() { Quit(); }
+void KeGameLifecycleManager::QuitApplication() {
+  Quit();
+  CancelLocalPush();
+  SetLocalPush();
+}
+
+void KeGameLifecycleManager::GoToMarket() { OpenUrl(KeConfigManager::Current().GoogleStoreAppLink); }
+
+void KeGameLifecycleManager::OnPause(bool paused) {
+  isApplicationPause = paused;
+  CancelLocalPush();
+  if (paused) {
+    pauseStartTime = KeTime::NowOnBaseTimeZone();
+    return SetLocalPush();
+  }
+  isNotiPause = pauseStartTime && (KeTime::NowOnBaseTimeZone() - *pauseStartTime).TotalMinutes() > NotiClearMinute;
+  KeDataManager::Instance().SkipLocalPush = false;
+}
 
 }  // namespace kest

@@ -1,12 +1,29 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "core/singleton_manager.h"
 
 namespace kest {
 
+class KeUIWindow;
+
+// A notification for the time that the game is in the background or closed.
+struct KeLocalPush {
+  // The preference that keeps its id.
+  std::string key;
+  double minutes = 0;
+  std::string title;
+  std::string message;
+};
+
 // Keeps the register of managers, and starts and ends the game's sessions.
 class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager> {
  public:
+  // After a longer pause, the server's pushes are stale.
+  static constexpr int NotiClearMinute = 10;
+
   static void RegisterManager(Handle<KeSingletonManagerBase> manager);
   static void UnregisterManager(Handle<KeSingletonManagerBase> manager);
 
@@ -17,8 +34,36 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   static void GoToMarket();
 
   static int SessionCount();
+  static bool IsApplicationPause();
+  // While true, the push channel drops what it receives.
+  static bool IsNotiPause();
 
   void OnUnloadGame() override { StopAllRoutines(); }
+
+  // The rest names features. These are defined in app/day_roll_over.cpp.
+
+  // Starts watching for the next day.
+  void OnLogin();
+  void RestartTimeChecker();
+  Task<> TodayRefresh();
+  Task<> AchieveMissionInfoAsync();
+  // The action runs after a success, if the window is still open.
+  Task<> AttendanceMemorialInfoAsync(Handle<KeUIWindow> sourceWindow, std::function<void()> action = {});
+  Task<> TimeMissionInfoAsync(Handle<KeUIWindow> sourceWindow, std::function<void()> action = {});
+  Task<> EventDungeonInfoAsync();
+
+  // And these in app/local_pushes.cpp.
+
+  // What SetLocalPush would schedule now.
+  static List<KeLocalPush> PlanLocalPushes();
+  static void SetLocalPush();
+  static void CancelLocalPush();
+
+ protected:
+  void OnPause(bool paused) override;
+
+ private:
+  Routine CheckNextDay();
 };
 
 }  // namespace kest

@@ -63,8 +63,7 @@ void KTChannelSocket::OnConnect() {
 
 void KTChannelSocket::Update() {
   const std::optional<KTFrame> item = socket->RecvPacket();
-  if (!item || KeDataManager::Instance().IsSessionInvalid) return;
-  // TODO(KeGameLifecycleManager): drop it while IsNotiPause too.
+  if (!item || KeDataManager::Instance().IsSessionInvalid || KeGameLifecycleManager::IsNotiPause()) return;
   if (item->id == ChannelServerProtocol::OnConnect) return OnConnect();
 
   const auto handler = Handlers().find(item->id);

@@ -1,7 +1,11 @@
 #include "tools/driver/game.h"
 
 #include "app/boot.h"
+#include "engine/render/text.h"
+#include "tables/text.h"
 #include "tools/driver/driver.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 
@@ -17,8 +21,11 @@ void LogIn(Driver& driver) {
 }
 
 bool IsAskingToQuit() {
-  // TODO(KeUIUtils): true while the box that asks whether to quit is up.
-  return false;
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  const Handle<KeUIWindow> notice = ui ? ui->CurrentWindowInNotice() : nullptr;
+  return notice && std::ranges::any_of(notice->GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
+           return text->GetText() == GetString(KeUIFeatures::kTextAskToQuit);
+         });
 }
 
 }  // namespace kest

@@ -3,7 +3,9 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
+#include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -58,8 +60,10 @@ void KeGameStateTab::DoEnd() {
 KeGameStateHome::KeGameStateHome() : KeGameStateTab("Home/Home_Main") {}
 
 void KeGameStateHome::DoStart(const KeGameStateData& data) {
+  const bool isFirstEntry = !m_uiBaseWindow;
   KeGameStateTab::DoStart(data);
-  // TODO(KeUIHome): when that created the window and the login brought a RealTimeNotice, ShowRealTimeNotice.
+  const Ref<NoticeProto> notice = KeDataManager::Instance().RealTimeNotice;
+  if (isFirstEntry && notice) KeUIUtils::ShowRealTimeNotice(notice);
 }
 
 void KeGameStateHome::DoEnd() {
@@ -99,14 +103,6 @@ bool KeGameStateGacha::DoWarmUp(const KeGameStateData& data) {
 void KeGameStateGacha::DoStart(const KeGameStateData& data) {
   KeGameStateTab::DoStart(data);
   // TODO(KeUIGachaMain): Init with data[0] and data[1], or else with GachaType::Unknown and -1.
-}
-
-// TODO(KeUIGuildMain): a DoWarmUp that runs GuildInfoAsync, under a token that DoEnd cancels, then GuildApplyInfoAsync.
-KeGameStateGuild::KeGameStateGuild() : KeGameStateTab("Guild/Guild_Main") {}
-
-void KeGameStateGuild::DoStart(const KeGameStateData& data) {
-  // TODO(KeUIGuildMain): m_eShortCutIndex from data[0], if any: before the window is shown again, after a first open.
-  KeGameStateTab::DoStart(data);
 }
 
 KeGameStateQuest::KeGameStateQuest() : KeGameStateTab(KeDefine::UI_QUEST2) {}

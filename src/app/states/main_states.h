@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/states/game_state.h"
+#include "engine/async/cancellation.h"
 
 namespace kest {
 
@@ -64,7 +65,13 @@ class KeGameStateGacha : public KeGameStateTab {
 class KeGameStateGuild : public KeGameStateTab {
  public:
   KeGameStateGuild();
+  // Fetches the guild first.
+  bool DoWarmUp(const KeGameStateData& data) override;
   void DoStart(const KeGameStateData& data) override;
+  void DoEnd() override;
+
+ private:
+  CancellationSource cts;
 };
 
 class KeGameStateQuest : public KeGameStateTab {

@@ -21,6 +21,7 @@ void SetTutorialVisibility(bool visible);
 // Locks the buttons below `root` whose content is not open yet.
 void CheckContentsOpen(Handle<Node> root);
 void UpdateFooterMarks();
+inline constexpr int kTextAskToQuit = 2100004;
 // The back key when no window takes it: home, or the question whether to quit.
 void NavigateBackWithoutWindow();
 // Asks which party raids are waiting, closes the banner, and goes to this raid if it is one of them.

@@ -90,7 +90,10 @@ void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
       for (const Handle<KeUIWindow> child : children) child->SetPrevWindow(window);
     }
   }
-  KeUIFeatures::TutorialAllowsWindow(window) ? window->Open() : window->Abandon();
+  // A tab that was left before it could open must not displace the one that followed it.
+  const bool wasLeft =
+      window->HasOption(EUIWindowOption::NoPoolOnClose) && std::exchange(window->closesOnceOpen, false);
+  !wasLeft&& KeUIFeatures::TutorialAllowsWindow(window) ? window->Open() : window->Abandon();
 }
 
 Handle<KeUIWindow> KeUIManager::GetByPath(std::string_view path, EUIOpenType layer) {

@@ -1,6 +1,7 @@
 #include "ui/window/window_parts.h"
 
 #include "core/debug.h"
+#include "core/states/game_state_manager.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -39,8 +40,7 @@ void KeUICloseWindow::Start() {
 
 void KeUICloseWindow::OnBtnClose() {
   const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
-  // TODO(KeGameStateManager): a main screen changes the state to Home.
-  if (window.As<KeUIMain>()) return;
+  if (window.As<KeUIMain>()) return KeGameStateManager::Instance().ChangeState(EGameState::Home);
   if (window) window->Close();
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/enum.h"
+
+namespace kest {
+
+enum class EInputRule {
+  None,
+  NumberOnly,
+  ServerChat,
+  GuildChat,
+  GuildIntro,
+  GuildNotice,
+  GuildName,
+  GuildSearch,
+  UserIntro,
+  FatherName,
+  DaughterName,
+  DeckName,
+  DeckGroupName
+};
+KEST_ENUM(EInputRule, None, NumberOnly, ServerChat, GuildChat, GuildIntro, GuildNotice, GuildName, GuildSearch,
+          UserIntro, FatherName, DaughterName, DeckName, DeckGroupName);
+
+// What a typed text must meet before it is sent: its length, the ban lists and the characters allowed.
+namespace KeInputUtils {
+
+// Tells the player of the first problem in a line message.
+bool CheckInput(std::string_view inputText, EInputRule inputRule);
+// That message; nothing when the text passes.
+std::optional<std::string> FindProblem(std::string_view inputText, EInputRule inputRule);
+
+}  // namespace KeInputUtils
+}  // namespace kest

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/scene/component.h"
+
+namespace kest {
+
+class Text;
+
+// Grows its node, such as a background, until it covers the canvas.
+class KeFullscreen : public Component {
+ public:
+  void FitToScreen();
+
+  // Their sizes and positions grow with it.
+  List<Handle<Node>> matchingTransforms;
+  bool preserveAspect = false;
+
+ protected:
+  void Start() override;
+  void OnEnable() override;
+
+ private:
+  Vec2 Covering(Vec2 size) const;
+
+  bool IsInit = false;
+};
+
+// Shows the frame rate in its node's text.
+class KeHUDFPS : public Component {
+ public:
+  float updateInterval = 0.5f;
+
+ protected:
+  void Start() override;
+
+ private:
+  void Update() override;
+
+  float accum = 0;
+  int frames = 0;
+  float timeleft = 0;
+  Handle<Text> text;
+};
+
+}  // namespace kest
