@@ -6,6 +6,7 @@
 #include "engine/resources/resources.h"
 #include "engine/templates/template.h"
 #include "engine/widgets/list_view.h"
+#include "ui/scroll/sc_view.h"
 
 namespace kest::Preview {
 namespace {
@@ -56,6 +57,7 @@ Handle<Node> Show(std::string_view path, Handle<Node> stage) {
   for (const Handle<ListView> list : root->GetAllInChildren<ListView>(Include::Inactive)) {
     list->ShowSamples(kSampleCount);
   }
+  for (const auto list : root->GetAllInChildren<KeUIScView>(Include::Inactive)) list->ShowSamples(kSampleCount);
   return root;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/widgets/list_view.h"
 #include "support/source_folder.h"
 #include "support/ui_test.h"
+#include "ui/scroll/sc_view.h"
 
 namespace kest {
 namespace {
@@ -23,6 +24,7 @@ TEST_F(ScreensTest, EveryTemplateInstantiates) {
     if (each->IsData()) continue;
     const Handle<Node> root = each->Instantiate(Stage(), Instance::AsAuthored);
     for (const Handle<ListView> list : root->GetAllInChildren<ListView>(Include::Inactive)) list->ShowSamples(3);
+    for (const auto list : root->GetAllInChildren<KeUIScView>(Include::Inactive)) list->ShowSamples(1);
     Frame();
     root->DestroyNow();
     ++count;

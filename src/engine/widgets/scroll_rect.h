@@ -28,9 +28,9 @@ class ScrollRect : public Scroller {
   void MoveContent(Vec2 delta) override;
   Vec2 Overshoot() override;
   void LateUpdate() override;
+  Rect BoundsInView(const Node& node) const;
 
  private:
-  Rect BoundsInView(const Node& node) const;
   Rect ContentBounds() const;
   void SetNormalized(int axis, float value);
 
