@@ -10,7 +10,9 @@ void ButtonStateEffect<Value>::Start() {
   if (!button) button = GetNode()->template GetInParents<ButtonEx>();
   if (!button) return;
   if (autoFillNormal) RefreshNormalState();
-  button->OnSelectionStateAsObservable().StartWith(button->buttonState).Subscribe(this, [this](SelectionState state) { Show(state); });
+  button->OnSelectionStateAsObservable().StartWith(button->buttonState).Subscribe(this, [this](SelectionState state) {
+    Show(state);
+  });
 }
 
 template <class Value>

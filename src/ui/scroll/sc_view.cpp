@@ -155,7 +155,8 @@ void KeUIScView::FillFrom(int index) {
 void KeUIScView::RefreshCells() {
   if (!IsActiveAndEnabled()) return;
   m_iEndIndex = m_iStartIndex;
-  for (const Handle<Node> cell : content->Children()) HasLaterItems() ? Fill(m_iEndIndex++, cell) : PrefabLoad.ReturnObject(cell);
+  for (const Handle<Node> cell : content->Children())
+    HasLaterItems() ? Fill(m_iEndIndex++, cell) : PrefabLoad.ReturnObject(cell);
   if (isFilled && m_iEndIndex == m_iStartIndex) RefillCells(false);
 }
 

@@ -1,3 +1,4 @@
+#include "ui/scroll/sc_view.h"
 #include "engine/render/image.h"
 #include "engine/text/format.h"
 #include "engine/widgets/toggle.h"
@@ -6,7 +7,6 @@
 #include "ui/scroll/page_control.h"
 #include "ui/scroll/paging_scroll_view.h"
 #include "ui/scroll/pool.h"
-#include "ui/scroll/sc_view.h"
 
 namespace kest {
 namespace {
