@@ -133,6 +133,8 @@ struct Part {
   bool isScript = false;
   bool isImplied = false;
   Component* component = nullptr;
+  // What the template asked for, before the theme put a substitute in its place.
+  const TypeInfo* named = type;
 };
 
 struct Built {
@@ -198,14 +200,16 @@ class Builder {
   }
 
   void Plan(Built& built, Part part) const {
-    if (const auto other = theme_->substitutes.find(part.type->Name()); other != theme_->substitutes.end()) {
+    if (built.PartOf(part.type)) return;
+    const TypeInfo* named = part.type;
+    if (const auto other = theme_->substitutes.find(named->Name()); other != theme_->substitutes.end()) {
       part.type = &TypeNamed(other->second);
     }
-    if (built.PartOf(part.type)) return;
-    const auto base =
-        std::ranges::find_if(built.parts, [&](const Part& each) { return Derives(part.type, each.type); });
+    part.named = named;
+    const auto base = std::ranges::find_if(built.parts, [&](const Part& each) { return Derives(named, each.named); });
     if (base != built.parts.end()) {
       base->type = part.type;
+      base->named = named;
       base->origin = part.origin;
     } else {
       // An implied background goes first, to be drawn beneath the node's own graphic.

@@ -153,7 +153,7 @@ void KeUIUtils::TextEquipGrade(EquipGradeType grade, Handle<Text> label) {
 }
 
 void KeUIUtils::TextGuildConcept(int guildConcept, Handle<Text> label) {
-  if (IsAmong(guildConcept, 4)) label->SetText(GetString(2000615 + guildConcept));
+  if (IsAmong(guildConcept, 4)) label->SetText(GetString(2000616 + guildConcept - 1));
 }
 
 std::string KeUIUtils::ReqCharJob(JobType job) {
@@ -167,7 +167,7 @@ std::string KeUIUtils::ReqCharJob(JobType job) {
 }
 
 std::string KeUIUtils::GetJobString(JobType job) {
-  return GetString(IsAmong(job, JobType::JT_GUARD) ? 2002150 + static_cast<int>(job) : 2003691);
+  return GetString(IsAmong(job, JobType::JT_GUARD) ? 2002151 + static_cast<int>(job) - 1 : 2003691);
 }
 
 std::string KeUIUtils::GetGuildGrade(GuildGradeType grade) {

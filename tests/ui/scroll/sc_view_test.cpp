@@ -16,8 +16,8 @@ class ScViewTest : public test::WindowTest {
   ScViewTest() { AddTemplate("UI/Test/Cell", R"(<Panel width="100" height="100"/>)"); }
 
   void Make(std::string_view element, int count, std::string_view more = "") {
-    list = Build<KeUIScView>(
-        Format(R"(<{0} name="List" item="Test/Cell" width="350" height="500" gap="10" {1}/>)", element, more));
+    list = Build<KeUIScView>(Format(
+        R"(<Node><{0} name="List" item="Test/Cell" width="350" height="500" gap="10" {1}/></Node>)", element, more));
     list->SetItems(count, [this](int index, Handle<Node> cell) {
       cell->SetName(std::to_string(index));
       ++fills;
@@ -140,8 +140,8 @@ TEST_F(ScViewTest, MissingTemplateIsReportedOnce) {
 using PagerTest = test::WindowTest;
 
 TEST_F(PagerTest, SnapsFlicksAndRotates) {
-  const auto pager = Build<KePagingScrollViewController>(R"(<Pager name="Pager" width="400" height="200" gap="0">
-    <Panel/><Panel/><Panel with="KePagingScrollViewItem" ShowTime="1"/></Pager>)");
+  const auto pager = Build<KePagingScrollViewController>(R"(<Node><Pager name="Pager" width="400" height="200" gap="0">
+    <Panel/><Panel/><Panel with="KePagingScrollViewItem" ShowTime="1"/></Pager></Node>)");
   const auto pull = [&](float distance, double rest) {
     PointerDown(CenterOf("Pager"));
     PointerMove(CenterOf("Pager") + Vec2{distance, 0});
