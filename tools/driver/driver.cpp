@@ -250,9 +250,9 @@ Handle<Node> Driver::Show(std::string_view path) {
   if (!parts_->preview) parts_->preview = Preview::MountContent();
   for (const Handle<Node> child : Stage()->Children()) child->DestroyNow();
   const Handle<Node> shown = Preview::Show(path, Stage());
-  // The second frame fills the lists that the first has sized.
-  Frame();
-  Frame();
+  // Long enough for lists to fill and for the theme's windows to come in.
+  constexpr double kSettleSeconds = 0.25;
+  Step(kSettleSeconds);
   return shown;
 }
 
