@@ -11,6 +11,7 @@
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/mission.h"
+#include "title/time_reward_event.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -35,7 +36,7 @@ Handle<KeUIWindow> HomeWindow() { return Handle<KeUIWindow>(KeUIManager::Instanc
 
 void KeGameLifecycleManager::OnLogin() {
   RestartTimeChecker();
-  // TODO(TimeRewardEventPush): create one, keep it, and have it SetLocalPush.
+  TimeRewardEventPush::SetLocalPush();
 }
 
 void KeGameLifecycleManager::RestartTimeChecker() {

@@ -11,6 +11,7 @@
 #include "tables/catalogue/mission_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "title/platform/gamepot_manager.h"
 
 namespace kest {
 namespace {
@@ -58,7 +59,10 @@ List<KeLocalPush> KeGameLifecycleManager::PlanLocalPushes() {
 
 void KeGameLifecycleManager::SetLocalPush() {
   if (!KeConfigManager::Current().UseGamePot()) return;
-  // TODO(KeGamePotManager): SetLocalPushMin for each of PlanLocalPushes(), and store the id as text under its key.
+  for (const KeLocalPush& push : PlanLocalPushes()) {
+    const int id = KeGamePotManager::Instance().SetLocalPushMin(push.minutes, push.title, push.message);
+    Preferences::SetString(push.key, ToString(id));
+  }
   Preferences::Save();
 }
 
@@ -66,7 +70,7 @@ void KeGameLifecycleManager::CancelLocalPush() {
   if (!KeConfigManager::Current().UseGamePot()) return;
   for (const PushKind& kind : kPushKinds) {
     if (!Preferences::HasKey(kind.key)) continue;
-    // TODO(KeGamePotManager): CancelLocalPush with the stored text.
+    KeGamePotManager::Instance().CancelLocalPush(Preferences::GetString(kind.key));
     Preferences::DeleteKey(kind.key);
   }
   Preferences::Save();

@@ -8,12 +8,14 @@
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "home/chat/chat_manager.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
 
 namespace kest {
@@ -29,23 +31,15 @@ bool WantsNotice(NotiType type) {
   return KeTableManager::Instance().IsLoaded() && !setting.GetIsNotiOff(NotiType::All) && !setting.GetIsNotiOff(type);
 }
 
-bool IsPartyRaidOpen() {
-  // TODO(KeContentsOpenManager): ask CheckContentsOpen.
-  const auto row = KeTableManager::Instance().ContentsOpen()[EContentsOpen::PartyRaid];
-  return row && Data().User->Lv.Value() >= row->Lv && Data().User->ClearHuntId.Value() >= row->Stage;
-}
+bool IsPartyRaidOpen() { return KeContentsOpenManager::CheckContentsOpen(EContentsOpen::PartyRaid); }
 
-void OnChatLoginRes(const NotiLoginRes&) {
-  // TODO(KeChatManager): ConnectGameChat.
-}
+void OnChatLoginRes(const NotiLoginRes&) { KeChatManager::Instance().ConnectGameChat(); }
 
-void OnChatMessage(const ChatMessageNoti& noti) {
-  // TODO(KeChatManager): OnChatMessage.
-}
+void OnChatMessage(const ChatMessageNoti& noti) { KeChatManager::Instance().OnChatMessage(Share(noti)); }
 
 void OnGuildJoin(const GuildJoinNoti& noti) {
   Data().User->GuildIdx.Set(noti.guild_idx);
-  // TODO(KeChatManager): SubscribeChannel(GuildChat).
+  KeChatManager::Instance().SubscribeChannel(ChatMessageType::GuildChat);
 }
 
 void OnGuildOut(const GuildOutNoti&) {
@@ -53,7 +47,7 @@ void OnGuildOut(const GuildOutNoti&) {
   // TODO(KeUIChatMain): ShowMsgGetOutGuild, when it is open.
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
-  // TODO(KeChatManager): UnSubscribeChannel(GuildChat).
+  KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);
 }
 
 void OnGuildMemeberLoginNoti(const GuildMemberLoginNoti& noti) {
@@ -115,8 +109,13 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
   if (!raid) return;
   const std::string message = GetString(kPartyRaidOpenedText, noti.user_name, GetString(raid->Name));
   KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, message, noti.meta_id);
-  // TODO(KeChatManager): add to ServerChatData a ChatMessageNoti with the message, the push's user_idx, user_name and
-  // portrait_id, SelectedServerIdx, and the device's UTC time.
+  KeChatManager::Instance().ServerChatData.AddMsg(
+      Share(ChatMessageNoti{.chat_message = message,
+                            .user_idx = noti.user_idx,
+                            .user_name = noti.user_name,
+                            .portrait_id = noti.portrait_id,
+                            .server_idx = Data().SelectedServerIdx(),
+                            .send_time = DateTime::UtcNow().ToUnixSeconds()}));
 }
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {

@@ -1,8 +1,13 @@
 #include "ui/window/ui_features.h"
 
+#include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
+#include "home/chat/chat_manager.h"
 #include "tables/text.h"
+#include "title/contents_open_manager.h"
+#include "title/login_popup.h"
+#include "title/platform/gamepot_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
@@ -14,8 +19,7 @@ bool KeUIFeatures::TutorialAllowsWindow(Handle<KeUIWindow> window) { return true
 void KeUIFeatures::OpenTutorial(Handle<KeUIWindow> window) {}
 void KeUIFeatures::SetTutorialVisibility(bool visible) {}
 
-// TODO(KeContentsOpenManager): lock the buttons.
-void KeUIFeatures::CheckContentsOpen(Handle<Node> root) {}
+void KeUIFeatures::CheckContentsOpen(Handle<Node> root) { KeContentsOpenManager::Instance().CheckContentsOpen(root); }
 
 // TODO(KeUIFooterMenu): update its new marks.
 void KeUIFeatures::UpdateFooterMarks() {}
@@ -24,7 +28,7 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   const EGameState state = states ? states->CurrentState() : EGameState::Load;
   if (state == EGameState::Load || state == EGameState::Home) {
-    // TODO(KeChatManager): at Home, CloseChat first.
+    if (state == EGameState::Home) KeChatManager::Instance().CloseChat();
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextAskToQuit), EMessageBox::Ok_Cancel,
                                      &KeGameLifecycleManager::QuitApplication, {}, EUIOpenType::Notice);
   }
@@ -37,10 +41,12 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
 // when wait_meta_id_list has the raid, open UI_PARTYRAID_MAIN as a body and SetRaidID.
 void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { banner->Close(); }
 
-// TODO(KeGamePotManager): its GetLanguage.
-std::string KeUIFeatures::PlatformLanguage() { return "en"; }
+std::string KeUIFeatures::PlatformLanguage() { return KeGamePotManager::Instance().GetLanguage(); }
 
-// TODO(KeUILogin): its GetLoggedInProvider.
-int KeUIFeatures::LoggedInProvider() { return 0; }
+int KeUIFeatures::LoggedInProvider() { return static_cast<int>(KeUILogin::GetLoggedInProvider()); }
+
+void KeUIFeatures::ShowWebPage(const std::string& url) {
+  if (KeConfigManager::Current().UseGamePot()) KeGamePotManager::Instance().ShowGamePotWebView(url);
+}
 
 }  // namespace kest

@@ -20,10 +20,8 @@ struct KeDataEvents {
     std::string roleLevel;
   };
 
-  // TODO(KeNerionManager): pass these to GameEvent.
   Subject<GameEvent> UserExperience;
   // Only in builds with the Nerion platform.
-  // TODO(KeNerionManager): call NewRole or SaveRole, then StartGameForEventRecorded.
   Subject<Role> RoleLoggedIn;
 
   // TODO(KeUIUtils): call UpdateNewEquip.

@@ -137,6 +137,12 @@ Handle<Node> Driver::Visible(std::string_view name) {
   return found.empty() ? nullptr : found.front().node;
 }
 
+bool Driver::TryTap(std::string_view name) {
+  const std::optional<Sighting> target = FirstReachable(VisibleNodes(name));
+  if (target) TapAt(target->ScreenCenter());
+  return target.has_value();
+}
+
 Handle<Node> Driver::Wait(std::string_view name) {
   WaitUntil([&] { return static_cast<bool>(Visible(name)); }, fmt::format("\"{}\"", name));
   return Visible(name);

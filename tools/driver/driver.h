@@ -57,6 +57,8 @@ class Driver {
 
   // Waits for it to be there and uncovered, scrolling to it if need be.
   void Tap(std::string_view name);
+  // Only if it is there and uncovered right now.
+  bool TryTap(std::string_view name);
   void Hold(std::string_view name, double seconds);
   // In canvas units, y up.
   void Drag(std::string_view name, Vec2 distance);

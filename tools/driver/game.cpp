@@ -1,7 +1,10 @@
 #include "tools/driver/game.h"
 
 #include "app/boot.h"
+#include "data/data_manager.h"
+#include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "engine/scene/scenes.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "ui/window/ui_features.h"
@@ -16,8 +19,18 @@ Disposable LaunchGame(const DriverOptions& options) {
 }
 
 void LogIn(Driver& driver) {
-  // TODO(KeUIHome): the taps from the title to the lobby.
-  throw DriverError("there is no lobby to log in to yet");
+  // Whatever stands between the launch and the game, in the order in which it can cover the rest.
+  constexpr std::array kTaps = {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "OnBtnGuest",
+                                "OnBtnGameStart"};
+  constexpr double kLongestLogin = 180;
+  const double deadline = Clock::RealTime() + kLongestLogin;
+  while (Scenes::CurrentName() != "Main" || !KeDataManager::Instance().User) {
+    if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the main scene");
+    const bool tapped = std::ranges::any_of(kTaps, [&](const char* name) { return driver.TryTap(name); });
+    if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
+    driver.Step(0.1);
+  }
+  // TODO(KeUIHome): wait for the lobby, and dismiss its popups.
 }
 
 bool IsAskingToQuit() {

@@ -111,6 +111,9 @@ Art::Art(const fs::path& folder) {
   for (const auto& file : FilesBelow(folder, ".txt")) {
     ReadList(fs::path(NameBelow(folder, file)).remove_filename(), file);
   }
+}
+
+void Art::ComposeAll() {
   for (const auto& [name, recipe] : recipes_) Get(name, recipe.line);
 }
 

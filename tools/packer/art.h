@@ -49,6 +49,8 @@ class Art {
   const std::map<std::string, Picture>& Pictures() const { return pictures_; }
   // A drawing that has no file of its own.
   void Add(const std::string& name, const Drawing& drawing, const Line& root);
+  // Makes the pictures of the lists, which may use any that were added.
+  void ComposeAll();
   // Fails at `user` when there is none.
   const Picture& Get(const std::string& name, const Line& user);
 

@@ -103,6 +103,7 @@ void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
   Add(assets, tables.served, "Table/");
   Add(assets, tables.builtin, "Builtin/Table/");
   Add(assets, PackFigures(resources / "figures", assets, art, cache));
+  art.ComposeAll();
   Add(assets, PackArt(art, cache));
   Add(assets, sounds.Pack(cache));
   Add(assets, PackVideos(resources / "videos", art, sounds, cache));

@@ -63,13 +63,11 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
   KeAssetBundleConfig Config;
   bool IsMainAssetBundlesLoaded = false;
 
-  // TODO(KeTitleProcess): set this to the entry meta's GetAssetUrl() once that is downloaded.
+  // From the entry meta.
   std::string AssetUrl;
   // Awaited before a download at start-up; false rejects it. Without one, the download starts unannounced.
-  // TODO(KeTitleProcess): plug in KeUIUtils::DrawMessageBoxAsync, an Ok box on the PopUp layer, texts 2000163, 2100002.
   std::function<Task<bool>()> ShowDownloadNotice;
   // Fires when the first session's bundle step has ended, if the publishing SDK is used.
-  // TODO(KeGamePotManager): subscribe ShowNotice(true).
   Subject<> OnPublisherNoticeDue;
 
  protected:

@@ -71,10 +71,13 @@ struct KeConfig {
   bool TutorialOff = false;
   bool Use3rdShop = false;
   std::string GoogleStoreAppLink;
+  // Where watched adverts are reported; when empty, to the host of the entry meta.
+  std::string AdReportUrl;
 
   // Secrets: never log these.
   std::string TableZipPassword;
   std::string TablePassPhrase;
+  std::string AdReportSigningKey;
 };
 
 namespace KeConfigManager {

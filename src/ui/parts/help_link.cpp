@@ -6,6 +6,7 @@
 #include "engine/widgets/button.h"
 #include "tables/catalogue/presentation_tables.h"
 #include "tables/table_manager.h"
+#include "ui/window/ui_features.h"
 
 namespace kest {
 
@@ -27,7 +28,7 @@ std::string KeHelpLink::GetHelpUrl() const {
 
 void KeHelpLink::OnOpenHelpLink() {
   if (GetHelpUrl().empty()) return ReportUnusable();
-  // TODO(KeGamePotManager): when the build has UseGamePot, ShowGamePotWebView with that URL.
+  KeUIFeatures::ShowWebPage(GetHelpUrl());
 }
 
 void KeHelpLink::ReportUnusable() const { KeDebug::LogError("Help Link UIButton is Null : " + Name()); }

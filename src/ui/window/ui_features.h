@@ -29,6 +29,8 @@ void JoinPartyRaid(Handle<KeUIWindow> banner, int raidId);
 // The language code and the login type that the publishing SDK reports.
 std::string PlatformLanguage();
 int LoggedInProvider();
+// In the publisher's browser, when the build has one.
+void ShowWebPage(const std::string& url);
 
 }  // namespace KeUIFeatures
 }  // namespace kest

@@ -1,0 +1,77 @@
+#include <map>
+#include <set>
+
+#include "engine/text/date_time.h"
+#include "title/platform/cloud_chat_sdk.h"
+#include "title/platform/stand_in.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Later;
+
+class LocalCloudChat : public CloudChatSdk {
+ public:
+  explicit LocalCloudChat(CloudChatListener& listener) : listener_(listener) {}
+
+  void Connect(const std::string& memberId, Done done) override {
+    if (StandIn::TheScript().chat == StandIn::Outcome::Fail) return Answer(done, "Service unavailable");
+    memberId_ = memberId;
+    Answer(done);
+    Later([this] { listener_.OnConnected(); });
+  }
+
+  void Disconnect() override {
+    subscriptions_.clear();
+    Later([this] { listener_.OnDisconnected(); });
+  }
+
+  void SetNickname(const std::string& nickname, Done done) override {
+    nickname_ = nickname;
+    Answer(done);
+  }
+
+  void GetChannel(const std::string& channel, Done done) override {
+    Answer(done, channels_.contains(channel) ? "" : "No such channel");
+  }
+  void CreateChannel(const std::string& channel, Done done) override {
+    Answer(done, channels_.try_emplace(channel).second ? "" : "Already channel exist");
+  }
+  void DeleteChannel(const std::string& channel, Done done) override {
+    Answer(done, channels_.erase(channel) ? "" : "No such channel");
+  }
+  void Subscribe(const std::string& channel) override { subscriptions_.insert(channel); }
+  void Unsubscribe(const std::string& channel) override { subscriptions_.erase(channel); }
+
+  void Send(const std::string& channel, const std::string& content) override {
+    const CloudChatMessage message{channel, DateTime::Now().ToString("yyyy-MM-ddTHH:mm:sszzz"), content, memberId_,
+                                   nickname_};
+    channels_[channel].push_back(message);
+    if (subscriptions_.contains(channel)) Later([this, message] { listener_.OnChatMessage(message); });
+  }
+
+  void GetMessages(const std::string& channel, int limit, History done) override {
+    List<CloudChatMessage> messages = channels_[channel];
+    messages.resize(std::clamp(limit, 0, messages.Count()));
+    Later([done, messages] { done("", messages); });
+  }
+
+ private:
+  static void Answer(const Done& done, const std::string& error = "") {
+    Later([done, error] { done(error); });
+  }
+
+  CloudChatListener& listener_;
+  std::string memberId_;
+  std::string nickname_;
+  std::map<std::string, List<CloudChatMessage>> channels_;
+  std::set<std::string> subscriptions_;
+};
+
+}  // namespace
+
+std::unique_ptr<CloudChatSdk> CloudChatSdk::CreateLocal(const std::string&, CloudChatListener& listener) {
+  return std::make_unique<LocalCloudChat>(listener);
+}
+
+}  // namespace kest

@@ -1,0 +1,71 @@
+#include "engine/json/value.h"
+#include "tables/text.h"
+#include "title/platform/nerion_sdk.h"
+#include "title/platform/stand_in.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+
+class LocalNerion : public NerionBridge {
+ public:
+  explicit LocalNerion(INerion& listener) : listener_(listener) {}
+
+  bool Call(std::string_view method, const List<std::string>& arguments) override {
+    if (method == "callStart") Answer(&INerion::onInit, InitAnswer());
+    if (method == "callLogin") Answer(&INerion::onLogin, LoginAnswer());
+    if (method == "callCheckServer")
+      Answer(&INerion::onCheckServer,
+             TheScript().serverCheck == Outcome::Fail ? R"({"status":"1"})" : R"({"status":"0"})");
+    if (method == "callSinglePay") Pay(&INerion::onSinglePay);
+    if (method == "callPayCenter") Pay(&INerion::onPayCenter);
+    if (method == "callGameEvent") TheScript().events[arguments[0]] = arguments[1];
+    if (method.starts_with("callFacebookShare")) ShowPage([this] { listener_.onFacebookShare(""); });
+    if (method == "callMemberCenter") ShowPage([this] { listener_.onMemberCenter(""); });
+    if (method == "callLineShare" || method == "RatingAppScore" || method == "CsCenter") ShowPage({});
+    return true;
+  }
+
+ private:
+  using Callback = void (INerion::*)(const std::string&);
+
+  static std::string InitAnswer() {
+    if (TheScript().init == Outcome::Fail) return "";
+    return TheScript().init == Outcome::Cancel ? "exit" : "ready";
+  }
+
+  static std::string LoginAnswer() {
+    if (TheScript().login == Outcome::Fail || TheScript().login == Outcome::Cancel) return "{}";
+    return json::Value(json::Object{{"userId", StandIn::DeviceAccountId()},
+                                    {"sessionId", "local-session"},
+                                    {"token", "local-nerion-token"}})
+        .ToJson();
+  }
+
+  static void ShowPage(std::function<void()> onClose) {
+    StandIn::Tell(9007027, GetString(9007028), std::move(onClose));
+  }
+
+  void Answer(Callback callback, std::string payload) {
+    StandIn::Later([=, this] { (listener_.*callback)(payload); });
+  }
+
+  void Pay(Callback callback) {
+    StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
+      (listener_.*
+       callback)(json::Value(json::Object{{"isSuccess", outcome == Outcome::Succeed}, {"point", 0}}).ToJson());
+    });
+  }
+
+  INerion& listener_;
+};
+
+}  // namespace
+
+std::unique_ptr<NerionBridge> NerionBridge::CreateLocal(INerion& listener) {
+  return std::make_unique<LocalNerion>(listener);
+}
+
+}  // namespace kest

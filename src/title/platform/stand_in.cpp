@@ -1,0 +1,85 @@
+#include "title/platform/stand_in.h"
+
+#include "engine/async/wait.h"
+#include "engine/io/preferences.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/date_time.h"
+#include "tables/text.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+
+// Stands where a platform would show a screen of its own.
+class KeUIPlatformDialog : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void Init(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
+    m_txTitle->SetText(GetString(titleId));
+    m_txBody->SetText(text);
+    m_txConfirm->SetText(GetString(confirmId));
+    m_goCancel->SetActive(canCancel);
+    isConfirmed = false;
+    SetCloseAction([this, answer] { StandIn::Later([answer, confirmed = isConfirmed] { answer(confirmed); }); });
+  }
+
+ private:
+  void OnBtnConfirm() {
+    isConfirmed = true;
+    Close();
+  }
+
+  Handle<Text> m_txTitle;
+  Handle<Text> m_txBody;
+  Handle<Text> m_txConfirm;
+  Handle<Node> m_goCancel;
+  bool isConfirmed = false;
+};
+
+KEST_REGISTER(KeUIPlatformDialog, KeUIWindow) {
+  KEST_FIELDS(m_txTitle, m_txBody, m_txConfirm, m_goCancel);
+  KEST_HANDLERS(OnBtnConfirm);
+}
+
+namespace StandIn {
+namespace {
+
+constexpr int kTextOk = 9004001;
+constexpr char kAccountKey[] = "LocalPlatformAccount";
+
+void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
+  const auto dialog = KeUIManager::Instance().OpenNotice<KeUIPlatformDialog>("Prefabs/Platform_Dialog");
+  dialog ? dialog->Init(titleId, text, confirmId, canCancel, answer) : Later([answer] { answer(false); });
+}
+
+}  // namespace
+
+Script& TheScript() {
+  [[clang::no_destroy]] static Script script;
+  return script;
+}
+
+void Later(std::function<void()> answer) { CallAfter({}, 0, std::move(answer)); }
+
+void Ask(Outcome scripted, int titleId, const std::string& text, int confirmId, std::function<void(Outcome)> answer) {
+  if (scripted != Outcome::Usual) return Later([=] { answer(scripted); });
+  ShowDialog(titleId, text, confirmId, true, [answer](bool yes) { answer(yes ? Outcome::Succeed : Outcome::Cancel); });
+}
+
+void Tell(int titleId, const std::string& text, std::function<void()> onClose) {
+  ShowDialog(titleId, text, kTextOk, false, [onClose](bool) {
+    if (onClose) onClose();
+  });
+}
+
+std::string DeviceAccountId() {
+  if (!Preferences::HasKey(kAccountKey)) {
+    Preferences::SetString(kAccountKey, Format("guest{0:X}", DateTime::UtcNow().Ticks()));
+    Preferences::Save();
+  }
+  return Preferences::GetString(kAccountKey);
+}
+
+}  // namespace StandIn
+}  // namespace kest

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/base/list.h"
+
+// What the local stand-ins for the platform SDKs share.
+namespace kest::StandIn {
+
+// Usual is success, or whatever the player answers where the real SDK would ask.
+enum class Outcome { Usual, Succeed, Fail, Cancel };
+
+// How the stand-ins behave, and what they were told. Tests edit and read it.
+struct Script {
+  Outcome init = Outcome::Usual;
+  Outcome login = Outcome::Usual;
+  Outcome serverCheck = Outcome::Usual;
+  Outcome purchase = Outcome::Usual;
+  // Logging out, linking, coupons.
+  Outcome account = Outcome::Usual;
+  Outcome advert = Outcome::Usual;
+  Outcome chat = Outcome::Usual;
+  std::map<std::string, std::string, std::less<>> remoteConfig;
+
+  struct Notification {
+    int id;
+    double minutesAhead;
+    std::string title;
+    std::string message;
+  };
+  List<Notification> notifications;
+  // The latest value of each analytics event.
+  std::map<std::string, std::string> events;
+};
+Script& TheScript();
+
+// On the next frame, as an SDK's answers come.
+void Later(std::function<void()> answer);
+// Answers with Succeed, Fail or Cancel: as scripted, or else as the player decides in a dialog.
+void Ask(Outcome scripted, int titleId, const std::string& text, int confirmId, std::function<void(Outcome)> answer);
+// A dialog with nothing to decide.
+void Tell(int titleId, const std::string& text, std::function<void()> onClose = {});
+
+// The account that this installation logs in with, made up on first use.
+std::string DeviceAccountId();
+
+}  // namespace kest::StandIn

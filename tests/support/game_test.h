@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "data/data_manager.h"
+#include "server/host/local_server.h"
+#include "support/ui_test.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest::test {
+
+// The whole client against a server of its own, which makes a demo account. A test begins with Launch or Login.
+class GameTest : public UiTest {
+ protected:
+  explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {}
+
+  static KeUIManager& Ui() { return KeUIManager::Instance(); }
+  static KeDataManager& Data() { return KeDataManager::Instance(); }
+  server::Hooks& Hooks() { return Server().game.hooks; }
+
+  // Waits for a text on the screen that contains this.
+  void WaitForText(std::string_view part);
+  // A soft restart, and a new login.
+  void Restart();
+};
+
+}  // namespace kest::test

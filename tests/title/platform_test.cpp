@@ -1,0 +1,187 @@
+#include <gmock/gmock.h>
+
+#include "core/config/config.h"
+#include "core/time/time.h"
+#include "data/user_data.h"
+#include "data/user_setting.h"
+#include "engine/async/clock.h"
+#include "engine/async/main_loop.h"
+#include "engine/io/browser.h"
+#include "engine/io/crypto.h"
+#include "engine/text/format.h"
+#include "home/chat/chat_manager.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+#include "support/loopback_server.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/table_manager.h"
+#include "title/contents_open_manager.h"
+#include "title/platform/ad_manager.h"
+#include "title/platform/game_chat_manager.h"
+#include "title/platform/gamepot_manager.h"
+#include "title/platform/nerion_manager.h"
+#include "title/platform/stand_in.h"
+#include "title/time_reward_event.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Platform : public test::GameTest {
+ protected:
+  explicit Platform(std::vector<std::string> settings = {}) : GameTest({.demo = true, .settings = settings}) {
+    Login();
+  }
+
+  KePurchaseCallbacks Recorded() {
+    return {[this] { heard += "success "; }, [this](int code) { heard += Format("failure{0} ", code); },
+            [this] { heard += "cancel "; }};
+  }
+
+  std::string heard;
+};
+
+TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
+  KeGamePotManager& gamePot = KeGamePotManager::Instance();
+  for (const char* button : {"Platform_Dialog/Confirm", "Platform_Dialog/Cancel"}) {
+    gamePot.RequestPurchase(1, "gems", Recorded());
+    WaitForText("costs nothing");
+    Tap(button);
+    Step(0.1);
+  }
+  test::ExpectError("[GamePot] onPurchaseFailure Code=7");
+  TheScript().purchase = Outcome::Fail;
+  gamePot.RequestPurchase(1, "gems", Recorded());
+  Step(0.1);
+  gamePot.onPurchaseSuccess();
+  EXPECT_EQ(heard, "success cancel failure7 ");
+}
+
+TEST_F(Platform, OnlyWebAddressesFromThePublisherAreOpened) {
+  std::vector<std::string> opened;
+  SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  for (const char* url : {"https://example.org/update", "file:///etc/passwd"}) {
+    KeGamePotManager::Instance().onNeedUpdate({.message = "Please update", .url = url, .isForce = true});
+    Tap("Com_Msg_OkOnly/Ok");
+  }
+  EXPECT_THAT(opened, ElementsAre("https://example.org/update", KeConfigManager::Current().GoogleStoreAppLink));
+}
+
+TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
+  test::LoopbackServer publisher;
+  KeConfigManager::Current().AdReportUrl = publisher.Url();
+  std::vector<EAdResult> results;
+  for (const char* button : {"Platform_Dialog/Cancel", "Platform_Dialog/Confirm"}) {
+    EXPECT_TRUE(KeAdManager::Instance().Show([&](EAdResult result) { results.push_back(result); }));
+    EXPECT_TRUE(MainLoop::IsPaused());
+    Tap(button);
+    WaitUntil([] { return !MainLoop::IsPaused(); });
+  }
+  MainLoop::SetPaused(true);
+  MainLoop::SetPaused(false);
+  Step(0.5);
+
+  EXPECT_THAT(results, ElementsAre(EAdResult::Finished));
+  ASSERT_EQ(publisher.RequestCount("/act/adViewLimit"), 1);
+  const std::int64_t role = Data().User->UserIdx;
+  EXPECT_THAT(publisher.Requests()[0].body,
+              testing::MatchesRegex(Format("gamecode=ZOVAK&roleid={0}&timestamp=[0-9]+&signature={1}", role,
+                                           ToHex(Md5(Format("ZOVAK{0}KEST#LOCAL_AD#SIGN_KEY#", role))))));
+}
+
+TEST_F(Platform, BonusHoursAreAnnouncedAndReplacedAtTheNextLogin) {
+  const auto moveTo = [](int hour) {
+    const DateTime now = KeTime::NowOnServerTimeZone();
+    Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddHours(hour) - now).TotalSeconds());
+    TimeRewardEventPush::SetLocalPush();
+    std::vector<long> minutes;
+    for (const auto& notification : TheScript().notifications)
+      minutes.push_back(std::lround(notification.minutesAhead));
+    return minutes;
+  };
+  EXPECT_THAT(moveTo(17), ElementsAre(60, 150));
+  EXPECT_THAT(TheScript().notifications[0].message, HasSubstr("pay double"));
+  EXPECT_FALSE(TimeRewardEventIconController::IsBuffPartyRaid());
+  EXPECT_THAT(moveTo(19), ElementsAre(30));
+  EXPECT_EQ(TimeRewardEventIconController::IsEventTime(TimeRewardEventType::PartyRaid), std::pair(true, 2.0f));
+  Data().UserSetting->PushOff = {16};
+  EXPECT_THAT(moveTo(17), ElementsAre());
+}
+
+TEST_F(Platform, ALockedContentExplainsItselfUntilItOpens) {
+  const auto row = KeTableManager::Instance().ContentsOpen()[EContentsOpen::Guild];
+  row->Prefab = "Menu";
+  row->Btn = "Enter";
+  row->BtnDisable = "Locked";
+  AddTemplate("UI/Test/Menu", R"(<Column script="KeUIWindow"><Button name="Enter"/><Button name="Locked"/></Column>)");
+  Data().User->Lv.Set(row->Lv - 1);
+  const Handle<KeUIWindow> menu = Ui().OpenPopup("Test/Menu");
+  Tap("Locked");
+  EXPECT_FALSE(Visible("Enter"));
+  WaitForText(ToString(row->Lv));
+
+  Data().User->Lv.Set(row->Lv);
+  Ui().SetCurrentWindow(menu);
+  Frame();
+  EXPECT_TRUE(Visible("Enter") && !Visible("Locked"));
+}
+
+class NerionPlatform : public Platform {
+ protected:
+  NerionPlatform() : Platform({"NerionEnabled=true"}) {}
+};
+
+TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
+  KeNerionManager& nerion = KeNerionManager::Instance();
+  TheScript().purchase = Outcome::Succeed;
+  nerion.RequestPurchase("gems", Recorded());
+  Step(0.1);
+  nerion.RequestPurchaseVHCenter(Recorded());
+  nerion.onPayCenter(R"({"isSuccess": "true"})");
+  Step(0.1);
+  EXPECT_EQ(heard, "cancel success cancel failure0 ");
+  EXPECT_TRUE(TheScript().events.contains("enter_payment"));
+}
+
+class Chat : public Platform, public testing::WithParamInterface<const char*> {
+ protected:
+  Chat() : Platform({Format("GameChatEnabled={0}", GetParam())}) {}
+};
+
+TEST_P(Chat, AMessageIsStoredWhenItComesBack) {
+  WaitUntil([] { return bool(KeChatManager::Existing()); });
+  Step(0.5);
+  KeChatManager& chat = KeChatManager::Instance();
+  chat.ActivatedType.Set(ChatMessageType::GuildChat);
+  chat.SetSpeechBubbleid(2);
+  chat.SendChatMessage("Hello ª12ª");
+  EXPECT_FALSE(chat.GuildChatData.Latest);
+  WaitUntil([&] { return bool(chat.GuildChatData.Latest); });
+
+  const ChatMessageNoti& message = *chat.GuildChatData.Latest;
+  EXPECT_EQ(KeChatManager::GetRemoveEmoticonMsg(message.chat_message), "Hello ");
+  EXPECT_EQ(KeChatManager::GetEmoticonID(message.chat_message), 12);
+  EXPECT_EQ(message.speech_bubble_id, 2);
+  EXPECT_EQ(message.user_name, Data().User->Name.Value());
+  EXPECT_NEAR(message.send_time, Clock::UtcSeconds(), 35);
+  EXPECT_EQ(chat.ServerChatData.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Chat, testing::Values("true", "false"));
+
+TEST(CloudChat, AMalformedMessageIsSkippedAlone) {
+  const CloudChatMessage good{"c", "1970-01-01T09:01:00+09:00", R"({"Msg":"hi"})", "5", "Ann"};
+  EXPECT_EQ(KeGameChatManager::GetConvetMessage(good, ChatMessageType::GuildChat)->send_time, 60);
+  for (const auto field : {&CloudChatMessage::created_at, &CloudChatMessage::content, &CloudChatMessage::sender_id}) {
+    CloudChatMessage bad = good;
+    bad.*field = "{nonsense";
+    EXPECT_FALSE(KeGameChatManager::GetConvetMessage(bad, ChatMessageType::GuildChat));
+  }
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,220 @@
+#include <gmock/gmock.h>
+
+#include "core/config/config.h"
+#include "core/game_lifecycle_manager.h"
+#include "data/user_data.h"
+#include "engine/async/main_loop.h"
+#include "engine/io/files.h"
+#include "engine/resources/content.h"
+#include "engine/scene/scenes.h"
+#include "engine/text/format.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+#include "support/loopback_server.h"
+#include "title/platform/stand_in.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+
+class Title : public test::GameTest {
+ protected:
+  using GameTest::GameTest;
+
+  void LaunchAsGuest() {
+    Launch();
+    Tap("OnBtnMovieSkip");
+    Tap("OnBtnGuest");
+  }
+  void GetToStartButton() {
+    Tap("Com_Msg_OkOnly/Ok");
+    Tap("Platform_Dialog/Confirm");
+  }
+  void ExpectMain() {
+    WaitUntil([] { return Scenes::CurrentName() == "Main"; }, "the main scene");
+    EXPECT_GT(Data().User->Lv.Value(), 1);
+  }
+};
+
+struct Sdks {
+  bool gamePot;
+  bool nerion;
+  AuthType auth;
+};
+
+class TitleWithSdks : public Title, public testing::WithParamInterface<Sdks> {
+ protected:
+  TitleWithSdks()
+      : Title({.demo = true,
+               .settings = {Format("GamePotEnabled={0}", GetParam().gamePot ? "true" : "false"),
+                            Format("NerionEnabled={0}", GetParam().nerion ? "true" : "false")}}) {}
+};
+
+TEST_P(TitleWithSdks, ReachesTheMainSceneAndAgainAfterASoftRestart) {
+  Login();
+  const auto request = Hooks().Last<LoginReq>();
+  EXPECT_EQ(request->auth_type, GetParam().auth);
+  EXPECT_EQ(request->access_token.empty(), GetParam().auth == AuthType::None);
+  EXPECT_EQ(request->session_id.empty(), !GetParam().nerion);
+  EXPECT_EQ(TheScript().events.contains("finish_download_src"), GetParam().nerion);
+
+  const std::int64_t userIdx = Data().User->UserIdx;
+  Restart();
+  EXPECT_EQ(KeGameLifecycleManager::SessionCount(), 2);
+  EXPECT_EQ(Data().User->UserIdx, userIdx);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TitleWithSdks,
+                         testing::Values(Sdks{true, false, AuthType::Gamepot}, Sdks{true, true, AuthType::Nerion},
+                                         Sdks{false, true, AuthType::Nerion}, Sdks{false, false, AuthType::None}));
+
+class TitleWithShippedBundles : public Title {
+ protected:
+  TitleWithShippedBundles() : Title({.demo = true, .settings = {"AssetBundleSourceForAndroid=StreamingAssets"}}) {}
+};
+
+TEST_F(TitleWithShippedBundles, DownloadsNone) {
+  Login();
+  EXPECT_TRUE(ListFiles(DataFolder() / "ABs").empty());
+}
+
+TEST_F(Title, TheVideoEndsByItselfAndPlaysOnce) {
+  Launch();
+  Wait("OpeningVideo");
+  Wait("OnBtnGuest");
+  KeGameLifecycleManager::QuitGame();
+  Step(0.1);
+  EXPECT_FALSE(Visible("OpeningVideo"));
+  Wait("OnBtnGuest");
+}
+
+TEST_F(Title, FailedLoginsCanBeRetried) {
+  Hooks().Fail<LoginReq>(KTResult::KTR_DB_EXCEPTION);
+  Hooks().Fail<UserLoginReq>(KTResult::KTR_DB_EXCEPTION);
+  LaunchAsGuest();
+  Tap("Com_Msg_OkOnly/Ok");
+  const Disposable noServer = Hooks().Override<LoginReq>({});
+  Tap("GameServerLogin");
+  Tap("Com_Msg_OkOnly/Ok");
+  noServer.Dispose();
+  Tap("GameServerLogin");
+  GetToStartButton();
+
+  Tap("OnBtnGameStart");
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("OnBtnGameStart");
+  ExpectMain();
+}
+
+TEST_F(Title, ASilentServerShowsTheCueUntilItAnswers) {
+  test::ExpectError("ResponseError Msg=LoginReq");
+  const Disposable down = Hooks().Fail<LoginReq>(KTResult::KTR_DEFAULT, 1000);
+  LaunchAsGuest();
+  Wait("WaitingCue");
+  down.Dispose();
+  Login();
+}
+
+TEST_F(Title, APlatformThatFailsOrIsCancelledExplainsAndStartsOver) {
+  test::ExpectError("GamePot_LoginFailed");
+  test::ExpectError("GamePot_LoginCanceled");
+  TheScript().init = Outcome::Fail;
+  Launch();
+  Tap("OnBtnMovieSkip");
+  WaitForText("3000.7");
+  TheScript() = {.login = Outcome::Cancel};
+  Tap("Com_Msg_OkOnly/Ok");
+
+  Tap("OnBtnGuest");
+  WaitForText("cancelled");
+  TheScript().login = Outcome::Fail;
+  Tap("Com_Msg_OkOnly/Ok");
+
+  Tap("OnBtnGuest");
+  WaitForText("3000.7");
+  TheScript() = {};
+  Login();
+}
+
+class TitleWithNerion : public Title {
+ protected:
+  TitleWithNerion() : Title({.demo = true, .settings = {"NerionEnabled=true"}}) {}
+};
+
+TEST_F(TitleWithNerion, AMalformedLoginFailsAndARefusedServerIsAskedAgain) {
+  test::ExpectError("Nerion_LoginFailed");
+  TheScript().login = Outcome::Fail;
+  Launch();
+  Tap("OnBtnMovieSkip");
+  WaitForText("4000.0");
+  TheScript() = {.serverCheck = Outcome::Fail};
+  Tap("Com_Msg_OkOnly/Ok");
+
+  WaitForText("game data");
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("OnBtnGameStart");
+  Step(5);
+  EXPECT_EQ(Hooks().Count<UserLoginReq>(), 0);
+  TheScript() = {};
+  ExpectMain();
+}
+
+TEST_F(Title, TheServerListStartsTheGameOnTheServerPicked) {
+  LaunchAsGuest();
+  GetToStartButton();
+  Tap("OnBtnSeverList");
+  Tap("Realm 2");
+  Wait("No. 003");
+  Tap("My servers");
+  Tap("No. 001");
+  ExpectMain();
+  EXPECT_EQ(Hooks().Last<UserLoginReq>()->server_idx, 1);
+}
+
+struct Outage {
+  // What goes wrong on a host that otherwise serves the two metas.
+  std::string path;
+  test::LoopbackServer::Reply reply;
+  int code;
+};
+
+class TitleInAnOutage : public Title, public testing::WithParamInterface<Outage> {};
+
+TEST_P(TitleInAnOutage, ShowsTheCodeAndQuits) {
+  const auto& [path, reply, code] = GetParam();
+  test::LoopbackServer host;
+  const std::string meta = "/Android/A1/Meta.json";
+  const std::string entryUrl = path == "/metasync/sync" ? host.Url("/game") : Server().EntryUrl();
+  host.On("/E-Android.json",
+          {.body = Format(R"({{"Default": {{"EntryUrl": "{0}", "AssetUrl": "{1}"}}}})", entryUrl, host.Url())});
+  host.On(meta, {.body = ReadFile(Content::ServerFolder() / meta.substr(1))});
+  host.On(path, reply);
+  test::AllowError("");
+
+  Launch();
+  KeConfigManager::Current().EntryMetaUrl = host.Url();
+  Tap("OnBtnMovieSkip");
+  if (code > 2001 && code != 2017) {
+    Tap("OnBtnGuest");
+    GetToStartButton();
+  }
+  WaitForText(Format("(Error {0})", code));
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil(&MainLoop::IsQuitRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TitleInAnOutage,
+                         testing::Values(Outage{"/E-Android.json", {.hangUp = true}, 1000},
+                                         Outage{"/E-Android.json", {.status = 503}, 1001},
+                                         Outage{"/E-Android.json", {.body = "[]"}, 1002},
+                                         Outage{"/Android/A1/Meta.json", {.hangUp = true}, 2000},
+                                         Outage{"/Android/A1/Meta.json", {.status = 404}, 2001},
+                                         Outage{"/metasync/sync", {.status = 500}, 2017},
+                                         Outage{"/Android/A1/Bundles/ui.ab", {.status = 404}, 2010}));
+
+}  // namespace
+}  // namespace kest
