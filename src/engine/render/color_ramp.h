@@ -12,7 +12,7 @@ class ColorRamp : public MeshModifier {
   void SetColors(Color top, Color bottom);
   void ModifyMesh(Mesh& mesh) override;
 
- private:
+ protected:
   Color top_;
   Color bottom_;
 };

@@ -51,7 +51,7 @@ KeUIAniColor::Painter KeUIAniColor::FindScript() const {
     case Kind::SoftShadow:
     case Kind::DepthEffect:
     case Kind::BetterOutline: return PainterOf<Shadow>(node, &Shadow::SetEffectColor);
-    case Kind::GradientColor: return PainterOf<KeTextGradient>(node, &KeTextGradient::SetColors);
+    case Kind::GradientColor: return PainterOf<ColorRamp>(node, &ColorRamp::SetColors);
     case Kind::Bevel:
     case Kind::InnerBevel: return PainterOf<Panel>(node, &PaintBevel);
     case Kind::InnerOutline: return PainterOf<Text>(node, &PaintOutline);

@@ -8,11 +8,26 @@ namespace kest {
 // What on the node takes the colour. A bevel is the top and bottom of a panel, an inner outline a text's own outline,
 // and the other shadows and outlines are whichever Shadow the node has.
 enum class EColorComponent {
-  None, RawImage, Image, Text, Shadow, SoftShadow, GradientColor, Bevel, InnerBevel, DepthEffect, BetterOutline,
-  InnerOutline, SVGImage, KeOutline8, KeOutlineBox, KeOutlineCircle, KeUIEffect
+  None,
+  RawImage,
+  Image,
+  Text,
+  Shadow,
+  SoftShadow,
+  GradientColor,
+  Bevel,
+  InnerBevel,
+  DepthEffect,
+  BetterOutline,
+  InnerOutline,
+  SVGImage,
+  KeOutline8,
+  KeOutlineBox,
+  KeOutlineCircle,
+  KeUIEffect
 };
-KEST_ENUM(EColorComponent, None, RawImage, Image, Text, Shadow, SoftShadow, GradientColor, Bevel, InnerBevel, DepthEffect,
-          BetterOutline, InnerOutline, SVGImage, KeOutline8, KeOutlineBox, KeOutlineCircle, KeUIEffect);
+KEST_ENUM(EColorComponent, None, RawImage, Image, Text, Shadow, SoftShadow, GradientColor, Bevel, InnerBevel,
+          DepthEffect, BetterOutline, InnerOutline, SVGImage, KeOutline8, KeOutlineBox, KeOutlineCircle, KeUIEffect);
 
 // Runs a colour along a gradient. It disables itself when its node has nothing to colour.
 class KeUIAniColor : public KeUIAniBase {

@@ -63,7 +63,8 @@ void KeUIStoryCharFxController::SetFxData(Ref<KeTableStoryCharacterFxData> fxDat
   isDirected = fxData && fxData->FxType != static_cast<int>(EStoryFxType::All);
   if (!isDirected) return;
 
-  if (const auto start = PairOf(fxData->StartPos); start && Directs(EStoryFxType::Set)) m_trTarget->SetLocalPosition(*start);
+  if (const auto start = PairOf(fxData->StartPos); start && Directs(EStoryFxType::Set))
+    m_trTarget->SetLocalPosition(*start);
   if (!Directs(EStoryFxType::Alpha)) {
     ShowAlpha(1);
   } else if (const auto alpha = PairOf(fxData->AlphaVal)) {

@@ -15,8 +15,6 @@ class Skeleton;
 struct KeTableStoryCharacterFxData;
 enum class EStoryFxType : int;
 
-
-
 // Plays the stage directions of one character in a story.
 class KeUIStoryCharFxController : public Component {
  public:

@@ -10,31 +10,26 @@ namespace {
 void AddGrid(std::vector<Vec2>& offsets, Vec2 distance, int halfX, int halfY) {
   for (int i = -halfX; i <= halfX; ++i) {
     for (int j = -halfY; j <= halfY; ++j) {
-      if (i != 0 || j != 0) offsets.push_back({distance.x * i / std::max(halfX, 1), distance.y * j / std::max(halfY, 1)});
+      if (i != 0 || j != 0)
+        offsets.push_back({distance.x * i / std::max(halfX, 1), distance.y * j / std::max(halfY, 1)});
     }
   }
 }
 
 }  // namespace
 
-KEST_REGISTER(KeTextGradient, Component) { KEST_FIELDS(m_ColorTop, m_ColorBottom); }
+KEST_REGISTER(KeTextGradient, ColorRamp) {
+  KEST_FIELD_AS("m_ColorTop", top_);
+  KEST_FIELD_AS("m_ColorBottom", bottom_);
+}
 KEST_REGISTER(KeTextSpacing, Component) { KEST_FIELDS(m_spacing); }
 KEST_REGISTER(KeOutline8, Shadow) {}
 KEST_REGISTER(KeOutlineBox, Shadow) { KEST_FIELDS(m_halfSampleCountX, m_halfSampleCountY); }
 KEST_REGISTER(KeOutlineCircle, Shadow) { KEST_FIELDS(m_circleCount, m_firstSample, m_sampleIncrement); }
 
-void KeTextGradient::SetColors(Color top, Color bottom) {
-  m_ColorTop = top;
-  m_ColorBottom = bottom;
-  SetMeshDirty();
-}
-
 void KeTextGradient::ModifyMesh(Mesh& mesh) {
-  const Rect bounds = mesh.Bounds();
-  for (Vertex& vertex : mesh.vertices) {
-    const float height = bounds.Height() > 0 ? (vertex.position.y - bounds.min.y) / bounds.Height() : 1;
-    vertex.color = Lerp(m_ColorBottom, m_ColorTop, height);
-  }
+  for (Vertex& vertex : mesh.vertices) vertex.color = kWhite;
+  ColorRamp::ModifyMesh(mesh);
 }
 
 void KeTextSpacing::SetSpacing(float value) {

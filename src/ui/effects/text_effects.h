@@ -1,20 +1,17 @@
 #pragma once
 
-#include "engine/render/graphic.h"
+#include "engine/render/color_ramp.h"
 
 namespace kest {
 
 // Replaces a graphic's colours with a gradient from its lowest point to its highest.
-class KeTextGradient : public MeshModifier {
+class KeTextGradient : public ColorRamp {
   KEST_COMPONENT;
 
  public:
-  void SetColors(Color top, Color bottom);
-  void ModifyMesh(Mesh& mesh) override;
+  KeTextGradient() { bottom_ = kBlack; }
 
- private:
-  Color m_ColorTop = kWhite;
-  Color m_ColorBottom = kBlack;
+  void ModifyMesh(Mesh& mesh) override;
 };
 
 // Spreads the letters of the text on its node.

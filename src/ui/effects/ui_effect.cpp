@@ -6,15 +6,16 @@ namespace kest {
 namespace {
 
 // By the value of each mode.
-constexpr std::array kTones{Tone::None, Tone::Grayscale, Tone::Sepia, Tone::Negative, Tone::Pixelate, Tone::Mono, Tone::Cutoff};
+constexpr std::array kTones{Tone::None,     Tone::Grayscale, Tone::Sepia, Tone::Negative,
+                            Tone::Pixelate, Tone::Mono,      Tone::Cutoff};
 constexpr std::array kRecolors{Recolor::None, Recolor::Set, Recolor::Add, Recolor::Subtract};
 constexpr std::array kShadowCopies{0, 1, 4, 8};
 
 }  // namespace
 
 KEST_REGISTER(KeUIEffect, Component) {
-  KEST_FIELDS(m_EEffectMode, m_iEffectLevel, m_EColorMode, m_ColorEffect, m_EBlurMode, m_Blur, m_EShadowMode, m_ShadowBlur,
-              m_ColorShadow, m_Vec2EffectDistance, m_bUseGraphicAlpha);
+  KEST_FIELDS(m_EEffectMode, m_iEffectLevel, m_EColorMode, m_ColorEffect, m_EBlurMode, m_Blur, m_EShadowMode,
+              m_ShadowBlur, m_ColorShadow, m_Vec2EffectDistance, m_bUseGraphicAlpha);
 }
 
 Effect KeUIEffect::Look() const {

@@ -56,7 +56,8 @@ bool IsAnimating(Handle<Node> node) {
 void Operate(Handle<Selectable> control) {
   if (const auto button = control.As<Button>()) return button->onClick.Invoke();
   if (const auto handler = control.As<KeUIPointerHandler>()) return handler->OnPointerClick({});
-  if (const auto toggle = control.As<Toggle>()) toggle->IsOn() ? toggle->onValueChanged.Invoke(true) : toggle->SetIsOn(true);
+  if (const auto toggle = control.As<Toggle>())
+    toggle->IsOn() ? toggle->onValueChanged.Invoke(true) : toggle->SetIsOn(true);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ void KeUIPolygon::BuildMesh(Mesh& mesh) {
   };
   mesh.Use(m_Texture);
   for (int i = 1; i <= sides; ++i) {
-    mesh.AddQuad({point(i - 1, 0), point(i, 0), point(i, band), point(i - 1, band)}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, GetColor());
+    mesh.AddQuad({point(i - 1, 0), point(i, 0), point(i, band), point(i - 1, band)}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+                 GetColor());
   }
 }
 

@@ -15,15 +15,18 @@ namespace {
 class UiAnimationTest : public test::WindowTest {
  protected:
   UiAnimationTest() {
-    AddTemplate("UI/UIAnimation/Grow", R"(<KeUIAniPreset m_fDuration="2" m_ScaleData.m_Scale="2" m_ScaleData.m_AniCurve="Linear"
+    AddTemplate("UI/UIAnimation/Grow",
+                R"(<KeUIAniPreset m_fDuration="2" m_ScaleData.m_Scale="2" m_ScaleData.m_AniCurve="Linear"
         m_ScalePresetData.m_fStartPercentage="20" m_ScalePresetData.m_fEndPercentage="30"/>)");
-    AddTemplate("UI/UIAnimation/Turn", R"(<KeUIAniPreset m_fDuration="3" m_RotData.m_Rot="90" m_RotData.m_AniCurve="Linear"
+    AddTemplate("UI/UIAnimation/Turn",
+                R"(<KeUIAniPreset m_fDuration="3" m_RotData.m_Rot="90" m_RotData.m_AniCurve="Linear"
         m_RotData.m_bStartCustom="true" m_RotData.m_RotCustomPos="10" m_RotPresetData.m_bIsLoop="true" m_RotPresetData.m_iLoopNum="3"/>)");
   }
 
   Handle<KeUIAniController> Play(std::string_view preset, std::string_view type = "Normal") {
     return Build<KeUIAniController>(Format(
-        R"(<Node><Button text="Go" with="KeUIAniController" m_stPresetName="UIAnimation/{0}" m_EAniType="{1}"/></Node>)", preset, type));
+        R"(<Node><Button text="Go" with="KeUIAniController" m_stPresetName="UIAnimation/{0}" m_EAniType="{1}"/></Node>)",
+        preset, type));
   }
 };
 
@@ -59,7 +62,8 @@ TEST_F(UiAnimationTest, ClickPresetWaitsForThePress) {
 }
 
 TEST_F(UiAnimationTest, EffectGoesBackToItsPoolAfterEachUse) {
-  AddTemplate("UI/Test/Fx", R"(<KeAssetUIAni><Node with="KeUIAniController" m_stPresetName="UIAnimation/Grow"/></KeAssetUIAni>)");
+  AddTemplate("UI/Test/Fx",
+              R"(<KeAssetUIAni><Node with="KeUIAniController" m_stPresetName="UIAnimation/Grow"/></KeAssetUIAni>)");
   for (int use = 0; use < 2; ++use) {
     const auto effect = KeAssetManager::Instance().GetAsset<KeAsset>(EAssetType::UI, "Test/Fx", Stage());
     Step(1.8);
@@ -70,7 +74,8 @@ TEST_F(UiAnimationTest, EffectGoesBackToItsPoolAfterEachUse) {
 }
 
 TEST_F(UiAnimationTest, ColourRunsItsPassesAndStops) {
-  const auto image = Build<Graphic>(R"(<Image with="KeUIAniColor" m_ETargetComponent="Image" m_Gradient="#000000 #ffffff"
+  const auto image =
+      Build<Graphic>(R"(<Image with="KeUIAniColor" m_ETargetComponent="Image" m_Gradient="#000000 #ffffff"
       m_Duration="0.2" m_iColorLoopCount="2"/>)");
   Step(1.5);
   EXPECT_NEAR(image->GetColor().r, 0.5, 0.06);
@@ -92,7 +97,8 @@ TEST_F(UiAnimationTest, OnlyTheReusableScalePlaysWhenShownAgain) {
 }
 
 TEST_F(UiAnimationTest, SequenceRepeatsAndThenIdles) {
-  const auto figure = Build<Skeleton>(R"(<Skeleton figure="Figures/Sword1" with="KeUISpineAniController" m_Target="." m_stIdelAni="Idle" m_iRepeatCount="2">
+  const auto figure = Build<Skeleton>(
+      R"(<Skeleton figure="Figures/Sword1" with="KeUISpineAniController" m_Target="." m_stIdelAni="Idle" m_iRepeatCount="2">
       <Item of="m_AppointAni" m_stAniName="Smile" m_iPlayCount="2"/>
       <Item of="m_AppointAni" m_stAniName="Talk" m_iPlayCount="-1" m_fTimeLimit="0.5"/></Skeleton>)");
   for (int pass = 0; pass < 2; ++pass) {
@@ -107,7 +113,8 @@ TEST_F(UiAnimationTest, SequenceRepeatsAndThenIdles) {
 }
 
 TEST_F(UiAnimationTest, EndlessSequenceOfMissingAnimationsLetsFramesEnd) {
-  const auto controller = Build<KeUISpineAniController>(R"(<Skeleton figure="Figures/Sword1" with="KeUISpineAniController" m_Target="."
+  const auto controller =
+      Build<KeUISpineAniController>(R"(<Skeleton figure="Figures/Sword1" with="KeUISpineAniController" m_Target="."
       m_stIdelAni="Idle" m_iRepeatCount="-1"><Item of="m_AppointAni" m_stAniName="None"/></Skeleton>)");
   Step(0.05);
   controller->EndRepeat();

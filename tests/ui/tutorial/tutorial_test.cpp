@@ -1,8 +1,8 @@
+#include "ui/tutorial/tutorial.h"
 #include "engine/widgets/button.h"
 #include "net/api_server.h"
 #include "support/window_test.h"
 #include "tables/catalogue/unlock_rows.h"
-#include "ui/tutorial/tutorial.h"
 
 namespace kest {
 namespace {
@@ -10,7 +10,9 @@ namespace {
 using TutorialOverlayTest = test::WindowTest;
 
 TEST_F(TutorialOverlayTest, MarksItsTargetAndLetsOnlyThatTapThrough) {
-  AddTemplate("UI/Test/Lesson", R"(<Popup script="KeUIWindow"><Button name="BtnYes" text="Yes"/><Button name="BtnNo" text="No"/></Popup>)");
+  AddTemplate(
+      "UI/Test/Lesson",
+      R"(<Popup script="KeUIWindow"><Button name="BtnYes" text="Yes"/><Button name="BtnNo" text="No"/></Popup>)");
   const Handle<KeUIWindow> window = Ui().OpenPopup("Test/Lesson");
   Frame();
   std::string tapped;
@@ -24,7 +26,9 @@ TEST_F(TutorialOverlayTest, MarksItsTargetAndLetsOnlyThatTapThrough) {
 
   KTApiServer::Instance().WaitInfo.PushTask();
   overlay->SetActive(false);
-  overlay->InitializeData()->SetStep(Share(KeTableTutoStepData{.TargetObj = "Lesson", .TargetBtn = "Body/BtnNo", .Path = "Step_1"}))->Refresh();
+  overlay->InitializeData()
+      ->SetStep(Share(KeTableTutoStepData{.TargetObj = "Lesson", .TargetBtn = "Body/BtnNo", .Path = "Step_1"}))
+      ->Refresh();
   overlay->SetActive(true);
   Frame();
   EXPECT_FALSE(step->IsActive());

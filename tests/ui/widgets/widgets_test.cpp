@@ -15,7 +15,8 @@ namespace {
 using UiWidgetsTest = test::WindowTest;
 
 TEST_F(UiWidgetsTest, ButtonSwellsAndRestylesWhilePressed) {
-  const auto button = Build<ButtonEx>(R"(<Node><Button text="Go" width="300" with="ButtonScale ButtonStateAlpha" autoFillNormal="true">
+  const auto button =
+      Build<ButtonEx>(R"(<Node><Button text="Go" width="300" with="ButtonScale ButtonStateAlpha" autoFillNormal="true">
       <Item of="pressedValues" target="Glow" alpha="0.2"/><Item of="disableValues" target="Glow" alpha="0"/>
       <Image name="Glow" at="fill"/></Button></Node>)");
   const auto glow = Visible("Glow")->Get<Image>();
@@ -88,7 +89,8 @@ TEST_F(UiWidgetsTest, GridAppearsColumnByColumnAndLeavesNothingHalfShown) {
 }
 
 TEST_F(UiWidgetsTest, StyleGroupReachesHiddenPacksAndIgnoresUnknownStyles) {
-  const auto group = Build<StyleGroup>(R"(<StyleGroup name="Group"><Image name="Mark" active="false" with="ColorPack OnOffPack"
+  const auto group =
+      Build<StyleGroup>(R"(<StyleGroup name="Group"><Image name="Mark" active="false" with="ColorPack OnOffPack"
       ColorPack.group="Group" OnOffPack.group="Group" colors="white, black" flags="0, 1"/></StyleGroup>)");
   group->Apply(1);
   group->Apply(2);
@@ -107,8 +109,11 @@ TEST_F(UiWidgetsTest, EffectsRebuildTheMesh) {
   effect->SetEnabled(false);
   EXPECT_FALSE(look());
 
-  EXPECT_EQ(Build<Image>(R"(<Image with="KeOutlineCircle"/>)")->GetMesh().vertices.size(), 11 * plain);
-  EXPECT_EQ(Build<Image>(R"(<Image with="KeOutlineBox" m_halfSampleCountX="2"/>)")->GetMesh().vertices.size(), 15 * plain);
+  const Mesh& outlined = Build<Image>(R"(<Image with="KeOutlineCircle" Shadow.effectColor="#ff0000"/>)")->GetMesh();
+  EXPECT_EQ(outlined.vertices.size(), 11 * plain);
+  EXPECT_EQ(outlined.vertices.front().color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(Build<Image>(R"(<Image with="KeOutlineBox" m_halfSampleCountX="2"/>)")->GetMesh().vertices.size(),
+            15 * plain);
 }
 
 TEST_F(UiWidgetsTest, PolygonPullsItsCornersIn) {
