@@ -120,6 +120,8 @@ void KeUITitleMain::UpdateStartButton() {
 }
 
 void KeUITitleMain::OnBtnGameStart() {
+  // The server list presses it late, by when the player may have.
+  if (StartGameReady) return;
   m_ServerInfo = KeDataManager::Instance().SelectServer;
   StartGameReady = true;
   SetTextSelectServerName();

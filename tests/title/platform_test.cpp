@@ -13,6 +13,7 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/loopback_server.h"
+#include "tables/catalogue/shop_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 #include "title/contents_open_manager.h"
@@ -61,6 +62,20 @@ TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   EXPECT_EQ(heard, "success cancel failure7 ");
 }
 
+TEST_F(Platform, TheStorePricesEveryKindOfProduct) {
+  const KeTableManager& tables = KeTableManager::Instance();
+  const auto expectPrices = [](const auto& table) {
+    for (const auto row : table)
+      EXPECT_EQ(KeGamePotManager::Instance().GetItemPrice(row->GoogleProductID), "Free") << row->GoogleProductID;
+  };
+  expectPrices(tables.ShopDia());
+  expectPrices(tables.ShopPackage());
+  expectPrices(tables.ShopPeriod());
+  expectPrices(tables.ShopTrigger());
+  expectPrices(tables.Pass());
+  EXPECT_EQ(KeGamePotManager::Instance().GetItemPrice("unlisted"), "");
+}
+
 TEST_F(Platform, OnlyWebAddressesFromThePublisherAreOpened) {
   std::vector<std::string> opened;
   SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
@@ -91,6 +106,40 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   EXPECT_THAT(publisher.Requests()[0].body,
               testing::MatchesRegex(Format("gamecode=ZOVAK&roleid={0}&timestamp=[0-9]+&signature={1}", role,
                                            ToHex(Md5(Format("ZOVAK{0}KEST#LOCAL_AD#SIGN_KEY#", role))))));
+}
+
+TEST_F(Platform, ARestartDuringAnAdvertEndsItUnrewarded) {
+  int rewards = 0;
+  const auto count = [&](EAdResult result) { rewards += result == EAdResult::Finished; };
+  KeAdManager::Instance().Show(count);
+  Wait("Platform_Dialog");
+  Restart();
+  EXPECT_FALSE(MainLoop::IsPaused());
+  EXPECT_EQ(rewards, 0);
+
+  TheScript().advert = Outcome::Succeed;
+  EXPECT_TRUE(KeAdManager::Instance().Show(count));
+  WaitUntil([&] { return rewards == 1; });
+}
+
+TEST_F(Platform, AWeeklyBonusFallsOnTheWeekdayOfItsStart) {
+  const auto row = KeTableManager::Instance().TimeRewardEvent()[1];
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddHours(19) - now).TotalSeconds());
+  row->RepeatType = TimeRewardEventRepeatType::Weekly;
+  row->PushSetCount = 3;
+  row->StartDate = now.Date().AddDays(-14).ToString("yyyy-MM-dd HH:mm:ss");
+  EXPECT_TRUE(TimeRewardEventIconController::IsBuffPartyRaid());
+
+  // Due in five and in twelve days; the third round is past the end.
+  row->StartDate = now.Date().AddDays(-2).ToString("yyyy-MM-dd HH:mm:ss");
+  row->EndDate = now.Date().AddDays(15).ToString("yyyy-MM-dd HH:mm:ss");
+  EXPECT_FALSE(TimeRewardEventIconController::IsBuffPartyRaid());
+  TimeRewardEventPush::SetLocalPush();
+  std::vector<long> days;
+  for (const auto& notification : TheScript().notifications)
+    days.push_back(std::lround(notification.minutesAhead / (24 * 60)));
+  EXPECT_THAT(days, ElementsAre(5, 5, 12, 12));
 }
 
 TEST_F(Platform, BonusHoursAreAnnouncedAndReplacedAtTheNextLogin) {

@@ -110,6 +110,14 @@ TEST_F(Title, FailedLoginsCanBeRetried) {
   ExpectMain();
 }
 
+TEST_F(Title, ALoginRefusedForGoodOffersNoRetry) {
+  Hooks().Fail<LoginReq>(KTResult::KTR_BAD_CLIENT_REVISION);
+  LaunchAsGuest();
+  Tap("Com_Msg_OkOnly/Ok");
+  Step(1);
+  EXPECT_FALSE(Visible("GameServerLogin") || Visible("OnBtnGameStart") || Visible("Com_Msg_OkOnly"));
+}
+
 TEST_F(Title, ASilentServerShowsTheCueUntilItAnswers) {
   test::ExpectError("ResponseError Msg=LoginReq");
   const Disposable down = Hooks().Fail<LoginReq>(KTResult::KTR_DEFAULT, 1000);
@@ -173,6 +181,23 @@ TEST_F(Title, TheServerListStartsTheGameOnTheServerPicked) {
   Tap("No. 001");
   ExpectMain();
   EXPECT_EQ(Hooks().Last<UserLoginReq>()->server_idx, 1);
+}
+
+TEST_F(Title, ClosingTheServerListRightAfterAPickStartsTheGameOnce) {
+  LaunchAsGuest();
+  GetToStartButton();
+  Tap("OnBtnSeverList");
+  Step(0.5);
+  const Disposable held = Hooks().Hold<UserLoginReq>();
+  Tap("No. 001");
+  Back();
+  TryTap("OnBtnGameStart");
+  Step(1);
+  // Or another server could be selected while this one is being entered.
+  EXPECT_FALSE(Visible("OnBtnSeverList"));
+  held.Dispose();
+  ExpectMain();
+  EXPECT_EQ(Hooks().Count<UserLoginReq>(), 1);
 }
 
 struct Outage {

@@ -38,8 +38,15 @@ class LocalGamePot : public GamePotSdk {
 
   List<GamePotItem> getPurchaseItems() override {
     List<GamePotItem> items;
-    for (const auto package : KeTableManager::Instance().ShopPackage())
-      items.push_back({package->GoogleProductID, GetString(9007024)});
+    const auto offer = [&](const auto& table) {
+      for (const auto row : table) items.push_back({row->GoogleProductID, GetString(9007024)});
+    };
+    const KeTableManager& tables = KeTableManager::Instance();
+    offer(tables.ShopDia());
+    offer(tables.ShopPackage());
+    offer(tables.ShopPeriod());
+    offer(tables.ShopTrigger());
+    offer(tables.Pass());
     return items;
   }
 

@@ -21,10 +21,22 @@ class KeUIPlatformDialog : public KeUIWindow {
     m_txConfirm->SetText(GetString(confirmId));
     m_goCancel->SetActive(canCancel);
     isConfirmed = false;
-    SetCloseAction([this, answer] { StandIn::Later([answer, confirmed = isConfirmed] { answer(confirmed); }); });
+    onAnswer = std::move(answer);
+    SetCloseAction([this] { Answer(); });
   }
 
  private:
+  // A change of scene takes the dialog away unclosed, and an advert would keep the game paused.
+  void OnDestroy() override {
+    Answer();
+    KeUIWindow::OnDestroy();
+  }
+
+  void Answer() {
+    if (const auto answer = std::exchange(onAnswer, nullptr))
+      StandIn::Later([answer, confirmed = isConfirmed] { answer(confirmed); });
+  }
+
   void OnBtnConfirm() {
     isConfirmed = true;
     Close();
@@ -34,6 +46,7 @@ class KeUIPlatformDialog : public KeUIWindow {
   Handle<Text> m_txBody;
   Handle<Text> m_txConfirm;
   Handle<Node> m_goCancel;
+  std::function<void(bool)> onAnswer;
   bool isConfirmed = false;
 };
 
