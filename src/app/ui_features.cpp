@@ -9,6 +9,7 @@
 #include "title/login_popup.h"
 #include "title/platform/gamepot_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/new_marks.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -20,6 +21,13 @@ void KeUIFeatures::OpenTutorial(Handle<KeUIWindow> window) {}
 void KeUIFeatures::SetTutorialVisibility(bool visible) {}
 
 void KeUIFeatures::CheckContentsOpen(Handle<Node> root) { KeContentsOpenManager::Instance().CheckContentsOpen(root); }
+
+bool KeUIFeatures::IsContentsOpen(EContentsOpen content) { return KeContentsOpenManager::CheckContentsOpen(content); }
+
+// TODO(KeUIFooterMenu): once it exists, set its character mark to IsNewEquip() and its inventory mark to
+// IsUnCompletedEquPiece().
+void KeUIUtils::UpdateNewEquip() {}
+void KeUIUtils::UpdateNewIconInventory() {}
 
 // TODO(KeUIFooterMenu): update its new marks.
 void KeUIFeatures::UpdateFooterMarks() {}

@@ -24,7 +24,7 @@ struct KeDataEvents {
   // Only in builds with the Nerion platform.
   Subject<Role> RoleLoggedIn;
 
-  // TODO(KeUIUtils): call UpdateNewEquip.
+  // TODO(KeUIFooterMenu): listen, and call KeUIUtils::UpdateNewEquip.
   Subject<> EquipUpdated;
   // TODO(KeUIHome): call StartBlackMarektTimer while the lobby is open.
   Subject<> ShopVendorAdded;

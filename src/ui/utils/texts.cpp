@@ -36,7 +36,8 @@ std::string Seconds(TimeSpan span) { return TwoDigits(span.Seconds()) + GetStrin
 std::string LargestUnit(TimeSpan span) {
   if (span.Days() >= 1) return Days(span);
   if (span.TotalMinutes() >= 60) return Hours(span);
-  return span.TotalMinutes() > 1 ? Minutes(span) : Seconds(span);
+  if (span.TotalMinutes() > 1) return Minutes(span);
+  return TwoDigits(span.Ticks() / kTicksPerSecond) + GetString(kTextSeconds);
 }
 
 // The nearest double to the decimal number that a value prints as. Going through it keeps 0.07 from becoming 6.99%.

@@ -8,6 +8,7 @@ namespace kest {
 
 class KeUIWindow;
 class Node;
+enum class EContentsOpen : int;
 
 // What the window framework needs of the features above it. Defined in app/ui_features.cpp.
 namespace KeUIFeatures {
@@ -20,6 +21,7 @@ void OpenTutorial(Handle<KeUIWindow> window);
 void SetTutorialVisibility(bool visible);
 // Locks the buttons below `root` whose content is not open yet.
 void CheckContentsOpen(Handle<Node> root);
+bool IsContentsOpen(EContentsOpen content);
 void UpdateFooterMarks();
 inline constexpr int kTextAskToQuit = 2100004;
 // The back key when no window takes it: home, or the question whether to quit.

@@ -1,0 +1,241 @@
+#include "ui/utils/shortcuts.h"
+
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
+#include "core/states/game_state_manager.h"
+#include "core/states/start_values.h"
+#include "data/content/event_data.h"
+#include "data/data_manager.h"
+#include "data/shop/shop_data.h"
+#include "data/user_data.h"
+#include "protocol/core/enums.h"
+#include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "title/contents_open_manager.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/rules.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+
+class KeUICharacter;
+class KeUICharAwaken;
+class KeUICharCollectionMain;
+class KeUICharStatTree;
+class KeUIGuildMain;
+class KeUIHome;
+class KeUIMainBattle;
+class KeUIQuest;
+
+namespace {
+
+using namespace KeDefine;
+
+constexpr int kTextNeedsVipLevel = 2002276;
+constexpr int kFirstBossRetryGroup = 2;
+
+KeDataManager& Data() { return KeDataManager::Instance(); }
+KeTableManager& Tables() { return KeTableManager::Instance(); }
+
+template <class T>
+Handle<KeUIWindow> WindowOf() {
+  return Handle<KeUIWindow>(KeUIManager::Instance().Get<T>().Id());
+}
+
+template <class T>
+void CloseIfOpen() {
+  if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
+}
+
+// A screen that this build lacks leaves the player where they are.
+bool Exists(std::string_view path) { return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr; }
+
+Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
+                        Handle<KeUIWindow> parent = nullptr) {
+  return Exists(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
+}
+
+void GoTo(EGameState state, const KeGameStateData& data = {}) {
+  KeGameStateManager::Instance().ChangeState(state, data);
+}
+
+// Opens the screen in that state, above the state's window `Base` when one is named.
+template <class Base = void>
+Handle<KeUIWindow> GoToScreen(EGameState state, std::string_view path) {
+  if (!Exists(path)) return nullptr;
+  GoTo(state);
+  if constexpr (std::is_void_v<Base>) {
+    return Open(path);
+  } else {
+    return Open(path, EUIOpenType::Body, WindowOf<Base>());
+  }
+}
+
+void GoToContent(std::string_view path) { GoToScreen<KeUIQuest>(EGameState::Quest, path); }
+
+void GoToShop(EShopType tab) {
+  // TODO(KeUIShopMain): Init(tab, 0).
+  GoToScreen(EGameState::Home, UI_SHOP_MAIN);
+}
+
+void GoToPaidShop(EShopType tab, int itemId) {
+  // TODO(KeUIShopPayMain): Init(tab, itemId).
+  GoToScreen(EGameState::Home, UI_SHOP_PAY_MAIN);
+}
+
+void GoToVipShop() {
+  const int needed = KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_SLOT);
+  if (Data().User->VipLv.Value() < needed) return KeUIUtils::DrawLineMsg_VipName(GetString(kTextNeedsVipLevel), needed);
+  // TODO(KeUIBenefitsMain): Init it on the tab VipShop.
+  GoToScreen(EGameState::Home, UI_BENEFIT_MAIN);
+}
+
+void GoToArena() {
+  const auto rule = Tables().ContentsOpen()[EContentsOpen::PVP];
+  if (KeContentsOpenManager::CheckContentsOpen(rule)) return GoToContent(UI_PVP_MAIN);
+  if (rule) KeContentsOpenManager::OnBtn_ContentsOpen(*rule);
+}
+
+void GoToBosses() {
+  const auto cleared = Tables().Hunt()[Data().User->ClearHuntId.Value()];
+  cleared && cleared->Grp >= kFirstBossRetryGroup ? GoToContent(UI_BOSS_RETRY_MAIN) : GoTo(EGameState::Battle);
+}
+
+// Null when the player lacks the character.
+Handle<KeUIWindow> GoToCharacter(int charId) {
+  GoTo(EGameState::Character);
+  // TODO(KeUICharacter): Init it with the character and the player's AvatarId, without a swipe list or shortcut flag.
+  return Data().GetCharById(charId) ? Open(UI_CHARACTER_MAIN) : nullptr;
+}
+
+void GoToTraining() {
+  CloseIfOpen<KeUICharAwaken>();
+  // TODO(KeUICharacter): when it is open, OnBtnTraining.
+}
+
+void GoToAwakening(int charId) {
+  CloseIfOpen<KeUICharStatTree>();
+  // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
+  if (!WindowOf<KeUICharacter>()) GoToCharacter(charId);
+}
+
+bool OpenEvent(EventSystemType type, std::string_view path) {
+  if (!Data().EventMainData->GetInProgressEvent(type)) return false;
+  // TODO(KeUIEventMain): Init it with the event.
+  // TODO(KeUIShopEventExchange): the same, with the banner shown.
+  // TODO(KeUIRouletteMain): the same, with the banner shown.
+  Open(path);
+  return true;
+}
+
+void PresentCharacter(std::string_view path, EUIOpenType layer, EUIWindowOption options) {
+  const Handle<KeUIWindow> window = Open(path, layer);
+  if (window && options != EUIWindowOption::None) window->Options = options;
+}
+
+}  // namespace
+
+bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
+  using enum ShortCutType;
+  using enum EGameState;
+  switch (type) {
+    case SC_Home_Main: GoTo(Home); break;
+    case SC_StoryMode_Main: GoToScreen<KeUIHome>(Home, UI_STORYMODE_MAIN); break;
+    case SC_Alba_Main: GoToScreen(Home, UI_ALBA_MAIN); break;
+
+    case SC_Battle_Main: GoTo(Battle); break;
+    // TODO(KeUIBattleHuntMap): set its m_ECurrentView to WORLDMAP.
+    case SC_Battle_HuntList: GoToScreen<KeUIMainBattle>(Battle, UI_HUNTMAP_MAIN); break;
+
+    case SC_Collection_Main: GoTo(Character); break;
+    case SC_Character_Main: GoToCharacter(id); break;
+    case SC_Character_Training: GoToTraining(); break;
+    case SC_Character_Awaken: GoToAwakening(id); break;
+    case SC_Edu_Main: GoToScreen<KeUICharCollectionMain>(Character, UI_EDU_MAIN); break;
+
+    case SC_Inven_Main: GoTo(Inven); break;
+    case SC_Diecast_Main: GoTo(Inven, {EInvenTab::Equip}); break;
+    case SC_Inven_Piece: GoTo(Inven, {EInvenTab::PieceChar}); break;
+
+    case SC_Gacha_Main: GoTo(Gacha, {GachaType::Unknown, id}); break;
+    case SC_Gacha_Event: GoTo(Gacha, {GachaType::GachaEvent, id}); break;
+    case SC_Gacha_Regular: GoTo(Gacha, {GachaType::GachaRegular, id}); break;
+    case SC_Gacha_Ad: GoTo(Gacha, {GachaType::GachaAd, id}); break;
+    case SC_Gacha_Once: GoTo(Gacha, {GachaType::GachaOnce, id}); break;
+
+    case SC_Shop_Main: GoToShop(EShopType::GENERAL); break;
+    case SC_PvpPointShop_Main: GoToShop(EShopType::PVP); break;
+    case SC_Shop_Jewel: GoToShop(EShopType::JEWEL); break;
+    case SC_Shop_ExchagePiece: GoToShop(EShopType::CHAR_PIECE); break;
+    case SC_Shop_Package: GoToPaidShop(EShopType::PACKAGE, id); break;
+    case SC_Shop_Dia: GoToPaidShop(EShopType::DIAMOND, id); break;
+    case SC_Shop_Period: GoToPaidShop(EShopType::PERIOD, id); break;
+    case SC_Shop_Daily: GoToPaidShop(EShopType::DAILY, id); break;
+    case SC_Shop_Weekly: GoToPaidShop(EShopType::WEEKLY, id); break;
+    case SC_Vip_Shop: GoToVipShop(); break;
+
+    case SC_PvpList_Main:
+    case SC_Arena_Main: GoToArena(); break;
+    case SC_JointMatch_Main: GoToContent(UI_PARTYRAID_MAIN); break;
+    case SC_Attrdungeon_Main: GoToContent(UI_ATTR_DUNGEON_MAIN); break;
+    case SC_Boss_Main: GoToBosses(); break;
+
+    case SC_Picnic_Main: GoTo(Guild, {EBuildingType::EXPLORE}); break;
+    case SC_LandWar_Main: GoTo(Guild, {EBuildingType::LANDWAR}); break;
+    case SC_Guild_Raid: GoTo(Guild, {EBuildingType::RAID}); break;
+    // TODO(KeUIGuildDonate): Init it.
+    case SC_Guild_Donate: Open(UI_GUILD_DONATE, EUIOpenType::PopUp, WindowOf<KeUIGuildMain>()); break;
+
+    case SC_Event_Dungeon: return OpenEvent(EventSystemType::Dungeon, UI_EVENT_MAIN);
+    case SC_Event_Collect: return OpenEvent(EventSystemType::Shop, UI_SHOP_EVENT_EXCHANGE);
+    case SC_Event_Roulette: return OpenEvent(EventSystemType::Roulette, UI_ROULETTE_MAIN);
+    default: break;
+  }
+  return true;
+}
+
+void KeUIUtils::OpenDiamondShop() {
+  // TODO(KeUIShopPayMain): Init(EShopType::DIAMOND, 0).
+  Open(UI_SHOP_PAY_MAIN, EUIOpenType::Body, KeUIManager::Instance().CurrentWindow());
+}
+
+void KeUIUtils::OpenShortcut(ItemMethodType type, int itemId) {
+  const bool byItem = type == ItemMethodType::Material && itemId > 0;
+  const auto method =
+      Tables().ItemMethod().Find([&](const auto& row) { return row->Type == type && (!byItem || row->Par == itemId); });
+  // TODO(KeUITooltip_ItemMethod): SetTooltip(method, itemId). For CharPiece: SetCharPieceTooltip with the piece whose
+  // MixResult is itemId, and the piece's GetItemName and GetItemDesc.
+  if (method) Open(UI_TOOLTIP_ITEM_METHOD, EUIOpenType::PopUp);
+}
+
+void KeUIUtils::GetCharPrefab(int charId, bool ignoreTalk, EUIOpenType layer, EUIWindowOption options) {
+  const auto character = Tables().Character()[charId];
+  const auto grade = static_cast<CharGradeType>(character ? character->Grade : 0);
+  if (grade == CharGradeType::CGT_UR) Data().UserExperienceEvent("ur", "");
+  if (grade == CharGradeType::CGT_SSR) Data().UserExperienceEvent("ssr", "");
+  // TODO(KeUIGacha): Init(charId), SetGachaLayer(layer == GachaBody) and, unless ignoreTalk, PlaySoundAndTalk(charId).
+  PresentCharacter("Gacha/GetChar", layer, options);
+}
+
+void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, EUIOpenType layer,
+                                   EUIWindowOption options) {
+  // The main character has no second outfit.
+  const auto character = Tables().Character()[charId];
+  if (!character || character->Type != CharType::CT_CHAR_SUB) return;
+  // TODO(KeUIAdultGacha): as in GetCharPrefab, with Init(charId, charShowId) and PlaySoundAndTalk(charShowId).
+  PresentCharacter("Gacha/GetAdultChar", layer, options);
+}
+
+void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
+  // TODO(KeUIHome): with an offer, its SetTriggerShop.
+  // TODO(KeUIPopupShopTrigger): SetShopTriggerItem with the offer.
+  const auto popup = Data().ShopTrigger->GetTriggerPopupInfo() ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
+  if (popup) return popup->SetCloseAction(std::move(action));
+  if (action) action();
+}
+
+}  // namespace kest

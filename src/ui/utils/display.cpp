@@ -1,0 +1,50 @@
+#include "ui/utils/display.h"
+
+#include "core/debug.h"
+#include "engine/animation/animator.h"
+#include "engine/async/wait.h"
+#include "engine/render/canvas.h"
+#include "engine/render/graphic.h"
+#include "engine/text/format.h"
+#include "engine/text/strings.h"
+
+namespace kest {
+
+Routine KeUIUtils::CoPlayAnimation(Handle<Animator> animator, std::string clipName, std::function<void()> onComplete) {
+  if (!animator) co_return KeDebug::LogWarning("Animation is not found. ClipName=" + clipName);
+  if (const ClipState* state = animator->State(clipName)) {
+    const float length = state->Length();
+    animator->Play(clipName);
+    co_await Delay(length);
+  }
+  if (onComplete) onComplete();
+}
+
+Routine KeUIUtils::CoPlayAnimation(Handle<Animator> animator, int index, std::function<void()> onComplete) {
+  if (!animator) co_return KeDebug::LogWarning(Format("Animation is not found. Index={0}", index));
+  if (const ClipState* state = animator->StateAt(index)) {
+    animator->SetDefaultClip(state->Name());
+    co_await CoPlayAnimation(animator, state->Name());
+  }
+  if (onComplete) onComplete();
+}
+
+ClipState* KeUIUtils::GetAnimationState(Handle<Animator> animator, int index) {
+  return animator ? animator->StateAt(index) : nullptr;
+}
+
+void KeUIUtils::SetRaycast(Handle<Node> node, bool enable) {
+  for (const Handle<Graphic> graphic : node->GetAllInChildren<Graphic>()) graphic->raycastTarget = enable;
+}
+
+void KeUIUtils::SetCanvasSortOrder(Handle<Node> node, int order) {
+  if (node) node->GetOrAdd<Canvas>()->SetSortingOrder(order);
+}
+
+void KeUIUtils::CharSortingOrder(Handle<Node> character) {
+  // TODO(KeCharSortingOrder): when the node has one, let it follow its canvas. Until then figures draw in tree order.
+}
+
+std::string KeUIUtils::GetPrefabNameOfClone(Handle<Node> clone) { return Replace(clone->Name(), "(Clone)", ""); }
+
+}  // namespace kest

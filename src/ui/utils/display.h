@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/async/routine.h"
+#include "engine/scene/node.h"
+
+namespace kest {
+
+class Animator;
+struct ClipState;
+
+namespace KeUIUtils {
+
+// Plays a clip and waits its length. Without that clip `onComplete` runs at once; without an animator, never.
+Routine CoPlayAnimation(Handle<Animator> animator, std::string clipName, std::function<void()> onComplete = {});
+// The same by position, and the clip becomes the default one.
+Routine CoPlayAnimation(Handle<Animator> animator, int index, std::function<void()> onComplete = {});
+// Null when there is none.
+ClipState* GetAnimationState(Handle<Animator> animator, int index);
+
+// For the graphics of the node and its active descendants.
+void SetRaycast(Handle<Node> node, bool enable);
+void SetCanvasSortOrder(Handle<Node> node, int order);
+void CharSortingOrder(Handle<Node> character);
+std::string GetPrefabNameOfClone(Handle<Node> clone);
+
+}  // namespace KeUIUtils
+}  // namespace kest

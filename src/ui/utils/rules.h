@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "data/fwd.h"
+#include "data/rules.h"
+#include "engine/base/list.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+enum class EVIPType {
+  BOSS_BTL_SKIP = 1,
+  PVP_BTL_SKIP = 3,
+  ALBA_MULTI = 4,
+  FAST_BTL_TOKEN = 6,
+  BOSS_BTL_TOKEN = 7,
+  VIP_SHOP_OPEN_SLOT = 9,
+  VIP_SHOP_OPEN_EXP = 11,
+  DAY_DUNGEON_SKIP = 12,
+  GUILD_RAID_SKIP = 13,
+};
+
+// Small rules that several screens share. Those that the player's data needs too are in data/rules.h.
+namespace KeUIUtils {
+
+// In years.
+int ReqCharAge(AgeType age);
+inline AgeType GetAgeTypeByLevel(int level) { return CalcAgeType(level); }
+
+// The lowest VIP level with the benefit; one past the highest when none has it, and 0 for the daily tickets.
+int ReqVipUserBuffCheckLv(EVIPType type);
+// A level's extra daily tickets.
+int GetVipBuffValueByUserLv(int vipLv, EVIPType type);
+
+bool IsEquipSlot(const Ref<KeTableItemEquTypeData>& type, EquipSlotType slot);
+bool IsEquipJob(const Ref<KeTableCharacterData>& character, const Ref<KeTableItemEquTypeData>& type);
+
+// The battle point, raised or lowered by how the character's attribute fares against the enemy's.
+std::int64_t AttributeBattlePoint(int enemyAttrType, const Ref<KeCharData>& character);
+// Those in the most parties first, then as SortBattlePoint.
+void SortPartySet(List<Ref<KeCharData>>& characters);
+// Negative when `x` comes first: the higher battle point, then the higher id.
+int SortBattlePoint(const Ref<KeCharData>& x, const Ref<KeCharData>& y);
+
+bool IsLockCharMain(const Ref<KeTablePortraitData>& portrait);
+// For the main character's present age. A blank row for an unknown character, and null when no avatar fits.
+Ref<KeTableAvatarData> FindMainAvatarData(int charId, bool isDefault);
+
+}  // namespace KeUIUtils
+}  // namespace kest
