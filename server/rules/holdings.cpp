@@ -206,11 +206,13 @@ List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId) {
   return options;
 }
 
-void RequireEquipRoom(const Call& call, int count) {
+bool HasEquipRoom(const Call& call, int count) {
   const int slots = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id], KTResult::BadMetaData)->Slot;
   const auto inBag = std::ranges::count(call.account.equips, 0, [](const auto& equip) { return equip->equip_char_id; });
-  Require(inBag + count <= slots, KTResult::NeedEquipInvenSlot);
+  return inBag + count <= slots;
 }
+
+void RequireEquipRoom(const Call& call, int count) { Require(HasEquipRoom(call, count), KTResult::NeedEquipInvenSlot); }
 
 List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal) {
   const Ref<GuildProto> guild = call.account.guild;

@@ -31,6 +31,7 @@ void RemoveEquip(Call& call, std::string_view idx);
 List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId);
 // Grants never look at the bag's size: a handler that should, calls this first.
 void RequireEquipRoom(const Call& call, int count = 1);
+bool HasEquipRoom(const Call& call, int count = 1);
 
 // By signed amounts. Without a guild a gain comes to nothing, and a cost is refused.
 List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal = 0);
