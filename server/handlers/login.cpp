@@ -2,7 +2,6 @@
 
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
-#include "protocol/core/tutorial.h"
 #include "protocol/shop_event/attendance.h"
 #include "server/handler.h"
 
@@ -53,8 +52,6 @@ KEST_HANDLE(HomeInfoReq) {
   const auto isWaiting = [&](const Ref<MailProto>& mail) { return mail->expire_at > call.now; };
   res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
 }
-
-KEST_HANDLE(TutorialListReq) { res.tutorial_list = {Share(TutorialProto{call.account.tutorial_group_id})}; }
 
 KEST_HANDLE(StoryModeInfoReq) {
   res.story_mode_list = call.account.story_mode_list;

@@ -36,6 +36,7 @@ namespace {
 using namespace KeDefine;
 
 constexpr int kTextNeedsVipLevel = 2002276;
+constexpr int kTextNotInThisBuild = 9004101;
 constexpr int kFirstBossRetryGroup = 2;
 
 KeDataManager& Data() { return KeDataManager::Instance(); }
@@ -51,12 +52,11 @@ void CloseIfOpen() {
   if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
 }
 
-// A screen that this build lacks leaves the player where they are.
 bool Exists(std::string_view path) { return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr; }
 
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
                         Handle<KeUIWindow> parent = nullptr) {
-  return Exists(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
+  return KeUIUtils::RequireScreen(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
 }
 
 void GoTo(EGameState state, const KeGameStateData& data = {}) {
@@ -66,7 +66,7 @@ void GoTo(EGameState state, const KeGameStateData& data = {}) {
 // Opens the screen in that state, above the state's window `Base` when one is named.
 template <class Base = void>
 Handle<KeUIWindow> GoToScreen(EGameState state, std::string_view path) {
-  if (!Exists(path)) return nullptr;
+  if (!KeUIUtils::RequireScreen(path)) return nullptr;
   GoTo(state);
   if constexpr (std::is_void_v<Base>) {
     return Open(path);
@@ -138,6 +138,12 @@ void PresentCharacter(std::string_view path, EUIOpenType layer, EUIWindowOption 
 }
 
 }  // namespace
+
+bool KeUIUtils::RequireScreen(std::string_view path) {
+  if (Exists(path)) return true;
+  DrawLineMsg(GetString(kTextNotInThisBuild));
+  return false;
+}
 
 bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
   using enum ShortCutType;

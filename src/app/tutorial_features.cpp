@@ -1,13 +1,13 @@
 #include "ui/tutorial/tutorial_features.h"
 
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/window/window.h"
 
 namespace kest {
 
-// TODO(KeTutorialManager): its CheckTutorialStep, UpdateTutorialPosition and IsBtnLock.
-void KeUIFeatures::CheckTutorialStep() {}
-void KeUIFeatures::UpdateTutorialPosition() {}
-bool KeUIFeatures::TakeTutorialButtonLock() { return true; }
+void KeUIFeatures::CheckTutorialStep() { KeTutorialManager::Instance().CheckTutorialStep(); }
+void KeUIFeatures::UpdateTutorialPosition() { KeTutorialManager::Instance().UpdateTutorialPosition(); }
+bool KeUIFeatures::TakeTutorialButtonLock() { return !std::exchange(KeTutorialManager::Instance().IsBtnLock, true); }
 
 // TODO(KeUIStoryMain): open "StoryMode/Story_Main" on the Tutorial layer, set up for this tutorial story.
 Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return nullptr; }

@@ -8,17 +8,17 @@
 #include "title/contents_open_manager.h"
 #include "title/login_popup.h"
 #include "title/platform/gamepot_manager.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 
-// TODO(KeTutorialManager): ask the tutorial in these four.
-bool KeUIFeatures::IsTutorialPlaying() { return false; }
-bool KeUIFeatures::TutorialAllowsWindow(Handle<KeUIWindow> window) { return true; }
-void KeUIFeatures::OpenTutorial(Handle<KeUIWindow> window) {}
-void KeUIFeatures::SetTutorialVisibility(bool visible) {}
+bool KeUIFeatures::IsTutorialPlaying() { return KeTutorialManager::Instance().IsPlaying(); }
+bool KeUIFeatures::TutorialAllowsWindow(Handle<KeUIWindow>) { return !KeTutorialManager::Instance().CheckWindowLock(); }
+void KeUIFeatures::OpenTutorial(Handle<KeUIWindow> window) { KeTutorialManager::Instance().OpenTutorial(window); }
+void KeUIFeatures::SetTutorialVisibility(bool visible) { KeTutorialManager::Instance().SetVisibility(visible); }
 
 void KeUIFeatures::CheckContentsOpen(Handle<Node> root) { KeContentsOpenManager::Instance().CheckContentsOpen(root); }
 

@@ -33,6 +33,7 @@
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "title/title_main.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/game_observer.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
@@ -305,7 +306,7 @@ Task<> KeTitleProcess::LoginAsync() {
 
   KeGameLifecycleManager::Instance().OnLogin();
   breadcrumbs.Drop(BreadcrumbKey::UserIdx, res->user_info->user_idx);
-  // TODO(KeTutorialManager): start TutorialListAsync.
+  KeTutorialManager::Instance().TutorialListAsync();
   KTChannelSocket::Instance().ConnStart(res->noti_server_ip, res->noti_server_port);
   co_await LoadMainScene();
 }

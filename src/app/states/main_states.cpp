@@ -5,7 +5,9 @@
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -37,15 +39,14 @@ void KeGameStateManager::AddMainStates() {
   m_States[EGameState::Quest] = std::make_unique<KeGameStateQuest>();
 }
 
-// TODO(KeTutorialManager): return CheckStateLock().
-bool KeGameStateManager::IsLockedByTutorial() { return false; }
+bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
 
 // TODO(KeUIFooterMenu): call ButtonSelected on the footer, if there is one.
 void KeGameStateManager::SelectFooterTab() {}
 
 void KeGameStateLoad::DoStart(const KeGameStateData&) { KeGameStateManager::Instance().StartRoutine(LoadMainScene()); }
 
-bool KeGameStateTab::CanEnter() const { return m_uiBaseWindow || HasTemplate(m_path); }
+bool KeGameStateTab::CanEnter() const { return m_uiBaseWindow || KeUIUtils::RequireScreen(m_path); }
 
 void KeGameStateTab::DoStart(const KeGameStateData&) {
   if (m_uiBaseWindow) return m_uiBaseWindow->Open();

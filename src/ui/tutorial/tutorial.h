@@ -29,6 +29,7 @@ class KeUITutorial : public KeAssetUI {
   // The step shows once this node's animator has played.
   void SetAniWin(Handle<Node> animated) { m_AniWin = animated; }
   void UpdatePosition();
+  void HideBackground() const { SetActiveIfAny(m_goBg, false); }
   bool IsStepCompleted() const { return isStepCompleted; }
 
   void OnBtn_Click();
