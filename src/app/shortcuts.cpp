@@ -239,7 +239,8 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
   // TODO(KeUIHome): with an offer, its SetTriggerShop.
   // TODO(KeUIPopupShopTrigger): SetShopTriggerItem with the offer.
-  const auto popup = Data().ShopTrigger->GetTriggerPopupInfo() ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
+  const bool hasOffer = Exists(UI_SHOP_TRIGGER) && Data().ShopTrigger->GetTriggerPopupInfo();
+  const auto popup = hasOffer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
   if (popup) return popup->SetCloseAction(std::move(action));
   if (action) action();
 }

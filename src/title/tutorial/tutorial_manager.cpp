@@ -9,6 +9,7 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
+#include "engine/text/format.h"
 #include "home/chat/chat_manager.h"
 #include "net/api_server.h"
 #include "protocol/core/tutorial.h"
