@@ -2,6 +2,7 @@
 
 #include "app/push_handlers.h"
 #include "core/config/config.h"
+#include "engine/io/files.h"
 #include "engine/resources/content.h"
 #include "engine/scene/scenes.h"
 #include "engine/templates/template.h"
@@ -20,8 +21,9 @@ void ApplySetting(std::string_view setting) {
 
 }  // namespace
 
-Disposable BootGame(std::span<const std::string> settings) {
+Disposable BootGame(std::span<const std::string> settings, const std::filesystem::path& config) {
   const Disposable assets = Content::MountApp();
+  if (!config.empty()) KeConfigManager::Current().Read(ReadTextFile(config));
   for (const std::string& setting : settings) ApplySetting(setting);
   SetTextLookup([](int id) { return GetString(id); });
   RegisterPushHandlers();

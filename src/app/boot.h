@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -9,6 +10,6 @@ namespace kest {
 
 // Starts the game: its first scene loads with the next frame. Each setting is "Key=Value"; a bad one throws.
 // The result keeps the application's own assets mounted.
-Disposable BootGame(std::span<const std::string> settings);
+Disposable BootGame(std::span<const std::string> settings, const std::filesystem::path& config = {});
 
 }  // namespace kest

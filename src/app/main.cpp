@@ -12,14 +12,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kest [--data DIR] [--set Key=Value]... [--show TEMPLATE]\n"
-    "  --data  where to keep the player's files\n"
-    "  --set   overrides a build setting\n"
-    "  --show  shows one template as authored, in place of the game\n";
+    "usage: kest [--data DIR] [--config FILE] [--set Key=Value]... [--show TEMPLATE]\n"
+    "  --data    where to keep the player's files\n"
+    "  --config  takes the build settings that FILE names, as in resources/settings.json\n"
+    "  --set     overrides one build setting\n"
+    "  --show    shows one template as authored, in place of the game\n";
 constexpr int kBadUsage = 2;
 
 struct Options {
   std::vector<std::string> settings;
+  std::filesystem::path config;
   std::string shown;
 };
 
@@ -29,6 +31,8 @@ std::optional<Options> ReadOptions(std::span<char*> arguments) {
     const std::string_view name = arguments[0];
     if (name == "--data") {
       kest::SetDataFolder(arguments[1]);
+    } else if (name == "--config") {
+      options.config = arguments[1];
     } else if (name == "--set") {
       options.settings.emplace_back(arguments[1]);
     } else if (name == "--show") {
@@ -48,7 +52,7 @@ void Play(const Options& options) {
   untilExit.Add(Disposable(&MainLoop::Shutdown));
   if (Mixer::OpenDevice()) untilExit.Add(Disposable(&Mixer::CloseDevice));
   if (options.shown.empty()) {
-    BootGame(options.settings);
+    BootGame(options.settings, options.config);
   } else {
     Preview::MountContent();
     Preview::Show(options.shown, Preview::CreateStage());
