@@ -1,5 +1,6 @@
 #include "ui/tutorial/tutorial_features.h"
 
+#include "items/icons/icon_sub_char.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/window/window.h"
 
@@ -15,7 +16,9 @@ Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return nullptr
 // TODO(KeUIGachaMain): whether the open window is still loading.
 bool KeUIFeatures::IsGachaLoading() { return false; }
 
-// TODO(KeUISIconSubChar): the character id of the icon on this node.
-std::optional<int> KeUIFeatures::CharacterOfIcon(Handle<Node> node) { return std::nullopt; }
+std::optional<int> KeUIFeatures::CharacterOfIcon(Handle<Node> node) {
+  const auto icon = node->Get<KeUISIconSubChar>();
+  return icon ? std::optional(icon->m_iCharId) : std::nullopt;
+}
 
 }  // namespace kest

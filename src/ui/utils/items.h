@@ -35,7 +35,6 @@ constexpr bool HasFlag(Flags flags, Flags flag) {
 
 // What the root component of an "IconItem/..." template offers to those who know only a reward's kind. The sub info is
 // the name and count below the picture.
-// TODO(KeUIIconItem): derive from this.
 class KeItemIconView {
  public:
   virtual ~KeItemIconView() = default;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "assets/asset.h"
+#include "engine/animation/curve.h"
+
+namespace kest {
+
+class Text;
+
+// A character's speech bubble. Its tail is at its origin, and it grows upwards with its text.
+class KeUITooltip_Interaction : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  // Fades in while the text is typed, and has faded out and hidden itself after `fTime` seconds.
+  void StartTalk(int iTalk, float fTime);
+  // Shows the text at once, and for good.
+  void SetTalk(int iTalk);
+
+ private:
+  Routine Talk(float seconds);
+  Routine Type();
+
+  Handle<Text> m_txTalk;
+  Curve m_FadeInCurve;
+  Curve m_FadeOutCurve = Curve::Parse("1 0");
+  float m_fFadeTime = 0.5f;
+  // Letters to the second; 0 shows them all at once.
+  float m_Typewriter = 0;
+};
+
+}  // namespace kest
