@@ -26,7 +26,10 @@ class Hooks {
   using Proceed = std::function<Answer()>;
   using Hook = std::function<Answer(const Proceed& proceed)>;
 
+  // A null hook holds the requests.
   Disposable Add(std::string_view request, Hook hook);
+  Disposable Fail(std::string_view request, KTResult result, int times = 1);
+  int Count(std::string_view request) const { return SeenOf(request).count; }
 
   // The next `times` requests get that result, and never reach their handler.
   template <records::Request T>
@@ -58,7 +61,7 @@ class Hooks {
   // How many have arrived, and the last of them or null.
   template <records::Request T>
   int Count() const {
-    return SeenOf(T::kName).count;
+    return Count(T::kName);
   }
   template <records::Request T>
   Ref<T> Last() const {
@@ -83,7 +86,6 @@ class Hooks {
     std::string body = "null";
   };
 
-  Disposable Fail(std::string_view request, KTResult result, int times);
   Seen SeenOf(std::string_view request) const;
 
   mutable std::mutex mutex_;
