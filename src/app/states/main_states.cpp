@@ -21,7 +21,7 @@ Routine LoadMainScene() {
   co_await NextFrame();
   // TODO(KeUIFooterMenu): drop this condition.
   if (HasTemplate("Common/Com_Header") && HasTemplate("Common/Com_Footer")) KeUIManager::Instance().OpenMainMenu();
-  // TODO(KeUIBattle): drop this condition.
+  // TODO(KeUIMainBattle): drop this condition.
   if (HasTemplate(KeDefine::BATTLE_MAIN_UI_PATH)) KeUIManager::Instance().CreateMainBattleAsync();
   KeGameStateManager::Instance().ChangeState(EGameState::Home);
 }

@@ -92,7 +92,7 @@ void ParseField(std::string_view text, Ref<ParticleEffect>& value) {
 
 KEST_REGISTER(Particles, Graphic) {
   KEST_FIELD_AS("particles", particles_);
-  KEST_OPTIONAL_FIELDS(playOnEnable);
+  KEST_OPTIONAL_FIELDS(playOnEnable, delay);
   KEST_HANDLERS(Play, Stop);
 }
 
@@ -107,6 +107,7 @@ void Particles::OnEnable() {
 
 void Particles::Play() {
   Clear();
+  time_ = -delay;
   emitting_ = static_cast<bool>(particles_);
 }
 

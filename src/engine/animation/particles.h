@@ -70,7 +70,7 @@ void ParseField(std::string_view text, Ref<ParticleEffect>& value);
 // Plays an effect around its node's pivot, on scaled time. A particle's look follows from its age alone, so one that is
 // not drawn costs next to nothing. The graphic's colour tints them all.
 //
-// Fields: `particles`, the effect's asset path; `playOnEnable`.
+// Fields: `particles`, the effect's asset path; `playOnEnable`; `delay`.
 class Particles : public Graphic {
   KEST_COMPONENT;
 
@@ -78,7 +78,7 @@ class Particles : public Graphic {
   Particles() { raycastTarget = false; }
 
   void SetEffect(Ref<ParticleEffect> particles);
-  float Duration() const { return particles_ ? particles_->duration : 0; }
+  float Duration() const { return particles_ ? delay + particles_->duration : 0; }
 
   // Starts afresh.
   void Play();
@@ -89,6 +89,8 @@ class Particles : public Graphic {
   int Count() const { return static_cast<int>(living_.size()); }
 
   bool playOnEnable = true;
+  // Seconds from Play to the first particle.
+  float delay = 0;
 
  protected:
   void OnEnable() override;

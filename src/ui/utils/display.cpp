@@ -7,6 +7,7 @@
 #include "engine/render/graphic.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "ui/widgets/char_sorting_order.h"
 
 namespace kest {
 
@@ -42,7 +43,7 @@ void KeUIUtils::SetCanvasSortOrder(Handle<Node> node, int order) {
 }
 
 void KeUIUtils::CharSortingOrder(Handle<Node> character) {
-  // TODO(KeCharSortingOrder): when the node has one, let it follow its canvas. Until then figures draw in tree order.
+  if (const auto sorting = character ? character->Get<KeCharSortingOrder>() : nullptr) sorting->SetSortingOrder();
 }
 
 std::string KeUIUtils::GetPrefabNameOfClone(Handle<Node> clone) { return Replace(clone->Name(), "(Clone)", ""); }
