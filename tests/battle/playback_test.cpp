@@ -80,7 +80,9 @@ Ref<BattleStartProto> Simulated(std::uint32_t seed) {
 
 class BattlePlayback : public test::WindowTest {
  protected:
-  BattlePlayback() { AddTemplate("UI/Sample_Battle", R"(<Use template="Battle/Battlefield" script="KeUISampleBattle"/>)"); }
+  BattlePlayback() {
+    AddTemplate("UI/Sample_Battle", R"(<Use template="Battle/Battlefield" script="KeUISampleBattle"/>)");
+  }
 
   void Open(Ref<BattleStartProto> record) {
     if (window) window->Close();
@@ -160,7 +162,8 @@ class SeededPlayback : public BattlePlayback, public testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(Battle, SeededPlayback, testing::Values(0, 6, 12));
 
 TEST_P(SeededPlayback, PlayingAndSkippingEndAsTheRecordDoes) {
-  const LogListener missingAssets([](LogLevel level, std::string_view line) { EXPECT_NE(level, LogLevel::Warning) << line; });
+  const LogListener missingAssets(
+      [](LogLevel level, std::string_view line) { EXPECT_NE(level, LogLevel::Warning) << line; });
   for (int seed = GetParam(); seed < GetParam() + 6; ++seed) {
     SCOPED_TRACE(seed);
     const Ref<BattleStartProto> record = Simulated(seed);
@@ -195,8 +198,12 @@ TEST_P(SeededPlayback, PlayingAndSkippingEndAsTheRecordDoes) {
 }
 
 TEST_F(BattlePlayback, AJumpKeepsItsTimes) {
-  *KeTableManager::Instance().SkillActiveShow()[4] = {.HitTime = {0.2f, 0.3f}, .IdleTime = 0.3f, .MoveTime = 0.4f,
-                                                      .ReturnTime = 0.4f, .LandingTime = 0.1f, .AtkEndTime = 1,
+  *KeTableManager::Instance().SkillActiveShow()[4] = {.HitTime = {0.2f, 0.3f},
+                                                      .IdleTime = 0.3f,
+                                                      .MoveTime = 0.4f,
+                                                      .ReturnTime = 0.4f,
+                                                      .LandingTime = 0.1f,
+                                                      .AtkEndTime = 1,
                                                       .HitEffectTime = 0.5f};
   const BattleTargetProto hit{.actor_type = Enemy2, .life_dmg = 100};
   Begin(OneTurn({Action(Ally1, kTwoSlashes, {{hit}, {hit}})}));
@@ -338,9 +345,10 @@ TEST_F(BattlePlayback, LoadingGoesOnAfterTheWindowWasHidden) {
 
 TEST_F(BattlePlayback, TheStrongestBuffShowsItsEffectAndThePopupsListThemAll) {
   constexpr int kUp = 1, kShield = 2, kStun = 7, kPassive = 9;
-  Begin(OneTurn({Action(Ally1, kSlash, {{{.actor_type = Ally3, .apply_buff_list = {kUp, kStun, kPassive, kShield, kUp}}}}),
-                 Action(Ally1, kSlash, {{{.actor_type = Ally3, .del_buf_list = {kShield, 4}}}}),
-                 Action(Ally1, kTwoSlashes, {})}));
+  Begin(OneTurn(
+      {Action(Ally1, kSlash, {{{.actor_type = Ally3, .apply_buff_list = {kUp, kStun, kPassive, kShield, kUp}}}}),
+       Action(Ally1, kSlash, {{{.actor_type = Ally3, .del_buf_list = {kShield, 4}}}}),
+       Action(Ally1, kTwoSlashes, {})}));
   Tap("OnBtnBuffInfo");
   const Handle<Node> popup = Wait("PopUp_BuffState_Info");
   const auto listed = [&] { return popup->GetAllInChildren<KeUISBuffIcon>().Count(); };

@@ -23,7 +23,8 @@ constexpr float kSideStepSeconds = 0.25f;
 constexpr float kClearMixSeconds = 0.1f;
 
 Curve LoadMoveCurve() {
-  const auto asset = KeAssetManager::Instance().GetInstantAsset(EAssetType::Battle, "Battle/Curve/Com_Move_01", nullptr);
+  const auto asset =
+      KeAssetManager::Instance().GetInstantAsset(EAssetType::Battle, "Battle/Curve/Com_Move_01", nullptr);
   if (!asset) return {};
   asset->Destroy();
   return asset->Get<KeAnimationCurve>()->m_AnimCureve;

@@ -7,9 +7,9 @@ namespace {
 
 using enum EBattleActorSDAni;
 
-constexpr std::string_view kNames[] = {"Idle_1",      "Idle_2",      "Idle_3",      "Move",        "Alba_In",
-                                       "Alba_Out",    "Alba_Bundle", "Idle_Battle", "Jump_Attack", "Jump_Return",
-                                       "Landing",     "Move_Battle", "Damage",      "Dead",        "Win",
+constexpr std::string_view kNames[] = {"Idle_1",      "Idle_2",       "Idle_3",      "Move",        "Alba_In",
+                                       "Alba_Out",    "Alba_Bundle",  "Idle_Battle", "Jump_Attack", "Jump_Return",
+                                       "Landing",     "Move_Battle",  "Damage",      "Dead",        "Win",
                                        "Skill_Basic", "Skill_Single", "Skill_Range", "Skill_Buff"};
 
 std::string NameOf(EBattleActorSDAni eAni) { return std::string(kNames[static_cast<int>(eAni)]); }

@@ -47,10 +47,13 @@ void PlayAnimation(Handle<Skeleton> skelAni, std::string_view stAni, float fAniT
 // At once.
 void SetSkelAnimation(Handle<Skeleton> skelAni, std::string_view stAni, bool bLoop, int trackIndex = 0);
 void SetSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, bool bLoop, int trackIndex = 0);
-void SetSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, JobType jobType, bool bLoop, int trackIndex = 0);
+void SetSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, JobType jobType, bool bLoop,
+                      int trackIndex = 0);
 // After what the track is playing.
-void AddSkelAnimation(Handle<Skeleton> skelAni, std::string_view stAni, bool bLoop, float delay = 0, int trackIndex = 0);
-void AddSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, bool bLoop, float delay = 0, int trackIndex = 0);
+void AddSkelAnimation(Handle<Skeleton> skelAni, std::string_view stAni, bool bLoop, float delay = 0,
+                      int trackIndex = 0);
+void AddSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, bool bLoop, float delay = 0,
+                      int trackIndex = 0);
 void AddSkelAnimation(Handle<Skeleton> skelAni, EBattleActorSDAni eAni, JobType jobType, bool bLoop, float delay = 0,
                       int trackIndex = 0);
 

@@ -1,13 +1,13 @@
 #include "battle/states/battle_state.h"
 
 #include "battle/battle_manager.h"
+#include "battle/field/battle_actor.h"
 #include "battle/window/battle_log.h"
 #include "battle/window/battle_popups.h"
 #include "battle/window/battle_window.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "protocol/battle_guild/hunt.h"
-#include "battle/field/battle_actor.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "ui/window/ui_manager.h"
@@ -53,7 +53,9 @@ void KeBattleStateLoad::Update(float fDeltaTime) {
 
 Routine KeBattleStateLoad::LoadBattle() {
   // A step that fails costs the battle a part of its field, not its end.
-  const auto step = [this](void (KeUIBattle::*load)()) { RunGuarded("KeBattleStateLoad", [&] { (Window().*load)(); }); };
+  const auto step = [this](void (KeUIBattle::*load)()) {
+    RunGuarded("KeBattleStateLoad", [&] { (Window().*load)(); });
+  };
   co_await NextFrame();
   step(&KeUIBattle::LoadBackground);
   if (m_BattleManager->EndIfUnplayable()) co_return;

@@ -161,7 +161,9 @@ void KeBattleStateInBattle::ScheduleHitsAndReturn(float attackTime) {
 
 void KeBattleStateInBattle::ActorActionCutIn() { CreateFxEtc(FxEtcType::ActorActionCutIn, ActorHud()->FxRoot()); }
 
-void KeBattleStateInBattle::ActorActionCutInSkill() { CreateFxEtc(FxEtcType::ActorActionCutInSkill, ActorHud()->FxRoot()); }
+void KeBattleStateInBattle::ActorActionCutInSkill() {
+  CreateFxEtc(FxEtcType::ActorActionCutInSkill, ActorHud()->FxRoot());
+}
 
 void KeBattleStateInBattle::ActorActionReady() {
   PlaySound(actionActor, true);
@@ -207,7 +209,8 @@ void KeBattleStateInBattle::AnnounceSkill() const {
 void KeBattleStateInBattle::BattleMove() {
   if (m_bAttackCutIn) SetActorSortOrder(false, true);
   actionActor->SetActAnimation(Jumps() ? Ani::MoveAttack : Ani::MoveBattle, "", false, false);
-  if (!Jumps()) return actionActor->SetMoveTo(actionActor->Ahead(rows.motion->Move == kMoveLongStep ? MiddleDist : MinDist));
+  if (!Jumps())
+    return actionActor->SetMoveTo(actionActor->Ahead(rows.motion->Move == kMoveLongStep ? MiddleDist : MinDist));
   CreateFxEtc(FxEtcType::BattleMove, actionActor->m_trSkelFxRoot);
   actionActor->SetMoveTo(FindActTargetPos());
 }
@@ -244,10 +247,13 @@ void KeBattleStateInBattle::ActionAttack() {
 }
 
 void KeBattleStateInBattle::ProjectileToTarget() {
-  const List<Target> targets = FightersOf(actionInfo->atk_list[m_iProjectile++]->target_list)
-                                   .Where([this](const Target& each) { return IsOpponent(each.info->actor_type); });
+  const List<Target> targets =
+      FightersOf(actionInfo->atk_list[m_iProjectile++]->target_list).Where([this](const Target& each) {
+        return IsOpponent(each.info->actor_type);
+      });
   const std::string_view muzzleName = rows.skill->ProjectilePosition;
-  const auto muzzle = muzzleName.empty() ? nullptr : KeTransformUtils::FindDeepChild(actionActor->GetNode(), muzzleName);
+  const auto muzzle =
+      muzzleName.empty() ? nullptr : KeTransformUtils::FindDeepChild(actionActor->GetNode(), muzzleName);
   const Vec2 from = muzzle ? muzzle->WorldPosition() : actionActor->Position() + kShotHeight;
   for (const Target& target : targets) {
     const Handle<Node> shot =
@@ -280,7 +286,8 @@ void KeBattleStateInBattle::SetAttrInfo() const {
   KeUIBattle& window = Window();
   for (const Target& target : FightersOf(TargetsOf(*actionInfo))) {
     if (!IsOpponent(target.info->actor_type)) continue;
-    const auto mark = window.Spawn<KeUISDamageAttr>(EAssetType::Battle, "Battle/Info/Ally_Attr", window.m_trDamageTextRoot);
+    const auto mark =
+        window.Spawn<KeUISDamageAttr>(EAssetType::Battle, "Battle/Info/Ally_Attr", window.m_trDamageTextRoot);
     if (mark) mark->SetDamage(target.actor->Position(), AttrValueAgainst(target.actor));
   }
 }
@@ -300,7 +307,8 @@ void KeBattleStateInBattle::SetActorSortOrder(bool cutIn, bool upperLayer) const
 void KeBattleStateInBattle::PlaySound(Handle<KeBattleActor> character, bool bSkill) const {
   const KeTableCharShowData& show = *character->CharShow();
   if (show.VoicePathPrefix.empty() || KeUIManager::Instance().CurrentWindow() != m_BattleManager->UIBattle()) return;
-  KeSoundManager::PlayTalkAsync(Format("{0}{1}", show.VoicePathPrefix, bSkill ? rows.show->AtkVoice : show.VoiceDead), true);
+  KeSoundManager::PlayTalkAsync(Format("{0}{1}", show.VoicePathPrefix, bSkill ? rows.show->AtkVoice : show.VoiceDead),
+                                true);
 }
 
 bool KeBattleStateInBattle::Jumps() const { return rows.motion->Move == kMoveJump; }
@@ -341,8 +349,8 @@ void KeBattleStateInBattle::CreateFxEtc(FxEtcType etcType, Handle<Node> trRoot) 
 }
 
 // It follows `trRoot`, unless the skill's motion says that it stays where it began.
-void KeBattleStateInBattle::CreateFxSkill(std::string_view stFx, Handle<Node> trRoot, Handle<Node> trFixRoot, bool bReverse,
-                         int targetOrder, float fxVolume) const {
+void KeBattleStateInBattle::CreateFxSkill(std::string_view stFx, Handle<Node> trRoot, Handle<Node> trFixRoot,
+                                          bool bReverse, int targetOrder, float fxVolume) const {
   const bool isFixed = rows.motion->TraceFix == kTraceFixed;
   const int order = targetOrder + (rows.motion->Layer == kLayerAbove ? 1 : -1);
   const Handle<Node> effect = CreateFx(stFx, isFixed ? trFixRoot : trRoot, bReverse && isFixed, order, fxVolume);
@@ -353,7 +361,8 @@ void KeBattleStateInBattle::CreateFxPad(std::string_view stFx, Handle<Node> trRo
   CreateFx(stFx, trRoot, actionActor->IsEnemy(), targetOrder - 1);
 }
 
-Handle<Node> KeBattleStateInBattle::CreateFx(std::string_view stFx, Handle<Node> trRoot, bool bReverse, int order, float fxVolume) const {
+Handle<Node> KeBattleStateInBattle::CreateFx(std::string_view stFx, Handle<Node> trRoot, bool bReverse, int order,
+                                             float fxVolume) const {
   const Handle<Node> effect = Window().Spawn(EAssetType::Effect, stFx, trRoot);
   if (!effect) return nullptr;
   if (const Handle<KeAssetFX> particles = effect->Get<KeAssetFX>()) particles->SetSortingOrder(order);

@@ -32,8 +32,8 @@ std::string DamageTextPath(const BattleTargetProto& hit, EDamageTextType type) {
   if (hit.atk_type == AtkType::AVOID) return "Battle/Info/Ally_Avoid";
   constexpr std::string_view kNames[] = {"DamageLife", "DamageMana", "HealLife", "HealMana"};
   const bool isDamage = type == EDamageTextType::HP || type == EDamageTextType::MP;
-  return Format("Battle/Info/Ally_{0}{1}{2}", kNames[static_cast<int>(type)], isDamage && hit.is_attk_atk ? "_Attr" : "",
-                hit.atk_type == AtkType::CRITICAL ? "_Cri" : "");
+  return Format("Battle/Info/Ally_{0}{1}{2}", kNames[static_cast<int>(type)],
+                isDamage && hit.is_attk_atk ? "_Attr" : "", hit.atk_type == AtkType::CRITICAL ? "_Cri" : "");
 }
 
 // A store review sees no death cut-ins.
@@ -112,7 +112,8 @@ void KeBattleStateInBattle::ShowDamageText(const Target& target, EDamageTextType
   }
 }
 
-void KeBattleStateInBattle::SpawnDamageText(std::string_view path, Handle<KeBattleActor> actor, std::int64_t iValue) const {
+void KeBattleStateInBattle::SpawnDamageText(std::string_view path, Handle<KeBattleActor> actor,
+                                            std::int64_t iValue) const {
   const Handle<Node> text = Window().Spawn(EAssetType::Battle, path, Window().m_trDamageTextRoot);
   if (!text) return;
   if (const auto rising = text->Get<KeUISDamageText>()) {

@@ -32,7 +32,8 @@ void KeUISBattleLog::Init() {
 }
 
 Handle<Text> KeUISBattleLog::AddTextLog(std::string_view text) {
-  const auto line = KeAssetManager::Instance().GetAsset<Text>(EAssetType::Battle, "Battle/Battle_Log_OneLine", m_trVerLayout);
+  const auto line =
+      KeAssetManager::Instance().GetAsset<Text>(EAssetType::Battle, "Battle/Battle_Log_OneLine", m_trVerLayout);
   line->SetText(text);
   m_listUIText.push_back(line);
   if (std::ssize(m_listUIText) >= KeDefine::BATTLE_LOG_MAX) RemoveOldest();

@@ -65,7 +65,8 @@ void KeUIBuffStateInfo::FillSide(EBattleTeam team) const {
     if (!actor) continue;
     const auto cell = Assets().GetAsset<KeUIBuffStateInfoCell>(EAssetType::UI, path, root);
     cell->Init(actor->CharId(), actor->AvatarId(), actor->Job(), actor->isDead());
-    cell->SetBuffList(buffs.Find([&](const BattleBuffInfo& info) { return info.ActorType == hud->ActorType(); }).BuffKeeps);
+    cell->SetBuffList(
+        buffs.Find([&](const BattleBuffInfo& info) { return info.ActorType == hud->ActorType(); }).BuffKeeps);
   }
 }
 
@@ -92,7 +93,9 @@ void KeUIBuffStateInfoCell::OnBtnSelect() {
 void KeUIBuffStateDetail::OnSetupView() {
   Assets().PutAssetChild(m_trBuffDetialRoot);
   for (const int buffId : BuffList) {
-    Assets().GetAsset<KeUIBuffStateDetailCell>(EAssetType::UI, "Battle/BuffStateInfoDetailCell", m_trBuffDetialRoot)->Init(buffId);
+    Assets()
+        .GetAsset<KeUIBuffStateDetailCell>(EAssetType::UI, "Battle/BuffStateInfoDetailCell", m_trBuffDetialRoot)
+        ->Init(buffId);
   }
 }
 
@@ -104,7 +107,8 @@ void KeUIBuffStateDetailCell::Init(int iBuffId) {
 }
 
 void KeUISBattleTooltipAttr::OnSetupView() {
-  m_txDesc->SetText(Format("{0} : <color=#FC5E74>{1}</color>", GetString(kTextAdvantage), GetString(kTextAdvantageEffect)));
+  m_txDesc->SetText(
+      Format("{0} : <color=#FC5E74>{1}</color>", GetString(kTextAdvantage), GetString(kTextAdvantageEffect)));
 }
 
 void KeUIBattleWait::SetWaitTime(float fTime) {

@@ -36,7 +36,9 @@ class KeUIBattle : public KeUIWindow {
   virtual void StartBattleTitleFx() {}
 
   // By slot.
-  List<Handle<KeBattleActor>>& Actors(EBattleTeam team) { return team == EBattleTeam::Ally ? m_AllyActors : m_EnemyActors; }
+  List<Handle<KeBattleActor>>& Actors(EBattleTeam team) {
+    return team == EBattleTeam::Ally ? m_AllyActors : m_EnemyActors;
+  }
   List<Handle<KeUISBattleActorInfo>>& Infos(EBattleTeam team) {
     return team == EBattleTeam::Ally ? m_uiAllyInfos : m_uiEnemyInfos;
   }

@@ -4,10 +4,10 @@
 #include "assets/asset_manager.h"
 #include "battle/field/battle_actor.h"
 #include "core/utils/transform_utils.h"
+#include "engine/render/image.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
-#include "engine/render/image.h"
 #include "ui/utils/images.h"
 
 namespace kest {
