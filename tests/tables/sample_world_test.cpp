@@ -135,7 +135,9 @@ TEST_F(SampleWorld, SkillsFitTheBattleTimeline) {
     ASSERT_EQ(skill->Atk.size(), show->HitTime.size());
     EXPECT_GE(show->MoveTime, 0.18f);
     EXPECT_THAT(show->HitTime, testing::Each(testing::Gt(show->ProjectileTime)));
-    EXPECT_LT(std::accumulate(show->HitTime.begin(), show->HitTime.end(), 0.1f), show->AtkEndTime);
+    // The way back waits for the flights too.
+    const float wayBack = show->AtkEndTime + show->ProjectileTime * show->HitTime.Count();
+    EXPECT_LT(std::accumulate(show->HitTime.begin(), show->HitTime.end(), 0.1f), wayBack);
     // The cut-in's own effect comes a second in.
     EXPECT_TRUE(!show->UseCutin || show->CutInTime > 1);
   }

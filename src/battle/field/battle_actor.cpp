@@ -39,6 +39,13 @@ const Curve& ComMoveCurve() {
 
 KEST_REGISTER(KeBattleActor, KeAssetActor) { KEST_FIELDS(m_skelAni, m_Renderer, m_trSkelFxRoot, m_trSkelShadowRoot); }
 
+void KeBattleActor::InitAsset(EAssetType type) {
+  KeAssetActor::InitAsset(type);
+  const Handle<Node> figure = m_skelAni->GetNode();
+  m_skelAni->GetMesh();
+  height = figure->LocalPosition().y + m_skelAni->MeshBounds().max.y * figure->Scale().y;
+}
+
 void KeBattleActor::InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int index) {
   m_iCharId = iCharId;
   m_iAvatarId = iAvatarId;

@@ -17,6 +17,7 @@ class KeBattleActor : public KeAssetActor {
   KEST_COMPONENT;
 
  public:
+  void InitAsset(EAssetType type) override;
   // Alive and idle, in the slot of that index, below whose HUD it already hangs.
   void InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int index);
   // Opaque and idle in its place, without the animations that buffs gave it.
@@ -31,6 +32,8 @@ class KeBattleActor : public KeAssetActor {
   int GetAttr() const;
   const Ref<KeTableCharShowData>& CharShow() const { return m_TableShow; }
   std::string CharName() const;
+  // From its origin to the top of its head or hat.
+  float Height() const { return height; }
   Handle<Skeleton> SkelAni() const { return m_skelAni; }
 
   // Plays `stAni` if the figure has it, else the animation of the kind.
@@ -101,6 +104,7 @@ class KeBattleActor : public KeAssetActor {
   int m_iJobId = 0;
   EBattleTeam m_eTeam = EBattleTeam::Ally;
   bool bDead = false;
+  float height = 0;
   int m_iDefaultSort = 0;
   int m_iCurrentSort = 0;
   std::optional<Move> move;

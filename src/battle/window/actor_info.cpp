@@ -4,6 +4,7 @@
 #include "battle/field/battle_actor.h"
 #include "battle/window/buff_icon.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/transform_utils.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/base/saturating.h"
@@ -21,11 +22,13 @@ namespace kest {
 namespace {
 
 constexpr int kAlwaysShown = -1;
+constexpr float kPanelAboveHead = 10;
 
 }  // namespace
 
 KEST_REGISTER(KeUISBattleActorInfo, Component) {
-  KEST_FIELDS(m_trActorRoot, m_trFxRoot, m_trInfoRoot, m_trBuffRoot, m_sliderHP, m_sliderMP, m_txHP, m_imgAttr);
+  KEST_FIELDS(m_trActorRoot, m_trFxRoot, m_trInfoRoot, m_trPanel, m_trBuffRoot, m_sliderHP, m_sliderMP, m_txHP,
+              m_imgAttr);
 }
 
 bool GlideBar(Slider& bar, float target) {
@@ -58,6 +61,7 @@ void KeUISBattleActorInfo::InitInfo(Handle<KeBattleActor> actor, std::int64_t iM
   if (!actor) return;
 
   pendingHide.Dispose();
+  KeTransformUtils::SetLocalY(m_trPanel, actor->Height() + kPanelAboveHead);
   const auto attr = KeTableManager::Instance().Attr()[actor->GetAttr()];
   m_imgAttr->SetActive(bool(attr));
   if (attr) KeUIUtils::SetTableIconImage(attr->IconSmall, m_imgAttr);

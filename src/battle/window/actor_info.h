@@ -69,6 +69,7 @@ class KeUISBattleActorInfo : public Component {
   Handle<Node> m_trActorRoot;
   Handle<Node> m_trFxRoot;
   Handle<Node> m_trInfoRoot;
+  Handle<Node> m_trPanel;
   Handle<Node> m_trBuffRoot;
   Handle<Slider> m_sliderHP;
   Handle<Slider> m_sliderMP;
