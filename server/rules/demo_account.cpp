@@ -134,12 +134,6 @@ void StartMissions(Call& call) {
                                  .daily_cnt_max = 5,
                                  .item_list = {Share(RwdItemProto{RwdType::DiaFree, 0, 100})}})};
   account.time_mission_list = {Share(TimeMissionProto{.meta_id = mission->Id, .total_cnt = 3})};
-
-  const int mailId = call.tables.Mail().Get(0)->Id;
-  SendMail(call, mailId);
-  SendMail(call, mailId,
-           {Share(RwdItemProto{RwdType::GoldFree, 0, 10'000}),
-            Share(RwdItemProto{RwdType::Material, call.constants.GachaFreeTicketMatId, 3})});
 }
 
 void VisitShops(Call& call) {

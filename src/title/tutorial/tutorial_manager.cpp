@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "core/config/config.h"
 #include "core/debug.h"
+#include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -11,6 +12,7 @@
 #include "engine/async/wait.h"
 #include "engine/text/format.h"
 #include "home/chat/chat_manager.h"
+#include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/core/tutorial.h"
 #include "tables/blackboard/blackboard.h"
@@ -170,9 +172,14 @@ Routine KeTutorialManager::WaitForBattleState() {
 }
 
 void KeTutorialManager::GetReward(const Ref<KeUserDataChangeset>& changes, std::function<void()> onClose) {
-  // TODO(KeUIGetReward): show the gains in "Common/Com_TutoRwd" on the Tutorial layer, and go on when it closes.
+  if (!changes || !changes->HasPlusDelta) return onClose();
+  const auto popup =
+      KeUIManager::Instance().Open<KeUIGetReward>(KeDefine::UI_TUTORIAL_REWARD_LIST, EUIOpenType::Tutorial);
+  if (!popup) return onClose();
+  popup->Init(changes->GenerateRwdItems(true));
+  // Unlike its close, this also comes when the window lock refuses the popup.
+  popup->OnUnloadAsObservable().Subscribe(this, std::move(onClose));
   KeUIManager::Instance().Refresh<KeUICharacter>();
-  onClose();
 }
 
 void KeTutorialManager::SetTutorialGrp() {

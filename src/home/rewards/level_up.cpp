@@ -1,0 +1,125 @@
+#include "home/rewards/level_up.h"
+
+#include "assets/asset_manager.h"
+#include "core/sound/sound_manager.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/random.h"
+#include "home/rewards/get_reward.h"
+#include "items/tooltips/tooltip_interaction.h"
+#include "protocol/core/change.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
+#include "ui/window/ui_features.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextNewLevel = 2000470;
+constexpr int kTextCheer = 2003250;
+constexpr double kSecondsToStats = 0.1;
+constexpr double kSecondsToRewards = 2;
+constexpr double kSecondsToTalk = 0.5;
+constexpr float kTalkSeconds = 5;
+constexpr float kTallestAgeScale = 0.9f;
+
+}  // namespace
+
+KEST_REGISTER(KeUILevelUp, KeUIWindow) { KEST_FIELDS(trCharRoot, m_txUpLv, m_goConfirmBtn, m_trItemRoot, m_UItooltip); }
+
+void KeUILevelUp::Init(int newLv, const List<Ref<LevelChangeBaseProto>>& levelChangeList,
+                       Ref<KeUserDataChangeset> levelChangeset, Ref<KeUserDataChangeset> ageChangeset) {
+  ApplyLevel();
+  newLevel = newLv;
+  m_LevelChangeProto = levelChangeList;
+  m_LevelReward = levelChangeset ? levelChangeset->GenerateRwdItems(true) : nullptr;
+  m_AgeRwdChangeset = ageChangeset;
+}
+
+void KeUILevelUp::OnStart() {
+  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+}
+
+void KeUILevelUp::OnSetupView() {
+  m_UItooltip->SetActive(false);
+  m_goConfirmBtn->SetActive(false);
+  KeAssetManager::Instance().PutAssetChild(m_trItemRoot);
+  KeDataManager::Instance().SetTimeScale(1);
+  m_txUpLv->SetText(GetString(kTextNewLevel, newLevel));
+  if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(false);
+  revealing.Renew();
+  Reveal(revealing.Token());
+  LoadCharacter();
+}
+
+void KeUILevelUp::LoadCharacter() {
+  KeAssetManager& assets = KeAssetManager::Instance();
+  if (goChar) assets.PutAsset(EAssetType::Character, std::exchange(goChar, nullptr));
+  const KeDataManager& data = KeDataManager::Instance();
+  const auto show = KeDataManager::GetCharShow(data.MainChar->CharId, data.MainChar->Job, data.User->AvatarId.Value());
+  if (!show) return;
+  goChar = assets.GetAsset(EAssetType::Character, data.IsIOSReview ? show->Illust_IOS : show->Illust, trCharRoot);
+  const float scale = data.User->AgeTypeVar == AgeType::AGE_18 ? kTallestAgeScale : 1;
+  trCharRoot->SetScale({scale, scale});
+
+  const auto& voices = KeTableManager::Instance().GameConstant()->CharLevelUpSound;
+  if (voices.empty()) return;
+  KeSoundManager::PlayTalkAsync(Format("{0}{1}", show->VoicePathPrefix, voices[Random::Range(0, voices.Count())]));
+}
+
+// A task, as a routine would end when another notice hides this one, and leave it without its button.
+Task<> KeUILevelUp::Reveal(CancellationToken token) {
+  token = CancellationToken::Linked(token, TokenUntilDestroyed(this));
+  co_await Delay(kSecondsToStats, token);
+  if (const Ref<CharParamProto> parameters = NewParameters()) {
+    KeUIUtils::DrawLineMsg_CharParameter(KeDataManager::Instance().MainChar->Parameters, parameters);
+  } else {
+    m_goConfirmBtn->SetActive(true);
+  }
+  ApplyLevel();
+
+  co_await Delay(kSecondsToRewards, token);
+  CreateRewardIcons(m_LevelReward, m_trItemRoot);
+  m_goConfirmBtn->SetActive(true);
+
+  co_await Delay(kSecondsToTalk, token);
+  m_UItooltip->StartTalk(kTextCheer, kTalkSeconds);
+}
+
+Ref<CharParamProto> KeUILevelUp::NewParameters() const {
+  Ref<CharProto> last;
+  for (const auto& change : m_LevelChangeProto) {
+    if (change && change->lv_change) last = change->lv_change->main_char_info;
+  }
+  return last ? last->char_param : nullptr;
+}
+
+void KeUILevelUp::ApplyLevel() {
+  KeDataManager& data = KeDataManager::Instance();
+  const auto changes = std::exchange(m_LevelChangeProto, {});
+  if (data.User && data.IsLevelUp(changes) != 0) data.UpdateLv(changes);
+}
+
+// Also reached when the notice is refused before it opens.
+void KeUILevelUp::OnUnload() { ApplyLevel(); }
+
+void KeUILevelUp::OnClosed() {
+  revealing.Cancel();
+  ApplyLevel();
+  KeDataManager& data = KeDataManager::Instance();
+  const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
+  // TODO(KeUIStoryModeGrowUp): open "StoryMode/StoryMode_GrowUp" as a popup and Init(OpenAge, m_AgeRwdChangeset).
+  if (level && level->OpenAge != 0 && m_AgeRwdChangeset) m_AgeRwdChangeset->DrawPlusDeltaMessages();
+  if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(true);
+  data.CheckNextMainStoryOpen();
+}
+
+}  // namespace kest

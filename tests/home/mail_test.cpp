@@ -1,0 +1,136 @@
+#include "protocol/shop_event/mail.h"
+
+#include "core/define/asset_paths.h"
+#include "data/user_data.h"
+#include "engine/widgets/list_view.h"
+#include "protocol/core/login.h"
+#include "server/handler.h"
+#include "support/game_test.h"
+#include "support/server_test.h"
+
+namespace kest {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsSupersetOf;
+using testing::Not;
+
+constexpr int kDelivery = 3;
+constexpr int kGuildNews = 10;
+
+Ref<RwdItemProto> Gold(std::int64_t count) { return Share(RwdItemProto{RwdType::GoldFree, 0, count}); }
+
+class Mail : public test::GameTest {
+ protected:
+  Mail() { Login(); }
+
+  void OpenMail() {
+    Ui().OpenBody(KeDefine::UI_MAIL_MAIN);
+    Wait("Mail_Cell_New");
+  }
+  void ReplaceMailbox(const std::function<void(server::Call&)>& send) {
+    Server().game.Edit([&](server::Call& call) {
+      call.account.mail_list.clear();
+      send(call);
+    });
+  }
+};
+
+TEST_F(Mail, ClaimedRewardsAreShownAndKept) {
+  const int diamonds = Data().User->DiaTotal.Value();
+  OpenMail();
+  Tap("OnBtnAllReward");
+  Wait("PopUp_Com_GetReward/Icon_Item_Diamond");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnAllRemoveMail");
+  Wait("trEmpty");
+  const int total = Data().User->DiaTotal.Value();
+  EXPECT_GT(total, diamonds);
+
+  Restart();
+  EXPECT_EQ(Data().User->DiaTotal.Value(), total);
+}
+
+TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
+  const int diamonds = Data().User->DiaTotal.Value();
+  OpenMail();
+  const Disposable held = Hooks().Hold<MailRewardReq>();
+  Tap("OnBtnAllReward");
+  Ui().Get("Mail_Main")->Close();
+  held.Dispose();
+
+  WaitForText("Diamonds");
+  EXPECT_GT(Data().User->DiaTotal.Value(), diamonds);
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
+  ReplaceMailbox([](server::Call& call) {
+    SendMail(call, kDelivery, {Gold(5'000'000'000), Gold(0), Gold(2), Gold(3), Gold(4)});
+    SendMail(call, kGuildNews)->msg_param_list = {"#2000413"};
+    SendMail(call, kGuildNews)->msg_param_list = {"No. #one"};
+    SendMail(call, kGuildNews)->meta_id = 999;
+  });
+  OpenMail();
+  EXPECT_THAT(Texts(), IsSupersetOf({"Gold\u00a0×5,000,000,000, and more", "Gold has joined your guild. Say hello!",
+                                     "No. #one has joined your guild. Say hello!"}));
+  Tap("OnBtnTabSystem");
+  Wait("trEmpty");
+
+  Tap("OnBtnTabGuild");
+  Tap("OnBtnAllReward");
+  Tap("OnBtnAllRemoveMail");
+  Wait("trEmpty");
+  EXPECT_EQ(Hooks().Count<MailRewardReq>(), 1);
+  EXPECT_EQ(Hooks().Last<MailRewardReq>()->mail_idx_list.Count(), 2);
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+TEST_F(Mail, AClaimKeepsTheScrollPosition) {
+  ReplaceMailbox([](server::Call& call) {
+    for (int i = 0; i < 30; ++i) SendMail(call, kDelivery, {Gold(100 + i)});
+  });
+  OpenMail();
+  const auto list = Visible("m_ScList")->Get<ListView>();
+  list->MoveTo(15);
+  Tap("Mail_Cell_New/Icon_Item_Gold");
+  Tap("PopUp_Com_GetReward/Ok");
+  EXPECT_EQ(list->Count(), 29);
+  EXPECT_TRUE(list->ShownItem(15));
+}
+
+TEST_F(Mail, AMailThatExpiresOnTheScreenIsRefused) {
+  ReplaceMailbox([](server::Call& call) { SendMail(call, kDelivery, {Gold(1)})->expire_at = call.now + 5; });
+  OpenMail();
+  EXPECT_THAT(Texts(), Not(Contains("Expired")));
+  WaitForText("Expired");
+  Tap("OnBtnReward");
+  WaitForText("This mail has expired.");
+  EXPECT_EQ(Hooks().Count<MailRewardReq>(), 0);
+}
+
+using MailServer = test::ServerTest;
+
+TEST_F(MailServer, ANewPlayerIsWelcomedAndPaidOnce) {
+  LogInNew();
+  const auto mails = Ok(MailInfoReq{})->mail_list;
+  ASSERT_EQ(mails.Count(), 1);
+  const std::string idx = mails[0]->mail_idx;
+  EXPECT_EQ(Send(MailRewardReq{{idx, idx}}).result, KTResult::BadParameter);
+  EXPECT_FALSE(Ok(MailRewardReq{{idx}})->change_list.empty());
+  EXPECT_EQ(Send(MailRewardReq{{idx}}).result, KTResult::BadParameter);
+}
+
+TEST_F(MailServer, AnExpiredMailPaysNothingAndTheAnswerStillCarriesTheVipLevel) {
+  const auto user = LogInDemo()->user_info;
+  const auto mail = Ok(MailInfoReq{})->mail_list[0];
+  PassSeconds(static_cast<double>(mail->expire_at - kStart + 1));
+  const auto res = Ok(MailRewardReq{{mail->mail_idx}});
+  EXPECT_TRUE(res->change_list.empty());
+  EXPECT_THAT((std::array{res->vip_lv, res->vip_exp}), ElementsAre(user->vip_lv, user->vip_exp));
+  EXPECT_TRUE(Ok(MailInfoReq{})->mail_list.empty());
+}
+
+}  // namespace
+}  // namespace kest

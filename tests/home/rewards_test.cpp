@@ -1,0 +1,100 @@
+#include "core/define/asset_paths.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/user_data.h"
+#include "engine/widgets/list_view.h"
+#include "home/rewards/get_reward.h"
+#include "home/rewards/level_up.h"
+#include "home/rewards/reward_preview.h"
+#include "protocol/core/change.h"
+#include "support/sample_login.h"
+#include "support/window_test.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/table_manager.h"
+
+namespace kest {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+
+class Rewards : public test::WindowTest {
+ protected:
+  static Ref<KeUserDataChangeset> Gains() {
+    const auto changes = KeUserDataChangeset::New();
+    changes->DiaFreeChanges.AddDelta(100);
+    changes->MaterialChanges = {{1, 3}, {1, 4}};
+    return changes;
+  }
+  Handle<KeUILevelUp> OpenLevelUp(int level) {
+    const auto stronger = test::SampleChar(1, 900);
+    stronger->char_param->atk = 50;
+    const auto change = Share(LevelChangeLvProto{.lv = level, .main_char_info = stronger, .avatar_id = 1});
+    const auto notice = Ui().OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP);
+    notice->Init(level, {Share(LevelChangeBaseProto{.lv_change = change})}, Gains());
+    return notice;
+  }
+
+  KeDataManager& data = test::LogIn();
+  const KeTableSet& tables = KeTableManager::Instance();
+};
+
+TEST_F(Rewards, ThePopupListsGainsInOrderAndIsEmptyWhenReused) {
+  const auto open = [] { return Ui().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST); };
+  const auto changes = Gains();
+  changes->VipExpChanges.AddDelta(500);
+  open()->Init(changes, false)->SetTitle("Spoils");
+  Wait("Ok");
+  EXPECT_THAT(Texts(), ElementsAre("Spoils", "500", "100", "7", "OK"));
+  Tap("Ok");
+
+  open()->Init({Share(RwdItemProto{RwdType::Unknown, 21, 1})}, 30, EIconActiveOptions::None);
+  Wait("Ok");
+  EXPECT_THAT(Texts(), ElementsAre("You received", "30", "OK"));
+  Tap("Ok");
+
+  open()->InitPreviewReward(83);
+  Wait("Ok");
+  EXPECT_THAT(Texts(), ElementsAre("You received", "300", "10,000", "OK"));
+}
+
+TEST_F(Rewards, PreviewsListAGroupAndAChance) {
+  const auto group = Share(*tables.RewardGroup().Get(0));
+  group->Rwd = {tables.RewardRnd().Get(0)->Id};
+  group->RwdFix = {83, 9999};
+  Ui().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW)->InitRwd(group, true);
+  EXPECT_EQ(Wait("m_RwdGrid")->Get<GridView>()->Count(),
+            tables.RewardRnd().Get(0)->Rwd.Count() + tables.RewardFix()[83]->Rwd.Count());
+
+  const auto equip = tables.RewardElement().Find([](auto row) { return row->Type == RwdType::Equip; });
+  KeUIUtils::CreateItemCell<KeUIPreRwdCell>(Stage(), KeUIPreRwdCell::kPath)->SetItemCell(equip->Id, 33.333f);
+  EXPECT_THAT(Texts(), Contains("33.33%"));
+}
+
+TEST_F(Rewards, TheLevelUpNoticeRevealsStepByStep) {
+  OpenLevelUp(11);
+  Wait("Level 11");
+  EXPECT_EQ(data.User->Lv.Value(), 10);
+  Step(1);
+  EXPECT_EQ(data.User->Lv.Value(), 11);
+  EXPECT_FALSE(Visible("Ok"));
+
+  Tap("Icon_Item_Diamond");
+  Wait("Tooltip_RwdItem");
+  Wait("m_txTalk");
+  Tap("Ok");
+  EXPECT_FALSE(Visible("Char_Levelup"));
+}
+
+TEST_F(Rewards, ALevelIsAppliedOnceWhenTheNoticeClosesEarly) {
+  const auto notice = OpenLevelUp(11);
+  Wait("Level 11");
+  notice->Close();
+  EXPECT_EQ(data.User->Lv.Value(), 11);
+
+  data.User->Lv.Set(12);
+  Step(3);
+  EXPECT_EQ(data.User->Lv.Value(), 12);
+}
+
+}  // namespace
+}  // namespace kest
