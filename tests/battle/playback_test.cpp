@@ -2,6 +2,7 @@
 #include "battle/field/field_parts.h"
 #include "battle/window/actor_info.h"
 #include "battle/window/battle_log.h"
+#include "battle/window/battle_popups.h"
 #include "battle/window/battle_window.h"
 #include "battle/window/buff_icon.h"
 #include "data/user_data.h"
@@ -410,6 +411,23 @@ TEST_F(BattlePlayback, TheLogKeepsItsLastLinesCountsDownAndResizes) {
   EXPECT_EQ(log->GetNode()->Size().y, 126);
   Tap("OnBtnBattleLog");
   EXPECT_EQ(log->GetNode()->Size().y, 970);
+}
+
+TEST_F(BattlePlayback, TheWaitingPopupCountsRealSecondsAndIgnoresTheBackKey) {
+  const auto open = [](float seconds) {
+    const auto popup = Ui().OpenPopup<KeUIBattleWait>("Battle/PopUp_Battle_Wait");
+    popup->SetWaitTime(seconds);
+    return popup;
+  };
+  Clock::SetTimeScale(2);
+  const Handle<KeUIBattleWait> popup = open(2.4f);
+  Wait("Please wait 2s");
+  Back();
+  EXPECT_THAT(When([&] { return !popup->IsOpened(); }) / 2, testing::DoubleNear(3, 0.2));
+
+  open(0);
+  Step(0.1);
+  EXPECT_FALSE(Ui().Get<KeUIBattleWait>());
 }
 
 }  // namespace

@@ -7,16 +7,12 @@
 #include "battle/window/buff_icon.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
-#include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "tables/catalogue/character_rows.h"
+#include "items/icons/icon_sub_char.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
-#include "ui/utils/images.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
@@ -70,11 +66,12 @@ void KeUIBuffStateInfo::FillSide(EBattleTeam team) const {
   }
 }
 
-// TODO(KeUISIconSubChar): take ICON_CHARSUB under m_trIconRoot in place of this face, with SetDeadIconActive.
 void KeUIBuffStateInfoCell::Init(int iCharId, int iAvatarId, int iJob, bool bDead) {
-  const Handle<Image> face = m_trIconRoot->Get<Image>();
-  KeUIUtils::SetTableIconImage(KeDataManager::GetCharShow(iCharId, iJob, iAvatarId)->Icon, face);
-  face->SetAlpha(bDead ? 0.3f : 1);
+  Assets().PutAssetChild(m_trIconRoot);
+  const auto icon = Assets().GetAsset<KeUISIconSubChar>(EAssetType::UI, KeDefine::ICON_CHARSUB, m_trIconRoot);
+  icon->SetIconSubChar(iCharId, iAvatarId, iJob);
+  icon->SetDeadIconActive(bDead);
+  icon->SetOnClick(Guarded([this] { OnBtnSelect(); }));
 }
 
 void KeUIBuffStateInfoCell::SetBuffList(List<int> buffList) {
