@@ -6,9 +6,11 @@
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "protocol/battle_guild/story.h"
 #include "protocol/catalog.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "server/battle/opening.h"
 #include "server/handler.h"
 #include "server/rules/new_account.h"
 
@@ -88,6 +90,7 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   Require(!session.isReplaced, KTResult::KTR_DUPLICATED_SESSION);
 
   if (request.As<ServerInfoReq>()) return ListServers(session.platformId);
+  if (request.As<OpeningTutorialBattleReq>()) return Share(OpeningTutorialBattleRes{OpeningBattle(tables_)});
   if (const auto registration = request.As<UserRegisterReq>()) {
     Register(session.platformId, *registration, false);
     return records::New<UserRegisterRes>();

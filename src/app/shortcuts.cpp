@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/states/start_values.h"
@@ -28,7 +29,6 @@ class KeUICharCollectionMain;
 class KeUICharStatTree;
 class KeUIGuildMain;
 class KeUIHome;
-class KeUIMainBattle;
 class KeUIQuest;
 
 namespace {
@@ -154,8 +154,10 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_Alba_Main: GoToScreen(Home, UI_ALBA_MAIN); break;
 
     case SC_Battle_Main: GoTo(Battle); break;
-    // TODO(KeUIBattleHuntMap): set its m_ECurrentView to WORLDMAP.
-    case SC_Battle_HuntList: GoToScreen<KeUIMainBattle>(Battle, UI_HUNTMAP_MAIN); break;
+    case SC_Battle_HuntList:
+      GoTo(Battle);
+      KeUIBattleHuntMap::Show(HUNTMAP_MODE::WORLDMAP);
+      break;
 
     case SC_Collection_Main: GoTo(Character); break;
     case SC_Character_Main: GoToCharacter(id); break;

@@ -1,0 +1,131 @@
+#include "battle/modes/boss_battle.h"
+
+#include "battle/modes/mode_steps.h"
+#include "battle/result/battle_result.h"
+#include "content/hunt/hunt_map.h"
+#include "content/hunt/hunt_progress.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/scene/bindings.h"
+#include "protocol/battle_guild/boss.h"
+#include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/table_manager.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/rules.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+
+class KeUIBossBattlePartySetting;
+class KeUIMainBattle;
+
+namespace {
+
+constexpr int kFastBattleUnlock = 150;
+constexpr int kTextFastBattleOpen = 2003048;
+
+// The turns begin when the window's title has played.
+class KeBossBattleStateReady : public KeBattleStateReady {
+  void StartBattle() override {
+    m_scheduler.Clear();
+    Window().SetBtnBattleSkip(true);
+    Window().StartBattleTitleFx();
+  }
+};
+
+class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
+  void ShowBattleResult() override {
+    const auto window = m_BattleManager->UIBattle().As<KeUIBossBattle>();
+    const Ref<BossBattleStartRes> res = window->BossRes;
+    const bool opensGround = Record().battle_result == BattleResult::WIN && IsChapterBossFirstClear(res->first_clear);
+    LogResult(Record().battle_result);
+    KeUIBattleResult::Show()
+        ->InitBoss(m_BattleManager, res, window->BossResultChanges)
+        ->SetCloseAction(window->Guarded([window, opensGround] { OnResultClose(window, opensGround); }));
+    SettleLevels(res->level_change_list, window->BossResultLvChanges, res->age_item_change_list);
+    if (res->first_clear) EndHuntBattle();
+  }
+
+  static bool IsChapterBossFirstClear(bool bFirstClear) {
+    const auto cleared = HuntProgress::ClearedStage();
+    return bFirstClear && cleared && cleared->Grp != HuntProgress::NextStage()->Grp;
+  }
+
+  // The hunt moves on to the new stage.
+  static void EndHuntBattle() {
+    const Handle<KeUIBattle> hunt(KeUIManager::Instance().Get<KeUIMainBattle>().Id());
+    if (!hunt || hunt->m_BattleManager->CurrentState() != EBattleState::InBattle) return;
+    hunt->m_BattleManager->ChangeState(EBattleState::BattleEnd, true);
+  }
+
+  static void OnResultClose(Handle<KeUIBossBattle> window, bool opensGround) {
+    window->Close();
+    KeUIUtils::ShowTriggerShop([opensGround] {
+      const Handle<KeUIWindow> setting(KeUIManager::Instance().Get<KeUIBossBattlePartySetting>().Id());
+      if (setting) setting->Close();
+      if (opensGround) KeUIBattleHuntMap::Show(HUNTMAP_MODE::FX_BOSS);
+    });
+    KeDataManager::Instance().CheckNextMainStoryOpen();
+  }
+};
+
+class KeBossBattleManager : public KeBattleManager {
+  void CreateStates() override { AddStates<KeBattleStateLoad, KeBossBattleStateReady, KeBossBattleStateBattleEnd>(); }
+};
+
+}  // namespace
+
+KEST_REGISTER(KeUIBossBattle, KeUIModeBattle) {
+  KEST_FIELDS(m_goFxTitle);
+  KEST_HANDLERS(BattleTitleFxFinish, OnBtnBossSkip);
+}
+
+void KeUIBossBattle::SetBossBattleResult(Ref<BossBattleStartRes> res, Ref<KeUserDataChangeset> changeset,
+                                         Ref<KeUserDataChangeset> changesetLv) {
+  BossRes = std::move(res);
+  BossResultChanges = std::move(changeset);
+  BossResultLvChanges = std::move(changesetLv);
+}
+
+void KeUIBossBattle::CreateBattleManager() { AddManager<KeBossBattleManager>(); }
+
+void KeUIBossBattle::OnBattleOpened() {
+  m_goFxTitle->SetActive(false);
+  KeUIModeBattle::OnBattleOpened();
+  ShowDoubleSpeedAlert();
+}
+
+void KeUIBossBattle::LoadBackground() {
+  const auto& tables = KeTableManager::Instance();
+  const auto stage = tables.Hunt()[m_BattleManager->BattleInfo()->meta_id];
+  if (stage) SetBackground(tables.HuntGroup()[stage->Grp]->BgBoss);
+}
+
+void KeUIBossBattle::UpdateStageInfo() {
+  const auto stage = KeTableManager::Instance().Hunt()[KeDataManager::Instance().m_iBossHuntId];
+  ShowStage(stage ? stage->Name : 0);
+}
+
+void KeUIBossBattle::ShowDoubleSpeedAlert() const {
+  const auto& data = KeDataManager::Instance();
+  const auto unlock = KeTableManager::Instance().ContentsOpen()[kFastBattleUnlock];
+  if (!unlock || data.m_iBossHuntId != unlock->Stage + 1 || data.User->CachedClearHuntId.Value() != unlock->Stage)
+    return;
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextFastBattleOpen), EMessageBox::Ok);
+}
+
+// A skip may have ended the battle while the title played.
+void KeUIBossBattle::BattleTitleFxFinish() {
+  m_goFxTitle->SetActive(false);
+  if (m_BattleManager->CurrentState() == EBattleState::Ready) m_BattleManager->ChangeState(EBattleState::InBattle);
+}
+
+void KeUIBossBattle::OnBtnBossSkip() {
+  if (!CheckSkipAllowed(EVIPType::BOSS_BTL_SKIP)) return;
+  m_goFxTitle->SetActive(false);
+  OnBtnBattleSkip();
+}
+
+}  // namespace kest

@@ -1,0 +1,49 @@
+#include "content/hunt/boss_start.h"
+
+#include "battle/modes/boss_battle.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/boss.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+// From the party setting, which closes; or from a window that stays, with the main character alone.
+Task<> FightAsync(Handle<KeUIWindow> sender, List<int> charIds, bool isPartySetting) {
+  auto& data = KeDataManager::Instance();
+  data.User->CachedClearHuntId.Set(data.User->ClearHuntId.Value());
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      sender, BossBattleStartReq{.try_hunt_id = data.m_iBossHuntId, .char_id_list = std::move(charIds)});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+
+  const auto levelChanges = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
+  const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
+  data.SetBossBattleResult(res);
+  if (isPartySetting) data.SetShopTriggerList(res->shop_trigger_change_list);
+  if (isPartySetting && !context.IsValid()) co_return;
+
+  const Handle<KeUIWindow> parent = sender ? sender->PrevWindow() : nullptr;
+  if (isPartySetting) sender->Close();
+  const auto battle =
+      KeUIManager::Instance().Open<KeUIBossBattle>("Battle/BossBattle_Main", EUIOpenType::BattleLayer2, parent);
+  battle->m_BattleManager->InitBattle(res->battle_start);
+  battle->SetBossBattleResult(res, changes, levelChanges);
+}
+
+}  // namespace
+
+void CheckBossParty(Handle<KeUIWindow> opener) {
+  const auto& data = KeDataManager::Instance();
+  if (data.SubChars.empty()) return void(FightAsync(opener, {data.MainChar->CharId}, false));
+  KeUIManager::Instance().OpenBody("Battle/BossBattle_PartySetting", opener);
+}
+
+Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, List<int> slots) {
+  return FightAsync(partySetting, slots.Where([](int charId) { return charId > 0; }), true);
+}
+
+}  // namespace kest

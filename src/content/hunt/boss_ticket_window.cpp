@@ -1,0 +1,56 @@
+#include "content/hunt/boss_ticket_window.h"
+
+#include "content/hunt/boss_ticket_refill.h"
+#include "core/utils/number_extensions.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextCountOfMax = 2000132;
+constexpr int kTextBossTickets = 2000388;
+constexpr int kTextRefillIn = 2001888;
+
+}  // namespace
+
+KEST_REGISTER(KeUIBossTicketWindow, KeUIWindow) {
+  KEST_FIELDS(m_txTicketCount, m_txRefreshTimer);
+  KEST_HANDLERS(OnClickAddBossTicket);
+}
+
+void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::Show(this); }
+
+int KeUIBossTicketWindow::DailyTickets() const {
+  return KeTableManager::Instance().GameConstant()->Boss_BasicChallenge;
+}
+
+void KeUIBossTicketWindow::OnSetupView() {
+  SubscribeUntilUnload(KeDataManager::Instance().User->BossTicket, [this](int count) {
+    m_txTicketCount->SetText(
+        GetString(kTextBossTickets, GetString(kTextCountOfMax, ToNumberString(count), DailyTickets())));
+  });
+  Refresh();
+}
+
+void KeUIBossTicketWindow::OnEnable() {
+  KeUIWindow::OnEnable();
+  StartRoutine(UpdateTimer());
+}
+
+Routine KeUIBossTicketWindow::UpdateTimer() {
+  while (true) {
+    const DateTime now = Now();
+    m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(now.AddDays(1).Date() - now)));
+    co_await Delay(1);
+  }
+}
+
+}  // namespace kest
