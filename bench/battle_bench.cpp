@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "allocations.h"
 #include "app/preview.h"
@@ -22,7 +22,13 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
 // Presenting is slow without a GPU, so the draw calls are counted in a sample of the frames.
-constexpr int kFramesPerSample = 10;
+constexpr int kFramesPerSample = 3;
+
+double ThreadSeconds() {
+  timespec time;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return time.tv_sec + time.tv_nsec / 1e9;
+}
 
 // The six rarest companions, with their cut-ins and skills on whole sides, against five creatures and a boss.
 Ref<BattleStartProto> BusyFight(const KeTableSet& tables) {
@@ -52,13 +58,13 @@ void SixAgainstSix(benchmark::State& state) {
   for (auto _ : state) {
     if (manager->CurrentState() == EBattleState::BattleEnd) manager->ChangeState(EBattleState::Load);
     const std::int64_t allocated = bench::Allocations();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     MainLoop::Tick(kFrameSeconds);
     display.GetPainter().Begin();
     PaintScene(display.GetPainter());
-    const std::chrono::duration<double> frame = std::chrono::steady_clock::now() - start;
+    const double frame = ThreadSeconds() - start;
     allocations += bench::Allocations() - allocated;
-    state.SetIterationTime(seconds.emplace_back(frame.count()));
+    state.SetIterationTime(seconds.emplace_back(frame));
 
     if (seconds.size() % kFramesPerSample != 0) continue;
     FrameStats() = {};
@@ -68,6 +74,7 @@ void SixAgainstSix(benchmark::State& state) {
 
   std::ranges::sort(seconds);
   state.counters["mostDrawCalls"] = mostDrawCalls;
+  state.counters["worstMs"] = 1000 * seconds.back();
   state.counters["p99ms"] = 1000 * seconds[seconds.size() * 99 / 100];
   state.counters["allocations"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
   MainLoop::Shutdown();

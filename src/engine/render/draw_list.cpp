@@ -11,6 +11,8 @@ namespace kest {
 namespace {
 
 constexpr float kLargeArea = kCanvasSize.x * kCanvasSize.y / 10;
+// A figure or a swarm of particles is many small pieces, which drawn apart could each take a draw call.
+constexpr std::size_t kMostLargeVertices = 40;
 
 enum class Role { None, Graphic, Canvas, Group, Mask };
 
@@ -173,7 +175,7 @@ void PaintScene(Painter& painter) {
     const Affine& toWorld = graphic.GetNode()->LocalToWorld();
     const Rect covered = BoxAround(toWorld, graphic.MeshBounds()).Intersection(item.clip.rect);
     if (covered.IsEmpty()) continue;
-    const bool isLarge = covered.Width() * covered.Height() > kLargeArea;
+    const bool isLarge = covered.Width() * covered.Height() > kLargeArea && mesh.vertices.size() <= kMostLargeVertices;
     const Color tint = graphic.tint.WithAlpha(graphic.tint.a * item.alpha);
     painter.Add(mesh, {toWorld, tint, item.clip, graphic.blend, graphic.effect, isLarge});
   }
