@@ -9,6 +9,7 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "home/chat/chat_manager.h"
+#include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "tables/catalogue/content_tables.h"
@@ -29,6 +30,10 @@ KeDataManager& Data() { return KeDataManager::Instance(); }
 bool WantsNotice(NotiType type) {
   const KeUserSetting& setting = *Data().UserSetting;
   return KeTableManager::Instance().IsLoaded() && !setting.GetIsNotiOff(NotiType::All) && !setting.GetIsNotiOff(type);
+}
+
+void TellLobby(NotiType type) {
+  if (const auto home = KeUIHome::Existing()) home->OnGuildNoti(type);
 }
 
 bool IsPartyRaidOpen() { return KeContentsOpenManager::CheckContentsOpen(EContentsOpen::PartyRaid); }
@@ -63,7 +68,7 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
   }
   // TODO(KeUILandWarMain): Refresh, when it is open.
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
-  // TODO(KeUIHome): SetLandWarNoti(true); with WantsNotice(LandWarAttack), SetActiveLandWarBadge.
+  TellLobby(NotiType::LandWarAttack);
 }
 
 void OnLandWarDefense(const LandWarDefenseNoti& noti) {
@@ -80,7 +85,7 @@ void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
   // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
-  // TODO(KeUIHome): SetGuildExploreNoti(true); with WantsNotice(ExploreOpen), SetActiveExploreBadge.
+  TellLobby(NotiType::ExploreOpen);
 }
 
 void OnExplorePlay(const ExplorePlayNoti& noti) {
@@ -96,7 +101,7 @@ void OnExplorePlay(const ExplorePlayNoti& noti) {
 
 void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {
   Data().GuildRaidEndAt = noti.end_at;
-  // TODO(KeUIHome): SetGuildRaidNoti(true); with WantsNotice(GuildRaidOpen), SetActiveGuildRaidBadge.
+  TellLobby(NotiType::GuildRaidOpen);
 }
 
 void OnNoticeNoti(const NoticeNoti& noti) {

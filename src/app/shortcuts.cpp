@@ -9,6 +9,7 @@
 #include "data/data_manager.h"
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
+#include "home/lobby/home.h"
 #include "protocol/core/enums.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
@@ -51,8 +52,6 @@ template <class T>
 void CloseIfOpen() {
   if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
 }
-
-bool Exists(std::string_view path) { return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr; }
 
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
                         Handle<KeUIWindow> parent = nullptr) {
@@ -139,8 +138,12 @@ void PresentCharacter(std::string_view path, EUIOpenType layer, EUIWindowOption 
 
 }  // namespace
 
+bool KeUIUtils::HasScreen(std::string_view path) {
+  return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr;
+}
+
 bool KeUIUtils::RequireScreen(std::string_view path) {
-  if (Exists(path)) return true;
+  if (KeUIUtils::HasScreen(path)) return true;
   DrawLineMsg(GetString(kTextNotInThisBuild));
   return false;
 }
@@ -239,9 +242,9 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
 }
 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
-  // TODO(KeUIHome): with an offer, its SetTriggerShop.
   // TODO(KeUIPopupShopTrigger): SetShopTriggerItem with the offer.
-  const bool hasOffer = Exists(UI_SHOP_TRIGGER) && Data().ShopTrigger->GetTriggerPopupInfo();
+  const bool hasOffer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) && Data().ShopTrigger->GetTriggerPopupInfo();
+  if (const auto home = KeUIHome::Existing(); home && hasOffer) home->SetTriggerShop();
   const auto popup = hasOffer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
   if (popup) return popup->SetCloseAction(std::move(action));
   if (action) action();

@@ -3,6 +3,7 @@
 #include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
+#include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
@@ -24,13 +25,17 @@ void KeUIFeatures::CheckContentsOpen(Handle<Node> root) { KeContentsOpenManager:
 
 bool KeUIFeatures::IsContentsOpen(EContentsOpen content) { return KeContentsOpenManager::CheckContentsOpen(content); }
 
-// TODO(KeUIFooterMenu): once it exists, set its character mark to IsNewEquip() and its inventory mark to
-// IsUnCompletedEquPiece().
-void KeUIUtils::UpdateNewEquip() {}
-void KeUIUtils::UpdateNewIconInventory() {}
+void KeUIUtils::UpdateNewEquip() {
+  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconChar(IsNewEquip());
+}
 
-// TODO(KeUIFooterMenu): update its new marks.
-void KeUIFeatures::UpdateFooterMarks() {}
+void KeUIUtils::UpdateNewIconInventory() {
+  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconInventory(IsUnCompletedEquPiece());
+}
+
+void KeUIFeatures::UpdateFooterMarks() {
+  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewMark();
+}
 
 void KeUIFeatures::NavigateBackWithoutWindow() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();

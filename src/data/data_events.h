@@ -24,9 +24,7 @@ struct KeDataEvents {
   // Only in builds with the Nerion platform.
   Subject<Role> RoleLoggedIn;
 
-  // TODO(KeUIFooterMenu): listen, and call KeUIUtils::UpdateNewEquip.
   Subject<> EquipUpdated;
-  // TODO(KeUIHome): call StartBlackMarektTimer while the lobby is open.
   Subject<> ShopVendorAdded;
   // Gives the new story's number within the main story.
   // TODO(KeUIStoryModeMain): unless a tutorial plays or KeUIPopupShopTrigger is open, ask in an OK/Cancel popup (title

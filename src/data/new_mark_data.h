@@ -17,7 +17,6 @@ class KeNewMarkData {
   ReactiveProperty<bool> NewStory;
   ReactiveProperty<bool> AchieveMission;
   ReactiveProperty<bool> Mail;
-  // TODO(KeUIFooterMenu): show the new-gacha badge while this is set.
   ReactiveProperty<bool> Gacha;
   ReactiveProperty<bool> StarterMission;
   ReactiveProperty<bool> TimeMission;

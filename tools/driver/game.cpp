@@ -5,12 +5,29 @@
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/scene/scenes.h"
+#include "home/lobby/home.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+namespace {
+
+// One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment.
+void SettleInLobby(Driver& driver, double deadline) {
+  constexpr int kClearSteps = 3;
+  for (int clear = 0; clear < kClearSteps && !KeUIFeatures::IsTutorialPlaying();) {
+    if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the lobby");
+    driver.Step(0.1);
+    const Handle<KeUIHome> home = KeUIHome::Existing();
+    const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
+    if (current && current->OpenType == EUIOpenType::PopUp) driver.Back();
+    clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
+  }
+}
+
+}  // namespace
 
 Disposable LaunchGame(const DriverOptions& options) {
   std::vector<std::string> settings = options.settings;
@@ -30,7 +47,7 @@ void LogIn(Driver& driver) {
     if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
     driver.Step(0.1);
   }
-  // TODO(KeUIHome): wait for the lobby, and dismiss its popups.
+  SettleInLobby(driver, deadline);
 }
 
 bool IsAskingToQuit() {

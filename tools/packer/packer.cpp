@@ -6,6 +6,7 @@
 #include "engine/io/files.h"
 #include "engine/json/value.h"
 #include "engine/resources/content.h"
+#include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "packer/art.h"
 #include "packer/atlas.h"
@@ -79,6 +80,16 @@ std::string Setting(const fs::path& resources, const std::string& key) {
   }
 }
 
+// These are served one by one, and are in no bundle.
+Assets TakeWebPictures(Assets& assets) {
+  Assets web;
+  for (auto each = assets.begin(); each != assets.end();) {
+    const auto asset = each++;
+    if (asset->first.starts_with("Web/")) web.insert(assets.extract(asset));
+  }
+  return web;
+}
+
 void Publish(const Assets& files, const fs::path& content) {
   for (const auto& [path, bytes] : files) {
     if (TryReadFile(content / path) != bytes) WriteFile(content / path, bytes);
@@ -108,8 +119,10 @@ void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
   Add(assets, sounds.Pack(cache));
   Add(assets, PackVideos(resources / "videos", art, sounds, cache));
 
+  Assets web = TakeWebPictures(assets);
   Assets files = LayOutBundles(SortIntoBundles(std::move(assets), resources / kRulesFile),
                                Setting(resources, "AssetBundleVersion"));
+  Add(files, std::move(web), Format("{0}/", Content::kServerFolder));
   SyncBundle sync = MakeSyncBundle(tables.served, Setting(resources, "TableZipPassword"));
   files[fs::path(Content::kServerFolder) / Content::kTableSyncInfo] = std::move(sync.info);
   files[fs::path(Content::kServerFolder) / Content::kTableSyncBundle] = std::move(sync.zip);

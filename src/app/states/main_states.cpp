@@ -1,10 +1,10 @@
 #include "app/states/main_states.h"
 
-#include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "home/bars/footer_menu.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
@@ -13,16 +13,11 @@
 namespace kest {
 namespace {
 
-bool HasTemplate(std::string_view path) {
-  return KeAssetManager::Instance().LoadAsset(EAssetType::UI, path) != nullptr;
-}
-
 Routine LoadMainScene() {
   co_await NextFrame();
-  // TODO(KeUIFooterMenu): drop this condition.
-  if (HasTemplate("Common/Com_Header") && HasTemplate("Common/Com_Footer")) KeUIManager::Instance().OpenMainMenu();
+  KeUIManager::Instance().OpenMainMenu();
   // TODO(KeUIMainBattle): drop this condition.
-  if (HasTemplate(KeDefine::BATTLE_MAIN_UI_PATH)) KeUIManager::Instance().CreateMainBattleAsync();
+  if (KeUIUtils::HasScreen(KeDefine::BATTLE_MAIN_UI_PATH)) KeUIManager::Instance().CreateMainBattleAsync();
   KeGameStateManager::Instance().ChangeState(EGameState::Home);
 }
 
@@ -41,8 +36,9 @@ void KeGameStateManager::AddMainStates() {
 
 bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
 
-// TODO(KeUIFooterMenu): call ButtonSelected on the footer, if there is one.
-void KeGameStateManager::SelectFooterTab() {}
+void KeGameStateManager::SelectFooterTab() {
+  if (const auto footer = KeUIFooterMenu::Existing()) footer->ButtonSelected();
+}
 
 void KeGameStateLoad::DoStart(const KeGameStateData&) { KeGameStateManager::Instance().StartRoutine(LoadMainScene()); }
 
@@ -65,12 +61,6 @@ void KeGameStateHome::DoStart(const KeGameStateData& data) {
   KeGameStateTab::DoStart(data);
   const Ref<NoticeProto> notice = KeDataManager::Instance().RealTimeNotice;
   if (isFirstEntry && notice) KeUIUtils::ShowRealTimeNotice(notice);
-}
-
-void KeGameStateHome::DoEnd() {
-  if (!m_uiBaseWindow) return;
-  // TODO(KeUIHome): DoHomeEnd first.
-  m_uiBaseWindow->Close();
 }
 
 KeGameStateBattle::KeGameStateBattle() : KeGameStateTab(KeDefine::BATTLE_MAIN_UI_PATH) {}

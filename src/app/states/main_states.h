@@ -31,7 +31,6 @@ class KeGameStateHome : public KeGameStateTab {
  public:
   KeGameStateHome();
   void DoStart(const KeGameStateData& data) override;
-  void DoEnd() override;
 };
 
 class KeGameStateBattle : public KeGameStateTab {

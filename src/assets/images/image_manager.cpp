@@ -1,11 +1,13 @@
 #include "assets/images/image_manager.h"
 
+#include "assets/bundles/asset_bundle_manager.h"
 #include "engine/async/wait.h"
 
 namespace kest {
 
 Task<Ref<Texture>> KeImageManager::Download(std::string url, bool ignoreMemoryCache,
                                             CancellationToken cancellationToken) {
+  if (url.starts_with('/')) url = KeAssetBundleManager::Instance().AssetUrl + url;
   const auto answer = MakeRef<std::optional<Ref<Texture>>>();
   const Disposable handler =
       downloader->Download(url, [answer](Ref<Texture> texture) { answer->emplace(texture); }, ignoreMemoryCache);

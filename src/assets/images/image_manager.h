@@ -9,6 +9,7 @@ namespace kest {
 // Pictures that are not in the bundles, such as banners, by URL.
 class KeImageManager : public KeSingletonManager<KeImageManager> {
  public:
+  // A URL that starts with a slash lies below the asset URL.
   // Null when the download fails, or the token is cancelled first.
   Task<Ref<Texture>> Download(std::string url, bool ignoreMemoryCache = false,
                               CancellationToken cancellationToken = {});

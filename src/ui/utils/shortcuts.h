@@ -11,6 +11,8 @@ namespace kest::KeUIUtils {
 
 // Whether this build has the screen. When it does not, a line message says so, and the caller stays where it is.
 bool RequireScreen(std::string_view path);
+// The same, without a word to the player.
+bool HasScreen(std::string_view path);
 
 // What `id` names depends on the type. False only when an event's shortcut finds no such event running.
 bool GoShortcut(ShortCutType type, int id = 0);

@@ -7,6 +7,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/toggle.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -27,6 +28,7 @@ void KeUIOpenWindow::Start() {
 void KeUIOpenWindow::OnOpenUI() {
   if (!m_bIsAction) return;
   if (m_stUIPath.empty()) return KeDebug::LogError("KeOpenUI Path is Null : " + Name());
+  if (!KeUIUtils::RequireScreen(m_stUIPath)) return;
   if (const Handle<KeUIWindow> window = KeUIManager::Instance().Open(m_stUIPath, m_EUIType)) {
     window->Options = m_bParentHide ? EUIWindowOption::ExclusiveInAllLayers : EUIWindowOption::None;
   }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "core/singleton_manager.h"
+#include "engine/base/ref.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+class Skeleton;
+
+// Brings the home character to life: idle talk, and a greeting for a tap. Its lines are the Interaction table's, and
+// it speaks only while the lobby is the current window.
+class KeCharInteractManager : public KeSingletonManager<KeCharInteractManager> {
+ public:
+  // Every so many taps get the impatient answer.
+  static constexpr int TOUCH_ANGRY = 3;
+
+  void SetSpineAni(Handle<Skeleton> spineAni, Ref<KeTableCharacterData> tableChar);
+  // Starts the idle sequence over, after a pause.
+  void PlayInteraction();
+  void StopInteraction();
+  void OnTouch();
+  void StartTalk(int iTalkID, float fDuration);
+
+  bool BelongToScene() const override { return true; }
+
+ private:
+  using Rows = List<Ref<KeTableInteractionData>>;
+
+  void SetInteractData();
+  Routine CoStartWait();
+  Routine CoPlayWait(Ref<KeTableInteractionData> waitData);
+  Routine CoPlayTouch(Ref<KeTableInteractionData> touchData);
+  // False when the figure has no such animation.
+  bool PlayOnce(const std::string& animation) const;
+
+  Handle<Skeleton> m_spineAni;
+  Ref<KeTableCharacterData> m_TableChar;
+  Handle<Node> m_goTooltip;
+  Rows m_listWait;
+  Rows m_listTouch;
+  Rows m_listTouchAngry;
+  int m_iTouchCount = 0;
+};
+
+}  // namespace kest

@@ -1,0 +1,25 @@
+#include "character/interaction/char_touch.h"
+
+#include "character/interaction/char_interact_manager.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
+#include "home/lobby/home.h"
+
+namespace kest {
+
+KEST_REGISTER(KeCharTouch, Component) {}
+
+void KeCharTouch::Start() {
+  const Handle<Button> button = Get<Button>();
+  if (!button) return;
+  button->onClick.Clear();
+  button->onClick.Subscribe(this, [] { OnBtnTouch(); });
+}
+
+void KeCharTouch::OnBtnTouch() {
+  // TODO(KeUICharTraining): while it is open, call its UseCharSubStarAsync(1) instead.
+  const Handle<KeUIHome> home = KeUIHome::Existing();
+  if (!home || !home->IsAlternateImageChosen()) KeCharInteractManager::Instance().OnTouch();
+}
+
+}  // namespace kest

@@ -1,0 +1,120 @@
+#include "home/bars/footer_menu.h"
+
+#include "core/define/asset_paths.h"
+#include "core/states/game_state_manager.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
+#include "data/items/equip_data.h"
+#include "data/new_mark_data.h"
+#include "data/user_data.h"
+#include "engine/animation/tween.h"
+#include "engine/async/wait.h"
+#include "engine/scene/bindings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/table_manager.h"
+#include "ui/utils/new_marks.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr float kSelectedScale = 1.2f;
+constexpr float kTabTweenSeconds = 0.25f;
+constexpr double kInvenEffectSeconds = 0.5;
+
+KeDataManager& Data() { return KeDataManager::Instance(); }
+KeGameStateManager& States() { return KeGameStateManager::Instance(); }
+
+}  // namespace
+
+KEST_REGISTER_RECORD(KeUISFooterMenu) { KEST_FIELDS(m_eState, m_goBtn, m_goSelected); }
+
+KEST_REGISTER(KeUIFooterMenu, KeUIMain) {
+  KEST_FIELDS(m_goNewChar, m_goNewGacha, m_goNewAcademy, m_goMenuCommandRoot, m_goInvenIcon, m_goFullInvenIcon,
+              m_goInvenEffect, m_goInvenNewIcon, m_UIFooterMenu, m_goNotiMark, m_goChatView);
+  KEST_HANDLERS(OnBtnHome, OnBtnBattle, OnBtnCharacter, OnBtnInven, OnBtnGacha, OnBtnAcademy, OnBtnShop);
+}
+
+Handle<KeUIFooterMenu> KeUIFooterMenu::Existing() {
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  return ui && Data().User ? ui->FooterMenu() : nullptr;
+}
+
+void KeUIFooterMenu::OnStart() {
+  KeUIMain::OnStart();
+  Data().NewMark->Gacha.Subscribe(this, [this](bool isNew) { m_goNewGacha->SetActive(isNew); });
+  Data().Events->EquipUpdated.Subscribe(this, [] { KeUIUtils::UpdateNewEquip(); });
+}
+
+void KeUIFooterMenu::SetVisibility(bool visible) {
+  KeUIMain::SetVisibility(visible);
+  if (!visible || !Data().User) return;
+  SetNewIcon();
+  ButtonSelected();
+}
+
+void KeUIFooterMenu::ButtonSelected() {
+  for (KeUISFooterMenu& tab : m_UIFooterMenu) {
+    const bool isCurrent = tab.m_eState == States().CurrentState();
+    const float scale = isCurrent ? kSelectedScale : 1;
+    tab.m_goSelected->SetActive(isCurrent);
+    Tweens::Cancel(std::exchange(tab.m_iTweenId, 0));
+    if (tab.m_goBtn->Scale().x == scale) continue;
+    tab.m_iTweenId = Tweens::Scale(tab.m_goBtn, {scale, scale}, kTabTweenSeconds).SetEase(Ease::InOutCubic).Id();
+  }
+}
+
+void KeUIFooterMenu::SetNewIcon() {
+  KeUIUtils::UpdateNewEquip();
+  UpdateFullInventory();
+  UpdateNewIconAcademy();
+  UpdateNewMark();
+}
+
+void KeUIFooterMenu::UpdateNewMark() {
+  const bool isBeginner =
+      Data().User->ClearHuntId.Value() <= KeTableManager::Instance().GameConstant()->TutoReq_BossNoti;
+  m_goNotiMark->SetActive(isBeginner && !KeUIFeatures::IsTutorialPlaying() &&
+                          States().CurrentState() != EGameState::Battle);
+}
+
+bool KeUIFooterMenu::IsFullInventory() {
+  const auto size = KeTableManager::Instance().InvenEquSlot()[Data().User->EquipSlotId];
+  return size &&
+         std::ranges::count_if(Data().Equip->Items, [](const auto& item) { return item->CharId == 0; }) >= size->Slot;
+}
+
+void KeUIFooterMenu::UpdateFullInventory() {
+  const bool isFull = IsFullInventory();
+  m_goFullInvenIcon->SetActive(isFull);
+  UpdateNewIconInventory(!isFull && KeUIUtils::IsUnCompletedEquPiece());
+}
+
+void KeUIFooterMenu::UpdateNewIconAcademy() { m_goNewAcademy->SetActive(KeUIUtils::IsNewAcademy()); }
+
+void KeUIFooterMenu::StartInvenEffect() {
+  m_goInvenEffect->SetActive(true);
+  CallAfter(this, kInvenEffectSeconds, [this] { m_goInvenEffect->SetActive(false); });
+}
+
+void KeUIFooterMenu::OnBtnHome() { States().ChangeState(EGameState::Home); }
+void KeUIFooterMenu::OnBtnBattle() { States().ChangeState(EGameState::Battle); }
+void KeUIFooterMenu::OnBtnCharacter() { States().ChangeState(EGameState::Character); }
+void KeUIFooterMenu::OnBtnInven() { States().ChangeState(EGameState::Inven); }
+void KeUIFooterMenu::OnBtnAcademy() { States().ChangeState(EGameState::Guild); }
+
+void KeUIFooterMenu::OnBtnGacha() {
+  if (!KeUIFeatures::IsTutorialPlaying()) return States().ChangeState(EGameState::Gacha);
+  States().ChangeState(EGameState::Gacha,
+                       {GachaType::GachaEvent, KeTableManager::Instance().GameConstant()->TutoGachaEventId});
+}
+
+void KeUIFooterMenu::OnBtnShop() {
+  // TODO(KeUIShopMain): Init with the tab GENERAL.
+  if (KeUIUtils::RequireScreen(KeDefine::UI_SHOP_MAIN)) KeUIManager::Instance().OpenBody(KeDefine::UI_SHOP_MAIN);
+}
+
+}  // namespace kest

@@ -1,0 +1,270 @@
+// The lobby's life cycle, its login popups and its buttons.
+
+#include "home/lobby/home.h"
+
+#include "assets/asset_manager.h"
+#include "character/interaction/char_interact_manager.h"
+#include "core/config/config.h"
+#include "core/define/asset_paths.h"
+#include "core/game_lifecycle_manager.h"
+#include "core/states/game_state_manager.h"
+#include "core/time/time.h"
+#include "data/content/event_data.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
+#include "data/missions/attendance_data.h"
+#include "data/missions/mission_data.h"
+#include "data/new_mark_data.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/toggle.h"
+#include "home/bars/footer_menu.h"
+#include "home/bars/header_menu.h"
+#include "home/lobby/quest.h"
+#include "home/lobby/sub_menu_item.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/story.h"
+#include "protocol/character_item/home_char.h"
+#include "protocol/core/home.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "title/platform/nerion_manager.h"
+#include "title/time_reward_event.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/messages/notices.h"
+#include "ui/scroll/paging_scroll_view.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+using namespace KeDefine;
+
+constexpr char kBackground[] = "UI-#/Home/Bg/Bg_01_Test";
+constexpr char kMemorialReward[] = "Attendance/MemorialDayReward";
+constexpr char kBasicAttendance[] = "Attendance/PopUp_Attendance_Basic";
+constexpr char kSpecialAttendance[] = "Attendance/PopUp_Attendance_Special";
+constexpr char kTimeMissions[] = "AchieveMission/PopUp_TimeMission";
+constexpr char kStarterMissions[] = "AchieveMission/PopUp_StarterMission";
+
+KeDataManager& Data() { return KeDataManager::Instance(); }
+KeUIManager& Ui() { return KeUIManager::Instance(); }
+
+bool MayShowLoginPopups() {
+  const int tutorial = KeTableManager::Instance().GameConstant()->ShowAttendancePlace;
+  return !KeUIFeatures::IsTutorialPlaying() && KeGameStateManager::Instance().CurrentState() == EGameState::Home &&
+         KeTutorialManager::Instance().IsCompleteTutorial(tutorial);
+}
+
+bool IsMemorialRewardDue() {
+  const DateTime last = Data().AttendanceMemorial->LastRewardTime;
+  return KeUIQuest::IsMemorialDay() && last != DateTime() &&
+         last.DayOfYear() != KeTime::NowOnBaseTimeZone().DayOfYear();
+}
+
+// Empty when none is due. Each of them opens the next as it closes.
+std::string_view FirstLoginPopup() {
+  if (IsMemorialRewardDue()) return kMemorialReward;
+  if (Data().AttendanceBasic->HasUndoneItem()) return kBasicAttendance;
+  if (Data().AttendanceSpecial->FindHasUndoneItem()) return kSpecialAttendance;
+  if (Data().TimeMission->IsFirstShow() && !Data().TimeMission->UserMissionList.empty()) return kTimeMissions;
+  return {};
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUISSubMenuItem, KeAssetUI) {
+  KEST_FIELDS(m_goNew);
+  KEST_OPTIONAL_FIELDS(m_goBuff, m_goMemorailDay);
+}
+
+KEST_REGISTER(KeUIHome, KeUIMain) {
+  KEST_FIELDS(m_uiItemAchieveMission, m_uiItemMemorial, m_uiItemAttendance, m_uiTimeMission, m_uiStarterMission,
+              m_uiItemMail, m_uiItemShop, m_uiItemPayShop, m_uiItemStory, m_uiSepcailMission, m_uiItemBenefit,
+              m_uiItemAlba, m_uiItemQuest);
+  KEST_FIELDS(m_trBG, m_trChar, m_trCharAdult, m_toggleUI, m_goUIVisible, m_uiBannerScrollview, m_goTriggerObj,
+              m_txTriggerRemainTime, m_goBlackMarketIcon, m_btnDeadCutIn, m_goStoryClearInfo, m_txStoryClearInfo);
+  KEST_FIELD_AT("m_uiEventDungeon", m_eventDungeon.item);
+  KEST_FIELD_AT("m_uiEventExchange", m_eventExchange.item);
+  KEST_FIELD_AT("m_uiEventRoulette", m_eventRoulette.item);
+  KEST_FIELD_AT("m_txEventDungeonRemainTime", m_eventDungeon.time);
+  KEST_FIELD_AT("m_txEventExchangeRemainTime", m_eventExchange.time);
+  KEST_FIELD_AT("m_txEventRouletteRemainTime", m_eventRoulette.time);
+  KEST_FIELD_AT("m_goGuildLandWarBtn", m_landWarBadge.button);
+  KEST_FIELD_AT("m_goGuildExploreBtn", m_exploreBadge.button);
+  KEST_FIELD_AT("m_goGuildRaidBtn", m_raidBadge.button);
+  KEST_FIELD_AT("m_txGuildLandWarTime", m_landWarBadge.time);
+  KEST_FIELD_AT("m_txGuildExploreTime", m_exploreBadge.time);
+  KEST_FIELD_AT("m_txGuildRaidTime", m_raidBadge.time);
+  KEST_HANDLERS(OnToggleUI, OnBtnAttendance, OnBtnMemorialDay, OnBtnSpecialMission, OnBtnAchieveMission,
+                OnBtnStarterMission, OnBtnEventMission, OnBtnBonus, OnBtnMail, OnBtnBenefit, OnBtnRank, OnBtnShop,
+                OnBtnPayShop, OnBtnQuest);
+  KEST_HANDLERS(OnBtnCutInDead, OnBtnCutInDeadOkay, OnBtnEventDungeon, OnBtnEventExchange, OnBtnEventRoulette,
+                OnBtnLandWarBadge, OnBtnExploreBadge, OnBtnGuildRaidBadge);
+}
+
+Handle<KeUIHome> KeUIHome::Existing() {
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  return ui && Data().User ? ui->Get<KeUIHome>() : nullptr;
+}
+
+void KeUIHome::InitBG() { KeAssetManager::Instance().GetAsset(EAssetType::UI, kBackground, m_trBG); }
+
+// Whatever was running ended when the lobby was closed or covered.
+void KeUIHome::OnEnable() {
+  if (!Data().User) return;
+  SetTriggerShop();
+  m_isCharStale ? SetChar(ESwipeDirection::None) : SetSpineInteract();
+  StartBlackMarektTimer();
+  SetEventInfo();
+  RefreshBadgeUI();
+}
+
+void KeUIHome::OnStart() {
+  KeUIMain::OnStart();
+  HideBadges();
+  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+  Data().Events->ShopVendorAdded.Subscribe(this, [this] { StartBlackMarektTimer(); });
+  FollowDailyMarks();
+  for (const auto& stored : Data().HomeCharImageList)
+    m_HomeCharImageProtoList.push_back(Share(HomeCharImageProto(*stored)));
+}
+
+void KeUIHome::OnSetupView() {
+  SetCutInDeadInfoUI(false);
+  StoryClearInfoAsync();
+  m_iCharSubId = Data().HomeCharId();
+  for (const EventEntry* entry : {&m_eventDungeon, &m_eventExchange, &m_eventRoulette})
+    entry->item->GetNode()->Parent()->SetActive(false);
+  m_uiItemQuest->SetMemorialdayIcon(false);
+  InitUIVisible();
+  SetTriggerShop();
+  Ui().HeaderMenu()->UpdateBattlePoint();
+  SetupSwipe();
+  CheckMemorialDay();
+  m_uiStarterMission->SetActive(!Data().User->StarterMissionComplete.Value());
+  EnterHomeAsync();
+  RefreshBadgeUI();
+}
+
+void KeUIHome::OnActivateWindow() {
+  if (Data().NewMark->IsDirty.Value()) {
+    Data().NewMark->IsDirty.Set(false);
+    EnterHomeAsync();
+  }
+  RefreshBadgeUI();
+}
+
+void KeUIHome::DoEnd() {
+  KeCharInteractManager::Instance().StopInteraction();
+  SetActive(false);
+}
+
+void KeUIHome::OnClosed() {
+  RemoveSwipeHandlers();
+  HomeCharChangeAsync();
+  if (const auto notice = Ui().Get<KeUIClientNotice>()) notice->Close();
+}
+
+Task<> KeUIHome::EnterHomeAsync() {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, HomeInfoReq{});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  if (res->new_mark_info) Data().NewMark->Update(res->new_mark_info);
+  Data().EventMainData->Update(res->event_main_list);
+  if (!context.IsValid()) co_return;
+
+  m_uiItemQuest->SetBuffIcon(TimeRewardEventIconController::IsBuffPartyRaid());
+  m_uiItemQuest->SetMemorialdayIcon(KeUIQuest::IsMemorialDay());
+  SetNewIcon();
+  SetEventInfo();
+}
+
+// The stories only decide on the outfit, so the character appears even without them.
+Task<> KeUIHome::StoryClearInfoAsync() {
+  const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeInfoReq{});
+  if (!IsAlive() || !Data().User) co_return;
+  if (result == KTResult::KTR_SUCCESS) {
+    Data().SetClearStoryInfoList(res->story_mode_list);
+    Data().SetCleaRelationStoryIDList(res->relation_story_meta_id_list);
+  }
+  SetChar(ESwipeDirection::None);
+}
+
+void KeUIHome::InitUIVisible() {
+  m_toggleUI->SetIsOnSilently(true);
+  OnToggleUI();
+}
+
+void KeUIHome::OnToggleUI() { SetUIVisible(m_toggleUI->IsOn()); }
+
+void KeUIHome::SetUIVisible(bool bIsVisible) {
+  m_bVisibleHeaderMenu = m_bVisibleFooterMenu = bIsVisible;
+  Ui().HeaderMenu()->SetVisibility(bIsVisible);
+  Ui().FooterMenu()->SetVisibility(bIsVisible);
+  for (const Handle<Node> part : m_goUIVisible) part->SetActive(bIsVisible);
+}
+
+void KeUIHome::CheckMemorialDay() {
+  if (Data().User->MemorialDay.Value() == DayType::DAY_NONE) return OpenUIMemorialSelect();
+  if (Data().AttendanceMemorial->LastRewardTime != DateTime()) return OpenUIAttendance();
+  KeGameLifecycleManager::Instance().AttendanceMemorialInfoAsync(this, [this] { OpenUIAttendance(); });
+}
+
+void KeUIHome::OpenUIMemorialSelect() {
+  // TODO(KeUIMemorialDaySelect): Init it, and drop HasScreen.
+  if (MayShowLoginPopups() && KeUIUtils::HasScreen(UI_MEMORIALDAY_SELECT)) Ui().OpenPopup(UI_MEMORIALDAY_SELECT, this);
+}
+
+void KeUIHome::OpenUIAttendance() {
+  const bool isMemorialDay = KeUIQuest::IsMemorialDay();
+  m_uiItemMemorial->GetNode()->Find("IconT")->SetActive(isMemorialDay);
+  m_uiItemMemorial->GetNode()->Find("Icon")->SetActive(!isMemorialDay);
+  if (!MayShowLoginPopups()) return;
+
+  if (const std::string_view popup = FirstLoginPopup(); !popup.empty()) {
+    // TODO(KeUIMemorialDayReward), TODO(KeUIAttendanceBasic), TODO(KeUIAttendanceSpecial): SetStartWithButton(false).
+    // TODO(KeUITimeMissionMain): with all four there, drop HasScreen.
+    if (KeUIUtils::HasScreen(popup)) Ui().OpenPopup(popup, this);
+  } else if (KeConfigManager::Current().UseNerion() && std::exchange(Data().IsStoreReviewGuideOpen, false)) {
+    KeNerionManager::Instance().RatingApp();
+  }
+}
+
+Handle<KeUIWindow> KeUIHome::OpenScreen(std::string_view path, EUIOpenType layer) {
+  return KeUIUtils::RequireScreen(path) ? Ui().Open(path, layer, this) : nullptr;
+}
+
+// TODO(KeUIAttendanceBasic): SetStartWithButton(true).
+void KeUIHome::OnBtnAttendance() { OpenScreen(kBasicAttendance, EUIOpenType::PopUp); }
+
+// TODO(KeUIMemorialDayReward): SetStartWithButton(true).
+void KeUIHome::OnBtnMemorialDay() { OpenScreen(kMemorialReward, EUIOpenType::PopUp); }
+
+// TODO(KeUIAttendanceSpecial): SetStartWithButton(true).
+void KeUIHome::OnBtnSpecialMission() {
+  if (Data().AttendanceSpecial->IsOpenItem()) OpenScreen(kSpecialAttendance, EUIOpenType::PopUp);
+}
+
+void KeUIHome::OnBtnEventMission() {
+  if (!KeUIUtils::RequireScreen(kTimeMissions)) return;
+  KeGameLifecycleManager::Instance().TimeMissionInfoAsync(this, [this] { Ui().OpenPopup(kTimeMissions, this); });
+}
+
+void KeUIHome::OnBtnAchieveMission() { OpenScreen(UI_ACHIEVEMISSION_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnStarterMission() { OpenScreen(kStarterMissions, EUIOpenType::PopUp); }
+void KeUIHome::OnBtnBonus() { OpenScreen(UI_BONUS_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnMail() { OpenScreen(UI_MAIL_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnBenefit() { OpenScreen(UI_BENEFIT_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnRank() { OpenScreen(UI_RANK_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnQuest() { KeGameStateManager::Instance().ChangeState(EGameState::Quest); }
+
+// TODO(KeUIShopMain): Init with the tab GENERAL.
+void KeUIHome::OnBtnShop() { OpenScreen(UI_SHOP_MAIN, EUIOpenType::Body); }
+
+// TODO(KeUIShopPayMain): Init with the tab PACKAGE, and clear isPopupShown.
+void KeUIHome::OnBtnPayShop() { OpenScreen(UI_SHOP_PAY_MAIN, EUIOpenType::Body); }
+
+}  // namespace kest
