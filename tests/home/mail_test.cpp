@@ -1,12 +1,13 @@
 #include "protocol/shop_event/mail.h"
 
-#include "core/define/asset_paths.h"
+#include "core/utils/number_extensions.h"
 #include "data/user_data.h"
 #include "engine/widgets/list_view.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
+#include "ui/utils/new_marks.h"
 
 namespace kest {
 namespace {
@@ -18,6 +19,7 @@ using testing::Not;
 
 constexpr int kDelivery = 3;
 constexpr int kGuildNews = 10;
+constexpr int kDemoMailDiamonds = 420;
 
 Ref<RwdItemProto> Gold(std::int64_t count) { return Share(RwdItemProto{RwdType::GoldFree, 0, count}); }
 
@@ -26,7 +28,7 @@ class Mail : public test::GameTest {
   Mail() { Login(); }
 
   void OpenMail() {
-    Ui().OpenBody(KeDefine::UI_MAIL_MAIN);
+    Tap("OnBtnMail");
     Wait("Mail_Cell_New");
   }
   void ReplaceMailbox(const std::function<void(server::Call&)>& send) {
@@ -38,18 +40,21 @@ class Mail : public test::GameTest {
 };
 
 TEST_F(Mail, ClaimedRewardsAreShownAndKept) {
-  const int diamonds = Data().User->DiaTotal.Value();
+  const std::string newTotal = ToNumberString(Data().User->DiaTotal.Value() + kDemoMailDiamonds);
   OpenMail();
   Tap("OnBtnAllReward");
   Wait("PopUp_Com_GetReward/Icon_Item_Diamond");
   Tap("PopUp_Com_GetReward/Ok");
   Tap("OnBtnAllRemoveMail");
   Wait("trEmpty");
-  const int total = Data().User->DiaTotal.Value();
-  EXPECT_GT(total, diamonds);
+  Tap("OnBtnClose");
+  WaitForText(newTotal);
+  WaitUntil([] { return !KeUIUtils::IsNewMail(); });
 
   Restart();
-  EXPECT_EQ(Data().User->DiaTotal.Value(), total);
+  WaitForText(newTotal);
+  Tap("OnBtnMail");
+  Wait("trEmpty");
 }
 
 TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
@@ -60,8 +65,8 @@ TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
   Ui().Get("Mail_Main")->Close();
   held.Dispose();
 
-  WaitForText("Diamonds");
-  EXPECT_GT(Data().User->DiaTotal.Value(), diamonds);
+  Wait("Popup_Common_LineMsgItem");
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + kDemoMailDiamonds);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 

@@ -1,5 +1,6 @@
 #include "home/mail/mail_main.h"
 
+#include "character/interaction/char_interact_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
@@ -24,7 +25,7 @@ KEST_REGISTER(KeUIMailMain, KeUIWindow) {
 }
 
 void KeUIMailMain::OnSetupView() {
-  // TODO(KeCharInteractManager): StopInteraction.
+  KeCharInteractManager::Instance().StopInteraction();
   m_eMailType = EMailTab::All;
   mailbox.clear();
   SetMail(false);
