@@ -1,5 +1,6 @@
 #include "ui/window/ui_features.h"
 
+#include "battle/modes/boss_battle.h"
 #include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
@@ -45,7 +46,10 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextAskToQuit), EMessageBox::Ok_Cancel,
                                      &KeGameLifecycleManager::QuitApplication, {}, EUIOpenType::Notice);
   }
-  // TODO(KeUIBossBattle): in Battle, a boss fight that is under way takes the key.
+  if (state == EGameState::Battle) {
+    const auto boss = KeUIManager::Instance().Get<KeUIBossBattle>();
+    if (boss && boss->m_BattleManager->CurrentState() == EBattleState::InBattle) return;
+  }
   // TODO(KeUIGachaMain): in Gacha, do nothing during a pull's presentation or while the window is hidden.
   states->ChangeState(EGameState::Home);
 }

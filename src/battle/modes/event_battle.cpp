@@ -1,5 +1,6 @@
 #include "battle/modes/event_battle.h"
 
+#include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "net/server_error_code.h"
@@ -25,7 +26,8 @@ class KeEventBattleStateLoad : public KeBattleStateLoad {
       manager->InitBattle(res->battle_start_proto);
       co_return LoadBattleState();
     }
-    // The new player goes on without the battle.
+    // The new player goes on without the battle. The error is shown only after this has heard of it.
+    co_await NextFrame();
     if (const auto box = KeUIManager::Instance().Get<KeUIMessageOK>()) co_await box->WaitForClose();
     if (manager) Window().Close();
   }

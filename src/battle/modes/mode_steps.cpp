@@ -1,11 +1,14 @@
 #include "battle/modes/mode_steps.h"
 
+#include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
+#include "home/rewards/level_up.h"
 #include "tables/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/rules.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -23,9 +26,12 @@ bool CheckSkipAllowed(EVIPType type) {
 
 void SettleLevels(const List<Ref<LevelChangeBaseProto>>& levelChanges, Ref<KeUserDataChangeset> levelGifts,
                   const List<Ref<ItemChangeBaseProto>>& ageGifts) {
-  KeUserDataChangeset::New(ageGifts)->Apply();
-  // TODO(KeUILevelUp): when the changes reach a new level, the notice in place of this.
-  KeDataManager::Instance().UpdateLv(levelChanges);
+  const auto ageChanges = KeUserDataChangeset::New(ageGifts)->Apply();
+  const int newLv = KeDataManager::Instance().IsLevelUp(levelChanges);
+  if (newLv == 0) return KeDataManager::Instance().UpdateLv(levelChanges);
+  KeUIManager::Instance()
+      .OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)
+      ->Init(newLv, levelChanges, levelGifts, ageChanges);
 }
 
 }  // namespace kest

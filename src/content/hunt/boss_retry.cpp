@@ -9,14 +9,23 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "home/lobby/quest.h"
+#include "home/rewards/reward_preview.h"
 #include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/reward_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 #include "ui/utils/rules.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
+namespace {
+
+constexpr int kTextRetryRewards = 2000582;
+
+}  // namespace
 
 class KeUISBossRetryItem : public KeAssetUI {
   KEST_COMPONENT;
@@ -31,7 +40,8 @@ class KeUISBossRetryItem : public KeAssetUI {
     KeUIUtils::SetImage(Format("SpriteBG/Stage/Img_BossMapList_{0}", group.Id), m_imgBG);
     m_imgPiece->SetActive(piece != 0);
     HuntProgress::ShowCharPiece(piece, m_imgPiece);
-    m_goLock->SetActive(!isEnable || !m_tableBossStage);
+    m_goActions->SetActive(isEnable && m_tableBossStage);
+    m_goLock->SetActive(!m_goActions->IsActive());
   }
 
  private:
@@ -44,13 +54,18 @@ class KeUISBossRetryItem : public KeAssetUI {
   }
 
   void OnBtnBossRetryReward() {
-    // TODO(KeUIRewardPreview): InitRwd with RwdGrpBoss and no counts, and SetDescText.
+    const auto rewards = KeTableManager::Instance().RewardGroup()[m_tableBossStage->RwdGrpBoss];
+    if (!rewards) return;
+    const auto preview = KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW, Window());
+    preview->InitRwd(rewards, false);
+    preview->SetDescText(GetString(kTextRetryRewards));
   }
 
   Handle<Text> m_txName;
   Handle<Image> m_imgPiece;
   Handle<Image> m_imgBG;
   Handle<Node> m_goLock;
+  Handle<Node> m_goActions;
   Ref<KeTableHuntData> m_tableBossStage;
 };
 
@@ -70,7 +85,9 @@ class KeUIBossRetryMain : public KeUIBossTicketWindow {
 
  private:
   void OnStart() override {
-    // TODO(KeUIQuest): at every close, its UpdateNewIconQuest.
+    OnCloseAsObservable().Subscribe(this, [] {
+      if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
+    });
   }
 
   int DailyTickets() const override {
@@ -84,7 +101,7 @@ class KeUIBossRetryMain : public KeUIBossTicketWindow {
 };
 
 KEST_REGISTER(KeUISBossRetryItem, KeAssetUI) {
-  KEST_FIELDS(m_txName, m_imgPiece, m_imgBG, m_goLock);
+  KEST_FIELDS(m_txName, m_imgPiece, m_imgBG, m_goLock, m_goActions);
   KEST_HANDLERS(OnBtnBossRetry, OnBtnBossRetryReward);
 }
 KEST_REGISTER(KeUIBossRetryMain, KeUIBossTicketWindow) { KEST_FIELDS(m_trItemParent); }
