@@ -79,6 +79,7 @@ TEST_F(LifeCycle, TheGuildTabOpensOnlyWithItsData) {
   AddTemplate("UI/Guild/Guild_Main", R"(<Node script="KeUIMain" fill="night"/>)");
   Answer("GuildInfoReq", R"({"guild_idx": 0, "last_land_war_grade": 4})");
   Answer("GuildApplyInfoReq", R"({"apply_guild": {}})");
+  AddTemplate("UI/Battle/Battle_Main", R"(<Node script="KeUIMain"/>)");
   KeGameStateManager& states = KeGameStateManager::Instance();
   Wait("Home_Main");
 

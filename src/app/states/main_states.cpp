@@ -16,8 +16,8 @@ namespace {
 Routine LoadMainScene() {
   co_await NextFrame();
   KeUIManager::Instance().OpenMainMenu();
-  // TODO(KeUIMainBattle): drop this condition.
-  if (KeUIUtils::HasScreen(KeDefine::BATTLE_MAIN_UI_PATH)) KeUIManager::Instance().CreateMainBattleAsync();
+  // There is no hunt without a player.
+  if (KeDataManager::Instance().User) KeUIManager::Instance().CreateMainBattleAsync();
   KeGameStateManager::Instance().ChangeState(EGameState::Home);
 }
 
@@ -64,6 +64,8 @@ void KeGameStateHome::DoStart(const KeGameStateData& data) {
 }
 
 KeGameStateBattle::KeGameStateBattle() : KeGameStateTab(KeDefine::BATTLE_MAIN_UI_PATH) {}
+
+bool KeGameStateBattle::CanEnter() const { return bool(KeUIManager::Instance().Get("Battle_Main")); }
 
 KeGameStateCharacter::KeGameStateCharacter() : KeGameStateTab(KeDefine::UI_CHAR_COLLECTION_MAIN) {}
 

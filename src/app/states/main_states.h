@@ -36,6 +36,8 @@ class KeGameStateHome : public KeGameStateTab {
 class KeGameStateBattle : public KeGameStateTab {
  public:
   KeGameStateBattle();
+  // Not before the hunt's window has been built, or a second one would be.
+  bool CanEnter() const override;
 };
 
 class KeGameStateCharacter : public KeGameStateTab {

@@ -4,6 +4,8 @@
 #include "battle/battle_manager.h"
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
+#include "content/hunt/main_battle.h"
+#include "content/hunt/main_battle_manager.h"
 #include "core/sound/sound_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -248,7 +250,8 @@ void KeUIBattleResult::OnSetupView() {
 
 void KeUIBattleResult::OnClosed() const {
   if (KeTutorialManager::Instance().IsPlaying()) return KeTutorialManager::Instance().SetVisibility(true);
-  // TODO(KeMainBattleManager): SetBossFirstClear when m_bFirstClear.
+  const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>();
+  if (m_bFirstClear && hunt) hunt->m_BattleManager.As<KeMainBattleManager>()->SetBossFirstClear();
 }
 
 void KeUIBattleResult::OnBtnUpgrade() { KeUIManager::Instance().OpenPopup(KeDefine::UI_POPUP_UPGRADE, this); }

@@ -7,6 +7,7 @@
 #include "data/user_data.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/boss.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -39,7 +40,8 @@ Task<> FightAsync(Handle<KeUIWindow> sender, List<int> charIds, bool isPartySett
 void CheckBossParty(Handle<KeUIWindow> opener) {
   const auto& data = KeDataManager::Instance();
   if (data.SubChars.empty()) return void(FightAsync(opener, {data.MainChar->CharId}, false));
-  KeUIManager::Instance().OpenBody("Battle/BossBattle_PartySetting", opener);
+  constexpr char kPartySetting[] = "Battle/BossBattle_PartySetting";
+  if (KeUIUtils::RequireScreen(kPartySetting)) KeUIManager::Instance().OpenBody(kPartySetting, opener);
 }
 
 Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, List<int> slots) {

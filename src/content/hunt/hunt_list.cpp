@@ -109,7 +109,7 @@ class KeUISHunt : public Component {
 
   void OnBtnHuntBoss() {
     CloseList();
-    // TODO(KeUIMainBattle): OnBtnTryBoss(tableHunt->Id).
+    if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->OnBtnTryBoss(tableHunt->Id);
   }
 
   void CloseList() const {

@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "content/hunt/hunt_progress.h"
+#include "content/hunt/main_battle.h"
 #include "content/hunt/map_scv.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
@@ -20,8 +21,6 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIMainBattle;
 
 namespace {
 
@@ -58,7 +57,7 @@ KEST_REGISTER(KeUIBattleHuntMap, KeUIWindow) {
 
 void KeUIBattleHuntMap::Show(HUNTMAP_MODE view) {
   auto& ui = KeUIManager::Instance();
-  const Handle<KeUIWindow> hunt(ui.Get<KeUIMainBattle>().Id());
+  const auto hunt = ui.Get<KeUIMainBattle>();
   if (const auto map = ui.OpenBody<KeUIBattleHuntMap>(KeDefine::UI_HUNTMAP_MAIN, hunt)) map->m_ECurrentView = view;
 }
 
@@ -233,8 +232,9 @@ void KeUIBattleHuntMap::OnClickWorldMap(int group) {
 
 void KeUIBattleHuntMap::OnClickBossSpot() {
   if (!m_ClearHuntData) return UpdateView(HUNTMAP_MODE::STAGE);
+  const int stageId = m_ClearHuntData->Id;
   Close();
-  // TODO(KeUIMainBattle): OnBtnTryBoss(m_ClearHuntData->Id).
+  if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->OnBtnTryBoss(stageId);
 }
 
 void KeUIBattleHuntMap::OnClickChangeView() {

@@ -1,6 +1,7 @@
 #include "title/tutorial/tutorial_manager.h"
 
 #include "assets/asset_manager.h"
+#include "content/hunt/main_battle.h"
 #include "core/config/config.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
@@ -166,8 +167,10 @@ void KeTutorialManager::StartNextStep() {
 
 Routine KeTutorialManager::WaitForBattleState() {
   m_UITutorial->HideBackground();
-  // TODO(KeUIMainBattle): wait until its battle is InBattle, and then until it no longer is.
-  co_await NextFrame();
+  const Handle<KeUIMainBattle> hunt = KeUIManager::Instance().Get<KeUIMainBattle>();
+  const auto isFighting = [&] { return hunt && hunt->m_BattleManager->CurrentState() == EBattleState::InBattle; };
+  while (hunt && !isFighting()) co_await NextFrame();
+  while (isFighting()) co_await NextFrame();
   StartTutorialStep(m_TableTutoStep->Id + 1);
 }
 

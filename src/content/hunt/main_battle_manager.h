@@ -1,0 +1,23 @@
+#pragma once
+
+#include "battle/battle_manager.h"
+
+namespace kest {
+
+// The idle hunt's endless round: ask for a battle, play it, wait, and ask again.
+class KeMainBattleManager : public KeBattleManager {
+ public:
+  // Allies that are in this battle too stay on the field.
+  void InitBattle(Ref<BattleStartProto> battleStartInfo) override;
+  // The player has seen the result of a boss beaten for the first time, so the next stage should not be long in coming.
+  void SetBossFirstClear();
+
+  // Cleared by the next battle's end.
+  bool m_bBossFirstClear = false;
+
+ protected:
+  void CreateStates() override;
+  void InitAllyActors(const List<Ref<EntryProto>>& allyInfo) const;
+};
+
+}  // namespace kest

@@ -1,0 +1,249 @@
+#include "battle/field/battle_actor.h"
+#include "battle/window/actor_info.h"
+#include "content/hunt/auto_battle_report.h"
+#include "content/hunt/main_battle.h"
+#include "content/hunt/main_battle_manager.h"
+#include "core/states/game_state_manager.h"
+#include "data/items/stackable_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/async/main_loop.h"
+#include "engine/render/text.h"
+#include "server/handler.h"
+#include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "ui/messages/message_box.h"
+
+namespace kest {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using enum EBattleState;
+
+constexpr int kStayTime = 20;
+constexpr int kFastTicket = 11;
+
+class HuntTest : public test::GameTest {
+ protected:
+  static Handle<KeUIMainBattle> Hunt() { return Ui().Get<KeUIMainBattle>(); }
+  static Handle<KeMainBattleManager> Manager() { return Hunt()->m_BattleManager.As<KeMainBattleManager>(); }
+  int Requests() { return Hooks().Count<HuntBattleStartReq>(); }
+
+  void WaitFor(EBattleState state) {
+    WaitUntil([&] { return Hunt() && Manager()->CurrentState() == state; }, EnumName(state));
+  }
+  double SecondsUntil(EBattleState state) {
+    const double start = Clock::Time();
+    WaitFor(state);
+    return Clock::Time() - start;
+  }
+  void OpenHunt() {
+    Login();
+    WaitFor(InBattle);
+    KeGameStateManager::Instance().ChangeState(EGameState::Battle);
+    Wait("Chest");
+  }
+
+  void DismissBox() {
+    WaitUntil([] { return Ui().ActiveHierarchy<KeUIMessageOK>(); }, "the box");
+    Tap("OK");
+  }
+
+  // Every battle is one blow of the first enemy, which fells the first ally.
+  void ShortenBattles(int playTime) {
+    Hooks().Amend<HuntBattleStartReq>([playTime](HuntBattleStartRes& res) {
+      const auto fall = Share(BattleTargetProto{.actor_type = KTActorType::Ally1, .life_dmg = 1e6, .dead = true});
+      const auto blow = Share(BattleActionProto{KTActorType::Enemy1, 11, 0, {Share(BattleAtkProto{{fall}})}});
+      res.battle_start->battle_turns = {Share(BattleTurnProto{1, {blow}})};
+      res.battle_start->play_time = playTime;
+    });
+  }
+
+  static int LogLinesWith(std::string_view part) {
+    const auto labels = Hunt()->GetNode()->GetAllInChildren<Text>(Include::Inactive);
+    return labels.Where([&](const auto& label) { return label->GetText().find(part) != std::string::npos; }).Count();
+  }
+};
+
+TEST_F(HuntTest, BattlesFollowEachOtherAtTheStagesPaceBehindOtherScreens) {
+  ShortenBattles(14);
+  Login();
+  WaitFor(InBattle);
+  WaitFor(BattleEnd);
+  EXPECT_FALSE(Hunt()->GetVisibility());
+  const int before = Requests();
+  EXPECT_NEAR(SecondsUntil(Load), kStayTime - 14 + 0.5, 0.05);
+
+  WaitFor(InBattle);
+  EXPECT_EQ(Requests(), before + 1);
+  Manager()->SetBossFirstClear();
+  WaitFor(BattleEnd);
+  EXPECT_NEAR(SecondsUntil(Load), 1.5, 0.05);
+
+  // The short wait is used up, and a long battle still gets the least one.
+  WaitFor(InBattle);
+  Manager()->BattleInfo()->play_time = kStayTime - 1;
+  WaitFor(BattleEnd);
+  EXPECT_NEAR(SecondsUntil(Load), 3.5, 0.05);
+}
+
+TEST_F(HuntTest, TheFallenGetUpAndOnlyNewcomersEnter) {
+  ShortenBattles(kStayTime);
+  OpenHunt();
+  const Handle<KeBattleActor> second = Manager()->AllyActors()[1];
+  WaitFor(BattleEnd);
+  EXPECT_TRUE(Manager()->AllyActors()[0]->isDead());
+  Step(3);
+  EXPECT_FALSE(Manager()->AllyActors()[0]->isDead());
+  EXPECT_TRUE(Manager()->UIAllyInfo()[0]->isVisibility());
+  EXPECT_EQ(Manager()->UIAllyInfo()[0]->GetHP(), Manager()->UIAllyInfo()[0]->GetMaxHP());
+
+  Server().game.Edit([&](server::Call& call) {
+    SetParty(call, PartyType::PARTY_NORMAL, {MainChar(call)->char_id, second->CharId(), 1001});
+  });
+  WaitFor(Ready);
+  EXPECT_EQ(Manager()->AllyActors()[1], second);
+  EXPECT_TRUE(second->GetVisiblity());
+  EXPECT_EQ(Manager()->AllyActors()[2]->CharId(), 1001);
+  EXPECT_FALSE(Manager()->AllyActors()[2]->GetVisiblity());
+  EXPECT_FALSE(Manager()->GetBattleActor(KTActorType::Ally4));
+  EXPECT_FALSE(Manager()->UIAllyInfo()[3]->isVisibility());
+}
+
+TEST_F(HuntTest, AFailedRequestIsRepeatedWithOneBoxAndNoReplay) {
+  ShortenBattles(kStayTime);
+  OpenHunt();
+  WaitFor(BattleEnd);
+  const int before = Requests(), victories = LogLinesWith("Victory");
+  const Disposable failing = Hooks().Fail<HuntBattleStartReq>(KTResult::BadMetaId, 100);
+  DismissBox();
+  WaitUntil([&] { return Requests() == before + 3; });
+  Step(0.5);
+  EXPECT_FALSE(Ui().ActiveHierarchy<KeUIMessageOK>());
+
+  failing.Dispose();
+  WaitFor(InBattle);
+  EXPECT_EQ(LogLinesWith("Victory"), victories);
+}
+
+TEST_F(HuntTest, AResultThatEndsTheSessionEndsTheHunt) {
+  ShortenBattles(kStayTime);
+  OpenHunt();
+  const int before = Requests();
+  Hooks().Fail<HuntBattleStartReq>(KTResult::KTR_DUPLICATED_SESSION, 100);
+  WaitFor(Load);
+  Step(10);
+  EXPECT_EQ(Requests(), before + 1);
+}
+
+TEST_F(HuntTest, ComingBackEndsOnlyABattleThatWouldBeOver) {
+  Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) { res.battle_start->play_time = 2; });
+  OpenHunt();
+  const auto pauseFor = [&](double seconds) {
+    MainLoop::SetPaused(true);
+    Step(seconds);
+    MainLoop::SetPaused(false);
+  };
+  pauseFor(1.5);
+  pauseFor(1.5);
+  EXPECT_EQ(Manager()->CurrentState(), InBattle);
+  pauseFor(2.5);
+  EXPECT_EQ(Manager()->CurrentState(), BattleEnd);
+}
+
+TEST_F(HuntTest, CollectingPaysOnceAlsoOnADoubleTap) {
+  Hooks().Amend<HuntRewardReq>([](HuntRewardRes& res) {
+    res.sell_equip_list = {Share(HuntAutoSellEquipProto{2, 7, 3'000'000'000}), Share(HuntAutoSellEquipProto{3, 1, 5})};
+    res.level_change_list.front()->lv_change = nullptr;
+  });
+  OpenHunt();
+  EXPECT_THAT(Texts(), Contains(testing::StartsWith("02:00:")));
+  const std::int64_t gold = Data().User->GoldTotal.Value();
+  const Disposable held = Hooks().Hold<HuntRewardReq>();
+  Tap("Chest");
+  TryTap("Chest");
+  held.Dispose();
+  Wait("02h00m");
+  EXPECT_THAT(Texts(), Contains("3,000,000,005"));
+  Server().game.Edit([&](server::Call& call) { EXPECT_EQ(Data().User->GoldTotal.Value(), call.user.gold_free); });
+  EXPECT_GT(Data().User->GoldTotal.Value(), gold);
+
+  Tap("OnClickDetail");
+  WaitForText(" X 7");
+  EXPECT_THAT(Texts(), Contains("3,000,000,000"));
+  Back();
+  Tap("OnBtnOK");
+  Wait("AutoRewardGold");
+  WaitUntil([&] { return !Visible("AutoBattleRewardEffect"); }, "the shower's end");
+
+  Tap("Chest");
+  WaitForText("nothing to collect");
+  EXPECT_EQ(Hooks().Count<HuntRewardReq>(), 1);
+}
+
+TEST_F(HuntTest, ALevelGainedEitherWayIsCelebratedAndKept) {
+  OpenHunt();
+  const auto gainLevelBy = [&](std::initializer_list<const char*> taps) {
+    const int level = Data().User->Lv.Value();
+    Server().game.Edit([](server::Call& call) { call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1; });
+    for (const char* name : taps) Tap(name);
+    Wait("Char_Levelup");
+    Tap("Char_Levelup/Ok");
+    Tap("OnBtnOK");
+    EXPECT_GT(Data().User->Lv.Value(), level);
+    Server().game.Edit([](server::Call& call) { EXPECT_EQ(Data().User->Lv.Value(), call.user.lv); });
+  };
+  gainLevelBy({"Chest"});
+  gainLevelBy({"FastHunt", "Use", "OnBtnOK"});
+}
+
+TEST_F(HuntTest, AFailedCollectCanBeTriedAgain) {
+  OpenHunt();
+  const Disposable failing = Hooks().Fail<HuntRewardReq>(KTResult::BadMetaId);
+  Tap("Chest");
+  DismissBox();
+  failing.Dispose();
+  Tap("Chest");
+  Wait("02h00m");
+}
+
+TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
+  Hooks().Amend<FastHuntRewardReq>([](FastHuntRewardRes& res) { res.level_change_list.front()->lv_change = nullptr; });
+  OpenHunt();
+  const DateTime collectedAt = Data().User->LastHuntRewardAt.Value();
+  Tap("FastHunt");
+  Wait("5/5");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Wait("Fast battle report");
+  EXPECT_FALSE(Visible("VipBuff"));
+  Tap("OnBtnOK");
+  Wait("4/5");
+  EXPECT_EQ(Data().Material->GetCount(kFastTicket), 199);
+  EXPECT_EQ(Data().User->LastHuntRewardAt.Value(), collectedAt);
+
+  Data().User->FastHuntCount.Set(0);
+  Tap("Use");
+  WaitForText("no fast battles left");
+}
+
+TEST_F(HuntTest, TheStagesDropsAreListedWithTheirChances) {
+  OpenHunt();
+  Tap("Drops");
+  Wait("Com_Cell_PreRwd");
+  double total = 0;
+  for (const std::string& text : Texts()) total += text.size() > 1 && text.ends_with('%') ? std::stod(text) : 0;
+  EXPECT_GT(total, 0);
+  EXPECT_LE(total, 100.1);
+  Tap("OnBtnBoss");
+  EXPECT_GT(Wait("trBossBattleFixed")->ChildCount(), 0);
+
+  for (const auto& [seconds, text] :
+       {std::pair{7384, "02h03m"}, {125, "02m05s"}, {59, "59s"}, {0, "00s"}, {360'000, "100h00m"}}) {
+    EXPECT_EQ(HuntDurationText(seconds), text);
+  }
+}
+
+}  // namespace
+}  // namespace kest
