@@ -3,7 +3,6 @@
 #include "content/hunt/auto_battle_report.h"
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
-#include "core/states/game_state_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
@@ -41,7 +40,7 @@ class HuntTest : public test::GameTest {
   void OpenHunt() {
     Login();
     WaitFor(InBattle);
-    KeGameStateManager::Instance().ChangeState(EGameState::Battle);
+    Tap("OnBtnBattle");
     Wait("Chest");
   }
 

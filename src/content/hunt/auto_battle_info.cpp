@@ -2,15 +2,15 @@
 
 #include <numeric>
 
+#include "assets/asset_manager.h"
 #include "core/utils/transform_utils.h"
 #include "data/data_manager.h"
 #include "engine/scene/bindings.h"
-#include "assets/asset_manager.h"
-#include "ui/utils/items.h"
 #include "home/rewards/reward_preview.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/table_manager.h"
+#include "ui/utils/items.h"
 
 namespace kest {
 

@@ -59,8 +59,8 @@ void KeUISFastBattleItem::Init(Ref<KeTableItemMatData> tableItem, std::function<
   m_OnBtnUserItem = std::move(onBtnUseItem);
   m_txItemName->SetText(GetString(tableItem->Name));
   if (!m_uiItemIcon) {
-    m_uiItemIcon =
-        KeAssetManager::Instance().GetAsset<KeUISIconItemMat>(EAssetType::Battle, KeDefine::ITEM_ICON_MAT, m_trIconRoot);
+    m_uiItemIcon = KeAssetManager::Instance().GetAsset<KeUISIconItemMat>(EAssetType::Battle, KeDefine::ITEM_ICON_MAT,
+                                                                         m_trIconRoot);
     SetActiveIfAny(m_uiItemIcon->m_imgIconBg, false);
   }
   const auto subscriptions = PrepareSubscription(this);
@@ -129,7 +129,8 @@ Task<> KeUIFastBattleRwdPreview::FastHuntRewardAsync() {
   ui.Refresh<KeUIInvenMain>();
   ui.Refresh<KeUITooltip_ItemMat>();
   data.SetShopTriggerList(res->shop_trigger_change_list);
-  if (IsHuntRewardExplained()) ui.OpenPopup<KeUIAutoBattleReport>(KeDefine::UI_FAST_BATTLE_REWARD)->Init(*res, *changeset);
+  if (IsHuntRewardExplained())
+    ui.OpenPopup<KeUIAutoBattleReport>(KeDefine::UI_FAST_BATTLE_REWARD)->Init(*res, *changeset);
   KeUIUtils::ShowTriggerShop();
 
   const int newLv = data.IsLevelUp(res->level_change_list);
@@ -137,7 +138,8 @@ Task<> KeUIFastBattleRwdPreview::FastHuntRewardAsync() {
   const auto ageChangeset = KeUserDataChangeset::New(res->age_item_change_list)->Apply();
   if (newLv == 0 || KeTutorialManager::Instance().IsPlaying()) co_return data.UpdateLv(res->level_change_list);
   // The notice applies the new level itself.
-  ui.OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)->Init(newLv, res->level_change_list, levelChangeset, ageChangeset);
+  ui.OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)
+      ->Init(newLv, res->level_change_list, levelChangeset, ageChangeset);
 }
 
 }  // namespace kest

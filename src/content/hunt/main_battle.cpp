@@ -214,7 +214,8 @@ Task<> KeUIMainBattle::HuntRewardAsync() {
   const int newLv = Data().IsLevelUp(res->level_change_list);
   const auto ageChangeset = KeUserDataChangeset::New(res->age_item_change_list)->Apply();
   if (newLv == 0 || KeTutorialManager::Instance().IsPlaying()) co_return;
-  ui.OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)->Init(newLv, res->level_change_list, levelChangeset, ageChangeset);
+  ui.OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)
+      ->Init(newLv, res->level_change_list, levelChangeset, ageChangeset);
 }
 
 void KeUIMainBattle::OnBtnTryBoss(int iHuntId) {
