@@ -1,5 +1,6 @@
 #include "content/hunt/boss_ticket_window.h"
 #include "content/hunt/hunt_progress.h"
+#include "content/hunt/main_battle.h"
 #include "core/time/time.h"
 #include "data/data_manager.h"
 #include "engine/render/image.h"
@@ -13,6 +14,7 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
