@@ -139,6 +139,7 @@ TEST_F(HuntTest, AResultThatEndsTheSessionEndsTheHunt) {
 TEST_F(HuntTest, ComingBackEndsOnlyABattleThatWouldBeOver) {
   Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) { res.battle_start->play_time = 2; });
   OpenHunt();
+  Manager()->ResetBattleStartTime();
   const auto pauseFor = [&](double seconds) {
     MainLoop::SetPaused(true);
     Step(seconds);
@@ -171,7 +172,7 @@ TEST_F(HuntTest, CollectingPaysOnceAlsoOnADoubleTap) {
   Tap("OnClickDetail");
   WaitForText(" X 7");
   EXPECT_THAT(Texts(), Contains("3,000,000,000"));
-  Back();
+  Tap("PopUp_AutoBattle_Sell/Close");
   Tap("OnBtnOK");
   Wait("AutoRewardGold");
   WaitUntil([&] { return !Visible("AutoBattleRewardEffect"); }, "the shower's end");
