@@ -153,6 +153,8 @@ bool KeUIHome::IsAlternateImageChosen() const {
 
 void KeUIHome::SetSpineInteract() {
   if (!m_TableChar || !m_spineAni) return;
+  // A bubble that was hidden in mid-sentence would never fade.
+  KeCharInteractManager::Instance().StopInteraction();
   if (IsAlternateImageChosen()) {
     m_spineAni->SetAnimation(0, "Idle", true);
     return;
@@ -226,6 +228,7 @@ void KeUIHome::SetCutInDeadInfoUI(bool bSet) {
 void KeUIHome::OnBtnCutInDeadOkay() {
   SetUIVisible(true);
   SetCutInDeadInfoUI(false);
+  SetSpineInteract();
   SetupSwipe();
 }
 
