@@ -140,7 +140,9 @@ TEST_F(Lobby, ASecondOutfitIsPreviewedUntilItsStoryIsCleared) {
   EXPECT_TRUE(Visible("Com_Footer"));
   EXPECT_EQ(Figure(), "Home_Bramble");
 
-  Server().game.Edit([](server::Call& call) { call.account.story_mode_list.push_back(Share(StoryModeProto{.group_id = 1, .meta_id = 101})); });
+  Server().game.Edit([](server::Call& call) {
+    call.account.story_mode_list.push_back(Share(StoryModeProto{.group_id = 1, .meta_id = 101}));
+  });
   VisitHub();
   Tap("OnBtnCutInDead");
   EXPECT_EQ(Figure(), "Home_BrambleAlt");
@@ -154,7 +156,8 @@ TEST_F(Lobby, ASecondOutfitIsPreviewedUntilItsStoryIsCleared) {
 
 TEST_F(Lobby, TheMainCharacterHasNoAlternateImageWhateverTheServerSays) {
   Login();
-  Server().game.Edit([](server::Call& call) { call.account.home_char_image_list = {Share(HomeCharImageProto{kDaughter, 2})}; });
+  Server().game.Edit(
+      [](server::Call& call) { call.account.home_char_image_list = {Share(HomeCharImageProto{kDaughter, 2})}; });
   Restart();
   EXPECT_EQ(Figure(), "Home_Sword3");
   Tap("Touch");
@@ -196,7 +199,8 @@ TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
 
 TEST_F(Lobby, CountdownsSurviveASwipeAndAnotherScreenAndAnEndedEventSaysSo) {
   Launch();
-  const auto event = Share(EventMainDataProto{.meta_id = 1, .end_at = Now() + 40, .event_roulette = 1, .home_btn_name = 9016524, .home_btn_icon = 101});
+  const auto event = Share(EventMainDataProto{
+      .meta_id = 1, .end_at = Now() + 40, .event_roulette = 1, .home_btn_name = 9016524, .home_btn_icon = 101});
   Hooks().Amend<HomeInfoReq>([event](HomeInfoRes& res) { res.event_main_list = {event}; });
   Login();
   const auto ticks = [this](std::string_view label) {
@@ -223,7 +227,9 @@ TEST_F(Lobby, CountdownsSurviveASwipeAndAnotherScreenAndAnEndedEventSaysSo) {
 TEST_F(Lobby, AGuildBadgeFollowsItsPushAndTheSettingsAndEndsWithTheRaid) {
   Login();
   Tap("OnBtnQuest");
-  Server().game.Edit([](server::Call& call) { call.Push(ChannelServerProtocol::GUILD_RAID_OPEN_NOTI_ID, GuildRaidOpenNoti{call.now + 600}); });
+  Server().game.Edit([](server::Call& call) {
+    call.Push(ChannelServerProtocol::GUILD_RAID_OPEN_NOTI_ID, GuildRaidOpenNoti{call.now + 600});
+  });
   WaitUntil([] { return Data().GuildRaidEndAt != 0; });
   Data().GuildRaidEndAt = Now() + 5;
   Tap("Quest2_Main/Close");
@@ -243,7 +249,9 @@ TEST_F(Lobby, AGuildBadgeFollowsItsPushAndTheSettingsAndEndsWithTheRaid) {
 TEST_F(Lobby, BannersComeAndGoWithTheirDates) {
   Login();
   const auto pages = [] { return Home()->GetNode()->GetAllInChildren<KeUISHomeBanner>().Count(); };
-  const auto in = [](int seconds) { return (KeTime::NowOnServerTimeZone() + TimeSpan::FromSeconds(seconds)).ToString("yyyy-MM-dd HH:mm:ss"); };
+  const auto in = [](int seconds) {
+    return (KeTime::NowOnServerTimeZone() + TimeSpan::FromSeconds(seconds)).ToString("yyyy-MM-dd HH:mm:ss");
+  };
   WaitUntil([&] { return pages() == 3; });
 
   const auto& banners = KeTableManager::Instance().Banner();

@@ -8,6 +8,7 @@
 #include "home/lobby/home.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
+#include "ui/messages/notices.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
@@ -22,7 +23,8 @@ void SettleInLobby(Driver& driver, double deadline) {
     driver.Step(0.1);
     const Handle<KeUIHome> home = KeUIHome::Existing();
     const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
-    if (current && current->OpenType == EUIOpenType::PopUp) driver.Back();
+    const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
+    if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.Back();
     clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
   }
 }

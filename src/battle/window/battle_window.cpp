@@ -16,6 +16,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "home/bars/footer_menu.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
@@ -278,7 +279,11 @@ void KeUIBattle::OnBtnBuffInfo() {
 void KeUIModeBattle::OnStart() {
   KeUIBattle::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
-  // TODO(KeUIFooterMenu): ShowMenuCommand(false) at every opening, and true at every close.
+  const auto showTabs = [](bool show) {
+    if (const auto footer = KeUIFooterMenu::Existing()) footer->ShowMenuCommand(show);
+  };
+  OnOpenAsObservable().Subscribe(this, [showTabs] { showTabs(false); });
+  OnCloseAsObservable().Subscribe(this, [showTabs] { showTabs(true); });
   OnOpenAsObservable().Subscribe(this, [this] { OnBattleOpened(); });
 }
 
