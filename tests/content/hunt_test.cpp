@@ -8,6 +8,8 @@
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/render/text.h"
+#include "protocol/battle_guild/boss.h"
+#include "protocol/core/login.h"
 #include "server/handler.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
@@ -226,6 +228,21 @@ TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
   Data().User->FastHuntCount.Set(0);
   Tap("Use");
   WaitForText("no fast battles left");
+}
+
+TEST_F(HuntTest, BeatingTheBossMovesTheHuntOn) {
+  Hooks().Amend<UserLoginReq>([](UserLoginRes& res) { res.sub_char_info.clear(); });
+  Hooks().Amend<BossBattleStartReq>([](BossBattleStartRes& res) { res.level_change_list.clear(); });
+  Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) { res.battle_start->play_time = kStayTime; });
+  OpenHunt();
+  // Back to the first stage, whose boss she beats alone.
+  Server().game.Edit([](server::Call& call) { call.user.hunt_id = 0; });
+  Data().User->ClearHuntId.Set(0);
+  Tap("OnBtnTryBoss");
+  Tap("Com_BattleResult/Ok");
+  Wait("Chest");
+  WaitForText("1-2");
+  EXPECT_EQ(Manager()->BattleInfo()->meta_id, 2);
 }
 
 TEST_F(HuntTest, TheStagesDropsAreListedWithTheirChances) {
