@@ -3,9 +3,7 @@
 #include "content/hunt/boss_ticket_window.h"
 #include "content/hunt/hunt_progress.h"
 #include "core/define/asset_paths.h"
-#include "core/time/time.h"
 #include "data/data_manager.h"
-#include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -17,7 +15,6 @@
 #include "tables/text.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -89,13 +86,6 @@ class KeUIBossRetryMain : public KeUIBossTicketWindow {
       if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
     });
   }
-
-  int DailyTickets() const override {
-    const int vipLv = KeDataManager::Instance().User->VipLv.Value();
-    return KeUIBossTicketWindow::DailyTickets() + KeUIUtils::GetVipBuffValueByUserLv(vipLv, EVIPType::BOSS_BTL_TOKEN);
-  }
-
-  DateTime Now() const override { return KeTime::NowOnBaseTimeZone(); }
 
   Handle<Node> m_trItemParent;
 };

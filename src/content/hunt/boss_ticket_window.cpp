@@ -1,6 +1,7 @@
 #include "content/hunt/boss_ticket_window.h"
 
 #include "content/hunt/boss_ticket_refill.h"
+#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
@@ -10,6 +11,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/utils/rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -19,6 +21,12 @@ constexpr int kTextCountOfMax = 2000132;
 constexpr int kTextBossTickets = 2000388;
 constexpr int kTextRefillIn = 2001888;
 
+int DailyTickets() {
+  const int vipLv = KeDataManager::Instance().User->VipLv.Value();
+  return KeTableManager::Instance().GameConstant()->Boss_BasicChallenge +
+         KeUIUtils::GetVipBuffValueByUserLv(vipLv, EVIPType::BOSS_BTL_TOKEN);
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIBossTicketWindow, KeUIWindow) {
@@ -27,10 +35,6 @@ KEST_REGISTER(KeUIBossTicketWindow, KeUIWindow) {
 }
 
 void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::Show(this); }
-
-int KeUIBossTicketWindow::DailyTickets() const {
-  return KeTableManager::Instance().GameConstant()->Boss_BasicChallenge;
-}
 
 void KeUIBossTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->BossTicket, [this](int count) {
@@ -47,7 +51,7 @@ void KeUIBossTicketWindow::OnEnable() {
 
 Routine KeUIBossTicketWindow::UpdateTimer() {
   while (true) {
-    const DateTime now = Now();
+    const DateTime now = KeTime::NowOnBaseTimeZone();
     m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(now.AddDays(1).Date() - now)));
     co_await Delay(1);
   }

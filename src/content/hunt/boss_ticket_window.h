@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/text/date_time.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -15,10 +14,6 @@ class KeUIBossTicketWindow : public KeUIWindow {
   void OnClickAddBossTicket();
 
  protected:
-  virtual int DailyTickets() const;
-  // The refill comes at this clock's midnight.
-  virtual DateTime Now() const = 0;
-
   // Ends with Refresh.
   void OnSetupView() override;
   void OnEnable() override;

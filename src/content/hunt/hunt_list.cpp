@@ -1,7 +1,6 @@
 #include "content/hunt/boss_ticket_window.h"
 #include "content/hunt/hunt_progress.h"
 #include "content/hunt/main_battle.h"
-#include "core/time/time.h"
 #include "data/data_manager.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -149,8 +148,6 @@ class KeUIBattleHuntList : public KeUIBossTicketWindow {
     Ref<KeTableHuntGrpData> group;
     Ref<KeTableHuntData> stage;
   };
-
-  DateTime Now() const override { return KeTime::NowOnServerTimeZone(); }
 
   void ListRows() {
     const auto& tables = KeTableManager::Instance();
