@@ -25,3 +25,6 @@ int main(int argc, char** argv) {
   kest::SetUrlOpener([](const std::string&) {});
   return RUN_ALL_TESTS();
 }
+
+// libzip calls mktime on our workers. The C library locks round that, in a way that ThreadSanitizer cannot see.
+extern "C" const char* __tsan_default_suppressions() { return "race:tzset_internal"; }
