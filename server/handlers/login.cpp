@@ -2,7 +2,7 @@
 
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
-#include "protocol/shop_event/attendance.h"
+#include "protocol/shop_event/mission.h"
 #include "server/handler.h"
 
 // The user login, and what every client asks for right after it.
@@ -53,11 +53,12 @@ KEST_HANDLE(HomeInfoReq) {
   res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
 }
 
+// The client asks at midnight. TODO(KeUIAchieveMissionMain): accounts keep no missions or achievements yet.
+KEST_HANDLE(AchieveMissionInfoReq) {}
+
 KEST_HANDLE(StoryModeInfoReq) {
   res.story_mode_list = call.account.story_mode_list;
   res.relation_story_meta_id_list = call.account.relation_story_list;
 }
-
-KEST_HANDLE(AttendanceMemorialInfoReq) { res.last_reward_date = call.account.memorial_reward_at; }
 
 }  // namespace kest::server

@@ -124,16 +124,6 @@ void StartMissions(Call& call) {
     *campaign = {row->Id, kDaysPlayed, call.now};
   }
 
-  const auto mission = call.tables.TimeMissionText().Get(0);
-  account.time_mission_data_list = {
-      Share(TimeMissionDataProto{.meta_id = mission->Id,
-                                 .time_mission_type = static_cast<TimeMissionType>(mission->Type),
-                                 .start_at = account.created_at,
-                                 .end_at = call.now + 14 * kSecondsPerDay,
-                                 .total_cnt = 5,
-                                 .daily_cnt_max = 5,
-                                 .item_list = {Share(RwdItemProto{RwdType::DiaFree, 0, 100})}})};
-  account.time_mission_list = {Share(TimeMissionProto{.meta_id = mission->Id, .total_cnt = 3})};
 }
 
 void VisitShops(Call& call) {

@@ -15,8 +15,11 @@
 namespace kest {
 namespace {
 
+constexpr double kLongestLogin = 180;
+
 // One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment.
-void SettleInLobby(Driver& driver, double deadline) {
+void SettleInLobby(Driver& driver) {
+  const double deadline = Clock::RealTime() + kLongestLogin;
   constexpr int kClearSteps = 3;
   for (int clear = 0; clear < kClearSteps && !KeUIFeatures::IsTutorialPlaying();) {
     if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the lobby");
@@ -25,6 +28,8 @@ void SettleInLobby(Driver& driver, double deadline) {
     const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
     const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
     if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.Back();
+    // The memorial gift wants opening.
+    if (!driver.TryTap("PopUP_Memorial_Reward/OnBtnClose")) driver.TryTap("PopUP_Memorial_RewardBase/Gift");
     clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
   }
 }
@@ -37,11 +42,10 @@ Disposable LaunchGame(const DriverOptions& options) {
   return BootGame(settings);
 }
 
-void LogIn(Driver& driver) {
+void EnterGame(Driver& driver) {
   // Whatever stands between the launch and the game, in the order in which it can cover the rest.
   constexpr std::array kTaps = {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "OnBtnGuest",
                                 "OnBtnGameStart"};
-  constexpr double kLongestLogin = 180;
   const double deadline = Clock::RealTime() + kLongestLogin;
   while (Scenes::CurrentName() != "Main" || !KeDataManager::Instance().User) {
     if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the main scene");
@@ -49,7 +53,11 @@ void LogIn(Driver& driver) {
     if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
     driver.Step(0.1);
   }
-  SettleInLobby(driver, deadline);
+}
+
+void LogIn(Driver& driver) {
+  EnterGame(driver);
+  SettleInLobby(driver);
 }
 
 bool IsAskingToQuit() {

@@ -11,7 +11,9 @@ struct DriverOptions;
 
 // Starts the client against the options' entry meta. Disposing the result stops what was started.
 Disposable LaunchGame(const DriverOptions& options);
-// Takes an existing account from launch to the lobby.
+// Takes an existing account from launch to the main scene.
+void EnterGame(Driver& driver);
+// And on to the lobby, with its popups dismissed.
 void LogIn(Driver& driver);
 // Whether the next tap could confirm quitting.
 bool IsAskingToQuit();

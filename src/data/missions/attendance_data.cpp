@@ -11,7 +11,7 @@
 namespace kest {
 namespace {
 
-bool IsToday(DateTime time) { return time.DayOfYear() == KeTime::NowOnBaseTimeZone().DayOfYear(); }
+bool IsToday(DateTime time) { return time.Date() == KeTime::NowOnBaseTimeZone().Date(); }
 
 bool IsDue(std::int64_t attendDate) {
   const DateTime attended = KeTime::ConvertToLocalTime(attendDate, true);

@@ -1,4 +1,4 @@
-// The rewards for showing up. "Today" is the day of the year on the base zone.
+// The rewards for showing up. "Today" is the date on the base zone.
 #pragma once
 
 #include <cstdint>

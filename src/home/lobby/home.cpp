@@ -4,16 +4,13 @@
 
 #include "assets/asset_manager.h"
 #include "character/interaction/char_interact_manager.h"
-#include "core/config/config.h"
 #include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
-#include "core/time/time.h"
 #include "data/content/event_data.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
-#include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -23,13 +20,14 @@
 #include "home/bars/header_menu.h"
 #include "home/lobby/quest.h"
 #include "home/lobby/sub_menu_item.h"
+#include "missions/login_popup.h"
+#include "missions/memorial/memorial_day_select.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/home_char.h"
 #include "protocol/core/home.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
-#include "title/platform/nerion_manager.h"
 #include "title/time_reward_event.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/notices.h"
@@ -44,10 +42,6 @@ namespace {
 using namespace KeDefine;
 
 constexpr char kBackground[] = "UI-#/Home/Bg/Bg_01_Test";
-constexpr char kMemorialReward[] = "Attendance/MemorialDayReward";
-constexpr char kBasicAttendance[] = "Attendance/PopUp_Attendance_Basic";
-constexpr char kSpecialAttendance[] = "Attendance/PopUp_Attendance_Special";
-constexpr char kTimeMissions[] = "AchieveMission/PopUp_TimeMission";
 constexpr char kStarterMissions[] = "AchieveMission/PopUp_StarterMission";
 
 KeDataManager& Data() { return KeDataManager::Instance(); }
@@ -59,19 +53,8 @@ bool MayShowLoginPopups() {
          KeTutorialManager::Instance().IsCompleteTutorial(tutorial);
 }
 
-bool IsMemorialRewardDue() {
-  const DateTime last = Data().AttendanceMemorial->LastRewardTime;
-  return KeUIQuest::IsMemorialDay() && last != DateTime() &&
-         last.DayOfYear() != KeTime::NowOnBaseTimeZone().DayOfYear();
-}
-
-// Empty when none is due. Each of them opens the next as it closes.
-std::string_view FirstLoginPopup() {
-  if (IsMemorialRewardDue()) return kMemorialReward;
-  if (Data().AttendanceBasic->HasUndoneItem()) return kBasicAttendance;
-  if (Data().AttendanceSpecial->FindHasUndoneItem()) return kSpecialAttendance;
-  if (Data().TimeMission->IsFirstShow() && !Data().TimeMission->UserMissionList.empty()) return kTimeMissions;
-  return {};
+void OpenByButton(std::string_view popup, Handle<KeUIWindow> lobby) {
+  Ui().OpenPopup<KeUILoginPopup>(popup, lobby)->SetStartWithButton(true);
 }
 
 }  // namespace
@@ -214,43 +197,30 @@ void KeUIHome::CheckMemorialDay() {
 }
 
 void KeUIHome::OpenUIMemorialSelect() {
-  // TODO(KeUIMemorialDaySelect): Init it, and drop HasScreen.
-  if (MayShowLoginPopups() && KeUIUtils::HasScreen(UI_MEMORIALDAY_SELECT)) Ui().OpenPopup(UI_MEMORIALDAY_SELECT, this);
+  if (MayShowLoginPopups()) Ui().OpenPopup<KeUIMemorialDaySelect>(UI_MEMORIALDAY_SELECT, this)->Init();
 }
 
 void KeUIHome::OpenUIAttendance() {
   const bool isMemorialDay = KeUIQuest::IsMemorialDay();
   m_uiItemMemorial->GetNode()->Find("IconT")->SetActive(isMemorialDay);
   m_uiItemMemorial->GetNode()->Find("Icon")->SetActive(!isMemorialDay);
-  if (!MayShowLoginPopups()) return;
-
-  if (const std::string_view popup = FirstLoginPopup(); !popup.empty()) {
-    // TODO(KeUIMemorialDayReward), TODO(KeUIAttendanceBasic), TODO(KeUIAttendanceSpecial): SetStartWithButton(false).
-    // TODO(KeUITimeMissionMain): with all four there, drop HasScreen.
-    if (KeUIUtils::HasScreen(popup)) Ui().OpenPopup(popup, this);
-  } else if (KeConfigManager::Current().UseNerion() && std::exchange(Data().IsStoreReviewGuideOpen, false)) {
-    KeNerionManager::Instance().RatingApp();
-  }
+  if (MayShowLoginPopups()) KeUILoginPopup::StartChain(this);
 }
 
 Handle<KeUIWindow> KeUIHome::OpenScreen(std::string_view path, EUIOpenType layer) {
   return KeUIUtils::RequireScreen(path) ? Ui().Open(path, layer, this) : nullptr;
 }
 
-// TODO(KeUIAttendanceBasic): SetStartWithButton(true).
-void KeUIHome::OnBtnAttendance() { OpenScreen(kBasicAttendance, EUIOpenType::PopUp); }
+void KeUIHome::OnBtnAttendance() { OpenByButton(kBasicAttendancePopup, this); }
 
-// TODO(KeUIMemorialDayReward): SetStartWithButton(true).
-void KeUIHome::OnBtnMemorialDay() { OpenScreen(kMemorialReward, EUIOpenType::PopUp); }
+void KeUIHome::OnBtnMemorialDay() { OpenByButton(kMemorialRewardPopup, this); }
 
-// TODO(KeUIAttendanceSpecial): SetStartWithButton(true).
 void KeUIHome::OnBtnSpecialMission() {
-  if (Data().AttendanceSpecial->IsOpenItem()) OpenScreen(kSpecialAttendance, EUIOpenType::PopUp);
+  if (Data().AttendanceSpecial->IsOpenItem()) OpenByButton(kSpecialAttendancePopup, this);
 }
 
 void KeUIHome::OnBtnEventMission() {
-  if (!KeUIUtils::RequireScreen(kTimeMissions)) return;
-  KeGameLifecycleManager::Instance().TimeMissionInfoAsync(this, [this] { Ui().OpenPopup(kTimeMissions, this); });
+  KeGameLifecycleManager::Instance().TimeMissionInfoAsync(this, [this] { Ui().OpenPopup(kTimeMissionPopup, this); });
 }
 
 void KeUIHome::OnBtnAchieveMission() { OpenScreen(UI_ACHIEVEMISSION_MAIN, EUIOpenType::Body); }

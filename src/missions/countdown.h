@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/async/routine.h"
+#include "engine/scene/object.h"
+#include "engine/text/date_time.h"
+
+namespace kest {
+
+class Text;
+
+// Shows the time left until `end`, of the base time zone, every second, and calls `onEnd` once that has passed.
+Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEnd);
+
+}  // namespace kest

@@ -1,0 +1,212 @@
+#include "core/game_lifecycle_manager.h"
+#include "data/missions/attendance_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/render/graphic.h"
+#include "missions/memorial/memorial_gift.h"
+#include "protocol/core/user.h"
+#include "server/call.h"
+#include "support/game_test.h"
+#include "support/sample_tables.h"
+#include "tools/driver/game.h"
+
+namespace kest::test {
+namespace {
+
+constexpr char kBasic[] = "PopUp_Attendance_Basic";
+constexpr char kSpecial[] = "PopUp_Attendance_Special";
+constexpr char kMission[] = "PopUp_TimeMissionDetail";
+constexpr char kGains[] = "PopUp_Com_GetItem";
+
+// The demo player has three stamps on every card, the last of them today, and her memorial day is tomorrow.
+class LoginPopups : public GameTest {
+ protected:
+  void LoginOn(int year, int month, int day) {
+    Clock::SetUtcSeconds(DateTime(year, month, day, 6).ToUnixSeconds());
+    Login();
+  }
+
+  // Logs in again, to the edited account, and leaves the popups alone.
+  void ComeBack(const std::function<void(server::Call&)>& edit) {
+    Server().game.Edit(edit);
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    EnterGame(*this);
+  }
+
+  void PassDay() {
+    Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+    Step(2);
+  }
+
+  void ReopenLobby() {
+    Tap("OnBtnBattle");
+    Step(0.5);
+    Tap("OnBtnHome");
+  }
+
+  void Dismiss(std::string_view popup) {
+    Wait(popup);
+    Step(0.5);
+    Back();
+    WaitUntil([&] { return !Visible(popup); }, "the popup to close");
+  }
+
+  void ExpectLobbyIsClear() {
+    Step(1);
+    EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Home_Main"));
+  }
+
+  int StampsOn(std::string_view popup) {
+    const auto isStamp = [](Handle<Graphic> graphic) { return graphic->GetNode()->Name() == "Stamp"; };
+    return Wait(popup)->GetAllInChildren<Graphic>().Where(isStamp).Count();
+  }
+};
+
+TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter) {
+  LoginOn(2027, 1, 1);
+  int tutorial = 0;
+  ComeBack([&](server::Call& call) {
+    tutorial = std::exchange(call.account.tutorial_group_id, 0);
+    call.user.memorial_day_type = DayType::DAY_NONE;
+    *call.account.attendance_basic_info = {.five_meta_id = 1};
+    *call.account.attendance_special_info[0] = {.meta_id = 1};
+  });
+  Wait("Home_Main");
+  Step(1);
+  EXPECT_FALSE(Visible("MemorialDaySelect"));
+  ComeBack([&](server::Call& call) { call.account.tutorial_group_id = tutorial; });
+
+  WaitForText("Friday, for stories");
+  Tap("Tue");
+  Tap("OnBtnSelectConfirm");
+  ExpectLobbyIsClear();
+  EXPECT_EQ(Hooks().Last<MemorialDayUpdateReq>()->memorial_day_type, DayType::DAY_TUE);
+
+  for (const int day : {1, 2}) {
+    const int diamonds = Data().User->DiaTotal.Value();
+    ReopenLobby();
+    Wait("OnClickEffectSkip");
+    Back();
+    EXPECT_TRUE(Visible(kBasic));
+    Tap("OnClickEffectSkip");
+    Dismiss(kGains);
+    Dismiss(kGains);
+    EXPECT_EQ(StampsOn(kBasic), 2 * day);
+    Tap("PopUp_Attendance_Basic/Close");
+
+    Dismiss(kGains);
+    EXPECT_EQ(StampsOn(kSpecial), day);
+    EXPECT_EQ(Data().User->DiaTotal.Value() - diamonds, day == 1 ? 50 : 0);
+    Tap("PopUp_Attendance_Special/Close");
+    Tap("OnBtnBack");
+    ExpectLobbyIsClear();
+
+    ReopenLobby();
+    ExpectLobbyIsClear();
+    PassDay();
+  }
+}
+
+TEST_F(LoginPopups, TheMemorialGiftComesFirstWithItsVipBonusApart) {
+  LoginOn(2027, 3, 10);
+  Tap("OnBtnMemorialDay");
+  WaitForText("Time left: ");
+  Tap("OnBtnRewardBox");
+  Dismiss("PopUp_RwdPreview");
+  PassDay();
+  ExpectLobbyIsClear();
+
+  ReopenLobby();
+  WaitForText("Happy Thursday");
+  EXPECT_TRUE(Visible("m_trChar/Figure"));
+  Step(1);
+  Tap("OnBtnReward");
+  EXPECT_EQ(Wait("m_trBonusRoot")->Children().size(), 1u);
+  EXPECT_TRUE(Visible("m_trBonusRoot/Icon_Item_Diamond"));
+  EXPECT_TRUE(Visible("m_trItemRoot/Icon_Item_Gold"));
+  Step(0.5);
+  Tap("PopUP_Memorial_Reward/OnBtnClose");
+  Wait(kBasic);
+  EXPECT_FALSE(Data().AttendanceMemorial->HasUndoneItem());
+
+  // The driver finds its way through the whole chain.
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 7 * server::kSecondsPerDay);
+  Restart();
+  EXPECT_EQ(Hooks().Count<AttendanceMemorialRewardReq>(), 2);
+  ExpectLobbyIsClear();
+}
+
+TEST(MemorialGiftTest, TellsCurrenciesApartThoughTheyShareAnItemId) {
+  LoadSampleTables();
+  const auto gold = Share(RwdItemProto{RwdType::GoldFree, 0, 500});
+  const auto diamonds = Share(RwdItemProto{RwdType::DiaFree, 0, 20});
+
+  const MemorialGift gift = MemorialGift::Split({gold, diamonds}, 2);
+  EXPECT_EQ(gift.rewards, std::vector{gold});
+  EXPECT_EQ(gift.vipRewards, std::vector{diamonds});
+  EXPECT_FALSE(MemorialGift::Split({gold, diamonds}, 6).hasVipBonus);
+}
+
+TEST_F(LoginPopups, TheStampCardNeverStaysLocked) {
+  LoginOn(2027, 3, 10);
+  Tap("OnBtnAttendance");
+  Wait(kBasic);
+  EXPECT_EQ(Hooks().Count<AttendanceBasicRewardReq>(), 0);
+
+  // Left open over midnight it claims the new day, here in vain.
+  const Disposable failing = Hooks().Fail<AttendanceBasicRewardReq>(KTResult::BadTime);
+  PassDay();
+  Tap("Com_Msg_OkOnly/Ok");
+  EXPECT_EQ(StampsOn(kBasic), 6);
+  Dismiss(kBasic);
+  ExpectLobbyIsClear();
+
+  const Disposable offTheCard = Hooks().Amend<AttendanceBasicRewardReq>([](AttendanceBasicRewardRes& res) {
+    res.attendance_basic_info->five_attend_cnt = 6;
+    res.attendance_basic_info->seven_attend_cnt = 0;
+  });
+  Tap("OnBtnAttendance");
+  // With no stamp to wait for, the second reward follows the first at once.
+  Wait(kGains);
+  Step(0.5);
+  Back();
+  Dismiss(kGains);
+  Dismiss(kBasic);
+  ExpectLobbyIsClear();
+}
+
+TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
+  LoginOn(2027, 3, 10);
+  Server().game.Edit([](server::Call& call) {
+    const auto add = [&](int id, int goal, int progress, int secondsLeft) {
+      const auto mission = Share(*call.account.time_mission_data_list[0]);
+      mission->meta_id = id;
+      mission->total_cnt = goal;
+      mission->end_at = call.now + secondsLeft;
+      call.account.time_mission_data_list.push_back(mission);
+      call.account.time_mission_list.push_back(Share(TimeMissionProto{.meta_id = id, .total_cnt = progress}));
+    };
+    add(2, 8, 8, -1);
+    add(3, 9, 9, 20);
+  });
+  const int diamonds = Data().User->DiaTotal.Value();
+
+  Tap("OnBtnEventMission");
+  WaitForText("9 / 9");
+  Tap("OnBtnGetReward");
+  Dismiss("PopUp_Com_GetReward");
+  EXPECT_TRUE(Visible("Claimed"));
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 100);
+
+  WaitForText("3 / 5");
+  EXPECT_FALSE(Visible("Claimed"));
+  Tap("OnBtnAllItems");
+  Dismiss("PopUp_Com_PreviewReward");
+  Tap("OnBtnBack");
+  ExpectLobbyIsClear();
+  EXPECT_FALSE(Visible(kMission));
+}
+
+}  // namespace
+}  // namespace kest::test
