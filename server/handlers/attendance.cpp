@@ -52,7 +52,8 @@ KEST_HANDLE(AttendanceSpecialRewardReq) {
     if (!row || info->attend_cnt >= row->Rwd.Count() || call.IsToday(info->attend_date)) continue;
     Grant(call, RollElement(call, row->Rwd[info->attend_cnt++]));
     info->attend_date = call.now;
-    res.attendance_special_reward.push_back(Share(AttendanceSpecialRewardProto{info->meta_id, info->attend_cnt, call.now}));
+    res.attendance_special_reward.push_back(
+        Share(AttendanceSpecialRewardProto{info->meta_id, info->attend_cnt, call.now}));
   }
   Require(!res.attendance_special_reward.empty(), KTResult::BadTime);
   res.change_list = call.TakeChanges();

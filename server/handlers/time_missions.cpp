@@ -27,14 +27,15 @@ void StartMissions(Call& call) {
   account.time_mission_data_list.clear();
   account.time_mission_list.clear();
   for (const auto& row : call.tables.TimeMissionText()) {
-    account.time_mission_data_list.push_back(Share(TimeMissionDataProto{
-        .meta_id = row->Id,
-        .time_mission_type = static_cast<TimeMissionType>(row->Type),
-        .start_at = call.StartOfToday(),
-        .end_at = call.StartOfToday() + kDaysToFinish * kSecondsPerDay,
-        .total_cnt = kGoal,
-        .daily_cnt_max = kMostInADay,
-        .item_list = {Share(RwdItemProto{RwdType::DiaFree, 0, 100}), Share(RwdItemProto{RwdType::GoldFree, 0, 20'000})}}));
+    account.time_mission_data_list.push_back(
+        Share(TimeMissionDataProto{.meta_id = row->Id,
+                                   .time_mission_type = static_cast<TimeMissionType>(row->Type),
+                                   .start_at = call.StartOfToday(),
+                                   .end_at = call.StartOfToday() + kDaysToFinish * kSecondsPerDay,
+                                   .total_cnt = kGoal,
+                                   .daily_cnt_max = kMostInADay,
+                                   .item_list = {Share(RwdItemProto{RwdType::DiaFree, 0, 100}),
+                                                 Share(RwdItemProto{RwdType::GoldFree, 0, 20'000})}}));
     account.time_mission_list.push_back(Share(TimeMissionProto{.meta_id = row->Id}));
   }
 }

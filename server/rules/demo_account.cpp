@@ -123,7 +123,6 @@ void StartMissions(Call& call) {
     const auto campaign = FindOrAdd(account.attendance_special_info, &AttendanceSpecialInfoProto::meta_id, row->Id);
     *campaign = {row->Id, kDaysPlayed, call.now};
   }
-
 }
 
 void VisitShops(Call& call) {

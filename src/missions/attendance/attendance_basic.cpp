@@ -74,7 +74,8 @@ void KeUIAttendanceBasic::DrawFiveTrack() {
 
 void KeUIAttendanceBasic::DrawSevenTrack() {
   const AttendanceBasicInfoProto& info = *Attendance().item;
-  const auto row = KeTableManager::Instance().AttendanceSeven().Find([](const auto& each) { return !each->Rwd.empty(); });
+  const auto row =
+      KeTableManager::Instance().AttendanceSeven().Find([](const auto& each) { return !each->Rwd.empty(); });
   if (!row) return;
   for (int i = 0; i < sevenAttSlots.Count(); ++i) {
     const bool isFirstPrize = i == sevenAttSlots.Count() - 1 && !info.seven_first_complete;
@@ -133,9 +134,13 @@ bool KeUIAttendanceBasic::StartStamp(const List<Handle<Cell>>& slots, int day) {
   return true;
 }
 
-void KeUIAttendanceBasic::FinishEventFiveAnimation() { FinishStamp(m_RewardFive, &KeUIAttendanceBasic::RewardStartSeven); }
+void KeUIAttendanceBasic::FinishEventFiveAnimation() {
+  FinishStamp(m_RewardFive, &KeUIAttendanceBasic::RewardStartSeven);
+}
 
-void KeUIAttendanceBasic::FinishEventSevenAnimation() { FinishStamp(m_rewardSeven, &KeUIAttendanceBasic::RewardComplete); }
+void KeUIAttendanceBasic::FinishEventSevenAnimation() {
+  FinishStamp(m_rewardSeven, &KeUIAttendanceBasic::RewardComplete);
+}
 
 void KeUIAttendanceBasic::FinishStamp(const Changes& changes, void (KeUIAttendanceBasic::*next)()) {
   goBtnSkip->SetActive(false);

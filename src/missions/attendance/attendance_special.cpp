@@ -1,5 +1,5 @@
-#include "core/define/asset_paths.h"
 #include "core/debug.h"
+#include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"

@@ -46,7 +46,8 @@ class KeUISMemorialDayRewardCell : public KeAssetUI {
  public:
   void SetRewardItem(const KeTableRwdElementData& element) {
     KeAssetManager::Instance().PutAssetChild(m_trIconRoot);
-    KeUIUtils::CreateItemIcon(element.Type, element.Par, element.ValMax, m_trIconRoot, EItemIconOptions::StyleSubInfoRed);
+    KeUIUtils::CreateItemIcon(element.Type, element.Par, element.ValMax, m_trIconRoot,
+                              EItemIconOptions::StyleSubInfoRed);
   }
 
  private:

@@ -30,7 +30,8 @@ constexpr std::array kWeekdayTexts = {2003468, 2003462, 2003463, 2003464, 200346
 void CreateIcons(const List<Ref<RwdItemProto>>& rewards, Handle<Node> root) {
   KeAssetManager::Instance().PutAssetChild(root);
   for (const auto& reward : rewards) {
-    KeUIUtils::CreateItemIcon(reward->rwd_type, reward->meta_id, reward->count, root, EItemIconOptions::StyleSubInfoRed);
+    KeUIUtils::CreateItemIcon(reward->rwd_type, reward->meta_id, reward->count, root,
+                              EItemIconOptions::StyleSubInfoRed);
   }
 }
 
@@ -95,7 +96,8 @@ void KeUIMemorialRewardBase::LoadChar() {
   auto avatar = KeUIUtils::FindMainAvatarData(data.MainChar->CharId, true);
   if (!avatar) avatar = KeUIUtils::FindMainAvatarData(data.MainChar->CharId, false);
   const auto show = avatar ? KeTableManager::Instance().CharShow()[avatar->CharShow] : nullptr;
-  if (show) m_goChar = assets.GetAsset(EAssetType::Character, data.IsIOSReview ? show->Illust_IOS : show->Illust, m_trChar);
+  if (show)
+    m_goChar = assets.GetAsset(EAssetType::Character, data.IsIOSReview ? show->Illust_IOS : show->Illust, m_trChar);
 }
 
 void KeUIMemorialRewardBase::ShowMessage() {

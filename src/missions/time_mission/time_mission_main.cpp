@@ -103,7 +103,8 @@ class KeUITimeMissionPopup : public KeAssetUI {
 
     KeAssetManager::Instance().PutAssetChild(TrRewardPos);
     for (const auto& item : WithoutNulls(MissonData->item_list)) {
-      KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, TrRewardPos, EItemIconOptions::StyleSubInfoRed);
+      KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, TrRewardPos,
+                                EItemIconOptions::StyleSubInfoRed);
     }
   }
 
@@ -121,7 +122,8 @@ class KeUITimeMissionPopup : public KeAssetUI {
     if (result != KTResult::KTR_SUCCESS) co_return;
 
     Missions().Update(res->time_mission);
-    ShowRewards(KeDefine::UI_GET_REWARD_LIST, KeUserDataChangeset::New(res->change_list)->Apply()->GenerateRwdItems(true));
+    ShowRewards(KeDefine::UI_GET_REWARD_LIST,
+                KeUserDataChangeset::New(res->change_list)->Apply()->GenerateRwdItems(true));
     // Had the mission ended meanwhile, this panel would be showing the next.
     if (context.IsValid() && UserMisson == record && res->time_mission) Init(res->time_mission);
   }
