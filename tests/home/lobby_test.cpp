@@ -176,11 +176,12 @@ TEST_F(Lobby, AThreeFingerTapMakesSilhouettesOnlyWhenTheSettingAllows) {
 
 TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
   Login();
+  const int fetches = Hooks().Count<HomeInfoReq>();
   EXPECT_TRUE(Visible("m_uiItemMail/New"));
   Back();
   Tap("OnBtnCancel");
   Step(0.2);
-  EXPECT_EQ(Hooks().Count<HomeInfoReq>(), 1);
+  EXPECT_EQ(Hooks().Count<HomeInfoReq>(), fetches);
 
   Hooks().Override<HomeInfoReq>({.new_mark_info = Share(NewMarkProto{.is_gacha = true})});
   Tap("OnBtnMail");
@@ -189,7 +190,7 @@ TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
   Back();
   Wait("Com_Footer/Gacha/New");
   EXPECT_FALSE(Visible("m_uiItemMail/New"));
-  EXPECT_EQ(Hooks().Count<HomeInfoReq>(), 2);
+  EXPECT_EQ(Hooks().Count<HomeInfoReq>(), fetches + 1);
 
   Hooks().Clear();
   Home()->Refresh();
