@@ -21,6 +21,8 @@ constexpr int kStackSize = 200;
 constexpr int kUnownedSubChars = 2;
 constexpr int kWornGrade = 6;
 constexpr int kDaysPlayed = 3;
+// Over by the time it first slides out, or it would lurk off screen, take a back press and come again.
+constexpr int kWelcomeSeconds = 4;
 
 template <class Table>
 auto LastRow(const Table& table) {
@@ -49,7 +51,7 @@ void AdvanceUser(Call& call) {
   }
   call.account.story_mode_list = {Share(StoryModeProto{.meta_id = call.tables.StoryMode().Get(0)->Id})};
   call.account.notice = Share(NoticeProto{
-      call.now, call.now + kSecondsPerMinute, {Share(NoticeContentProto{"en", "Welcome back to Thimble Hollow!"})}});
+      call.now, call.now + kWelcomeSeconds, {Share(NoticeContentProto{"en", "Welcome back to Thimble Hollow!"})}});
 }
 
 void GrowCharacters(Call& call) {

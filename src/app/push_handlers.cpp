@@ -6,6 +6,7 @@
 #include "data/guild/land_war_data.h"
 #include "data/shop/package_data.h"
 #include "data/shop/shop_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "home/chat/chat_manager.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kMemberLoggedInText = 2003548;
 constexpr int kPartyRaidOpenedText = 2002679;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 bool WantsNotice(NotiType type) {
   const KeUserSetting& setting = *Data().UserSetting;

@@ -8,6 +8,7 @@
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/shop/shop_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "home/lobby/home.h"
 #include "protocol/core/enums.h"
@@ -39,9 +40,6 @@ using namespace KeDefine;
 constexpr int kTextNeedsVipLevel = 2002276;
 constexpr int kTextNotInThisBuild = 9004101;
 constexpr int kFirstBossRetryGroup = 2;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 template <class T>
 Handle<KeUIWindow> WindowOf() {

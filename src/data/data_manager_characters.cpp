@@ -6,6 +6,7 @@
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "data/rules.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/base/saturating.h"
 #include "protocol/battle_guild/boss.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr JobType kMainCharJobs[] = {JobType::JT_SWORDMAN, JobType::JT_ARCHER, JobType::JT_MAGICIAN};
 constexpr int kLastPartyPosition = 5;
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 bool IsOfType(int charId, CharType type) {
   const auto row = Tables().Character()[charId];

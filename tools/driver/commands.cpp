@@ -4,6 +4,7 @@
 
 #include "engine/text/strings.h"
 #include "tools/driver/driver.h"
+#include "tools/driver/way_back.h"
 
 namespace kest {
 namespace {
@@ -41,6 +42,8 @@ void Driver::Execute(std::string_view line, std::ostream& output) {
     const float y = TakeNumber(rest);
     const float x = TakeNumber(rest);
     Drag(rest, {x, y});
+  } else if (command == "lobby") {
+    FindWayToLobby(*this);
   } else if (command == "monkey") {
     const int seed = TakeNumber(rest);
     Monkey(TakeNumber(rest), seed);

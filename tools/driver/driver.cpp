@@ -35,7 +35,10 @@ constexpr double kLongestEntrance = 1;
 constexpr int kMonkeyBackPercent = 8;
 constexpr int kMonkeyDragPercent = 15;
 constexpr float kMonkeyDragReach = 400;
-constexpr double kMonkeyPause = 0.3;
+// Some taps come before the last one has been answered, and some after everything has come to rest.
+constexpr std::array kMonkeyPauses = {0.0, 0.0, 0.1, 0.3, 0.3, 0.3, 0.3, 1.0};
+constexpr std::array kMonkeyWords = {"Pip\n", "Marigold7\n", "\b\b\b\b\n", "-99999999999999999999\n",
+                                     "<b>{0} $0 한글\n"};
 
 std::filesystem::path MakeScratchFolder() {
   std::string pattern = std::filesystem::temp_directory_path() / "kest-drive-XXXXXX";
@@ -232,18 +235,21 @@ void Driver::Back() {
 void Driver::Monkey(int count, unsigned seed) {
   std::mt19937 random(seed);
   const auto signedShare = [&] { return std::uniform_real_distribution<float>(-1, 1)(random); };
+  const auto pick = [&](const auto& choices) { return choices[random() % choices.size()]; };
   for (int i = 0; i < count; ++i) {
     const int roll = random() % 100;
     const std::vector<Sighting> controls = ReachableControls();
     if (roll < kMonkeyBackPercent || IsAskingToQuit()) {
       Back();
+    } else if (Input::Focus()) {
+      Type(pick(kMonkeyWords));
     } else if (roll < kMonkeyBackPercent + kMonkeyDragPercent || controls.empty()) {
       const Vec2 start = WorldToScreen(Vec2{signedShare(), signedShare()} * kCanvasRect.max);
       DragFrom(start, Vec2{signedShare(), signedShare()} * kMonkeyDragReach);
     } else {
-      TapAt(controls[random() % controls.size()].ScreenCenter());
+      TapAt(pick(controls).ScreenCenter());
     }
-    Step(kMonkeyPause);
+    Step(pick(kMonkeyPauses));
   }
 }
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   CLI::App app("Plays Kest without a display, by commands on standard input.");
   app.footer(
       "Commands: tap NAME, type TEXT, back, drag NAME DX DY (y up), wait NAME, step SECONDS, login, show PATH, texts, "
-      "tree, shot FILE, monkey COUNT SEED");
+      "tree, shot FILE, monkey COUNT SEED, lobby");
   app.add_option("--entry-meta-url", options.entryMetaUrl, "Use this server in place of a local one");
   app.add_option("--data", options.dataFolder, "Keep the client's and the local server's files here");
   app.add_flag("--demo", options.demo, "New accounts start far advanced");

@@ -1,5 +1,6 @@
 #include "assets/images/image_downloader.h"
 
+#include "engine/io/browser.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/io/http.h"
@@ -17,11 +18,6 @@ constexpr int kNotFound = 404;
 
 bool IsPng(std::string_view bytes) { return bytes.starts_with("\x89PNG"); }
 bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xff\xd8"); }
-
-bool IsWebUrl(std::string_view url) {
-  const std::string lower = ToLower(url);
-  return lower.starts_with("http://") || lower.starts_with("https://");
-}
 
 // Null for anything but a whole PNG or JPEG of a sensible size.
 Ref<Texture> Decode(std::string_view bytes) {

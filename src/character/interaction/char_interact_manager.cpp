@@ -8,6 +8,7 @@
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
 #include "engine/async/wait.h"
@@ -30,8 +31,6 @@ constexpr char kIdle[] = "Idle";
 constexpr float kIdleDelay = 0.1f;
 constexpr double kCoveredRetrySeconds = 10;
 constexpr Vec2 kBubblePosition{0, 220};
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 bool IsHomeCurrent() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();

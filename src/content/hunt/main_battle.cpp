@@ -13,6 +13,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -52,8 +53,6 @@ constexpr Vec2 kDropTargetOffset{-25, -25};
 
 enum class BossLook { Plain = 1, Boss, LastOfGround };
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 Ref<KeTableHuntData> HuntedStage() { return Tables().Hunt()[KeDataManager::ClearHuntID()]; }
 TimeSpan IdleTime() { return KeTime::NowOnServerTimeZone() - Data().User->LastHuntRewardAt.Value(); }
 

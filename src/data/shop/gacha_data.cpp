@@ -2,6 +2,7 @@
 
 #include "core/time/time.h"
 #include "data/record_lists.h"
+#include "data/shorthands.h"
 #include "engine/base/saturating.h"
 #include "engine/base/sort.h"
 #include "tables/table_manager.h"
@@ -40,8 +41,6 @@ Look LookOf(const KeGachaData& gacha, GachaType type, int id) {
 }
 
 std::string TextOrEmpty(int textId) { return textId == 0 ? std::string() : GetString(textId); }
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 }  // namespace
 

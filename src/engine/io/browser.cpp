@@ -14,12 +14,6 @@ namespace {
 
 [[clang::no_destroy]] std::function<void(const std::string&)> replacement;
 
-bool IsWebUrl(const std::string& url) {
-  const std::string lower = ToLower(url);
-  return (lower.starts_with("http://") || lower.starts_with("https://")) &&
-         std::ranges::none_of(url, [](unsigned char letter) { return std::iscntrl(letter); });
-}
-
 // The URL comes from the server, so no shell may see it.
 bool LaunchBrowser(std::string url) {
   char program[] = "xdg-open";
@@ -34,6 +28,12 @@ bool LaunchBrowser(std::string url) {
 }
 
 }  // namespace
+
+bool IsWebUrl(std::string_view url) {
+  const std::string lower = ToLower(url);
+  return (lower.starts_with("http://") || lower.starts_with("https://")) &&
+         std::ranges::none_of(url, [](unsigned char letter) { return std::iscntrl(letter); });
+}
 
 bool OpenUrl(const std::string& url) {
   if (!IsWebUrl(url)) {

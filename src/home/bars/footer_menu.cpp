@@ -6,6 +6,7 @@
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/animation/tween.h"
 #include "engine/async/wait.h"
@@ -25,7 +26,6 @@ constexpr float kSelectedScale = 1.2f;
 constexpr float kTabTweenSeconds = 0.25f;
 constexpr double kInvenEffectSeconds = 0.5;
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
 KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
 }  // namespace

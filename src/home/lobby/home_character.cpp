@@ -6,6 +6,7 @@
 #include "core/debug.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/skeleton.h"
@@ -41,9 +42,6 @@ constexpr char kEnterLeftwards[] = "Home_CharChange_Common_Enter_01";
 constexpr char kEnterRightwards[] = "Home_CharChange_Common_Enter_02";
 constexpr char kLeaveLeftwards[] = "Home_CharChange_Common_Close_01";
 constexpr char kLeaveRightwards[] = "Home_CharChange_Common_Close_02";
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 bool IsMainChar(int charId) {
   const auto row = Tables().Character()[charId];

@@ -8,6 +8,7 @@
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
 #include "data/shop/shop_data.h"
+#include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -37,8 +38,6 @@ constexpr NotiType kBadgeTypes[] = {NotiType::LandWarAttack, NotiType::GuildRaid
 
 using EndTime = std::function<DateTime()>;
 using TimeFormat = std::string (*)(TimeSpan);
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 EndTime At(std::int64_t unixSeconds) {
   return [end = KeTime::ConvertToLocalTime(unixSeconds)] { return end; };

@@ -5,6 +5,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
+#include "data/shorthands.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kTextHeldOfNeeded = 2000141;
 constexpr float kMethodPictureScale = 0.8f;
-
-const KeTableSet& Tables() { return KeTableManager::Instance(); }
 
 }  // namespace
 

@@ -23,11 +23,6 @@ void ShowBox(const std::string& text, std::function<void()> okayAction = {}) {
 std::string WithCode(const GamePotError& error) { return Format("{0}({1})", error.message, error.code); }
 
 // Any other kind of address counts as none.
-bool IsWebUrl(std::string_view url) {
-  const std::string lower = ToLower(url);
-  return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 }  // namespace
 
 void KeGamePotManager::InitializeSdk(const std::function<void()>& successFunc,

@@ -32,7 +32,9 @@ class LocalCloudChat : public CloudChatSdk {
   }
 
   void GetChannel(const std::string& channel, Done done) override {
-    Answer(done, channels_.contains(channel) ? "" : "No such channel");
+    // On a live service someone has always been there first and made the channel.
+    channels_.try_emplace(channel);
+    Answer(done);
   }
   void CreateChannel(const std::string& channel, Done done) override {
     Answer(done, channels_.try_emplace(channel).second ? "" : "Already channel exist");

@@ -7,6 +7,7 @@
 #include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "tables/text.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kSecondsBetweenServerChecks = 2;
 constexpr int kTextAskForRating = 2002620;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "data/guild/guild_data.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
@@ -22,8 +23,6 @@ constexpr int kTextOfferDiamonds = 2000381;
 constexpr int kTextOfferGachaTickets = 2000720;
 constexpr int kTextNotEnough = 2000677;
 constexpr int kTextNotEnoughPieceTickets = 2003069;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 bool HasMaterialOfType(ItemMatType type, std::int64_t count) {
   const auto row = KeTableManager::Instance().ItemMat().Find([&](const auto& each) { return each->Type == type; });

@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "assets/bundles/asset_bundle_config.h"
 #include "core/utils/color_utils.h"
+#include "data/shorthands.h"
 #include "engine/render/image.h"
 #include "engine/text/format.h"
 #include "tables/catalogue/character_tables.h"
@@ -19,8 +20,6 @@ constexpr int kDiamondIcon = 101;
 constexpr int kGoldIcon = 106;
 constexpr int kTopAwakenGrade = 7;
 constexpr char kGradeFolder[] = "SpriteChar/CharGrade/";
-
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 // The names are those of the values 1, 2, 3...
 void SetMark(Handle<Image> image, std::string_view folder, const List<std::string_view>& names, int value) {

@@ -13,6 +13,7 @@
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
 #include "data/shop/shop_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "protocol/character_item/alba.h"
 #include "protocol/core/character.h"
@@ -36,9 +37,6 @@ using std::ranges::any_of;
 
 constexpr int kEduKinds = 6;
 constexpr int kEquipSlots = 10;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 int BattlePointOf(const Ref<KeEquipItemData>& item) {
   const auto row = item ? Tables().ItemEquip()[item->Id] : nullptr;

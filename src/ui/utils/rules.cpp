@@ -5,6 +5,7 @@
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/character.h"
@@ -19,8 +20,6 @@ namespace {
 
 // Fire, forest and water: each beats the next.
 constexpr int kElementCount = 3;
-
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 int KeTableVipData::* BenefitColumn(EVIPType type) {
   switch (type) {

@@ -1,0 +1,18 @@
+#include <iostream>
+
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+// A taste of tools/scripts/stress. Whichever way the timing takes it, nothing may fail or shut the player in.
+using RandomPlay = test::GameTest;
+
+TEST_F(RandomPlay, BreaksNothingAndLeavesAWayBack) {
+  Login();
+  Monkey(200, 1);
+  Execute("lobby", std::cout);
+}
+
+}  // namespace
+}  // namespace kest

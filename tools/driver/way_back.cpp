@@ -1,0 +1,40 @@
+#include "tools/driver/way_back.h"
+
+#include "engine/scene/scenes.h"
+#include "home/lobby/home.h"
+#include "tools/driver/driver.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+// Enough to sit through the longest battle.
+constexpr int kAttempts = 1500;
+// Some windows ignore the back key and want a tap.
+constexpr int kAttemptsPerTap = 4;
+constexpr double kPause = 0.3;
+
+bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::IsTutorialPlaying(); }
+
+bool IsInLobby() {
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  return ui && ui->CurrentWindow().As<KeUIHome>() && !ui->CurrentWindowInNotice();
+}
+
+}  // namespace
+
+void FindWayToLobby(Driver& driver) {
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (IsFreeToRoam() && IsInLobby()) return;
+    if (IsFreeToRoam() && attempt % kAttemptsPerTap != 0) {
+      driver.Back();
+      driver.Step(kPause);
+    } else {
+      driver.Monkey(1, attempt);
+    }
+  }
+  throw DriverError("no way to the lobby from\n" + driver.Tree());
+}
+
+}  // namespace kest
