@@ -6,6 +6,8 @@
 #include "core/states/game_state_manager.h"
 #include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
+#include "tables/catalogue/string_tables.h"
+#include "tables/table_manager.h"
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
 #include "title/login_popup.h"
@@ -39,6 +41,8 @@ void KeUIFeatures::UpdateFooterMarks() {
 }
 
 void KeUIFeatures::NavigateBackWithoutWindow() {
+  // During the opening video there is no box yet to ask with.
+  if (KeTableManager::Instance().AppString().Count() == 0) return;
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   const EGameState state = states ? states->CurrentState() : EGameState::Load;
   if (state == EGameState::Load || state == EGameState::Home) {

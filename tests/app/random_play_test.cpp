@@ -14,5 +14,13 @@ TEST_F(RandomPlay, BreaksNothingAndLeavesAWayBack) {
   Execute("lobby", std::cout);
 }
 
+TEST_F(RandomPlay, TheBackKeyDoesNothingDuringTheOpeningVideo) {
+  Launch();
+  Wait("OnBtnMovieSkip");
+  Back();
+  Step(0.1);
+  EXPECT_FALSE(Ui().CurrentWindowInNotice());
+}
+
 }  // namespace
 }  // namespace kest
