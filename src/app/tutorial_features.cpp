@@ -1,6 +1,7 @@
 #include "ui/tutorial/tutorial_features.h"
 
 #include "items/icons/icon_sub_char.h"
+#include "missions/story/story_main.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/window/window.h"
 
@@ -10,8 +11,7 @@ void KeUIFeatures::CheckTutorialStep() { KeTutorialManager::Instance().CheckTuto
 void KeUIFeatures::UpdateTutorialPosition() { KeTutorialManager::Instance().UpdateTutorialPosition(); }
 bool KeUIFeatures::TakeTutorialButtonLock() { return !std::exchange(KeTutorialManager::Instance().IsBtnLock, true); }
 
-// TODO(KeUIStoryMain): open "StoryMode/Story_Main" on the Tutorial layer, set up for this tutorial story.
-Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return nullptr; }
+Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return KeUIStoryMain::OpenTutorial(storyId); }
 
 // TODO(KeUIGachaMain): whether the open window is still loading.
 bool KeUIFeatures::IsGachaLoading() { return false; }
