@@ -14,6 +14,7 @@
 #include "net/server_error_code.h"
 #include "protocol/core/account.h"
 #include "tables/text.h"
+#include "title/new_account/char_main_select.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "title/server_list.h"
@@ -130,6 +131,7 @@ void KeUITitleMain::OnBtnGameStart() {
 
 void KeUITitleMain::OfferStartAgain() {
   StartGameReady = false;
+  if (const auto creation = KeUIManager::Instance().Get<KeUICharMainSelect>()) creation->Close();
   SetVisibility(true);
   KeTitleProcess::Find()->WaitForGameLoad();
 }
@@ -144,9 +146,7 @@ void KeUITitleMain::GameStart() {
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextRegistrationClosed), EMessageBox::Ok,
                                      &KeGameLifecycleManager::QuitApplication);
   }
-  // TODO(KeUIStory): start the new-account road in place of this box.
-  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextRegistrationClosed), EMessageBox::Ok,
-                            Guarded([this] { OfferStartAgain(); }));
+  process->StartNewAccount();
 }
 
 void KeUITitleMain::OnBtnSeverList() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "engine/async/cancellation.h"
@@ -9,6 +10,7 @@ namespace kest {
 
 enum class EGamePotLogin;
 class KeUITitleMain;
+class KeUIWindow;
 class VideoPlayer;
 
 // Runs the title scene: everything from a cold start to the start button, and the login that leads into "Main".
@@ -35,7 +37,11 @@ class KeTitleProcess : public Component {
   // Takes the login one step further.
   void CheckLoginStatus();
 
-  // For an account that has a character on the selected server.
+  // Hides `uiPrev`, and plays a story of the new account's intro.
+  static void StartIntroStory(int iStoryIndex, Handle<KeUIWindow> uiPrev, std::function<void()> onComplete);
+  // For an account without a character on the selected server (new_account/road.cpp).
+  void StartNewAccount();
+  // For an account that has one.
   void EnterGame();
   Task<> LoginAsync();
   // Whether that server had one when this run last tried to enter it.
@@ -70,6 +76,8 @@ class KeTitleProcess : public Component {
   std::function<void(int)> FailsLogin();
   void LoginWithPlatform(EGamePotLogin provider);
   Task<> LoadMainScene();
+  void PlayOpeningBattle();
+  void OnOpeningBattleEnd();
 
   ELoginStatus loginStatus = ELoginStatus::None;
   int loginErrCode = 0;

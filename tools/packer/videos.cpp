@@ -10,13 +10,16 @@
 namespace kest::packer {
 namespace {
 
-constexpr int kWidth = 432;
-constexpr int kHeight = 768;
+struct FrameSize {
+  int width = 432;
+  int height = 768;
+};
+
 // Pictures are drawn this much larger than the frame, to stay sharp when the camera closes in.
 constexpr float kOversize = 1.3f;
 constexpr float kFadeSeconds = 0.6f;
 constexpr int kCaptionSize = 24;
-constexpr int kCaptionTop = kHeight * 84 / 100;
+constexpr int kCaptionTopPercent = 84;
 
 // The centre as fractions of the picture, and how far it is enlarged from just covering the frame.
 struct View {
@@ -31,6 +34,7 @@ struct Shot {
   View to;
   std::string caption;
   Bitmap pixels;
+  FrameSize frame;
 };
 
 // Mixes two pixels, two channels to a multiplication. `weight` runs from 0 to 256.
@@ -51,25 +55,26 @@ void Store(std::uint8_t* pixels, int index, std::uint32_t pixel) {
   std::memcpy(pixels + index * Bitmap::kBytesPerPixel, &pixel, sizeof pixel);
 }
 
-Bitmap Look(const Bitmap& picture, const View& view) {
+Bitmap Look(const Bitmap& picture, const View& view, FrameSize size) {
+  const auto [width, height] = size;
   const Vec2 room(picture.width - 2, picture.height - 2);
-  const float step = std::min(room.x / kWidth, room.y / kHeight) / view.zoom;
-  const Vec2 seen = Vec2{kWidth, kHeight} * step;
+  const float step = std::min(room.x / width, room.y / height) / view.zoom;
+  const Vec2 seen = Vec2(width, height) * step;
   Vec2 corner = view.centre * room - seen / 2;
   for (const int axis : {0, 1}) corner[axis] = std::max(0.0f, std::min(corner[axis], room[axis] - seen[axis]));
 
-  Bitmap frame = BlankBitmap(kWidth, kHeight);
+  Bitmap frame = BlankBitmap(width, height);
   const std::uint8_t* from = picture.pixels.data();
   std::uint8_t* to = frame.pixels.data();
   const int stride = picture.width;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     const int v = static_cast<int>((corner.y + y * step) * 256);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       const int u = static_cast<int>((corner.x + x * step) * 256);
       const int at = v / 256 * stride + u / 256;
       const std::uint32_t upper = Mix(Load(from, at), Load(from, at + 1), u % 256);
       const std::uint32_t lower = Mix(Load(from, at + stride), Load(from, at + stride + 1), u % 256);
-      Store(to, y * kWidth + x, Mix(upper, lower, v % 256));
+      Store(to, y * width + x, Mix(upper, lower, v % 256));
     }
   }
   return frame;
@@ -77,7 +82,7 @@ Bitmap Look(const Bitmap& picture, const View& view) {
 
 void FadeTowards(Bitmap& frame, const Bitmap& other, float amount) {
   const auto weight = static_cast<std::uint32_t>(Clamp01(amount) * 256);
-  for (int i = 0; i < kWidth * kHeight; ++i) {
+  for (int i = 0; i < frame.width * frame.height; ++i) {
     Store(frame.pixels.data(), i, Mix(Load(frame.pixels.data(), i), Load(other.pixels.data(), i), weight));
   }
 }
@@ -88,15 +93,17 @@ void AddCaption(Bitmap& frame, const std::string& text, float opacity) {
   Recolour(letters, {.tint = kWhite.WithAlpha(opacity)});
   Bitmap shadow = letters;
   Recolour(shadow, {.tint = kBlack.WithAlpha(0.6f)});
-  const int left = (kWidth - letters.width) / 2;
-  DrawOver(frame, shadow, left + 1, kCaptionTop + 2);
-  DrawOver(frame, letters, left, kCaptionTop);
+  const int left = (frame.width - letters.width) / 2;
+  const int top = frame.height * kCaptionTopPercent / 100;
+  DrawOver(frame, shadow, left + 1, top + 2);
+  DrawOver(frame, letters, left, top);
 }
 
 // A shot goes on moving while the next fades in over it.
 Bitmap DrawShot(const Shot& shot, float time) {
   const float t = Clamp01(time / (shot.seconds + kFadeSeconds));
-  Bitmap frame = Look(shot.pixels, {Lerp(shot.from.centre, shot.to.centre, t), Lerp(shot.from.zoom, shot.to.zoom, t)});
+  Bitmap frame =
+      Look(shot.pixels, {Lerp(shot.from.centre, shot.to.centre, t), Lerp(shot.from.zoom, shot.to.zoom, t)}, shot.frame);
   AddCaption(frame, shot.caption, Clamp01(time / kFadeSeconds * 2 - 1));
   return frame;
 }
@@ -107,12 +114,12 @@ Bitmap DrawFrame(const std::vector<Shot>& shots, float time) {
 
   Bitmap frame = DrawShot(shots[index], time);
   if (time < kFadeSeconds) {
-    const Bitmap before =
-        index == 0 ? BlankBitmap(kWidth, kHeight) : DrawShot(shots[index - 1], shots[index - 1].seconds + time);
+    const Bitmap before = index == 0 ? BlankBitmap(frame.width, frame.height)
+                                     : DrawShot(shots[index - 1], shots[index - 1].seconds + time);
     FadeTowards(frame, before, 1 - time / kFadeSeconds);
   }
   if (const float left = shots[index].seconds - time; index + 1 == shots.size() && left < kFadeSeconds) {
-    FadeTowards(frame, BlankBitmap(kWidth, kHeight), 1 - left / kFadeSeconds);
+    FadeTowards(frame, BlankBitmap(frame.width, frame.height), 1 - left / kFadeSeconds);
   }
   return frame;
 }
@@ -125,42 +132,48 @@ View ParseView(const Line& line, std::string_view option, const View& fallback) 
   return {{numbers[0], numbers[1]}, numbers[2]};
 }
 
-Shot ParseShot(const Line& line, Art& art) {
+Shot ParseShot(const Line& line, Art& art, FrameSize frame) {
   line.AllowOptions({"from", "to", "caption"});
   Shot shot{&art.Get(line.words[1], line), line.ParseNumber(line.words[2]), ParseView(line, "from", {})};
   if (shot.seconds < kFadeSeconds) line.Fail("this shot is shorter than its fade");
+  shot.frame = frame;
   shot.to = ParseView(line, "to", shot.from);
   shot.caption = line.Option("caption").value_or("");
-  if (DrawCaption(shot.caption, kCaptionSize).width > kWidth) line.Fail("this caption is too wide");
+  if (DrawCaption(shot.caption, kCaptionSize).width > frame.width) line.Fail("this caption is too wide");
   return shot;
 }
 
 std::string Film(std::vector<Shot> shots, std::vector<float> sound) {
+  const auto [width, height] = shots.front().frame;
   float seconds = 0;
   for (Shot& shot : shots) {
     seconds += shot.seconds;
     const Vec2 size = shot.picture->size;
-    const Vec2 pixels = size * std::max(kWidth / size.x, kHeight / size.y) * kOversize;
+    const Vec2 pixels = size * std::max(width / size.x, height / size.y) * kOversize;
     shot.pixels = shot.picture->Rasterise(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
   }
   if (!sound.empty()) sound.resize(static_cast<std::size_t>(seconds * kSampleRate));
   for (std::size_t i = 0; i < sound.size(); ++i) sound[i] *= Clamp01((sound.size() - i) / (kFadeSeconds * kSampleRate));
 
   const auto draw = [&](int frame) { return DrawFrame(shots, static_cast<float>(frame) / Movie::kFramesPerSecond); };
-  return EncodeMovie({kWidth, kHeight, static_cast<int>(seconds * Movie::kFramesPerSecond), draw, std::move(sound)});
+  return EncodeMovie({width, height, static_cast<int>(seconds * Movie::kFramesPerSecond), draw, std::move(sound)});
 }
 
 std::string PackVideo(const std::filesystem::path& file, Art& art, const Sounds& sounds, Cache& cache) {
   std::vector<Shot> shots;
   std::string sound;
+  FrameSize frame;
   std::string recipe = "video";
   for (const Line& line : ReadLines(file)) {
     if (line.words[0] == "shot" && line.words.size() == 3) {
-      shots.push_back(ParseShot(line, art));
+      shots.push_back(ParseShot(line, art, frame));
       recipe += "\n" + line.text + shots.back().picture->key;
     } else if (line.words[0] == "sound" && line.words.size() == 2) {
       sound = line.words[1];
       recipe += "\n" + sounds.Recipe(sound, line);
+    } else if (line.text == "wide" && shots.empty()) {
+      frame = {FrameSize().height, FrameSize().width};
+      recipe += "\nwide";
     } else {
       line.Fail("expected 'shot PICTURE SECONDS' or 'sound PATH'");
     }

@@ -12,6 +12,7 @@
 #include "engine/text/random.h"
 #include "home/rewards/get_reward.h"
 #include "items/tooltips/tooltip_interaction.h"
+#include "missions/story/grow_up.h"
 #include "protocol/core/change.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
@@ -19,6 +20,7 @@
 #include "tables/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -116,8 +118,10 @@ void KeUILevelUp::OnClosed() {
   ApplyLevel();
   KeDataManager& data = KeDataManager::Instance();
   const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
-  // TODO(KeUIStoryModeGrowUp): open "StoryMode/StoryMode_GrowUp" as a popup and Init(OpenAge, m_AgeRwdChangeset).
-  if (level && level->OpenAge != 0 && m_AgeRwdChangeset) m_AgeRwdChangeset->DrawPlusDeltaMessages();
+  if (level && level->OpenAge != 0) {
+    const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);
+    growUp->Init(level->OpenAge, m_AgeRwdChangeset);
+  }
   if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(true);
   data.CheckNextMainStoryOpen();
 }

@@ -1,0 +1,69 @@
+#include "missions/story/grow_up.h"
+
+#include "assets/asset_manager.h"
+#include "data/changeset/user_data_changeset.h"
+#include "engine/scene/bindings.h"
+#include "items/tooltips/tooltip_interaction.h"
+#include "protocol/core/item.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/utils/items.h"
+#include "ui/utils/messages.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextGrownUp = 2000821;
+constexpr int kTextTalk = 2003250;
+constexpr float kTalkSeconds = 5;
+constexpr Vec2 kBubblePosition{0, 300};
+constexpr int kIconsOnTop = 3;
+
+void ShowTutorial(bool visible) {
+  const KeTutorialManager& tutorial = KeTutorialManager::Instance();
+  if (tutorial.IsPlaying()) tutorial.SetVisibility(visible);
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUIStoryModeGrowUp, KeUIWindow) { KEST_FIELDS(m_goAge13, m_goAge18, m_trRewardTop, m_trRewardBottom); }
+
+void KeUIStoryModeGrowUp::Init(int iAgeType, const Ref<KeUserDataChangeset>& ageChangeset) {
+  m_goAge13->SetActive(iAgeType == static_cast<int>(AgeType::AGE_13));
+  m_goAge18->SetActive(iAgeType == static_cast<int>(AgeType::AGE_18));
+  m_AgeReward = ageChangeset ? ageChangeset->GenerateRwdItems() : List<Ref<RwdItemProto>>();
+}
+
+void KeUIStoryModeGrowUp::OnStart() {
+  OnCloseAsObservable().Subscribe(this, [] {
+    KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextGrownUp), EMessageBox::Ok,
+                              [] { ShowTutorial(true); });
+  });
+}
+
+void KeUIStoryModeGrowUp::OnSetupView() {
+  ShowTutorial(false);
+  ShowRewards();
+  Talk();
+}
+
+void KeUIStoryModeGrowUp::ShowRewards() const {
+  for (const Handle<Node> row : {m_trRewardTop, m_trRewardBottom}) KeAssetManager::Instance().PutAssetChild(row);
+  for (int i = 0; i < m_AgeReward.Count(); ++i) {
+    const Ref<RwdItemProto>& reward = m_AgeReward[i];
+    KeUIUtils::CreateItemIcon(reward->rwd_type, reward->meta_id, reward->count,
+                              i < kIconsOnTop ? m_trRewardTop : m_trRewardBottom, EItemIconOptions::StyleSubInfoRed);
+  }
+}
+
+void KeUIStoryModeGrowUp::Talk() {
+  if (!m_UItooltip) {
+    m_UItooltip = KeAssetManager::Instance().GetAsset<KeUITooltip_Interaction>(EAssetType::UI,
+                                                                               "Home/Tooltip_GetChar_Talk", GetNode());
+  }
+  m_UItooltip->GetNode()->SetAnchoredPosition(kBubblePosition);
+  m_UItooltip->SetActive(true);
+  m_UItooltip->StartTalk(kTextTalk, kTalkSeconds);
+}
+
+}  // namespace kest

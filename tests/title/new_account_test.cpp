@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+
+#include "core/game_lifecycle_manager.h"
+#include "core/sound/sound_manager.h"
+#include "engine/async/clock.h"
+#include "engine/scene/scenes.h"
+#include "engine/video/video_player.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "support/game_test.h"
+#include "title/new_account/intro_movie.h"
+#include "title/tutorial/tutorial_manager.h"
+
+namespace kest {
+namespace {
+
+using testing::Contains;
+
+class NewAccount : public test::GameTest {
+ protected:
+  NewAccount() : GameTest({}) {
+    Launch();
+    for (const char* name : {"OnBtnMovieSkip", "OnBtnGuest", "Com_Msg_OkOnly/Ok", "Platform_Dialog/Confirm"}) Tap(name);
+    Tap("OnBtnGameStart");
+  }
+
+  // Taps through every story until that shows.
+  void ReadUntil(std::string_view name) {
+    const double deadline = Clock::RealTime() + 180;
+    while (!Visible(name)) {
+      ASSERT_LT(Clock::RealTime(), deadline) << name << " never came";
+      TryTap("OnBtn_NextLine");
+      Step(0.2);
+    }
+  }
+  void Name(std::string_view name) {
+    Tap("m_Input");
+    Type(std::string(12, '\b').append(name));
+    Tap("OnBtnConfirm");
+  }
+  void GetToMovie() {
+    ReadUntil("m_uiNickname");
+    Name("Tobias");
+    ReadUntil("IntroMovieController");
+  }
+  void GetToJob() {
+    GetToMovie();
+    Tap("OnBtnSkip");
+    Tap("m_uiCharNickname/OnBtnConfirm");
+    Wait("m_uiJob");
+  }
+  void WaitForMain() {
+    WaitUntil([] { return Scenes::CurrentName() == "Main"; }, "the main scene");
+  }
+};
+
+TEST_F(NewAccount, PlaysFromAnEmptyDataFolderIntoTheGame) {
+  WaitForText("Three great lanterns");
+  EXPECT_TRUE(KeTutorialManager::Instance().IsPlaying());
+  ReadUntil("m_uiNickname");
+  for (const char* refused : {"T", "To by", "12345"}) {
+    Name(refused);
+    EXPECT_TRUE(Visible("m_uiNickname")) << refused;
+  }
+  Name("Tobias");
+  WaitForText("Yours, Tobias.");
+
+  ReadUntil("IntroMovieController");
+  const Handle<VideoPlayer> video = Wait("IntroMovieController")->GetInChildren<VideoPlayer>();
+  WaitUntil([&] { return video->Time() > 1; }, "the movie");
+  Tap("OnBtnFullScreen");
+  Tap("OnBtnSkip");
+
+  Name("W");
+  EXPECT_FALSE(Visible("m_uiJob"));
+  Tap("m_Input");
+  Type("illa\n");
+  Tap("Bow");
+  WaitForText("sharp-eyed");
+  Tap("OnBtnConfirm");
+  WaitForMain();
+
+  const auto sent = Hooks().Last<UserRegisterReq>();
+  EXPECT_EQ(sent->user_name, "Tobias");
+  EXPECT_EQ(sent->char_name, "Willa");
+  EXPECT_EQ(sent->job_type, JobType::JT_ARCHER);
+}
+
+TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
+  GetToMovie();
+  Step(1);
+  KeGameLifecycleManager::QuitGame();
+  WaitUntil([&] { return TryTap("Platform_Dialog/Confirm"), TryTap("OnBtnGameStart"); }, "the start button");
+  WaitForText("Three great lanterns");
+  EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 0);
+  EXPECT_FALSE(KeSoundManager::GetMute(ESoundType::BGM));
+}
+
+TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
+  GetToJob();
+  const auto refuse = [&](KTResult result, std::string_view shown) {
+    const Disposable failure = Hooks().Fail<UserRegisterReq>(result);
+    Tap("m_uiJob/OnBtnConfirm");
+    Wait(shown);
+  };
+  refuse(KTResult::BadServerIdx, "Com_Msg_OkOnly");
+  Tap("Com_Msg_OkOnly/Ok");
+  refuse(KTResult::KTR_CREATE_USE_USER_NAME, "m_goIsAleadyExist");
+  Name("Tobit");
+  refuse(KTResult::KTR_CREATE_FORMAT_CHAR_NAME, "m_uiCharNickname/m_goIsCharRegex");
+  EXPECT_THAT(Texts(), Contains("Tobit"));
+  Tap("OnBtnConfirm");
+
+  const Disposable lostAnswer = Hooks().Add(UserRegisterReq::kName, [](const server::Hooks::Proceed& proceed) {
+    proceed();
+    return server::Answer{KTResult::KTR_CREATE_ALREADY_USER};
+  });
+  Tap("m_uiJob/OnBtnConfirm");
+  WaitForMain();
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Tobit");
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Poppy");
+}
+
+TEST_F(NewAccount, AFailedFirstLoginGoesBackToTheStartButton) {
+  GetToJob();
+  const Disposable failure = Hooks().Fail<UserLoginReq>(KTResult::BadServerIdx);
+  Tap("OnBtnConfirm");
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("OnBtnGameStart");
+  WaitForMain();
+  EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 1);
+}
+
+TEST_F(NewAccount, TheMovieMutesTheGameUntilItClosesInAnyWay) {
+  GetToMovie();
+  Step(85);
+  EXPECT_TRUE(KeSoundManager::GetMute(ESoundType::BGM));
+  Step(3);
+  EXPECT_FALSE(Visible("IntroMovieController"));
+  EXPECT_FALSE(KeSoundManager::GetMute(ESoundType::BGM));
+
+  const auto movie = Ui().OpenPopup<KeUIIntroMovie>("Tutorial/IntroMovieController");
+  movie->Init(EIntroOrientation::Landscape, false);
+  Step(1);
+  EXPECT_TRUE(Visible("TrVideoLandscape"));
+  EXPECT_FALSE(Visible("btnMini"));
+  EXPECT_TRUE(KeSoundManager::GetMute(ESoundType::ENV));
+  movie->Close();
+  EXPECT_FALSE(KeSoundManager::GetMute(ESoundType::ENV));
+}
+
+}  // namespace
+}  // namespace kest
