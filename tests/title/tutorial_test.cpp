@@ -1,0 +1,68 @@
+#include "protocol/core/tutorial.h"
+#include "data/user_data.h"
+#include "server/call.h"
+#include "support/game_test.h"
+#include "title/tutorial/tutorial_manager.h"
+
+namespace kest {
+namespace {
+
+class Tour : public test::GameTest {
+ protected:
+  Tour() {
+    Login();
+    Server().game.Edit([](server::Call& call) { call.account.tutorial_group_id = 0; });
+    Restart();
+  }
+
+  static bool IsPlaying() { return KeTutorialManager::Instance().IsPlaying(); }
+
+  // The overlay covers everything, so a tap goes to it and is passed on.
+  void TapThroughOverlay(std::string_view name) {
+    PointerDown(CenterOf(name));
+    PointerUp();
+  }
+  void Follow(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      Wait("Tuto_Tour/Ring");
+      Step(0.5);
+      TapThroughOverlay("Tuto_Tour/Ring");
+    }
+  }
+};
+
+TEST_F(Tour, LeadsToTheHuntAndPaysOnce) {
+  const int diamonds = Data().User->DiaTotal.Value();
+  Wait("Step_Mail");
+  TapThroughOverlay("OnBtnBattle");
+  Back();
+  Step(1);
+  EXPECT_TRUE(Visible("Step_Mail") && Visible("Home_Main"));
+
+  Follow(5);
+  Wait("Com_TutoRwd");
+  Tap("Com_TutoRwd/Ok");
+  WaitUntil([] { return !IsPlaying(); });
+  EXPECT_TRUE(Visible("Battle_Main"));
+  EXPECT_GT(Data().User->DiaTotal.Value(), diamonds);
+
+  Restart();
+  EXPECT_FALSE(IsPlaying());
+  EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
+}
+
+TEST_F(Tour, StartsOverAfterARestartOrARefusal) {
+  Follow(2);
+  Restart();
+  Wait("Step_Mail");
+
+  Hooks().Fail<TutorialCompleteReq>(KTResult::KTR_DB_EXCEPTION);
+  Follow(5);
+  Tap("Com_Msg_OkOnly/Ok");
+  EXPECT_FALSE(IsPlaying());
+  Tap("OnBtnHome");
+  Wait("Step_Mail");
+}
+
+}  // namespace
+}  // namespace kest
