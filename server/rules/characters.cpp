@@ -134,13 +134,17 @@ List<Ref<CharProto>> PartyOf(const Call& call, PartyType type) {
   return members;
 }
 
-void SetParty(Call& call, PartyType type, const List<int>& charIds) {
-  Require(type != PartyType::PARTY_NONE && DescribeEnum(type).Has(static_cast<int>(type)), KTResult::BadType);
+void RequireLineUp(const Call& call, const List<int>& charIds) {
   const List<int> members = charIds.Where([](int id) { return id > 0; });
   Require(members.Count() <= OpenPartySlots(call), KTResult::BadCount);
   for (const int id : members) {
     Require(FindChar(call, id) && std::ranges::count(members, id) == 1, KTResult::KTR_INVALID_CHAR_ID);
   }
+}
+
+void SetParty(Call& call, PartyType type, const List<int>& charIds) {
+  Require(type != PartyType::PARTY_NONE && DescribeEnum(type).Has(static_cast<int>(type)), KTResult::BadType);
+  RequireLineUp(call, charIds);
   FindOrAdd(call.account.party_info, &PartyProto::party_type, type)->char_id_list = charIds;
 }
 

@@ -22,7 +22,8 @@ void TakeOff(Call& call, const Ref<EquipProto>& equip);
 
 // The members in slot order; the main character alone when none were saved.
 List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
-// Refuses members that are not owned or named twice, and more than the level has slots for.
+// Both refuse members that are not owned or named twice, and more than the level has slots for.
+void RequireLineUp(const Call& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
 int OpenPartySlots(const Call& call);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);

@@ -1,0 +1,288 @@
+#include "assets/asset_manager.h"
+#include "battle/party/deck_info.h"
+#include "battle/party/party_setting.h"
+#include "core/define/asset_paths.h"
+#include "core/options/option_manager.h"
+#include "core/utils/number_extensions.h"
+#include "data/characters/char_data.h"
+#include "data/characters/party_data.h"
+#include "data/user_data.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/input_field.h"
+#include "items/icons/icon_char_party.h"
+#include "protocol/battle_guild/boss.h"
+#include "protocol/battle_guild/deck.h"
+#include "protocol/core/battle.h"
+#include "server/handler.h"
+#include "support/game_test.h"
+#include "support/server_test.h"
+#include "tables/catalogue/character_rows.h"
+
+namespace kest {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::IsSupersetOf;
+
+class Party : public test::GameTest {
+ protected:
+  Party() {
+    Login();
+    main = Data().MainChar->CharId;
+  }
+
+  void OpenBossParty(const List<int>& stored) {
+    Data().Party->PositionSet[PartyType::PARTY_BOSS] = stored;
+    OpenBossParty();
+  }
+  void OpenBossParty() {
+    Data().m_iBossHuntId = KeDataManager::ClearHuntID();
+    window = Ui().OpenBody<KeUIBattlePartySetting>("Battle/BossBattle_PartySetting");
+    Wait("Com_PartySetting_Enemy");
+    Step(0.5);
+  }
+  // As a mode that adds nothing to the base window.
+  void OpenPlainParty(PartyType type, List<Ref<EntryProto>> defenseAllies = {}) {
+    AddTemplate("UI/Battle/Plain", R"(<PartyScreen script="KeUIBattlePartySetting">
+        <Button slot="footer" text="Save" on-click="OnBtnApplyPartySetting"/></PartyScreen>)");
+    window = Ui().OpenBody<KeUIBattlePartySetting>("Battle/Plain")->Init(type, defenseAllies);
+    Step(0.5);
+  }
+  void OpenDecks() {
+    Tap("Hunt");
+    Tap("Decks");
+    Wait("Deck 2");
+    Step(0.5);
+  }
+
+  Ref<KeCharData> Listed(int index) { return Wait(Format("Listed{0}", index))->Get<KeUISIconCharParty>()->data; }
+  Vec2 Slot(int index) { return CenterOf(Format("Slot{0}", index)); }
+  void DragOver(Vec2 from, Vec2 to) {
+    PointerDown(from);
+    for (const float part : {0.3f, 0.6f, 1.0f}) PointerMove(from + (to - from) * part);
+  }
+  void DragAndDrop(Vec2 from, Vec2 to) {
+    DragOver(from, to);
+    PointerUp();
+  }
+  void WaitUntilGone(std::string_view name) {
+    WaitUntil([&] { return !Visible(name); }, name);
+  }
+
+  Handle<Button> DeckButton(std::string_view deckName, std::string_view name) {
+    const auto buttons = Wait(deckName)->Parent()->Parent()->GetAllInChildren<Button>();
+    return buttons.Find([&](const auto& button) { return button->GetNode()->Name() == name; });
+  }
+  void TapOnDeck(std::string_view deckName, std::string_view name) {
+    Step(0.5);
+    // Every deck has a button of that name.
+    const Handle<Node> button = DeckButton(deckName, name)->GetNode();
+    button->SetName("Chosen");
+    Tap("Chosen");
+    button->SetName(std::string(name));
+  }
+  void EnterName(std::string_view name) {
+    Tap("m_inputName");
+    Wait("m_inputName")->Get<InputField>()->SelectAll();
+    Type(name);
+    Tap("OnClickChange");
+  }
+  static List<int> Deck(int group, int deck) { return Data().Deck->GetDeck(group, deck)->char_id_list; }
+
+  Handle<KeUIBattlePartySetting> window;
+  int main = 0;
+};
+
+TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
+  Data().Party->PositionSet[PartyType::PARTY_BOSS] = {};
+  Tap("Hunt");
+  Tap("OnBtnTryBoss");
+  window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
+  const int a = Listed(0)->CharId, b = Listed(1)->CharId, c = Listed(2)->CharId;
+  for (const char* name : {"Listed0", "Listed1", "Listed2", "Listed3", "Listed3", "Slot2", "Slot0"}) Tap(name);
+  EXPECT_THAT(window->PartySet(), ElementsAre(main, a, 0, c, 0, 0));
+  Tap("Listed1");
+
+  DragOver(Slot(0), Slot(3));
+  EXPECT_THAT(window->PartySet(), ElementsAre(c, a, b, 0, 0, 0));
+  PointerUp();
+  DragAndDrop(Slot(1), Slot(5));
+  EXPECT_THAT(window->PartySet(), ElementsAre(c, 0, b, main, 0, a));
+  std::int64_t total = 0;
+  for (const int id : {main, a, b, c}) total += Data().GetCharById(id)->Parameters->battle_point;
+  EXPECT_THAT(Texts(), Contains(ToNumberString(total)));
+  Tap("Com_PartySetting_Enemy");
+  Wait("Char_Skl_Tooltip");
+  Back();
+
+  Tap("OnBtnBattleStart");
+  Tap("Cancel");
+  EXPECT_EQ(Hooks().Count<BossBattleStartReq>(), 0);
+  Tap("OnBtnBattleStart");
+  Tap("OK");
+  Wait("BossBattle_Main");
+
+  Restart();
+  OpenBossParty();
+  EXPECT_THAT(window->PartySet(), ElementsAre(c, b, main, a, 0, 0));
+}
+
+TEST_F(Party, LockedSlotsTakeNobody) {
+  Data().User->Lv.Set(3);
+  OpenBossParty({});
+  EXPECT_THAT(Texts(), IsSupersetOf({"Lv. 8", "Lv. 15", "Lv. 25"}));
+  const List<int> strongest{main, Listed(0)->CharId, Listed(1)->CharId, 0, 0, 0};
+  Tap("OnBtnAutoSetting");
+  Tap("Listed2");
+  EXPECT_EQ(window->PartySet(), strongest);
+
+  DragAndDrop(Slot(1), Slot(4));
+  DragOver(Slot(0), Slot(2));
+  PointerMove(CenterOf("Listed8"));
+  PointerUp();
+  EXPECT_EQ(window->PartySet(), strongest);
+  EXPECT_FALSE(Visible("DragIcon"));
+}
+
+TEST_F(Party, ARefreshDuringADragLeavesTheStoredParty) {
+  const int other = Data().SubChars[0]->CharId;
+  OpenBossParty({main, other});
+  Tap("OnBtnAutoSetting");
+  DragOver(Slot(3), Slot(0));
+  window->Refresh();
+  PointerUp();
+  EXPECT_THAT(window->PartySet(), ElementsAre(main, other, 0, 0, 0, 0));
+}
+
+TEST_F(Party, SortAndFilterOutlastTheWindowUnlessBackedOutOf) {
+  OpenBossParty({});
+  Tap("OnBtnOrderBy");
+  Tap("OnBtnOrderField(Hp)");
+  Tap("OnBtnClose");
+  Tap("OnBtnOrderDirection");
+  Tap("OnBtnFilterBy");
+  for (const char* name : {"OnBtnAttribute(Fire)", "OnBtnAttribute(Water)", "OnBtnAttribute(Fire)"}) Tap(name);
+  Tap("OnBtnClose");
+  Tap("OnBtnFilterBy");
+  Tap("OnBtnJob(Guard)");
+  Back();
+  Back();
+
+  Restart();
+  OpenBossParty();
+  EXPECT_EQ(KeOptionManager::Instance().GetData().CharacterCollectionFilterBy, ECharacterFilterBy::Water);
+  EXPECT_THAT(Texts(), IsSupersetOf({"HP", "Lowest first"}));
+  for (const int index : {0, 1, 2}) EXPECT_EQ(Listed(index)->TableChar->Attr, 3);
+  EXPECT_LT(Listed(0)->Parameters->life, Listed(2)->Parameters->life);
+}
+
+TEST_F(Party, ApplyingSavesOnlyWhatChangedAndWhatTheServerTook) {
+  const List<int> before = Data().Party->Get(PartyType::PARTY_GUILD_WAR);
+  OpenPlainParty(PartyType::PARTY_GUILD_WAR);
+  Tap("OnBtnAutoSetting");
+  DragAndDrop(Slot(0), Slot(1));
+  const List<int> party = window->PartySet();
+  Hooks().Fail<PartyUpdateReq>(KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
+  Tap("Save");
+  WaitForText("cannot be changed");
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_GUILD_WAR), before);
+  Tap("Save");
+  WaitUntilGone("Plain");
+
+  Restart();
+  OpenPlainParty(PartyType::PARTY_GUILD_WAR);
+  EXPECT_EQ(window->PartySet(), party);
+  Tap("Save");
+  WaitUntilGone("Plain");
+  EXPECT_EQ(Hooks().Count<PartyUpdateReq>(), 2);
+}
+
+TEST_F(Party, TheFallenOfTheDefenseWarAreLeftOut) {
+  const int fallen = Data().SubChars[0]->CharId, standing = Data().SubChars[1]->CharId;
+  Data().Party->PositionSet[PartyType::PARTY_DEFENSE_WAR] = {main, fallen, standing};
+  OpenPlainParty(PartyType::PARTY_DEFENSE_WAR,
+                 {Share(EntryProto{.char_id = fallen}), Share(EntryProto{.char_id = standing, .life_play = 1})});
+  EXPECT_THAT(window->PartySet(), ElementsAre(main, standing, 0, 0, 0, 0));
+}
+
+TEST_F(Party, DecksAreEditedNamedCopiedKeptAndLoaded) {
+  OpenDecks();
+  TapOnDeck("Deck 2", "btnSetting");
+  const int member = Listed(4)->CharId;
+  Tap("Listed4");
+  Tap("OnBtnApplyPartySetting");
+  TapOnDeck("Deck 2", "RenameDeck");
+  EnterName("Far too long a name");
+  WaitForText("too long");
+  EnterName("Hunters");
+  Wait("Hunters");
+  TapOnDeck("Hunters", "btnCopy");
+  Tap("Group 2");
+  TapOnDeck("Deck 3", "btnPaste");
+  WaitUntil([&] { return !DeckButton("Deck 3", "btnPaste")->IsInteractable(); });
+  Tap("RenameGroup");
+  EnterName("Bosses");
+  Wait("Bosses");
+
+  Restart();
+  EXPECT_EQ(Data().Deck->GetDeck(1, 2)->deck_name, "Hunters");
+  OpenBossParty({});
+  Tap("OnBtnMyDeck");
+  Tap("Bosses");
+  EXPECT_FALSE(DeckButton("Deck 2", "btnLoad")->IsInteractable());
+  TapOnDeck("Deck 3", "btnLoad");
+  EXPECT_THAT(window->PartySet(), ElementsAre(main, member, 0, 0, 0, 0));
+
+  // The pooled window is for editing again.
+  Tap("BossBattle_PartySetting/Close");
+  Tap("Hunt");
+  Tap("Decks");
+  Wait("Hunters");
+  TapOnDeck("Hunters", "btnRemove");
+  Tap("OK");
+  Wait("Deck 2");
+  Restart();
+  EXPECT_THAT(Deck(1, 2), IsEmpty());
+  EXPECT_EQ(Data().Deck->GetDeck(1, 2)->deck_name, "");
+}
+
+TEST_F(Party, ARefusedDeckStaysAsItWas) {
+  OpenDecks();
+  Tap("OnClickSort");
+  TapOnDeck("Deck 5", "btnSetting");
+  Hooks().Fail<DeckUpdateReq>(KTResult::BadParameter);
+  Tap("OnBtnApplyPartySetting");
+  Tap("OK");
+  EXPECT_THAT(Deck(1, 5), IsEmpty());
+  Tap("OnBtnApplyPartySetting");
+  Wait("Deck 5");
+  EXPECT_THAT(Deck(1, 5), ElementsAre(main));
+  EXPECT_TRUE(DeckButton("Deck 5", "btnCopy")->IsInteractable());
+}
+
+TEST_F(Party, ARefilledCardRunsOnlyItsLastAction) {
+  const auto card = KeAssetManager::Instance().GetAsset<KeUISDeckInfo>(EAssetType::UI, KeDefine::ITEM_ICON_DECK_INFO,
+                                                                       Ui().GetUIRoot(EUIOpenType::Notice));
+  List<int> tapped;
+  card->SetLock();
+  card->SetDeckInfo(Data().MainChar, 1, [&] { tapped.push_back(1); });
+  card->SetDeckInfo(Data().SubChars[0], 1, [&] { tapped.push_back(2); });
+  Tap("Com_Icon_Deck_Info/Details");
+  EXPECT_THAT(tapped, ElementsAre(2));
+}
+
+using PartyServer = test::ServerTest;
+
+TEST_F(PartyServer, RefusesDecksBeyondTheLimits) {
+  EXPECT_EQ(Send(DeckUpdateReq{4, 1, {}}).result, KTResult::BadParameter);
+  EXPECT_EQ(Send(DeckUpdateReq{1, 0, {}}).result, KTResult::BadParameter);
+  EXPECT_EQ(Send(DeckUpdateReq{1, 1, {987654}}).result, KTResult::KTR_INVALID_CHAR_ID);
+  EXPECT_EQ(Send(DeckNameUpdateReq{1, 1, "Eleven long"}).result, KTResult::BadParameter);
+  EXPECT_EQ(Send(DeckGroupNameUpdateReq{1, ""}).result, KTResult::BadParameter);
+  EXPECT_EQ(Send(PartyUpdateReq{}).result, KTResult::BadParameter);
+}
+
+}  // namespace
+}  // namespace kest
