@@ -25,12 +25,12 @@ class Rewards : public test::WindowTest {
     changes->MaterialChanges = {{1, 3}, {1, 4}};
     return changes;
   }
-  Handle<KeUILevelUp> OpenLevelUp(int level) {
+  Handle<KeUILevelUp> OpenLevelUp(int level, Ref<KeUserDataChangeset> ageGains = nullptr) {
     const auto stronger = test::SampleChar(1, 900);
     stronger->char_param->atk = 50;
     const auto change = Share(LevelChangeLvProto{.lv = level, .main_char_info = stronger, .avatar_id = 1});
     const auto notice = Ui().OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP);
-    notice->Init(level, {Share(LevelChangeBaseProto{.lv_change = change})}, Gains());
+    notice->Init(level, {Share(LevelChangeBaseProto{.lv_change = change})}, Gains(), ageGains);
     return notice;
   }
 
@@ -83,6 +83,24 @@ TEST_F(Rewards, TheLevelUpNoticeRevealsStepByStep) {
   Wait("m_txTalk");
   Tap("Ok");
   EXPECT_FALSE(Visible("Char_Levelup"));
+}
+
+TEST_F(Rewards, ALevelThatMakesHerOlderIsFollowedByTheGrowUpPopup) {
+  const auto ageGains = Gains();
+  ageGains->MaterialChanges = {{1, 3}, {38, 1}, {39, 1}, {40, 1}};
+  OpenLevelUp(20, ageGains);
+  Tap("Char_Levelup/Ok");
+  Wait("m_goAge13");
+  EXPECT_FALSE(Visible("m_goAge18"));
+  EXPECT_EQ(Wait("m_trRewardTop")->ChildCount(), 3);
+  EXPECT_EQ(Wait("m_trRewardBottom")->ChildCount(), 2);
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
+
+  OpenLevelUp(40);
+  Tap("Char_Levelup/Ok");
+  Wait("m_goAge18");
+  EXPECT_FALSE(Visible("m_trRewardTop/Icon_Item_Diamond"));
 }
 
 TEST_F(Rewards, ALevelIsAppliedOnceWhenTheNoticeClosesEarly) {

@@ -4,11 +4,16 @@
 #include "core/sound/sound_manager.h"
 #include "engine/async/clock.h"
 #include "engine/scene/scenes.h"
+#include "engine/text/date_time.h"
 #include "engine/video/video_player.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/core/tutorial.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "title/new_account/intro_movie.h"
+#include "title/platform/stand_in.h"
 #include "title/tutorial/tutorial_manager.h"
 
 namespace kest {
@@ -19,6 +24,8 @@ using testing::Contains;
 class NewAccount : public test::GameTest {
  protected:
   NewAccount() : GameTest({}) {
+    // A Thursday, so that no gift for Tuesdays is due.
+    Clock::SetUtcSeconds(DateTime(2027, 3, 11, 6).ToUnixSeconds());
     Launch();
     for (const char* name : {"OnBtnMovieSkip", "OnBtnGuest", "Com_Msg_OkOnly/Ok", "Platform_Dialog/Confirm"}) Tap(name);
     Tap("OnBtnGameStart");
@@ -54,9 +61,10 @@ class NewAccount : public test::GameTest {
   }
 };
 
-TEST_F(NewAccount, PlaysFromAnEmptyDataFolderIntoTheGame) {
+TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   WaitForText("Three great lanterns");
   EXPECT_TRUE(KeTutorialManager::Instance().IsPlaying());
+  ReadUntil("EventBattle_Main");
   ReadUntil("m_uiNickname");
   for (const char* refused : {"T", "To by", "12345"}) {
     Name(refused);
@@ -84,6 +92,27 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderIntoTheGame) {
   EXPECT_EQ(sent->user_name, "Tobias");
   EXPECT_EQ(sent->char_name, "Willa");
   EXPECT_EQ(sent->job_type, JobType::JT_ARCHER);
+
+  // The overlay of the tour covers everything, and passes a tap on.
+  for (const char* step : {"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"}) {
+    Wait(step);
+    Step(0.5);
+    PointerDown(CenterOf("Tuto_Tour/Ring"));
+    PointerUp();
+  }
+  Tap("Com_TutoRwd/Ok");
+  EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
+  const int battles = Hooks().Count<HuntBattleStartReq>();
+  WaitUntil([&] { return Hooks().Count<HuntBattleStartReq>() > battles; }, "the hunt's next battle");
+  EXPECT_TRUE(Visible("Battle_Main"));
+
+  Tap("OnBtnHome");
+  Tap("Tue");
+  Tap("OnBtnSelectConfirm");
+  Tap("OnBtnBattle");
+  Step(0.5);
+  Tap("OnBtnHome");
+  Wait("PopUp_Attendance_Basic");
 }
 
 TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
@@ -103,7 +132,15 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
     Tap("m_uiJob/OnBtnConfirm");
     Wait(shown);
   };
-  refuse(KTResult::BadServerIdx, "Com_Msg_OkOnly");
+  test::ExpectError("GamePot_LoginFailed");
+  StandIn::TheScript().login = StandIn::Outcome::Fail;
+  Tap("OnBtnConfirm");
+  WaitForText("3000.");
+  EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 0);
+  StandIn::TheScript().login = StandIn::Outcome::Succeed;
+  const Disposable busy = Hooks().Fail<UserRegisterReq>(KTResult::BadServerIdx);
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil([&] { return Hooks().Count<UserRegisterReq>() == 1; }, "OK to try again");
   Tap("Com_Msg_OkOnly/Ok");
   refuse(KTResult::KTR_CREATE_USE_USER_NAME, "m_goIsAleadyExist");
   Name("Tobit");

@@ -81,7 +81,7 @@ std::string Setting(const fs::path& resources, const std::string& key) {
 }
 
 // These are served one by one, and are in no bundle.
-Assets TakeWebPictures(Assets& assets) {
+Assets TakeWebFiles(Assets& assets) {
   Assets web;
   for (auto each = assets.begin(); each != assets.end();) {
     const auto asset = each++;
@@ -117,16 +117,12 @@ void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
   art.ComposeAll();
   Add(assets, PackArt(art, cache));
   Add(assets, sounds.Pack(cache));
-  Assets streamed;
-  for (auto& [path, bytes] : PackVideos(resources / "videos", art, sounds, cache)) {
-    (path.starts_with("Streamed/") ? streamed : assets)[path] = std::move(bytes);
-  }
+  Add(assets, PackVideos(resources / "videos", art, sounds, cache));
 
-  Assets web = TakeWebPictures(assets);
+  Assets web = TakeWebFiles(assets);
   Assets files = LayOutBundles(SortIntoBundles(std::move(assets), resources / kRulesFile),
                                Setting(resources, "AssetBundleVersion"));
   Add(files, std::move(web), Format("{0}/", Content::kServerFolder));
-  for (auto& [path, bytes] : streamed) files[fs::path(Content::kServerFolder) / path] = std::move(bytes);
   SyncBundle sync = MakeSyncBundle(tables.served, Setting(resources, "TableZipPassword"));
   files[fs::path(Content::kServerFolder) / Content::kTableSyncInfo] = std::move(sync.info);
   files[fs::path(Content::kServerFolder) / Content::kTableSyncBundle] = std::move(sync.zip);

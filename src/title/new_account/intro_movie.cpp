@@ -26,10 +26,10 @@ void SoundAllMute(bool bOff) {
   }
 }
 
-// One without a scheme lies on the asset server, whose address the tables cannot know.
+// One that starts with a slash lies on the asset server, whose address the tables cannot know.
 std::string TrailerUrl() {
   const std::string url = KeTableManager::Instance().GameConstant()->IntroTralierMovieURL;
-  return url.find("://") != url.npos ? url : KeDataManager::Instance().EntryMeta->GetAssetUrl() + "/" + url;
+  return url.starts_with('/') ? KeDataManager::Instance().EntryMeta->GetAssetUrl() + url : url;
 }
 
 }  // namespace
