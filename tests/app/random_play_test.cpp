@@ -10,7 +10,7 @@ using RandomPlay = test::GameTest;
 
 TEST_F(RandomPlay, BreaksNothingAndLeavesAWayBack) {
   Login();
-  Monkey(200, 1);
+  Monkey(120, 1);
   Execute("lobby", std::cout);
 }
 

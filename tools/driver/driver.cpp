@@ -37,7 +37,9 @@ constexpr int kMonkeyDragPercent = 15;
 constexpr float kMonkeyDragReach = 400;
 // Some taps come before the last one has been answered, and some after everything has come to rest.
 constexpr std::array kMonkeyPauses = {0.0, 0.0, 0.1, 0.3, 0.3, 0.3, 0.3, 1.0};
-constexpr std::array kMonkeyWords = {"Pip\n", "Marigold7\n", "\b\b\b\b\n", "-99999999999999999999\n",
+// Or a name that is too long would stay so.
+constexpr int kMonkeyErasures = 24;
+constexpr std::array kMonkeyWords = {"Pip\n", "Marigold7\n", "\n", "-99999999999999999999\n",
                                      "<b>{0} $0 한글\n"};
 
 std::filesystem::path MakeScratchFolder() {
@@ -61,6 +63,8 @@ std::vector<Sighting> ReachableControls() {
   std::erase_if(controls, [](const Sighting& each) {
     return !(each.node->Get<Selectable>() || each.node->Get<ClickHandler>()) || !each.IsReachable();
   });
+  // A tutorial covers every control, and passes on only a tap inside its ring.
+  std::ranges::copy(VisibleNodes("TutorialFocus"), std::back_inserter(controls));
   return controls;
 }
 
@@ -242,7 +246,7 @@ void Driver::Monkey(int count, unsigned seed) {
     if (roll < kMonkeyBackPercent || IsAskingToQuit()) {
       Back();
     } else if (Input::Focus()) {
-      Type(pick(kMonkeyWords));
+      Type(std::string(kMonkeyErasures, '\b') + pick(kMonkeyWords));
     } else if (roll < kMonkeyBackPercent + kMonkeyDragPercent || controls.empty()) {
       const Vec2 start = WorldToScreen(Vec2{signedShare(), signedShare()} * kCanvasRect.max);
       DragFrom(start, Vec2{signedShare(), signedShare()} * kMonkeyDragReach);

@@ -23,7 +23,6 @@ class KeUIMainBattle;
 
 namespace {
 
-constexpr int kFastBattleUnlock = 150;
 constexpr int kTextFastBattleOpen = 2003048;
 
 // The turns begin when the window's title has played.
@@ -110,7 +109,7 @@ void KeUIBossBattle::UpdateStageInfo() {
 
 void KeUIBossBattle::ShowDoubleSpeedAlert() const {
   const auto& data = KeDataManager::Instance();
-  const auto unlock = KeTableManager::Instance().ContentsOpen()[kFastBattleUnlock];
+  const auto unlock = KeTableManager::Instance().ContentsOpen()[EContentsOpen::DoubleSpeed];
   if (!unlock || data.m_iBossHuntId != unlock->Stage + 1 || data.User->CachedClearHuntId.Value() != unlock->Stage)
     return;
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextFastBattleOpen), EMessageBox::Ok);

@@ -30,7 +30,6 @@ constexpr float MiddleDist = 1.5f * kFieldUnit;
 constexpr float TargetDist = 1.5f * kFieldUnit;
 constexpr Vec2 kShotHeight{0, 0.4f * kFieldUnit};
 
-constexpr float kTurnBannerSeconds = 1;
 constexpr float kCutInSkillDelay = 1;
 constexpr float kActionPause = 0.1f;
 
@@ -70,7 +69,7 @@ void KeBattleStateInBattle::StartTurn() {
   m_BattleManager->AddBattleLog(kLogTurn, m_iCurTurn + 1);
   m_iCurAction = 0;
   const bool startsAtOnce = m_BattleTrunInfo->battle_action_list.front()->actor_type == KTActorType::TurnStart;
-  StartAction(startsAtOnce ? 0 : kTurnBannerSeconds);
+  StartAction(startsAtOnce ? 0 : KeUIBattle::kTurnBannerSeconds);
 }
 
 void KeBattleStateInBattle::NextAction() {

@@ -30,9 +30,7 @@ namespace {
 
 using enum EBattleTeam;
 
-constexpr int kFastBattleUnlock = 150;
 constexpr float kFastTimeScale = 1.5f;
-constexpr float kTurnBannerSeconds = 1;
 
 constexpr int kTextTurnBanner = 2000243;
 constexpr int kTextFastOn = 2003049;
@@ -240,7 +238,7 @@ void KeUIBattle::OnBtnBattleLog() {
 void KeUIBattle::OnBtnFastBattle() {
   const KeTableManager& tables = KeTableManager::Instance();
   const Ref<KeUserData> user = KeDataManager::Instance().User;
-  const auto unlock = tables.ContentsOpen()[kFastBattleUnlock];
+  const auto unlock = tables.ContentsOpen()[EContentsOpen::DoubleSpeed];
   if (unlock && unlock->Stage >= (user ? user->ClearHuntId.Value() : 0)) {
     const auto stage = tables.Hunt()[unlock->Stage];
     return KeUIUtils::DrawLineMsg(GetString(unlock->Message, stage ? GetString(stage->Name) : ""));

@@ -17,6 +17,8 @@ class KeUIBattle : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
+  static constexpr float kTurnBannerSeconds = 1;
+
   void SetVisibility(bool bVisible) override;
   bool GetVisibility() const override;
   int BattleLayer() const { return GetNode()->Layer(); }
