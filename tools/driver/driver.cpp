@@ -39,8 +39,7 @@ constexpr float kMonkeyDragReach = 400;
 constexpr std::array kMonkeyPauses = {0.0, 0.0, 0.1, 0.3, 0.3, 0.3, 0.3, 1.0};
 // Or a name that is too long would stay so.
 constexpr int kMonkeyErasures = 24;
-constexpr std::array kMonkeyWords = {"Pip\n", "Marigold7\n", "\n", "-99999999999999999999\n",
-                                     "<b>{0} $0 한글\n"};
+constexpr std::array kMonkeyWords = {"Pip\n", "Marigold7\n", "\n", "-99999999999999999999\n", "<b>{0} $0 한글\n"};
 
 std::filesystem::path MakeScratchFolder() {
   std::string pattern = std::filesystem::temp_directory_path() / "kest-drive-XXXXXX";
@@ -246,6 +245,7 @@ void Driver::Monkey(int count, unsigned seed) {
     if (roll < kMonkeyBackPercent || IsAskingToQuit()) {
       Back();
     } else if (Input::Focus()) {
+      PostKey(Key::End);
       Type(std::string(kMonkeyErasures, '\b') + pick(kMonkeyWords));
     } else if (roll < kMonkeyBackPercent + kMonkeyDragPercent || controls.empty()) {
       const Vec2 start = WorldToScreen(Vec2{signedShare(), signedShare()} * kCanvasRect.max);
