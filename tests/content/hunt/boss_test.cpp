@@ -1,0 +1,202 @@
+#include "protocol/battle_guild/boss.h"
+
+#include "battle/modes/boss_battle.h"
+#include "content/hunt/hunt_map.h"
+#include "data/user_data.h"
+#include "items/icons/icon_counters.h"
+#include "protocol/core/login.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/hunt_tables.h"
+#include "tables/table_manager.h"
+#include "ui/utils/shortcuts.h"
+
+namespace kest::test {
+namespace {
+
+using testing::Contains;
+using testing::Not;
+
+class Boss : public GameTest {
+ protected:
+  // The demo account, edited before it logs in.
+  void LoginWith(const std::function<void(server::Call&)>& edit) {
+    const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
+      Server().game.Edit(edit);
+      // Or the notice would take the first press of the back key.
+      Server().game.Edit([](server::Call& call) { call.account.notice = nullptr; });
+      return proceed();
+    });
+    Login();
+    hook.Dispose();
+  }
+
+  void HuntAfter(int clearedStage) {
+    LoginWith([&](server::Call& call) { call.user.hunt_id = clearedStage; });
+    Tap("OnBtnBattle");
+  }
+
+  void StartFight() {
+    Wait("Com_PartySetting_Enemy");
+    Tap("OnBtnBattleStart");
+    Wait("BossTitle");
+  }
+
+  static int Cleared() { return Data().User->ClearHuntId.Value(); }
+  static EBattleState State() { return Ui().Get<KeUIBossBattle>()->m_BattleManager->CurrentState(); }
+};
+
+TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
+  HuntAfter(4);
+  Tap("OnBtnTryBoss");
+  StartFight();
+  WaitUntil([] { return State() == EBattleState::InBattle; });
+  Back();
+  const Handle<Node> panel = Wait("Com_BattleResult/Win");
+  EXPECT_THAT(Texts(), Contains("Poppy"));
+  EXPECT_TRUE(panel->GetInChildren<KeUISIconExp>());
+  Tap("OnBtnOk");
+
+  const Handle<Node> map = Wait("HuntMap_Main");
+  EXPECT_FALSE(TryTap("OnClickChangeView"));
+  WaitUntil([&] { return !map->IsActive(); }, "the end of the opening");
+  WaitForText("2-1");
+
+  Restart();
+  EXPECT_EQ(Cleared(), 5);
+  Tap("OnBtnBattle");
+  Tap("HuntMap");
+  WaitForText("Willow Lake");
+}
+
+TEST_F(Boss, TheOpeningEndsForAGroundWithoutAPiece) {
+  HuntAfter(5);
+  for (const auto& stage : KeTableManager::Instance().Hunt()) stage->CharPiece = 0;
+  KeUIBattleHuntMap::Show(HUNTMAP_MODE::FX_BOSS);
+  const Handle<Node> map = Wait("HuntMap_Main");
+  WaitUntil([&] { return !map->IsActive(); }, "the end of the opening");
+}
+
+TEST_F(Boss, ASkippedDefeatPaysNothingAndOffersTheGuide) {
+  LoginWith([](server::Call& call) {
+    call.user.hunt_id = 14;
+    call.user.lv = 10;
+    call.user.exp = 0;
+    for (const auto& party : call.account.party_info) party->char_id_list.resize(OpenPartySlots(call));
+  });
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  StartFight();
+  Tap("OnBtnBossSkip");
+  Wait("Com_BattleResult/Lose");
+  Step(2);
+  EXPECT_EQ(State(), EBattleState::BattleEnd) << "the title that was cut short must not start the turns";
+  EXPECT_THAT(Texts(), Not(Contains("Rewards")));
+  EXPECT_EQ(Cleared(), 14);
+
+  Tap("OnBtnUpgrade");
+  WaitForText("Lessons");
+  Back();
+  Tap("OnBtnOk");
+
+  // The pooled windows serve the next fight too.
+  Tap("OnBtnTryBoss");
+  StartFight();
+  Tap("OnBtnBossSkip");
+  Tap("OnBtnUpgrade");
+  KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
+  Wait("Home_Main");
+  EXPECT_FALSE(Ui().Get<KeUIBossBattle>());
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+}
+
+TEST_F(Boss, ALoneBeginnerFightsAtOnceCannotSkipAndLevelsUp) {
+  LoginWith([](server::Call& call) {
+    call.user.hunt_id = 1;
+    call.user.vip_lv = 1;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+    call.account.sub_char_info.clear();
+    for (const auto& party : call.account.party_info) party->char_id_list.resize(1);
+  });
+  const int level = Data().User->Lv.Value();
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  WaitForText("run faster");
+  Back();
+  Tap("OnBtnBossSkip");
+  WaitForText("To skip this battle");
+  EXPECT_NE(State(), EBattleState::BattleEnd);
+
+  Tap("Char_Levelup/Ok");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Data().User->Lv.Value(), level + 1);
+  EXPECT_EQ(Cleared(), 2);
+  WaitForText("1-3");
+  EXPECT_FALSE(Visible("HuntMap_Main"));
+}
+
+TEST_F(Boss, ARematchWithoutTicketsGoesThroughTheRefill) {
+  LoginWith([](server::Call& call) {
+    SpendToken(call, TokenType::Boss, TokenCount(call, TokenType::Boss));
+    call.TakeChanges();
+  });
+  Tap("OnBtnQuest");
+  Tap("BossRetry/Open");
+  WaitForText("Boss tickets 0/7");
+  EXPECT_TRUE(Visible("Clear this hunting ground to unlock it."));
+  Tap("OnBtnBossRetryReward");
+  WaitForText("Beat this boss again");
+  Back();
+
+  Tap("OnBtnBossRetry");
+  for (const char* button : {"Fewer", "Plus", "OnBtnUse"}) Tap(button);
+  WaitForText("Boss tickets 2/7");
+
+  Tap("OnBtnBossRetry");
+  StartFight();
+  Tap("OnBtnBossSkip");
+  Tap("OnBtnOk");
+  WaitForText("Boss tickets 1/7");
+  EXPECT_EQ(Cleared(), 10);
+}
+
+TEST_F(Boss, TheListUnfoldsAGroundAndTriesItsBoss) {
+  HuntAfter(0);
+  Tap("HuntList");
+  WaitForText("1-5");
+  Tap("Clover Meadow");
+  Frame();
+  EXPECT_FALSE(Visible("Hunt_Hunt"));
+  Tap("Clover Meadow");
+  Tap("OnBtnHuntBoss");
+  Wait("OnBtnBattleStart");
+  EXPECT_EQ(Data().m_iBossHuntId, 1);
+}
+
+TEST_F(Boss, TheMapFollowsADragToItsEdgeAndOpensOnlyThePresentGround) {
+  HuntAfter(7);
+  KeUIUtils::GoShortcut(ShortCutType::SC_Battle_HuntList);
+  const Handle<Node> valley = Wait("World/Valley");
+  Drag("World", {340, 0});
+  Drag("World", {340, 0});
+  Step(2);
+  EXPECT_NEAR(valley->WorldRect().min.x, -360, 0.5);
+
+  Tap("OnClickWorldMap(1)");
+  EXPECT_FALSE(Visible("Maps/Stages"));
+  Drag("World", {-340, 0});
+  Step(1);
+  Tap("OnClickWorldMap(2)");
+  Step(2);
+  EXPECT_NEAR(CenterOf("2-3").x, 360, 1);
+
+  Tap("OnClickBossSpot");
+  Wait("OnBtnBattleStart");
+  EXPECT_EQ(Data().m_iBossHuntId, 7);
+}
+
+}  // namespace
+}  // namespace kest::test
