@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 #include "allocations.h"
 #include "app/preview.h"
 #include "battle/window/battle_window.h"
@@ -16,6 +14,7 @@
 #include "engine/templates/template.h"
 #include "server/battle/simulator.h"
 #include "tables/table_manager.h"
+#include "thread_time.h"
 
 namespace kest {
 namespace {
@@ -23,12 +22,6 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60;
 // Presenting is slow without a GPU, so the draw calls are counted in a sample of the frames.
 constexpr int kFramesPerSample = 3;
-
-double ThreadSeconds() {
-  timespec time;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-  return time.tv_sec + time.tv_nsec / 1e9;
-}
 
 // The six rarest companions, with their cut-ins and skills on whole sides, against five creatures and a boss.
 Ref<BattleStartProto> BusyFight(const KeTableSet& tables) {
@@ -58,11 +51,11 @@ void SixAgainstSix(benchmark::State& state) {
   for (auto _ : state) {
     if (manager->CurrentState() == EBattleState::BattleEnd) manager->ChangeState(EBattleState::Load);
     const std::int64_t allocated = bench::Allocations();
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     MainLoop::Tick(kFrameSeconds);
     display.GetPainter().Begin();
     PaintScene(display.GetPainter());
-    const double frame = ThreadSeconds() - start;
+    const double frame = bench::ThreadSeconds() - start;
     allocations += bench::Allocations() - allocated;
     state.SetIterationTime(seconds.emplace_back(frame));
 

@@ -1,0 +1,85 @@
+// However long the game runs, nothing should pile up: memory grows by under 2% once warm, and stays under 300 MB.
+
+#include <benchmark/benchmark.h>
+#include <fmt/core.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "core/game_lifecycle_manager.h"
+#include "core/time/time.h"
+#include "engine/async/clock.h"
+#include "engine/base/log.h"
+#include "tools/driver/census.h"
+#include "tools/driver/driver.h"
+
+namespace kest {
+namespace {
+
+constexpr double kHour = 3600;
+constexpr double kMostGrowth = 1.02;
+constexpr double kMostMegabytes = 300;
+
+double ResidentMegabytes() {
+  double total = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> total >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// Plays `rounds` rounds, and compares the end with the state after the first `warmUp` of them.
+void ExpectFlat(benchmark::State& state, int rounds, int warmUp, double slack, const std::function<Census()>& round) {
+  Census warm, last;
+  double warmMegabytes = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= rounds; ++i) {
+      last = round();
+      LogInfo(fmt::format("Round {}: {}, {:.1f} MB", i, last.ToString(), ResidentMegabytes()));
+      if (i != warmUp) continue;
+      warm = last;
+      warmMegabytes = ResidentMegabytes();
+    }
+  }
+  const double megabytes = ResidentMegabytes();
+  const std::string figures =
+      fmt::format("{}, {:.1f} MB -> {}, {:.1f} MB", warm.ToString(), warmMegabytes, last.ToString(), megabytes);
+  state.SetLabel(figures);
+  if (last.Exceeds(warm, slack) || megabytes >= std::min(warmMegabytes * kMostGrowth, kMostMegabytes)) {
+    state.SkipWithError(figures.c_str());
+  }
+}
+
+void LongRunOfIdleHunt(benchmark::State& state) {
+  constexpr int kCensusSeconds = 600;
+  constexpr int kEveningHour = 20;
+  // The counts vary with the creatures on the field. One thing lost in each fight would be far more.
+  constexpr double kSlack = 0.1;
+  Driver driver({.demo = true});
+  driver.Login();
+  // Starts in the evening, to take in a midnight.
+  const DateTime now = KeTime::NowOnBaseTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + std::max(kEveningHour - now.Hour(), 0) * kHour);
+  driver.Tap("OnBtnBattle");
+  ExpectFlat(state, 8, 1, kSlack, [&] {
+    driver.Step(kHour - kCensusSeconds);
+    return Census::Take(driver, kCensusSeconds);
+  });
+}
+BENCHMARK(LongRunOfIdleHunt)->Unit(benchmark::kSecond)->Iterations(1);
+
+void LongRunOfRestarts(benchmark::State& state) {
+  Driver driver({.demo = true});
+  driver.Login();
+  ExpectFlat(state, 55, 5, 0, [&] {
+    driver.Tap("OnBtnBattle");
+    driver.Step(10);
+    KeGameLifecycleManager::QuitGame();
+    driver.Wait("OnBtnGameStart");
+    const Census census = Census::Take(driver, 3);
+    driver.Login();
+    return census;
+  });
+}
+BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace kest

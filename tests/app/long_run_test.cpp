@@ -1,0 +1,27 @@
+#include "core/game_lifecycle_manager.h"
+#include "support/game_test.h"
+#include "tools/driver/census.h"
+
+namespace kest {
+namespace {
+
+// A taste of `tools/scripts/stress long-run`.
+using LongRun = test::GameTest;
+
+TEST_F(LongRun, HuntingAndRestartingLeaveNothingBehind) {
+  const auto playASession = [&] {
+    Login();
+    Tap("OnBtnBattle");
+    Step(40);
+    KeGameLifecycleManager::QuitGame();
+    Wait("OnBtnGameStart");
+    return Census::Take(*this, 3);
+  };
+  playASession();
+  const Census warm = playASession();
+  const Census last = playASession();
+  EXPECT_FALSE(last.Exceeds(warm)) << warm.ToString() << " became " << last.ToString();
+}
+
+}  // namespace
+}  // namespace kest
