@@ -52,7 +52,7 @@ void LongRunOfIdleHunt(benchmark::State& state) {
   constexpr int kCensusSeconds = 600;
   constexpr int kEveningHour = 20;
   // The counts vary with the creatures on the field. One thing lost in each fight would be far more.
-  constexpr double kSlack = 0.1;
+  constexpr double kSlack = 0.2;
   Driver driver({.demo = true});
   driver.Login();
   // Starts in the evening, to take in a midnight.

@@ -46,6 +46,9 @@ double PaintedFrame(Driver& driver) {
 double OpeningSeconds(Driver& driver, const std::vector<const char*>& taps) {
   // Enough for the server's answer to come and fill the window.
   constexpr int kFrames = 10;
+  // The chest opens only when the hunt has put something in it.
+  constexpr double kRestSeconds = 120;
+  driver.Step(kRestSeconds);
   FindWayToLobby(driver);
   for (std::size_t i = 0; i + 1 < taps.size(); ++i) driver.Tap(taps[i]);
   driver.Step(1);
