@@ -8,6 +8,7 @@
 #include "home/lobby/home.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
+#include "tools/driver/way_back.h"
 #include "ui/messages/notices.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
@@ -16,6 +17,23 @@ namespace kest {
 namespace {
 
 constexpr double kLongestLogin = 180;
+
+bool HasEntered() { return Scenes::CurrentName() == "Main" && KeDataManager::Instance().User; }
+
+bool TapAny(Driver& driver, std::initializer_list<const char*> names) {
+  return std::ranges::any_of(names, [&](const char* name) { return driver.TryTap(name); });
+}
+
+// Whatever stands between the launch and the game, in the order in which it can cover the rest.
+void PassTitleScreen(Driver& driver) {
+  const bool tapped = TapAny(driver, {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "OnBtnGuest",
+                                      "Com_ServerListEx/Close", "GameServerLogin", "OnBtnGameStart"});
+  if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
+}
+
+bool OpenMemorialGift(Driver& driver) {
+  return TapAny(driver, {"PopUP_Memorial_Reward/OnBtnClose", "PopUP_Memorial_RewardBase/Gift"});
+}
 
 // One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment.
 void SettleInLobby(Driver& driver) {
@@ -28,8 +46,7 @@ void SettleInLobby(Driver& driver) {
     const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
     const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
     if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.Back();
-    // The memorial gift wants opening.
-    if (!driver.TryTap("PopUP_Memorial_Reward/OnBtnClose")) driver.TryTap("PopUP_Memorial_RewardBase/Gift");
+    OpenMemorialGift(driver);
     clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
   }
 }
@@ -42,16 +59,21 @@ Disposable LaunchGame(const DriverOptions& options) {
   return BootGame(settings);
 }
 
+void StepTowardsLobby(Driver& driver) {
+  if (!HasEntered()) {
+    PassTitleScreen(driver);
+  } else if (!IsInLobby() && !TapAny(driver, {"Com_Msg_OkOnly/Ok", "Com_BattleResult/Ok", "OnClickEffectSkip"}) &&
+             !OpenMemorialGift(driver) && !TapAny(driver, {"OnBtnBossSkip", "OnBtnHome"})) {
+    driver.Back();
+  }
+  driver.Step(0.1);
+}
+
 void EnterGame(Driver& driver) {
-  // Whatever stands between the launch and the game, in the order in which it can cover the rest.
-  constexpr std::array kTaps = {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "OnBtnGuest",
-                                "OnBtnGameStart"};
   const double deadline = Clock::RealTime() + kLongestLogin;
-  while (Scenes::CurrentName() != "Main" || !KeDataManager::Instance().User) {
+  while (!HasEntered()) {
     if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the main scene");
-    const bool tapped = std::ranges::any_of(kTaps, [&](const char* name) { return driver.TryTap(name); });
-    if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
-    driver.Step(0.1);
+    StepTowardsLobby(driver);
   }
 }
 

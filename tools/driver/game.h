@@ -11,6 +11,8 @@ struct DriverOptions;
 
 // Starts the client against the options' entry meta. Disposing the result stops what was started.
 Disposable LaunchGame(const DriverOptions& options);
+// One tap or back press of a player who heads for the lobby from wherever she is, and a moment's wait.
+void StepTowardsLobby(Driver& driver);
 // Takes an existing account from launch to the main scene.
 void EnterGame(Driver& driver);
 // And on to the lobby, with its popups dismissed.

@@ -17,12 +17,12 @@ constexpr double kPause = 0.3;
 
 bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::IsTutorialPlaying(); }
 
+}  // namespace
+
 bool IsInLobby() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
   return ui && ui->CurrentWindow().As<KeUIHome>() && !ui->CurrentWindowInNotice();
 }
-
-}  // namespace
 
 void FindWayToLobby(Driver& driver) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {

@@ -17,6 +17,7 @@
 #include "title/new_account/name_parts.h"
 #include "title/title_process.h"
 #include "title/tutorial/tutorial_manager.h"
+#include "ui/messages/message_box.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -26,7 +27,7 @@ KEST_REGISTER(KeUICharMainSelect, KeUIWindow) {
 }
 
 void KeUICharMainSelect::OnSetupView() {
-  hasSeenIntro = false;
+  hasSeenIntro = wasTurnedAway = false;
   m_goSelectJobFx->SetActive(false);
   m_uiJob->Unlock();
   ShowOnly(m_uiNickname);
@@ -84,7 +85,14 @@ void KeUICharMainSelect::OnRefused(KTResult result) {
     result == KTR_CREATE_USE_USER_NAME ? m_uiNickname->ShowTaken() : m_uiNickname->ShowMalformed();
   } else {
     KeServerErrorCode::ErrorCode(result);
+    if (std::exchange(wasTurnedAway, true) && !KeServerErrorCode::EndsSession(result)) LeaveAfterErrorAsync();
   }
+}
+
+// The intro has no way out, so a server that keeps refusing would shut the player in.
+Task<> KeUICharMainSelect::LeaveAfterErrorAsync() {
+  if (const auto box = KeUIManager::Instance().Get<KeUIMessageOK>()) co_await box->WaitForClose();
+  if (IsAlive()) KeGameLifecycleManager::QuitGame();
 }
 
 void KeUICharMainSelect::PlaySelectJob() {

@@ -28,6 +28,7 @@ class KeUICharMainSelect : public KeUIWindow {
   void ShowOnly(Handle<Component> part);
   void AskForCharName();
   void OnRefused(KTResult result);
+  Task<> LeaveAfterErrorAsync();
   void PlaySelectJob();
   Routine CelebrateAndEnter();
 
@@ -39,6 +40,8 @@ class KeUICharMainSelect : public KeUIWindow {
   Handle<Node> m_goSelectJobFx;
   JobType m_EJobType = JobType::JT_SWORDMAN;
   bool hasSeenIntro = false;
+  // Refused for a reason that no other name mends.
+  bool wasTurnedAway = false;
 };
 
 }  // namespace kest

@@ -1,0 +1,264 @@
+#include <regex>
+#include <sstream>
+
+#include "content/hunt/boss_ticket_refill.h"
+#include "core/game_lifecycle_manager.h"
+#include "engine/async/clock.h"
+#include "engine/async/main_loop.h"
+#include "engine/json/value.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "server/call.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+#include "tools/driver/game.h"
+#include "tools/driver/way_back.h"
+#include "ui/window/ui_features.h"
+
+namespace kest {
+namespace {
+
+// A request, and what makes the client send it.
+struct Errand {
+  const char* request;
+  // The driver's commands, from the lobby. Without any, the request is sent on the way there.
+  std::vector<const char*> steps;
+  // Edits the account before the login.
+  void (*prepare)(server::Call&) = nullptr;
+  // Comes before the steps, for what no short series of taps does.
+  void (*begin)() = nullptr;
+  // Tapped on the way to the lobby, when it shows.
+  const char* detour = nullptr;
+  // For how long the answer is on the screen before the player leaves.
+  double seconds = 0.5;
+  // The server takes the player for a new one, who is led through the intro.
+  bool isNewcomer = false;
+};
+
+void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
+
+void ClearStamps(server::Call& call) {
+  *call.account.attendance_basic_info = {.five_meta_id = 1};
+  *call.account.attendance_special_info[0] = {.meta_id = 1};
+}
+void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
+void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
+void FinishTimeMission(server::Call& call) {
+  call.account.time_mission_list[0]->total_cnt = call.account.time_mission_data_list[0]->total_cnt;
+}
+void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
+
+const Errand kErrands[] = {
+    {"LoginReq"},
+    {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
+    {"UserLoginReq"},
+    {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
+    {.request = "UserRegisterReq", .isNewcomer = true},
+    {"TutorialListReq"},
+    {"HomeInfoReq"},
+    {"StoryModeInfoReq"},
+    {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
+    {"MailInfoReq", {"tap OnBtnMail"}},
+    {"MailRewardReq", {"tap OnBtnMail", "wait Mail_Cell_New", "tap OnBtnAllReward"}},
+    {.request = "HuntBattleStartReq", .seconds = 5},
+    {"HuntRewardReq", {"tap OnBtnBattle", "tap Chest"}},
+    {"FastHuntRewardReq", {"tap OnBtnBattle", "tap FastHunt", "tap Use", "tap OnBtnOK"}},
+    {.request = "BossBattleStartReq",
+     .steps = {"tap OnBtnBattle", "tap OnBtnTryBoss", "tap OnBtnAutoSetting", "tap OnBtnBattleStart"},
+     .seconds = 5},
+    {"DeckUpdateReq", {"tap OnBtnBattle", "tap Decks", "tap btnSetting", "tap Listed4", "tap OnBtnApplyPartySetting"}},
+    {"DeckNameUpdateReq",
+     {"tap OnBtnBattle", "tap Decks", "tap RenameDeck", "tap m_inputName", "type X", "tap OnClickChange"}},
+    {"DeckGroupNameUpdateReq",
+     {"tap OnBtnBattle", "tap Decks", "tap RenameGroup", "tap m_inputName", "type X", "tap OnClickChange"}},
+    {"BattleTokenBuyReq", {"tap OnBtnUse"}, nullptr, OfferTickets},
+    {"AchieveMissionInfoReq", {"step 0"}, nullptr, PassDay},
+    {"AttendanceBasicRewardReq", {}, ClearStamps},
+    {"AttendanceSpecialRewardReq", {}, ClearStamps},
+    {"AttendanceMemorialInfoReq", {}, MakeItMemorialDay},
+    {"AttendanceMemorialRewardReq", {}, MakeItMemorialDay},
+    {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
+    {"TimeMissionReq", {"tap OnBtnEventMission"}},
+    {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+};
+
+// What becomes of a value at some depth of an answer; nothing to go on into it.
+using Spoil = std::optional<json::Value> (*)(const json::Value& value, int depth);
+
+template <int kDepth>
+std::optional<json::Value> Nulled(const json::Value& value, int depth) {
+  const bool mayBeNull = !value.IsNumber() && !value.IsBool();
+  return depth == kDepth && mayBeNull ? std::optional(json::Value()) : std::nullopt;
+}
+
+std::optional<json::Value> Emptied(const json::Value& value, int) {
+  if (value.IsArray()) return json::Array();
+  if (value.IsString()) return "";
+  if (value.IsNumber()) return 0;
+  return std::nullopt;
+}
+
+template <int kNumber>
+std::optional<json::Value> OutOfRange(const json::Value& value, int) {
+  return value.IsNumber() ? std::optional(json::Value(kNumber)) : std::nullopt;
+}
+
+json::Value Spoiled(const json::Value& value, Spoil spoil, int depth = 0) {
+  // An enumeration travels as a word, and without it the whole answer would be turned down unread.
+  static const std::regex kWord(R"("[A-Z]\w*")");
+  if (value.IsString() && std::regex_match(value.ToJson(), kWord)) return value;
+  if (const auto spoiled = spoil(value, depth)) return *spoiled;
+  json::Value copy = value.IsArray() ? json::Array() : value;
+  for (const json::Value& item : value.Items()) copy.Append(Spoiled(item, spoil, depth + 1));
+  for (const auto& [key, member] : value.Members()) copy.Set(key, Spoiled(member, spoil, depth + 1));
+  return copy;
+}
+
+class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
+ protected:
+  void SetUp() override {
+    test::AllowError("");
+    SetCalendar();
+    Login();
+    account_ = Server().game.Read([](server::Call& call) { return records::Encode(call.account); });
+  }
+
+  // From a fresh login to the moment at which the request reaches the server and meets the hook; a null one holds it.
+  void RunErrand(server::Hooks::Hook hook) {
+    const Errand& errand = GetParam();
+    StartOver();
+    if (!errand.steps.empty()) Login();
+    if (errand.isNewcomer) {
+      Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
+      Hooks().Override<UserRegisterReq>({});
+    }
+    Hooks().Add(errand.request, std::move(hook));
+    const int before = Hooks().Count(errand.request);
+    const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
+
+    if (errand.begin) errand.begin();
+    std::ostringstream ignored;
+    for (const char* step : errand.steps) Execute(step, ignored);
+    for (int step = 0; errand.steps.empty() && step < kMostSteps && !hasArrived(); ++step) {
+      if (!IsWaiting() && !(errand.detour && TryTap(errand.detour))) StepOn();
+      Frame();
+    }
+    WaitUntil(hasArrived, errand.request);
+  }
+
+  // A player cannot close the lobby, the hunt or the title's screens.
+  void CloseWindow() {
+    const Handle<KeUIWindow> window = Ui().CurrentWindow();
+    if (window && (window->OpenType == EUIOpenType::PopUp || (Data().User && window->OpenType == EUIOpenType::Body)) && !IsInLobby())
+      window->Close();
+  }
+
+  // With the server sound again, the player gets to the lobby by the game's own controls.
+  void ExpectToGoOn() {
+    Hooks().Clear();
+    WaitUntil([] { return !IsWaiting(); }, "the answer");
+    Step(GetParam().seconds);
+    int clear = 0;
+    for (int step = 0; step < kMostSteps && clear < kClearSteps; ++step) {
+      WaitUntil([] { return !IsWaiting(); }, "an answer");
+      StepOn();
+      clear = IsInLobby() && !KeUIFeatures::IsTutorialPlaying() ? clear + 1 : 0;
+    }
+    ASSERT_EQ(clear, kClearSteps) << Tree();
+    ASSERT_FALSE(MainLoop::IsQuitRequested());
+    // Nothing unseen is left over the lobby either.
+    ASSERT_NO_THROW(Tap("OnBtnMail")) << Tree();
+  }
+
+ private:
+  static constexpr int kMostSteps = 600;
+  static constexpr int kClearSteps = 3;
+
+  static void SetCalendar() { Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds()); }
+  static bool IsWaiting() { return MainLoop::HasBackgroundWork(); }
+
+  // Also goes along with what a login leaves to the player: the intro, the tour and the choice of a day.
+  void StepOn() {
+    constexpr std::array kTaps = {"Com_Msg_YesNo/Ok",
+                                  "OnBtn_Skip",
+                                  "OnBtnSkip",
+                                  "OnBtnBattleSkip",
+                                  "m_uiCharNickname/OnBtnConfirm",
+                                  "m_uiJob/OnBtnConfirm",
+                                  "Com_TutoRwd/Ok",
+                                  "OnBtnSelectConfirm"};
+    if (!IsAskingToQuit() && std::ranges::any_of(kTaps, [&](const char* name) { return TryTap(name); }))
+      return Step(0.1);
+    if (TryTap("m_uiNickname/m_Input")) {
+      Type("\b\b\b\bToby");
+      TryTap("m_uiNickname/OnBtnConfirm");
+    } else if (Visible("TutorialFocus")) {
+      PointerDown(CenterOf("TutorialFocus"));
+      PointerUp();
+    }
+    if (!Visible("Tuto_Tour") || Visible("Com_Msg_OkOnly")) return StepTowardsLobby(*this);
+    Step(0.1);
+  }
+
+  // A soft restart, to the account as it first was: errands use things up.
+  void StartOver() {
+    WaitUntil([] { return !IsWaiting(); }, "the last answer");
+    KeGameLifecycleManager::QuitGame();
+    SetCalendar();
+    Server().game.Edit([&](server::Call& call) {
+      const auto first = records::Decode<server::Account>(account_);
+      call.user = *std::exchange(first->user_info, call.account.user_info);
+      call.account = *first;
+      if (GetParam().prepare) GetParam().prepare(call);
+    });
+    Frame();
+  }
+
+  std::string account_;
+};
+
+TEST_P(HostileServer, LeavesThePlayerAWayOn) {
+  {
+    SCOPED_TRACE("refused");
+    RunErrand([](const auto&) { return server::Answer{KTResult::KTR_DB_EXCEPTION}; });
+    ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
+  }
+  {
+    SCOPED_TRACE("late");
+    RunErrand(nullptr);
+    CloseWindow();
+    ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
+  }
+  {
+    SCOPED_TRACE("restarted meanwhile");
+    RunErrand(nullptr);
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
+  }
+  const std::pair<const char*, Spoil> kSpoils[] = {{"null fields", Nulled<1>},   {"nulls in them", Nulled<2>},
+                                                   {"nulls deeper", Nulled<3>},  {"emptied", Emptied},
+                                                   {"negative", OutOfRange<-1>}, {"huge", OutOfRange<INT32_MAX>}};
+  // The last answer as the server meant it, to pass over a spoiling that would change nothing.
+  const auto sound = std::make_shared<std::string>("null");
+  for (const auto& [name, spoil] : kSpoils) {
+    if (const json::Value last = json::Parse(*sound); !last.IsNull() && Spoiled(last, spoil).ToJson() == last.ToJson())
+      continue;
+    SCOPED_TRACE(name);
+    RunErrand([spoil, sound](const server::Hooks::Proceed& proceed) {
+      server::Answer answer = proceed();
+      EXPECT_EQ(answer.result, KTResult::KTR_SUCCESS);
+      *sound = answer.body.empty() ? "{}" : answer.body;
+      answer.body = Spoiled(json::Parse(*sound), spoil).ToJson();
+      return answer;
+    });
+    ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileServer, testing::ValuesIn(kErrands),
+                         [](const auto& info) { return info.param.request; });
+
+}  // namespace
+}  // namespace kest
