@@ -150,7 +150,8 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
     const Handle<KeUIWindow> window = Ui().CurrentWindow();
-    if (window && (window->OpenType == EUIOpenType::PopUp || (Data().User && window->OpenType == EUIOpenType::Body)) && !IsInLobby())
+    if (window && (window->OpenType == EUIOpenType::PopUp || (Data().User && window->OpenType == EUIOpenType::Body)) &&
+        !IsInLobby())
       window->Close();
   }
 
