@@ -50,7 +50,6 @@ void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerD
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 
 const Errand kErrands[] = {
-    {"LoginReq"},
     {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
     {"UserLoginReq"},
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
