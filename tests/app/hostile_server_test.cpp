@@ -162,11 +162,6 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     int clear = 0;
     for (int step = 0; step < kMostSteps && clear < kClearSteps; ++step) {
       WaitUntil([] { return !IsWaiting(); }, "an answer");
-      // A server that does not exist cannot be entered, but another can be picked.
-      if (step > kStepsOnOneServer && TryTap("OnBtnSeverList")) {
-        Tap("No. 001");
-        Step(1);
-      }
       StepOn();
       clear = IsInLobby() && !KeUIFeatures::IsTutorialPlaying() ? clear + 1 : 0;
     }
@@ -178,7 +173,6 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
  private:
   static constexpr int kMostSteps = 600;
-  static constexpr int kStepsOnOneServer = 100;
   static constexpr int kClearSteps = 3;
 
   static void SetCalendar() { Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds()); }
