@@ -139,11 +139,14 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     if (errand.begin) errand.begin();
     std::ostringstream ignored;
     for (const char* step : errand.steps) Execute(step, ignored);
+    // Only the player's own steps count: under load, answers take more frames to come.
     for (int step = 0; errand.steps.empty() && step < kMostSteps && !hasArrived(); ++step) {
-      if (!IsWaiting() && !(errand.detour && TryTap(errand.detour))) StepOn();
+      WaitUntil([&] { return !IsWaiting() || hasArrived(); }, "an answer on the way");
+      if (hasArrived()) break;
+      if (!(errand.detour && TryTap(errand.detour))) StepOn();
       Frame();
     }
-    WaitUntil(hasArrived, errand.request);
+    ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
   // A player cannot close the lobby, the hunt or the title's screens.
@@ -221,18 +224,18 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {
   {
     SCOPED_TRACE("refused");
-    RunErrand([](const auto&) { return server::Answer{KTResult::KTR_DB_EXCEPTION}; });
+    ASSERT_NO_FATAL_FAILURE(RunErrand([](const auto&) { return server::Answer{KTResult::KTR_DB_EXCEPTION}; }));
     ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
   }
   {
     SCOPED_TRACE("late");
-    RunErrand(nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunErrand(nullptr));
     CloseWindow();
     ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
   }
   {
     SCOPED_TRACE("restarted meanwhile");
-    RunErrand(nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunErrand(nullptr));
     KeGameLifecycleManager::QuitGame();
     Frame();
     ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
@@ -246,13 +249,13 @@ TEST_P(HostileServer, LeavesThePlayerAWayOn) {
     if (const json::Value last = json::Parse(*sound); !last.IsNull() && Spoiled(last, spoil).ToJson() == last.ToJson())
       continue;
     SCOPED_TRACE(name);
-    RunErrand([spoil, sound](const server::Hooks::Proceed& proceed) {
+    ASSERT_NO_FATAL_FAILURE(RunErrand([spoil, sound](const server::Hooks::Proceed& proceed) {
       server::Answer answer = proceed();
       EXPECT_EQ(answer.result, KTResult::KTR_SUCCESS);
       *sound = answer.body.empty() ? "{}" : answer.body;
       answer.body = Spoiled(json::Parse(*sound), spoil).ToJson();
       return answer;
-    });
+    }));
     ASSERT_NO_FATAL_FAILURE(ExpectToGoOn());
   }
 }
