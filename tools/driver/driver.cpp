@@ -117,24 +117,33 @@ server::LocalServer& Driver::Server() {
       server::ServerOptions{.dataFolder = options.dataFolder / "server", .demo = options.demo});
 }
 
-void Driver::Frame() {
+void Driver::Frame() { FrameOwnTime(); }
+
+bool Driver::FrameOwnTime() {
   const auto start = std::chrono::steady_clock::now();
   MainLoop::Tick(kFrameSeconds);
   const auto end = start + Seconds(kFrameSeconds);
-  if (parts_->options.realTime) return std::this_thread::sleep_until(end);
+  if (parts_->options.realTime) {
+    std::this_thread::sleep_until(end);
+    return true;
+  }
   // Or a request would time out before the server has had a moment to answer it.
   const Seconds left = end - std::chrono::steady_clock::now();
   if (MainLoop::HasBackgroundWork()) MainLoop::WaitForBackgroundWork(std::max(left.count(), 0.0));
+  return !MainLoop::HasBackgroundWork();
 }
 
 void Driver::Step(double seconds) {
   for (auto frames = std::max(std::llround(seconds / kFrameSeconds), 1LL); frames > 0; --frames) Frame();
 }
 
-void Driver::WaitUntil(const std::function<bool()>& holds, std::string_view what) {
-  for (double waited = 0; !holds(); waited += kFrameSeconds) {
-    if (waited > kPatience) throw DriverError(fmt::format("gave up waiting for {}", what));
-    Frame();
+void Driver::WaitUntil(const std::function<bool()>& holds, std::string_view what, double patience) {
+  const auto start = std::chrono::steady_clock::now();
+  for (double waited = 0; !holds();) {
+    const Seconds real = std::chrono::steady_clock::now() - start;
+    if (waited > patience || real.count() > std::max(patience, kLongestRealWait))
+      throw DriverError(fmt::format("gave up waiting for {}", what));
+    if (FrameOwnTime()) waited += kFrameSeconds;
   }
 }
 

@@ -40,7 +40,10 @@ struct DriverOptions {
 class Driver {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60;
+  // How long a wait lasts, in the game's time; frames spent waiting for a server or a worker do not count, up to
+  // kLongestRealWait of the wall clock, so that a loaded machine does not make a slow answer look like a stuck game.
   static constexpr double kPatience = 30;
+  static constexpr double kLongestRealWait = 120;
 
   explicit Driver(DriverOptions options = {});
   // Shuts the main loop down.
@@ -78,7 +81,8 @@ class Driver {
   void Frame();
   void Step(double seconds);
   Handle<Node> Wait(std::string_view name);
-  void WaitUntil(const std::function<bool()>& holds, std::string_view what = "the condition");
+  void WaitUntil(const std::function<bool()>& holds, std::string_view what = "the condition",
+                 double patience = kPatience);
 
   // Puts a template on the screen as authored, in place of the last one shown.
   Handle<Node> Show(std::string_view path);
@@ -98,6 +102,8 @@ class Driver {
   struct Parts;
 
   void Deliver();
+  // One frame; false if it ended still waiting for background work.
+  bool FrameOwnTime();
   Vec2 Reach(std::string_view name);
   void TapAt(Vec2 position);
   void DragFrom(Vec2 position, Vec2 distance);

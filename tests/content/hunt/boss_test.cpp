@@ -21,6 +21,8 @@ using testing::Not;
 
 class Boss : public GameTest {
  protected:
+  static constexpr double kLongestFight = 120;
+
   // The demo account, edited before it logs in.
   void LoginWith(const std::function<void(server::Call&)>& edit) {
     const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
@@ -130,6 +132,8 @@ TEST_F(Boss, ALoneBeginnerFightsAtOnceCannotSkipAndLevelsUp) {
   WaitForText("To skip this battle");
   EXPECT_NE(State(), EBattleState::BattleEnd);
 
+  // The fight is drawn anew each time, and may last all its turns.
+  WaitUntil([] { return State() == EBattleState::BattleEnd; }, "the end of the fight", kLongestFight);
   Tap("Char_Levelup/Ok");
   Tap("OnBtnOk");
   EXPECT_EQ(Data().User->Lv.Value(), level + 1);
