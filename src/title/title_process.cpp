@@ -312,7 +312,6 @@ Task<> KeTitleProcess::LoginAsync() {
 }
 
 Task<> KeTitleProcess::LoadMainScene() {
-  KeUIManager::Instance().PrepareUIWait();
   return Scenes::Load("Main", Delay(kSecondsBeforeMain, lifetime));
 }
 

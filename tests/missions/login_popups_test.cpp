@@ -108,6 +108,21 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
   }
 }
 
+TEST_F(LoginPopups, ADoubleTapChoosesTheDayOnce) {
+  LoginOn(2027, 1, 1);
+  ComeBack([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; });
+  WaitForText("Friday, for stories");
+  const Disposable slow = Hooks().Hold<MemorialDayUpdateReq>();
+  Tap("OnBtnSelectConfirm");
+  // The second tap meets the overlay that waits for the first.
+  Step(0.5);
+  PointerDown(CenterOf("OnBtnSelectConfirm"));
+  PointerUp();
+  slow.Dispose();
+  ExpectLobbyIsClear();
+  EXPECT_EQ(Hooks().Count<MemorialDayUpdateReq>(), 1);
+}
+
 TEST_F(LoginPopups, TheMemorialGiftComesFirstWithItsVipBonusApart) {
   LoginOn(2027, 3, 10);
   Tap("OnBtnMemorialDay");

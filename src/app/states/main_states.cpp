@@ -15,6 +15,8 @@ namespace {
 
 Routine LoadMainScene() {
   co_await NextFrame();
+  // The title's overlay went with its scene.
+  KeUIManager::Instance().PrepareUIWait();
   KeUIManager::Instance().OpenMainMenu();
   // There is no hunt without a player.
   if (KeDataManager::Instance().User) KeUIManager::Instance().CreateMainBattleAsync();
