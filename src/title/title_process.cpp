@@ -306,13 +306,14 @@ Task<> KeTitleProcess::LoginAsync() {
 
   KeGameLifecycleManager::Instance().OnLogin();
   breadcrumbs.Drop(BreadcrumbKey::UserIdx, res->user_info->user_idx);
-  KeTutorialManager::Instance().TutorialListAsync();
+  const Task<> tutorials = KeTutorialManager::Instance().TutorialListAsync();
   KTChannelSocket::Instance().ConnStart(res->noti_server_ip, res->noti_server_port);
-  co_await LoadMainScene();
+  co_await LoadMainScene(tutorials);
 }
 
-Task<> KeTitleProcess::LoadMainScene() {
-  return Scenes::Load("Main", Delay(kSecondsBeforeMain, lifetime));
+// The lobby chooses its tutorial and its greeting popups as it opens, so it must not open before the progress is known.
+Task<> KeTitleProcess::LoadMainScene(Task<> tutorials) {
+  return Scenes::Load("Main", WhenAll({Delay(kSecondsBeforeMain, lifetime), std::move(tutorials)}));
 }
 
 }  // namespace kest

@@ -75,7 +75,7 @@ class KeTitleProcess : public Component {
   std::function<void()> Sets(ELoginStatus status);
   std::function<void(int)> FailsLogin();
   void LoginWithPlatform(EGamePotLogin provider);
-  Task<> LoadMainScene();
+  Task<> LoadMainScene(Task<> tutorials);
   void PlayOpeningBattle();
   void OnOpeningBattleEnd();
 

@@ -4,6 +4,7 @@
 #include "engine/async/clock.h"
 #include "engine/render/graphic.h"
 #include "missions/memorial/memorial_gift.h"
+#include "protocol/core/tutorial.h"
 #include "protocol/core/user.h"
 #include "server/call.h"
 #include "support/game_test.h"
@@ -17,6 +18,7 @@ constexpr char kBasic[] = "PopUp_Attendance_Basic";
 constexpr char kSpecial[] = "PopUp_Attendance_Special";
 constexpr char kMission[] = "PopUp_TimeMissionDetail";
 constexpr char kGains[] = "PopUp_Com_GetItem";
+constexpr int kMostSteps = 600;
 
 // The demo player has three stamps on every card, the last of them today, and her memorial day is tomorrow.
 class LoginPopups : public GameTest {
@@ -106,6 +108,21 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
     ExpectLobbyIsClear();
     PassDay();
   }
+}
+
+// However slowly the server tells the tutorials' progress, the lobby opens knowing it, and asks for the day.
+TEST_F(LoginPopups, ASlowWordOnTheTutorialsStillLeadsToTheChoiceOfADay) {
+  LoginOn(2027, 1, 1);
+  Server().game.Edit([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; });
+  Disposable held = Hooks().Hold<TutorialListReq>();
+  const int asked = Hooks().Count<TutorialListReq>();
+  KeGameLifecycleManager::QuitGame();
+  Frame();
+  for (int step = 0; step < kMostSteps && Hooks().Count<TutorialListReq>() == asked; ++step) StepTowardsLobby(*this);
+  Step(3);
+  held.Dispose();
+  EnterGame(*this);
+  WaitForText("Friday, for stories");
 }
 
 TEST_F(LoginPopups, ADoubleTapChoosesTheDayOnce) {
