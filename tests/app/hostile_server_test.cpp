@@ -6,6 +6,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "net/api_server.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
@@ -179,7 +180,10 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   static constexpr int kClearSteps = 3;
 
   static void SetCalendar() { Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds()); }
-  static bool IsWaiting() { return MainLoop::HasBackgroundWork(); }
+  // Also between two requests of the queue, while the overlay still blocks the player.
+  static bool IsWaiting() {
+    return MainLoop::HasBackgroundWork() || KTApiServer::Instance().WaitInfo.ShouldBlockInput();
+  }
 
   // Also goes along with what a login leaves to the player: the intro, the tour and the choice of a day.
   void StepOn() {

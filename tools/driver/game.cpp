@@ -1,6 +1,7 @@
 #include "tools/driver/game.h"
 
 #include "app/boot.h"
+#include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr double kLongestLogin = 180;
 
 bool HasEntered() { return Scenes::CurrentName() == "Main" && KeDataManager::Instance().User; }
+
+bool IsLoadingMainScene() {
+  const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
+  return !states || states->CurrentState() == EGameState::Load;
+}
 
 bool TapAny(Driver& driver, std::initializer_list<const char*> names) {
   return std::ranges::any_of(names, [&](const char* name) { return driver.TryTap(name); });
@@ -62,6 +68,8 @@ Disposable LaunchGame(const DriverOptions& options) {
 void StepTowardsLobby(Driver& driver) {
   if (!HasEntered()) {
     PassTitleScreen(driver);
+  } else if (IsLoadingMainScene()) {
+    // A back key now would ask to quit, or close the lobby's first popup as it opens.
   } else if (!IsInLobby() && !TapAny(driver, {"Com_Msg_OkOnly/Ok", "Com_BattleResult/Ok", "OnClickEffectSkip"}) &&
              !OpenMemorialGift(driver) && !TapAny(driver, {"OnBtnBossSkip", "OnBtnHome"})) {
     driver.Back();
