@@ -5,6 +5,7 @@
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/missions/mission_data.h"
+#include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/attendance.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr double kDayCheckSeconds = 1.5;
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
 Handle<KeUIWindow> HomeWindow() { return Handle<KeUIWindow>(KeUIManager::Instance().Get<KeUIHome>().Id()); }
 
 }  // namespace

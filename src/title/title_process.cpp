@@ -12,6 +12,7 @@
 #include "core/options/option_manager.h"
 #include "core/sound/sound_manager.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
@@ -50,7 +51,6 @@ constexpr int kTableSyncTries = 5;
 constexpr double kMetaTimeoutSeconds = 30;
 constexpr double kSecondsBeforeMain = 1;
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
 const KeConfig& Config() { return KeConfigManager::Current(); }
 
 [[noreturn]] void Fail(const KeSystemResult& result) { throw KeSystemResultException(result); }

@@ -12,6 +12,7 @@
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -44,7 +45,6 @@ using namespace KeDefine;
 constexpr char kBackground[] = "UI-#/Home/Bg/Bg_01_Test";
 constexpr char kStarterMissions[] = "AchieveMission/PopUp_StarterMission";
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
 KeUIManager& Ui() { return KeUIManager::Instance(); }
 
 bool MayShowLoginPopups() {

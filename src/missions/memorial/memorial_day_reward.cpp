@@ -5,6 +5,7 @@
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/rules.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kDaysInWeek = 7;
 constexpr int kTextGiftContents = 2001905;
-
-KeDataManager& Data() { return KeDataManager::Instance(); }
 
 DateTime NextGiftDay() {
   const DateTime now = KeTime::NowOnBaseTimeZone();

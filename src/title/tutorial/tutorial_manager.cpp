@@ -9,6 +9,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "engine/text/format.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr double kBlockSeconds = 0.25;
 // The step after this one waits for the hunt to fight a battle.
 constexpr int kStepBeforeBattle = 6;
-
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 bool Holds(std::string_view condition) { return Tables().Blackboard().GetBoolFromExpr(condition).value_or(false); }
 
