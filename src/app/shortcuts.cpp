@@ -46,11 +46,6 @@ Handle<KeUIWindow> WindowOf() {
   return Handle<KeUIWindow>(KeUIManager::Instance().Get<T>().Id());
 }
 
-template <class T>
-void CloseIfOpen() {
-  if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
-}
-
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
                         Handle<KeUIWindow> parent = nullptr) {
   return KeUIUtils::RequireScreen(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
@@ -110,12 +105,12 @@ Handle<KeUIWindow> GoToCharacter(int charId) {
 }
 
 void GoToTraining() {
-  CloseIfOpen<KeUICharAwaken>();
+  KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
   // TODO(KeUICharacter): when it is open, OnBtnTraining.
 }
 
 void GoToAwakening(int charId) {
-  CloseIfOpen<KeUICharStatTree>();
+  KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
   // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
   if (!WindowOf<KeUICharacter>()) GoToCharacter(charId);
 }

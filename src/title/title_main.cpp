@@ -131,7 +131,7 @@ void KeUITitleMain::OnBtnGameStart() {
 
 void KeUITitleMain::OfferStartAgain() {
   StartGameReady = false;
-  if (const auto creation = KeUIManager::Instance().Get<KeUICharMainSelect>()) creation->Close();
+  KeUIManager::Instance().CloseIfOpen<KeUICharMainSelect>();
   SetVisibility(true);
   KeTitleProcess::Find()->WaitForGameLoad();
 }

@@ -23,11 +23,6 @@ constexpr int kLogWin = 2000037;
 constexpr int kLogOutOfTurns = 2000038;
 constexpr int kLogLose = 2000039;
 
-template <class T>
-void CloseIfOpen() {
-  if (const Handle<T> window = KeUIManager::Instance().Get<T>()) window->Close();
-}
-
 }  // namespace
 
 KeUIBattle& KeBattleState::Window() const { return *m_BattleManager->UIBattle(); }
@@ -104,9 +99,10 @@ void KeBattleStateBattleEnd::SetWaitingMessage() {
 }
 
 void KeBattleStateBattleEnd::HideAttrInfo() const {
-  CloseIfOpen<KeUISBattleTooltipAttr>();
-  CloseIfOpen<KeUIBuffStateDetail>();
-  CloseIfOpen<KeUIBuffStateInfo>();
+  const KeUIManager& windows = KeUIManager::Instance();
+  windows.CloseIfOpen<KeUISBattleTooltipAttr>();
+  windows.CloseIfOpen<KeUIBuffStateDetail>();
+  windows.CloseIfOpen<KeUIBuffStateInfo>();
 }
 
 void KeBattleStateBattleEnd::LogResult(BattleResult result) const {

@@ -149,7 +149,7 @@ void KeUIHome::DoEnd() {
 void KeUIHome::OnClosed() {
   RemoveSwipeHandlers();
   HomeCharChangeAsync();
-  if (const auto notice = Ui().Get<KeUIClientNotice>()) notice->Close();
+  Ui().CloseIfOpen<KeUIClientNotice>();
 }
 
 Task<> KeUIHome::EnterHomeAsync() {

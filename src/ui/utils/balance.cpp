@@ -31,7 +31,7 @@ bool HasMaterialOfType(ItemMatType type, std::int64_t count) {
 
 void OfferShop(int textId, void (*goToShop)()) {
   const auto accept = [goToShop] {
-    if (const Handle<KeUIWindow> reward{KeUIManager::Instance().Get<KeUIGachaReward>().Id()}) reward->Close();
+    KeUIManager::Instance().CloseIfOpen<KeUIGachaReward>();
     goToShop();
   };
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(textId), EMessageBox::Ok_Cancel, accept, {},

@@ -48,6 +48,10 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
     RefreshByType(TypeName(typeid(T*)));
   }
   template <class T>
+  void CloseIfOpen() const {
+    if (const Handle<KeUIWindow> window = GetByType(TypeName(typeid(T*)))) window->Close();
+  }
+  template <class T>
   bool ActiveHierarchy() const {
     const Handle<KeUIWindow> window = GetByType(TypeName(typeid(T*)));
     return window && window->GetNode()->IsActiveInHierarchy();
