@@ -1,6 +1,7 @@
 // Levels, characters and parties.
 #include "core/debug.h"
 #include "core/define/analytics_events.h"
+#include "core/utils/utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
@@ -34,11 +35,6 @@ namespace {
 
 constexpr JobType kMainCharJobs[] = {JobType::JT_SWORDMAN, JobType::JT_ARCHER, JobType::JT_MAGICIAN};
 constexpr int kLastPartyPosition = 5;
-
-bool IsOfType(int charId, CharType type) {
-  const auto row = Tables().Character()[charId];
-  return row && row->Type == type;
-}
 
 void RefreshLevelWindows() {
   const auto windows = KeUIManager::Existing();
@@ -141,7 +137,7 @@ void KeDataManager::UpdateMainCharAllList() {
 }
 
 Ref<KeCharData> KeDataManager::AddMainChar(Ref<CharProto> character, Ref<JobProto> job) {
-  if (!character || !job || !IsOfType(character->char_id, CharType::CT_CHAR_MAIN)) return nullptr;
+  if (!character || !job || !KeUtils::IsMainChar(character->char_id)) return nullptr;
   MainCharJobList.push_back(job);
   const auto entry = FindBy(MainCharAllList, &KeCharData::CharId, character->char_id);
   return entry && entry->ForceMake ? UpdateMainChar(character) : nullptr;
@@ -170,8 +166,7 @@ void KeDataManager::UpdateCharMainSkl(ActiveSkillSetType eSklType, const List<in
 Ref<KeCharData> KeDataManager::UpdateChar(Ref<CharProto> character) {
   if (!character) return nullptr;
   auto owned = GetCharByProto(character);
-  if (!owned && IsOfType(character->char_id, CharType::CT_CHAR_SUB))
-    owned = SubChars.emplace_back(MakeRef<KeCharData>());
+  if (!owned && KeUtils::IsSubChar(character->char_id)) owned = SubChars.emplace_back(MakeRef<KeCharData>());
   if (owned) owned->Update(character);
   return owned;
 }
@@ -181,8 +176,8 @@ Ref<KeCharData> KeDataManager::GetCharByProto(Ref<CharProto> character) const {
 }
 
 Ref<KeCharData> KeDataManager::GetCharById(int charId) const {
-  if (IsOfType(charId, CharType::CT_CHAR_MAIN)) return MainChar;
-  return IsOfType(charId, CharType::CT_CHAR_SUB) ? FindBy(SubChars, &KeCharData::CharId, charId) : nullptr;
+  if (KeUtils::IsMainChar(charId)) return MainChar;
+  return KeUtils::IsSubChar(charId) ? FindBy(SubChars, &KeCharData::CharId, charId) : nullptr;
 }
 
 int KeDataManager::HomeCharId() const { return User->HomeCharId.Value(); }
@@ -193,7 +188,7 @@ void KeDataManager::SetDummyFavoriteList(int charID) {
 
 Ref<KeTableCharStatData> KeDataManager::GetCharStat(int charId, int mainJobId) {
   if (!Tables().Character().Has(charId)) return nullptr;
-  return IsOfType(charId, CharType::CT_CHAR_MAIN) ? StatOf(charId, mainJobId) : StatOf(charId);
+  return KeUtils::IsMainChar(charId) ? StatOf(charId, mainJobId) : StatOf(charId);
 }
 
 Ref<KeTableCharShowData> KeDataManager::GetCharShow(int charId, int jobId, int avatarId) {

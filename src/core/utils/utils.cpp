@@ -21,6 +21,11 @@ bool MatchesGroup(ECharacterFilterBy filter, ECharacterFilterBy group, const Lis
   return !HasAny(filter, group) || (id > 0 && flags.HasIndex(id - 1) && HasAny(filter, flags[id - 1]));
 }
 
+bool IsCharOfType(int charID, CharType type) {
+  const auto row = KeTableManager::Instance().Character()[charID];
+  return row && row->Type == type;
+}
+
 }  // namespace
 
 float KeUtils::GetStrongAttrValue(int myAttr, int enemyAttr) {
@@ -30,10 +35,9 @@ float KeUtils::GetStrongAttrValue(int myAttr, int enemyAttr) {
   return enemyAttr == row->WeakAttr ? kWeakAttrValue : 0;
 }
 
-bool KeUtils::IsMainChar(int charID) {
-  const auto row = KeTableManager::Instance().Character()[charID];
-  return row && row->Type == CharType::CT_CHAR_MAIN;
-}
+bool KeUtils::IsMainChar(int charID) { return IsCharOfType(charID, CharType::CT_CHAR_MAIN); }
+
+bool KeUtils::IsSubChar(int charID) { return IsCharOfType(charID, CharType::CT_CHAR_SUB); }
 
 bool KeUtils::IsMatchingFilter(int charID, ECharacterFilterBy filterBy) {
   if (charID == 0 || filterBy == All) return true;

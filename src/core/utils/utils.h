@@ -11,7 +11,9 @@ namespace kest::KeUtils {
 
 // Positive when the first attribute beats the second, negative when it is beaten, else 0.
 float GetStrongAttrValue(int myAttr, int enemyAttr);
+// False for an id that the character table lacks.
 bool IsMainChar(int charID);
+bool IsSubChar(int charID);
 // The character must have one of the filter's attributes, if it names any, and likewise one of its jobs.
 bool IsMatchingFilter(int charID, ECharacterFilterBy filterBy);
 

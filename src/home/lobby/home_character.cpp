@@ -4,6 +4,7 @@
 #include "character/interaction/char_interact_manager.h"
 #include "character/interaction/swipe_manager.h"
 #include "core/debug.h"
+#include "core/utils/utils.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/shorthands.h"
@@ -42,11 +43,6 @@ constexpr char kEnterLeftwards[] = "Home_CharChange_Common_Enter_01";
 constexpr char kEnterRightwards[] = "Home_CharChange_Common_Enter_02";
 constexpr char kLeaveLeftwards[] = "Home_CharChange_Common_Close_01";
 constexpr char kLeaveRightwards[] = "Home_CharChange_Common_Close_02";
-
-bool IsMainChar(int charId) {
-  const auto row = Tables().Character()[charId];
-  return row && row->Type == CharType::CT_CHAR_MAIN;
-}
 
 bool IsCleared(const Ref<KeTableStoryModeData>& story) {
   return story && Data().IsClearStoryInfo(story->Group, story->Id);
@@ -90,7 +86,7 @@ void StopCharAni(Handle<Animator> animation) {
 
 void KeUIHome::SetChar(ESwipeDirection direction) {
   const int charId = Data().HomeCharId();
-  const auto show = IsMainChar(charId)
+  const auto show = KeUtils::IsMainChar(charId)
                         ? KeDataManager::GetCharShow(charId, Data().MainChar->Job, Data().User->AvatarId.Value())
                         : KeDataManager::GetSubCharShow(charId);
   m_TableChar = Tables().Character()[charId];
@@ -135,13 +131,13 @@ std::string KeUIHome::ChooseIllustration() const {
 // The story that earns a companion their second outfit, or null.
 Ref<KeTableStoryModeData> KeUIHome::UnlockingStory() const {
   const auto group = Tables().StoryCharGrp().Find([this](const auto& row) { return row->CharName == m_iShowCharId; });
-  if (!group || IsMainChar(Data().HomeCharId())) return nullptr;
+  if (!group || KeUtils::IsMainChar(Data().HomeCharId())) return nullptr;
   return Tables().StoryMode().GetCharStoryList(group->Id).Find(
       [](const auto& story) { return !story->OpenAdultResource.empty(); });
 }
 
 Ref<HomeCharImageProto> KeUIHome::ImageChoice() const {
-  return IsMainChar(Data().HomeCharId()) ? nullptr : FindChoice(m_HomeCharImageProtoList, Data().HomeCharId());
+  return KeUtils::IsMainChar(Data().HomeCharId()) ? nullptr : FindChoice(m_HomeCharImageProtoList, Data().HomeCharId());
 }
 
 bool KeUIHome::IsAlternateImageChosen() const {

@@ -1,5 +1,6 @@
 #include "tables/catalogue/story_progress.h"
 
+#include "core/utils/utils.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/story_tables.h"
 #include "tables/table_manager.h"
@@ -12,11 +13,6 @@ std::unique_ptr<KeStoryProgress> g_progress;
 const KeStoryProgress& Progress() {
   if (!g_progress) g_progress = std::make_unique<KeStoryProgress>();
   return *g_progress;
-}
-
-bool IsOfType(int charId, CharType type) {
-  const auto character = KeTableManager::Instance().Character()[charId];
-  return character && character->Type == type;
 }
 
 bool HasAgeAndJob(const KeTableStoryModeData& episode) {
@@ -51,16 +47,16 @@ bool KeTableStoryModeData::IsEnoughReqs() const {
 bool KeTableStoryCharGrpData::IsCharOpen() const { return IsOpenJob() && IsOpenAge() && IsOpenChar(); }
 
 bool KeTableStoryCharGrpData::IsOpenJob() const {
-  return !IsOfType(Char, CharType::CT_CHAR_MAIN) || Progress().MainCharJob(Char) == KeStoryProgress::Job::Open;
+  return !KeUtils::IsMainChar(Char) || Progress().MainCharJob(Char) == KeStoryProgress::Job::Open;
 }
 
 bool KeTableStoryCharGrpData::IsOpenAge() const {
-  if (Char != 0 && !IsOfType(Char, CharType::CT_CHAR_MAIN)) return true;
+  if (Char != 0 && !KeUtils::IsMainChar(Char)) return true;
   return Progress().Age() >= DaughterAge;
 }
 
 bool KeTableStoryCharGrpData::IsOpenChar() const {
-  return !IsOfType(Char, CharType::CT_CHAR_SUB) || Progress().SubChar(Char).has_value();
+  return !KeUtils::IsSubChar(Char) || Progress().SubChar(Char).has_value();
 }
 
 bool KeTableStoryCharGrpData::HasNewStory() const {
