@@ -62,8 +62,7 @@ class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   static void OnResultClose(Handle<KeUIBossBattle> window, bool opensGround) {
     window->Close();
     KeUIUtils::ShowTriggerShop([opensGround] {
-      const Handle<KeUIWindow> setting(KeUIManager::Instance().Get<KeUIBossBattlePartySetting>().Id());
-      if (setting) setting->Close();
+      KeUIManager::Instance().CloseIfOpen<KeUIBossBattlePartySetting>();
       if (opensGround) KeUIBattleHuntMap::Show(HUNTMAP_MODE::FX_BOSS);
     });
     KeDataManager::Instance().CheckNextMainStoryOpen();
