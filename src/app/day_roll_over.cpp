@@ -30,7 +30,7 @@ namespace {
 
 constexpr double kDayCheckSeconds = 1.5;
 
-Handle<KeUIWindow> HomeWindow() { return Handle<KeUIWindow>(KeUIManager::Instance().Get<KeUIHome>().Id()); }
+Handle<KeUIWindow> HomeWindow() { return KeUIManager::Instance().WindowOf<KeUIHome>(); }
 
 }  // namespace
 

@@ -41,11 +41,6 @@ constexpr int kTextNeedsVipLevel = 2002276;
 constexpr int kTextNotInThisBuild = 9004101;
 constexpr int kFirstBossRetryGroup = 2;
 
-template <class T>
-Handle<KeUIWindow> WindowOf() {
-  return Handle<KeUIWindow>(KeUIManager::Instance().Get<T>().Id());
-}
-
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
                         Handle<KeUIWindow> parent = nullptr) {
   return KeUIUtils::RequireScreen(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
@@ -63,7 +58,7 @@ Handle<KeUIWindow> GoToScreen(EGameState state, std::string_view path) {
   if constexpr (std::is_void_v<Base>) {
     return Open(path);
   } else {
-    return Open(path, EUIOpenType::Body, WindowOf<Base>());
+    return Open(path, EUIOpenType::Body, KeUIManager::Instance().WindowOf<Base>());
   }
 }
 
@@ -112,7 +107,7 @@ void GoToTraining() {
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
   // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
-  if (!WindowOf<KeUICharacter>()) GoToCharacter(charId);
+  if (!KeUIManager::Instance().WindowOf<KeUICharacter>()) GoToCharacter(charId);
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {
@@ -192,7 +187,9 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_LandWar_Main: GoTo(Guild, {EBuildingType::LANDWAR}); break;
     case SC_Guild_Raid: GoTo(Guild, {EBuildingType::RAID}); break;
     // TODO(KeUIGuildDonate): Init it.
-    case SC_Guild_Donate: Open(UI_GUILD_DONATE, EUIOpenType::PopUp, WindowOf<KeUIGuildMain>()); break;
+    case SC_Guild_Donate:
+      Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>());
+      break;
 
     case SC_Event_Dungeon: return OpenEvent(EventSystemType::Dungeon, UI_EVENT_MAIN);
     case SC_Event_Collect: return OpenEvent(EventSystemType::Shop, UI_SHOP_EVENT_EXCHANGE);

@@ -145,7 +145,7 @@ void KeUISMailItem::OnBtnReplay() {
   if (RefuseIfExpired() || !KeUIUtils::RequireScreen(KeDefine::UI_PVP_MAIN)) return;
   KeGameStateManager::Instance().ChangeState(EGameState::Quest);
   KeUIManager& ui = KeUIManager::Instance();
-  const Handle<KeUIWindow> arena = ui.OpenBody(KeDefine::UI_PVP_MAIN, Handle<KeUIWindow>(ui.Get<KeUIQuest>().Id()));
+  const Handle<KeUIWindow> arena = ui.OpenBody(KeDefine::UI_PVP_MAIN, ui.WindowOf<KeUIQuest>());
   ui.OpenPopup(kBattleHistory, arena);
 }
 

@@ -41,7 +41,12 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // These go by the exact class, which need only be forward-declared.
   template <class T>
   Handle<T> Get() const {
-    return Handle<T>(GetByType(TypeName(typeid(T*))).Id());
+    return Handle<T>(WindowOf<T>().Id());
+  }
+  // As a window, for a parent or an owner.
+  template <class T>
+  Handle<KeUIWindow> WindowOf() const {
+    return GetByType(TypeName(typeid(T*)));
   }
   template <class T>
   void Refresh() const {
@@ -49,11 +54,11 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   }
   template <class T>
   void CloseIfOpen() const {
-    if (const Handle<KeUIWindow> window = GetByType(TypeName(typeid(T*)))) window->Close();
+    if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
   }
   template <class T>
   bool ActiveHierarchy() const {
-    const Handle<KeUIWindow> window = GetByType(TypeName(typeid(T*)));
+    const Handle<KeUIWindow> window = WindowOf<T>();
     return window && window->GetNode()->IsActiveInHierarchy();
   }
   // By the last segment of the asset path.
