@@ -94,10 +94,6 @@ Slot Slot::Append() const {
   return {*type_->list.element, element};
 }
 
-bool Slot::IsNullable() const {
-  return Kind() == TypeKind::String || Kind() == TypeKind::Record || Kind() == TypeKind::List;
-}
-
 bool Slot::IsNull() const {
   switch (Kind()) {
     case TypeKind::String: return String().IsNull();

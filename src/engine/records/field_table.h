@@ -96,7 +96,6 @@ class Slot {
   void Clear() const { type_->list.reset(Checked(TypeKind::List), false); }
 
   // Strings, records and lists can be null.
-  bool IsNullable() const;
   bool IsNull() const;
   void SetNull() const;
 

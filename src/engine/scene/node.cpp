@@ -10,7 +10,6 @@ namespace kest {
 namespace {
 
 std::uint64_t structureVersion = 0;
-std::uint64_t placementVersion = 0;
 
 template <class T>
 auto Locate(std::vector<std::unique_ptr<T>>& owners, const T* object) {
@@ -381,7 +380,6 @@ void Node::RefreshSize() {
 
 // A stale node has only stale descendants, so the walk stops at the first.
 void Node::InvalidateWorld() {
-  ++placementVersion;
   if (std::exchange(worldStale_, true)) return;
   for (const auto& child : children_) child->InvalidateWorld();
 }
@@ -390,13 +388,7 @@ const Affine& Node::LocalToWorld() const {
   if (!std::exchange(worldStale_, false)) return world_;
   const Affine local = Affine::From(LocalPosition(), rotation_, scale_);
   world_ = parent_ ? parent_->LocalToWorld() * local : local;
-  ++worldVersion_;
   return world_;
-}
-
-std::uint32_t Node::WorldVersion() const {
-  LocalToWorld();
-  return worldVersion_;
 }
 
 Rect Node::WorldRect() const {
@@ -410,6 +402,5 @@ Rect Node::WorldRect() const {
 
 std::uint64_t Node::StructureVersion() { return structureVersion; }
 void Node::MarkStructureChanged() { ++structureVersion; }
-std::uint64_t Node::PlacementVersion() { return placementVersion; }
 
 }  // namespace kest

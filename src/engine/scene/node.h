@@ -170,11 +170,8 @@ class Node final : public Object {
   const std::vector<std::unique_ptr<Node>>& RawChildren() const { return children_; }
   const std::vector<std::unique_ptr<Component>>& RawComponents() const { return components_; }
   Node* RawParent() const { return parent_; }
-  // Changes whenever LocalToWorld does.
-  std::uint32_t WorldVersion() const;
-  // Change with any node: the first with order, activity, layers and components, the second with placement.
+  // Changes with any node's order, activity, layers and components.
   static std::uint64_t StructureVersion();
-  static std::uint64_t PlacementVersion();
   static void MarkStructureChanged();
 
  private:
@@ -230,7 +227,6 @@ class Node final : public Object {
   Vec2 scale_{1, 1};
   float rotation_ = 0;
   mutable Affine world_;
-  mutable std::uint32_t worldVersion_ = 0;
   mutable bool worldStale_ = true;
   int layer_ = 0;
   bool active_ = true;

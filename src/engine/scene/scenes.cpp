@@ -8,7 +8,6 @@ namespace {
 
 [[clang::no_destroy]] Builder build;
 [[clang::no_destroy]] std::string currentName;
-[[clang::no_destroy]] Subject<std::string> onLoaded;
 int latestLoad = 0;
 
 }  // namespace
@@ -26,10 +25,8 @@ Task<> Load(std::string name, Task<> activation) {
   World::DestroyScene();
   currentName = name;
   build(name);
-  onLoaded.OnNext(name);
 }
 
 const std::string& CurrentName() { return currentName; }
-const Subject<std::string>& OnLoaded() { return onLoaded; }
 
 }  // namespace kest::Scenes

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/async/observable.h"
 #include "engine/async/task.h"
 
 // One scene is loaded at a time. Loading another destroys every root node that is not kept across scenes.
@@ -19,6 +18,5 @@ void SetBuilder(Builder builder);
 Task<> Load(std::string name, Task<> activation = {});
 
 const std::string& CurrentName();
-const Subject<std::string>& OnLoaded();
 
 }  // namespace kest::Scenes

@@ -27,7 +27,6 @@ Ref<Template> Template::Parse(std::string_view xml, std::string_view file) {
   return parsed;
 }
 
-bool Template::IsScene() const { return root_->tag == "Scene"; }
 bool Template::IsData() const { return root_->tag == "Data"; }
 
 Handle<Node> Template::Instantiate(Handle<Node> parent, Instance instance) const {

@@ -39,7 +39,6 @@ class Template {
   static Ref<Template> Parse(std::string_view xml, std::string_view file);
 
   const std::string& Name() const { return name_; }
-  bool IsScene() const;
   bool IsData() const;
   // The root is named "<name>(Clone)". What is wrong in it is logged with its file and line, and left out.
   Handle<Node> Instantiate(Handle<Node> parent, Instance instance = Instance::Live) const;
