@@ -31,7 +31,6 @@ class KeUIBattle : public KeUIWindow {
   // The hunt's stage and win rate, when there is a player, and the turn limit.
   virtual void UpdateStageInfo();
   virtual void SetBtnBattleSkip(bool bVisible);
-  virtual void ShowBtnBattleSkipTimer() {}
   virtual void SetTurnNum(int iTurn);
   // The banner that opens a turn. It hides itself.
   virtual void SetCurTurnInfo(bool bVisible, int iTurn);

@@ -36,7 +36,6 @@ class KeBaseGameState {
   virtual void OnScreenTouchDown() {}
   virtual void OnScreenTouchUp() {}
   virtual void OnMultiTouchDown(Vec2 vecPos1, Vec2 vecPos2) {}
-  virtual void OnSingleTouchDown(Vec2 vecPos) {}
   virtual void MultiTouchDownEnd() {}
   virtual void SetVisibility(bool bVisible);
 

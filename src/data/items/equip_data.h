@@ -23,7 +23,6 @@ class KeEquipItemData {
 
   // Options or jewels that the record lacks stay as they were.
   void Update(Ref<EquipProto> record);
-  void KeEmptyEquipItemData(int equipId) { Id = equipId; }
 
   // The table's id, and the server's for this very piece.
   int Id = 0;

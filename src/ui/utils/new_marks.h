@@ -33,7 +33,6 @@ bool IsNewAcademy();
 bool IsNewRewardAlba();
 
 bool IsNewBenefit();
-inline bool IsNewFund() { return false; }
 bool IsNewGenaralShop();
 bool IsNewPackageShop();
 bool IsNewVipShop();
