@@ -24,10 +24,10 @@ namespace {
 using Self = KeBattleStateInBattle;
 using Ani = EBattleActorSDAni;
 
-constexpr int CutInSortOrder = 105;
-constexpr float MinDist = 0.5f * kFieldUnit;
-constexpr float MiddleDist = 1.5f * kFieldUnit;
-constexpr float TargetDist = 1.5f * kFieldUnit;
+constexpr int kCutInSortOrder = 105;
+constexpr float kMinDist = 0.5f * kFieldUnit;
+constexpr float kMiddleDist = 1.5f * kFieldUnit;
+constexpr float kTargetDist = 1.5f * kFieldUnit;
 constexpr Vec2 kShotHeight{0, 0.4f * kFieldUnit};
 
 constexpr float kCutInSkillDelay = 1;
@@ -209,7 +209,7 @@ void KeBattleStateInBattle::BattleMove() {
   if (m_bAttackCutIn) SetActorSortOrder(false, true);
   actionActor->SetActAnimation(Jumps() ? Ani::MoveAttack : Ani::MoveBattle, "", false, false);
   if (!Jumps())
-    return actionActor->SetMoveTo(actionActor->Ahead(rows.motion->Move == kMoveLongStep ? MiddleDist : MinDist));
+    return actionActor->SetMoveTo(actionActor->Ahead(rows.motion->Move == kMoveLongStep ? kMiddleDist : kMinDist));
   CreateFxEtc(FxEtcType::BattleMove, actionActor->m_trSkelFxRoot);
   actionActor->SetMoveTo(FindActTargetPos());
 }
@@ -219,7 +219,7 @@ Vec2 KeBattleStateInBattle::FindActTargetPos() const {
   const auto first = TargetsOf(*actionInfo).Find([this](const auto& target) { return IsOpponent(target->actor_type); });
   const KTActorType fallback = actionActor->IsEnemy() ? KTActorType::Ally1 : KTActorType::Enemy1;
   const Handle<KeBattleActor> target = m_BattleManager->GetBattleActor(first ? first->actor_type : fallback);
-  return target ? target->Ahead(TargetDist) : actionActor->Position();
+  return target ? target->Ahead(kTargetDist) : actionActor->Position();
 }
 
 void KeBattleStateInBattle::Land(FxEtcType type) {
@@ -296,9 +296,9 @@ void KeBattleStateInBattle::SetActorSortOrder(bool cutIn, bool upperLayer) const
   int lastOrder = 0;
   for (const Target& target : FightersOf(TargetsOf(*actionInfo))) {
     lastOrder = target.actor->DefaultSort();
-    target.actor->SetSortOrder(cutIn ? CutInSortOrder : lastOrder, cutIn);
+    target.actor->SetSortOrder(cutIn ? kCutInSortOrder : lastOrder, cutIn);
   }
-  if (cutIn) return actionActor->SetSortOrder(CutInSortOrder, true);
+  if (cutIn) return actionActor->SetSortOrder(kCutInSortOrder, true);
   const int ownOrder = actionActor->DefaultSort();
   actionActor->SetSortOrder(Jumps() ? std::max(lastOrder + 1, upperLayer ? ownOrder : 0) : ownOrder, false);
 }

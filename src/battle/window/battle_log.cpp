@@ -12,9 +12,9 @@
 namespace kest {
 namespace {
 
-constexpr float HideSize = 126;
-constexpr float SizeMin = 330;
-constexpr float SizeMax = 970;
+constexpr float kHideSize = 126;
+constexpr float kSizeMin = 330;
+constexpr float kSizeMax = 970;
 constexpr float kDragSmoothing = 0.5f;
 constexpr float kLastCountSeconds = 0.2f;
 constexpr int kLogCountDown = 2000006;
@@ -54,7 +54,7 @@ void KeUISBattleLog::ClearLog() {
 void KeUISBattleLog::SetHeight(float height) { GetNode()->SetSizeDelta({GetNode()->SizeDelta().x, height}); }
 
 void KeUISBattleLog::SetVisibility(bool bVisible) {
-  SetHeight(bVisible ? m_fOrignHeight : HideSize);
+  SetHeight(bVisible ? m_fOrignHeight : kHideSize);
   m_goLogNStatsRoot->SetActive(bVisible);
 }
 
@@ -66,7 +66,7 @@ void KeUISBattleLog::OnBeginDrag(const PointerEvent& event) {
 }
 
 void KeUISBattleLog::OnDrag(const PointerEvent& event) {
-  m_fOrignHeight = std::clamp(m_fOriHeight + event.position.y - event.pressPosition.y, SizeMin, SizeMax);
+  m_fOrignHeight = std::clamp(m_fOriHeight + event.position.y - event.pressPosition.y, kSizeMin, kSizeMax);
   SetHeight(Lerp(GetNode()->SizeDelta().y, m_fOrignHeight, kDragSmoothing));
 }
 
