@@ -55,6 +55,8 @@ std::string GetStringWith(std::string_view text, std::span<const FormatArg> args
   return tables.Blackboard().Fill(text, values);
 }
 
+std::string GetStringOrEmpty(int id) { return id == 0 ? std::string() : GetString(id); }
+
 std::string GetStatusName(int statusType) {
   const auto status = KeTableManager::Instance().Status()[statusType];
   return status ? GetString(status->Name) : "";

@@ -29,6 +29,9 @@ std::string GetString(std::string_view text, const Args&... args) {
   return GetStringWith(text, std::array<FormatArg, sizeof...(Args)>{FormatArg(args)...});
 }
 
+// The empty text for 0, which stands for no text, without a logged error.
+std::string GetStringOrEmpty(int id);
+
 // These give the empty text for an id without a row.
 std::string GetStatusName(int statusType);
 std::string GetStatusDesc(int statusType, const FormatArg& statValue);

@@ -40,8 +40,6 @@ Look LookOf(const KeGachaData& gacha, GachaType type, int id) {
   }
 }
 
-std::string TextOrEmpty(int textId) { return textId == 0 ? std::string() : GetString(textId); }
-
 }  // namespace
 
 void KeGachaData::UpdateUserData(const List<Ref<GachaAdProto>>& records) { UserGachaAdData = WithoutNulls(records); }
@@ -142,8 +140,12 @@ int KeGachaData::GetLastSelectedGachaEquipId(int groupId) const {
 
 std::string KeGachaData::GetPrefab(GachaType type, int id) const { return LookOf(*this, type, id).prefab; }
 std::string KeGachaData::GetIcon(GachaType type, int id) const { return LookOf(*this, type, id).icon; }
-std::string KeGachaData::GetName(GachaType type, int id) const { return TextOrEmpty(LookOf(*this, type, id).name); }
-std::string KeGachaData::GetDesc(GachaType type, int id) const { return TextOrEmpty(LookOf(*this, type, id).desc); }
+std::string KeGachaData::GetName(GachaType type, int id) const {
+  return GetStringOrEmpty(LookOf(*this, type, id).name);
+}
+std::string KeGachaData::GetDesc(GachaType type, int id) const {
+  return GetStringOrEmpty(LookOf(*this, type, id).desc);
+}
 
 bool KeGachaData::GetIsAvailableGachaFree() const {
   return std::ranges::any_of(Tables().GachaAd(), [&](const auto& row) {

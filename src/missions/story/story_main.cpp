@@ -143,7 +143,7 @@ void KeUIStoryMain::SetStoryLine() {
 
   KeSoundManager::StopTalk();
   AppendLog("");
-  const std::string text = line->Desc != 0 ? GetString(line->Desc) : "";
+  const std::string text = GetStringOrEmpty(line->Desc);
   m_fUIAniTime_Max = m_fVoiceEndTime = m_fLineAniTime = m_fImgTweenTime = m_fBGAniTime = 0;
   typingSpeed = line->TypingSpd;
   m_fLineTypingTime = std::max(0.0f, typingSpeed * Utf16Length(text));

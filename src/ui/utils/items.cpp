@@ -44,8 +44,6 @@ ItemLook LookOf(RwdType type, int itemId) {
   }
 }
 
-std::string TextOrEmpty(int id) { return id == 0 ? std::string() : GetString(id); }
-
 std::string_view IconPath(RwdType type) {
   switch (type) {
     case RwdType::DiaFree: return KeDefine::ITEM_ICON_DIAMOND;
@@ -123,18 +121,18 @@ void KeUIUtils::SetIconActiveOptions(Handle<Node> icon, RwdType type, EIconActiv
   if (const auto view = icon->Get<KeItemIconView>()) view->SetSubInfoActive(options);
 }
 
-std::string KeUIUtils::GetItemName(RwdType type, int itemId) { return TextOrEmpty(LookOf(type, itemId).name); }
-std::string KeUIUtils::GetItemDesc(RwdType type, int itemId) { return TextOrEmpty(LookOf(type, itemId).desc); }
+std::string KeUIUtils::GetItemName(RwdType type, int itemId) { return GetStringOrEmpty(LookOf(type, itemId).name); }
+std::string KeUIUtils::GetItemDesc(RwdType type, int itemId) { return GetStringOrEmpty(LookOf(type, itemId).desc); }
 int KeUIUtils::GetItemIconId(RwdType type, int itemId) { return LookOf(type, itemId).icon; }
 
 std::string KeUIUtils::GetItemNameByToken(int tokenId) {
   const auto token = KeTableManager::Instance().ItemToken()[tokenId];
-  return TextOrEmpty(token ? token->Name : 0);
+  return GetStringOrEmpty(token ? token->Name : 0);
 }
 
 std::string KeUIUtils::GetItemDescByToken(int tokenId) {
   const auto token = KeTableManager::Instance().ItemToken()[tokenId];
-  return TextOrEmpty(token ? token->Desc : 0);
+  return GetStringOrEmpty(token ? token->Desc : 0);
 }
 
 std::string KeUIUtils::GetItemCount(RwdType type, int itemId, bool invenOnly) {
