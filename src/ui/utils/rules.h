@@ -26,7 +26,6 @@ namespace KeUIUtils {
 
 // In years.
 int ReqCharAge(AgeType age);
-inline AgeType GetAgeTypeByLevel(int level) { return CalcAgeType(level); }
 
 // The lowest VIP level with the benefit; one past the highest when none has it, and 0 for the daily tickets.
 int ReqVipUserBuffCheckLv(EVIPType type);
