@@ -65,10 +65,6 @@ Ref<KeCharData> MakePlaceholder(JobType jobType) {
   return placeholder;
 }
 
-Ref<KeTableCharStatData> StatOf(int charId) {
-  return Tables().CharStat().Find([&](const auto& row) { return row->Char == charId; });
-}
-
 Ref<KeTableCharStatData> StatOf(int charId, int jobId) {
   return Tables().CharStat().Find([&](const auto& row) { return row->Char == charId && row->Job == jobId; });
 }
@@ -188,7 +184,7 @@ void KeDataManager::SetDummyFavoriteList(int charID) {
 
 Ref<KeTableCharStatData> KeDataManager::GetCharStat(int charId, int mainJobId) {
   if (!Tables().Character().Has(charId)) return nullptr;
-  return KeUtils::IsMainChar(charId) ? StatOf(charId, mainJobId) : StatOf(charId);
+  return KeUtils::IsMainChar(charId) ? StatOf(charId, mainJobId) : Tables().CharStat().GetDataByCharId(charId);
 }
 
 Ref<KeTableCharShowData> KeDataManager::GetCharShow(int charId, int jobId, int avatarId) {
@@ -196,7 +192,9 @@ Ref<KeTableCharShowData> KeDataManager::GetCharShow(int charId, int jobId, int a
   return avatar ? Tables().CharShow()[avatar->CharShow] : ShowOf(StatOf(charId, jobId));
 }
 
-Ref<KeTableCharShowData> KeDataManager::GetSubCharShow(int charId) { return ShowOf(StatOf(charId)); }
+Ref<KeTableCharShowData> KeDataManager::GetSubCharShow(int charId) {
+  return ShowOf(Tables().CharStat().GetDataByCharId(charId));
+}
 
 Ref<KeTableCharShowData> KeDataManager::GetCharShowByAge(int charId, int jobId, AgeType ageType) {
   const auto character = Tables().Character()[charId];

@@ -69,7 +69,7 @@ std::string GetStatusDesc(int statusType, const FormatArg& statValue) {
 
 std::string GetCharName(int charId) {
   const KeTableManager& tables = KeTableManager::Instance();
-  const auto stat = tables.CharStat().Find([&](const auto& row) { return row->Char == charId; });
+  const auto stat = tables.CharStat().GetDataByCharId(charId);
   const auto show = stat ? tables.CharShow()[stat->Show] : nullptr;
   return show ? GetString(show->Name) : "";
 }

@@ -73,7 +73,7 @@ void KeCharData::SetJob() {
       return;
     }
   }
-  const auto stat = KeTableManager::Instance().CharStat().Find([&](const auto& row) { return row->Char == CharId; });
+  const auto stat = KeTableManager::Instance().CharStat().GetDataByCharId(CharId);
   if (stat) Job = stat->Job;
 }
 

@@ -10,6 +10,8 @@ class KeTableCharStat : public KeJsonTable<KeTableCharStatData> {
   using KeJsonTable::KeJsonTable;
 
   Ref<KeTableCharStatData> GetDataByJobId(int jobId) const;
+  // The first row of the character.
+  Ref<KeTableCharStatData> GetDataByCharId(int charId) const;
 };
 
 }  // namespace kest

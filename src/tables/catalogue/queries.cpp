@@ -45,6 +45,10 @@ Ref<KeTableCharStatData> KeTableCharStat::GetDataByJobId(int jobId) const {
   return Find([&](const auto& row) { return row->Job == jobId; });
 }
 
+Ref<KeTableCharStatData> KeTableCharStat::GetDataByCharId(int charId) const {
+  return Find([&](const auto& row) { return row->Char == charId; });
+}
+
 int KeTableItemMat::GetIdByType(ItemMatType matType) const {
   const auto found = Find([&](const auto& row) { return row->Type == matType; });
   return found ? found->Id : -1;
