@@ -9,6 +9,7 @@
 #include "engine/async/wait.h"
 #include "engine/io/preferences.h"
 #include "engine/render/sprite.h"
+#include "engine/resources/resources.h"
 #include "engine/templates/template.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr double kCleanUpSeconds = 5;
 constexpr char kFreeMark[] = "*";
-
-std::string_view GetObjName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 std::vector<std::string_view> FoldersToSearch(EAssetType type, bool isMapped) {
   if (isMapped || type >= EAssetType::Sound) return {""};
@@ -64,12 +63,12 @@ std::pair<std::string, bool> KeAssetManager::GetMappedPath(std::string_view path
 Ref<Template> KeAssetManager::LoadAsset(EAssetType type, std::string_view path) {
   const auto [mapped, isMapped] = GetMappedPath(path);
   auto& templates = SlotOf(type).templates;
-  if (const auto cached = templates.find(GetObjName(mapped)); cached != templates.end()) return cached->second;
+  if (const auto cached = templates.find(Resources::NameOf(mapped)); cached != templates.end()) return cached->second;
 
   for (const std::string_view folder : FoldersToSearch(type, isMapped)) {
     const Ref<Template> loaded = Resources::Load<Template>(Format("{0}{1}{2}", folder, mapped, Template::kExtension));
     if (!loaded) continue;
-    templates.emplace(GetObjName(mapped), loaded);
+    templates.emplace(Resources::NameOf(mapped), loaded);
     return loaded;
   }
   return nullptr;
@@ -108,7 +107,7 @@ Handle<Node> KeAssetManager::GetAssetKeepScale(EAssetType type, std::string_view
 }
 
 Handle<Node> KeAssetManager::GetAttached(EAssetType type, std::string_view path, Handle<Node> parent, Attach attach) {
-  if (const Handle<Node> reused = TakeFromPool(type, GetObjName(path))) {
+  if (const Handle<Node> reused = TakeFromPool(type, Resources::NameOf(path))) {
     attach(reused, parent);
     // A new instance would be the last child too, and rows and columns go by that order.
     reused->SetAsLastSibling();

@@ -31,7 +31,7 @@ std::string_view FindChunk(std::string_view bytes, std::string_view id) {
 
 Ref<AudioClip> AudioClip::Load(std::string_view assetPath) {
   const std::optional<std::string> bytes = Resources::Read(std::string(assetPath).append(kExtension));
-  return bytes ? FromFileBytes(std::string(assetPath.substr(assetPath.rfind('/') + 1)), *bytes) : nullptr;
+  return bytes ? FromFileBytes(std::string(Resources::NameOf(assetPath)), *bytes) : nullptr;
 }
 
 Ref<AudioClip> AudioClip::FromFileBytes(std::string name, std::string_view bytes) {

@@ -25,6 +25,9 @@ class ResourceSource {
 
 namespace Resources {
 
+// The last segment of a path, which names what is made of it: "Mail_Main" of "UI/Mail/Mail_Main".
+constexpr std::string_view NameOf(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
 // The source serves until the result is disposed. Of two that hold a path, the later mounted wins.
 Disposable Mount(std::shared_ptr<const ResourceSource> source);
 Disposable MountFolder(std::filesystem::path folder);

@@ -4,6 +4,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/layout/layout.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/template.h"
 
@@ -30,7 +31,7 @@ KEST_REGISTER(GridView, ListView) { KEST_FIELD_AS("columns", columns_); }
 void ListView::OnCreate() {
   if (content_) return;
   vertical = !horizontal;
-  for (const std::string& path : itemPaths_) kinds_.push_back({path.substr(path.rfind('/') + 1), path});
+  for (const std::string& path : itemPaths_) kinds_.push_back({std::string(Resources::NameOf(path)), path});
   for (const Handle<Node> child : GetNode()->Children()) {
     child->SetActive(false);
     // A copy of a list comes with the original's items.

@@ -7,6 +7,7 @@
 #include "engine/async/wait.h"
 #include "engine/base/sort.h"
 #include "engine/render/image.h"
+#include "engine/resources/resources.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/story_rows.h"
 #include "tables/table_manager.h"
@@ -38,7 +39,7 @@ T At(const List<T>& values, int position) {
 Handle<Node> RootOf(Handle<Component> controller) { return controller->GetNode()->Parent(); }
 
 bool IsSameObject(Handle<Component> held, std::string_view path) {
-  return held && path != kRemove && KeUIUtils::GetPrefabNameOfClone(RootOf(held)) == path.substr(path.rfind('/') + 1);
+  return held && path != kRemove && KeUIUtils::GetPrefabNameOfClone(RootOf(held)) == Resources::NameOf(path);
 }
 
 Handle<Node> LoadUnder(std::string_view path, Handle<Node> root) {

@@ -4,6 +4,7 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/transform_utils.h"
 #include "engine/async/wait.h"
+#include "engine/resources/resources.h"
 #include "ui/messages/message_box.h"
 #include "ui/messages/message_line.h"
 #include "ui/messages/notices.h"
@@ -22,7 +23,7 @@ Handle<Node> m_goLineMsg;
 template <class Box>
 Handle<Box> ReplaceBox(std::string_view path, EUIOpenType layer) {
   KeUIManager& manager = KeUIManager::Instance();
-  const Handle<KeUIWindow> last = manager.Get(path.substr(path.rfind('/') + 1));
+  const Handle<KeUIWindow> last = manager.Get(Resources::NameOf(path));
   if (last && last->IsOpened()) last->Close();
   const Handle<Box> box = manager.Open<Box>(path, layer);
   // One that had yet to open is taken over, and may have been meant for another layer.

@@ -7,6 +7,7 @@
 #include "core/utils/transform_utils.h"
 #include "engine/input/input.h"
 #include "engine/render/canvas.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/world.h"
 #include "engine/text/format.h"
@@ -17,8 +18,6 @@ namespace kest {
 namespace {
 
 constexpr int kGachaNodeLayer = 12;
-
-std::string_view LastSegment(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 std::string_view ClassOf(const KeUIWindow& window) { return TypeName(typeid(window)); }
 
@@ -97,10 +96,10 @@ void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
 }
 
 Handle<KeUIWindow> KeUIManager::GetByPath(std::string_view path, EUIOpenType layer) {
-  Handle<KeUIWindow> window = Get(LastSegment(path));
+  Handle<KeUIWindow> window = Get(Resources::NameOf(path));
   if (window) return window;
   window = Create(path, layer);
-  if (window) windows.push_back({std::string(LastSegment(path)), window});
+  if (window) windows.push_back({std::string(Resources::NameOf(path)), window});
   return window;
 }
 
@@ -121,7 +120,7 @@ Handle<KeUIWindow> KeUIManager::Create(std::string_view path, EUIOpenType layer)
 
 Handle<KeUIWindow> KeUIManager::Get(std::string_view name) const {
   const Entry entry = windows.Find([&](const Entry& each) { return each.window && each.name == name; });
-  return !entry.window && name == LastSegment(KeDefine::BATTLE_MAIN_UI_PATH) ? uiBattleMain : entry.window;
+  return !entry.window && name == Resources::NameOf(KeDefine::BATTLE_MAIN_UI_PATH) ? uiBattleMain : entry.window;
 }
 
 List<Handle<KeUIWindow>> KeUIManager::Windows() const {
