@@ -109,6 +109,16 @@ TEST_F(Windows, ReopeningAnAncestorClosesItFirst) {
   EXPECT_FALSE(Ui().Get<WindowB>());
 }
 
+TEST_F(Windows, ClosingByClassLeavesOtherClassesOpen) {
+  Define("Shop", "WindowA");
+  Open("Shop", Body);
+  Ui().CloseIfOpen<WindowB>();
+  EXPECT_EQ(Showing(), "Shop ");
+  EXPECT_EQ(Ui().WindowOf<WindowA>(), Ui().Get("Shop"));
+  Ui().CloseIfOpen<WindowA>();
+  EXPECT_EQ(Showing(), "Lobby ");
+}
+
 TEST_F(Windows, ASetUpThatClosesOrFailsLeavesThePlayerFree) {
   Define("Shy", "ShyWindow");
   Define("Broken", "BrokenWindow");
