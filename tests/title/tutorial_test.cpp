@@ -64,5 +64,17 @@ TEST_F(Tour, StartsOverAfterARestartOrARefusal) {
   Wait("Step_Mail");
 }
 
+TEST_F(Tour, EndsForGoodWhenTheServerIsFurtherOn) {
+  Wait("Step_Mail");
+  // As when the tour was finished on another device.
+  Server().game.Edit([](server::Call& call) { call.account.tutorial_group_id = 1; });
+  Follow(5);
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("OnBtnHome");
+  Step(2);
+  EXPECT_FALSE(IsPlaying());
+  EXPECT_FALSE(Visible("Step_Mail"));
+}
+
 }  // namespace
 }  // namespace kest

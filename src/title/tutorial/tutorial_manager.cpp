@@ -62,6 +62,10 @@ void FinishOnDevice(const KeTableTutoGrpData& group) {
 Task<> KeTutorialManager::TutorialListAsync() {
   // The last account's progress must not stand in for this one's.
   m_Tutorial = nullptr;
+  co_await ProgressAsync();
+}
+
+Task<> KeTutorialManager::ProgressAsync() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(TutorialListReq{});
   if (result == KTResult::KTR_SUCCESS && !res->tutorial_list.empty()) m_Tutorial = res->tutorial_list.front();
 }
@@ -215,7 +219,8 @@ Task<> KeTutorialManager::TutorialCompleteAsync(Group group) {
   const bool isRunning = group == m_TableTutoGrp;
   if (result != KTResult::KTR_SUCCESS) {
     if (isRunning) CloseTutorial();
-    co_return;
+    // The server may be further on, and then the same group would be played and refused for ever.
+    co_return co_await ProgressAsync();
   }
 
   FinishOnDevice(*group);

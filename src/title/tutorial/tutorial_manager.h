@@ -60,6 +60,8 @@ class KeTutorialManager : public KeSingletonManager<KeTutorialManager> {
   void GetReward(const Ref<KeUserDataChangeset>& changes, std::function<void()> onClose);
   void SetTutorialGrp();
   void CloseTutorial();
+  // Takes the server's word on the progress, keeping what is known until it comes.
+  Task<> ProgressAsync();
   Task<> TutorialCompleteAsync(Group group);
   void Blocked();
 
