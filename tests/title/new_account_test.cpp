@@ -158,6 +158,19 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
   EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Poppy");
 }
 
+// The choice of a job has no way back, so a server that keeps turning her away must not keep her there.
+TEST_F(NewAccount, ASecondRefusalThatNoNameMendsStartsOver) {
+  GetToJob();
+  const Disposable failing = Hooks().Fail<UserRegisterReq>(KTResult::KTR_DB_EXCEPTION, 2);
+  Tap("m_uiJob/OnBtnConfirm");
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("m_uiJob/OnBtnConfirm");
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil([&] { return TryTap("Platform_Dialog/Confirm"), TryTap("OnBtnGameStart"); }, "the start button");
+  WaitForText("Three great lanterns");
+  EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 2);
+}
+
 TEST_F(NewAccount, AFailedFirstLoginGoesBackToTheStartButton) {
   GetToJob();
   const Disposable failure = Hooks().Fail<UserLoginReq>(KTResult::BadServerIdx);
