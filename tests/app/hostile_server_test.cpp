@@ -47,15 +47,18 @@ void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayTy
 void FinishTimeMission(server::Call& call) {
   call.account.time_mission_list[0]->total_cnt = call.account.time_mission_data_list[0]->total_cnt;
 }
+void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 
 const Errand kErrands[] = {
+    {"LoginReq"},
     {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
     {"UserLoginReq"},
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
+    {"TutorialCompleteReq", {}, ForgetTutorials},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -63,6 +66,7 @@ const Errand kErrands[] = {
     {"MailRewardReq", {"tap OnBtnMail", "wait Mail_Cell_New", "tap OnBtnAllReward"}},
     {.request = "HuntBattleStartReq", .seconds = 5},
     {"HuntRewardReq", {"tap OnBtnBattle", "tap Chest"}},
+    {"BossBattleInfoReq", {"tap OnBtnBattle", "tap OnBtnTryBoss"}},
     {"FastHuntRewardReq", {"tap OnBtnBattle", "tap FastHunt", "tap Use", "tap OnBtnOK"}},
     {.request = "BossBattleStartReq",
      .steps = {"tap OnBtnBattle", "tap OnBtnTryBoss", "tap OnBtnAutoSetting", "tap OnBtnBattleStart"},
@@ -164,8 +168,15 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
+    int atStart = 0;
     for (int step = 0; step < kMostSteps && clear < kClearSteps; ++step) {
       WaitUntil([] { return !IsWaiting(); }, "an answer");
+      // After a few tries on a server that will not let her in, she picks one of hers from the list.
+      atStart += Visible("OnBtnGameStart") ? 1 : 0;
+      if (atStart > kStepsAtOneStart && TryTap("OnBtnSeverList")) {
+        Tap("m_ScViewServerList/OnBtnClick");
+        atStart = 0;
+      }
       StepOn();
       clear = IsInLobby() && !KeUIFeatures::IsTutorialPlaying() ? clear + 1 : 0;
     }
@@ -178,6 +189,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
  private:
   static constexpr int kMostSteps = 600;
   static constexpr int kClearSteps = 3;
+  static constexpr int kStepsAtOneStart = 20;
 
   static void SetCalendar() { Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds()); }
   // Also between two requests of the queue, while the overlay still blocks the player.
