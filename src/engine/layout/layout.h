@@ -71,7 +71,7 @@ class LayoutStep : public Component {
 };
 
 // Places the active children of its node.
-class Layout : public LayoutStep, public Measurable {
+class Layout final : public LayoutStep, public Measurable {
   KEST_COMPONENT;
 
  public:
@@ -111,7 +111,7 @@ struct LayoutItemSettings {
 };
 
 // How a node takes part in layout. A node without one behaves as with the defaults.
-class LayoutItem : public LayoutStep {
+class LayoutItem final : public LayoutStep {
   KEST_COMPONENT;
 
  public:

@@ -181,8 +181,11 @@ class Node final : public Object {
   using Matcher = bool (*)(const Object&);
   struct Streams;
 
+  // Only components are searched. A dynamic_cast that fails walks the whole class tree, which is slow: a class that
+  // is searched for often is best final, as a cast to one is a single comparison.
   template <class T>
   static bool Is(const Object& component) {
+    if constexpr (std::is_same_v<T, Component>) return true;
     return dynamic_cast<const T*>(&component) != nullptr;
   }
   template <class T>

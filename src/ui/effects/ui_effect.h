@@ -6,7 +6,7 @@ namespace kest {
 
 // Recolours, blurs or outlines the graphic on its node. Of several on one node the first sets the tone, the colour and
 // the blur; the others only add their shadows.
-class KeUIEffect : public MeshModifier {
+class KeUIEffect final : public MeshModifier {
   KEST_COMPONENT;
 
  public:
