@@ -61,7 +61,8 @@ DistanceField DistanceField::FromCoverage(const std::uint8_t* coverage, int widt
   field.pixels.resize(covered.size());
   for (std::size_t i = 0; i < covered.size(); ++i) {
     const float depth = std::sqrt(ways[i].squared) * (covered[i] > 0.5f ? 1 : -1);
-    field.pixels[i] = std::lround(std::clamp(0.5f + depth / (2 * spread), 0.0f, 1.0f) * 255);
+    // A half added in double precision rounds as lround does, without a call for every pixel.
+    field.pixels[i] = static_cast<std::uint8_t>(std::clamp(0.5f + depth / (2 * spread), 0.0f, 1.0f) * 255 + 0.5);
   }
   return field;
 }
