@@ -4,11 +4,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 
 #include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter.h"
+#include "missions/story/story_main.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 #include "thread_time.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
@@ -42,10 +47,30 @@ double PaintedFrame(Driver& driver) {
   return bench::ThreadSeconds() - start;
 }
 
-// Goes from the lobby by `taps`. The cost is that of the frames after the last tap, less what they cost before it.
-double OpeningSeconds(Driver& driver, const std::vector<const char*>& taps) {
+// The frames from `open` until a new window has been up for a while, less what they cost before.
+double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
   // Enough for the server's answer to come and fill the window.
   constexpr int kFrames = 10;
+  PaintedFrame(driver);
+  const double idle = std::min(PaintedFrame(driver), PaintedFrame(driver));
+
+  const Handle<KeUIWindow> before = KeUIManager::Instance().CurrentWindow();
+  open();
+  double seconds = 0;
+  for (int frames = 0, shown = 0; shown < kFrames; ++frames) {
+    if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
+    seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+    if (KeUIManager::Instance().CurrentWindow() != before) ++shown;
+  }
+  driver.Step(3);
+  return seconds;
+}
+
+// Lets go of the button that was pressed.
+void Release() { Input::Post({InputEvent::Kind::Up, Input::PointerPosition()}); }
+
+// Goes from the lobby by `taps`, and measures the release of the last.
+double TappedSeconds(Driver& driver, const std::vector<const char*>& taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
   driver.Step(kRestSeconds);
@@ -53,32 +78,24 @@ double OpeningSeconds(Driver& driver, const std::vector<const char*>& taps) {
   for (std::size_t i = 0; i + 1 < taps.size(); ++i) driver.Tap(taps[i]);
   driver.Step(1);
   driver.PointerDown(driver.CenterOf(taps.back()));
-  PaintedFrame(driver);
-  const double idle = std::min(PaintedFrame(driver), PaintedFrame(driver));
-
-  const Handle<KeUIWindow> before = KeUIManager::Instance().CurrentWindow();
-  Input::Post({InputEvent::Kind::Up, Input::PointerPosition()});
-  double seconds = 0;
-  for (int frames = 0, open = 0; open < kFrames; ++frames) {
-    if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
-    seconds += std::max(PaintedFrame(driver) - idle, 0.0);
-    if (KeUIManager::Instance().CurrentWindow() != before) ++open;
-  }
-  driver.Step(3);
-  return seconds;
+  return OpeningSeconds(driver, &Release);
 }
 
 // The time is that of opening it again; `firstMs` includes reading its template, pictures and glyphs.
+void Measure(benchmark::State& state, const std::function<double()>& opening) {
+  try {
+    state.counters["firstMs"] = 1000 * opening();
+    for (auto _ : state) state.SetIterationTime(opening());
+  } catch (const DriverError& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
 void Opening(benchmark::State& state, std::vector<const char*> taps) {
   Display display({.headless = true});
   Driver driver({.demo = true});
   driver.Login();
-  try {
-    state.counters["firstMs"] = 1000 * OpeningSeconds(driver, taps);
-    for (auto _ : state) state.SetIterationTime(OpeningSeconds(driver, taps));
-  } catch (const DriverError& error) {
-    state.SkipWithError(error.what());
-  }
+  Measure(state, [&] { return TappedSeconds(driver, taps); });
 }
 
 #define KEST_OPENING(name, ...) \
@@ -97,6 +114,40 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+
+// The list of servers, from the title.
+void ServerList(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
+  Driver({.dataFolder = folder, .demo = true}).Login();
+  {
+    Display display({.headless = true});
+    Driver driver({.dataFolder = folder, .demo = true});
+    driver.Launch();
+    Measure(state, [&] {
+      driver.Wait("OnBtnGameStart");
+      driver.PointerDown(driver.CenterOf("OnBtnSeverList"));
+      const double seconds = OpeningSeconds(driver, &Release);
+      driver.Back();
+      return seconds;
+    });
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(ServerList)->Name("Opening/ServerList")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The first story, as a tutorial opens it over the lobby.
+void Story(benchmark::State& state) {
+  Display display({.headless = true});
+  Driver driver({.demo = true});
+  driver.Login();
+  const int story = KeTableManager::Instance().GameConstant()->IntroStory_1;
+  Measure(state, [&] {
+    FindWayToLobby(driver);
+    driver.Step(1);
+    return OpeningSeconds(driver, [story] { KeUIStoryMain::OpenTutorial(story); });
+  });
+}
+BENCHMARK(Story)->Name("Opening/Story")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace kest
