@@ -108,8 +108,13 @@ std::string ZipReader::Read(std::string_view name, std::size_t maxSize) const {
       zip_fopen_encrypted(archive_->zip.get(), std::string(name).c_str(), 0, password), zip_fclose);
   if (!file) throw failure(zip_strerror(archive_->zip.get()));
 
-  // The size that the archive declares is not to be trusted, so count what comes out.
+  // The size that the archive declares is not to be trusted, so count what comes out, with room for what it says.
   std::string bytes;
+  zip_stat_t declared;
+  if (zip_stat(archive_->zip.get(), std::string(name).c_str(), 0, &declared) == 0 &&
+      (declared.valid & ZIP_STAT_SIZE) != 0 && declared.size <= maxSize) {
+    bytes.reserve(declared.size);
+  }
   char chunk[16384];
   while (const zip_int64_t count = zip_fread(file.get(), chunk, sizeof chunk)) {
     if (count < 0) throw failure(zip_file_strerror(file.get()));
