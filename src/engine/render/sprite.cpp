@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include <sstream>
+#include <array>
 
 #include "engine/base/log.h"
 #include "engine/resources/resources.h"
@@ -13,28 +13,45 @@ namespace {
 
 std::string NoSuchSprite(std::string_view name) { return fmt::format("there is no sprite \"{}\"", name); }
 
-Ref<Texture> ReadPage(std::istream& words, std::string file) {
-  Vec2 size;
-  if (!(words >> size.x >> size.y) || size.x <= 0 || size.y <= 0) throw std::runtime_error("a page needs its size");
-  std::optional<std::string> bytes = Resources::Read(file);
-  if (!bytes) throw std::runtime_error(file + " is missing");
-  return MakeRef<Texture>(std::move(file), size, std::move(*bytes));
+using Words = List<std::string>;
+
+// Word `at` of the line, as a number; nothing when it is missing or no number.
+template <class Number>
+std::optional<Number> NumberAt(const Words& words, std::size_t at) {
+  if (at >= words.size()) return std::nullopt;
+  if constexpr (std::is_integral_v<Number>) return ParseInt(words[at]);
+  return ParseFloat(words[at]);
 }
 
-Sprite ReadSprite(std::istream& words, const std::vector<Ref<Texture>>& pages) {
-  std::string name;
-  std::size_t page = 0;
-  Vec2 corner, size;
-  Insets border;
-  float scale = 0;
-  words >> name >> page >> corner.x >> corner.y >> size.x >> size.y;
-  words >> border.left >> border.top >> border.right >> border.bottom >> scale;
-  if (!words || scale <= 0 || size.x <= 0 || size.y <= 0) throw std::runtime_error("a sprite's figures are wrong");
-  if (page >= pages.size()) throw std::runtime_error("there is no such page");
+Ref<Texture> ReadPage(const Words& words, std::string file) {
+  const std::optional<float> width = NumberAt<float>(words, 1);
+  const std::optional<float> height = NumberAt<float>(words, 2);
+  if (!width || !height || *width <= 0 || *height <= 0) throw std::runtime_error("a page needs its size");
+  std::optional<std::string> bytes = Resources::Read(file);
+  if (!bytes) throw std::runtime_error(file + " is missing");
+  return MakeRef<Texture>(std::move(file), Vec2(*width, *height), std::move(*bytes));
+}
 
-  const Vec2 pixel{1 / pages[page]->Size().x, 1 / pages[page]->Size().y};
-  return {std::move(name), pages[page], Rect{corner * pixel, (corner + size) * pixel}, size / scale,
-          Insets{border.left / scale, border.top / scale, border.right / scale, border.bottom / scale}};
+// "sprite NAME PAGE X Y WIDTH HEIGHT LEFT TOP RIGHT BOTTOM SCALE", the figures in the page's pixels.
+Sprite ReadSprite(const Words& words, const std::vector<Ref<Texture>>& pages) {
+  constexpr std::size_t kFirstFigure = 3;
+  constexpr std::size_t kFigures = 9;
+  std::array<float, kFigures> figures{};
+  for (std::size_t i = 0; i < kFigures; ++i) {
+    const std::optional<float> figure = NumberAt<float>(words, kFirstFigure + i);
+    if (!figure) throw std::runtime_error("a sprite's figures are wrong");
+    figures[i] = *figure;
+  }
+  const auto [x, y, width, height, left, top, right, bottom, scale] = figures;
+  const std::optional<int> page = NumberAt<int>(words, 2);
+  if (!page || scale <= 0 || width <= 0 || height <= 0) throw std::runtime_error("a sprite's figures are wrong");
+  if (*page < 0 || *page >= pages.size()) throw std::runtime_error("there is no such page");
+
+  const Vec2 corner{x, y};
+  const Vec2 size{width, height};
+  const Vec2 pixel{1 / pages[*page]->Size().x, 1 / pages[*page]->Size().y};
+  return {words[1], pages[*page], Rect{corner * pixel, (corner + size) * pixel}, size / scale,
+          Insets{left / scale, top / scale, right / scale, bottom / scale}};
 }
 
 }  // namespace
@@ -78,9 +95,9 @@ SpriteAtlas::SpriteAtlas(std::string_view path, std::string_view index) {
   int number = 0;
   for (const std::string& line : Split(index, '\n')) {
     ++number;
-    std::istringstream words(line);
-    std::string kind;
-    if (!(words >> kind)) continue;
+    const Words words = Split(line, ' ', EmptyParts::Drop);
+    if (words.empty()) continue;
+    const std::string& kind = words.front();
     try {
       if (kind == "page") {
         pages.push_back(ReadPage(words, fmt::format("{}.{}.png", path, pages.size())));
