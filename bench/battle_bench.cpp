@@ -46,10 +46,13 @@ void SixAgainstSix(benchmark::State& state) {
   manager->InitBattle(BusyFight(tables));
 
   std::vector<double> seconds;
+  // Loading reads the fighters' pictures and skeletons, once a process; the rest is the fight itself.
+  double worstPlaying = 0;
   std::int64_t mostDrawCalls = 0;
   std::int64_t allocations = 0;
   for (auto _ : state) {
     if (manager->CurrentState() == EBattleState::BattleEnd) manager->ChangeState(EBattleState::Load);
+    const bool isLoading = manager->CurrentState() == EBattleState::Load;
     const std::int64_t allocated = bench::Allocations();
     const double start = bench::ThreadSeconds();
     MainLoop::Tick(kFrameSeconds);
@@ -58,6 +61,7 @@ void SixAgainstSix(benchmark::State& state) {
     const double frame = bench::ThreadSeconds() - start;
     allocations += bench::Allocations() - allocated;
     state.SetIterationTime(seconds.emplace_back(frame));
+    if (!isLoading) worstPlaying = std::max(worstPlaying, frame);
 
     if (seconds.size() % kFramesPerSample != 0) continue;
     FrameStats() = {};
@@ -68,6 +72,7 @@ void SixAgainstSix(benchmark::State& state) {
   std::ranges::sort(seconds);
   state.counters["mostDrawCalls"] = mostDrawCalls;
   state.counters["worstMs"] = 1000 * seconds.back();
+  state.counters["worstPlayingMs"] = 1000 * worstPlaying;
   state.counters["p99ms"] = 1000 * seconds[seconds.size() * 99 / 100];
   state.counters["allocations"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
   MainLoop::Shutdown();
