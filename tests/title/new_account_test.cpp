@@ -125,6 +125,20 @@ TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
   EXPECT_FALSE(KeSoundManager::GetMute(ESoundType::BGM));
 }
 
+// The intro ignores the back key, but not a box that asks something over it.
+TEST_F(NewAccount, TheBackKeyAnswersABoxDuringTheIntro) {
+  WaitForText("Three great lanterns");
+  Tap("OnBtn_Skip");
+  Wait("Com_Msg_YesNo");
+  Back();
+  Step(0.5);
+  EXPECT_FALSE(Visible("Com_Msg_YesNo"));
+  EXPECT_TRUE(Visible("Story_Main"));
+  Back();
+  Step(0.5);
+  EXPECT_FALSE(Ui().CurrentWindowInNotice());
+}
+
 TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
   GetToJob();
   const auto refuse = [&](KTResult result, std::string_view shown) {

@@ -191,7 +191,8 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   // TODO(KeConsoleManager): when it has asked to exit, close the console and stop.
-  if (KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindowInNotice) || TakesBackKey(currentWindow)) return;
+  // A notice sits above the tutorial's overlay, so the key is its to answer even then.
+  if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
 }
 
