@@ -22,5 +22,17 @@ TEST_F(RandomPlay, TheBackKeyDoesNothingDuringTheOpeningVideo) {
   EXPECT_FALSE(Ui().CurrentWindowInNotice());
 }
 
+// A new player's, which begins with the intro and the tour.
+class RandomPlayFromTheStart : public test::GameTest {
+ protected:
+  RandomPlayFromTheStart() : GameTest({}) {}
+};
+
+TEST_F(RandomPlayFromTheStart, BreaksNothingAndLeavesAWayBack) {
+  Launch();
+  Monkey(300, 4);
+  Execute("lobby", std::cout);
+}
+
 }  // namespace
 }  // namespace kest
