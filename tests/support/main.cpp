@@ -26,5 +26,7 @@ int main(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-// libzip calls mktime on our workers. The C library locks round that, in a way that ThreadSanitizer cannot see.
-extern "C" const char* __tsan_default_suppressions() { return "race:tzset_internal"; }
+// Both races lie wholly inside system libraries. libzip calls mktime on our workers, and the C library guards the time
+// zone with a lock that ThreadSanitizer cannot see. Mesa's software renderer destroys a fence that its own thread
+// signalled under a lock, having seen the signal without taking that lock.
+extern "C" const char* __tsan_default_suppressions() { return "race:tzset_internal\nrace:swrast_dri.so"; }
