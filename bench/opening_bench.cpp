@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/font.h"
 #include "engine/render/painter.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/constant_rows.h"
@@ -91,10 +92,16 @@ void Measure(benchmark::State& state, const std::function<double()>& opening) {
   }
 }
 
+// Logs in, and gives the letters that the title set to render the time that a player takes to reach a window.
+void LogIn(Driver& driver) {
+  driver.Login();
+  driver.WaitUntil([] { return !Font::IsPreparing(); }, "the glyphs to be rendered");
+}
+
 void Opening(benchmark::State& state, std::vector<const char*> taps) {
   Display display({.headless = true});
   Driver driver({.demo = true});
-  driver.Login();
+  LogIn(driver);
   Measure(state, [&] { return TappedSeconds(driver, taps); });
 }
 
@@ -139,7 +146,7 @@ BENCHMARK(ServerList)->Name("Opening/ServerList")->Unit(benchmark::kMillisecond)
 void Story(benchmark::State& state) {
   Display display({.headless = true});
   Driver driver({.demo = true});
-  driver.Login();
+  LogIn(driver);
   const int story = KeTableManager::Instance().GameConstant()->IntroStory_1;
   Measure(state, [&] {
     FindWayToLobby(driver);

@@ -17,6 +17,7 @@
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
+#include "engine/render/font.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/scenes.h"
 #include "engine/scene/world.h"
@@ -27,6 +28,7 @@
 #include "net/server_error_code.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "tables/catalogue/string_tables.h"
 #include "tables/store/table_stream_process.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -79,6 +81,20 @@ Task<bool> AskToDownload() {
 }
 
 double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes * 10 / (1 << 20)) / 10; }
+
+// While the player is still on the title, a worker renders the letters that the game's texts use, so that no
+// window pays for them when it first opens.
+void PrepareGlyphs() {
+  const KeTableManager& tables = KeTableManager::Instance();
+  std::string texts;
+  const auto gather = [&texts](const auto& table) {
+    for (const auto& row : table) texts += row->Str;
+  };
+  gather(tables.AppString());
+  gather(tables.String());
+  gather(tables.StoryString());
+  Font::Prepare(texts);
+}
 
 }  // namespace
 
@@ -274,6 +290,7 @@ Task<> KeTitleProcess::LoadTables() {
   co_await NextFrame(lifetime);
   KeTableManager::Instance().LoadTable(KeLocale::Current().Language);
   if (!KeTableManager::Instance().LoadSuccess) Fail(KeSystemResult::New(Json_LoadFailed));
+  PrepareGlyphs();
 }
 
 Task<> KeTitleProcess::LoadSpriteAtlases() {

@@ -3,9 +3,12 @@
 #include <freetype/freetype.h>
 #include <hb.h>
 
+#include "engine/async/worker.h"
 #include "engine/base/log.h"
 #include "engine/render/distance_field.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/texture.h"
+#include "engine/text/strings.h"
 
 namespace kest {
 namespace {
@@ -59,6 +62,47 @@ Font& Installed(std::string_view file) {
   return fonts.try_emplace(file, std::string(kFontFolder).append(file)).first->second;
 }
 
+// A glyph's distance field before it is placed on a page. Pure work, so that a worker can do it with a face of its own.
+struct RenderedGlyph {
+  DistanceField field;
+  int left = 0;
+  int top = 0;
+};
+
+using OwnedFace = Owned<FT_FaceRec, FT_Done_Face>;
+
+OwnedFace OpenFace(FT_Library library, const std::string& file, int faceIndex) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) return nullptr;
+  FT_Set_Pixel_Sizes(face, 0, Font::kPixelsPerEm);
+  return OwnedFace(face);
+}
+
+// Empty for a glyph that leaves no mark.
+std::optional<RenderedGlyph> Render(FT_Face face, unsigned glyph) {
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) return {};
+  return RenderedGlyph{DistanceField::FromCoverage(slot->bitmap.buffer, slot->bitmap.width, slot->bitmap.rows,
+                                                   slot->bitmap.pitch, Font::kSpread),
+                       slot->bitmap_left, slot->bitmap_top};
+}
+
+using RenderedGlyphs = std::vector<std::pair<unsigned, std::optional<RenderedGlyph>>>;
+
+// On a worker: FreeType's objects serve one thread at a time, so it opens the file anew.
+RenderedGlyphs RenderAll(const std::string& file, int faceIndex, const std::vector<unsigned>& glyphs) {
+  FT_Library made = nullptr;
+  if (FT_Init_FreeType(&made) != 0) return {};
+  const Owned<FT_LibraryRec_, FT_Done_FreeType> library(made);
+  const OwnedFace face = OpenFace(library.get(), file, faceIndex);
+  if (!face) return {};
+  RenderedGlyphs rendered;
+  rendered.reserve(glyphs.size());
+  for (const unsigned glyph : glyphs) rendered.emplace_back(glyph, Render(face.get(), glyph));
+  return rendered;
+}
+
 }  // namespace
 
 struct Font::Parts {
@@ -66,28 +110,47 @@ struct Font::Parts {
   int faceIndex;
   Owned<hb_font_t, hb_font_destroy> shaper;
   Owned<hb_buffer_t, hb_buffer_destroy> buffer{hb_buffer_create()};
-  Owned<FT_FaceRec, FT_Done_Face> outlines;
+  OwnedFace outlines;
   std::vector<ShapedGlyph> shaped;
   std::unordered_map<unsigned, Picture> pictures;
+  // Rendered ahead on a worker, and not yet asked for.
+  std::unordered_map<unsigned, std::optional<RenderedGlyph>> prepared;
+  std::unordered_set<unsigned> preparing;
 
   Picture Rasterise(unsigned glyph) {
-    if (!outlines) {
-      FT_Face face = nullptr;
-      if (FT_New_Face(Rasteriser(), file.c_str(), faceIndex, &face) != 0) return {};
-      outlines.reset(face);
-      FT_Set_Pixel_Sizes(face, 0, kPixelsPerEm);
-    }
-    if (FT_Load_Glyph(outlines.get(), glyph, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
-    const FT_GlyphSlot slot = outlines->glyph;
-    if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) return {};
+    if (!outlines) outlines = OpenFace(Rasteriser(), file, faceIndex);
+    if (!outlines) return {};
+    ++FrameStats().glyphsRendered;
+    const std::optional<RenderedGlyph> rendered = Render(outlines.get(), glyph);
+    return rendered ? Place(*rendered) : Picture{};
+  }
 
+  static Picture Place(const RenderedGlyph& rendered) {
     [[clang::no_destroy]] static GlyphPages pages;
-    const DistanceField field = DistanceField::FromCoverage(slot->bitmap.buffer, slot->bitmap.width, slot->bitmap.rows,
-                                                            slot->bitmap.pitch, kSpread);
+    const DistanceField& field = rendered.field;
     Picture picture = pages.Add(field);
-    const Vec2 bottomLeft(slot->bitmap_left - kSpread, slot->bitmap_top + kSpread - field.height);
+    const Vec2 bottomLeft(rendered.left - kSpread, rendered.top + kSpread - field.height);
     picture.bounds = {bottomLeft / kPixelsPerEm, (bottomLeft + Vec2(field.width, field.height)) / kPixelsPerEm};
     return picture;
+  }
+
+  Task<> PrepareOnWorker(std::vector<unsigned> glyphs) {
+    ++jobsRunning;
+    preparing.insert(glyphs.begin(), glyphs.end());
+    RenderedGlyphs rendered = co_await RunOnWorker(
+        [file = file, faceIndex = faceIndex, glyphs] { return RenderAll(file, faceIndex, glyphs); });
+    --jobsRunning;
+    for (const unsigned glyph : glyphs) preparing.erase(glyph);
+    for (auto& [glyph, field] : rendered) {
+      if (!pictures.contains(glyph)) prepared.try_emplace(glyph, std::move(field));
+    }
+  }
+
+  static inline int jobsRunning = 0;
+
+  // Whether the glyph still has to be rendered, and no worker is at it.
+  bool Wants(unsigned glyph) const {
+    return !pictures.contains(glyph) && !prepared.contains(glyph) && !preparing.contains(glyph);
   }
 };
 
@@ -141,8 +204,33 @@ const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int beg
 
 const Font::Picture& Font::PictureOf(unsigned glyph) {
   const auto [entry, isNew] = parts_->pictures.try_emplace(glyph);
-  if (isNew) entry->second = parts_->Rasterise(glyph);
+  if (!isNew) return entry->second;
+  auto ready = parts_->prepared.extract(glyph);
+  if (ready.empty()) {
+    entry->second = parts_->Rasterise(glyph);
+  } else if (ready.mapped()) {
+    entry->second = Parts::Place(*ready.mapped());
+  }
   return entry->second;
 }
+
+void Font::Prepare(std::string_view text) {
+  std::unordered_set<char32_t> characters;
+  for (std::size_t offset = 0; offset < text.size();) characters.insert(NextCodePoint(text, offset));
+  std::map<Font*, std::vector<unsigned>> wanted;
+  for (const FontWeight weight : EnumValues<FontWeight>()) {
+    for (const char32_t character : characters) {
+      Font& font = For(character, weight);
+      hb_codepoint_t glyph = 0;
+      if (!hb_font_get_nominal_glyph(font.parts_->shaper.get(), character, &glyph)) continue;
+      if (!font.parts_->Wants(glyph)) continue;
+      std::vector<unsigned>& glyphs = wanted[&font];
+      if (std::find(glyphs.begin(), glyphs.end(), glyph) == glyphs.end()) glyphs.push_back(glyph);
+    }
+  }
+  for (auto& [font, glyphs] : wanted) font->parts_->PrepareOnWorker(std::move(glyphs));
+}
+
+bool Font::IsPreparing() { return Parts::jobsRunning > 0; }
 
 }  // namespace kest

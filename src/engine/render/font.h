@@ -47,8 +47,13 @@ class Font {
   bool Has(char32_t character) const;
   // Shapes bytes `begin` to `end` of the UTF-8 text. The result lasts until the next call.
   const std::vector<ShapedGlyph>& Shape(std::string_view text, int begin, int end);
-  // Rasterises the glyph on first use.
+  // Rasterises the glyph on first use, unless it was prepared.
   const Picture& PictureOf(unsigned glyph);
+
+  // Renders on a worker, in every weight, the glyphs of the text's characters that no text has used yet, so that
+  // their first use only places them on a page. Meant for the texts of a screen before it opens.
+  static void Prepare(std::string_view text);
+  static bool IsPreparing();
 
  private:
   struct Parts;

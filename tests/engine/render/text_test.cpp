@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/render/font.h"
+#include "engine/render/frame_stats.h"
 #include "support/expected_errors.h"
+#include "support/frames.h"
 
 namespace kest {
 namespace {
@@ -60,6 +63,33 @@ TEST(TextLayoutTest, FallsBackForCjkAndSurvivesAMissingFont) {
   test::ExpectError("/nowhere.otf");
   Font missing("/nowhere.otf");
   EXPECT_FALSE(missing.PictureOf(missing.Shape("a", 0, 1).at(0).id).page);
+}
+
+TEST(FontTest, GlyphsPreparedAheadMatchThoseRenderedOnDemand) {
+  // The space leaves no mark, and the Hangul comes from the CJK font.
+  Font::Prepare("Ag 한");
+  ASSERT_TRUE(test::RunUntil([] { return !Font::IsPreparing(); }));
+  Font onDemand("/usr/share/fonts/opentype/inter/Inter-Bold.otf");
+  Font& prepared = Font::For(U'A', FontWeight::Bold);
+  for (const std::string_view letter : {"A", "g", " "}) {
+    SCOPED_TRACE(letter);
+    const unsigned id = prepared.Shape(letter, 0, 1).at(0).id;
+    FrameStats() = {};
+    const Font::Picture& ready = prepared.PictureOf(id);
+    EXPECT_EQ(FrameStats().glyphsRendered, 0);
+    const Font::Picture& made = onDemand.PictureOf(id);
+    EXPECT_EQ(ready.page == nullptr, made.page == nullptr);
+    EXPECT_EQ(ready.bounds, made.bounds);
+    EXPECT_EQ(ready.uv.Size(), made.uv.Size());
+  }
+  Font& cjk = Font::For(U'한', FontWeight::SemiBold);
+  FrameStats() = {};
+  EXPECT_TRUE(cjk.PictureOf(cjk.Shape("한", 0, 3).at(0).id).page);
+  EXPECT_EQ(FrameStats().glyphsRendered, 0);
+
+  // What is drawn or ready already is not rendered again.
+  Font::Prepare("gA");
+  EXPECT_FALSE(Font::IsPreparing());
 }
 
 TEST(TextLayoutTest, ShrinksAndThenEndsInAnEllipsis) {
