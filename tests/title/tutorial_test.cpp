@@ -76,5 +76,18 @@ TEST_F(Tour, EndsForGoodWhenTheServerIsFurtherOn) {
   EXPECT_FALSE(Visible("Step_Mail"));
 }
 
+TEST_F(Tour, AnAnswerWithoutTheProgressLeavesItToBeAskedFor) {
+  const Disposable bare = Hooks().Amend<TutorialCompleteReq>([](auto& response) { response.tutorial = nullptr; });
+  Follow(5);
+  Tap("Com_TutoRwd/Ok");
+  WaitUntil([] { return !IsPlaying(); });
+  // The lobby's greeting popups and the hunt's report wait for this.
+  WaitUntil([] { return KeTutorialManager::Instance().IsCompleteTutorial(1); }, "the progress");
+  Tap("OnBtnHome");
+  Step(2);
+  EXPECT_FALSE(IsPlaying());
+  EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
+}
+
 }  // namespace
 }  // namespace kest

@@ -224,7 +224,12 @@ Task<> KeTutorialManager::TutorialCompleteAsync(Group group) {
   }
 
   FinishOnDevice(*group);
-  m_Tutorial = res->tutorial;
+  if (res->tutorial) {
+    m_Tutorial = res->tutorial;
+  } else {
+    // Without it the client would forget how far the player is until the next login; the server knows.
+    ProgressAsync();
+  }
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
   if (!isRunning) co_return;
   std::exchange(m_bIsSkip, false) ? GetReward(changes, [this] { CloseTutorial(); }) : SetTutorialStep(changes);
