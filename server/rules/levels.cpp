@@ -57,12 +57,13 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
 
 void GrantVipExp(Call& call, int exp) { Climb(call.tables.Vip(), call.user.vip_lv, call.user.vip_exp, exp); }
 
+// As the client works it out: the age of the last level reached that opens one.
 AgeType Age(const Call& call) {
-  int age = static_cast<int>(AgeType::AGE_8);
+  AgeType age = AgeType::AGE_8;
   for (const auto& row : call.tables.UserLv()) {
-    if (row->Id <= call.user.lv) age = std::max(age, row->OpenAge);
+    if (row->Id <= call.user.lv && row->OpenAge != 0) age = static_cast<AgeType>(row->OpenAge);
   }
-  return static_cast<AgeType>(age);
+  return age;
 }
 
 void RequireOpen(const Call& call, EContentsOpen content) {
