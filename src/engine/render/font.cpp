@@ -3,6 +3,8 @@
 #include <freetype/freetype.h>
 #include <hb.h>
 
+#include <bitset>
+
 #include "engine/async/worker.h"
 #include "engine/base/log.h"
 #include "engine/render/distance_field.h"
@@ -215,8 +217,21 @@ const Font::Picture& Font::PictureOf(unsigned glyph) {
 }
 
 void Font::Prepare(std::string_view text) {
+  // The texts of a whole game run to a few hundred kilobytes, nearly all of them ASCII.
+  std::bitset<0x80> ascii;
   std::unordered_set<char32_t> characters;
-  for (std::size_t offset = 0; offset < text.size();) characters.insert(NextCodePoint(text, offset));
+  for (std::size_t offset = 0; offset < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    if (byte < 0x80) {
+      ascii.set(byte);
+      ++offset;
+    } else {
+      characters.insert(NextCodePoint(text, offset));
+    }
+  }
+  for (char32_t character = 0; character < ascii.size(); ++character) {
+    if (ascii.test(character)) characters.insert(character);
+  }
   std::map<Font*, std::vector<unsigned>> wanted;
   for (const FontWeight weight : EnumValues<FontWeight>()) {
     for (const char32_t character : characters) {
