@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "assets/asset_manager.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
@@ -92,10 +93,15 @@ void Measure(benchmark::State& state, const std::function<double()>& opening) {
   }
 }
 
-// Logs in, and gives the letters that the title set to render the time that a player takes to reach a window.
+// Gives what the title sets going, glyphs and templates, the time that a player takes to reach a window.
+void WaitForPreparations(Driver& driver) {
+  driver.WaitUntil([] { return !Font::IsPreparing() && !KeAssetManager::Instance().IsPreloading(); },
+                   "the glyphs and templates to be ready");
+}
+
 void LogIn(Driver& driver) {
   driver.Login();
-  driver.WaitUntil([] { return !Font::IsPreparing(); }, "the glyphs to be rendered");
+  WaitForPreparations(driver);
 }
 
 void Opening(benchmark::State& state, std::vector<const char*> taps) {
@@ -132,6 +138,7 @@ void ServerList(benchmark::State& state) {
     driver.Launch();
     Measure(state, [&] {
       driver.Wait("OnBtnGameStart");
+      WaitForPreparations(driver);
       driver.PointerDown(driver.CenterOf("OnBtnSeverList"));
       const double seconds = OpeningSeconds(driver, &Release);
       driver.Back();

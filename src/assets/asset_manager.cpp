@@ -1,5 +1,7 @@
 #include "assets/asset_manager.h"
 
+#include <chrono>
+
 #include "assets/asset.h"
 #include "assets/bundles/asset_bundle_manager.h"
 #include "core/debug.h"
@@ -43,6 +45,8 @@ void KeAssetManager::OnUnloadGame() {
 }
 
 void KeAssetManager::ClearAll() {
+  preloading.Stop();
+  preloadedTemplates.clear();
   for (const Slot& slot : std::exchange(slots, {})) {
     for (const auto& [name, pool] : slot.pools) {
       for (const AssetPoolObject& entry : pool) {
@@ -185,6 +189,32 @@ void KeAssetManager::PreloadAtlas(std::string_view tag) {
   constexpr std::string_view kPrefix = "Atlas";
   const Ref<SpriteAtlas> atlas = tag.starts_with(kPrefix) ? SpriteAtlas::Find(tag.substr(kPrefix.size())) : nullptr;
   atlas ? loadedAtlases.push_back(atlas) : WarnMissing(tag);
+}
+
+void KeAssetManager::PreloadTemplates() {
+  if (preloading.IsRunning()) return;
+  std::vector<std::string> paths;
+  for (const std::string_view folder : {"UI/", "UI-Fx/"}) {
+    for (std::string& path : Resources::Paths(folder)) {
+      if (path.ends_with(Template::kExtension)) paths.push_back(std::move(path));
+    }
+  }
+  preloading = StartRoutine(PreloadEachFrame(std::move(paths)));
+}
+
+// For about a millisecond of each frame, by the wall clock, since the game's clock stands still within a frame. All of
+// them take some 30 ms, and the largest one about a millisecond.
+Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths) {
+  using namespace std::chrono;
+  constexpr auto kTimeAFrame = 1ms;
+  steady_clock::time_point frameEnds;
+  for (const std::string& path : paths) {
+    if (steady_clock::now() >= frameEnds) {
+      co_await NextFrame();
+      frameEnds = steady_clock::now() + kTimeAFrame;
+    }
+    if (Ref<Template> parsed = Resources::Load<Template>(path)) preloadedTemplates.push_back(std::move(parsed));
+  }
 }
 
 }  // namespace kest

@@ -70,6 +70,10 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
 
   // Reads an atlas's index ahead of its first use. The tag is "Atlas" and the atlas's name.
   void PreloadAtlas(std::string_view tag);
+  // Parses the templates of windows and effects from now on, a few a frame, so that no window's first opening has to.
+  // They are kept until ClearAll.
+  void PreloadTemplates();
+  bool IsPreloading() const { return preloading.IsRunning(); }
 
   void ClearAll();
   void OnUnloadGame() override;
@@ -95,9 +99,12 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   Handle<Node> TakeFromPool(EAssetType type, std::string_view name);
   void PushToAssetPool(EAssetType type, Handle<Node> instance);
   Routine GC_AssetPool();
+  Routine PreloadEachFrame(std::vector<std::string> paths);
 
   std::array<Slot, static_cast<int>(EAssetType::Misc) + 1> slots;
   std::vector<Ref<SpriteAtlas>> loadedAtlases;
+  std::vector<Ref<Template>> preloadedTemplates;
+  RoutineHandle preloading;
   CancellationSource cts;
   bool assetPoolOff = false;
 };

@@ -291,6 +291,7 @@ Task<> KeTitleProcess::LoadTables() {
   KeTableManager::Instance().LoadTable(KeLocale::Current().Language);
   if (!KeTableManager::Instance().LoadSuccess) Fail(KeSystemResult::New(Json_LoadFailed));
   PrepareGlyphs();
+  KeAssetManager::Instance().PreloadTemplates();
 }
 
 Task<> KeTitleProcess::LoadSpriteAtlases() {

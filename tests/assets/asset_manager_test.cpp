@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "assets/asset.h"
+#include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
-#include "support/ui_test.h"
+#include "support/game_test.h"
 
 namespace kest {
 namespace {
@@ -72,6 +73,26 @@ TEST_F(AssetPools, HandOutTheNewestLivingInstanceAndDropIdleOnes) {
   EXPECT_FALSE(cells[0]);
   EXPECT_TRUE(cells[1]);
   EXPECT_FALSE(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Missing", Stage()));
+}
+
+class Preloading : public test::GameTest {};
+
+TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
+  Login();
+  WaitUntil([] { return !KeAssetManager::Instance().IsPreloading(); }, "the templates to be parsed");
+  for (const char* button : {"OnBtnMail", "OnBtnBattle"}) {
+    SCOPED_TRACE(button);
+    FrameStats() = {};
+    Tap(button);
+    Step(1);
+    EXPECT_EQ(FrameStats().templatesParsed, 0);
+    Back();
+    Step(1);
+  }
+
+  // A soft restart lets them go, and the title parses them again.
+  Restart();
+  EXPECT_TRUE(KeAssetManager::Instance().IsPreloading());
 }
 
 }  // namespace

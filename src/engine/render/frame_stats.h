@@ -10,6 +10,7 @@ struct FrameCounters {
   std::int64_t textsShaped = 0;
   // On the main thread, rather than ahead on a worker.
   std::int64_t glyphsRendered = 0;
+  std::int64_t templatesParsed = 0;
   std::int64_t meshesBuilt = 0;
   std::int64_t sorts = 0;
   std::int64_t drawCalls = 0;

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "engine/base/log.h"
+#include "engine/render/frame_stats.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/builder.h"
@@ -21,6 +22,7 @@ Ref<Template> Template::Load(std::string_view path) {
 }
 
 Ref<Template> Template::Parse(std::string_view xml, std::string_view file) {
+  ++FrameStats().templatesParsed;
   const Ref<Template> parsed = MakeRef<Template>();
   parsed->name_ = std::filesystem::path(file).stem();
   parsed->root_ = std::make_shared<Element>(Expand(Element::Parse(xml, file)));
