@@ -19,9 +19,12 @@ Registry& TheRegistry() {
   return registry;
 }
 
+// The first letters tell most names apart before a whole comparison.
 template <class Info>
 const Info* FindNamed(const std::vector<Info>& infos, std::string_view name) {
-  const auto found = std::ranges::find(infos, name, &Info::name);
+  const auto found = std::ranges::find_if(infos, [&](const Info& info) {
+    return info.name.size() == name.size() && (name.empty() || info.name.front() == name.front()) && info.name == name;
+  });
   return found == infos.end() ? nullptr : &*found;
 }
 
@@ -35,10 +38,14 @@ void AddOrReplace(std::vector<Info>& infos, const Info& info) {
 }  // namespace
 
 TypeInfo& TypeInfo::Add(const std::type_info& type, const std::type_info& base, void (*describe)(TypeInfo&)) {
-  TypeInfo& info = TheRegistry().byType[type];
+  Registry& registry = TheRegistry();
+  TypeInfo& info = registry.byType[type];
   info.type_ = &type;
   info.base_ = &base;
+  info.name_ = TypeName(type);
   info.describe_ = describe;
+  // Names are listed again on the next lookup, this one among them.
+  registry.byName.clear();
   return info;
 }
 
@@ -60,7 +67,8 @@ const TypeInfo* TypeInfo::Find(const std::type_info& type) {
 const TypeInfo* TypeInfo::Completed() {
   const auto describe = std::exchange(describe_, nullptr);
   if (!describe) return this;
-  if (const TypeInfo* base = Find(*base_)) {
+  baseType_ = Find(*base_);
+  if (const TypeInfo* base = baseType_) {
     fields_ = base->fields_;
     handlers_ = base->handlers_;
   }

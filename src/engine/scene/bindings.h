@@ -85,9 +85,9 @@ class TypeInfo {
   static const TypeInfo* Find(const std::type_info& type);
   static const TypeInfo* Of(const Component& component) { return Find(typeid(component)); }
 
-  std::string_view Name() const { return TypeName(*type_); }
+  std::string_view Name() const { return name_; }
   // Null when the base class is not registered.
-  const TypeInfo* BaseType() const { return Find(*base_); }
+  const TypeInfo* BaseType() const { return baseType_; }
   // Null for a record or an abstract class.
   std::unique_ptr<Component> Create() const { return create_ ? create_() : nullptr; }
   const std::vector<FieldInfo>& Fields() const { return fields_; }
@@ -155,6 +155,9 @@ class TypeInfo {
 
   const std::type_info* type_ = nullptr;
   const std::type_info* base_ = nullptr;
+  std::string_view name_;
+  // Found when the type is described, as its inherited fields are.
+  const TypeInfo* baseType_ = nullptr;
   void (*describe_)(TypeInfo&) = nullptr;
   std::unique_ptr<Component> (*create_)() = nullptr;
   std::vector<FieldInfo> fields_;

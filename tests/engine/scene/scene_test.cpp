@@ -176,6 +176,17 @@ TEST(Scene, LookUpByPathAndClass) {
   EXPECT_THROW(root->SetParent(hidden), std::invalid_argument);
 }
 
+class LateShelf : public Shelf {};
+
+TEST(Scene, ATypeRegisteredAfterALookUpIsFoundWithItsBase) {
+  const TypeInfo* shelf = TypeInfo::Find("Shelf");
+  TypeInfo::Register<LateShelf, Shelf>([](TypeInfo&) {});
+  const TypeInfo* late = TypeInfo::Find("LateShelf");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->BaseType(), shelf);
+  EXPECT_TRUE(late->FindHandler("OnPick"));
+}
+
 TEST(Scene, PlacementFollowsAnchorsAndSurvivesReparenting) {
   const Handle<Node> parent = Node::Create("Parent");
   parent->SetSize({200, 100});
