@@ -17,6 +17,8 @@ using FieldKind = FieldType::Kind;
 
 constexpr std::size_t kShortestTextId = 5;
 constexpr int kHighestListIndex = 999;
+// Room for the components of most nodes, planned one by one.
+constexpr std::size_t kUsualParts = 4;
 
 [[clang::no_destroy]] TextLookup textLookup;
 
@@ -44,12 +46,25 @@ bool Derives(const TypeInfo* type, const TypeInfo* base) {
 
 // "hold-time" also names holdTime.
 const FieldInfo* FindField(const TypeInfo& type, std::string_view name) {
-  std::string camel(name.substr(0, name.find('.')));
+  name = name.substr(0, name.find('.'));
+  if (!Contains(name, "-")) return type.FindField(name);
+  std::string camel(name);
   for (std::size_t dash = camel.find('-'); dash != camel.npos; dash = camel.find('-', dash)) {
     camel.erase(dash, 1);
     if (dash < camel.size()) camel[dash] = static_cast<char>(std::toupper(camel[dash]));
   }
   return type.FindField(camel);
+}
+
+// Like Words, without copying them.
+template <class Each>
+void ForEachWord(std::string_view text, Each each) {
+  for (std::size_t start = text.find_first_not_of(' '); start != text.npos;
+       start = text.find_first_not_of(' ', start)) {
+    const std::string_view word = text.substr(start, text.find(' ', start) - start);
+    each(word);
+    start += word.size();
+  }
 }
 
 std::string ResolveText(const std::string& value) {
@@ -126,6 +141,15 @@ void CheckRequired(const TypeInfo& type, Component* component, const Origin& ori
   }
 }
 
+// What an attribute sets on the node itself, rather than on a component's field.
+enum class Own { Name, Active, Layer, Palette, Script, With, Field, Placement, Nothing };
+
+Own OwnAttribute(std::string_view name) {
+  constexpr NameTable kNames({"name", "active", "layer", "palette", "script", "with", "field"});
+  if (const int index = kNames.Find(name); index >= 0) return static_cast<Own>(index);
+  return IsPlacementAttribute(name) ? Own::Placement : Own::Nothing;
+}
+
 // A component of a node that is being built.
 struct Part {
   const TypeInfo* type;
@@ -188,11 +212,6 @@ class Builder {
   }
 
  private:
-  static bool IsNodeAttribute(std::string_view name) {
-    constexpr std::string_view kNames[] = {"name", "active", "layer", "palette", "script", "with", "field"};
-    return std::ranges::count(kNames, name) > 0 || IsPlacementAttribute(name);
-  }
-
   const TypeInfo& TypeNamed(std::string_view name) const {
     const TypeInfo* type = TypeInfo::Find(name);
     if (!type) Refuse("there is no component \"{}\"", name);
@@ -235,10 +254,11 @@ class Builder {
 
   void PlanParts(Built& built, const Element& element) const {
     for (const Attribute& attribute : element.attributes) {
-      if (attribute.name != "with" && attribute.name != "script") continue;
-      for (const std::string& name : Words(attribute.value)) {
-        Try(attribute.origin, [&] { Plan(built, {&TypeNamed(name), attribute.origin, attribute.name == "script"}); });
-      }
+      const Own own = OwnAttribute(attribute.name);
+      if (own != Own::With && own != Own::Script) continue;
+      ForEachWord(attribute.value, [&](std::string_view name) {
+        Try(attribute.origin, [&] { Plan(built, {&TypeNamed(name), attribute.origin, own == Own::Script}); });
+      });
     }
   }
 
@@ -256,7 +276,7 @@ class Builder {
     PlanParts(built, element);
     std::vector<std::pair<Route, const Attribute*>> routes;
     for (const Attribute& attribute : element.attributes) {
-      if (IsNodeAttribute(attribute.name)) continue;
+      if (OwnAttribute(attribute.name) != Own::Nothing) continue;
       Try(attribute.origin, [&] {
         routes.emplace_back(RouteOf(built, attribute.name), &attribute);
         Plan(built, {.type = routes.back().first.type, .origin = attribute.origin, .isImplied = true});
@@ -279,10 +299,13 @@ class Builder {
 
   void SetNodeAttributes(Built& built, const Element& element) {
     for (const Attribute& attribute : element.attributes) {
-      if (attribute.name == "palette") built.palette = attribute.value;
-      if (attribute.name == "field") Later(attribute.origin, [&] { BindToFields(built, attribute); });
-      if (attribute.name == "active") Try(attribute.origin, [&] { built.node->SetActive(Parsed<bool>(attribute)); });
-      if (attribute.name == "layer") Try(attribute.origin, [&] { built.node->SetLayer(Parsed<int>(attribute)); });
+      switch (OwnAttribute(attribute.name)) {
+        case Own::Palette: built.palette = attribute.value; break;
+        case Own::Field: Later(attribute.origin, [&] { BindToFields(built, attribute); }); break;
+        case Own::Active: Try(attribute.origin, [&] { built.node->SetActive(Parsed<bool>(attribute)); }); break;
+        case Own::Layer: Try(attribute.origin, [&] { built.node->SetLayer(Parsed<int>(attribute)); }); break;
+        default: break;
+      }
     }
   }
 
@@ -295,6 +318,7 @@ class Builder {
 
   Handle<Node> AddNode(const Element& element, Handle<Node> parent, const Built* above) {
     Built& built = built_.emplace_back(above, Node::Create(element.NodeName(), parent), above ? above->palette : "");
+    built.parts.reserve(kUsualParts);
     SetNodeAttributes(built, element);
     AddComponents(built, element);
     for (const Element& child : element.children) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,37 @@ struct Element {
   void Set(Attribute attribute);
   void Remove(std::string_view name);
   std::string NodeName() const;
+};
+
+// Tells which of a few short names a text is with one comparison, since no two of them share a length and a first
+// letter. For the attributes that every node's are sorted by.
+template <std::size_t kCount>
+class NameTable {
+ public:
+  consteval explicit NameTable(const std::string_view (&names)[kCount]) {
+    slots_.fill(-1);
+    for (std::size_t index = 0; index < kCount; ++index) {
+      names_[index] = names[index];
+      std::int8_t& slot = slots_.at(Slot(names[index]));
+      if (slot >= 0) throw "two names share a length and a first letter";
+      slot = static_cast<std::int8_t>(index);
+    }
+  }
+
+  // -1 when it is none of them.
+  constexpr int Find(std::string_view name) const {
+    if (name.empty() || name.size() > kLongest) return -1;
+    const int index = slots_[Slot(name)];
+    return index >= 0 && names_[index] == name ? index : -1;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 8;
+  static constexpr std::size_t kLetters = 64;
+  static constexpr std::size_t Slot(std::string_view name) { return (name.size() - 1) * kLetters + name[0] % kLetters; }
+
+  std::array<std::string_view, kCount> names_{};
+  std::array<std::int8_t, kLongest * kLetters> slots_{};
 };
 
 // The words of an attribute's value.

@@ -35,30 +35,49 @@ const Spot& SpotNamed(std::string_view name) {
   return *spot;
 }
 
-template <class T>
-T Read(const Element& element, std::string_view name, T value = {}) {
-  if (const Attribute* attribute = element.Find(name)) ParseField(attribute->value, value);
-  return value;
-}
+enum Setting { kAt, kX, kY, kWidth, kHeight, kInset, kHug, kPivot, kScale, kRotation, kSettings };
+constexpr NameTable kSettingNames({"at", "x", "y", "width", "height", "inset", "hug", "pivot", "scale", "rotation"});
+static_assert(kSettingNames.Find("rotation") == kRotation);
+
+// An element's placement attributes, found in one pass over them all.
+class Settings {
+ public:
+  explicit Settings(const Element& element) {
+    for (const Attribute& attribute : element.attributes) {
+      const int setting = kSettingNames.Find(attribute.name);
+      if (setting >= 0 && !found_[setting]) found_[setting] = &attribute;
+    }
+  }
+
+  bool Has(Setting setting) const { return found_[setting] != nullptr; }
+  template <class T>
+  T Read(Setting setting, T value = {}) const {
+    if (const Attribute* attribute = found_[setting]) ParseField(attribute->value, value);
+    return value;
+  }
+
+ private:
+  std::array<const Attribute*, kSettings> found_{};
+};
 
 LayoutItemSettings& ItemSettings(Node& node) {
   if (!node.Get<LayoutItem>()) node.Attach(std::make_unique<LayoutItem>());
   return node.Get<LayoutItem>()->Edit();
 }
 
-void PlaceFreely(Node& node, const Element& element, Vec2 size) {
-  const Spot& spot = SpotNamed(Read<std::string>(element, "at", "fill"));
-  const auto inset = Read<Insets>(element, "inset");
+void PlaceFreely(Node& node, const Settings& settings, Vec2 size) {
+  const Spot& spot = SpotNamed(settings.Read<std::string>(kAt, "fill"));
+  const auto inset = settings.Read<Insets>(kInset);
   const Vec2 low{inset.left, inset.bottom};
   const Vec2 high{inset.right, inset.top};
-  const auto hug = Read<FitContent>(element, "hug");
+  const auto hug = settings.Read<FitContent>(kHug);
   std::array hugs{hug == FitContent::Width || hug == FitContent::Both,
                   hug == FitContent::Height || hug == FitContent::Both};
 
   Placement placement{spot.anchor,
                       spot.anchor,
-                      Read(element, "pivot", spot.anchor),
-                      {Read<float>(element, "x"), Read<float>(element, "y")},
+                      settings.Read(kPivot, spot.anchor),
+                      {settings.Read<float>(kX), settings.Read<float>(kY)},
                       size};
   for (const int axis : {0, 1}) {
     const bool spans = spot.spans[axis] && size[axis] == 0 && !hugs[axis];
@@ -77,23 +96,20 @@ void PlaceFreely(Node& node, const Element& element, Vec2 size) {
 
 }  // namespace
 
-bool IsPlacementAttribute(std::string_view name) {
-  constexpr std::string_view kNames[] = {"at",    "x",   "y",     "width", "height",
-                                         "inset", "hug", "pivot", "scale", "rotation"};
-  return std::ranges::count(kNames, name) > 0;
-}
+bool IsPlacementAttribute(std::string_view name) { return kSettingNames.Find(name) >= 0; }
 
 void Place(Node& node, const Element& element, bool parentLaysOut) {
-  node.SetScale(Read(element, "scale", node.Scale()));
-  node.SetRotation(Read<float>(element, "rotation"));
-  const Vec2 size{Read<float>(element, "width"), Read<float>(element, "height")};
-  const bool floats = element.Find("at") || element.Find("x") || element.Find("y") || element.Find("inset");
+  const Settings settings(element);
+  node.SetScale(settings.Read(kScale, node.Scale()));
+  node.SetRotation(settings.Read<float>(kRotation));
+  const Vec2 size{settings.Read<float>(kWidth), settings.Read<float>(kHeight)};
+  const bool floats = settings.Has(kAt) || settings.Has(kX) || settings.Has(kY) || settings.Has(kInset);
   if (parentLaysOut && !floats) {
-    node.SetPlacement({.pivot = Read(element, "pivot", node.Pivot()), .sizeDelta = size});
+    node.SetPlacement({.pivot = settings.Read(kPivot, node.Pivot()), .sizeDelta = size});
     return;
   }
   if (parentLaysOut) ItemSettings(node).ignore = true;
-  PlaceFreely(node, element, size);
+  PlaceFreely(node, settings, size);
 }
 
 }  // namespace kest
