@@ -79,6 +79,15 @@ const Element* Theme::FindStyle(std::string_view name, std::string_view element)
 }
 
 std::string Theme::ResolveColor(std::string_view text, std::string_view palette) const {
+  const std::scoped_lock lock(resolvedMutex_);
+  auto known = resolved_.find(palette);
+  if (known == resolved_.end()) known = resolved_.emplace(palette, Hashed<std::string>()).first;
+  auto found = known->second.find(text);
+  if (found == known->second.end()) found = known->second.emplace(text, Resolved(text, palette)).first;
+  return found->second;
+}
+
+std::string Theme::Resolved(std::string_view text, std::string_view palette) const {
   constexpr std::size_t kOpaqueLength = std::string_view("#rrggbb").size();
   const std::size_t slash = text.find('/');
   std::string_view color = text.substr(0, slash);

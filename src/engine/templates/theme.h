@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -14,6 +16,13 @@ namespace kest {
 struct Theme {
   template <class T>
   using ByName = std::map<std::string, T, std::less<>>;
+  // For names that every attribute of every node is looked up by.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  template <class T>
+  using Hashed = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
   // An attribute that sets a component's field, and brings the component along when the node lacks it.
   struct Shorthand {
@@ -33,15 +42,20 @@ struct Theme {
   ByName<std::string> colors;
   // Colours that mean something else on another background.
   ByName<ByName<std::string>> palettes;
-  ByName<Shorthand> shorthands;
+  Hashed<Shorthand> shorthands;
   // The game's subclasses, made wherever a template asks for the class.
-  ByName<std::string> substitutes;
+  Hashed<std::string> substitutes;
   ByName<Element> definitions;
   ByName<Element> styles;
   std::vector<std::string> searchFolders;
 
  private:
   void Add(const Element& entry);
+  std::string Resolved(std::string_view text, std::string_view palette) const;
+
+  // What ResolveColor gave, by palette and text; a theme does not change once loaded.
+  mutable std::mutex resolvedMutex_;
+  mutable ByName<Hashed<std::string>> resolved_;
 };
 
 }  // namespace kest

@@ -2,6 +2,7 @@
 
 #include "engine/render/image.h"
 #include "engine/render/text.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/scenes.h"
 #include "engine/scene/world.h"
@@ -145,6 +146,38 @@ TEST_F(TemplateTest, ResolvesTextIdsAndColoursByBackground) {
   EXPECT_THAT(Texts(), ElementsAre("text 9016001", "1000"));
   EXPECT_GT(texts[0]->GetColor().g, 0.8f);
   EXPECT_LT(texts[1]->GetColor().g, 0.4f);
+}
+
+// A theme file laid over the shipped ones, as when new assets are mounted.
+class ThemeOverlay : public ResourceSource {
+ public:
+  explicit ThemeOverlay(std::string xml) : xml_(std::move(xml)) {}
+  bool Contains(std::string_view path) const override { return path == kPath; }
+  std::optional<std::string> Read(std::string_view path) const override {
+    return Contains(path) ? std::optional(xml_) : std::nullopt;
+  }
+  std::vector<std::string> Paths() const override { return {std::string(kPath)}; }
+
+ private:
+  static constexpr std::string_view kPath = "theme/zz_overlay.xml";
+  std::string xml_;
+};
+
+TEST_F(TemplateTest, ANewThemeBringsItsOwnColours) {
+  constexpr std::string_view kLabels =
+      "<Column><Label color='accent'/><Card><Label color='accent/50'/></Card></Column>";
+  const auto colours = [&] {
+    std::vector<Color> each;
+    for (const Handle<Text> text : Build(kLabels)->GetAllInChildren<Text>()) each.push_back(text->GetColor());
+    return each;
+  };
+  const std::vector<Color> before = colours();
+  const Disposable overlay = Resources::Mount(std::make_shared<ThemeOverlay>(
+      "<Theme><Colors accent='#102030'/><Colors palette='light' accent='#405060'/></Theme>"));
+  Resources::ReleaseUnused();
+  EXPECT_THAT(colours(), ElementsAre(Color::FromBytes(0x10, 0x20, 0x30), Color::FromBytes(0x40, 0x50, 0x60, 127)));
+  overlay.Dispose();
+  EXPECT_EQ(colours(), before);
 }
 
 TEST_F(TemplateTest, PlacesNodesOutsideTheFlow) {
