@@ -1,14 +1,24 @@
 #include "engine/render/insets.h"
 
+#include <array>
+
 #include "engine/scene/field_type.h"
-#include "engine/text/strings.h"
 
 namespace kest {
 
 void ParseField(std::string_view text, Insets& value) {
-  std::vector<float> sides;
-  for (const std::string& word : Split(text, ' ', EmptyParts::Drop)) ParseField(word, sides.emplace_back());
-  const std::size_t count = sides.size();
+  constexpr std::size_t kMostSides = 4;
+  std::array<float, kMostSides> sides{};
+  std::size_t count = 0;
+  for (std::size_t start = text.find_first_not_of(' '); start != text.npos;
+       start = text.find_first_not_of(' ', start)) {
+    const std::string_view word = text.substr(start, text.find(' ', start) - start);
+    float side = 0;
+    ParseField(word, side);
+    if (count < kMostSides) sides[count] = side;
+    ++count;
+    start += word.size();
+  }
   if (count != 1 && count != 2 && count != 4) {
     throw std::invalid_argument('"' + std::string(text) + "\" is not one, two or four numbers");
   }
