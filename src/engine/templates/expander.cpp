@@ -14,6 +14,8 @@ namespace {
 constexpr int kDeepestInclude = 150;
 constexpr int kDeepestExpansion = 250;
 constexpr int kMostRepeats = 1000;
+// Room for what the styles of an element usually bring.
+constexpr std::size_t kUsualStyleAttributes = 8;
 
 using Arguments = Theme::ByName<Attribute>;
 
@@ -126,7 +128,10 @@ class Expander {
 
   // Puts the attributes of the styles for `tag` beneath the element's own. Other styles stay, for an inner element.
   void ApplyStyles(Element& element, std::string_view tag) const {
+    // Names are not repeated but for those that add up, so without a style the attributes would stay as they are.
+    if (!element.Find("style")) return;
     Element styled;
+    styled.attributes.reserve(element.attributes.size() + kUsualStyleAttributes);
     for (const Attribute& attribute : element.attributes) {
       if (attribute.name != "style") continue;
       for (const std::string& name : Words(attribute.value)) {
