@@ -42,13 +42,15 @@ void Substitute(Attribute& attribute, const Arguments& arguments) {
 
 // An attribute that comes out empty is dropped.
 void Substitute(Element& element, const Arguments& arguments) {
-  std::vector<Attribute> kept;
+  auto kept = element.attributes.begin();
   for (Attribute& attribute : element.attributes) {
     const bool wasEmpty = attribute.value.empty();
     Substitute(attribute, arguments);
-    if (wasEmpty || !attribute.value.empty() || IsCondition(attribute)) kept.push_back(std::move(attribute));
+    if (!wasEmpty && attribute.value.empty() && !IsCondition(attribute)) continue;
+    if (&*kept != &attribute) *kept = std::move(attribute);
+    ++kept;
   }
-  element.attributes = std::move(kept);
+  element.attributes.erase(kept, element.attributes.end());
   for (Element& child : element.children) Substitute(child, arguments);
 }
 
@@ -56,6 +58,10 @@ using Fillings = Theme::ByName<std::vector<Element>>;
 
 // Takes what it uses out of `fillings`. A slot that gets nothing keeps its own children.
 void FillSlots(Element& parent, Fillings& fillings) {
+  if (std::ranges::none_of(parent.children, [](const Element& child) { return child.tag == "Slot"; })) {
+    for (Element& child : parent.children) FillSlots(child, fillings);
+    return;
+  }
   std::vector<Element> children;
   for (Element& child : parent.children) {
     if (child.tag != "Slot") {
@@ -225,8 +231,9 @@ class Expander {
       element.tag = "Node";
     }
     element.defaultName = tag;
-    for (Element& child : std::exchange(element.children, {}))
-      ExpandInto(element.children, std::move(child), depth + 1);
+    std::vector<Element> children = std::exchange(element.children, {});
+    element.children.reserve(children.size());
+    for (Element& child : children) ExpandInto(element.children, std::move(child), depth + 1);
     return element;
   }
 
