@@ -150,6 +150,15 @@ Own OwnAttribute(std::string_view name) {
   return IsPlacementAttribute(name) ? Own::Placement : Own::Nothing;
 }
 
+// What a child element adds to its parent's node: another component, a record in a list, or a node of its own.
+enum class Child { With, Item, Node };
+
+Child ChildKind(const Element& child) {
+  constexpr NameTable kTags({"With", "Item"});
+  const int index = kTags.Find(child.tag);
+  return index >= 0 ? static_cast<Child>(index) : Child::Node;
+}
+
 // A component of a node that is being built.
 struct Part {
   const TypeInfo* type;
@@ -275,6 +284,7 @@ class Builder {
   void AddComponents(Built& built, const Element& element) {
     PlanParts(built, element);
     std::vector<std::pair<Route, const Attribute*>> routes;
+    routes.reserve(element.attributes.size());
     for (const Attribute& attribute : element.attributes) {
       if (OwnAttribute(attribute.name) != Own::Nothing) continue;
       Try(attribute.origin, [&] {
@@ -322,12 +332,12 @@ class Builder {
     SetNodeAttributes(built, element);
     AddComponents(built, element);
     for (const Element& child : element.children) {
-      if (child.tag == "With") Try(child.origin, [&] { AddWith(built, child); });
-      if (child.tag == "Item") Try(child.origin, [&] { AddNodeItem(built, child); });
+      if (ChildKind(child) == Child::With) Try(child.origin, [&] { AddWith(built, child); });
+      if (ChildKind(child) == Child::Item) Try(child.origin, [&] { AddNodeItem(built, child); });
     }
     Try(element.origin, [&] { Place(*built.node, element, above && parent->Get<Layout>()); });
     for (const Element& child : element.children) {
-      if (child.tag != "With" && child.tag != "Item") AddNode(child, built.node, &built);
+      if (ChildKind(child) == Child::Node) AddNode(child, built.node, &built);
     }
     return built.node;
   }
