@@ -180,6 +180,7 @@ class Expander {
       std::ranges::move(left, std::back_inserter(body.children));
     }
     std::ranges::move(forRoot, std::back_inserter(body.children));
+    body.attributes.reserve(body.attributes.size() + use.attributes.size());
     for (Attribute& attribute : use.attributes) body.Set(std::move(attribute));
 
     Element result = ExpandOne(std::move(body), depth + 1);
