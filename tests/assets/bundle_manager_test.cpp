@@ -37,7 +37,11 @@ class BundleManager : public testing::Test {
     for (const auto& [path, bytes] : packer::LayOutBundles(bundles, "1")) WriteFile(folder / path, bytes);
     Publish();
   }
-  ~BundleManager() override { MainLoop::Shutdown(); }
+  // The settings are the process's, and some tests change them.
+  ~BundleManager() override {
+    MainLoop::Shutdown();
+    KeConfigManager::Current() = settings;
+  }
 
   // Puts `bundles` on the server; what the client shipped with stays as it is.
   void Publish() {
@@ -88,6 +92,7 @@ class BundleManager : public testing::Test {
   static void AllowDownloadErrors() { test::AllowError("DL]"); }
 
   test::TempFolder folder;
+  const KeConfig settings = KeConfigManager::Current();
   test::LoopbackServer server;
   packer::Bundles bundles = {{"builtin", {Delivery::Builtin, {{"Builtin/title", "title"}}}},
                              {"table", {Delivery::BuiltinUpdatable, {{"Table/Char", "rows 1"}}}},

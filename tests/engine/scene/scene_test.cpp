@@ -121,6 +121,9 @@ TEST(Scene, ActiveInHierarchyAndEnabledAreSeparate) {
 }
 
 TEST(Scene, AnyHookMayDestroyOrThrow) {
+  // What an earlier test in the same process left to be destroyed goes first.
+  RunFrames();
+  TakeTrace();
   for (const std::string_view hook : {"enable", "start", "update", "late", "disable", "destroy"}) {
     const Handle<Node> root = Node::Create("Root");
     root->SetActive(false);
