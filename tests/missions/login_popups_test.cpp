@@ -169,6 +169,19 @@ TEST_F(LoginPopups, TheMemorialGiftComesFirstWithItsVipBonusApart) {
   ExpectLobbyIsClear();
 }
 
+TEST_F(LoginPopups, TheGiftOpensThoughItsWindowWasHiddenWhileItCameIn) {
+  LoginOn(2027, 3, 10);
+  PassDay();
+  ReopenLobby();
+  const Handle<Node> popup = Wait("PopUP_Memorial_RewardBase");
+  popup->SetActive(false);
+  Frame();
+  popup->SetActive(true);
+  Step(2);
+  Tap("OnBtnReward");
+  Wait("PopUP_Memorial_Reward");
+}
+
 TEST(MemorialGiftTest, TellsCurrenciesApartThoughTheyShareAnItemId) {
   LoadSampleTables();
   const auto gold = Share(RwdItemProto{RwdType::GoldFree, 0, 500});

@@ -115,6 +115,8 @@ Routine KeUIMemorialRewardBase::WaitForBaseAni() {
 }
 
 void KeUIMemorialRewardBase::OnBtnReward() {
+  // A routine ends when the window is hidden, so whether the window has come in is asked of its animator too.
+  isFinishBaseAni = isFinishBaseAni || !Get<Animator>()->IsPlaying();
   if (isFinishBaseAni && !m_trGiftBox->IsPlaying(kBoxOpenClip)) StartRoutine(OpenBox());
 }
 
