@@ -29,6 +29,8 @@ class Game {
 
   // `session` is the client's cookie, which a LoginReq replaces.
   Answer Handle(std::string_view request, std::string_view body, std::string& session);
+  // Raises Tick on every account whose user login still stands.
+  void Tick();
   // Whether the user login that gave out this token still stands.
   bool AcceptsChannel(const NotiLoginReq& login);
 
