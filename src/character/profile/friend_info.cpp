@@ -7,6 +7,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/rules.h"
+#include "engine/render/display.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "items/icons/icon_user.h"
@@ -29,6 +30,7 @@ constexpr int kTextNormalParty = 2003182;
 constexpr int kTextArenaParty = 2003183;
 constexpr int kTextTowerParty = 2300024;
 constexpr int kSlots = 6;
+constexpr float kScreenMargin = 16;
 constexpr char kNoGuild[] = "-";
 
 struct PartyDetail {
@@ -68,7 +70,7 @@ KEST_REGISTER(KeUIFriendInfo, KeUIWindow) {
 void KeUIFriendInfo::Init(Ref<UserProfileInfoRes> portraitInfo, PartyType type) {
   m_PortraitInfo = std::move(portraitInfo);
   partyType = type;
-  if (m_uiCharIcon) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiCharIcon->GetNode());
+  if (m_uiCharIcon) m_uiCharIcon->PutAsset();
   m_uiCharIcon =
       KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER_BIG, m_trIconRoot);
   if (!m_PortraitInfo) return;
@@ -116,9 +118,11 @@ void KeUIUserDeck::Init(int avatarId, const List<Ref<CharProto>>& charList, cons
   std::erase(EquipProtos, nullptr);
 
   if (m_rtBtnRoot) {
-    // Right below the control, whatever the two windows' layouts.
-    const float below = m_rtBtnRoot->WorldPosition().y - (m_rtBtnRoot->Size().y + m_trView->Size().y) / 2;
-    m_trView->SetWorldPosition({m_trView->WorldPosition().x, below});
+    // Right below the control, whatever the two windows' layouts, but never off the screen.
+    const float half = m_trView->Size().y / 2;
+    const float below = m_rtBtnRoot->WorldPosition().y - m_rtBtnRoot->Size().y / 2 - half;
+    const float lowest = kCanvasRect.min.y + half + kScreenMargin;
+    m_trView->SetWorldPosition({m_trView->WorldPosition().x, std::max(below, lowest)});
   }
 
   while (m_uiDeckInfos.Count() < kSlots) {

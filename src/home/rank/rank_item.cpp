@@ -78,7 +78,7 @@ void KeUISRankItem::SetMyRank(int rank, PartyType type, const std::string& guild
 
 void KeUISRankItem::SetCommon(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv) {
   user_idx = idx;
-  if (m_uiCharIcon) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiCharIcon->GetNode());
+  if (m_uiCharIcon) m_uiCharIcon->PutAsset();
   m_uiCharIcon = KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
   if (m_uiCharIcon) m_uiCharIcon->SetIconUser(portraitId, idx, false, [this] { OnBtnPortrait(); });
   m_txLv->SetText(GetString(kTextLevel, lv));
