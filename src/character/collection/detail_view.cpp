@@ -2,6 +2,7 @@
 
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
+#include "character/profile/char_status.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
@@ -246,7 +247,8 @@ void KeUICharacterDetailViewMain::OnBtnItemEqu(std::string slotName) {
 }
 
 void KeUICharacterDetailViewMain::OnBtnPopupState() {
-  // TODO(KeUICharStatus): open UI_CHAR_STATUS over this window and Init(shown, otherAvatarId, false).
+  const auto status = KeUIManager::Instance().OpenPopup<KeUICharStatus>(KeDefine::UI_CHAR_STATUS, this);
+  if (status) status->Init(ShownChar(), otherAvatarId, false);
 }
 
 void KeUICharacterDetailViewMain::OnBtnAttr(std::string anchorPath) {
