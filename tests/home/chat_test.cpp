@@ -1,5 +1,7 @@
 #include "home/chat/chat_manager.h"
 
+#include "home/chat/chat_drag.h"
+
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
@@ -67,6 +69,24 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
 
   Tap("OnBtnOpenChatView");
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann(9000): and again"));
+}
+
+TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
+  OpenChat();
+  const auto panel = Wait("ChatPanel");
+  // The panel eases towards the pointer, so it ends a little short of where the pointer stopped.
+  constexpr float kEased = 2;
+  Drag("Handle", {0, -900});
+  EXPECT_NEAR(panel->Size().y, KeUIChatDrag::SizeMin, kEased);
+  const float atStart = panel->Size().y;
+  Drag("Handle", {0, 1500});
+  EXPECT_NEAR(panel->Size().y, 1280 * 0.7f, kEased);
+
+  // Brought down to the least, it closes, and opens again as tall as it was when the drag began.
+  Wait("Handle")->Get<KeUIChatDrag>()->TweenHide(KeUIChatDrag::SizeMin);
+  WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
+  Tap("OnBtnCloseChatView");
+  EXPECT_FLOAT_EQ(Wait("ChatPanel")->Size().y, atStart);
 }
 
 }  // namespace
