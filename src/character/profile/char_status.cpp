@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "assets/asset_manager.h"
 #include "character/panel/character_panel.h"
+#include "character/profile/char_profile.h"
 #include "core/utils/number_extensions.h"
 #include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
@@ -18,7 +18,6 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/utils/rules.h"
 #include "ui/utils/texts.h"
@@ -29,13 +28,8 @@ namespace {
 constexpr int kTextStatsTitle = 2001261;
 constexpr int kTextProfileTitle = 2000489;
 constexpr int kTextAge = 2002323;
-constexpr int kTextHeight = 2000475;
-constexpr int kTextWeight = 2000476;
-constexpr int kTextSecret = 2000487;
-constexpr int kTextMainBloodType = 2000488;
 constexpr int kStatsTab = 0;
 constexpr int kStatMarks = 4;
-constexpr int kHiddenLine = 3;
 
 // A stat line: its name's text id and its value, shown as a share when it is one.
 struct Stat {
@@ -131,24 +125,14 @@ void KeUICharStatus::Init(Ref<KeCharData> charInfo, int avatarId, bool isMine) {
     const int age = avatar ? avatar->ReqAge : 0;
     m_txAge->SetText(GetString(kTextAge, KeUIUtils::ReqCharAge(static_cast<AgeType>(age))));
     m_txAge->GetNode()->Parent()->SetActive(true);
-    for (const auto& each : Tables().CharProfile()) {
-      if (each->CharID == shown.CharId && each->DaughterAge == age) {
-        profile = each;
-        break;
-      }
-    }
+    profile = KeCharProfile::Find(shown.CharId, age);
     m_goAwakenLv->SetActive(false);
     m_goStarLv->GetNode()->SetActive(false);
   } else {
     m_TableCharShow = KeDataManager::GetSubCharShow(shown.CharId);
     m_txName->SetText(m_TableCharShow ? GetString(m_TableCharShow->Name) : "");
     m_txAge->GetNode()->Parent()->SetActive(false);
-    for (const auto& each : Tables().CharProfile()) {
-      if (each->CharID == shown.CharId) {
-        profile = each;
-        break;
-      }
-    }
+    profile = KeCharProfile::Find(shown.CharId, std::nullopt);
     m_goAwakenLv->SetActive(true);
     for (int n = 1; n <= Tables().GameConstant()->AwakenLvMax; ++n) {
       SetActiveIfAny(m_goAwakenLv->Find(Format("{0}/On", n)), shown.AwakenLv >= n);
@@ -163,8 +147,8 @@ void KeUICharStatus::Init(Ref<KeCharData> charInfo, int avatarId, bool isMine) {
   for (int k = 1; k <= kStatMarks && k <= m_goMark.Count(); ++k) m_goMark[k - 1]->SetActive(job && job->StatAttr == k);
   if (shown.Parameters) SetStatus(*shown.Parameters);
   SetExpand(false);
-  SetProfile(profile, isMain);
-  LoadSD();
+  KeCharProfile::Show(m_txInfomation, m_txDesc, profile, isMain, true);
+  m_goSD = KeCharProfile::LoadSD(m_goSD, m_TableCharShow, m_trSDRoot);
 }
 
 void KeUICharStatus::DrawFrame() {
@@ -206,33 +190,6 @@ void KeUICharStatus::SetStatus(const CharParamProto& stats) {
   for (int i = 0; i < m_goDetailStatus.Count() && i < static_cast<int>(std::size(kDetailRows)); ++i) {
     for (int part = 0; part < 4; ++part) ShowStat(m_goDetailStatus[i], kDetailParts[part], kDetailRows[i][part], stats);
   }
-}
-
-void KeUICharStatus::SetProfile(Ref<KeTableCharProfileData> profile, bool isMain) {
-  for (const auto& line : m_txInfomation) line->SetText("");
-  // That line would be the body's measures, which no one is shown.
-  if (m_txInfomation.HasIndex(kHiddenLine)) m_txInfomation[kHiddenLine]->SetActive(false);
-  m_txDesc->SetText("");
-  if (!profile) return;
-  const auto set = [&](int index, const std::string& text) {
-    if (m_txInfomation.HasIndex(index)) m_txInfomation[index]->SetText(text);
-  };
-  set(0, GetString(kTextHeight, profile->Height));
-  set(1, isMain ? GetString(kTextSecret) : GetStringOrEmpty(profile->Zodiac));
-  set(2, GetString(kTextWeight, profile->Weight));
-  set(4, isMain ? GetString(kTextMainBloodType) : GetStringOrEmpty(profile->BloodType));
-  set(5, GetStringOrEmpty(profile->Favorite));
-  set(6, isMain ? GetString(kTextSecret) : GetStringOrEmpty(profile->Birthday));
-  set(7, GetStringOrEmpty(profile->Hobby));
-  m_txDesc->SetText(GetStringOrEmpty(profile->Text));
-}
-
-void KeUICharStatus::LoadSD() {
-  if (m_goSD) m_goSD->Destroy();
-  m_goSD = nullptr;
-  if (!m_TableCharShow || m_TableCharShow->Sd.empty()) return;
-  m_goSD = KeAssetManager::Instance().GetInstantAsset(EAssetType::SDCharacter, m_TableCharShow->Sd, m_trSDRoot);
-  if (m_goSD) KeUIUtils::CharSortingOrder(m_trSDRoot);
 }
 
 }  // namespace kest

@@ -26,10 +26,8 @@ class KeUICharStatus : public KeUIWindow {
 
  private:
   void DrawFrame();
-  void SetProfile(Ref<KeTableCharProfileData> profile, bool isMain);
   void SetStatus(const CharParamProto& stats);
   void SetExpand(bool expand);
-  void LoadSD();
   void OnBtnClose() { Close(); }
 
   int iTabIndex = 0;
