@@ -41,7 +41,7 @@ Handle<KeUIInvenMain> InventoryInState() {
 }  // namespace
 
 KEST_REGISTER(KeUISItemEquipFilter, KeUIWindow) {
-  KEST_FIELDS(m_txAllEquipItemCount, m_txAllGodOtpCount, tgAll, tgGodOpt);
+  KEST_FIELDS(m_txAllEquipItemCount, m_txAllGodOtpCount, tgAll, tgGodOpt, m_trGradeRoot, m_trTypeRoot);
   KEST_HANDLERS(OnBtnFilterGrade, OnBtnFilterType, OnBtnGodOtp, OnBtnAllItemEquip, Close);
 }
 
@@ -61,7 +61,7 @@ List<Ref<KeEquipItemData>> KeUISItemEquipFilter::WithGodOption() {
 void KeUISItemEquipFilter::OnSetupView() {
   SetAllCount();
   SetFilter();
-  if (resetFilter) tgAll->SetIsOn(true);
+  if (resetFilter) TurnOn(tgAll);
 }
 
 void KeUISItemEquipFilter::SetAllCount() {
@@ -86,18 +86,25 @@ void KeUISItemEquipFilter::GetTableItemEquipCount(int grade, int slotType) {
 }
 
 Handle<Node> KeUISItemEquipFilter::GetGradeButton(int grade) const {
-  return GetNode()->Find("Win/Body/ItemGradeType/Grid/Btn_" + std::to_string(grade));
+  return m_trGradeRoot->Find("Btn_" + std::to_string(grade));
 }
 
 Handle<Node> KeUISItemEquipFilter::GetEquTypeButton(int slotType) const {
   std::string name = EnumName(static_cast<EquipSlotType>(slotType));
   if (name.empty()) name = std::to_string(slotType);
-  return GetNode()->Find("Win/Body/ItemEquType/Grid/Btn_" + name);
+  return m_trTypeRoot->Find("Btn_" + name);
 }
 
-void KeUISItemEquipFilter::TurnOn(Handle<Node> button) {
+// One choice is lit at a time, as in a group of toggles.
+void KeUISItemEquipFilter::TurnOn(Handle<Node> button) const {
   if (!button) return;
-  if (const auto toggle = button->GetInChildren<Toggle>()) toggle->SetIsOn(true);
+  List<Handle<Node>> choices = {tgAll, tgGodOpt};
+  for (const auto& grid : {m_trGradeRoot, m_trTypeRoot}) {
+    for (const auto& child : grid->Children()) choices.push_back(child);
+  }
+  for (const auto& choice : choices) {
+    if (const auto check = choice->Find("Check")) check->SetActive(choice == button);
+  }
 }
 
 void KeUISItemEquipFilter::OnBtnFilterGrade(int grade) {
@@ -114,14 +121,14 @@ void KeUISItemEquipFilter::OnBtnFilterType(std::string slotName) {
 
 void KeUISItemEquipFilter::OnBtnGodOtp() {
   if (!InventoryInState()) return;
-  tgGodOpt->SetIsOn(true);
+  TurnOn(tgGodOpt);
   Apply(WithGodOption());
 }
 
 void KeUISItemEquipFilter::OnBtnAllItemEquip() {
   const auto inven = InventoryInState();
   if (!inven) return;
-  tgAll->SetIsOn(true);
+  TurnOn(tgAll);
   inven->Refresh_ItemEquip();
   inven->InitFilter();
 }

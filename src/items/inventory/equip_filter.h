@@ -10,7 +10,6 @@
 namespace kest {
 
 class Text;
-class Toggle;
 
 // Counts the unworn equipment by grade, slot and god option, and hands the bag the pieces of the chosen kind.
 class KeUISItemEquipFilter : public KeUIWindow {
@@ -33,7 +32,7 @@ class KeUISItemEquipFilter : public KeUIWindow {
   void GetTableItemEquipCount(int grade, int slotType);
   Handle<Node> GetGradeButton(int grade) const;
   Handle<Node> GetEquTypeButton(int slotType) const;
-  static void TurnOn(Handle<Node> button);
+  void TurnOn(Handle<Node> button) const;
 
   void OnBtnFilterGrade(int grade);
   void OnBtnFilterType(std::string slotName);
@@ -43,8 +42,11 @@ class KeUISItemEquipFilter : public KeUIWindow {
 
   Handle<Text> m_txAllEquipItemCount;
   Handle<Text> m_txAllGodOtpCount;
-  Handle<Toggle> tgAll;
-  Handle<Toggle> tgGodOpt;
+  Handle<Node> tgAll;
+  Handle<Node> tgGodOpt;
+  // The grids of grade and slot buttons, named "Btn_" and the grade or the slot.
+  Handle<Node> m_trGradeRoot;
+  Handle<Node> m_trTypeRoot;
   bool resetFilter = false;
 };
 
