@@ -239,10 +239,13 @@ void KeUIManager::OpenMainMenu() {
   if (!footerMenu) footerMenu = Open("Common/Com_Footer", EUIOpenType::Header);
 }
 
-Task<> KeUIManager::CreateMainBattleAsync() {
+Task<> KeUIManager::CreateMainBattleAsync() { return CreateBattleMainAsync(KeDefine::BATTLE_MAIN_UI_PATH); }
+Task<> KeUIManager::CreateTestBedBattleAsync() { return CreateBattleMainAsync(KeDefine::TEST_BED_BATTLE_UI_PATH); }
+
+Task<> KeUIManager::CreateBattleMainAsync(std::string path) {
   if (uiBattleMain) co_return;
   const Handle<Node> node = co_await KeAssetManager::Instance().GetInstantAssetAsync(
-      EAssetType::UI, KeDefine::BATTLE_MAIN_UI_PATH, ChildOf(battleCanvases[0], "Body"));
+      EAssetType::UI, path, ChildOf(battleCanvases[0], "Body"));
   if (node) uiBattleMain = node->Get<KeUIWindow>();
 }
 
