@@ -215,7 +215,6 @@ TEST_F(ConsoleWindowTest, TypedLinesAreEchoedAnsweredAndRemembered) {
   EXPECT_THAT(shown, testing::Contains("> spawn 3"));
   // The two most recent commands, newest first, under the command line.
   EXPECT_THAT(std::vector(shown.end() - 2, shown.end()), ElementsAre("help", "spawn 3"));
-  Shot("/tmp/wt-found-console.png");
 
   // The arrow keys step back through what was typed, then to an empty line.
   const auto field = [&] { return Visible("Command")->Get<InputField>()->GetText(); };
