@@ -2,6 +2,7 @@
 
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
+#include "core/states/test_bed_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "home/bars/footer_menu.h"
@@ -35,6 +36,11 @@ void KeGameStateManager::AddMainStates() {
   m_States[EGameState::Guild] = std::make_unique<KeGameStateGuild>();
   m_States[EGameState::Gacha] = std::make_unique<KeGameStateGacha>();
   m_States[EGameState::Quest] = std::make_unique<KeGameStateQuest>();
+}
+
+void KeTestBedGameStateManager::AddTestBedStates() {
+  m_States[EGameState::Load] = std::make_unique<KeTestBedGameStateLoad>();
+  m_States[EGameState::Battle] = std::make_unique<KeGameStateBattle>();
 }
 
 bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
