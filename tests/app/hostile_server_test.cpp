@@ -3,9 +3,13 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/data_manager.h"
+#include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "items/tooltips/tooltip_item_mat.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -50,6 +54,12 @@ void FinishTimeMission(server::Call& call) {
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
+template <int kMaterial>
+void ShowMaterial() {
+  OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
+}
+void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
+void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -88,6 +98,20 @@ const Errand kErrands[] = {
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"EquipItemSellReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
+      "tap OnClickSell"}},
+    {"EquipSlotExtendReq", {"tap OnBtnInven", "tap OnBtnAddSlot", "tap OnBtnOk"}},
+    {"CharEquipReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
+    {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
+    {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
+    {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
+    {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
+    {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
+    {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
+    {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
