@@ -53,9 +53,10 @@ std::string FramePrefix() { return std::to_string(Clock::FrameCount()); }
 }  // namespace
 
 KEST_REGISTER(FX_testTool, Component) {
-  KEST_FIELDS(bg, Chracter, Enemy, FX_Atk_Use, FX_Skl_Use, FX_Atk_Hit, FX_Skl_Hit, AtkHit2, AtkHit3, SklHit2, SklHit3,
-              atackAniName, skillAniName);
-  KEST_OPTIONAL_FIELDS(m_txSpeed, m_txAtkHit, m_txSklHit);
+  KEST_FIELDS(AtkHit2, AtkHit3, SklHit2, SklHit3, atackAniName, skillAniName);
+  // The test scene's; the tool does what it can without them.
+  KEST_OPTIONAL_FIELDS(bg, Chracter, Enemy, FX_Atk_Use, FX_Skl_Use, FX_Atk_Hit, FX_Skl_Hit, m_txSpeed, m_txAtkHit,
+                       m_txSklHit);
   KEST_HANDLERS(Attack, Skill, ChangeSpeed, ChangeAtkHitTime, ChangeSklHitTime, ChangeBg, OnBtnFlip);
 }
 
