@@ -108,6 +108,9 @@ const Errand kErrands[] = {
     {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
     {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
     {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
+    {"JobRankingInfoReq", {"tap OnBtnRank"}},
+    {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
+    {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
