@@ -14,6 +14,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/goals_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -50,6 +51,22 @@ void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
   call.account.time_mission_list[0]->total_cnt = call.account.time_mission_data_list[0]->total_cnt;
+}
+// Each errand starts from its own goals, since the account's reset leaves them as they were.
+void ReopenMissions(server::Call& call) {
+  for (const auto& mission : call.State<server::GoalsState>().missions) *mission = {mission->meta_id, mission->type, 3};
+}
+void ReopenAchievements(server::Call& call) {
+  for (const auto& achievement : call.State<server::GoalsState>().achieves) achievement->step = 1;
+}
+void ReachGaugeStep(server::Call& call) {
+  call.State<server::GoalsState>().mission_point = 20;
+  call.State<server::GoalsState>().gauge_claimed = 0;
+}
+void ReopenStarterMissions(server::Call& call) { call.State<server::GoalsState>().starter_rewards.clear(); }
+void EarnStarterPoints(server::Call& call) {
+  call.State<server::GoalsState>().starter_rewards = {1, 2};
+  call.State<server::GoalsState>().starter_special_step = 0;
 }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
@@ -95,6 +112,12 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
+    {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
+    {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
+    {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
+    {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
+    {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
