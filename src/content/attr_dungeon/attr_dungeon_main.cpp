@@ -51,6 +51,7 @@ class KeUISAttrDungeonItem : public KeAssetUI {
     const bool todays = tableDungeon->Id == AttrDungeon::Today();
     const bool open = AttrDungeon::IsOpen(tableDungeon->Id);
     GoMemorialDay->SetActive(open && memorial);
+    GoToday->SetActive(todays);
     GoLock->SetActive(!open && !todays);
     TxtLockDia->SetText(ToNumberString(tableDungeon->ReqDia));
   }
@@ -86,11 +87,12 @@ class KeUISAttrDungeonItem : public KeAssetUI {
   Handle<Node> GoLock;
   Handle<Text> TxtLockDia;
   Handle<Node> GoMemorialDay;
+  Handle<Node> GoToday;
   Ref<KeTableDayDungeonGrpData> tableDungeon;
 };
 
 KEST_REGISTER(KeUISAttrDungeonItem, KeAssetUI) {
-  KEST_FIELDS(ImgBG, TxtTite, GoLock, TxtLockDia, GoMemorialDay);
+  KEST_FIELDS(ImgBG, TxtTite, GoLock, TxtLockDia, GoMemorialDay, GoToday);
   KEST_HANDLERS(OnBtnSelect, OnBtnOpenDay);
 }
 

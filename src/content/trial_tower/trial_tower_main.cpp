@@ -204,7 +204,7 @@ Routine KeUITrialTowerMain::ScrollToNewFloor() {
   co_await Delay(kEffectPause);
   const Handle<Node> top = m_ScTrialTowerListView->CellOf(m_ScTrialTowerListView->StartIndex());
   const float pitch = top ? top->Size().y : 0;
-  if (pitch > 0 && m_ScTrialTowerListView->StartIndex() > 0) {
+  if (pitch > 0) {
     m_ScTrialTowerListView->ScrollToCell(0, pitch / kScrollSeconds);
     co_await Delay(kScrollSeconds);
   }
