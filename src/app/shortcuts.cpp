@@ -12,6 +12,7 @@
 #include "data/user_data.h"
 #include "home/lobby/home.h"
 #include "protocol/core/enums.h"
+#include "shop/currency/shop_main.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -65,8 +66,7 @@ Handle<KeUIWindow> GoToScreen(EGameState state, std::string_view path) {
 void GoToContent(std::string_view path) { GoToScreen<KeUIQuest>(EGameState::Quest, path); }
 
 void GoToShop(EShopType tab) {
-  // TODO(KeUIShopMain): Init(tab, 0).
-  GoToScreen(EGameState::Home, UI_SHOP_MAIN);
+  if (const auto shop = GoToScreen(EGameState::Home, UI_SHOP_MAIN).As<KeUIShopMain>()) shop->Init(tab, 0);
 }
 
 void GoToPaidShop(EShopType tab, int itemId) {

@@ -73,6 +73,8 @@ struct KeConfig {
   std::string GoogleStoreAppLink;
   // Where watched adverts are reported; when empty, to the host of the entry meta.
   std::string AdReportUrl;
+  // After this long without an answer, a request to the game server is given up and sent again.
+  double RequestTimeoutSeconds = 30;
 
   // Secrets: never log these.
   std::string TableZipPassword;
