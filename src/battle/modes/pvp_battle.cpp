@@ -14,9 +14,8 @@
 namespace kest {
 namespace {
 
-// The arena never names a stage, and always offers the skip.
+// The arena always offers the skip. Its stage info is only the turn limit, since the names take the title.
 class KePvpBattleStateReady : public KeBattleStateReady {
-  bool UpdatesStageInfo() const override { return false; }
   bool OffersSkip() const override { return true; }
 };
 

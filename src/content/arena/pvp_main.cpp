@@ -83,7 +83,8 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     m_txName->SetText(KeUIUtils::PlayerText(m_enemyInfo->user_name));
     m_txRanking->SetText(ToNumberString(m_enemyInfo->rank));
     m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_enemyInfo->battle_point)));
-    m_txAcademyName->SetText(GetString(kTextGuild, KeUIUtils::PlayerText(m_enemyInfo->guild_name)));
+    const bool hasGuild = !m_enemyInfo->guild_name.empty();
+    m_txAcademyName->SetText(hasGuild ? GetString(kTextGuild, KeUIUtils::PlayerText(m_enemyInfo->guild_name)) : "");
     // TODO(KeUISIconUser): "Common/Com_Icon_User" under m_trIconChar, with OnBtnInfo as its tap action.
     KeUIUtils::SetPortrait(m_enemyInfo->portrait_id, m_imgPortrait);
   }
