@@ -30,21 +30,35 @@ const List<int>& MainCharSkills(const CharProto& character, BattleType type) {
   }
 }
 
+void AddMember(Side& side, const CharProto& member, int level, int job, int avatarId, BattleType type) {
+  EntryProto& entry = *side.emplace_back(WithStats(member.char_id, level, job, member.char_param)).entry;
+  entry.avatar_id = job ? avatarId : 0;
+  entry.pass_skill_set = member.pass_skill_set;
+  entry.pass_skill_lv = member.pass_skill_lv;
+  for (const int id : job ? MainCharSkills(member, type) : member.act_skill_set_normal) {
+    if (const auto skill = FindBy(member.act_skill_list, &ActiveSkillProto::skill_id, id)) {
+      entry.act_skill_list.push_back(skill);
+    }
+  }
+}
+
 }  // namespace
 
 Side PartySide(const Call& call, const List<Ref<CharProto>>& party, BattleType type) {
   Side side;
   for (const auto& member : party) {
-    const int job = JobOf(call, member->char_id);
-    EntryProto& entry = *side.emplace_back(WithStats(member->char_id, call.user.lv, job, member->char_param)).entry;
-    entry.avatar_id = job ? call.user.avatar_id : 0;
-    entry.pass_skill_set = member->pass_skill_set;
-    entry.pass_skill_lv = member->pass_skill_lv;
-    for (const int id : job ? MainCharSkills(*member, type) : member->act_skill_set_normal) {
-      if (const auto skill = FindBy(member->act_skill_list, &ActiveSkillProto::skill_id, id)) {
-        entry.act_skill_list.push_back(skill);
-      }
-    }
+    AddMember(side, *member, call.user.lv, JobOf(call, member->char_id), call.user.avatar_id, type);
+  }
+  return side;
+}
+
+Side CharacterSide(const KeTableSet& tables, const List<Ref<CharProto>>& party, int level, int job, int avatarId,
+                   BattleType type) {
+  Side side;
+  for (const auto& member : party) {
+    const auto row = tables.Character()[member->char_id];
+    const bool isMain = row && row->Type == CharType::CT_CHAR_MAIN;
+    AddMember(side, *member, level, isMain ? job : 0, avatarId, type);
   }
   return side;
 }

@@ -149,7 +149,8 @@ void VisitShops(Call& call) {
   const auto offer = tables.ShopTrigger().Get(0);
   account.shop_trigger = Share(ShopTriggerProto{offer->Id, static_cast<ShopTriggerType>(offer->TriggerType), soon});
   account.shop_vendor_list = {Share(ShopVendorProto{tables.ShopVendor().Get(0)->Id, soon})};
-  account.shop_refresh_list = {Share(ShopRefreshProto{tables.ShopRefresh().Get(0)->Id, call.now, 1})};
+  // The arena shop has been renewed once today; the general shop still has its free renewal.
+  account.shop_refresh_list = {Share(ShopRefreshProto{int(EShopRefreshType::PVP), call.now, 1})};
   account.shop_vip_exp_info->last_buy_time = earlier;
   account.shop_vip_fund_info->is_buy = true;
   FindOrAdd(account.pass_list, &PassProto::meta_id, tables.Pass().Get(0)->Id)->pass_point = 120;

@@ -85,6 +85,9 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"JobRankingInfoReq", {"tap OnBtnRank"}},
+    {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
+    {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

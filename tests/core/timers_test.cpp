@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/time/due_check.h"
 #include "core/time/observable.h"
 #include "core/time/time.h"
 #include "core/time/time_scheduler.h"
@@ -78,6 +79,19 @@ TEST_F(Timers, ATimeLineRunsOneCallbackAnUpdateAndMayBeClearedFromWithin) {
   for (int i = 0; i < 5; ++i) line.Update(0.25f);
   EXPECT_EQ(ran, "BAC!");
   EXPECT_EQ(line.GetTime(), 0);
+}
+
+TEST_F(Timers, APastDeadlineIsAskedAboutOnceInAWhile) {
+  KeDueCheck due(5);
+  int asked = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    if (due.ShouldAsk()) ++asked;
+    MainLoop::Tick(0.1);
+  }
+  EXPECT_EQ(asked, 3);  // at 0, 5 and 10 seconds
+  EXPECT_FALSE(due.ShouldAsk());
+  due.Reset();
+  EXPECT_TRUE(due.ShouldAsk());
 }
 
 }  // namespace

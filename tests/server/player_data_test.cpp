@@ -164,7 +164,7 @@ TEST_F(ServerAndData, TheDemoLoginFillsEveryHolder) {
     const bool startsEmpty = type == PartyType::PARTY_NONE || type == PartyType::PARTY_DEFENSE_WAR;
     EXPECT_EQ(data.Party->Get(type).Count(), startsEmpty ? 0 : 6) << EnumName(type);
   }
-  EXPECT_TRUE(data.User->IsGuildMember() && data.User->ShopGeneralRefreshCount.Value() > 0);
+  EXPECT_TRUE(data.User->IsGuildMember() && data.User->ShopPvpRefreshCount.Value() > 0);
   EXPECT_TRUE(data.TimeMission->HasValidItem() && data.ShopTrigger->IsEnableShopTrigger());
   EXPECT_TRUE(data.GetShopVendor() && data.RealTimeNotice && data.VipBenefit->ShopVipFund->is_buy);
   EXPECT_TRUE(data.EduPoint->Total() > 0 && data.DefenseWar->Last_open_grp_id > 0 && data.TrialTowerMetaID > 0);

@@ -58,6 +58,9 @@ std::optional<E> ParseEnumOrNumber(std::string_view text) {
 
 // Reads the code point at `offset`, which must lie inside the text, and moves past it.
 char32_t NextCodePoint(std::string_view text, std::size_t& offset);
+// An invisible letter. Right after a `<`, `$`, `{`, `}` or `\` it makes that letter plain text: neither a tag of a
+// label nor part of an expression.
+inline constexpr std::string_view kWordJoiner = "\u2060";
 void AppendUtf8(std::string& text, char32_t codePoint);
 bool IsLetterOrDigit(char32_t codePoint);
 std::u32string ToUtf32(std::string_view text);

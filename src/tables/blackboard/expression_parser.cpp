@@ -55,6 +55,11 @@ class Tokenizer {
   }
 
   void ReadText(char ch) {
+    // A letter before a word joiner is plain: so other players' words stay as they wrote them.
+    if (text.substr(index + 1).starts_with(kWordJoiner)) {
+      escaped = false;
+      return;
+    }
     if (ch == '\\' && escapeString) {
       if (!skipTextToken) escaped = !escaped;
       return;

@@ -100,6 +100,19 @@ Ref<KeTableShopRefreshCostData> KeTableShopRefreshCost::GetNextCost(EShopRefresh
   return ladder.empty() ? nullptr : ladder[std::clamp(refreshCount, 0, ladder.Count() - 1)];
 }
 
+float RefreshGoodsDiscount(const KeTableShopRefreshResourceData& row, int discount) {
+  constexpr int kRed = 1;
+  constexpr int kYellow = 2;
+  if (discount != kRed && discount != kYellow) return 0;
+  return row.Discount.HasIndex(discount) ? row.Discount[discount] : 0;
+}
+
+int RefreshGoodsPrice(const KeTableShopRefreshResourceData& row, int discount) {
+  const float share = RefreshGoodsDiscount(row, discount);
+  if (share == 0) return row.ReqVal;
+  return static_cast<int>((1.0f - share) * static_cast<float>(row.ReqVal));
+}
+
 List<Ref<KeTableHuntData>> KeTableHunt::GetHuntGrp(int huntGrp) const {
   return FindAll([&](const auto& row) { return row->Grp == huntGrp; });
 }

@@ -38,4 +38,10 @@ class KeTableShopRefreshCost : public KeJsonTable<KeTableShopRefreshCostData> {
   Ref<KeTableShopRefreshCostData> GetNextCost(EShopRefreshType shop, int refreshCount) const;
 };
 
+// The share that a discount kind of a refreshing shop's list takes off: 1 and 2 index the row's Discount, any other
+// kind, or one that the row lacks, takes nothing.
+float RefreshGoodsDiscount(const KeTableShopRefreshResourceData& row, int discount);
+// One unit at that discount, figured in single precision and cut, as the shop shows it to the player.
+int RefreshGoodsPrice(const KeTableShopRefreshResourceData& row, int discount);
+
 }  // namespace kest

@@ -47,6 +47,12 @@ std::string ToStringInMegaBytes(std::int64_t bytes);
 // Letters beyond Latin-1 count twice.
 int StringByteLength(std::string_view text);
 
+// Another player's text (a name, message, notice or introduction), safe to show in any label or to pass to GetString:
+// tags and `$` expressions stay as written, control letters but line breaks go, and it is cut at
+// kPlayerTextLimit UTF-16 units. Passing it through again changes nothing.
+inline constexpr int kPlayerTextLimit = 200;
+std::string PlayerText(std::string_view text);
+
 // Whether the stored time of the last visit is of another day. Only the very first call stores it.
 bool FirstConnetToday();
 void SaveConnetTime();

@@ -1,0 +1,37 @@
+#include "protocol/shop_event/shop_refresh.h"
+#include "protocol/core/login.h"
+#include "server/handler.h"
+#include "server/rules/refresh_shops.h"
+
+// The refreshing shops: see rules/refresh_shops.h.
+namespace kest::server {
+namespace {
+
+template <class Response>
+void Answer(Call& call, int refreshId, Response& res) {
+  res.refresh_info = Share(*OpenRefreshShop(call, refreshId));
+  res.resource_list = RefreshShopGoods(call, refreshId);
+}
+
+}  // namespace
+
+KEST_HANDLE(ShopRefreshInfoReq) { Answer(call, req.refresh_id, res); }
+
+KEST_HANDLE(ShopRefreshRenewReq) {
+  RenewRefreshShop(call, req.refresh_id);
+  Answer(call, req.refresh_id, res);
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(ShopRefreshBuyReq) {
+  res.buy_cnt = BuyFromRefreshShop(call, req.refresh_id, req.resource_id, req.cnt);
+  res.change_list = call.TakeChanges();
+}
+
+// The renewal counts that the login sends are those of the current shop day.
+KEST_AFTER(UserLoginReq) {
+  for (const RefreshShopKind& kind : kRefreshShops) OpenRefreshShop(call, int(kind.id));
+  res.shop_refresh_list = call.account.shop_refresh_list;
+}
+
+}  // namespace kest::server

@@ -1,0 +1,345 @@
+#include "server/rules/neighbours.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "server/rules/characters.h"
+#include "server/rules/levels.h"
+#include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/item_rows.h"
+
+namespace kest::server {
+namespace {
+
+// Friendly and varied; a few look like markup or expressions, which every screen must show as typed.
+constexpr std::array<std::string_view, kNeighbourCount> kNames{"Maple",          "Tobias Reed",
+                                                               "Juniper",        "<b>Sunny</b>",
+                                                               "Rowan",          "Pim",
+                                                               "Saffron",        "Odette",
+                                                               "$Daughter.Name", "Bartholomew",
+                                                               "Kiko",           "Lumi",
+                                                               "Ferdinand",      "Nia",
+                                                               "Quill",          "{Pebble}",
+                                                               "Tansy",          "Oskar",
+                                                               "Marigold",       "Bao",
+                                                               "Elowen",         "<color=#ff0000>Ruby",
+                                                               "Ziggy",          "Priya",
+                                                               "Ansel",          "Clementine",
+                                                               "Dmitri",         "Wren",
+                                                               "Cost $0 Less",   "Fable",
+                                                               "Yuki",           "Theo",
+                                                               "Ines",           "Mosswick",
+                                                               "Nib<size=200>",  "Ollie the Great",
+                                                               "Hazel & Fern",   "50% Cocoa",
+                                                               "Tamsin",         "Ludo"};
+
+constexpr std::array<std::string_view, 10> kIntroductions{"Looking for friends to hunt slimes with!",
+                                                          "Tea, naps and boss fights.",
+                                                          "My daughter wants to be a knight. I just want a nap.",
+                                                          "Collecting every hat in the valley.",
+                                                          "<b>Bold</b> move: I only use bows.",
+                                                          "Say hi! I answer every message.",
+                                                          "Stuck on the tower again. Tips welcome.",
+                                                          "Gardener by day, adventurer by night.",
+                                                          "{$0} and $Method.Grant are not real, are they?",
+                                                          "Back after a long break. What did I miss?"};
+
+struct GuildLook {
+  std::string_view name;
+  std::string_view notice;
+  std::string_view introduce;
+};
+
+constexpr std::array<GuildLook, kNeighbourGuildCount> kGuilds{{
+    {"Lantern Keepers", "Guild raid tonight. Bring potions!", "We keep the lights on in the valley."},
+    {"Moss & Mushrooms", "Donate a little every day, please.", "Slow and cosy. Everyone welcome."},
+    {"<b>Bold</b> Bakers", "New members: say hello in chat.", "We bake, we battle, we share."},
+    {"Tidepool Tea Club", "Arena practice on Saturdays.", "Tea first, questions later."},
+    {"$Guild.Name", "<color=red>Read the notice</color>", "Yes, that is really our name."},
+    {"Kite Flyers", "Try the new tower floors!", "Up, up and away."},
+}};
+
+// One neighbour in four belongs to no guild.
+constexpr int kGuildlessEvery = 4;
+constexpr int kLowestLevel = 2;
+// Of the education levels, which grow with the level.
+constexpr int kLevelsPerEducation = 4;
+constexpr int kLevelsPerEnchant = 6;
+constexpr int kMaxEnchant = 10;
+constexpr int kLevelsPerArmourPiece = 6;
+constexpr int kLevelsPerAwakening = 20;
+constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
+constexpr int kContributionPerLevel = 15;
+constexpr int kMembersForSubLeader = 4;
+
+// A well-mixed number from a few, so that each neighbour and each choice gets dice of its own.
+std::uint64_t Mix(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+class Dice {
+ public:
+  explicit Dice(std::uint64_t seed) : state_(seed) {}
+
+  // From 0 up to, not including, `count`.
+  int Below(int count) {
+    state_ = Mix(state_);
+    return count > 0 ? static_cast<int>(state_ % static_cast<std::uint64_t>(count)) : 0;
+  }
+  template <class T>
+  const T& Pick(const List<T>& list) {
+    return list[Below(list.Count())];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+int MaxLevel(const KeTableSet& tables) { return std::max(tables.UserLv().Count(), kLowestLevel); }
+
+int LevelOf(const KeTableSet& tables, int index, Dice& dice) {
+  const int top = MaxLevel(tables);
+  const int even = kLowestLevel + index * (top - kLowestLevel) / (kNeighbourCount - 1);
+  // Someone stands at the very top.
+  const int jitter = index == kNeighbourCount - 1 ? 0 : dice.Below(3) - 1;
+  return std::clamp(even + jitter, 1, top);
+}
+
+std::int64_t GuildIdxOf(int index, std::uint64_t seed) {
+  // The first few found the guilds, so that none is empty.
+  if (index < kNeighbourGuildCount) return kFirstNeighbourGuildIdx + index;
+  if (index % kGuildlessEvery == kGuildlessEvery - 1) return 0;
+  return kFirstNeighbourGuildIdx + static_cast<std::int64_t>(Mix(seed ^ (index * 31ULL)) % kNeighbourGuildCount);
+}
+
+// The best row of that type that she could have found by her level.
+Ref<KeTableItemEquData> PieceFor(const KeTableSet& tables, int type, int level) {
+  Ref<KeTableItemEquData> best;
+  for (const auto& row : tables.ItemEquip()) {
+    if (row->Type != type || row->Lv > level) continue;
+    if (!best || row->Lv > best->Lv || (row->Lv == best->Lv && row->Grade > best->Grade)) best = row;
+  }
+  return best;
+}
+
+void Dress(Call& scratch, const Ref<CharProto>& wearer, const List<int>& types, Dice& dice) {
+  for (const int type : types) {
+    const auto row = PieceFor(scratch.tables, type, scratch.user.lv);
+    if (!row) continue;
+    const auto equip = scratch.account.equips.emplace_back(
+        Share(EquipProto{.equip_id = row->Id,
+                         .equip_idx = "n" + std::to_string(scratch.user.user_idx) + "-" + scratch.NewIdx(),
+                         .enchant = std::min(scratch.user.lv / kLevelsPerEnchant + dice.Below(2), kMaxEnchant)}));
+    Wear(scratch, wearer, equip);
+  }
+}
+
+List<int> WeaponTypes(const KeTableSet& tables, int jobType) {
+  List<int> types;
+  for (const auto& row : tables.ItemEquipType()) {
+    if (row->Slot == static_cast<int>(EquipSlotType::MAIN_WPN) && row->JobType == jobType) types.push_back(row->Id);
+  }
+  return types.empty() ? types : List<int>{types.front()};
+}
+
+List<int> ArmourTypes(const KeTableSet& tables, int level) {
+  List<int> types;
+  for (const auto& row : tables.ItemEquipType()) {
+    if (row->JobType == 0 && types.Count() < level / kLevelsPerArmourPiece) types.push_back(row->Id);
+  }
+  return types;
+}
+
+void Educate(Call& scratch, Dice& dice) {
+  const int base = scratch.user.lv / kLevelsPerEducation;
+  EduProto& edu = *scratch.account.edu_info;
+  for (int* level : {&edu.affection, &edu.charm, &edu.harmony, &edu.emotion, &edu.writing, &edu.grace}) {
+    *level = base + dice.Below(3);
+  }
+}
+
+int EduTotal(const EduProto& edu) {
+  return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
+}
+
+void GatherParty(Call& scratch, Dice& dice) {
+  const KeTableSet& tables = scratch.tables;
+  auto subs = tables.Character().FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; });
+  const int awakenings = scratch.user.lv / kLevelsPerAwakening;
+  while (scratch.account.sub_char_info.Count() + 1 < OpenPartySlots(scratch) && !subs.empty()) {
+    const auto row = subs[dice.Below(subs.Count())];
+    subs.Remove(row);
+    const auto member = AddSubChar(scratch, row->Id);
+    member->awaken_lv_max = member->awaken_lv = row->BaseAwakenLv + awakenings;
+    member->star_lv_max = member->star_lv = dice.Below(scratch.constants.StarLvMax + 1);
+    Dress(scratch, member, WeaponTypes(tables, row->JobType), dice);
+  }
+}
+
+int PortraitOf(const KeTableSet& tables, const Neighbour& neighbour, Dice& dice) {
+  // Most show their daughter; some a favourite companion.
+  const int shown = dice.Below(3) == 0 && neighbour.party.Count() > 1 ? neighbour.party[1]->char_id
+                                                                      : neighbour.party.front()->char_id;
+  const auto row = tables.Portrait().Find([&](const auto& candidate) {
+    return candidate->Char == shown && (candidate->Job == 0 || candidate->Job == neighbour.main_job);
+  });
+  const auto fallback = tables.Portrait().Find([&](const auto& candidate) { return candidate->Char == shown; });
+  return row ? row->Id : fallback ? fallback->Id : 0;
+}
+
+int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
+  int chosen = 0;
+  for (const auto& row : tables.Avatar()) {
+    if (row->ReqJobType == job && row->ReqAge <= static_cast<int>(age)) chosen = row->Id;
+  }
+  return chosen;
+}
+
+Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index, std::int64_t now) {
+  Dice dice(Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1));
+  const SavedAccount empty;
+  Call scratch(tables, empty);
+  UserProto& user = scratch.user;
+  user.user_idx = kFirstNeighbourIdx + index;
+  user.lv = LevelOf(tables, index, dice);
+  user.main_job_type = static_cast<JobType>(1 + dice.Below(3));
+  const auto main = OpenJob(scratch, user.main_job_type);
+  const AgeType age = Age(scratch);
+  const auto& jobs = tables.JobType()[user.main_job_type]->Job;
+  scratch.account.main_job_list.front()->job = jobs[std::clamp(static_cast<int>(age) - 1, 0, jobs.Count() - 1)];
+  Educate(scratch, dice);
+  Dress(scratch, main, WeaponTypes(tables, static_cast<int>(user.main_job_type)), dice);
+  Dress(scratch, main, ArmourTypes(tables, user.lv), dice);
+  GatherParty(scratch, dice);
+  RefreshCharacters(scratch);
+
+  Neighbour neighbour{.user_idx = user.user_idx,
+                      .user_name = std::string(kNames[index % kNames.size()]),
+                      .introduce = std::string(kIntroductions[dice.Below(static_cast<int>(kIntroductions.size()))]),
+                      .lv = user.lv,
+                      .job_type = user.main_job_type,
+                      .main_job = scratch.account.main_job_list.front()->job,
+                      .avatar_id = AvatarOf(tables, user.main_job_type, age),
+                      .edu_total = EduTotal(*scratch.account.edu_info),
+                      .guild_idx = GuildIdxOf(index, seed),
+                      .last_seen = now - kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+  neighbour.party.push_back(main);
+  for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
+  neighbour.equips = scratch.account.equips;
+  neighbour.battle_point = BattlePoint(neighbour.party);
+  neighbour.portrait_id = PortraitOf(tables, neighbour, dice);
+  return neighbour;
+}
+
+Ref<GuildMemberProto> MemberOf(const Neighbour& neighbour, GuildGradeType grade) {
+  return Share(GuildMemberProto{.guild_idx = neighbour.guild_idx,
+                                .member_idx = neighbour.user_idx,
+                                .member_grade = grade,
+                                .contribute = neighbour.lv * kContributionPerLevel,
+                                .join_date = neighbour.last_seen - neighbour.lv * kSecondsPerDay,
+                                .member_name = neighbour.user_name,
+                                .portrait_id = neighbour.portrait_id,
+                                .lv = neighbour.lv,
+                                .battle_point = neighbour.battle_point,
+                                .time = neighbour.last_seen});
+}
+
+NeighbourGuild MakeGuild(const KeTableSet& tables, const List<Neighbour>& everyone, int index) {
+  const std::int64_t guildIdx = kFirstNeighbourGuildIdx + index;
+  List<const Neighbour*> members;
+  for (const Neighbour& neighbour : everyone) {
+    if (neighbour.guild_idx == guildIdx) members.push_back(&neighbour);
+  }
+  // The strongest leads.
+  std::ranges::sort(members, std::greater{}, [](const Neighbour* member) { return member->lv; });
+  const Neighbour& leader = *members.front();
+
+  NeighbourGuild result;
+  for (int i = 0; i < members.Count(); ++i) {
+    // A guild big enough has a sub-leader too.
+    const auto grade = i == 0                                              ? GuildGradeType::GUILD_GRADE_LEADER
+                       : i == 1 && members.Count() >= kMembersForSubLeader ? GuildGradeType::GUILD_GRADE_SUB_LEADER
+                                                                           : GuildGradeType::GUILD_GRADE_NORMAL;
+    result.members.push_back(MemberOf(*members[i], grade));
+  }
+  const int levels = std::max(tables.GuildLv().Count(), 1);
+  const auto level = tables.GuildLv().Get(std::min(index % 3 + leader.lv / 20, levels - 1));
+  const GuildLook& look = kGuilds[index];
+  result.guild = Share(GuildProto{.guild_idx = guildIdx,
+                                  .guild_name = std::string(look.name),
+                                  .guild_lv = level ? level->Id : 1,
+                                  .guild_exp = level ? static_cast<int>(level->Exp / 2) : 0,
+                                  .guild_point = 500 * (index + 1),
+                                  .guild_crystal = 300 * (index + 2),
+                                  .member_cnt = members.Count(),
+                                  .max_member_cnt = level ? level->Member : members.Count(),
+                                  .guild_leader_idx = leader.user_idx,
+                                  .guild_leader_name = leader.user_name,
+                                  .guild_leader_portrait_id = leader.portrait_id,
+                                  .auto_join = index % 2 == 0,
+                                  .concept_ = 1 + index % 4,
+                                  .is_cond_battle_point = index % 3 == 1,
+                                  .cond_battle_point = index % 3 == 1 ? leader.battle_point / 4 : 0,
+                                  .notice = std::string(look.notice),
+                                  .introduce = std::string(look.introduce)});
+  return result;
+}
+
+}  // namespace
+
+std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
+
+List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
+  List<Neighbour> everyone;
+  for (int i = 0; i < kNeighbourCount; ++i) everyone.push_back(MakeNeighbour(tables, seed, i, now));
+  return everyone;
+}
+
+List<Neighbour> Neighbours(const Call& call) { return Neighbours(call.tables, NeighbourSeed(call), call.now); }
+
+bool IsNeighbour(std::int64_t userIdx) {
+  return userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount;
+}
+
+std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {
+  if (!IsNeighbour(userIdx)) return std::nullopt;
+  return MakeNeighbour(call.tables, NeighbourSeed(call), static_cast<int>(userIdx - kFirstNeighbourIdx), call.now);
+}
+
+Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx) {
+  auto found = FindNeighbour(call, userIdx);
+  Require(found.has_value(), KTResult::UnknownUser);
+  return std::move(*found);
+}
+
+List<NeighbourGuild> NeighbourGuilds(const Call& call) {
+  const List<Neighbour> everyone = Neighbours(call);
+  List<NeighbourGuild> guilds;
+  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(call.tables, everyone, i));
+  return guilds;
+}
+
+std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx) {
+  if (guildIdx < kFirstNeighbourGuildIdx || guildIdx >= kFirstNeighbourGuildIdx + kNeighbourGuildCount) {
+    return std::nullopt;
+  }
+  return MakeGuild(call.tables, Neighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
+}
+
+std::string GuildNameOf(const Neighbour& neighbour) {
+  if (neighbour.guild_idx == 0) return {};
+  return std::string(kGuilds[neighbour.guild_idx - kFirstNeighbourGuildIdx].name);
+}
+
+Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type) {
+  return CharacterSide(tables, neighbour.party, neighbour.lv, neighbour.main_job, neighbour.avatar_id, type);
+}
+
+}  // namespace kest::server

@@ -1,0 +1,75 @@
+// The other players of the local server. Accounts share nothing, so everyone that a player meets in rankings, arenas,
+// guilds and chat is made up here, from her account's seed: the same on every request and after a restart.
+//
+//   const auto rival = NeedNeighbour(call, req.target_user_idx);   // refuses anyone else
+//   res.char_list = rival.party;                                  // her characters, in slot order, with stats
+//   res.equip_list = rival.equips;                                // what they wear
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/battle/fighters.h"
+#include "server/call.h"
+
+namespace kest::server {
+
+inline constexpr int kNeighbourCount = 40;
+inline constexpr int kNeighbourGuildCount = 6;
+// Far above any account's idx.
+inline constexpr std::int64_t kFirstNeighbourIdx = 900'000'001;
+inline constexpr std::int64_t kFirstNeighbourGuildIdx = 950'000'001;
+
+struct Neighbour {
+  std::int64_t user_idx = 0;
+  // Names and introductions are other players' text: some look like tags or expressions.
+  std::string user_name;
+  std::string introduce;
+  int portrait_id = 0;
+  int lv = 0;
+  JobType job_type = JobType::JT_NONE;
+  // The Job row that her main character has reached, and the look she wears.
+  int main_job = 0;
+  int avatar_id = 0;
+  int edu_total = 0;
+  // Of the party.
+  std::int64_t battle_point = 0;
+  // 0 without a guild.
+  std::int64_t guild_idx = 0;
+  std::int64_t last_seen = 0;
+  // In slot order, the main character first, with skills and stats worked out.
+  List<Ref<CharProto>> party;
+  // Every piece the party wears; nothing lies in the bag.
+  List<Ref<EquipProto>> equips;
+
+  int SubCharCount() const { return party.Count() - 1; }
+};
+
+struct NeighbourGuild {
+  Ref<GuildProto> guild;
+  // The leader first, then by contribution.
+  List<Ref<GuildMemberProto>> members;
+};
+
+// The account's seed; tests may draw other worlds from seeds of their own.
+std::uint64_t NeighbourSeed(const Call& call);
+
+// Everyone, by idx. The levels spread evenly from the first ones to the top, so anyone finds rivals near her own.
+List<Neighbour> Neighbours(const Call& call);
+List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
+bool IsNeighbour(std::int64_t userIdx);
+std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
+// Refuses an idx that is nobody's with UnknownUser.
+Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
+
+// Every guild has a leader and at least one other member; some neighbours belong to none.
+List<NeighbourGuild> NeighbourGuilds(const Call& call);
+std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx);
+// Her guild's name, or empty.
+std::string GuildNameOf(const Neighbour& neighbour);
+
+// Her party as a side of a battle, with the main character's skills for that kind of battle.
+Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type);
+
+}  // namespace kest::server

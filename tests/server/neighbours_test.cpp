@@ -1,0 +1,138 @@
+#include "server/rules/neighbours.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "server/battle/simulator.h"
+#include "server/rules/characters.h"
+#include "support/server_test.h"
+#include "tables/catalogue/character_rows.h"
+
+namespace kest::server {
+namespace {
+
+using Neighbours = test::ServerTest;
+
+// What two draws of the same world must agree on.
+std::string Fingerprint(const List<Neighbour>& everyone) {
+  std::string print;
+  for (const Neighbour& neighbour : everyone) {
+    print += neighbour.user_name + "|" + std::to_string(neighbour.lv) + "|" + std::to_string(neighbour.portrait_id) +
+             "|" + std::to_string(neighbour.battle_point) + "|" + std::to_string(neighbour.guild_idx) + "|";
+    for (const auto& member : neighbour.party) print += records::Encode(*member);
+    for (const auto& equip : neighbour.equips) print += records::Encode(*equip);
+    print += "\n";
+  }
+  return print;
+}
+
+TEST_F(Neighbours, AreTheSameOnEveryRequestAndAfterARestart) {
+  LogInDemo();
+  const auto draw = [&] { return Game().Read([](Call& call) { return Fingerprint(server::Neighbours(call)); }); };
+  const std::string first = draw();
+  PassSeconds(3 * kSecondsPerDay);
+  EXPECT_EQ(draw(), first);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(draw(), first);
+  EXPECT_NE(Fingerprint(server::Neighbours(Tables(), 7, kStart)), first) << "another seed, another world";
+}
+
+TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
+  LogInDemo();
+  Game().Edit([&](Call& call) {
+    const List<Neighbour> everyone = server::Neighbours(call);
+    ASSERT_EQ(everyone.Count(), kNeighbourCount);
+    std::set<std::string> names;
+    int lowest = everyone.front().lv;
+    for (const Neighbour& neighbour : everyone) {
+      SCOPED_TRACE(neighbour.user_name);
+      names.insert(neighbour.user_name);
+      lowest = std::min(lowest, neighbour.lv);
+      EXPECT_EQ(FindNeighbour(call, neighbour.user_idx)->user_name, neighbour.user_name);
+      EXPECT_GT(neighbour.portrait_id, 0);
+      EXPECT_GT(neighbour.avatar_id, 0);
+      EXPECT_GT(neighbour.main_job, 0);
+      EXPECT_EQ(call.tables.Character()[neighbour.party.front()->char_id]->Type, CharType::CT_CHAR_MAIN);
+      EXPECT_EQ(neighbour.battle_point, BattlePoint(neighbour.party));
+
+      std::set<std::string> worn;
+      for (const auto& member : neighbour.party) {
+        EXPECT_GT(member->char_param->battle_point, 0);
+        EXPECT_FALSE(member->act_skill_list.empty());
+        EXPECT_FALSE(member->char_equip.empty()) << "everyone holds a weapon at least";
+        for (const auto& piece : member->char_equip) worn.insert(piece->equip_idx);
+      }
+      EXPECT_EQ(worn.size(), neighbour.equips.size());
+      for (const auto& equip : neighbour.equips) EXPECT_TRUE(worn.contains(equip->equip_idx));
+    }
+    EXPECT_EQ(names.size(), everyone.size());
+    EXPECT_LE(lowest, 3);
+    EXPECT_EQ(everyone.back().lv, call.tables.UserLv().Count());
+    EXPECT_GT(everyone.back().party.Count(), everyone.front().party.Count());
+
+    const auto& rival = everyone[everyone.Count() / 2];
+    const auto record =
+        Fight(call.tables, {.type = BattleType::PVP_BATTLE,
+                            .allies = PartySide(call, PartyOf(call, PartyType::PARTY_NORMAL), BattleType::PVP_BATTLE),
+                            .enemies = NeighbourSide(call.tables, rival, BattleType::PVP_BATTLE),
+                            .seed = 1});
+    EXPECT_FALSE(record->battle_turns.empty());
+  });
+}
+
+TEST_F(Neighbours, SomeNamesLookLikeMarkup) {
+  LogInDemo();
+  const auto everyone = Game().Read([](Call& call) { return server::Neighbours(call); });
+  const auto named = [&](std::string_view mark) {
+    return std::ranges::any_of(everyone,
+                               [&](const Neighbour& n) { return n.user_name.find(mark) != std::string::npos; });
+  };
+  for (const std::string_view mark : {"<b>", "<color", "$", "{"}) EXPECT_TRUE(named(mark)) << mark;
+}
+
+TEST_F(Neighbours, BelongToGuildsWithALeader) {
+  LogInDemo();
+  Game().Edit([&](Call& call) {
+    const auto everyone = server::Neighbours(call);
+    const auto guilds = NeighbourGuilds(call);
+    ASSERT_EQ(guilds.Count(), kNeighbourGuildCount);
+    int members = 0;
+    for (const NeighbourGuild& entry : guilds) {
+      SCOPED_TRACE(entry.guild->guild_name);
+      ASSERT_GE(entry.members.Count(), 2);
+      members += entry.members.Count();
+      EXPECT_EQ(entry.guild->member_cnt, entry.members.Count());
+      EXPECT_LE(entry.guild->member_cnt, entry.guild->max_member_cnt);
+      const auto& leader = entry.members.front();
+      EXPECT_EQ(leader->member_grade, GuildGradeType::GUILD_GRADE_LEADER);
+      EXPECT_EQ(leader->member_idx, entry.guild->guild_leader_idx);
+      EXPECT_EQ(leader->member_name, entry.guild->guild_leader_name);
+      for (const auto& member : entry.members) {
+        EXPECT_EQ(member->guild_idx, entry.guild->guild_idx);
+        EXPECT_EQ(GuildNameOf(*FindNeighbour(call, member->member_idx)), entry.guild->guild_name);
+        if (member != leader) EXPECT_NE(member->member_grade, GuildGradeType::GUILD_GRADE_LEADER);
+      }
+      EXPECT_EQ(FindNeighbourGuild(call, entry.guild->guild_idx)->guild->guild_name, entry.guild->guild_name);
+    }
+    EXPECT_LT(members, everyone.Count()) << "some belong to none";
+  });
+}
+
+TEST_F(Neighbours, AnyoneElseIsNobody) {
+  LogInDemo();
+  Game().Edit([&](Call& call) {
+    for (const std::int64_t idx :
+         {std::int64_t{0}, call.user.user_idx, kFirstNeighbourIdx - 1, kFirstNeighbourIdx + kNeighbourCount}) {
+      EXPECT_FALSE(FindNeighbour(call, idx)) << idx;
+    }
+    EXPECT_THROW(NeedNeighbour(call, kFirstNeighbourIdx + kNeighbourCount), Refusal);
+    EXPECT_FALSE(FindNeighbourGuild(call, kFirstNeighbourGuildIdx + kNeighbourGuildCount));
+  });
+}
+
+}  // namespace
+}  // namespace kest::server

@@ -1,0 +1,47 @@
+#include <gmock/gmock.h>
+
+#include "engine/render/text.h"
+#include "engine/scene/node.h"
+#include "engine/text/strings.h"
+#include "support/sample_tables.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
+
+namespace kest {
+namespace {
+
+using KeUIUtils::kPlayerTextLimit;
+using KeUIUtils::PlayerText;
+
+std::string Visible(std::string_view text) { return Replace(text, kWordJoiner, ""); }
+
+TEST(PlayerText, TagsAndExpressionsShowAsWrittenInLabelsAndArguments) {
+  test::LoadSampleTables();
+  const std::string name = "<color=red><b>Ann</b></color> $Daughter.Name {$0} $Method.Give(1) \\$1 <size=900>";
+  const std::string shown = PlayerText(name + "\x01\t\x7f");
+
+  const StyledText label = StyledText::Parse(shown, {});
+  EXPECT_EQ(Visible(label.plain), name);
+  EXPECT_EQ(label.spans.size(), 1);
+  EXPECT_EQ(Visible(GetString("From {$0}:", shown)), "From " + name + ":");
+  EXPECT_EQ(Visible(GetString("$0 and $1", shown, "<b>x</b>")), name + " and <b>x</b>");
+  EXPECT_EQ(PlayerText(shown), shown);
+  EXPECT_EQ(Visible(PlayerText("line one\nline two")), "line one\nline two");
+}
+
+TEST(PlayerText, TheMarksTakeNoRoomAndLongTextIsCut) {
+  const Handle<Text> text = Node::Create("Text")->Add<Text>();
+  text->GetNode()->SetSize({400, 60});
+  text->SetText(PlayerText("<b>"));
+  EXPECT_EQ(text->GetMesh().vertices.size() / 4, 3);
+  text->SetText("<b>");
+  EXPECT_EQ(text->GetMesh().vertices.size(), 0);
+
+  EXPECT_EQ(PlayerText(std::string(500, 'a')), std::string(kPlayerTextLimit, 'a'));
+  // A letter that the limit would cut in half goes whole.
+  EXPECT_EQ(PlayerText(std::string(kPlayerTextLimit - 1, 'a') + "\xF0\x9F\x98\x80"),
+            std::string(kPlayerTextLimit - 1, 'a'));
+}
+
+}  // namespace
+}  // namespace kest
