@@ -10,6 +10,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -49,6 +50,10 @@ void FinishTimeMission(server::Call& call) {
 }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
+void ForgetPurchases(server::Call& call) {
+  for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 
 const Errand kErrands[] = {
@@ -85,6 +90,9 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
+    {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
+    {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
