@@ -2,7 +2,6 @@
 
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
-#include "protocol/shop_event/mission.h"
 #include "server/handler.h"
 
 // The user login, and what every client asks for right after it.
@@ -52,9 +51,6 @@ KEST_HANDLE(HomeInfoReq) {
   const auto isWaiting = [&](const Ref<MailProto>& mail) { return mail->expire_at > call.now; };
   res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
 }
-
-// The client asks at midnight. TODO(KeUIAchieveMissionMain): accounts keep no missions or achievements yet.
-KEST_HANDLE(AchieveMissionInfoReq) {}
 
 KEST_HANDLE(StoryModeInfoReq) {
   res.story_mode_list = call.account.story_mode_list;

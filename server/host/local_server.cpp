@@ -22,6 +22,7 @@ constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "application/json; charset=UTF-8";
 constexpr const char* kBytesType = "application/octet-stream";
 constexpr const char* kResultHeader = "Kest-Result";
+constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
 constexpr std::size_t kMaxRequestSize = 1 << 20;
@@ -108,11 +109,18 @@ LocalServer::LocalServer(const ServerOptions& options)
   url_ = Format("http://{0}:{1}", kHost, port);
   channel.Start([this](const NotiLoginReq& login) { return game.AcceptsChannel(login); });
   thread_ = std::thread([this] { http_->listen_after_bind(); });
+  clock_ = std::jthread([this](std::stop_token stop) {
+    std::unique_lock lock(clockMutex_);
+    const auto stopped = [&stop] { return stop.stop_requested(); };
+    while (!clockWait_.wait_for(lock, stop, std::chrono::seconds(1), stopped)) game.Tick();
+  });
   // It cannot be stopped before it runs.
   while (!http_->is_running()) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
+  clock_.request_stop();
+  clock_.join();
   game.hooks.Clear();
   http_->stop();
   thread_.join();
@@ -139,7 +147,8 @@ void LocalServer::ServeEntryMeta(Response& response) const {
 void LocalServer::ServeApi(const Request& request, Response& response) {
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  const Answer answer = game.Handle(request.matches[1].str(), request.body, session);
+  const Answer answer =
+      game.Handle(request.matches[1].str(), request.body, session, request.get_header_value(kRequestIdHeader));
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,10 @@ class LocalServer {
   std::string url_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
+  // Ticks the game once a second until the server stops.
+  std::jthread clock_;
+  std::mutex clockMutex_;
+  std::condition_variable_any clockWait_;
 };
 
 }  // namespace kest::server

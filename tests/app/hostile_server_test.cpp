@@ -93,6 +93,9 @@ const Errand kErrands[] = {
     {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
     {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
     {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
+    {"JobRankingInfoReq", {"tap OnBtnRank"}},
+    {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
+    {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

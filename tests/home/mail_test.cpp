@@ -5,6 +5,7 @@
 #include "engine/widgets/list_view.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
 #include "ui/utils/new_marks.h"
@@ -68,6 +69,23 @@ TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
   Wait("Popup_Common_LineMsgItem");
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + kDemoMailDiamonds);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+TEST_F(Mail, AClaimWhoseAnswerIsLostIsPaidOnceAndShownAsDone) {
+  const int diamonds = Data().User->DiaTotal.Value();
+  OpenMail();
+  const Disposable losing = Hooks().LoseAnswer<MailRewardReq>();
+  test::ExpectError("ResponseError Msg=MailRewardReq");
+  Tap("OnBtnAllReward");
+  Wait("PopUp_Com_GetReward/Icon_Item_Diamond");
+  EXPECT_EQ(Hooks().Count<MailRewardReq>(), 2);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + kDemoMailDiamonds);
+  EXPECT_EQ(Server().game.Read([](server::Call& call) { return call.user.dia + call.user.dia_free; }),
+            diamonds + kDemoMailDiamonds);
+  EXPECT_FALSE(Visible("Com_Msg_OkOnly"));
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnAllRemoveMail");
+  Wait("trEmpty");
 }
 
 TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
