@@ -124,7 +124,7 @@ void KeUISIconCharCollection::UpdateFrameAwakenLv(int level) {
   const auto& borders = Tables().AwakenLvBorder();
   const auto row = borders[level];
   if (!row) return;
-  KeUIUtils::SetSprite(ImgBorder, row->Border);
+  KeUIUtils::SetCharBorderIcon(level, ImgBorder);
   ImgBG->SetColor(KeUtils::HexToColor(row->BGColor));
   GoBGMax->SetActive(level == borders.Count());
 }
