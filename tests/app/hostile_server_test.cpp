@@ -15,6 +15,7 @@
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/goals_state.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -70,6 +71,10 @@ void EarnStarterPoints(server::Call& call) {
 }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
+void ForgetPurchases(server::Call& call) {
+  for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
@@ -118,6 +123,9 @@ const Errand kErrands[] = {
     {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
     {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
     {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
+    {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
+    {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
+    {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
