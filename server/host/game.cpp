@@ -12,6 +12,7 @@
 #include "protocol/core/login.h"
 #include "server/battle/opening.h"
 #include "server/handler.h"
+#include "server/host/given_answers.h"
 #include "server/rules/new_account.h"
 
 namespace kest::server {
@@ -21,6 +22,21 @@ const ServerProto kServers[] = {
     {.server_idx = 1, .group = 1, .tag = 2}, {.server_idx = 2, .group = 1}, {.server_idx = 3, .group = 2, .tag = 1}};
 constexpr std::size_t kMaxPlatformIdSize = 100;
 constexpr std::int64_t kFirstUserIdx = 100'001;
+// Enough for the requests that a client can have sent before it learns of a lost answer.
+constexpr std::size_t kAnswersKept = 16;
+constexpr std::size_t kRecentAnswers = 64;
+constexpr std::size_t kLongestRequestId = 64;
+
+// A login opens a new session, which an answer given before would not.
+bool IsReplayable(std::string_view request, std::string_view requestId) {
+  return !requestId.empty() && requestId.size() <= kLongestRequestId && request != LoginReq::kName &&
+         request != UserLoginReq::kName;
+}
+
+void Keep(GivenAnswers& given, std::string_view requestId, std::string_view request, std::string body) {
+  given.answers.push_back(Share(GivenAnswer{std::string(requestId), std::string(request), std::move(body)}));
+  if (given.answers.size() > kAnswersKept) given.answers.erase(given.answers.begin());
+}
 
 std::string NewSecret() { return ToHex(SecureRandomBytes(16)); }
 
@@ -52,21 +68,54 @@ Game::Game(const KeTableReader& readTable, GameOptions options)
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
 }
 
-Answer Game::Handle(std::string_view request, std::string_view body, std::string& session) {
+Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId) {
   const records::RecordInfo* info = ProtocolCatalog().Find(request);
   if (!info || !info->response) return {KTResult::KTR_INVALID_PACKET_DATA};
+  if (!IsReplayable(request, requestId)) requestId = {};
 
   return hooks.Run(request, body, [&]() -> Answer {
     const std::lock_guard lock(mutex_);
+    if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
+    Answer answer;
     try {
-      return {.body = records::Encode(Dispatch(DecodeRequest(*info, body), session))};
+      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session, requestId));
     } catch (const Refusal& refusal) {
-      return {refusal.result};
+      answer.result = refusal.result;
     } catch (const std::exception& error) {
       LogError(Format("[Server] {0} failed: {1}", request, error.what()));
-      return {KTResult::KTR_SERVER_EXCEPTION};
+      answer.result = KTResult::KTR_SERVER_EXCEPTION;
     }
+    Remember(request, requestId, answer);
+    return answer;
   });
+}
+
+std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,
+                                        const std::string& sessionId) const {
+  if (requestId.empty()) return std::nullopt;
+  if (const auto recent = recentAnswers_.find(requestId); recent != recentAnswers_.end()) {
+    if (recent->second.first == request) return recent->second.second;
+  }
+  // After a restart, only what the account kept is known.
+  const auto session = sessions_.find(sessionId);
+  if (session == sessions_.end() || session->second.accountKey.empty()) return std::nullopt;
+  const SavedAccount* saved = accounts_.Find(session->second.accountKey);
+  const auto kept = saved ? saved->find(GivenAnswers::kInfo.name) : SavedAccount::const_iterator{};
+  if (!saved || kept == saved->end()) return std::nullopt;
+  const Ref<GivenAnswers> given = records::Decode<GivenAnswers>(kept->second);
+  for (const auto& answer : given->answers) {
+    if (answer->id == requestId && answer->request == request) return Answer{.body = answer->body};
+  }
+  return std::nullopt;
+}
+
+void Game::Remember(std::string_view request, std::string_view requestId, const Answer& answer) {
+  if (requestId.empty()) return;
+  if (!recentAnswers_.try_emplace(std::string(requestId), std::string(request), answer).second) return;
+  recentOrder_.emplace_back(requestId);
+  if (recentOrder_.size() <= kRecentAnswers) return;
+  recentAnswers_.erase(recentOrder_.front());
+  recentOrder_.pop_front();
 }
 
 bool Game::AcceptsChannel(const NotiLoginReq& login) {
@@ -93,7 +142,8 @@ void Game::Edit(const std::function<void(Call&)>& work) {
   Transact(latest_, work);
 }
 
-records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
+records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId,
+                                  std::string_view requestId) {
   if (const auto login = request.As<LoginReq>()) return LogIn(*login, sessionId);
 
   const auto found = sessions_.find(sessionId);
@@ -109,7 +159,7 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
-  return RunHandler(session, request);
+  return RunHandler(session, request, requestId);
 }
 
 // No platform stands behind a local server, so the id is taken on trust.
@@ -178,11 +228,13 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   return response;
 }
 
-records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
+records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request,
+                                    std::string_view requestId) {
   records::AnyRecord response;
   Transact(session, [&](Call& call) {
     response = Registry::Instance().Handle(call, request);
     if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
+    if (!requestId.empty()) Keep(call.State<GivenAnswers>(), requestId, request.Info().name, records::Encode(response));
   });
   return response;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "protocol/fwd.h"
@@ -27,8 +29,10 @@ class Game {
  public:
   Game(const KeTableReader& readTable, GameOptions options);
 
-  // `session` is the client's cookie, which a LoginReq replaces.
-  Answer Handle(std::string_view request, std::string_view body, std::string& session);
+  // `session` is the client's cookie, which a LoginReq replaces. `requestId`, when the client sends one, stays the same
+  // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
+  // done twice. An answer that changed the account is kept with it, so this holds after a restart too.
+  Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
   // Raises Tick on every account whose user login still stands.
   void Tick();
   // Whether the user login that gave out this token still stands.
@@ -58,12 +62,16 @@ class Game {
     bool isReplaced = false;
   };
 
-  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
+  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId, std::string_view requestId);
+  std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
+                                    const std::string& sessionId) const;
+  void Remember(std::string_view request, std::string_view requestId, const Answer& answer);
   Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
-  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
+  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request,
+                                std::string_view requestId = {});
   void Transact(const Session& session, const std::function<void(Call&)>& work);
   const SavedAccount& NeedAccount(const Session& session) const;
 
@@ -72,6 +80,9 @@ class Game {
   std::mutex mutex_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
+  // Every answer lately given to a request with an id, refusals and answers before a user login included.
+  std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
+  std::deque<std::string> recentOrder_;
   Session latest_;
 };
 

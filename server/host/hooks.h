@@ -31,6 +31,12 @@ class Hooks {
   Disposable Fail(std::string_view request, KTResult result, int times = 1);
   int Count(std::string_view request) const { return SeenOf(request).count; }
 
+  // The next `times` requests are carried out and their answers lost, as when a connection drops or a proxy answers
+  // 500: the client sends them again.
+  Disposable LoseAnswer(std::string_view request, int times = 1);
+  // The next request is carried out, and its answer held back until the result is disposed; later ones are answered.
+  Disposable HoldAnswer(std::string_view request);
+
   // The next `times` requests get that result, and never reach their handler.
   template <records::Request T>
   Disposable Fail(KTResult result, int times = 1) {
@@ -57,6 +63,14 @@ class Hooks {
   Disposable Hold() {
     return Add(T::kName, nullptr);
   }
+  template <records::Request T>
+  Disposable LoseAnswer(int times = 1) {
+    return LoseAnswer(T::kName, times);
+  }
+  template <records::Request T>
+  Disposable HoldAnswer() {
+    return HoldAnswer(T::kName);
+  }
 
   // How many have arrived, and the last of them or null.
   template <records::Request T>
@@ -77,6 +91,9 @@ class Hooks {
     std::string request;
     // Null for one that holds.
     Hook hook;
+    // One that holds answers, after the handler, rather than requests before it; and how many more it will hold.
+    bool holdsAnswers = false;
+    int answersLeft = 0;
     std::atomic<bool> isActive = true;
 
     void End();

@@ -22,6 +22,7 @@ constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "application/json; charset=UTF-8";
 constexpr const char* kBytesType = "application/octet-stream";
 constexpr const char* kResultHeader = "Kest-Result";
+constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
 constexpr std::size_t kMaxRequestSize = 1 << 20;
@@ -87,7 +88,8 @@ void ServeTableSync(const Request& request, Response& response) {
 }  // namespace
 
 LocalServer::LocalServer(const ServerOptions& options)
-    : game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
+    : lock_(options.dataFolder),
+      game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
                                  [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); }}),
       http_(std::make_unique<httplib::Server>()) {
   // Idle connections would hold up the shutdown.
@@ -146,7 +148,8 @@ void LocalServer::ServeEntryMeta(Response& response) const {
 void LocalServer::ServeApi(const Request& request, Response& response) {
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  const Answer answer = game.Handle(request.matches[1].str(), request.body, session);
+  const Answer answer =
+      game.Handle(request.matches[1].str(), request.body, session, request.get_header_value(kRequestIdHeader));
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));

@@ -30,15 +30,20 @@ namespace {
 constexpr std::size_t kLongestBody = 32 << 20;
 constexpr std::size_t kLongestLoggedBody = 256;
 
-HttpRequest MakeHttpRequest(std::string_view name, const std::string& body) {
+constexpr std::size_t kRequestIdBytes = 16;
+
+// An answer that never comes would hold every request behind it, so the exchange is given up as a network error.
+HttpRequest MakeHttpRequest(std::string_view name, const std::string& id, const std::string& body) {
   return {.url = Format("{0}/{1}", KTApiServer::GetServerHost(), name),
           .method = "POST",
           .headers = {{"Content-Type", "application/json; charset=UTF-8"},
                       {"Kest-Client-Revision", KeConfigManager::Current().Revision},
                       {"Kest-Asset-Build-No", ToString(KeDataManager::Instance().AssetBundleNo)},
-                      {"Kest-Meta-Bundle-Version", ToString(KeTableStreamVersion::Instance().Version())}},
+                      {"Kest-Meta-Bundle-Version", ToString(KeTableStreamVersion::Instance().Version())},
+                      {std::string(KTApiServer::RequestIdHeader), id}},
           .body = body,
-          .maxBodySize = kLongestBody};
+          .maxBodySize = kLongestBody,
+          .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)};
 }
 
 // KTR_DEFAULT when the reply has no usable result.
@@ -119,10 +124,11 @@ Task<KTApiServer::AnyReply> KTApiServer::Enqueue(std::string_view name, const re
     if (refused) throw Cancelled();
   }
 
-  const Task<AnyReply> reply = pendings
-                                   .emplace_back(name, records::Encode(requestInfo, request), &responseInfo,
-                                                 skipFallbackErrorPopup, CancellationToken::Linked(token, cts.Token()))
-                                   .promise.GetTask();
+  const Task<AnyReply> reply =
+      pendings
+          .emplace_back(name, ToHex(SecureRandomBytes(kRequestIdBytes)), records::Encode(requestInfo, request),
+                        &responseInfo, skipFallbackErrorPopup, CancellationToken::Linked(token, cts.Token()))
+          .promise.GetTask();
   WaitInfo.Push(name);
   KeBreadcrumbManager::Instance().DropTimed(BreadcrumbKey::NetMessageReq, Format("KT_PROTO.{0}", name));
   TryPostRequestMessage();
@@ -145,7 +151,7 @@ Task<> KTApiServer::PostRequestMessage() {
   std::string url;
   HttpResponse reply;
   try {
-    HttpRequest request = MakeHttpRequest(name, pendings.front().body);
+    HttpRequest request = MakeHttpRequest(name, pendings.front().id, pendings.front().body);
     url = request.url;
     // Only the session's end aborts the exchange: the server may already have acted, so the next request must wait.
     reply = co_await SendHttp(std::move(request), cts.Token());

@@ -45,6 +45,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
  public:
   static constexpr std::string_view Tag = "Net";
   static constexpr float ResendWaitTimeInSec = 2;
+  // Names the request on each post of it; a server that does not know it takes no notice.
+  static constexpr std::string_view RequestIdHeader = "Kest-Request-Id";
 
   template <records::Request Request, class Response = typename Request::Response>
   Task<KTReply<Response>> Send(Request request, bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
@@ -81,6 +83,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   };
   struct Message {
     std::string_view name;
+    // The same on every post, so that a server which has already acted on it answers as it did.
+    std::string id;
     std::string body;
     const records::RecordInfo* responseInfo;
     bool skipFallbackErrorPopup;

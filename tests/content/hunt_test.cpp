@@ -3,6 +3,7 @@
 #include "content/hunt/auto_battle_report.h"
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
+#include "core/config/config.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
@@ -11,6 +12,7 @@
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "ui/messages/message_box.h"
@@ -228,6 +230,46 @@ TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
   Data().User->FastHuntCount.Set(0);
   Tap("Use");
   WaitForText("no fast battles left");
+}
+
+// The server has paid by the time the answer goes astray, so the resend must not pay again.
+TEST_F(HuntTest, AFastBattleWhoseAnswerIsLostOrLateIsPaidOnce) {
+  Hooks().Amend<FastHuntRewardReq>([](FastHuntRewardRes& res) { res.level_change_list.front()->lv_change = nullptr; });
+  OpenHunt();
+  KeConfigManager::Current().RequestTimeoutSeconds = 1;
+  test::ExpectError("ResponseError Msg=FastHuntRewardReq");
+  test::ExpectError("Network Error=");
+  const auto heldOnServer = [&] {
+    return Server().game.Read([](server::Call& call) {
+      const auto tickets = FindBy(call.account.materials, &MaterialProto::material_id, kFastTicket);
+      return std::pair(call.user.gold_free, tickets->count);
+    });
+  };
+
+  const std::tuple<const char*, std::function<Disposable()>, const char*> cases[] = {
+      {"lost", [&] { return Hooks().LoseAnswer<FastHuntRewardReq>(); }, "4/5"},
+      {"later than the time-out", [&] { return Hooks().HoldAnswer<FastHuntRewardReq>(); }, "3/5"},
+  };
+  int tickets = Data().Material->GetCount(kFastTicket);
+  Tap("FastHunt");
+  for (const auto& [name, meddle, usesLeft] : cases) {
+    SCOPED_TRACE(name);
+    const int sent = Hooks().Count<FastHuntRewardReq>();
+    const std::int64_t gold = Data().User->GoldFree.Value();
+    const Disposable meddling = meddle();
+    Tap("Use");
+    Tap("OnBtnOK");
+    Wait("Fast battle report");
+    Tap("OnBtnOK");
+    Wait(usesLeft);
+    meddling.Dispose();
+
+    EXPECT_EQ(Hooks().Count<FastHuntRewardReq>(), sent + 2);
+    EXPECT_EQ(Data().Material->GetCount(kFastTicket), --tickets);
+    EXPECT_GT(Data().User->GoldFree.Value(), gold);
+    EXPECT_EQ(heldOnServer(), std::pair(Data().User->GoldFree.Value(), tickets));
+    EXPECT_FALSE(Ui().ActiveHierarchy<KeUIMessageOK>());
+  }
 }
 
 TEST_F(HuntTest, BeatingTheBossMovesTheHuntOn) {

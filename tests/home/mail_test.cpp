@@ -2,9 +2,11 @@
 
 #include "core/utils/number_extensions.h"
 #include "data/user_data.h"
+#include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
 #include "ui/utils/new_marks.h"
@@ -20,6 +22,7 @@ using testing::Not;
 constexpr int kDelivery = 3;
 constexpr int kGuildNews = 10;
 constexpr int kDemoMailDiamonds = 420;
+constexpr std::string_view kTaggedName = "<color=red>Mo</color>${1+1}";
 
 Ref<RwdItemProto> Gold(std::int64_t count) { return Share(RwdItemProto{RwdType::GoldFree, 0, count}); }
 
@@ -70,16 +73,38 @@ TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 
+TEST_F(Mail, AClaimWhoseAnswerIsLostIsPaidOnceAndShownAsDone) {
+  const int diamonds = Data().User->DiaTotal.Value();
+  OpenMail();
+  const Disposable losing = Hooks().LoseAnswer<MailRewardReq>();
+  test::ExpectError("ResponseError Msg=MailRewardReq");
+  Tap("OnBtnAllReward");
+  Wait("PopUp_Com_GetReward/Icon_Item_Diamond");
+  EXPECT_EQ(Hooks().Count<MailRewardReq>(), 2);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + kDemoMailDiamonds);
+  EXPECT_EQ(Server().game.Read([](server::Call& call) { return call.user.dia + call.user.dia_free; }),
+            diamonds + kDemoMailDiamonds);
+  EXPECT_FALSE(Visible("Com_Msg_OkOnly"));
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnAllRemoveMail");
+  Wait("trEmpty");
+}
+
 TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
   ReplaceMailbox([](server::Call& call) {
     SendMail(call, kDelivery, {Gold(5'000'000'000), Gold(0), Gold(2), Gold(3), Gold(4)});
     SendMail(call, kGuildNews)->msg_param_list = {"#2000413"};
     SendMail(call, kGuildNews)->msg_param_list = {"No. #one"};
+    SendMail(call, kGuildNews)->msg_param_list = {std::string(kTaggedName)};
     SendMail(call, kGuildNews)->meta_id = 999;
   });
   OpenMail();
   EXPECT_THAT(Texts(), IsSupersetOf({"Gold\u00a0×5,000,000,000, and more", "Gold has joined your guild. Say hello!",
                                      "No. #one has joined your guild. Say hello!"}));
+  // Another player's name is shown as it was written.
+  std::vector<std::string> shown = Texts();
+  for (std::string& text : shown) text = Replace(text, kWordJoiner, "");
+  EXPECT_THAT(shown, Contains(std::string(kTaggedName) + " has joined your guild. Say hello!"));
   Tap("OnBtnTabSystem");
   Wait("trEmpty");
 
@@ -88,7 +113,7 @@ TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
   Tap("OnBtnAllRemoveMail");
   Wait("trEmpty");
   EXPECT_EQ(Hooks().Count<MailRewardReq>(), 1);
-  EXPECT_EQ(Hooks().Last<MailRewardReq>()->mail_idx_list.Count(), 2);
+  EXPECT_EQ(Hooks().Last<MailRewardReq>()->mail_idx_list.Count(), 3);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/config/config.h"
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
@@ -23,6 +24,7 @@ using test::Await;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Pair;
 using Reply = test::LoopbackServer::Reply;
 
@@ -54,6 +56,14 @@ class Api : public test::WindowTest {
     return paths;
   }
 
+  std::vector<std::string> RequestIds(std::string_view path) const {
+    std::vector<std::string> ids;
+    for (const auto& request : server.Requests()) {
+      if (request.path == path) ids.push_back(request.Header("Kest-Request-Id").value_or(""));
+    }
+    return ids;
+  }
+
   test::LoopbackServer server;
 };
 
@@ -68,7 +78,8 @@ TEST_F(Api, PostsExactlyTheRecordWithItsHeaders) {
   EXPECT_THAT(request.headers,
               ElementsAre(Pair("Host", testing::_), Pair("Content-Type", "application/json; charset=UTF-8"),
                           Pair("Kest-Client-Revision", "1"), Pair("Kest-Asset-Build-No", "12"),
-                          Pair("Kest-Meta-Bundle-Version", "0"), Pair("Content-Length", "27")));
+                          Pair("Kest-Meta-Bundle-Version", "0"), Pair("Kest-Request-Id", MatchesRegex("[0-9a-f]{32}")),
+                          Pair("Content-Length", "27")));
 }
 
 TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
@@ -94,6 +105,23 @@ TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
   EXPECT_GE(Clock::RealTime(), 5 * KTApiServer::ResendWaitTimeInSec);
   EXPECT_EQ(test::ErrorCount("token_id"), 1);
   EXPECT_EQ(test::ErrorCount("s3cret"), 0);
+  // A server that acted on a post whose answer was lost knows the resend by its id.
+  EXPECT_THAT(RequestIds("/api/MailInfoReq"), testing::Each(RequestIds("/api/MailInfoReq").front()));
+  EXPECT_NE(RequestIds("/api/HomeInfoReq").at(0), RequestIds("/api/MailInfoReq").front());
+}
+
+TEST_F(Api, AnAnswerThatNeverComesIsGivenUpAndTheRequestSentAgain) {
+  KeConfigManager::Current().RequestTimeoutSeconds = 0.5;
+  server.Script("/api/MailInfoReq", {Held(), Answer("KTR_SUCCESS", kOneMail)});
+  server.On("/api/HomeInfoReq", Answer("KTR_SUCCESS"));
+  test::ExpectError("Network Error=");
+  test::ExpectError("ResponseError Msg=MailInfoReq");
+
+  const auto mail = Client().Send(MailInfoReq{});
+  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  EXPECT_EQ(mail.Get().response->mail_list[0]->mail_idx, "7");
+  EXPECT_THAT(Paths(), ElementsAre("MailInfoReq", "MailInfoReq", "HomeInfoReq"));
+  EXPECT_THAT(RequestIds("/api/MailInfoReq"), testing::Each(RequestIds("/api/MailInfoReq").front()));
 }
 
 TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {

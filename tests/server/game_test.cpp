@@ -5,6 +5,7 @@
 #include "protocol/core/home.h"
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
+#include "protocol/shop_event/mail.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
@@ -16,6 +17,8 @@ namespace {
 
 using enum KTResult;
 using ServerGame = test::ServerTest;
+
+constexpr int kDeliveryMail = 3;
 
 // What the tests make the server do after it has answered a TutorialListReq.
 std::function<void(Call&)> extraWork;
@@ -180,6 +183,36 @@ TEST_F(ServerGame, HooksFailOverrideAndAmendAnswers) {
   EXPECT_TRUE(marks->is_gacha && marks->is_mail);
   EXPECT_EQ(hooks.Count<HomeInfoReq>(), 3);
   EXPECT_EQ(hooks.Last<UserLoginReq>()->server_idx, 1);
+}
+
+TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
+  LogInDemo();
+  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
+  const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
+  const std::string claim = records::Encode(MailRewardReq{{mail}});
+  const std::string before = account();
+
+  const Answer first = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  ASSERT_EQ(first.result, KTR_SUCCESS);
+  const std::string paid = account();
+  EXPECT_NE(paid, before);
+  const Answer again = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  EXPECT_EQ(again.result, KTR_SUCCESS);
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(account(), paid);
+
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-1").body, first.body);
+  EXPECT_EQ(account(), paid);
+  // Another id, none, or the id on another request is a request of its own.
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-2").result, BadParameter);
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session).result, BadParameter);
+  EXPECT_NE(Game().Handle("HomeInfoReq", "{}", session, "claim-1").body, first.body);
+  // A refusal is repeated too, though nothing has changed since.
+  Game().Edit([&](Call& call) { SendMail(call, kDeliveryMail)->mail_idx = mail; });
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-2").result, BadParameter);
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-3").result, KTR_SUCCESS);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ KEST_REGISTER_RECORD(KeConfig) {
               AssetBundleVersion, Revision, Tag, StoreVersion, AndroidBundleVersionCode, EntryMetaUrl, GamePotEnabled,
               GamePotProjectId, PushNotificationEnabled, GameChatEnabled, GameChatProjectId, NerionEnabled,
               GoogleAdmobAppIdForAndroid, GoogleAdmobUnitIdForAndroid, EngineAdsGameIdForAndroid, TutorialOff,
-              Use3rdShop, GoogleStoreAppLink, TableZipPassword, TablePassPhrase, AdReportUrl, AdReportSigningKey);
+              Use3rdShop, GoogleStoreAppLink, TableZipPassword, TablePassPhrase, AdReportUrl, AdReportSigningKey,
+              SecurityPassPhrase, SecuritySalt, RequestTimeoutSeconds);
 }
 
 void KeConfig::Read(std::string_view json) {

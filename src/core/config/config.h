@@ -73,11 +73,16 @@ struct KeConfig {
   std::string GoogleStoreAppLink;
   // Where watched adverts are reported; when empty, to the host of the entry meta.
   std::string AdReportUrl;
+  // After this long without an answer, a request to the game server is given up and sent again.
+  double RequestTimeoutSeconds = 30;
 
   // Secrets: never log these.
   std::string TableZipPassword;
   std::string TablePassPhrase;
   std::string AdReportSigningKey;
+  // The developer tools' cipher: a pass phrase, and a salt of 8 bytes in hexadecimal.
+  std::string SecurityPassPhrase = "8f0e3c61d9a7b2e4f1c05d38e6a9b470";
+  std::string SecuritySalt = "3a9c51e07f2d84b6";
 };
 
 namespace KeConfigManager {

@@ -27,6 +27,7 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/home_char.h"
 #include "protocol/core/home.h"
+#include "shop/currency/shop_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "title/time_reward_event.h"
@@ -167,12 +168,12 @@ Task<> KeUIHome::EnterHomeAsync() {
 
 // The stories only decide on the outfit, so the character appears even without them.
 Task<> KeUIHome::StoryClearInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeInfoReq{});
-  if (!IsAlive() || !Data().User) co_return;
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, StoryModeInfoReq{});
   if (result == KTResult::KTR_SUCCESS) {
     Data().SetClearStoryInfoList(res->story_mode_list);
     Data().SetCleaRelationStoryIDList(res->relation_story_meta_id_list);
   }
+  if (!context.IsValid() || !Data().User) co_return;
   SetChar(ESwipeDirection::None);
 }
 
@@ -231,8 +232,10 @@ void KeUIHome::OnBtnBenefit() { OpenScreen(UI_BENEFIT_MAIN, EUIOpenType::Body); 
 void KeUIHome::OnBtnRank() { OpenScreen(UI_RANK_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnQuest() { KeGameStateManager::Instance().ChangeState(EGameState::Quest); }
 
-// TODO(KeUIShopMain): Init with the tab GENERAL.
-void KeUIHome::OnBtnShop() { OpenScreen(UI_SHOP_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnShop() {
+  if (const auto shop = OpenScreen(UI_SHOP_MAIN, EUIOpenType::Body).As<KeUIShopMain>())
+    shop->Init(EShopType::GENERAL, 0);
+}
 
 // TODO(KeUIShopPayMain): Init with the tab PACKAGE, and clear isPopupShown.
 void KeUIHome::OnBtnPayShop() { OpenScreen(UI_SHOP_PAY_MAIN, EUIOpenType::Body); }

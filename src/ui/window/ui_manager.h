@@ -85,7 +85,9 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void OpenMainMenu();
   Handle<KeUIHeaderMenu> HeaderMenu() const { return Handle<KeUIHeaderMenu>(headerMenu.Id()); }
   Handle<KeUIFooterMenu> FooterMenu() const { return Handle<KeUIFooterMenu>(footerMenu.Id()); }
+  // The hunt's window, or the battle test bed's in its place, made once; Get("Battle_Main") finds it.
   Task<> CreateMainBattleAsync();
+  Task<> CreateTestBedBattleAsync();
   void PrepareUIWait();
   // The item tooltip, on the canvas of `target`, for the caller to fill. Opening any other window closes it.
   Handle<KeUIWindow> OpenItemTooltip(Handle<Node> target);
@@ -97,6 +99,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void Start() override;
 
  private:
+  Task<> CreateBattleMainAsync(std::string path);
   friend class KeUIWindow;
   struct Entry {
     std::string name;
