@@ -129,6 +129,8 @@ const Errand kErrands[] = {
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"PvpPartyInfoReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnInfo"}},
+    {"PvpPartyDetailReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnInfo", "tap OnBtnDetail"}},
     {"EquipItemSellReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},

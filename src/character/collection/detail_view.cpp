@@ -5,6 +5,7 @@
 #include "character/profile/char_status.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/data_manager.h"
@@ -296,12 +297,12 @@ void KeUICharacterDetailViewMain::SetUIVisible(bool visible) {
 
 void KeUICharacterDetailViewMain::SetVSInfo() {
   const std::int64_t mine = KeDataManager::Instance().GetPartyBattlePoint(PartyType::PARTY_PVP);
-  const auto myName = m_goVSInfo->Find("My/Nickname");
-  const auto theirName = m_goVSInfo->Find("User/Nickname");
+  const auto myName = KeTransformUtils::FindDeepChild(m_goVSInfo, "My/Nickname");
+  const auto theirName = KeTransformUtils::FindDeepChild(m_goVSInfo, "User/Nickname");
   if (myName) myName->Get<Text>()->SetText(KeUIUtils::PlayerText(KeDataManager::Instance().User->Name.Value()));
   if (theirName) theirName->Get<Text>()->SetText(KeUIUtils::PlayerText(userData->user_name));
-  const auto myPower = m_goVSInfo->Find("My/Power/Value");
-  const auto theirPower = m_goVSInfo->Find("User/Power/Value");
+  const auto myPower = KeTransformUtils::FindDeepChild(m_goVSInfo, "My/Power/Value");
+  const auto theirPower = KeTransformUtils::FindDeepChild(m_goVSInfo, "User/Power/Value");
   if (!myPower || !theirPower) return;
   StartRoutine(CoNumCount(myPower->Get<Text>(), theirPower->Get<Text>(), mine, userData->battle_point,
                           userData->battle_point < mine));

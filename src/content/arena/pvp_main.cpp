@@ -4,6 +4,7 @@
 
 #include "assets/asset_manager.h"
 #include "battle/modes/pvp_battle.h"
+#include "battle/party/battle_user_info.h"
 #include "battle/party/party_slot.h"
 #include "content/arena/pvp_history.h"
 #include "content/arena/pvp_party_setting.h"
@@ -103,8 +104,10 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     const auto [result, res, context] =
         co_await KTApiServer::Instance().Send(m_Owner, PvpPartyInfoReq{.target_user_idx = enemy->user_idx});
     if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-    // TODO(KeUIBattleUserInfo): open "Character/Popup_BattleUserInfo" with char_list, lv, this cell and PVP, then
-    // SetUserData(enemy).
+    const auto popup = KeUIManager::Instance().OpenPopup<KeUIBattleUserInfo>(KeDefine::UI_BATTLEUSER_INFO);
+    if (!popup) co_return;
+    popup->Init(res->char_list, res->lv, GetNode(), BATTLE_TYPE::PVP);
+    popup->SetUserData(enemy);
   }
 
   void OnBtnBattleStart() {
