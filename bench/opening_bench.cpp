@@ -127,6 +127,12 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(Ranking, "OnBtnRank");
+KEST_OPENING(Profile, "OnBtnRank", "scv/Com_Icon_User");
+KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
+KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
+KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
+KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "OnBtnInfo");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
