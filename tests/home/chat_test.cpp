@@ -8,6 +8,8 @@
 #include "engine/widgets/button.h"
 #include "protocol/battle_guild/chat.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 namespace {
@@ -23,12 +25,12 @@ class ChatWindow : public test::GameTest {
     Tap("OnBtnCloseChatView");
     Wait("m_Input");
   }
+  bool CanSend() { return Wait("m_btnSend")->Get<Button>()->IsInteractable(); }
   // Another player's line, as the push channel brings it.
-  void Receive(const std::string& name, const std::string& text) {
-    KeChatManager::Instance().OnChatMessage(Share(ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
-                                                                  .chat_message = text,
-                                                                  .user_idx = 900000123,
-                                                                  .user_name = name}));
+  void Receive(const std::string& name, const std::string& text,
+               ChatMessageType channel = ChatMessageType::ServerChat) {
+    KeChatManager::Instance().OnChatMessage(Share(
+        ChatMessageNoti{.chat_message_type = channel, .chat_message = text, .user_idx = 900000123, .user_name = name}));
   }
 };
 
@@ -69,6 +71,28 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
 
   Tap("OnBtnOpenChatView");
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann(9000): and again"));
+}
+
+TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
+  OpenChat();
+  Tap("m_Input");
+  Type("hi");
+  Tap("OnBtnSendMsg");
+  EXPECT_FALSE(CanSend());
+  Tap("OnBtnAcademyChat");
+  Step(0.1);
+  EXPECT_TRUE(CanSend());
+  Tap("OnBtnServerChat");
+  Step(0.1);
+  EXPECT_FALSE(CanSend());
+  Step(KeTableManager::Instance().GameConstant()->TotalChatReqTime + 1);
+  EXPECT_TRUE(CanSend());
+
+  // A line on the other channel marks only that one.
+  Receive("Ann", "guild news", ChatMessageType::GuildChat);
+  Step(0.1);
+  EXPECT_TRUE(Visible("m_goAcademyNew"));
+  EXPECT_FALSE(Visible("m_goServerNew"));
 }
 
 TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
