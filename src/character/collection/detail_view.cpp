@@ -56,7 +56,8 @@ Ref<KeCharacterCollectionData> CollectionOf(const List<Ref<CharProto>>& records)
 KEST_REGISTER(KeUICharacterDetailViewMain, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goUIRemoveBtn, m_goUIShowBtn, m_goVSInfo, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnItemEqu, OnBtnPopupState, OnBtnRemoveUI, OnBtnShowUI, OnBtnAttr, OnBtnJobTooltip, OnBtnClose);
+  KEST_HANDLERS(OnBtnItemEqu, OnBtnPopupState, OnBtnRemoveUI, OnBtnShowUI, OnBtnAttr, OnBtnJobTooltip, OnBtnCollection,
+                OnBtnClose);
 }
 
 Handle<KeUICharacterDetailViewMain> KeUICharacterDetailViewMain::Init(const UserProfileDetailRes& res,
@@ -273,6 +274,11 @@ void KeUICharacterDetailViewMain::OnBtnJobTooltip(std::string anchorPath) {
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipJob>(KeDefine::UI_TOOLTIP_JOB);
   if (tooltip) tooltip->Init(Tables().JobType()[row->JobType], anchor ? anchor : GetNode());
 }
+
+// TODO(KeUICharCollectionDetailViewMain): close this window, open UI_CHAR_COLLECTION_DETAIL_VIEW_MAIN as a body under
+// this window's parent and Init(mainChar, eduTotal, charCollection, equipItems, userData, otherAvatarId); then give the
+// layout its button.
+void KeUICharacterDetailViewMain::OnBtnCollection() {}
 
 void KeUICharacterDetailViewMain::OnBtnRemoveUI() {
   bIsUIHide = true;
