@@ -21,7 +21,7 @@ class BattleUserInfo : public test::GameTest {
 };
 
 TEST_F(BattleUserInfo, AnOpponentsPartyLeadsToHerCharacterBesideThePlayersPower) {
-  Tap("OnBtnInfo");
+  Tap("m_trIconChar/Com_Icon_User");
   Wait("Popup_BattleUserInfo");
   const std::int64_t rival = Hooks().Last<PvpPartyInfoReq>()->target_user_idx;
   const int filled =

@@ -28,6 +28,7 @@
 #include "engine/widgets/toggle.h"
 #include "home/lobby/quest.h"
 #include "home/rewards/get_reward.h"
+#include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/deck.h"
@@ -86,8 +87,14 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_enemyInfo->battle_point)));
     const bool hasGuild = !m_enemyInfo->guild_name.empty();
     m_txAcademyName->SetText(hasGuild ? GetString(kTextGuild, KeUIUtils::PlayerText(m_enemyInfo->guild_name)) : "");
-    // TODO(KeUISIconUser): "Common/Com_Icon_User" under m_trIconChar, with OnBtnInfo as its tap action.
     KeUIUtils::SetPortrait(m_enemyInfo->portrait_id, m_imgPortrait);
+    if (!m_uiCharIcon)
+      m_uiCharIcon =
+          KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
+    if (!m_uiCharIcon) return;
+    // The portrait of the player icon takes the place of the plain one, and its tap.
+    m_imgPortrait->GetNode()->Parent()->SetActive(false);
+    m_uiCharIcon->SetIconUser(m_enemyInfo->portrait_id, m_enemyInfo->user_idx, false, [this] { OnBtnInfo(); });
   }
 
   void PutAsset() override {
@@ -154,6 +161,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
   Handle<Text> m_txAcademyName;
   Ref<PvpRankingProto> m_enemyInfo;
   Handle<KeUIWindow> m_Owner;
+  Handle<KeUISIconUser> m_uiCharIcon;
   int m_rank = 0;
 };
 
