@@ -12,6 +12,7 @@
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
+#include "ui/utils/texts.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -23,6 +24,7 @@ constexpr int kTextLevel = 2000134;
 
 // A player's place in the tower's ranking.
 // TODO(KeUISRankItem): the shared rank cell of the ranking window may serve here once it lands.
+// TODO(KeUIBattleUserInfo): a tap on the portrait opens the player's party, from PvpPartyInfoReq.
 class KeUISTrialTowerRankItem : public KeAssetUI {
   KEST_COMPONENT;
 
@@ -31,8 +33,7 @@ class KeUISTrialTowerRankItem : public KeAssetUI {
     m_txRank->SetText(ToNumberString(entry.rank));
     m_goTop->SetActive(entry.rank >= 1 && entry.rank <= 3);
     KeUIUtils::SetPortrait(entry.portrait_id, m_imgPortrait);
-    // TODO(PlayerText): show the name through KeUIUtils::PlayerText once it lands.
-    m_txName->SetText(entry.user_name);
+    m_txName->SetText(KeUIUtils::PlayerText(entry.user_name));
     m_txLv->SetText(GetString(kTextLevel, entry.lv));
     const auto floor = KeTableManager::Instance().TrialTower()[entry.meta_id];
     m_txFloor->SetText(floor ? GetString(floor->Name) : "");
