@@ -149,15 +149,6 @@ KEST_HANDLE(PvpInfoReq) {
   }
 }
 
-KEST_HANDLE(PvpPartyInfoReq) {
-  const auto rival = NeedNeighbour(call, req.target_user_idx);
-  res.lv = rival.lv;
-  for (const auto& member : rival.party) {
-    res.char_list.push_back(Share(SimpleCharProto{
-        .char_id = member->char_id, .battle_point = member->char_param->battle_point, .awaken_lv = member->awaken_lv}));
-  }
-}
-
 // Ranks of 0 are a revenge, which checks none. Every attack takes a ticket.
 KEST_HANDLE(PvpBattleStartReq) {
   auto& arena = Arena(call);

@@ -11,6 +11,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "home/lobby/home.h"
+#include "items/tooltips/tooltip_item_mat.h"
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
 #include "tables/catalogue/character_tables.h"
@@ -20,6 +21,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
+#include "ui/utils/items.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
@@ -208,9 +210,14 @@ void KeUIUtils::OpenShortcut(ItemMethodType type, int itemId) {
   const bool byItem = type == ItemMethodType::Material && itemId > 0;
   const auto method =
       Tables().ItemMethod().Find([&](const auto& row) { return row->Type == type && (!byItem || row->Par == itemId); });
-  // TODO(KeUITooltip_ItemMethod): SetTooltip(method, itemId). For CharPiece: SetCharPieceTooltip with the piece whose
-  // MixResult is itemId, and the piece's GetItemName and GetItemDesc.
-  if (method) Open(UI_TOOLTIP_ITEM_METHOD, EUIOpenType::PopUp);
+  if (!method) return;
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemMethod>(UI_TOOLTIP_ITEM_METHOD);
+  if (!tooltip) return;
+  if (type != ItemMethodType::CharPiece) return tooltip->SetTooltip(method, itemId);
+  const auto piece = Tables().ItemPieceChar().Find([&](const auto& row) { return row->MixResult == itemId; });
+  tooltip->SetCharPieceTooltip(method, piece);
+  tooltip->SetTitle(KeUIUtils::GetItemName(RwdType::CharPiece, itemId));
+  tooltip->SetDesc(KeUIUtils::GetItemDesc(RwdType::CharPiece, itemId));
 }
 
 void KeUIUtils::GetCharPrefab(int charId, bool ignoreTalk, EUIOpenType layer, EUIWindowOption options) {

@@ -46,8 +46,7 @@ class KeUISBossRetryItem : public KeAssetUI {
 
   void OnBtnBossRetry() {
     if (!KeUIUtils::ReqCheckUserBossTicket()) return Window()->OnClickAddBossTicket();
-    KeDataManager::Instance().m_iBossHuntId = m_tableBossStage->Id;
-    CheckBossParty(Window());
+    CheckBossParty(Window(), m_tableBossStage->Id);
   }
 
   void OnBtnBossRetryReward() {
