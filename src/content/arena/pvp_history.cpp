@@ -82,14 +82,10 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
     m_Owner = owner;
     m_PvpInfo = std::move(record);
     const PvpRecordView view(*m_PvpInfo);
-    KeUIUtils::SetPortrait(m_PvpInfo->target_user_portrait_id, m_imgPortrait);
-    if (!m_uiCharIcon)
-      m_uiCharIcon =
-          KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
-    if (m_uiCharIcon) {
-      m_imgPortrait->GetNode()->Parent()->SetActive(false);
-      m_uiCharIcon->SetIconUser(m_PvpInfo->target_user_portrait_id, 0, false);
-    }
+    if (m_uiCharIcon) m_uiCharIcon->PutAsset();
+    m_uiCharIcon =
+        KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
+    if (m_uiCharIcon) m_uiCharIcon->SetIconUser(m_PvpInfo->target_user_portrait_id, 0, true);
     m_goWin->SetActive(view.won);
     m_goLose->SetActive(!view.won);
     m_goRevengeBtn->SetActive(view.defended && m_PvpInfo->battle_result == BattleResult::WIN);
@@ -175,7 +171,7 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
   }
 
   Handle<Node> m_trIconChar;
-  Handle<Image> m_imgPortrait;
+  Handle<KeUISIconUser> m_uiCharIcon;
   Handle<Node> m_goWin;
   Handle<Node> m_goLose;
   Handle<Node> m_goRevengeBtn;
@@ -190,13 +186,12 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
   Handle<Text> m_txAfterRank_Lose;
   std::int64_t m_iBattleDateTime = 0;
   Handle<KeUIWindow> m_Owner;
-  Handle<KeUISIconUser> m_uiCharIcon;
   Ref<PvpBattleRecordProto> m_PvpInfo;
 };
 
 KEST_REGISTER(KeUISPvpHistoryInfo, KeAssetUI) {
-  KEST_FIELDS(m_trIconChar, m_imgPortrait, m_goWin, m_goLose, m_goRevengeBtn, m_txWin, m_txLose, m_txDateTime, m_txLv,
-              m_txName, m_txBeforeRank_Win, m_txAfterRank_Win, m_txBeforeRank_Lose, m_txAfterRank_Lose);
+  KEST_FIELDS(m_trIconChar, m_goWin, m_goLose, m_goRevengeBtn, m_txWin, m_txLose, m_txDateTime, m_txLv, m_txName,
+              m_txBeforeRank_Win, m_txAfterRank_Win, m_txBeforeRank_Lose, m_txAfterRank_Lose);
   KEST_HANDLERS(OnBtnRevenge, OnBtnReplay);
 }
 

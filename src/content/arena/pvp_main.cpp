@@ -87,14 +87,13 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_enemyInfo->battle_point)));
     const bool hasGuild = !m_enemyInfo->guild_name.empty();
     m_txAcademyName->SetText(hasGuild ? GetString(kTextGuild, KeUIUtils::PlayerText(m_enemyInfo->guild_name)) : "");
-    KeUIUtils::SetPortrait(m_enemyInfo->portrait_id, m_imgPortrait);
-    if (!m_uiCharIcon)
-      m_uiCharIcon =
-          KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
-    if (!m_uiCharIcon) return;
-    // The portrait of the player icon takes the place of the plain one, and its tap.
-    m_imgPortrait->GetNode()->Parent()->SetActive(false);
-    m_uiCharIcon->SetIconUser(m_enemyInfo->portrait_id, m_enemyInfo->user_idx, false, [this] { OnBtnInfo(); });
+    if (m_uiCharIcon) m_uiCharIcon->PutAsset();
+    m_uiCharIcon =
+        KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
+    if (m_uiCharIcon) {
+      m_uiCharIcon->SetIconUser(m_enemyInfo->portrait_id, m_enemyInfo->user_idx, false,
+                                Guarded([this] { OnBtnInfo(); }));
+    }
   }
 
   void PutAsset() override {
@@ -113,7 +112,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
     const auto popup = KeUIManager::Instance().OpenPopup<KeUIBattleUserInfo>(KeDefine::UI_BATTLEUSER_INFO);
     if (!popup) co_return;
-    popup->Init(res->char_list, res->lv, GetNode(), BATTLE_TYPE::PVP);
+    popup->Init(WithoutNulls(res->char_list), res->lv, GetNode(), BATTLE_TYPE::PVP);
     popup->SetUserData(enemy);
   }
 
@@ -153,7 +152,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
   }
 
   Handle<Node> m_trIconChar;
-  Handle<Image> m_imgPortrait;
+  Handle<KeUISIconUser> m_uiCharIcon;
   Handle<Text> m_txLevel;
   Handle<Text> m_txName;
   Handle<Text> m_txRanking;
@@ -161,12 +160,11 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
   Handle<Text> m_txAcademyName;
   Ref<PvpRankingProto> m_enemyInfo;
   Handle<KeUIWindow> m_Owner;
-  Handle<KeUISIconUser> m_uiCharIcon;
   int m_rank = 0;
 };
 
 KEST_REGISTER(KeUISPvpEnemyInfo, KeAssetUI) {
-  KEST_FIELDS(m_trIconChar, m_imgPortrait, m_txLevel, m_txName, m_txRanking, m_txBattlePoint, m_txAcademyName);
+  KEST_FIELDS(m_trIconChar, m_txLevel, m_txName, m_txRanking, m_txBattlePoint, m_txAcademyName);
   KEST_HANDLERS(OnBtnBattleStart, OnBtnInfo);
 }
 
