@@ -6,6 +6,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "engine/resources/resources.h"
 #include "net/api_server.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -121,6 +122,8 @@ json::Value Spoiled(const json::Value& value, Spoil spoil, int depth = 0) {
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  protected:
+  ~HostileServer() override { keepingLoaded_.Dispose(); }
+
   void SetUp() override {
     test::AllowError("");
     SetCalendar();
@@ -235,6 +238,8 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   std::string account_;
+  // Every scenario restarts the game on the same files.
+  Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
 
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {
