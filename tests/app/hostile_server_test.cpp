@@ -8,6 +8,7 @@
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
 #include "net/api_server.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
@@ -35,6 +36,8 @@ struct Errand {
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
   bool isNewcomer = false;
+  // The way there waits for hunt battles to end, which need not last: one blow each.
+  bool isHuntOnTheWay = false;
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
@@ -59,7 +62,7 @@ const Errand kErrands[] = {
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
-    {"TutorialCompleteReq", {}, ForgetTutorials},
+    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isHuntOnTheWay = true},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -140,6 +143,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
     }
+    ShortenHunts();
     Hooks().Add(errand.request, std::move(hook));
     const int before = Hooks().Count(errand.request);
     const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
@@ -157,6 +161,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
+  void ShortenHunts() {
+    if (!GetParam().isHuntOnTheWay) return;
+    Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) {
+      if (!res.battle_start || res.battle_start->battle_turns.empty()) return;
+      auto& turns = res.battle_start->battle_turns;
+      turns.resize(1);
+      if (turns[0] && turns[0]->battle_action_list.Count() > 1) turns[0]->battle_action_list.resize(1);
+    });
+  }
+
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
     const Handle<KeUIWindow> window = Ui().CurrentWindow();
@@ -168,6 +182,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // With the server sound again, the player gets to the lobby by the game's own controls.
   void ExpectToGoOn() {
     Hooks().Clear();
+    ShortenHunts();
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
