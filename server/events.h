@@ -21,6 +21,10 @@ struct LevelUp {
   int to;
 };
 
+// About once a second for each player whose session stands. Its pushes go out at once. Listeners go by call.now, never
+// by counting ticks, so that a test can pass the time and tick once.
+struct Tick {};
+
 // The player did something that missions count.
 struct Progress {
   AchieveMissionType type;

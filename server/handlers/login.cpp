@@ -2,17 +2,12 @@
 
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
-#include "protocol/shop_event/mission.h"
 #include "server/handler.h"
+#include "server/rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
 namespace kest::server {
 namespace {
-
-// Every cycle counts from midnight of a Monday long past: 2020-01-06.
-std::int64_t StartOfSchedules(const Call& call) {
-  return 1'578'268'800 - call.constants.BaseTimeZone * kSecondsPerHour;
-}
 
 void SetLandWarRound(const Call& call, UserLoginRes& res) {
   const std::int64_t ready = call.constants.LandWarReadyMinute * kSecondsPerMinute;
@@ -52,9 +47,6 @@ KEST_HANDLE(HomeInfoReq) {
   const auto isWaiting = [&](const Ref<MailProto>& mail) { return mail->expire_at > call.now; };
   res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
 }
-
-// The client asks at midnight. TODO(KeUIAchieveMissionMain): accounts keep no missions or achievements yet.
-KEST_HANDLE(AchieveMissionInfoReq) {}
 
 KEST_HANDLE(StoryModeInfoReq) {
   res.story_mode_list = call.account.story_mode_list;

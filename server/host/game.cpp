@@ -132,6 +132,18 @@ bool Game::AcceptsChannel(const NotiLoginReq& login) {
   });
 }
 
+void Game::Tick() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [id, session] : sessions_) {
+    if (session.isReplaced || session.pushToken.empty()) continue;
+    try {
+      Transact(session, [](Call& call) { call.Raise(server::Tick{}); });
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] a tick failed: {0}", error.what()));
+    }
+  }
+}
+
 void Game::Edit(const std::function<void(Call&)>& work) {
   const std::lock_guard lock(mutex_);
   Transact(latest_, work);

@@ -33,6 +33,8 @@ class Game {
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
   // done twice. An answer that changed the account is kept with it, so this holds after a restart too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
+  // Raises Tick on every account whose user login still stands.
+  void Tick();
   // Whether the user login that gave out this token still stands.
   bool AcceptsChannel(const NotiLoginReq& login);
 

@@ -88,7 +88,8 @@ void ServeTableSync(const Request& request, Response& response) {
 }  // namespace
 
 LocalServer::LocalServer(const ServerOptions& options)
-    : game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
+    : lock_(options.dataFolder),
+      game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
                                  [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); }}),
       http_(std::make_unique<httplib::Server>()) {
   // Idle connections would hold up the shutdown.
@@ -109,11 +110,18 @@ LocalServer::LocalServer(const ServerOptions& options)
   url_ = Format("http://{0}:{1}", kHost, port);
   channel.Start([this](const NotiLoginReq& login) { return game.AcceptsChannel(login); });
   thread_ = std::thread([this] { http_->listen_after_bind(); });
+  clock_ = std::jthread([this](std::stop_token stop) {
+    std::unique_lock lock(clockMutex_);
+    const auto stopped = [&stop] { return stop.stop_requested(); };
+    while (!clockWait_.wait_for(lock, stop, std::chrono::seconds(1), stopped)) game.Tick();
+  });
   // It cannot be stopped before it runs.
   while (!http_->is_running()) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
+  clock_.request_stop();
+  clock_.join();
   game.hooks.Clear();
   http_->stop();
   thread_.join();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/io/folder_lock.h"
 #include "server/host/game.h"
 #include "server/host/push_server.h"
 
@@ -26,8 +29,11 @@ struct ServerOptions {
 // The game, asset and push servers on 127.0.0.1. They serve the packed content, on threads of their own, for as long
 // as this lives.
 class LocalServer {
+  // First, so that nothing reads or writes the accounts of a server that is already running.
+  FolderLock lock_;
+
  public:
-  // Throws IoError when nothing was packed or the port is taken.
+  // Throws IoError when nothing was packed or the port is taken, FolderInUse when another server keeps this data.
   explicit LocalServer(const ServerOptions& options);
   ~LocalServer();
 
@@ -47,6 +53,10 @@ class LocalServer {
   std::string url_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
+  // Ticks the game once a second until the server stops.
+  std::jthread clock_;
+  std::mutex clockMutex_;
+  std::condition_variable_any clockWait_;
 };
 
 }  // namespace kest::server

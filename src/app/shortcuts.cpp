@@ -11,7 +11,9 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "home/lobby/home.h"
+#include "items/tooltips/tooltip_item_mat.h"
 #include "protocol/core/enums.h"
+#include "shop/currency/shop_main.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -19,6 +21,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
+#include "ui/utils/items.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
@@ -65,8 +68,7 @@ Handle<KeUIWindow> GoToScreen(EGameState state, std::string_view path) {
 void GoToContent(std::string_view path) { GoToScreen<KeUIQuest>(EGameState::Quest, path); }
 
 void GoToShop(EShopType tab) {
-  // TODO(KeUIShopMain): Init(tab, 0).
-  GoToScreen(EGameState::Home, UI_SHOP_MAIN);
+  if (const auto shop = GoToScreen(EGameState::Home, UI_SHOP_MAIN).As<KeUIShopMain>()) shop->Init(tab, 0);
 }
 
 void GoToPaidShop(EShopType tab, int itemId) {
@@ -208,9 +210,14 @@ void KeUIUtils::OpenShortcut(ItemMethodType type, int itemId) {
   const bool byItem = type == ItemMethodType::Material && itemId > 0;
   const auto method =
       Tables().ItemMethod().Find([&](const auto& row) { return row->Type == type && (!byItem || row->Par == itemId); });
-  // TODO(KeUITooltip_ItemMethod): SetTooltip(method, itemId). For CharPiece: SetCharPieceTooltip with the piece whose
-  // MixResult is itemId, and the piece's GetItemName and GetItemDesc.
-  if (method) Open(UI_TOOLTIP_ITEM_METHOD, EUIOpenType::PopUp);
+  if (!method) return;
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemMethod>(UI_TOOLTIP_ITEM_METHOD);
+  if (!tooltip) return;
+  if (type != ItemMethodType::CharPiece) return tooltip->SetTooltip(method, itemId);
+  const auto piece = Tables().ItemPieceChar().Find([&](const auto& row) { return row->MixResult == itemId; });
+  tooltip->SetCharPieceTooltip(method, piece);
+  tooltip->SetTitle(KeUIUtils::GetItemName(RwdType::CharPiece, itemId));
+  tooltip->SetDesc(KeUIUtils::GetItemDesc(RwdType::CharPiece, itemId));
 }
 
 void KeUIUtils::GetCharPrefab(int charId, bool ignoreTalk, EUIOpenType layer, EUIWindowOption options) {

@@ -79,10 +79,10 @@ class KeBattleManager : public Component {
 
   void Update() override;
 
- private:
   using State = std::unique_ptr<KeBattleState>;
-
   void AddStates(State load, State ready, State battleEnd);
+
+ private:
   void AddLogLine(std::string_view line) const;
   List<BattleBuffInfo> GetCurrentBuffs(const List<Handle<KeUISBattleActorInfo>>& huds, int iTurn) const;
   void Rewind(EBattleTeam team) const;

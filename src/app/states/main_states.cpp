@@ -2,9 +2,11 @@
 
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
+#include "core/states/test_bed_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "home/bars/footer_menu.h"
+#include "items/inventory/inven_main.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
@@ -34,6 +36,11 @@ void KeGameStateManager::AddMainStates() {
   m_States[EGameState::Guild] = std::make_unique<KeGameStateGuild>();
   m_States[EGameState::Gacha] = std::make_unique<KeGameStateGacha>();
   m_States[EGameState::Quest] = std::make_unique<KeGameStateQuest>();
+}
+
+void KeTestBedGameStateManager::AddTestBedStates() {
+  m_States[EGameState::Load] = std::make_unique<KeTestBedGameStateLoad>();
+  m_States[EGameState::Battle] = std::make_unique<KeGameStateBattle>();
 }
 
 bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
@@ -82,9 +89,12 @@ void KeGameStateCharacter::DoEnd() {
 
 KeGameStateInven::KeGameStateInven() : KeGameStateTab("Inven/Inven_Main") {}
 
+// The tab is set before the window draws, whether it opens for the first time or again.
 void KeGameStateInven::DoStart(const KeGameStateData& data) {
-  // TODO(KeUIInvenMain): SetStartTab from data[0], if any: before the window is shown again, after a first open.
+  const auto* tab = data.empty() ? nullptr : std::any_cast<EInvenTab>(&data[0]);
+  if (const auto inven = m_uiBaseWindow.As<KeUIInvenMain>(); inven && tab) inven->SetStartTab(*tab);
   KeGameStateTab::DoStart(data);
+  if (const auto inven = m_uiBaseWindow.As<KeUIInvenMain>(); inven && tab) inven->SetStartTab(*tab);
 }
 
 KeGameStateGacha::KeGameStateGacha() : KeGameStateTab(KeDefine::UI_GACHA_MAIN) {}

@@ -80,11 +80,7 @@ class KeUIBossRetryMain : public KeUIBossTicketWindow {
   }
 
  private:
-  void OnStart() override {
-    OnCloseAsObservable().Subscribe(this, [] {
-      if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
-    });
-  }
+  void OnStart() override { KeUIQuest::UpdateOnClose(*this); }
 
   Handle<Node> m_trItemParent;
 };

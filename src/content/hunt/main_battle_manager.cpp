@@ -137,8 +137,10 @@ class KeMainBattleStateBattleEnd : public KeBattleStateBattleEnd {
 }  // namespace
 
 // The shared Ready state already leaves alone whoever is on the field.
-void KeMainBattleManager::CreateStates() {
-  AddStates<KeMainBattleStateLoad, KeBattleStateReady, KeMainBattleStateBattleEnd>();
+void KeMainBattleManager::CreateStates() { AddHuntStates(std::make_unique<KeMainBattleStateLoad>()); }
+
+void KeMainBattleManager::AddHuntStates(State load) {
+  AddStates(std::move(load), std::make_unique<KeBattleStateReady>(), std::make_unique<KeMainBattleStateBattleEnd>());
 }
 
 void KeMainBattleManager::InitBattle(Ref<BattleStartProto> battleStartInfo) {

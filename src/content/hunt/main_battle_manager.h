@@ -17,6 +17,8 @@ class KeMainBattleManager : public KeBattleManager {
 
  protected:
   void CreateStates() override;
+  // The hunt's Ready and BattleEnd after a Load of the caller's.
+  void AddHuntStates(State load);
   void InitAllyActors(const List<Ref<EntryProto>>& allyInfo) const;
 };
 

@@ -80,6 +80,9 @@ struct KeConfig {
   std::string TableZipPassword;
   std::string TablePassPhrase;
   std::string AdReportSigningKey;
+  // The developer tools' cipher: a pass phrase, and a salt of 8 bytes in hexadecimal.
+  std::string SecurityPassPhrase = "8f0e3c61d9a7b2e4f1c05d38e6a9b470";
+  std::string SecuritySalt = "3a9c51e07f2d84b6";
 };
 
 namespace KeConfigManager {

@@ -11,6 +11,7 @@
 #include "engine/animation/tween.h"
 #include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
+#include "shop/currency/shop_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
@@ -113,8 +114,9 @@ void KeUIFooterMenu::OnBtnGacha() {
 }
 
 void KeUIFooterMenu::OnBtnShop() {
-  // TODO(KeUIShopMain): Init with the tab GENERAL.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_SHOP_MAIN)) KeUIManager::Instance().OpenBody(KeDefine::UI_SHOP_MAIN);
+  if (!KeUIUtils::RequireScreen(KeDefine::UI_SHOP_MAIN)) return;
+  if (const auto shop = KeUIManager::Instance().OpenBody<KeUIShopMain>(KeDefine::UI_SHOP_MAIN))
+    shop->Init(EShopType::GENERAL, 0);
 }
 
 }  // namespace kest

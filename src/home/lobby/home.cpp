@@ -27,6 +27,7 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/home_char.h"
 #include "protocol/core/home.h"
+#include "shop/currency/shop_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "title/time_reward_event.h"
@@ -231,8 +232,10 @@ void KeUIHome::OnBtnBenefit() { OpenScreen(UI_BENEFIT_MAIN, EUIOpenType::Body); 
 void KeUIHome::OnBtnRank() { OpenScreen(UI_RANK_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnQuest() { KeGameStateManager::Instance().ChangeState(EGameState::Quest); }
 
-// TODO(KeUIShopMain): Init with the tab GENERAL.
-void KeUIHome::OnBtnShop() { OpenScreen(UI_SHOP_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnShop() {
+  if (const auto shop = OpenScreen(UI_SHOP_MAIN, EUIOpenType::Body).As<KeUIShopMain>())
+    shop->Init(EShopType::GENERAL, 0);
+}
 
 // TODO(KeUIShopPayMain): Init with the tab PACKAGE, and clear isPopupShown.
 void KeUIHome::OnBtnPayShop() { OpenScreen(UI_SHOP_PAY_MAIN, EUIOpenType::Body); }

@@ -6,6 +6,8 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/tooltips/tooltip_item_equip.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "items/tooltips/tooltip_rwd_item.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
@@ -55,9 +57,12 @@ void KeUISIconItemEquip::SetItemEquip(Ref<KeTableItemEquData> row) {
   Show(row);
 }
 
-// TODO(KeUITooltip_ItemPieceEquip_Detail): unless TouchLock is set, a tap opens UI_TOOLTIP_EQUIP_PIECE_DETAIL as a
-// popup, and calls SetTooltip with a KeEquipItemData of the row's id.
-void KeUISIconItemEquip::SetItemEquipBook(Ref<KeTableItemEquData> row) { SetItemEquip(row); }
+void KeUISIconItemEquip::SetItemEquipBook(Ref<KeTableItemEquData> row) {
+  SetItemEquip(row);
+  SetOnClick([this, id = row->Id] {
+    if (!TouchLock) OpenEquipDetail(id);
+  });
+}
 
 void KeUISIconItemEquip::SetItemEquip(Ref<KeEquipItemData> equip) {
   ResetObject();
@@ -116,9 +121,6 @@ void KeUISIconItemEquip::OpenTooltip(Ref<KeTableItemEquData> row) const {
   OpenItemTooltip(row, m_imgBorder->GetNode());
 }
 
-// TODO(KeUITooltip_ItemEquip): open UI_TOOLTIP_ITEM_EQUIP as a popup of KeUIInvenMain, and SetTooltip(Mine, m_Equip).
-void KeUISIconItemEquip::OnBtnItemEqu() {
-  if (m_Equip) OpenTooltip(KeTableManager::Instance().ItemEquip()[m_Equip->Id]);
-}
+void KeUISIconItemEquip::OnBtnItemEqu() { OpenEquipTooltip(m_Equip); }
 
 }  // namespace kest

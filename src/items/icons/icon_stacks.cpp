@@ -9,7 +9,8 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/templates/template.h"
+#include "items/tooltips/tooltip_item_mat.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "protocol/core/item.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
@@ -99,9 +100,7 @@ void KeUISIconItemMat::ShowPicture(int iconId, float scale, bool hasBorder) {
 }
 
 void KeUISIconItemMat::SetShortCut(int materialId) {
-  // TODO(KeUITooltip_ItemMethod): drop the test for the template.
-  const bool hasMethod = Template::Find(KeDefine::UI_TOOLTIP_ITEM_METHOD) &&
-                         Tables().ItemMethod().Find([&](auto row) { return row->Par == materialId; });
+  const bool hasMethod = Tables().ItemMethod().Find([&](auto row) { return row->Par == materialId; }) != nullptr;
   if (!hasMethod) return SetTooltip(materialId);
   SetOnClick([materialId] { KeUIUtils::OpenShortcut(ItemMethodType::Material, materialId); });
 }
@@ -116,10 +115,7 @@ int KeUISIconItemMat::GetItemMatTypeValue(ItemMatType type) const {
                                                                                           : 0;
 }
 
-// TODO(KeUITooltip_ItemMat): open UI_TOOLTIP_ITEM_MAT as a popup of KeUIInvenMain, with the stack.
-void KeUISIconItemMat::OnBtnItemMat() {
-  if (m_Material) OpenTooltip(RwdType::Material, m_Material->Id);
-}
+void KeUISIconItemMat::OnBtnItemMat() { OpenMaterialTooltip(m_Material); }
 
 void KeUISIconItemJewel::ShowItem(int itemId, std::int64_t count) {
   const auto row = Tables().ItemJewel()[itemId];
@@ -180,10 +176,7 @@ void KeUISIconItemEquipPiece::SetSubInfoActive(EIconActiveOptions options) {
   ShowTexts(options);
 }
 
-// TODO(KeUITooltip_ItemPieceEquip): open UI_TOOLTIP_EQUIP_PIECE as a popup of KeUIInvenMain, with the stack.
-void KeUISIconItemEquipPiece::OnClickItemPieceEqu() {
-  if (m_KeEquipPieceItemData) OpenTooltip(RwdType::EquipPiece, m_KeEquipPieceItemData->Id);
-}
+void KeUISIconItemEquipPiece::OnClickItemPieceEqu() { OpenEquipPieceTooltip(m_KeEquipPieceItemData); }
 
 void KeUISIconItemCharPiece::GetAsset(EAssetType type) {
   KeUIIconItem::GetAsset(type);
@@ -229,10 +222,7 @@ void KeUISIconItemCharPiece::SetSubInfoActive(EIconActiveOptions options) {
   SetActiveIfAny(m_txCharNotCount, HasFlag(options, EIconActiveOptions::ShowHaveCount));
 }
 
-// TODO(KeUITooltip_ItemPieceChar): open UI_TOOLTIP_CHAR_PIECE as a popup of KeUIInvenMain, with the stack.
-void KeUISIconItemCharPiece::ShowCharPieceDecompose() {
-  if (m_KeCharPieceItemData) OpenTooltip(RwdType::CharPiece, m_KeCharPieceItemData->Id);
-}
+void KeUISIconItemCharPiece::ShowCharPieceDecompose() { OpenCharPieceTooltip(m_KeCharPieceItemData); }
 
 void KeUISIconItemCharPieceTicket::OnStart() {
   KeUIIconItem::OnStart();

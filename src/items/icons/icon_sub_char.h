@@ -26,6 +26,7 @@ class KeUISIconSubChar : public KeUIIcon {
   void SetBackground(int awakenLv);
   void SetItemName(int iName);
   void SetCharId(int charId) { m_iCharId = charId; }
+  int CharId() const { return m_iCharId; }
   void SetBattlePoint(std::int64_t battlePoint) { ItemCount(battlePoint, m_txBattlePoint); }
 
   void DeactiveOptionIcon();

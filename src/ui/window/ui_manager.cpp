@@ -4,6 +4,7 @@
 #include "core/breadcrumb_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
+#include "core/devtools/console.h"
 #include "core/utils/transform_utils.h"
 #include "engine/input/input.h"
 #include "engine/render/canvas.h"
@@ -190,7 +191,7 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 }
 
 void KeUIManager::ProcessBackNavigation() {
-  // TODO(KeConsoleManager): when it has asked to exit, close the console and stop.
+  if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
@@ -236,12 +237,16 @@ void KeUIManager::VisibleGachaUIRoot(bool visible) {
 void KeUIManager::OpenMainMenu() {
   if (!headerMenu) headerMenu = Open("Common/Com_Header", EUIOpenType::Header);
   if (!footerMenu) footerMenu = Open("Common/Com_Footer", EUIOpenType::Header);
+  if (!chatView) chatView = Open(KeDefine::UI_CHATONLY_FOOTER, EUIOpenType::Header);
 }
 
-Task<> KeUIManager::CreateMainBattleAsync() {
+Task<> KeUIManager::CreateMainBattleAsync() { return CreateBattleMainAsync(KeDefine::BATTLE_MAIN_UI_PATH); }
+Task<> KeUIManager::CreateTestBedBattleAsync() { return CreateBattleMainAsync(KeDefine::TEST_BED_BATTLE_UI_PATH); }
+
+Task<> KeUIManager::CreateBattleMainAsync(std::string path) {
   if (uiBattleMain) co_return;
   const Handle<Node> node = co_await KeAssetManager::Instance().GetInstantAssetAsync(
-      EAssetType::UI, KeDefine::BATTLE_MAIN_UI_PATH, ChildOf(battleCanvases[0], "Body"));
+      EAssetType::UI, path, ChildOf(battleCanvases[0], "Body"));
   if (node) uiBattleMain = node->Get<KeUIWindow>();
 }
 

@@ -12,6 +12,7 @@ class Camera;
 class Canvas;
 class KeUIFooterMenu;
 class KeUIHeaderMenu;
+class KeUIHome;
 
 // Opens, finds and stacks the windows of its scene. It works, doing nothing, in a scene without "UIRoot".
 class KeUIManager : public KeSingletonManager<KeUIManager> {
@@ -84,7 +85,9 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void OpenMainMenu();
   Handle<KeUIHeaderMenu> HeaderMenu() const { return Handle<KeUIHeaderMenu>(headerMenu.Id()); }
   Handle<KeUIFooterMenu> FooterMenu() const { return Handle<KeUIFooterMenu>(footerMenu.Id()); }
+  // The hunt's window, or the battle test bed's in its place, made once; Get("Battle_Main") finds it.
   Task<> CreateMainBattleAsync();
+  Task<> CreateTestBedBattleAsync();
   void PrepareUIWait();
   // The item tooltip, on the canvas of `target`, for the caller to fill. Opening any other window closes it.
   Handle<KeUIWindow> OpenItemTooltip(Handle<Node> target);
@@ -96,6 +99,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void Start() override;
 
  private:
+  Task<> CreateBattleMainAsync(std::string path);
   friend class KeUIWindow;
   struct Entry {
     std::string name;
@@ -134,6 +138,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<KeUIWindow> currentWindowInNotice;
   Handle<KeUIWindow> headerMenu;
   Handle<KeUIWindow> footerMenu;
+  // Over the lobby only, beside the bars.
+  Handle<KeUIWindow> chatView;
   // Found by name and class like the others, but never registered.
   Handle<KeUIWindow> uiBattleMain;
   Handle<KeUIWindow> uiTooltipRwdItem;

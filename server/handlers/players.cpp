@@ -1,0 +1,151 @@
+// Other players as the player meets them: their profiles, their parties, and the job ranking. The player herself
+// may be looked up like anyone else.
+#include <algorithm>
+
+#include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/trial_tower.h"
+#include "protocol/character_item/job.h"
+#include "protocol/core/user.h"
+#include "server/handler.h"
+#include "server/rules/neighbours.h"
+#include "tables/catalogue/character_rows.h"
+
+namespace kest::server {
+namespace {
+
+// What every party-detail answer holds.
+struct PartyDetail {
+  List<Ref<CharProto>> chars;
+  List<Ref<EquipProto>> equips;
+  int lv = 0;
+  int mainJob = 0;
+  int avatarId = 0;
+  int eduTotal = 0;
+};
+
+bool IsSelf(const Call& call, std::int64_t userIdx) { return userIdx == call.user.user_idx; }
+
+int EduTotal(const EduProto& edu) {
+  return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
+}
+
+PartyDetail OwnDetail(const Call& call, PartyType type) {
+  PartyDetail detail{.lv = call.user.lv,
+                     .mainJob = JobOf(call, MainChar(call)->char_id),
+                     .avatarId = call.user.avatar_id,
+                     .eduTotal = EduTotal(*call.account.edu_info)};
+  detail.chars = PartyOf(call, type);
+  for (const auto& member : detail.chars) {
+    for (const auto& worn : member->char_equip) {
+      if (const auto equip = FindBy(call.account.equips, &EquipProto::equip_idx, worn->equip_idx)) {
+        detail.equips.push_back(equip);
+      }
+    }
+  }
+  return detail;
+}
+
+// Neighbours field the same party everywhere.
+PartyDetail DetailOf(const Call& call, std::int64_t userIdx, PartyType type) {
+  if (IsSelf(call, userIdx)) return OwnDetail(call, type);
+  const Neighbour neighbour = NeedNeighbour(call, userIdx);
+  return {neighbour.party,    neighbour.equips,    neighbour.lv,
+          neighbour.main_job, neighbour.avatar_id, neighbour.edu_total};
+}
+
+template <class Response>
+void Fill(Response& res, PartyDetail detail) {
+  res.char_list = std::move(detail.chars);
+  res.equip_list = std::move(detail.equips);
+  res.lv = detail.lv;
+  res.main_job = detail.mainJob;
+  res.avatar_id = detail.avatarId;
+  res.edu_total = detail.eduTotal;
+}
+
+std::string OwnGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
+
+JobType JobOfRanking(JobRankingType type) {
+  switch (type) {
+    case JobRankingType::JRT_SWORDMAN: return JobType::JT_SWORDMAN;
+    case JobRankingType::JRT_ARCHER: return JobType::JT_ARCHER;
+    case JobRankingType::JRT_MAGICIAN: return JobType::JT_MAGICIAN;
+    case JobRankingType::JRT_ALL: return JobType::JT_NONE;
+    default: Refuse(KTResult::BadType);
+  }
+}
+
+}  // namespace
+
+KEST_HANDLE(UserProfileInfoReq) {
+  if (IsSelf(call, req.user_idx)) {
+    res = {.user_idx = call.user.user_idx,
+           .user_name = call.user.user_name,
+           .portrait_id = call.user.portrait_id,
+           .lv = call.user.lv,
+           .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)),
+           .sub_char_count = call.account.sub_char_info.Count(),
+           .guild_name = OwnGuildName(call)};
+    return;
+  }
+  const Neighbour neighbour = NeedNeighbour(call, req.user_idx);
+  res = {.user_idx = neighbour.user_idx,
+         .user_name = neighbour.user_name,
+         .portrait_id = neighbour.portrait_id,
+         .lv = neighbour.lv,
+         .battle_point = neighbour.battle_point,
+         .sub_char_count = neighbour.SubCharCount(),
+         .guild_name = GuildNameOf(neighbour)};
+}
+
+KEST_HANDLE(UserProfileDetailReq) { Fill(res, DetailOf(call, req.user_idx, PartyType::PARTY_NORMAL)); }
+KEST_HANDLE(JobRankingPartyDetailReq) { Fill(res, DetailOf(call, req.user_idx, PartyType::PARTY_NORMAL)); }
+KEST_HANDLE(PvpPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
+KEST_HANDLE(TrialTowerPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_TRIAL_TOWER)); }
+
+KEST_HANDLE(PvpPartyInfoReq) {
+  const PartyDetail detail = DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP);
+  res.lv = detail.lv;
+  for (const auto& member : detail.chars) {
+    const bool isMain = call.tables.Character()[member->char_id] &&
+                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
+    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
+                                                  .job = isMain ? detail.mainJob : 0,
+                                                  .battle_point = member->char_param->battle_point,
+                                                  .awaken_lv = member->awaken_lv}));
+  }
+}
+
+// Everyone of the job, the player among them, by the battle point of the normal party.
+KEST_HANDLE(JobRankingInfoReq) {
+  const JobType job = JobOfRanking(req.job_ranking_type);
+  List<Ref<JobRankingProto>> rows;
+  if (job == JobType::JT_NONE || call.user.main_job_type == job) {
+    rows.push_back(Share(JobRankingProto{.user_idx = call.user.user_idx,
+                                         .portrait_id = call.user.portrait_id,
+                                         .lv = call.user.lv,
+                                         .user_name = call.user.user_name,
+                                         .guild_name = OwnGuildName(call),
+                                         .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL))}));
+  }
+  for (const Neighbour& neighbour : Neighbours(call)) {
+    if (job != JobType::JT_NONE && neighbour.job_type != job) continue;
+    rows.push_back(Share(JobRankingProto{.user_idx = neighbour.user_idx,
+                                         .portrait_id = neighbour.portrait_id,
+                                         .lv = neighbour.lv,
+                                         .user_name = neighbour.user_name,
+                                         .guild_name = GuildNameOf(neighbour),
+                                         .battle_point = neighbour.battle_point}));
+  }
+  std::ranges::sort(rows, [](const auto& a, const auto& b) {
+    return a->battle_point != b->battle_point ? a->battle_point > b->battle_point : a->user_idx < b->user_idx;
+  });
+  for (int i = 0; i < rows.Count(); ++i) {
+    rows[i]->rank = i + 1;
+    if (IsSelf(call, rows[i]->user_idx)) res.my_rank = i + 1;
+  }
+  res.guild_name = OwnGuildName(call);
+  res.ranking_list = std::move(rows);
+}
+
+}  // namespace kest::server

@@ -1,0 +1,279 @@
+#include "character/panel/character_panel.h"
+
+#include "assets/asset_manager.h"
+#include "core/utils/number_extensions.h"
+#include "data/characters/char_data.h"
+#include "data/characters/growth_data.h"
+#include "data/data_manager.h"
+#include "data/items/equip_data.h"
+#include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "items/icons/icon_item_equip.h"
+#include "items/icons/icon_skill.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_rows.h"
+#include "tables/catalogue/skill_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/display.h"
+#include "ui/utils/images.h"
+#include "ui/utils/items.h"
+#include "ui/utils/new_marks.h"
+#include "ui/utils/rules.h"
+#include "ui/utils/texts.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextStarsFull = 2003662;
+constexpr char kEquipIcon[] = "IconItem/Icon_Item_Equ";
+constexpr char kEmptySkill[] = "Common/Com_Icon_Skill_Empty";
+
+const KeTableManager& Tables() { return KeTableManager::Instance(); }
+
+int At(const List<int>& list, int index) { return list.HasIndex(index) ? list[index] : 0; }
+
+int SkillLevel(const KeCharData& character, int skillId) {
+  const auto entry =
+      character.ActiveSkillLevels.Find([&](const auto& level) { return level && level->skill_id == skillId; });
+  return entry ? entry->skill_lv : 0;
+}
+
+void PutBack(EAssetType type, Handle<Node>& instance) {
+  if (instance) KeAssetManager::Instance().PutAsset(type, std::exchange(instance, nullptr));
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUISCharStarLv, KeAssetUI) {
+  KEST_FIELDS(m_maxColor, m_awekenableColor, m_deafultColor, m_txtStarLv, m_goMaxIcon, m_goDefaultIcon);
+}
+
+void KeUISCharStarLv::SetStarLv(int starLv, int awakenLv) {
+  const auto& constants = *Tables().GameConstant();
+  const bool isFull = awakenLv >= constants.AwakenLvMax && starLv >= constants.StarLvMax;
+  m_goMaxIcon->SetActive(isFull);
+  m_goDefaultIcon->SetActive(!isFull);
+  if (isFull) {
+    m_txtStarLv->SetText(GetString(kTextStarsFull));
+    m_txtStarLv->SetColor(m_maxColor);
+    return;
+  }
+  m_txtStarLv->SetText(Format("+{0}", starLv));
+  m_txtStarLv->SetColor(starLv < constants.StarLvMax ? m_deafultColor : m_awekenableColor);
+}
+
+KEST_REGISTER(KeUISCharacter, Component) {
+  KEST_FIELDS(m_txName, m_txGrade, m_txHp, m_txBattlePoint, m_txAttack, m_trChar, m_trCharBg, m_goCharMain, m_goCharSub,
+              m_goEquipSlotLeft, m_goEquipSlotRight, m_goCharSubAwakenLv, m_goCharSubStarLv, m_trCharMainJobType,
+              m_trCharSubJobType, m_trCharMainSkillRoot, m_trCharSubSkillRoot, m_trAttrRoot);
+  KEST_OPTIONAL_FIELDS(ORDER_IN_LAYER, m_bShowNewMark, m_trCharSD, m_txEduPoint, m_slEduPoint, m_goAttrNew);
+}
+
+void KeUISCharacter::Init(Handle<Component> owner, std::int64_t ownerIdx, List<Ref<KeEquipItemData>> equipment,
+                          List<Ref<KeCharData>> subChars) {
+  runner = owner;
+  userIdx = ownerIdx;
+  m_ListEquip = std::move(equipment);
+  m_SubChars = std::move(subChars);
+}
+
+bool KeUISCharacter::IsMain() const { return m_TableChar && m_TableChar->Type == CharType::CT_CHAR_MAIN; }
+
+void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool, ESwipeDirection, bool bUIHide) {
+  if (!data) return;
+  m_SelectCharInfo = data;
+  isOtherUser = otherUser;
+  avatarId = avatar;
+  m_TableChar = Tables().Character()[data->CharId];
+  if (IsMain()) {
+    m_goCharSubStarLv->GetNode()->SetActive(false);
+    m_TableCharShow = KeDataManager::GetCharShow(data->CharId, data->Job, avatarId);
+    m_MainCharInfo = data;
+    UpdateEduPoint();
+  } else {
+    m_TableCharShow = KeDataManager::GetSubCharShow(data->CharId);
+    UpdateAwakenLv();
+    UpdateStarLv();
+  }
+  UpdateInfo();
+  UpdateLoadChar();
+  UpdateJobType();
+  UpdateSkillInfo();
+  UpdateEquip();
+  UpdateAttrInfo();
+  if (bUIHide) return;
+  m_goCharMain->SetActive(IsMain());
+  m_goCharSub->SetActive(m_TableChar && m_TableChar->Type == CharType::CT_CHAR_SUB);
+}
+
+void KeUISCharacter::UpdateInfo() {
+  const KeCharData& shown = *m_SelectCharInfo;
+  if (IsMain()) {
+    // Another player's daughter carries the name her record has.
+    const std::string name = userIdx != 0 ? KeDataManager::Instance().User->DaughterName.Value()
+                                          : (m_MainCharInfo ? m_MainCharInfo->Name.Value() : "");
+    m_txName->SetText(KeUIUtils::PlayerText(name));
+    m_txGrade->SetText("");
+    m_txGrade->SetActive(false);
+  } else {
+    m_txName->SetText(m_TableCharShow ? GetString(m_TableCharShow->Name) : "");
+    if (m_TableChar) KeUIUtils::TextCharGrade(static_cast<CharGradeType>(m_TableChar->Grade), m_txGrade);
+    m_txGrade->SetActive(true);
+  }
+  m_txHp->SetText(ToNumberString(static_cast<std::int64_t>(shown.Parameters->life)));
+  m_txBattlePoint->SetText(ToNumberString(shown.Parameters->battle_point));
+  m_txAttack->SetText(ToNumberString(static_cast<std::int64_t>(shown.Parameters->atk)));
+}
+
+void KeUISCharacter::UpdateEduPoint() {
+  if (!m_slEduPoint) return;
+  m_slEduPoint->SetActive(!isOtherUser);
+  const auto& points = KeDataManager::Instance().EduPoint;
+  if (!isOtherUser && m_txEduPoint && points) m_txEduPoint->SetText(ToNumberString(points->Total()));
+}
+
+void KeUISCharacter::UpdateAwakenLv() {
+  const int most = Tables().GameConstant()->AwakenLvMax;
+  for (int n = 1; n <= most; ++n) {
+    SetActiveIfAny(m_goCharSubAwakenLv->Find(Format("{0}/On", n)), m_SelectCharInfo->AwakenLv >= n);
+    SetActiveIfAny(m_goCharSubAwakenLv->Find(Format("{0}/Off", n)), m_SelectCharInfo->AwakenLv < n);
+  }
+}
+
+void KeUISCharacter::UpdateStarLv() {
+  m_goCharSubStarLv->GetNode()->SetActive(true);
+  m_goCharSubStarLv->SetStarLv(m_SelectCharInfo->StarLevel, m_SelectCharInfo->AwakenLv);
+}
+
+// The illustration and its backdrop, swapped at once.
+void KeUISCharacter::UpdateLoadChar() {
+  KeAssetManager& assets = KeAssetManager::Instance();
+  PutBack(EAssetType::UI, m_goLoadCharBg);
+  PutBack(EAssetType::Character, m_goLoadChar);
+  if (!m_TableCharShow) return;
+  if (!m_TableCharShow->Bg.empty()) m_goLoadCharBg = assets.GetAsset(EAssetType::UI, m_TableCharShow->Bg, m_trCharBg);
+  const bool isIos = KeDataManager::Instance().IsIOSReview;
+  const std::string& path = isIos ? m_TableCharShow->IllustChar_IOS : m_TableCharShow->IllustChar;
+  if (!path.empty()) m_goLoadChar = assets.GetAsset(EAssetType::Character, path, m_trChar);
+}
+
+void KeUISCharacter::UpdateJobType() {
+  for (const auto& holder : {m_trCharMainJobType, m_trCharSubJobType}) {
+    if (const auto image = holder->Get<Image>(); image && m_TableChar) {
+      KeUIUtils::SetJobTypeIconEx(static_cast<JobType>(m_TableChar->JobType), image);
+    }
+  }
+}
+
+void KeUISCharacter::UpdateSkillInfo() {
+  KeAssetManager::Instance().PutAssetChild(m_trCharMainSkillRoot);
+  KeAssetManager::Instance().PutAssetChild(m_trCharSubSkillRoot);
+  if (!m_TableChar) return;
+  const auto set = Tables().SklSet()[m_TableChar->SklActSet];
+  if (!set) return;
+  IsMain() ? AddMainCharSkills(*set) : AddSubCharSkills(*set);
+}
+
+void KeUISCharacter::AddMainCharSkills(const KeTableSklSetData& set) {
+  const KeCharData& shown = *m_SelectCharInfo;
+  for (const int id : set.SklPas) {
+    if (id == 0) continue;
+    const auto icon = KeUIUtils::CreateSkillIcon(m_trCharMainSkillRoot);
+    icon->Init(Tables().SklPas()[id], !shown.PassiveSkills.Contains(id), shown.PassiveSkillLevel);
+    KeUIUtils::SetRaycast(icon->GetNode(), false);
+  }
+  const auto stat = KeDataManager::GetCharStat(shown.CharId, shown.Job);
+  const int slots = stat ? stat->SklActSlotQty : 0;
+  for (int i = 0; i < mainCharActSklMAx; ++i) {
+    if (i < shown.ActiveNormalSkills.Count()) {
+      const int id = shown.ActiveNormalSkills[i];
+      const auto icon = KeUIUtils::CreateSkillIcon(m_trCharMainSkillRoot);
+      icon->Init(Tables().SklAct()[id], false, SkillLevel(shown, id));
+      KeUIUtils::SetRaycast(icon->GetNode(), false);
+      continue;
+    }
+    const auto empty = KeAssetManager::Instance().GetAsset(EAssetType::UI, kEmptySkill, m_trCharMainSkillRoot);
+    if (!empty) continue;
+    SetActiveIfAny(empty->Find("Cap"), i < slots);
+    SetActiveIfAny(empty->Find("Lock"), i >= slots);
+    KeUIUtils::SetRaycast(empty, false);
+  }
+}
+
+void KeUISCharacter::AddSubCharSkills(const KeTableSklSetData& set) {
+  const KeCharData& shown = *m_SelectCharInfo;
+  List<Handle<KeUISIconSkill>> icons;
+  for (int k = 0; k < set.SklPas.Count(); ++k) {
+    if (set.SklPas[k] == 0) continue;
+    const auto icon = icons.emplace_back(KeUIUtils::CreateSkillIcon(m_trCharSubSkillRoot));
+    icon->Init(Tables().SklPas()[set.SklPas[k]], shown.AwakenLv < At(set.CharSubSklPasOpenAwakenLv, k),
+               shown.PassiveSkillLevel);
+  }
+  for (int k = 0; k < set.SklAct.Count(); ++k) {
+    if (set.SklAct[k] == 0) continue;
+    const auto icon = icons.emplace_back(KeUIUtils::CreateSkillIcon(m_trCharSubSkillRoot));
+    icon->Init(Tables().SklAct()[set.SklAct[k]], shown.AwakenLv < At(set.CharSubOpenAwakenLv, k),
+               SkillLevel(shown, set.SklAct[k]));
+  }
+  // Passives first, then the character's own set in its order, then the rest as the table has them.
+  List<int> order = set.SklPas.Where([](int id) { return id != 0; });
+  for (const int id : shown.ActiveNormalSkills) order.push_back(id);
+  for (const auto& icon : icons) {
+    KeUIUtils::SetRaycast(icon->GetNode(), false);
+    if (!order.Contains(icon->Skill_ID())) order.push_back(icon->Skill_ID());
+  }
+  int position = 0;
+  for (const int id : order) {
+    const auto icon = icons.Find([&](const auto& candidate) { return candidate->Skill_ID() == id; });
+    if (icon) icon->GetNode()->SetSiblingIndex(position++);
+  }
+}
+
+void KeUISCharacter::UpdateEquip() {
+  m_ListCharEquip.clear();
+  for (const auto* column : {&m_goEquipSlotLeft, &m_goEquipSlotRight}) {
+    for (const auto& slot : *column) {
+      KeAssetManager::Instance().PutAssetChild(slot->Find("Pos_Equ"));
+      slot->SetActive(true);
+      SetActiveIfAny(slot->Find("Bg"), true);
+    }
+  }
+  AddEquipSlots(m_goEquipSlotLeft);
+  AddEquipSlots(m_goEquipSlotRight);
+}
+
+void KeUISCharacter::AddEquipSlots(const List<Handle<Node>>& slots) {
+  for (const auto& slot : slots) {
+    const auto kind = ParseEnum<EquipSlotType>(slot->Name());
+    Ref<KeEquipItemData> shownItem;
+    for (const auto& worn : m_SelectCharInfo->Equipments) {
+      if (!kind || worn->slot != *kind) continue;
+      const auto item = m_ListEquip.Find([&](const auto& candidate) { return candidate->Idx == worn->equip_idx; });
+      const auto row = item ? Tables().ItemEquip()[item->Id] : nullptr;
+      if (!row || row->Type == 0) continue;
+      m_ListCharEquip.push_back(item);
+      const auto icon = KeAssetManager::Instance().GetAsset<KeUISIconItemEquip>(EAssetType::Character, kEquipIcon,
+                                                                                slot->Find("Pos_Equ"));
+      if (!icon) continue;
+      icon->SetItemEquip(item);
+      icon->BtnActive(false);
+      SetActiveIfAny(slot->Find("Bg"), false);
+      shownItem = item;
+    }
+    const bool isNew = m_bShowNewMark && kind && KeUIUtils::IsNewCharEquipSlot(shownItem, m_TableChar, *kind);
+    SetActiveIfAny(slot->Find("New"), isNew);
+  }
+}
+
+void KeUISCharacter::UpdateAttrInfo() {
+  const auto attr = m_TableChar ? Tables().Attr()[m_TableChar->Attr] : nullptr;
+  if (const auto image = m_trAttrRoot->Get<Image>(); image && attr) KeUIUtils::SetAttrTypeIconEx(attr->Id, image, true);
+  // Another player's characters invite nothing.
+  if (m_goAttrNew) m_goAttrNew->SetActive(false);
+}
+
+}  // namespace kest

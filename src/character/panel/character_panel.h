@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "assets/asset.h"
+#include "data/fwd.h"
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+class Image;
+class Slider;
+class Text;
+
+enum class ESwipeDirection;
+
+// A collectible character's star badge, in the panel, the collection and the status popup.
+class KeUISCharStarLv : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetStarLv(int starLv, int awakenLv);
+
+ private:
+  Color m_maxColor;
+  Color m_awekenableColor;
+  Color m_deafultColor;
+  Handle<Text> m_txtStarLv;
+  Handle<Node> m_goMaxIcon;
+  Handle<Node> m_goDefaultIcon;
+};
+
+// One character drawn in full: name, stats, illustration, job, skills, equipment and attribute. The owning window lays
+// it out and drives it; with a user idx of 0 it shows another player's character.
+class KeUISCharacter : public Component {
+  KEST_COMPONENT;
+
+ public:
+  void Init(Handle<Component> owner, std::int64_t ownerIdx, List<Ref<KeEquipItemData>> equipment,
+            List<Ref<KeCharData>> subChars);
+  // `bReset` changes nothing of the drawing.
+  void UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool bReset, ESwipeDirection swipeDirection,
+                  bool bUIHide);
+  void UpdateJobType();
+
+  // What the owning window reads.
+  Ref<KeCharData> m_SelectCharInfo;
+  Ref<KeCharData> m_MainCharInfo;
+  List<Ref<KeEquipItemData>> m_ListCharEquip;
+  List<Ref<KeEquipItemData>> m_ListEquip;
+  List<Ref<KeCharData>> m_SubChars;
+  Ref<KeTableCharacterData> m_TableChar;
+  Handle<Node> m_goCharMain;
+  Handle<Node> m_goCharSub;
+  Handle<Node> m_trCharSD;
+  List<Handle<Node>> m_goEquipSlotLeft;
+  List<Handle<Node>> m_goEquipSlotRight;
+
+ private:
+  void UpdateInfo();
+  void UpdateEduPoint();
+  void UpdateAwakenLv();
+  void UpdateStarLv();
+  void UpdateLoadChar();
+  void UpdateSkillInfo();
+  void AddMainCharSkills(const KeTableSklSetData& set);
+  void AddSubCharSkills(const KeTableSklSetData& set);
+  void UpdateEquip();
+  void AddEquipSlots(const List<Handle<Node>>& slots);
+  void UpdateAttrInfo();
+  bool IsMain() const;
+
+  int ORDER_IN_LAYER = 0;
+  // Whether the layout lets the slots invite the player to better equipment.
+  bool m_bShowNewMark = false;
+  Handle<Component> runner;
+  Handle<Text> m_txName;
+  Handle<Text> m_txGrade;
+  Handle<Text> m_txHp;
+  Handle<Text> m_txBattlePoint;
+  Handle<Text> m_txAttack;
+  Handle<Node> m_trChar;
+  Handle<Node> m_trCharBg;
+  Handle<Node> m_goLoadChar;
+  Handle<Node> m_goLoadCharBg;
+  Handle<Node> m_goLoadCharSD;
+  Handle<Text> m_txEduPoint;
+  Handle<Node> m_slEduPoint;
+  Handle<Node> m_goCharSubAwakenLv;
+  Handle<KeUISCharStarLv> m_goCharSubStarLv;
+  Handle<Node> m_trCharMainJobType;
+  Handle<Node> m_trCharSubJobType;
+  Handle<Node> m_trCharMainSkillRoot;
+  Handle<Node> m_trCharSubSkillRoot;
+  Handle<Node> m_trAttrRoot;
+  Handle<Node> m_goAttrIcon;
+  Handle<Node> m_goAttrNew;
+  Ref<KeTableCharShowData> m_TableCharShow;
+  std::int64_t userIdx = 0;
+  int avatarId = 0;
+  bool isOtherUser = false;
+  static constexpr int mainCharActSklMAx = 4;
+};
+
+}  // namespace kest

@@ -1,0 +1,201 @@
+#include "shop/currency/shop_main.h"
+
+#include "core/time/time.h"
+#include "data/data_manager.h"
+#include "data/new_mark_data.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/toggle.h"
+#include "home/bars/money_info.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/shop_refresh.h"
+#include "tables/catalogue/item_rows.h"
+#include "tables/catalogue/shop_tables.h"
+#include "ui/utils/new_marks.h"
+#include "ui/utils/shortcuts.h"
+
+namespace kest {
+namespace {
+
+bool ShowsFooterOf(EUIOpenType layer) {
+  return layer == EUIOpenType::Body || layer == EUIOpenType::BattleLayer1 || layer == EUIOpenType::BattleLayer2 ||
+         layer == EUIOpenType::BattleLayer3;
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUIShopMain, KeUIWindow) {
+  KEST_FIELDS(m_GeneralShop, m_PvpShop, m_MoneyInfo, m_tgGernalShop, m_tgPvpShop, m_NewGenaralShop, m_goShortCut,
+              m_goFooterRoom);
+  KEST_HANDLERS(OnBtn_GenaralShop, OnBtn_PvpShop, OnClickShortCut, OnBtnDia, Close);
+}
+
+Handle<KeUIShopMain> KeUIShopMain::Init(EShopType type, int itemId) {
+  eShopType = type;
+  shortcutItemId = itemId;
+  return Handle<KeUIShopMain>(this);
+}
+
+KeRefreshShopList& KeUIShopMain::ShopInfo(EShopRefreshType line) {
+  return line == EShopRefreshType::PVP ? m_ListPvpShopInfo : m_ListGeneralShopInfo;
+}
+
+void KeUIShopMain::SetShopInfo(EShopRefreshType line, const List<Ref<ShopRefreshResourceProto>>& goods,
+                               const Ref<ShopRefreshProto>& refreshInfo) {
+  KeRefreshShopList& list = ShopInfo(line);
+  const DateTime drawnAt = refreshInfo && refreshInfo->refresh_at > 0
+                               ? KeTime::ConvertToLocalTime(static_cast<double>(refreshInfo->refresh_at))
+                               : KeTime::NowOnServerTimeZone();
+  // Fresh goods have a deadline of their own, which may be asked about at once.
+  if (drawnAt != list.drawnAt) dueCheck.Reset();
+  list = {.goods = goods, .drawnAt = drawnAt};
+}
+
+void KeUIShopMain::OnStart() {
+  KeUIWindow::OnStart();
+  OnCloseAsObservable().Subscribe(this, [this] {
+    for (const Handle<KeUISShopRefresh> view :
+         {Handle<KeUISShopRefresh>(m_GeneralShop), Handle<KeUISShopRefresh>(m_PvpShop)}) {
+      view->ResetScrollView();
+      view->GetNode()->SetActive(false);
+    }
+  });
+  Options = EUIWindowOption::ExclusiveInAllLayers;
+}
+
+bool KeUIShopMain::FooterMenuEnabled() const {
+  for (const Handle<KeUIWindow> window : FromPrevWindowToRoot()) {
+    if (window && ShowsFooterOf(window->OpenType)) return window->FooterMenuEnabled();
+  }
+  return false;
+}
+
+void KeUIShopMain::OnSetupView() {
+  m_goFooterRoom->SetActive(FooterMenuEnabled());
+  switch (eShopType) {
+    case EShopType::GENERAL:
+      if (m_tgGernalShop->IsOn()) {
+        ShopInfoAync();
+      } else {
+        m_tgGernalShop->SetIsOn(true);
+      }
+      break;
+    case EShopType::PVP:
+      if (m_tgPvpShop->IsOn()) {
+        ShopInfoAync();
+      } else {
+        m_tgPvpShop->SetIsOn(true);
+      }
+      break;
+    // TODO(KeUISShopJewel): the jewel, character-piece and gold-exchange tabs, once their views are there.
+    default: break;
+  }
+  UpdateNewIconShop();
+}
+
+void KeUIShopMain::OnBtn_GenaralShop(bool isOn) {
+  if (!isOn) return;
+  eShopType = EShopType::GENERAL;
+  ShopInfoAync();
+}
+
+void KeUIShopMain::OnBtn_PvpShop(bool isOn) {
+  if (!isOn) return;
+  eShopType = EShopType::PVP;
+  ShopInfoAync();
+}
+
+Task<> KeUIShopMain::ShopInfoAync() {
+  const EShopRefreshType line = eShopType == EShopType::PVP ? EShopRefreshType::PVP : EShopRefreshType::GENERAL;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = int(line)});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+
+  const int renewals = res->refresh_info ? res->refresh_info->turn_renew_cnt : 0;
+  switch (eShopType) {
+    case EShopType::GENERAL:
+      SetShopInfo(EShopRefreshType::GENERAL, res->resource_list, res->refresh_info);
+      Data().User->ShopGeneralRefreshCount.Set(renewals);
+      SetGenaralItemShop();
+      UpdateNewIconShop();
+      break;
+    case EShopType::PVP:
+      SetShopInfo(EShopRefreshType::PVP, res->resource_list, res->refresh_info);
+      Data().User->ShopPvpRefreshCount.Set(renewals);
+      SetPvpItemShop();
+      break;
+    default: break;
+  }
+}
+
+void KeUIShopMain::AskAgainWhenDue() {
+  if (dueCheck.ShouldAsk()) ShopInfoAync();
+}
+
+void KeUIShopMain::UpdateGenaralShopItemList() {
+  SetGenaralItemShop();
+  UpdateNewIconShop();
+}
+
+void KeUIShopMain::SetGenaralItemShop() {
+  SetShopUI(eShopType);
+  m_GeneralShop->SetGenaralShop();
+  StopCountdowns();
+  CoGeneralRefresh = StartRoutine(CheckRefreshTime(m_GeneralShop, EShopRefreshType::GENERAL));
+}
+
+void KeUIShopMain::SetPvpItemShop() {
+  SetShopUI(eShopType);
+  m_PvpShop->SetPvpShop();
+  StopCountdowns();
+  CoPvplRefresh = StartRoutine(CheckRefreshTime(m_PvpShop, EShopRefreshType::PVP));
+}
+
+void KeUIShopMain::StopCountdowns() {
+  CoGeneralRefresh.Stop();
+  CoPvplRefresh.Stop();
+}
+
+Routine KeUIShopMain::CheckRefreshTime(Handle<KeUISShopRefresh> view, EShopRefreshType line) {
+  while (ShopInfo(line).goods.empty()) co_await NextFrame();
+  while (true) {
+    view->UpdateRefreshTime();
+    view->UpdateFreeRefreshTime();
+    co_await Delay(1.0);
+  }
+}
+
+void KeUIShopMain::SetShopUI(EShopType type) {
+  const auto is = [type](std::initializer_list<EShopType> tabs) { return std::ranges::find(tabs, type) != tabs.end(); };
+  m_MoneyInfo->goSilverInfo->SetActive(is({EShopType::GENERAL}));
+  m_MoneyInfo->goGoldInfo->SetActive(is({EShopType::GENERAL, EShopType::JEWEL, EShopType::GOLD_EXCHANGE}));
+  m_MoneyInfo->goJewelInfo->SetActive(is({EShopType::JEWEL}));
+  m_MoneyInfo->goPvpPointInfo->SetActive(is({EShopType::PVP}));
+  m_MoneyInfo->goDiaTotalInfo->SetActive(is({EShopType::GENERAL, EShopType::GOLD_EXCHANGE}));
+  m_MoneyInfo->goDiaFreeInfo->SetActive(is({EShopType::DIAMOND}));
+  m_MoneyInfo->goDiaNonFreeInfo->SetActive(is({EShopType::DIAMOND}));
+  m_MoneyInfo->goCharPieceTicketInfo->SetActive(is({EShopType::CHAR_PIECE}));
+  m_GeneralShop->GetNode()->SetActive(type == EShopType::GENERAL);
+  m_PvpShop->GetNode()->SetActive(type == EShopType::PVP);
+  m_goShortCut->SetActive(type == EShopType::PVP);
+}
+
+void KeUIShopMain::UpdateNewIconShop() {
+  const bool isNew = KeUIUtils::IsNewGenaralShop();
+  m_NewGenaralShop->SetActive(isNew);
+  if (!isNew) Data().NewMark->IsDirty.Set(true);
+}
+
+void KeUIShopMain::OnClickShortCut() {
+  if (eShopType != EShopType::PVP) return;
+  const auto row = Tables().ShopRefreshResource().Find([](const auto& row) { return row->ShopTab == EShopType::PVP; });
+  if (row) KeUIUtils::OpenShortcut(ItemMethodType::Material, row->CostItem);
+}
+
+// Diamonds are sold for money in the diamond shop; the tab on screen stays.
+void KeUIShopMain::OnBtnDia() { KeUIUtils::OpenDiamondShop(); }
+
+}  // namespace kest

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/time/due_check.h"
+#include "engine/async/routine.h"
+#include "engine/async/task.h"
+#include "engine/base/ref.h"
+#include "engine/text/date_time.h"
+#include "protocol/fwd.h"
+#include "tables/catalogue/kinds.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class KeUIMoneyInfo;
+class KeUISShopGeneral;
+class KeUISShopPvp;
+class KeUISShopRefresh;
+class Toggle;
+
+// The goods that the server drew for one refreshing tab, as last received.
+struct KeRefreshShopList {
+  List<Ref<ShopRefreshResourceProto>> goods;
+  // When the server drew them, on its clock and zone.
+  DateTime drawnAt;
+};
+
+// The shop for in-game currencies ("Shop/Shop_Main"). It owns the goods of its refreshing tabs and runs their
+// countdowns; every opener calls Init with the tab to show.
+class KeUIShopMain : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  Handle<KeUIShopMain> Init(EShopType eShopType, int itemId);
+  EShopType ShopType() const { return eShopType; }
+
+  KeRefreshShopList& ShopInfo(EShopRefreshType line);
+  void SetShopInfo(EShopRefreshType line, const List<Ref<ShopRefreshResourceProto>>& goods,
+                   const Ref<ShopRefreshProto>& refreshInfo);
+
+  void UpdateGenaralShopItemList();
+  void SetPvpItemShop();
+  void UpdatePvpShopItemList() { SetPvpItemShop(); }
+  // The goods on screen have passed their time: the list is asked for again, though not more often than every few
+  // seconds.
+  void AskAgainWhenDue();
+  void Refresh() override { OnSetupView(); }
+
+  bool HeaderMenuEnabled() const override { return false; }
+  bool FooterMenuEnabled() const override;
+
+ protected:
+  void OnStart() override;
+  void OnSetupView() override;
+
+ private:
+  void OnBtn_GenaralShop(bool isOn);
+  void OnBtn_PvpShop(bool isOn);
+  void OnClickShortCut();
+  void OnBtnDia();
+
+  Task<> ShopInfoAync();
+  void SetGenaralItemShop();
+  void SetShopUI(EShopType type);
+  void StopCountdowns();
+  void UpdateNewIconShop();
+  Routine CheckRefreshTime(Handle<KeUISShopRefresh> view, EShopRefreshType line);
+
+  Handle<KeUISShopGeneral> m_GeneralShop;
+  Handle<KeUISShopPvp> m_PvpShop;
+  Handle<KeUIMoneyInfo> m_MoneyInfo;
+  Handle<Toggle> m_tgGernalShop;
+  Handle<Toggle> m_tgPvpShop;
+  Handle<Node> m_NewGenaralShop;
+  // Where to earn the tab's currency; only the arena tab has one.
+  Handle<Node> m_goShortCut;
+  // Makes room below the tabs for the footer menu, when that shows.
+  Handle<Node> m_goFooterRoom;
+
+  EShopType eShopType = EShopType::GENERAL;
+  int shortcutItemId = 0;
+  KeRefreshShopList m_ListGeneralShopInfo;
+  KeRefreshShopList m_ListPvpShopInfo;
+  RoutineHandle CoGeneralRefresh;
+  RoutineHandle CoPvplRefresh;
+  KeDueCheck dueCheck;
+};
+
+}  // namespace kest

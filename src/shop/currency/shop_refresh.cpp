@@ -1,0 +1,250 @@
+#include "shop/currency/shop_refresh.h"
+
+#include "core/define/asset_paths.h"
+#include "core/define/preference_keys.h"
+#include "core/player_prefs.h"
+#include "core/time/time.h"
+#include "core/utils/disposable_collector.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/data_manager.h"
+#include "data/record_lists.h"
+#include "data/shop/shop_data.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/io/preferences.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "items/equip/equip_book.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/refresh_times.h"
+#include "shop/currency/shop_item.h"
+#include "shop/currency/shop_main.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/shop_tables.h"
+#include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
+#include "ui/purchase/buy_alert.h"
+#include "ui/scroll/sc_view.h"
+#include "ui/utils/balance.h"
+#include "ui/utils/images.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextNewStockIn = 2000377;
+constexpr int kTextRenewQuestion = 2000379;
+constexpr int kTextStockChanged = 2000384;
+constexpr int kTextFreeRefreshIn = 2000778;
+constexpr int kTextRenewalRefused = 2003484;
+
+const KeRefreshShopLine kGeneralLine{EShopType::GENERAL, EShopRefreshType::GENERAL, 2000378,
+                                     &KeUserData::ShopGeneralRefreshCount};
+const KeRefreshShopLine kPvpLine{EShopType::PVP, EShopRefreshType::PVP, 2000419, &KeUserData::ShopPvpRefreshCount};
+
+Handle<KeUIShopMain> OpenShop() {
+  const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
+  return shop && shop->IsOpened() ? shop : nullptr;
+}
+
+int CostIconId(CostType type, int costItem) {
+  if (type != CostType::Material) return 0;
+  const auto material = Tables().ItemMat()[costItem];
+  return material ? material->Icon : 0;
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUISShopRefresh, Component) {
+  KEST_FIELDS(scv, scvEffect, m_txDesc, m_txRefreshTimer, m_goFreeRefreshTimer, m_txFreeRefreshTimer,
+              m_goNewFreeRefresh, m_goNewRefresh, imgRefreshCost, txRefreshCost);
+  KEST_HANDLERS(OnBtnRefreshFree, OnBtnRefresh, OnBtnEquipBook);
+}
+
+Ref<KeTableShopRefreshData> KeUISShopRefresh::ShopRow() const {
+  return Tables().ShopRefresh().Find([this](const auto& row) { return row->ShopTab == line.tab; });
+}
+
+ReactiveProperty<int>& KeUISShopRefresh::Count() const { return (*Data().User).*line.refreshCount; }
+
+int KeUISShopRefresh::RefreshCount() const { return Count().Value(); }
+
+std::int64_t KeUISShopRefresh::NextRenewalPrice() const {
+  const auto cost = Tables().ShopRefreshCost().GetNextCost(line.refresh, RefreshCount());
+  return cost ? cost->ReqVal : 0;
+}
+
+void KeUISShopRefresh::SetShop() {
+  const auto row = ShopRow();
+  KePlayerPrefs::SetDateTime(KeDefine::PrefKey_GenaralShopOpenAt, KeTime::NowOnServerTimeZone());
+  Preferences::Save();
+  Data().IsRefreshShop = false;
+  m_txDesc->SetText(GetString(line.descText));
+
+  const auto shop = OpenShop();
+  dataList = shop ? KeShopRefresh::GetRefreshResourceDataList(shop->ShopInfo(line.refresh).goods) : nullptr;
+  if (dataList.empty()) {
+    scv->ClearCells();
+  } else {
+    scv->SetItems(dataList.Count(), Guarded([this](int index, Handle<Node> cell) { OnUpdateItem(index, cell); }),
+                  /*bReset=*/false);
+    scvEffect->Play();
+  }
+
+  const auto subscriptions = PrepareSubscription(this);
+  Count()
+      .Subscribe(this,
+                 [this, row](int) {
+                   if (row)
+                     KeUIUtils::SetCostTypeIcon(imgRefreshCost, row->CostType,
+                                                CostIconId(row->CostType, row->CostItem));
+                   txRefreshCost->SetText(ToNumberString(NextRenewalPrice()));
+                   UpdateRefreshButton();
+                 })
+      .AddTo(*subscriptions);
+  UpdateRefreshButton();
+}
+
+void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
+  const auto item = cell ? cell->Get<KeUISShopItemLimitGeneral>() : nullptr;
+  const auto shop = OpenShop();
+  if (!item || !shop || !dataList.HasIndex(index)) return;
+  const auto& row = dataList[index];
+  const auto record = FindBy(shop->ShopInfo(line.refresh).goods, &ShopRefreshResourceProto::resource_id, row->Id);
+  item->SetShopItem(row, record ? record->buy_cnt : 0, record ? record->discount : 0);
+  item->m_delShopFunc = Guarded([this](int shopId, int count) { OnBtnBuy(shopId, count); });
+}
+
+void KeUISShopRefresh::UpdateRefreshButton() {
+  const bool isFree = RefreshCount() == 0;
+  m_goNewFreeRefresh->SetActive(isFree);
+  m_goFreeRefreshTimer->SetActive(!isFree);
+  m_goNewRefresh->SetActive(!isFree);
+}
+
+void KeUISShopRefresh::ResetScrollView() {
+  scv->ClearCells();
+  scv->SetVertNormalizedPos(1);
+}
+
+void KeUISShopRefresh::RedrawCells() const { scv->RefreshCells(); }
+
+void KeUISShopRefresh::UpdateRefreshTime() {
+  const auto row = ShopRow();
+  const auto shop = OpenShop();
+  if (!row || !shop) return;
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  m_txRefreshTimer->SetText(GetString(kTextNewStockIn) +
+                            KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextGoodsTurn(*row, now)));
+  // The server turns the goods over by itself: once they are due, the list is asked for again.
+  if (now < KeShopRefreshTimes::GoodsDueAt(*row, shop->ShopInfo(line.refresh).drawnAt)) return;
+  Data().IsRefreshShop = true;
+  shop->AskAgainWhenDue();
+}
+
+void KeUISShopRefresh::UpdateFreeRefreshTime() {
+  const auto row = ShopRow();
+  const auto shop = OpenShop();
+  if (!row || !shop) return;
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  m_txFreeRefreshTimer->SetText(
+      GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextShopDay(*row, now))));
+  const DateTime dayStart = KeShopRefreshTimes::NextShopDay(*row, shop->ShopInfo(line.refresh).drawnAt.AddSeconds(1));
+  if (now < dayStart || RefreshCount() == 0) return;
+  // A new shop day gives the free renewal back.
+  Count().Set(0);
+  UpdateRefreshButton();
+}
+
+bool KeUISShopRefresh::RefuseWhileDue(int text) const {
+  if (!Data().IsRefreshShop) return false;
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(text), EMessageBox::Ok,
+                            [] { KeUIManager::Instance().CloseIfOpen<KeUIShopMain>(); });
+  return true;
+}
+
+void KeUISShopRefresh::OnBtnBuy(int shopId, int count) {
+  if (!RefuseWhileDue(kTextStockChanged)) BuyAsync(shopId, count);
+}
+
+Task<> KeUISShopRefresh::BuyAsync(int shopId, int count) {
+  const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      source, ShopRefreshBuyReq{.refresh_id = int(line.refresh), .resource_id = shopId, .cnt = count});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+
+  KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
+  const auto shop = OpenShop();
+  if (!context.IsValid() || !shop) co_return;
+  if (const auto record = FindBy(shop->ShopInfo(line.refresh).goods, &ShopRefreshResourceProto::resource_id, shopId)) {
+    record->buy_cnt = res->buy_cnt;
+  }
+  AfterBuy(*shop);
+}
+
+void KeUISShopRefresh::OnBtnRefreshFree() {
+  if (!RefuseWhileDue(kTextRenewalRefused)) RefreshAsync();
+}
+
+void KeUISShopRefresh::OnBtnRefresh() {
+  const auto row = ShopRow();
+  if (!row || RefuseWhileDue(kTextRenewalRefused)) return;
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT,
+                                                                     KeUIManager::Instance().WindowOf<KeUIShopMain>());
+  if (!popup) return;
+  popup->SetText(GetString(kTextRenewQuestion));
+  popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
+  popup->SetOnConfirm(Guarded([this] { RefreshAsync(); }));
+}
+
+Task<> KeUISShopRefresh::RefreshAsync() {
+  const auto row = ShopRow();
+  if (!row) co_return;
+  // The price is in the currency of the shop's row, as the button shows it.
+  if (RefreshCount() != 0 && !KeUIUtils::ReqCheckUserData(row->CostType, row->CostItem, NextRenewalPrice(), true)) {
+    co_return;
+  }
+  const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(source, ShopRefreshRenewReq{.refresh_id = int(line.refresh)});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+
+  KeUserDataChangeset::New(res->change_list)->Apply();
+  if (res->refresh_info) Count().Set(res->refresh_info->turn_renew_cnt);
+  UpdateRefreshButton();
+  const auto shop = OpenShop();
+  if (!context.IsValid() || !shop) co_return;
+  shop->SetShopInfo(line.refresh, res->resource_list, res->refresh_info);
+  AfterRenew(*shop);
+}
+
+void KeUISShopRefresh::OnBtnEquipBook() {
+  if (const auto book = KeUIManager::Instance().OpenBody<KeUIItemEquipBook>(KeDefine::UI_ITEM_EQUIP_BOOK)) book->Init();
+}
+
+KEST_REGISTER(KeUISShopGeneral, KeUISShopRefresh) {}
+
+KeUISShopGeneral::KeUISShopGeneral() : KeUISShopRefresh(kGeneralLine) {}
+
+void KeUISShopGeneral::AfterBuy(KeUIShopMain&) { RedrawCells(); }
+
+void KeUISShopGeneral::AfterRenew(KeUIShopMain& window) {
+  ResetScrollView();
+  window.UpdateGenaralShopItemList();
+}
+
+KEST_REGISTER(KeUISShopPvp, KeUISShopRefresh) {}
+
+KeUISShopPvp::KeUISShopPvp() : KeUISShopRefresh(kPvpLine) {}
+
+void KeUISShopPvp::AfterBuy(KeUIShopMain& window) { window.UpdatePvpShopItemList(); }
+
+void KeUISShopPvp::AfterRenew(KeUIShopMain& window) { window.SetPvpItemShop(); }
+
+}  // namespace kest

@@ -1,0 +1,90 @@
+#include "data/missions/mission_data.h"
+#include "data/shop/shop_data.h"
+#include "engine/async/clock.h"
+#include "server/call.h"
+#include "server/events.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+constexpr int kLoginMission = 1;
+constexpr int kBossWinMission = 2;
+
+Ref<KeMissionItemData> MissionOf(int id) {
+  return FindBy(KeDataManager::Instance().Mission->Items, &KeMissionItemData::Id, id);
+}
+
+// The demo player has logged in today, which is the daily login mission done; she is on her fourth day.
+class Goals : public GameTest {
+ protected:
+  Goals() { Login(); }
+
+  void OpenMissions() {
+    Tap("OnBtnAchieveMission");
+    Wait("AchieveMission/AchieveMission_Cell");
+    WaitUntil([] { return MissionOf(kLoginMission) != nullptr; }, "the missions");
+  }
+};
+
+TEST_F(Goals, AClaimedMissionFillsTheGaugeWhoseStepPaysAndBothOutlastARestartUntilMidnight) {
+  OpenMissions();
+  Tap("OnBtnReward");
+  WaitUntil([] { return Data().Mission->Point.Value() == 20; }, "the mission points");
+  EXPECT_TRUE(MissionOf(kLoginMission)->IsComplete);
+
+  // Only the first step is reached: the second shows what it would give.
+  Tap("Btn_InActive");
+  Wait("RwdPreview");
+  Back();
+  const int passPoints = Data().ShopPass->ShopPassUserDataList.front()->pass_point;
+  Tap("Btn_Active");
+  Wait("PopUp_Com_GetReward/Icon_Item_Gold");
+  EXPECT_EQ(Data().Mission->GaugeStep, 2);
+  EXPECT_EQ(Data().ShopPass->ShopPassUserDataList.front()->pass_point, passPoints + 10);
+  Tap("PopUp_Com_GetReward/Ok");
+  EXPECT_FALSE(Visible("Btn_Active"));
+
+  // A boss win counts at once.
+  Server().game.Edit([](server::Call& call) { call.Raise(server::Progress{AchieveMissionType::AMT_BOSS_WIN_COUNT}); });
+  Restart();
+  OpenMissions();
+  EXPECT_EQ(Data().Mission->Point.Value(), 20);
+  EXPECT_EQ(Data().Mission->GaugeStep, 2);
+  EXPECT_TRUE(MissionOf(kLoginMission)->IsComplete);
+  EXPECT_EQ(MissionOf(kBossWinMission)->Value, 1);
+  Tap("OnBtnClose");
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  WaitUntil([] { return Data().Mission->Point.Value() == 0 && !MissionOf(kLoginMission)->IsComplete; },
+            "the day's missions to start over");
+  EXPECT_EQ(MissionOf(kBossWinMission)->Value, 0);
+  EXPECT_EQ(Data().Mission->GaugeStep, 1);
+}
+
+TEST_F(Goals, StarterClaimsEarnPointsThatPayTheSpecialTrackInOrder) {
+  Tap("OnBtnStarterMission");
+  Wait("AchieveMission/StarterMission_Cell");
+  WaitUntil([] { return Data().StarterMission->DayIndex == 4; }, "the starter missions");
+  // Her fourth day is shown first; the first day is a tap away.
+  Tap("OnBtnReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("Day 1");
+  Tap("OnBtnReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  WaitUntil([] { return Data().StarterMission->RwdPoint == 2; }, "two reward points");
+
+  Tap("goNew");
+  Wait("PopUp_Com_GetReward");
+  WaitUntil([] { return Data().StarterMission->SpecialRewardStep == 1; }, "the first special step");
+  Tap("PopUp_Com_GetReward/Ok");
+
+  Restart();
+  Tap("OnBtnStarterMission");
+  WaitUntil([] { return Data().StarterMission->RwdPoint == 2 && Data().StarterMission->SpecialRewardStep == 1; },
+            "the claims to be kept");
+  EXPECT_EQ(Data().StarterMission->missionRwdIds, (List<int>{4, 1}));
+}
+
+}  // namespace
+}  // namespace kest::test

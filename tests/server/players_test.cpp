@@ -1,0 +1,163 @@
+#include <gmock/gmock.h>
+
+#include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/chat.h"
+#include "protocol/battle_guild/trial_tower.h"
+#include "protocol/character_item/job.h"
+#include "protocol/core/push.h"
+#include "protocol/core/user.h"
+#include "server/rules/characters.h"
+#include "server/rules/neighbours.h"
+#include "support/server_test.h"
+
+namespace kest::server {
+namespace {
+
+using enum KTResult;
+
+class Players : public test::ServerTest {
+ protected:
+  void SetUp() override { LogInDemo(); }
+
+  Neighbour Someone(int index = 11) {
+    return Game().Read([&](Call& call) { return NeedNeighbour(call, kFirstNeighbourIdx + index); });
+  }
+  std::int64_t Self() {
+    return Game().Read([](Call& call) { return call.user.user_idx; });
+  }
+
+  List<Ref<ChatMessageNoti>> Chat() {
+    List<Ref<ChatMessageNoti>> messages;
+    for (const KTFrame& push : std::exchange(pushes, {})) {
+      if (push.id == ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) {
+        messages.push_back(records::Decode<ChatMessageNoti>(push.bytes));
+      }
+    }
+    return messages;
+  }
+};
+
+TEST_F(Players, ProfilesOfNeighboursAndOfThePlayer) {
+  const Neighbour rival = Someone();
+  const auto profile = Ok(UserProfileInfoReq{rival.user_idx});
+  EXPECT_EQ(profile->user_name, rival.user_name);
+  EXPECT_EQ(profile->battle_point, rival.battle_point);
+  EXPECT_EQ(profile->sub_char_count, rival.party.Count() - 1);
+  EXPECT_EQ(profile->guild_name, GuildNameOf(rival));
+
+  const auto own = Ok(UserProfileInfoReq{Self()});
+  EXPECT_EQ(own->guild_name, "Lamplighters");
+  EXPECT_GT(own->sub_char_count, 0);
+
+  for (const std::int64_t nobody : {std::int64_t{0}, std::int64_t{12}, kFirstNeighbourIdx + kNeighbourCount}) {
+    EXPECT_EQ(Send(UserProfileInfoReq{nobody}).result, UnknownUser);
+    EXPECT_EQ(Send(UserProfileDetailReq{nobody}).result, UnknownUser);
+    EXPECT_EQ(Send(PvpPartyInfoReq{nobody}).result, UnknownUser);
+  }
+}
+
+TEST_F(Players, EveryPartyDetailShowsTheSameDressedParty) {
+  const Neighbour rival = Someone();
+  const auto check = [&](const auto& res) {
+    ASSERT_EQ(res->char_list.Count(), rival.party.Count());
+    EXPECT_EQ(res->char_list.front()->char_id, rival.party.front()->char_id);
+    EXPECT_EQ(res->equip_list.Count(), rival.equips.Count());
+    EXPECT_EQ(res->lv, rival.lv);
+    EXPECT_EQ(res->main_job, rival.main_job);
+    EXPECT_EQ(res->avatar_id, rival.avatar_id);
+    EXPECT_EQ(res->edu_total, rival.edu_total);
+  };
+  check(Ok(UserProfileDetailReq{rival.user_idx}));
+  check(Ok(JobRankingPartyDetailReq{rival.user_idx}));
+  check(Ok(PvpPartyDetailReq{rival.user_idx}));
+  check(Ok(TrialTowerPartyDetailReq{rival.user_idx}));
+
+  const auto brief = Ok(PvpPartyInfoReq{rival.user_idx});
+  EXPECT_EQ(brief->lv, rival.lv);
+  ASSERT_EQ(brief->char_list.Count(), rival.party.Count());
+  EXPECT_EQ(brief->char_list.front()->job, rival.main_job);
+  EXPECT_EQ(brief->char_list.back()->job, 0);
+  EXPECT_EQ(brief->char_list.back()->awaken_lv, rival.party.back()->awaken_lv);
+
+  const auto own = Ok(UserProfileDetailReq{Self()});
+  EXPECT_GT(own->char_list.Count(), 1);
+  EXPECT_FALSE(own->equip_list.empty()) << "the demo party wears its weapons";
+  for (const auto& equip : own->equip_list) EXPECT_NE(equip->equip_char_id, 0);
+}
+
+TEST_F(Players, TheRankingPutsEveryoneInOrderWithThePlayerAmongThem) {
+  EXPECT_EQ(Send(JobRankingInfoReq{JobRankingType::JRT_NONE}).result, BadType);
+  const auto all = Ok(JobRankingInfoReq{JobRankingType::JRT_ALL});
+  ASSERT_EQ(all->ranking_list.Count(), kNeighbourCount + 1);
+  EXPECT_EQ(all->guild_name, "Lamplighters");
+  for (int i = 0; i < all->ranking_list.Count(); ++i) {
+    EXPECT_EQ(all->ranking_list[i]->rank, i + 1);
+    if (i > 0) EXPECT_GE(all->ranking_list[i - 1]->battle_point, all->ranking_list[i]->battle_point);
+    if (all->ranking_list[i]->user_idx == Self()) EXPECT_EQ(all->my_rank, i + 1);
+  }
+  EXPECT_GT(all->my_rank, 0);
+
+  // The demo player is a swordswoman, so she ranks among swordsmen and nowhere else.
+  int listed = 0;
+  for (const auto type : {JobRankingType::JRT_SWORDMAN, JobRankingType::JRT_ARCHER, JobRankingType::JRT_MAGICIAN}) {
+    const auto ranking = Ok(JobRankingInfoReq{type});
+    listed += ranking->ranking_list.Count();
+    EXPECT_EQ(ranking->my_rank > 0, type == JobRankingType::JRT_SWORDMAN) << EnumName(type);
+    const JobType job = static_cast<JobType>(static_cast<int>(type));
+    Game().Edit([&](Call& call) {
+      for (const auto& row : ranking->ranking_list) {
+        if (row->user_idx != call.user.user_idx) EXPECT_EQ(FindNeighbour(call, row->user_idx)->job_type, job);
+      }
+    });
+  }
+  EXPECT_EQ(listed, all->ranking_list.Count());
+}
+
+TEST_F(Players, AMessageComesBackOnlyThroughThePush) {
+  const std::string text = "hello \u00aa3\u00aa";
+  Ok(ChatMessageReq{ChatMessageType::ServerChat, 7, text});
+  const auto echoed = Chat();
+  ASSERT_EQ(echoed.Count(), 1);
+  EXPECT_EQ(echoed[0]->chat_message, text);
+  EXPECT_EQ(echoed[0]->user_idx, Self());
+  EXPECT_EQ(echoed[0]->speech_bubble_id, 7);
+  EXPECT_EQ(echoed[0]->send_time, kStart);
+
+  const std::pair<ChatMessageReq, KTResult> refused[] = {
+      {{ChatMessageType::CHAT_MESSAGE_NONE, 0, "hi"}, BadType},
+      {{ChatMessageType::ServerChat, 0, ""}, BadParameter},
+      {{ChatMessageType::ServerChat, 0, std::string(2000, 'a')}, BadParameter},
+  };
+  for (const auto& [request, result] : refused) EXPECT_EQ(Send(request).result, result);
+  Game().Edit([](Call& call) { call.account.guild = nullptr; });
+  EXPECT_EQ(Send(ChatMessageReq{ChatMessageType::GuildChat, 0, "hi"}).result, KTR_GUILD_NOT_GUILD_MEMBER);
+  EXPECT_TRUE(Chat().empty());
+}
+
+TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
+  Game().Tick();
+  EXPECT_TRUE(Chat().empty()) << "nobody speaks the moment she arrives";
+  PassSeconds(5);
+  Game().Tick();
+  EXPECT_TRUE(Chat().empty());
+
+  PassSeconds(20);
+  Game().Tick();
+  const auto first = Chat();
+  ASSERT_EQ(first.Count(), 1);
+  EXPECT_EQ(first[0]->chat_message_type, ChatMessageType::ServerChat);
+  EXPECT_TRUE(IsNeighbour(first[0]->user_idx));
+  EXPECT_LE(first[0]->send_time, kStart + 25);
+  EXPECT_EQ(first[0]->user_name, Someone(static_cast<int>(first[0]->user_idx - kFirstNeighbourIdx)).user_name);
+
+  // After a long absence only the last few lines arrive, oldest first.
+  PassSeconds(kSecondsPerDay);
+  Game().Tick();
+  const auto caughtUp = Chat();
+  ASSERT_GE(caughtUp.Count(), 1);
+  EXPECT_LE(caughtUp.Count(), 4);
+  for (int i = 1; i < caughtUp.Count(); ++i) EXPECT_LT(caughtUp[i - 1]->send_time, caughtUp[i]->send_time);
+}
+
+}  // namespace
+}  // namespace kest::server
