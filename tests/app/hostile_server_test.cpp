@@ -195,8 +195,12 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // From a fresh login to the moment at which the request reaches the server and meets the hook; a null one holds it.
   void RunErrand(server::Hooks::Hook hook) {
     const Errand& errand = GetParam();
-    StartOver();
-    if (!errand.steps.empty()) Login();
+    // The first errand from the lobby goes on from the login of the set-up, which nothing has touched since.
+    const bool isInFreshLobby = std::exchange(isFresh_, false) && !errand.steps.empty() && !errand.prepare;
+    if (!isInFreshLobby) {
+      StartOver();
+      if (!errand.steps.empty()) Login();
+    }
     if (errand.isNewcomer) {
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
@@ -311,6 +315,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   std::string account_;
+  bool isFresh_ = true;
   // Every scenario restarts the game on the same files.
   Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
