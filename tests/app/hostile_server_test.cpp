@@ -8,9 +8,11 @@
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
@@ -41,6 +43,8 @@ struct Errand {
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
   bool isNewcomer = false;
+  // The way there waits for hunt battles to end, which need not last: one blow each.
+  bool isHuntOnTheWay = false;
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
@@ -93,7 +97,7 @@ const Errand kErrands[] = {
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
-    {"TutorialCompleteReq", {}, ForgetTutorials},
+    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isHuntOnTheWay = true},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -213,6 +217,8 @@ json::Value Spoiled(const json::Value& value, Spoil spoil, int depth = 0) {
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  protected:
+  ~HostileServer() override { keepingLoaded_.Dispose(); }
+
   void SetUp() override {
     test::AllowError("");
     SetCalendar();
@@ -223,12 +229,17 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // From a fresh login to the moment at which the request reaches the server and meets the hook; a null one holds it.
   void RunErrand(server::Hooks::Hook hook) {
     const Errand& errand = GetParam();
-    StartOver();
-    if (!errand.steps.empty()) Login();
+    // The first errand from the lobby goes on from the login of the set-up, which nothing has touched since.
+    const bool isInFreshLobby = std::exchange(isFresh_, false) && !errand.steps.empty() && !errand.prepare;
+    if (!isInFreshLobby) {
+      StartOver();
+      if (!errand.steps.empty()) Login();
+    }
     if (errand.isNewcomer) {
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
     }
+    ShortenHunts();
     Hooks().Add(errand.request, std::move(hook));
     const int before = Hooks().Count(errand.request);
     const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
@@ -246,6 +257,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
+  void ShortenHunts() {
+    if (!GetParam().isHuntOnTheWay) return;
+    Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) {
+      if (!res.battle_start || res.battle_start->battle_turns.empty()) return;
+      auto& turns = res.battle_start->battle_turns;
+      turns.resize(1);
+      if (turns[0] && turns[0]->battle_action_list.Count() > 1) turns[0]->battle_action_list.resize(1);
+    });
+  }
+
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
     const Handle<KeUIWindow> window = Ui().CurrentWindow();
@@ -257,6 +278,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // With the server sound again, the player gets to the lobby by the game's own controls.
   void ExpectToGoOn() {
     Hooks().Clear();
+    ShortenHunts();
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
@@ -327,6 +349,9 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   std::string account_;
+  bool isFresh_ = true;
+  // Every scenario restarts the game on the same files.
+  Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
 
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {
