@@ -11,6 +11,8 @@
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/profile_state.h"
+#include "server/rules/characters.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -39,6 +41,8 @@ struct Errand {
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
 
+constexpr int kLastFriend = 1012;
+
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
   *call.account.attendance_special_info[0] = {.meta_id = 1};
@@ -64,6 +68,9 @@ void EarnStarterPoints(server::Call& call) {
   call.State<server::GoalsState>().starter_rewards = {1, 2};
   call.State<server::GoalsState>().starter_special_step = 0;
 }
+// The last portrait of the list is then hers to pick.
+void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
+void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
@@ -111,6 +118,21 @@ const Errand kErrands[] = {
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"IntroduceUpdateReq", {"tap OnBtnUserInfo", "tap m_inputProfile", "type Hi", "back"}},
+    {"UserNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeUserName", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"CharNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeNameDaughter", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"PortraitUpdateReq",
+     {"tap OnBtnUserInfo", "tap ChangePortrait", "tap Common/Com_Icon_User", "tap OnBtnChangePortrait"},
+     MeetTheLastFriend},
+    {"CouponUseReq",
+     {"tap OnBtnUserInfo", "tap OnBtnCoupon", "tap m_inputCode", "type HELLOVALLEY", "tap OnBtnRequestCoupon"},
+     ForgetCoupons},
+    {"UserSettingUpdateReq",
+     {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
