@@ -100,5 +100,35 @@ TEST_F(Profile, EverySettingIsKeptAfterARestart) {
   EXPECT_EQ(setting->push_off_list, List<int>{12});
 }
 
+TEST_F(Profile, TheHiddenTapsOpenTheLanguagesAndAStrayTapStartsThemAgain) {
+  OpenSettings();
+  const auto tapAll = [&](std::initializer_list<std::pair<const char*, int>> taps) {
+    for (const auto& [spot, count] : taps) {
+      for (int i = 0; i < count; ++i) Tap(spot);
+    }
+  };
+  // The fourth spot comes too early, and the count starts over.
+  tapAll({{"OnClick1", 3},
+          {"OnClick2", 2},
+          {"OnClick3", 1},
+          {"OnClick4", 1},
+          {"OnClick3", 2},
+          {"OnClick4", 2},
+          {"OnClick5", 1}});
+  Step(1);
+  EXPECT_FALSE(Visible("Popup_Setting_Locale"));
+
+  tapAll({{"OnClick1", 3}, {"OnClick2", 2}, {"OnClick3", 3}, {"OnClick4", 2}, {"OnClick5", 1}});
+  Wait("Popup_Setting_Locale");
+  EXPECT_TRUE(Visible("OnBtnEnglish/Select"));
+  EXPECT_FALSE(Visible("OnBtnKorean/Select"));
+  // The language in force, chosen again, neither saves nor restarts.
+  Tap("OnBtnEnglish");
+  Tap("Popup_Setting_Locale/Close");
+  Step(1);
+  EXPECT_TRUE(KeOptionManager::Instance().GetData().Language.empty());
+  EXPECT_TRUE(Visible("Setting_Main"));
+}
+
 }  // namespace
 }  // namespace kest::test
