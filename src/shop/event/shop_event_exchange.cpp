@@ -13,6 +13,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/event.h"
@@ -41,7 +42,21 @@ constexpr int kRemainText = 2000429;
 constexpr int kEventLimitText = 2003565;
 constexpr int kDailyLimitText = 2003566;
 
-Handle<Node> Child(const Handle<Node>& node, std::string_view path) { return node->Find(path); }
+// By a path of names, each found at any depth below the last, since a button's face wraps what it holds.
+Handle<Node> Child(Handle<Node> node, std::string_view path) {
+  const auto findBelow = [](auto& self, const Handle<Node>& from, std::string_view name) -> Handle<Node> {
+    for (const auto& child : from->Children()) {
+      if (child->Name() == name) return child;
+      if (const auto found = self(self, child, name)) return found;
+    }
+    return nullptr;
+  };
+  for (const std::string& name : Split(path, '/')) {
+    if (!node) return nullptr;
+    node = findBelow(findBelow, node, name);
+  }
+  return node;
+}
 
 void SetChildText(const Handle<Node>& node, std::string_view path, std::string_view text) {
   if (const auto child = Child(node, path)) child->Get<Text>()->SetText(text);
@@ -143,7 +158,7 @@ void KeUISShopItemEventExchange::SetBtnBuy() {
 
   buyableCount = -1;
   if (const auto icon = Child(button, "Cost/imgCostType")) {
-    KeUIUtils::SetCostTypeIcon(icon->Get<Image>(), shopData->CostType, shopData->CostItem);
+    KeUIUtils::SetCostIcon(icon->Get<Image>(), shopData->CostType, shopData->CostItem);
   }
   SetChildText(button, "Cost/txtCostValue", ToNumberString(shopData->ReqVal));
   const auto showLimit = [&](int limit, int bought, int text) {
