@@ -3,6 +3,8 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/content/event_data.h"
+#include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
@@ -10,6 +12,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
@@ -42,6 +45,7 @@ struct Errand {
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
 
 constexpr int kLastFriend = 1012;
+constexpr int kTradeEvent = 2;
 
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
@@ -72,6 +76,8 @@ void EarnStarterPoints(server::Call& call) {
 void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
 void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 
@@ -131,6 +137,11 @@ const Errand kErrands[] = {
     {"CouponUseReq",
      {"tap OnBtnUserInfo", "tap OnBtnCoupon", "tap m_inputCode", "type HELLOVALLEY", "tap OnBtnRequestCoupon"},
      ForgetCoupons},
+    {"EventShopInfoReq", {"tap OnBtnEventExchange"}},
+    {.request = "EventShopBuyReq",
+     .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
+     .prepare = ForgetEventPurchases,
+     .begin = DismissTradeBanner},
     {"UserSettingUpdateReq",
      {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
 };
