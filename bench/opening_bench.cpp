@@ -127,6 +127,11 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(Missions, "OnBtnAchieveMission");
+KEST_OPENING(StarterMissions, "OnBtnStarterMission");
+KEST_OPENING(Profile, "OnBtnUserInfo");
+KEST_OPENING(Settings, "OnBtnUserInfo", "PopUp_UserInfo_Main/Settings");
+KEST_OPENING(EventExchange, "OnBtnEventExchange");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
