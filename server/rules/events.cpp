@@ -60,4 +60,11 @@ Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId) {
   return event;
 }
 
+Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId) {
+  const auto event =
+      RunningEvents(call).Find([&](const auto& running) { return running->event_roulette == rouletteId; });
+  Require(rouletteId != 0 && event != nullptr, KTResult::BadTime);
+  return event;
+}
+
 }  // namespace kest::server

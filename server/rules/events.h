@@ -18,7 +18,8 @@ inline constexpr std::int64_t kEventCycleSeconds = kEventRunSeconds + 2 * kSecon
 List<Ref<EventMainDataProto>> RunningEvents(const Call& call);
 // When the running round of events began, or 0 while they rest.
 std::int64_t EventRoundStart(const Call& call);
-// Refuses with BadTime when no running event has that exchange shop.
+// Refuse with BadTime when no running event has that exchange shop, or that wheel.
 Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId);
+Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId);
 
 }  // namespace kest::server
