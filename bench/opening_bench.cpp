@@ -132,6 +132,7 @@ KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, "OnBtnUserInfo");
 KEST_OPENING(Settings, "OnBtnUserInfo", "PopUp_UserInfo_Main/Settings");
 KEST_OPENING(EventExchange, "OnBtnEventExchange");
+KEST_OPENING(EventRoulette, "OnBtnEventRoulette");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -46,6 +46,7 @@ void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.req
 
 constexpr int kLastFriend = 1012;
 constexpr int kTradeEvent = 2;
+constexpr int kWheel = 1;
 
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
@@ -76,6 +77,7 @@ void EarnStarterPoints(server::Call& call) {
 void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
 void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
@@ -142,6 +144,10 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
      .prepare = ForgetEventPurchases,
      .begin = DismissTradeBanner},
+    {.request = "EventRoulettePickReq",
+     .steps = {"tap OnBtnEventRoulette", "tap OnBtnWheel"},
+     .begin = DismissWheelBanner,
+     .seconds = 16},
     {"UserSettingUpdateReq",
      {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
 };
