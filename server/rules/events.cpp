@@ -67,4 +67,11 @@ Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId) 
   return event;
 }
 
+Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId) {
+  const auto event =
+      RunningEvents(call).Find([&](const auto& running) { return running->event_dungeon_menu == menuId; });
+  Require(menuId != 0 && event != nullptr && call.now < event->dun_story_end_at, KTResult::BadTime);
+  return event;
+}
+
 }  // namespace kest::server

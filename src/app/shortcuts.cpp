@@ -12,6 +12,7 @@
 #include "data/user_data.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
+#include "missions/events/event_main.h"
 #include "missions/roulette/roulette_main.h"
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
@@ -117,8 +118,8 @@ void GoToAwakening(int charId) {
 bool OpenEvent(EventSystemType type, std::string_view path) {
   const auto event = Data().EventMainData->GetInProgressEvent(type);
   if (!event) return false;
-  // TODO(KeUIEventMain): Init it with the event.
   const Handle<KeUIWindow> window = Open(path);
+  if (const auto hub = window.As<KeUIEventMain>()) hub->Init(event);
   if (const auto shop = window.As<KeUIShopEventExchange>()) shop->Init(event, /*bHideBanner=*/false);
   if (const auto wheel = window.As<KeUIRouletteMain>()) wheel->Init(event, /*bHideBanner=*/false);
   return true;
