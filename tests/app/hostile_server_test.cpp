@@ -45,8 +45,9 @@ struct Errand {
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
 
 constexpr int kLastFriend = 1012;
-constexpr int kTradeEvent = 2;
+constexpr int kTradeEvent = 12;
 constexpr int kWheel = 1;
+constexpr int kFestival = 11;
 
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
@@ -77,6 +78,7 @@ void EarnStarterPoints(server::Call& call) {
 void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
 void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
@@ -144,6 +146,9 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
      .prepare = ForgetEventPurchases,
      .begin = DismissTradeBanner},
+    {.request = "EventDungeonInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain"},
+     .begin = DismissFestivalBanner},
     {.request = "EventRoulettePickReq",
      .steps = {"tap OnBtnEventRoulette", "tap OnBtnWheel"},
      .begin = DismissWheelBanner,

@@ -1,5 +1,6 @@
 #include "protocol/core/home.h"
 #include "protocol/shop_event/event.h"
+#include "protocol/shop_event/event_dungeon.h"
 #include "server/rules/events.h"
 #include "support/server_test.h"
 
@@ -75,6 +76,15 @@ TEST_F(ServerEventShop, AnEndedEventIsGoneAndRefusesItsShop) {
   PassSeconds(kEventCycleSeconds - kEventRunSeconds);
   EXPECT_EQ(Ok(HomeInfoReq{})->event_main_list.Count(), 3);
   EXPECT_TRUE(Ok(EventShopInfoReq{kShop})->event_shop_item_list.empty());
+}
+
+TEST_F(ServerEventShop, TheDungeonsOfTheFestivalAreListedUntilTheyClose) {
+  const auto groups = Ok(EventDungeonInfoReq{.event_dungeon_menu_id = 1})->event_dungeon_grp_list;
+  ASSERT_EQ(groups.Count(), 1);
+  EXPECT_EQ(groups.front()->complete_step, 0);
+  EXPECT_EQ(Send(EventDungeonInfoReq{.event_dungeon_menu_id = 2}).result, KTResult::BadTime);
+  PassSeconds(kEventRunSeconds - kSecondsPerDay);
+  EXPECT_EQ(Send(EventDungeonInfoReq{.event_dungeon_menu_id = 1}).result, KTResult::BadTime);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace kest::test {
 namespace {
 
-constexpr int kTradeEvent = 2;
+constexpr int kTradeEvent = 12;
 constexpr int kEventGoods = 2;
 
 class EventExchange : public GameTest {
@@ -34,7 +34,8 @@ TEST_F(EventExchange, TheBannerIsDismissedForGoodAndADailyLimitStopsAtZero) {
   Tap("NotToday");
   EXPECT_TRUE(Data().EventBanner->GetIsShowed(kTradeEvent));
 
-  // The second goods has ten to an event.
+  // The second goods has ten to an event. The cells come in one after the other.
+  Step(1);
   Tap("btnBuyLimit");
   Tap("OnBtnOk");
   Step(1);

@@ -72,6 +72,8 @@ void KeUIEventMain::OnSetupView() {
 }
 
 void KeUIEventMain::OnEnable() {
+  // Hidden under a window opened from here, the timers stopped.
+  if (m_eEventState != EEventViewState::NONE && !eventTimer.IsRunning()) StartTimers();
   const auto& marks = *Data().NewMark;
   const auto& story = *Data().EventMainStory;
   m_goNewDungeon->SetActive(marks.EventDungeon.Value());
@@ -102,13 +104,17 @@ void KeUIEventMain::ChangeView(EEventViewState state) {
   m_txtDesc->SetText(GetStringOrEmpty(isMain ? m_curEventMenuData->Desc : m_curEventMenuData->DungeonDesc));
   m_goBase->SetActive(isMain);
   m_goDungeonView->SetActive(!isMain);
-  if (isMain) {
-    eventTimer = StartRoutine(EventTimer(m_EventMainDataProto->end_at));
-    dungeonTimer = StartRoutine(DungeonTimer());
+  StartTimers();
+  if (!isMain) EventDungeonInfoAsync();
+}
+
+void KeUIEventMain::StartTimers() {
+  if (m_eEventState == EEventViewState::DUNGEON_MAIN) {
+    eventTimer = StartRoutine(EventTimer(m_EventMainDataProto->dun_story_end_at));
     return;
   }
-  eventTimer = StartRoutine(EventTimer(m_EventMainDataProto->dun_story_end_at));
-  EventDungeonInfoAsync();
+  eventTimer = StartRoutine(EventTimer(m_EventMainDataProto->end_at));
+  dungeonTimer = StartRoutine(DungeonTimer());
 }
 
 Routine KeUIEventMain::EventTimer(std::int64_t endAt) {

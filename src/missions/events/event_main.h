@@ -38,6 +38,7 @@ class KeUIEventMain : public KeUIWindow {
   void ChangeView(EEventViewState state);
   void UpdateDungeonButton(bool isLock);
   void StopTimers();
+  void StartTimers();
   Routine EventTimer(std::int64_t endAt);
   Routine DungeonTimer();
   Task<> EventDungeonInfoAsync();
