@@ -133,6 +133,18 @@ KEST_OPENING(Profile, "OnBtnUserInfo");
 KEST_OPENING(Settings, "OnBtnUserInfo", "PopUp_UserInfo_Main/Settings");
 KEST_OPENING(EventExchange, "OnBtnEventExchange");
 KEST_OPENING(EventRoulette, "OnBtnEventRoulette");
+KEST_OPENING(AttrDungeon, "OnBtnQuest", "AttrDungeon/Open");
+KEST_OPENING(AttrDungeonStages, "OnBtnQuest", "AttrDungeon/Open", "Today");
+KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon");
+KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
+KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
+KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
+KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
+KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
+KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
+KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
+KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
+KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

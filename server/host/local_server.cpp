@@ -88,7 +88,8 @@ void ServeTableSync(const Request& request, Response& response) {
 }  // namespace
 
 LocalServer::LocalServer(const ServerOptions& options)
-    : game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
+    : lock_(options.dataFolder),
+      game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
                                  [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); }}),
       http_(std::make_unique<httplib::Server>()) {
   // Idle connections would hold up the shutdown.

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/io/folder_lock.h"
 #include "server/host/game.h"
 #include "server/host/push_server.h"
 
@@ -28,8 +29,11 @@ struct ServerOptions {
 // The game, asset and push servers on 127.0.0.1. They serve the packed content, on threads of their own, for as long
 // as this lives.
 class LocalServer {
+  // First, so that nothing reads or writes the accounts of a server that is already running.
+  FolderLock lock_;
+
  public:
-  // Throws IoError when nothing was packed or the port is taken.
+  // Throws IoError when nothing was packed or the port is taken, FolderInUse when another server keeps this data.
   explicit LocalServer(const ServerOptions& options);
   ~LocalServer();
 

@@ -7,8 +7,8 @@ namespace {
 
 constexpr int kLanternIcon = 308;
 constexpr int kFestivalName = 1400057;
-constexpr int kTradeName = 9032001;
-constexpr int kWheelName = 9032002;
+constexpr int kTradeName = 9042001;
+constexpr int kWheelName = 9042002;
 constexpr int kFestivalBanner = 1;
 constexpr int kTradeBanner = 2;
 constexpr int kWheelBanner = 3;

@@ -5,8 +5,10 @@
 #include "engine/async/main_loop.h"
 #include "engine/audio/mixer.h"
 #include "engine/base/crash_report.h"
+#include "engine/base/log.h"
 #include "engine/input/desktop.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/render/display.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr const char* kUsage =
     "  --set     overrides one build setting\n"
     "  --show    shows one template as authored, in place of the game\n";
 constexpr int kBadUsage = 2;
+// The whole log of the last run, in the data folder.
+constexpr const char* kLogFile = "kest.log";
 
 struct Options {
   std::vector<std::string> settings;
@@ -70,6 +74,9 @@ int main(int argc, char** argv) {
   }
   kest::CrashReport::Install();
   try {
+    const kest::FolderLock lock(kest::DataFolder());
+    const std::filesystem::path log = kest::DataFolder() / kLogFile;
+    if (!kest::LogToFile(log.native())) std::cerr << "kest: cannot write " << log << "; logging here instead\n";
     Play(*options);
     return EXIT_SUCCESS;
   } catch (const std::exception& error) {

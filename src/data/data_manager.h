@@ -96,7 +96,10 @@ struct KeAccountData {
   // The last story cleared in each group; group 0 is the main story.
   List<Ref<StoryModeProto>> StoryClearList;
   List<int> RelationStoryClearIDList;
+  // The highest floor of the tower cleared, 0 for none. Set it through SetTrialTowerMetaID.
   int TrialTowerMetaID = 0;
+  // Keeps it to the floors that the tables have.
+  void SetTrialTowerMetaID(int metaId);
   Ref<NoticeProto> RealTimeNotice;
   // The push channel's secret.
   std::string TokenId;
@@ -196,7 +199,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
 
   // The hunt. ClearHuntID is the stage to play next, which is the last one once all are cleared.
   static int ClearHuntID();
-  bool IsBossStage() const;
+  bool IsBossStage() const { return IsBossStage(m_iBossHuntId); }
+  static bool IsBossStage(int huntId);
   void SetBattleStatistic(Ref<HuntStatisticsProto> statistics);
 
   // Raises every ticket to its daily allowance, as the server does at the start of the day.

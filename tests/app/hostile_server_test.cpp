@@ -5,17 +5,22 @@
 #include "core/game_lifecycle_manager.h"
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
+#include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "items/tooltips/tooltip_item_mat.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/arena_state.h"
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -83,7 +88,19 @@ void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(k
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The arena's first period has passed, so its reward is due and a defence is on record.
+void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+// The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
+void ForgetPurchases(server::Call& call) {
+  for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
+template <int kMaterial>
+void ShowMaterial() {
+  OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
+}
+void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
+void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -119,12 +136,42 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"PvpInfoReq", {"tap OnBtnQuest", "tap Pvp/Open"}},
+    {"PvpPartyInfoReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart"}},
+    {.request = "PvpBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap OnBtnApplyPartySetting"},
+     .seconds = 5},
+    {.request = "PartyUpdateReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap Listed1", "tap OnBtnApplyPartySetting",
+               "tap OnBtnOK"},
+     .seconds = 5},
+    {"PvpRewardCollectReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnReward"}, EndArenaPeriod},
+    {"PvpBattleRecordReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord"}},
+    {.request = "PvpBattleReplayReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord", "tap Replay"},
+     .prepare = EndArenaPeriod,
+     .seconds = 3},
+    {"PvpRankingListReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnTabRanking"}},
+    {"DayDungeonGrpBuyReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap OpenDay", "tap Buy"}},
+    {"DayDungeonBattleInfoReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon"}},
+    {.request = "DayDungeonStartReq",
+     .steps = {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon",
+               "tap OnBtnAttrDungeonEnter"},
+     .seconds = 5},
+    {"TrialTowerBattleInfoReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge"}},
+    {.request = "TrialTowerBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
+     .seconds = 5},
+    {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
     {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
     {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
     {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
+    {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
+    {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
+    {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
@@ -155,6 +202,20 @@ const Errand kErrands[] = {
      .seconds = 16},
     {"UserSettingUpdateReq",
      {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
+    {"EquipItemSellReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
+      "tap OnClickSell"}},
+    {"EquipSlotExtendReq", {"tap OnBtnInven", "tap OnBtnAddSlot", "tap OnBtnOk"}},
+    {"CharEquipReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
+    {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
+    {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
+    {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
+    {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
+    {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
+    {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
+    {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

@@ -346,6 +346,7 @@ TEST_F(BattlePlayback, LoadingGoesOnAfterTheWindowWasHidden) {
 
 TEST_F(BattlePlayback, TheStrongestBuffShowsItsEffectAndThePopupsListThemAll) {
   constexpr int kUp = 1, kShield = 2, kStun = 7, kPassive = 9;
+  constexpr int kTextNoBuffs = 9008017;
   Begin(OneTurn(
       {Action(Ally1, kSlash, {{{.actor_type = Ally3, .apply_buff_list = {kUp, kStun, kPassive, kShield, kUp}}}}),
        Action(Ally1, kSlash, {{{.actor_type = Ally3, .del_buf_list = {kShield, 4}}}}),
@@ -354,6 +355,8 @@ TEST_F(BattlePlayback, TheStrongestBuffShowsItsEffectAndThePopupsListThemAll) {
   const Handle<Node> popup = Wait("PopUp_BuffState_Info");
   const auto listed = [&] { return popup->GetAllInChildren<KeUISBuffIcon>().Count(); };
   WaitUntil([&] { return listed() == 3; });
+  // The fighters without any say so, in place of an empty box.
+  Wait(GetString(kTextNoBuffs));
   EXPECT_THAT(manager->GetCurrentBuffAlly(0)[0].BuffKeeps, ElementsAre(kShield, kUp, kStun));
   EXPECT_THAT(Shown(Actor(Ally3)->m_trSkelFxRoot), ElementsAre("Fx_Buff_Stun", "Fx_Buff_Shield"));
   EXPECT_THAT(Shown(Actor(Ally3)->m_trSkelShadowRoot), Not(Contains("Fx_Buff_Up")));

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "app/push_handlers.h"
 #include "core/config/entry_meta.h"
 #include "data/user_data.h"
@@ -19,12 +21,46 @@
 #include "support/temp_folder.h"
 #include "support/window_test.h"
 #include "tables/store/table_stream_process.h"
+#include "tools/driver/driver.h"
 
 namespace kest::server {
 namespace {
 
 using test::Await;
 using test::RunUntilHeard;
+using testing::HasSubstr;
+
+struct Finished {
+  int status = -1;
+  std::string output;
+};
+
+Finished RunCommand(const std::string& command) {
+  Finished finished;
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return finished;
+  for (char buffer[256]; std::fgets(buffer, sizeof buffer, pipe);) finished.output += buffer;
+  finished.status = pclose(pipe);
+  return finished;
+}
+
+// Two copies on one save would both pay what it holds, and one of them would lose it on writing.
+TEST(ServerData, ASecondCopyOnTheSameDataStopsBeforeTouchingIt) {
+  const test::TempFolder folder;
+  // The driver's game holds the folder above its server's.
+  const Driver driver({.dataFolder = folder.Path()});
+  const LocalServer server({.dataFolder = folder / "server"});
+  const auto before = ListFilesRecursively(folder.Path());
+
+  EXPECT_THROW(Driver({.dataFolder = folder.Path()}), FolderInUse);
+  EXPECT_THROW(LocalServer({.dataFolder = folder / "server"}), FolderInUse);
+  const std::filesystem::path ours = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const Finished second =
+      RunCommand((ours / "kest-server").string() + " --port 0 --data '" + (folder / "server").string() + "'");
+  EXPECT_NE(second.status, 0);
+  EXPECT_THAT(second.output, HasSubstr("Kest is already running on " + (folder / "server").string()));
+  EXPECT_EQ(ListFilesRecursively(folder.Path()), before);
+}
 
 // The real client's layers against the server, over sockets.
 class ServerSockets : public test::WindowTest {
@@ -59,7 +95,7 @@ TEST_F(ServerSockets, ServesThePackedFolderAndNothingOutsideIt) {
   }
   EXPECT_EQ(Post("/act/adViewLimit", "roleid=1").status, 200);
   const int port = std::stoi(server.Url().substr(server.Url().rfind(':') + 1));
-  EXPECT_THROW(LocalServer({.port = port, .dataFolder = folder.Path()}), IoError);
+  EXPECT_THROW(LocalServer({.port = port, .dataFolder = folder / "other"}), IoError);
 }
 
 TEST_F(ServerSockets, SendsTheTablesOnlyToAClientThatLacksThem) {

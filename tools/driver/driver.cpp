@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/render/display.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/selectable.h"
@@ -72,6 +73,7 @@ std::vector<Sighting> ReachableControls() {
 struct Driver::Parts {
   DriverOptions options;
   std::filesystem::path scratch;
+  std::optional<FolderLock> lock;
   std::optional<Disposable> preview;
   std::optional<Disposable> game;
   std::optional<server::LocalServer> server;
@@ -80,6 +82,7 @@ struct Driver::Parts {
 
 Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move(options))) {
   if (parts_->options.dataFolder.empty()) parts_->options.dataFolder = parts_->scratch = MakeScratchFolder();
+  parts_->lock.emplace(parts_->options.dataFolder);
   SetDataFolder(parts_->options.dataFolder);
   SetUrlOpener([](const std::string& url) { LogInfo("Opening " + url); });
   // From here on the calendar follows the frames.

@@ -78,6 +78,9 @@ void KeUIBuffStateInfoCell::SetBuffList(List<int> buffList) {
   BuffList = std::move(buffList);
   Assets().PutAssetChild(m_trBuffRoot);
   for (const int buffId : BuffList) KeUISBuffIcon::Create(buffId, m_trBuffRoot);
+  // An empty row would look like a box that failed to load.
+  m_trBuffRoot->SetActive(!BuffList.empty());
+  if (const Handle<Node> none = GetNode()->Find("NoBuffs")) none->SetActive(BuffList.empty());
 }
 
 void KeUIBuffStateInfoCell::OnBtnSelect() {

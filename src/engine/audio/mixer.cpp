@@ -50,7 +50,11 @@ bool OpenDevice() {
                              .channels = kChannels,
                              .samples = kBufferFrames,
                              .callback = FeedDevice};
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  {
+    // A machine without sound makes the sound drivers complain at length.
+    const LibraryOutputToLog quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  }
   if (!HasDevice()) {
     LogInfo(std::string("Playing without sound: ") + SDL_GetError());
     return false;

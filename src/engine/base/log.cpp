@@ -1,7 +1,10 @@
 #include "engine/base/log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,8 @@ namespace {
 
 [[clang::no_destroy]] std::recursive_mutex mutex;
 [[clang::no_destroy]] std::vector<const LogListener::Callback*> listeners;
+// Never closed: a worker may log while the process ends.
+std::FILE* logFile = nullptr;
 
 const char* Prefix(LogLevel level) {
   switch (level) {
@@ -23,8 +28,39 @@ const char* Prefix(LogLevel level) {
 
 void Log(LogLevel level, std::string_view message) {
   const std::scoped_lock lock(mutex);
-  std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(message.size()), message.data());
+  const int length = static_cast<int>(message.size());
+  if (logFile) {
+    std::fprintf(logFile, "%s%.*s\n", Prefix(level), length, message.data());
+    std::fflush(logFile);
+  }
+  if (!logFile || level != LogLevel::Info) std::fprintf(stderr, "%s%.*s\n", Prefix(level), length, message.data());
   for (std::size_t i = 0; i < listeners.size(); ++i) (*listeners[i])(level, message);
+}
+
+bool LogToFile(std::string_view path) {
+  std::FILE* file = std::fopen(std::string(path).c_str(), "we");
+  if (!file) return false;
+  const std::scoped_lock lock(mutex);
+  if (logFile) std::fclose(logFile);
+  logFile = file;
+  return true;
+}
+
+LibraryOutputToLog::LibraryOutputToLog() {
+  mutex.lock();
+  if (!logFile) return;
+  std::fflush(stderr);
+  savedStderr_ = dup(STDERR_FILENO);
+  if (savedStderr_ >= 0) dup2(fileno(logFile), STDERR_FILENO);
+}
+
+LibraryOutputToLog::~LibraryOutputToLog() {
+  if (savedStderr_ >= 0) {
+    std::fflush(stderr);
+    dup2(savedStderr_, STDERR_FILENO);
+    close(savedStderr_);
+  }
+  mutex.unlock();
 }
 
 LogListener::LogListener(Callback callback) : callback_(std::move(callback)) {

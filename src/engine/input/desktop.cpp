@@ -20,6 +20,8 @@ constexpr Seconds kShortestFrame{1.0 / 65};
 // After a stall, the game carries on from where it was.
 constexpr Seconds kLongestFrame{1.0 / 3};
 constexpr int kPausedPollMilliseconds = 200;
+// Without a touch, a key or the pointer moving for this long, the player is taken to be away.
+constexpr Seconds kAwayAfter{30};
 
 // Stands in for the desktop's clipboard when there is no window.
 [[clang::no_destroy]] std::string ownClipboard;
@@ -63,6 +65,9 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN: MainLoop::SetPaused(false); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: Input::Post({Kind::Cancel}); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (Display* display = Display::Current()) display->Invalidate();
+      break;
   }
 }
 
@@ -105,13 +110,18 @@ void RunInWindow(Display& display) {
   SDL_StopTextInput();
   Handle<Node> focus;
   auto lastFrame = std::chrono::steady_clock::now();
+  auto lastEvent = lastFrame;
   while (!MainLoop::IsQuitRequested()) {
-    for (SDL_Event event; SDL_PollEvent(&event);) Translate(display, event);
+    for (SDL_Event event; SDL_PollEvent(&event);) {
+      Translate(display, event);
+      lastEvent = std::chrono::steady_clock::now();
+    }
     if (MainLoop::IsPaused()) {
       SDL_WaitEventTimeout(nullptr, kPausedPollMilliseconds);
       continue;
     }
     const auto now = std::chrono::steady_clock::now();
+    display.SetResting(now - lastEvent > kAwayAfter);
     MainLoop::Tick(std::min<Seconds>(now - std::exchange(lastFrame, now), kLongestFrame).count());
     FollowFocus(display, focus);
     std::this_thread::sleep_until(now + kShortestFrame);

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter.h"
@@ -13,6 +14,8 @@ namespace {
 // Of the desktop's height; the rest is for the title bar.
 constexpr float kTallestShare = 0.92f;
 constexpr Vec2 kSmallestWindow = kCanvasSize / 5;
+// While the player is away, moving decorations are not worth a frame's drawing each, only a glance now and then.
+constexpr double kRestingFrameSeconds = 1;
 
 Display* current = nullptr;
 
@@ -94,14 +97,17 @@ struct Display::Parts {
     return Vec2(width, height);
   }
 
-  void Draw(Vec2 pixels) {
+  void Collect() {
+    painter->Begin();
+    PaintScene(*painter);
+  }
+
+  void Render(Vec2 pixels) {
     const Rect canvas = Letterbox(pixels);
     glViewport(std::lround(canvas.min.x), std::lround(canvas.min.y), std::lround(canvas.Width()),
                std::lround(canvas.Height()));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    painter->Begin();
-    PaintScene(*painter);
     painter->Finish();
   }
 
@@ -110,6 +116,11 @@ struct Display::Parts {
   std::unique_ptr<void, decltype(&SDL_GL_DeleteContext)> context{nullptr, SDL_GL_DeleteContext};
   std::optional<Painter> painter;
   CompositeDisposable drawing;
+  // What the window shows, and at what size.
+  std::optional<std::uint64_t> shown;
+  Vec2 shownSize;
+  double shownAt = 0;
+  bool resting = false;
 };
 
 Display::Display(const DisplayOptions& options) {
@@ -125,15 +136,29 @@ Display* Display::Current() { return current; }
 
 void Display::Present() {
   if (SDL_GetWindowFlags(parts_->window.get()) & SDL_WINDOW_MINIMIZED) return;
-  parts_->Draw(parts_->SizeBy(SDL_GL_GetDrawableSize));
+  const Vec2 size = parts_->SizeBy(SDL_GL_GetDrawableSize);
+  const bool sameSize = parts_->shown && parts_->shownSize == size;
+  if (parts_->resting && sameSize && Clock::RealTime() - parts_->shownAt < kRestingFrameSeconds) return;
+  parts_->Collect();
+  const std::uint64_t fingerprint = parts_->painter->Fingerprint();
+  if (sameSize && parts_->shown == fingerprint) return;
+  parts_->Render(size);
   SDL_GL_SwapWindow(parts_->window.get());
+  parts_->shown = fingerprint;
+  parts_->shownSize = size;
+  parts_->shownAt = Clock::RealTime();
 }
+
+void Display::Invalidate() { parts_->shown.reset(); }
+
+void Display::SetResting(bool resting) { parts_->resting = resting; }
 
 Bitmap Display::Capture() {
   const Vec2 size = parts_->SizeBy(SDL_GL_GetDrawableSize);
   Bitmap bitmap{static_cast<int>(size.x), static_cast<int>(size.y)};
   const RenderTarget target(bitmap.width, bitmap.height);
-  parts_->Draw(size);
+  parts_->Collect();
+  parts_->Render(size);
 
   const std::size_t rowBytes = std::size_t{Bitmap::kBytesPerPixel} * bitmap.width;
   std::vector<std::uint8_t> bottomUp(rowBytes * bitmap.height);

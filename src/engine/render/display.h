@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/geometry.h"
@@ -38,8 +40,13 @@ class Display {
   // Null when none is open.
   static Display* Current();
 
-  // Draws the scene as it stands and shows it, waiting for the monitor where the driver can.
+  // Draws the scene as it stands and shows it, waiting for the monitor where the driver can. A frame that would look
+  // the same as the one shown is neither drawn nor shown: without a GPU, that is what an idle screen costs.
   void Present();
+  // The window lost its picture and must be drawn again.
+  void Invalidate();
+  // While the player is away, a screen that keeps changing is drawn about once a second.
+  void SetResting(bool resting);
   // Draws the scene and reads the window's pixels.
   Bitmap Capture();
 

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 #include <fmt/core.h>
+#include <xxhash.h>
 
 #include <bit>
 
@@ -269,6 +270,32 @@ void Painter::Add(const Mesh& mesh, const State& state) {
     parts.vertices[base + index].modes[0] = unit;
     parts.indices.push_back(base + index);
   }
+}
+
+std::uint64_t Painter::Fingerprint() {
+  const Parts& parts = *parts_;
+  XXH64_state_t* state = XXH64_createState();
+  XXH64_reset(state, 0);
+  const auto add = [&](const auto& value) { XXH64_update(state, &value, sizeof value); };
+  XXH64_update(state, parts.vertices.data(), parts.vertices.size() * sizeof(GpuVertex));
+  XXH64_update(state, parts.indices.data(), parts.indices.size() * sizeof(std::uint32_t));
+  for (const Batch& batch : parts.batches) {
+    add(batch.firstIndex);
+    add(batch.exclusive);
+    add(batch.features.units);
+    add(batch.features.shapes);
+    add(batch.features.extras);
+    add(batch.features.filter);
+    for (Texture* texture : batch.textures) {
+      if (!texture) continue;
+      // A video's next picture comes in here.
+      if (texture->beforeDrawing) texture->beforeDrawing();
+      add(texture->Version());
+    }
+  }
+  const std::uint64_t fingerprint = XXH64_digest(state);
+  XXH64_freeState(state);
+  return fingerprint;
 }
 
 void Painter::Finish() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/geometry.h"
@@ -34,6 +35,9 @@ class Painter {
 
   void Begin();
   void Add(const Mesh& mesh, const State& state);
+  // Of what was added since Begin, textures included: two frames with one fingerprint look the same, so that a still
+  // screen need not be drawn again.
+  std::uint64_t Fingerprint();
   // Draws what was added into the bound framebuffer, the canvas filling the viewport.
   void Finish();
 

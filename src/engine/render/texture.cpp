@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <atomic>
+
 #include "engine/base/log.h"
 #include "engine/render/painter.h"
 #include "engine/resources/resources.h"
@@ -75,6 +77,7 @@ void Texture::SetPixels(Bitmap bitmap) {
   premultiplied_ = false;
   fileBytes_.clear();
   stale_ = true;
+  version_ = NewVersion();
 }
 
 void Texture::WriteRegion(int x, int y, int width, std::span<const std::uint8_t> rows) {
@@ -84,6 +87,13 @@ void Texture::WriteRegion(int x, int y, int width, std::span<const std::uint8_t>
   firstWrittenRow_ = stale_ ? std::min(firstWrittenRow_, y) : y;
   endWrittenRow_ = std::max(endWrittenRow_, y + height);
   stale_ = true;
+  version_ = NewVersion();
+}
+
+std::uint64_t Texture::NewVersion() {
+  // Glyph pages are written by workers.
+  static std::atomic<std::uint64_t> last = 0;
+  return ++last;
 }
 
 void Texture::Bind() {

@@ -43,6 +43,8 @@ class Texture {
 
   // For the painter: binds the GPU's copy to the active unit, brought up to date.
   void Bind();
+  // Differs from every other texture's, and changes with the pixels.
+  std::uint64_t Version() const { return version_; }
 
   // Whether it tiles outside 0 to 1, in place of repeating its edge.
   bool repeats = false;
@@ -65,6 +67,9 @@ class Texture {
   int context_ = 0;
   bool stale_ = true;
   bool gpuRepeats_ = false;
+  std::uint64_t version_ = NewVersion();
+
+  static std::uint64_t NewVersion();
 };
 
 // By asset path; null for the empty text.

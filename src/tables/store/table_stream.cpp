@@ -55,6 +55,8 @@ void KeTableStreamWriter::DeleteFiles(const fs::path& folder) {
 }
 
 std::string KeTableStreamReader::ReadText(const fs::path& path) {
+  // A first run has no tables yet, which is no fault.
+  if (!FileExists(path)) return {};
   try {
     return ReadTextFile(path);
   } catch (const IoError& error) {

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/async/main_loop.h"
 #include "engine/render/canvas.h"
+#include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/image.h"
@@ -215,6 +217,60 @@ TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   last->GetTexture()->SetPixels(Bitmap::Filled(1, 1, kGreen.WithAlpha(0.5f)));
   EXPECT_EQ(ColorAt(Screenshot(), {225, 0}), "040");
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// Without a GPU a frame costs many cores, so a screen where nothing changes is neither drawn nor shown again.
+TEST_F(DrawingTest, AStillScreenIsNotDrawnAgain) {
+  Screenshot();
+  Display& display = *Display::Current();
+  const Handle<RawImage> picture = Put<RawImage>("picture");
+  picture->SetTexture(MakeRef<Texture>(Bitmap::Filled(2, 2, kBlue)));
+  const Handle<Text> text = Put<Text>("text", nullptr, {0, -300});
+  text->SetText("A");
+  const auto drawsAfter = [&](const std::function<void()>& change) {
+    change();
+    MainLoop::Tick(0);
+    FrameStats() = {};
+    display.Present();
+    return FrameStats().drawCalls > 0;
+  };
+  EXPECT_TRUE(drawsAfter([] {}));
+  EXPECT_FALSE(drawsAfter([] {}));
+  EXPECT_TRUE(drawsAfter([&] { picture->GetNode()->SetAnchoredPosition({10, 0}); }));
+  EXPECT_FALSE(drawsAfter([] {}));
+  EXPECT_TRUE(drawsAfter([&] { picture->SetColor(kRed); }));
+  EXPECT_TRUE(drawsAfter([&] { picture->GetTexture()->SetPixels(Bitmap::Filled(2, 2, kGreen)); }));
+  // New glyphs land on a page that is already drawn.
+  EXPECT_TRUE(drawsAfter([&] { text->SetText("AB"); }));
+  EXPECT_FALSE(drawsAfter([] {}));
+  EXPECT_TRUE(drawsAfter([&] { display.Invalidate(); }));
+  EXPECT_TRUE(drawsAfter([&] { display.Resize(360, 640); }));
+  EXPECT_FALSE(drawsAfter([] {}));
+  display.Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// While the player is away, a screen that never stops moving is drawn about once a second.
+TEST_F(DrawingTest, AMovingScreenIsDrawnSeldomWhileThePlayerIsAway) {
+  Screenshot();
+  Display& display = *Display::Current();
+  const Handle<RawImage> picture = Put<RawImage>("picture");
+  picture->SetTexture(MakeRef<Texture>(Bitmap::Filled(2, 2, kBlue)));
+  int frame = 0;
+  const auto drawsAfter = [&](double seconds) {
+    picture->GetNode()->SetAnchoredPosition({float(++frame), 0});
+    MainLoop::Tick(seconds);
+    FrameStats() = {};
+    display.Present();
+    return FrameStats().drawCalls > 0;
+  };
+  EXPECT_TRUE(drawsAfter(0.1));
+  display.SetResting(true);
+  EXPECT_FALSE(drawsAfter(0.5));
+  EXPECT_TRUE(drawsAfter(0.6));
+  EXPECT_FALSE(drawsAfter(0.1));
+  display.SetResting(false);
+  EXPECT_TRUE(drawsAfter(0.1));
+  EXPECT_TRUE(drawsAfter(0.1));
 }
 
 }  // namespace

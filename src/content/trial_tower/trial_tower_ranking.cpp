@@ -1,0 +1,43 @@
+#include "content/trial_tower/trial_tower_ranking.h"
+
+#include "home/rank/rank_item.h"
+
+#include "core/utils/number_extensions.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/trial_tower.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
+#include "ui/scroll/sc_view.h"
+#include "ui/utils/images.h"
+#include "ui/utils/texts.h"
+#include "ui/window/window.h"
+
+namespace kest {
+KEST_REGISTER(KeUISTrialTowerRanking, KeAssetUI) { KEST_FIELDS(m_scvRank, scvEnemyEffect); }
+
+void KeUISTrialTowerRanking::RefreshRanking() {
+  m_scvRank->ClearCells();
+  RankingAsync();
+}
+
+Task<> KeUISTrialTowerRanking::RankingAsync() {
+  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, TrialTowerRankingListReq{});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+
+  m_listRank = res->ranking_list.Where([](const auto& entry) { return entry != nullptr; });
+  if (m_listRank.empty()) co_return m_scvRank->ClearCells();
+  m_scvRank->SetItems(m_listRank.Count(), [this](int index, Handle<Node> cell) { OnUpdateRank(index, cell); });
+  if (scvEnemyEffect) scvEnemyEffect->Play();
+}
+
+void KeUISTrialTowerRanking::OnUpdateRank(int index, Handle<Node> cell) const {
+  if (const auto row = cell->Get<KeUISRankItem>()) row->SetRank(*m_listRank[index]);
+}
+
+}  // namespace kest
