@@ -3,6 +3,7 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
@@ -17,7 +18,10 @@
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/arena_state.h"
+#include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/profile_state.h"
+#include "server/rules/characters.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
@@ -49,6 +53,11 @@ struct Errand {
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
 
+constexpr int kLastFriend = 1012;
+constexpr int kTradeEvent = 12;
+constexpr int kWheel = 1;
+constexpr int kFestival = 11;
+
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
   *call.account.attendance_special_info[0] = {.meta_id = 1};
@@ -74,7 +83,14 @@ void EarnStarterPoints(server::Call& call) {
   call.State<server::GoalsState>().starter_rewards = {1, 2};
   call.State<server::GoalsState>().starter_special_step = 0;
 }
+// The last portrait of the list is then hers to pick.
+void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
+void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
+void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
+void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
@@ -167,6 +183,33 @@ const Errand kErrands[] = {
     {"TrialTowerPartyDetailReq",
      {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking", "tap m_scvRank/Com_Icon_User",
       "tap OnBtnDetailView"}},
+    {"IntroduceUpdateReq", {"tap OnBtnUserInfo", "tap m_inputProfile", "type Hi", "back"}},
+    {"UserNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeUserName", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"CharNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeNameDaughter", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"PortraitUpdateReq",
+     {"tap OnBtnUserInfo", "tap ChangePortrait", "tap Common/Com_Icon_User", "tap OnBtnChangePortrait"},
+     MeetTheLastFriend},
+    {"CouponUseReq",
+     {"tap OnBtnUserInfo", "tap OnBtnCoupon", "tap m_inputCode", "type HELLOVALLEY", "tap OnBtnRequestCoupon"},
+     ForgetCoupons},
+    {"EventShopInfoReq", {"tap OnBtnEventExchange"}},
+    {.request = "EventShopBuyReq",
+     .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
+     .prepare = ForgetEventPurchases,
+     .begin = DismissTradeBanner},
+    {.request = "EventDungeonInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain"},
+     .begin = DismissFestivalBanner},
+    {.request = "EventRoulettePickReq",
+     .steps = {"tap OnBtnEventRoulette", "tap OnBtnWheel"},
+     .begin = DismissWheelBanner,
+     .seconds = 16},
+    {"UserSettingUpdateReq",
+     {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
     {"EquipItemSellReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},
