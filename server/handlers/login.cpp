@@ -3,15 +3,11 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "server/handler.h"
+#include "server/rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
 namespace kest::server {
 namespace {
-
-// Every cycle counts from midnight of a Monday long past: 2020-01-06.
-std::int64_t StartOfSchedules(const Call& call) {
-  return 1'578'268'800 - call.constants.BaseTimeZone * kSecondsPerHour;
-}
 
 void SetLandWarRound(const Call& call, UserLoginRes& res) {
   const std::int64_t ready = call.constants.LandWarReadyMinute * kSecondsPerMinute;

@@ -12,7 +12,6 @@ namespace {
 constexpr std::int64_t kMaxCount = 999'999'999;
 constexpr std::int64_t kMaxGold = 999'999'999'999'999;
 constexpr int kMaxEquipsAtOnce = 1000;
-constexpr int kOptionValuePerGrade = 3;
 
 // Moves a balance, and gives by how much.
 template <class Number>

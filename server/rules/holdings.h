@@ -6,6 +6,9 @@
 
 namespace kest::server {
 
+// A rolled stat of equipment is at most its grade times this.
+inline constexpr int kOptionValuePerGrade = 3;
+
 // `id` is ignored for currencies. Of equipment, the pieces of that row are counted.
 std::int64_t CountOf(const Call& call, RwdType type, int id = 0);
 // A holding that would overflow stops at its limit.

@@ -7,6 +7,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/rules/characters.h"
+#include "server/rules/holdings.h"
 #include "server/rules/levels.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/guild_rows.h"
@@ -129,6 +130,20 @@ Ref<KeTableItemEquData> PieceFor(const KeTableSet& tables, int type, int level) 
   return best;
 }
 
+// As many stats as the grade asks, as a drop would roll them, but from her own dice.
+List<Ref<EquipOptionProto>> OptionsFor(const KeTableSet& tables, const KeTableItemEquData& row, Dice& dice) {
+  using enum EquipOptType;
+  const auto grade = tables.ItemEquipGrade()[row.Grade];
+  List<EquipOptType> kinds{EOT_STR, EOT_DEX, EOT_WIS, EOT_VIT};
+  List<Ref<EquipOptionProto>> options;
+  for (int i = 0; grade && i < std::min(grade->MainStatNum, kinds.Count()); ++i) {
+    std::swap(kinds[i], kinds[i + dice.Below(kinds.Count() - i)]);
+    const int most = std::max(row.Grade, 1) * kOptionValuePerGrade;
+    options.push_back(Share(EquipOptionProto{kinds[i], row.Grade + dice.Below(most - row.Grade + 1)}));
+  }
+  return options;
+}
+
 void Dress(Call& scratch, const Ref<CharProto>& wearer, const List<int>& types, Dice& dice) {
   for (const int type : types) {
     const auto row = PieceFor(scratch.tables, type, scratch.user.lv);
@@ -136,7 +151,8 @@ void Dress(Call& scratch, const Ref<CharProto>& wearer, const List<int>& types, 
     const auto equip = scratch.account.equips.emplace_back(
         Share(EquipProto{.equip_id = row->Id,
                          .equip_idx = "n" + std::to_string(scratch.user.user_idx) + "-" + scratch.NewIdx(),
-                         .enchant = std::min(scratch.user.lv / kLevelsPerEnchant + dice.Below(2), kMaxEnchant)}));
+                         .enchant = std::min(scratch.user.lv / kLevelsPerEnchant + dice.Below(2), kMaxEnchant),
+                         .options = OptionsFor(scratch.tables, *row, dice)}));
     Wear(scratch, wearer, equip);
   }
 }

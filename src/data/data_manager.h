@@ -196,7 +196,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
 
   // The hunt. ClearHuntID is the stage to play next, which is the last one once all are cleared.
   static int ClearHuntID();
-  bool IsBossStage() const;
+  bool IsBossStage() const { return IsBossStage(m_iBossHuntId); }
+  static bool IsBossStage(int huntId);
   void SetBattleStatistic(Ref<HuntStatisticsProto> statistics);
 
   // Raises every ticket to its daily allowance, as the server does at the start of the day.

@@ -66,9 +66,9 @@ int KeDataManager::ClearHuntID() {
   return KeTableManager::Instance().Hunt().Has(next) ? next : cleared;
 }
 
-bool KeDataManager::IsBossStage() const {
+bool KeDataManager::IsBossStage(int huntId) {
   const auto& hunts = KeTableManager::Instance().Hunt();
-  const auto stage = hunts[m_iBossHuntId];
+  const auto stage = hunts[huntId];
   if (!stage) return false;
   return stage->BossStage == 1 || hunts.GetHuntGrp(stage->Grp).back()->Id == ClearHuntID();
 }

@@ -3,13 +3,19 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/data_manager.h"
+#include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "items/tooltips/tooltip_item_mat.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/goals_state.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tools/driver/game.h"
@@ -47,9 +53,35 @@ void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayTy
 void FinishTimeMission(server::Call& call) {
   call.account.time_mission_list[0]->total_cnt = call.account.time_mission_data_list[0]->total_cnt;
 }
+// Each errand starts from its own goals, since the account's reset leaves them as they were.
+void ReopenMissions(server::Call& call) {
+  for (const auto& mission : call.State<server::GoalsState>().missions) *mission = {mission->meta_id, mission->type, 3};
+}
+void ReopenAchievements(server::Call& call) {
+  for (const auto& achievement : call.State<server::GoalsState>().achieves) achievement->step = 1;
+}
+void ReachGaugeStep(server::Call& call) {
+  call.State<server::GoalsState>().mission_point = 20;
+  call.State<server::GoalsState>().gauge_claimed = 0;
+}
+void ReopenStarterMissions(server::Call& call) { call.State<server::GoalsState>().starter_rewards.clear(); }
+void EarnStarterPoints(server::Call& call) {
+  call.State<server::GoalsState>().starter_rewards = {1, 2};
+  call.State<server::GoalsState>().starter_special_step = 0;
+}
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
+void ForgetPurchases(server::Call& call) {
+  for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
+template <int kMaterial>
+void ShowMaterial() {
+  OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
+}
+void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
+void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -85,9 +117,32 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
+    {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
+    {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
+    {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
+    {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
+    {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
+    {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
+    {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
+    {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"EquipItemSellReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
+      "tap OnClickSell"}},
+    {"EquipSlotExtendReq", {"tap OnBtnInven", "tap OnBtnAddSlot", "tap OnBtnOk"}},
+    {"CharEquipReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
+    {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
+    {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
+    {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
+    {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
+    {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
+    {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
+    {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

@@ -1,6 +1,7 @@
 #include "assets/asset_manager.h"
 #include "battle/party/deck_info.h"
 #include "battle/party/party_setting.h"
+#include "content/hunt/boss_party_setting.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
 #include "core/utils/number_extensions.h"
@@ -38,8 +39,9 @@ class Party : public test::GameTest {
     OpenBossParty();
   }
   void OpenBossParty() {
-    Data().m_iBossHuntId = KeDataManager::ClearHuntID();
-    window = Ui().OpenBody<KeUIBattlePartySetting>("Battle/BossBattle_PartySetting");
+    const auto boss = Ui().OpenBody<KeUIBossBattlePartySetting>("Battle/BossBattle_PartySetting");
+    boss->InitStage(KeDataManager::ClearHuntID());
+    window = boss;
     Wait("Com_PartySetting_Enemy");
     Step(0.5);
   }

@@ -164,6 +164,16 @@ TEST_F(TestBed, PlaysTheSkillOverAndOver) {
   }
 }
 
+// The footer's screens ask a server and a player that the bed does not have; they fail, and the battle plays on.
+TEST_F(TestBed, TapsAnywhereLeaveItPlaying) {
+  test::AllowError("[Net]");
+  test::AllowError("an empty KeUserData was used");
+  Monkey(400, 7);
+  EXPECT_EQ(KeGameStateManager::Instance().CurrentState(), EGameState::Battle);
+  WaitFor(EBattleState::Load);
+  WaitFor(EBattleState::InBattle);
+}
+
 TEST_F(TestBed, PlaysAStoredBattleAgain) {
   const auto stored = [](int skill) {
     KeTestBedBattleStateLoad load;

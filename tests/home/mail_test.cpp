@@ -2,6 +2,7 @@
 
 #include "core/utils/number_extensions.h"
 #include "data/user_data.h"
+#include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
@@ -21,6 +22,7 @@ using testing::Not;
 constexpr int kDelivery = 3;
 constexpr int kGuildNews = 10;
 constexpr int kDemoMailDiamonds = 420;
+constexpr std::string_view kTaggedName = "<color=red>Mo</color>${1+1}";
 
 Ref<RwdItemProto> Gold(std::int64_t count) { return Share(RwdItemProto{RwdType::GoldFree, 0, count}); }
 
@@ -93,11 +95,16 @@ TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
     SendMail(call, kDelivery, {Gold(5'000'000'000), Gold(0), Gold(2), Gold(3), Gold(4)});
     SendMail(call, kGuildNews)->msg_param_list = {"#2000413"};
     SendMail(call, kGuildNews)->msg_param_list = {"No. #one"};
+    SendMail(call, kGuildNews)->msg_param_list = {std::string(kTaggedName)};
     SendMail(call, kGuildNews)->meta_id = 999;
   });
   OpenMail();
   EXPECT_THAT(Texts(), IsSupersetOf({"Gold\u00a0×5,000,000,000, and more", "Gold has joined your guild. Say hello!",
                                      "No. #one has joined your guild. Say hello!"}));
+  // Another player's name is shown as it was written.
+  std::vector<std::string> shown = Texts();
+  for (std::string& text : shown) text = Replace(text, kWordJoiner, "");
+  EXPECT_THAT(shown, Contains(std::string(kTaggedName) + " has joined your guild. Say hello!"));
   Tap("OnBtnTabSystem");
   Wait("trEmpty");
 
@@ -106,7 +113,7 @@ TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
   Tap("OnBtnAllRemoveMail");
   Wait("trEmpty");
   EXPECT_EQ(Hooks().Count<MailRewardReq>(), 1);
-  EXPECT_EQ(Hooks().Last<MailRewardReq>()->mail_idx_list.Count(), 2);
+  EXPECT_EQ(Hooks().Last<MailRewardReq>()->mail_idx_list.Count(), 3);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 

@@ -99,7 +99,8 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
 
     Dismiss(kGains);
     EXPECT_EQ(StampsOn(kSpecial), day);
-    EXPECT_EQ(Data().User->DiaTotal.Value() - diamonds, day == 1 ? 50 : 0);
+    // The first day of the seven-day card gives 10 diamonds, and the new-year stamp 50.
+    EXPECT_EQ(Data().User->DiaTotal.Value() - diamonds, day == 1 ? 60 : 0);
     Tap("PopUp_Attendance_Special/Close");
     Tap("OnBtnBack");
     ExpectLobbyIsClear();

@@ -28,7 +28,8 @@ Task<> GuildApplyInfoAsync() {
 }
 
 Task<> GuildInfoAsync(CancellationToken token, KeGameStateData data) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildInfoReq{}, false, token);
+  const auto [result, res] =
+      co_await KTApiServer::Instance().Send(GuildInfoReq{}, /*skipFallbackErrorPopup=*/false, token);
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   if (!states) co_return;
   if (result != KTResult::KTR_SUCCESS) co_return states->ChangeState(EGameState::Home);

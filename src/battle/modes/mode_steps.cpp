@@ -1,5 +1,6 @@
 #include "battle/modes/mode_steps.h"
 
+#include "battle/window/battle_window.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr int kTextSkipNeedsVip = 2000270;
 
 }  // namespace
+
+Handle<KeUIBattle> OpenModeBattle(Handle<KeUIWindow> partySetting, std::string_view path,
+                                  Ref<BattleStartProto> record) {
+  const Handle<KeUIWindow> parent = partySetting ? partySetting->PrevWindow() : nullptr;
+  if (partySetting) partySetting->Close();
+  const auto battle = KeUIManager::Instance().Open<KeUIBattle>(path, EUIOpenType::BattleLayer2, parent);
+  if (battle) battle->m_BattleManager->InitBattle(std::move(record));
+  return battle;
+}
 
 bool CheckSkipAllowed(EVIPType type) {
   const int needed = KeUIUtils::ReqVipUserBuffCheckLv(type);

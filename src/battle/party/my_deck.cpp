@@ -326,12 +326,12 @@ void KeUIMyDeck::OnClickBtnEditName() {
 }
 
 Task<> KeUIMyDeck::RenameGroupAsync(int deckGroupIndex, std::string name) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      DeckGroupNameUpdateReq{.deck_group_idx = deckGroupIndex, .group_name = name});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, DeckGroupNameUpdateReq{.deck_group_idx = deckGroupIndex, .group_name = name});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Decks().GetDeckGroup(deckGroupIndex)->group_name = name;
-  if (IsOpened()) scvDeckGroupList->RefreshCells();
+  if (context.IsValid()) scvDeckGroupList->RefreshCells();
 }
 
 }  // namespace kest

@@ -316,8 +316,11 @@ Task<> KeUIBattlePartySetting::PartyPosAsync() {
 
   const auto party = Share(PartyProto{.party_type = m_ePartyType, .char_id_list = PartyMembers(m_listPartySet)});
   // Errors are shown here, since the standard line message would replace the land war's.
-  const auto [result, res] = co_await KTApiServer::Instance().Send(PartyUpdateReq{.party_info = party}, true);
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, PartyUpdateReq{.party_info = party},
+                                                                            /*skipFallbackErrorPopup=*/true);
   if (result == KTResult::KTR_SUCCESS) {
+    // The party is kept though the window has closed meanwhile.
+    if (!context.IsValid()) co_return KeDataManager::Instance().Party->Update(party);
     UpdatePartyPos(party);
   } else if (result == KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT) {
     KeUIUtils::DrawLineMsg(GetString(kTextLandWarPartyFixed));

@@ -49,7 +49,8 @@ void KeUISBattlePartyInfo::SetLock(int iReqLv) {
   m_goEmpty->SetActive(false);
   m_goActive->SetActive(false);
   m_goLock->SetActive(true);
-  m_txReqLv->SetText(GetString(kTextRequiredLevel, iReqLv));
+  // Another player's slot that she has not filled is locked for no level.
+  m_txReqLv->SetText(iReqLv > 0 ? GetString(kTextRequiredLevel, iReqLv) : "");
 }
 
 void KeUISBattlePartyInfo::SetDefenseInfo(Ref<EntryProto> allyInfo, Ref<EntryProto> planInfo) {

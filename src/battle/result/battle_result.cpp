@@ -1,5 +1,7 @@
 #include "battle/result/battle_result.h"
 
+#include "content/arena/pvp_rank_change.h"
+
 #include "assets/asset_manager.h"
 #include "battle/battle_manager.h"
 #include "battle/field/battle_actor.h"
@@ -127,7 +129,9 @@ KeUIBattleResult::Self KeUIBattleResult::InitPvp(Manager manager, Ref<PvpResultP
   ShowBattle(manager, bWin, {PVP_BATTLE, isAttacker}, {PVP_BATTLE, !isAttacker});
   SetRewardHonorAndPvpPoint(changes, bWin);
   CheckTutorial();
-  // TODO(KeUIPvpRankChange): after a live win with a better new_rank, "Pvp/Pvp_Rank_Effect" above this popup.
+  if (isLive && bWin && result && result->new_rank < result->old_rank) {
+    KeUIManager::Instance().OpenPopup<KeUIPvpRankChange>(KeUIPvpRankChange::kPath, this)->Init(manager, result);
+  }
   return this;
 }
 

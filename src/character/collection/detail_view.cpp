@@ -17,6 +17,7 @@
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_sub_char.h"
 #include "items/tooltips/char_tooltips.h"
+#include "items/tooltips/tooltip_item_equip.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/core/user.h"
 #include "tables/catalogue/character_rows.h"
@@ -240,9 +241,12 @@ void KeUICharacterDetailViewMain::OnBtnItemEqu(std::string slotName) {
   }
   const auto icon = slot->GetInChildren<KeUISIconItemEquip>();
   if (!icon) return;
-  // TODO(KeUITooltip_ItemEquip): open UI_TOOLTIP_ITEM_EQUIP over this window with SetCharId, SetTooltip(Friend,
-  // the icon's item, worn) and SetListInvenEqu(exchange).
-  icon->OnBtnItemEqu();
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquip>(
+      KeDefine::UI_TOOLTIP_ITEM_EQUIP, KeUIManager::Instance().WindowOf<KeUICharacterDetailViewMain>());
+  if (!tooltip) return;
+  tooltip->SetCharId(shown->CharId);
+  tooltip->SetTooltip(ETooltipType::Friend, icon->m_Equip, worn);
+  tooltip->SetListInvenEqu(exchange);
 }
 
 void KeUICharacterDetailViewMain::OnBtnPopupState() {

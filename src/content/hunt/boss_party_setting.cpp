@@ -1,4 +1,5 @@
-#include "battle/party/party_setting.h"
+#include "content/hunt/boss_party_setting.h"
+
 #include "content/hunt/boss_start.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
@@ -8,43 +9,36 @@
 
 namespace kest {
 
-// The party for the boss of the stage KeDataManager::m_iBossHuntId. The request for the fight is what saves it.
-class KeUIBossBattlePartySetting : public KeUIBattlePartySetting {
-  KEST_COMPONENT;
+void KeUIBossBattlePartySetting::OnSetupView() {
+  m_ePartyType = PartyType::PARTY_BOSS;
+  InitEnemyPartySlot();
+  m_bBossStage = KeDataManager::IsBossStage(m_iHuntId);
+  m_goBossFrame->SetActive(m_bBossStage);
+  InfoAsync();
+}
 
-  void OnSetupView() override {
-    m_ePartyType = PartyType::PARTY_BOSS;
-    InitEnemyPartySlot();
-    m_bBossStage = KeDataManager::Instance().IsBossStage();
-    m_goBossFrame->SetActive(m_bBossStage);
-    InfoAsync();
-  }
+Task<> KeUIBossBattlePartySetting::InfoAsync() {
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, BossBattleInfoReq{.try_hunt_id = m_iHuntId});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 
-  Task<> InfoAsync() {
-    const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-        this, BossBattleInfoReq{.try_hunt_id = KeDataManager::Instance().m_iBossHuntId});
-    if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+  Init(PartyType::PARTY_BOSS);
+  m_listEnemyInfo = res->enemy_list;
+  UpdateEnemyPartySlot();
+}
 
-    Init(PartyType::PARTY_BOSS);
-    m_listEnemyInfo = res->enemy_list;
-    UpdateEnemyPartySlot();
-  }
+void KeUIBossBattlePartySetting::UpdateEnemyPartySlot() {
+  ShowEnemies(m_listEnemyInfo, BattleType::BOSS_BATTLE, m_bBossStage);
+}
 
-  void UpdateEnemyPartySlot() override { ShowEnemies(m_listEnemyInfo, BattleType::BOSS_BATTLE, m_bBossStage); }
+void KeUIBossBattlePartySetting::OnBtnBattleStart() {
+  ConfirmParty([this] { BattleStart(); });
+}
 
-  void OnBtnBattleStart() {
-    ConfirmParty([this] { BattleStart(); });
-  }
-
-  void BattleStart() {
-    KeDataManager::Instance().Party->UpdatePartyInfo(PartyType::PARTY_BOSS, m_listPartySet);
-    StartBossBattleAsync(this, m_listPartySet);
-  }
-
-  Handle<Node> m_goBossFrame;
-  List<Ref<EntryProto>> m_listEnemyInfo;
-  bool m_bBossStage = false;
-};
+void KeUIBossBattlePartySetting::BattleStart() {
+  KeDataManager::Instance().Party->UpdatePartyInfo(PartyType::PARTY_BOSS, m_listPartySet);
+  StartBossBattleAsync(this, m_iHuntId, m_listPartySet);
+}
 
 KEST_REGISTER(KeUIBossBattlePartySetting, KeUIBattlePartySetting) {
   KEST_FIELDS(m_goBossFrame);

@@ -46,8 +46,7 @@ class KeUISBossRetryItem : public KeAssetUI {
 
   void OnBtnBossRetry() {
     if (!KeUIUtils::ReqCheckUserBossTicket()) return Window()->OnClickAddBossTicket();
-    KeDataManager::Instance().m_iBossHuntId = m_tableBossStage->Id;
-    CheckBossParty(Window());
+    CheckBossParty(Window(), m_tableBossStage->Id);
   }
 
   void OnBtnBossRetryReward() {
@@ -81,11 +80,7 @@ class KeUIBossRetryMain : public KeUIBossTicketWindow {
   }
 
  private:
-  void OnStart() override {
-    OnCloseAsObservable().Subscribe(this, [] {
-      if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
-    });
-  }
+  void OnStart() override { KeUIQuest::UpdateOnClose(*this); }
 
   Handle<Node> m_trItemParent;
 };

@@ -1,6 +1,7 @@
 #include "content/hunt/boss_start.h"
 
 #include "battle/modes/boss_battle.h"
+#include "content/hunt/boss_party_setting.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
@@ -14,11 +15,11 @@ namespace kest {
 namespace {
 
 // From the party setting, which closes; or from a window that stays, with the main character alone.
-Task<> FightAsync(Handle<KeUIWindow> sender, List<int> charIds, bool isPartySetting) {
+Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool isPartySetting) {
   auto& data = KeDataManager::Instance();
   data.User->CachedClearHuntId.Set(data.User->ClearHuntId.Value());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      sender, BossBattleStartReq{.try_hunt_id = data.m_iBossHuntId, .char_id_list = std::move(charIds)});
+      sender, BossBattleStartReq{.try_hunt_id = huntId, .char_id_list = std::move(charIds)});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   const auto levelChanges = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
@@ -37,15 +38,19 @@ Task<> FightAsync(Handle<KeUIWindow> sender, List<int> charIds, bool isPartySett
 
 }  // namespace
 
-void CheckBossParty(Handle<KeUIWindow> opener) {
-  const auto& data = KeDataManager::Instance();
-  if (data.SubChars.empty()) return void(FightAsync(opener, {data.MainChar->CharId}, false));
+void CheckBossParty(Handle<KeUIWindow> opener, int huntId) {
+  auto& data = KeDataManager::Instance();
+  // The battle and the tooltips read it there.
+  data.m_iBossHuntId = huntId;
+  if (data.SubChars.empty()) return void(FightAsync(opener, huntId, {data.MainChar->CharId}, false));
   constexpr char kPartySetting[] = "Battle/BossBattle_PartySetting";
-  if (KeUIUtils::RequireScreen(kPartySetting)) KeUIManager::Instance().OpenBody(kPartySetting, opener);
+  if (!KeUIUtils::RequireScreen(kPartySetting)) return;
+  if (const auto setting = KeUIManager::Instance().OpenBody<KeUIBossBattlePartySetting>(kPartySetting, opener))
+    setting->InitStage(huntId);
 }
 
-Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, List<int> slots) {
-  return FightAsync(partySetting, slots.Where([](int charId) { return charId > 0; }), true);
+Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, int huntId, List<int> slots) {
+  return FightAsync(partySetting, huntId, slots.Where([](int charId) { return charId > 0; }), true);
 }
 
 }  // namespace kest

@@ -1,14 +1,15 @@
-// The ways into a fight against the boss of the stage KeDataManager::m_iBossHuntId.
+// The ways into a fight against the boss of a hunt stage.
 #pragma once
 
 #include "ui/window/window.h"
 
 namespace kest {
 
-// Opens the party setting above `opener`. A player without sub-characters fights at once, with the main character.
-void CheckBossParty(Handle<KeUIWindow> opener);
+// Opens the party setting for the boss of `huntId` above `opener`, which KeDataManager::m_iBossHuntId also records for
+// the battle. A player without sub-characters fights at once, with the main character.
+void CheckBossParty(Handle<KeUIWindow> opener, int huntId);
 
 // Asks for the fight, applies what it brings, and replaces the party setting with the battle. Empty slots are left out.
-Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, List<int> slots);
+Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, int huntId, List<int> slots);
 
 }  // namespace kest

@@ -11,7 +11,7 @@ namespace kest {
 class KeControlCount;
 class Text;
 
-// Turns ticket items into boss or party-raid tickets.
+// Turns ticket items into boss or party-raid tickets. Other tickets derive from it.
 class KeUISHuntBossTicketRefill : public KeUIWindow {
   KEST_COMPONENT;
 
@@ -26,10 +26,14 @@ class KeUISHuntBossTicketRefill : public KeUIWindow {
   // Runs after a use. Init clears it.
   DelRefillFunc m_delRefillFunc;
 
+ protected:
+  virtual void ShowShortage() const;
+  // The screens that show the tickets or the items.
+  virtual void RefreshAfterUse() const;
+
  private:
   void UpdateCount();
   void CheckCount(int step);
-  void ShowShortage() const;
   void OnBtnUse();
   Task<> UseMatTicketAsync();
 

@@ -51,8 +51,7 @@ void KeUIBossTicketWindow::OnEnable() {
 
 Routine KeUIBossTicketWindow::UpdateTimer() {
   while (true) {
-    const DateTime now = KeTime::NowOnBaseTimeZone();
-    m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(now.AddDays(1).Date() - now)));
+    m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
     co_await Delay(1);
   }
 }

@@ -219,14 +219,15 @@ Task<> KeUIMainBattle::HuntRewardAsync() {
 
 void KeUIMainBattle::OnBtnTryBoss(int iHuntId) {
   const bool isRetry = iHuntId != 0 && Data().User->ClearHuntId.Value() >= iHuntId;
-  Data().m_iBossHuntId = iHuntId != 0 ? iHuntId : KeDataManager::ClearHuntID();
-  const auto stage = Tables().Hunt()[Data().m_iBossHuntId];
+  const int huntId = iHuntId != 0 ? iHuntId : KeDataManager::ClearHuntID();
+  Data().m_iBossHuntId = huntId;
+  const auto stage = Tables().Hunt()[huntId];
   if (!stage) return;
-  if (!isRetry || !stage->BossRetry || KeUIUtils::ReqCheckUserBossTicket()) return PartyCheck();
-  KeUISHuntBossTicketRefill::Show(this, Guarded([this] { PartyCheck(); }));
+  if (!isRetry || !stage->BossRetry || KeUIUtils::ReqCheckUserBossTicket()) return PartyCheck(huntId);
+  KeUISHuntBossTicketRefill::Show(this, Guarded([this, huntId] { PartyCheck(huntId); }));
 }
 
-void KeUIMainBattle::PartyCheck() { CheckBossParty(this); }
+void KeUIMainBattle::PartyCheck(int huntId) { CheckBossParty(this, huntId); }
 
 void KeUIMainBattle::OpenScreen(std::string path) {
   if (KeUIUtils::RequireScreen(path)) KeUIManager::Instance().OpenBody(path, this);

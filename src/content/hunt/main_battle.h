@@ -28,7 +28,7 @@ class KeUIMainBattle : public KeUIBattle {
   // The boss of that stage; with 0, of the stage being hunted.
   void OnBtnTryBoss(int iHuntId);
   // Leads to the fight with the boss that was tried last.
-  void PartyCheck();
+  void PartyCheck(int huntId);
 
   // The drops of a won battle fly to the chest.
   void EffectBattleReward();

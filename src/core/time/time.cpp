@@ -30,6 +30,11 @@ TimeSpan TimeGap() {
 DateTime NowOnServerTimeZone() { return Now(false); }
 DateTime NowOnBaseTimeZone() { return Now(true); }
 
+TimeSpan UntilNextDay() {
+  const DateTime now = NowOnBaseTimeZone();
+  return now.AddDays(1).Date() - now;
+}
+
 DateTime ConvertToLocalTime(DateTime time, bool useBaseTimeZone) {
   const auto constants = Constants();
   if (!constants) return DateTime::Now();

@@ -12,6 +12,8 @@ namespace kest::KeTime {
 TimeSpan TimeGap();
 DateTime NowOnServerTimeZone();
 DateTime NowOnBaseTimeZone();
+// Until the player's next day begins, midnight on the base time zone.
+TimeSpan UntilNextDay();
 
 // From UTC, or from Unix seconds, into one of the two zones.
 DateTime ConvertToLocalTime(DateTime time, bool useBaseTimeZone = false);

@@ -12,6 +12,7 @@
 #include "tables/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/shortcuts.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -38,7 +39,7 @@ KEST_REGISTER(KeUIHeaderMenu, KeUIMain) {
 void KeUIHeaderMenu::OnSetupView() {
   if (!KeDataManager::Instance().User) return;
   User().PortraitId.Subscribe(this, [this](int id) { KeUIUtils::SetPortrait(id, m_imgMainCharIcon); });
-  User().Name.Subscribe(this, [this](const std::string& name) { m_txNickName->SetText(name); });
+  User().Name.Subscribe(this, [this](const std::string& name) { m_txNickName->SetText(KeUIUtils::PlayerText(name)); });
 
   UpdateLv(false);
   User().Lv.AsObservable().Skip(1).Subscribe(this, [this] { UpdateLv(true); });

@@ -168,12 +168,12 @@ Task<> KeUIHome::EnterHomeAsync() {
 
 // The stories only decide on the outfit, so the character appears even without them.
 Task<> KeUIHome::StoryClearInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeInfoReq{});
-  if (!IsAlive() || !Data().User) co_return;
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, StoryModeInfoReq{});
   if (result == KTResult::KTR_SUCCESS) {
     Data().SetClearStoryInfoList(res->story_mode_list);
     Data().SetCleaRelationStoryIDList(res->relation_story_meta_id_list);
   }
+  if (!context.IsValid() || !Data().User) co_return;
   SetChar(ESwipeDirection::None);
 }
 

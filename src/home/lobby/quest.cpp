@@ -8,6 +8,7 @@
 #include "engine/scene/bindings.h"
 #include "title/time_reward_event.h"
 #include "ui/utils/new_marks.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 
@@ -35,6 +36,12 @@ void KeUIQuest::UpdateNewIconQuest() {
   m_goPartyRaidNew->SetActive(KeUIUtils::IsNewPartyRaid());
   m_goDefenseWarNew->SetActive(KeUIUtils::IsNewDefenseWar());
   m_goBossRetryNew->SetActive(KeUIUtils::IsNewBossRetry());
+}
+
+void KeUIQuest::UpdateOnClose(const KeUIWindow& content) {
+  content.OnCloseAsObservable().Subscribe(&content, [] {
+    if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
+  });
 }
 
 void KeUIQuest::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }

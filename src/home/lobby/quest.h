@@ -13,6 +13,8 @@ class KeUIQuest : public KeUIMain {
 
   // For a content's window to call as it closes, since it may have used the last ticket.
   void UpdateNewIconQuest();
+  // Has the hub, when it is open, do that whenever the content's window closes. Once, as the window starts.
+  static void UpdateOnClose(const KeUIWindow& content);
   void DoEnd() override { SetActive(false); }
 
  protected:

@@ -38,11 +38,11 @@ constexpr int kMostArguments = 3;
 constexpr int kMostRewardsListed = 4;
 constexpr int kLongestSummary = 20;
 
-// "#1200025" stands for the text of that id.
+// "#1200025" stands for the text of that id. Anything else may be what another player wrote, a guild's name say.
 std::string ArgumentText(const std::string& argument) {
   const List<std::string> parts = Split(argument, '#');
   const std::optional<int> id = parts.Count() > 1 ? ParseInt(parts[1]) : std::nullopt;
-  return id ? GetString(*id) : argument;
+  return id ? GetString(*id) : KeUIUtils::PlayerText(argument);
 }
 
 std::string BodyText(int message, const MailProto& mail) {

@@ -35,9 +35,10 @@ void KeUIMailMain::OnSetupView() {
 
 Task<> KeUIMailMain::MailInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, MailInfoReq{});
-  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-
+  if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().NewMark->IsDirty.Set(true);
+  if (!context.IsValid()) co_return;
+
   mailbox = res->mail_list;
   std::erase(mailbox, nullptr);
   SetMail(false);

@@ -20,9 +20,6 @@
 namespace kest {
 namespace {
 
-// How long a list that is due waits before it is asked for again.
-constexpr double kDueAskSeconds = 3;
-
 bool ShowsFooterOf(EUIOpenType layer) {
   return layer == EUIOpenType::Body || layer == EUIOpenType::BattleLayer1 || layer == EUIOpenType::BattleLayer2 ||
          layer == EUIOpenType::BattleLayer3;
@@ -48,10 +45,13 @@ KeRefreshShopList& KeUIShopMain::ShopInfo(EShopRefreshType line) {
 
 void KeUIShopMain::SetShopInfo(EShopRefreshType line, const List<Ref<ShopRefreshResourceProto>>& goods,
                                const Ref<ShopRefreshProto>& refreshInfo) {
-  ShopInfo(line) = {.goods = goods,
-                    .drawnAt = refreshInfo && refreshInfo->refresh_at > 0
-                                   ? KeTime::ConvertToLocalTime(static_cast<double>(refreshInfo->refresh_at))
-                                   : KeTime::NowOnServerTimeZone()};
+  KeRefreshShopList& list = ShopInfo(line);
+  const DateTime drawnAt = refreshInfo && refreshInfo->refresh_at > 0
+                               ? KeTime::ConvertToLocalTime(static_cast<double>(refreshInfo->refresh_at))
+                               : KeTime::NowOnServerTimeZone();
+  // Fresh goods have a deadline of their own, which may be asked about at once.
+  if (drawnAt != list.drawnAt) dueCheck.Reset();
+  list = {.goods = goods, .drawnAt = drawnAt};
 }
 
 void KeUIShopMain::OnStart() {
@@ -132,10 +132,7 @@ Task<> KeUIShopMain::ShopInfoAync() {
 }
 
 void KeUIShopMain::AskAgainWhenDue() {
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  if (now < lastDueAsk.AddSeconds(kDueAskSeconds)) return;
-  lastDueAsk = now;
-  ShopInfoAync();
+  if (dueCheck.ShouldAsk()) ShopInfoAync();
 }
 
 void KeUIShopMain::UpdateGenaralShopItemList() {

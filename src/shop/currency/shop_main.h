@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/due_check.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
@@ -81,8 +82,7 @@ class KeUIShopMain : public KeUIWindow {
   KeRefreshShopList m_ListPvpShopInfo;
   RoutineHandle CoGeneralRefresh;
   RoutineHandle CoPvplRefresh;
-  // TODO(KeDueCheck): ask through ShouldAsk once it is there.
-  DateTime lastDueAsk;
+  KeDueCheck dueCheck;
 };
 
 }  // namespace kest

@@ -42,6 +42,7 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
   void DeleteLink(EGamePotLinking provider) const { sdk->deleteLinking(provider); }
 
   void ShowNotice(bool bForce) const { sdk->showNotice(bForce); }
+  void ShowAgreeDialog() const { sdk->showAgreeDialog(); }
   void ShowGamePotWebView(const std::string& url) const { sdk->showWebView(url); }
   std::string GetConfig(const std::string& key) const { return sdk->getConfig(key); }
   void SetLanguage(GameLanguage language) const;

@@ -96,6 +96,7 @@ class GamePotSdk {
   virtual void createLinking(EGamePotLinking provider) = 0;
   virtual void deleteLinking(EGamePotLinking provider) = 0;
   virtual void showNotice(bool force) = 0;
+  virtual void showAgreeDialog() = 0;
   virtual void showWebView(const std::string& url) = 0;
   virtual std::string getConfig(const std::string& key) = 0;
   virtual void setLanguage(EGamePotLanguage language) = 0;

@@ -84,6 +84,7 @@ class LocalGamePot : public GamePotSdk {
   }
 
   void showNotice(bool) override { StandIn::Tell(9007025, GetString(9007026)); }
+  void showAgreeDialog() override { StandIn::Tell(9041001, GetString(9041002)); }
   void showWebView(const std::string& url) override { OpenUrl(url); }
   std::string getConfig(const std::string& key) override { return TheScript().remoteConfig[key]; }
   void setLanguage(EGamePotLanguage language) override { language_ = language; }

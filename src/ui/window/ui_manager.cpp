@@ -237,6 +237,7 @@ void KeUIManager::VisibleGachaUIRoot(bool visible) {
 void KeUIManager::OpenMainMenu() {
   if (!headerMenu) headerMenu = Open("Common/Com_Header", EUIOpenType::Header);
   if (!footerMenu) footerMenu = Open("Common/Com_Footer", EUIOpenType::Header);
+  if (!chatView) chatView = Open(KeDefine::UI_CHATONLY_FOOTER, EUIOpenType::Header);
 }
 
 Task<> KeUIManager::CreateMainBattleAsync() { return CreateBattleMainAsync(KeDefine::BATTLE_MAIN_UI_PATH); }

@@ -12,6 +12,7 @@ class Camera;
 class Canvas;
 class KeUIFooterMenu;
 class KeUIHeaderMenu;
+class KeUIHome;
 
 // Opens, finds and stacks the windows of its scene. It works, doing nothing, in a scene without "UIRoot".
 class KeUIManager : public KeSingletonManager<KeUIManager> {
@@ -137,6 +138,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<KeUIWindow> currentWindowInNotice;
   Handle<KeUIWindow> headerMenu;
   Handle<KeUIWindow> footerMenu;
+  // Over the lobby only, beside the bars.
+  Handle<KeUIWindow> chatView;
   // Found by name and class like the others, but never registered.
   Handle<KeUIWindow> uiBattleMain;
   Handle<KeUIWindow> uiTooltipRwdItem;

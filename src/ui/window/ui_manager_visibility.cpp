@@ -102,6 +102,7 @@ void KeUIManager::UpdateHeadFooter() const {
   if (!screen) return;
   if (headerMenu) headerMenu->SetVisibility(screen->HeaderMenuEnabled());
   if (footerMenu) footerMenu->SetVisibility(screen->FooterMenuEnabled());
+  if (chatView) chatView->SetVisibility(screen == WindowOf<KeUIHome>());
 }
 
 void KeUIManager::UpdateBgm() const {

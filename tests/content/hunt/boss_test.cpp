@@ -150,7 +150,7 @@ TEST_F(Boss, ARematchWithoutTicketsGoesThroughTheRefill) {
   Tap("OnBtnQuest");
   Tap("BossRetry/Open");
   WaitForText("Boss tickets 0/7");
-  EXPECT_TRUE(Visible("Clear this hunting ground to unlock it."));
+  EXPECT_TRUE(Visible("Hunt past this ground to unlock its boss."));
   Tap("OnBtnBossRetryReward");
   WaitForText("Beat this boss again");
   Back();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/window/window.h"
+
+namespace kest {
+
+// The arena battles that the player fought lately, either side: each may be replayed, and a lost defence avenged.
+class KeUIPvpHistory : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "Pvp/Popup_BattleHistory";
+
+  // Asks for the records again.
+  void Refresh() override;
+
+ private:
+  void OnSetupView() override { Refresh(); }
+  Task<> RecordsAsync();
+
+  Handle<Node> m_trHistoryRoot;
+};
+
+}  // namespace kest

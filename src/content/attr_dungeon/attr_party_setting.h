@@ -1,0 +1,32 @@
+#pragma once
+
+#include "battle/party/party_setting.h"
+
+namespace kest {
+
+// The party for the stage KeDayDungeonData::CurrentStageId. Each weekday keeps a party of its own, and the request
+// for the fight is what saves it.
+class KeUIAttrDungeonPartySetting : public KeUIBattlePartySetting {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "AttrDungeon/AttrDungeon_PartySetting";
+
+  // PARTY_NONE for anything but 1 to 7.
+  static PartyType PartyOfDay(int grpId);
+
+  void SetDayType(int typeDay) { tryDayType = typeDay; }
+
+ private:
+  void OnSetupView() override;
+  void UpdateEnemyPartySlot() override;
+  Task<> InfoAsync();
+  Task<> StartAsync(List<int> slots);
+  void OnBtnAttrDungeonEnter();
+  void Enter();
+
+  List<Ref<EntryProto>> m_listEnemyInfo;
+  int tryDayType = 0;
+};
+
+}  // namespace kest

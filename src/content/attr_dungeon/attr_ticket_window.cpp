@@ -1,0 +1,51 @@
+#include "content/attr_dungeon/attr_ticket_window.h"
+
+#include "content/attr_dungeon/attr_ticket_refill.h"
+#include "core/time/time.h"
+#include "core/utils/number_extensions.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextCountOfMax = 2000132;
+constexpr int kTextNextDayIn = 2001889;
+
+}  // namespace
+
+KEST_REGISTER(KeUIAttrTicketWindow, KeUIWindow) {
+  KEST_FIELDS(m_txTicketCount, m_txRefreshTimer);
+  KEST_HANDLERS(OnBtnUseMatAttrTicket);
+}
+
+void KeUIAttrTicketWindow::OnBtnUseMatAttrTicket() { KeUIAttrTicketRefill::Show(this); }
+
+void KeUIAttrTicketWindow::OnSetupView() {
+  SubscribeUntilUnload(KeDataManager::Instance().User->AttributeTicket, [this](int count) {
+    m_txTicketCount->SetText(GetString(kTextCountOfMax, ToNumberString(count),
+                                       KeTableManager::Instance().GameConstant()->DayDungeonDailyCount));
+  });
+  Refresh();
+}
+
+void KeUIAttrTicketWindow::OnEnable() {
+  KeUIWindow::OnEnable();
+  StartRoutine(UpdateTimer());
+}
+
+Routine KeUIAttrTicketWindow::UpdateTimer() {
+  while (true) {
+    m_txRefreshTimer->SetText(GetString(kTextNextDayIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
+    co_await Delay(1);
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,69 @@
+#include "character/gacha/gacha_reward_info.h"
+
+#include "core/define/asset_paths.h"
+#include "engine/widgets/list_view.h"
+#include "items/icons/icon.h"
+#include "support/sample_login.h"
+#include "support/window_test.h"
+#include "tables/catalogue/mission_rows.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/table_manager.h"
+#include "ui/utils/items.h"
+
+namespace kest {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr char kPiece[] = "Icon_Item_CharPiece";
+constexpr char kJewel[] = "Icon_Item_Jewel";
+constexpr char kGold[] = "Icon_Item_Gold";
+
+class GachaRewardInfo : public test::WindowTest {
+ protected:
+  // The kinds of icon on the grid, in its order.
+  std::vector<std::string> ShownIcons() {
+    Step(0.3);
+    std::vector<std::string> shown;
+    for (const auto& item : popup->GetNode()->GetInChildren<GridView>()->ShownItems()) {
+      const std::string& path = item.node->GetInChildren<KeUIIcon>()->GetNode()->Name();
+      const std::string name = path.substr(path.rfind('/') + 1);
+      shown.push_back(name.substr(0, name.find('(')));
+    }
+    return shown;
+  }
+
+  KeDataManager& data = test::LogIn();
+  Handle<KeUIGachaRewardInfo> popup = Ui().OpenPopup<KeUIGachaRewardInfo>(KeDefine::UI_GACHA_REWARD_PREVIEW);
+};
+
+TEST_F(GachaRewardInfo, ShowsThePoolsInOrderThenTheFixedRewards) {
+  auto group = Share(KeTableRwdGrpData{});
+  // Pool 3 twice: what two pools share shows twice.
+  group->Rwd = {3, 2, 3};
+  group->RwdFix = {2};
+  popup->InitRwd(group, GachaType::GachaRegular, 1);
+  EXPECT_THAT(ShownIcons(), ElementsAre(kPiece, kJewel, kJewel, kJewel, kJewel, kPiece, kGold));
+  EXPECT_TRUE(Visible("m_goDesc"));
+
+  // Scrolled away and used for another gacha, the popup starts from the first reward.
+  group->Rwd = List<int>(10, 2);
+  popup->InitRwd(group, GachaType::GachaRegular, 1);
+  const auto grid = popup->GetNode()->GetInChildren<GridView>();
+  grid->MoveToEnd();
+  Step(0.3);
+  ASSERT_GT(grid->ShownItems().front().index, 0);
+  popup->InitRwd(group, GachaType::GachaRegular, 2);
+  Step(0.3);
+  EXPECT_EQ(grid->ShownItems().front().index, 0);
+
+  auto roulette = Share(KeTableRwdRouletteData{});
+  roulette->RwdElement = 2;
+  popup->InitRouletteRwd({roulette, roulette});
+  EXPECT_THAT(ShownIcons(), ElementsAre(kGold, kGold));
+  EXPECT_FALSE(Visible("m_goDesc"));
+  EXPECT_TRUE(Visible("m_goPercentBtn"));
+}
+
+}  // namespace
+}  // namespace kest

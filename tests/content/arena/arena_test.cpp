@@ -1,0 +1,137 @@
+#include "protocol/battle_guild/arena.h"
+#include "battle/modes/pvp_battle.h"
+#include "content/arena/pvp_party_setting.h"
+#include "data/characters/party_data.h"
+#include "data/user_data.h"
+#include "protocol/battle_guild/deck.h"
+#include "server/handlers/arena_state.h"
+#include "server/rules/neighbours.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+class Arena : public GameTest {
+ protected:
+  void SetUp() override { Login(); }
+
+  void OpenArena() {
+    Tap("OnBtnQuest");
+    Tap("Pvp/Open");
+    Wait("OnBtnBattleStart");
+  }
+
+  static int Tickets() { return Data().User->PvpTicket.Value(); }
+  static Handle<KeUIPvpBattle> Battle() { return Ui().Get<KeUIPvpBattle>(); }
+
+  // Skips to the result, and closes it.
+  void FinishBattle() {
+    WaitUntil([] { return Battle() && Battle()->m_BattleManager->CurrentState() == EBattleState::InBattle; },
+              "the fight");
+    Tap("OnBtnPvpBattleSkip");
+    Wait("Pvp_Result");
+  }
+};
+
+TEST_F(Arena, AnAttackSpendsATicketAndABetterRankIsAnnounced) {
+  OpenArena();
+  const int tickets = Tickets();
+  // Whatever the fight gives, this one is won from rank 14 to 3.
+  const Disposable won = Hooks().Amend<PvpBattleStartReq>([](PvpBattleStartRes& res) {
+    res.battle_start_proto->battle_result = BattleResult::WIN;
+    *res.pvp_result_proto = {.battle_result = BattleResult::WIN, .old_rank = 14, .new_rank = 3};
+  });
+  const int infos = Hooks().Count(PvpInfoReq::kName);
+
+  Tap("OnBtnBattleStart");
+  Wait("PvpBattle_PartySetting");
+  Tap("OnBtnApplyPartySetting");
+  FinishBattle();
+  EXPECT_EQ(Tickets(), tickets - 1);
+  EXPECT_EQ(Hooks().Count(PartyUpdateReq::kName), 0) << "the stored party needed no saving";
+  EXPECT_FALSE(Ui().Get<KeUIPvpBattlePartySetting>());
+
+  Wait("Pvp_Rank_Effect");
+  EXPECT_TRUE(Visible("RankIcons"));
+  WaitForText("Lv. ");
+  Tap("Pvp_Rank_Effect/Ok");
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Battle(); }, "the battle's end");
+  EXPECT_GT(Hooks().Count(PvpInfoReq::kName), infos) << "the opponents are asked for again";
+  Wait("OnBtnBattleStart");
+}
+
+TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
+  OpenArena();
+  const int tickets = Tickets();
+  Tap("OnBtnBattleStart");
+  Wait("PvpBattle_PartySetting");
+  // Taking the strongest out leaves a slot empty, which is asked about.
+  Tap("Listed1");
+  AllowError("");
+  const Disposable refused = Hooks().Fail<PartyUpdateReq>(KTResult::BadParameter);
+  Tap("OnBtnApplyPartySetting");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return Hooks().Count(PartyUpdateReq::kName) == 1; }, "the save");
+  Step(2);
+  EXPECT_EQ(Hooks().Count(PvpBattleStartReq::kName), 0);
+  EXPECT_EQ(Tickets(), tickets);
+  EXPECT_TRUE(Ui().Get<KeUIPvpBattlePartySetting>());
+  EXPECT_FALSE(Battle());
+}
+
+// A neighbour who beat the player's party can be fought again from the records, and any record replays for free.
+TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
+  OpenArena();
+  Server().game.Edit([](server::Call& call) {
+    auto& arena = call.State<server::ArenaState>();
+    const auto rival = server::FindNeighbour(call, arena.ladder[2]);
+    arena.records.insert(arena.records.begin(),
+                         Share(PvpBattleRecordProto{.record_idx = ++arena.last_record_idx,
+                                                    .start_time = call.now - server::kSecondsPerHour,
+                                                    .attack_user_idx = rival->user_idx,
+                                                    .defense_user_idx = call.user.user_idx,
+                                                    .attack_rank = 3,
+                                                    .defense_rank = 7,
+                                                    .battle_result = BattleResult::WIN,
+                                                    .target_user_name = rival->user_name,
+                                                    .target_user_portrait_id = rival->portrait_id,
+                                                    .target_user_lv = rival->lv}));
+    arena.replays.insert(arena.replays.begin(), arena.replays[0]);
+  });
+  const int tickets = Tickets();
+  Tap("OnBtnPvpRecord");
+  Wait("Replay");
+  WaitForText("Defence lost");
+
+  // The newest record is drawn first, so the topmost replay is an older one.
+  Tap("Replay");
+  FinishBattle();
+  EXPECT_TRUE(Battle()->isReplay());
+  EXPECT_EQ(Tickets(), tickets);
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Battle(); }, "the replay's end");
+
+  Tap("Revenge");
+  Tap("OnBtnOK");
+  FinishBattle();
+  EXPECT_FALSE(Battle()->isReplay());
+  EXPECT_EQ(Tickets(), tickets - 1);
+  const auto sent = Hooks().Last<PvpBattleStartReq>();
+  EXPECT_EQ(sent->rank, 0);
+  EXPECT_EQ(sent->target_rank, 0);
+}
+
+TEST_F(Arena, TheRankingListsEveryoneAndTheRewardsListEveryBand) {
+  OpenArena();
+  Tap("OnBtnTabRanking");
+  WaitUntil([&] { return Hooks().Count(PvpRankingListReq::kName) == 1; }, "the ranking");
+  WaitForText("Lv. ");
+  Tap("OnBtnPvpRangkingRwd");
+
+  WaitForText("101~999999");
+}
+
+}  // namespace
+}  // namespace kest::test

@@ -1,0 +1,256 @@
+#include <algorithm>
+
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
+#include "data/items/equip_data.h"
+#include "data/items/stackable_data.h"
+#include "data/record_lists.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "items/icons/icon_item_equip.h"
+#include "items/inventory/inven_main.h"
+#include "items/inventory/sub_inven.h"
+#include "items/tooltips/jewel_slots.h"
+#include "items/tooltips/tooltip_item_mat.h"
+#include "items/tooltips/tooltip_pieces.h"
+#include "protocol/character_item/char_piece.h"
+#include "protocol/character_item/inventory.h"
+#include "protocol/character_item/jewel.h"
+#include "server/handler.h"
+#include "server/rules/holdings.h"
+#include "support/game_test.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/table_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kRandBox = 81;
+constexpr int kLockedBox = 82;
+constexpr int kBoxKey = 73;
+constexpr int kSelectBox = 83;
+constexpr int kScrollOfTheFirstTier = 21;
+
+class Bag : public test::GameTest {
+ protected:
+  Bag() {
+    Login();
+    Tap("OnBtnInven");
+    Wait("IconItem/Icon_Item_Equ");
+  }
+
+  static Handle<KeUIInvenMain> Inven() { return Ui().Get<KeUIInvenMain>(); }
+  static int Held(int materialId) { return Data().Material->GetCount(materialId); }
+  static int Unworn() {
+    return static_cast<int>(
+        std::ranges::count_if(Data().Equip->Items, [](const auto& item) { return item->CharId < 1; }));
+  }
+  static const List<Ref<KeEquipItemData>>& ShownGear() {
+    return Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>()->Shown();
+  }
+  // Taps the cell of the grid that shows this piece.
+  void TapCell(const Ref<KeEquipItemData>& item) {
+    const auto grid = Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>();
+    for (const auto& icon : grid->GetNode()->GetAllInChildren<KeUISIconItemEquip>()) {
+      if (icon->m_Equip != item) continue;
+      const std::string name{icon->GetNode()->Name()};
+      icon->GetNode()->SetName("Chosen");
+      Tap("Chosen");
+      icon->GetNode()->SetName(name);
+      return;
+    }
+    FAIL() << "no cell shows " << item->Idx;
+  }
+  void PressPlus(int times) {
+    for (int i = 0; i < times; ++i) Tap("Plus");
+  }
+};
+
+TEST_F(Bag, ListsTheUnwornGearBestFirstAndRemembersItsTab) {
+  const auto& shown = ShownGear();
+  EXPECT_EQ(shown.Count(), Unworn());
+  EXPECT_TRUE(
+      std::ranges::is_sorted(shown, [](const auto& a, const auto& b) { return KeUISInvenItemEquip::Before(*a, *b); }));
+  EXPECT_TRUE(std::ranges::none_of(shown, [](const auto& item) { return item->CharId >= 1; }));
+  WaitForText(std::to_string(Unworn()) + "/");
+
+  Tap("OnBtnTab(3)");
+  Wait("IconItem/Icon_Item_Jewel");
+  Tap("OnBtnHome");
+  Tap("OnBtnInven");
+  Wait("IconItem/Icon_Item_Jewel");
+  EXPECT_EQ(Inven()->CurrentTab(), EInvenTab::Jewel);
+}
+
+TEST_F(Bag, AFineGearPieceIsSoldBehindAWarningForWhatTheTablesPay) {
+  const auto first = ShownGear()[0];
+  const std::string idx = first->Idx;
+  const auto gold = Data().User->GoldTotal.Value();
+  TapCell(first);
+  Tap("OnBtnInvenItemSell");
+  Tap("OnBtnOK");  // a legendary piece is worth the question
+  Tap("OnClickSell");
+  Tap("PopUp_Com_GetReward/Ok");
+  WaitUntil([&] { return !Data().Equip->Get(idx); });
+
+  EXPECT_THAT(Hooks().Last<EquipItemSellReq>()->equip_idx_list, testing::ElementsAre(idx));
+  EXPECT_GT(Data().User->GoldTotal.Value(), gold);
+  EXPECT_EQ(ShownGear().Count(), Unworn());
+  Server().game.Edit(
+      [&](server::Call& call) { EXPECT_FALSE(FindBy(call.account.equips, &EquipProto::equip_idx, idx)); });
+}
+
+TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
+  Tap("OnBtnItemFilter");
+  Tap("Btn_4");
+  const int rare = ShownGear().Count();
+  ASSERT_GT(rare, 2);
+  EXPECT_TRUE(Inven()->IsEquipFilter());
+  WaitForText(std::to_string(rare) + "/");
+
+  TapCell(ShownGear()[0]);
+  Tap("OnBtnInvenItemSell");
+  Tap("OnClickSell");
+  Tap("PopUp_Com_GetReward/Ok");
+  WaitUntil([&] { return ShownGear().Count() == rare - 1; });
+  EXPECT_TRUE(Inven()->IsEquipFilter());
+  EXPECT_TRUE(std::ranges::all_of(
+      ShownGear(), [](const auto& item) { return KeTableManager::Instance().ItemEquip()[item->Id]->Grade == 4; }));
+
+  Tap("OnBtnTab(2)");
+  Tap("OnBtnTab(1)");
+  EXPECT_EQ(ShownGear().Count(), rare - 1);
+  Tap("OnBtnItemFilter");
+  Tap("All");
+  EXPECT_FALSE(Inven()->IsEquipFilter());
+  EXPECT_EQ(ShownGear().Count(), Unworn());
+}
+
+TEST_F(Bag, PartOfAStackIsSoldAndTheStepperStaysAboveNothing) {
+  Tap("OnBtnTab(2)");
+  Wait("IconItem/Icon_Item_Mat");
+  const int top = std::ranges::max(Data().Material->Items, {}, [](const auto& item) { return item->Id; })->Id;
+  ASSERT_TRUE(KeTableManager::Instance().ItemMat()[top]->IsSell);
+  const int before = Held(top);
+  Tap("IconItem/Icon_Item_Mat");
+  Tap("OnBtnSell");
+  Tap("Minus");
+  Tap("Minus");
+  PressPlus(2);
+  Tap("OnClickSell");
+  WaitUntil([&] { return Held(top) == before - 3; });
+  EXPECT_EQ(Hooks().Last<MaterialSellReq>()->count, 3);
+}
+
+TEST_F(Bag, MaterialsComposeOneStepUpAtTheirPrice) {
+  const auto rule = KeTableManager::Instance().ItemMatCompose()[kScrollOfTheFirstTier];
+  const int sources = Held(kScrollOfTheFirstTier);
+  const int results = Held(rule->Rwd);
+  OpenMaterialTooltip(Data().Material->Get(kScrollOfTheFirstTier));
+  Tap("OnBtnCompose");
+  PressPlus(1);
+  Tap("Compose");
+  Tap("OnBtnOk");
+  WaitUntil([&] { return Held(rule->Rwd) == results + 2; });
+  EXPECT_EQ(Held(kScrollOfTheFirstTier), sources - 2 * rule->ItemCnt);
+}
+
+TEST_F(Bag, BoxesOpenWithTheirKeysAndAChosenPrize) {
+  const int keys = Held(kBoxKey);
+  OpenMaterialTooltip(Data().Material->Get(kLockedBox));
+  Tap("OpenTen");
+  WaitUntil([&] { return Held(kBoxKey) == keys - 10; });
+  EXPECT_EQ(Hooks().Last<RandBoxOpenReq>()->count, 10);
+  Tap("PopUp_Com_GetReward/Ok");
+
+  OpenMaterialTooltip(Data().Material->Get(kSelectBox));
+  Tap("OnBtnUsedFunc1");
+  Wait("Popup_SelectOpenBox");
+  const int boxes = Held(kSelectBox);
+  Tap("m_tgItem");
+  Tap("OnBtn_Pick");
+  WaitUntil([&] { return Held(kSelectBox) == boxes - 1; });
+  EXPECT_GE(Hooks().Last<SelectBoxOpenReq>()->select_func_val_index, 0);
+}
+
+TEST_F(Bag, AnAnswerThatComesAfterItsWindowClosedStillLands) {
+  const int boxes = Held(kRandBox);
+  OpenMaterialTooltip(Data().Material->Get(kRandBox));
+  const Disposable held = Hooks().Hold<RandBoxOpenReq>();
+  Tap("OpenOne");
+  Ui().CloseIfOpen<KeUITooltip_ItemMat>();
+  held.Dispose();
+  WaitUntil([&] { return Held(kRandBox) == boxes - 1; });
+}
+
+TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
+  Tap("OnBtnTab(5)");
+  Wait("IconItem/Icon_Item_CharPiece");
+  const auto piece = Data().CharPiece->Items[0];
+  const int id = piece->Id;
+  const auto count = piece->Count.Value();
+  OpenCharPieceTooltip(Data().CharPiece->Get(id));
+  Tap("OnBtnDecompose");
+  Wait("Popup_Tooltip_ItemPieceChar_Decompose");
+  PressPlus(2);
+  Tap("Decompose");
+  WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
+  EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+}
+
+class Sockets : public Bag {
+ protected:
+  Sockets() : piece(ShownGear()[0]) {}
+
+  Handle<KeUISTooltip_ItemEquipJewelSlot> Socket(int slot) {
+    const auto cell = KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipJewelSlot>(
+        EAssetType::UI, KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELSLOT, Inven()->GetNode());
+    cell->SetEquip(piece);
+    cell->InitJewelSlot({.m_EJewelState = EJewelState::Lock, .m_iSlot = slot});
+    Frame();
+    return cell;
+  }
+
+  Ref<KeEquipItemData> piece;
+};
+
+TEST_F(Sockets, OnlyTheNextSocketOpensAndItOpensWithNoJewelWindowAround) {
+  ASSERT_TRUE(piece->Jewels.empty());
+  const auto far = Socket(2);
+  Tap("OnBtnOpenSlot");
+  WaitForText("Open the sockets in order.");
+  far->PutAsset();
+
+  Socket(0);
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("OnBtnOpenSlot");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return piece->Jewels.Count() == 1; });
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - KeTableManager::Instance().ItemJewelSlot()[1]->ReqCnt);
+  EXPECT_EQ(Hooks().Count<JewelSlotOpenReq>(), 1);
+}
+
+TEST_F(Sockets, TheCostTurnsRedWhenThePlayerCannotPayIt) {
+  const auto stone = KeTableManager::Instance().ItemJewelSlot()[2];
+  ASSERT_EQ(stone->CostType, CostType::Material);
+  Socket(1);
+  const auto count = Visible("m_txReqCount")->Get<Text>();
+  const Color affordable = count->GetColor();
+  Server().game.Edit([&](server::Call& call) {
+    Spend(call, RwdType::Material, stone->CostItem, CountOf(call, RwdType::Material, stone->CostItem));
+    (void)call.TakeChanges();
+  });
+  Restart();
+  Tap("OnBtnInven");
+  // A worn piece has its first socket open already.
+  piece = Data().Equip->Items.Find([](const auto& item) { return item->Jewels.Count() == 1; });
+  ASSERT_TRUE(piece);
+  Socket(1);
+  EXPECT_NE(Visible("m_txReqCount")->Get<Text>()->GetColor(), affordable);
+  Tap("OnBtnOpenSlot");
+  WaitForText("There is not enough to pay for it.");
+  EXPECT_EQ(Hooks().Count<JewelSlotOpenReq>(), 0);
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+
+#include "protocol/battle_guild/arena.h"
+#include "server/rules/holdings.h"
+#include "server/rules/neighbours.h"
+#include "support/server_test.h"
+
+namespace kest::server {
+namespace {
+
+class ArenaServer : public test::ServerTest {
+ protected:
+  void SetUp() override { LogInDemo(); }
+
+  int Tickets() {
+    return Game().Read([](Call& call) { return TokenCount(call, TokenType::Pvp); });
+  }
+  double Period() {
+    return Game().Read([](Call& call) { return call.constants.PvpPeriodTurnMinute * double{kSecondsPerMinute}; });
+  }
+};
+
+TEST_F(ArenaServer, OffersTheRivalsJustAboveAndKeepsTheLadderWhole) {
+  const auto info = Ok(PvpInfoReq{});
+  ASSERT_GT(info->rank, 1);
+  ASSERT_FALSE(info->target_list.empty());
+  for (const auto& rival : info->target_list) {
+    EXPECT_TRUE(IsNeighbour(rival->user_idx));
+    EXPECT_NE(rival->rank, info->rank);
+  }
+  EXPECT_LT(info->target_list[0]->rank, info->rank);
+
+  const auto ranking = Ok(PvpRankingListReq{});
+  EXPECT_EQ(ranking->my_rank, info->rank);
+  ASSERT_EQ(ranking->ranking_list.Count(), kNeighbourCount + 1);
+  for (int i = 0; i < ranking->ranking_list.Count(); ++i) EXPECT_EQ(ranking->ranking_list[i]->rank, i + 1);
+}
+
+// A win over a better rank swaps the two; any attack costs a ticket and leaves a record that replays.
+TEST_F(ArenaServer, AnAttackTakesATicketSwapsRanksOnAWinAndCanBeReplayed) {
+  const auto info = Ok(PvpInfoReq{});
+  const auto rival = info->target_list[0];
+  const int tickets = Tickets();
+
+  const auto stale =
+      Send(PvpBattleStartReq{.rank = info->rank + 1, .target_user_idx = rival->user_idx, .target_rank = rival->rank});
+  EXPECT_EQ(stale.result, KTResult::KTR_PVP_ALREADY_MY_RANK_CHANGE);
+  const auto moved =
+      Send(PvpBattleStartReq{.rank = info->rank, .target_user_idx = rival->user_idx, .target_rank = rival->rank + 1});
+  EXPECT_EQ(moved.result, KTResult::KTR_PVP_ALREADY_TARGET_RANK_CHANGE);
+  EXPECT_EQ(Tickets(), tickets);
+
+  const auto fought =
+      Ok(PvpBattleStartReq{.rank = info->rank, .target_user_idx = rival->user_idx, .target_rank = rival->rank});
+  EXPECT_EQ(Tickets(), tickets - 1);
+  const bool won = fought->pvp_result_proto->battle_result == BattleResult::WIN;
+  EXPECT_EQ(fought->pvp_result_proto->old_rank, info->rank);
+  EXPECT_EQ(fought->pvp_result_proto->new_rank, won ? rival->rank : info->rank);
+  EXPECT_EQ(Ok(PvpInfoReq{})->rank, fought->pvp_result_proto->new_rank);
+
+  const auto records = Ok(PvpBattleRecordReq{})->battle_record_list;
+  const auto mine = records.Find([](const auto& record) { return IsNeighbour(record->defense_user_idx); });
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->defense_rank, rival->rank);
+  const auto replay = Ok(PvpBattleReplayReq{.record_idx = mine->record_idx});
+  EXPECT_EQ(records::Encode(*replay->battle_start_proto), records::Encode(*fought->battle_start_proto));
+  EXPECT_EQ(Send(PvpBattleReplayReq{.record_idx = 999}).result, KTResult::BadParameter);
+
+  // A revenge names no ranks, and is checked against none.
+  Game().Edit([](Call& call) { GrantToken(call, TokenType::Pvp, 1); });
+  EXPECT_EQ(Send(PvpBattleStartReq{.target_user_idx = rival->user_idx}).result, KTResult::KTR_SUCCESS);
+  Game().Edit([](Call& call) { SpendToken(call, TokenType::Pvp, TokenCount(call, TokenType::Pvp)); });
+  EXPECT_EQ(Send(PvpBattleStartReq{.target_user_idx = rival->user_idx}).result, KTResult::NeedToken);
+}
+
+TEST_F(ArenaServer, ANewPeriodPaysOnceForTheRankHeldAsItBegan) {
+  const int rank = Ok(PvpInfoReq{})->rank;
+  EXPECT_EQ(Send(PvpRewardCollectReq{}).result, KTResult::BadParameter) << "the first period pays nothing";
+
+  PassSeconds(Period());
+  const auto info = Ok(PvpInfoReq{});
+  EXPECT_FALSE(info->prev_reward);
+  // The neighbour below may have taken the player's rank meanwhile; the period began before that.
+  EXPECT_EQ(info->prev_rank, rank);
+  EXPECT_FALSE(Ok(PvpRewardCollectReq{})->change_list.empty());
+  EXPECT_TRUE(Ok(PvpInfoReq{})->prev_reward);
+  EXPECT_EQ(Send(PvpRewardCollectReq{}).result, KTResult::BadParameter);
+}
+
+}  // namespace
+}  // namespace kest::server
