@@ -127,6 +127,18 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(AttrDungeon, "OnBtnQuest", "AttrDungeon/Open");
+KEST_OPENING(AttrDungeonStages, "OnBtnQuest", "AttrDungeon/Open", "Today");
+KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon");
+KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
+KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
+KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
+KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
+KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
+KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
+KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
+KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
+KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/arena_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
@@ -71,6 +72,8 @@ void EarnStarterPoints(server::Call& call) {
 }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The arena's first period has passed, so its reward is due and a defence is on record.
+void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
@@ -117,6 +120,33 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"PvpInfoReq", {"tap OnBtnQuest", "tap Pvp/Open"}},
+    {"PvpPartyInfoReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart"}},
+    {.request = "PvpBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap OnBtnApplyPartySetting"},
+     .seconds = 5},
+    {.request = "PartyUpdateReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap Listed1", "tap OnBtnApplyPartySetting",
+               "tap OnBtnOK"},
+     .seconds = 5},
+    {"PvpRewardCollectReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnReward"}, EndArenaPeriod},
+    {"PvpBattleRecordReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord"}},
+    {.request = "PvpBattleReplayReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord", "tap Replay"},
+     .prepare = EndArenaPeriod,
+     .seconds = 3},
+    {"PvpRankingListReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnTabRanking"}},
+    {"DayDungeonGrpBuyReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap OpenDay", "tap Buy"}},
+    {"DayDungeonBattleInfoReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon"}},
+    {.request = "DayDungeonStartReq",
+     .steps = {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon",
+               "tap OnBtnAttrDungeonEnter"},
+     .seconds = 5},
+    {"TrialTowerBattleInfoReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge"}},
+    {.request = "TrialTowerBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
+     .seconds = 5},
+    {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
