@@ -94,6 +94,9 @@ void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(k
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+void FinishJobs(server::Call& call) {
+  for (const auto& job : call.account.alba_list) job->alba_end_at = std::min(job->alba_end_at, call.now);
+}
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
@@ -224,6 +227,8 @@ const Errand kErrands[] = {
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"AlbaStartReq", {"tap Alba", "tap Location2", "tap AutoPlace", "tap Start"}},
+    {"AlbaEndReq", {"tap Alba", "tap Location1"}, FinishJobs},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
