@@ -25,6 +25,7 @@
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -94,6 +95,7 @@ void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(k
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
 void FinishJobs(server::Call& call) {
   for (const auto& job : call.account.alba_list) job->alba_end_at = std::min(job->alba_end_at, call.now);
 }
@@ -229,6 +231,8 @@ const Errand kErrands[] = {
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
     {"AlbaStartReq", {"tap Alba", "tap Location2", "tap AutoPlace", "tap Start"}},
     {"AlbaEndReq", {"tap Alba", "tap Location1"}, FinishJobs},
+    {"AlbaReduceOrEndReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Use"}},
+    {"AlbaReduceOrEndByAdReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Watch"}, nullptr, WatchAdverts},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

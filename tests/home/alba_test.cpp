@@ -1,6 +1,7 @@
 #include "protocol/character_item/alba.h"
 #include "data/characters/char_data.h"
 #include "data/content/alba_data.h"
+#include "data/items/stackable_data.h"
 #include "data/user_data.h"
 #include "home/alba/alba_work.h"
 #include "protocol/core/login.h"
@@ -10,6 +11,7 @@
 #include "tables/catalogue/content_rows.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
 
 namespace kest {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr int kBakery = 1;
 constexpr int kLibrary = 2;
 constexpr int kSmithy = 3;
+constexpr int kTicket = 17;
 constexpr std::int64_t kFarFuture = 4'000'000'000;
 
 const KeTableSet& Tables() { return KeTableManager::Instance(); }
@@ -124,6 +127,36 @@ TEST_F(Alba, AHelperChosenFromTheListFillsTheSlotAndLeavesTheList) {
   Tap("Slot1");
   WaitUntil([&] { return !work->GetIsSelectedChar(chosen[0]->CharId); }, "a tap to empty the filled slot");
   EXPECT_FALSE(Visible("PopUp_Select_CharSub"));
+}
+
+TEST_F(Alba, ATicketShortensTheJobAndAnAdvertEndsIt) {
+  LoginWithBakeryDone([](server::Call& call) {
+    JobAt(call, kBakery)->alba_end_at = call.now + 3600;
+    FindOrAdd(call.account.materials, &MaterialProto::material_id, kTicket)->count = 1;
+  });
+  const std::int64_t end = Data().AlbaData->GetAlbaDataByLocation(kBakery)->alba_end_at;
+  OpenJobs();
+  Tap("Location1");
+  Tap("OnBtnTicket");
+  Wait("Alba_FastTicket");
+  Tap("Use");
+  WaitForText("minutes shorter");
+  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kBakery)->alba_end_at, end - 30 * 60);
+  EXPECT_EQ(Data().Material->GetCount(kTicket), 0);
+
+  StandIn::TheScript().advert = StandIn::Outcome::Cancel;
+  Tap("Watch");
+  Step(1);
+  EXPECT_EQ(Hooks().Count<AlbaReduceOrEndByAdReq>(), 0) << "an advert left early earns nothing";
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Work);
+
+  StandIn::TheScript().advert = StandIn::Outcome::Succeed;
+  Tap("Watch");
+  Wait("PopUp_Alba_GetReward");
+  EXPECT_FALSE(Visible("Alba_FastTicket"));
+  EXPECT_FALSE(Visible("Alba_Work"));
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Ready);
+  EXPECT_EQ(Data().User->AlbaAdWatchCount, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "home/alba/alba_fast.h"
 #include "home/alba/alba_main.h"
 #include "home/alba/alba_reward.h"
 #include "items/icons/icon_sub_char.h"
@@ -277,7 +278,8 @@ void KeUIAlbaWork::OnBtnStartAlba() {
 }
 
 void KeUIAlbaWork::OnBtnTicket() {
-  // TODO(KeUIAlbaFast): open the speed-up window above this one with the record and the row.
+  const auto fast = KeUIManager::Instance().OpenPopup<KeUIAlbaFast>(KeDefine::UI_ALBA_FAST_TICKET, this);
+  if (fast) fast->Init(m_AlbaData, m_TableAlba);
 }
 
 void KeUIAlbaWork::OnBtnRewardPrev() {
@@ -335,7 +337,7 @@ Task<> KeUIAlbaWork::OnAlbaEnd() {
   const int oldLv = user->AlbaLv.Value();
   Jobs().Update(res->alba_change_list);
   const int newLv = user->AlbaLv.Value();
-  // TODO(KeUIAlbaFast): close the speed-up window when it is open.
+  if (const auto fast = KeUIManager::Instance().Get<KeUIAlbaFast>(); fast && fast->IsOpened()) fast->Close();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
     popup->SetReward(changes->GenerateRwdItems(true), isGreat, oldLv, newLv);
