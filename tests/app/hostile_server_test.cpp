@@ -17,6 +17,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
@@ -96,6 +97,7 @@ void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerD
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
 void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
+void ForgetVendorPurchases(server::Call& call) { call.State<server::VendorVisitState>() = {}; }
 void FinishJobs(server::Call& call) {
   for (const auto& job : call.account.alba_list) job->alba_end_at = std::min(job->alba_end_at, call.now);
 }
@@ -231,6 +233,10 @@ const Errand kErrands[] = {
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
     {"AlbaStartReq", {"tap Alba", "tap Location2", "tap AutoPlace", "tap Start"}},
     {"AlbaEndReq", {"tap Alba", "tap Location1"}, FinishJobs},
+    {"ShopVendorInfoReq", {"tap Alba", "tap OnClickBlackMarketBtn"}},
+    {"ShopVendorBuyReq",
+     {"tap Alba", "tap OnClickBlackMarketBtn", "tap m_goBtnBuy", "tap Buy", "step 0.5", "tap Buy"},
+     ForgetVendorPurchases},
     {"AlbaReduceOrEndReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Use"}},
     {"AlbaReduceOrEndByAdReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Watch"}, nullptr, WatchAdverts},
 };

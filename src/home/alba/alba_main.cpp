@@ -27,6 +27,7 @@
 #include "net/api_server.h"
 #include "protocol/character_item/alba.h"
 #include "protocol/shop_event/shop_vendor.h"
+#include "shop/black_market/black_market.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_rows.h"
 #include "tables/catalogue/content_tables.h"
@@ -425,12 +426,15 @@ void KeUIAlbaMain::ShowBlackMarketContentOpen() {
   for (const auto& entry : Split(seen, ',')) {
     if (entry == me) return;
   }
-  // TODO(KeUIBlackMarketOpen): open the announcement, which adds this account to the list.
+  KeUIManager::Instance().OpenPopup<KeUIBlackMarketOpen>(KeDefine::UI_BLACK_MARKET_OPEN);
 }
 
 void KeUIAlbaMain::OnClickBlackMarketBtn() {
-  if (!KeDataManager::Instance().GetShopVendor()) return;
-  // TODO(KeUIShopBlackMarket): open the pedlar's shop as a body window with the current vendor.
+  const auto vendor = KeDataManager::Instance().GetShopVendor();
+  if (!vendor) return;
+  if (const auto shop = KeUIManager::Instance().OpenBody<KeUIShopBlackMarket>(KeDefine::UI_BLACK_MARKET)) {
+    shop->Init(vendor);
+  }
 }
 
 }  // namespace kest
