@@ -139,6 +139,7 @@ KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
+KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/equip_enchant.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/item_sell.h"
@@ -252,18 +253,19 @@ void KeUITooltip_ItemEquip::UpdateBtn() {
   SetActiveIfAny(m_goBtnOverEnchant, m_tableItemEquip->OverEnct);
 }
 
-void KeUITooltip_ItemEquip::OpenGrowth(std::string_view path) {
-  if (!KeUIUtils::RequireScreen(path)) return;
-  const auto window = KeUIManager::Instance().OpenPopup(path, this);
-  if (!window) return;
-  window->Options = EUIWindowOption::ExclusiveInLayer;
-  // TODO(KeUITooltip_ItemEquipEnchant): each growth window derives from KeUITooltip_ItemEquipBase and takes
-  // Init(m_Equip, m_ListEquipChar) here; its success ends with AfterGrowth.
+template <class T>
+Handle<T> KeUITooltip_ItemEquip::OpenGrowth(std::string_view path) {
+  if (!KeUIUtils::RequireScreen(path)) return nullptr;
+  const auto window = KeUIManager::Instance().OpenPopup<T>(path, this);
+  if (window) window->Options = EUIWindowOption::ExclusiveInLayer;
+  return window;
 }
 
 void KeUITooltip_ItemEquip::OnBtnEnchant() {
   if (m_Equip->Enchant >= Tables().ItemEquipEnct().Count()) return KeUIUtils::DrawLineMsg(GetString(kTextHighestLevel));
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_ENCHANT);
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipEnchant>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_ENCHANT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
 }
 
 // TODO(KeUITooltip_ItemEquipOverEnchant): hide its over-enchant animation object once it opens.

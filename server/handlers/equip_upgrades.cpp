@@ -1,0 +1,49 @@
+#include "protocol/character_item/equip_upgrade.h"
+#include "server/handler.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+
+// Growing a piece for what the tables ask. The wearer's stats are worked out again after the handler.
+namespace kest::server {
+namespace {
+
+Ref<CharProto> WearerOf(const Call& call, const EquipProto& equip) {
+  return equip.equip_char_id != 0 ? FindChar(call, equip.equip_char_id) : nullptr;
+}
+
+// One entry of a price list: gold first, then the materials in the order given.
+void ChargeSteps(Call& call, const List<int>& needs, std::initializer_list<int> materials) {
+  if (needs.empty()) return;
+  Charge(call, CostType::Gold, std::max(needs[0], 0));
+  int slot = 1;
+  for (const int material : materials) {
+    if (slot < needs.Count() && needs[slot] > 0) Charge(call, CostType::Material, needs[slot], material);
+    ++slot;
+  }
+}
+
+}  // namespace
+
+// Several levels at once, each paid for; never past the table or the player's level.
+KEST_HANDLE(EquipEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const int top = call.tables.ItemEquipEnct().Count();
+  Require(req.enchant_count >= 1 && req.enchant_count <= top - equip->enchant, KTResult::BadParameter);
+  const int target = equip->enchant + req.enchant_count;
+  Require(target <= call.user.lv, KTResult::BadLevel);
+  const auto& constants = call.constants;
+  for (int level = equip->enchant + 1; level <= target; ++level) {
+    const auto step = Need(call.tables.ItemEquipEnct()[level], KTResult::BadMetaData);
+    ChargeSteps(call, step->EnctReq,
+                {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2, constants.ItemEqu_Enct_ItemMat3});
+  }
+  equip->enchant = target;
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+}  // namespace kest::server

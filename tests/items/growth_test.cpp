@@ -1,0 +1,145 @@
+#include <algorithm>
+
+#include "core/utils/number_extensions.h"
+#include "data/items/equip_data.h"
+#include "data/items/stackable_data.h"
+#include "data/record_lists.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/widgets/button.h"
+#include "items/growth/equip_enchant.h"
+#include "items/icons/icon_item_equip.h"
+#include "items/inventory/inven_main.h"
+#include "items/inventory/sub_inven.h"
+#include "protocol/character_item/equip_upgrade.h"
+#include "server/handler.h"
+#include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/table_manager.h"
+
+namespace kest {
+namespace {
+
+class Growth : public test::GameTest {
+ protected:
+  Growth() {
+    Login();
+    Tap("OnBtnInven");
+    Wait("IconItem/Icon_Item_Equ");
+  }
+
+  static Handle<KeUIInvenMain> Inven() { return Ui().Get<KeUIInvenMain>(); }
+  static const KeTableItemEquEnctData& Step(int level) { return *KeTableManager::Instance().ItemEquipEnct()[level]; }
+  static int FirstMaterial() { return KeTableManager::Instance().GameConstant()->ItemEqu_Enct_ItemMat1; }
+
+  // Opens the tooltip of the shown piece that passes the test, and from it the window of that button.
+  template <class Pred>
+  Ref<KeEquipItemData> OpenFrom(std::string_view button, Pred pred) {
+    const auto grid = Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>();
+    for (const auto& icon : grid->GetNode()->GetAllInChildren<KeUISIconItemEquip>()) {
+      if (!icon->m_Equip || !pred(*icon->m_Equip)) continue;
+      icon->GetNode()->SetName("Chosen");
+      Tap("Chosen");
+      Tap(button);
+      return icon->m_Equip;
+    }
+    ADD_FAILURE() << "no piece fits";
+    return nullptr;
+  }
+  // A text of the open window, read even while a line message lies over it.
+  template <class Window = KeUITooltip_ItemEquipEnchant>
+  static std::string Shown(std::string_view field) {
+    for (const auto& text : Ui().Get<Window>()->GetNode()->template GetAllInChildren<Text>()) {
+      if (text->GetNode()->Name() == field) return std::string(text->GetText());
+    }
+    return "";
+  }
+};
+
+TEST_F(Growth, EnchantGainsSeveralLevelsForTheirSummedPrice) {
+  const auto piece = OpenFrom("OnBtnEnchant", [](const auto& item) { return item.Enchant == 0 && item.CharId < 1; });
+  ASSERT_TRUE(piece);
+  Wait("Popup_Tooltip_ItemEquEnchant");
+  Tap("Plus");
+  Tap("Plus");
+  EXPECT_EQ(Shown("m_txNextEnchant"), "+3");
+  const auto needGold = std::int64_t{Step(1).EnctReq[0]} + Step(2).EnctReq[0] + Step(3).EnctReq[0];
+  WaitForText("/" + ToNumberString(needGold));
+  const auto gold = Data().User->GoldTotal.Value();
+  const int held = Data().Material->GetCount(FirstMaterial());
+  Tap("Enchant");
+  WaitForText("The enchant took hold.");
+  EXPECT_EQ(piece->Enchant, 3);
+  EXPECT_EQ(Hooks().Last<EquipEnchantReq>()->enchant_count, 3);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - needGold);
+  EXPECT_EQ(Data().Material->GetCount(FirstMaterial()), held - 1 - 2 - 3);
+  // The window stays, on the new level with a count of one.
+  EXPECT_EQ(Shown("m_txCurrEnchant"), "+3");
+  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
+}
+
+TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
+  OpenFrom("OnBtnEnchant", [](const auto& item) { return item.Enchant == 0 && item.CharId < 1; });
+  const auto window = Ui().Get<KeUITooltip_ItemEquipEnchant>();
+  ASSERT_TRUE(window);
+  Frame();
+  // The table has 20 steps. The demo holds 200 of the first material: steps 1 to 19 take 190 of it, the last 20 more.
+  const struct {
+    int step;
+    int count;
+    int target;
+    const char* message;
+  } cases[] = {{10, 11, 11, nullptr},
+               {10, 11, 11, "This is already at its highest level."},
+               {9, 19, 19, "There is not enough gold or material for that."},
+               {-10, 9, 9, nullptr},
+               {-10, 1, 1, nullptr},
+               {-1, 1, 1, nullptr}};
+  for (const auto& c : cases) {
+    window->CheckCount(c.step);
+    EXPECT_EQ(window->PlayCount(), c.count) << c.step;
+    EXPECT_EQ(window->NextEnchant(), c.target) << c.step;
+    if (c.message) WaitForText(c.message);
+  }
+
+  Data().User->Lv.Set(3);
+  window->CheckCount(10);
+  EXPECT_EQ(window->PlayCount(), 3);
+  WaitForText("Her level is too low for that yet.");
+  Data().User->Lv.Set(0);
+  window->CheckCount(1);
+  EXPECT_EQ(window->PlayCount(), 1);
+  EXPECT_EQ(window->NextEnchant(), 1);
+  window->OnBtnEnchant();
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipEnchantReq>(), 0);
+}
+
+TEST_F(Growth, TheLastEnchantLeavesTheWindowAtTheTop) {
+  const int top = KeTableManager::Instance().ItemEquipEnct().Count();
+  const auto piece = OpenFrom("OnBtnEnchant", [](const auto& item) { return item.Enchant == 0 && item.CharId < 1; });
+  ASSERT_TRUE(piece);
+  Server().game.Edit([&](server::Call& call) { server::NeedEquip(call, piece->Idx)->enchant = top - 1; });
+  Restart();
+  Tap("OnBtnInven");
+  Wait("IconItem/Icon_Item_Equ");
+  OpenFrom("OnBtnEnchant", [&](const auto& item) { return item.Idx == piece->Idx; });
+  Tap("Enchant");
+  WaitUntil([&] { return Data().Equip->Get(piece->Idx)->Enchant == top; });
+  Frame();
+  EXPECT_EQ(Shown("m_txNextEnchant"), "-");
+  EXPECT_EQ(Shown("m_txNextOptionStatus"), "-");
+  for (const auto& button : Ui().Get<KeUITooltip_ItemEquipEnchant>()->GetNode()->GetAllInChildren<Button>()) {
+    EXPECT_TRUE(button->GetNode()->Name() != "Enchant" || !button->GetNode()->IsActiveInHierarchy());
+  }
+  Ui().Get<KeUITooltip_ItemEquipEnchant>()->CheckCount(1);
+  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
+  // And the tooltip refuses to open it again.
+  Ui().CloseIfOpen<KeUITooltip_ItemEquipEnchant>();
+  Tap("OnBtnEnchant");
+  WaitForText("This is already at its highest level.");
+}
+
+}  // namespace
+}  // namespace kest

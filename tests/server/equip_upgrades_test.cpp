@@ -1,0 +1,79 @@
+#include "protocol/character_item/equip_upgrade.h"
+
+#include "protocol/core/equip.h"
+#include "protocol/core/login.h"
+#include "server/rules/holdings.h"
+#include "support/server_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+
+namespace kest::test {
+namespace {
+
+using server::Call;
+
+class ServerEquipUpgrades : public ServerTest {
+ protected:
+  ServerEquipUpgrades() {
+    const auto login = LogInDemo();
+    for (const auto& equip : login->equips) {
+      if (equip->equip_char_id == 0 && equip->enchant == 0) {
+        idx = equip->equip_idx;
+        break;
+      }
+    }
+  }
+
+  std::int64_t Held(RwdType type, int id = 0) {
+    std::int64_t count = 0;
+    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
+    return count;
+  }
+  std::int64_t Gold() {
+    std::int64_t gold = 0;
+    Game().Edit([&](Call& call) { gold = call.user.gold + call.user.gold_free; });
+    return gold;
+  }
+  void SetLevel(int level) {
+    Game().Edit([&](Call& call) { call.user.lv = level; });
+  }
+
+  std::string idx;
+};
+
+TEST_F(ServerEquipUpgrades, EnchantChargesEveryStepItPasses) {
+  ASSERT_FALSE(idx.empty());
+  const int firstMaterial = Tables().GameConstant()->ItemEqu_Enct_ItemMat1;
+  const auto gold = Gold();
+  const auto held = Held(RwdType::Material, firstMaterial);
+  EXPECT_EQ(Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 3})->equipProto->enchant, 3);
+  std::int64_t goldCost = 0;
+  std::int64_t materialCost = 0;
+  for (int level = 1; level <= 3; ++level) {
+    goldCost += Tables().ItemEquipEnct()[level]->EnctReq[0];
+    materialCost += Tables().ItemEquipEnct()[level]->EnctReq[1];
+  }
+  EXPECT_EQ(Gold(), gold - goldCost);
+  EXPECT_EQ(Held(RwdType::Material, firstMaterial), held - materialCost);
+}
+
+TEST_F(ServerEquipUpgrades, EnchantRefusesWhatTheWindowWouldNotSend) {
+  const int top = Tables().ItemEquipEnct().Count();
+  SetLevel(4);
+  const struct {
+    int count;
+    KTResult result;
+  } cases[] = {{0, KTResult::BadParameter},
+               {-2, KTResult::BadParameter},
+               {top + 1, KTResult::BadParameter},
+               {5, KTResult::BadLevel}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Send(EquipEnchantReq{.equip_idx = idx, .enchant_count = c.count}).result, c.result) << c.count;
+  }
+  EXPECT_EQ(Send(EquipEnchantReq{.equip_idx = "none", .enchant_count = 1}).result, KTResult::BadEquipIdx);
+  // Nothing was charged on the way to a refusal: four steps still go through.
+  EXPECT_EQ(Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 4})->equipProto->enchant, 4);
+}
+
+}  // namespace
+}  // namespace kest::test
