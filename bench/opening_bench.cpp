@@ -140,6 +140,7 @@ KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
+KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

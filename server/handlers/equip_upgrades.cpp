@@ -46,4 +46,24 @@ KEST_HANDLE(EquipEnchantReq) {
   res.change_list = call.TakeChanges();
 }
 
+// Only a piece worn by the main character, or by someone awakened far enough, can be reforged.
+KEST_HANDLE(EquipReforgeReq) {
+  constexpr int kReforgeStone = 90;
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const auto wearer = Need(WearerOf(call, *equip), KTResult::BadEquipIdx);
+  Require(JobOf(call, wearer->char_id) != 0 || wearer->awaken_lv >= call.constants.CharReforgeGrade,
+          KTResult::BadAwakenLv);
+  const int top = call.tables.ItemEquipReforge().Count();
+  Require(req.reforge_count >= 1 && req.reforge_count <= top - equip->reforge, KTResult::BadParameter);
+  const int target = equip->reforge + req.reforge_count;
+  for (int level = equip->reforge + 1; level <= target; ++level) {
+    ChargeSteps(call, Need(call.tables.ItemEquipReforge()[level], KTResult::BadMetaData)->ReforgeReq, {kReforgeStone});
+  }
+  equip->reforge = target;
+  ReportEquip(call, equip);
+  res.equip_info = equip;
+  res.char_info = wearer;
+  res.item_change_list = call.TakeChanges();
+}
+
 }  // namespace kest::server

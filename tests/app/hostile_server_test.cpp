@@ -166,6 +166,7 @@ const Errand kErrands[] = {
     {"EquipEnchantReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnEnchant",
       "tap Enchant"}},
+    {"EquipReforgeReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnReforge", "tap Upgrade"}},
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},

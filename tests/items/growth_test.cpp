@@ -1,18 +1,24 @@
 #include <algorithm>
 
 #include "core/utils/number_extensions.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/records/codec.h"
 #include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
+#include "items/growth/equip_reforge.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "protocol/character_item/equip_upgrade.h"
+#include "protocol/core/character.h"
 #include "server/handler.h"
+#include "server/rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -139,6 +145,84 @@ TEST_F(Growth, TheLastEnchantLeavesTheWindowAtTheTop) {
   Ui().CloseIfOpen<KeUITooltip_ItemEquipEnchant>();
   Tap("OnBtnEnchant");
   WaitForText("This is already at its highest level.");
+}
+
+class Reforge : public Growth {
+ protected:
+  static constexpr int kStone = KeUITooltip_ItemEquipReforge::ReforgePresenter::REFORGE_MAT_ID;
+  static const KeTableItemEquReforgeEnctData& Row(int level) {
+    return *KeTableManager::Instance().ItemEquipReforge()[level];
+  }
+  static const KeUITooltip_ItemEquipReforge::ReforgePresenter& Presenter() {
+    return *Ui().Get<KeUITooltip_ItemEquipReforge>()->Presenter();
+  }
+  // A piece from the worn strip: the main character's, which she can always reforge.
+  Ref<KeEquipItemData> OpenWorn() {
+    Tap("Icon_Item_Equ");
+    const auto piece = Data().TooltipEquipData->m_Equip;
+    Tap("OnBtnReforge");
+    Wait("Popup_Tooltip_ItemEquReforge");
+    return piece;
+  }
+};
+
+TEST_F(Reforge, AWornPieceGainsLevelsAndItsWearerTheirStat) {
+  const auto piece = OpenWorn();
+  ASSERT_EQ(piece->Reforge, 0);
+  const auto wearer = Data().GetCharById(piece->CharId);
+  ASSERT_TRUE(wearer);
+  const std::string stats = records::Encode(*wearer->Parameters);
+  Tap("Plus");
+  EXPECT_EQ(Presenter().UpgradeCount(), 2);
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipReforge>("m_txNextEnchant"), "+2");
+  const auto gold = Data().User->GoldTotal.Value();
+  const int stones = Data().Material->GetCount(kStone);
+  Tap("Upgrade");
+  WaitUntil([&] { return piece->Reforge == 2; });
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - Row(1).ReforgeReq[0] - Row(2).ReforgeReq[0]);
+  EXPECT_EQ(Data().Material->GetCount(kStone), stones - Row(1).ReforgeReq[1] - Row(2).ReforgeReq[1]);
+  EXPECT_NE(records::Encode(*Data().GetCharById(piece->CharId)->Parameters), stats);
+  EXPECT_EQ(Presenter().UpgradeCount(), 1);
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipReforge>("m_txCurrEnchant"), "+2");
+}
+
+TEST_F(Reforge, TheCountKeepsToTheTableAndAShortageIsToldNotSent) {
+  const int top = KeTableManager::Instance().ItemEquipReforge().Count();
+  Tap("Icon_Item_Equ");
+  const auto piece = Data().TooltipEquipData->m_Equip;
+  Server().game.Edit([&](server::Call& call) {
+    server::NeedEquip(call, piece->Idx)->reforge = top - 2;
+    // Enough gold for the first of the two steps left.
+    call.user.gold = 0;
+    call.user.gold_free = Row(top - 1).ReforgeReq[0];
+  });
+  Restart();
+  Tap("OnBtnInven");
+  OpenWorn();
+  // Past the table the count stops at what is left; the shortage is told last, and does not lower it.
+  Tap("Plus10");
+  WaitForText("There is not enough gold or material for that.");
+  EXPECT_EQ(Presenter().UpgradeCount(), 2);
+  EXPECT_TRUE(Presenter().LacksMaterial());
+  Tap("Upgrade");
+  WaitForText("There is not enough gold or material for that.");
+  EXPECT_EQ(Hooks().Count<EquipReforgeReq>(), 0);
+
+  Tap("Minus10");
+  EXPECT_EQ(Presenter().UpgradeCount(), 1);
+  Tap("Upgrade");
+  WaitUntil([&] { return Data().Equip->Get(piece->Idx)->Reforge == top - 1; });
+  Frame();
+  // One step is left but nothing to pay it with; the step still shows.
+  EXPECT_EQ(Presenter().UpgradeCount(), 1);
+  EXPECT_TRUE(Presenter().LacksMaterial());
+}
+
+TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {
+  const KeTableItemEquData row{.BaseStat = 100, .AddStat = 10};
+  const KeTableItemEquTypeData type{.ReforgeAdd = 0.05F};
+  EXPECT_FLOAT_EQ(KeUITooltip_ItemEquipReforge::ReforgePresenter::CalcReforgeStat(0, 5, row, &type), 0);
+  EXPECT_FLOAT_EQ(KeUITooltip_ItemEquipReforge::ReforgePresenter::CalcReforgeStat(3, 5, row, &type), 22.5F);
 }
 
 }  // namespace

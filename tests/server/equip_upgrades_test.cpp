@@ -2,6 +2,7 @@
 
 #include "protocol/core/equip.h"
 #include "protocol/core/login.h"
+#include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -73,6 +74,23 @@ TEST_F(ServerEquipUpgrades, EnchantRefusesWhatTheWindowWouldNotSend) {
   EXPECT_EQ(Send(EquipEnchantReq{.equip_idx = "none", .enchant_count = 1}).result, KTResult::BadEquipIdx);
   // Nothing was charged on the way to a refusal: four steps still go through.
   EXPECT_EQ(Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 4})->equipProto->enchant, 4);
+}
+
+TEST_F(ServerEquipUpgrades, ReforgeTakesOnlyWornPiecesAndChargesEachStep) {
+  std::string worn;
+  Game().Edit([&](Call& call) { worn = server::MainChar(call)->char_equip[0]->equip_idx; });
+  constexpr int kStone = 90;
+  const auto gold = Gold();
+  const auto stones = Held(RwdType::Material, kStone);
+  EXPECT_EQ(Ok(EquipReforgeReq{.equip_idx = worn, .reforge_count = 2})->equip_info->reforge, 2);
+  const auto& rows = Tables().ItemEquipReforge();
+  EXPECT_EQ(Gold(), gold - rows[1]->ReforgeReq[0] - rows[2]->ReforgeReq[0]);
+  EXPECT_EQ(Held(RwdType::Material, kStone), stones - rows[1]->ReforgeReq[1] - rows[2]->ReforgeReq[1]);
+
+  EXPECT_EQ(Send(EquipReforgeReq{.equip_idx = idx, .reforge_count = 1}).result, KTResult::BadEquipIdx);
+  for (const int count : {0, -1, rows.Count() - 1}) {
+    EXPECT_EQ(Send(EquipReforgeReq{.equip_idx = worn, .reforge_count = count}).result, KTResult::BadParameter) << count;
+  }
 }
 
 }  // namespace

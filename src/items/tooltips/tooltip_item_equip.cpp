@@ -18,6 +18,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
+#include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/item_sell.h"
@@ -141,9 +142,8 @@ void KeUITooltip_ItemEquip::SetEquipStat() {
   const bool hasReforge = m_Equip->Reforge >= 1;
   m_goReforgeLockIcon->SetActive(!hasReforge);
   if (hasReforge) {
-    const float reforgeAdd = m_tableItemEquipType ? m_tableItemEquipType->ReforgeAdd : 0;
-    const float bonus =
-        static_cast<float>(m_Equip->Enchant * row.AddStat + row.BaseStat) * (reforgeAdd * m_Equip->Reforge);
+    const float bonus = KeUITooltip_ItemEquipReforge::ReforgePresenter::CalcReforgeStat(
+        m_Equip->Reforge, m_Equip->Enchant, row, m_tableItemEquipType.Get());
     m_txReforge->SetText(GetString(kTextStatValue, StatusName(stat), Formatted(stat, bonus)));
     m_txReforgeLv->SetText("Lv : " + ToNumberString(m_Equip->Reforge));
   } else {
@@ -283,7 +283,9 @@ void KeUITooltip_ItemEquip::OnBtnReforge() {
   if (m_Equip->Reforge >= Tables().ItemEquipReforge().Count()) {
     return KeUIUtils::DrawLineMsg(GetString(kTextHighestLevel));
   }
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_REFORGE);
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipReforge>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_REFORGE)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
 }
 
 // TODO(KeUITooltip_ItemEquipGodOpt): see OpenGrowth.
