@@ -66,4 +66,24 @@ KEST_HANDLE(EquipReforgeReq) {
   res.item_change_list = call.TakeChanges();
 }
 
+// One level of one blessing; the second also costs honour points.
+KEST_HANDLE(EquipGodEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  int& level = req.is_god_1 ? equip->god_option_1 : equip->god_option_2;
+  Require(level >= 0 && level < call.tables.ItemEquipGodEnct().Count(), KTResult::BadStep);
+  const auto step = Need(call.tables.ItemEquipGodEnct()[level + 1], KTResult::BadMetaData);
+  const int godPoint = call.tables.ItemMat().GetIdByType(ItemMatType::GOD_POINT);
+  const int honorPoint = call.tables.ItemMat().GetIdByType(ItemMatType::HONOR_POINT);
+  if (req.is_god_1) {
+    ChargeSteps(call, step->GodOpt1Req, {godPoint});
+  } else {
+    ChargeSteps(call, step->GodOpt2Req, {godPoint, honorPoint});
+  }
+  ++level;
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
 }  // namespace kest::server

@@ -11,6 +11,7 @@
 #include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
+#include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
@@ -216,6 +217,71 @@ TEST_F(Reforge, TheCountKeepsToTheTableAndAShortageIsToldNotSent) {
   // One step is left but nothing to pay it with; the step still shows.
   EXPECT_EQ(Presenter().UpgradeCount(), 1);
   EXPECT_TRUE(Presenter().LacksMaterial());
+}
+
+class Blessings : public Growth {
+ protected:
+  static int GodPoints() {
+    return Data().Material->GetCount(KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::GOD_POINT));
+  }
+  static int HonorPoints() {
+    return Data().Material->GetCount(KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::HONOR_POINT));
+  }
+  static const KeTableItemEquGodEnctData& Row(int level) {
+    return *KeTableManager::Instance().ItemEquipGodEnct()[level];
+  }
+  static bool Unworn(const KeEquipItemData& item) { return item.CharId < 1; }
+};
+
+TEST_F(Blessings, EachRaisesOneLevelForItsOwnPrice) {
+  const auto piece = OpenFrom("OnBtnGodOpt", Unworn);
+  ASSERT_TRUE(piece);
+  Wait("Popup_Tooltip_ItemEquGodOpt");
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_CurrLv"), "+0");
+  const auto gold = Data().User->GoldTotal.Value();
+  const int god = GodPoints();
+  const int honor = HonorPoints();
+  Tap("OnBtnGodOptEnchant1");
+  WaitForText("The first blessing grew stronger.");
+  EXPECT_EQ(piece->GodOption1, 1);
+  EXPECT_EQ(GodPoints(), god - Row(1).GodOpt1Req[1]);
+  EXPECT_EQ(HonorPoints(), honor);
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_CurrLv"), "+1");
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_Gold"), ToNumberString(Row(2).GodOpt1Req[0]));
+
+  Tap("OnBtnGodOptEnchant2");
+  WaitForText("The second blessing grew stronger.");
+  EXPECT_EQ(piece->GodOption2, 1);
+  EXPECT_EQ(HonorPoints(), honor - Row(1).GodOpt2Req[2]);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - Row(1).GodOpt1Req[0] - Row(1).GodOpt2Req[0]);
+  EXPECT_EQ(Hooks().Last<EquipGodEnchantReq>()->is_god_1, false);
+}
+
+TEST_F(Blessings, TheTopLevelAndAShortageSendNothing) {
+  const int top = KeTableManager::Instance().ItemEquipGodEnct().Count();
+  const auto piece = OpenFrom("OnBtnGodOpt", Unworn);
+  ASSERT_TRUE(piece);
+  Server().game.Edit([&](server::Call& call) {
+    server::NeedEquip(call, piece->Idx)->god_option_1 = top;
+    const int honor = call.tables.ItemMat().GetIdByType(ItemMatType::HONOR_POINT);
+    server::Spend(call, RwdType::Material, honor, server::CountOf(call, RwdType::Material, honor));
+    (void)call.TakeChanges();
+  });
+  Restart();
+  Tap("OnBtnInven");
+  Wait("IconItem/Icon_Item_Equ");
+  OpenFrom("OnBtnGodOpt", [&](const auto& item) { return item.Idx == piece->Idx; });
+  Wait("Popup_Tooltip_ItemEquGodOpt");
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_NextLv"), "-");
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_Gold"), "-");
+  int interactable = 0;
+  for (const auto& button : Ui().Get<KeUITooltip_ItemEquipGodOpt>()->GetNode()->GetAllInChildren<Button>()) {
+    if (button->GetNode()->Name() == "BtnEnchant") interactable += button->IsInteractable() ? 1 : 0;
+  }
+  EXPECT_EQ(interactable, 1);
+  Tap("OnBtnGodOptEnchant2");
+  WaitForText("There is not enough to pay for it.");
+  EXPECT_EQ(Hooks().Count<EquipGodEnchantReq>(), 0);
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

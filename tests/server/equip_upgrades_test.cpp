@@ -93,5 +93,16 @@ TEST_F(ServerEquipUpgrades, ReforgeTakesOnlyWornPiecesAndChargesEachStep) {
   }
 }
 
+TEST_F(ServerEquipUpgrades, BlessingsRiseOneLevelAtATimeUpToTheTable) {
+  const int honor = Tables().ItemMat().GetIdByType(ItemMatType::HONOR_POINT);
+  const auto honors = Held(RwdType::Material, honor);
+  EXPECT_EQ(Ok(EquipGodEnchantReq{.equip_idx = idx, .is_god_1 = true})->equipProto->god_option_1, 1);
+  EXPECT_EQ(Held(RwdType::Material, honor), honors);
+  EXPECT_EQ(Ok(EquipGodEnchantReq{.equip_idx = idx, .is_god_1 = false})->equipProto->god_option_2, 1);
+  EXPECT_EQ(Held(RwdType::Material, honor), honors - Tables().ItemEquipGodEnct()[1]->GodOpt2Req[2]);
+  Game().Edit([&](Call& call) { server::NeedEquip(call, idx)->god_option_1 = Tables().ItemEquipGodEnct().Count(); });
+  EXPECT_EQ(Send(EquipGodEnchantReq{.equip_idx = idx, .is_god_1 = true}).result, KTResult::BadStep);
+}
+
 }  // namespace
 }  // namespace kest::test

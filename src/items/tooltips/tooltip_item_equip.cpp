@@ -18,6 +18,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
+#include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
@@ -288,8 +289,11 @@ void KeUITooltip_ItemEquip::OnBtnReforge() {
   }
 }
 
-// TODO(KeUITooltip_ItemEquipGodOpt): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnGodOpt() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_GODOPT); }
+void KeUITooltip_ItemEquip::OnBtnGodOpt() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipGodOpt>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_GODOPT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 // TODO(KeUITooltip_ItemEquipJewel): see OpenGrowth.
 void KeUITooltip_ItemEquip::OnBtnJewel() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL); }
 // TODO(KeUITooltip_ItemEquipOptReset): see OpenGrowth.
