@@ -24,6 +24,13 @@ void ChargeSteps(Call& call, const List<int>& needs, std::initializer_list<int> 
   }
 }
 
+// How many options a re-roll may keep, by the number the piece has.
+int AllowedLocks(int options) {
+  constexpr int kLocksOfFour = 2;
+  constexpr int kLocksOfThree = 1;
+  return options == 4 ? kLocksOfFour : options == 3 ? kLocksOfThree : 0;
+}
+
 }  // namespace
 
 // Several levels at once, each paid for; never past the table or the player's level.
@@ -80,6 +87,45 @@ KEST_HANDLE(EquipGodEnchantReq) {
     ChargeSteps(call, step->GodOpt2Req, {godPoint, honorPoint});
   }
   ++level;
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+// A new roll of the options; a paid one keeps the locked kinds as they were, one more diamond price for each.
+KEST_HANDLE(EquipOptResetReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  Require(!equip->options.empty(), KTResult::BadStep);
+  const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
+  List<Ref<EquipOptionProto>> kept;
+  if (req.reset_special) {
+    Require(equip->options.Count() >= 3 && req.lock_types.Count() <= AllowedLocks(equip->options.Count()),
+            KTResult::BadParameter);
+    for (const auto type : req.lock_types) {
+      Require(!FindBy(kept, &EquipOptionProto::opt, type), KTResult::BadParameter);
+      kept.push_back(Need(FindBy(equip->options, &EquipOptionProto::opt, type), KTResult::BadParameter));
+    }
+    Charge(call, CostType::DiaFreeFirst,
+           call.constants.EquipSubOp_Reset_Dia +
+               std::int64_t{call.constants.EquipSubOp_Reset_Dia_AddSlot} * req.lock_types.Count());
+  } else {
+    Require(req.lock_types.empty(), KTResult::BadParameter);
+    const auto level = Need(call.tables.ItemEquipLv()[row->Lv], KTResult::BadMetaData);
+    const auto grade = Need(call.tables.ItemEquipGrade()[row->Grade], KTResult::BadMetaData);
+    Charge(call, CostType::Gold,
+           static_cast<std::int64_t>(grade->ResetGoldRate * static_cast<float>(level->ResetGold)));
+  }
+  // A roll keeps the number of options, even where the grade would roll fewer.
+  constexpr int kRolls = 8;
+  auto options = kept;
+  for (int roll = 0; roll < kRolls && options.Count() < equip->options.Count(); ++roll) {
+    for (const auto& rolled : RollEquipOptions(call, equip->equip_id)) {
+      if (options.Count() >= equip->options.Count()) break;
+      if (!FindBy(options, &EquipOptionProto::opt, rolled->opt)) options.push_back(rolled);
+    }
+  }
+  equip->options = std::move(options);
   ReportEquip(call, equip);
   res.equipProto = equip;
   res.char_info = WearerOf(call, *equip);

@@ -7,23 +7,30 @@
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/base/enum.h"
 #include "engine/records/codec.h"
 #include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
+#include "items/tooltips/tooltip_item_equip.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "protocol/core/character.h"
+#include "protocol/core/equip.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
@@ -282,6 +289,106 @@ TEST_F(Blessings, TheTopLevelAndAShortageSendNothing) {
   Tap("OnBtnGodOptEnchant2");
   WaitForText("There is not enough to pay for it.");
   EXPECT_EQ(Hooks().Count<EquipGodEnchantReq>(), 0);
+}
+
+class Reroll : public Growth {
+ protected:
+  static Handle<KeUITooltip_ItemEquipOptReset> Window() { return Ui().Get<KeUITooltip_ItemEquipOptReset>(); }
+  // The shown line of that kind on the open page.
+  static std::string Line(EquipOptType type) {
+    for (const auto& row : Window()->GetNode()->GetAllInChildren<Text>()) {
+      const auto option = row->GetNode()->Parent();
+      if (option && option->Name() == EnumName(type) && option->IsActiveInHierarchy()) {
+        return std::string(row->GetText());
+      }
+    }
+    return "";
+  }
+  static int ValueOf(const List<Ref<EquipOptionProto>>& options, EquipOptType type) {
+    const auto found = FindBy(options, &EquipOptionProto::opt, type);
+    return found ? found->value : 0;
+  }
+  static std::string StatName(EquipOptType type) {
+    return GetString(KeTableManager::Instance().Status()[static_cast<int>(type)]->Name);
+  }
+  // A piece in the bag with that many options, which the server is told to give it when none has.
+  Ref<KeEquipItemData> OpenWith(int options) {
+    const auto fits = [options](const KeEquipItemData& item) {
+      return item.CharId < 1 && item.Options.Count() == options;
+    };
+    if (std::ranges::none_of(Data().Equip->Items, [&](const auto& item) { return fits(*item); })) {
+      const auto any = Data().Equip->Items.Find([](const auto& item) { return item->CharId < 1; });
+      Server().game.Edit([&](server::Call& call) {
+        auto& list = server::NeedEquip(call, any->Idx)->options;
+        list.clear();
+        for (int i = 1; i <= options; ++i) {
+          list.push_back(MakeRef<EquipOptionProto>(EquipOptionProto{static_cast<EquipOptType>(i), 5}));
+        }
+      });
+      Restart();
+      Tap("OnBtnInven");
+      Wait("IconItem/Icon_Item_Equ");
+    }
+    const auto grid = Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>();
+    const auto piece = grid->Shown().Find([&](const auto& item) { return fits(*item); });
+    if (!piece) return nullptr;
+    OpenEquipTooltip(piece);
+    Tap("OnBtnOptReset");
+    Wait("Popup_Tooltip_ItemEquOptReset");
+    return piece;
+  }
+};
+
+TEST_F(Reroll, APlainRollIsPaidInGoldAndComparedKindByKind) {
+  const auto piece = OpenWith(2);
+  ASSERT_TRUE(piece);
+  List<Ref<EquipOptionProto>> before;
+  for (const auto& option : piece->Options) before.push_back(MakeRef<EquipOptionProto>(*option));
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("Roll");
+  WaitForText("The bonus stats were rolled again.");
+  Frame();
+  EXPECT_FALSE(Hooks().Last<EquipOptResetReq>()->reset_special);
+  EXPECT_LT(Data().User->GoldTotal.Value(), gold);
+  ASSERT_EQ(piece->Options.Count(), 2);
+  for (const auto& option : piece->Options) {
+    const int change = option->value - ValueOf(before, option->opt);
+    EXPECT_EQ(Line(option->opt), StatName(option->opt) + ":" + std::to_string(option->value) + "(" +
+                                     KeUIUtils::ConvertFormatString(
+                                         KeTableManager::Instance().Status()[static_cast<int>(option->opt)]->Format,
+                                         static_cast<float>(change)) +
+                                     ")");
+  }
+  Tap("OnBtn_TabSpecial");
+  WaitForText("Keeping stats needs a piece with three bonus stats or more.");
+}
+
+TEST_F(Reroll, KeptKindsSurviveAndEachRaisesTheDiamondPrice) {
+  const auto piece = OpenWith(4);
+  ASSERT_TRUE(piece);
+  const auto& constants = *KeTableManager::Instance().GameConstant();
+  Tap("OnBtn_TabSpecial");
+  Tap("Lock_EOT_STR");
+  Tap("Lock_EOT_WIS");
+  Tap("Lock_EOT_VIT");
+  EXPECT_EQ(Window()->LockCount(), 2);
+  Tap("Lock_EOT_WIS");
+  EXPECT_EQ(Window()->LockCount(), 1);
+  EXPECT_EQ(Window()->ReqDiamond(), constants.EquipSubOp_Reset_Dia + constants.EquipSubOp_Reset_Dia_AddSlot);
+  const int strength = ValueOf(piece->Options, EquipOptType::EOT_STR);
+  const auto diamonds = Data().User->DiaTotal.Value();
+  Tap("Roll");
+  WaitUntil([&] { return Hooks().Count<EquipOptResetReq>() == 1 && Data().User->DiaTotal.Value() < diamonds; });
+  EXPECT_EQ(Hooks().Last<EquipOptResetReq>()->lock_types, List<EquipOptType>{EquipOptType::EOT_STR});
+  EXPECT_EQ(ValueOf(Data().Equip->Get(piece->Idx)->Options, EquipOptType::EOT_STR), strength);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - Window()->ReqDiamond());
+
+  // The lock stays, and still prices diamonds, but a plain roll keeps nothing.
+  Tap("OnBtn_TabNormal");
+  Tap("Roll");
+  WaitUntil([&] { return Hooks().Count<EquipOptResetReq>() == 2; });
+  EXPECT_TRUE(Hooks().Last<EquipOptResetReq>()->lock_types.empty());
+  EXPECT_EQ(Window()->LockCount(), 1);
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

@@ -1,5 +1,6 @@
 #include "protocol/character_item/equip_upgrade.h"
 
+#include "data/record_lists.h"
 #include "protocol/core/equip.h"
 #include "protocol/core/login.h"
 #include "server/rules/characters.h"
@@ -102,6 +103,34 @@ TEST_F(ServerEquipUpgrades, BlessingsRiseOneLevelAtATimeUpToTheTable) {
   EXPECT_EQ(Held(RwdType::Material, honor), honors - Tables().ItemEquipGodEnct()[1]->GodOpt2Req[2]);
   Game().Edit([&](Call& call) { server::NeedEquip(call, idx)->god_option_1 = Tables().ItemEquipGodEnct().Count(); });
   EXPECT_EQ(Send(EquipGodEnchantReq{.equip_idx = idx, .is_god_1 = true}).result, KTResult::BadStep);
+}
+
+TEST_F(ServerEquipUpgrades, ARerollKeepsItsCountAndPaidLocksKeepTheirKinds) {
+  using enum EquipOptType;
+  Game().Edit([&](Call& call) {
+    server::NeedEquip(call, idx)->options = {Share(EquipOptionProto{EOT_STR, 1}), Share(EquipOptionProto{EOT_DEX, 1}),
+                                             Share(EquipOptionProto{EOT_WIS, 1}), Share(EquipOptionProto{EOT_VIT, 1})};
+  });
+  const struct {
+    bool special;
+    List<EquipOptType> locks;
+    KTResult result;
+  } refused[] = {{false, {EOT_STR}, KTResult::BadParameter},
+                 {true, {EOT_STR, EOT_DEX, EOT_WIS}, KTResult::BadParameter},
+                 {true, {EOT_STR, EOT_STR}, KTResult::BadParameter}};
+  for (const auto& c : refused) {
+    EXPECT_EQ(Send(EquipOptResetReq{.equip_idx = idx, .reset_special = c.special, .lock_types = c.locks}).result,
+              c.result);
+  }
+  const auto dia = Held(RwdType::DiaFree) + Held(RwdType::DiaPaid);
+  const auto res = Ok(EquipOptResetReq{.equip_idx = idx, .reset_special = true, .lock_types = {EOT_STR, EOT_VIT}});
+  ASSERT_EQ(res->equipProto->options.Count(), 4);
+  for (const auto type : {EOT_STR, EOT_VIT}) {
+    EXPECT_EQ(FindBy(res->equipProto->options, &EquipOptionProto::opt, type)->value, 1);
+  }
+  const auto& constants = *Tables().GameConstant();
+  EXPECT_EQ(Held(RwdType::DiaFree) + Held(RwdType::DiaPaid),
+            dia - constants.EquipSubOp_Reset_Dia - 2 * constants.EquipSubOp_Reset_Dia_AddSlot);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
@@ -296,8 +297,11 @@ void KeUITooltip_ItemEquip::OnBtnGodOpt() {
 }
 // TODO(KeUITooltip_ItemEquipJewel): see OpenGrowth.
 void KeUITooltip_ItemEquip::OnBtnJewel() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL); }
-// TODO(KeUITooltip_ItemEquipOptReset): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnOptReset() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OPTRESET); }
+void KeUITooltip_ItemEquip::OnBtnOptReset() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipOptReset>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OPTRESET)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 // TODO(KeUITooltip_ItemEquip_Inherit): see OpenGrowth.
 void KeUITooltip_ItemEquip::OnBtnInherit() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT); }
 
