@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
@@ -13,6 +14,7 @@
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_item_equip.h"
@@ -389,6 +391,72 @@ TEST_F(Reroll, KeptKindsSurviveAndEachRaisesTheDiamondPrice) {
   WaitUntil([&] { return Hooks().Count<EquipOptResetReq>() == 2; });
   EXPECT_TRUE(Hooks().Last<EquipOptResetReq>()->lock_types.empty());
   EXPECT_EQ(Window()->LockCount(), 1);
+}
+
+class JewelWindow : public Growth {
+ protected:
+  // The worn piece, which has its first socket open and empty.
+  Ref<KeEquipItemData> OpenWorn() {
+    Tap("Icon_Item_Equ");
+    const auto piece = Data().TooltipEquipData->m_Equip;
+    Tap("OnBtnJewel");
+    Wait("Popup_Tooltip_ItemEquJewel");
+    return piece;
+  }
+  static int HeldJewels(int id) { return Data().Jewel->GetCount(id); }
+};
+
+TEST_F(JewelWindow, AJewelGoesInFromTheListAndComesOutAgain) {
+  const auto piece = OpenWorn();
+  ASSERT_EQ(piece->Jewels, List<int>{0});
+  Tap("OnBtnJewelEquip");
+  Wait("Popup_Tooltip_ItemEquJewelList");
+  const auto& listed = Ui().Get<KeUITooltip_ItemEquipJewelList>()->Listed();
+  ASSERT_FALSE(listed.empty());
+  const auto& jewels = KeTableManager::Instance().ItemJewel();
+  const auto allowed = AllowedJewelTypes(*piece, 0);
+  for (int i = 0; i < listed.Count(); ++i) {
+    EXPECT_TRUE(allowed.Contains(jewels[listed[i]->Id]->Type));
+    if (i == 0) continue;
+    const auto before = std::pair{jewels[listed[i - 1]->Id]->Lv, listed[i - 1]->Id};
+    EXPECT_GT(before, std::pair(jewels[listed[i]->Id]->Lv, listed[i]->Id));
+  }
+  std::map<int, int> held;
+  for (const auto& stack : listed) held[stack->Id] = HeldJewels(stack->Id);
+  Tap("OnBtnEquJewel");
+  WaitUntil([&] { return piece->Jewels.Count() == 1 && piece->Jewels[0] > 0; });
+  const int chosen = piece->Jewels[0];
+  ASSERT_TRUE(held.contains(chosen));
+  Frame();
+  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemEquipJewelList>());
+  EXPECT_EQ(HeldJewels(chosen), held[chosen] - 1);
+  WaitForText(GetString(jewels[chosen]->Name));
+
+  Tap("OnBtnJewelUnEquip");
+  WaitUntil([&] { return piece->Jewels == List<int>{0}; });
+  EXPECT_EQ(HeldJewels(chosen), held[chosen]);
+  EXPECT_TRUE(Ui().Get<KeUITooltip_ItemEquipJewel>());
+  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipJewel>()->GetJewelSlot(), 1);
+}
+
+TEST_F(JewelWindow, AnotherSocketsKindIsNotOfferedButItsOwnIs) {
+  const auto piece = OpenWorn();
+  const auto allowed = AllowedJewelTypes(*piece, 0);
+  ASSERT_GE(allowed.Count(), 2);
+  const auto& jewels = KeTableManager::Instance().ItemJewel();
+  const int first = jewels.Find([&](const auto& row) { return row->Type == allowed[0]; })->Id;
+  Server().game.Edit([&](server::Call& call) { server::NeedEquip(call, piece->Idx)->jewels = {first, 0}; });
+  Restart();
+  Tap("OnBtnInven");
+  const auto worn = OpenWorn();
+  const auto window = Ui().Get<KeUITooltip_ItemEquipJewel>();
+  for (const int slot : {0, 1}) {
+    List<int> types = allowed;
+    window->RemoveOverLabJewelType(types, slot);
+    EXPECT_EQ(types.Contains(allowed[0]), slot == 0) << slot;
+  }
+  EXPECT_EQ(window->GetJewelSlot(), 2);
+  EXPECT_EQ(worn->Jewels.Count(), 2);
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

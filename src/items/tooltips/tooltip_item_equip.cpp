@@ -19,6 +19,7 @@
 #include "engine/widgets/button.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
@@ -295,8 +296,11 @@ void KeUITooltip_ItemEquip::OnBtnGodOpt() {
     window->Init(m_Equip, m_ListEquipChar);
   }
 }
-// TODO(KeUITooltip_ItemEquipJewel): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnJewel() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL); }
+void KeUITooltip_ItemEquip::OnBtnJewel() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipJewel>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 void KeUITooltip_ItemEquip::OnBtnOptReset() {
   if (const auto window = OpenGrowth<KeUITooltip_ItemEquipOptReset>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OPTRESET)) {
     window->Init(m_Equip, m_ListEquipChar);
