@@ -17,13 +17,16 @@
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
+#include "items/growth/jewel_compose.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/tooltip_item_equip.h"
 #include "protocol/character_item/equip_upgrade.h"
+#include "protocol/character_item/jewel.h"
 #include "protocol/core/character.h"
 #include "protocol/core/equip.h"
+#include "protocol/core/item.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
@@ -457,6 +460,42 @@ TEST_F(JewelWindow, AnotherSocketsKindIsNotOfferedButItsOwnIs) {
   }
   EXPECT_EQ(window->GetJewelSlot(), 2);
   EXPECT_EQ(worn->Jewels.Count(), 2);
+}
+
+TEST_F(JewelWindow, ASocketedJewelComposesInPlaceAndAllAtThePreviewedPrice) {
+  const auto piece = OpenWorn();
+  Tap("OnBtnJewelEquip");
+  Tap("OnBtnEquJewel");
+  WaitUntil([&] { return piece->Jewels.Count() == 1 && piece->Jewels[0] > 0; });
+  const auto& jewels = KeTableManager::Instance().ItemJewel();
+  const int socketed = piece->Jewels[0];
+  const int next = jewels[socketed]->CompJewel;
+  ASSERT_NE(next, 0);
+  const int held = HeldJewels(socketed);
+  Tap("OnBtnJewelCompose");
+  Wait("Popup_Tooltip_ItemJewel_Compose");
+  Tap("Compose");
+  WaitUntil([&] { return piece->Jewels == List<int>{next}; });
+  EXPECT_EQ(HeldJewels(socketed), held - 1);
+  EXPECT_EQ(Hooks().Last<JewelComposeReq>()->equip_idx, piece->Idx);
+
+  Tap("OnBtnJewelCompose");
+  Wait("Popup_Tooltip_ItemJewel_Compose");
+  const auto window = Ui().Get<KeUITooltip_ItemEquipJewelCompose>();
+  ASSERT_TRUE(window->IsMaxCompose());
+  window->SetDataForComposeMax();
+  const auto price = window->MaxComposeGold();
+  std::map<int, std::int64_t> preview;
+  for (const auto& item : window->Results()) preview[item->meta_id] = item->count;
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("ComposeMax");
+  Tap("OnClickConfirm");
+  WaitUntil([&] { return Data().User->GoldTotal.Value() == gold - price; });
+  Wait("Popup_ItemList");
+  for (const auto& [id, count] : preview) {
+    const int inSocket = piece->Jewels.Count() == 1 && piece->Jewels[0] == id ? 1 : 0;
+    EXPECT_EQ(HeldJewels(id) + inSocket, count) << id;
+  }
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

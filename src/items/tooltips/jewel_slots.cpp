@@ -16,6 +16,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "items/growth/equip_jewel.h"
+#include "items/growth/jewel_compose.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -240,8 +241,10 @@ void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelCompose() {
   if (!m_tableItemJewel) return;
   if (m_tableItemJewel->CompJewel == 0) return KeUIUtils::DrawLineMsg(GetString(kTextCannotCompose));
   if (!KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE)) return;
-  KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE, m_UITooltip_ItemEquJewel);
-  // TODO(KeUITooltip_ItemJewel_Compose): Init(m_tableItemJewel, nullptr, m_Equip, EJewelComposeType::EquipTooltip).
+  if (const auto compose = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquipJewelCompose>(
+          KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE, m_UITooltip_ItemEquJewel)) {
+    compose->Init(m_tableItemJewel, nullptr, m_Equip, EJewelComposeType::EquipTooltip);
+  }
 }
 
 }  // namespace kest
