@@ -147,6 +147,8 @@ KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
 KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
              "OnBtnJewelCompose");
+KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
+KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
@@ -18,6 +19,7 @@
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/growth/jewel_compose.h"
+#include "items/growth/jewel_tooltip.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
@@ -496,6 +498,68 @@ TEST_F(JewelWindow, ASocketedJewelComposesInPlaceAndAllAtThePreviewedPrice) {
     const int inSocket = piece->Jewels.Count() == 1 && piece->Jewels[0] == id ? 1 : 0;
     EXPECT_EQ(HeldJewels(id) + inSocket, count) << id;
   }
+}
+
+class JewelTooltip : public Growth {
+ protected:
+  JewelTooltip() {
+    Tap("OnBtnTab(3)");
+    Wait("IconItem/Icon_Item_Jewel");
+  }
+  // A stack of the first level, which composes and has plenty; its tooltip as the bag opens it.
+  Ref<KeJewelItemData> Open() {
+    const auto& rows = KeTableManager::Instance().ItemJewel();
+    const auto stack = Data().Jewel->Items.Find(
+        [&](const auto& item) { return rows[item->Id] && rows[item->Id]->Lv == 1 && item->Count.Value() >= 3; });
+    if (!stack) return nullptr;
+    Ui().OpenPopup<KeUITooltip_ItemJewel>(KeDefine::UI_TOOLTIP_ITEM_JEWEL, Inven())->SetTooltip(stack);
+    Wait("Popup_Tooltip_ItemJewel");
+    return stack;
+  }
+  static int Medals() {
+    return Data().Material->GetCount(KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL));
+  }
+};
+
+TEST_F(JewelTooltip, JewelsBreakIntoMedalsForGoldAndTheCountKeepsToWhatIsHeld) {
+  const auto stack = Open();
+  ASSERT_TRUE(stack);
+  Tap("Decompose");
+  Wait("Popup_Tooltip_ItemJewel_Decompose");
+  const auto window = Ui().Get<KeUITooltip_ItemJewelDecompose>();
+  window->CheckCount(-1);
+  EXPECT_EQ(window->DecomposeCount(), 0);
+  window->CheckCount(100000);
+  EXPECT_EQ(window->DecomposeCount(), stack->Count.Value());
+  window->CheckCount(-100000);
+  Tap("Plus");
+  Tap("Plus");
+  const auto row = KeTableManager::Instance().ItemJewel()[stack->Id];
+  const int held = stack->Count.Value();
+  const int medals = Medals();
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("Decompose");
+  WaitUntil([&] { return Data().Jewel->GetCount(row->Id) == held - 2; });
+  EXPECT_EQ(Medals(), medals + 2 * row->DecomposeMat);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - 2 * row->DecomposeCostGold);
+  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemJewel>());
+}
+
+TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
+  const auto stack = Open();
+  ASSERT_TRUE(stack);
+  Tap("Compose");
+  Wait("Popup_Tooltip_ItemJewel_Compose");
+  const auto window = Ui().Get<KeUITooltip_ItemEquipJewelCompose>();
+  const int held = stack->Count.Value();
+  window->CheckCount(100000);
+  EXPECT_EQ(window->ComposeCount(), held / 2);
+  window->CheckCount(1);
+  WaitForText("There are not enough jewels to compose.");
+  const int id = stack->Id;
+  Tap("Compose");
+  WaitUntil([&] { return Data().Jewel->GetCount(id) == held - 2 * (held / 2); });
+  EXPECT_EQ(Hooks().Last<JewelComposeReq>()->equip_idx, "");
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {
