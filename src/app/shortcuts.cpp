@@ -14,6 +14,7 @@
 #include "items/tooltips/tooltip_item_mat.h"
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -72,8 +73,7 @@ void GoToShop(EShopType tab) {
 }
 
 void GoToPaidShop(EShopType tab, int itemId) {
-  // TODO(KeUIShopPayMain): Init(tab, itemId).
-  GoToScreen(EGameState::Home, UI_SHOP_PAY_MAIN);
+  if (const auto shop = GoToScreen(EGameState::Home, UI_SHOP_PAY_MAIN).As<KeUIShopPayMain>()) shop->Init(tab, itemId);
 }
 
 void GoToVipShop() {
@@ -202,8 +202,8 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
 }
 
 void KeUIUtils::OpenDiamondShop() {
-  // TODO(KeUIShopPayMain): Init(EShopType::DIAMOND, 0).
-  Open(UI_SHOP_PAY_MAIN, EUIOpenType::Body, KeUIManager::Instance().CurrentWindow());
+  const auto shop = Open(UI_SHOP_PAY_MAIN, EUIOpenType::Body, KeUIManager::Instance().CurrentWindow());
+  if (const auto paid = shop.As<KeUIShopPayMain>()) paid->Init(EShopType::DIAMOND, 0);
 }
 
 void KeUIUtils::OpenShortcut(ItemMethodType type, int itemId) {

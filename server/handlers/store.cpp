@@ -1,0 +1,39 @@
+#include "engine/base/log.h"
+#include "engine/text/format.h"
+#include "server/handler.h"
+#include "server/handlers/store_state.h"
+#include "tables/catalogue/shop_tables.h"
+
+// What the store's purchases pay. The store tells of each purchase by its order, perhaps more than once.
+namespace kest::server {
+namespace {
+
+constexpr std::size_t kOrdersKept = 256;
+
+// Remembers the order; false when it was settled before.
+bool IsNewOrder(Call& call, const std::string& orderId) {
+  List<NullableString>& settled = call.State<StoreState>().settled_orders;
+  if (orderId.empty() || settled.Contains(orderId)) return false;
+  settled.push_back(orderId);
+  if (settled.size() > kOrdersKept) settled.erase(settled.begin());
+  return true;
+}
+
+// Diamonds come by mail, and the VIP experience at once.
+bool PayDiamonds(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopDia()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  return true;
+}
+
+}  // namespace
+
+KEST_ON(StorePurchase) {
+  if (!IsNewOrder(call, event.orderId)) return;
+  if (PayDiamonds(call, event)) return;
+  LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
+}
+
+}  // namespace kest::server

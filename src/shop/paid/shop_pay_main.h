@@ -1,0 +1,62 @@
+#pragma once
+
+#include "tables/catalogue/kinds.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class KeUIMoneyInfo;
+class KeUISShopDiamond;
+class KeUIVipName;
+class Slider;
+class Text;
+class Toggle;
+
+// The shop of everything bought with real money ("Shop/Shop_Pay_Main"). Every opener calls Init with the tab.
+class KeUIShopPayMain : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  // The item is a package row to scroll to, 0 for none.
+  Handle<KeUIShopPayMain> Init(EShopType eShopType, int itemId);
+  EShopType ShopType() const { return eShopType; }
+  void Refresh() override { OnSetupView(); }
+
+  // Whether the banners have popped up since the lobby last opened the shop.
+  bool isPopupShown = false;
+
+  bool HeaderMenuEnabled() const override { return false; }
+  bool FooterMenuEnabled() const override;
+
+ protected:
+  void OnStart() override;
+  void OnSetupView() override;
+
+ private:
+  void OnBtnDiaShop(bool isOn);
+  void OnBtnDia();
+  void OnBtnVipInfo();
+  void OnBtnVipBouns();
+  void OnBtn3rdShop();
+
+  void SetShopUI(EShopType shopType);
+  void SetDiaItemShop(bool bReset);
+
+  Handle<KeUISShopDiamond> m_DiaShop;
+  Handle<Toggle> m_tgDiaShop;
+  Handle<KeUIMoneyInfo> m_MoneyInfo;
+  Handle<Node> m_BtnVipInfo;
+  Handle<Text> m_txExpRemaining;
+  Handle<KeUIVipName> m_goStartVip;
+  Handle<KeUIVipName> m_goNextVip;
+  Handle<Slider> m_SliderExp;
+  Handle<Node> m_go3rdShopBtn;
+  // Makes room below the tabs for the footer menu, when that shows.
+  Handle<Node> m_goFooterRoom;
+
+  int m_iMaxVipLv = 0;
+  EShopType eShopType = EShopType::PACKAGE;
+  int shortcutItemId = 0;
+};
+
+}  // namespace kest
