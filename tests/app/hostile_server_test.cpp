@@ -139,6 +139,7 @@ const Errand kErrands[] = {
     {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
     {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
     {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"VipExpBoxOpenReq", {"tap OnBtnUsedFunc1", "tap Use"}, nullptr, ShowMaterial<84>},
     {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},

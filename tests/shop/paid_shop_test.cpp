@@ -1,0 +1,230 @@
+#include "shop/paid/shop_pay_main.h"
+
+#include "core/config/config.h"
+#include "data/items/stackable_data.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/text/format.h"
+#include "engine/widgets/slider.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/mail.h"
+#include "server/call.h"
+#include "server/events.h"
+#include "shop/paid/shop_diamond.h"
+#include "shop/paid/shop_purchase.h"
+#include "shop/vip/vip_exp_gauge.h"
+#include "shop/vip/vip_ticket_use.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+#include "support/sample_login.h"
+#include "support/window_test.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
+#include "ui/utils/items.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+
+constexpr int kFirstDiamondRow = 1;
+constexpr int kVipParcel = 84;
+
+class DiamondCell : public test::WindowTest {
+ protected:
+  Handle<KeUISDiamondShopItem> cell =
+      KeUIUtils::CreateItemCell<KeUISDiamondShopItem>(Ui().GetUIRoot(EUIOpenType::Body), "Shop/Shop_Cell_Diamond");
+  KeDataManager& data = test::LogIn();
+
+  bool HasText(std::string_view text) {
+    const auto texts = cell->GetNode()->GetAllInChildren<Text>();
+    return std::ranges::any_of(texts, [&](const auto& each) { return each->GetText() == text; });
+  }
+  bool Shows(std::string_view name) { return cell->GetNode()->Find(name)->IsActiveInHierarchy(); }
+};
+
+// Cells are recycled: each fill must undo what the product before left.
+TEST_F(DiamondCell, AFillShowsItsOwnProductOnly) {
+  auto row = Share(*KeTableManager::Instance().ShopDia()[kFirstDiamondRow]);
+  struct Case {
+    float price;
+    int reward, bonus, vipExp;
+    const char *priceText, *count;
+    bool bonusShown, vipShown;
+  };
+  for (const Case& c : {Case{4.99f, 500, 50, 500, "4.99 USD", "X 500", true, true},
+                        Case{0.99f, 0, 50, 0, "0.99 USD", "-", false, false},
+                        Case{120, 12000, 0, 10, "120 USD", "X 12,000", false, true}}) {
+    SCOPED_TRACE(c.priceText);
+    row->Price = c.price;
+    row->ShowReward = c.reward;
+    row->ShowBonus = c.bonus;
+    row->VipExp = c.vipExp;
+    cell->SetVipShopItem(row);
+    Step(0.1);
+    EXPECT_TRUE(HasText(c.priceText));
+    EXPECT_TRUE(HasText(c.count));
+    EXPECT_EQ(Shows("Stack/goBonus"), c.bonusShown);
+    EXPECT_EQ(Shows("Column/trVipExp"), c.vipShown);
+  }
+}
+
+class PaidShop : public test::GameTest {
+ protected:
+  explicit PaidShop(std::vector<std::string> settings = {}) : GameTest({.demo = true, .settings = settings}) {
+    Login();
+  }
+
+  std::size_t Mails() {
+    return Server().game.Read([](server::Call& call) { return call.account.mail_list.size(); });
+  }
+  // All that the player has earned, over the levels too.
+  int ServerVipExp() {
+    return Server().game.Read([](server::Call& call) {
+      int exp = call.user.vip_exp;
+      for (const auto& level : call.tables.Vip()) exp += level->Id < call.user.vip_lv ? level->Exp : 0;
+      return exp;
+    });
+  }
+  void WaitForInput() {
+    WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "input to be free");
+  }
+  void Buy(Outcome outcome) {
+    TheScript().purchase = outcome;
+    Tap("BuyDiamonds");
+    WaitForInput();
+    Step(0.5);
+  }
+};
+
+TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
+  Tap("OnBtnPayShop");
+  Wait("BuyDiamonds");
+  const std::size_t mails = Mails();
+  const int vipExp = ServerVipExp();
+
+  Buy(Outcome::Cancel);
+  EXPECT_EQ(Mails(), mails);
+
+  test::ExpectError("[GamePot] onPurchaseFailure Code=7");
+  test::ExpectError("GamePot_PurchaseFailed");
+  Buy(Outcome::Fail);
+  WaitForText("(Error 3003.7)");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails);
+
+  Buy(Outcome::Succeed);
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+  // Whichever product was tapped, the experience is that row's.
+  const auto row = KeTableManager::Instance().ShopDia().Find(
+      [&](const auto& each) { return ServerVipExp() == vipExp + each->VipExp; });
+  ASSERT_TRUE(row);
+
+  // The diamonds wait in the mailbox across a restart.
+  Restart();
+  const std::int64_t diamonds = Data().User->DiaPaid.Value() + Data().User->DiaFree.Value();
+  Tap("OnBtnMail");
+  Wait("Mail_Cell_New");
+  Tap("OnBtnAllReward");
+  WaitUntil([&] { return Data().User->DiaPaid.Value() + Data().User->DiaFree.Value() >= diamonds + row->ShowReward; },
+            "the diamonds");
+}
+
+TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
+  const std::size_t mails = Mails();
+  const auto row = KeTableManager::Instance().ShopDia()[kFirstDiamondRow];
+  const server::StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
+  for (int told = 0; told < 2; ++told) Server().game.Edit([&](server::Call& call) { call.Raise(purchase); });
+  EXPECT_EQ(Mails(), mails + 1);
+
+  // A product that is not that row's pays nothing.
+  Server().game.Edit([&](server::Call& call) {
+    call.Raise(server::StorePurchase{.orderId = "order-2", .productId = "kest.other", .rowId = row->Id});
+  });
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
+TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
+  KeConfigManager::Current().GamePotEnabled = false;
+  Tap("OnBtnPayShop");
+  Tap("BuyDiamonds");
+  Step(0.5);
+  EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
+  EXPECT_FALSE(Visible("Platform_Dialog"));
+}
+
+class NerionPaidShop : public PaidShop {
+ protected:
+  NerionPaidShop() : PaidShop({"NerionEnabled=true"}) {}
+};
+
+// Nerion tells a cancel before each outcome: the mark drops once, and the outcome still counts.
+TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
+  Tap("OnBtnPayShop");
+  const std::size_t mails = Mails();
+  Buy(Outcome::Succeed);
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+
+  test::ExpectError("Nerion_PurchaseFailed");
+  Buy(Outcome::Fail);
+  WaitForText("(Error 4003.0)");
+  EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
+TEST_F(PaidShop, TheVipWindowPagesItsBenefitsWithinTheLevels) {
+  const int levels = KeTableManager::Instance().Vip().Count();
+  Tap("OnBtnPayShop");
+  Tap("VipBenefits");
+  Wait("Popup_Vip_Main");
+  const int level = Data().User->VipLv.Value();
+  WaitForText(Format("VIP {0}", level));
+  for (int i = level; i < levels; ++i) Tap("NextLevel");
+  Step(0.3);
+  EXPECT_FALSE(Visible("NextLevel"));
+  for (int i = levels; i > 1; --i) Tap("PrevLevel");
+  Step(0.3);
+  EXPECT_FALSE(Visible("PrevLevel"));
+  // Level 1 grants no boss skip in the sample world; every later one does.
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains("Skip boss battles")));
+  Tap("NextLevel");
+  WaitForText("Skip boss battles");
+
+  Tap("ToDiamonds");
+  Wait("BuyDiamonds");
+  EXPECT_FALSE(Visible("Popup_Vip_Main"));
+}
+
+TEST_F(PaidShop, VipParcelsRaiseTheLevelAndTheCountStaysWithinWhatIsOwned) {
+  Server().game.Edit([](server::Call& call) {
+    call.user.vip_lv = 1;
+    call.user.vip_exp = 0;
+  });
+  Restart();
+  const auto popup = Ui().OpenPopup<KeUIVipTicketUse>("Vip/PopUp_Vip_TicketUse");
+  popup->Init(KeTableManager::Instance().ItemMat()[kVipParcel]);
+  Wait("PopUp_Vip_TicketUse");
+  const int owned = Data().Material->GetCount(kVipParcel);
+  popup->CheckCount(-5);
+  EXPECT_EQ(popup->Count(), 1);
+  popup->CheckCount(owned + 10);
+  EXPECT_EQ(popup->Count(), owned);
+  popup->CheckCount(-(owned - 2));
+  ASSERT_EQ(popup->Count(), 2);
+
+  Tap("Use");
+  WaitUntil([] { return Data().User->VipLv.Value() > 1; }, "the VIP level to rise");
+  EXPECT_EQ(Data().Material->GetCount(kVipParcel), owned - 2);
+  EXPECT_EQ(Server().game.Read([](server::Call& call) { return call.user.vip_lv; }), Data().User->VipLv.Value());
+  EXPECT_FALSE(Visible("PopUp_Vip_TicketUse"));
+}
+
+}  // namespace
+}  // namespace kest
