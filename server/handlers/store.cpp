@@ -1,5 +1,6 @@
 #include "engine/base/log.h"
 #include "engine/text/format.h"
+#include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/store_state.h"
 #include "tables/catalogue/shop_tables.h"
@@ -28,11 +29,36 @@ bool PayDiamonds(Call& call, const StorePurchase& purchase) {
   return true;
 }
 
+// A package's limit starts again once its reset time has passed since the first purchase of the period. One whose
+// reset time is 0 never starts again.
+Ref<ShopPackageProto> CountPurchase(Call& call, const KeTableShopPackageData& row) {
+  const auto record = FindOrAdd(call.account.shop_package_list, &ShopPackageProto::meta_id, row.Id);
+  const bool isNewPeriod =
+      record->buy_cnt == 0 || (row.BuyResetTime > 0 && call.now >= record->buy_last_reset_at + row.BuyResetTime);
+  if (isNewPeriod) {
+    record->buy_cnt = 0;
+    record->buy_last_reset_at = call.now;
+  }
+  ++record->buy_cnt;
+  return record;
+}
+
+// The contents come by mail, the VIP experience at once, and the push tells the client of the new count.
+bool PayPackage(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopPackage()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  const auto record = CountPurchase(call, *row);
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  call.Push(ChannelServerProtocol::SHOP_PACKAGE_BUY_NOTI_ID, ShopPackageBuyNoti{.shop_package_info = record});
+  return true;
+}
+
 }  // namespace
 
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;
-  if (PayDiamonds(call, event)) return;
+  if (PayDiamonds(call, event) || PayPackage(call, event)) return;
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
 }
 

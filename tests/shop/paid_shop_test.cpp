@@ -89,6 +89,11 @@ class PaidShop : public test::GameTest {
       return exp;
     });
   }
+  void OpenDiamonds() {
+    Tap("OnBtnPayShop");
+    Tap("m_tgDiaShop");
+    Wait("BuyDiamonds");
+  }
   void WaitForInput() {
     WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "input to be free");
   }
@@ -101,8 +106,7 @@ class PaidShop : public test::GameTest {
 };
 
 TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
-  Tap("OnBtnPayShop");
-  Wait("BuyDiamonds");
+  OpenDiamonds();
   const std::size_t mails = Mails();
   const int vipExp = ServerVipExp();
 
@@ -151,7 +155,7 @@ TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
 
 TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
   KeConfigManager::Current().GamePotEnabled = false;
-  Tap("OnBtnPayShop");
+  OpenDiamonds();
   Tap("BuyDiamonds");
   Step(0.5);
   EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
@@ -165,7 +169,7 @@ class NerionPaidShop : public PaidShop {
 
 // Nerion tells a cancel before each outcome: the mark drops once, and the outcome still counts.
 TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
-  Tap("OnBtnPayShop");
+  OpenDiamonds();
   const std::size_t mails = Mails();
   Buy(Outcome::Succeed);
   WaitForText("Purchase complete");
@@ -181,7 +185,7 @@ TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
 
 TEST_F(PaidShop, TheVipWindowPagesItsBenefitsWithinTheLevels) {
   const int levels = KeTableManager::Instance().Vip().Count();
-  Tap("OnBtnPayShop");
+  OpenDiamonds();
   Tap("VipBenefits");
   Wait("Popup_Vip_Main");
   const int level = Data().User->VipLv.Value();

@@ -9,6 +9,7 @@
 #include "engine/widgets/toggle.h"
 #include "home/bars/money_info.h"
 #include "shop/paid/shop_diamond.h"
+#include "shop/paid/shop_package.h"
 #include "shop/paid/shop_purchase.h"
 #include "shop/vip/vip.h"
 #include "tables/catalogue/shop_rows.h"
@@ -31,9 +32,11 @@ bool ShowsFooterOf(EUIOpenType layer) {
 }  // namespace
 
 KEST_REGISTER(KeUIShopPayMain, KeUIWindow) {
-  KEST_FIELDS(m_DiaShop, m_tgDiaShop, m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining, m_goStartVip, m_goNextVip,
-              m_SliderExp, m_go3rdShopBtn, m_goFooterRoom);
-  KEST_HANDLERS(OnBtnDiaShop, OnBtnDia, OnBtnVipInfo, OnBtnVipBouns, OnBtn3rdShop, Close);
+  KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_tgPackageShop, m_tgDaily, m_tgWeekly, m_tgDiaShop,
+              m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining, m_goStartVip, m_goNextVip, m_SliderExp, m_go3rdShopBtn,
+              m_goFooterRoom);
+  KEST_HANDLERS(OnBtnPackage, OnBtnDaily, OnBtnWeekly, OnBtnDiaShop, OnBtnDia, OnBtnVipInfo, OnBtnVipBouns,
+                OnBtn3rdShop, Close);
 }
 
 Handle<KeUIShopPayMain> KeUIShopPayMain::Init(EShopType type, int itemId) {
@@ -61,17 +64,54 @@ void KeUIShopPayMain::OnSetupView() {
   m_iMaxVipLv = Tables().Vip().Count();
   m_goFooterRoom->SetActive(FooterMenuEnabled());
   m_go3rdShopBtn->SetActive(KeConfigManager::Current().Use3rdShop);
-  // TODO(KeUISShopPackage): the package, daily, weekly, period and trigger tabs; until then every opening shows
-  // the diamonds.
-  eShopType = EShopType::DIAMOND;
-  if (m_tgDiaShop->IsOn()) return SetDiaItemShop(false);
-  m_tgDiaShop->SetIsOn(true);
+  // TODO(KeUISShopPeriod): the period and trigger tabs; until they are there, those openings show the packages.
+  if (!ToggleOf(eShopType)) eShopType = EShopType::PACKAGE;
+  const Handle<Toggle> toggle = ToggleOf(eShopType);
+  if (toggle->IsOn()) return FillTab(eShopType);
+  toggle->SetIsOn(true);
 }
 
-void KeUIShopPayMain::OnBtnDiaShop(bool isOn) {
+// The toggle that the group switches off changes nothing.
+void KeUIShopPayMain::OnTab(bool isOn, EShopType type) {
   if (!isOn) return;
-  eShopType = EShopType::DIAMOND;
-  SetDiaItemShop(false);
+  eShopType = type;
+  FillTab(type);
+}
+
+void KeUIShopPayMain::FillTab(EShopType type) {
+  if (type == EShopType::DIAMOND) return SetDiaItemShop(false);
+  UpdatePackageShopItemList(type);
+}
+
+Handle<Toggle> KeUIShopPayMain::ToggleOf(EShopType type) const {
+  switch (type) {
+    case EShopType::PACKAGE: return m_tgPackageShop;
+    case EShopType::DAILY: return m_tgDaily;
+    case EShopType::WEEKLY: return m_tgWeekly;
+    case EShopType::DIAMOND: return m_tgDiaShop;
+    default: return nullptr;
+  }
+}
+
+Handle<KeUISShopPackage> KeUIShopPayMain::PackagePanelOf(EShopType type) const {
+  switch (type) {
+    case EShopType::PACKAGE: return m_PackageShop;
+    case EShopType::DAILY: return m_Daily;
+    case EShopType::WEEKLY: return m_Weekly;
+    default: return nullptr;
+  }
+}
+
+// An id given with another tab waits for the first fill of a package list.
+void KeUIShopPayMain::UpdatePackageShopItemList(EShopType sType) {
+  SetShopUI(sType);
+  // TODO(KeUIPopupShopBanner): the banners pop up here on the package tab, once per entry from the lobby.
+  PackagePanelOf(sType)->SetPackageShop(shortcutItemId);
+  shortcutItemId = 0;
+}
+
+void KeUIShopPayMain::UpdatePackageShopUI() {
+  if (const auto panel = PackagePanelOf(eShopType)) panel->SetPackageShop(0);
 }
 
 void KeUIShopPayMain::OnBtnDia() {
@@ -85,6 +125,8 @@ void KeUIShopPayMain::SetShopUI(EShopType shopType) {
   m_MoneyInfo->goDiaFreeInfo->SetActive(shopType == EShopType::DIAMOND);
   m_MoneyInfo->goDiaNonFreeInfo->SetActive(shopType == EShopType::DIAMOND);
   m_DiaShop->GetNode()->SetActive(shopType == EShopType::DIAMOND);
+  for (const EShopType tab : {EShopType::PACKAGE, EShopType::DAILY, EShopType::WEEKLY})
+    PackagePanelOf(tab)->GetNode()->SetActive(shopType == tab);
 }
 
 void KeUIShopPayMain::SetDiaItemShop(bool bReset) {

@@ -7,6 +7,7 @@ namespace kest {
 
 class KeUIMoneyInfo;
 class KeUISShopDiamond;
+class KeUISShopPackage;
 class KeUIVipName;
 class Slider;
 class Text;
@@ -21,6 +22,8 @@ class KeUIShopPayMain : public KeUIWindow {
   Handle<KeUIShopPayMain> Init(EShopType eShopType, int itemId);
   EShopType ShopType() const { return eShopType; }
   void Refresh() override { OnSetupView(); }
+  // After a package purchase: the package tab on screen is filled again.
+  void UpdatePackageShopUI();
 
   // Whether the banners have popped up since the lobby last opened the shop.
   bool isPopupShown = false;
@@ -33,7 +36,15 @@ class KeUIShopPayMain : public KeUIWindow {
   void OnSetupView() override;
 
  private:
-  void OnBtnDiaShop(bool isOn);
+  void OnBtnPackage(bool isOn) { OnTab(isOn, EShopType::PACKAGE); }
+  void OnBtnDaily(bool isOn) { OnTab(isOn, EShopType::DAILY); }
+  void OnBtnWeekly(bool isOn) { OnTab(isOn, EShopType::WEEKLY); }
+  void OnBtnDiaShop(bool isOn) { OnTab(isOn, EShopType::DIAMOND); }
+  void OnTab(bool isOn, EShopType type);
+  void FillTab(EShopType type);
+  Handle<Toggle> ToggleOf(EShopType type) const;
+  Handle<KeUISShopPackage> PackagePanelOf(EShopType type) const;
+  void UpdatePackageShopItemList(EShopType sType);
   void OnBtnDia();
   void OnBtnVipInfo();
   void OnBtnVipBouns();
@@ -42,7 +53,13 @@ class KeUIShopPayMain : public KeUIWindow {
   void SetShopUI(EShopType shopType);
   void SetDiaItemShop(bool bReset);
 
+  Handle<KeUISShopPackage> m_PackageShop;
+  Handle<KeUISShopPackage> m_Daily;
+  Handle<KeUISShopPackage> m_Weekly;
   Handle<KeUISShopDiamond> m_DiaShop;
+  Handle<Toggle> m_tgPackageShop;
+  Handle<Toggle> m_tgDaily;
+  Handle<Toggle> m_tgWeekly;
   Handle<Toggle> m_tgDiaShop;
   Handle<KeUIMoneyInfo> m_MoneyInfo;
   Handle<Node> m_BtnVipInfo;
