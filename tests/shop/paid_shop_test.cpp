@@ -3,6 +3,7 @@
 #include "core/config/config.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
 #include "engine/widgets/slider.h"
@@ -160,6 +161,39 @@ TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
   Step(0.5);
   EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
   EXPECT_FALSE(Visible("Platform_Dialog"));
+}
+
+// A package that never resets leaves the list once sold out, also after a restart; a daily one comes back by itself
+// when its day has passed.
+TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
+  TheScript().purchase = Outcome::Succeed;
+  const std::size_t mails = Mails();
+  Tap("OnBtnPayShop");
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  WaitForText("Nothing on sale here right now");
+  EXPECT_EQ(Mails(), mails + 1);
+  Restart();
+  Tap("OnBtnPayShop");
+  WaitForText("Nothing on sale here right now");
+
+  Tap("m_tgDaily");
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("SoldOut");
+  EXPECT_EQ(Mails(), mails + 2);
+  Tap("SoldOut");
+  WaitForText("Starts again in");
+  Tap("OnBtnOk");
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay + 1);
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("SoldOut"));
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  EXPECT_EQ(Mails(), mails + 3);
 }
 
 class NerionPaidShop : public PaidShop {
