@@ -54,11 +54,54 @@ bool PayPackage(Call& call, const StorePurchase& purchase) {
   return true;
 }
 
+// When the pass bought last runs out: midnight after its last day, in the base time zone.
+std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days) {
+  const std::int64_t start = pass.next_start_at != 0 ? pass.next_start_at : pass.start_at;
+  const std::int64_t offset = start - call.StartOfToday();
+  const std::int64_t wholeDays =
+      offset >= 0 ? offset / kSecondsPerDay : -((kSecondsPerDay - 1 - offset) / kSecondsPerDay);
+  return call.StartOfToday() + (wholeDays + days) * kSecondsPerDay;
+}
+
+// Today's reward of every pass that runs, once a day.
+void PayPassDays(Call& call) {
+  for (const auto& pass : call.account.shop_period_list) {
+    const auto row = call.tables.ShopPeriod()[pass->meta_id];
+    const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
+    if (!days || days->RwdGrp.empty() || call.now >= PassEndsAt(call, *pass, days->Period)) continue;
+    if (pass->reward_at >= call.StartOfToday()) continue;
+    const std::int64_t day = std::max<std::int64_t>(0, (call.StartOfToday() - pass->start_at) / kSecondsPerDay);
+    SendMail(call, row->DailyMailID, RollGroup(call, days->RwdGrp[day % days->RwdGrp.size()]));
+    pass->reward_at = call.now;
+  }
+}
+
+// A pass bought while another runs starts when that one ends.
+bool PayPass(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopPeriod()[purchase.rowId];
+  const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
+  if (!row || !days || row->GoogleProductID != purchase.productId) return false;
+  const auto pass = FindOrAdd(call.account.shop_period_list, &ShopPeriodProto::meta_id, row->Id);
+  const bool isRunning = pass->start_at != 0 && call.now < PassEndsAt(call, *pass, days->Period);
+  if (isRunning) {
+    pass->next_start_at = PassEndsAt(call, *pass, days->Period);
+  } else {
+    *pass = {.meta_id = row->Id, .start_at = call.now};
+  }
+  SendMail(call, row->MailID, RollGroup(call, row->FirstRwd));
+  GrantVipExp(call, row->VipExp);
+  PayPassDays(call);
+  call.Push(ChannelServerProtocol::SHOP_PERIOD_BUY_NOTI_ID, ShopPeriodBuyNoti{.shop_period_info = pass});
+  return true;
+}
+
 }  // namespace
+
+KEST_ON(NewDay) { PayPassDays(call); }
 
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;
-  if (PayDiamonds(call, event) || PayPackage(call, event)) return;
+  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event)) return;
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
 }
 

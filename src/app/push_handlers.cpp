@@ -138,7 +138,8 @@ void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
 
 void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
   Data().ShopPeriod->Update(noti.shop_period_info);
-  // TODO(KeUIShopPayMain): UpdatePeroidShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePeroidShopUI();
 }
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {

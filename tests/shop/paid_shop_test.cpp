@@ -2,6 +2,7 @@
 
 #include "core/config/config.h"
 #include "data/items/stackable_data.h"
+#include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
@@ -194,6 +195,36 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   Tap("BuyPackage");
   WaitForText("Purchase complete");
   EXPECT_EQ(Mails(), mails + 3);
+}
+
+// A pass pays its first reward and today's at once, runs for its days, and may be extended near its end.
+TEST_F(PaidShop, APeriodPassRunsItsDaysAndIsExtendedNearItsEnd) {
+  Server().game.Edit([](server::Call& call) { call.account.shop_period_list.clear(); });
+  Restart();
+  TheScript().purchase = Outcome::Succeed;
+  const std::size_t mails = Mails();
+  Tap("OnBtnPayShop");
+  Tap("m_tgPeriodShop");
+  EXPECT_FALSE(Visible("goExtension"));
+  Tap("BuyPass");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("goCompleteBuy");
+  WaitForText("h left");
+  EXPECT_EQ(Mails(), mails + 2);
+
+  // Two days before its end it may be bought again, which queues a second period.
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 5 * server::kSecondsPerDay + 1);
+  Tap("m_tgDiaShop");
+  Tap("m_tgPeriodShop");
+  Wait("BuyPass");
+  Wait("goExtension");
+  Tap("BuyPass");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("goCompleteBuy");
+  EXPECT_FALSE(Visible("goExtension"));
+  EXPECT_GT(Data().ShopPeriod->ShopPeriodUserDataList[0]->next_start_at, 0);
 }
 
 class NerionPaidShop : public PaidShop {

@@ -10,6 +10,7 @@
 #include "home/bars/money_info.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_package.h"
+#include "shop/paid/shop_period.h"
 #include "shop/paid/shop_purchase.h"
 #include "shop/vip/vip.h"
 #include "tables/catalogue/shop_rows.h"
@@ -32,11 +33,11 @@ bool ShowsFooterOf(EUIOpenType layer) {
 }  // namespace
 
 KEST_REGISTER(KeUIShopPayMain, KeUIWindow) {
-  KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_tgPackageShop, m_tgDaily, m_tgWeekly, m_tgDiaShop,
-              m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining, m_goStartVip, m_goNextVip, m_SliderExp, m_go3rdShopBtn,
-              m_goFooterRoom);
-  KEST_HANDLERS(OnBtnPackage, OnBtnDaily, OnBtnWeekly, OnBtnDiaShop, OnBtnDia, OnBtnVipInfo, OnBtnVipBouns,
-                OnBtn3rdShop, Close);
+  KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_PeriodShop, m_tgPeriodShop, m_tgPackageShop, m_tgDaily,
+              m_tgWeekly, m_tgDiaShop, m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining, m_goStartVip, m_goNextVip,
+              m_SliderExp, m_go3rdShopBtn, m_goFooterRoom);
+  KEST_HANDLERS(OnBtnPackage, OnBtnDaily, OnBtnWeekly, OnBtnDiaShop, OnBtnPeriodShop, OnBtnDia, OnBtnVipInfo,
+                OnBtnVipBouns, OnBtn3rdShop, Close);
 }
 
 Handle<KeUIShopPayMain> KeUIShopPayMain::Init(EShopType type, int itemId) {
@@ -64,7 +65,7 @@ void KeUIShopPayMain::OnSetupView() {
   m_iMaxVipLv = Tables().Vip().Count();
   m_goFooterRoom->SetActive(FooterMenuEnabled());
   m_go3rdShopBtn->SetActive(KeConfigManager::Current().Use3rdShop);
-  // TODO(KeUISShopPeriod): the period and trigger tabs; until they are there, those openings show the packages.
+  // TODO(KeUISShopTrigger): the trigger tab; until it is there, that opening shows the packages.
   if (!ToggleOf(eShopType)) eShopType = EShopType::PACKAGE;
   const Handle<Toggle> toggle = ToggleOf(eShopType);
   if (toggle->IsOn()) return FillTab(eShopType);
@@ -80,6 +81,7 @@ void KeUIShopPayMain::OnTab(bool isOn, EShopType type) {
 
 void KeUIShopPayMain::FillTab(EShopType type) {
   if (type == EShopType::DIAMOND) return SetDiaItemShop(false);
+  if (type == EShopType::PERIOD) return SetPeriodShop();
   UpdatePackageShopItemList(type);
 }
 
@@ -89,6 +91,7 @@ Handle<Toggle> KeUIShopPayMain::ToggleOf(EShopType type) const {
     case EShopType::DAILY: return m_tgDaily;
     case EShopType::WEEKLY: return m_tgWeekly;
     case EShopType::DIAMOND: return m_tgDiaShop;
+    case EShopType::PERIOD: return m_tgPeriodShop;
     default: return nullptr;
   }
 }
@@ -110,6 +113,15 @@ void KeUIShopPayMain::UpdatePackageShopItemList(EShopType sType) {
   shortcutItemId = 0;
 }
 
+void KeUIShopPayMain::SetPeriodShop() {
+  SetShopUI(EShopType::PERIOD);
+  m_PeriodShop->SetPeriodShop();
+}
+
+void KeUIShopPayMain::UpdatePeroidShopUI() {
+  if (eShopType == EShopType::PERIOD) m_PeriodShop->SetPeriodShop();
+}
+
 void KeUIShopPayMain::UpdatePackageShopUI() {
   if (const auto panel = PackagePanelOf(eShopType)) panel->SetPackageShop(0);
 }
@@ -125,6 +137,7 @@ void KeUIShopPayMain::SetShopUI(EShopType shopType) {
   m_MoneyInfo->goDiaFreeInfo->SetActive(shopType == EShopType::DIAMOND);
   m_MoneyInfo->goDiaNonFreeInfo->SetActive(shopType == EShopType::DIAMOND);
   m_DiaShop->GetNode()->SetActive(shopType == EShopType::DIAMOND);
+  m_PeriodShop->GetNode()->SetActive(shopType == EShopType::PERIOD);
   for (const EShopType tab : {EShopType::PACKAGE, EShopType::DAILY, EShopType::WEEKLY})
     PackagePanelOf(tab)->GetNode()->SetActive(shopType == tab);
 }

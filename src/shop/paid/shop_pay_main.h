@@ -8,6 +8,7 @@ namespace kest {
 class KeUIMoneyInfo;
 class KeUISShopDiamond;
 class KeUISShopPackage;
+class KeUISShopPeriod;
 class KeUIVipName;
 class Slider;
 class Text;
@@ -24,6 +25,8 @@ class KeUIShopPayMain : public KeUIWindow {
   void Refresh() override { OnSetupView(); }
   // After a package purchase: the package tab on screen is filled again.
   void UpdatePackageShopUI();
+  // After a period pass purchase: the period tab on screen is filled again.
+  void UpdatePeroidShopUI();
 
   // Whether the banners have popped up since the lobby last opened the shop.
   bool isPopupShown = false;
@@ -40,6 +43,7 @@ class KeUIShopPayMain : public KeUIWindow {
   void OnBtnDaily(bool isOn) { OnTab(isOn, EShopType::DAILY); }
   void OnBtnWeekly(bool isOn) { OnTab(isOn, EShopType::WEEKLY); }
   void OnBtnDiaShop(bool isOn) { OnTab(isOn, EShopType::DIAMOND); }
+  void OnBtnPeriodShop(bool isOn) { OnTab(isOn, EShopType::PERIOD); }
   void OnTab(bool isOn, EShopType type);
   void FillTab(EShopType type);
   Handle<Toggle> ToggleOf(EShopType type) const;
@@ -52,11 +56,14 @@ class KeUIShopPayMain : public KeUIWindow {
 
   void SetShopUI(EShopType shopType);
   void SetDiaItemShop(bool bReset);
+  void SetPeriodShop();
 
   Handle<KeUISShopPackage> m_PackageShop;
   Handle<KeUISShopPackage> m_Daily;
   Handle<KeUISShopPackage> m_Weekly;
   Handle<KeUISShopDiamond> m_DiaShop;
+  Handle<KeUISShopPeriod> m_PeriodShop;
+  Handle<Toggle> m_tgPeriodShop;
   Handle<Toggle> m_tgPackageShop;
   Handle<Toggle> m_tgDaily;
   Handle<Toggle> m_tgWeekly;
