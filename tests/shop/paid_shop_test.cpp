@@ -192,9 +192,10 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay + 1);
   Wait("BuyPackage");
   EXPECT_FALSE(Visible("SoldOut"));
+  const std::size_t beforeNextDay = Mails();
   Tap("BuyPackage");
   WaitForText("Purchase complete");
-  EXPECT_EQ(Mails(), mails + 3);
+  EXPECT_EQ(Mails(), beforeNextDay + 1);
 }
 
 // A pass pays its first reward and today's at once, runs for its days, and may be extended near its end.
