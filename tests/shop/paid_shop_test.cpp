@@ -192,6 +192,8 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay + 1);
   Wait("BuyPackage");
   EXPECT_FALSE(Visible("SoldOut"));
+  // The server starts its new day first, with the pass mail of the demo player.
+  Server().game.Edit([](server::Call&) {});
   const std::size_t beforeNextDay = Mails();
   Tap("BuyPackage");
   WaitForText("Purchase complete");
