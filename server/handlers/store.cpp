@@ -95,13 +95,28 @@ bool PayPass(Call& call, const StorePurchase& purchase) {
   return true;
 }
 
+// The offer on show, while it lasts, is paid once: then it is gone for good.
+bool PayOffer(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopTrigger()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  const Ref<ShopTriggerProto> offer = call.account.shop_trigger;
+  if (!offer || offer->meta_id != row->Id || call.now >= offer->buy_end_at) {
+    LogWarning(Format("[Server] the offer {0} was bought after it had ended", row->Id));
+    return true;
+  }
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  call.account.shop_trigger = Share(ShopTriggerProto{});
+  return true;
+}
+
 }  // namespace
 
 KEST_ON(NewDay) { PayPassDays(call); }
 
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;
-  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event)) return;
+  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event) || PayOffer(call, event)) return;
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
 }
 

@@ -15,6 +15,7 @@
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
 #include "shop/paid/shop_pay_main.h"
+#include "shop/paid/shop_trigger.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -239,11 +240,13 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
 }
 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
-  // TODO(KeUIPopupShopTrigger): SetShopTriggerItem with the offer.
-  const bool hasOffer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) && Data().ShopTrigger->GetTriggerPopupInfo();
-  if (const auto home = KeUIHome::Existing(); home && hasOffer) home->SetTriggerShop();
-  const auto popup = hasOffer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
-  if (popup) return popup->SetCloseAction(std::move(action));
+  const auto offer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) ? Data().ShopTrigger->GetTriggerPopupInfo() : nullptr;
+  if (const auto home = KeUIHome::Existing(); home && offer) home->SetTriggerShop();
+  const auto popup = offer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp).As<KeUIPopupShopTrigger>() : nullptr;
+  if (popup) {
+    popup->SetShopTriggerItem(offer);
+    return popup->SetCloseAction(std::move(action));
+  }
   if (action) action();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/config/config.h"
 #include "core/define/asset_paths.h"
+#include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -12,6 +13,7 @@
 #include "shop/paid/shop_package.h"
 #include "shop/paid/shop_period.h"
 #include "shop/paid/shop_purchase.h"
+#include "shop/paid/shop_trigger.h"
 #include "shop/vip/vip.h"
 #include "tables/catalogue/shop_rows.h"
 #include "ui/utils/shortcuts.h"
@@ -33,11 +35,11 @@ bool ShowsFooterOf(EUIOpenType layer) {
 }  // namespace
 
 KEST_REGISTER(KeUIShopPayMain, KeUIWindow) {
-  KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_PeriodShop, m_tgPeriodShop, m_tgPackageShop, m_tgDaily,
-              m_tgWeekly, m_tgDiaShop, m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining, m_goStartVip, m_goNextVip,
-              m_SliderExp, m_go3rdShopBtn, m_goFooterRoom);
-  KEST_HANDLERS(OnBtnPackage, OnBtnDaily, OnBtnWeekly, OnBtnDiaShop, OnBtnPeriodShop, OnBtnDia, OnBtnVipInfo,
-                OnBtnVipBouns, OnBtn3rdShop, Close);
+  KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_PeriodShop, m_tgPeriodShop, m_TriggerShop, m_tgTriggerShop,
+              m_tgPackageShop, m_tgDaily, m_tgWeekly, m_tgDiaShop, m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining,
+              m_goStartVip, m_goNextVip, m_SliderExp, m_go3rdShopBtn, m_goFooterRoom);
+  KEST_HANDLERS(OnBtnPackage, OnBtnDaily, OnBtnWeekly, OnBtnDiaShop, OnBtnPeriodShop, OnBtnTriggerShop, OnBtnDia,
+                OnBtnVipInfo, OnBtnVipBouns, OnBtn3rdShop, Close);
 }
 
 Handle<KeUIShopPayMain> KeUIShopPayMain::Init(EShopType type, int itemId) {
@@ -65,8 +67,10 @@ void KeUIShopPayMain::OnSetupView() {
   m_iMaxVipLv = Tables().Vip().Count();
   m_goFooterRoom->SetActive(FooterMenuEnabled());
   m_go3rdShopBtn->SetActive(KeConfigManager::Current().Use3rdShop);
-  // TODO(KeUISShopTrigger): the trigger tab; until it is there, that opening shows the packages.
-  if (!ToggleOf(eShopType)) eShopType = EShopType::PACKAGE;
+  const bool hasOffer = Data().ShopTrigger->IsEnableShopTrigger();
+  m_tgTriggerShop->GetNode()->SetActive(hasOffer);
+  // A tab that this window lacks, or an offer that has ended, shows the packages.
+  if (!ToggleOf(eShopType) || (eShopType == EShopType::TRIGGER && !hasOffer)) eShopType = EShopType::PACKAGE;
   const Handle<Toggle> toggle = ToggleOf(eShopType);
   if (toggle->IsOn()) return FillTab(eShopType);
   toggle->SetIsOn(true);
@@ -82,6 +86,10 @@ void KeUIShopPayMain::OnTab(bool isOn, EShopType type) {
 void KeUIShopPayMain::FillTab(EShopType type) {
   if (type == EShopType::DIAMOND) return SetDiaItemShop(false);
   if (type == EShopType::PERIOD) return SetPeriodShop();
+  if (type == EShopType::TRIGGER) {
+    SetShopUI(EShopType::TRIGGER);
+    return m_TriggerShop->SetShopTriggerShop();
+  }
   UpdatePackageShopItemList(type);
 }
 
@@ -92,6 +100,7 @@ Handle<Toggle> KeUIShopPayMain::ToggleOf(EShopType type) const {
     case EShopType::WEEKLY: return m_tgWeekly;
     case EShopType::DIAMOND: return m_tgDiaShop;
     case EShopType::PERIOD: return m_tgPeriodShop;
+    case EShopType::TRIGGER: return m_tgTriggerShop;
     default: return nullptr;
   }
 }
@@ -138,6 +147,7 @@ void KeUIShopPayMain::SetShopUI(EShopType shopType) {
   m_MoneyInfo->goDiaNonFreeInfo->SetActive(shopType == EShopType::DIAMOND);
   m_DiaShop->GetNode()->SetActive(shopType == EShopType::DIAMOND);
   m_PeriodShop->GetNode()->SetActive(shopType == EShopType::PERIOD);
+  m_TriggerShop->GetNode()->SetActive(shopType == EShopType::TRIGGER);
   for (const EShopType tab : {EShopType::PACKAGE, EShopType::DAILY, EShopType::WEEKLY})
     PackagePanelOf(tab)->GetNode()->SetActive(shopType == tab);
 }

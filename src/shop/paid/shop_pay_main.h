@@ -9,6 +9,7 @@ class KeUIMoneyInfo;
 class KeUISShopDiamond;
 class KeUISShopPackage;
 class KeUISShopPeriod;
+class KeUISShopTrigger;
 class KeUIVipName;
 class Slider;
 class Text;
@@ -44,6 +45,7 @@ class KeUIShopPayMain : public KeUIWindow {
   void OnBtnWeekly(bool isOn) { OnTab(isOn, EShopType::WEEKLY); }
   void OnBtnDiaShop(bool isOn) { OnTab(isOn, EShopType::DIAMOND); }
   void OnBtnPeriodShop(bool isOn) { OnTab(isOn, EShopType::PERIOD); }
+  void OnBtnTriggerShop(bool isOn) { OnTab(isOn, EShopType::TRIGGER); }
   void OnTab(bool isOn, EShopType type);
   void FillTab(EShopType type);
   Handle<Toggle> ToggleOf(EShopType type) const;
@@ -64,6 +66,8 @@ class KeUIShopPayMain : public KeUIWindow {
   Handle<KeUISShopDiamond> m_DiaShop;
   Handle<KeUISShopPeriod> m_PeriodShop;
   Handle<Toggle> m_tgPeriodShop;
+  Handle<KeUISShopTrigger> m_TriggerShop;
+  Handle<Toggle> m_tgTriggerShop;
   Handle<Toggle> m_tgPackageShop;
   Handle<Toggle> m_tgDaily;
   Handle<Toggle> m_tgWeekly;
