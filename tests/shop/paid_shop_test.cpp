@@ -10,6 +10,7 @@
 #include "engine/widgets/slider.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/mail.h"
+#include "protocol/shop_event/paid_shop.h"
 #include "server/call.h"
 #include "server/events.h"
 #include "shop/paid/shop_diamond.h"
@@ -25,6 +26,7 @@
 #include "tables/table_manager.h"
 #include "title/platform/stand_in.h"
 #include "ui/utils/items.h"
+#include "ui/utils/shortcuts.h"
 
 namespace kest {
 namespace {
@@ -90,6 +92,10 @@ class PaidShop : public test::GameTest {
       for (const auto& level : call.tables.Vip()) exp += level->Id < call.user.vip_lv ? level->Exp : 0;
       return exp;
     });
+  }
+  void GoHome() {
+    KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
+    Wait("Home_Main");
   }
   void OpenDiamonds() {
     Tap("OnBtnPayShop");
@@ -228,6 +234,43 @@ TEST_F(PaidShop, APeriodPassRunsItsDaysAndIsExtendedNearItsEnd) {
   Wait("goCompleteBuy");
   EXPECT_FALSE(Visible("goExtension"));
   EXPECT_GT(Data().ShopPeriod->ShopPeriodUserDataList[0]->next_start_at, 0);
+}
+
+// The offer that a boss battle raises pops up as its result closes, waits in the store's tab, and once bought is
+// gone from both for good.
+TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {
+  Server().game.Edit([](server::Call& call) { call.account.shop_trigger = Share(ShopTriggerProto{}); });
+  Restart();
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnBattleStart");
+  Tap("OnBtnBossSkip");
+  Wait("Com_BattleResult");
+  Tap("OnBtnOk");
+  Wait("PopUp_Shop_Trigger");
+  WaitForText(":");
+  Tap("Close");
+  ASSERT_TRUE(Data().ShopTrigger->IsEnableShopTrigger());
+
+  GoHome();
+  Tap("OnBtnPayShop");
+  Tap("m_tgTriggerShop");
+  const std::size_t mails = Mails();
+  TheScript().purchase = Outcome::Succeed;
+  Tap("BuyOffer");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+  EXPECT_FALSE(Data().ShopTrigger->IsEnableShopTrigger());
+
+  Restart();
+  Tap("OnBtnPayShop");
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("m_tgTriggerShop"));
+  KeUIUtils::ShowTriggerShop();
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Trigger"));
 }
 
 class NerionPaidShop : public PaidShop {
