@@ -23,7 +23,6 @@ KeVipProgress KeVipProgress::Of(int level, int exp) {
 
 void KeUIVipExpGauge::Start() {
   if (!Data().User) return;
-  Draw();
   Data().User->VipExp.Subscribe(this, [this](int) { Draw(); });
 }
 
