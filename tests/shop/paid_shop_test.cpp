@@ -97,8 +97,15 @@ class PaidShop : public test::GameTest {
     KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
     Wait("Home_Main");
   }
-  void OpenDiamonds() {
+  // The demo player's advertisement pops up first, while its package is still for sale.
+  void OpenPayShop(bool withBanner = true) {
     Tap("OnBtnPayShop");
+    if (!withBanner) return;
+    Wait("PopUp_Shop_Banner");
+    Tap("NextBanner");
+  }
+  void OpenDiamonds() {
+    OpenPayShop();
     Tap("m_tgDiaShop");
     Wait("BuyDiamonds");
   }
@@ -175,15 +182,16 @@ TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
 TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   TheScript().purchase = Outcome::Succeed;
   const std::size_t mails = Mails();
-  Tap("OnBtnPayShop");
+  OpenPayShop();
   Tap("BuyPackage");
   WaitForText("Purchase complete");
   Tap("OnBtnOk");
   WaitForText("Nothing on sale here right now");
   EXPECT_EQ(Mails(), mails + 1);
   Restart();
-  Tap("OnBtnPayShop");
+  OpenPayShop(/*withBanner=*/false);
   WaitForText("Nothing on sale here right now");
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
 
   Tap("m_tgDaily");
   Tap("BuyPackage");
@@ -212,7 +220,7 @@ TEST_F(PaidShop, APeriodPassRunsItsDaysAndIsExtendedNearItsEnd) {
   Restart();
   TheScript().purchase = Outcome::Succeed;
   const std::size_t mails = Mails();
-  Tap("OnBtnPayShop");
+  OpenPayShop();
   Tap("m_tgPeriodShop");
   EXPECT_FALSE(Visible("goExtension"));
   Tap("BuyPass");
@@ -254,7 +262,7 @@ TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {
   ASSERT_TRUE(Data().ShopTrigger->IsEnableShopTrigger());
 
   GoHome();
-  Tap("OnBtnPayShop");
+  OpenPayShop();
   Tap("m_tgTriggerShop");
   const std::size_t mails = Mails();
   TheScript().purchase = Outcome::Succeed;
@@ -265,12 +273,34 @@ TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {
   EXPECT_FALSE(Data().ShopTrigger->IsEnableShopTrigger());
 
   Restart();
-  Tap("OnBtnPayShop");
+  OpenPayShop();
   Wait("BuyPackage");
   EXPECT_FALSE(Visible("m_tgTriggerShop"));
   KeUIUtils::ShowTriggerShop();
   Step(0.5);
   EXPECT_FALSE(Visible("PopUp_Shop_Trigger"));
+}
+
+// An advertisement skipped for today stays away until the server's day turns; its button leads to its package.
+TEST_F(PaidShop, AnAdvertisementSkippedForTodayComesBackTheNextDay) {
+  Tap("OnBtnPayShop");
+  Wait("PopUp_Shop_Banner");
+  Tap("NotToday");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+  GoHome();
+  Tap("OnBtnPayShop");
+  Wait("BuyPackage");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  GoHome();
+  Tap("OnBtnPayShop");
+  Wait("PopUp_Shop_Banner");
+  Tap("GoToBanner");
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
 }
 
 class NerionPaidShop : public PaidShop {

@@ -2,6 +2,7 @@
 
 #include "core/config/config.h"
 #include "core/define/asset_paths.h"
+#include "data/shop/package_data.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "engine/render/text.h"
@@ -9,6 +10,7 @@
 #include "engine/widgets/slider.h"
 #include "engine/widgets/toggle.h"
 #include "home/bars/money_info.h"
+#include "shop/paid/shop_banner.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_package.h"
 #include "shop/paid/shop_period.h"
@@ -117,7 +119,7 @@ Handle<KeUISShopPackage> KeUIShopPayMain::PackagePanelOf(EShopType type) const {
 // An id given with another tab waits for the first fill of a package list.
 void KeUIShopPayMain::UpdatePackageShopItemList(EShopType sType) {
   SetShopUI(sType);
-  // TODO(KeUIPopupShopBanner): the banners pop up here on the package tab, once per entry from the lobby.
+  if (sType == EShopType::PACKAGE) ShowPopupBanner();
   PackagePanelOf(sType)->SetPackageShop(shortcutItemId);
   shortcutItemId = 0;
 }
@@ -129,6 +131,16 @@ void KeUIShopPayMain::SetPeriodShop() {
 
 void KeUIShopPayMain::UpdatePeroidShopUI() {
   if (eShopType == EShopType::PERIOD) m_PeriodShop->SetPeriodShop();
+}
+
+void KeUIShopPayMain::ShowPopupBanner() {
+  if (isPopupShown) return;
+  List<Ref<ShopPopupProto>> banners = Data().ShopBanner->GetAvailableItems();
+  if (banners.empty()) return;
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIPopupShopBanner>(KeDefine::UI_SHOP_BANNER);
+  if (!popup) return;
+  popup->Init(std::move(banners));
+  isPopupShown = true;
 }
 
 void KeUIShopPayMain::UpdatePackageShopUI() {

@@ -59,6 +59,7 @@ class KeUIShopPayMain : public KeUIWindow {
   void SetShopUI(EShopType shopType);
   void SetDiaItemShop(bool bReset);
   void SetPeriodShop();
+  void ShowPopupBanner();
 
   Handle<KeUISShopPackage> m_PackageShop;
   Handle<KeUISShopPackage> m_Daily;
