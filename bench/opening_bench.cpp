@@ -128,7 +128,7 @@ KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
 KEST_OPENING(PaidShop, "OnBtnPayShop");
-KEST_OPENING(VipBenefits, "OnBtnPayShop", "VipBenefits");
+KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, "OnBtnUserInfo");
