@@ -1,8 +1,9 @@
 #include "protocol/shop_event/vip.h"
 #include "server/handler.h"
 #include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/shop_tables.h"
 
-// VIP experience boxes.
+// VIP experience boxes and the VIP fund.
 namespace kest::server {
 
 KEST_HANDLE(VipExpBoxOpenReq) {
@@ -14,6 +15,32 @@ KEST_HANDLE(VipExpBoxOpenReq) {
   res.vip_lv = call.user.vip_lv;
   res.vip_exp = call.user.vip_exp;
   res.shop_vip_exp = call.account.shop_vip_exp_info;
+  res.change_list = call.TakeChanges();
+}
+
+// Bought once with paid diamonds; then each step pays at its level, in order.
+KEST_HANDLE(ShopVipFundBuyReq) {
+  ShopVipFundProto& fund = *call.account.shop_vip_fund_info;
+  Require(!fund.is_buy, KTResult::BadVipPermit);
+  Charge(call, CostType::DiaPaidOnly, call.constants.ShopVipFundBuyDiaPaidCost);
+  fund.is_buy = true;
+  res.shop_vip_fund_info = call.account.shop_vip_fund_info;
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(ShopVipFundRewardReq) {
+  ShopVipFundProto& fund = *call.account.shop_vip_fund_info;
+  const auto step = Need(call.tables.Fund()[req.meta_id], KTResult::BadMetaId);
+  Require(fund.is_buy, KTResult::BadVipPermit);
+  Require(call.user.lv >= step->Id, KTResult::BadLevel);
+  int previous = 0;
+  for (const auto& row : call.tables.Fund()) {
+    if (row->Id < step->Id) previous = row->Id;
+  }
+  Require(fund.rewarded_meta_id == previous, KTResult::BadStep);
+  Grant(call, RollElement(call, step->RwdElement));
+  fund.rewarded_meta_id = step->Id;
+  res.shop_vip_fund_info = call.account.shop_vip_fund_info;
   res.change_list = call.TakeChanges();
 }
 

@@ -19,6 +19,7 @@
 #include "shop/event/shop_event_exchange.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_trigger.h"
+#include "shop/vip/benefits_main.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -83,8 +84,8 @@ void GoToPaidShop(EShopType tab, int itemId) {
 void GoToVipShop() {
   const int needed = KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_SLOT);
   if (Data().User->VipLv.Value() < needed) return KeUIUtils::DrawLineMsg_VipName(GetString(kTextNeedsVipLevel), needed);
-  // TODO(KeUIBenefitsMain): Init it on the tab VipShop.
-  GoToScreen(EGameState::Home, UI_BENEFIT_MAIN);
+  if (const auto benefits = GoToScreen(EGameState::Home, UI_BENEFIT_MAIN).As<KeUIBenefitsMain>())
+    benefits->Init(EBenefitTab::VipShop);
 }
 
 void GoToArena() {

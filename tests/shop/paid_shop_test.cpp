@@ -15,6 +15,7 @@
 #include "server/events.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_purchase.h"
+#include "shop/vip/benefits_main.h"
 #include "shop/vip/vip_exp_gauge.h"
 #include "shop/vip/vip_ticket_use.h"
 #include "support/expected_errors.h"
@@ -22,6 +23,7 @@
 #include "support/sample_login.h"
 #include "support/window_test.h"
 #include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/table_manager.h"
 #include "title/platform/stand_in.h"
@@ -108,6 +110,12 @@ class PaidShop : public test::GameTest {
     OpenPayShop();
     Tap("m_tgDiaShop");
     Wait("BuyDiamonds");
+  }
+  // Claims one step by the order of the cells, which follow the table.
+  void ClaimStep(int index) {
+    const auto cells = Ui().Get<KeUIBenefitsMain>()->GetNode()->GetAllInChildren<KeUISFundItem>();
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) cells[i]->GetNode()->SetName(Format("Step{0}", i));
+    Tap(Format("Step{0}/ClaimFund", index));
   }
   void WaitForInput() {
     WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "input to be free");
@@ -301,6 +309,39 @@ TEST_F(PaidShop, AnAdvertisementSkippedForTodayComesBackTheNextDay) {
   Tap("GoToBanner");
   Wait("BuyPackage");
   EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+}
+
+// The fund is bought once with paid diamonds; its steps pay only in order, each once.
+TEST_F(PaidShop, TheVipFundIsBoughtOnceAndPaysItsStepsInOrder) {
+  Server().game.Edit([](server::Call& call) { *call.account.shop_vip_fund_info = {}; });
+  Restart();
+  const KeTableManager& tables = KeTableManager::Instance();
+  Tap("OnBtnBenefit");
+  Wait("Benefits_Main");
+  if (Visible("Popup_Vip_Grade")) Tap("Popup_Vip_Grade/Close");
+  EXPECT_FALSE(Visible("ClaimFund"));
+  const std::int64_t paid = Data().User->DiaPaid.Value();
+  Tap("BuyFund");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().VipBenefit->ShopVipFund->is_buy; }, "the fund");
+  EXPECT_EQ(Data().User->DiaPaid.Value(), paid - tables.GameConstant()->ShopVipFundBuyDiaPaidCost);
+
+  // The topmost claim button is the last step's: it must wait for the ones before.
+  Wait("ClaimFund");
+  const int steps = tables.Fund().Count();
+  Tap("ClaimFund");
+  WaitForText("Claim the earlier levels first.");
+  EXPECT_EQ(Data().VipBenefit->ShopVipFund->rewarded_meta_id, 0);
+  int index = 0;
+  for (const auto step : tables.Fund()) {
+    const std::int64_t diamonds = Data().User->DiaTotal.Value();
+    ClaimStep(index++);
+    WaitUntil([&] { return Data().VipBenefit->ShopVipFund->rewarded_meta_id == step->Id; }, "the step");
+    EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + tables.RewardElement()[step->RwdElement]->ValMin);
+  }
+  Step(0.5);
+  EXPECT_FALSE(Visible("ClaimFund"));
+  EXPECT_GT(steps, 1);
 }
 
 class NerionPaidShop : public PaidShop {
