@@ -18,6 +18,20 @@ KEST_HANDLE(VipExpBoxOpenReq) {
   res.change_list = call.TakeChanges();
 }
 
+// A VIP parcel a few times a day, each dearer than the last; the day turns at midnight of the base time zone.
+KEST_HANDLE(ShopVipExpBuyReq) {
+  const auto row = call.tables.ShopVipExp().Find([&](const auto& each) { return each->VipLv == call.user.vip_lv; });
+  Require(row != nullptr && !row->ReqDia.empty(), KTResult::BadVipPermit);
+  ShopVipExpProto& bought = *call.account.shop_vip_exp_info;
+  const int today = call.IsToday(bought.last_buy_time) ? bought.buy_cnt : 0;
+  Require(today < row->BuyMax, KTResult::BadCount);
+  Charge(call, CostType::DiaFreeFirst, row->ReqDia[std::min<int>(today, row->ReqDia.Count() - 1)]);
+  Grant(call, RollElement(call, row->RwdElement));
+  bought = {.buy_cnt = today + 1, .last_buy_time = call.now};
+  res.shop_vip_exp_info = call.account.shop_vip_exp_info;
+  res.change_list = call.TakeChanges();
+}
+
 // Bought once with paid diamonds; then each step pays at its level, in order.
 KEST_HANDLE(ShopVipFundBuyReq) {
   ShopVipFundProto& fund = *call.account.shop_vip_fund_info;

@@ -101,6 +101,7 @@ void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().perio
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
 }
+void ForgetVipParcels(server::Call& call) { *call.account.shop_vip_exp_info = {}; }
 void ForgetVipFund(server::Call& call) { *call.account.shop_vip_fund_info = {}; }
 // All but the last step claimed, so that its button, the topmost, may be pressed.
 void ForgetVipFundClaims(server::Call& call) {
@@ -194,6 +195,10 @@ const Errand kErrands[] = {
     {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
     {"ShopVipFundBuyReq", {"tap OnBtnBenefit", "tap BuyFund", "tap OnBtnOk"}, ForgetVipFund, SeenVipGrade},
     {"ShopVipFundRewardReq", {"tap OnBtnBenefit", "tap ClaimFund"}, ForgetVipFundClaims, SeenVipGrade},
+    {"ShopVipExpBuyReq",
+     {"tap OnBtnBenefit", "tap ExpShop", "tap BuyVipExp", "tap OnBtnOk"},
+     ForgetVipParcels,
+     SeenVipGrade},
     {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},

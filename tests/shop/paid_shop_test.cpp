@@ -1,10 +1,12 @@
 #include "shop/paid/shop_pay_main.h"
 
 #include "core/config/config.h"
+#include "core/define/preference_keys.h"
 #include "data/items/stackable_data.h"
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
 #include "engine/widgets/slider.h"
@@ -25,6 +27,7 @@
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
 #include "tables/table_manager.h"
 #include "title/platform/stand_in.h"
 #include "ui/utils/items.h"
@@ -342,6 +345,30 @@ TEST_F(PaidShop, TheVipFundIsBoughtOnceAndPaysItsStepsInOrder) {
   Step(0.5);
   EXPECT_FALSE(Visible("ClaimFund"));
   EXPECT_GT(steps, 1);
+}
+
+// Each VIP parcel of the day costs more, up to the day's count; the next day starts again at the first price.
+TEST_F(PaidShop, VipParcelsForDiamondsGetDearerThroughTheDayAndStartAgainAtMidnight) {
+  Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
+  const auto row = KeTableManager::Instance().ShopVipExp().Find(
+      [](const auto& each) { return each->VipLv == Data().User->VipLv.Value(); });
+  ASSERT_TRUE(row);
+  const int parcels = Data().Material->GetCount(kVipParcel);
+  Tap("OnBtnBenefit");
+  Tap("ExpShop");
+  WaitForText(Format("Left today: {0}/{0}", row->BuyMax));
+  for (int bought = 0; bought < 2; ++bought) {
+    const std::int64_t diamonds = Data().User->DiaTotal.Value();
+    Tap("BuyVipExp");
+    Tap("OnBtnOk");
+    WaitUntil([&] { return Data().Material->GetCount(kVipParcel) == parcels + bought + 1; }, "the parcel");
+    EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - row->ReqDia[bought]);
+    Back();
+    WaitForText(Format("Left today: {0}/{1}", row->BuyMax - bought - 1, row->BuyMax));
+  }
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  Ui().Refresh<KeUIBenefitsMain>();
+  WaitForText(Format("Left today: {0}/{0}", row->BuyMax));
 }
 
 class NerionPaidShop : public PaidShop {

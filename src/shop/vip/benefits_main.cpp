@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
+#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/shop/shop_data.h"
@@ -13,17 +14,23 @@
 #include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
+#include "home/rewards/get_reward.h"
 #include "items/icons/icon_counters.h"
+#include "items/icons/icon_stacks.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/vip.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/vip/vip.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/text.h"
 #include "ui/purchase/buy_alert.h"
+#include "ui/utils/balance.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -36,6 +43,12 @@ constexpr int kTextStepLevel = 2000508;
 constexpr int kTextClaimInOrder = 2000504;
 constexpr int kTextAskFund = 2000510;
 constexpr int kTextFundBought = 2000511;
+constexpr int kTextNeedsVipLevel = 2002276;
+constexpr int kTextVipExp = 2002207;
+constexpr int kTextLeftToday = 2002312;
+constexpr int kTextBuysADay = 2002310;
+constexpr int kTextTitleBuys = 2002272;
+constexpr int kTextAskVipExp = 2002273;
 
 }  // namespace
 
@@ -119,9 +132,61 @@ Task<> KeUISFund::FundBuyAsync() {
   KeUIManager::Instance().Refresh<KeUIBenefitsMain>();
 }
 
+KEST_REGISTER(KeUISVipExpShop, KeAssetUI) {
+  KEST_FIELDS(txTitleBuyCount, txBuyCost, txExp, txBuyCount, txBuyCountDesc, btnBuy, m_trExpIcon);
+  KEST_HANDLERS(OnBtnBuy);
+}
+
+void KeUISVipExpShop::SetView() {
+  const int level = Data().User->VipLv.Value();
+  const auto row = Tables().ShopVipExp().Find([level](const auto& each) { return each->VipLv == level; });
+  if (!row || row->ReqDia.empty()) return;
+  data = row;
+  const ShopVipExpProto& record = *Data().VipBenefit->ShopVipExp;
+  const DateTime last = KeTime::ConvertToLocalTime(static_cast<double>(record.last_buy_time), /*useBaseTimeZone=*/true);
+  const int bought = last < KeTime::NowOnBaseTimeZone().Date() ? 0 : record.buy_cnt;
+  reqDia = row->ReqDia[std::min(bought, row->ReqDia.Count() - 1)];
+  txBuyCost->SetText(ToNumberString(reqDia));
+
+  const auto element = Tables().RewardElement()[row->RwdElement];
+  const auto material = element && element->Type == RwdType::Material ? Tables().ItemMat()[element->Par] : nullptr;
+  const bool isBox = material && material->Type == ItemMatType::VIP_EXP_BOX && !material->Param.empty();
+  txExp->SetText(GetString(kTextVipExp, ToNumberString(isBox ? material->Param[0] : 0)));
+  KeAssetManager::Instance().PutAssetChild(m_trExpIcon);
+  if (material) {
+    const auto icon =
+        KeAssetManager::Instance().GetAsset<KeUISIconItemMat>(EAssetType::UI, KeDefine::ITEM_ICON_MAT, m_trExpIcon);
+    if (icon) icon->SetItemMat(material, element->ValMin);
+  }
+  txBuyCount->SetText(GetString(kTextLeftToday, row->BuyMax - bought, row->BuyMax));
+  txBuyCountDesc->SetText(GetString(kTextBuysADay, row->BuyMax));
+  txTitleBuyCount->SetText(GetString(kTextTitleBuys, row->BuyMax));
+  btnBuy->SetInteractable(bought < row->BuyMax);
+}
+
+void KeUISVipExpShop::OnBtnBuy() {
+  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
+  if (!alert) return;
+  alert->SetText(GetString(kTextAskVipExp));
+  alert->SetCost(CostType::DiaFreeFirst, reqDia);
+  alert->SetOnConfirm(Guarded([this] { ShopExpBuy(); }));
+}
+
+Task<> KeUISVipExpShop::ShopExpBuy() {
+  if (!KeUIUtils::ReqCheckUserData(CostType::DiaFreeFirst, 0, reqDia)) co_return;
+  const auto window = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, ShopVipExpBuyReq{});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST))
+    popup->Init(changes->GenerateRwdItems(true), EIconActiveOptions::None);
+  Data().VipBenefit->UpdateShopVipExp(res->shop_vip_exp_info);
+  KeUIManager::Instance().Refresh<KeUIBenefitsMain>();
+}
+
 KEST_REGISTER(KeUIBenefitsMain, KeUIWindow) {
-  KEST_FIELDS(m_uisFund, checkFund);
-  KEST_HANDLERS(OnBtnVipInfo, OnBtnDiaShop, Close);
+  KEST_FIELDS(m_uisFund, m_uisExpShop, checkFund, checkExpShop);
+  KEST_HANDLERS(OnBtnTab, OnBtnVipInfo, OnBtnDiaShop, Close);
 }
 
 void KeUIBenefitsMain::OnStart() {
@@ -131,8 +196,8 @@ void KeUIBenefitsMain::OnStart() {
 }
 
 void KeUIBenefitsMain::OnSetupView() {
-  // TODO(KeUISVipShop): the VIP shop and VIP exp shop tabs; until they are there, the fund shows.
-  CurTab = EBenefitTab::Fund;
+  // TODO(KeUISVipShop): the VIP shop tab; until it is there, the fund shows in its place.
+  if (CurTab == EBenefitTab::None || CurTab == EBenefitTab::VipShop) CurTab = EBenefitTab::Fund;
   SetTab();
   ShowVIPGradeInfo();
   KeCharInteractManager::Instance().StopInteraction();
@@ -140,8 +205,21 @@ void KeUIBenefitsMain::OnSetupView() {
 
 void KeUIBenefitsMain::SetTab() {
   m_uisFund->GetNode()->SetActive(CurTab == EBenefitTab::Fund);
+  m_uisExpShop->GetNode()->SetActive(CurTab == EBenefitTab::ExpShop);
   checkFund->SetActive(CurTab == EBenefitTab::Fund);
+  checkExpShop->SetActive(CurTab == EBenefitTab::ExpShop);
   if (CurTab == EBenefitTab::Fund) m_uisFund->SetFund();
+  if (CurTab == EBenefitTab::ExpShop) m_uisExpShop->SetView();
+}
+
+// A tab above the player's VIP level says which level opens it.
+void KeUIBenefitsMain::OnBtnTab(int tab) {
+  const auto chosen = static_cast<EBenefitTab>(tab);
+  if (chosen == CurTab) return;
+  const int needed = chosen == EBenefitTab::ExpShop ? KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_EXP) : 0;
+  if (Data().User->VipLv.Value() < needed) return KeUIUtils::DrawLineMsg_VipName(GetString(kTextNeedsVipLevel), needed);
+  CurTab = chosen;
+  SetTab();
 }
 
 // At most so many times on a device, a full day apart by its own clock.

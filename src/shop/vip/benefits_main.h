@@ -7,8 +7,10 @@
 
 namespace kest {
 
+class Button;
 class KeUISIconDiamond;
 class Text;
+struct KeTableShopVipExpData;
 struct KeTableShopVipFundData;
 
 enum class EBenefitTab { None, Fund, VipShop, ExpShop };
@@ -50,6 +52,28 @@ class KeUISFund : public KeAssetUI {
   List<Handle<KeUISFundItem>> m_ListFundItem;
 };
 
+// A VIP parcel for diamonds, a few times a day at a rising price.
+class KeUISVipExpShop : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetView();
+
+ private:
+  void OnBtnBuy();
+  Task<> ShopExpBuy();
+
+  Handle<Text> txTitleBuyCount;
+  Handle<Text> txBuyCost;
+  Handle<Text> txExp;
+  Handle<Text> txBuyCount;
+  Handle<Text> txBuyCountDesc;
+  Handle<Button> btnBuy;
+  Handle<Node> m_trExpIcon;
+  Ref<KeTableShopVipExpData> data;
+  int reqDia = 0;
+};
+
 // What VIP levels and paid diamonds buy beyond the store ("Benefits/Benefits_Main").
 class KeUIBenefitsMain : public KeUIWindow {
   KEST_COMPONENT;
@@ -66,11 +90,14 @@ class KeUIBenefitsMain : public KeUIWindow {
  private:
   void SetTab();
   void ShowVIPGradeInfo();
+  void OnBtnTab(int tab);
   void OnBtnVipInfo();
   void OnBtnDiaShop();
 
   Handle<KeUISFund> m_uisFund;
+  Handle<KeUISVipExpShop> m_uisExpShop;
   Handle<Node> checkFund;
+  Handle<Node> checkExpShop;
 };
 
 }  // namespace kest
