@@ -127,6 +127,8 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(PaidShop, "OnBtnPayShop");
+KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, "OnBtnUserInfo");

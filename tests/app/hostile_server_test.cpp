@@ -2,12 +2,14 @@
 #include <sstream>
 
 #include "content/hunt/boss_ticket_refill.h"
+#include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/io/preferences.h"
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
@@ -26,6 +28,7 @@
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "tables/catalogue/shop_rows.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -98,6 +101,20 @@ void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().perio
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
+void ForgetVipParcels(server::Call& call) { *call.account.shop_vip_exp_info = {}; }
+void ForgetVipFund(server::Call& call) { *call.account.shop_vip_fund_info = {}; }
+// All but the last step claimed, so that its button, the topmost, may be pressed.
+void ForgetVipFundClaims(server::Call& call) {
+  int beforeLast = 0;
+  const auto& steps = call.tables.Fund();
+  for (int i = 0; i + 1 < steps.Count(); ++i) beforeLast = steps.Get(i)->Id;
+  *call.account.shop_vip_fund_info = {.is_buy = true, .rewarded_meta_id = beforeLast};
+}
+// The VIP grade popup has had its showings on this device.
+void SeenVipGrade() {
+  Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
+  Preferences::Save();
 }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
@@ -178,6 +195,13 @@ const Errand kErrands[] = {
     {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
     {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
     {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
+    {"ShopVipFundBuyReq", {"tap OnBtnBenefit", "tap BuyFund", "tap OnBtnOk"}, ForgetVipFund, SeenVipGrade},
+    {"ShopVipFundRewardReq", {"tap OnBtnBenefit", "tap ClaimFund"}, ForgetVipFundClaims, SeenVipGrade},
+    {"ShopVipExpBuyReq",
+     {"tap OnBtnBenefit", "tap ExpShop", "tap BuyVipExp", "tap OnBtnOk"},
+     ForgetVipParcels,
+     SeenVipGrade},
+    {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
@@ -222,6 +246,7 @@ const Errand kErrands[] = {
     {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
     {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
     {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"VipExpBoxOpenReq", {"tap OnBtnUsedFunc1", "tap Use"}, nullptr, ShowMaterial<84>},
     {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
