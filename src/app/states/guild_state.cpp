@@ -1,26 +1,13 @@
 #include "app/states/main_states.h"
 #include "core/states/game_state_manager.h"
-#include "core/time/time.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
+#include "guild/guild_reload.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 
 namespace kest {
 namespace {
-
-void Store(const Ref<GuildInfoRes>& res) {
-  KeDataManager& data = KeDataManager::Instance();
-  data.UpdateGuild(res->guild_info);
-  data.User->GuildIdx.Set(res->guild_idx);
-  data.User->GuildGrade.Set(res->member_grade);
-  data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
-  data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
-  data.User->SetLastGuildWarWinRoundType(res->last_guild_war_win_round_type);
-  data.User->SetLastGuildLandWarGrade(res->last_land_war_grade);
-  data.UpdateSimpleGuildMember(res->member_list);
-  data.UpdateGuildSchedule(res);
-}
 
 Task<> GuildApplyInfoAsync() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(GuildApplyInfoReq{});
@@ -34,7 +21,7 @@ Task<> GuildInfoAsync(CancellationToken token, KeGameStateData data) {
   if (!states) co_return;
   if (result != KTResult::KTR_SUCCESS) co_return states->ChangeState(EGameState::Home);
 
-  Store(res);
+  KeGuildReload::Store(res);
   states->WarmedUp(EGameState::Guild, data);
   if (res->guild_idx == 0) GuildApplyInfoAsync();
 }
