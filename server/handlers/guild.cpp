@@ -418,7 +418,8 @@ KEST_HANDLE(GuildMasterUpdateReq) {
   guild->guild_leader_name = mate->member_name;
   guild->guild_leader_portrait_id = mate->portrait_id;
   res.guild_info = guild;
-  res.guild_member_info = mate;
+  // Her own record, with the grade that she now has.
+  res.guild_member_info = Self(call);
 }
 
 // A sub-leader takes over from a leader who has been away too long.

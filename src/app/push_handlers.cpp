@@ -9,6 +9,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "guild/hall/guild_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
@@ -19,6 +20,7 @@
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -83,7 +85,7 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateScheduleTag();
   TellLobby(NotiType::ExploreOpen);
 }
 

@@ -1,6 +1,9 @@
+#include <map>
+
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/widgets/input_field.h"
+#include "guild/member/guild_member_info.h"
 #include "guild/member/guild_setting.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
@@ -89,6 +92,59 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   EXPECT_EQ(Data().User->DiaPaid.Value(), 100 - constants.GuildDonateDia);
   const auto history = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.Count(); });
   EXPECT_EQ(history, 1);
+}
+
+TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  const auto grades = [&] {
+    return Server().game.Read([](Call& call) {
+      std::map<std::int64_t, GuildGradeType> byIdx;
+      for (const auto& mate : call.State<server::GuildState>().mates) byIdx[mate->member_idx] = mate->member_grade;
+      return byIdx;
+    });
+  };
+  const auto before = grades();
+
+  // The last row is a plain member: promoted, made a member again, then expelled.
+  Step(1);
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goAddSubLeaderBtn");
+  Wait("m_goDeleteSubLeaderBtn");
+  const auto promoted = grades();
+  const auto changed =
+      std::ranges::find_if(promoted, [&](const auto& entry) { return before.at(entry.first) != entry.second; });
+  ASSERT_NE(changed, promoted.end());
+  EXPECT_EQ(changed->second, GuildGradeType::GUILD_GRADE_SUB_LEADER);
+  const std::int64_t target = changed->first;
+
+  // A sub-leader may take the guild over; the leader hands it over only after asking.
+  Tap("m_goLeaderBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
+  EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
+  EXPECT_FALSE(Visible("m_goGetOutBtn"));
+}
+
+TEST_F(GuildHall, TheLeaderExpelsAMember) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
+  Step(1);
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goGetOutBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil(
+      [&] {
+        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); }) ==
+               mates - 1;
+      },
+      "one mate fewer");
+  WaitUntil([] { return !Ui().Get<KeUIGuildMemberInfo>(); }, "the popup closed");
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

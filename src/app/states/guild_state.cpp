@@ -3,8 +3,10 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "guild/guild_reload.h"
+#include "guild/hall/guild_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -35,9 +37,15 @@ bool KeGameStateGuild::DoWarmUp(const KeGameStateData& data) {
   return true;
 }
 
+// The building to open goes in before the hall sets itself up, whether it opens anew or again.
 void KeGameStateGuild::DoStart(const KeGameStateData& data) {
-  // TODO(KeUIGuildMain): m_eShortCutIndex from data[0], if any: before the window is shown again, after a first open.
+  const EBuildingType* target = data.empty() ? nullptr : std::any_cast<EBuildingType>(&data[0]);
+  const auto existing = KeUIManager::Instance().Get<KeUIGuildMain>();
+  if (existing && target) existing->m_eShortCutIndex = *target;
   KeGameStateTab::DoStart(data);
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>(); !existing && hall && target) {
+    hall->m_eShortCutIndex = *target;
+  }
 }
 
 void KeGameStateGuild::DoEnd() {

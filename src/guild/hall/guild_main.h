@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/states/start_values.h"
 #include "engine/async/disposable.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
@@ -19,9 +20,6 @@ class KeUIGuildBgScv;
 class KeUISGuildCharMotion;
 class KeUISGuildJoin;
 class KeUISGuildMember;
-
-// Where a shortcut into the guild tab leads.
-enum class EBuildingType { NONE = -1, LANDWAR = 0, EXPLORE = 2, RAID = 4 };
 
 // The buildings of the hall, in the order of their tag anchors.
 enum class GuildBuildingType { NONE = -1, LANDWAR = 0, SHOP = 1, EXPLORE = 2, BATTLE = 3, DONATE = 4, RAID = 5 };
