@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <tuple>
+
 #include "protocol/battle_guild/trial_tower.h"
 #include "server/battle/simulator.h"
 #include "server/handler.h"
+#include "server/rules/neighbours.h"
 #include "server/rules/rewards.h"
 #include "tables/catalogue/content_tables.h"
 
@@ -8,6 +12,8 @@ namespace kest::server {
 namespace {
 
 constexpr int kTowerTurns = 15;
+// How far a neighbour has climbed.
+constexpr int kLevelsPerFloor = 6;
 
 Side TowerParty(const Call& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_TRIAL_TOWER), BattleType::TRIAL_TOWER_BATTLE);
@@ -45,14 +51,30 @@ KEST_HANDLE(TrialTowerBattleStartReq) {
   res.item_change_list = call.TakeChanges();
 }
 
-// TODO(neighbours): rank the made-up neighbours beside the player once they land.
+// The neighbours have climbed by their level; the player stands among them by her own highest floor.
 KEST_HANDLE(TrialTowerRankingListReq) {
-  res.ranking_list = {Share(TrialTowerRankingProto{.user_idx = call.user.user_idx,
-                                                   .user_name = call.user.user_name,
-                                                   .rank = 1,
-                                                   .portrait_id = call.user.portrait_id,
-                                                   .lv = call.user.lv,
-                                                   .meta_id = call.account.trial_tower_meta_id})};
+  List<Ref<TrialTowerRankingProto>> climbers{
+      Share(TrialTowerRankingProto{.user_idx = call.user.user_idx,
+                                   .user_name = call.user.user_name,
+                                   .portrait_id = call.user.portrait_id,
+                                   .lv = call.user.lv,
+                                   .meta_id = call.account.trial_tower_meta_id})};
+  const int floors = call.tables.TrialTower().Count();
+  for (const auto& neighbour : Neighbours(call)) {
+    climbers.push_back(Share(TrialTowerRankingProto{.user_idx = neighbour.user_idx,
+                                                    .user_name = neighbour.user_name,
+                                                    .portrait_id = neighbour.portrait_id,
+                                                    .lv = neighbour.lv,
+                                                    .meta_id = std::min(floors, neighbour.lv / kLevelsPerFloor)}));
+  }
+  // On a tie the player goes first, then by idx, so that the order holds from one request to the next.
+  const std::int64_t me = call.user.user_idx;
+  std::ranges::sort(climbers, [me](const auto& a, const auto& b) {
+    return std::tuple(a->meta_id, a->user_idx == me, -a->user_idx) >
+           std::tuple(b->meta_id, b->user_idx == me, -b->user_idx);
+  });
+  for (int i = 0; i < climbers.Count(); ++i) climbers[i]->rank = i + 1;
+  res.ranking_list = std::move(climbers);
 }
 
 }  // namespace kest::server

@@ -10,6 +10,7 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "guild/hall/guild_main.h"
+#include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
@@ -50,7 +51,7 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
 
 void OnGuildOut(const GuildOutNoti&) {
   Data().SetGuildOut();
-  // TODO(KeUIChatMain): ShowMsgGetOutGuild, when it is open.
+  if (const auto chat = KeUIManager::Instance().Get<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
   KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);

@@ -13,8 +13,11 @@
 #include "guild/donate/guild_donate.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
+#include "missions/events/event_main.h"
+#include "missions/roulette/roulette_main.h"
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
+#include "shop/event/shop_event_exchange.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -114,11 +117,12 @@ void GoToAwakening(int charId) {
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {
-  if (!Data().EventMainData->GetInProgressEvent(type)) return false;
-  // TODO(KeUIEventMain): Init it with the event.
-  // TODO(KeUIShopEventExchange): the same, with the banner shown.
-  // TODO(KeUIRouletteMain): the same, with the banner shown.
-  Open(path);
+  const auto event = Data().EventMainData->GetInProgressEvent(type);
+  if (!event) return false;
+  const Handle<KeUIWindow> window = Open(path);
+  if (const auto hub = window.As<KeUIEventMain>()) hub->Init(event);
+  if (const auto shop = window.As<KeUIShopEventExchange>()) shop->Init(event, /*bHideBanner=*/false);
+  if (const auto wheel = window.As<KeUIRouletteMain>()) wheel->Init(event, /*bHideBanner=*/false);
   return true;
 }
 

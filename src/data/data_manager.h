@@ -96,7 +96,10 @@ struct KeAccountData {
   // The last story cleared in each group; group 0 is the main story.
   List<Ref<StoryModeProto>> StoryClearList;
   List<int> RelationStoryClearIDList;
+  // The highest floor of the tower cleared, 0 for none. Set it through SetTrialTowerMetaID.
   int TrialTowerMetaID = 0;
+  // Keeps it to the floors that the tables have.
+  void SetTrialTowerMetaID(int metaId);
   Ref<NoticeProto> RealTimeNotice;
   // The push channel's secret.
   std::string TokenId;

@@ -139,7 +139,7 @@ void FillProgress(KeAccountData& data, const UserLoginRes& res) {
   data.TimeMission->Update(res.time_mission_list);
   data.TimeMission->UpdateData(res.time_mission_data_list);
   data.LandWar->SetCurrentInfo(res.land_war_current_round_type, res.land_war_current_round_time);
-  data.TrialTowerMetaID = res.trial_tower_meta_id;
+  data.SetTrialTowerMetaID(res.trial_tower_meta_id);
 }
 
 void ReportRole(const KeDataManager& data, const UserProto& user) {

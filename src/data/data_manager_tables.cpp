@@ -1,4 +1,6 @@
 // Answers what the tables' rows and expressions ask about the player.
+#include <algorithm>
+
 #include "data/characters/char_data.h"
 #include "data/characters/growth_data.h"
 #include "data/characters/party_data.h"
@@ -113,6 +115,10 @@ class ExpressionPlayer : public KeExpressionPlayer {
 void KeDataManager::Initialize() {
   KeStoryProgress::Use(std::make_unique<StoryProgress>());
   KeExpressionPlayer::Use(std::make_unique<ExpressionPlayer>());
+}
+
+void KeAccountData::SetTrialTowerMetaID(int metaId) {
+  TrialTowerMetaID = std::clamp(metaId, 0, KeTableManager::Instance().TrialTower().Count());
 }
 
 }  // namespace kest

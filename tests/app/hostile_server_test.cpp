@@ -3,20 +3,27 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/handlers/arena_state.h"
+#include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/profile_state.h"
+#include "server/rules/characters.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
@@ -43,9 +50,16 @@ struct Errand {
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
   bool isNewcomer = false;
+  // The way there waits for hunt battles to end, which need not last: one blow each.
+  bool isHuntOnTheWay = false;
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
+
+constexpr int kLastFriend = 1012;
+constexpr int kTradeEvent = 12;
+constexpr int kWheel = 1;
+constexpr int kFestival = 11;
 
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
@@ -72,8 +86,17 @@ void EarnStarterPoints(server::Call& call) {
   call.State<server::GoalsState>().starter_rewards = {1, 2};
   call.State<server::GoalsState>().starter_special_step = 0;
 }
+// The last portrait of the list is then hers to pick.
+void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
+void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
+void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
+void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
+// The arena's first period has passed, so its reward is due and a defence is on record.
+void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
@@ -121,7 +144,7 @@ const Errand kErrands[] = {
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
-    {"TutorialCompleteReq", {}, ForgetTutorials},
+    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isHuntOnTheWay = true},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -148,6 +171,33 @@ const Errand kErrands[] = {
     {"MemorialDayUpdateReq", {}, ForgetMemorialDay},
     {"TimeMissionReq", {"tap OnBtnEventMission"}},
     {"TimeMissionRewardReq", {"tap OnBtnEventMission", "tap OnBtnGetReward"}, FinishTimeMission},
+    {"PvpInfoReq", {"tap OnBtnQuest", "tap Pvp/Open"}},
+    {"PvpPartyInfoReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart"}},
+    {.request = "PvpBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap OnBtnApplyPartySetting"},
+     .seconds = 5},
+    {.request = "PartyUpdateReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap Listed1", "tap OnBtnApplyPartySetting",
+               "tap OnBtnOK"},
+     .seconds = 5},
+    {"PvpRewardCollectReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnReward"}, EndArenaPeriod},
+    {"PvpBattleRecordReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord"}},
+    {.request = "PvpBattleReplayReq",
+     .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord", "tap Replay"},
+     .prepare = EndArenaPeriod,
+     .seconds = 3},
+    {"PvpRankingListReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnTabRanking"}},
+    {"DayDungeonGrpBuyReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap OpenDay", "tap Buy"}},
+    {"DayDungeonBattleInfoReq", {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon"}},
+    {.request = "DayDungeonStartReq",
+     .steps = {"tap OnBtnQuest", "tap AttrDungeon/Open", "tap Today", "tap OnBtnEnterAttrDungeon",
+               "tap OnBtnAttrDungeonEnter"},
+     .seconds = 5},
+    {"TrialTowerBattleInfoReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge"}},
+    {.request = "TrialTowerBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
+     .seconds = 5},
+    {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
@@ -160,6 +210,37 @@ const Errand kErrands[] = {
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"PvpPartyDetailReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap m_trIconChar/Com_Icon_User", "tap OnBtnDetail"}},
+    {"TrialTowerPartyDetailReq",
+     {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking", "tap m_scvRank/Com_Icon_User",
+      "tap OnBtnDetailView"}},
+    {"IntroduceUpdateReq", {"tap OnBtnUserInfo", "tap m_inputProfile", "type Hi", "back"}},
+    {"UserNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeUserName", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"CharNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeNameDaughter", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"PortraitUpdateReq",
+     {"tap OnBtnUserInfo", "tap ChangePortrait", "tap Common/Com_Icon_User", "tap OnBtnChangePortrait"},
+     MeetTheLastFriend},
+    {"CouponUseReq",
+     {"tap OnBtnUserInfo", "tap OnBtnCoupon", "tap m_inputCode", "type HELLOVALLEY", "tap OnBtnRequestCoupon"},
+     ForgetCoupons},
+    {"EventShopInfoReq", {"tap OnBtnEventExchange"}},
+    {.request = "EventShopBuyReq",
+     .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
+     .prepare = ForgetEventPurchases,
+     .begin = DismissTradeBanner},
+    {.request = "EventDungeonInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain"},
+     .begin = DismissFestivalBanner},
+    {.request = "EventRoulettePickReq",
+     .steps = {"tap OnBtnEventRoulette", "tap OnBtnWheel"},
+     .begin = DismissWheelBanner,
+     .seconds = 16},
+    {"UserSettingUpdateReq",
+     {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
     {"EquipItemSellReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},
@@ -235,6 +316,8 @@ json::Value Spoiled(const json::Value& value, Spoil spoil, int depth = 0) {
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  protected:
+  ~HostileServer() override { keepingLoaded_.Dispose(); }
+
   void SetUp() override {
     test::AllowError("");
     SetCalendar();
@@ -245,12 +328,17 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // From a fresh login to the moment at which the request reaches the server and meets the hook; a null one holds it.
   void RunErrand(server::Hooks::Hook hook) {
     const Errand& errand = GetParam();
-    StartOver();
-    if (!errand.steps.empty()) Login();
+    // The first errand from the lobby goes on from the login of the set-up, which nothing has touched since.
+    const bool isInFreshLobby = std::exchange(isFresh_, false) && !errand.steps.empty() && !errand.prepare;
+    if (!isInFreshLobby) {
+      StartOver();
+      if (!errand.steps.empty()) Login();
+    }
     if (errand.isNewcomer) {
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
     }
+    ShortenHunts();
     Hooks().Add(errand.request, std::move(hook));
     const int before = Hooks().Count(errand.request);
     const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
@@ -268,6 +356,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
+  void ShortenHunts() {
+    if (!GetParam().isHuntOnTheWay) return;
+    Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) {
+      if (!res.battle_start || res.battle_start->battle_turns.empty()) return;
+      auto& turns = res.battle_start->battle_turns;
+      turns.resize(1);
+      if (turns[0] && turns[0]->battle_action_list.Count() > 1) turns[0]->battle_action_list.resize(1);
+    });
+  }
+
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
     const Handle<KeUIWindow> window = Ui().CurrentWindow();
@@ -279,6 +377,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // With the server sound again, the player gets to the lobby by the game's own controls.
   void ExpectToGoOn() {
     Hooks().Clear();
+    ShortenHunts();
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
@@ -349,6 +448,9 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   std::string account_;
+  bool isFresh_ = true;
+  // Every scenario restarts the game on the same files.
+  Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
 
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {

@@ -1,17 +1,23 @@
 #include <algorithm>
 
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
+#include "items/tooltips/jewel_slots.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "protocol/character_item/char_piece.h"
 #include "protocol/character_item/inventory.h"
+#include "protocol/character_item/jewel.h"
 #include "server/handler.h"
+#include "server/rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
@@ -190,6 +196,60 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("Decompose");
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+}
+
+class Sockets : public Bag {
+ protected:
+  Sockets() : piece(ShownGear()[0]) {}
+
+  Handle<KeUISTooltip_ItemEquipJewelSlot> Socket(int slot) {
+    const auto cell = KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipJewelSlot>(
+        EAssetType::UI, KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELSLOT, Inven()->GetNode());
+    cell->SetEquip(piece);
+    cell->InitJewelSlot({.m_EJewelState = EJewelState::Lock, .m_iSlot = slot});
+    Frame();
+    return cell;
+  }
+
+  Ref<KeEquipItemData> piece;
+};
+
+TEST_F(Sockets, OnlyTheNextSocketOpensAndItOpensWithNoJewelWindowAround) {
+  ASSERT_TRUE(piece->Jewels.empty());
+  const auto far = Socket(2);
+  Tap("OnBtnOpenSlot");
+  WaitForText("Open the sockets in order.");
+  far->PutAsset();
+
+  Socket(0);
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("OnBtnOpenSlot");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return piece->Jewels.Count() == 1; });
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - KeTableManager::Instance().ItemJewelSlot()[1]->ReqCnt);
+  EXPECT_EQ(Hooks().Count<JewelSlotOpenReq>(), 1);
+}
+
+TEST_F(Sockets, TheCostTurnsRedWhenThePlayerCannotPayIt) {
+  const auto stone = KeTableManager::Instance().ItemJewelSlot()[2];
+  ASSERT_EQ(stone->CostType, CostType::Material);
+  Socket(1);
+  const auto count = Visible("m_txReqCount")->Get<Text>();
+  const Color affordable = count->GetColor();
+  Server().game.Edit([&](server::Call& call) {
+    Spend(call, RwdType::Material, stone->CostItem, CountOf(call, RwdType::Material, stone->CostItem));
+    (void)call.TakeChanges();
+  });
+  Restart();
+  Tap("OnBtnInven");
+  // A worn piece has its first socket open already.
+  piece = Data().Equip->Items.Find([](const auto& item) { return item->Jewels.Count() == 1; });
+  ASSERT_TRUE(piece);
+  Socket(1);
+  EXPECT_NE(Visible("m_txReqCount")->Get<Text>()->GetColor(), affordable);
+  Tap("OnBtnOpenSlot");
+  WaitForText("There is not enough to pay for it.");
+  EXPECT_EQ(Hooks().Count<JewelSlotOpenReq>(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "battle/battle_manager.h"
 #include "battle/modes/pvp_battle.h"
 #include "content/arena/pvp_main.h"
+#include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -16,6 +17,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/core/battle.h"
@@ -80,8 +82,10 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
     m_Owner = owner;
     m_PvpInfo = std::move(record);
     const PvpRecordView view(*m_PvpInfo);
-    // TODO(KeUISIconUser): "Common/Com_Icon_User" under m_trIconChar, without a tap action.
-    KeUIUtils::SetPortrait(m_PvpInfo->target_user_portrait_id, m_imgPortrait);
+    if (m_uiCharIcon) m_uiCharIcon->PutAsset();
+    m_uiCharIcon =
+        KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
+    if (m_uiCharIcon) m_uiCharIcon->SetIconUser(m_PvpInfo->target_user_portrait_id, 0, true);
     m_goWin->SetActive(view.won);
     m_goLose->SetActive(!view.won);
     m_goRevengeBtn->SetActive(view.defended && m_PvpInfo->battle_result == BattleResult::WIN);
@@ -167,7 +171,7 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
   }
 
   Handle<Node> m_trIconChar;
-  Handle<Image> m_imgPortrait;
+  Handle<KeUISIconUser> m_uiCharIcon;
   Handle<Node> m_goWin;
   Handle<Node> m_goLose;
   Handle<Node> m_goRevengeBtn;
@@ -186,8 +190,8 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
 };
 
 KEST_REGISTER(KeUISPvpHistoryInfo, KeAssetUI) {
-  KEST_FIELDS(m_trIconChar, m_imgPortrait, m_goWin, m_goLose, m_goRevengeBtn, m_txWin, m_txLose, m_txDateTime, m_txLv,
-              m_txName, m_txBeforeRank_Win, m_txAfterRank_Win, m_txBeforeRank_Lose, m_txAfterRank_Lose);
+  KEST_FIELDS(m_trIconChar, m_goWin, m_goLose, m_goRevengeBtn, m_txWin, m_txLose, m_txDateTime, m_txLv, m_txName,
+              m_txBeforeRank_Win, m_txAfterRank_Win, m_txBeforeRank_Lose, m_txAfterRank_Lose);
   KEST_HANDLERS(OnBtnRevenge, OnBtnReplay);
 }
 

@@ -4,6 +4,7 @@
 
 #include "assets/asset_manager.h"
 #include "battle/modes/pvp_battle.h"
+#include "battle/party/battle_user_info.h"
 #include "battle/party/party_slot.h"
 #include "content/arena/pvp_history.h"
 #include "content/arena/pvp_party_setting.h"
@@ -27,6 +28,7 @@
 #include "engine/widgets/toggle.h"
 #include "home/lobby/quest.h"
 #include "home/rewards/get_reward.h"
+#include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/deck.h"
@@ -85,8 +87,13 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_enemyInfo->battle_point)));
     const bool hasGuild = !m_enemyInfo->guild_name.empty();
     m_txAcademyName->SetText(hasGuild ? GetString(kTextGuild, KeUIUtils::PlayerText(m_enemyInfo->guild_name)) : "");
-    // TODO(KeUISIconUser): "Common/Com_Icon_User" under m_trIconChar, with OnBtnInfo as its tap action.
-    KeUIUtils::SetPortrait(m_enemyInfo->portrait_id, m_imgPortrait);
+    if (m_uiCharIcon) m_uiCharIcon->PutAsset();
+    m_uiCharIcon =
+        KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
+    if (m_uiCharIcon) {
+      m_uiCharIcon->SetIconUser(m_enemyInfo->portrait_id, m_enemyInfo->user_idx, false,
+                                Guarded([this] { OnBtnInfo(); }));
+    }
   }
 
   void PutAsset() override {
@@ -103,8 +110,10 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     const auto [result, res, context] =
         co_await KTApiServer::Instance().Send(m_Owner, PvpPartyInfoReq{.target_user_idx = enemy->user_idx});
     if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-    // TODO(KeUIBattleUserInfo): open "Character/Popup_BattleUserInfo" with char_list, lv, this cell and PVP, then
-    // SetUserData(enemy).
+    const auto popup = KeUIManager::Instance().OpenPopup<KeUIBattleUserInfo>(KeDefine::UI_BATTLEUSER_INFO);
+    if (!popup) co_return;
+    popup->Init(WithoutNulls(res->char_list), res->lv, GetNode(), BATTLE_TYPE::PVP);
+    popup->SetUserData(enemy);
   }
 
   void OnBtnBattleStart() {
@@ -143,7 +152,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
   }
 
   Handle<Node> m_trIconChar;
-  Handle<Image> m_imgPortrait;
+  Handle<KeUISIconUser> m_uiCharIcon;
   Handle<Text> m_txLevel;
   Handle<Text> m_txName;
   Handle<Text> m_txRanking;
@@ -155,7 +164,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
 };
 
 KEST_REGISTER(KeUISPvpEnemyInfo, KeAssetUI) {
-  KEST_FIELDS(m_trIconChar, m_imgPortrait, m_txLevel, m_txName, m_txRanking, m_txBattlePoint, m_txAcademyName);
+  KEST_FIELDS(m_trIconChar, m_txLevel, m_txName, m_txRanking, m_txBattlePoint, m_txAcademyName);
   KEST_HANDLERS(OnBtnBattleStart, OnBtnInfo);
 }
 

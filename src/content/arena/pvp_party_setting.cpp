@@ -33,7 +33,7 @@ void KeUIPvpBattlePartySetting::OnSetupView() {
   UpdateEnemyPartySlot();
 }
 
-// TODO(KeUISIconUserSimple): "Common/Com_Icon_User_Simple" slots in place of the enemy slots.
+// The opponent stands in the enemy slots that every mode shows, each at her level.
 void KeUIPvpBattlePartySetting::UpdateEnemyPartySlot() {
   InitEnemyPartySlot();
   std::int64_t total = 0;

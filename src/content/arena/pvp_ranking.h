@@ -12,8 +12,8 @@
 namespace kest {
 
 class KeUIScView;
-class KeUISPvpRankItem;
-class KeUISPvpRankRwdItem;
+class KeUISRankItem;
+class KeUISRankRwdItem;
 class LayoutGroupEffect;
 
 // The arena's ranking tab, with the player's own row apart.
@@ -30,7 +30,7 @@ class KeUISPvpRanking : public KeAssetUI {
   void OnUpdateRank(int index, Handle<Node> cell) const;
 
   Handle<KeUIScView> m_scvRank;
-  Handle<KeUISPvpRankItem> m_MyRankItem;
+  Handle<KeUISRankItem> m_MyRankItem;
   Handle<LayoutGroupEffect> scvEnemyEffect;
   List<Ref<PvpRankingProto>> m_listRank;
   std::string m_strMyGuildName;
@@ -50,7 +50,7 @@ class KeUISPvpRankingReward : public KeUIWindow {
   void OnUpdateRank(int index, Handle<Node> cell) const;
 
   Handle<KeUIScView> m_scvRank;
-  Handle<KeUISPvpRankRwdItem> m_MyRankItem;
+  Handle<KeUISRankRwdItem> m_MyRankItem;
   int m_iMyRank = 0;
   List<Ref<KeTablePvpRankData>> m_listRank;
 };

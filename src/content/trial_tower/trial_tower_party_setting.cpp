@@ -64,7 +64,7 @@ Task<> KeUITrialTowerPartySetting::StartAsync(List<int> slots) {
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   // Before the battle shows, so that the list is ready for the result.
-  data.TrialTowerMetaID = res->meta_id;
+  data.SetTrialTowerMetaID(res->meta_id);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)
                            ->Add(res->guild_change_list)
                            ->Add(res->guild_member_change_list)

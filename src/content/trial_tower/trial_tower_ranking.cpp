@@ -1,5 +1,7 @@
 #include "content/trial_tower/trial_tower_ranking.h"
 
+#include "home/rank/rank_item.h"
+
 #include "core/utils/number_extensions.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -12,45 +14,10 @@
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
+#include "ui/utils/texts.h"
 #include "ui/window/window.h"
 
 namespace kest {
-namespace {
-
-constexpr int kTextLevel = 2000134;
-
-}  // namespace
-
-// A player's place in the tower's ranking.
-// TODO(KeUISRankItem): the shared rank cell of the ranking window may serve here once it lands.
-class KeUISTrialTowerRankItem : public KeAssetUI {
-  KEST_COMPONENT;
-
- public:
-  void SetRank(const TrialTowerRankingProto& entry) {
-    m_txRank->SetText(ToNumberString(entry.rank));
-    m_goTop->SetActive(entry.rank >= 1 && entry.rank <= 3);
-    KeUIUtils::SetPortrait(entry.portrait_id, m_imgPortrait);
-    // TODO(PlayerText): show the name through KeUIUtils::PlayerText once it lands.
-    m_txName->SetText(entry.user_name);
-    m_txLv->SetText(GetString(kTextLevel, entry.lv));
-    const auto floor = KeTableManager::Instance().TrialTower()[entry.meta_id];
-    m_txFloor->SetText(floor ? GetString(floor->Name) : "");
-  }
-
- private:
-  Handle<Text> m_txRank;
-  Handle<Node> m_goTop;
-  Handle<Image> m_imgPortrait;
-  Handle<Text> m_txName;
-  Handle<Text> m_txLv;
-  Handle<Text> m_txFloor;
-};
-
-KEST_REGISTER(KeUISTrialTowerRankItem, KeAssetUI) {
-  KEST_FIELDS(m_txRank, m_goTop, m_imgPortrait, m_txName, m_txLv, m_txFloor);
-}
-
 KEST_REGISTER(KeUISTrialTowerRanking, KeAssetUI) { KEST_FIELDS(m_scvRank, scvEnemyEffect); }
 
 void KeUISTrialTowerRanking::RefreshRanking() {
@@ -70,7 +37,7 @@ Task<> KeUISTrialTowerRanking::RankingAsync() {
 }
 
 void KeUISTrialTowerRanking::OnUpdateRank(int index, Handle<Node> cell) const {
-  if (const auto row = cell->Get<KeUISTrialTowerRankItem>()) row->SetRank(*m_listRank[index]);
+  if (const auto row = cell->Get<KeUISRankItem>()) row->SetRank(*m_listRank[index]);
 }
 
 }  // namespace kest

@@ -42,8 +42,6 @@ constexpr int kTextComposeAllAsk = 2003564;
 constexpr int kTextTitleJewel = 2003820;
 constexpr int kTextTitleScroll = 2003821;
 constexpr int kTextTitlePotion = 2003822;
-constexpr int kTextFree = 2001701;
-constexpr int kTextPaid = 2001702;
 constexpr int kSourceSlots = 4;
 constexpr char kSoundMix[] = "Sound/UI/Equip_Mix";
 
@@ -308,8 +306,6 @@ void KeUIItemComposeMax::OnSetupView() {
   if (isDiamond) {
     uiCost1->SetAsset(CostType::DiaFreeFirst, 0, false);
     uiCost2->SetAsset(CostType::DiaPaidOnly, 0, false);
-    (void)kTextFree;
-    (void)kTextPaid;
   } else {
     uiCost2->SetAsset(costType);
   }

@@ -8,12 +8,15 @@
 #include "data/characters/char_data.h"
 #include "data/items/equip_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_equip.h"
 #include "net/api_server.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -30,35 +33,109 @@ namespace {
 
 constexpr int kTextBattlePoint = 2000490;
 constexpr int kTextSetCount = 2000141;
+constexpr int kTextNeedsLevel = 2003191;
+constexpr int kTextOverEnchantMost = 2004501;
+constexpr int kTextTypeName = 2003673;
+constexpr char kNameTooHigh[] = "{0} <color=#FB4B4B>({1})</color>";
+constexpr char kNameOverEnchanted[] = "{0} (+{1}) {2}";
+constexpr char kNameOverEnchantedOnce[] = "{0} <color=#E0E0E0>(+{1}) {2}</color>";
+constexpr char kTypeLine[] = "<color=#0d6cb6>{0}</color>";
+constexpr char kJobLine[] = " <color=#d27c0d>({0})</color>";
 constexpr char kEquipInfoPath[] = "ItemEqu/ItemEquInfo";
 
 bool InCharacterState() { return KeGameStateManager::Instance().CurrentState() == EGameState::Character; }
 
 }  // namespace
 
-KEST_REGISTER(KeUISTooltip_ItemEquipInfo, KeAssetUI) { KEST_FIELDS(m_trIconPos, m_txName, m_txBp, m_txPart, m_txSet); }
+KEST_REGISTER(KeUISTooltip_ItemEquipInfo, KeAssetUI) {
+  KEST_FIELDS(m_trIconPos, m_txBattlePoint, m_txSetItemName, m_txType);
+  KEST_OPTIONAL_FIELDS(m_txName, m_BtnInherit);
+}
 KEST_REGISTER(KeUITooltip_ItemEquipBase, KeUIWindow) { KEST_FIELDS(m_trIconPos); }
 
-void KeUISTooltip_ItemEquipInfo::SetEquipInfo(int setItemCount, int setTotalCount) {
+void KeUISTooltip_ItemEquipInfo::SetEquipInfo(int iSetItemCount, int iSetTotalCount) {
   const auto shared = Data().TooltipEquipData;
-  if (!shared || !shared->m_tableItemEquip) return;
-  const auto& row = *shared->m_tableItemEquip;
-  KeAssetManager::Instance().PutAssetChild(m_trIconPos);
-  if (const auto icon = KeUIUtils::CreateItemCell<KeUISIconItemEquip>(m_trIconPos, KeDefine::ITEM_ICON_EQUIP)) {
-    icon->SetItemEquip(shared->m_Equip);
-    icon->BtnActive(false);
+  if (!shared || !shared->m_Equip || !shared->m_tableItemEquip) return;
+  m_Equip = shared->m_Equip;
+  m_tableItemEquip = shared->m_tableItemEquip;
+  m_tableItemEquipSet = shared->m_tableItemEquipSet;
+  m_tableItemEquipType = shared->m_tableItemEquipType;
+  m_tableItemEquipGrade = shared->m_tableItemEquipGrade;
+  ShowIcon();
+  ShowNameAndType();
+  const bool hasSet = m_tableItemEquip->Set != 0 && m_tableItemEquipSet;
+  m_txSetItemName->SetActive(hasSet);
+  if (hasSet) {
+    std::string line = GetString(m_tableItemEquipSet->Name);
+    if (InCharacterState()) line += " " + GetString(kTextSetCount, iSetItemCount, iSetTotalCount);
+    m_txSetItemName->SetText(line);
   }
-  m_txName->SetText(GetString(row.Name));
-  m_txBp->SetText(GetString(kTextBattlePoint, ToNumberString(row.Bp)));
-  const auto type = shared->m_tableItemEquipType;
-  m_txPart->SetText(
-      type ? GetString(type->Name) + "  ·  " + KeUIUtils::GetJobString(static_cast<JobType>(type->JobType)) : "");
-  const auto set = shared->m_tableItemEquipSet;
-  std::string setLine = set ? GetString(set->Name) : "";
-  if (set && InCharacterState() && setTotalCount > 0)
-    setLine += " " + GetString(kTextSetCount, setItemCount, setTotalCount);
-  m_txSet->SetActive(!setLine.empty());
-  m_txSet->SetText(setLine);
+  if (m_BtnInherit) m_BtnInherit->SetInteractable(false);
+}
+
+void KeUISTooltip_ItemEquipInfo::SetTargetInherit(Ref<KeEquipItemData> equip) {
+  if (!equip) return;
+  m_Equip = equip;
+  m_tableItemEquip = Tables().ItemEquip()[equip->Id];
+  if (!m_tableItemEquip) return;
+  m_tableItemEquipSet = nullptr;
+  m_tableItemEquipType = Tables().ItemEquipType()[m_tableItemEquip->Type];
+  m_tableItemEquipGrade = Tables().ItemEquipGrade()[m_tableItemEquip->Grade];
+  ShowIcon();
+  ShowNameAndType();
+  m_txSetItemName->SetActive(false);
+  if (m_BtnInherit) m_BtnInherit->SetInteractable(false);
+}
+
+void KeUISTooltip_ItemEquipInfo::ShowIcon() {
+  if (m_uiItemEquip) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiItemEquip.As<KeAsset>());
+  m_uiItemEquip = KeUIUtils::CreateItemCell<KeUISIconItemEquip>(m_trIconPos, KeDefine::ITEM_ICON_EQUIP);
+  if (!m_uiItemEquip) return;
+  m_uiItemEquip->TouchLock = true;
+  m_uiItemEquip->SetItemEquip(m_Equip);
+  m_uiItemEquip->BtnActive(false);
+}
+
+std::string KeUISTooltip_ItemEquipInfo::NameLine(const KeEquipItemData& equip, const KeTableItemEquData& row,
+                                                 int playerLevel) {
+  const auto& constants = *KeTableManager::Instance().GameConstant();
+  const std::string name = GetString(row.Name);
+  if (playerLevel + constants.ItemEqu_ReqLv < row.Lv) {
+    return Format(kNameTooHigh, name, GetString(kTextNeedsLevel, row.Lv - constants.ItemEqu_ReqLv));
+  }
+  if (equip.OverEnchantUpgrade == 0) return name;
+  return Format(row.OverEnct ? kNameOverEnchanted : kNameOverEnchantedOnce, name, equip.OverEnchantUpgrade,
+                GetString(kTextOverEnchantMost, constants.OverEnct_EnctMax));
+}
+
+void KeUISTooltip_ItemEquipInfo::ShowNameAndType() {
+  if (m_txName) m_txName->SetText(NameLine(*m_Equip, *m_tableItemEquip, Data().User->Lv.Value()));
+  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_tableItemEquip->Bp)));
+  const bool inInven = KeGameStateManager::Instance().CurrentState() == EGameState::Inven;
+  m_txType->SetActive(inInven && m_tableItemEquipType);
+  if (!inInven || !m_tableItemEquipType) return;
+  m_txType->SetText(Format(kTypeLine, GetString(kTextTypeName, GetString(m_tableItemEquipType->Name))) +
+                    Format(kJobLine, KeUIUtils::GetJobString(static_cast<JobType>(m_tableItemEquipType->JobType))));
+}
+
+void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
+  if (!m_BtnInherit) return;
+  m_BtnInherit->SetInteractable(true);
+  m_BtnInherit->onClick.Clear();
+  m_BtnInherit->onClick.Subscribe(this, [this, isTarget] { isTarget ? OnBtnTargetItem() : OnBtnInheritItem(); });
+}
+
+// TODO(KeUITooltip_ItemEquip_Inherit): SetTargetEquip(m_Equip) on the open inherit window, then close its list.
+void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {}
+
+// TODO(KeUITooltip_ItemEquip_Inherit): SetTargetEquip(nullptr) on the open inherit window.
+void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {}
+
+// The icon is this header's own, so it goes with it rather than back to the pool.
+void KeUISTooltip_ItemEquipInfo::OnUnload() {
+  KeAssetUI::OnUnload();
+  if (m_uiItemEquip) m_uiItemEquip->GetNode()->Destroy();
+  m_uiItemEquip = nullptr;
 }
 
 void KeUITooltip_ItemEquipBase::OnStart() {

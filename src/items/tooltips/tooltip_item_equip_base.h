@@ -9,24 +9,46 @@
 
 namespace kest {
 
+class Button;
 class Text;
 class KeUISIconItemEquip;
 struct KeUIWindowContext;
 
-// The head of every window about one piece: icon, name, battle point, part and job, set. It reads the shared
-// TooltipEquipData, which the window loaded last.
+// The head of every window about one piece: icon, name, battle point, type and job, set. It reads the shared
+// TooltipEquipData, which the window loaded last. In the inherit windows it is also a button.
 class KeUISTooltip_ItemEquipInfo : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  void SetEquipInfo(int setItemCount, int setTotalCount);
+  void SetEquipInfo(int iSetItemCount, int iSetTotalCount);
+  // Any piece, with its rows looked up here; no set line.
+  void SetTargetInherit(Ref<KeEquipItemData> equip);
+  void BtnInherit(bool isTarget);
+  virtual void OnBtnInheritItem();
+  void OnBtnTargetItem();
+
+  // The name with what keeps it from being worn, or how far it is over-enchanted.
+  static std::string NameLine(const KeEquipItemData& equip, const KeTableItemEquData& row, int playerLevel);
+
+ protected:
+  void OnUnload() override;
 
  private:
+  void ShowIcon();
+  void ShowNameAndType();
+
   Handle<Node> m_trIconPos;
   Handle<Text> m_txName;
-  Handle<Text> m_txBp;
-  Handle<Text> m_txPart;
-  Handle<Text> m_txSet;
+  Handle<Text> m_txBattlePoint;
+  Handle<Text> m_txSetItemName;
+  Handle<Text> m_txType;
+  Handle<KeUISIconItemEquip> m_uiItemEquip;
+  Ref<KeEquipItemData> m_Equip;
+  Ref<KeTableItemEquData> m_tableItemEquip;
+  Ref<KeTableItemEquSetData> m_tableItemEquipSet;
+  Ref<KeTableItemEquTypeData> m_tableItemEquipType;
+  Ref<KeTableItemEquGradeData> m_tableItemEquipGrade;
+  Handle<Button> m_BtnInherit;
 };
 
 // The base of the equipment tooltip and of the windows that grow a piece. It loads the piece and its rows, draws the

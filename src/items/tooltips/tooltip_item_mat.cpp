@@ -1,6 +1,8 @@
 #include "items/tooltips/tooltip_item_mat.h"
 
 #include "assets/asset_manager.h"
+#include "content/arena/pvp_ticket_refill.h"
+#include "content/attr_dungeon/attr_ticket_refill.h"
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
@@ -40,7 +42,6 @@ constexpr int kTextUseGacha = 2000983;
 constexpr int kTextUseOther = 2000463;
 constexpr int kTextNeedKey = 2002161;
 constexpr int kBoxesAtOnce = 10;
-constexpr char kPvpTicketRefill[] = "Pvp/PopUp_PVPTicketRefill";
 constexpr char kVipTicketUse[] = "Vip/PopUp_Vip_TicketUse";
 
 }  // namespace
@@ -124,10 +125,14 @@ void KeUITooltip_ItemMat::OnBtnUsedFunc1() {
         refill->Init(row, row->Type == ItemMatType::PARTY_RAID_TICKET);
       }
       return;
-    // TODO(KeUIPvpTicketRefill): Init(row) once its window exists.
-    case ItemMatType::PVP_TICKET: OpenInstead(kPvpTicketRefill); return;
-    // TODO(KeUIAttrTicketRefill): Init(row) once its window exists.
-    case ItemMatType::DAY_DUNGEON_TICKET: OpenInstead(KeDefine::UI_ATTR_ATTRTICKET_REFILL); return;
+    case ItemMatType::PVP_TICKET:
+      if (const auto refill = OpenInstead(KeUIPvpTicketRefill::kPath).As<KeUIPvpTicketRefill>()) refill->Init(row);
+      return;
+    case ItemMatType::DAY_DUNGEON_TICKET:
+      if (const auto refill = OpenInstead(KeDefine::UI_ATTR_ATTRTICKET_REFILL).As<KeUIAttrTicketRefill>()) {
+        refill->Init(row);
+      }
+      return;
     // TODO(KeUIVipTicketUse): Init(row) once its window exists.
     case ItemMatType::VIP_EXP_BOX: OpenInstead(kVipTicketUse); return;
     case ItemMatType::RAND_BOX: return CheckRandReward(1);

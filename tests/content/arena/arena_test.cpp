@@ -2,8 +2,10 @@
 #include "battle/modes/pvp_battle.h"
 #include "content/arena/pvp_party_setting.h"
 #include "data/characters/party_data.h"
+#include "data/record_lists.h"
 #include "data/user_data.h"
 #include "protocol/battle_guild/deck.h"
+#include "protocol/core/item.h"
 #include "server/handlers/arena_state.h"
 #include "server/rules/neighbours.h"
 #include "support/expected_errors.h"
@@ -11,6 +13,8 @@
 
 namespace kest::test {
 namespace {
+
+constexpr int kTicketItem = 13;
 
 class Arena : public GameTest {
  protected:
@@ -121,6 +125,42 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
   const auto sent = Hooks().Last<PvpBattleStartReq>();
   EXPECT_EQ(sent->rank, 0);
   EXPECT_EQ(sent->target_rank, 0);
+}
+
+TEST_F(Arena, AReplayTooOldToKeepIsNotAskedFor) {
+  OpenArena();
+  Server().game.Edit([](server::Call& call) {
+    for (const auto& record : call.State<server::ArenaState>().records) {
+      record->start_time = call.now - 6 * server::kSecondsPerDay;
+    }
+  });
+  Tap("OnBtnPvpRecord");
+  Tap("Replay");
+  WaitForText("This replay is no longer kept.");
+  EXPECT_EQ(Hooks().Count(PvpBattleReplayReq::kName), 0);
+}
+
+// A period has ended since the last visit, so its reward is due.
+TEST_F(Arena, ThePeriodRewardIsCollectedOnceAndTicketItemsRefillTickets) {
+  Server().game.Edit([](server::Call& call) {
+    call.State<server::ArenaState>().period = -1;
+    FindOrAdd(call.account.materials, &MaterialProto::material_id, kTicketItem)->count = 3;
+  });
+  Restart();
+  OpenArena();
+  Tap("Collect");
+  Wait("PopUp_Com_GetReward");
+  EXPECT_EQ(Hooks().Count(PvpRewardCollectReq::kName), 1);
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("Collect");
+  Step(1);
+  EXPECT_EQ(Hooks().Count(PvpRewardCollectReq::kName), 1) << "the button is off once collected";
+
+  const int tickets = Tickets();
+  Tap("AddTicket");
+  Tap("Plus");
+  Tap("OnBtnUse");
+  WaitUntil([&] { return Tickets() == tickets + 2; }, "the refill");
 }
 
 TEST_F(Arena, TheRankingListsEveryoneAndTheRewardsListEveryBand) {
