@@ -5,6 +5,7 @@
 #include "engine/widgets/input_field.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_setting.h"
+#include "guild/shop/guild_gift.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -145,6 +146,25 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
       },
       "one mate fewer");
   WaitUntil([] { return !Ui().Get<KeUIGuildMemberInfo>(); }, "the popup closed");
+}
+
+TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  Tap("OnBtnGuildGiftShop");
+  Tap("OnBtnBuy");
+  Wait("PopUp_GuildGift");
+  Wait("m_txMemberName");
+  Tap("OnBtnCheckBox");
+  const int crystal = Data().Guild->Crystal.Value();
+  const std::int64_t cost = Ui().Get<KeUIGuildGift>()->Cost();
+  EXPECT_GT(cost, 0);
+  Tap("OnBtnGift");
+  WaitUntil([&] { return Data().Guild->Crystal.Value() == crystal - cost; }, "the crystal spent");
+  const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
+  EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
+  EXPECT_EQ(last->guild_crystal, cost);
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

@@ -196,6 +196,10 @@ void KeUIGuildMain::OnSetupView() {
   UpdateGuildMainView();
 }
 
+void KeUIGuildMain::OnActivateWindow() {
+  if (m_UISGuildMember && m_UISGuildMember->IsActive()) m_UISGuildMember->ShowMainIfNone();
+}
+
 void KeUIGuildMain::UpdateGuildMainView() {
   KeUserData& user = *Data().User;
   if (!user.IsGuildMember()) {

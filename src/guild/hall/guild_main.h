@@ -89,6 +89,7 @@ class KeUIGuildMain : public KeUIMain {
  protected:
   void OnStart() override;
   void OnSetupView() override;
+  void OnActivateWindow() override;
 
  private:
   void UpdateBuildings();

@@ -18,6 +18,7 @@
 #include "guild/join/guild_join_item.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
+#include "guild/shop/guild_shop.h"
 #include "home/chat/chat_manager.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
@@ -169,7 +170,14 @@ void KeUISGuildMember::OnBtnGuildShop() {
   ShowMainView(false);
   ShowOnly(nullptr);
   RefreshUI();
-  // TODO(KeUIGuildShop): open KeDefine::UI_GUILD_SHOP as a Body over the hall.
+  const auto shop = KeUIManager::Instance().OpenBody<KeUIGuildShop>(KeDefine::UI_GUILD_SHOP, Window());
+  static_cast<void>(shop);
+}
+
+void KeUISGuildMember::ShowMainIfNone() {
+  const bool anyShown =
+      m_goMain->IsActive() || m_goMemberList->IsActive() || m_goMemberApplyList->IsActive() || m_goRankList->IsActive();
+  if (!anyShown) OnBtnMain();
 }
 
 void KeUISGuildMember::RefreshUI() {

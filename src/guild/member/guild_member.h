@@ -29,6 +29,8 @@ class KeUISGuildMember : public KeAssetUI {
   int GetGuildMemberCnt(GuildGradeType grade) const;
   void UpdateExploreNewMark();
   void OnBtnGuildShop();
+  // Back from the shop, which covered every panel.
+  void ShowMainIfNone();
   bool ProcessSelfBackNavigation();
 
   void OnBtnMain();

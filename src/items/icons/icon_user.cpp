@@ -13,6 +13,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
 #include "guild/member/guild_member_info.h"
+#include "guild/shop/guild_gift.h"
 #include "items/icons/icon_char_party.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -252,8 +253,7 @@ void KeUISIconGuildMember::MemberSelect(bool selected) {
 
 void KeUISIconGuildMember::OnBtnCheck() {
   MemberSelect(!m_IsCheck);
-  // TODO(KeUIGuildGift): m_iSelectCount up or down by one, CheckSelectAll, UpdateCheckNumber, and m_DicSelectInfo of
-  // UserIdx set to m_IsCheck.
+  if (m_uiGift) m_uiGift->OnMemberChecked(UserIdx, m_IsCheck);
 }
 
 }  // namespace kest
