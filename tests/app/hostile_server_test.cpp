@@ -273,7 +273,7 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnDisband", "tap Com_Msg_YesNo/Ok"},
      DropGuildMates},
     {"ShopGuildGiftBuyReq",
-     {"tap OnBtnAcademy", "tap OnBtnGuildShop", "tap OnBtnGuildGiftShop", "tap Guild_Gift_Cell/OnBtnBuy",
+     {"tap OnBtnAcademy", "tap OnBtnGuildShop", "tap OnBtnGuildGiftShop", "tap scvGiftItem/OnBtnBuy",
       "tap OnBtnCheckBox", "tap OnBtnGift"}},
     {"GuildRecommendReq", {"tap OnBtnAcademy"}, DropGuild},
     {"GuildApplyInfoReq", {"tap OnBtnAcademy"}, DropGuild},
