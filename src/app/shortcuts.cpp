@@ -10,6 +10,7 @@
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "guild/donate/guild_donate.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "missions/events/event_main.h"
@@ -194,9 +195,12 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_Picnic_Main: GoTo(Guild, {EBuildingType::EXPLORE}); break;
     case SC_LandWar_Main: GoTo(Guild, {EBuildingType::LANDWAR}); break;
     case SC_Guild_Raid: GoTo(Guild, {EBuildingType::RAID}); break;
-    // TODO(KeUIGuildDonate): Init it.
     case SC_Guild_Donate:
-      Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>());
+      if (const auto donate =
+              Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>())
+                  .As<KeUIGuildDonate>()) {
+        donate->Init();
+      }
       break;
 
     case SC_Event_Dungeon: return OpenEvent(EventSystemType::Dungeon, UI_EVENT_MAIN);

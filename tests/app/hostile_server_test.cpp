@@ -16,6 +16,7 @@
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -23,8 +24,10 @@
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
@@ -115,6 +118,34 @@ void ForgetVipFundClaims(server::Call& call) {
 void SeenVipGrade() {
   Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
   Preferences::Save();
+}
+void DropGuild(server::Call& call) {
+  call.account.guild = nullptr;
+  call.account.guild_member = nullptr;
+  call.user.guild_idx = 0;
+  call.State<server::GuildState>() = {};
+}
+// Earlier runs take the demo guild's applicants in.
+void RefillApplicants(server::Call& call) {
+  constexpr int kDemoMates = 4;
+  auto& state = call.State<server::GuildState>();
+  while (state.mates.Count() > kDemoMates) state.mates.pop_back();
+  state.applicants.clear();
+  for (const auto& neighbour : server::Neighbours(call)) {
+    const bool isMate = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) != nullptr;
+    if (neighbour.guild_idx != 0 || isMate) continue;
+    state.applicants.push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
+                                                      .member_idx = neighbour.user_idx,
+                                                      .member_grade = GuildGradeType::GUILD_GRADE_APPLY,
+                                                      .member_name = neighbour.user_name,
+                                                      .portrait_id = neighbour.portrait_id,
+                                                      .lv = neighbour.lv}));
+    return;
+  }
+}
+void DropGuildMates(server::Call& call) {
+  call.State<server::GuildState>().mates.clear();
+  call.account.guild->member_cnt = 1;
 }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
@@ -251,6 +282,34 @@ const Errand kErrands[] = {
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"GuildInfoReq", {"tap OnBtnAcademy"}},
+    {"GuildMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList"}},
+    {"GuildApplyMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList"}},
+    {"GuildApplyAcceptReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnAcceptResApply"},
+     RefillApplicants},
+    {"GuildApplyRejectReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnRejectResApply"},
+     RefillApplicants},
+    {"GuildRankingInfoReq", {"tap OnBtnAcademy", "tap OnBtnRankList"}},
+    {"GuildDonateGiftHistoryReq", {"tap OnBtnAcademy", "tap OnBtnMail"}},
+    {"GuildCondUpdateReq", {"tap OnBtnAcademy", "tap OnBtnSetting", "tap Concept2"}},
+    {"GuildNoticeUpdateReq", {"tap OnBtnAcademy", "tap OnBtnNotice", "tap m_Input", "type X", "tap OnClickClose"}},
+    {"GuildDonateReq", {"tap OnBtnAcademy", "tap OnBtnGuildDonate", "tap Plus", "tap OnBtnDonate", "tap Buy"}},
+    {"GuildDeleteReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnDisband", "tap Com_Msg_YesNo/Ok"},
+     DropGuildMates},
+    {"ShopGuildGiftBuyReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildShop", "tap OnBtnGuildGiftShop", "tap scvGiftItem/OnBtnBuy",
+      "tap OnBtnCheckBox", "tap OnBtnGift"}},
+    {"GuildRecommendReq", {"tap OnBtnAcademy"}, DropGuild},
+    {"GuildApplyInfoReq", {"tap OnBtnAcademy"}, DropGuild},
+    {"GuildSearchReq", {"tap OnBtnAcademy", "tap m_ISearchField", "type Kite", "tap OnBtnGuildSearch"}, DropGuild},
+    {"GuildApplyReq", {"tap OnBtnAcademy", "tap m_ScvRecommendGuild/m_txGulidConcept", "tap ApplyButton"}, DropGuild},
+    {"GuildCreateReq",
+     {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
+      "tap PopUp_GuildCreate/OnBtnCreate"},
+     DropGuild},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
