@@ -1,5 +1,6 @@
 #include "items/icons/icon_char_collection.h"
 
+#include "character/collection/collection_main.h"
 #include "character/panel/character_panel.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_data.h"
@@ -145,7 +146,9 @@ void KeUISIconCharCollection::SetFavorite(bool bEditMode) {
 }
 
 void KeUISIconCharCollection::OnClickFavorite(bool) {
-  // TODO(KeUICharCollectionMain): ChangeFavorite(the owned character's id) while the book is open.
+  if (isFriendView || !data || !data->HasCharacter()) return;
+  if (const auto book = KeUIManager::Instance().Get<KeUICharCollectionMain>())
+    book->ChangeFavorite(data->CharacterRef->Id);
 }
 
 void KeUISIconCharCollection::OnClickCollectionIcon() {
@@ -155,8 +158,7 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
     return;
   }
   if (data->HasCharacter()) {
-    // TODO(KeUICharCollectionMain): ChangeFavorite(the character's id) in edit mode.
-    if (isFavoriteEditMode) return;
+    if (isFavoriteEditMode) return OnClickFavorite(!bFavorite);
     // TODO(KeUICharacter): Init with the character, the player's AvatarId, the favourites among
     // FilteredCompletedItems as the swipe list for a favourites card (none otherwise), and no shortcut.
     if (KeUIUtils::RequireScreen(KeDefine::UI_CHARACTER_MAIN))
