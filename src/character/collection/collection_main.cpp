@@ -5,6 +5,7 @@
 #include "assets/asset_manager.h"
 #include "battle/party/my_deck.h"
 #include "character/collection/list_options.h"
+#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
 #include "core/states/game_state_manager.h"
@@ -270,9 +271,8 @@ Task<> KeUICharCollectionMain::SaveFavoritesAsync(List<int> favorites) {
 
 void KeUICharCollectionMain::OnBtnDaughter() {
   LeaveEditMode();
-  // TODO(KeUICharacter): Init(main character, the user's AvatarId, no swipe list, no shortcut).
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHARACTER_MAIN))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHARACTER_MAIN, this);
+  const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN, this);
+  if (tab) tab->Init(Data().MainChar, Data().User->AvatarId.Value(), {}, false);
 }
 
 void KeUICharCollectionMain::OnBtnOrderBy() {

@@ -2,6 +2,7 @@
 
 #include "character/collection/collection_main.h"
 #include "character/panel/character_panel.h"
+#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_data.h"
 #include "core/utils/color_utils.h"
@@ -11,6 +12,8 @@
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
+#include "data/user_setting.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -159,10 +162,16 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
   }
   if (data->HasCharacter()) {
     if (isFavoriteEditMode) return OnClickFavorite(!bFavorite);
-    // TODO(KeUICharacter): Init with the character, the player's AvatarId, the favourites among
-    // FilteredCompletedItems as the swipe list for a favourites card (none otherwise), and no shortcut.
-    if (KeUIUtils::RequireScreen(KeDefine::UI_CHARACTER_MAIN))
-      KeUIManager::Instance().OpenBody(KeDefine::UI_CHARACTER_MAIN);
+    // A favourite's tab pages through the favourites only.
+    List<Ref<KeCharacterCollectionItemData>> swipeList;
+    if (isFavoriteItem) {
+      const auto& favorites = Data().UserSetting->CharFavoriteList;
+      for (const auto& entry : Data().CharacterCollection->FilteredCompletedItems) {
+        if (favorites.Contains(entry->CharacterRef->Id)) swipeList.push_back(entry);
+      }
+    }
+    const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
+    if (tab) tab->Init(data->Character, Data().User->AvatarId.Value(), swipeList, false);
     return;
   }
   if (isFavoriteEditMode) return KeUIUtils::DrawLineMsg(GetString(kTextNotOwnedYet));
