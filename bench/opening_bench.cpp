@@ -153,7 +153,6 @@ KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", 
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
-KEST_OPENING(MissingCharacter, "OnBtnCharacter", "Uncompleted/CharCollection_Icon");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
