@@ -310,6 +310,11 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
       "tap PopUp_GuildCreate/OnBtnCreate"},
      DropGuild},
+    {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
+    {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubSummonReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
