@@ -158,11 +158,17 @@ void KeUIDefensePartySetting::UpdateEnemyPartySlot() {
 void KeUIDefensePartySetting::OnBtnConfirm() {
   if (m_bDefenseDeckSetting) {
     if (!m_bLoadCompleted) return;
-    ConfirmParty([this] {
+    const auto enter = [this] {
       KeDataManager::Instance().Party->UpdatePartyInfo(PartyType::PARTY_DEFENSE_WAR, m_listPartySet);
       DefenseStart(m_listPartySet);
-    });
-    return;
+    };
+    // Only the living members of the set could fill an empty slot.
+    const bool isAnyoneLeft = m_listDefensePlanlist
+                                  .Where([this](const auto& entry) {
+                                    return entry->life_play > 0 && !m_listPartySet.Contains(entry->char_id);
+                                  })
+                                  .Count() > 0;
+    return isAnyoneLeft ? ConfirmParty(enter) : enter();
   }
   const int picked = m_CharGroupList.Count() - 1;
   if (picked <= 0) return KeUIUtils::DrawLineMsg(GetString(kTextNobodyPicked));

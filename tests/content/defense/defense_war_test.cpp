@@ -64,8 +64,6 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_EQ(Hooks().Last<DefenseWarBattleInfoReq>()->step, 1);
   Tap("OnBtnAutoSetting");
   Tap("Confirm");
-  Step(0.5);
-  if (Visible("OnBtnOK")) Tap("OnBtnOK");  // a slot may be left empty
   WaitUntil([] { return Ui().Get<KeUIDefenseBattle>() != nullptr; }, "the fight");
   const auto sent = Hooks().Last<DefenseWarBattleStartReq>();
   EXPECT_EQ(sent->step, 1);
