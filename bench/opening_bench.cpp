@@ -139,6 +139,9 @@ KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtn
 KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
 KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
 KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
+KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
+KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
+KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
 KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
 KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
 KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");

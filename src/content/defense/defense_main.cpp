@@ -4,6 +4,7 @@
 
 #include "assets/asset_manager.h"
 #include "content/defense/defense_party_setting.h"
+#include "content/defense/defense_shop.h"
 #include "content/defense/defense_ticket_refill.h"
 #include "content/hunt/map_scv.h"
 #include "core/define/asset_paths.h"
@@ -400,9 +401,7 @@ void KeUIDefenseMain::OnBtnRewardPreview() {
 
 void KeUIDefenseMain::OnBtnAddTicket() { KeUISDefenseTicketRefill::Show(this); }
 
-void KeUIDefenseMain::OnBtnExchange() {
-  // TODO(KeUIDefenseShop): open Defense/Defense_Shop as a body without parent.
-}
+void KeUIDefenseMain::OnBtnExchange() { KeUIManager::Instance().OpenBody<KeUIDefenseShop>(KeUIDefenseShop::kPath); }
 
 void KeUIDefenseMain::OnBtnClose() { ProcessSelfBackNavigation(); }
 
