@@ -13,6 +13,7 @@
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
+#include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -47,8 +48,8 @@ struct Errand {
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
   bool isNewcomer = false;
-  // The way there waits for hunt battles to end, which need not last: one blow each.
-  bool isHuntOnTheWay = false;
+  // The way there or back waits for battles to end, which need not last: one blow each.
+  bool isBattleOnTheWay = false;
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
@@ -121,7 +122,7 @@ const Errand kErrands[] = {
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
-    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isHuntOnTheWay = true},
+    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isBattleOnTheWay = true},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -156,7 +157,8 @@ const Errand kErrands[] = {
     {.request = "PartyUpdateReq",
      .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap Listed1", "tap OnBtnApplyPartySetting",
                "tap OnBtnOK"},
-     .seconds = 5},
+     .seconds = 5,
+     .isBattleOnTheWay = true},
     {"PvpRewardCollectReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnReward"}, EndArenaPeriod},
     {"PvpBattleRecordReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord"}},
     {.request = "PvpBattleReplayReq",
@@ -304,7 +306,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
     }
-    ShortenHunts();
+    ShortenBattles();
     Hooks().Add(errand.request, std::move(hook));
     const int before = Hooks().Count(errand.request);
     const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
@@ -322,14 +324,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
-  void ShortenHunts() {
-    if (!GetParam().isHuntOnTheWay) return;
-    Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) {
-      if (!res.battle_start || res.battle_start->battle_turns.empty()) return;
-      auto& turns = res.battle_start->battle_turns;
+  void ShortenBattles() {
+    if (!GetParam().isBattleOnTheWay) return;
+    const auto shorten = [](const Ref<BattleStartProto>& battle) {
+      if (!battle || battle->battle_turns.empty()) return;
+      auto& turns = battle->battle_turns;
       turns.resize(1);
       if (turns[0] && turns[0]->battle_action_list.Count() > 1) turns[0]->battle_action_list.resize(1);
-    });
+    };
+    Hooks().Amend<HuntBattleStartReq>([shorten](HuntBattleStartRes& res) { shorten(res.battle_start); });
+    Hooks().Amend<PvpBattleStartReq>([shorten](PvpBattleStartRes& res) { shorten(res.battle_start_proto); });
   }
 
   // A player cannot close the lobby, the hunt or the title's screens.
@@ -343,7 +347,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // With the server sound again, the player gets to the lobby by the game's own controls.
   void ExpectToGoOn() {
     Hooks().Clear();
-    ShortenHunts();
+    ShortenBattles();
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
