@@ -7,6 +7,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
+#include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
 
@@ -15,12 +16,12 @@ namespace {
 
 constexpr int kGroup = 1;
 
-class DefenseWar : public GameTest {
+class DefenseWarBase : public GameTest {
  protected:
   static constexpr double kLongestFight = 120;
 
-  void SetUp() override {
-    Login();
+  void SetUp() override { Login(); }
+  void OpenMap() {
     Tap("OnBtnQuest");
     Tap("Defense/Open");
     WaitForText("Thimble Hollow");
@@ -41,6 +42,14 @@ class DefenseWar : public GameTest {
     WaitForText("There is still room in the set.");
     Tap("OnBtnOK");
     WaitUntil([] { return War().Grp_id == kGroup && !Ui().Get<KeUIDefensePartySetting>(); }, "the run");
+  }
+};
+
+class DefenseWar : public DefenseWarBase {
+ protected:
+  void SetUp() override {
+    DefenseWarBase::SetUp();
+    OpenMap();
   }
 };
 
@@ -104,8 +113,7 @@ TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
     (void)call.TakeChanges();
   });
   Restart();
-  Tap("OnBtnQuest");
-  Tap("Defense/Open");
+  OpenMap();
   Tap("OnClickSpot");
   Tap("Listed0");
   Tap("Confirm");
@@ -127,6 +135,66 @@ TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
   WaitUntil([] { return War().Grp_id == kGroup; }, "the run");
   Wait("Fight");
 }
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// How a fight of the last stage, with one retry left, ends the run; the answer is made to say so.
+struct Ending {
+  const char* name;
+  BattleResult result;
+  bool isAllDead;
+  const char* message;  // null when the map plays on without one
+};
+
+void PrintTo(const Ending& ending, std::ostream* output) { *output << ending.name; }
+
+class DefenseWarEnding : public DefenseWarBase, public testing::WithParamInterface<Ending> {};
+
+TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
+  const Ending& ending = GetParam();
+  Server().game.Edit([](server::Call& call) {
+    auto& war = *call.account.defense_war;
+    war = {.grp_id = kGroup, .grp_open_at = call.now, .step = 2, .lose_count = 2, .last_open_grp_id = kGroup};
+    war.plan_char_id_list = {server::MainChar(call)->char_id, call.account.sub_char_info[0]->char_id};
+  });
+  Restart();
+  const Disposable amended = Hooks().Amend<DefenseWarBattleStartReq>([&](DefenseWarBattleStartRes& res) {
+    const bool isWin = ending.result == BattleResult::WIN;
+    res.battle_start->battle_result = ending.result;
+    res.is_all_dead = ending.isAllDead;
+    res.defense_war_change_list = {Share(DefenseWarChangeBaseProto{
+        .battle_change = Share(DefenseWarChangeBattleProto{
+            .step = isWin ? 3 : 2, .lose_count = isWin ? 2 : 3, .complete_grp_id = isWin ? kGroup : 0})})};
+  });
+  OpenMap();
+  Tap("OnClickSpot");
+  Wait("MidBoss");
+  Tap("Fight");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnAutoSetting");
+  Tap("Confirm");
+  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  Tap("OnBtnOk");
+  WaitForText("Defence Map");
+  if (ending.message) {
+    WaitForText(ending.message);
+    EXPECT_EQ(War().Grp_id, 0);
+  } else {
+    EXPECT_EQ(War().Complete_grp_id, kGroup);
+    // The last group opens nothing more, so nothing blocks the map.
+    WaitUntil([&] { return !Visible("Block"); }, "the map to answer");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DefenseWarEnding,
+                         testing::Values(Ending{"AllDead", BattleResult::LOSE, true, "Everyone in the set is worn out"},
+                                         Ending{"NoRetries", BattleResult::LOSE, false, "No retries are left"},
+                                         Ending{"LastStageWon", BattleResult::WIN, false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kest::test
