@@ -72,7 +72,7 @@ void KeUIDefenseBattle::UpdateStageInfo() {
   const auto stages = KeTableManager::Instance().DefenseWarStage().GetStageInfoList(war.Grp_id);
   const auto stage = stages.Find([step](const auto& row) { return row->Step == step; });
   if (!stage) return ShowStage();
-  if (const auto title = GetNode()->Find("Menu_Top/Title")) title->SetActive(stage->BossStage > 0);
+  if (const auto title = GetNode()->Find("Interface/TopBar/Menu_Top/Title")) title->SetActive(stage->BossStage > 0);
   ShowStage(stage->Name);
 }
 

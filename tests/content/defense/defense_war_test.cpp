@@ -177,6 +177,7 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
   Wait("Com_PartySetting_Enemy");
   Tap("OnBtnAutoSetting");
   Tap("Confirm");
+  Wait("Menu_Top/Title");  // the last stage is a boss's
   WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
   Tap("OnBtnOk");
   WaitForText("Defence Map");
