@@ -154,6 +154,14 @@ void ShowMaterial() {
 }
 void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
 void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
+// A defence run of the first group, with its set of four, before its first stage.
+void StartDefenseRun(server::Call& call) {
+  *call.account.defense_war = {.grp_id = 1, .grp_open_at = call.now, .last_open_grp_id = 1};
+  call.account.defense_war->plan_char_id_list = {server::MainChar(call)->char_id};
+  for (int i = 0; i < 3; ++i)
+    call.account.defense_war->plan_char_id_list.push_back(call.account.sub_char_info[i]->char_id);
+}
+void EndDefenseRun(server::Call& call) { *call.account.defense_war = {.last_open_grp_id = 1}; }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -315,6 +323,20 @@ const Errand kErrands[] = {
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"DefenseWarOpenReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
+     EndDefenseRun},
+    {"DefenseWarResetReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap GiveUp", "tap OnBtnOK"},
+     StartDefenseRun},
+    {"DefenseWarBattleInfoReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight"},
+     StartDefenseRun},
+    {.request = "DefenseWarBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Confirm"},
+     .prepare = StartDefenseRun,
+     .seconds = 5},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
