@@ -167,6 +167,14 @@ KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", 
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
+KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
+KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
+KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt");
+KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
+KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
+KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
+KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
+             "OnBtnJewelCompose");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

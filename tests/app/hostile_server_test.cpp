@@ -32,6 +32,7 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/item_tables.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -152,6 +153,25 @@ template <int kMaterial>
 void ShowMaterial() {
   OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
 }
+// A jewel of a kind it takes in every worn piece's open socket.
+void FillSockets(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    const auto row = call.tables.ItemEquip()[equip->equip_id];
+    const auto type = row ? call.tables.ItemEquipType()[row->Type] : nullptr;
+    if (!type || equip->jewels != List<int>{0}) continue;
+    const auto jewel =
+        call.tables.ItemJewel().Find([&](const auto& j) { return type->EquJewelType.Contains(j->Type); });
+    if (jewel) equip->jewels = {jewel->Id};
+  }
+}
+
+// Three open sockets in every worn piece, so the one left is the last that a tap finds.
+void OpenThreeSockets(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    if (equip->jewels == List<int>{0}) equip->jewels = {0, 0, 0};
+  }
+}
+
 void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
 void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 // A defence run of the first group, with its set of four, before its first stage.
@@ -279,6 +299,24 @@ const Errand kErrands[] = {
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},
     {"EquipSlotExtendReq", {"tap OnBtnInven", "tap OnBtnAddSlot", "tap OnBtnOk"}},
+    {"EquipEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnEnchant",
+      "tap Enchant"}},
+    {"EquipReforgeReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnReforge", "tap Upgrade"}},
+    {"EquipGodEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnGodOpt",
+      "tap OnBtnGodOptEnchant1"}},
+    {"EquipOptResetReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_4", "tap IconItem/Icon_Item_Equ", "tap OnBtnOptReset",
+      "tap Roll"}},
+    {"JewelSlotOpenReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
+     OpenThreeSockets},
+    {"JewelEquipReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelEquip", "tap OnBtnEquJewel"}},
+    {"JewelUnequipReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelUnEquip"},
+     FillSockets},
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
