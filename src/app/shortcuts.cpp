@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "content/event_dungeon/event_dungeon_windows.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -113,7 +114,13 @@ void GoToAwakening(int charId) {
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {
-  if (!Data().EventMainData->GetInProgressEvent(type)) return false;
+  const auto event = Data().EventMainData->GetInProgressEvent(type);
+  if (!event) return false;
+  if (type == EventSystemType::Dungeon) {
+    // TODO(KeUIEventMain): open it with the event instead; its group cells lead to the stages.
+    OpenEventDungeonAsync(event->event_dungeon_menu);
+    return true;
+  }
   // TODO(KeUIEventMain): Init it with the event.
   // TODO(KeUIShopEventExchange): the same, with the banner shown.
   // TODO(KeUIRouletteMain): the same, with the banner shown.

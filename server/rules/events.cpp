@@ -1,0 +1,70 @@
+#include "server/rules/events.h"
+
+#include "protocol/shop_event/event.h"
+
+namespace kest::server {
+namespace {
+
+constexpr int kLanternIcon = 308;
+constexpr int kFestivalName = 1400057;
+constexpr int kTradeName = 9032001;
+constexpr int kWheelName = 9032002;
+constexpr int kFestivalBanner = 1;
+constexpr int kTradeBanner = 2;
+constexpr int kWheelBanner = 3;
+
+// The dungeon event with its story and shop, a shop by itself, and the wheel.
+List<Ref<EventMainDataProto>> SampleEvents(std::int64_t start) {
+  const std::int64_t end = start + kEventRunSeconds;
+  const std::int64_t dungeonEnd = end - kSecondsPerDay;
+  return {Share(EventMainDataProto{.meta_id = 1,
+                                   .start_at = start,
+                                   .dun_story_end_at = dungeonEnd,
+                                   .end_at = end,
+                                   .event_dungeon_menu = 1,
+                                   .event_shop = 1,
+                                   .home_btn_name = kFestivalName,
+                                   .home_btn_icon = kLanternIcon,
+                                   .banner_link = kFestivalBanner}),
+          Share(EventMainDataProto{.meta_id = 2,
+                                   .start_at = start,
+                                   .end_at = end,
+                                   .event_shop = 1,
+                                   .home_btn_name = kTradeName,
+                                   .home_btn_icon = kLanternIcon,
+                                   .banner_link = kTradeBanner}),
+          Share(EventMainDataProto{.meta_id = 3,
+                                   .start_at = start,
+                                   .end_at = end,
+                                   .event_roulette = 1,
+                                   .home_btn_name = kWheelName,
+                                   .home_btn_icon = kLanternIcon,
+                                   .banner_link = kWheelBanner})};
+}
+
+}  // namespace
+
+std::int64_t EventRoundStart(const Call& call) {
+  const std::int64_t start = call.now - call.now % kEventCycleSeconds;
+  return call.now < start + kEventRunSeconds ? start : 0;
+}
+
+List<Ref<EventMainDataProto>> RunningEvents(const Call& call) {
+  const std::int64_t start = EventRoundStart(call);
+  return start == 0 ? List<Ref<EventMainDataProto>>() : SampleEvents(start);
+}
+
+Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId) {
+  const auto event = RunningEvents(call).Find([&](const auto& running) { return running->event_shop == shopId; });
+  Require(shopId != 0 && event != nullptr, KTResult::BadTime);
+  return event;
+}
+
+Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId) {
+  const auto event =
+      RunningEvents(call).Find([&](const auto& running) { return running->event_roulette == rouletteId; });
+  Require(rouletteId != 0 && event != nullptr, KTResult::BadTime);
+  return event;
+}
+
+}  // namespace kest::server
