@@ -139,6 +139,8 @@ KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
+KEST_OPENING(EventDungeonStages, "m_uiEventDungeon");
+KEST_OPENING(EventDungeonParty, "m_uiEventDungeon", "Step1/Enter");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

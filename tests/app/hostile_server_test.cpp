@@ -15,6 +15,7 @@
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/arena_state.h"
+#include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
@@ -49,6 +50,7 @@ void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
   *call.account.attendance_special_info[0] = {.meta_id = 1};
 }
+void ForgetEventDungeon(server::Call& call) { call.State<server::EventDungeonState>() = {}; }
 void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
@@ -147,6 +149,12 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
      .seconds = 5},
     {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
+    {"EventDungeonInfoReq", {"tap m_uiEventDungeon"}, ForgetEventDungeon},
+    {"EventDungeonBattleInfoReq", {"tap m_uiEventDungeon", "tap Step1/Enter"}, ForgetEventDungeon},
+    {.request = "EventDungeonBattleStartReq",
+     .steps = {"tap m_uiEventDungeon", "tap Step1/Enter", "tap OnBtnEventDungeonEnter"},
+     .prepare = ForgetEventDungeon,
+     .seconds = 5},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},

@@ -122,6 +122,8 @@ KEST_REGISTER(KeUIEventDungeonInfoCell, KeAssetUI) {
 
 void KeUIEventDungeonInfoCell::ShowStage(Ref<KeTableEventDungeonStageData> stage) {
   m_stageData = std::move(stage);
+  // Named by its step, so that a cell can be found among the pooled ones.
+  GetNode()->SetName("Step" + std::to_string(m_stageData->Step));
   m_txName->SetText(GetString(m_stageData->StageName));
   const int cleared = Dungeon().GetStateByGrpId(m_stageData->EventDungeonGrp);
   isClear = m_stageData->Step <= cleared;

@@ -12,11 +12,14 @@
 
 namespace kest {
 
-KEST_REGISTER(KeUIEventDungeonPartySetting, KeUIBattlePartySetting) { KEST_HANDLERS(OnBtnEventDungeonEnter); }
+KEST_REGISTER(KeUIEventDungeonPartySetting, KeUIBattlePartySetting) {
+  KEST_FIELDS(m_goBossBG);
+  KEST_HANDLERS(OnBtnEventDungeonEnter);
+}
 
 void KeUIEventDungeonPartySetting::OnSetupView() {
   m_ePartyType = PartyType::PARTY_EVENT_DUNGEON;
-  if (const auto backdrop = GetNode()->Find("Win/BossBG")) backdrop->SetActive(m_isBoss);
+  m_goBossBG->SetActive(m_isBoss);
   InitEnemyPartySlot();
   EventDungeonBattleInfoAsync();
 }

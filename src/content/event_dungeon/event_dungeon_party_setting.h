@@ -23,6 +23,7 @@ class KeUIEventDungeonPartySetting : public KeUIBattlePartySetting {
   void OnBtnEventDungeonEnter();
   void EventDungeonEnter();
 
+  Handle<Node> m_goBossBG;
   List<Ref<EntryProto>> m_listEnemyInfo;
   bool m_isBoss = false;
 };
