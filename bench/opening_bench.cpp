@@ -141,6 +141,8 @@ KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 KEST_OPENING(EventDungeonStages, "m_uiEventDungeon");
 KEST_OPENING(EventDungeonParty, "m_uiEventDungeon", "Step1/Enter");
+KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
+KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
