@@ -142,6 +142,7 @@ KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 KEST_OPENING(EventDungeonStages, "m_uiEventDungeon");
 KEST_OPENING(EventDungeonParty, "m_uiEventDungeon", "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
+KEST_OPENING(StoryLibrary, "m_uiItemStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 
 // The list of servers, from the title.

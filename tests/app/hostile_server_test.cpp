@@ -151,6 +151,7 @@ const Errand kErrands[] = {
     {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
     {"EventDungeonInfoReq", {"tap m_uiEventDungeon"}, ForgetEventDungeon},
     {"EventDungeonBattleInfoReq", {"tap m_uiEventDungeon", "tap Step1/Enter"}, ForgetEventDungeon},
+    {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {.request = "EventDungeonBattleStartReq",
      .steps = {"tap m_uiEventDungeon", "tap Step1/Enter", "tap OnBtnEventDungeonEnter"},
      .prepare = ForgetEventDungeon,
