@@ -40,6 +40,15 @@ constexpr Color kMetText = Color::FromBytes(0x5f, 0x5f, 0x60);
 
 KeDataManager& Data() { return KeDataManager::Instance(); }
 
+// The marks sit inside the button's face, at any depth.
+Handle<Node> FindWithin(Handle<Node> node, std::string_view name) {
+  for (const auto& child : node->Children()) {
+    if (child->Name() == name) return child;
+    if (const auto found = FindWithin(child, name)) return found;
+  }
+  return nullptr;
+}
+
 bool IsCleared(const KeTableStoryModeData& row) { return Data().IsClearStoryInfo(row.Group, row.Id); }
 
 }  // namespace
@@ -67,11 +76,11 @@ bool KeUIStoryMode::ProcessSelfBackNavigation() {
 }
 
 void KeUIStoryMode::SetCategoryButton() {
-  if (const auto check = m_goBtnTabMain->Find("Check")) check->SetActive(m_iCategory == kMainCategory);
+  if (const auto check = FindWithin(m_goBtnTabMain, "Check")) check->SetActive(m_iCategory == kMainCategory);
   const bool hasNew = std::ranges::any_of(KeTableManager::Instance().StoryMode(), [](const auto& row) {
     return row->Cate == kMainCategory && row->IsOpenStory() && !IsCleared(*row);
   });
-  if (const auto mark = m_goBtnTabMain->Find("New")) mark->SetActive(hasNew);
+  if (const auto mark = FindWithin(m_goBtnTabMain, "New")) mark->SetActive(hasNew);
 }
 
 void KeUIStoryMode::SetStoryList(bool bReset, bool bStoryClear) {
