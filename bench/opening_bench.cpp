@@ -127,6 +127,12 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(Missions, "OnBtnAchieveMission");
+KEST_OPENING(StarterMissions, "OnBtnStarterMission");
+KEST_OPENING(Profile, "OnBtnUserInfo");
+KEST_OPENING(Settings, "OnBtnUserInfo", "PopUp_UserInfo_Main/Settings");
+KEST_OPENING(EventExchange, "OnBtnEventExchange");
+KEST_OPENING(EventRoulette, "OnBtnEventRoulette");
 KEST_OPENING(AttrDungeon, "OnBtnQuest", "AttrDungeon/Open");
 KEST_OPENING(AttrDungeonStages, "OnBtnQuest", "AttrDungeon/Open", "Today");
 KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon");
@@ -139,11 +145,17 @@ KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
-KEST_OPENING(EventDungeonStages, "m_uiEventDungeon");
-KEST_OPENING(EventDungeonParty, "m_uiEventDungeon", "Step1/Enter");
+KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1");
+KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
+KEST_OPENING(Ranking, "OnBtnRank");
+KEST_OPENING(Profile, "OnBtnRank", "scv/Com_Icon_User");
+KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
+KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
+KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
+KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include "protocol/core/home.h"
-#include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/battle/fighters.h"
 #include "server/battle/simulator.h"
@@ -18,14 +16,6 @@ namespace kest::server {
 namespace {
 
 constexpr int kEventDungeonTurns = 15;
-
-// The dungeon closes a day before the rest of its event.
-void RequireDungeonRuns(const Call& call, int menuId) {
-  const auto event = RunningEvents(call).Find([&](const auto& running) {
-    return menuId != 0 && running->event_dungeon_menu == menuId && call.now < running->dun_story_end_at;
-  });
-  Require(event != nullptr, KTResult::BadTime);
-}
 
 // Progress belongs to one round of events; yesterday's tries do not count.
 List<Ref<EventDungeonGrpProto>>& Groups(Call& call) {
@@ -46,7 +36,7 @@ struct Stage {
 Stage NeedStage(const Call& call, int stageId) {
   const auto row = Need(call.tables.EventDungeonStage()[stageId]);
   const auto group = Need(call.tables.EventDungeonGrp()[row->EventDungeonGrp], KTResult::BadMetaData);
-  RequireDungeonRuns(call, group->EventDungeonMenu);
+  NeedEventWithDungeon(call, group->EventDungeonMenu);
   return {row, group};
 }
 
@@ -56,14 +46,14 @@ Side Party(const Call& call) {
 
 }  // namespace
 
-KEST_AFTER(HomeInfoReq) { res.event_main_list = RunningEvents(call); }
-
+// Every group of the menu is listed, those never entered too.
 KEST_HANDLE(EventDungeonInfoReq) {
-  RequireDungeonRuns(call, req.event_dungeon_menu_id);
-  res.event_dungeon_grp_list = Groups(call).Where([&](const auto& group) {
-    const auto row = call.tables.EventDungeonGrp()[group->dungeon_id];
-    return row && row->EventDungeonMenu == req.event_dungeon_menu_id;
-  });
+  NeedEventWithDungeon(call, req.event_dungeon_menu_id);
+  auto& groups = Groups(call);
+  for (const auto& row : call.tables.EventDungeonGrp()) {
+    if (row->EventDungeonMenu != req.event_dungeon_menu_id) continue;
+    res.event_dungeon_grp_list.push_back(FindOrAdd(groups, &EventDungeonGrpProto::dungeon_id, row->Id));
+  }
 }
 
 KEST_HANDLE(EventDungeonBattleInfoReq) {

@@ -65,7 +65,8 @@ class Game {
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId, std::string_view requestId);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;
-  void Remember(std::string_view request, std::string_view requestId, const Answer& answer);
+  void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
+                const Answer& answer);
   Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
@@ -80,7 +81,8 @@ class Game {
   std::mutex mutex_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
-  // Every answer lately given to a request with an id, refusals and answers before a user login included.
+  // Every answer lately given to a request with an id, by session and id, refusals and answers before a user login
+  // included.
   std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
   std::deque<std::string> recentOrder_;
   Session latest_;

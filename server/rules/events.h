@@ -21,5 +21,6 @@ std::int64_t EventRoundStart(const Call& call);
 // Refuse with BadTime when no running event has that exchange shop, or that wheel.
 Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId);
 Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId);
+Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId);
 
 }  // namespace kest::server

@@ -9,6 +9,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
@@ -19,6 +20,7 @@
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -48,7 +50,7 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
 
 void OnGuildOut(const GuildOutNoti&) {
   Data().SetGuildOut();
-  // TODO(KeUIChatMain): ShowMsgGetOutGuild, when it is open.
+  if (const auto chat = KeUIManager::Instance().Get<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
   KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);

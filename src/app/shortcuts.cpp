@@ -1,7 +1,6 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
-#include "content/event_dungeon/event_dungeon_windows.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -13,8 +12,11 @@
 #include "data/user_data.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
+#include "missions/events/event_main.h"
+#include "missions/roulette/roulette_main.h"
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
+#include "shop/event/shop_event_exchange.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -116,15 +118,10 @@ void GoToAwakening(int charId) {
 bool OpenEvent(EventSystemType type, std::string_view path) {
   const auto event = Data().EventMainData->GetInProgressEvent(type);
   if (!event) return false;
-  if (type == EventSystemType::Dungeon) {
-    // TODO(KeUIEventMain): open it with the event instead; its group cells lead to the stages.
-    OpenEventDungeonAsync(event->event_dungeon_menu);
-    return true;
-  }
-  // TODO(KeUIEventMain): Init it with the event.
-  // TODO(KeUIShopEventExchange): the same, with the banner shown.
-  // TODO(KeUIRouletteMain): the same, with the banner shown.
-  Open(path);
+  const Handle<KeUIWindow> window = Open(path);
+  if (const auto hub = window.As<KeUIEventMain>()) hub->Init(event);
+  if (const auto shop = window.As<KeUIShopEventExchange>()) shop->Init(event, /*bHideBanner=*/false);
+  if (const auto wheel = window.As<KeUIRouletteMain>()) wheel->Init(event, /*bHideBanner=*/false);
   return true;
 }
 

@@ -3,20 +3,27 @@
 
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/json/value.h"
+#include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
+#include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_dungeon_state.h"
+#include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/profile_state.h"
+#include "server/rules/characters.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
@@ -42,9 +49,16 @@ struct Errand {
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
   bool isNewcomer = false;
+  // The way there or back waits for battles to end, which need not last: one blow each.
+  bool isBattleOnTheWay = false;
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
+
+constexpr int kLastFriend = 1012;
+constexpr int kTradeEvent = 12;
+constexpr int kWheel = 1;
+constexpr int kFestival = 11;
 
 void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
@@ -72,7 +86,14 @@ void EarnStarterPoints(server::Call& call) {
   call.State<server::GoalsState>().starter_rewards = {1, 2};
   call.State<server::GoalsState>().starter_special_step = 0;
 }
+// The last portrait of the list is then hers to pick.
+void MeetTheLastFriend(server::Call& call) { server::AddSubChar(call, kLastFriend); }
+void ForgetCoupons(server::Call& call) { call.State<server::ProfileState>().used_coupons.clear(); }
 void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
+void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
+void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
+void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
@@ -95,7 +116,7 @@ const Errand kErrands[] = {
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
-    {"TutorialCompleteReq", {}, ForgetTutorials},
+    {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isBattleOnTheWay = true},
     {"HomeInfoReq"},
     {"StoryModeInfoReq"},
     {"HomeCharUpdateReq", {"drag Touch -300 0", "step 0.7", "tap OnBtnQuest"}},
@@ -130,7 +151,8 @@ const Errand kErrands[] = {
     {.request = "PartyUpdateReq",
      .steps = {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnBattleStart", "tap Listed1", "tap OnBtnApplyPartySetting",
                "tap OnBtnOK"},
-     .seconds = 5},
+     .seconds = 5,
+     .isBattleOnTheWay = true},
     {"PvpRewardCollectReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnReward"}, EndArenaPeriod},
     {"PvpBattleRecordReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap OnBtnPvpRecord"}},
     {.request = "PvpBattleReplayReq",
@@ -149,12 +171,16 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
      .seconds = 5},
     {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
-    {"EventDungeonInfoReq", {"tap m_uiEventDungeon"}, ForgetEventDungeon},
-    {"EventDungeonBattleInfoReq", {"tap m_uiEventDungeon", "tap Step1/Enter"}, ForgetEventDungeon},
+    {.request = "EventDungeonBattleInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter"},
+     .prepare = ForgetEventDungeon,
+     .begin = DismissFestivalBanner},
     {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {.request = "EventDungeonBattleStartReq",
-     .steps = {"tap m_uiEventDungeon", "tap Step1/Enter", "tap OnBtnEventDungeonEnter"},
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter",
+               "tap OnBtnEventDungeonEnter"},
      .prepare = ForgetEventDungeon,
+     .begin = DismissFestivalBanner,
      .seconds = 5},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
@@ -168,6 +194,37 @@ const Errand kErrands[] = {
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
+    {"PvpPartyDetailReq", {"tap OnBtnQuest", "tap Pvp/Open", "tap m_trIconChar/Com_Icon_User", "tap OnBtnDetail"}},
+    {"TrialTowerPartyDetailReq",
+     {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking", "tap m_scvRank/Com_Icon_User",
+      "tap OnBtnDetailView"}},
+    {"IntroduceUpdateReq", {"tap OnBtnUserInfo", "tap m_inputProfile", "type Hi", "back"}},
+    {"UserNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeUserName", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"CharNameUpdateReq",
+     {"tap OnBtnUserInfo", "tap OnBtnChangeNameDaughter", "tap m_inputName", "type x9", "tap OnBtnChangeName",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"PortraitUpdateReq",
+     {"tap OnBtnUserInfo", "tap ChangePortrait", "tap Common/Com_Icon_User", "tap OnBtnChangePortrait"},
+     MeetTheLastFriend},
+    {"CouponUseReq",
+     {"tap OnBtnUserInfo", "tap OnBtnCoupon", "tap m_inputCode", "type HELLOVALLEY", "tap OnBtnRequestCoupon"},
+     ForgetCoupons},
+    {"EventShopInfoReq", {"tap OnBtnEventExchange"}},
+    {.request = "EventShopBuyReq",
+     .steps = {"tap OnBtnEventExchange", "tap btnBuyLimit", "step 1", "tap OnBtnOk"},
+     .prepare = ForgetEventPurchases,
+     .begin = DismissTradeBanner},
+    {.request = "EventDungeonInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain"},
+     .begin = DismissFestivalBanner},
+    {.request = "EventRoulettePickReq",
+     .steps = {"tap OnBtnEventRoulette", "tap OnBtnWheel"},
+     .begin = DismissWheelBanner,
+     .seconds = 16},
+    {"UserSettingUpdateReq",
+     {"tap OnBtnUserInfo", "tap PopUp_UserInfo_Main/Settings", "tap OnBtnGameAlarmSetting", "tap OnBtnOnSave"}},
     {"EquipItemSellReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},
@@ -218,6 +275,8 @@ json::Value Spoiled(const json::Value& value, Spoil spoil, int depth = 0) {
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  protected:
+  ~HostileServer() override { keepingLoaded_.Dispose(); }
+
   void SetUp() override {
     test::AllowError("");
     SetCalendar();
@@ -228,12 +287,17 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // From a fresh login to the moment at which the request reaches the server and meets the hook; a null one holds it.
   void RunErrand(server::Hooks::Hook hook) {
     const Errand& errand = GetParam();
-    StartOver();
-    if (!errand.steps.empty()) Login();
+    // The first errand from the lobby goes on from the login of the set-up, which nothing has touched since.
+    const bool isInFreshLobby = std::exchange(isFresh_, false) && !errand.steps.empty() && !errand.prepare;
+    if (!isInFreshLobby) {
+      StartOver();
+      if (!errand.steps.empty()) Login();
+    }
     if (errand.isNewcomer) {
       Hooks().Amend<LoginReq>([](LoginRes& res) { res.server->lv = 0; });
       Hooks().Override<UserRegisterReq>({});
     }
+    ShortenBattles();
     Hooks().Add(errand.request, std::move(hook));
     const int before = Hooks().Count(errand.request);
     const auto hasArrived = [&] { return Hooks().Count(errand.request) > before; };
@@ -251,6 +315,18 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
   }
 
+  void ShortenBattles() {
+    if (!GetParam().isBattleOnTheWay) return;
+    const auto shorten = [](const Ref<BattleStartProto>& battle) {
+      if (!battle || battle->battle_turns.empty()) return;
+      auto& turns = battle->battle_turns;
+      turns.resize(1);
+      if (turns[0] && turns[0]->battle_action_list.Count() > 1) turns[0]->battle_action_list.resize(1);
+    };
+    Hooks().Amend<HuntBattleStartReq>([shorten](HuntBattleStartRes& res) { shorten(res.battle_start); });
+    Hooks().Amend<PvpBattleStartReq>([shorten](PvpBattleStartRes& res) { shorten(res.battle_start_proto); });
+  }
+
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
     const Handle<KeUIWindow> window = Ui().CurrentWindow();
@@ -262,6 +338,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // With the server sound again, the player gets to the lobby by the game's own controls.
   void ExpectToGoOn() {
     Hooks().Clear();
+    ShortenBattles();
     WaitUntil([] { return !IsWaiting(); }, "the answer");
     Step(GetParam().seconds);
     int clear = 0;
@@ -332,6 +409,9 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   std::string account_;
+  bool isFresh_ = true;
+  // Every scenario restarts the game on the same files.
+  Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
 
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {

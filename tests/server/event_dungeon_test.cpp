@@ -30,7 +30,7 @@ class EventDungeonHandlers : public ServerTest {
 };
 
 TEST_F(EventDungeonHandlers, StagesFallInOrderEachTryCountsAndAWinPays) {
-  EXPECT_EQ(Progress(), nullptr);
+  EXPECT_EQ(Progress()->complete_step, 0) << "a group never entered is listed";
   EXPECT_FALSE(Ok(EventDungeonBattleInfoReq{kSecondStage})->enemy_list.empty()) << "a later stage may be looked at";
   EXPECT_EQ(Send(EventDungeonBattleStartReq{kSecondStage, party}).result, KTResult::BadMetaId);
 

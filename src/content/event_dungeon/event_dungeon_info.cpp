@@ -11,8 +11,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "home/rewards/reward_preview.h"
-#include "net/api_server.h"
-#include "protocol/shop_event/event_dungeon.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/table_manager.h"
@@ -53,6 +51,8 @@ KEST_REGISTER(KeUIEventDungeonGrpCell, KeAssetUI) {
 void KeUIEventDungeonGrpCell::Init(Ref<KeTableEventDungeonGrpData> grpData) {
   m_tableGrpData = std::move(grpData);
   m_iDungeonGrpId = m_tableGrpData->Id;
+  // Named by its group, so that a cell can be found among the pooled ones.
+  GetNode()->SetName("Group" + std::to_string(m_iDungeonGrpId));
   const bool normal = m_tableGrpData->ViewType == kViewNormal;
   m_trTitleB->SetActive(normal);
   m_trTitleY->SetActive(m_tableGrpData->ViewType == kViewBoss);
@@ -173,18 +173,6 @@ void KeUIEventDungeonBossCell::Init(Ref<KeTableEventDungeonStageData> stage) {
   m_txBattlePoint->SetText(ToNumberString(m_stageData->NeedAtt));
   m_txLevel->SetText(KeTableManager::Instance().EventDungeonStage().GetStageLv(m_stageData->Step));
   KeUIUtils::SetTableItemImage(m_stageData->RwdType, m_stageData->RwdPar, m_imgReward);
-}
-
-Task<> OpenEventDungeonAsync(int menuId) {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(EventDungeonInfoReq{.event_dungeon_menu_id = menuId});
-  if (result != KTResult::KTR_SUCCESS) co_return;
-  Dungeon().Updata(res->event_dungeon_grp_list);
-  const auto first = KeTableManager::Instance().EventDungeonGrp().Find(
-      [menuId](const auto& group) { return group->EventDungeonMenu == menuId; });
-  if (!first) co_return;
-  const auto info = KeUIManager::Instance().OpenBody<KeUIEventDungeonInfo>(KeUIEventDungeonInfo::kPath);
-  if (info) info->Init(first->Id);
 }
 
 }  // namespace kest

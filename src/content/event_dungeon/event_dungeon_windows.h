@@ -2,7 +2,6 @@
 
 #include "assets/asset.h"
 #include "engine/async/routine.h"
-#include "engine/async/task.h"
 #include "engine/text/date_time.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
@@ -108,8 +107,5 @@ class KeUIEventDungeonBossCell : public KeUIEventDungeonInfoCell {
   Handle<Text> m_txBattlePoint;
   Handle<Image> m_imgReward;
 };
-
-// Asks for the progress in that dungeon menu, then opens the stages of its first ladder.
-Task<> OpenEventDungeonAsync(int menuId);
 
 }  // namespace kest

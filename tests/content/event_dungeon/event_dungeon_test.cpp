@@ -36,10 +36,16 @@ class EventDungeon : public GameTest {
     Login();
   }
 
-  void OpenMeadow() {
-    Tap("m_uiEventDungeon");
-    WaitForText("In the Hedge");
+  // Through the festival's window and its dungeon view.
+  void OpenGroup(int grpId, std::string_view firstStage) {
+    Tap("OnBtnEventDungeon");
+    Step(0.5);
+    TryTap("NotToday");
+    Tap("OnBtnDungeonMain");
+    Tap("Group" + std::to_string(grpId));
+    WaitForText(firstStage);
   }
+  void OpenMeadow() { OpenGroup(kMeadow, "In the Hedge"); }
 
   // Whatever the fight gives, the stage falls.
   Disposable Win(int step) {
@@ -144,9 +150,7 @@ TEST_F(EventDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheClearAndThe
 TEST_F(EventDungeon, ABossStageShowsItsLevelAndBackdrop) {
   prepare = [](server::Call& call) { UseTries(call, kMill, 0); };
   Restart();
-  OpenMeadow();
-  Ui().OpenBody<KeUIEventDungeonInfo>(KeUIEventDungeonInfo::kPath)->Init(kMill);
-  WaitForText("The Miller's Cat");
+  OpenGroup(kMill, "The Miller's Cat");
   WaitForText("2,000");
   WaitForText("Easy");
   Tap("Step1/Enter");
