@@ -22,6 +22,7 @@
 #include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/handlers/arena_state.h"
+#include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_state.h"
@@ -70,6 +71,7 @@ void ClearStamps(server::Call& call) {
   *call.account.attendance_basic_info = {.five_meta_id = 1};
   *call.account.attendance_special_info[0] = {.meta_id = 1};
 }
+void ForgetEventDungeon(server::Call& call) { call.State<server::EventDungeonState>() = {}; }
 void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
@@ -245,6 +247,17 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnChallenge", "tap OnBtnTrialTowerEnter"},
      .seconds = 5},
     {"TrialTowerRankingListReq", {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking"}},
+    {.request = "EventDungeonBattleInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter"},
+     .prepare = ForgetEventDungeon,
+     .begin = DismissFestivalBanner},
+    {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
+    {.request = "EventDungeonBattleStartReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter",
+               "tap OnBtnEventDungeonEnter"},
+     .prepare = ForgetEventDungeon,
+     .begin = DismissFestivalBanner,
+     .seconds = 5},
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
