@@ -33,6 +33,11 @@ bool IsReplayable(std::string_view request, std::string_view requestId) {
          request != UserLoginReq::kName;
 }
 
+// An id is only ever the client's own: another session that names it learns nothing.
+std::string RecentKey(std::string_view sessionId, std::string_view requestId) {
+  return Format("{0}\n{1}", sessionId, requestId);
+}
+
 void Keep(GivenAnswers& given, std::string_view requestId, std::string_view request, std::string body) {
   given.answers.push_back(Share(GivenAnswer{std::string(requestId), std::string(request), std::move(body)}));
   if (given.answers.size() > kAnswersKept) given.answers.erase(given.answers.begin());
@@ -85,7 +90,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
       LogError(Format("[Server] {0} failed: {1}", request, error.what()));
       answer.result = KTResult::KTR_SERVER_EXCEPTION;
     }
-    Remember(request, requestId, answer);
+    Remember(request, requestId, session, answer);
     return answer;
   });
 }
@@ -93,7 +98,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
 std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,
                                         const std::string& sessionId) const {
   if (requestId.empty()) return std::nullopt;
-  if (const auto recent = recentAnswers_.find(requestId); recent != recentAnswers_.end()) {
+  if (const auto recent = recentAnswers_.find(RecentKey(sessionId, requestId)); recent != recentAnswers_.end()) {
     if (recent->second.first == request) return recent->second.second;
   }
   // After a restart, only what the account kept is known.
@@ -109,10 +114,12 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
   return std::nullopt;
 }
 
-void Game::Remember(std::string_view request, std::string_view requestId, const Answer& answer) {
+void Game::Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
+                    const Answer& answer) {
   if (requestId.empty()) return;
-  if (!recentAnswers_.try_emplace(std::string(requestId), std::string(request), answer).second) return;
-  recentOrder_.emplace_back(requestId);
+  std::string key = RecentKey(sessionId, requestId);
+  if (!recentAnswers_.try_emplace(key, std::string(request), answer).second) return;
+  recentOrder_.push_back(std::move(key));
   if (recentOrder_.size() <= kRecentAnswers) return;
   recentAnswers_.erase(recentOrder_.front());
   recentOrder_.pop_front();
@@ -135,6 +142,14 @@ void Game::Tick() {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
   }
+}
+
+bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
+  const std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(sessionId);
+  if (found == sessions_.end() || found->second.accountKey.empty()) return false;
+  Transact(found->second, [&](Call& call) { call.Raise(purchase); });
+  return true;
 }
 
 void Game::Edit(const std::function<void(Call&)>& work) {

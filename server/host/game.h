@@ -10,6 +10,7 @@
 
 #include "protocol/fwd.h"
 #include "server/call.h"
+#include "server/events.h"
 #include "server/host/account_store.h"
 #include "server/host/hooks.h"
 
@@ -33,6 +34,8 @@ class Game {
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
   // done twice. An answer that changed the account is kept with it, so this holds after a restart too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
+  // The store's word that the player of this session paid for a product. False when the session is unknown.
+  bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
   // Raises Tick on every account whose user login still stands.
   void Tick();
   // Whether the user login that gave out this token still stands.
@@ -65,7 +68,8 @@ class Game {
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId, std::string_view requestId);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;
-  void Remember(std::string_view request, std::string_view requestId, const Answer& answer);
+  void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
+                const Answer& answer);
   Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
@@ -80,7 +84,8 @@ class Game {
   std::mutex mutex_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
-  // Every answer lately given to a request with an id, refusals and answers before a user login included.
+  // Every answer lately given to a request with an id, by session and id, refusals and answers before a user login
+  // included.
   std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
   std::deque<std::string> recentOrder_;
   Session latest_;

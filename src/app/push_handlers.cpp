@@ -9,16 +9,20 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "guild/hall/guild_main.h"
+#include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -48,7 +52,7 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
 
 void OnGuildOut(const GuildOutNoti&) {
   Data().SetGuildOut();
-  // TODO(KeUIChatMain): ShowMsgGetOutGuild, when it is open.
+  if (const auto chat = KeUIManager::Instance().Get<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
   KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);
@@ -83,7 +87,7 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateScheduleTag();
   TellLobby(NotiType::ExploreOpen);
 }
 
@@ -130,12 +134,14 @@ void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
   const ShopPackageProto& bought = *noti.shop_package_info;
   Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
   Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
-  // TODO(KeUIShopPayMain): UpdatePackageShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePackageShopUI();
 }
 
 void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
   Data().ShopPeriod->Update(noti.shop_period_info);
-  // TODO(KeUIShopPayMain): UpdatePeroidShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePeroidShopUI();
 }
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {

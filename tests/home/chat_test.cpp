@@ -1,11 +1,15 @@
 #include "home/chat/chat_manager.h"
 
+#include "home/chat/chat_drag.h"
+
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "protocol/battle_guild/chat.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 namespace {
@@ -21,12 +25,12 @@ class ChatWindow : public test::GameTest {
     Tap("OnBtnCloseChatView");
     Wait("m_Input");
   }
+  bool CanSend() { return Wait("m_btnSend")->Get<Button>()->IsInteractable(); }
   // Another player's line, as the push channel brings it.
-  void Receive(const std::string& name, const std::string& text) {
-    KeChatManager::Instance().OnChatMessage(Share(ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
-                                                                  .chat_message = text,
-                                                                  .user_idx = 900000123,
-                                                                  .user_name = name}));
+  void Receive(const std::string& name, const std::string& text,
+               ChatMessageType channel = ChatMessageType::ServerChat) {
+    KeChatManager::Instance().OnChatMessage(Share(
+        ChatMessageNoti{.chat_message_type = channel, .chat_message = text, .user_idx = 900000123, .user_name = name}));
   }
 };
 
@@ -67,6 +71,46 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
 
   Tap("OnBtnOpenChatView");
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann(9000): and again"));
+}
+
+TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
+  OpenChat();
+  Tap("m_Input");
+  Type("hi");
+  Tap("OnBtnSendMsg");
+  EXPECT_FALSE(CanSend());
+  Tap("OnBtnAcademyChat");
+  Step(0.1);
+  EXPECT_TRUE(CanSend());
+  Tap("OnBtnServerChat");
+  Step(0.1);
+  EXPECT_FALSE(CanSend());
+  Step(KeTableManager::Instance().GameConstant()->TotalChatReqTime + 1);
+  EXPECT_TRUE(CanSend());
+
+  // A line on the other channel marks only that one.
+  Receive("Ann", "guild news", ChatMessageType::GuildChat);
+  Step(0.1);
+  EXPECT_TRUE(Visible("m_goAcademyNew"));
+  EXPECT_FALSE(Visible("m_goServerNew"));
+}
+
+TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
+  OpenChat();
+  const auto panel = Wait("ChatPanel");
+  // The panel eases towards the pointer, so it ends a little short of where the pointer stopped.
+  constexpr float kEased = 2;
+  Drag("Handle", {0, -900});
+  EXPECT_NEAR(panel->Size().y, KeUIChatDrag::SizeMin, kEased);
+  const float atStart = panel->Size().y;
+  Drag("Handle", {0, 1500});
+  EXPECT_NEAR(panel->Size().y, 1280 * 0.7f, kEased);
+
+  // Brought down to the least, it closes, and opens again as tall as it was when the drag began.
+  Wait("Handle")->Get<KeUIChatDrag>()->TweenHide(KeUIChatDrag::SizeMin);
+  WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
+  Tap("OnBtnCloseChatView");
+  EXPECT_FLOAT_EQ(Wait("ChatPanel")->Size().y, atStart);
 }
 
 }  // namespace

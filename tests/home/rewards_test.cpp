@@ -1,6 +1,7 @@
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/user_data.h"
+#include "engine/render/image.h"
 #include "engine/widgets/list_view.h"
 #include "home/rewards/get_reward.h"
 #include "home/rewards/level_up.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsSupersetOf;
 
 class Rewards : public test::WindowTest {
  protected:
@@ -66,8 +68,15 @@ TEST_F(Rewards, PreviewsListAGroupAndAChance) {
             tables.RewardRnd().Get(0)->Rwd.Count() + tables.RewardFix()[83]->Rwd.Count());
 
   const auto equip = tables.RewardElement().Find([](auto row) { return row->Type == RwdType::Equip; });
-  KeUIUtils::CreateItemCell<KeUIPreRwdCell>(Stage(), KeUIPreRwdCell::kPath)->SetItemCell(equip->Id, 33.333f);
+  const auto cell = KeUIUtils::CreateItemCell<KeUIPreRwdCell>(Stage(), KeUIPreRwdCell::kPath);
+  cell->SetItemCell(equip->Id, 33.333f);
   EXPECT_THAT(Texts(), Contains("33.33%"));
+  // Small, but still framed like every other piece of equipment.
+  std::vector<std::string> shown;
+  for (const Handle<Image> image : cell->GetNode()->GetAllInChildren<Image>()) {
+    if (image->IsActiveAndEnabled()) shown.push_back(image->GetNode()->Name());
+  }
+  EXPECT_THAT(shown, IsSupersetOf({"Border", "Icon"}));
 }
 
 TEST_F(Rewards, TheLevelUpNoticeRevealsStepByStep) {

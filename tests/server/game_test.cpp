@@ -200,6 +200,9 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
   EXPECT_EQ(again.result, KTR_SUCCESS);
   EXPECT_EQ(again.body, first.body);
   EXPECT_EQ(account(), paid);
+  // Nobody else gets it by naming the id.
+  std::string stranger = "another session";
+  EXPECT_NE(Game().Handle("MailRewardReq", claim, stranger, "claim-1").result, KTR_SUCCESS);
 
   Start(true);
   LogInDemo();

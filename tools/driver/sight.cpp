@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <functional>
+
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/text.h"
@@ -33,12 +35,31 @@ std::vector<std::string> HandlersOf(const Node& node) {
   return handlers;
 }
 
+// "OnBtnTab" or "OnBtnTab(2)".
+bool NamesCall(const BoundHandlers::Call& call, std::string_view name) {
+  if (!name.starts_with(call.handler)) return false;
+  const std::string_view rest = name.substr(call.handler.size());
+  return rest.empty() || (call.argument && rest.size() == call.argument->size() + 2 && rest.front() == '(' &&
+                          rest.back() == ')' && rest.substr(1, call.argument->size()) == *call.argument);
+}
+
+// Asked of every visible node for every name looked for, so it builds no strings.
 bool HasOwnName(const Node& node, std::string_view name) {
-  if (node.Name() == name || PlainName(node) == name) return true;
+  const std::string_view own = node.Name();
+  constexpr std::string_view kClone = "(Clone)";
+  if (own == name || (own.ends_with(kClone) && own.substr(0, own.size() - kClone.size()) == name)) return true;
+  if (own.find(kClone) != own.npos && PlainName(node) == name) return true;
   if (const Handle<Text> text = node.Get<Text>(); text && text->PlainText() == name) return true;
-  return std::ranges::any_of(HandlersOf(node), [&](std::string_view handler) {
-    return handler == name || handler.substr(0, handler.find('(')) == name;
-  });
+  for (const auto& component : node.RawComponents()) {
+    const TypeInfo* type = TypeInfo::Of(*component);
+    if (!type) continue;
+    for (const FieldInfo& field : type->Fields()) {
+      if (*field.type->type != typeid(BoundHandlers)) continue;
+      const auto& calls = static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls();
+      if (std::ranges::any_of(calls, [&](const auto& call) { return NamesCall(call, name); })) return true;
+    }
+  }
+  return false;
 }
 
 bool Matches(const Node& node, std::string_view name) {
@@ -82,6 +103,20 @@ void Describe(const Node& node, const std::unordered_set<const Node*>& visible, 
   for (const auto& child : node.RawChildren()) Describe(*child, visible, depth + 1, lines);
 }
 
+// Only the nodes kept are measured.
+std::vector<Sighting> VisibleNodesWhere(const std::function<bool(const Node&)>& keeps) {
+  std::vector<Sighting> sightings;
+  std::unordered_set<const Node*> seen;
+  const std::vector<DrawItem>& items = DrawList();
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (!IsSeen(*item)) continue;
+    for (Node* node = item->graphic->GetNode().Get(); node && seen.insert(node).second; node = node->RawParent()) {
+      if (keeps(*node)) sightings.push_back({node, UnmaskedRect(*node)});
+    }
+  }
+  return sightings;
+}
+
 }  // namespace
 
 Vec2 Sighting::ScreenCenter() const { return WorldToScreen(rect.Center()); }
@@ -95,23 +130,11 @@ bool Sighting::IsReachable() const {
 }
 
 std::vector<Sighting> VisibleNodes() {
-  std::vector<Sighting> sightings;
-  std::unordered_set<const Node*> seen;
-  const std::vector<DrawItem>& items = DrawList();
-  for (auto item = items.rbegin(); item != items.rend(); ++item) {
-    if (!IsSeen(*item)) continue;
-    for (Node* node = item->graphic->GetNode().Get(); node && seen.insert(node).second; node = node->RawParent()) {
-      sightings.push_back({node});
-    }
-  }
-  for (Sighting& sighting : sightings) sighting.rect = UnmaskedRect(*sighting.node);
-  return sightings;
+  return VisibleNodesWhere([](const Node&) { return true; });
 }
 
 std::vector<Sighting> VisibleNodes(std::string_view name) {
-  std::vector<Sighting> sightings = VisibleNodes();
-  std::erase_if(sightings, [&](const Sighting& sighting) { return !Matches(*sighting.node, name); });
-  return sightings;
+  return VisibleNodesWhere([&](const Node& node) { return Matches(node, name); });
 }
 
 void ScrollTo(std::string_view name) {

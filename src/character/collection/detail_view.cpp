@@ -2,8 +2,10 @@
 
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
+#include "character/profile/char_status.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/data_manager.h"
@@ -54,7 +56,8 @@ Ref<KeCharacterCollectionData> CollectionOf(const List<Ref<CharProto>>& records)
 KEST_REGISTER(KeUICharacterDetailViewMain, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goUIRemoveBtn, m_goUIShowBtn, m_goVSInfo, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnItemEqu, OnBtnPopupState, OnBtnRemoveUI, OnBtnShowUI, OnBtnAttr, OnBtnJobTooltip, OnBtnClose);
+  KEST_HANDLERS(OnBtnItemEqu, OnBtnPopupState, OnBtnRemoveUI, OnBtnShowUI, OnBtnAttr, OnBtnJobTooltip, OnBtnCollection,
+                OnBtnClose);
 }
 
 Handle<KeUICharacterDetailViewMain> KeUICharacterDetailViewMain::Init(const UserProfileDetailRes& res,
@@ -250,7 +253,8 @@ void KeUICharacterDetailViewMain::OnBtnItemEqu(std::string slotName) {
 }
 
 void KeUICharacterDetailViewMain::OnBtnPopupState() {
-  // TODO(KeUICharStatus): open UI_CHAR_STATUS over this window and Init(shown, otherAvatarId, false).
+  const auto status = KeUIManager::Instance().OpenPopup<KeUICharStatus>(KeDefine::UI_CHAR_STATUS, this);
+  if (status) status->Init(ShownChar(), otherAvatarId, false);
 }
 
 void KeUICharacterDetailViewMain::OnBtnAttr(std::string anchorPath) {
@@ -270,6 +274,11 @@ void KeUICharacterDetailViewMain::OnBtnJobTooltip(std::string anchorPath) {
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipJob>(KeDefine::UI_TOOLTIP_JOB);
   if (tooltip) tooltip->Init(Tables().JobType()[row->JobType], anchor ? anchor : GetNode());
 }
+
+// TODO(KeUICharCollectionDetailViewMain): close this window, open UI_CHAR_COLLECTION_DETAIL_VIEW_MAIN as a body under
+// this window's parent and Init(mainChar, eduTotal, charCollection, equipItems, userData, otherAvatarId); then give the
+// layout its button.
+void KeUICharacterDetailViewMain::OnBtnCollection() {}
 
 void KeUICharacterDetailViewMain::OnBtnRemoveUI() {
   bIsUIHide = true;
@@ -294,12 +303,12 @@ void KeUICharacterDetailViewMain::SetUIVisible(bool visible) {
 
 void KeUICharacterDetailViewMain::SetVSInfo() {
   const std::int64_t mine = KeDataManager::Instance().GetPartyBattlePoint(PartyType::PARTY_PVP);
-  const auto myName = m_goVSInfo->Find("My/Nickname");
-  const auto theirName = m_goVSInfo->Find("User/Nickname");
+  const auto myName = KeTransformUtils::FindDeepChild(m_goVSInfo, "My/Nickname");
+  const auto theirName = KeTransformUtils::FindDeepChild(m_goVSInfo, "User/Nickname");
   if (myName) myName->Get<Text>()->SetText(KeUIUtils::PlayerText(KeDataManager::Instance().User->Name.Value()));
   if (theirName) theirName->Get<Text>()->SetText(KeUIUtils::PlayerText(userData->user_name));
-  const auto myPower = m_goVSInfo->Find("My/Power/Value");
-  const auto theirPower = m_goVSInfo->Find("User/Power/Value");
+  const auto myPower = KeTransformUtils::FindDeepChild(m_goVSInfo, "My/Power/Value");
+  const auto theirPower = KeTransformUtils::FindDeepChild(m_goVSInfo, "User/Power/Value");
   if (!myPower || !theirPower) return;
   StartRoutine(CoNumCount(myPower->Get<Text>(), theirPower->Get<Text>(), mine, userData->battle_point,
                           userData->battle_point < mine));

@@ -64,6 +64,7 @@ class KeUICharacterDetailViewMain : public KeUIWindow {
   void OnBtnShowUI();
   void OnBtnAttr(std::string anchorPath);
   void OnBtnJobTooltip(std::string anchorPath);
+  void OnBtnCollection();
   void OnBtnClose() { Close(); }
 
   Handle<KeUISCharacter> UIChar;

@@ -1,23 +1,32 @@
 #include "character/panel/character_panel.h"
 
 #include "assets/asset_manager.h"
+#include "battle/field/char_anim.h"
+#include "character/interaction/char_interact_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/characters/growth_data.h"
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
 #include "data/user_data.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/skeleton.h"
+#include "engine/async/wait.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "home/lobby/home.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_skill.h"
+#include "protocol/character_item/home_char.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/skill_rows.h"
+#include "tables/catalogue/story_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/effects/spine_tint.h"
 #include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
@@ -31,6 +40,13 @@ namespace {
 constexpr int kTextStarsFull = 2003662;
 constexpr char kEquipIcon[] = "IconItem/Icon_Item_Equ";
 constexpr char kEmptySkill[] = "Common/Com_Icon_Skill_Empty";
+constexpr char kIdle[] = "Idle";
+constexpr char kSmile[] = "Smile";
+constexpr char kCloseLeft[] = "Home_CharChange_Common_Close_01";
+constexpr char kCloseRight[] = "Home_CharChange_Common_Close_02";
+constexpr char kEnterLeft[] = "Home_CharChange_Common_Enter_01";
+constexpr char kEnterRight[] = "Home_CharChange_Common_Enter_02";
+constexpr int kAlternateImage = 2;
 
 const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
@@ -44,6 +60,13 @@ int SkillLevel(const KeCharData& character, int skillId) {
 
 void PutBack(EAssetType type, Handle<Node>& instance) {
   if (instance) KeAssetManager::Instance().PutAsset(type, std::exchange(instance, nullptr));
+}
+
+// The change clip's last pose, so that the illustration rests where it would have ended.
+void StopCharAni(Handle<Animator> clips) {
+  if (!clips) return;
+  clips->Stop();
+  clips->Sample(kEnterLeft, 1);
 }
 
 }  // namespace
@@ -70,7 +93,8 @@ KEST_REGISTER(KeUISCharacter, Component) {
   KEST_FIELDS(m_txName, m_txGrade, m_txHp, m_txBattlePoint, m_txAttack, m_trChar, m_trCharBg, m_goCharMain, m_goCharSub,
               m_goEquipSlotLeft, m_goEquipSlotRight, m_goCharSubAwakenLv, m_goCharSubStarLv, m_trCharMainJobType,
               m_trCharSubJobType, m_trCharMainSkillRoot, m_trCharSubSkillRoot, m_trAttrRoot);
-  KEST_OPTIONAL_FIELDS(ORDER_IN_LAYER, m_bShowNewMark, m_trCharSD, m_txEduPoint, m_slEduPoint, m_goAttrNew);
+  KEST_OPTIONAL_FIELDS(ORDER_IN_LAYER, m_bShowNewMark, m_trCharSD, m_txEduPoint, m_slEduPoint, m_goAttrNew, m_goNewEdu,
+                       m_goNewJob);
 }
 
 void KeUISCharacter::Init(Handle<Component> owner, std::int64_t ownerIdx, List<Ref<KeEquipItemData>> equipment,
@@ -83,7 +107,8 @@ void KeUISCharacter::Init(Handle<Component> owner, std::int64_t ownerIdx, List<R
 
 bool KeUISCharacter::IsMain() const { return m_TableChar && m_TableChar->Type == CharType::CT_CHAR_MAIN; }
 
-void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool, ESwipeDirection, bool bUIHide) {
+void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool, ESwipeDirection swipeDirection,
+                                bool bUIHide) {
   if (!data) return;
   m_SelectCharInfo = data;
   isOtherUser = otherUser;
@@ -94,13 +119,14 @@ void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser
     m_TableCharShow = KeDataManager::GetCharShow(data->CharId, data->Job, avatarId);
     m_MainCharInfo = data;
     UpdateEduPoint();
+    UpdateEdu();
   } else {
     m_TableCharShow = KeDataManager::GetSubCharShow(data->CharId);
     UpdateAwakenLv();
     UpdateStarLv();
   }
   UpdateInfo();
-  UpdateLoadChar();
+  UpdateLoadChar(swipeDirection);
   UpdateJobType();
   UpdateSkillInfo();
   UpdateEquip();
@@ -149,24 +175,103 @@ void KeUISCharacter::UpdateStarLv() {
   m_goCharSubStarLv->SetStarLv(m_SelectCharInfo->StarLevel, m_SelectCharInfo->AwakenLv);
 }
 
-// The illustration and its backdrop, swapped at once.
-void KeUISCharacter::UpdateLoadChar() {
+void KeUISCharacter::UpdateEdu() {
+  if (m_goNewEdu) m_goNewEdu->SetActive(m_bShowNewMark && KeUIUtils::IsNewEdu());
+}
+
+// In an inactive window nothing plays: the illustration is swapped at once.
+void KeUISCharacter::UpdateLoadChar(ESwipeDirection direction) {
+  m_loadChar.Stop();
+  const bool plays = runner && runner->IsActiveAndEnabled() && GetNode()->IsActiveInHierarchy();
+  m_loadChar = StartRoutine(CoLoadChar(plays ? direction : ESwipeDirection::None));
+  LoadSD();
+}
+
+std::string KeUISCharacter::IllustrationPath() const {
+  if (HasAlternateImage()) return m_TableCharShow->IllustChar_Adult;
+  return KeDataManager::Instance().IsIOSReview ? m_TableCharShow->IllustChar_IOS : m_TableCharShow->IllustChar;
+}
+
+// A companion's second everyday outfit, once its story is cleared and it is chosen. The main character has none.
+bool KeUISCharacter::HasAlternateImage() const {
+  if (IsMain() || !m_SelectCharInfo || m_TableCharShow->IllustChar_Adult.empty()) return false;
+  const auto& data = KeDataManager::Instance();
+  const int charId = m_SelectCharInfo->CharId;
+  const auto choice = data.HomeCharImageList.Find([&](const auto& entry) { return entry && entry->char_id == charId; });
+  if (!choice || choice->image != kAlternateImage) return false;
+  const auto group =
+      Tables().StoryCharGrp().Find([&](const auto& row) { return row->CharName == m_TableCharShow->Id; });
+  if (!group) return false;
+  const auto story = Tables().StoryMode().GetCharStoryList(group->Id).Find(
+      [](const auto& each) { return !each->OpenAdultResource.empty(); });
+  return story && data.IsClearStoryInfo(story->Group, story->Id);
+}
+
+Routine KeUISCharacter::CoLoadChar(ESwipeDirection direction) {
+  const bool slides = direction != ESwipeDirection::None;
+  const bool leftwards = direction == ESwipeDirection::Left;
+  auto& interaction = KeCharInteractManager::Instance();
   KeAssetManager& assets = KeAssetManager::Instance();
+  interaction.StopInteraction();
   PutBack(EAssetType::UI, m_goLoadCharBg);
-  PutBack(EAssetType::Character, m_goLoadChar);
-  if (!m_TableCharShow) return;
+  if (!m_TableCharShow) co_return;
   if (!m_TableCharShow->Bg.empty()) m_goLoadCharBg = assets.GetAsset(EAssetType::UI, m_TableCharShow->Bg, m_trCharBg);
-  const bool isIos = KeDataManager::Instance().IsIOSReview;
-  const std::string& path = isIos ? m_TableCharShow->IllustChar_IOS : m_TableCharShow->IllustChar;
-  if (!path.empty()) m_goLoadChar = assets.GetAsset(EAssetType::Character, path, m_trChar);
+
+  if (m_goLoadChar && slides) {
+    if (m_spineAni) m_spineAni->SetAnimation(0, kIdle, true);
+    co_await KeUIUtils::CoPlayAnimation(m_goLoadChar->Get<Animator>(), leftwards ? kCloseLeft : kCloseRight);
+  }
+  PutBack(EAssetType::UI, m_goLoadChar);
+
+  const bool isAlternate = HasAlternateImage();
+  const std::string path = IllustrationPath();
+  if (path.empty()) co_return;
+  m_goLoadChar = assets.GetAsset(EAssetType::UI, path, m_trChar);
+  if (!m_goLoadChar) co_return;
+  m_spineAni = m_goLoadChar->GetInChildren<Skeleton>();
+  BindIllustration(isAlternate);
+  if (!slides) {
+    StopCharAni(m_goLoadChar->Get<Animator>());
+    co_return interaction.StopInteraction();
+  }
+
+  if (m_spineAni) m_spineAni->SetAnimation(0, kIdle, true);
+  co_await KeUIUtils::CoPlayAnimation(m_goLoadChar->Get<Animator>(), leftwards ? kEnterLeft : kEnterRight);
+  if (isAlternate || !m_spineAni) co_return interaction.StopInteraction();
+  const TrackEntry* smile = m_spineAni->SetAnimation(0, kSmile, false);
+  m_spineAni->AddAnimation(0, kIdle, true);
+  if (smile) co_await Delay(smile->Duration());
+  interaction.StopInteraction();
+}
+
+void KeUISCharacter::BindIllustration(bool isAlternate) {
+  const auto subway = m_goLoadChar->GetOrAdd<KeSpineSubway>();
+  KeDataManager::Instance().IsSubwayMode ? subway->EnableSubway() : subway->DisableSubway();
+  if (!m_spineAni) return;
+  m_spineAni->SetSortingOrder(ORDER_IN_LAYER);
+  if (isAlternate) {
+    m_spineAni->SetAnimation(0, kIdle, true);
+    return;
+  }
+  KeCharInteractManager::Instance().SetSpineAni(m_spineAni, m_TableChar);
+  KeCharInteractManager::Instance().PlayInteraction();
+}
+
+void KeUISCharacter::LoadSD() {
+  PutBack(EAssetType::SDCharacter, m_goLoadCharSD);
+  m_spineAni_SD = nullptr;
+  if (!m_trCharSD || !m_TableCharShow || m_TableCharShow->SdChar.empty()) return;
+  m_goLoadCharSD = KeAssetManager::Instance().GetAsset(EAssetType::SDCharacter, m_TableCharShow->SdChar, m_trCharSD);
+  m_spineAni_SD = m_goLoadCharSD ? m_goLoadCharSD->GetInChildren<Skeleton>() : nullptr;
+  if (m_spineAni_SD) m_spineAni_SD->SetSortingOrder(ORDER_IN_LAYER);
 }
 
 void KeUISCharacter::UpdateJobType() {
-  for (const auto& holder : {m_trCharMainJobType, m_trCharSubJobType}) {
-    if (const auto image = holder->Get<Image>(); image && m_TableChar) {
-      KeUIUtils::SetJobTypeIconEx(static_cast<JobType>(m_TableChar->JobType), image);
-    }
+  const Handle<Node> holder = IsMain() ? m_trCharMainJobType : m_trCharSubJobType;
+  if (const auto image = holder->Get<Image>(); image && m_TableChar) {
+    KeUIUtils::SetJobTypeIconEx(static_cast<JobType>(m_TableChar->JobType), image);
   }
+  if (m_goNewJob) m_goNewJob->SetActive(m_bShowNewMark && KeUIUtils::IsNewUpgradeJob(0));
 }
 
 void KeUISCharacter::UpdateSkillInfo() {
@@ -219,11 +324,16 @@ void KeUISCharacter::AddSubCharSkills(const KeTableSklSetData& set) {
     icon->Init(Tables().SklAct()[set.SklAct[k]], shown.AwakenLv < At(set.CharSubOpenAwakenLv, k),
                SkillLevel(shown, set.SklAct[k]));
   }
-  // Passives first, then the character's own set in its order, then the rest as the table has them.
-  List<int> order = set.SklPas.Where([](int id) { return id != 0; });
-  for (const int id : shown.ActiveNormalSkills) order.push_back(id);
+  for (const auto& icon : icons) KeUIUtils::SetRaycast(icon->GetNode(), false);
+  SortIconSubCharSkill(set.SklPas);
+}
+
+// Passives first, then the character's own set in its order, then the rest as the table has them.
+void KeUISCharacter::SortIconSubCharSkill(const List<int>& skillPassiveIDs) {
+  const auto icons = m_trCharSubSkillRoot->GetAllInChildren<KeUISIconSkill>(Include::Inactive);
+  List<int> order = skillPassiveIDs.Where([](int id) { return id != 0; });
+  for (const int id : m_SelectCharInfo->ActiveNormalSkills) order.push_back(id);
   for (const auto& icon : icons) {
-    KeUIUtils::SetRaycast(icon->GetNode(), false);
     if (!order.Contains(icon->Skill_ID())) order.push_back(icon->Skill_ID());
   }
   int position = 0;
@@ -235,18 +345,49 @@ void KeUISCharacter::AddSubCharSkills(const KeTableSklSetData& set) {
 
 void KeUISCharacter::UpdateEquip() {
   m_ListCharEquip.clear();
-  for (const auto* column : {&m_goEquipSlotLeft, &m_goEquipSlotRight}) {
-    for (const auto& slot : *column) {
-      KeAssetManager::Instance().PutAssetChild(slot->Find("Pos_Equ"));
-      slot->SetActive(true);
-      SetActiveIfAny(slot->Find("Bg"), true);
-    }
-  }
-  AddEquipSlots(m_goEquipSlotLeft);
-  AddEquipSlots(m_goEquipSlotRight);
+  InitEquipSlot(m_goEquipSlotLeft);
+  InitEquipSlot(m_goEquipSlotRight);
+  AddEquipSlot(m_goEquipSlotLeft);
+  AddEquipSlot(m_goEquipSlotRight);
 }
 
-void KeUISCharacter::AddEquipSlots(const List<Handle<Node>>& slots) {
+void KeUISCharacter::InitEquipSlot(const List<Handle<Node>>& slots) {
+  for (const auto& slot : slots) {
+    KeAssetManager::Instance().PutAssetChild(slot->Find("Pos_Equ"));
+    slot->SetActive(true);
+    SetActiveIfAny(slot->Find("Bg"), true);
+  }
+}
+
+// Battle points are compared before the redraw: a stronger record makes the small figure cheer.
+void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo) {
+  if (!charInfo) return;
+  const auto before = m_SelectCharInfo ? m_SelectCharInfo->Parameters : nullptr;
+  const auto after = charInfo->Parameters;
+  if (m_spineAni_SD && before && after && before->battle_point < after->battle_point && m_TableChar)
+    KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::Win, false, m_TableChar->JobType);
+  UpdateChar(charInfo, avatarId, isOtherUser, false, ESwipeDirection::None, false);
+}
+
+void KeUISCharacter::UpdateSelectEquip(Ref<KeCharData>, Ref<EquipProto> equip) {
+  UpdateInfo();
+  if (!equip) return;
+  const auto item = m_ListEquip.Find([&](const auto& candidate) { return candidate->Idx == equip->equip_idx; });
+  if (!item) return;
+  for (const auto* column : {&m_goEquipSlotLeft, &m_goEquipSlotRight}) {
+    for (const auto& slot : *column) {
+      const auto icon = slot->GetInChildren<KeUISIconItemEquip>();
+      if (icon && icon->m_Equip && icon->m_Equip->Idx == equip->equip_idx) icon->SetItemEquip(item);
+    }
+  }
+}
+
+void KeUISCharacter::UpdateAttrEnchantInfo(Ref<KeTableAttrData> attrData) {
+  CheckAttrEnchant(attrData);
+  UpdateInfo();
+}
+
+void KeUISCharacter::AddEquipSlot(const List<Handle<Node>>& slots) {
   for (const auto& slot : slots) {
     const auto kind = ParseEnum<EquipSlotType>(slot->Name());
     Ref<KeEquipItemData> shownItem;
@@ -272,8 +413,13 @@ void KeUISCharacter::AddEquipSlots(const List<Handle<Node>>& slots) {
 void KeUISCharacter::UpdateAttrInfo() {
   const auto attr = m_TableChar ? Tables().Attr()[m_TableChar->Attr] : nullptr;
   if (const auto image = m_trAttrRoot->Get<Image>(); image && attr) KeUIUtils::SetAttrTypeIconEx(attr->Id, image, true);
-  // Another player's characters invite nothing.
-  if (m_goAttrNew) m_goAttrNew->SetActive(false);
+  CheckAttrEnchant(attr);
+}
+
+// Neither the main character nor another player's invite an enchant.
+void KeUISCharacter::CheckAttrEnchant(const Ref<KeTableAttrData>& attrData) {
+  if (!m_goAttrNew) return;
+  m_goAttrNew->SetActive(!IsMain() && !isOtherUser && KeUIUtils::IsNewAttrEnchant(m_SelectCharInfo, attrData));
 }
 
 }  // namespace kest

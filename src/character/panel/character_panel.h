@@ -4,13 +4,16 @@
 
 #include "assets/asset.h"
 #include "data/fwd.h"
+#include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "protocol/fwd.h"
 #include "tables/fwd.h"
 
 namespace kest {
 
 class Image;
+class Skeleton;
 class Slider;
 class Text;
 
@@ -44,6 +47,10 @@ class KeUISCharacter : public Component {
   void UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool bReset, ESwipeDirection swipeDirection,
                   bool bUIHide);
   void UpdateJobType();
+  // The stats, and the slots that show this piece of equipment, drawn again after it changed.
+  void UpdateSelectEquip(Ref<KeCharData> charInfo, Ref<EquipProto> equip);
+  void UpdateEquip(Ref<KeCharData> charInfo);
+  void UpdateAttrEnchantInfo(Ref<KeTableAttrData> attrData);
 
   // What the owning window reads.
   Ref<KeCharData> m_SelectCharInfo;
@@ -61,15 +68,24 @@ class KeUISCharacter : public Component {
  private:
   void UpdateInfo();
   void UpdateEduPoint();
+  void UpdateEdu();
   void UpdateAwakenLv();
   void UpdateStarLv();
-  void UpdateLoadChar();
+  void UpdateLoadChar(ESwipeDirection direction);
+  Routine CoLoadChar(ESwipeDirection direction);
+  std::string IllustrationPath() const;
+  bool HasAlternateImage() const;
+  void BindIllustration(bool isAlternate);
+  void LoadSD();
   void UpdateSkillInfo();
   void AddMainCharSkills(const KeTableSklSetData& set);
   void AddSubCharSkills(const KeTableSklSetData& set);
+  void SortIconSubCharSkill(const List<int>& skillPassiveIDs);
   void UpdateEquip();
-  void AddEquipSlots(const List<Handle<Node>>& slots);
+  void InitEquipSlot(const List<Handle<Node>>& slots);
+  void AddEquipSlot(const List<Handle<Node>>& slots);
   void UpdateAttrInfo();
+  void CheckAttrEnchant(const Ref<KeTableAttrData>& attrData);
   bool IsMain() const;
 
   int ORDER_IN_LAYER = 0;
@@ -86,6 +102,11 @@ class KeUISCharacter : public Component {
   Handle<Node> m_goLoadChar;
   Handle<Node> m_goLoadCharBg;
   Handle<Node> m_goLoadCharSD;
+  Handle<Skeleton> m_spineAni;
+  Handle<Skeleton> m_spineAni_SD;
+  RoutineHandle m_loadChar;
+  Handle<Node> m_goNewEdu;
+  Handle<Node> m_goNewJob;
   Handle<Text> m_txEduPoint;
   Handle<Node> m_slEduPoint;
   Handle<Node> m_goCharSubAwakenLv;

@@ -13,6 +13,7 @@ void Camera::SetDepth(int depth) {
 KEST_REGISTER(Canvas, Component) {
   KEST_FIELD_AS("camera", camera_);
   KEST_FIELD_AS("sortingOrder", sortingOrder_);
+  KEST_FIELD_AS("sortingLayer", sortingLayer_);
   KEST_OPTIONAL_FIELDS(receivesInput);
 }
 
@@ -23,6 +24,10 @@ void Canvas::SetCamera(Handle<Camera> camera) {
 
 void Canvas::SetSortingOrder(std::optional<int> order) {
   if (std::exchange(sortingOrder_, order) != order) Node::MarkStructureChanged();
+}
+
+void Canvas::SetSortingLayer(std::optional<int> layer) {
+  if (std::exchange(sortingLayer_, layer) != layer) Node::MarkStructureChanged();
 }
 
 bool Canvas::IsOutermost() const {

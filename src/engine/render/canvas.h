@@ -32,6 +32,10 @@ class Canvas : public Component {
   // Equal orders draw in the order of the tree.
   std::optional<int> SortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(std::optional<int> order);
+  // Everything below a canvas of a higher layer is drawn over everything of a lower one, whatever their orders, so
+  // that a popup stays above the sorted parts of the screen under it.
+  std::optional<int> SortingLayer() const { return sortingLayer_; }
+  void SetSortingLayer(std::optional<int> layer);
 
   // When off, nothing below it can be hit.
   bool receivesInput = true;
@@ -46,6 +50,7 @@ class Canvas : public Component {
   bool tookScreenSize_ = false;
   Handle<Camera> camera_;
   std::optional<int> sortingOrder_;
+  std::optional<int> sortingLayer_;
 };
 
 // Fades or locks everything on and below its node.

@@ -66,6 +66,7 @@ class SceneOrder {
   };
   struct Entry {
     int depth = 0;
+    int layer = 0;
     int order = 0;
     int sequence = 0;
     int scope = 0;
@@ -111,6 +112,10 @@ class SceneOrder {
   static bool Enter(const Canvas& canvas, Entry& inherited) {
     const Camera* camera = canvas.GetCamera().Get();
     if (camera) inherited.depth = camera->Depth();
+    if (const std::optional<int> layer = canvas.SortingLayer()) {
+      inherited.layer = *layer;
+      inherited.order = 0;
+    }
     inherited.order = canvas.SortingOrder().value_or(inherited.order);
     return canvas.IsEnabled() && (!camera || camera->IsActiveAndEnabled());
   }

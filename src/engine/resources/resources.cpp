@@ -45,6 +45,7 @@ using ObjectsByPath = std::map<std::string, std::shared_ptr<void>, std::less<>>;
 
 [[clang::no_destroy]] std::vector<std::shared_ptr<const ResourceSource>> sources;
 [[clang::no_destroy]] std::map<std::type_index, ObjectsByPath> cache;
+int keepers = 0;
 
 const ResourceSource* SourceOf(std::string_view path) {
   const auto found = std::ranges::find_if(sources, [&](const auto& source) { return source->Contains(path); });
@@ -57,7 +58,7 @@ Disposable Mount(std::shared_ptr<const ResourceSource> source) {
   sources.insert(sources.begin(), source);
   return Disposable([source] {
     std::erase(sources, source);
-    std::exchange(cache, {});
+    if (keepers == 0) std::exchange(cache, {});
   });
 }
 
@@ -93,7 +94,13 @@ std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view pa
   }
 }
 
+Disposable KeepLoaded() {
+  ++keepers;
+  return Disposable([] { --keepers; });
+}
+
 void ReleaseUnused() {
+  if (keepers > 0) return;
   for (auto& [type, objects] : cache) {
     std::erase_if(objects, [](const auto& entry) { return entry.second.use_count() == 1; });
   }

@@ -51,5 +51,9 @@ Ref<T> Load(std::string_view path) {
 // Forgets the cached objects that nobody else holds.
 void ReleaseUnused();
 
+// Until disposed, what is loaded stays cached through unmounts and ReleaseUnused. Only for a process that mounts the
+// same files again, as a test that restarts the game over and over does: it spares parsing them each time.
+Disposable KeepLoaded();
+
 }  // namespace Resources
 }  // namespace kest

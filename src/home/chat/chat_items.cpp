@@ -62,8 +62,13 @@ void KeUIChatItemList::OnBtnClose() {
   GetNode()->SetActive(false);
 }
 
-void KeUIChatItemList::ShowPage(int type) {
-  const bool isEmoticons = type == kEmoticonPage;
+void KeUIChatItemList::ShowPage(ETab tab) {
+  m_ETab = tab;
+  // The Emoticon table's Type of the rows that each page lists.
+  constexpr int kEmoticonType = 1;
+  constexpr int kSpeechBubbleType = 2;
+  const bool isEmoticons = tab == ETab::Emoticon;
+  const int type = isEmoticons ? kEmoticonType : kSpeechBubbleType;
   m_goEmoticon->SetActive(isEmoticons);
   m_goSpeechBubble->SetActive(!isEmoticons);
   SetActiveIfAny(m_ImgTabEmoticon, isEmoticons);

@@ -47,16 +47,15 @@ class KeUIChatItemList : public Component {
   KEST_COMPONENT;
 
  public:
-  void OnBtnTabEmoticon() { ShowPage(kEmoticonPage); }
-  void OnBtnTabSpeechBubble() { ShowPage(kSpeechBubblePage); }
+  enum class ETab { Emoticon, SpeechBubble };
+
+  void OnBtnTabEmoticon() { ShowPage(ETab::Emoticon); }
+  void OnBtnTabSpeechBubble() { ShowPage(ETab::SpeechBubble); }
   void OnBtnClose();
 
  private:
-  static constexpr int kEmoticonPage = 1;
-  static constexpr int kSpeechBubblePage = 2;
-
-  void OnEnable() override { ShowPage(kEmoticonPage); }
-  void ShowPage(int type);
+  void OnEnable() override { ShowPage(ETab::Emoticon); }
+  void ShowPage(ETab tab);
 
   Handle<Node> m_goEmoticon;
   Handle<Node> m_goSpeechBubble;
@@ -64,6 +63,7 @@ class KeUIChatItemList : public Component {
   Handle<Node> m_ImgTabSpeechBubble;
   Handle<Node> m_trEmoticonRoot;
   Handle<Node> m_trSpeechBubbleRoot;
+  ETab m_ETab = ETab::Emoticon;
 };
 
 // A list of banned words (KeDefine::UI_CHATMSG_BAN). The input check names the word instead, so nothing opens it yet.

@@ -13,6 +13,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/toggle.h"
+#include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
 #include "home/chat/chat_msg.h"
 #include "protocol/core/push.h"
@@ -25,6 +26,7 @@
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -41,6 +43,12 @@ constexpr std::string_view kEmoticonMarker = "ª";
 
 KeChatManager& Chat() { return KeChatManager::Instance(); }
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
+
+// The footer's mark of an open chat, which keeps the lobby's character from taking swipes meanwhile.
+void ShowChatInFooter(bool isOpen) {
+  const auto footer = KeUIManager::Instance().FooterMenu();
+  if (footer && footer->m_goChatView) footer->m_goChatView->SetActive(isOpen);
+}
 
 }  // namespace
 
@@ -99,6 +107,7 @@ void KeUIChatMain::ShowMsgGetOutGuild() {
 }
 
 void KeUIChatMain::Expand() {
+  ShowChatInFooter(true);
   m_goOpenView->SetActive(true);
   m_goBtnOpenChatView->SetActive(true);
   m_goCloseView->SetActive(false);
@@ -113,6 +122,7 @@ void KeUIChatMain::Expand() {
 }
 
 void KeUIChatMain::Collapse() {
+  ShowChatInFooter(false);
   m_goOpenView->SetActive(false);
   m_goBtnOpenChatView->SetActive(false);
   m_goCloseView->SetActive(true);

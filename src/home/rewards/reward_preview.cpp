@@ -51,8 +51,10 @@ void KeUIPreRwdCell::SetItemCell(int rwdElementId, float prob) {
   const float scale = iconSize / icon->Size().x;
   icon->SetScale({scale, scale});
   if (type != RwdType::Equip) return;
-  // Its small print would be unreadable at this size.
-  for (const Handle<Node> part : icon->Find("Main")->Children()) part->SetActive(part->Name() == "Icon");
+  // Its small print would be unreadable at this size; its frame still says what kind of thing it is.
+  for (const Handle<Node> part : icon->Find("Main")->Children()) {
+    part->SetActive(part->Name() == "Icon" || part->Name() == "Border");
+  }
 }
 
 }  // namespace kest

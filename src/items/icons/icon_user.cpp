@@ -12,13 +12,17 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "guild/member/guild_member_info.h"
+#include "guild/shop/guild_gift.h"
 #include "items/icons/icon_char_party.h"
 #include "net/api_server.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/character_item/simple_char.h"
 #include "protocol/core/user.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/utils/images.h"
 #include "ui/utils/rules.h"
@@ -29,6 +33,7 @@ namespace kest {
 namespace {
 
 constexpr float kHalfLife = 0.5f;
+constexpr int kTextMemberLevel = 2001334;
 constexpr Color kHealthy{36 / 255.f, 172 / 255.f, 11 / 255.f, 1};
 constexpr Color kHurt{248 / 255.f, 55 / 255.f, 78 / 255.f, 1};
 
@@ -111,7 +116,11 @@ Task<> KeUISIconUser::UserProfileInfoAsync(std::int64_t idx, Ref<GuildMemberProt
   const auto source = GetNode()->GetInParents<KeUIWindow>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(source, UserProfileInfoReq{idx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-  // TODO(KeUIGuildMemberInfo): open Guild/PopUp_GuildMemberInfo for a guild member, once the guild screens exist.
+  if (member) {
+    const auto info = KeUIManager::Instance().OpenPopup<KeUIGuildMemberInfo>(KeDefine::UI_GUILD_MEMBER_INFO);
+    if (info) info->Init(res, member);
+    co_return;
+  }
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIFriendInfo>(KeDefine::UI_FRIEND_INFO);
   if (popup) popup->Init(res, PartyType::PARTY_NONE);
 }
@@ -201,6 +210,50 @@ void KeUISIconUserSimple::OnBtnDetail() {
     case BATTLE_TYPE::GUILD_BATTLE: return popup->GuildBattlePartyInfo(selectCharId);
     case BATTLE_TYPE::NONE: return;
   }
+}
+
+KEST_REGISTER(KeUISIconGuildMember, KeUIIcon) {
+  KEST_FIELDS(m_imgIcon, m_txMemberLevel, m_txMemberName, m_goCheck);
+  KEST_OPTIONAL_FIELDS(m_imgBorder);
+}
+
+void KeUISIconGuildMember::SetIconUser(Ref<GuildMemberProto> memberData, Handle<KeUIGuildGift> uiGift, bool clickEvent,
+                                       std::function<void()> touchEvent) {
+  m_uiGift = uiGift;
+  m_goCheck->SetActive(m_IsCheck);
+  ClearOnClick();
+  if (!memberData) return SetPressable(false);
+  PortraitId = memberData->portrait_id;
+  UserIdx = memberData->member_idx;
+  ShowPortrait(PortraitId, m_imgIcon, m_imgBorder);
+  m_txMemberLevel->SetText(GetString(kTextMemberLevel, std::to_string(memberData->lv)));
+  m_txMemberName->SetText(KeUIUtils::PlayerText(memberData->member_name));
+
+  if (UserIdx == 0 || !clickEvent) return SetPressable(false);
+  if (touchEvent) {
+    SetOnClick(std::move(touchEvent));
+    return SetPressable(false);
+  }
+  SetOnClick([this] { OnBtnCheck(); });
+  SetPressable(true);
+}
+
+void KeUISIconGuildMember::SetPressable(bool pressable) {
+  if (const auto scale = Get<ButtonScale>()) scale->SetEnabled(pressable);
+}
+
+void KeUISIconGuildMember::SetBorderIcon(int level) {
+  if (m_imgBorder) KeUIUtils::SetCharBorderIcon(level, m_imgBorder);
+}
+
+void KeUISIconGuildMember::MemberSelect(bool selected) {
+  m_IsCheck = selected;
+  m_goCheck->SetActive(selected);
+}
+
+void KeUISIconGuildMember::OnBtnCheck() {
+  MemberSelect(!m_IsCheck);
+  if (m_uiGift) m_uiGift->OnMemberChecked(UserIdx, m_IsCheck);
 }
 
 }  // namespace kest

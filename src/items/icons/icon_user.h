@@ -77,4 +77,38 @@ class KeUISIconUserSimple : public KeAssetUI {
   Handle<Text> m_txBattlePoint;
 };
 
+class KeUIGuildGift;
+
+// A member in the guild gift popup, with a check mark that makes her one of the gift's recipients.
+class KeUISIconGuildMember : public KeUIIcon {
+  KEST_COMPONENT;
+
+ public:
+  // The check mark shows the cell's own choice, which outlasts refills; the popup restores its list's with
+  // MemberSelect.
+  void SetIconUser(Ref<GuildMemberProto> memberData, Handle<KeUIGuildGift> uiGift, bool clickEvent,
+                   std::function<void()> touchEvent = {});
+  void SetBorderIcon(int level);
+  void OnBtnCheck();
+  // Without telling the popup.
+  void MemberSelect(bool selected);
+  Handle<KeUIGuildGift> UIGift() const { return m_uiGift; }
+
+  int PortraitId = 0;
+  std::int64_t UserIdx = 0;
+  bool m_IsCheck = false;
+  // The popup fills it; the icon only hands it on.
+  Ref<GuildMemberProto> guildMemberProto;
+
+ private:
+  void SetPressable(bool pressable);
+
+  Handle<Image> m_imgIcon;
+  Handle<Image> m_imgBorder;
+  Handle<Text> m_txMemberLevel;
+  Handle<Text> m_txMemberName;
+  Handle<Node> m_goCheck;
+  Handle<KeUIGuildGift> m_uiGift;
+};
+
 }  // namespace kest

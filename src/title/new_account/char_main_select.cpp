@@ -66,11 +66,12 @@ Task<> KeUICharMainSelect::CreateAsync() {
                                 .user_name = m_uiNickname->AcceptedName(),
                                 .char_name = m_uiCharNickname->AcceptedName(),
                                 .job_type = m_EJobType};
-  const auto [result, res] = co_await KTApiServer::Instance().Send(request, /*skipFallbackErrorPopup=*/true);
-  if (!IsAlive()) co_return;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, request, /*skipFallbackErrorPopup=*/true);
+  if (result == KTResult::KTR_SUCCESS) KeOptionManager::Instance().DefaultOption();
+  if (!context.IsValid()) co_return;
   // The second means that an earlier attempt got through, though its answer did not.
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_CREATE_ALREADY_USER) co_return OnRefused(result);
-  if (result == KTResult::KTR_SUCCESS) KeOptionManager::Instance().DefaultOption();
   PlaySelectJob();
 }
 

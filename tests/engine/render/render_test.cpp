@@ -68,6 +68,17 @@ TEST(DrawListTest, SortsByCameraThenOrderThenTree) {
   EXPECT_EQ(DrawOrder(), "");
 }
 
+TEST(DrawListTest, AHigherLayerCoversEveryOrderOfALowerOne) {
+  const Handle<Node> screen = Put("a")->GetNode();
+  Put("b", screen)->GetNode()->Add<Canvas>()->SetSortingOrder(100);
+  const Handle<Canvas> popups = Put("c")->GetNode()->Add<Canvas>();
+  Put("d", popups->GetNode())->GetNode()->Add<Canvas>()->SetSortingOrder(-5);
+  EXPECT_EQ(DrawOrder(), "dacb");
+  popups->SetSortingLayer(1);
+  EXPECT_EQ(DrawOrder(), "abdc");
+  EXPECT_EQ(HitTest({0, 0})->Name(), "c");
+}
+
 TEST(DrawListTest, HitsRespectMasksGroupsAndTurnsWithoutMeshing) {
   FrameStats() = {};
   const Handle<Image> back = Put("back");

@@ -180,6 +180,28 @@ TEST_F(TemplateTest, ANewThemeBringsItsOwnColours) {
   EXPECT_EQ(colours(), before);
 }
 
+struct Parsed {
+  static inline int count = 0;
+  static Ref<Parsed> Load(std::string_view) {
+    ++count;
+    return MakeRef<Parsed>();
+  }
+};
+
+TEST_F(TemplateTest, WhatIsKeptLoadedOutlivesUnmountsUntilTheKeepingEnds) {
+  const auto unmountOne = [] { Resources::Mount(std::make_shared<ThemeOverlay>("<Theme/>")).Dispose(); };
+  const Ref<Parsed> first = Resources::Load<Parsed>("kept");
+  const Disposable keeping = Resources::KeepLoaded();
+  unmountOne();
+  Resources::ReleaseUnused();
+  EXPECT_EQ(Resources::Load<Parsed>("kept"), first);
+
+  keeping.Dispose();
+  unmountOne();
+  EXPECT_NE(Resources::Load<Parsed>("kept"), first);
+  EXPECT_EQ(Parsed::count, 2);
+}
+
 TEST_F(TemplateTest, PlacesNodesOutsideTheFlow) {
   const Handle<Node> root = Build(R"(
     <Column width="200" height="100">

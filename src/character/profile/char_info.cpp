@@ -1,0 +1,82 @@
+#include "character/profile/char_info.h"
+
+#include "assets/asset_manager.h"
+#include "character/profile/char_profile.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "items/icons/icon_skill.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/skill_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/images.h"
+#include "ui/utils/items.h"
+
+namespace kest {
+namespace {
+
+constexpr int kInfoTab = 0;
+constexpr int kFirstLevel = 1;
+
+const KeTableManager& Tables() { return KeTableManager::Instance(); }
+
+}  // namespace
+
+KEST_REGISTER(KeUICharInfo, KeUIWindow) {
+  KEST_FIELDS(m_trSDRoot, m_txTitle, m_txInfomation, m_txDesc, m_imgJobType, m_goTabs, m_goPanes, m_trPassiveRoot,
+              m_trActiveRoot);
+  KEST_HANDLERS(OnBtnChangeTab, OnBtnClose);
+}
+
+void KeUICharInfo::Init(int charID) {
+  iTabIndex = kInfoTab;
+  const auto row = Tables().Character()[charID];
+  if (!row) return;
+  const bool isMain = row->Type == CharType::CT_CHAR_MAIN;
+  Ref<KeTableCharProfileData> profile;
+  if (isMain) {
+    m_TableCharShow = KeDataManager::GetCharShow(charID, row->JobType);
+    profile = KeCharProfile::Find(charID, static_cast<int>(KeDataManager::Instance().User->AgeTypeVar));
+  } else {
+    m_TableCharShow = KeDataManager::GetSubCharShow(charID);
+    profile = KeCharProfile::Find(charID, std::nullopt);
+  }
+  KeUIUtils::SetJobTypeIcon(static_cast<JobType>(row->JobType), m_imgJobType);
+  DrawFrame();
+  SetSkills(*row);
+  KeCharProfile::Show(m_txInfomation, m_txDesc, profile, isMain, false);
+  m_goSD = KeCharProfile::LoadSD(m_goSD, m_TableCharShow, m_trSDRoot);
+}
+
+void KeUICharInfo::DrawFrame() {
+  m_txTitle->SetText(m_TableCharShow ? GetString(m_TableCharShow->Name) : "");
+  for (int i = 0; i < m_goTabs.Count(); ++i) SetActiveIfAny(m_goTabs[i]->Find("Check"), i == iTabIndex);
+  for (int i = 0; i < m_goPanes.Count(); ++i) m_goPanes[i]->SetActive(i == iTabIndex);
+}
+
+void KeUICharInfo::OnBtnChangeTab(int index) {
+  if (index == iTabIndex) return;
+  iTabIndex = index;
+  DrawFrame();
+}
+
+// Every skill at its first level and open, as the character would come.
+void KeUICharInfo::SetSkills(const KeTableCharacterData& character) {
+  KeAssetManager::Instance().PutAssetChild(m_trPassiveRoot);
+  KeAssetManager::Instance().PutAssetChild(m_trActiveRoot);
+  const auto set = Tables().SklSet()[character.SklActSet];
+  if (!set) return;
+  // TODO(KeUISCharSubSklInfo): entries of "Character/Char_SklInfo_CharSub_Skl" with the skill's name and text, in
+  // place of the bare icons.
+  for (const int id : set->SklPas) {
+    if (id != 0) KeUIUtils::CreateSkillIcon(m_trPassiveRoot)->Init(Tables().SklPas()[id], false, kFirstLevel);
+  }
+  for (const int id : set->SklAct) {
+    if (id != 0) KeUIUtils::CreateSkillIcon(m_trActiveRoot)->Init(Tables().SklAct()[id], false, kFirstLevel);
+  }
+}
+
+}  // namespace kest

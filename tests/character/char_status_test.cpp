@@ -1,0 +1,70 @@
+#include "character/profile/char_status.h"
+
+#include <gmock/gmock.h>
+
+#include "character/profile/char_info.h"
+#include "data/characters/char_data.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+
+namespace kest {
+namespace {
+
+using testing::IsEmpty;
+using testing::Not;
+
+TEST(CharStatus, SharesShowADecimalOnlyWhenTheyHaveOne) {
+  const std::pair<float, const char*> cases[] = {{0.125f, "12.5%"}, {0.1f, "10%"}, {0, "0%"}, {1.66f, "166%"}};
+  for (const auto& [share, shown] : cases) EXPECT_EQ(PercentText(share), shown) << share;
+}
+
+class CharStatusPopup : public test::GameTest {
+ protected:
+  CharStatusPopup() { Login(); }
+};
+
+TEST_F(CharStatusPopup, ReopensCollapsedOnTheStats) {
+  Tap("OnBtnRank");
+  Tap("scv/Com_Icon_User");
+  Tap("OnBtnDetailView");
+  Tap("OnBtnDetail");
+  Tap("OnBtnPopupState");
+  Wait("m_goDefaultStatus");
+  EXPECT_FALSE(Visible("m_goDetailStatus"));
+  Tap("OnBtnExpand");
+  Wait("m_goDetailStatus");
+  Tap("OnBtnChangeTab(1)");
+  Wait("m_txDesc");
+  Tap("PopUp_Status/OnBtnClose");
+  Tap("OnBtnPopupState");
+  Wait("m_goDefaultStatus");
+  EXPECT_FALSE(Visible("m_goDetailStatus"));
+  EXPECT_FALSE(Visible("m_txDesc"));
+}
+
+TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
+  const int mainId = Data().MainChar->CharId;
+  const auto info = Ui().OpenPopup<KeUICharInfo>("Character/PopUp_CharInfo");
+  info->Init(mainId);
+  Tap("OnBtnChangeTab(1)");
+  Wait("m_trPassiveRoot/Com_Icon_Skill");
+  Tap("OnBtnChangeTab(0)");
+  const std::string bloodType = Wait("PopUp_CharInfo/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText();
+  EXPECT_THAT(bloodType, Not(IsEmpty()));
+  EXPECT_NE(bloodType, GetString(2000488));
+  info->Close();
+
+  const auto status = Ui().OpenPopup<KeUICharStatus>("Character/PopUp_Status");
+  const auto avatar = *KeTableManager::Instance().Avatar().begin();
+  status->Init(Data().MainChar, avatar->Id, true);
+  Tap("PopUp_Status/OnBtnChangeTab(1)");
+  EXPECT_EQ(Wait("PopUp_Status/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText(), GetString(2000488));
+  EXPECT_EQ(Wait("PopUp_Status/m_txName")->Get<Text>()->PlainText(), Data().User->DaughterName.Value());
+}
+
+}  // namespace
+}  // namespace kest

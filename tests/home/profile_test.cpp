@@ -1,0 +1,134 @@
+#include "core/options/option_manager.h"
+#include "data/new_mark_data.h"
+#include "data/user_data.h"
+#include "data/user_setting.h"
+#include "engine/widgets/input_field.h"
+#include "server/call.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+class Profile : public GameTest {
+ protected:
+  Profile() { Login(); }
+
+  void OpenProfile() {
+    Tap("OnBtnUserInfo");
+    Wait("PopUp_UserInfo_Main");
+  }
+  void OpenSettings() {
+    OpenProfile();
+    Tap("PopUp_UserInfo_Main/Settings");
+    Wait("Setting_Main");
+  }
+  void Retype(std::string_view field, std::string_view text) {
+    Tap(field);
+    // A tap puts the caret where it lands; the keyboard's select-all is not driven.
+    Visible(field)->Get<InputField>()->SelectAll();
+    Type(text);
+  }
+  int MailCount() {
+    return Server().game.Read([](server::Call& call) { return call.account.mail_list.Count(); });
+  }
+};
+
+TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
+  OpenProfile();
+  Tap("OnBtnChangeUserName");
+  Retype("m_inputName", "admin2");
+  Tap("OnBtnChangeName");
+  EXPECT_FALSE(Visible("PopUp_BuyAlert"));
+
+  Retype("m_inputName", "Marigold42");
+  Tap("OnBtnChangeName");
+  Tap("PopUp_BuyAlert/Buy");
+  WaitUntil([] { return Data().User->Name.Value() == "Marigold42"; }, "the new name");
+  EXPECT_FALSE(Visible("PopUp_UserInfo_NameChange"));
+  WaitForText("Marigold42");
+
+  // The back key ends the edit and closes the window, and what was written is saved all the same.
+  Retype("m_inputProfile", "Collecting acorns.");
+  Back();
+  WaitUntil([] { return Data().User->Introduce.Value() == "Collecting acorns."; }, "the introduction");
+  OpenProfile();
+
+  const int mails = MailCount();
+  Tap("OnBtnCoupon");
+  Tap("OnBtnRequestCoupon");
+  EXPECT_TRUE(Visible("PopUp_UserInfo_Coupon"));
+  Retype("m_inputCode", "HELLOVALLEY");
+  Tap("OnBtnRequestCoupon");
+  WaitUntil([&] { return MailCount() == mails + 1; }, "the coupon's mail");
+  EXPECT_FALSE(Visible("PopUp_UserInfo_Coupon"));
+  WaitUntil([] { return Data().NewMark->IsDirty.Value(); }, "the badges to be asked for again");
+
+  Restart();
+  EXPECT_EQ(Data().User->Name.Value(), "Marigold42");
+  OpenProfile();
+  WaitForText("Collecting acorns.");
+}
+
+TEST_F(Profile, EverySettingIsKeptAfterARestart) {
+  OpenSettings();
+  Tap("Setting_Main/Sound");
+  Tap("m_Master/m_tgMute");
+  Tap("OnBtn_Save");
+  WaitUntil([] { return KeOptionManager::Instance().GetData().SoundMasterMute; }, "the saved mute");
+
+  Tap("OnBtnPushSetting");
+  Tap("PopUp_Setting_Push/m_uiListPushOff/Off");
+  Tap("OnBtnOnSave");
+  WaitUntil([] { return Data().UserSetting->PushOff == List<int>{12}; }, "a notification off");
+
+  Tap("OnBtnGameAlarmSetting");
+  Tap("PopUp_Setting_GameAlarm/All/Off");
+  EXPECT_TRUE(Visible("goDim"));
+  Tap("PopUp_Setting_GameAlarm/Close");
+
+  Tap("Setting_Main/Equipment");
+  Tap("Setting_Equ/m_goEquSellList");
+  Tap("OnBtnSave");
+  WaitUntil([] { return !Data().UserSetting->AutoSellGradeList.empty(); }, "an auto-sell grade");
+
+  Restart();
+  EXPECT_TRUE(KeOptionManager::Instance().GetData().SoundMasterMute);
+  EXPECT_EQ(Data().UserSetting->PushOff, List<int>{12});
+  EXPECT_TRUE(Data().UserSetting->GetIsNotiOff(NotiType::All));
+  EXPECT_EQ(Data().UserSetting->AutoSellGradeList, List<EquipGradeType>{EquipGradeType::GRADE_1});
+  const auto setting = Server().game.Read([](server::Call& call) { return call.account.user_setting_info; });
+  EXPECT_EQ(setting->push_off_list, List<int>{12});
+}
+
+TEST_F(Profile, TheHiddenTapsOpenTheLanguagesAndAStrayTapStartsThemAgain) {
+  OpenSettings();
+  const auto tapAll = [&](std::initializer_list<std::pair<const char*, int>> taps) {
+    for (const auto& [spot, count] : taps) {
+      for (int i = 0; i < count; ++i) Tap(spot);
+    }
+  };
+  // The fourth spot comes too early, and the count starts over.
+  tapAll({{"OnClick1", 3},
+          {"OnClick2", 2},
+          {"OnClick3", 1},
+          {"OnClick4", 1},
+          {"OnClick3", 2},
+          {"OnClick4", 2},
+          {"OnClick5", 1}});
+  Step(1);
+  EXPECT_FALSE(Visible("Popup_Setting_Locale"));
+
+  tapAll({{"OnClick1", 3}, {"OnClick2", 2}, {"OnClick3", 3}, {"OnClick4", 2}, {"OnClick5", 1}});
+  Wait("Popup_Setting_Locale");
+  EXPECT_TRUE(Visible("OnBtnEnglish/Select"));
+  EXPECT_FALSE(Visible("OnBtnKorean/Select"));
+  // The language in force, chosen again, neither saves nor restarts.
+  Tap("OnBtnEnglish");
+  Tap("Popup_Setting_Locale/Close");
+  Step(1);
+  EXPECT_TRUE(KeOptionManager::Instance().GetData().Language.empty());
+  EXPECT_TRUE(Visible("Setting_Main"));
+}
+
+}  // namespace
+}  // namespace kest::test
