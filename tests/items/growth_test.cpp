@@ -17,6 +17,7 @@
 #include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
+#include "items/growth/equip_over_enchant.h"
 #include "items/growth/equip_reforge.h"
 #include "items/growth/jewel_compose.h"
 #include "items/growth/jewel_tooltip.h"
@@ -560,6 +561,32 @@ TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
   Tap("Compose");
   WaitUntil([&] { return Data().Jewel->GetCount(id) == held - 2 * (held / 2); });
   EXPECT_EQ(Hooks().Last<JewelComposeReq>()->equip_idx, "");
+}
+
+TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
+  const auto& rows = KeTableManager::Instance().ItemEquip();
+  const auto piece = Data().Equip->Items.Find([&](const auto& item) {
+    return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
+  });
+  ASSERT_TRUE(piece);
+  OpenEquipTooltip(piece);
+  Tap("OnBtnOverEnchant");
+  Wait("Popup_Tooltip_ItemEquOverEnchant");
+  const auto window = Ui().Get<KeUITooltip_ItemEquipOverEnchant>();
+  const int tries = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
+  window->CheckCount(100);
+  EXPECT_EQ(window->PlayCount(), tries);
+  EXPECT_EQ(window->NextOverEnchant(), tries);
+  WaitForText("This is already at its highest level.");
+  window->CheckCount(-100);
+  Tap("Plus");
+  const auto& costs = KeTableManager::Instance().ItemEquipOverEnct();
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("OverEnchant");
+  WaitUntil([&] { return piece->OverEnchantCount == 2; });
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - costs[1]->OverEnctReq[0] - costs[2]->OverEnctReq[0]);
+  EXPECT_LE(piece->OverEnchantUpgrade, 4);
+  WaitForText("Over-enchant +" + std::to_string(piece->OverEnchantUpgrade));
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {
