@@ -4,6 +4,7 @@
 #include "data/user_data.h"
 #include "engine/widgets/input_field.h"
 #include "guild/member/guild_member_info.h"
+#include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
 #include "protocol/battle_guild/guild.h"
@@ -127,6 +128,50 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
   EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
   EXPECT_FALSE(Visible("m_goGetOutBtn"));
+
+  // No longer the leader, she may leave, which takes her home.
+  Back();
+  Tap("btnGuildOut");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return ServerGuildIdx() == 0; }, "her leaving");
+  WaitUntil([] { return Data().User->GuildIdx.Value() == 0; }, "her guild forgotten");
+  Wait("OnBtnMail");
+}
+
+TEST_F(GuildHall, ALeaderAloneDisbandsTheGuild) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  EXPECT_FALSE(Visible("btnGuildDisband"));
+  Tap("btnGuildOut");
+  Wait("Com_Msg_OkOnly");
+  Tap("Com_Msg_OkOnly/Ok");
+  EXPECT_NE(ServerGuildIdx(), 0);
+
+  Server().game.Edit([](Call& call) {
+    call.State<server::GuildState>().mates.clear();
+    call.account.guild->member_cnt = 1;
+  });
+  Restart();
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Tap("btnGuildDisband");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return ServerGuildIdx() == 0; }, "the guild gone");
+  Wait("OnBtnMail");
+}
+
+TEST_F(GuildHall, LastSeenTextsFollowTheMinutesAway) {
+  const struct {
+    double minutes;
+    int text;
+    int argument;
+  } cases[] = {{9.5, 2000535, 10},  {29, 2000535, 30},  {30, 2000536, 1},   {179, 2000536, 3},
+               {1439, 2000536, 24}, {1440, 2000537, 3}, {4320, 2000565, 3}, {100000, 2000565, 3}};
+  for (const auto& [minutes, text, argument] : cases) {
+    EXPECT_EQ(LastSeenText(minutes, 0), GetString(text, argument)) << minutes;
+  }
+  EXPECT_EQ(LastSeenText(4, 5), "");
 }
 
 TEST_F(GuildHall, TheLeaderExpelsAMember) {
