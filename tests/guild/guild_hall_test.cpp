@@ -12,8 +12,10 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "server/handlers/guild_state.h"
 #include "server/rules/neighbours.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/kinds.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -210,6 +212,29 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
   EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
   EXPECT_EQ(last->guild_crystal, cost);
+}
+
+TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  const auto bought = [&] {
+    return Server().game.Read([](Call& call) {
+      int count = 0;
+      for (const auto& goods : call.State<server::RefreshShopState>().goods) {
+        if (goods->refresh_id == static_cast<int>(EShopRefreshType::GUILD)) count += goods->buy_cnt;
+      }
+      return count;
+    });
+  };
+  const int before = bought();
+  Tap("m_goBtnBuy");
+  Tap("Buy");
+  WaitUntil([&] { return bought() == before + 1; }, "the purchase");
+
+  Tap("m_goNewFreeRefresh");
+  WaitUntil([] { return Data().User->ShopGuildRefreshCount.Value() == 1; }, "the free renewal");
+  Wait("m_goNewRefresh");
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
