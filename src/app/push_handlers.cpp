@@ -15,6 +15,7 @@
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
@@ -133,12 +134,14 @@ void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
   const ShopPackageProto& bought = *noti.shop_package_info;
   Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
   Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
-  // TODO(KeUIShopPayMain): UpdatePackageShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePackageShopUI();
 }
 
 void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
   Data().ShopPeriod->Update(noti.shop_period_info);
-  // TODO(KeUIShopPayMain): UpdatePeroidShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePeroidShopUI();
 }
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {

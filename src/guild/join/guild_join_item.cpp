@@ -33,7 +33,7 @@ constexpr int kLeastBattlePointText = 2000687;
 constexpr int kAnyBattlePointText = 2000688;
 constexpr int kCancelAskText = 2000685;
 constexpr int kDoneText = 2000697;
-constexpr int kRankBadgeText = 2000266;
+constexpr int kRankBadgeText = 9190068;  // the rank-mark text id is also the VIP level bar's
 constexpr int kLowerPlaces = 3;
 
 Handle<KeUISIconUser> NewLeaderIcon(Handle<KeUISIconUser> old, Handle<Node> parent, int portraitId,
