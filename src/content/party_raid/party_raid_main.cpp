@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "content/hunt/boss_ticket_refill.h"
+#include "content/party_raid/party_raid_setting.h"
 #include "content/party_raid/raid_turns.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
@@ -222,8 +223,12 @@ void KeUIPartyRaidMain::OnBtnPartyRaidIcon(int index) {
 
 void KeUIPartyRaidMain::OnBtnStartPartyRaid() {
   if (!KeUIUtils::ReqCheckUserPartyRaidTicket()) return OnClickAddRaidTicket();
-  // TODO(KeUIPartyRaidSetting): open PartyRaid/PopUp_PartyRaid_PartySetting with the current raid and the time left
-  // in its turn (m_tFirstSlotTime for the first slot, m_tOtherSlotTime for the others).
+  const auto raid = Tables().PartyRaid()[GetCurrentRaidID()];
+  if (!raid) return;
+  const int secondsLeft = m_iSelectIndex == 0 ? m_tFirstSlotTime : m_tOtherSlotTime;
+  KeUIManager::Instance()
+      .OpenBody<KeUIPartyRaidSetting>(KeUIPartyRaidSetting::kPath, this)
+      ->InitPartyRaid(raid, TimeSpan::FromSeconds(secondsLeft));
 }
 
 void KeUIPartyRaidMain::OnClickAddRaidTicket() {

@@ -1,10 +1,14 @@
 #include "content/party_raid/party_raid_main.h"
 
+#include "battle/modes/party_raid_battle.h"
 #include "content/hunt/boss_ticket_refill.h"
+#include "content/party_raid/party_raid_setting.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "protocol/battle_guild/party_raid.h"
 #include "server/call.h"
+#include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
 
@@ -54,6 +58,46 @@ TEST_F(PartyRaidMain, WithoutTicketsStartingOffersToBuyThem) {
   Tap("PartyRaid/Open");
   Tap("Start");
   WaitUntil([] { return Ui().Get<KeUISHuntBossTicketRefill>() != nullptr; }, "the ticket popup");
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+TEST_F(PartyRaidMain, ARaidIsFoughtAloneForATicketAndTheScreenComesBack) {
+  const int tickets = Data().User->PartyRaidTicket.Value();
+  Tap("Start");
+  Wait("Com_PartySetting_Enemy");
+  EXPECT_EQ(Hooks().Last<PartyRaidBattleInfoReq>()->meta_id, Ui().Get<KeUIPartyRaidMain>()->GetCurrentRaidID());
+  Tap("OnBtnAutoSetting");
+  Tap("Solo");
+  WaitForText("Fight this raid alone?");
+  Tap("OnBtnOK");
+  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
+  EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
+  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", 120);
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>() && !Ui().Get<KeUIPartyRaidSetting>(); }, "the raid screen");
+  Wait("Slot0");
+}
+
+TEST_F(PartyRaidMain, ATooWeakPartyIsToldSoAndSendsNothing) {
+  // The last slot's raid asks for more than the main character alone has.
+  Server().game.Edit(
+      [](server::Call& call) { server::SetParty(call, PartyType::PARTY_RAID, {server::MainChar(call)->char_id}); });
+  Restart();
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  Tap("Slot4");
+  Tap("Start");
+  Wait("Com_PartySetting_Enemy");
+  Tap("Solo");
+  WaitForText("Your party still has an empty slot.");
+  Tap("OnBtnOK");
+  WaitForText("The party is not strong enough");
+  EXPECT_EQ(Hooks().Count<PartyRaidSoloBattleStartReq>(), 0);
 }
 
 }  // namespace
