@@ -15,12 +15,14 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "home/rewards/reward_preview.h"
+#include "items/tooltips/tooltip_rwd_item.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/text.h"
+#include "title/time_reward_event.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
@@ -37,6 +39,8 @@ constexpr int kTextNeedPower = 2000570;
 constexpr int kTextTickets = 2000573;
 constexpr int kTextCountOfMax = 2000132;
 constexpr int kTextRefillIn = 2001888;
+constexpr int kTextPieceInfo = 2003670;
+constexpr int kTextBuffInfo = 2003890;
 constexpr int kSecondsPerMinute = 60;
 
 Ref<KeTableCharShowData> BossShow(const KeTablePartyRaidData& raid) { return Data().GetSubCharShow(raid.BossChar); }
@@ -100,15 +104,20 @@ void KeUISPartyRaidCell::OnBtnPartyRaidReward() {
   KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW)->InitRwd(rewards, true);
 }
 
-void KeUISPartyRaidCell::OnBtnPieceInfo() { KeUIManager::Instance().OpenItemTooltip(m_imgPiece->GetNode()); }
+void KeUISPartyRaidCell::OnBtnPieceInfo() { OpenItemTooltip("", GetString(kTextPieceInfo), m_imgPiece->GetNode()); }
 
 KEST_REGISTER(KeUIPartyRaidMain, KeUIWindow) {
   KEST_FIELDS(m_ListBtnPartyRaid, m_goCellRoot, m_txRemainTimeSlot1, m_txRemainTimeOther, m_txRefreshTimer,
-              m_txChallengeCount);
-  KEST_HANDLERS(OnBtnPartyRaidIcon, OnBtnStartPartyRaid, OnClickAddRaidTicket);
+              m_txChallengeCount, m_trBuffIcon);
+  KEST_HANDLERS(OnBtnPartyRaidIcon, OnBtnStartPartyRaid, OnClickAddRaidTicket, OnBtnShowTimeBuffToolTip);
 }
 
 void KeUIPartyRaidMain::OnStart() {
+  // Read once: the badge keeps what it showed when the screen was first made.
+  const auto [isRunning, ratio] = TimeRewardEventIconController::IsEventTime(TimeRewardEventType::PartyRaid);
+  m_buffRatio = ratio;
+  m_trBuffIcon->SetActive(isRunning);
+  if (isRunning) m_trBuffIcon->GetInChildren<Text>()->SetText("x" + FormatArg(ratio).ToString());
   OnCloseAsObservable().Subscribe(this, [this] {
     StopAllRoutines();
     KeUIManager::Instance().Refresh<KeUIQuest>();
@@ -229,6 +238,12 @@ void KeUIPartyRaidMain::OnBtnStartPartyRaid() {
   KeUIManager::Instance()
       .OpenBody<KeUIPartyRaidSetting>(KeUIPartyRaidSetting::kPath, this)
       ->InitPartyRaid(raid, TimeSpan::FromSeconds(secondsLeft));
+}
+
+void KeUIPartyRaidMain::OnBtnShowTimeBuffToolTip() {
+  const auto children = m_trBuffIcon->Children();
+  OpenItemTooltip("", GetString(kTextBuffInfo, m_buffRatio, m_buffRatio),
+                  children.Count() > 1 ? children[1] : m_trBuffIcon);
 }
 
 void KeUIPartyRaidMain::OnClickAddRaidTicket() {

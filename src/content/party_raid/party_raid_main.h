@@ -84,6 +84,7 @@ class KeUIPartyRaidMain : public KeUIWindow {
   void OnBtnPartyRaidIcon(int index);
   void OnBtnStartPartyRaid();
   void OnClickAddRaidTicket();
+  void OnBtnShowTimeBuffToolTip();
 
   List<Handle<KeUISBtnPartyRaid>> m_ListBtnPartyRaid;
   Handle<Node> m_goCellRoot;
@@ -91,6 +92,8 @@ class KeUIPartyRaidMain : public KeUIWindow {
   Handle<Text> m_txRemainTimeOther;
   Handle<Text> m_txRefreshTimer;
   Handle<Text> m_txChallengeCount;
+  Handle<Node> m_trBuffIcon;
+  float m_buffRatio = 1;
 
   Handle<KeUISPartyRaidCell> m_uiPartyRaidCell;
   std::map<int, List<Ref<KeTablePartyRaidData>>> m_SlotMap;

@@ -3,6 +3,7 @@
 #include "battle/modes/party_raid_battle.h"
 #include "content/hunt/boss_ticket_refill.h"
 #include "content/party_raid/party_raid_setting.h"
+#include "core/time/time.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
@@ -98,6 +99,26 @@ TEST_F(PartyRaidMain, ATooWeakPartyIsToldSoAndSendsNothing) {
   Tap("OnBtnOK");
   WaitForText("The party is not strong enough");
   EXPECT_EQ(Hooks().Count<PartyRaidSoloBattleStartReq>(), 0);
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+class PartyRaidBuff : public GameTest {};
+
+// The daily double-reward hours show on the screen as a badge with its ratio.
+TEST_F(PartyRaidBuff, TheRewardEventShowsItsRatio) {
+  Login();
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1).AddHours(19) - now).TotalSeconds());
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  WaitForText("x2");
+  Tap("OnBtnShowTimeBuffToolTip");
+  WaitForText("multiplied by 2");
 }
 
 }  // namespace
