@@ -422,6 +422,11 @@ const Errand kErrands[] = {
                "tap OnBtnAutoSetting", "tap Confirm"},
      .prepare = StartDefenseRun,
      .seconds = 5},
+    {"PartyRaidBattleInfoReq", {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start"}},
+    {.request = "PartyRaidSoloBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
+     .seconds = 5},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
