@@ -142,7 +142,7 @@ TEST_F(RefreshShops, TheFirstRenewalIsFreeTheRestClimbTheLadderUntilTheNextShopD
   // 12:00 now; the shop day starts at 05:00.
   PassSeconds(17 * kSecondsPerHour + 1);
   const auto login = Relogin();
-  EXPECT_EQ(login->shop_refresh_list.Count(), 2);
+  EXPECT_EQ(login->shop_refresh_list.Count(), static_cast<int>(std::size(server::kRefreshShops)));
   for (const auto& state : login->shop_refresh_list) EXPECT_EQ(state->turn_renew_cnt, 0) << state->refresh_id;
   EXPECT_EQ(Ok(ShopRefreshInfoReq{kGeneral})->refresh_info->turn_renew_cnt, 0);
 }
