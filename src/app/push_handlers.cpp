@@ -9,6 +9,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "guild/hall/guild_main.h"
 #include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
@@ -86,7 +87,7 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateScheduleTag();
   TellLobby(NotiType::ExploreOpen);
 }
 

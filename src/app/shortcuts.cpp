@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -10,6 +11,7 @@
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "guild/donate/guild_donate.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "missions/events/event_main.h"
@@ -34,7 +36,6 @@
 
 namespace kest {
 
-class KeUICharacter;
 class KeUICharAwaken;
 class KeUICharCollectionMain;
 class KeUICharStatTree;
@@ -102,19 +103,23 @@ void GoToBosses() {
 // Null when the player lacks the character.
 Handle<KeUIWindow> GoToCharacter(int charId) {
   GoTo(EGameState::Character);
-  // TODO(KeUICharacter): Init it with the character and the player's AvatarId, without a swipe list or shortcut flag.
-  return Data().GetCharById(charId) ? Open(UI_CHARACTER_MAIN) : nullptr;
+  const auto owned = Data().GetCharById(charId);
+  if (!owned) return nullptr;
+  const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN);
+  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
+  return tab;
 }
 
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  // TODO(KeUICharacter): when it is open, OnBtnTraining.
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->OnBtnTraining();
 }
 
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
-  // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
-  if (!KeUIManager::Instance().WindowOf<KeUICharacter>()) GoToCharacter(charId);
+  Handle<KeUICharacter> tab = KeUIManager::Instance().Get<KeUICharacter>();
+  if (!tab) tab = GoToCharacter(charId).As<KeUICharacter>();
+  if (tab) tab->OnBtnAwaken();
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {
@@ -194,9 +199,12 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_Picnic_Main: GoTo(Guild, {EBuildingType::EXPLORE}); break;
     case SC_LandWar_Main: GoTo(Guild, {EBuildingType::LANDWAR}); break;
     case SC_Guild_Raid: GoTo(Guild, {EBuildingType::RAID}); break;
-    // TODO(KeUIGuildDonate): Init it.
     case SC_Guild_Donate:
-      Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>());
+      if (const auto donate =
+              Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>())
+                  .As<KeUIGuildDonate>()) {
+        donate->Init();
+      }
       break;
 
     case SC_Event_Dungeon: return OpenEvent(EventSystemType::Dungeon, UI_EVENT_MAIN);

@@ -105,7 +105,7 @@ TEST_F(RefreshShops, BadPurchasesAndUnknownShopsAreRefused) {
   for (const auto& [req, result] :
        {Case{{kGeneral, offered, 0}, KTResult::BadCount}, Case{{kGeneral, offered, -3}, KTResult::BadCount},
         Case{{kGeneral, arenaGoods, 1}, KTResult::AlreadyShopRefresh},
-        Case{{kGeneral, 99'999, 1}, KTResult::AlreadyShopRefresh}, Case{{3, offered, 1}, KTResult::BadMetaId},
+        Case{{kGeneral, 99'999, 1}, KTResult::AlreadyShopRefresh}, Case{{6, offered, 1}, KTResult::BadMetaId},
         Case{{0, offered, 1}, KTResult::BadMetaId}}) {
     EXPECT_EQ(Send(req).result, result) << req.refresh_id << " " << req.resource_id << " " << req.cnt;
   }
