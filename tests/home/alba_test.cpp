@@ -159,5 +159,23 @@ TEST_F(Alba, ATicketShortensTheJobAndAnAdvertEndsIt) {
   EXPECT_EQ(Data().User->AlbaAdWatchCount, 1);
 }
 
+TEST_F(Alba, TheBatchWindowStartsSeveralJobsAndCollectsThoseDone) {
+  LoginWithBakeryDone();
+  OpenJobs();
+  Tap("OnClickAlbaEasyStart");
+  WaitForText("Start several jobs");
+  Tap("EasyAutoPlace");
+  Tap("StartAll");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Complete) << "a finished job is no candidate for a start";
+
+  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  Tap("OnClickAlbaEasyEnd");
+  WaitForText("Collect finished jobs");
+  Tap("CollectAll");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Ready && StatusOf(kBakery) == EAlbaStatus::Ready; });
+  EXPECT_EQ(Hooks().Count<AlbaEndReq>(), 1) << "one request for the batch";
+}
+
 }  // namespace
 }  // namespace kest

@@ -21,6 +21,7 @@
 #include "engine/text/strings.h"
 #include "engine/widgets/scroll_rect.h"
 #include "engine/widgets/slider.h"
+#include "home/alba/alba_easy.h"
 #include "home/alba/alba_reward.h"
 #include "home/alba/alba_work.h"
 #include "home/lobby/home.h"
@@ -68,6 +69,12 @@ TimeSpan RemainingUntil(std::int64_t endAt) {
 }
 
 KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
+
+void OpenBatch(KeUIAlbaEasy::EMode mode, List<Ref<AlbaProto>> records) {
+  if (const auto batch = KeUIManager::Instance().OpenPopup<KeUIAlbaEasy>(KeDefine::UI_ALBA_EASY)) {
+    batch->Init(mode, std::move(records));
+  }
+}
 
 bool IsTutorialPlaying() { return KeTutorialManager::Instance().IsPlaying(); }
 
@@ -359,7 +366,7 @@ void KeUIAlbaMain::OnClickAlbaEasyStart() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return !job->is_run && Jobs().AlbaStatus(job->location) != EAlbaStatus::Lock; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToStart));
-  // TODO(KeUIAlbaEasy): open the batch window in its start mode with these records.
+  OpenBatch(KeUIAlbaEasy::EMode::Start, candidates);
 }
 
 void KeUIAlbaMain::OnClickAlbaEasyEnd() {
@@ -367,7 +374,7 @@ void KeUIAlbaMain::OnClickAlbaEasyEnd() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return job->is_run && RemainingUntil(job->alba_end_at).TotalSeconds() <= 0; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToCollect));
-  // TODO(KeUIAlbaEasy): open the batch window in its end mode with these records.
+  OpenBatch(KeUIAlbaEasy::EMode::End, candidates);
 }
 
 void KeUIAlbaMain::CheckNewBlackMarket() {

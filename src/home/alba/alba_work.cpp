@@ -15,6 +15,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "home/alba/alba_easy.h"
 #include "home/alba/alba_fast.h"
 #include "home/alba/alba_main.h"
 #include "home/alba/alba_reward.h"
@@ -360,12 +361,16 @@ void KeUIAlbaSubCharList::SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUI
 
   auto& ui = KeUIManager::Instance();
   const auto work = ui.Get<KeUIAlbaWork>();
+  const auto batch = ui.Get<KeUIAlbaEasy>();
   List<Ref<KeCharData>> free;
   List<Ref<KeCharData>> atWork;
   for (const auto& character : KeDataManager::Instance().SubChars) {
     if (character->AwakenLv < iCharAwaken) continue;
-    if (work && work->IsOpened() && work->GetIsSelectedChar(character->CharId)) continue;
-    // TODO(KeUIAlbaEasy): leave out those selected in the open batch window.
+    if (work && work->IsOpened()) {
+      if (work->GetIsSelectedChar(character->CharId)) continue;
+    } else if (batch && batch->IsOpened() && batch->GetIsSelectedChar(character->CharId)) {
+      continue;
+    }
     (Jobs().IsAlbaByCharId(character->CharId) ? atWork : free).push_back(character);
   }
   m_listAwakenSubChar = free;
