@@ -187,6 +187,11 @@ KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnB
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
 KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
 KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
+KEST_OPENING(PartTimeJobs, "Alba");
+KEST_OPENING(PartTimeWork, "Alba", "Location2");
+KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
+KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
+KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
