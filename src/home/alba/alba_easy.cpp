@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "core/sound/sound_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -38,6 +39,7 @@ constexpr int kTextStartTitle = 2003655;
 constexpr int kTextEndTitle = 2003656;
 constexpr int kTextTitle = 2001327;
 constexpr int kTextShortOfHelpers = 2003649;
+constexpr char kCollectSound[] = "Sound/UI/Reward";
 
 KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
 
@@ -151,6 +153,7 @@ Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) 
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(window, AlbaEndReq{.location_list = locations});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  KeSoundManager::PlayUI(kCollectSound);
   if (res->shop_vendor) KeDataManager::Instance().AddShopVendor(res->shop_vendor);
   KeUserDataChangeset::New(res->item_change_list)->Apply()->DrawPlusDeltaMessages(true);
   const auto user = KeDataManager::Instance().User;

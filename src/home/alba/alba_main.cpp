@@ -6,6 +6,7 @@
 #include "battle/field/char_anim.h"
 #include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
+#include "core/sound/sound_manager.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -63,6 +64,7 @@ constexpr double kDogabiIdle = 3;
 constexpr double kUnlockDelay = 0.2;
 constexpr double kUnlockFlash = 0.6;
 constexpr int kFigureOrder = 101;
+constexpr char kUnlockSound[] = "Sound/UI/Alba_Open";
 
 TimeSpan RemainingUntil(std::int64_t endAt) {
   return KeTime::ConvertToLocalTime(static_cast<double>(endAt)) - KeTime::NowOnServerTimeZone();
@@ -348,6 +350,7 @@ Routine KeUIAlbaMain::CoUnlockEffect(int location) {
     m_AlbaItem[i]->SetAlbaItem(items[i], items[i]->location == location);
   }
   if (const auto marker = m_trAlbaList ? m_trAlbaList->Find(std::to_string(location)) : nullptr) {
+    KeSoundManager::PlayUI(kUnlockSound);
     if (const auto flash = marker->Find("Fx_OpenAlba")) flash->SetActive(true);
   }
   co_await Delay(kUnlockFlash);
