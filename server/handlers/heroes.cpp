@@ -2,6 +2,7 @@
 #include "server/handler.h"
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
+#include "server/rules/rewards.h"
 #include "tables/catalogue/item_tables.h"
 
 namespace kest::server {
@@ -15,6 +16,17 @@ KEST_HANDLE(CharSubSummonReq) {
   res.sub_char_list.push_back(AddSubChar(call, req.char_id));
   res.main_char = MainChar(call);
   res.item_change_list = call.TakeChanges();
+}
+
+// A character's first share pays its piece's share reward, once.
+KEST_HANDLE(CharSubSnsRewardCollectReq) {
+  const auto character = NeedChar(call, req.char_id);
+  Require(!character->sns_reward, KTResult::BadParameter);
+  const auto piece = call.tables.ItemPieceChar().Find([&](const auto& row) { return row->MixResult == req.char_id; });
+  Need(piece, KTResult::BadCharPieceMetaId);
+  Grant(call, RollFix(call, piece->SnsReward));
+  character->sns_reward = true;
+  res.change_list = call.TakeChanges();
 }
 
 }  // namespace kest::server

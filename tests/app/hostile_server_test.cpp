@@ -229,6 +229,9 @@ const Errand kErrands[] = {
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"CharSubSnsRewardCollectReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect", "tap OnClickShare", "tap OnClickFacebookShare"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.
