@@ -1,5 +1,6 @@
 #include "tools/driver/way_back.h"
 
+#include "engine/input/input.h"
 #include "engine/scene/scenes.h"
 #include "home/lobby/home.h"
 #include "tools/driver/driver.h"
@@ -34,7 +35,9 @@ void FindWayToLobby(Driver& driver) {
       driver.Monkey(1, attempt);
     }
   }
-  throw DriverError("no way to the lobby from\n" + driver.Tree());
+  const Handle<Node> focus = Input::Focus();
+  throw DriverError("no way to the lobby from\n" + driver.Tree() +
+                    (focus ? "\nwith the keyboard on " + std::string(focus->Name()) : ""));
 }
 
 }  // namespace kest
