@@ -1,5 +1,6 @@
 #include "character/tab/character_tab.h"
 
+#include "character/avatar/avatar.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
@@ -36,6 +37,7 @@ namespace kest {
 namespace {
 
 constexpr int kPagesInView = 6;
+constexpr char kAvatarPath[] = "Character/Char_Avatar_Main";
 constexpr int kTextNothingBetter = 2001619;
 constexpr int kTextNothingWorn = 2001620;
 
@@ -54,7 +56,7 @@ bool AnyPopupOpen() {
 KEST_REGISTER(KeUICharacter, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnAvatar, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
                 OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
 }
 
@@ -206,6 +208,11 @@ void KeUICharacter::OnBtnTraining() {
 void KeUICharacter::OnBtnAwaken() {
   // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
   if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+}
+
+void KeUICharacter::OnBtnAvatar() {
+  const auto avatar = KeUIManager::Instance().OpenBody<KeUIAvatar>(kAvatarPath, this);
+  if (avatar) avatar->SetCloseAction(Guarded([this] { SetVisibility(true); }));
 }
 
 void KeUICharacter::OnBtnCollection() {
