@@ -372,6 +372,7 @@ const Errand kErrands[] = {
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},

@@ -8,6 +8,7 @@
 #include "data/characters/character_collection_data.h"
 #include "data/items/equip_data.h"
 #include "items/icons/icon_char_collection.h"
+#include "protocol/character_item/equip_upgrade.h"
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
 #include "support/game_test.h"
@@ -99,6 +100,24 @@ TEST_F(CharacterTab, BestGearGoesOnAndComesOffAndIsKept) {
   for (const auto& item : Data().Equip->Items) EXPECT_NE(item->CharId, charId);
   Tap("OnBtnAllUnEquip");
   WaitForText("Nothing is worn.");
+}
+
+TEST_F(CharacterTab, UpgradeAllRaisesWhatTheDaughterWearsAfterAsking) {
+  Tap("OnBtnCharMain");
+  const auto main = Data().MainChar;
+  ASSERT_FALSE(Tab()->GetCharEquip().empty());
+  int before = 0;
+  for (const auto& item : Tab()->GetCharEquip()) before += item->Enchant;
+  Tap("OnBtnAllEnchant");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return Hooks().Count<EquipAutoEnchantReq>() == 1; });
+  Step(1);
+  int after = 0;
+  for (const auto& item : Data().Equip->Items) {
+    if (item->CharId == main->CharId) after += item->Enchant;
+  }
+  EXPECT_GT(after, before);
+  EXPECT_EQ(Hooks().Last<EquipAutoEnchantReq>()->char_id, main->CharId);
 }
 
 }  // namespace
