@@ -153,6 +153,7 @@ KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRankin
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
+KEST_OPENING(PartyRaid, "OnBtnQuest", "PartyRaid/Open");
 KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
 KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
 KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
@@ -182,6 +183,9 @@ KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
 KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
              "OnBtnJewelCompose");
+KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
+KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
+KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -1,3 +1,4 @@
+#include "engine/text/random.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
@@ -171,6 +172,38 @@ KEST_HANDLE(EquipOptResetReq) {
   res.equipProto = equip;
   res.char_info = WearerOf(call, *equip);
   res.change_list = call.TakeChanges();
+}
+
+// Each try adds nothing, one or two to the bonus, with the weights of its row; the bonus stops at its most.
+KEST_HANDLE(EquipOverEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
+  Require(row->OverEnct, KTResult::BadStep);
+  const auto& constants = call.constants;
+  Require(equip->over_enchant < constants.OverEnct_EnctMax, KTResult::BadStep);
+  Require(
+      req.over_enchant_count >= 1 && req.over_enchant_count <= constants.OverEnct_TryMax - equip->over_enchant_count,
+      KTResult::BadParameter);
+  const int last = equip->over_enchant_count + req.over_enchant_count;
+  Require(last <= call.user.lv, KTResult::BadLevel);
+  for (int tryNo = equip->over_enchant_count + 1; tryNo <= last; ++tryNo) {
+    const auto step = Need(call.tables.ItemEquipOverEnct()[tryNo], KTResult::BadMetaData);
+    ChargeSteps(call, step->OverEnctReq,
+                {constants.OverEnct_ItemMatC, constants.OverEnct_ItemMatB, constants.OverEnct_ItemMatA});
+    int total = 0;
+    for (const int weight : step->OverEnctPro) total += std::max(weight, 0);
+    int roll = total > 0 ? Random::Range(0, total) : 0;
+    int gain = 0;
+    for (; gain < step->OverEnctPro.Count() && roll >= std::max(step->OverEnctPro[gain], 0); ++gain) {
+      roll -= std::max(step->OverEnctPro[gain], 0);
+    }
+    equip->over_enchant = std::min(equip->over_enchant + gain, constants.OverEnct_EnctMax);
+  }
+  equip->over_enchant_count = last;
+  ReportEquip(call, equip);
+  res.equip_info = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.item_change_list = call.TakeChanges();
 }
 
 }  // namespace kest::server
