@@ -15,6 +15,8 @@
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 namespace {
@@ -121,6 +123,20 @@ TEST_F(CharacterTab, UpgradeAllRaisesWhatTheDaughterWearsAfterAsking) {
   }
   EXPECT_GT(after, before);
   EXPECT_EQ(Hooks().Last<EquipAutoEnchantReq>()->char_id, main->CharId);
+}
+
+// The stat tree waits for enough awakening, for a collectible only.
+TEST_F(CharacterTab, TheStatTreeAsksForAwakeningFirst) {
+  const int grade = KeTableManager::Instance().GameConstant()->CharStatTreeGrade;
+  const auto shown = Tab()->SelectCharInfo();
+  shown->AwakenLv = grade - 1;
+  Tab()->OnBtnCharStatTree();
+  WaitForText("Awaken this hero further");
+  shown->AwakenLv = grade;
+  Step(3);
+  Tab()->OnBtnCharStatTree();
+  Step(0.5);
+  for (const auto& text : Texts()) EXPECT_THAT(text, testing::Not(testing::HasSubstr("Awaken this hero further")));
 }
 
 class CharacterTabAlone : public test::GameTest {};

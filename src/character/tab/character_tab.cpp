@@ -27,6 +27,7 @@
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
@@ -42,6 +43,12 @@ namespace {
 
 constexpr int kPagesInView = 6;
 constexpr char kAvatarPath[] = "Character/Char_Avatar_Main";
+constexpr char kGrowthPath[] = "Character/PopUp_Growth";
+constexpr char kJobChangePath[] = "Character/Char_JobChange";
+constexpr char kSubSkillPath[] = "Character/Char_SklInfo_CharSub";
+constexpr char kMainSkillPath[] = "Character/Char_SklInfo_CharMain";
+constexpr char kStatTreePath[] = "Character/Char_StatTree_Main";
+constexpr int kTextStatTreeLocked = 2003801;
 constexpr int kTextNothingBetter = 2001619;
 constexpr int kTextNothingWorn = 2001620;
 constexpr int kTextNoticeTitle = 2000163;
@@ -64,9 +71,10 @@ bool AnyPopupOpen() {
 KEST_REGISTER(KeUICharacter, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnAvatar, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
-                OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAllEnchant, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI,
-                OnBtnClose);
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnAvatar, OnBtnGrowth, OnBtnJobChange, OnBtnCharSubSkillInfo,
+                OnBtnCharMainSkillInfo, OnBtnCharStatTree, OnBtnAttrEnchant, OnBtnCharMain, OnBtnCollection,
+                OnBtnPopupState, OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAllEnchant, OnBtnAttr,
+                OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -197,7 +205,7 @@ Ref<KeCharData> KeUICharacter::GetPreviousCharacter() const {
 void KeUICharacter::UpdatePage() {
   const int index = IndexOfShown();
   pages->SetCurrentPage(index < 0 ? 0 : index + 1);
-  KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>();
+  HideAttrTooltip();
 }
 
 void KeUICharacter::OnBtnCharMain() {
@@ -223,6 +231,49 @@ void KeUICharacter::OnBtnAvatar() {
   const auto avatar = KeUIManager::Instance().OpenBody<KeUIAvatar>(kAvatarPath, this);
   if (avatar) avatar->SetCloseAction(Guarded([this] { SetVisibility(true); }));
 }
+
+void KeUICharacter::OnBtnGrowth() {
+  // TODO(KeUIGrowthGrade): Init(shown character).
+  if (KeUIUtils::RequireScreen(kGrowthPath)) KeUIManager::Instance().OpenPopup(kGrowthPath, this);
+}
+
+void KeUICharacter::OnBtnJobChange() {
+  if (!KeUIUtils::RequireScreen(kJobChangePath)) return;
+  // The job window shows both groups again when it closes.
+  m_goCharMainCmd->SetActive(false);
+  m_goCharSubCmd->SetActive(false);
+  // TODO(KeUICharJobChange): Init(this tab).
+  KeUIManager::Instance().OpenPopup(kJobChangePath, this);
+}
+
+void KeUICharacter::OnBtnCharSubSkillInfo() {
+  // TODO(KeUICharSubSkl): Init(shown CharId, upgradable true).
+  if (KeUIUtils::RequireScreen(kSubSkillPath)) KeUIManager::Instance().OpenPopup(kSubSkillPath, this);
+}
+
+void KeUICharacter::OnBtnCharMainSkillInfo() {
+  if (KeUIUtils::RequireScreen(kMainSkillPath)) KeUIManager::Instance().OpenBody(kMainSkillPath);
+}
+
+// A collectible must be awakened far enough first; the daughter always may.
+void KeUICharacter::OnBtnCharStatTree() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  if (!IsMainShown() && shown->AwakenLv < Tables().GameConstant()->CharStatTreeGrade) {
+    return KeUIUtils::DrawLineMsg(GetString(kTextStatTreeLocked));
+  }
+  // TODO(KeUICharStatTree): Init(shown character).
+  if (KeUIUtils::RequireScreen(kStatTreePath)) KeUIManager::Instance().OpenBody(kStatTreePath);
+}
+
+void KeUICharacter::OnBtnAttrEnchant() {
+  HideAttrTooltip();
+  // TODO(KeUICharAttrEnchant): Init(shown character, its Attr row).
+  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_ATTR_ENCHANT))
+    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_ATTR_ENCHANT);
+}
+
+void KeUICharacter::HideAttrTooltip() { KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>(); }
 
 void KeUICharacter::OnBtnCollection() {
   KeUIManager::Instance().OpenBody<KeUICharCollectionMain>(KeDefine::UI_CHAR_COLLECTION_MAIN, this);

@@ -49,6 +49,14 @@ class KeUICharacter : public KeUIWindow {
   void OnBtnTraining();
   void OnBtnAwaken();
   void OnBtnAvatar();
+  // The growth windows; each waits for its own window to be built.
+  void OnBtnGrowth();
+  void OnBtnJobChange();
+  void OnBtnCharSubSkillInfo();
+  void OnBtnCharMainSkillInfo();
+  void OnBtnCharStatTree();
+  void OnBtnAttrEnchant();
+  void HideAttrTooltip();
   void OnBtnCharMain();
   void OnBtnCollection();
   void OnBtnPopupState();
