@@ -151,6 +151,8 @@ KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
 KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
 KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
+KEST_OPENING(CollectionBook, "OnBtnCharacter");
+KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -31,7 +32,6 @@
 
 namespace kest {
 
-class KeUICharacter;
 class KeUICharAwaken;
 class KeUICharCollectionMain;
 class KeUICharStatTree;
@@ -100,19 +100,23 @@ void GoToBosses() {
 // Null when the player lacks the character.
 Handle<KeUIWindow> GoToCharacter(int charId) {
   GoTo(EGameState::Character);
-  // TODO(KeUICharacter): Init it with the character and the player's AvatarId, without a swipe list or shortcut flag.
-  return Data().GetCharById(charId) ? Open(UI_CHARACTER_MAIN) : nullptr;
+  const auto owned = Data().GetCharById(charId);
+  if (!owned) return nullptr;
+  const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN);
+  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
+  return tab;
 }
 
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  // TODO(KeUICharacter): when it is open, OnBtnTraining.
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->OnBtnTraining();
 }
 
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
-  // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
-  if (!KeUIManager::Instance().WindowOf<KeUICharacter>()) GoToCharacter(charId);
+  Handle<KeUICharacter> tab = KeUIManager::Instance().Get<KeUICharacter>();
+  if (!tab) tab = GoToCharacter(charId).As<KeUICharacter>();
+  if (tab) tab->OnBtnAwaken();
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {

@@ -226,6 +226,8 @@ const Errand kErrands[] = {
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
+    {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -345,8 +346,7 @@ Task<> KeUITooltip_ItemEquip::CharUnequipAsync(int charId, std::string equipIdx)
   if (before && res->char_info) KeUIUtils::DrawLineMsg_CharParameter(before, res->char_info->char_param, false);
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(nullptr, res->unequip_item);
-  // TODO(KeUICharacter): RefreshEquip() redraws the shown character's slots.
-  KeUIManager::Instance().Refresh<KeUICharacter>();
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip();
   KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
 }
