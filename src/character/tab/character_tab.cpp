@@ -4,6 +4,7 @@
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
+#include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
@@ -54,8 +55,9 @@ bool AnyPopupOpen() {
 KEST_REGISTER(KeUICharacter, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
-                OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharSubSkillInfo, OnBtnCharMain, OnBtnCollection, OnBtnPopupState,
+                OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI,
+                OnBtnClose);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -206,6 +208,13 @@ void KeUICharacter::OnBtnTraining() {
 void KeUICharacter::OnBtnAwaken() {
   // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
   if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+}
+
+void KeUICharacter::OnBtnCharSubSkillInfo() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
+  if (skills) skills->Init(shown->CharId, true);
 }
 
 void KeUICharacter::OnBtnCollection() {

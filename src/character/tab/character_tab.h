@@ -48,6 +48,7 @@ class KeUICharacter : public KeUIWindow {
 
   void OnBtnTraining();
   void OnBtnAwaken();
+  void OnBtnCharSubSkillInfo();
   void OnBtnCharMain();
   void OnBtnCollection();
   void OnBtnPopupState();
