@@ -91,6 +91,7 @@ void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
@@ -230,6 +231,15 @@ const Errand kErrands[] = {
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"CharSubActSkillOrderReq",
      {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
+    {"CharMainActSkillSetUpdateReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklEquEdit", "tap Remove",
+      "tap OnBtnEquSklApply"}},
+    {"CharMainSkillResetPreviewReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview"}},
+    {"CharMainSkillResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
+      "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
+     GrowASkill},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

@@ -4,6 +4,7 @@
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
+#include "character/skills/char_main_skl.h"
 #include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
 #include "data/characters/char_data.h"
@@ -55,9 +56,9 @@ bool AnyPopupOpen() {
 KEST_REGISTER(KeUICharacter, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharSubSkillInfo, OnBtnCharMain, OnBtnCollection, OnBtnPopupState,
-                OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI,
-                OnBtnClose);
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharSubSkillInfo, OnBtnCharMainSkillInfo, OnBtnCharMain,
+                OnBtnCollection, OnBtnPopupState, OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr,
+                OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -215,6 +216,10 @@ void KeUICharacter::OnBtnCharSubSkillInfo() {
   if (!shown) return;
   const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
   if (skills) skills->Init(shown->CharId, true);
+}
+
+void KeUICharacter::OnBtnCharMainSkillInfo() {
+  KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
 }
 
 void KeUICharacter::OnBtnCollection() {

@@ -49,6 +49,7 @@ class KeUICharacter : public KeUIWindow {
   void OnBtnTraining();
   void OnBtnAwaken();
   void OnBtnCharSubSkillInfo();
+  void OnBtnCharMainSkillInfo();
   void OnBtnCharMain();
   void OnBtnCollection();
   void OnBtnPopupState();
