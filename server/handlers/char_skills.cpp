@@ -11,6 +11,9 @@
 #include "server/rules/stats.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/skill_rows.h"
+#include "tables/catalogue/skill_tables.h"
 
 namespace kest::server {
 
@@ -107,6 +110,83 @@ KEST_HANDLE(CharMainSkillResetReq) {
     skill->skill_lv = kFirstLevel;
     skill->skill_exp = 0;
   }
+  res.char_info = main;
+  res.change_list = call.TakeChanges();
+}
+
+namespace {
+
+constexpr int kJobsInLine = 3;
+
+int ScrollValue(const Call& call, int matId) {
+  const auto row = Need(call.tables.ItemMat()[matId], KTResult::BadParameter);
+  return row->Type == ItemMatType::SKILL_SCROLL && !row->Param.empty() ? row->Param[0] : 0;
+}
+
+template <class Row>
+bool Offers(const Row& level, int matId) {
+  const int slot = level.UseItem.IndexOf(matId);
+  return slot >= 0 && level.UseItemOK.HasIndex(slot) && level.UseItemOK[slot];
+}
+
+// Spends the scrolls and levels the skill for as long as the exp and the next requirement allow.
+template <class Table, class CanLeave>
+std::int64_t FeedSkill(Call& call, const Table& table, ActiveSkillProto& skill, int matId, int count,
+                       CanLeave canLeave) {
+  Require(count > 0, KTResult::BadCount);
+  const int maxLevel = table.GetMaxLevel();
+  Require(skill.skill_lv < maxLevel, KTResult::BadLevel);
+  const auto level = Need(table.GetDataByLevel(skill.skill_lv), KTResult::BadMetaData);
+  Require(Offers(*level, matId) && canLeave(*level), KTResult::BadParameter);
+  const int value = ScrollValue(call, matId);
+  Require(value > 0, KTResult::BadParameter);
+  Spend(call, RwdType::Material, matId, count);
+  std::int64_t exp = skill.skill_exp + static_cast<std::int64_t>(value) * count;
+  while (skill.skill_lv < maxLevel) {
+    const auto row = table.GetDataByLevel(skill.skill_lv);
+    if (!row || row->ReqExp <= 0 || exp < row->ReqExp || !canLeave(*row)) break;
+    exp -= row->ReqExp;
+    ++skill.skill_lv;
+  }
+  const auto row = table.GetDataByLevel(skill.skill_lv);
+  // A full bar waits for the next requirement; at the top nothing is kept.
+  skill.skill_exp = skill.skill_lv >= maxLevel || !row ? 0 : static_cast<int>(std::min<std::int64_t>(exp, row->ReqExp));
+  return count;
+}
+
+Ref<ActiveSkillProto> NeedSkill(const CharProto& character, int skillId) {
+  return Need(FindBy(character.act_skill_list, &ActiveSkillProto::skill_id, skillId), KTResult::BadParameter);
+}
+
+}  // namespace
+
+KEST_HANDLE(CharSubActSkillUpgradeReq) {
+  const auto row = Need(call.tables.Character()[req.char_id], KTResult::BadCharMetaId);
+  Require(row->Type == CharType::CT_CHAR_SUB, KTResult::BadCharMetaId);
+  const auto character = NeedChar(call, req.char_id);
+  const auto skill = NeedSkill(*character, req.skill_id);
+  const int awaken = character->awaken_lv;
+  FeedSkill(call, call.tables.SklCharSubLv(), *skill, req.item_mat_id, req.cnt,
+            [awaken](const auto& level) { return awaken >= level.ReqAwakenLv; });
+  res.char_info = character;
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(CharMainActSkillUpgradeReq) {
+  const auto main = MainChar(call);
+  const auto skill = NeedSkill(*main, req.skill_id);
+  const int job = JobOf(call, main->char_id);
+  const int baseJob = job >= 1 ? (job - 1) % kJobsInLine + 1 : job;
+  const int userLv = call.user.lv;
+  const int masterLv = main->pass_skill_lv;
+  FeedSkill(call, call.tables.SklCharMainLv(), *skill, req.item_mat_id, req.cnt, [=](const auto& level) {
+    const int requiredJob = level.ReqJobGrade > 0 ? baseJob + kJobsInLine * (level.ReqJobGrade - 1) : 0;
+    return userLv >= level.ReqLv && masterLv >= level.ReqMasterLv && job >= requiredJob;
+  });
+  auto& spent = call.State<CharSkillsState>().main_spent;
+  auto entry = FindBy(spent, &SpentScroll::mat_id, req.item_mat_id);
+  if (!entry) entry = spent.emplace_back(Share(SpentScroll{.mat_id = req.item_mat_id}));
+  entry->count += req.cnt;
   res.char_info = main;
   res.change_list = call.TakeChanges();
 }

@@ -5,9 +5,11 @@
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/skills/char_sub_skl_info.h"
+#include "character/skills/char_sub_skl_upgrade.h"
 #include "character/tab/character_tab.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
+#include "data/items/stackable_data.h"
 #include "items/icons/icon_char_collection.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/character.h"
@@ -109,6 +111,39 @@ TEST_F(SubSkillList, ARefusedOrderChangesNothingAndTheButtonStillWorks) {
   }
   Tap("OnBtnSklOrderChange");
   WaitUntil([&] { return chosen->ActiveNormalSkills[0] == before[1]; });
+}
+
+TEST_F(SubSkillList, ScrollsRaiseASkillAndARefusalLeavesTheButtonsWorking) {
+  ASSERT_TRUE(chosen);
+  constexpr int kScroll = 21;  // worth half the first level
+  const int skillId = ShownActives().back();
+  const int scrolls = Data().Material->GetCount(kScroll);
+  Tap("OnBtnUpgrade");  // the last cell's, which drew last
+  Wait("CharSub_SklInfo_SklGrow");
+  const auto upgrade = Ui().Get<KeUICharSubSklUpgrade>();
+  EXPECT_EQ(upgrade->SelectedMaterial(), kScroll);
+  EXPECT_EQ(upgrade->ScrollsForNextLevel(), 2);
+
+  {
+    const auto failing = Hooks().Fail<CharSubActSkillUpgradeReq>(KTResult::BadParameter);
+    Tap("UpMulti");
+    Wait("Com_Msg_OkOnly");
+    Tap("Com_Msg_OkOnly/Ok");
+    EXPECT_FALSE(upgrade->IsBusy());
+  }
+  Tap("UpMulti");
+  const auto level = [&] {
+    const auto record = chosen->ActiveSkillLevels.Find([&](const auto& each) { return each->skill_id == skillId; });
+    return record ? record->skill_lv : 0;
+  };
+  WaitUntil([&] { return level() == 2 && !upgrade->IsBusy(); });
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls - 2);
+  WaitForText("0/200");
+
+  Tap("Up");
+  WaitUntil([&] { return !upgrade->IsBusy(); });
+  WaitForText("50/200");
+  EXPECT_EQ(level(), 2);
 }
 
 // The values a description shows, at the first level and further up.

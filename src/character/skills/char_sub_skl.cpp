@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "character/skills/char_sub_skl_info.h"
+#include "character/skills/char_sub_skl_upgrade.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/shorthands.h"
@@ -14,7 +15,6 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/text.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -140,8 +140,8 @@ void KeUICharSubSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto record =
       selectCharInfo->ActiveSkillLevels.Find([&](const auto& level) { return level && level->skill_id == iSklActId; });
   if (!record) return;
-  // TODO(KeUICharSubSklUpgrade): Init(m_tableSklSet, record) on the window once it is built.
-  if (KeUIUtils::RequireScreen(kSkillUpgrade)) KeUIManager::Instance().OpenPopup(kSkillUpgrade, this);
+  const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharSubSklUpgrade>(kSkillUpgrade, this);
+  if (upgrade) upgrade->Init(m_tableSklSet, record);
 }
 
 void KeUICharSubSkl::OnBtnSklOrderChange() { SendSkillOrder(); }
