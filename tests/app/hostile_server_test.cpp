@@ -237,6 +237,8 @@ const Errand kErrands[] = {
     {"CharMainActSkillSetUpdateReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklEquEdit", "tap Remove",
       "tap OnBtnEquSklApply"}},
+    {"CharMainActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnUpgrade", "tap UpMulti"}},
     {"CharMainSkillResetPreviewReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview"}},
     {"CharMainSkillResetReq",

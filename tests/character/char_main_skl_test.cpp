@@ -4,6 +4,7 @@
 
 #include "character/skills/char_main_skl_equip.h"
 #include "character/skills/char_main_skl_info.h"
+#include "character/skills/char_main_skl_upgrade.h"
 #include "data/characters/char_data.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
@@ -136,6 +137,34 @@ TEST_F(MainSkills, AResetShowsWhatComesBackAndGivesIt) {
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - kResetDiamonds);
   EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls + kScrollsSpent);
   for (const auto& level : Data().MainChar->ActiveSkillLevels) EXPECT_EQ(level->skill_lv, 1);
+}
+
+TEST_F(MainSkills, ScrollsSpentOnASkillComeBackWithAReset) {
+  Open();
+  const int scrolls = Data().Material->GetCount(kScroll);
+  Tap("OnBtnUpgrade");
+  Wait("CharMain_SklInfo_SklGrow");
+  const auto upgrade = Ui().Get<KeUICharMainSklUpgrade>();
+  const int skillId = upgrade->SkillId();
+  ASSERT_EQ(upgrade->SelectedMaterial(), kScroll);
+  ASSERT_EQ(upgrade->ScrollsForNextLevel(), 2);
+  Tap("UpMulti");
+  const auto level = [skillId] {
+    return Data()
+        .MainChar->ActiveSkillLevels.Find([&](const auto& each) { return each->skill_id == skillId; })
+        ->skill_lv;
+  };
+  WaitUntil([&] { return level() == 2 && !upgrade->IsBusy(); });
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls - 2);
+  Tap("OnBtnClose");
+
+  Tap("OnBtnSklInitPreview");
+  Wait("Popup_ItemList_Desc");
+  Tap("Popup_ItemList_Desc/Reset");
+  Tap("PopUp_BuyAlert/Buy");
+  Wait("Popup_ItemList");
+  WaitUntil([&] { return level() == 1; });
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls);
 }
 
 }  // namespace

@@ -127,5 +127,38 @@ TEST_F(ServerCharSkills, AResetChargesDiamondsAndGivesBackTheScrolls) {
   EXPECT_FALSE(Ok(CharMainSkillResetPreviewReq{})->can_reset);
 }
 
+// Scroll 21 is worth 50: the first level takes 100, the second 200.
+TEST_F(ServerCharSkills, ScrollsLevelASkillAcrossLevelsAndOnlyWhatTheLevelTakes) {
+  ASSERT_TRUE(sub);
+  const int skill = sub->act_skill_set_normal[0];
+  const auto res =
+      Ok(CharSubActSkillUpgradeReq{.char_id = sub->char_id, .skill_id = skill, .item_mat_id = 21, .cnt = 7});
+  const auto grown = FindBy(res->char_info->act_skill_list, &ActiveSkillProto::skill_id, skill);
+  EXPECT_EQ(grown->skill_lv, 3);
+  EXPECT_EQ(grown->skill_exp, 50);
+  EXPECT_FALSE(res->change_list.empty());
+
+  const struct {
+    const char* what;
+    int skill;
+    int mat;
+    int count;
+    KTResult result;
+  } kRefused[] = {
+      {"no scroll", skill, 31, 1, KTResult::BadParameter},
+      {"none used", skill, 21, 0, KTResult::BadCount},
+      {"a skill she lacks", 999999, 21, 1, KTResult::BadParameter},
+      {"more than she holds", skill, 21, 1'000'000, KTResult::NeedMaterial},
+  };
+  for (const auto& refused : kRefused) {
+    SCOPED_TRACE(refused.what);
+    EXPECT_EQ(
+        Send(CharSubActSkillUpgradeReq{
+                 .char_id = sub->char_id, .skill_id = refused.skill, .item_mat_id = refused.mat, .cnt = refused.count})
+            .result,
+        refused.result);
+  }
+}
+
 }  // namespace
 }  // namespace kest::test

@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "character/skills/char_main_skl_equip.h"
 #include "character/skills/char_main_skl_info.h"
+#include "character/skills/char_main_skl_upgrade.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -22,7 +23,6 @@
 #include "tables/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -160,9 +160,10 @@ void KeUICharMainSkl::AddOthers(const KeCharData& main, const List<int>& set, in
 
 void KeUICharMainSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto main = Data().MainChar;
-  if (!main || !LevelRecord(*main, iSklActId)) return;
-  // TODO(KeUICharMainSklUpgrade): Init(m_tableSklSet, record) on the window once it is built.
-  if (KeUIUtils::RequireScreen(kSkillUpgrade)) KeUIManager::Instance().OpenPopup(kSkillUpgrade, this);
+  const auto record = main ? LevelRecord(*main, iSklActId) : nullptr;
+  if (!record) return;
+  const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharMainSklUpgrade>(kSkillUpgrade, this);
+  if (upgrade) upgrade->Init(m_tableSklSet, record);
 }
 
 void KeUICharMainSkl::OnBtnSklEquEdit() {
