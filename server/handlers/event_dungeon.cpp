@@ -1,23 +1,92 @@
+#include <algorithm>
+
 #include "protocol/shop_event/event_dungeon.h"
+#include "server/battle/fighters.h"
+#include "server/battle/simulator.h"
 #include "server/handler.h"
 #include "server/handlers/event_dungeon_state.h"
+#include "server/rules/characters.h"
 #include "server/rules/events.h"
-#include "tables/catalogue/content_rows.h"
+#include "server/rules/levels.h"
+#include "server/rules/rewards.h"
+#include "tables/catalogue/content_tables.h"
 
-// The dungeons of the running dungeon event: how far each group is cleared, and today's entries.
+// The events' dungeons: ladders of stages climbed in order, with a number of tries a day for each ladder.
 namespace kest::server {
+namespace {
 
-KEST_HANDLE(EventDungeonInfoReq) {
-  NeedEventWithDungeon(call, req.event_dungeon_menu_id);
+constexpr int kEventDungeonTurns = 15;
+
+// Progress belongs to one round of events; yesterday's tries do not count.
+List<Ref<EventDungeonGrpProto>>& Groups(Call& call) {
   EventDungeonState& state = call.State<EventDungeonState>();
   const std::int64_t round = EventRoundStart(call);
   if (state.round_start != round) state = {.round_start = round};
+  for (const auto& group : state.groups) {
+    if (!call.IsToday(group->last_use_at)) group->use_count = 0;
+  }
+  return state.groups;
+}
+
+struct Stage {
+  Ref<KeTableEventDungeonStageData> row;
+  Ref<KeTableEventDungeonGrpData> group;
+};
+
+Stage NeedStage(const Call& call, int stageId) {
+  const auto row = Need(call.tables.EventDungeonStage()[stageId]);
+  const auto group = Need(call.tables.EventDungeonGrp()[row->EventDungeonGrp], KTResult::BadMetaData);
+  NeedEventWithDungeon(call, group->EventDungeonMenu);
+  return {row, group};
+}
+
+Side Party(const Call& call) {
+  return PartySide(call, PartyOf(call, PartyType::PARTY_EVENT_DUNGEON), BattleType::EVENT_DUNGEON_BATTLE);
+}
+
+}  // namespace
+
+// Every group of the menu is listed, those never entered too.
+KEST_HANDLE(EventDungeonInfoReq) {
+  NeedEventWithDungeon(call, req.event_dungeon_menu_id);
+  auto& groups = Groups(call);
   for (const auto& row : call.tables.EventDungeonGrp()) {
     if (row->EventDungeonMenu != req.event_dungeon_menu_id) continue;
-    const auto group = FindOrAdd(state.groups, &EventDungeonGrpProto::dungeon_id, row->Id);
-    if (!call.IsToday(group->last_use_at)) group->use_count = 0;
-    res.event_dungeon_grp_list.push_back(group);
+    res.event_dungeon_grp_list.push_back(FindOrAdd(groups, &EventDungeonGrpProto::dungeon_id, row->Id));
   }
+}
+
+KEST_HANDLE(EventDungeonBattleInfoReq) {
+  const Stage stage = NeedStage(call, req.dungeon_stage_id);
+  res.ally_list = Entries(Party(call), Team::Ally);
+  res.enemy_list = Entries(LineUp(call.tables, stage.row->BtlSet), Team::Enemy);
+}
+
+// Every try counts against the day's limit; only a win pays, and a first win opens the next step.
+KEST_HANDLE(EventDungeonBattleStartReq) {
+  const Stage stage = NeedStage(call, req.dungeon_stage_id);
+  const auto group = FindOrAdd(Groups(call), &EventDungeonGrpProto::dungeon_id, stage.group->Id);
+  Require(stage.row->Step <= group->complete_step + 1, KTResult::BadMetaId);
+  Require(group->use_count < stage.group->DailyUseMax, KTResult::BadCount);
+  SetParty(call, PartyType::PARTY_EVENT_DUNGEON, req.char_id_list);
+
+  res.battle_start = Fight(call.tables, {.type = BattleType::EVENT_DUNGEON_BATTLE,
+                                         .allies = Party(call),
+                                         .enemies = LineUp(call.tables, stage.row->BtlSet),
+                                         .maxTurn = kEventDungeonTurns,
+                                         .metaId = stage.row->Id,
+                                         .btlSetId = stage.row->BtlSet});
+  ++group->use_count;
+  group->last_use_at = call.now;
+  if (res.battle_start->battle_result == BattleResult::WIN) {
+    group->complete_step = std::max(group->complete_step, stage.row->Step);
+    Grant(call, RollGroup(call, stage.row->RwdGrp));
+    GrantExp(call, stage.row->Exp, res);
+  }
+  res.event_dungeon_change_list = {Share(EventDungeonChangeBaseProto{
+      .grp_change = Share(
+          EventDungeonChangeGrpProto{group->dungeon_id, group->complete_step, group->use_count, group->last_use_at})})};
+  res.item_change_list = call.TakeChanges();
 }
 
 }  // namespace kest::server

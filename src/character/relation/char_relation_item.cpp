@@ -1,6 +1,7 @@
 #include "character/relation/char_relation_item.h"
 
 #include "assets/asset_manager.h"
+#include "character/collection/no_collection.h"
 #include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/disposable_collector.h"
@@ -153,9 +154,8 @@ void KeUISCharRelationItem::OnBtnClick() {
     if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
     return;
   }
-  // TODO(KeUICharNoCollection): Init with charId.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_NOCOLLECTION))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_NOCOLLECTION);
+  const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);
+  if (view) view->Init(charId);
 }
 
 }  // namespace kest

@@ -1,6 +1,7 @@
 #include "items/icons/icon_char_collection.h"
 
 #include "character/collection/collection_main.h"
+#include "character/collection/no_collection.h"
 #include "character/panel/character_panel.h"
 #include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
@@ -175,9 +176,8 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
     return;
   }
   if (isFavoriteEditMode) return KeUIUtils::DrawLineMsg(GetString(kTextNotOwnedYet));
-  // TODO(KeUICharNoCollection): Init(data->CharacterRef->Id).
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_NOCOLLECTION))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_NOCOLLECTION);
+  const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);
+  if (view) view->Init(data->CharacterRef->Id);
 }
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #include "missions/events/event_main.h"
 
+#include "assets/asset_manager.h"
+#include "content/event_dungeon/event_dungeon_windows.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "data/content/event_data.h"
@@ -18,6 +20,7 @@
 #include "shop/event/event_banner.h"
 #include "shop/event/shop_event_exchange.h"
 #include "tables/catalogue/content_rows.h"
+#include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
@@ -161,8 +164,16 @@ Task<> KeUIEventMain::EventDungeonInfoAsync() {
 }
 
 void KeUIEventMain::RefreshGrpCell() {
-  // TODO(KeUIEventDungeonGrpCell): put the cells back in their pool, then load "EventDungeon/EventDungeonGrp_Cell"
-  // under m_trItemParent for each EventDungeonGrp row of the running dungeon event's menu, and Init it with the row
+  auto& assets = KeAssetManager::Instance();
+  assets.PutAssetChild(m_trItemParent);
+  const auto event = Data().EventMainData->GetInProgressEvent(EventSystemType::Dungeon);
+  if (!event) return;
+  for (const auto& group : KeTableManager::Instance().EventDungeonGrp()) {
+    if (group->EventDungeonMenu != event->event_dungeon_menu) continue;
+    const auto cell =
+        assets.GetAsset<KeUIEventDungeonGrpCell>(EAssetType::UI, KeUIEventDungeonGrpCell::kPath, m_trItemParent);
+    if (cell) cell->Init(group);
+  }
 }
 
 void KeUIEventMain::OnBtnReplay() {

@@ -13,6 +13,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/toggle.h"
+#include "missions/story/story_mode.h"
 #include "missions/story/typewriter.h"
 #include "tables/catalogue/story_rows.h"
 #include "tables/table_manager.h"
@@ -103,8 +104,9 @@ void KeUIStoryMain::OnClosed() {
   scheduled.Dispose();
   ClearAll();
   if (m_EStoryType != EStoryType::Tutorial && PrevWindow()) PrevWindow()->SetVisibility(true);
-  // TODO(KeUIStoryMode): when cleared and it is open, StoryModeClearAsync(m_tableStoryMode) for a Main story and
-  // RelationStoryClearAsync(playingStoryId) for a Relation story.
+  const auto library = KeUIManager::Instance().Get<KeUIStoryMode>();
+  if (m_bClear && library && m_EStoryType == EStoryType::Main) library->StoryModeClearAsync(m_tableStoryMode);
+  // TODO(KeUIStoryMode): RelationStoryClearAsync(playingStoryId) for a Relation story.
   // TODO(KeUIEventStoryMode): likewise EventStoryRewardAsync(eventStoryModeId) for an Event story.
   KeSoundManager::StopTalk();
 }

@@ -1,0 +1,103 @@
+// The library of stories that may be read again, and what a first reading pays.
+#pragma once
+
+#include <functional>
+#include "assets/asset.h"
+#include "engine/async/task.h"
+
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+#include "tables/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Image;
+class KeUIScView;
+class Text;
+
+class KeUIStoryMode : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "StoryMode/StoryMode_Main";
+
+  void SetStoryList(bool bReset, bool bStoryClear);
+  Task<> StoryClearInfoAsync();
+  // When the story player has been read to its end. A story read before pays nothing again.
+  Task<> StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMode);
+
+ private:
+  void OnSetupView() override;
+  void OnBtnMainStory();
+  void OnBtnClose() { ProcessSelfBackNavigation(); }
+  bool ProcessSelfBackNavigation() override;
+  void OnBtnStoryItem(Ref<KeTableStoryModeData> row);
+  void SetCategoryButton();
+
+  Handle<Node> m_goMainStory;
+  Handle<KeUIScView> m_ScvMainStory;
+  Handle<Node> m_goBtnTabMain;
+  Handle<Text> m_txTitle;
+  List<Ref<KeTableStoryModeData>> m_MainStoryDatas;
+  int m_iCategory = 1;
+};
+
+// An entry of the main stories: cleared, open, or locked with what it still needs, and what it pays.
+class KeUISStoryModeItem : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  using Action = std::function<void(Ref<KeTableStoryModeData>)>;
+
+  void Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTableStoryModeData> beforeStoryMode, Action OnClick);
+
+ private:
+  void CheckCurrentStoryLockView(bool bOnlyShowLockIcon);
+  void SetReward();
+  void ShowRequirement(Handle<Text> text, const List<Handle<Node>>& backgrounds, bool shown, bool met);
+  void OnBtnClick();
+
+  Handle<Text> m_txName;
+  Handle<Image> m_imgNameBG;
+  Handle<Image> m_imgBG;
+  Handle<Node> m_goOpen;
+  Handle<Node> m_goLock;
+  Handle<Node> m_goLockIcon;
+  Handle<Node> m_goLockReq;
+  Handle<Text> m_txReqLove;
+  Handle<Text> m_txReqChar;
+  Handle<Text> m_txReqHuntClear;
+  List<Handle<Node>> m_goReqLoveBg;
+  List<Handle<Node>> m_goReqCharBg;
+  List<Handle<Node>> m_goReqHuntClearBg;
+  Handle<Node> m_goReward;
+  Handle<Node> m_trRewardRoot;
+  Handle<Node> m_goClearMark;
+  Handle<Node> m_goNewMark;
+  Action onClick;
+  Ref<KeTableStoryModeData> m_tableStoryMode;
+};
+
+// What the first reading of a story gave.
+class KeUIStoryModeReward : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "StoryMode/StoryMode_Rwd";
+
+  Handle<KeUIStoryModeReward> Init(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> storyData,
+                                   Ref<KeTableStoryCharGrpData> storyCharGrp);
+
+ private:
+  void OnStart() override;
+  void OnBtnConfirm() { Close(); }
+
+  Handle<Node> m_trItemRoot;
+  List<Handle<KeAssetUI>> m_listRewardIcon;
+  Ref<KeTableStoryModeData> m_tableStoryMode;
+  Ref<KeTableStoryCharGrpData> m_tableStoryCharGrpData;
+};
+
+}  // namespace kest

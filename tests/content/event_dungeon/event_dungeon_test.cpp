@@ -1,0 +1,164 @@
+#include "protocol/shop_event/event_dungeon.h"
+#include "battle/modes/event_dungeon_battle.h"
+#include "content/event_dungeon/event_dungeon_party_setting.h"
+#include "content/event_dungeon/event_dungeon_windows.h"
+#include "data/characters/party_data.h"
+#include "data/content/event_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "protocol/core/home.h"
+#include "protocol/core/login.h"
+#include "server/handlers/event_dungeon_state.h"
+#include "server/rules/events.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+constexpr int kMeadow = 1;
+constexpr int kMill = 2;
+
+class EventDungeon : public GameTest {
+ protected:
+  static constexpr double kLongestFight = 120;
+
+  // A week into the festival, with nothing climbed yet.
+  void SetUp() override {
+    Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
+    loginHook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
+      Server().game.Edit([&](server::Call& call) {
+        call.State<server::EventDungeonState>() = {};
+        if (prepare) prepare(call);
+        call.account.notice = nullptr;
+      });
+      return proceed();
+    });
+    Login();
+  }
+
+  // Through the festival's window and its dungeon view.
+  void OpenGroup(int grpId, std::string_view firstStage) {
+    Tap("OnBtnEventDungeon");
+    Step(0.5);
+    TryTap("NotToday");
+    Tap("OnBtnDungeonMain");
+    Tap("Group" + std::to_string(grpId));
+    WaitForText(firstStage);
+  }
+  void OpenMeadow() { OpenGroup(kMeadow, "In the Hedge"); }
+
+  // Whatever the fight gives, the stage falls.
+  Disposable Win(int step) {
+    return Hooks().Amend<EventDungeonBattleStartReq>([step](EventDungeonBattleStartRes& res) {
+      res.battle_start->battle_result = BattleResult::WIN;
+      for (const auto& change : res.event_dungeon_change_list) change->grp_change->complete_step = step;
+    });
+  }
+
+  void Fight() {
+    Wait("Com_PartySetting_Enemy");
+    Tap("OnBtnEventDungeonEnter");
+    Step(0.3);
+    TryTap("Com_Msg_YesNo/Ok");
+    WaitUntil([] { return Ui().Get<KeUIEventDungeonBattle>() && State() == EBattleState::InBattle; }, "the fight");
+  }
+
+  void SeeResult() {
+    WaitUntil([] { return !Ui().Get<KeUIEventDungeonBattle>() || State() == EBattleState::BattleEnd; }, "the end",
+              kLongestFight);
+    Wait("Com_BattleResult/Win");
+    Tap("OnBtnOk");
+  }
+
+  static EBattleState State() { return Ui().Get<KeUIEventDungeonBattle>()->m_BattleManager->CurrentState(); }
+  static void UseTries(server::Call& call, int grpId, int count) {
+    auto& state = call.State<server::EventDungeonState>();
+    state.round_start = server::EventRoundStart(call);
+    state.groups.push_back(Share(
+        EventDungeonGrpProto{.dungeon_id = grpId, .complete_step = 1, .use_count = count, .last_use_at = call.now}));
+  }
+
+  void (*prepare)(server::Call&) = nullptr;
+  Disposable loginHook;
+};
+
+TEST_F(EventDungeon, AFirstClearOpensTheNextStepAndOffersTheFestivalStory) {
+  OpenMeadow();
+  WaitForText("5/5");
+  EXPECT_TRUE(Visible("Locked")) << "the second step waits for the first";
+
+  const Disposable won = Win(1);
+  Tap("Step1/Enter");
+  Fight();
+  EXPECT_FALSE(Visible("Skip")) << "a stage never cleared offers no skip";
+  EXPECT_FALSE(Visible("BossBG"));
+  const int homeInfos = Hooks().Count(HomeInfoReq::kName);
+  SeeResult();
+
+  WaitForText("A new chapter of the festival story is open");
+  Tap("Com_Msg_YesNo/Cancel");
+  WaitForText("4/5");
+  EXPECT_FALSE(Visible("Locked"));
+  EXPECT_EQ(Data().EventDungeon->GetStateByGrpId(kMeadow), 1);
+  WaitUntil([&] { return Hooks().Count(HomeInfoReq::kName) == homeInfos + 1; }, "the new marks");
+  const auto sent = Hooks().Last<EventDungeonBattleStartReq>();
+  EXPECT_EQ(sent->dungeon_stage_id, 1);
+  EXPECT_FALSE(sent->char_id_list.Contains(0));
+  EXPECT_EQ(sent->char_id_list, Data().Party->Get(PartyType::PARTY_EVENT_DUNGEON));
+
+  // A repeat clear asks nothing, and the stage may now be skipped.
+  Tap("Step1/Enter");
+  Fight();
+  Tap("OnBtnBattleSkip");
+  SeeResult();
+  WaitForText("3/5");
+  Step(1);
+  EXPECT_FALSE(Visible("Com_Msg_YesNo"));
+  EXPECT_EQ(Hooks().Count(HomeInfoReq::kName), homeInfos + 1);
+}
+
+TEST_F(EventDungeon, UsedUpTriesKeepThePartyClosed) {
+  prepare = [](server::Call& call) { UseTries(call, kMeadow, 5); };
+  Restart();
+  OpenMeadow();
+  WaitForText("0/5");
+  Tap("Step1/Enter");
+  WaitForText("You do not have enough tickets for that.");
+  EXPECT_FALSE(Ui().Get<KeUIEventDungeonPartySetting>());
+  EXPECT_EQ(Data().EventDungeon->CurrentStageId, 0);
+}
+
+TEST_F(EventDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheClearAndTheExperience) {
+  OpenMeadow();
+  const auto exp = Data().User->Exp.Value();
+  const Disposable won = Win(1);
+  Tap("Step1/Enter");
+  Wait("Com_PartySetting_Enemy");
+  Disposable held = Hooks().Hold<EventDungeonBattleStartReq>();
+  Tap("OnBtnEventDungeonEnter");
+  Step(0.3);
+  TryTap("Com_Msg_YesNo/Ok");
+  Step(0.5);
+  Ui().Get<KeUIEventDungeonPartySetting>()->Close();
+  held.Dispose();
+  WaitUntil([] { return Data().EventDungeon->GetStateByGrpId(kMeadow) == 1; }, "the recorded clear");
+  Step(1);
+  EXPECT_FALSE(Ui().Get<KeUIEventDungeonBattle>());
+  EXPECT_NE(Data().User->Exp.Value(), exp);
+}
+
+TEST_F(EventDungeon, ABossStageShowsItsLevelAndBackdrop) {
+  prepare = [](server::Call& call) { UseTries(call, kMill, 0); };
+  Restart();
+  OpenGroup(kMill, "The Miller's Cat");
+  WaitForText("2,000");
+  WaitForText("Easy");
+  Tap("Step1/Enter");
+  Wait("BossBG");
+  Fight();
+  EXPECT_TRUE(Visible("Skip")) << "cleared before";
+  WaitForText("The Miller's Cat Easy");
+}
+
+}  // namespace
+}  // namespace kest::test
