@@ -50,12 +50,14 @@ class KeUICharacter : public KeUIWindow {
   void OnBtnAwaken();
   void OnBtnCharSubSkillInfo();
   void OnBtnCharMainSkillInfo();
+  void OnBtnAvatar();
   void OnBtnCharMain();
   void OnBtnCollection();
   void OnBtnPopupState();
   void OnBtnItemEqu(std::string slotName);
   void OnBtnAllEquip();
   void OnBtnAllUnEquip();
+  void OnBtnAllEnchant();
   void OnBtnAttr(std::string anchorPath);
   void OnBtnJobTooltip(std::string anchorPath);
   void OnBtnRemoveUI();
@@ -82,6 +84,7 @@ class KeUICharacter : public KeUIWindow {
   bool IsMainShown() const;
   Task<> AutoEquipAsync(int charId, List<NullableString> idxList);
   Task<> AutoUnequipAsync(int charId);
+  Task<> AutoEnchantAsync(int charId);
   void RefreshEquip(const KeUIWindowContext& context, Ref<CharProto> charInfo, Ref<CharParamProto> prevCharParams,
                     const List<Ref<EquipProto>>& equip, const List<Ref<EquipProto>>& unEquip);
 
