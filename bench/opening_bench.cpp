@@ -178,6 +178,11 @@ KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Ico
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
 KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
+KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
+KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
+KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
+KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
 KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");

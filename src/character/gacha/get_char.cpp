@@ -1,6 +1,7 @@
 #include "character/gacha/get_char.h"
 
 #include "assets/asset_manager.h"
+#include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
 #include "data/changeset/user_data_changeset.h"
@@ -28,7 +29,6 @@
 #include "tables/text.h"
 #include "ui/utils/display.h"
 #include "ui/utils/images.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -194,8 +194,8 @@ void KeUIGacha::OnClickJobType() {
 }
 
 void KeUIGacha::OnClickSkill() {
-  // TODO(KeUICharSubSkl): Init(charID, false) on the skill list, once it is built.
-  if (KeUIUtils::RequireScreen(kSkillInfoPath)) KeUIManager::Instance().Open(kSkillInfoPath, TooltipLayer());
+  const auto skills = KeUIManager::Instance().Open<KeUICharSubSkl>(kSkillInfoPath, TooltipLayer());
+  if (skills) skills->Init(charID, false);
 }
 
 void KeUIGacha::PlaySoundAndTalk(int charId) {

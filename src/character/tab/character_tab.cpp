@@ -5,6 +5,8 @@
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
+#include "character/skills/char_main_skl.h"
+#include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -225,6 +227,17 @@ void KeUICharacter::OnBtnTraining() {
 void KeUICharacter::OnBtnAwaken() {
   // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
   if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+}
+
+void KeUICharacter::OnBtnCharSubSkillInfo() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
+  if (skills) skills->Init(shown->CharId, true);
+}
+
+void KeUICharacter::OnBtnCharMainSkillInfo() {
+  KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
 }
 
 void KeUICharacter::OnBtnAvatar() {

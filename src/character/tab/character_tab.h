@@ -48,6 +48,8 @@ class KeUICharacter : public KeUIWindow {
 
   void OnBtnTraining();
   void OnBtnAwaken();
+  void OnBtnCharSubSkillInfo();
+  void OnBtnCharMainSkillInfo();
   void OnBtnAvatar();
   // The growth windows; each waits for its own window to be built.
   void OnBtnGrowth();
