@@ -47,8 +47,6 @@ constexpr int kPagesInView = 6;
 constexpr char kAvatarPath[] = "Character/Char_Avatar_Main";
 constexpr char kGrowthPath[] = "Character/PopUp_Growth";
 constexpr char kJobChangePath[] = "Character/Char_JobChange";
-constexpr char kSubSkillPath[] = "Character/Char_SklInfo_CharSub";
-constexpr char kMainSkillPath[] = "Character/Char_SklInfo_CharMain";
 constexpr char kStatTreePath[] = "Character/Char_StatTree_Main";
 constexpr int kTextStatTreeLocked = 2003801;
 constexpr int kTextNothingBetter = 2001619;
@@ -257,15 +255,6 @@ void KeUICharacter::OnBtnJobChange() {
   m_goCharSubCmd->SetActive(false);
   // TODO(KeUICharJobChange): Init(this tab).
   KeUIManager::Instance().OpenPopup(kJobChangePath, this);
-}
-
-void KeUICharacter::OnBtnCharSubSkillInfo() {
-  // TODO(KeUICharSubSkl): Init(shown CharId, upgradable true).
-  if (KeUIUtils::RequireScreen(kSubSkillPath)) KeUIManager::Instance().OpenPopup(kSubSkillPath, this);
-}
-
-void KeUICharacter::OnBtnCharMainSkillInfo() {
-  if (KeUIUtils::RequireScreen(kMainSkillPath)) KeUIManager::Instance().OpenBody(kMainSkillPath);
 }
 
 // A collectible must be awakened far enough first; the daughter always may.

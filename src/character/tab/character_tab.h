@@ -54,8 +54,6 @@ class KeUICharacter : public KeUIWindow {
   // The growth windows; each waits for its own window to be built.
   void OnBtnGrowth();
   void OnBtnJobChange();
-  void OnBtnCharSubSkillInfo();
-  void OnBtnCharMainSkillInfo();
   void OnBtnCharStatTree();
   void OnBtnAttrEnchant();
   void HideAttrTooltip();
