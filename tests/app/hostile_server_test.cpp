@@ -102,6 +102,7 @@ void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
@@ -433,9 +434,30 @@ const Errand kErrands[] = {
      DropGuild},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubActSkillOrderReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
+    {"CharSubActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnUpgrade",
+      "tap UpMulti"}},
+    {"CharMainActSkillSetUpdateReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklEquEdit", "tap Remove",
+      "tap OnBtnEquSklApply"}},
+    {"CharMainActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnUpgrade", "tap UpMulti"}},
+    {"CharMainSkillResetPreviewReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview"}},
+    {"CharMainSkillResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
+      "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
+     GrowASkill},
+    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"CharSubSnsRewardCollectReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect", "tap OnClickShare", "tap OnClickFacebookShare"}},
     {"DefenseWarOpenReq",
      {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
      EndDefenseRun},
