@@ -1,5 +1,7 @@
 #include "missions/story/story_mode.h"
 
+#include <optional>
+
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
@@ -37,6 +39,16 @@ constexpr char kStoryPlayerPath[] = "StoryMode/Story_Main";
 constexpr float kScrollSpeed = 3000;
 constexpr Color kUnmetText = Color::FromBytes(0, 0, 0);
 constexpr Color kMetText = Color::FromBytes(0x5f, 0x5f, 0x60);
+
+// The name plate of a main story, by its title label; other labels keep the template's.
+std::optional<Color> PlateColour(int titleLabel) {
+  switch (titleLabel) {
+    case 1: return Color::FromBytes(0xA6, 0x22, 0x63);
+    case 2: return Color::FromBytes(0x45, 0xA1, 0xB6);
+    case 3: return Color::FromBytes(0x68, 0x26, 0x58);
+    default: return std::nullopt;
+  }
+}
 
 KeDataManager& Data() { return KeDataManager::Instance(); }
 
@@ -167,6 +179,8 @@ void KeUISStoryModeItem::Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTa
     m_txReqHuntClear->SetText(GetString(kTextNeedsHunt, GetString(hunt->Name)));
   // TODO(KeUIStoryMode): the daughter's age and the character's awakening, for the stories of the other tabs.
   if (m_txReqChar) ShowRequirement(m_txReqChar, m_goReqCharBg, false, false);
+  const auto plate = row.Cate == kMainCategory ? PlateColour(row.TitleLabel) : std::nullopt;
+  if (plate && m_imgNameBG) m_imgNameBG->SetColor(*plate);
   if (m_goNewMark) m_goNewMark->SetActive(false);
 }
 
