@@ -127,6 +127,8 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(PaidShop, "OnBtnPayShop");
+KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, "OnBtnUserInfo");
@@ -138,7 +140,19 @@ KEST_OPENING(AttrDungeonStages, "OnBtnQuest", "AttrDungeon/Open", "Today");
 KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon");
 KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
 KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
+KEST_OPENING(GuildHall, "OnBtnAcademy");
+KEST_OPENING(GuildMembers, "OnBtnAcademy", "OnBtnMemberList");
+KEST_OPENING(GuildApplicants, "OnBtnAcademy", "OnBtnMemberList", "OnBtnApplyList");
+KEST_OPENING(GuildMember, "OnBtnAcademy", "OnBtnMemberList", "m_ScvMember/Com_Icon_User");
+KEST_OPENING(GuildRanking, "OnBtnAcademy", "OnBtnRankList");
+KEST_OPENING(GuildSettings, "OnBtnAcademy", "OnBtnSetting");
+KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
+KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
+KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
+KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
+KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
+KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
 KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
 KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
 KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
@@ -156,6 +170,16 @@ KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
 KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
 KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
+KEST_OPENING(CollectionBook, "OnBtnCharacter");
+KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
+KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
+KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
+KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt");
+KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
+KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
+KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
+KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
+             "OnBtnJewelCompose");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "protocol/core/enums.h"
 
@@ -29,6 +30,15 @@ struct Tick {};
 struct Progress {
   AchieveMissionType type;
   std::int64_t amount = 1;
+};
+
+// The platform's store took the player's money for a product, and tells the server so. The same order may be told
+// again; it is paid once.
+struct StorePurchase {
+  std::string orderId;
+  std::string productId;
+  // The table row that was sold.
+  int rowId = 0;
 };
 
 }  // namespace kest::server

@@ -32,4 +32,37 @@ KEST_HANDLE(CharUnequipReq) {
   res.unequip_item = equip;
 }
 
+// Each piece goes into its own slot; what the slots held goes back into the bag. A piece that someone else wore is
+// taken from them, as a single equip does.
+KEST_HANDLE(CharAutoEquipReq) {
+  const auto wearer = NeedChar(call, req.char_id);
+  Require(!req.equip_idx_list.empty(), KTResult::BadParameter);
+  for (const auto& idx : req.equip_idx_list) {
+    const auto equip = NeedEquip(call, idx);
+    Require(equip->equip_char_id != wearer->char_id, KTResult::BadEquipIdx);
+    const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
+    Require(call.user.lv + call.constants.ItemEqu_ReqLv >= row->Lv, KTResult::BadLevel);
+    const auto type = Need(call.tables.ItemEquipType()[row->Type], KTResult::BadMetaData);
+    const auto worn = FindBy(wearer->char_equip, &CharEquipProto::slot, static_cast<EquipSlotType>(type->Slot));
+    if (worn) res.unequip_item_list.push_back(NeedEquip(call, worn->equip_idx));
+    Wear(call, wearer, equip);
+    res.equip_item_list.push_back(equip);
+  }
+  // A piece put on and replaced within the same request is worn after all.
+  std::erase_if(res.unequip_item_list, [&](const auto& equip) { return equip->equip_char_id == wearer->char_id; });
+  res.char_info = wearer;
+}
+
+KEST_HANDLE(CharAutoUnequipReq) {
+  const auto wearer = NeedChar(call, req.char_id);
+  Require(!wearer->char_equip.empty(), KTResult::BadParameter);
+  RequireEquipRoom(call, static_cast<int>(wearer->char_equip.Count()));
+  for (const auto& worn : List<Ref<CharEquipProto>>(wearer->char_equip)) {
+    const auto equip = NeedEquip(call, worn->equip_idx);
+    TakeOff(call, equip);
+    res.unequip_item_list.push_back(equip);
+  }
+  res.char_info = wearer;
+}
+
 }  // namespace kest::server

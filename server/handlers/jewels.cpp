@@ -71,4 +71,73 @@ KEST_HANDLE(JewelUnequipReq) {
   res.change_list = call.TakeChanges();
 }
 
+// Two of a level make one of the next. A socketed jewel named by the piece takes part, and the socket keeps the result.
+KEST_HANDLE(JewelComposeReq) {
+  const auto jewel = Need(call.tables.ItemJewel()[req.jewel_id], KTResult::BadJewelMetaId);
+  const auto next = Need(call.tables.ItemJewel()[jewel->CompJewel], KTResult::BadStep);
+  Require(req.count >= 1, KTResult::BadParameter);
+  const auto level = Need(call.tables.ItemJewelLv()[jewel->Lv], KTResult::BadMetaData);
+  Charge(call, CostType::Gold, std::int64_t{level->CompGold} * req.count);
+  std::int64_t used = 2 * std::int64_t{req.count};
+  int made = req.count;
+  const auto equip = req.equip_idx.empty() ? nullptr : NeedEquip(call, req.equip_idx);
+  if (equip) {
+    const auto socket = std::ranges::find(equip->jewels, jewel->Id);
+    Require(socket != equip->jewels.end(), KTResult::NeedJewel);
+    *socket = next->Id;
+    --used;
+    --made;
+    ReportEquip(call, equip);
+  }
+  Spend(call, RwdType::Jewel, jewel->Id, used);
+  if (made > 0) Grant(call, RwdType::Jewel, next->Id, made);
+  res.equip = equip;
+  res.char_info = equip ? WearerOf(call, *equip) : nullptr;
+  res.change_list = call.TakeChanges();
+}
+
+// Every level of the kind as far as it goes, lowest first, for each level's price; the client's preview runs the same.
+KEST_HANDLE(JewelComposeMaxReq) {
+  const auto jewel = Need(call.tables.ItemJewel()[req.jewel_id], KTResult::BadJewelMetaId);
+  const auto equip = req.equip_idx.empty() ? nullptr : NeedEquip(call, req.equip_idx);
+  List<Ref<KeTableItemJewelData>> kind;
+  for (const auto& row : call.tables.ItemJewel()) {
+    if (row->Type == jewel->Type) kind.push_back(row);
+  }
+  std::ranges::sort(kind, {}, &KeTableItemJewelData::Lv);
+  Require(!equip || equip->jewels.Contains(jewel->Id), KTResult::NeedJewel);
+  std::vector<std::int64_t> counts;
+  for (const auto& row : kind)
+    counts.push_back(CountOf(call, RwdType::Jewel, row->Id) + (equip && row->Id == jewel->Id));
+  std::int64_t gold = 0;
+  std::int64_t composes = 0;
+  for (std::size_t i = 0; i + 1 < kind.size(); ++i) {
+    const std::int64_t made = counts[i] / 2;
+    const auto level = call.tables.ItemJewelLv()[kind[i]->Lv];
+    gold += made * (level ? level->CompGold : 0);
+    composes += made;
+    counts[i] -= 2 * made;
+    counts[i + 1] += made;
+  }
+  Require(composes > 0, KTResult::NeedJewel);
+  Charge(call, CostType::Gold, gold);
+  // The socket keeps the best jewel the compose left.
+  if (equip) {
+    std::size_t best = kind.size();
+    while (best > 0 && counts[best - 1] == 0) --best;
+    Require(best > 0, KTResult::BadStep);
+    *std::ranges::find(equip->jewels, jewel->Id) = kind[best - 1]->Id;
+    --counts[best - 1];
+    ReportEquip(call, equip);
+  }
+  for (std::size_t i = 0; i < kind.size(); ++i) {
+    const std::int64_t held = CountOf(call, RwdType::Jewel, kind[i]->Id);
+    if (counts[i] > held) Grant(call, RwdType::Jewel, kind[i]->Id, counts[i] - held);
+    if (counts[i] < held) Spend(call, RwdType::Jewel, kind[i]->Id, held - counts[i]);
+  }
+  res.equip = equip;
+  res.char_info = equip ? WearerOf(call, *equip) : nullptr;
+  res.change_list = call.TakeChanges();
+}
+
 }  // namespace kest::server

@@ -144,6 +144,14 @@ void Game::Tick() {
   }
 }
 
+bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
+  const std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(sessionId);
+  if (found == sessions_.end() || found->second.accountKey.empty()) return false;
+  Transact(found->second, [&](Call& call) { call.Raise(purchase); });
+  return true;
+}
+
 void Game::Edit(const std::function<void(Call&)>& work) {
   const std::lock_guard lock(mutex_);
   Transact(latest_, work);

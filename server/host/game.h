@@ -10,6 +10,7 @@
 
 #include "protocol/fwd.h"
 #include "server/call.h"
+#include "server/events.h"
 #include "server/host/account_store.h"
 #include "server/host/hooks.h"
 
@@ -33,6 +34,8 @@ class Game {
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
   // done twice. An answer that changed the account is kept with it, so this holds after a restart too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
+  // The store's word that the player of this session paid for a product. False when the session is unknown.
+  bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
   // Raises Tick on every account whose user login still stands.
   void Tick();
   // Whether the user login that gave out this token still stands.

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "engine/base/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -136,6 +137,8 @@ void LocalServer::Route() {
   http_->Post("/api/metasync/sync", ServeTableSync);
   http_->Post(R"(/api/game/(\w{1,64}))",
               [this](const Request& request, Response& response) { ServeApi(request, response); });
+  http_->Post("/store/settle",
+              [this](const Request& request, Response& response) { SettlePurchase(request, response); });
   // The publisher counts watched ads; here nobody does.
   http_->Post("/act/adViewLimit", [](const Request&, Response& response) { response.set_content("{}", kJsonType); });
 }
@@ -143,6 +146,21 @@ void LocalServer::Route() {
 void LocalServer::ServeEntryMeta(Response& response) const {
   const json::Object section{{"EntryUrl", EntryUrl()}, {"AssetUrl", url_ + "/assets"}, {"ServerCode", 1000}};
   response.set_content(json::Value(json::Object{{"Default", section}}).ToJson(), kJsonType);
+}
+
+// The platform's store, on the player's session: {"order_id", "product_id", "row_id"}.
+void LocalServer::SettlePurchase(const Request& request, Response& response) {
+  try {
+    const json::Value body = json::Parse(request.body);
+    const StorePurchase purchase{.orderId = body["order_id"].AsString(),
+                                 .productId = body["product_id"].AsString(),
+                                 .rowId = body["row_id"].AsInt()};
+    response.status = game.SettlePurchase(SessionOf(request), purchase) ? 200 : 401;
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
+    response.status = 400;
+  }
+  response.set_content("{}", kJsonType);
 }
 
 void LocalServer::ServeApi(const Request& request, Response& response) {

@@ -49,6 +49,7 @@ class LocalServer {
   void Route();
   void ServeEntryMeta(httplib::Response& response) const;
   void ServeApi(const httplib::Request& request, httplib::Response& response);
+  void SettlePurchase(const httplib::Request& request, httplib::Response& response);
 
   std::string url_;
   std::unique_ptr<httplib::Server> http_;

@@ -144,7 +144,9 @@ void VisitShops(Call& call) {
                                                   .product_name = package->Name,
                                                   .lv_min = 1,
                                                   .short_cut = static_cast<int>(ShortCutType::SC_Shop_Package),
-                                                  .short_cut_item_id = package->Id})};
+                                                  .short_cut_item_id = package->Id,
+                                                  .url_ko = "/Web/Banner_Friends.png",
+                                                  .url_zh_t = "/Web/Banner_Friends.png"})};
   account.shop_period_list = {Share(ShopPeriodProto{tables.ShopPeriod().Get(0)->Id, earlier, call.now})};
   const auto offer = tables.ShopTrigger().Get(0);
   account.shop_trigger = Share(ShopTriggerProto{offer->Id, static_cast<ShopTriggerType>(offer->TriggerType), soon});

@@ -30,6 +30,8 @@ struct RefreshShopKind {
 inline constexpr RefreshShopKind kRefreshShops[] = {
     {EShopRefreshType::GENERAL, EShopType::GENERAL, /*isFirstRenewalFree=*/true},
     {EShopRefreshType::PVP, EShopType::PVP, /*isFirstRenewalFree=*/true},
+    {EShopRefreshType::GUILD, EShopType::GUILD, /*isFirstRenewalFree=*/false},
+    {EShopRefreshType::DEFENSE, EShopType::DEFENSE, /*isFirstRenewalFree=*/true},
 };
 
 // The turns of a shop, in Unix seconds on the server's clock and time zone. A shop day starts at BaseTimeHour; the

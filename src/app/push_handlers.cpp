@@ -9,11 +9,13 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "guild/hall/guild_main.h"
 #include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
@@ -85,7 +87,7 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  // TODO(KeUIGuildMain): UpdateScheduleTag, when it is open.
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateScheduleTag();
   TellLobby(NotiType::ExploreOpen);
 }
 
@@ -132,12 +134,14 @@ void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
   const ShopPackageProto& bought = *noti.shop_package_info;
   Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
   Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
-  // TODO(KeUIShopPayMain): UpdatePackageShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePackageShopUI();
 }
 
 void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
   Data().ShopPeriod->Update(noti.shop_period_info);
-  // TODO(KeUIShopPayMain): UpdatePeroidShopUI, when it is open.
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+    shop->UpdatePeroidShopUI();
 }
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {

@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -10,6 +11,7 @@
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "guild/donate/guild_donate.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "missions/events/event_main.h"
@@ -17,6 +19,9 @@
 #include "protocol/core/enums.h"
 #include "shop/currency/shop_main.h"
 #include "shop/event/shop_event_exchange.h"
+#include "shop/paid/shop_pay_main.h"
+#include "shop/paid/shop_trigger.h"
+#include "shop/vip/benefits_main.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -31,7 +36,6 @@
 
 namespace kest {
 
-class KeUICharacter;
 class KeUICharAwaken;
 class KeUICharCollectionMain;
 class KeUICharStatTree;
@@ -75,15 +79,14 @@ void GoToShop(EShopType tab) {
 }
 
 void GoToPaidShop(EShopType tab, int itemId) {
-  // TODO(KeUIShopPayMain): Init(tab, itemId).
-  GoToScreen(EGameState::Home, UI_SHOP_PAY_MAIN);
+  if (const auto shop = GoToScreen(EGameState::Home, UI_SHOP_PAY_MAIN).As<KeUIShopPayMain>()) shop->Init(tab, itemId);
 }
 
 void GoToVipShop() {
   const int needed = KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_SLOT);
   if (Data().User->VipLv.Value() < needed) return KeUIUtils::DrawLineMsg_VipName(GetString(kTextNeedsVipLevel), needed);
-  // TODO(KeUIBenefitsMain): Init it on the tab VipShop.
-  GoToScreen(EGameState::Home, UI_BENEFIT_MAIN);
+  if (const auto benefits = GoToScreen(EGameState::Home, UI_BENEFIT_MAIN).As<KeUIBenefitsMain>())
+    benefits->Init(EBenefitTab::VipShop);
 }
 
 void GoToArena() {
@@ -100,19 +103,23 @@ void GoToBosses() {
 // Null when the player lacks the character.
 Handle<KeUIWindow> GoToCharacter(int charId) {
   GoTo(EGameState::Character);
-  // TODO(KeUICharacter): Init it with the character and the player's AvatarId, without a swipe list or shortcut flag.
-  return Data().GetCharById(charId) ? Open(UI_CHARACTER_MAIN) : nullptr;
+  const auto owned = Data().GetCharById(charId);
+  if (!owned) return nullptr;
+  const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN);
+  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
+  return tab;
 }
 
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  // TODO(KeUICharacter): when it is open, OnBtnTraining.
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->OnBtnTraining();
 }
 
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
-  // TODO(KeUICharacter): OnBtnAwaken on the window that was open, or that this opens.
-  if (!KeUIManager::Instance().WindowOf<KeUICharacter>()) GoToCharacter(charId);
+  Handle<KeUICharacter> tab = KeUIManager::Instance().Get<KeUICharacter>();
+  if (!tab) tab = GoToCharacter(charId).As<KeUICharacter>();
+  if (tab) tab->OnBtnAwaken();
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {
@@ -192,9 +199,12 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_Picnic_Main: GoTo(Guild, {EBuildingType::EXPLORE}); break;
     case SC_LandWar_Main: GoTo(Guild, {EBuildingType::LANDWAR}); break;
     case SC_Guild_Raid: GoTo(Guild, {EBuildingType::RAID}); break;
-    // TODO(KeUIGuildDonate): Init it.
     case SC_Guild_Donate:
-      Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>());
+      if (const auto donate =
+              Open(UI_GUILD_DONATE, EUIOpenType::PopUp, KeUIManager::Instance().WindowOf<KeUIGuildMain>())
+                  .As<KeUIGuildDonate>()) {
+        donate->Init();
+      }
       break;
 
     case SC_Event_Dungeon: return OpenEvent(EventSystemType::Dungeon, UI_EVENT_MAIN);
@@ -206,8 +216,8 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
 }
 
 void KeUIUtils::OpenDiamondShop() {
-  // TODO(KeUIShopPayMain): Init(EShopType::DIAMOND, 0).
-  Open(UI_SHOP_PAY_MAIN, EUIOpenType::Body, KeUIManager::Instance().CurrentWindow());
+  const auto shop = Open(UI_SHOP_PAY_MAIN, EUIOpenType::Body, KeUIManager::Instance().CurrentWindow());
+  if (const auto paid = shop.As<KeUIShopPayMain>()) paid->Init(EShopType::DIAMOND, 0);
 }
 
 void KeUIUtils::OpenShortcut(ItemMethodType type, int itemId) {
@@ -243,11 +253,13 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
 }
 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
-  // TODO(KeUIPopupShopTrigger): SetShopTriggerItem with the offer.
-  const bool hasOffer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) && Data().ShopTrigger->GetTriggerPopupInfo();
-  if (const auto home = KeUIHome::Existing(); home && hasOffer) home->SetTriggerShop();
-  const auto popup = hasOffer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp) : nullptr;
-  if (popup) return popup->SetCloseAction(std::move(action));
+  const auto offer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) ? Data().ShopTrigger->GetTriggerPopupInfo() : nullptr;
+  if (const auto home = KeUIHome::Existing(); home && offer) home->SetTriggerShop();
+  const auto popup = offer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp).As<KeUIPopupShopTrigger>() : nullptr;
+  if (popup) {
+    popup->SetShopTriggerItem(offer);
+    return popup->SetCloseAction(std::move(action));
+  }
   if (action) action();
 }
 

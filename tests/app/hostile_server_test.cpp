@@ -2,18 +2,21 @@
 #include <sstream>
 
 #include "content/hunt/boss_ticket_refill.h"
+#include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/io/preferences.h"
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -22,11 +25,15 @@
 #include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/shop_rows.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -101,13 +108,82 @@ void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().perio
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
 }
+void ForgetVipParcels(server::Call& call) { *call.account.shop_vip_exp_info = {}; }
+void ForgetVipFund(server::Call& call) { *call.account.shop_vip_fund_info = {}; }
+// All but the last step claimed, so that its button, the topmost, may be pressed.
+void ForgetVipFundClaims(server::Call& call) {
+  int beforeLast = 0;
+  const auto& steps = call.tables.Fund();
+  for (int i = 0; i + 1 < steps.Count(); ++i) beforeLast = steps.Get(i)->Id;
+  *call.account.shop_vip_fund_info = {.is_buy = true, .rewarded_meta_id = beforeLast};
+}
+// The VIP grade popup has had its showings on this device.
+void SeenVipGrade() {
+  Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
+  Preferences::Save();
+}
+void DropGuild(server::Call& call) {
+  call.account.guild = nullptr;
+  call.account.guild_member = nullptr;
+  call.user.guild_idx = 0;
+  call.State<server::GuildState>() = {};
+}
+// Earlier runs take the demo guild's applicants in.
+void RefillApplicants(server::Call& call) {
+  constexpr int kDemoMates = 4;
+  auto& state = call.State<server::GuildState>();
+  while (state.mates.Count() > kDemoMates) state.mates.pop_back();
+  state.applicants.clear();
+  for (const auto& neighbour : server::Neighbours(call)) {
+    const bool isMate = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) != nullptr;
+    if (neighbour.guild_idx != 0 || isMate) continue;
+    state.applicants.push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
+                                                      .member_idx = neighbour.user_idx,
+                                                      .member_grade = GuildGradeType::GUILD_GRADE_APPLY,
+                                                      .member_name = neighbour.user_name,
+                                                      .portrait_id = neighbour.portrait_id,
+                                                      .lv = neighbour.lv}));
+    return;
+  }
+}
+void DropGuildMates(server::Call& call) {
+  call.State<server::GuildState>().mates.clear();
+  call.account.guild->member_cnt = 1;
+}
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
   OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
 }
+// A jewel of a kind it takes in every worn piece's open socket.
+void FillSockets(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    const auto row = call.tables.ItemEquip()[equip->equip_id];
+    const auto type = row ? call.tables.ItemEquipType()[row->Type] : nullptr;
+    if (!type || equip->jewels != List<int>{0}) continue;
+    const auto jewel =
+        call.tables.ItemJewel().Find([&](const auto& j) { return type->EquJewelType.Contains(j->Type); });
+    if (jewel) equip->jewels = {jewel->Id};
+  }
+}
+
+// Three open sockets in every worn piece, so the one left is the last that a tap finds.
+void OpenThreeSockets(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    if (equip->jewels == List<int>{0}) equip->jewels = {0, 0, 0};
+  }
+}
+
 void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
 void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
+// A defence run of the first group, with its set of four, before its first stage.
+void StartDefenseRun(server::Call& call) {
+  *call.account.defense_war = {.grp_id = 1, .grp_open_at = call.now, .last_open_grp_id = 1};
+  call.account.defense_war->plan_char_id_list = {server::MainChar(call)->char_id};
+  for (int i = 0; i < 3; ++i)
+    call.account.defense_war->plan_char_id_list.push_back(call.account.sub_char_info[i]->char_id);
+}
+void EndDefenseRun(server::Call& call) { *call.account.defense_war = {.last_open_grp_id = 1}; }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -191,6 +267,13 @@ const Errand kErrands[] = {
     {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
     {"ShopRefreshBuyReq", {"tap OnBtnShop", "tap m_goBtnBuy", "tap Buy"}, ForgetPurchases},
     {"ShopRefreshRenewReq", {"tap OnBtnShop", "tap OnBtnRefreshFree"}},
+    {"ShopVipFundBuyReq", {"tap OnBtnBenefit", "tap BuyFund", "tap OnBtnOk"}, ForgetVipFund, SeenVipGrade},
+    {"ShopVipFundRewardReq", {"tap OnBtnBenefit", "tap ClaimFund"}, ForgetVipFundClaims, SeenVipGrade},
+    {"ShopVipExpBuyReq",
+     {"tap OnBtnBenefit", "tap ExpShop", "tap BuyVipExp", "tap OnBtnOk"},
+     ForgetVipParcels,
+     SeenVipGrade},
+    {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
@@ -229,16 +312,82 @@ const Errand kErrands[] = {
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnInvenItemSell",
       "tap OnClickSell"}},
     {"EquipSlotExtendReq", {"tap OnBtnInven", "tap OnBtnAddSlot", "tap OnBtnOk"}},
+    {"EquipEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnEnchant",
+      "tap Enchant"}},
+    {"EquipReforgeReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnReforge", "tap Upgrade"}},
+    {"EquipGodEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_1", "tap IconItem/Icon_Item_Equ", "tap OnBtnGodOpt",
+      "tap OnBtnGodOptEnchant1"}},
+    {"EquipOptResetReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_4", "tap IconItem/Icon_Item_Equ", "tap OnBtnOptReset",
+      "tap Roll"}},
+    {"JewelSlotOpenReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
+     OpenThreeSockets},
+    {"JewelEquipReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelEquip", "tap OnBtnEquJewel"}},
+    {"JewelUnequipReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelUnEquip"},
+     FillSockets},
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
     {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
     {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
     {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
+    {"VipExpBoxOpenReq", {"tap OnBtnUsedFunc1", "tap Use"}, nullptr, ShowMaterial<84>},
     {"SelectBoxOpenReq", {"tap OnBtnUsedFunc1", "tap OnBtn_Pick"}, nullptr, ShowMaterial<83>},
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"GuildInfoReq", {"tap OnBtnAcademy"}},
+    {"GuildMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList"}},
+    {"GuildApplyMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList"}},
+    {"GuildApplyAcceptReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnAcceptResApply"},
+     RefillApplicants},
+    {"GuildApplyRejectReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnRejectResApply"},
+     RefillApplicants},
+    {"GuildRankingInfoReq", {"tap OnBtnAcademy", "tap OnBtnRankList"}},
+    {"GuildDonateGiftHistoryReq", {"tap OnBtnAcademy", "tap OnBtnMail"}},
+    {"GuildCondUpdateReq", {"tap OnBtnAcademy", "tap OnBtnSetting", "tap Concept2"}},
+    {"GuildNoticeUpdateReq", {"tap OnBtnAcademy", "tap OnBtnNotice", "tap m_Input", "type X", "tap OnClickClose"}},
+    {"GuildDonateReq", {"tap OnBtnAcademy", "tap OnBtnGuildDonate", "tap Plus", "tap OnBtnDonate", "tap Buy"}},
+    {"GuildDeleteReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnDisband", "tap Com_Msg_YesNo/Ok"},
+     DropGuildMates},
+    {"ShopGuildGiftBuyReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildShop", "tap OnBtnGuildGiftShop", "tap scvGiftItem/OnBtnBuy",
+      "tap OnBtnCheckBox", "tap OnBtnGift"}},
+    {"GuildRecommendReq", {"tap OnBtnAcademy"}, DropGuild},
+    {"GuildApplyInfoReq", {"tap OnBtnAcademy"}, DropGuild},
+    {"GuildSearchReq", {"tap OnBtnAcademy", "tap m_ISearchField", "type Kite", "tap OnBtnGuildSearch"}, DropGuild},
+    {"GuildApplyReq", {"tap OnBtnAcademy", "tap m_ScvRecommendGuild/m_txGulidConcept", "tap ApplyButton"}, DropGuild},
+    {"GuildCreateReq",
+     {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
+      "tap PopUp_GuildCreate/OnBtnCreate"},
+     DropGuild},
+    {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
+    {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubSummonReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"DefenseWarOpenReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
+     EndDefenseRun},
+    {"DefenseWarResetReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap GiveUp", "tap OnBtnOK"},
+     StartDefenseRun},
+    {"DefenseWarBattleInfoReq",
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight"},
+     StartDefenseRun},
+    {.request = "DefenseWarBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Confirm"},
+     .prepare = StartDefenseRun,
+     .seconds = 5},
 };
 
 // What becomes of a value at some depth of an answer; nothing to go on into it.

@@ -109,5 +109,23 @@ TEST_F(ServerJewels, ATakenOutJewelComesBackOnceAndTheWearerIsSentAgain) {
   FAIL() << "nobody wears a piece with a socket";
 }
 
+TEST_F(ServerJewels, ComposeTakesTwoForOneAndRefusesWhatCannotBeMade) {
+  const int first = JewelOf(allowed[0], 1);
+  const int second = Tables().ItemJewel()[first]->CompJewel;
+  const auto held = Held(RwdType::Jewel, first);
+  const auto made = Held(RwdType::Jewel, second);
+  const auto gold = Gold();
+  Ok(JewelComposeReq{.jewel_id = first, .count = 2});
+  EXPECT_EQ(Held(RwdType::Jewel, first), held - 4);
+  EXPECT_EQ(Held(RwdType::Jewel, second), made + 2);
+  EXPECT_EQ(Gold(), gold - 2 * Tables().ItemJewelLv()[1]->CompGold);
+
+  const auto top = Tables().ItemJewel().Find([](const auto& row) { return row->CompJewel == 0; });
+  EXPECT_EQ(Send(JewelComposeReq{.jewel_id = top->Id, .count = 1}).result, KTResult::BadStep);
+  EXPECT_EQ(Send(JewelComposeReq{.jewel_id = first, .count = 0}).result, KTResult::BadParameter);
+  // A piece without that jewel in a socket cannot lend it.
+  EXPECT_EQ(Send(JewelComposeReq{.jewel_id = first, .count = 1, .equip_idx = idx}).result, KTResult::NeedJewel);
+}
+
 }  // namespace
 }  // namespace kest::test

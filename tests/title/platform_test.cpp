@@ -187,7 +187,7 @@ class NerionPlatform : public Platform {
 TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   KeNerionManager& nerion = KeNerionManager::Instance();
   TheScript().purchase = Outcome::Succeed;
-  nerion.RequestPurchase("gems", Recorded());
+  nerion.RequestPurchase(1, "gems", Recorded());
   Step(0.1);
   nerion.RequestPurchaseVHCenter(Recorded());
   nerion.onPayCenter(R"({"isSuccess": "true"})");

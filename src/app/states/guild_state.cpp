@@ -1,26 +1,15 @@
 #include "app/states/main_states.h"
 #include "core/states/game_state_manager.h"
-#include "core/time/time.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
+#include "guild/guild_reload.h"
+#include "guild/hall/guild_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
-
-void Store(const Ref<GuildInfoRes>& res) {
-  KeDataManager& data = KeDataManager::Instance();
-  data.UpdateGuild(res->guild_info);
-  data.User->GuildIdx.Set(res->guild_idx);
-  data.User->GuildGrade.Set(res->member_grade);
-  data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
-  data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
-  data.User->SetLastGuildWarWinRoundType(res->last_guild_war_win_round_type);
-  data.User->SetLastGuildLandWarGrade(res->last_land_war_grade);
-  data.UpdateSimpleGuildMember(res->member_list);
-  data.UpdateGuildSchedule(res);
-}
 
 Task<> GuildApplyInfoAsync() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(GuildApplyInfoReq{});
@@ -34,7 +23,7 @@ Task<> GuildInfoAsync(CancellationToken token, KeGameStateData data) {
   if (!states) co_return;
   if (result != KTResult::KTR_SUCCESS) co_return states->ChangeState(EGameState::Home);
 
-  Store(res);
+  KeGuildReload::Store(res);
   states->WarmedUp(EGameState::Guild, data);
   if (res->guild_idx == 0) GuildApplyInfoAsync();
 }
@@ -48,9 +37,15 @@ bool KeGameStateGuild::DoWarmUp(const KeGameStateData& data) {
   return true;
 }
 
+// The building to open goes in before the hall sets itself up, whether it opens anew or again.
 void KeGameStateGuild::DoStart(const KeGameStateData& data) {
-  // TODO(KeUIGuildMain): m_eShortCutIndex from data[0], if any: before the window is shown again, after a first open.
+  const EBuildingType* target = data.empty() ? nullptr : std::any_cast<EBuildingType>(&data[0]);
+  const auto existing = KeUIManager::Instance().Get<KeUIGuildMain>();
+  if (existing && target) existing->m_eShortCutIndex = *target;
   KeGameStateTab::DoStart(data);
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>(); !existing && hall && target) {
+    hall->m_eShortCutIndex = *target;
+  }
 }
 
 void KeGameStateGuild::DoEnd() {

@@ -1,6 +1,8 @@
 #include "character/relation/char_relation_item.h"
 
 #include "assets/asset_manager.h"
+#include "character/collection/no_collection.h"
+#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/disposable_collector.h"
 #include "core/utils/number_extensions.h"
@@ -8,6 +10,7 @@
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -146,15 +149,13 @@ void KeUISCharRelationItem::UpdateAwakenLv(int level) {
 }
 
 void KeUISCharRelationItem::OnBtnClick() {
-  if (Data().GetCharById(charId)) {
-    // TODO(KeUICharacter): Init with charId, the user's AvatarId, no swipe list and no shortcut.
-    if (KeUIUtils::RequireScreen(KeDefine::UI_CHARACTER_MAIN))
-      KeUIManager::Instance().OpenBody(KeDefine::UI_CHARACTER_MAIN);
+  if (const auto owned = Data().GetCharById(charId)) {
+    const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
+    if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
     return;
   }
-  // TODO(KeUICharNoCollection): Init with charId.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_NOCOLLECTION))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_NOCOLLECTION);
+  const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);
+  if (view) view->Init(charId);
 }
 
 }  // namespace kest

@@ -27,6 +27,7 @@ class KeUISHuntBossTicketRefill : public KeUIWindow {
   DelRefillFunc m_delRefillFunc;
 
  protected:
+  bool IsPartyRaid() const { return m_bIsPartyRaid; }
   virtual void ShowShortage() const;
   // The screens that show the tickets or the items.
   virtual void RefreshAfterUse() const;

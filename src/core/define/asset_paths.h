@@ -210,6 +210,7 @@ inline constexpr char UI_USER_DECK[] = "Friend/PopUp_User_Deck";
 inline constexpr char UI_FRIEND_CHARACTER_DETAIL_VIEW_MAIN[] = "Friend/CharacterDetailView_Main";
 
 inline constexpr char UI_GUILD_CREATE[] = "Guild/PopUp_GuildCreate";
+inline constexpr char UI_GUILD_INFO[] = "Guild/PopUp_GuildInfo";
 inline constexpr char UI_GUILD_MEMBER_INFO[] = "Guild/PopUp_GuildMemberInfo";
 inline constexpr char UI_GUILD_MEMBER_SORTING_OPTION[] = "Guild/GuildMember_SortingOption";
 inline constexpr char UI_GUILD_RANK_ITEM[] = "Guild/Guild_Rank_Cell";

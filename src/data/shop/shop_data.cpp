@@ -71,7 +71,9 @@ bool KeShopTrigger::IsEnableShopTrigger() const {
 
 Ref<ShopTriggerProto> KeShopTrigger::GetTriggerPopupInfo() {
   if (ShopTriggerUserDataList.empty() || IsEnableShopTrigger()) return nullptr;
+  // Taken off the list as it is presented, so that an offer bought or ended is not offered again.
   BaseShopTriggerData = ShopTriggerUserDataList.front();
+  ShopTriggerUserDataList.erase(ShopTriggerUserDataList.begin());
   return BaseShopTriggerData;
 }
 

@@ -28,6 +28,7 @@
 #include "protocol/character_item/home_char.h"
 #include "protocol/core/home.h"
 #include "shop/currency/shop_main.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "title/time_reward_event.h"
@@ -237,7 +238,12 @@ void KeUIHome::OnBtnShop() {
     shop->Init(EShopType::GENERAL, 0);
 }
 
-// TODO(KeUIShopPayMain): Init with the tab PACKAGE, and clear isPopupShown.
-void KeUIHome::OnBtnPayShop() { OpenScreen(UI_SHOP_PAY_MAIN, EUIOpenType::Body); }
+// Each entry from here shows the banners again.
+void KeUIHome::OnBtnPayShop() {
+  if (const auto shop = OpenScreen(UI_SHOP_PAY_MAIN, EUIOpenType::Body).As<KeUIShopPayMain>()) {
+    shop->Init(EShopType::PACKAGE, 0);
+    shop->isPopupShown = false;
+  }
+}
 
 }  // namespace kest

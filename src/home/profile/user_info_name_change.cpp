@@ -11,6 +11,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/input_field.h"
+#include "guild/donate/guild_donate.h"
 #include "net/api_server.h"
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/guild.h"
@@ -139,8 +140,10 @@ void KeUIUserInfoNameChange::ChangeNameGuild() {
     ChangeNameGuildAsync(m_stName);
     return;
   }
-  // TODO(KeUIGuildDonate): open "Guild/PopUp_GuildDonate" and Init it from the Ok of this box
-  KeUIUtils::DrawMessageBox(GetString(kNoticeTitle), GetString(kFewCrystalsText), EMessageBox::Ok_Cancel);
+  KeUIUtils::DrawMessageBox(GetString(kNoticeTitle), GetString(kFewCrystalsText), EMessageBox::Ok_Cancel, [] {
+    if (const auto donate = KeUIManager::Instance().OpenPopup<KeUIGuildDonate>(KeDefine::UI_GUILD_DONATE))
+      donate->Init();
+  });
 }
 
 void KeUIUserInfoNameChange::ChangeNamePersonal() {

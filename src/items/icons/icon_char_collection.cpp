@@ -1,6 +1,9 @@
 #include "items/icons/icon_char_collection.h"
 
+#include "character/collection/collection_main.h"
+#include "character/collection/no_collection.h"
 #include "character/panel/character_panel.h"
+#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_data.h"
 #include "core/utils/color_utils.h"
@@ -10,6 +13,8 @@
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
+#include "data/user_setting.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -145,7 +150,9 @@ void KeUISIconCharCollection::SetFavorite(bool bEditMode) {
 }
 
 void KeUISIconCharCollection::OnClickFavorite(bool) {
-  // TODO(KeUICharCollectionMain): ChangeFavorite(the owned character's id) while the book is open.
+  if (isFriendView || !data || !data->HasCharacter()) return;
+  if (const auto book = KeUIManager::Instance().Get<KeUICharCollectionMain>())
+    book->ChangeFavorite(data->CharacterRef->Id);
 }
 
 void KeUISIconCharCollection::OnClickCollectionIcon() {
@@ -155,18 +162,22 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
     return;
   }
   if (data->HasCharacter()) {
-    // TODO(KeUICharCollectionMain): ChangeFavorite(the character's id) in edit mode.
-    if (isFavoriteEditMode) return;
-    // TODO(KeUICharacter): Init with the character, the player's AvatarId, the favourites among
-    // FilteredCompletedItems as the swipe list for a favourites card (none otherwise), and no shortcut.
-    if (KeUIUtils::RequireScreen(KeDefine::UI_CHARACTER_MAIN))
-      KeUIManager::Instance().OpenBody(KeDefine::UI_CHARACTER_MAIN);
+    if (isFavoriteEditMode) return OnClickFavorite(!bFavorite);
+    // A favourite's tab pages through the favourites only.
+    List<Ref<KeCharacterCollectionItemData>> swipeList;
+    if (isFavoriteItem) {
+      const auto& favorites = Data().UserSetting->CharFavoriteList;
+      for (const auto& entry : Data().CharacterCollection->FilteredCompletedItems) {
+        if (favorites.Contains(entry->CharacterRef->Id)) swipeList.push_back(entry);
+      }
+    }
+    const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
+    if (tab) tab->Init(data->Character, Data().User->AvatarId.Value(), swipeList, false);
     return;
   }
   if (isFavoriteEditMode) return KeUIUtils::DrawLineMsg(GetString(kTextNotOwnedYet));
-  // TODO(KeUICharNoCollection): Init(data->CharacterRef->Id).
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_NOCOLLECTION))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_NOCOLLECTION);
+  const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);
+  if (view) view->Init(data->CharacterRef->Id);
 }
 
 }  // namespace kest

@@ -12,6 +12,8 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "guild/member/guild_member_info.h"
+#include "guild/shop/guild_gift.h"
 #include "items/icons/icon_char_party.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -114,7 +116,11 @@ Task<> KeUISIconUser::UserProfileInfoAsync(std::int64_t idx, Ref<GuildMemberProt
   const auto source = GetNode()->GetInParents<KeUIWindow>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(source, UserProfileInfoReq{idx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-  // TODO(KeUIGuildMemberInfo): open Guild/PopUp_GuildMemberInfo for a guild member, once the guild screens exist.
+  if (member) {
+    const auto info = KeUIManager::Instance().OpenPopup<KeUIGuildMemberInfo>(KeDefine::UI_GUILD_MEMBER_INFO);
+    if (info) info->Init(res, member);
+    co_return;
+  }
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIFriendInfo>(KeDefine::UI_FRIEND_INFO);
   if (popup) popup->Init(res, PartyType::PARTY_NONE);
 }
@@ -247,8 +253,7 @@ void KeUISIconGuildMember::MemberSelect(bool selected) {
 
 void KeUISIconGuildMember::OnBtnCheck() {
   MemberSelect(!m_IsCheck);
-  // TODO(KeUIGuildGift): m_iSelectCount up or down by one, CheckSelectAll, UpdateCheckNumber, and m_DicSelectInfo of
-  // UserIdx set to m_IsCheck.
+  if (m_uiGift) m_uiGift->OnMemberChecked(UserIdx, m_IsCheck);
 }
 
 }  // namespace kest

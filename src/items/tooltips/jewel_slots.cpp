@@ -15,6 +15,8 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "items/growth/equip_jewel.h"
+#include "items/growth/jewel_compose.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -119,9 +121,9 @@ Task<> KeUISTooltip_ItemEquipJewel::EquipAsync(std::string equipIdx, int jewelId
       WindowAround(*this), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundInsert);
-  ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
-  // TODO(KeUITooltip_ItemEquipJewel): Init the open jewel window with the updated piece and Refresh it.
-  // TODO(KeUITooltip_ItemEquipJewelList): close the open jewel list.
+  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
+  if (const auto window = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) window->Redraw(updated);
+  KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipJewelList>();
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::InitJewelSlot(JewelSlot jewelSlot) {
@@ -202,17 +204,21 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::OpenSlotAsync(std::string equipIdx) {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(m_UITooltip_ItemEquJewel, JewelSlotOpenReq{.equip_idx = equipIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  ApplyJewelChange(res->equipProto, nullptr, res->change_list);
+  const auto updated = ApplyJewelChange(res->equipProto, nullptr, res->change_list);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundSlot);
-  // TODO(KeUITooltip_ItemEquipJewel): UpdateOnJewelSlotOpen re-initialises the jewel window with the piece.
+  if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {
+    window->UpdateOnJewelSlotOpen(updated);
+  }
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelEquip() {
   if (m_JewelSlot.m_EJewelState == EJewelState::Lock || !m_Equip) return;
   if (!KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELLIST)) return;
-  KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELLIST, m_UITooltip_ItemEquJewel);
-  // TODO(KeUITooltip_ItemEquipJewelList): Init(AllowedJewelTypes(*m_Equip, m_iSlot), m_Equip, m_iSlot).
+  if (const auto list = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquipJewelList>(
+          KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELLIST, m_UITooltip_ItemEquJewel)) {
+    list->SetEquJewelList(AllowedJewelTypes(*m_Equip, m_iSlot), m_Equip, m_iSlot);
+  }
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelUnEquip() {
@@ -223,18 +229,22 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::UnequipAsync(std::string equipIdx, int s
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       m_UITooltip_ItemEquJewel, JewelUnequipReq{.equip_idx = equipIdx, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
+  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundRemove);
-  // TODO(KeUITooltip_ItemEquipJewel): UpdateOnJewelUnequip re-initialises the jewel window with the piece.
+  if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {
+    window->UpdateOnJewelUnequip(updated);
+  }
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelCompose() {
   if (!m_tableItemJewel) return;
   if (m_tableItemJewel->CompJewel == 0) return KeUIUtils::DrawLineMsg(GetString(kTextCannotCompose));
   if (!KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE)) return;
-  KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE, m_UITooltip_ItemEquJewel);
-  // TODO(KeUITooltip_ItemJewel_Compose): Init(m_tableItemJewel, nullptr, m_Equip, EJewelComposeType::EquipTooltip).
+  if (const auto compose = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquipJewelCompose>(
+          KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELCOMPOSE, m_UITooltip_ItemEquJewel)) {
+    compose->Init(m_tableItemJewel, nullptr, m_Equip, EJewelComposeType::EquipTooltip);
+  }
 }
 
 }  // namespace kest

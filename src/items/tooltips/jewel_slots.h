@@ -19,7 +19,7 @@ class Text;
 
 enum class EJewelState { Lock, Empty, EquipJewel };
 // Where the jewel compose window was opened from.
-enum class EJewelComposeType { EquipTooltip };
+enum class EJewelComposeType { EquipTooltip, JewelTooltip };
 
 // One socket as the jewel window sees it. Open sockets are always the first ones.
 struct JewelSlot {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -17,6 +18,11 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/equip_enchant.h"
+#include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_jewel.h"
+#include "items/growth/equip_opt_reset.h"
+#include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/item_sell.h"
@@ -140,9 +146,8 @@ void KeUITooltip_ItemEquip::SetEquipStat() {
   const bool hasReforge = m_Equip->Reforge >= 1;
   m_goReforgeLockIcon->SetActive(!hasReforge);
   if (hasReforge) {
-    const float reforgeAdd = m_tableItemEquipType ? m_tableItemEquipType->ReforgeAdd : 0;
-    const float bonus =
-        static_cast<float>(m_Equip->Enchant * row.AddStat + row.BaseStat) * (reforgeAdd * m_Equip->Reforge);
+    const float bonus = KeUITooltip_ItemEquipReforge::ReforgePresenter::CalcReforgeStat(
+        m_Equip->Reforge, m_Equip->Enchant, row, m_tableItemEquipType.Get());
     m_txReforge->SetText(GetString(kTextStatValue, StatusName(stat), Formatted(stat, bonus)));
     m_txReforgeLv->SetText("Lv : " + ToNumberString(m_Equip->Reforge));
   } else {
@@ -252,18 +257,19 @@ void KeUITooltip_ItemEquip::UpdateBtn() {
   SetActiveIfAny(m_goBtnOverEnchant, m_tableItemEquip->OverEnct);
 }
 
-void KeUITooltip_ItemEquip::OpenGrowth(std::string_view path) {
-  if (!KeUIUtils::RequireScreen(path)) return;
-  const auto window = KeUIManager::Instance().OpenPopup(path, this);
-  if (!window) return;
-  window->Options = EUIWindowOption::ExclusiveInLayer;
-  // TODO(KeUITooltip_ItemEquipEnchant): each growth window derives from KeUITooltip_ItemEquipBase and takes
-  // Init(m_Equip, m_ListEquipChar) here; its success ends with AfterGrowth.
+template <class T>
+Handle<T> KeUITooltip_ItemEquip::OpenGrowth(std::string_view path) {
+  if (!KeUIUtils::RequireScreen(path)) return nullptr;
+  const auto window = KeUIManager::Instance().OpenPopup<T>(path, this);
+  if (window) window->Options = EUIWindowOption::ExclusiveInLayer;
+  return window;
 }
 
 void KeUITooltip_ItemEquip::OnBtnEnchant() {
   if (m_Equip->Enchant >= Tables().ItemEquipEnct().Count()) return KeUIUtils::DrawLineMsg(GetString(kTextHighestLevel));
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_ENCHANT);
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipEnchant>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_ENCHANT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
 }
 
 // TODO(KeUITooltip_ItemEquipOverEnchant): hide its over-enchant animation object once it opens.
@@ -281,15 +287,26 @@ void KeUITooltip_ItemEquip::OnBtnReforge() {
   if (m_Equip->Reforge >= Tables().ItemEquipReforge().Count()) {
     return KeUIUtils::DrawLineMsg(GetString(kTextHighestLevel));
   }
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_REFORGE);
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipReforge>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_REFORGE)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
 }
 
-// TODO(KeUITooltip_ItemEquipGodOpt): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnGodOpt() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_GODOPT); }
-// TODO(KeUITooltip_ItemEquipJewel): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnJewel() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL); }
-// TODO(KeUITooltip_ItemEquipOptReset): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnOptReset() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OPTRESET); }
+void KeUITooltip_ItemEquip::OnBtnGodOpt() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipGodOpt>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_GODOPT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
+void KeUITooltip_ItemEquip::OnBtnJewel() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipJewel>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWEL)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
+void KeUITooltip_ItemEquip::OnBtnOptReset() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipOptReset>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OPTRESET)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 // TODO(KeUITooltip_ItemEquip_Inherit): see OpenGrowth.
 void KeUITooltip_ItemEquip::OnBtnInherit() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT); }
 
@@ -345,8 +362,7 @@ Task<> KeUITooltip_ItemEquip::CharUnequipAsync(int charId, std::string equipIdx)
   if (before && res->char_info) KeUIUtils::DrawLineMsg_CharParameter(before, res->char_info->char_param, false);
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(nullptr, res->unequip_item);
-  // TODO(KeUICharacter): RefreshEquip() redraws the shown character's slots.
-  KeUIManager::Instance().Refresh<KeUICharacter>();
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip();
   KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
 }

@@ -34,7 +34,9 @@ class KeUITooltip_ItemEquip : public KeUITooltip_ItemEquipBase {
   void SetEquipItemSetInfo();
   void UpdateBtn();
   // The growth windows open above this one, on the same piece.
-  void OpenGrowth(std::string_view path);
+  // Opens a growth window above this one; it is null when the window cannot open here.
+  template <class T = KeUIWindow>
+  Handle<T> OpenGrowth(std::string_view path);
 
   void OnBtnInvenItemSell();
   void OnBtnEquExchange();

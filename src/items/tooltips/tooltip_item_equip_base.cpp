@@ -1,6 +1,7 @@
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 #include "assets/asset_manager.h"
+#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/utils/number_extensions.h"
@@ -206,8 +207,7 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
 void KeUITooltip_ItemEquipBase::RefreshCharacterEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
   if (charInfo) Data().UpdateChar(charInfo);
   if (!InCharacterState()) return;
-  // TODO(KeUICharacter): RefreshEquip(charInfo, equip) on the open tab, which redraws that slot alone.
-  KeUIManager::Instance().Refresh<KeUICharacter>();
+  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip(charInfo, equip);
 }
 
 void KeUITooltip_ItemEquipBase::RefreshTooltipEquip(Ref<KeEquipItemData> equip) {

@@ -20,6 +20,7 @@
 #include "items/inventory/item_sell.h"
 #include "net/api_server.h"
 #include "protocol/character_item/inventory.h"
+#include "shop/vip/vip_ticket_use.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -133,8 +134,9 @@ void KeUITooltip_ItemMat::OnBtnUsedFunc1() {
         refill->Init(row);
       }
       return;
-    // TODO(KeUIVipTicketUse): Init(row) once its window exists.
-    case ItemMatType::VIP_EXP_BOX: OpenInstead(kVipTicketUse); return;
+    case ItemMatType::VIP_EXP_BOX:
+      if (const auto use = OpenInstead(kVipTicketUse).As<KeUIVipTicketUse>()) use->Init(row);
+      return;
     case ItemMatType::RAND_BOX: return CheckRandReward(1);
     case ItemMatType::SELECT_BOX:
       if (const auto box = OpenInstead(KeDefine::UI_SELECT_REWARD).As<KeUIItemSelectOpenBox>()) box->Init(row);

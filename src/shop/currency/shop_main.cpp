@@ -11,6 +11,7 @@
 #include "home/bars/money_info.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/shop_gold_exchange.h"
 #include "shop/currency/shop_refresh.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_tables.h"
@@ -28,9 +29,9 @@ bool ShowsFooterOf(EUIOpenType layer) {
 }  // namespace
 
 KEST_REGISTER(KeUIShopMain, KeUIWindow) {
-  KEST_FIELDS(m_GeneralShop, m_PvpShop, m_MoneyInfo, m_tgGernalShop, m_tgPvpShop, m_NewGenaralShop, m_goShortCut,
-              m_goFooterRoom);
-  KEST_HANDLERS(OnBtn_GenaralShop, OnBtn_PvpShop, OnClickShortCut, OnBtnDia, Close);
+  KEST_FIELDS(m_GeneralShop, m_PvpShop, m_GoldExchangeShop, m_tgGoldExchangeShop, m_MoneyInfo, m_tgGernalShop,
+              m_tgPvpShop, m_NewGenaralShop, m_goShortCut, m_goFooterRoom);
+  KEST_HANDLERS(OnBtn_GenaralShop, OnBtn_PvpShop, OnBtn_GoldExchange, OnClickShortCut, OnBtnDia, Close);
 }
 
 Handle<KeUIShopMain> KeUIShopMain::Init(EShopType type, int itemId) {
@@ -90,7 +91,14 @@ void KeUIShopMain::OnSetupView() {
         m_tgPvpShop->SetIsOn(true);
       }
       break;
-    // TODO(KeUISShopJewel): the jewel, character-piece and gold-exchange tabs, once their views are there.
+    case EShopType::GOLD_EXCHANGE:
+      if (m_tgGoldExchangeShop->IsOn()) {
+        SetGoldExchangeItemList();
+      } else {
+        m_tgGoldExchangeShop->SetIsOn(true);
+      }
+      break;
+    // TODO(KeUISShopJewel): the jewel and character-piece tabs, once their views are there.
     default: break;
   }
   UpdateNewIconShop();
@@ -106,6 +114,18 @@ void KeUIShopMain::OnBtn_PvpShop(bool isOn) {
   if (!isOn) return;
   eShopType = EShopType::PVP;
   ShopInfoAync();
+}
+
+void KeUIShopMain::OnBtn_GoldExchange(bool isOn) {
+  if (!isOn) return;
+  eShopType = EShopType::GOLD_EXCHANGE;
+  SetGoldExchangeItemList();
+}
+
+void KeUIShopMain::SetGoldExchangeItemList() {
+  SetShopUI(EShopType::GOLD_EXCHANGE);
+  m_GoldExchangeShop->SetGoldExchangeShop();
+  StopCountdowns();
 }
 
 Task<> KeUIShopMain::ShopInfoAync() {
@@ -180,6 +200,7 @@ void KeUIShopMain::SetShopUI(EShopType type) {
   m_MoneyInfo->goCharPieceTicketInfo->SetActive(is({EShopType::CHAR_PIECE}));
   m_GeneralShop->GetNode()->SetActive(type == EShopType::GENERAL);
   m_PvpShop->GetNode()->SetActive(type == EShopType::PVP);
+  m_GoldExchangeShop->GetNode()->SetActive(type == EShopType::GOLD_EXCHANGE);
   m_goShortCut->SetActive(type == EShopType::PVP);
 }
 

@@ -13,6 +13,7 @@ namespace kest {
 
 class KeUIMoneyInfo;
 class KeUISShopGeneral;
+class KeUISShopGoldExchange;
 class KeUISShopPvp;
 class KeUISShopRefresh;
 class Toggle;
@@ -55,6 +56,8 @@ class KeUIShopMain : public KeUIWindow {
  private:
   void OnBtn_GenaralShop(bool isOn);
   void OnBtn_PvpShop(bool isOn);
+  void OnBtn_GoldExchange(bool isOn);
+  void SetGoldExchangeItemList();
   void OnClickShortCut();
   void OnBtnDia();
 
@@ -67,6 +70,8 @@ class KeUIShopMain : public KeUIWindow {
 
   Handle<KeUISShopGeneral> m_GeneralShop;
   Handle<KeUISShopPvp> m_PvpShop;
+  Handle<KeUISShopGoldExchange> m_GoldExchangeShop;
+  Handle<Toggle> m_tgGoldExchangeShop;
   Handle<KeUIMoneyInfo> m_MoneyInfo;
   Handle<Toggle> m_tgGernalShop;
   Handle<Toggle> m_tgPvpShop;

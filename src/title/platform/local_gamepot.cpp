@@ -50,10 +50,11 @@ class LocalGamePot : public GamePotSdk {
     return items;
   }
 
-  void purchase(const std::string& productId, const std::string&) override {
-    StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [this](Outcome outcome) {
+  void purchase(const std::string& productId, const std::string& rowId) override {
+    StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
       if (outcome == Outcome::Fail) return listener_.onPurchaseFailure(Refusal());
-      outcome == Outcome::Cancel ? listener_.onPurchaseCancel() : listener_.onPurchaseSuccess();
+      if (outcome == Outcome::Cancel) return listener_.onPurchaseCancel();
+      StandIn::Settle(productId, rowId, [this] { listener_.onPurchaseSuccess(); });
     });
   }
 

@@ -19,8 +19,9 @@ class LocalNerion : public NerionBridge {
     if (method == "callCheckServer")
       Answer(&INerion::onCheckServer,
              TheScript().serverCheck == Outcome::Fail ? R"({"status":"1"})" : R"({"status":"0"})");
-    if (method == "callSinglePay") Pay(&INerion::onSinglePay);
-    if (method == "callPayCenter") Pay(&INerion::onPayCenter);
+    if (method == "callSinglePay") Pay(&INerion::onSinglePay, arguments);
+    // What the player would choose there is the store's own affair; nothing is settled.
+    if (method == "callPayCenter") Pay(&INerion::onPayCenter, {});
     if (method == "callGameEvent") TheScript().events[arguments[0]] = arguments[1];
     if (method.starts_with("callFacebookShare")) ShowPage([this] { listener_.onFacebookShare(""); });
     if (method == "callMemberCenter") ShowPage([this] { listener_.onMemberCenter(""); });
@@ -52,10 +53,15 @@ class LocalNerion : public NerionBridge {
     StandIn::Later([=, this] { (listener_.*callback)(payload); });
   }
 
-  void Pay(Callback callback) {
+  // The arguments are the product and the row, for a purchase that is settled with the game server.
+  void Pay(Callback callback, List<std::string> arguments) {
     StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
-      (listener_.*
-       callback)(json::Value(json::Object{{"isSuccess", outcome == Outcome::Succeed}, {"point", 0}}).ToJson());
+      const bool isSuccess = outcome == Outcome::Succeed;
+      const auto answer = [=, this] {
+        (listener_.*callback)(json::Value(json::Object{{"isSuccess", isSuccess}, {"point", 0}}).ToJson());
+      };
+      if (!isSuccess || arguments.Count() < 2) return answer();
+      StandIn::Settle(arguments[0], arguments[1], answer);
     });
   }
 

@@ -60,18 +60,18 @@ void KeNerionManager::CheckSelectedServer() {
   Call("callCheckServer", {ToString(std::int64_t{Data().EntryMeta->GetServerCode()} + Data().SelectedServerIdx())});
 }
 
-void KeNerionManager::RequestPurchase(const std::string& productId, KePurchaseCallbacks callbacks) {
-  Pay("callSinglePay", productId, std::move(callbacks));
+void KeNerionManager::RequestPurchase(int id, const std::string& productId, KePurchaseCallbacks callbacks) {
+  Pay("callSinglePay", {productId, ToString(id)}, std::move(callbacks));
 }
 
 void KeNerionManager::RequestPurchaseVHCenter(KePurchaseCallbacks callbacks) {
-  Pay("callPayCenter", ToString(Data().User->Lv.Value()), std::move(callbacks));
+  Pay("callPayCenter", {ToString(Data().User->Lv.Value())}, std::move(callbacks));
 }
 
-void KeNerionManager::Pay(std::string_view method, const std::string& argument, KePurchaseCallbacks callbacks) {
+void KeNerionManager::Pay(std::string_view method, const List<std::string>& arguments, KePurchaseCallbacks callbacks) {
   Data().UserExperienceEvent(KeDefine::VH_EVENT_ENTER_PAYMENT, "");
   purchase = std::move(callbacks);
-  ShowScreen(method, {argument});
+  ShowScreen(method, arguments);
 }
 
 void KeNerionManager::RatingApp() {

@@ -25,7 +25,8 @@ class KeNerionManager : public KeSingletonManager<KeNerionManager>, public INeri
   }
 
   // The cancel callback runs at every answer, before the other two.
-  void RequestPurchase(const std::string& productId, KePurchaseCallbacks callbacks);
+  // The row id goes with the product, as the store's extra datum.
+  void RequestPurchase(int id, const std::string& productId, KePurchaseCallbacks callbacks);
   void RequestPurchaseVHCenter(KePurchaseCallbacks callbacks);
 
   void MemberCenter() { ShowScreen("callMemberCenter"); }
@@ -50,7 +51,7 @@ class KeNerionManager : public KeSingletonManager<KeNerionManager>, public INeri
   void Initialize() override;
   bool Call(std::string_view method, const List<std::string>& arguments = {});
   void ShowScreen(std::string_view method, const List<std::string>& arguments = {});
-  void Pay(std::string_view method, const std::string& argument, KePurchaseCallbacks callbacks);
+  void Pay(std::string_view method, const List<std::string>& arguments, KePurchaseCallbacks callbacks);
   bool FinishPayment(const std::string& json);
 
   std::unique_ptr<NerionBridge> bridge;

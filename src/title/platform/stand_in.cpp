@@ -1,10 +1,18 @@
 #include "title/platform/stand_in.h"
 
+#include "core/config/entry_meta.h"
+#include "data/data_manager.h"
+#include "engine/async/task.h"
 #include "engine/async/wait.h"
+#include "engine/base/log.h"
+#include "engine/io/crypto.h"
+#include "engine/io/http.h"
 #include "engine/io/preferences.h"
+#include "engine/json/value.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/date_time.h"
+#include "engine/text/strings.h"
 #include "tables/text.h"
 #include "ui/window/ui_manager.h"
 
@@ -84,6 +92,33 @@ void Tell(int titleId, const std::string& text, std::function<void()> onClose) {
   ShowDialog(titleId, text, kTextOk, false, [onClose](bool) {
     if (onClose) onClose();
   });
+}
+
+namespace {
+
+// Where the game server hears from the store: beside its API, on the same host.
+std::string SettlementUrl() {
+  const std::string& api = KeDataManager::Instance().EntryMeta->GetEntryUrl();
+  const std::size_t path = api.find("/api/");
+  return (path == std::string::npos ? api : api.substr(0, path)) + "/store/settle";
+}
+
+Task<> SettleAsync(std::string productId, std::string rowId, std::function<void()> answer) {
+  const json::Value order(json::Object{
+      {"order_id", ToHex(SecureRandomBytes(12))}, {"product_id", productId}, {"row_id", ParseInt(rowId).value_or(0)}});
+  const HttpResponse response = co_await SendHttp({.url = SettlementUrl(),
+                                                   .method = "POST",
+                                                   .headers = {{"Content-Type", "application/json"}},
+                                                   .body = order.ToJson()});
+  // The money is taken either way; a real store would try again later.
+  if (response.IsError()) LogWarning("[StandIn] the purchase was not settled: " + response.Error());
+  answer();
+}
+
+}  // namespace
+
+void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer) {
+  SettleAsync(productId, rowId, std::move(answer));
 }
 
 std::string DeviceAccountId() {

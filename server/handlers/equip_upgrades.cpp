@@ -1,0 +1,135 @@
+#include "protocol/character_item/equip_upgrade.h"
+#include "server/handler.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+
+// Growing a piece for what the tables ask. The wearer's stats are worked out again after the handler.
+namespace kest::server {
+namespace {
+
+Ref<CharProto> WearerOf(const Call& call, const EquipProto& equip) {
+  return equip.equip_char_id != 0 ? FindChar(call, equip.equip_char_id) : nullptr;
+}
+
+// One entry of a price list: gold first, then the materials in the order given.
+void ChargeSteps(Call& call, const List<int>& needs, std::initializer_list<int> materials) {
+  if (needs.empty()) return;
+  Charge(call, CostType::Gold, std::max(needs[0], 0));
+  int slot = 1;
+  for (const int material : materials) {
+    if (slot < needs.Count() && needs[slot] > 0) Charge(call, CostType::Material, needs[slot], material);
+    ++slot;
+  }
+}
+
+// How many options a re-roll may keep, by the number the piece has.
+int AllowedLocks(int options) {
+  constexpr int kLocksOfFour = 2;
+  constexpr int kLocksOfThree = 1;
+  return options == 4 ? kLocksOfFour : options == 3 ? kLocksOfThree : 0;
+}
+
+}  // namespace
+
+// Several levels at once, each paid for; never past the table or the player's level.
+KEST_HANDLE(EquipEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const int top = call.tables.ItemEquipEnct().Count();
+  Require(req.enchant_count >= 1 && req.enchant_count <= top - equip->enchant, KTResult::BadParameter);
+  const int target = equip->enchant + req.enchant_count;
+  Require(target <= call.user.lv, KTResult::BadLevel);
+  const auto& constants = call.constants;
+  for (int level = equip->enchant + 1; level <= target; ++level) {
+    const auto step = Need(call.tables.ItemEquipEnct()[level], KTResult::BadMetaData);
+    ChargeSteps(call, step->EnctReq,
+                {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2, constants.ItemEqu_Enct_ItemMat3});
+  }
+  equip->enchant = target;
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+// Only a piece worn by the main character, or by someone awakened far enough, can be reforged.
+KEST_HANDLE(EquipReforgeReq) {
+  constexpr int kReforgeStone = 90;
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const auto wearer = Need(WearerOf(call, *equip), KTResult::BadEquipIdx);
+  Require(JobOf(call, wearer->char_id) != 0 || wearer->awaken_lv >= call.constants.CharReforgeGrade,
+          KTResult::BadAwakenLv);
+  const int top = call.tables.ItemEquipReforge().Count();
+  Require(req.reforge_count >= 1 && req.reforge_count <= top - equip->reforge, KTResult::BadParameter);
+  const int target = equip->reforge + req.reforge_count;
+  for (int level = equip->reforge + 1; level <= target; ++level) {
+    ChargeSteps(call, Need(call.tables.ItemEquipReforge()[level], KTResult::BadMetaData)->ReforgeReq, {kReforgeStone});
+  }
+  equip->reforge = target;
+  ReportEquip(call, equip);
+  res.equip_info = equip;
+  res.char_info = wearer;
+  res.item_change_list = call.TakeChanges();
+}
+
+// One level of one blessing; the second also costs honour points.
+KEST_HANDLE(EquipGodEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  int& level = req.is_god_1 ? equip->god_option_1 : equip->god_option_2;
+  Require(level >= 0 && level < call.tables.ItemEquipGodEnct().Count(), KTResult::BadStep);
+  const auto step = Need(call.tables.ItemEquipGodEnct()[level + 1], KTResult::BadMetaData);
+  const int godPoint = call.tables.ItemMat().GetIdByType(ItemMatType::GOD_POINT);
+  const int honorPoint = call.tables.ItemMat().GetIdByType(ItemMatType::HONOR_POINT);
+  if (req.is_god_1) {
+    ChargeSteps(call, step->GodOpt1Req, {godPoint});
+  } else {
+    ChargeSteps(call, step->GodOpt2Req, {godPoint, honorPoint});
+  }
+  ++level;
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+// A new roll of the options; a paid one keeps the locked kinds as they were, one more diamond price for each.
+KEST_HANDLE(EquipOptResetReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  Require(!equip->options.empty(), KTResult::BadStep);
+  const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
+  List<Ref<EquipOptionProto>> kept;
+  if (req.reset_special) {
+    Require(equip->options.Count() >= 3 && req.lock_types.Count() <= AllowedLocks(equip->options.Count()),
+            KTResult::BadParameter);
+    for (const auto type : req.lock_types) {
+      Require(!FindBy(kept, &EquipOptionProto::opt, type), KTResult::BadParameter);
+      kept.push_back(Need(FindBy(equip->options, &EquipOptionProto::opt, type), KTResult::BadParameter));
+    }
+    Charge(call, CostType::DiaFreeFirst,
+           call.constants.EquipSubOp_Reset_Dia +
+               std::int64_t{call.constants.EquipSubOp_Reset_Dia_AddSlot} * req.lock_types.Count());
+  } else {
+    Require(req.lock_types.empty(), KTResult::BadParameter);
+    const auto level = Need(call.tables.ItemEquipLv()[row->Lv], KTResult::BadMetaData);
+    const auto grade = Need(call.tables.ItemEquipGrade()[row->Grade], KTResult::BadMetaData);
+    Charge(call, CostType::Gold,
+           static_cast<std::int64_t>(grade->ResetGoldRate * static_cast<float>(level->ResetGold)));
+  }
+  // A roll keeps the number of options, even where the grade would roll fewer.
+  constexpr int kRolls = 8;
+  auto options = kept;
+  for (int roll = 0; roll < kRolls && options.Count() < equip->options.Count(); ++roll) {
+    for (const auto& rolled : RollEquipOptions(call, equip->equip_id)) {
+      if (options.Count() >= equip->options.Count()) break;
+      if (!FindBy(options, &EquipOptionProto::opt, rolled->opt)) options.push_back(rolled);
+    }
+  }
+  equip->options = std::move(options);
+  ReportEquip(call, equip);
+  res.equipProto = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+}  // namespace kest::server

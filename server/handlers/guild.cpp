@@ -1,0 +1,595 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/text/strings.h"
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_donation.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_ranking.h"
+#include "protocol/core/push.h"
+#include "protocol/shop_event/shop.h"
+#include "server/handler.h"
+#include "server/handlers/guild_state.h"
+#include "server/rules/neighbours.h"
+#include "server/rules/new_account.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/catalogue/shop_rows.h"
+
+// The player's guild: her own, or one of the neighbours' that she joined. Its mates and applicants are neighbours.
+namespace kest::server {
+namespace {
+
+using Grade = GuildGradeType;
+
+// A neighbours' guild answers an open application after this long.
+constexpr std::int64_t kApplicationAnswerDelay = 2 * kSecondsPerMinute;
+// How often one of her mates comes online.
+constexpr std::int64_t kMateLoginInterval = 5 * kSecondsPerMinute;
+constexpr int kRecommendedGuilds = 5;
+constexpr int kRankingSize = 50;
+// The demo guild's mates and applicants, among the neighbours who have no guild.
+constexpr int kDemoMates = 4;
+constexpr int kDemoApplicants = 3;
+// A new guild draws a couple of applicants at once.
+constexpr int kNewGuildApplicants = 2;
+// Most guild crystal or diamonds that one purchase or donation may move.
+constexpr std::int64_t kMostPerPurchase = std::numeric_limits<int>::max();
+// The Mail row of a present from the guild.
+constexpr int kGuildPresentMail = 5;
+
+GuildState& State(Call& call) { return call.State<GuildState>(); }
+
+Ref<GuildProto> OwnGuild(Call& call) { return Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
+
+// Her guild, by the number that the client sends.
+Ref<GuildProto> NeedOwnGuild(Call& call, std::int64_t guildIdx) {
+  const auto guild = OwnGuild(call);
+  Require(guild->guild_idx == guildIdx, KTResult::KTR_GUILD_IDX_WRONG);
+  return guild;
+}
+
+Grade OwnGrade(const Call& call) {
+  return call.account.guild_member ? call.account.guild_member->member_grade : Grade::GUILD_GRADE_NONE;
+}
+
+void RequireGrade(const Call& call, bool subLeaderToo) {
+  const Grade grade = OwnGrade(call);
+  Require(grade == Grade::GUILD_GRADE_LEADER || (subLeaderToo && grade == Grade::GUILD_GRADE_SUB_LEADER),
+          KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+}
+
+// Her own record, brought up to date.
+Ref<GuildMemberProto> Self(Call& call) {
+  const auto self = Need(call.account.guild_member, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  self->member_name = call.user.user_name;
+  self->portrait_id = call.user.portrait_id;
+  self->lv = call.user.lv;
+  self->battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL));
+  self->time = call.now;
+  return self;
+}
+
+List<Ref<GuildMemberProto>> Members(Call& call) {
+  List<Ref<GuildMemberProto>> members{Self(call)};
+  for (const auto& mate : State(call).mates) members.push_back(mate);
+  return members;
+}
+
+Ref<GuildMemberProto> NeedMate(Call& call, std::int64_t memberIdx) {
+  return Need(FindBy(State(call).mates, &GuildMemberProto::member_idx, memberIdx),
+              KTResult::KTR_GUILD_MEMBER_DATA_EMPTY);
+}
+
+void Recount(Call& call) { call.account.guild->member_cnt = State(call).mates.Count() + 1; }
+
+// Anyone who belongs to no guild and has not been asked in yet.
+List<Neighbour> Guildless(Call& call) {
+  const GuildState& state = State(call);
+  List<Neighbour> free;
+  for (Neighbour& neighbour : Neighbours(call)) {
+    const bool known = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) ||
+                       FindBy(state.applicants, &GuildMemberProto::member_idx, neighbour.user_idx);
+    if (neighbour.guild_idx == 0 && !known) free.push_back(std::move(neighbour));
+  }
+  return free;
+}
+
+Ref<GuildMemberProto> RecordOf(const Neighbour& neighbour, std::int64_t guildIdx, Grade grade, std::int64_t joined) {
+  return Share(GuildMemberProto{.guild_idx = guildIdx,
+                                .member_idx = neighbour.user_idx,
+                                .member_grade = grade,
+                                .join_date = joined,
+                                .member_name = neighbour.user_name,
+                                .portrait_id = neighbour.portrait_id,
+                                .lv = neighbour.lv,
+                                .battle_point = neighbour.battle_point,
+                                .time = neighbour.last_seen});
+}
+
+void DrawApplicants(Call& call, int count) {
+  const auto guild = call.account.guild;
+  for (const Neighbour& neighbour : Guildless(call)) {
+    if (count-- <= 0) return;
+    State(call).applicants.push_back(RecordOf(neighbour, guild->guild_idx, Grade::GUILD_GRADE_APPLY, call.now));
+  }
+}
+
+// What anyone sees of a guild: hers as it stands, or a neighbours' one.
+std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(Call& call, std::int64_t guildIdx) {
+  if (call.account.guild && call.account.guild->guild_idx == guildIdx) {
+    return std::pair{call.account.guild, Members(call)};
+  }
+  auto found = FindNeighbourGuild(call, guildIdx);
+  if (!found) return std::nullopt;
+  return std::pair{found->guild, found->members};
+}
+
+List<Ref<GuildProto>> AllGuilds(Call& call) {
+  List<Ref<GuildProto>> guilds;
+  for (const NeighbourGuild& other : NeighbourGuilds(call)) {
+    // The one she belongs to, she sees as it stands.
+    if (call.account.guild && other.guild->guild_idx == call.account.guild->guild_idx) continue;
+    guilds.push_back(other.guild);
+  }
+  if (call.account.guild) guilds.push_back(call.account.guild);
+  return guilds;
+}
+
+void RequireMayJoin(Call& call) {
+  Require(!call.account.guild, KTResult::KTR_GUILD_EXIST_GUILD);
+  const std::int64_t wait = call.constants.GuildReJoinReqTime * kSecondsPerMinute;
+  Require(State(call).leave_date == 0 || call.now >= State(call).leave_date + wait,
+          KTResult::KTR_GUILD_CHECK_REJOIN_TIME);
+}
+
+Ref<GuildMemberProto> NewSelf(Call& call, std::int64_t guildIdx, Grade grade) {
+  return Share(GuildMemberProto{.guild_idx = guildIdx, .member_grade = grade, .join_date = call.now});
+}
+
+// She joins a neighbours' guild, with its members as her mates.
+void Join(Call& call, const NeighbourGuild& other) {
+  GuildState& state = State(call);
+  call.account.guild = Share(GuildProto(*other.guild));
+  state.mates = other.members;
+  state.applicants.clear();
+  state.apply_guild_idx = 0;
+  call.user.guild_idx = other.guild->guild_idx;
+  call.account.guild_member = NewSelf(call, other.guild->guild_idx, Grade::GUILD_GRADE_NORMAL);
+  call.account.guild_member->member_idx = call.user.user_idx;
+  Self(call);
+  Recount(call);
+}
+
+void Leave(Call& call) {
+  GuildState& state = State(call);
+  call.account.guild = nullptr;
+  call.account.guild_member = nullptr;
+  call.user.guild_idx = 0;
+  state.mates.clear();
+  state.applicants.clear();
+  state.leave_date = call.now;
+}
+
+void Remember(Call& call, GuildDonateGiftHistoryProto entry) {
+  auto& history = State(call).history;
+  entry.action_at = call.now;
+  entry.user_name = call.user.user_name;
+  entry.portrait_id = call.user.portrait_id;
+  history.insert(history.begin(), Share(std::move(entry)));
+  const int most = std::max(call.constants.GuildDonateHistoryMax, 1);
+  while (history.Count() > most) history.pop_back();
+}
+
+// Guild experience raises its level, and with it the room for members.
+void GrowGuild(Call& call, std::int64_t exp) {
+  const auto guild = OwnGuild(call);
+  std::int64_t total = guild->guild_exp + exp;
+  while (const auto level = call.tables.GuildLv()[guild->guild_lv]) {
+    const auto next = call.tables.GuildLv()[guild->guild_lv + 1];
+    if (!next || level->Exp <= 0 || total < level->Exp) break;
+    total -= level->Exp;
+    guild->guild_lv = next->Id;
+    guild->max_member_cnt = next->Member;
+  }
+  guild->guild_exp = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
+}
+
+bool HasDigitsOnly(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+KEST_HANDLE(GuildInfoReq) {
+  res.guild_leave_date = State(call).leave_date;
+  res.today_guild_login_reward = call.user.today_guild_login_reward;
+  if (!call.account.guild) return;
+  const auto guild = call.account.guild;
+  res.guild_idx = guild->guild_idx;
+  res.member_grade = OwnGrade(call);
+  res.guild_info = guild;
+  for (const auto& member : Members(call)) {
+    res.member_list.push_back(Share(SimpleGuildMemberProto{.member_idx = member->member_idx,
+                                                           .member_name = member->member_name,
+                                                           .portrait_id = member->portrait_id,
+                                                           .contribute = member->contribute}));
+  }
+}
+
+KEST_HANDLE(GuildApplyInfoReq) {
+  const std::int64_t idx = State(call).apply_guild_idx;
+  if (idx == 0) return;
+  if (const auto other = FindNeighbourGuild(call, idx)) res.apply_guild = other->guild;
+}
+
+KEST_HANDLE(GuildRecommendReq) {
+  // Those with room first, those that let anyone in before those that choose.
+  auto guilds = AllGuilds(call);
+  std::erase_if(guilds, [&](const Ref<GuildProto>& guild) { return call.account.guild == guild; });
+  std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {
+    return std::tuple{guild->member_cnt < guild->max_member_cnt, guild->auto_join, -guild->guild_idx};
+  });
+  for (const auto& guild : guilds) {
+    if (res.guild_list.Count() == kRecommendedGuilds) break;
+    res.guild_list.push_back(guild);
+  }
+}
+
+KEST_HANDLE(GuildSearchReq) {
+  if (req.guild_idx != 0) {
+    if (const auto found = AnyGuild(call, req.guild_idx)) res.guild_list.push_back(found->first);
+    return;
+  }
+  Require(!Trim(req.guild_name).empty(), KTResult::BadParameter);
+  // A part of the name is enough, in any case.
+  const std::string wanted = ToLower(req.guild_name);
+  for (const auto& guild : AllGuilds(call)) {
+    if (ToLower(guild->guild_name).find(wanted) != std::string::npos) res.guild_list.push_back(guild);
+  }
+}
+
+KEST_HANDLE(GuildRankingInfoReq) {
+  Require(req.guild_ranking_type == GuildRankingType::GRT_LEVEL, KTResult::BadType);
+  auto guilds = AllGuilds(call);
+  std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {
+    return std::tuple{guild->guild_lv, guild->guild_exp, -guild->guild_idx};
+  });
+  for (int i = 0; i < guilds.Count() && i < kRankingSize; ++i) {
+    const auto& guild = guilds[i];
+    if (guild == call.account.guild) res.my_guild_ranking = i + 1;
+    res.ranking_list.push_back(Share(GuildRankingProto{.rank = i + 1,
+                                                       .guild_idx = guild->guild_idx,
+                                                       .guild_name = guild->guild_name,
+                                                       .guild_lv = guild->guild_lv,
+                                                       .member_cnt = guild->member_cnt,
+                                                       .max_member_cnt = guild->max_member_cnt,
+                                                       .guild_leader_name = guild->guild_leader_name,
+                                                       .guild_leader_portrait_id = guild->guild_leader_portrait_id,
+                                                       .concept_ = guild->concept_}));
+  }
+}
+
+KEST_HANDLE(GuildCreateReq) {
+  RequireMayJoin(call);
+  const std::string& name = req.guild_name;
+  Require(IsValidName(call, name) && !HasDigitsOnly(name), KTResult::KTR_GUILD_NAME_INVALID);
+  Require(std::ranges::none_of(AllGuilds(call), [&](const auto& guild) { return guild->guild_name == name; }),
+          KTResult::KTR_GUILD_NAME_DUPLICATE);
+  Charge(call, CostType::DiaFreeFirst, call.constants.GuildCreateDia);
+
+  const auto first = Need(call.tables.GuildLv().Get(0), KTResult::BadMetaData);
+  UserProto& user = call.user;
+  // Her guild's number is her own, which no neighbours' guild uses.
+  user.guild_idx = user.user_idx;
+  State(call) = GuildState{.leave_date = State(call).leave_date};
+  call.account.guild = Share(GuildProto{.guild_idx = user.guild_idx,
+                                        .guild_name = name,
+                                        .guild_lv = first->Id,
+                                        .max_member_cnt = first->Member,
+                                        .guild_leader_idx = user.user_idx,
+                                        .guild_leader_name = user.user_name,
+                                        .guild_leader_portrait_id = user.portrait_id,
+                                        .auto_join = true,
+                                        .concept_ = 1});
+  call.account.guild_member = NewSelf(call, user.guild_idx, Grade::GUILD_GRADE_LEADER);
+  call.account.guild_member->member_idx = user.user_idx;
+  Recount(call);
+  DrawApplicants(call, kNewGuildApplicants);
+
+  res.guild_info = call.account.guild;
+  res.guild_member_info = Self(call);
+  res.guild_leave_date = State(call).leave_date;
+  res.today_guild_login_reward = user.today_guild_login_reward;
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(GuildApplyReq) {
+  RequireMayJoin(call);
+  GuildState& state = State(call);
+  Require(state.apply_guild_idx == 0 || state.apply_guild_idx == req.guild_idx, KTResult::KTR_GUILD_MAX_APPLY_COUNT);
+  Require(state.apply_guild_idx != req.guild_idx, KTResult::KTR_GUILD_ALREADY_APPLY);
+  const auto other = FindNeighbourGuild(call, req.guild_idx);
+  Require(other.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
+  const GuildProto& guild = *other->guild;
+  Require(guild.member_cnt < guild.max_member_cnt, KTResult::KTR_GUILD_MEMBER_FULL);
+  Require(!guild.is_cond_battle_point || BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)) >= guild.cond_battle_point,
+          KTResult::KTR_GUILD_NEED_BATTLE_POINT);
+
+  res.guild_leave_date = state.leave_date;
+  res.today_guild_login_reward = call.user.today_guild_login_reward;
+  if (!guild.auto_join) {
+    state.apply_guild_idx = guild.guild_idx;
+    state.apply_at = call.now;
+    return;
+  }
+  Join(call, *other);
+  res.guild_idx = guild.guild_idx;
+  res.guild_member_info = call.account.guild_member;
+}
+
+KEST_HANDLE(GuildApplyCancelReq) {
+  GuildState& state = State(call);
+  Require(state.apply_guild_idx != 0 && state.apply_guild_idx == req.guild_idx, KTResult::KTR_GUILD_DATA_EMPTY);
+  state.apply_guild_idx = 0;
+}
+
+KEST_HANDLE(GuildMemberListReq) {
+  const auto found = AnyGuild(call, req.guild_idx);
+  Require(found.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
+  res.guild_list = found->second;
+}
+
+KEST_HANDLE(GuildApplyMemberListReq) {
+  NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  const int most = std::max(call.constants.GuildGetApplyMaxMember, 0);
+  for (const auto& applicant : State(call).applicants) {
+    if (res.guild_member_list.Count() == most) break;
+    res.guild_member_list.push_back(applicant);
+  }
+}
+
+KEST_HANDLE(GuildApplyAcceptReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  GuildState& state = State(call);
+  const auto applicant = Need(FindBy(state.applicants, &GuildMemberProto::member_idx, req.guild_member_idx),
+                              KTResult::KTR_GUILD_NOT_APPLLY);
+  Require(guild->member_cnt < guild->max_member_cnt, KTResult::KTR_GUILD_MEMBER_FULL);
+  state.applicants.Remove(applicant);
+  applicant->member_grade = Grade::GUILD_GRADE_NORMAL;
+  applicant->join_date = call.now;
+  state.mates.push_back(applicant);
+  Recount(call);
+  res.guild_info = guild;
+  res.guild_member_info = applicant;
+}
+
+KEST_HANDLE(GuildApplyRejectReq) {
+  NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  GuildState& state = State(call);
+  const auto applicant = Need(FindBy(state.applicants, &GuildMemberProto::member_idx, req.guild_member_idx),
+                              KTResult::KTR_GUILD_NOT_APPLLY);
+  state.applicants.Remove(applicant);
+}
+
+KEST_HANDLE(GuildMemberGradeUpdateReq) {
+  NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/false);
+  const auto mate = NeedMate(call, req.change_user_idx);
+  const Grade grade = req.grade_type;
+  Require(grade == Grade::GUILD_GRADE_SUB_LEADER || grade == Grade::GUILD_GRADE_NORMAL,
+          KTResult::KTR_GUILD_TARGET_GRADE_WRONG);
+  Require(mate->member_grade != grade, KTResult::KTR_GUILD_CONTENT_SAME);
+  if (grade == Grade::GUILD_GRADE_SUB_LEADER) {
+    const auto subLeaders = std::ranges::count_if(
+        State(call).mates, [](const auto& member) { return member->member_grade == Grade::GUILD_GRADE_SUB_LEADER; });
+    Require(subLeaders < call.constants.GuildSubLeaderNum, KTResult::KTR_GUILD_MAX_SUB_LEADER_COUNT);
+  }
+  mate->member_grade = grade;
+  res.guild_member_info = mate;
+}
+
+KEST_HANDLE(GuildMemberOutReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/false);
+  const auto mate = NeedMate(call, req.guild_member_idx);
+  Require(guild->guild_point >= call.constants.GuildGetOutReqGuildPoint, KTResult::KTR_GUILD_POINT_NEED);
+  State(call).mates.Remove(mate);
+  Recount(call);
+  res.guild_info = guild;
+}
+
+// The leader hands over to one of her sub-leaders and becomes a plain member.
+KEST_HANDLE(GuildMasterUpdateReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/false);
+  const auto mate = NeedMate(call, req.change_user_idx);
+  Require(mate->member_grade == Grade::GUILD_GRADE_SUB_LEADER, KTResult::KTR_GUILD_TARGET_GRADE_WRONG);
+  mate->member_grade = Grade::GUILD_GRADE_LEADER;
+  call.account.guild_member->member_grade = Grade::GUILD_GRADE_NORMAL;
+  guild->guild_leader_idx = mate->member_idx;
+  guild->guild_leader_name = mate->member_name;
+  guild->guild_leader_portrait_id = mate->portrait_id;
+  res.guild_info = guild;
+  // Her own record, with the grade that she now has.
+  res.guild_member_info = Self(call);
+}
+
+// A sub-leader takes over from a leader who has been away too long.
+KEST_HANDLE(GuildMasterAcquireReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  Require(OwnGrade(call) == Grade::GUILD_GRADE_SUB_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  const auto leader = NeedMate(call, req.change_user_idx);
+  Require(leader->member_grade == Grade::GUILD_GRADE_LEADER, KTResult::KTR_GUILD_NOT_LEADER);
+  Require(call.now - leader->time > call.constants.GuildLeaderChangeMinute * kSecondsPerMinute,
+          KTResult::BadGuildLeaderChangeMinute);
+  leader->member_grade = Grade::GUILD_GRADE_NORMAL;
+  const auto self = Self(call);
+  self->member_grade = Grade::GUILD_GRADE_LEADER;
+  guild->guild_leader_idx = self->member_idx;
+  guild->guild_leader_name = self->member_name;
+  guild->guild_leader_portrait_id = self->portrait_id;
+  res.guild_info = guild;
+  res.guild_member_info = self;
+}
+
+KEST_HANDLE(GuildMemberLeaveReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  // The leader hands over first, or disbands the guild.
+  Require(OwnGrade(call) != Grade::GUILD_GRADE_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Leave(call);
+  res.guild_idx = guild->guild_idx;
+  res.guild_leave_date = State(call).leave_date;
+}
+
+KEST_HANDLE(GuildDeleteReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/false);
+  Require(State(call).mates.empty(), KTResult::KTR_GUILD_MEMBER_COUNT_WRONG);
+  Leave(call);
+  res.guild_idx = guild->guild_idx;
+  res.guild_leave_date = State(call).leave_date;
+}
+
+KEST_HANDLE(GuildCondUpdateReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  switch (req.guild_cond_type) {
+    case GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT:
+      Require(req.cond_battle_point >= 0, KTResult::BadParameter);
+      guild->is_cond_battle_point = req.is_cond_battle_point;
+      guild->cond_battle_point = req.is_cond_battle_point ? req.cond_battle_point : 0;
+      break;
+    case GuildCondUpdateType::GUILD_COND_UPDATE_AUTO_JOIN: guild->auto_join = req.auto_join; break;
+    case GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE:
+      Require(Utf16Length(req.introduce) <= call.constants.GuildIntroduceMaxStringCnt, KTResult::BadParameter);
+      guild->introduce = req.introduce;
+      break;
+    case GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT:
+      Require(req.concept_ >= 1 && req.concept_ <= 4, KTResult::BadParameter);
+      guild->concept_ = req.concept_;
+      break;
+    default: Refuse(KTResult::BadType);
+  }
+  res.guild_info = guild;
+}
+
+KEST_HANDLE(GuildNoticeUpdateReq) {
+  const auto guild = NeedOwnGuild(call, req.guild_idx);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  Require(Utf16Length(req.notice) <= call.constants.GuildNoticeMaxStringCnt, KTResult::BadParameter);
+  guild->notice = req.notice;
+  res.guild_info = guild;
+}
+
+KEST_HANDLE(GuildDonateReq) {
+  OwnGuild(call);
+  const auto& constants = call.constants;
+  Require(req.donate_count > 0 && constants.GuildDonateDia > 0, KTResult::BadCount);
+  const std::int64_t dia = std::int64_t{req.donate_count} * constants.GuildDonateDia;
+  Require(dia <= kMostPerPurchase && dia == req.dia, KTResult::BadCount);
+  const std::int64_t point = std::int64_t{req.donate_count} * constants.GuildDonateRwdGuildPoint;
+  const std::int64_t crystal = std::int64_t{req.donate_count} * constants.GuildDonateRwdGuildDia;
+  Require(point <= kMostPerPurchase && crystal <= kMostPerPurchase, KTResult::BadCount);
+  Charge(call, CostType::DiaPaidOnly, dia);
+  res.change_list = call.TakeChanges();
+  res.guild_change_list = ChangeGuild(call, static_cast<int>(point), static_cast<int>(crystal));
+  res.guild_member_change_list = Contribute(call, static_cast<int>(point));
+  GrowGuild(call, std::int64_t{req.donate_count} * constants.GuildDonateRwdGuildExp);
+  Remember(call, {.history_type = GuildDonateGiftHistoryType::Donate, .guild_crystal = static_cast<int>(dia)});
+}
+
+KEST_HANDLE(GuildDonateGiftHistoryReq) {
+  OwnGuild(call);
+  res.donate_gift_history_list = State(call).history;
+}
+
+// Paid with the guild's crystal, for each item and receiver. Her mates are made up, so only her own share arrives.
+KEST_HANDLE(ShopGuildGiftBuyReq) {
+  OwnGuild(call);
+  RequireGrade(call, /*subLeaderToo=*/true);
+  const auto row = Need(call.tables.ShopResource()[req.shop_id]);
+  Require(row->ShopTab == EShopType::GUILD_GIFT && row->CostType == CostType::GuildCrystal, KTResult::BadMetaId);
+  const auto element = Need(call.tables.RewardElement()[row->RwdElement], KTResult::BadMetaData);
+  Require(req.buy_count > 0, KTResult::BadCount);
+
+  const auto members = Members(call);
+  List<Ref<GuildMemberProto>> receivers;
+  if (req.is_target_all) {
+    receivers = members;
+  } else {
+    for (const std::int64_t idx : req.target_member_list) {
+      const auto member =
+          Need(FindBy(members, &GuildMemberProto::member_idx, idx), KTResult::KTR_GUILD_MEMBER_DATA_EMPTY);
+      Require(!receivers.Contains(member), KTResult::BadParameter);
+      receivers.push_back(member);
+    }
+  }
+  Require(!receivers.empty(), KTResult::BadParameter);
+  const std::int64_t price = std::int64_t{req.buy_count} * row->ReqVal * receivers.Count();
+  Require(price <= kMostPerPurchase && price == req.guild_crystal, KTResult::BadCount);
+  res.guild_change_list = ChangeGuild(call, 0, -static_cast<int>(price));
+
+  const std::int64_t each = std::int64_t{req.buy_count} * element->ValMax;
+  // Her own share comes by mail, as a guild present.
+  if (receivers.Contains(call.account.guild_member)) {
+    SendMail(call, kGuildPresentMail, {Share(RwdItemProto{element->Type, element->Par, each})});
+  }
+
+  GuildDonateGiftHistoryProto entry{
+      .history_type = req.is_target_all ? GuildDonateGiftHistoryType::GiftAll : GuildDonateGiftHistoryType::GiftTarget,
+      .guild_crystal = static_cast<int>(price),
+      .item_type = element->Type,
+      .item_id = element->Par,
+      .item_count = static_cast<int>(std::min<std::int64_t>(each, kMostPerPurchase))};
+  if (!req.is_target_all) {
+    for (const auto& member : receivers) entry.target_member_list.push_back(member->member_name);
+  }
+  Remember(call, std::move(entry));
+}
+
+// A neighbours' guild answers an open application in a while, and her mates come online now and then.
+KEST_ON(Tick) {
+  GuildState& state = State(call);
+  if (state.apply_guild_idx != 0 && call.now >= state.apply_at + kApplicationAnswerDelay) {
+    const auto other = FindNeighbourGuild(call, state.apply_guild_idx);
+    state.apply_guild_idx = 0;
+    if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) {
+      Join(call, *other);
+      call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{.guild_idx = other->guild->guild_idx});
+    }
+  }
+  if (!call.account.guild || state.mates.empty()) return;
+  if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
+  if (call.now < state.next_mate_login_at) return;
+  state.next_mate_login_at = call.now + kMateLoginInterval;
+  const auto mate = state.mates[static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count())];
+  mate->time = call.now;
+  call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
+}
+
+// The demo guild has mates of every grade, and applicants waiting.
+KEST_ON(DemoAccount) {
+  if (!call.account.guild) return;
+  const std::int64_t guildIdx = call.account.guild->guild_idx;
+  int drawn = 0;
+  for (const Neighbour& neighbour : Guildless(call)) {
+    if (drawn == kDemoMates) break;
+    const Grade grade = drawn == 0 ? Grade::GUILD_GRADE_SUB_LEADER : Grade::GUILD_GRADE_NORMAL;
+    const auto mate = RecordOf(neighbour, guildIdx, grade, call.now - (drawn + 1) * kSecondsPerDay);
+    mate->contribute = neighbour.lv * 10;
+    State(call).mates.push_back(mate);
+    ++drawn;
+  }
+  Recount(call);
+  DrawApplicants(call, kDemoApplicants);
+}
+
+}  // namespace kest::server

@@ -1,0 +1,123 @@
+#include "engine/base/log.h"
+#include "engine/text/format.h"
+#include "protocol/core/push.h"
+#include "server/handler.h"
+#include "server/handlers/store_state.h"
+#include "tables/catalogue/shop_tables.h"
+
+// What the store's purchases pay. The store tells of each purchase by its order, perhaps more than once.
+namespace kest::server {
+namespace {
+
+constexpr std::size_t kOrdersKept = 256;
+
+// Remembers the order; false when it was settled before.
+bool IsNewOrder(Call& call, const std::string& orderId) {
+  List<NullableString>& settled = call.State<StoreState>().settled_orders;
+  if (orderId.empty() || settled.Contains(orderId)) return false;
+  settled.push_back(orderId);
+  if (settled.size() > kOrdersKept) settled.erase(settled.begin());
+  return true;
+}
+
+// Diamonds come by mail, and the VIP experience at once.
+bool PayDiamonds(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopDia()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  return true;
+}
+
+// A package's limit starts again once its reset time has passed since the first purchase of the period. One whose
+// reset time is 0 never starts again.
+Ref<ShopPackageProto> CountPurchase(Call& call, const KeTableShopPackageData& row) {
+  const auto record = FindOrAdd(call.account.shop_package_list, &ShopPackageProto::meta_id, row.Id);
+  const bool isNewPeriod =
+      record->buy_cnt == 0 || (row.BuyResetTime > 0 && call.now >= record->buy_last_reset_at + row.BuyResetTime);
+  if (isNewPeriod) {
+    record->buy_cnt = 0;
+    record->buy_last_reset_at = call.now;
+  }
+  ++record->buy_cnt;
+  return record;
+}
+
+// The contents come by mail, the VIP experience at once, and the push tells the client of the new count.
+bool PayPackage(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopPackage()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  const auto record = CountPurchase(call, *row);
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  call.Push(ChannelServerProtocol::SHOP_PACKAGE_BUY_NOTI_ID, ShopPackageBuyNoti{.shop_package_info = record});
+  return true;
+}
+
+// When the pass bought last runs out: midnight after its last day, in the base time zone.
+std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days) {
+  const std::int64_t start = pass.next_start_at != 0 ? pass.next_start_at : pass.start_at;
+  const std::int64_t offset = start - call.StartOfToday();
+  const std::int64_t wholeDays =
+      offset >= 0 ? offset / kSecondsPerDay : -((kSecondsPerDay - 1 - offset) / kSecondsPerDay);
+  return call.StartOfToday() + (wholeDays + days) * kSecondsPerDay;
+}
+
+// Today's reward of every pass that runs, once a day.
+void PayPassDays(Call& call) {
+  for (const auto& pass : call.account.shop_period_list) {
+    const auto row = call.tables.ShopPeriod()[pass->meta_id];
+    const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
+    if (!days || days->RwdGrp.empty() || call.now >= PassEndsAt(call, *pass, days->Period)) continue;
+    if (pass->reward_at >= call.StartOfToday()) continue;
+    const std::int64_t day = std::max<std::int64_t>(0, (call.StartOfToday() - pass->start_at) / kSecondsPerDay);
+    SendMail(call, row->DailyMailID, RollGroup(call, days->RwdGrp[day % days->RwdGrp.size()]));
+    pass->reward_at = call.now;
+  }
+}
+
+// A pass bought while another runs starts when that one ends.
+bool PayPass(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopPeriod()[purchase.rowId];
+  const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
+  if (!row || !days || row->GoogleProductID != purchase.productId) return false;
+  const auto pass = FindOrAdd(call.account.shop_period_list, &ShopPeriodProto::meta_id, row->Id);
+  const bool isRunning = pass->start_at != 0 && call.now < PassEndsAt(call, *pass, days->Period);
+  if (isRunning) {
+    pass->next_start_at = PassEndsAt(call, *pass, days->Period);
+  } else {
+    *pass = {.meta_id = row->Id, .start_at = call.now};
+  }
+  SendMail(call, row->MailID, RollGroup(call, row->FirstRwd));
+  GrantVipExp(call, row->VipExp);
+  PayPassDays(call);
+  call.Push(ChannelServerProtocol::SHOP_PERIOD_BUY_NOTI_ID, ShopPeriodBuyNoti{.shop_period_info = pass});
+  return true;
+}
+
+// The offer on show, while it lasts, is paid once: then it is gone for good.
+bool PayOffer(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.ShopTrigger()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  const Ref<ShopTriggerProto> offer = call.account.shop_trigger;
+  if (!offer || offer->meta_id != row->Id || call.now >= offer->buy_end_at) {
+    LogWarning(Format("[Server] the offer {0} was bought after it had ended", row->Id));
+    return true;
+  }
+  SendMail(call, row->MailID, RollGroup(call, row->Rwd));
+  GrantVipExp(call, row->VipExp);
+  call.account.shop_trigger = Share(ShopTriggerProto{});
+  return true;
+}
+
+}  // namespace
+
+KEST_ON(NewDay) { PayPassDays(call); }
+
+KEST_ON(StorePurchase) {
+  if (!IsNewOrder(call, event.orderId)) return;
+  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event) || PayOffer(call, event)) return;
+  LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
+}
+
+}  // namespace kest::server

@@ -1,0 +1,337 @@
+#include "character/tab/character_tab.h"
+
+#include "character/collection/collection_main.h"
+#include "character/interaction/swipe_manager.h"
+#include "character/panel/character_panel.h"
+#include "character/profile/char_status.h"
+#include "core/define/asset_paths.h"
+#include "data/characters/char_data.h"
+#include "data/characters/character_collection_data.h"
+#include "data/data_manager.h"
+#include "data/items/equip_data.h"
+#include "data/rules.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/scene/bindings.h"
+#include "home/bars/footer_menu.h"
+#include "home/lobby/home.h"
+#include "items/icons/icon_item_equip.h"
+#include "items/tooltips/char_tooltips.h"
+#include "items/tooltips/tooltip_item_equip.h"
+#include "net/api_server.h"
+#include "protocol/character_item/equipping.h"
+#include "protocol/core/character.h"
+#include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/scroll/page_control.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/new_marks.h"
+#include "ui/utils/rules.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kPagesInView = 6;
+constexpr int kTextNothingBetter = 2001619;
+constexpr int kTextNothingWorn = 2001620;
+
+bool IsMainRow(const Ref<KeTableCharacterData>& row) { return row && row->Type == CharType::CT_CHAR_MAIN; }
+
+// A window that is not the tab itself and sits among the popups, such as a tooltip.
+bool AnyPopupOpen() {
+  for (const auto& window : KeUIManager::Instance().Windows()) {
+    if (window && window->OpenType == EUIOpenType::PopUp && window->IsActive()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUICharacter, KeUIWindow) {
+  KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
+  KEST_OPTIONAL_FIELDS(m_goUIVisible);
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
+                OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
+}
+
+Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
+                                          List<Ref<KeCharacterCollectionItemData>> list, bool shortCut) {
+  characterList = list.empty() ? Data().CharacterCollection->FilteredCompletedItems : std::move(list);
+  UIChar->m_SelectCharInfo = std::move(charInfo);
+  bShortCut = shortCut;
+  avatarId = avatar;
+  return this;
+}
+
+Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, int avatar, bool shortCut,
+                                                    std::function<void()> callback) {
+  Init(std::move(charInfo), avatar, {}, shortCut);
+  uaCallback = std::move(callback);
+  bSingleMode = true;
+  return this;
+}
+
+void KeUICharacter::OnStart() {
+  KeUIWindow::OnStart();
+  OnCloseAsObservable().Subscribe(this, [this] {
+    RemoveSwipe();
+    if (auto callback = std::exchange(uaCallback, nullptr)) callback();
+    bSingleMode = false;
+  });
+}
+
+void KeUICharacter::OnSetupView() {
+  UIChar->Init(this, Data().User->UserIdx, Data().Equip->Items, Data().SubChars);
+  m_goUIRemoveBtn->SetActive(true);
+  m_goUIShowBtn->SetActive(false);
+  bIsUIHide = false;
+  if (bSingleMode) {
+    RemoveSwipe();
+    pages->GetNode()->SetActive(false);
+  } else {
+    SetupSwipe();
+    pages->GetNode()->SetActive(true);
+    pages->SetNumberOfPages(characterList.Count() + 1, kPagesInView);
+  }
+  Refresh();
+  if (bShortCut) OnBtnTraining();
+}
+
+Ref<KeCharData> KeUICharacter::SelectCharInfo() const { return UIChar->m_SelectCharInfo; }
+Ref<KeTableCharacterData> KeUICharacter::TableCharacter() const { return UIChar->m_TableChar; }
+const List<Ref<KeEquipItemData>>& KeUICharacter::GetCharEquip() const { return UIChar->m_ListCharEquip; }
+
+bool KeUICharacter::IsMainShown() const {
+  const auto shown = SelectCharInfo();
+  return shown && IsMainRow(Tables().Character()[shown->CharId]);
+}
+
+void KeUICharacter::Refresh() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  UIChar->UpdateChar(shown, avatarId, false, false, ESwipeDirection::None, false);
+  UpdatePage();
+}
+
+void KeUICharacter::RefreshEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
+  Data().Equip->Update(equip);
+  if (charInfo) UIChar->m_SelectCharInfo = Data().GetCharById(charInfo->char_id);
+  UIChar->UpdateSelectEquip(SelectCharInfo(), equip);
+}
+
+void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo()); }
+
+void KeUICharacter::RefeshAttrEnchant(Ref<KeTableAttrData> attrData) { UIChar->UpdateAttrEnchantInfo(attrData); }
+
+void KeUICharacter::PreviewJob(int iJobType) {
+  const auto entry = Data().MainCharAllList.Find([&](const auto& candidate) {
+    const auto row = Tables().Character()[candidate->CharId];
+    return row && row->JobType == iJobType;
+  });
+  if (!entry) return;
+  const auto avatar = KeUIUtils::FindMainAvatarData(entry->CharId, false);
+  UIChar->UpdateChar(entry, avatar ? avatar->Id : avatarId, false, true, ESwipeDirection::None, false);
+}
+
+void KeUICharacter::SetupSwipe() {
+  RemoveSwipe();
+  auto& swipes = KeSwipeManager::Instance();
+  swipes.OnSwipeLeft.Subscribe(this, [this](int fingers) { OnSwipe(ESwipeDirection::Left, fingers); })
+      .AddTo(swipeHandlers);
+  swipes.OnSwipeRight.Subscribe(this, [this](int fingers) { OnSwipe(ESwipeDirection::Right, fingers); })
+      .AddTo(swipeHandlers);
+}
+
+void KeUICharacter::RemoveSwipe() { swipeHandlers.Clear(); }
+
+bool KeUICharacter::CanSwipe(int fingers) const {
+  if (KeTutorialManager::Instance().IsPlaying() || fingers != 1) return false;
+  if (Data().SubChars.empty() || !GetVisibility() || characterList.empty()) return false;
+  if (KeUIManager::Instance().CurrentWindow() != Handle<KeUIWindow>(this)) return false;
+  return !AnyPopupOpen();
+}
+
+void KeUICharacter::OnSwipe(ESwipeDirection direction, int fingers) {
+  if (!CanSwipe(fingers)) return;
+  const auto next = direction == ESwipeDirection::Left ? GetNextCharacter() : GetPreviousCharacter();
+  UIChar->UpdateChar(next, avatarId, false, true, direction, bIsUIHide);
+  UpdatePage();
+}
+
+int KeUICharacter::IndexOfShown() const {
+  const auto shown = SelectCharInfo();
+  if (!shown) return -1;
+  return characterList.IndexWhere(
+      [&](const auto& entry) { return entry->Character && entry->Character->CharId == shown->CharId; });
+}
+
+Ref<KeCharData> KeUICharacter::GetNextCharacter() const {
+  const int index = IndexOfShown();
+  if (index < 0) return characterList.empty() ? Data().MainChar : characterList.front()->Character;
+  if (index + 1 >= characterList.Count()) return Data().MainChar;
+  return characterList[index + 1]->Character;
+}
+
+Ref<KeCharData> KeUICharacter::GetPreviousCharacter() const {
+  const int index = IndexOfShown();
+  if (index < 0) return characterList.empty() ? Data().MainChar : characterList.back()->Character;
+  if (index == 0) return Data().MainChar;
+  return characterList[index - 1]->Character;
+}
+
+void KeUICharacter::UpdatePage() {
+  const int index = IndexOfShown();
+  pages->SetCurrentPage(index < 0 ? 0 : index + 1);
+  KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>();
+}
+
+void KeUICharacter::OnBtnCharMain() {
+  const auto shown = SelectCharInfo();
+  const auto main = Data().MainChar;
+  if (!shown || !main || main->CharId == shown->CharId || IsMainShown()) return;
+  UIChar->UpdateChar(main, avatarId, false, false, ESwipeDirection::None, false);
+  UpdatePage();
+}
+
+void KeUICharacter::OnBtnTraining() {
+  // TODO(KeUICharTraining): Init(shown character) once the training window is built.
+  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_TRAINING))
+    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_TRAINING, this);
+}
+
+void KeUICharacter::OnBtnAwaken() {
+  // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
+  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+}
+
+void KeUICharacter::OnBtnCollection() {
+  KeUIManager::Instance().OpenBody<KeUICharCollectionMain>(KeDefine::UI_CHAR_COLLECTION_MAIN, this);
+}
+
+void KeUICharacter::OnBtnPopupState() {
+  const auto status = KeUIManager::Instance().OpenPopup<KeUICharStatus>(KeDefine::UI_CHAR_STATUS, this);
+  if (status) status->Init(SelectCharInfo(), avatarId, true);
+}
+
+void KeUICharacter::OnBtnAttr(std::string anchorPath) {
+  const auto row = TableCharacter();
+  if (!row) return;
+  const auto anchor = GetNode()->Find(anchorPath);
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipAttr>(KeDefine::UI_TOOLTIP_ATTR);
+  if (!tooltip) return;
+  // The daughter's attribute cannot be enchanted, so her tooltip offers nothing.
+  // TODO(KeUICharAttrEnchant): hand the tooltip an action that opens the enchant for a character of the list.
+  tooltip->Init(Tables().Attr()[row->Attr], anchor ? anchor : GetNode());
+}
+
+void KeUICharacter::OnBtnJobTooltip(std::string anchorPath) {
+  const auto row = TableCharacter();
+  if (!row) return;
+  const auto anchor = GetNode()->Find(anchorPath);
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipJob>(KeDefine::UI_TOOLTIP_JOB);
+  if (tooltip) tooltip->Init(Tables().JobType()[row->JobType], anchor ? anchor : GetNode());
+}
+
+void KeUICharacter::OnBtnItemEqu(std::string slotName) {
+  m_ListEquipExchange.clear();
+  const auto shown = SelectCharInfo();
+  const auto kind = ParseEnum<EquipSlotType>(slotName);
+  if (!shown || !kind) return;
+  const auto character = Tables().Character()[shown->CharId];
+  for (const auto& item : Data().Equip->Items) {
+    if (item->CharId >= 1) continue;
+    const auto row = Tables().ItemEquip()[item->Id];
+    const auto type = row ? Tables().ItemEquipType()[row->Type] : nullptr;
+    if (!type || !KeUIUtils::IsEquipSlot(type, *kind) || !KeUIUtils::IsEquipJob(character, type)) continue;
+    if (KeUIUtils::IsEquipLv(row)) m_ListEquipExchange.push_back(item);
+  }
+  const auto named = [&](const auto& candidate) { return candidate && candidate->Name() == slotName; };
+  auto slot = UIChar->m_goEquipSlotLeft.Find(named);
+  if (!slot) slot = UIChar->m_goEquipSlotRight.Find(named);
+  const auto icon = slot ? slot->GetInChildren<KeUISIconItemEquip>() : nullptr;
+  if (!icon) {
+    // TODO(KeUISItemEquipExchangeList): SetCharId(shown) and SetExChangeList(m_ListEquipExchange) on the list.
+    if (KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST))
+      KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+    return;
+  }
+  const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquip>(KeDefine::UI_TOOLTIP_ITEM_EQUIP, this);
+  if (!tooltip) return;
+  tooltip->SetCharId(shown->CharId);
+  tooltip->SetTooltip(ETooltipType::Mine, icon->m_Equip, GetCharEquip());
+  tooltip->SetListInvenEqu(m_ListEquipExchange);
+}
+
+void KeUICharacter::OnBtnAllEquip() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto better = KeUIUtils::GetNewEquip(shown);
+  if (better.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingBetter));
+  List<NullableString> idxList;
+  for (const auto& item : better) idxList.push_back(item->Idx);
+  AutoEquipAsync(shown->CharId, std::move(idxList));
+}
+
+void KeUICharacter::OnBtnAllUnEquip() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  if (shown->Equipments.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingWorn));
+  AutoUnequipAsync(shown->CharId);
+}
+
+Task<> KeUICharacter::AutoEquipAsync(int charId, List<NullableString> idxList) {
+  const auto shown = Data().GetCharById(charId);
+  const Ref<CharParamProto> before = shown ? shown->Parameters : nullptr;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, CharAutoEquipReq{.char_id = charId, .equip_idx_list = idxList});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  RefreshEquip(context, res->char_info, before, res->equip_item_list, res->unequip_item_list);
+}
+
+Task<> KeUICharacter::AutoUnequipAsync(int charId) {
+  const auto shown = Data().GetCharById(charId);
+  const Ref<CharParamProto> before = shown ? shown->Parameters : nullptr;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, CharAutoUnequipReq{.char_id = charId});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  RefreshEquip(context, res->char_info, before, {}, res->unequip_item_list);
+}
+
+void KeUICharacter::RefreshEquip(const KeUIWindowContext& context, Ref<CharProto> charInfo,
+                                 Ref<CharParamProto> prevCharParams, const List<Ref<EquipProto>>& equip,
+                                 const List<Ref<EquipProto>>& unEquip) {
+  if (charInfo && prevCharParams) KeUIUtils::DrawLineMsg_CharParameter(prevCharParams, charInfo->char_param, false);
+  Data().Equip->Update(equip, unEquip);
+  auto updated = Data().UpdateChar(charInfo);
+  if (!context.IsValid()) return;
+  const auto shown = SelectCharInfo();
+  if (shown && (!updated || updated->CharId != shown->CharId)) updated = Data().GetCharById(shown->CharId);
+  UIChar->UpdateEquip(updated);
+}
+
+void KeUICharacter::OnBtnRemoveUI() {
+  bIsUIHide = true;
+  m_goUIRemoveBtn->SetActive(false);
+  m_goUIShowBtn->SetActive(true);
+  SetUIVisible(false);
+}
+
+void KeUICharacter::OnBtnShowUI() {
+  bIsUIHide = false;
+  m_goUIRemoveBtn->SetActive(true);
+  m_goUIShowBtn->SetActive(false);
+  SetUIVisible(true);
+}
+
+void KeUICharacter::SetUIVisible(bool visible) {
+  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->SetVisibility(visible);
+  SetActiveIfAny(IsMainShown() ? UIChar->m_goCharMain : UIChar->m_goCharSub, visible);
+  SetActiveIfAny(UIChar->m_trCharSD, visible);
+  for (const auto& part : m_goUIVisible) SetActiveIfAny(part, visible);
+}
+
+}  // namespace kest

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "battle/party/party_setting.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+// The defence war's party: the set for a whole run of a group, or the party for its next stage, from the living
+// members of that set.
+class KeUIDefensePartySetting : public KeUIBattlePartySetting {
+  KEST_COMPONENT;
+
+ public:
+  using KeUIBattlePartySetting::Init;
+  void InitCharChoiceMode(Ref<KeTableDefenseWarGrpData> data);
+  void InitDeckSettingMode(bool isBoss);
+
+ private:
+  void OnEnable() override;
+  void OnSetupView() override;
+  void RefreshSlots() override;
+  bool IsJoinParty(int charId) const override;
+  Ref<KeCharData> GetPartyCharInfo(int slotIndex) const override;
+  void UpdateEnemyPartySlot() override;
+  void UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) override;
+  void InitView();
+  void ShowJoinCount();
+
+  void OnBtnConfirm();
+  void OnBtnAddTicket();
+  void DefenseOpen();
+  Task<> DefenseBattleOpenAsync();
+  Task<> DefenseBattleInfoAsync();
+  void FindBtlSet();
+  Task<> DefenseStart(List<int> slots);
+
+  Handle<Text> m_txtTitle;
+  Handle<Node> m_goDeckViewGroup;
+  Handle<Node> m_goChoiceViewGrp;
+  Handle<Node> m_goBossFrame;
+  Handle<Text> m_txTicket;
+  Handle<Text> m_txRefreshTimer;
+  Handle<Text> m_txJoinCount;
+
+  List<int> m_CharGroupList;
+  Ref<KeTableDefenseWarGrpData> m_tableGrpData;
+  List<Ref<EntryProto>> m_listEnemyInfo;
+  int m_iDefensePickMax = 0;
+  bool m_bLoadCompleted = false;
+};
+
+}  // namespace kest

@@ -1,0 +1,221 @@
+#include "content/defense/defense_shop.h"
+
+#include "core/define/asset_paths.h"
+#include "core/time/time.h"
+#include "core/utils/disposable_collector.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/items/stackable_data.h"
+#include "data/record_lists.h"
+#include "data/shop/shop_data.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "items/equip/equip_book.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/refresh_times.h"
+#include "shop/currency/shop_item.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/shop_tables.h"
+#include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
+#include "ui/purchase/buy_alert.h"
+#include "ui/scroll/sc_view.h"
+#include "ui/utils/balance.h"
+#include "ui/utils/images.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextNewStockIn = 2000377;
+constexpr int kTextRenewQuestion = 2000379;
+constexpr int kTextFreeRefreshIn = 2000778;
+constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
+
+int CostIconId(CostType type, int costItem) {
+  if (type != CostType::Material) return 0;
+  const auto material = Tables().ItemMat()[costItem];
+  return material ? material->Icon : 0;
+}
+
+ReactiveProperty<int>& RefreshCount() { return Data().User->ShopDefenseRefreshCount; }
+
+}  // namespace
+
+KEST_REGISTER(KeUISDefenseShop, Component) { KEST_FIELDS(m_txDefenseMedal, scvItem, scvItemEffect); }
+
+void KeUISDefenseShop::InitDefenseShop(List<Ref<ShopRefreshResourceProto>> list) {
+  m_listShopInfo = std::move(list);
+  dataList = KeShopRefresh::GetRefreshResourceDataList(m_listShopInfo).Where([](const auto& row) {
+    return row->ShopRefresh == EShopRefreshType::DEFENSE;
+  });
+  if (dataList.empty()) {
+    scvItem->ClearCells();
+  } else {
+    scvItem->SetItems(dataList.Count(), Guarded([this](int index, Handle<Node> cell) { OnUpdateItem(index, cell); }));
+  }
+  scvItemEffect->Play();
+}
+
+void KeUISDefenseShop::OnUpdateItem(int index, Handle<Node> cell) {
+  const auto item = cell ? cell->Get<KeUISShopItemLimitGeneral>() : nullptr;
+  if (!item || !dataList.HasIndex(index)) return;
+  const auto& row = dataList[index];
+  const auto record = FindBy(m_listShopInfo, &ShopRefreshResourceProto::resource_id, row->Id);
+  item->SetShopItem(row, record ? record->buy_cnt : 0, record ? record->discount : 0);
+  item->m_delShopFunc = Guarded([this](int shopId, int count) { OnBtnBuy(shopId, count); });
+}
+
+void KeUISDefenseShop::RedrawCells() const { scvItem->RefreshCells(); }
+
+void KeUISDefenseShop::OnBtnBuy(int shopId, int count) { BuyAsync(shopId, count); }
+
+Task<> KeUISDefenseShop::BuyAsync(int shopId, int count) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      nullptr, ShopRefreshBuyReq{.refresh_id = kRefreshId, .resource_id = shopId, .cnt = count});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
+  if (const auto record = FindBy(m_listShopInfo, &ShopRefreshResourceProto::resource_id, shopId)) {
+    record->buy_cnt = res->buy_cnt;
+  }
+  RedrawCells();
+}
+
+KEST_REGISTER(KeUIDefenseShop, KeUIWindow) {
+  KEST_FIELDS(m_UIDefenseShop, m_txRefreshTimer, m_goFreeRefreshTimer, m_txFreeRefreshTimer, m_goNewFreeRefresh,
+              m_goNewRefresh, imgRefreshCost, txRefreshCost);
+  KEST_HANDLERS(OnBtnRefreshFree, OnBtnRefresh, OnClickShortCut, OnBtnEquipBook);
+}
+
+void KeUIDefenseShop::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
+
+Ref<KeTableShopRefreshData> KeUIDefenseShop::ShopRow() const {
+  return Tables().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::DEFENSE; });
+}
+
+std::int64_t KeUIDefenseShop::NextRenewalPrice() const {
+  const auto cost = Tables().ShopRefreshCost().GetNextCost(EShopRefreshType::DEFENSE, RefreshCount().Value());
+  return cost ? cost->ReqVal : 0;
+}
+
+void KeUIDefenseShop::OnSetupView() {
+  m_ListShopInfo = {};
+  const auto subscriptions = PrepareSubscription(this);
+  const int medal = Tables().ItemMat().GetIdByType(ItemMatType::DEFENSE_WAR_VICTORY);
+  Data()
+      .Material->UpdatedAt
+      .Subscribe(this,
+                 [this, medal](const DateTime&) {
+                   m_UIDefenseShop->m_txDefenseMedal->SetText(ToNumberString(Data().Material->GetCount(medal)));
+                 })
+      .AddTo(*subscriptions);
+  RefreshCount()
+      .Subscribe(this,
+                 [this](int) {
+                   if (const auto row = ShopRow()) {
+                     KeUIUtils::SetCostTypeIcon(imgRefreshCost, row->CostType,
+                                                CostIconId(row->CostType, row->CostItem));
+                   }
+                   txRefreshCost->SetText(ToNumberString(NextRenewalPrice()));
+                 })
+      .AddTo(*subscriptions);
+  InfoAsync();
+  CoDefenseRefresh.Stop();
+  CoDefenseRefresh = StartRoutine(CheckRefreshTime());
+}
+
+Task<> KeUIDefenseShop::InfoAsync() {
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kRefreshId});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+  m_ListShopInfo = WithoutNulls(res->resource_list);
+  m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
+  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  UpdateRefreshButton();
+}
+
+Routine KeUIDefenseShop::CheckRefreshTime() {
+  while (m_ListShopInfo.empty()) co_await NextFrame();
+  while (true) {
+    UpdateRefreshTime();
+    UpdateFreeRefreshTime();
+    co_await Delay(1.0);
+  }
+}
+
+// The server turns the goods over by itself; the timers only count down, and its answers stay authoritative.
+void KeUIDefenseShop::UpdateRefreshTime() {
+  const auto row = ShopRow();
+  if (!row) return;
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  m_txRefreshTimer->SetText(GetString(kTextNewStockIn) +
+                            KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextGoodsTurn(*row, now)));
+}
+
+void KeUIDefenseShop::UpdateFreeRefreshTime() {
+  const auto row = ShopRow();
+  if (!row) return;
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  m_txFreeRefreshTimer->SetText(
+      GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextShopDay(*row, now))));
+}
+
+void KeUIDefenseShop::UpdateRefreshButton() {
+  const bool isFree = RefreshCount().Value() == 0;
+  m_goNewFreeRefresh->SetActive(isFree);
+  m_goFreeRefreshTimer->SetActive(!isFree);
+  m_goNewRefresh->SetActive(!isFree);
+}
+
+void KeUIDefenseShop::OnBtnRefreshFree() { ShopDefenseRefreshAsync(); }
+
+void KeUIDefenseShop::OnBtnRefresh() {
+  const auto row = ShopRow();
+  if (!row) return;
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, this);
+  if (!popup) return;
+  popup->SetText(GetString(kTextRenewQuestion));
+  popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
+  popup->SetOnConfirm(Guarded([this] { ShopDefenseRefreshAsync(); }));
+}
+
+Task<> KeUIDefenseShop::ShopDefenseRefreshAsync() {
+  const auto row = ShopRow();
+  if (!row) co_return;
+  // The price is in the currency of the shop's row, as the button shows it, not always in gold.
+  if (RefreshCount().Value() > 0 &&
+      !KeUIUtils::ReqCheckUserData(row->CostType, row->CostItem, NextRenewalPrice(), true)) {
+    co_return;
+  }
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, ShopRefreshRenewReq{.refresh_id = kRefreshId});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUserDataChangeset::New(res->change_list)->Apply();
+  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  if (!context.IsValid()) co_return;
+  m_ListShopInfo = WithoutNulls(res->resource_list);
+  m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
+  UpdateRefreshButton();
+}
+
+void KeUIDefenseShop::OnClickShortCut() {
+  KeUIUtils::OpenShortcut(ItemMethodType::Material, Tables().ItemMat().GetIdByType(ItemMatType::DEFENSE_WAR_TICKET));
+}
+
+void KeUIDefenseShop::OnBtnEquipBook() {
+  if (const auto book = KeUIManager::Instance().OpenBody<KeUIItemEquipBook>(KeDefine::UI_ITEM_EQUIP_BOOK)) book->Init();
+}
+
+bool KeUIDefenseShop::ProcessSelfBackNavigation() {
+  Close();
+  return true;
+}
+
+}  // namespace kest

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+#include "tables/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Image;
+class KeUIScView;
+class LayoutGroupEffect;
+class Text;
+struct KeTableShopRefreshData;
+struct KeTableShopRefreshResourceData;
+
+// The goods of the defence shop, with the player's victory medals beside them.
+class KeUISDefenseShop : public Component {
+  KEST_COMPONENT;
+
+ public:
+  void InitDefenseShop(List<Ref<ShopRefreshResourceProto>> list);
+  void OnBtnBuy(int shopId, int count);
+  void RedrawCells() const;
+
+  Handle<Text> m_txDefenseMedal;
+
+ private:
+  void OnUpdateItem(int index, Handle<Node> cell);
+  Task<> BuyAsync(int shopId, int count);
+
+  List<Ref<ShopRefreshResourceProto>> m_listShopInfo;
+  List<Ref<KeTableShopRefreshResourceData>> dataList;
+  Handle<KeUIScView> scvItem;
+  Handle<LayoutGroupEffect> scvItemEffect;
+};
+
+// The defence shop: goods in victory medals that the server draws anew at fixed times, and renewals of them.
+class KeUIDefenseShop : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "Defense/Defense_Shop";
+
+  void UpdateRefreshTime();
+  void UpdateFreeRefreshTime();
+  void UpdateRefreshButton();
+
+ private:
+  void OnStart() override;
+  void OnSetupView() override;
+  bool ProcessSelfBackNavigation() override;
+  Ref<KeTableShopRefreshData> ShopRow() const;
+  std::int64_t NextRenewalPrice() const;
+  Task<> InfoAsync();
+  Routine CheckRefreshTime();
+  void OnBtnRefreshFree();
+  void OnBtnRefresh();
+  Task<> ShopDefenseRefreshAsync();
+  void OnClickShortCut();
+  void OnBtnEquipBook();
+
+  List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
+  RoutineHandle CoDefenseRefresh;
+  Handle<KeUISDefenseShop> m_UIDefenseShop;
+  Handle<Text> m_txRefreshTimer;
+  Handle<Node> m_goFreeRefreshTimer;
+  Handle<Text> m_txFreeRefreshTimer;
+  Handle<Node> m_goNewFreeRefresh;
+  Handle<Node> m_goNewRefresh;
+  Handle<Image> imgRefreshCost;
+  Handle<Text> txRefreshCost;
+};
+
+}  // namespace kest

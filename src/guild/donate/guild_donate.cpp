@@ -1,0 +1,107 @@
+#include "guild/donate/guild_donate.h"
+
+#include <limits>
+
+#include "core/define/asset_paths.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/guild_donation.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/purchase/buy_alert.h"
+#include "ui/purchase/control_count.h"
+#include "ui/utils/balance.h"
+#include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kEnoughText = 2000406;
+constexpr int kShortText = 2001438;
+constexpr int kFewDiamondsText = 2000677;
+constexpr int kDoneTitle = 2000094;
+constexpr int kDonatedText = 2000950;
+constexpr int kDiamondsName = 2000633;
+
+const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
+
+// What the wire can carry as a donation's diamonds.
+constexpr std::int64_t kMostDiamonds = std::numeric_limits<int>::max();
+
+}  // namespace
+
+KEST_REGISTER(KeUIGuildDonate, KeUIWindow) {
+  KEST_FIELDS(m_txGuildPoint, m_txGuildExp, m_txRequireDiaCount, m_txDonateCount);
+  KEST_OPTIONAL_FIELDS(scCountControl);
+  KEST_HANDLERS(OnBtnDonate);
+}
+
+void KeUIGuildDonate::Init() {
+  m_txGuildPoint->SetText(std::to_string(Constants().GuildDonateRwdGuildPoint));
+  m_txGuildExp->SetText(std::to_string(Constants().GuildDonateRwdGuildExp));
+}
+
+void KeUIGuildDonate::OnSetupView() {
+  UpdateCount();
+  if (scCountControl) scCountControl->SetAction(Guarded([this](int step) { CheckCount(step); }));
+}
+
+std::int64_t KeUIGuildDonate::Cost() const { return std::int64_t{m_iDonateCount} * Constants().GuildDonateDia; }
+
+void KeUIGuildDonate::UpdateCount() {
+  const std::int64_t cost = Cost();
+  m_txDonateCount->SetText(ToNumberString(m_iDonateCount));
+  const int owned = KeDataManager::Instance().User->DiaPaid.Value();
+  m_txRequireDiaCount->SetText(
+      GetString(KeUIUtils::ReqCheckUserDiamondPaid(cost) ? kEnoughText : kShortText, ToNumberString(owned), cost));
+  m_txGuildPoint->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildPoint} * m_iDonateCount));
+  m_txGuildExp->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildExp} * m_iDonateCount));
+}
+
+void KeUIGuildDonate::CheckCount(int step) {
+  const int price = Constants().GuildDonateDia;
+  if (step < 1) {
+    m_iDonateCount = std::max(m_iDonateCount + step, 0);
+  } else if (KeUIUtils::ReqCheckUserDiamondPaid((std::int64_t{m_iDonateCount} + step) * price)) {
+    m_iDonateCount += step;
+  } else {
+    m_iDonateCount = price > 0 ? KeDataManager::Instance().User->DiaPaid.Value() / price : 0;
+    KeUIUtils::DrawLineMsg(GetString(kFewDiamondsText));
+  }
+  UpdateCount();
+}
+
+void KeUIGuildDonate::OnBtnDonate() {
+  if (m_iDonateCount <= 0) return;
+  const std::int64_t cost = Cost();
+  if (!KeUIUtils::ReqCheckUserDiamondPaid(cost) || cost > kMostDiamonds) {
+    return KeUIUtils::DrawLineMsg(GetString(kFewDiamondsText));
+  }
+  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
+  if (!alert) return;
+  alert->SetCost(CostType::DiaPaidOnly, cost);
+  alert->SetOnConfirm(Guarded([this] { GuildDonateAsync(); }));
+}
+
+Task<> KeUIGuildDonate::GuildDonateAsync() {
+  const int count = m_iDonateCount;
+  const auto dia = static_cast<int>(Cost());
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, GuildDonateReq{.donate_count = count, .dia = dia});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  if (changes->HasPlusDelta) changes->DrawPlusDeltaMessages(true);
+  KeUserDataChangeset::New(res->guild_change_list)->Add(res->guild_member_change_list)->Apply();
+  if (context.IsValid()) UpdateCount();
+  KeUIUtils::DrawMessageBox(GetString(kDoneTitle), GetString(kDonatedText, GetString(kDiamondsName), dia),
+                            EMessageBox::Ok);
+}
+
+}  // namespace kest

@@ -1,0 +1,37 @@
+#include "guild/guild_reload.h"
+
+#include "core/states/game_state_manager.h"
+#include "core/time/time.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "guild/hall/guild_main.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/guild.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+
+void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
+  KeDataManager& data = KeDataManager::Instance();
+  data.UpdateGuild(res->guild_info);
+  data.User->GuildIdx.Set(res->guild_idx);
+  data.User->GuildGrade.Set(res->member_grade);
+  data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
+  data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
+  data.User->SetLastGuildWarWinRoundType(res->last_guild_war_win_round_type);
+  data.User->SetLastGuildLandWarGrade(res->last_land_war_grade);
+  data.UpdateSimpleGuildMember(res->member_list);
+  data.UpdateGuildSchedule(res);
+}
+
+Task<> KeGuildReload::GuildInfoAsync() {
+  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildInfoReq{});
+  if (result != KTResult::KTR_SUCCESS) {
+    if (const auto states = KeGameStateManager::Existing()) states->ChangeState(EGameState::Home);
+    co_return;
+  }
+  Store(res);
+  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateGuildMainView();
+}
+
+}  // namespace kest

@@ -1,0 +1,15 @@
+// Applying the player's own guild as the server reports it, and reloading it after she joins one.
+#pragma once
+
+#include "engine/async/task.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+
+namespace kest::KeGuildReload {
+
+// Her guild, grade, first-visit flag, last leave and the schedules of the guild's buildings.
+void Store(const Ref<GuildInfoRes>& res);
+// Asks for her guild again and shows the hall's member view; a failure takes her home.
+Task<> GuildInfoAsync();
+
+}  // namespace kest::KeGuildReload

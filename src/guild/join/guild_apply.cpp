@@ -1,0 +1,39 @@
+#include "guild/join/guild_apply.h"
+
+#include "core/time/time.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "protocol/battle_guild/guild.h"
+#include "protocol/core/character.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
+
+namespace kest {
+namespace {
+
+constexpr int kFullText = 2000662;
+constexpr int kBattlePointText = 2000665;
+constexpr int kRejoinWaitText = 2000666;
+
+bool Refuse(int text) {
+  KeUIUtils::DrawLineMsg(GetString(text));
+  return false;
+}
+
+}  // namespace
+
+bool KeGuildApply::CheckApply(const GuildProto& guild) {
+  if (guild.member_cnt >= guild.max_member_cnt) return Refuse(kFullText);
+  const KeDataManager& data = KeDataManager::Instance();
+  const auto params = data.MainChar ? data.MainChar->Parameters : nullptr;
+  const std::int64_t battlePoint = params ? static_cast<std::int64_t>(params->battle_point) : 0;
+  if (guild.is_cond_battle_point && battlePoint < guild.cond_battle_point) return Refuse(kBattlePointText);
+  const double minutes = (KeTime::NowOnServerTimeZone() - data.User->LastGuildLeaveAt.Value()).TotalMinutes();
+  if (minutes < KeTableManager::Instance().GameConstant()->GuildReJoinReqTime) return Refuse(kRejoinWaitText);
+  return true;
+}
+
+}  // namespace kest

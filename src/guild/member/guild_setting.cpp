@@ -1,0 +1,219 @@
+#include "guild/member/guild_setting.h"
+
+#include <charconv>
+
+#include "core/define/asset_paths.h"
+#include "core/utils/input_utils.h"
+#include "core/utils/number_extensions.h"
+#include "data/data_manager.h"
+#include "data/guild/guild_data.h"
+#include "data/user_data.h"
+#include "engine/io/preferences.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/strings.h"
+#include "engine/widgets/input_field.h"
+#include "guild/hall/guild_main.h"
+#include "home/profile/user_info_name_change.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/guild.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kNotLeaderText = 2000689;
+constexpr int kSavedText = 2000695;
+constexpr int kIntroduceHintText = 2001616;
+constexpr int kNoticeHintText = 2001615;
+constexpr int kNoticeSavedText = 2000691;
+constexpr char kNoticePref[] = "GuildNotice";
+
+KeGuildData& Guild() { return *KeDataManager::Instance().Guild; }
+
+bool IsStaff(GuildGradeType grade) {
+  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+}  // namespace
+
+// The field shows the minimum with separators, so they are read back; a sign, a letter or a stray space is not.
+std::optional<std::int64_t> ParseBattlePoint(std::string_view text) {
+  std::string digits;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      continue;
+    }
+    const bool separator = c == ',' || c == '.' || c == '\'';
+    const bool between = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                         std::isdigit(static_cast<unsigned char>(text[i + 1]));
+    if (!separator || !between) return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+KEST_REGISTER(KeUIGuildSetting, KeUIWindow) {
+  KEST_FIELDS(m_goCondBpAcive, m_goCondBpFreeActive, m_goAutoJoinActive, m_goAutoJoinFreeActive, m_goConceptActive,
+              m_InputCondBp, m_goCondBpButton, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName);
+  KEST_HANDLERS(OnBtnIsCondBp, OnBtnAutoJoin, OnBtnCondBp, OnBtnConcept, OnBtnChangeGuildName);
+}
+
+void KeUIGuildSetting::OnSetupView() {
+  const bool isLeader = KeDataManager::Instance().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_LEADER;
+  m_InputCondBp->SetInteractable(isLeader);
+  m_InputIntroduce->SetInteractable(isLeader);
+  m_goCondBpButton->SetActive(isLeader);
+  m_InputIntroduce->onEndEdit.Clear();
+  m_InputIntroduce->onEndEdit.Subscribe(this, [this](const std::string& text) { OnInputIntroduce(text); });
+  txtIntroPlaceHolder->SetText(
+      GetString(kIntroduceHintText, KeTableManager::Instance().GameConstant()->GuildIntroduceMaxStringCnt));
+  subscriptions.Clear();
+  subscriptions.Add(Guild().Name.Subscribe(
+      this, [this](const std::string& name) { txtGuildName->SetText(KeUIUtils::PlayerText(name)); }));
+  m_bCondBp = Guild().IsCondBp.Value();
+  m_lCondBp = Guild().CondBp.Value();
+  m_bAutoJoin = Guild().AutoJoin.Value();
+  m_iConcept = Guild().Concept.Value();
+  UpdateMarks();
+  m_InputCondBp->SetTextSilently(ToNumberString(m_lCondBp));
+  m_InputIntroduce->SetTextSilently(Guild().Introduce.Value());
+}
+
+void KeUIGuildSetting::UpdateMarks() {
+  m_goCondBpAcive->SetActive(m_bCondBp);
+  m_goCondBpFreeActive->SetActive(!m_bCondBp);
+  m_goAutoJoinActive->SetActive(m_bAutoJoin);
+  m_goAutoJoinFreeActive->SetActive(!m_bAutoJoin);
+  for (int i = 0; i < m_goConceptActive.Count(); ++i) SetActiveIfAny(m_goConceptActive[i], i + 1 == m_iConcept);
+}
+
+bool KeUIGuildSetting::CheckLeader() const {
+  if (KeDataManager::Instance().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_LEADER) return true;
+  KeUIUtils::DrawLineMsg(GetString(kNotLeaderText));
+  return false;
+}
+
+void KeUIGuildSetting::OnBtnIsCondBp(bool isOn) {
+  if (!CheckLeader() || isOn == m_bCondBp) return;
+  m_bCondBp = isOn;
+  UpdateMarks();
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT);
+}
+
+void KeUIGuildSetting::OnBtnCondBp() {
+  if (!CheckLeader()) return;
+  const std::string text = m_InputCondBp->GetText();
+  std::int64_t value = 0;
+  if (!Trim(text).empty()) {
+    const auto parsed = ParseBattlePoint(Trim(text));
+    if (!parsed) return;
+    value = *parsed;
+  }
+  if (value == m_lCondBp) return;
+  m_lCondBp = value;
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT);
+}
+
+void KeUIGuildSetting::OnBtnAutoJoin(bool isOn) {
+  if (!CheckLeader() || isOn == m_bAutoJoin) return;
+  m_bAutoJoin = isOn;
+  UpdateMarks();
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_AUTO_JOIN);
+}
+
+void KeUIGuildSetting::OnInputIntroduce(const std::string& text) {
+  if (!CheckLeader() || !m_InputIntroduce) return;
+  if (Guild().Introduce.Value() == text || !KeInputUtils::CheckInput(text, EInputRule::GuildIntro)) return;
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE);
+}
+
+// Sent again even when unchanged.
+void KeUIGuildSetting::OnBtnConcept(int conceptId) {
+  if (!CheckLeader()) return;
+  m_iConcept = conceptId >= 1 && conceptId <= m_goConceptActive.Count() ? conceptId : 1;
+  UpdateMarks();
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT);
+}
+
+void KeUIGuildSetting::OnBtnChangeGuildName() {
+  if (!CheckLeader()) return;
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIUserInfoNameChange>(KeDefine::UI_USERINFO_NAMECHANGE, this);
+  if (popup) popup->Init(KeUIUserInfoNameChange::ENameType::GuildName);
+}
+
+Task<> KeUIGuildSetting::GuildCondUpdateAsync(GuildCondUpdateType type) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, GuildCondUpdateReq{.guild_idx = Guild().Idx.Value(),
+                               .guild_cond_type = type,
+                               .is_cond_battle_point = m_bCondBp,
+                               .cond_battle_point = m_bCondBp ? std::max<std::int64_t>(m_lCondBp, 1) : 0,
+                               .auto_join = m_bAutoJoin,
+                               .introduce = m_InputIntroduce->GetText(),
+                               .concept_ = m_iConcept});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeDataManager::Instance().UpdateGuild(res->guild_info);
+  KeUIUtils::DrawLineMsg(GetString(kSavedText));
+  KeUIManager::Instance().Refresh<KeUIGuildMain>();
+}
+
+KEST_REGISTER(KeUIGuildNotice, KeUIWindow) {
+  KEST_FIELDS(m_Input, txtPlaceHolder);
+  KEST_HANDLERS(OnClickClose);
+}
+
+void KeUIGuildNotice::Init() {
+  subscriptions.Clear();
+  subscriptions.Add(
+      Guild().Notice.Subscribe(this, [this](const std::string& notice) { m_Input->SetTextSilently(notice); }));
+  subscriptions.Add(KeDataManager::Instance().User->GuildGrade.Subscribe(
+      this, [this](GuildGradeType grade) { m_Input->SetInteractable(IsStaff(grade)); }));
+  m_Input->characterLimit = KeTableManager::Instance().GameConstant()->GuildNoticeMaxStringCnt;
+  m_Input->onEndEdit.Clear();
+  m_Input->onEndEdit.Subscribe(this, [this](const std::string& text) { OnEndInput(text); });
+}
+
+void KeUIGuildNotice::OnSetupView() {
+  txtPlaceHolder->SetText(
+      GetString(kNoticeHintText, KeTableManager::Instance().GameConstant()->GuildNoticeMaxStringCnt));
+  strNewNotice = Guild().Notice.Value();
+}
+
+void KeUIGuildNotice::OnEndInput(const std::string& text) {
+  if (!m_Input) return;
+  if (text == Guild().Notice.Value()) {
+    strNewNotice = text;
+    return;
+  }
+  if (KeInputUtils::CheckInput(text, EInputRule::GuildNotice)) strNewNotice = text;
+}
+
+void KeUIGuildNotice::OnClickClose() {
+  if (strNewNotice == Guild().Notice.Value()) return Close();
+  GuildNoticeUpdateAsync();
+}
+
+Task<> KeUIGuildNotice::GuildNoticeUpdateAsync() {
+  const std::string notice = strNewNotice;
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, GuildNoticeUpdateReq{.guild_idx = Guild().Idx.Value(), .notice = notice});
+  if (result == KTResult::KTR_SUCCESS) {
+    KeDataManager::Instance().UpdateGuild(res->guild_info);
+    Preferences::SetString(kNoticePref, notice);
+    KeUIUtils::DrawLineMsg(GetString(kNoticeSavedText));
+  } else if (result == KTResult::KTR_GUILD_TARGET_GRADE_WRONG) {
+    KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  }
+  Close();
+}
+
+}  // namespace kest

@@ -1,0 +1,185 @@
+#include "shop/paid/shop_package.h"
+
+#include "assets/images/image_manager.h"
+#include "core/game_language.h"
+#include "core/locale/locale.h"
+#include "core/time/time.h"
+#include "data/shop/package_data.h"
+#include "data/shorthands.h"
+#include "engine/async/wait.h"
+#include "engine/base/log.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/render/texture.h"
+#include "engine/scene/bindings.h"
+#include "engine/text/format.h"
+#include "shop/paid/shop_pay_main.h"
+#include "shop/paid/shop_purchase.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/json_helper.h"
+#include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
+#include "ui/scroll/sc_view.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextSoldOutTitle = 2000163;
+constexpr int kTextCount = 2000406;
+constexpr int kTextEndsIn = 2002206;
+constexpr int kTextSoldOutUntil = 2002219;
+constexpr int kTextSoldOut = 2002220;
+constexpr int kTextResetsIn = 2002300;
+constexpr float kScrollSpeed = 3000;
+constexpr int kTooSmall = 8;
+
+std::string PriceText(const KeTableShopPackageData& row) { return Format("{0} {1}", row.Price, row.Currency); }
+
+}  // namespace
+
+KEST_REGISTER(KeUISShopItemPackage, KeAssetUI) {
+  KEST_FIELDS(imgBg, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp, m_goResetTime,
+              m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
+  KEST_HANDLERS(OnBtnBuy, OnBtnComplete);
+}
+
+void KeUISShopItemPackage::SetShopItem(Ref<KeTableShopPackageData> data) {
+  const std::string previousUrl = GetURL(m_ShopPackageData);
+  m_ShopPackageData = data;
+  userData = Data().ShopPackage->GetUserData(data->Id);
+  StopAllRoutines();
+
+  const bool canBuy = data->BuyMax == 0 || userData->buy_cnt < data->BuyMax;
+  txName->SetText(GetString(data->Name));
+  m_goVipExp->SetActive(data->VipExp >= 1);
+  if (data->VipExp >= 1) txVipExp->SetText(Format("+{0}", data->VipExp));
+  ShowPayButton(canBuy);
+  m_goBuyCount->SetActive(data->BuyMax >= 1);
+  if (data->BuyMax >= 1) {
+    const std::string left = std::to_string(data->BuyMax - userData->buy_cnt);
+    txBuyCount->SetText(GetString(kTextCount, canBuy ? left : "<color=red>" + left + "</color>", data->BuyMax));
+  }
+
+  const std::string url = GetURL(data);
+  if (url != previousUrl) imgBg->SetTexture(nullptr);
+  if (!url.empty() && !imgBg->GetTexture()) DownloadImageAsync(url);
+
+  m_goRemainTime->SetActive(data->EndAtShow);
+  if (data->EndAtShow) {
+    txTimer->SetText("");
+    StartRoutine(UpdateRemainTimer());
+  }
+  m_goResetTime->SetActive(ShowsResetTime());
+  m_goResetTimeBG->SetActive(ShowsResetTime());
+  if (ShowsResetTime()) StartRoutine(UpdateResetTimer());
+}
+
+void KeUISShopItemPackage::OnDisable() {
+  StopAllRoutines();
+  KeAssetUI::OnDisable();
+}
+
+std::string KeUISShopItemPackage::GetURL(const Ref<KeTableShopPackageData>& targetData) {
+  if (!targetData) return {};
+  return KeLocale::Current().Language == GameLanguage::ChineseTraditional ? targetData->Url_zh_t : targetData->Url_ko;
+}
+
+// A picture that comes after the cell has moved on to another package is dropped.
+Task<> KeUISShopItemPackage::DownloadImageAsync(std::string url) {
+  const Ref<Texture> texture = co_await KeImageManager::Instance().Download(url);
+  if (GetURL(m_ShopPackageData) != url) co_return;
+  if (!texture) co_return LogWarning("texture is null : " + url);
+  const Vec2 size = texture->Size();
+  if (size.x <= kTooSmall || size.y <= kTooSmall)
+    LogWarning(Format("textrue is too small. {0}x{1} : {2}", size.x, size.y, url));
+  imgBg->SetTexture(texture);
+}
+
+Routine KeUISShopItemPackage::UpdateRemainTimer() {
+  const DateTime endAt = JsonHelper::GetDateTime(m_ShopPackageData->EndAt);
+  while (true) {
+    const TimeSpan remaining = endAt - KeTime::NowOnServerTimeZone();
+    if (remaining.TotalSeconds() <= 0) co_return KeUIManager::Instance().Refresh<KeUIShopPayMain>();
+    txTimer->SetText(GetString(kTextEndsIn, KeUIUtils::ConvertRemainDateTime(remaining)));
+    co_await Delay(1.0);
+  }
+}
+
+Routine KeUISShopItemPackage::UpdateResetTimer() {
+  while (true) {
+    txBuyResetTime->SetText(ResetTimeToString());
+    co_await Delay(1.0);
+  }
+}
+
+std::string KeUISShopItemPackage::ResetTimeToString() {
+  const DateTime resetAt = KeTime::ConvertToLocalTime(static_cast<double>(userData->buy_last_reset_at))
+                               .AddSeconds(m_ShopPackageData->BuyResetTime);
+  // A limit that never resets has no reset time: its last purchase is no mark to count from.
+  if (m_ShopPackageData->BuyResetTime > 0 && resetAt < KeTime::NowOnServerTimeZone()) ResetUI();
+  return GetString(kTextResetsIn, KeUIUtils::ConvertRemainDateTime(resetAt));
+}
+
+void KeUISShopItemPackage::ShowPayButton(bool canBuy) {
+  m_goBtnBuy->SetActive(false);
+  m_goBtnPay->SetActive(canBuy);
+  m_goBtnComplete->SetActive(!canBuy);
+  if (canBuy) txPayPrice->SetText(PriceText(*m_ShopPackageData));
+}
+
+// The limit has been reset: the count is full again before the server says anything.
+void KeUISShopItemPackage::ResetUI() {
+  const int most = m_ShopPackageData->BuyMax;
+  txBuyCount->SetText(GetString(kTextCount, most, most));
+  Data().ShopPackage->UpdateBuyCount(m_ShopPackageData->Id, 0);
+  userData = Data().ShopPackage->GetUserData(m_ShopPackageData->Id);
+  ShowPayButton(true);
+  m_goResetTime->SetActive(ShowsResetTime());
+  m_goResetTimeBG->SetActive(ShowsResetTime());
+}
+
+bool KeUISShopItemPackage::ShowsResetTime() const {
+  return m_ShopPackageData->BuyResetTime > 0 && userData->buy_last_reset_at > 0 && userData->buy_cnt != 0;
+}
+
+void KeUISShopItemPackage::OnBtnBuy() {
+  if (m_ShopPackageData)
+    KeShopPurchase::RequestPurchase(m_ShopPackageData->Id, KeShopData::GetProductID(m_ShopPackageData));
+}
+
+void KeUISShopItemPackage::OnBtnComplete() {
+  if (!m_ShopPackageData) return;
+  const std::string text = m_ShopPackageData->BuyResetTime < 1
+                               ? GetString(kTextSoldOut)
+                               : GetString(kTextSoldOutUntil) + "\n" + ResetTimeToString();
+  KeUIUtils::DrawMessageBox(GetString(kTextSoldOutTitle), text, EMessageBox::Ok);
+}
+
+KEST_REGISTER(KeUISShopPackage, Component) { KEST_FIELDS(scvItem, scvItemEffect, trEmpty); }
+
+void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
+  // TODO(KeUISShopBattlePass): the free daily box and the battle pass entry of the package tab.
+  UpdateItemList(shortcutItemId);
+}
+
+void KeUISShopPackage::UpdateItemList(int shortcutItemId) {
+  const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();
+  listItem = Data().ShopPackage->GetAvailableItems(shop ? shop->ShopType() : EShopType::PACKAGE);
+  trEmpty->SetActive(listItem.empty());
+  scvItem->GetNode()->SetActive(!listItem.empty());
+  if (listItem.empty()) return;
+  scvItem->SetItems(listItem.Count(), Guarded([this](int index, Handle<Node> cell) { OnUpdateItem(index, cell); }));
+  const int index = listItem.IndexWhere([&](const auto& row) { return row->Id == shortcutItemId; });
+  if (shortcutItemId > 0 && index > 0) return scvItem->ScrollToCell(index, kScrollSpeed);
+  scvItemEffect->Play();
+}
+
+void KeUISShopPackage::OnUpdateItem(int index, Handle<Node> go) {
+  const auto cell = go ? go->Get<KeUISShopItemPackage>() : nullptr;
+  if (cell && index < listItem.Count()) cell->SetShopItem(listItem[index]);
+}
+
+}  // namespace kest

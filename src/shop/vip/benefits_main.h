@@ -1,0 +1,103 @@
+#pragma once
+
+#include "assets/asset.h"
+#include "engine/async/task.h"
+#include "engine/base/ref.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Button;
+class KeUISIconDiamond;
+class Text;
+struct KeTableShopVipExpData;
+struct KeTableShopVipFundData;
+
+enum class EBenefitTab { None, Fund, VipShop, ExpShop };
+
+// One step of the VIP fund: the diamonds it pays at its level.
+class KeUISFundItem : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetItem(Ref<KeTableShopVipFundData> fundInfo);
+
+ private:
+  void OnBtnGet();
+  Task<> FundRewardAsync();
+
+  Handle<Node> m_goBtnComplete;
+  Handle<Node> m_goBtnGetActive;
+  Handle<Node> m_goBtnGetUnActive;
+  Handle<Text> m_txDesc;
+  Handle<KeUISIconDiamond> m_uiIconDiamond;
+  Ref<KeTableShopVipFundData> m_tableFund;
+};
+
+// The VIP fund: bought once with paid diamonds, then paying at the listed levels.
+class KeUISFund : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetFund();
+
+ private:
+  void OnBtnVipBuy();
+  Task<> FundBuyAsync();
+
+  Handle<Text> m_txPrice;
+  Handle<Node> m_goBtnBuy;
+  Handle<Node> m_goBtnComplete;
+  Handle<Node> m_trFundRoot;
+  List<Handle<KeUISFundItem>> m_ListFundItem;
+};
+
+// A VIP parcel for diamonds, a few times a day at a rising price.
+class KeUISVipExpShop : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetView();
+
+ private:
+  void OnBtnBuy();
+  Task<> ShopExpBuy();
+
+  Handle<Text> txTitleBuyCount;
+  Handle<Text> txBuyCost;
+  Handle<Text> txExp;
+  Handle<Text> txBuyCount;
+  Handle<Text> txBuyCountDesc;
+  Handle<Button> btnBuy;
+  Handle<Node> m_trExpIcon;
+  Ref<KeTableShopVipExpData> data;
+  int reqDia = 0;
+};
+
+// What VIP levels and paid diamonds buy beyond the store ("Benefits/Benefits_Main").
+class KeUIBenefitsMain : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void Init(EBenefitTab startTab) { CurTab = startTab; }
+  EBenefitTab CurTab = EBenefitTab::None;
+  void Refresh() override { SetTab(); }
+
+ protected:
+  void OnStart() override;
+  void OnSetupView() override;
+
+ private:
+  void SetTab();
+  void ShowVIPGradeInfo();
+  void OnBtnTab(int tab);
+  void OnBtnVipInfo();
+  void OnBtnDiaShop();
+
+  Handle<KeUISFund> m_uisFund;
+  Handle<KeUISVipExpShop> m_uisExpShop;
+  Handle<Node> checkFund;
+  Handle<Node> checkExpShop;
+};
+
+}  // namespace kest

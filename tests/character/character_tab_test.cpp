@@ -1,0 +1,105 @@
+#include "character/tab/character_tab.h"
+
+#include <gmock/gmock.h>
+
+#include "character/collection/collection_main.h"
+#include "character/interaction/swipe_manager.h"
+#include "data/characters/char_data.h"
+#include "data/characters/character_collection_data.h"
+#include "data/items/equip_data.h"
+#include "items/icons/icon_char_collection.h"
+#include "protocol/character_item/equipping.h"
+#include "protocol/core/character.h"
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+// The tab of the first character that the book lists as owned.
+class CharacterTab : public test::GameTest {
+ protected:
+  CharacterTab() {
+    Login();
+    OpenTab(0);
+  }
+
+  // From the book, on that character's card, or the first one's.
+  void OpenTab(int charId) {
+    Tap("OnBtnCharacter");
+    Wait("Completed/CharCollection_Icon");
+    const auto& owned = Data().CharacterCollection->FilteredCompletedItems;
+    first = charId ? Data().GetCharById(charId) : owned.front()->Character;
+    for (const auto& card :
+         Ui().Get<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
+      if (card->data && card->data->Character == first && card->GetNode()->Parent()->Name() == "Completed") {
+        card->GetNode()->SetName("Chosen");
+      }
+    }
+    Tap("Chosen");
+    Wait("OnBtnAllEquip");
+  }
+
+  static Handle<KeUICharacter> Tab() { return Ui().Get<KeUICharacter>(); }
+  static int Shown() { return Tab()->SelectCharInfo() ? Tab()->SelectCharInfo()->CharId : 0; }
+  int Swipe(bool leftwards, int fingers = 1) {
+    const auto& swipes = KeSwipeManager::Instance();
+    (leftwards ? swipes.OnSwipeLeft : swipes.OnSwipeRight).OnNext(fingers);
+    Step(0.1);
+    return Shown();
+  }
+  static std::int64_t Power(int charId) { return Data().GetCharById(charId)->Parameters->battle_point; }
+
+  Ref<KeCharData> first;
+};
+
+TEST_F(CharacterTab, SwipesGoRoundTheBookInItsOrderThroughTheDaughter) {
+  const auto& owned = Data().CharacterCollection->FilteredCompletedItems;
+  ASSERT_EQ(Shown(), first->CharId);
+  EXPECT_EQ(Swipe(true, 2), first->CharId);  // two fingers do nothing
+  EXPECT_EQ(Swipe(true), owned[1]->Character->CharId);
+  EXPECT_EQ(Swipe(false), first->CharId);
+  EXPECT_EQ(Swipe(false), Data().MainChar->CharId);
+  EXPECT_EQ(Swipe(false), owned.back()->Character->CharId);
+  EXPECT_EQ(Swipe(true), Data().MainChar->CharId);
+
+  // The daughter's button brings her back from anyone.
+  Swipe(true);
+  Tap("OnBtnCharMain");
+  EXPECT_EQ(Shown(), Data().MainChar->CharId);
+
+  // No swiping while a popup is open.
+  Tap("OnBtnPopupState");
+  Wait("PopUp_Status");
+  EXPECT_EQ(Swipe(true), Data().MainChar->CharId);
+}
+
+TEST_F(CharacterTab, BestGearGoesOnAndComesOffAndIsKept) {
+  const int charId = first->CharId;
+  const auto powerBefore = Power(charId);
+  const auto wornBefore = Data().GetCharById(charId)->Equipments.Count();
+  Tap("OnBtnAllEquip");
+  WaitUntil([&] { return Data().GetCharById(charId)->Equipments.Count() > wornBefore; });
+  const auto worn = Data().GetCharById(charId)->Equipments.Count();
+  EXPECT_GT(Power(charId), powerBefore);
+  for (const auto& item : Data().Equip->Items) {
+    if (item->CharId == charId) EXPECT_TRUE(Tab()->GetCharEquip().Contains(item));
+  }
+
+  // Nothing better is left, so a second press sends nothing.
+  Tap("OnBtnAllEquip");
+  WaitForText("There is no better gear to put on.");
+  EXPECT_EQ(Hooks().Count<CharAutoEquipReq>(), 1);
+
+  Restart();
+  ASSERT_EQ(Data().GetCharById(charId)->Equipments.Count(), worn);
+  OpenTab(charId);
+  Tap("OnBtnAllUnEquip");
+  WaitUntil([&] { return Data().GetCharById(charId)->Equipments.empty(); });
+  EXPECT_LT(Power(charId), powerBefore);
+  for (const auto& item : Data().Equip->Items) EXPECT_NE(item->CharId, charId);
+  Tap("OnBtnAllUnEquip");
+  WaitForText("Nothing is worn.");
+}
+
+}  // namespace
+}  // namespace kest

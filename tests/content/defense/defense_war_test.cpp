@@ -1,0 +1,201 @@
+#include "protocol/battle_guild/defense_war.h"
+#include "battle/modes/defense_battle.h"
+#include "content/defense/defense_main.h"
+#include "content/defense/defense_party_setting.h"
+#include "data/content/defense_war_data.h"
+#include "data/user_data.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "server/call.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+constexpr int kGroup = 1;
+
+class DefenseWarBase : public GameTest {
+ protected:
+  static constexpr double kLongestFight = 120;
+
+  void SetUp() override { Login(); }
+  void OpenMap() {
+    Tap("OnBtnQuest");
+    Tap("Defense/Open");
+    WaitForText("Thimble Hollow");
+  }
+
+  static KeDefenseWarData& War() { return *Data().DefenseWar; }
+  DefenseWarProto OnServer() {
+    return Server().game.Read([](server::Call& call) { return *call.account.defense_war; });
+  }
+
+  // From the map to the stage view of a new run, with three companions.
+  void StartRun() {
+    Tap("OnClickSpot");
+    Wait("Defense_PartySetting");
+    for (const char* icon : {"Listed0", "Listed1", "Listed2"}) Tap(icon);
+    WaitForText("3/7");
+    Tap("Confirm");
+    WaitForText("There is still room in the set.");
+    Tap("OnBtnOK");
+    WaitUntil([] { return War().Grp_id == kGroup && !Ui().Get<KeUIDefensePartySetting>(); }, "the run");
+  }
+};
+
+class DefenseWar : public DefenseWarBase {
+ protected:
+  void SetUp() override {
+    DefenseWarBase::SetUp();
+    OpenMap();
+  }
+};
+
+TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
+  const int tickets = Data().User->DefenseWarCount.Value();
+  Tap("OnClickSpot");
+  Wait("Defense_PartySetting");
+  Tap("Confirm");
+  WaitForText("Pick at least one companion.");
+  EXPECT_EQ(Hooks().Count<DefenseWarOpenReq>(), 0);
+  Back();
+  StartRun();
+  WaitForText("Retries left: 3");
+  EXPECT_EQ(Data().User->DefenseWarCount.Value(), tickets - 1);
+  EXPECT_EQ(War().Plan_char_id_list.Count(), 4);
+  EXPECT_EQ(Hooks().Last<DefenseWarOpenReq>()->plan_char_id_list, War().Plan_char_id_list);
+
+  // Only the living members of the set are offered, and the fight is for the next stage.
+  Tap("Fight");
+  Wait("Com_PartySetting_Enemy");
+  EXPECT_EQ(Hooks().Last<DefenseWarBattleInfoReq>()->step, 1);
+  Tap("OnBtnAutoSetting");
+  Tap("Confirm");
+  WaitUntil([] { return Ui().Get<KeUIDefenseBattle>() != nullptr; }, "the fight");
+  const auto sent = Hooks().Last<DefenseWarBattleStartReq>();
+  EXPECT_EQ(sent->step, 1);
+  for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
+  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Ui().Get<KeUIDefenseBattle>(); }, "the map");
+
+  // Whatever the outcome, the map shows the server's progress.
+  const auto server = OnServer();
+  EXPECT_EQ(War().Step, server.step);
+  EXPECT_EQ(War().Lose_count, server.lose_count);
+  EXPECT_EQ(War().Step + War().Lose_count, 1);
+
+  Tap("GiveUp");
+  WaitForText("Give up this group?");
+  Tap("OnBtnOK");
+  WaitUntil([] { return War().Grp_id == 0; }, "the end of the run");
+  EXPECT_EQ(OnServer().grp_id, 0);
+  WaitForText("Defence Map");
+}
+
+TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
+  StartRun();
+  Wait("Fight");
+  Back();
+  WaitForText("Defence Map");
+  EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
+  // The group in progress opens its stages again, not a new choice.
+  Tap("OnClickSpot");
+  Wait("Fight");
+  EXPECT_FALSE(Ui().Get<KeUIDefensePartySetting>());
+}
+
+TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
+  Server().game.Edit([](server::Call& call) {
+    SpendToken(call, TokenType::DefenseWar, TokenCount(call, TokenType::DefenseWar));
+    (void)call.TakeChanges();
+  });
+  Restart();
+  OpenMap();
+  Tap("OnClickSpot");
+  Tap("Listed0");
+  Tap("Confirm");
+  Tap("OnBtnOK");
+  Wait("Defense_TicketRefill");
+  EXPECT_EQ(Hooks().Count<DefenseWarOpenReq>(), 0);
+}
+
+// A start whose answer comes after the set window closed still begins the run.
+TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
+  Tap("OnClickSpot");
+  Tap("Listed0");
+  Tap("Confirm");
+  Disposable held = Hooks().HoldAnswer<DefenseWarOpenReq>();
+  Tap("OnBtnOK");
+  Step(0.5);
+  Ui().Get<KeUIDefensePartySetting>()->Close();
+  held.Dispose();
+  WaitUntil([] { return War().Grp_id == kGroup; }, "the run");
+  Wait("Fight");
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// How a fight of the last stage, with one retry left, ends the run; the answer is made to say so.
+struct Ending {
+  const char* name;
+  BattleResult result;
+  bool isAllDead;
+  const char* message;  // null when the map plays on without one
+};
+
+void PrintTo(const Ending& ending, std::ostream* output) { *output << ending.name; }
+
+class DefenseWarEnding : public DefenseWarBase, public testing::WithParamInterface<Ending> {};
+
+TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
+  const Ending& ending = GetParam();
+  Server().game.Edit([](server::Call& call) {
+    auto& war = *call.account.defense_war;
+    war = {.grp_id = kGroup, .grp_open_at = call.now, .step = 2, .lose_count = 2, .last_open_grp_id = kGroup};
+    war.plan_char_id_list = {server::MainChar(call)->char_id, call.account.sub_char_info[0]->char_id};
+  });
+  Restart();
+  const Disposable amended = Hooks().Amend<DefenseWarBattleStartReq>([&](DefenseWarBattleStartRes& res) {
+    const bool isWin = ending.result == BattleResult::WIN;
+    res.battle_start->battle_result = ending.result;
+    res.is_all_dead = ending.isAllDead;
+    res.defense_war_change_list = {Share(DefenseWarChangeBaseProto{
+        .battle_change = Share(DefenseWarChangeBattleProto{
+            .step = isWin ? 3 : 2, .lose_count = isWin ? 2 : 3, .complete_grp_id = isWin ? kGroup : 0})})};
+  });
+  OpenMap();
+  Tap("OnClickSpot");
+  Wait("MidBoss");
+  Tap("Fight");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnAutoSetting");
+  Tap("Confirm");
+  Wait("Menu_Top/Title");  // the last stage is a boss's
+  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  Tap("OnBtnOk");
+  WaitForText("Defence Map");
+  if (ending.message) {
+    WaitForText(ending.message);
+    EXPECT_EQ(War().Grp_id, 0);
+  } else {
+    EXPECT_EQ(War().Complete_grp_id, kGroup);
+    // The last group opens nothing more, so nothing blocks the map.
+    WaitUntil([&] { return !Visible("Block"); }, "the map to answer");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DefenseWarEnding,
+                         testing::Values(Ending{"AllDead", BattleResult::LOSE, true, "Everyone in the set is worn out"},
+                                         Ending{"NoRetries", BattleResult::LOSE, false, "No retries are left"},
+                                         Ending{"LastStageWon", BattleResult::WIN, false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kest::test

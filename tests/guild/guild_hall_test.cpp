@@ -1,0 +1,278 @@
+#include <map>
+
+#include "data/guild/guild_data.h"
+#include "data/user_data.h"
+#include "engine/widgets/input_field.h"
+#include "guild/member/guild_member_info.h"
+#include "guild/member/guild_setting.h"
+#include "guild/shop/guild_gift.h"
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_donation.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "server/handlers/guild_state.h"
+#include "server/rules/neighbours.h"
+#include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+
+namespace kest {
+namespace {
+
+using server::Call;
+
+class GuildHall : public test::GameTest {
+ protected:
+  GuildHall() { Login(); }
+
+  void OpenHall() {
+    Tap("OnBtnAcademy");
+    Wait("Guild_Main");
+  }
+  // The demo player as one who has never joined a guild.
+  void DropGuild() {
+    Server().game.Edit([](Call& call) {
+      call.account.guild = nullptr;
+      call.account.guild_member = nullptr;
+      call.user.guild_idx = 0;
+      call.State<server::GuildState>() = {};
+    });
+  }
+  std::int64_t ServerGuildIdx() {
+    return Server().game.Read([](Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; });
+  }
+  // Types into an emptied search field and searches.
+  void Search(const std::string& text) {
+    Wait("m_ISearchField")->GetInChildren<InputField>(Include::Inactive)->SetText("");
+    Tap("m_ISearchField");
+    Type(text);
+    Tap("OnBtnGuildSearch");
+  }
+  int ServerApplicants() {
+    return Server().game.Read([](Call& call) { return call.State<server::GuildState>().applicants.Count(); });
+  }
+};
+
+TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
+  OpenHall();
+  Wait("m_UISGuildMember");
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  Tap("OnBtnApplyList");
+  Wait("OnBtnAcceptResApply");
+  const int applicants = ServerApplicants();
+  const int members = Data().Guild->MemberCount.Value();
+  Tap("OnBtnAcceptResApply");
+  WaitUntil([&] { return ServerApplicants() == applicants - 1; }, "the applicant taken in");
+  WaitUntil([&] { return Data().Guild->MemberCount.Value() == members + 1; }, "one member more");
+  Tap("OnBtnRejectResApply");
+  WaitUntil([&] { return ServerApplicants() == applicants - 2; }, "the applicant turned away");
+
+  // A refused rejection keeps the applicant and is not reported as done.
+  Hooks().Fail<GuildApplyRejectReq>(KTResult::KTR_GUILD_MAX_SUB_LEADER_COUNT);
+  Tap("OnBtnRejectResApply");
+  WaitForText(GetString(2001441));
+  EXPECT_EQ(ServerApplicants(), applicants - 2);
+  Hooks().Clear();
+
+  Back();
+  Back();
+  Wait("Guild_Main");
+  Server().game.Edit([](Call& call) { call.user.dia = 100; });
+  Restart();
+  OpenHall();
+  const int point = Data().Guild->Point.Value();
+  Tap("OnBtnGuildDonate");
+  Wait("PopUp_GuildDonate");
+  Tap("Plus");
+  Tap("OnBtnDonate");
+  Tap("Buy");
+  const auto& constants = *KeTableManager::Instance().GameConstant();
+  WaitUntil([&] { return Data().Guild->Point.Value() > point; }, "the guild's points");
+  EXPECT_EQ(Data().Guild->Point.Value(), point + constants.GuildDonateRwdGuildPoint);
+  EXPECT_EQ(Data().User->DiaPaid.Value(), 100 - constants.GuildDonateDia);
+  const auto history = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.Count(); });
+  EXPECT_EQ(history, 1);
+}
+
+TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  const auto grades = [&] {
+    return Server().game.Read([](Call& call) {
+      std::map<std::int64_t, GuildGradeType> byIdx;
+      for (const auto& mate : call.State<server::GuildState>().mates) byIdx[mate->member_idx] = mate->member_grade;
+      return byIdx;
+    });
+  };
+  const auto before = grades();
+
+  // The last row is a plain member: promoted, made a member again, then expelled.
+  Step(1);
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goAddSubLeaderBtn");
+  Wait("m_goDeleteSubLeaderBtn");
+  const auto promoted = grades();
+  const auto changed =
+      std::ranges::find_if(promoted, [&](const auto& entry) { return before.at(entry.first) != entry.second; });
+  ASSERT_NE(changed, promoted.end());
+  EXPECT_EQ(changed->second, GuildGradeType::GUILD_GRADE_SUB_LEADER);
+  const std::int64_t target = changed->first;
+
+  // A sub-leader may take the guild over; the leader hands it over only after asking.
+  Tap("m_goLeaderBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
+  EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
+  EXPECT_FALSE(Visible("m_goGetOutBtn"));
+}
+
+TEST_F(GuildHall, TheLeaderExpelsAMember) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
+  Step(1);
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goGetOutBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil(
+      [&] {
+        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); }) ==
+               mates - 1;
+      },
+      "one mate fewer");
+  WaitUntil([] { return !Ui().Get<KeUIGuildMemberInfo>(); }, "the popup closed");
+}
+
+TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  Tap("OnBtnGuildGiftShop");
+  Tap("OnBtnBuy");
+  Wait("PopUp_GuildGift");
+  Wait("m_txMemberName");
+  Tap("OnBtnCheckBox");
+  const int crystal = Data().Guild->Crystal.Value();
+  const std::int64_t cost = Ui().Get<KeUIGuildGift>()->Cost();
+  EXPECT_GT(cost, 0);
+  Tap("OnBtnGift");
+  WaitUntil([&] { return Data().Guild->Crystal.Value() == crystal - cost; }, "the crystal spent");
+  const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
+  EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
+  EXPECT_EQ(last->guild_crystal, cost);
+}
+
+TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
+  DropGuild();
+  OpenHall();
+  Wait("m_ScvRecommendGuild/m_txGulidConcept");
+
+  // An over-long number sends nothing; a name finds its guild.
+  const int searches = Hooks().Count("GuildSearchReq");
+  Search("99999999999999999999");
+  Step(0.1);
+  Step(0.5);
+  EXPECT_EQ(Hooks().Count("GuildSearchReq"), searches);
+
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto choosy = std::ranges::find_if(guilds, [](const auto& g) {
+    return !g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  const auto open =
+      std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
+  ASSERT_TRUE(choosy != guilds.end() && open != guilds.end());
+  Search(std::to_string(choosy->guild->guild_idx));
+  Step(0.1);
+  Tap("m_txGulidIntroduce");
+  Wait("PopUp_GuildInfo");
+  Tap("ApplyButton");
+  WaitUntil(
+      [&] {
+        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) ==
+               choosy->guild->guild_idx;
+      },
+      "the application");
+
+  // Her own application shows with its withdraw button, which asks first.
+  Back();
+  Tap("OnBtnApply");
+  Wait("m_goCancelButton");
+  Tap("m_goCancelButton");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil(
+      [&] {
+        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) == 0;
+      },
+      "the withdrawal");
+
+  Search(std::to_string(open->guild->guild_idx));
+  Step(0.1);
+  Tap("m_txGulidIntroduce");
+  Tap("ApplyButton");
+  Wait("m_UISGuildMember");
+  EXPECT_EQ(ServerGuildIdx(), open->guild->guild_idx);
+  EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
+}
+
+TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {
+  DropGuild();
+  OpenHall();
+  Tap("OnBtnCreate");
+  Wait("PopUp_GuildCreate");
+  Tap("m_Input");
+  Type("1234");
+  Tap("PopUp_GuildCreate/OnBtnCreate");
+  Step(0.5);
+  EXPECT_EQ(ServerGuildIdx(), 0);
+  Tap("m_Input");
+  Type("\b\b\b\bOwls");
+  Tap("PopUp_GuildCreate/OnBtnCreate");
+  Wait("m_UISGuildMember");
+  EXPECT_EQ(Data().Guild->Name.Value(), "Owls");
+  EXPECT_NE(ServerGuildIdx(), 0);
+}
+
+TEST_F(GuildHall, SettingsAndTheNoticeAreKept) {
+  OpenHall();
+  Tap("OnBtnSetting");
+  Wait("PopUp_Guild_Setting");
+  Tap("AutoOff");
+  Tap("m_InputCondBp");
+  Type("\b12,500");
+  Tap("OnBtnCondBp");
+  Tap("CondOn");
+  WaitUntil([] { return Data().Guild->IsCondBp.Value(); }, "the condition");
+  Back();
+  Tap("OnBtnNotice");
+  Wait("Popup_GuildNotice");
+  Tap("m_Input");
+  Type("\nTea at noon");
+  Tap("OnClickClose");
+  WaitUntil([] { return Data().Guild->Notice.Value().ends_with("Tea at noon"); }, "the notice");
+
+  Restart();
+  OpenHall();
+  EXPECT_TRUE(Data().Guild->IsCondBp.Value());
+  EXPECT_EQ(Data().Guild->CondBp.Value(), 12'500);
+  EXPECT_TRUE(Data().Guild->Notice.Value().ends_with("Tea at noon"));
+}
+
+TEST(GuildTexts, BattlePointsAreReadWithTheirSeparatorsOnly) {
+  const struct {
+    std::string_view text;
+    std::optional<std::int64_t> value;
+  } cases[] = {{"12500", 12'500},        {"12,500", 12'500},
+               {"1.234.567", 1'234'567}, {"0", 0},
+               {"-5", std::nullopt},     {"12,", std::nullopt},
+               {",12", std::nullopt},    {"1 2", std::nullopt},
+               {"abc", std::nullopt},    {"99999999999999999999", std::nullopt}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseBattlePoint(text), value) << text;
+}
+
+}  // namespace
+}  // namespace kest

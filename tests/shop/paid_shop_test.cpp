@@ -1,0 +1,443 @@
+#include "shop/paid/shop_pay_main.h"
+
+#include "core/config/config.h"
+#include "core/define/preference_keys.h"
+#include "data/items/stackable_data.h"
+#include "data/shop/shop_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/io/preferences.h"
+#include "engine/render/text.h"
+#include "engine/text/format.h"
+#include "engine/widgets/slider.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/mail.h"
+#include "protocol/shop_event/paid_shop.h"
+#include "server/call.h"
+#include "server/events.h"
+#include "shop/paid/shop_diamond.h"
+#include "shop/paid/shop_purchase.h"
+#include "shop/vip/benefits_main.h"
+#include "shop/vip/vip_exp_gauge.h"
+#include "shop/vip/vip_ticket_use.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+#include "support/sample_login.h"
+#include "support/window_test.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
+#include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
+#include "ui/utils/items.h"
+#include "ui/utils/shortcuts.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+
+constexpr int kFirstDiamondRow = 1;
+constexpr int kVipParcel = 84;
+
+class DiamondCell : public test::WindowTest {
+ protected:
+  Handle<KeUISDiamondShopItem> cell =
+      KeUIUtils::CreateItemCell<KeUISDiamondShopItem>(Ui().GetUIRoot(EUIOpenType::Body), "Shop/Shop_Cell_Diamond");
+  KeDataManager& data = test::LogIn();
+
+  bool HasText(std::string_view text) {
+    const auto texts = cell->GetNode()->GetAllInChildren<Text>();
+    return std::ranges::any_of(texts, [&](const auto& each) { return each->GetText() == text; });
+  }
+  bool Shows(std::string_view name) { return cell->GetNode()->Find(name)->IsActiveInHierarchy(); }
+};
+
+// Cells are recycled: each fill must undo what the product before left.
+TEST_F(DiamondCell, AFillShowsItsOwnProductOnly) {
+  auto row = Share(*KeTableManager::Instance().ShopDia()[kFirstDiamondRow]);
+  struct Case {
+    float price;
+    int reward, bonus, vipExp;
+    const char *priceText, *count;
+    bool bonusShown, vipShown;
+  };
+  for (const Case& c : {Case{4.99f, 500, 50, 500, "4.99 USD", "X 500", true, true},
+                        Case{0.99f, 0, 50, 0, "0.99 USD", "-", false, false},
+                        Case{120, 12000, 0, 10, "120 USD", "X 12,000", false, true}}) {
+    SCOPED_TRACE(c.priceText);
+    row->Price = c.price;
+    row->ShowReward = c.reward;
+    row->ShowBonus = c.bonus;
+    row->VipExp = c.vipExp;
+    cell->SetVipShopItem(row);
+    Step(0.1);
+    EXPECT_TRUE(HasText(c.priceText));
+    EXPECT_TRUE(HasText(c.count));
+    EXPECT_EQ(Shows("Stack/goBonus"), c.bonusShown);
+    EXPECT_EQ(Shows("Column/trVipExp"), c.vipShown);
+  }
+}
+
+class PaidShop : public test::GameTest {
+ protected:
+  explicit PaidShop(std::vector<std::string> settings = {}) : GameTest({.demo = true, .settings = settings}) {
+    Login();
+  }
+
+  std::size_t Mails() {
+    return Server().game.Read([](server::Call& call) { return call.account.mail_list.size(); });
+  }
+  // All that the player has earned, over the levels too.
+  int ServerVipExp() {
+    return Server().game.Read([](server::Call& call) {
+      int exp = call.user.vip_exp;
+      for (const auto& level : call.tables.Vip()) exp += level->Id < call.user.vip_lv ? level->Exp : 0;
+      return exp;
+    });
+  }
+  void GoHome() {
+    KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
+    Wait("Home_Main");
+  }
+  // The demo player's advertisement pops up first, while its package is still for sale.
+  void OpenPayShop(bool withBanner = true) {
+    Tap("OnBtnPayShop");
+    if (!withBanner) return;
+    Wait("PopUp_Shop_Banner");
+    Tap("NextBanner");
+  }
+  void OpenDiamonds() {
+    OpenPayShop();
+    Tap("m_tgDiaShop");
+    Wait("BuyDiamonds");
+  }
+  // Claims one step by the order of the cells, which follow the table.
+  void ClaimStep(int index) {
+    const auto cells = Ui().Get<KeUIBenefitsMain>()->GetNode()->GetAllInChildren<KeUISFundItem>();
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) cells[i]->GetNode()->SetName(Format("Step{0}", i));
+    Tap(Format("Step{0}/ClaimFund", index));
+  }
+  void WaitForInput() {
+    WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "input to be free");
+  }
+  void Buy(Outcome outcome) {
+    TheScript().purchase = outcome;
+    Tap("BuyDiamonds");
+    WaitForInput();
+    Step(0.5);
+  }
+};
+
+TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
+  OpenDiamonds();
+  const std::size_t mails = Mails();
+  const int vipExp = ServerVipExp();
+
+  Buy(Outcome::Cancel);
+  EXPECT_EQ(Mails(), mails);
+
+  test::ExpectError("[GamePot] onPurchaseFailure Code=7");
+  test::ExpectError("GamePot_PurchaseFailed");
+  Buy(Outcome::Fail);
+  WaitForText("(Error 3003.7)");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails);
+
+  Buy(Outcome::Succeed);
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+  // Whichever product was tapped, the experience is that row's.
+  const auto row = KeTableManager::Instance().ShopDia().Find(
+      [&](const auto& each) { return ServerVipExp() == vipExp + each->VipExp; });
+  ASSERT_TRUE(row);
+
+  // The diamonds wait in the mailbox across a restart.
+  Restart();
+  const std::int64_t diamonds = Data().User->DiaPaid.Value() + Data().User->DiaFree.Value();
+  Tap("OnBtnMail");
+  Wait("Mail_Cell_New");
+  Tap("OnBtnAllReward");
+  WaitUntil([&] { return Data().User->DiaPaid.Value() + Data().User->DiaFree.Value() >= diamonds + row->ShowReward; },
+            "the diamonds");
+}
+
+TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
+  const std::size_t mails = Mails();
+  const auto row = KeTableManager::Instance().ShopDia()[kFirstDiamondRow];
+  const server::StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
+  for (int told = 0; told < 2; ++told) Server().game.Edit([&](server::Call& call) { call.Raise(purchase); });
+  EXPECT_EQ(Mails(), mails + 1);
+
+  // A product that is not that row's pays nothing.
+  Server().game.Edit([&](server::Call& call) {
+    call.Raise(server::StorePurchase{.orderId = "order-2", .productId = "kest.other", .rowId = row->Id});
+  });
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
+TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
+  KeConfigManager::Current().GamePotEnabled = false;
+  OpenDiamonds();
+  Tap("BuyDiamonds");
+  Step(0.5);
+  EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
+  EXPECT_FALSE(Visible("Platform_Dialog"));
+}
+
+// A package that never resets leaves the list once sold out, also after a restart; a daily one comes back by itself
+// when its day has passed.
+TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
+  TheScript().purchase = Outcome::Succeed;
+  const std::size_t mails = Mails();
+  OpenPayShop();
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  WaitForText("Nothing on sale here right now");
+  EXPECT_EQ(Mails(), mails + 1);
+  Restart();
+  OpenPayShop(/*withBanner=*/false);
+  WaitForText("Nothing on sale here right now");
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+
+  Tap("m_tgDaily");
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("SoldOut");
+  EXPECT_EQ(Mails(), mails + 2);
+  Tap("SoldOut");
+  WaitForText("Starts again in");
+  Tap("OnBtnOk");
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay + 1);
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("SoldOut"));
+  // The server starts its new day first, with the pass mail of the demo player.
+  Server().game.Edit([](server::Call&) {});
+  const std::size_t beforeNextDay = Mails();
+  Tap("BuyPackage");
+  WaitForText("Purchase complete");
+  EXPECT_EQ(Mails(), beforeNextDay + 1);
+}
+
+// A pass pays its first reward and today's at once, runs for its days, and may be extended near its end.
+TEST_F(PaidShop, APeriodPassRunsItsDaysAndIsExtendedNearItsEnd) {
+  Server().game.Edit([](server::Call& call) { call.account.shop_period_list.clear(); });
+  Restart();
+  TheScript().purchase = Outcome::Succeed;
+  const std::size_t mails = Mails();
+  OpenPayShop();
+  Tap("m_tgPeriodShop");
+  EXPECT_FALSE(Visible("goExtension"));
+  Tap("BuyPass");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("goCompleteBuy");
+  WaitForText("h left");
+  EXPECT_EQ(Mails(), mails + 2);
+
+  // Two days before its end it may be bought again, which queues a second period.
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 5 * server::kSecondsPerDay + 1);
+  Tap("m_tgDiaShop");
+  Tap("m_tgPeriodShop");
+  Wait("BuyPass");
+  Wait("goExtension");
+  Tap("BuyPass");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("goCompleteBuy");
+  EXPECT_FALSE(Visible("goExtension"));
+  EXPECT_GT(Data().ShopPeriod->ShopPeriodUserDataList[0]->next_start_at, 0);
+}
+
+// The offer that a boss battle raises pops up as its result closes, waits in the store's tab, and once bought is
+// gone from both for good.
+TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {
+  Server().game.Edit([](server::Call& call) { call.account.shop_trigger = Share(ShopTriggerProto{}); });
+  Restart();
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnBattleStart");
+  Tap("OnBtnBossSkip");
+  Wait("Com_BattleResult");
+  Tap("OnBtnOk");
+  Wait("PopUp_Shop_Trigger");
+  WaitForText(":");
+  Tap("Close");
+  ASSERT_TRUE(Data().ShopTrigger->IsEnableShopTrigger());
+
+  GoHome();
+  OpenPayShop();
+  Tap("m_tgTriggerShop");
+  const std::size_t mails = Mails();
+  TheScript().purchase = Outcome::Succeed;
+  Tap("BuyOffer");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+  EXPECT_FALSE(Data().ShopTrigger->IsEnableShopTrigger());
+
+  Restart();
+  OpenPayShop();
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("m_tgTriggerShop"));
+  KeUIUtils::ShowTriggerShop();
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Trigger"));
+}
+
+// An advertisement skipped for today stays away until the server's day turns; its button leads to its package.
+TEST_F(PaidShop, AnAdvertisementSkippedForTodayComesBackTheNextDay) {
+  Tap("OnBtnPayShop");
+  Wait("PopUp_Shop_Banner");
+  Tap("NotToday");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+  GoHome();
+  Tap("OnBtnPayShop");
+  Wait("BuyPackage");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  GoHome();
+  Tap("OnBtnPayShop");
+  Wait("PopUp_Shop_Banner");
+  Tap("GoToBanner");
+  Wait("BuyPackage");
+  EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
+}
+
+// The fund is bought once with paid diamonds; its steps pay only in order, each once.
+TEST_F(PaidShop, TheVipFundIsBoughtOnceAndPaysItsStepsInOrder) {
+  Server().game.Edit([](server::Call& call) { *call.account.shop_vip_fund_info = {}; });
+  Restart();
+  const KeTableManager& tables = KeTableManager::Instance();
+  Tap("OnBtnBenefit");
+  Wait("Benefits_Main");
+  if (Visible("Popup_Vip_Grade")) Tap("Popup_Vip_Grade/Close");
+  EXPECT_FALSE(Visible("ClaimFund"));
+  const std::int64_t paid = Data().User->DiaPaid.Value();
+  Tap("BuyFund");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().VipBenefit->ShopVipFund->is_buy; }, "the fund");
+  EXPECT_EQ(Data().User->DiaPaid.Value(), paid - tables.GameConstant()->ShopVipFundBuyDiaPaidCost);
+
+  // The topmost claim button is the last step's: it must wait for the ones before.
+  Wait("ClaimFund");
+  const int steps = tables.Fund().Count();
+  Tap("ClaimFund");
+  WaitForText("Claim the earlier levels first.");
+  EXPECT_EQ(Data().VipBenefit->ShopVipFund->rewarded_meta_id, 0);
+  int index = 0;
+  for (const auto step : tables.Fund()) {
+    const std::int64_t diamonds = Data().User->DiaTotal.Value();
+    ClaimStep(index++);
+    WaitUntil([&] { return Data().VipBenefit->ShopVipFund->rewarded_meta_id == step->Id; }, "the step");
+    EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + tables.RewardElement()[step->RwdElement]->ValMin);
+  }
+  Step(0.5);
+  EXPECT_FALSE(Visible("ClaimFund"));
+  EXPECT_GT(steps, 1);
+}
+
+// Each VIP parcel of the day costs more, up to the day's count; the next day starts again at the first price.
+TEST_F(PaidShop, VipParcelsForDiamondsGetDearerThroughTheDayAndStartAgainAtMidnight) {
+  Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
+  const auto row = KeTableManager::Instance().ShopVipExp().Find(
+      [](const auto& each) { return each->VipLv == Data().User->VipLv.Value(); });
+  ASSERT_TRUE(row);
+  const int parcels = Data().Material->GetCount(kVipParcel);
+  Tap("OnBtnBenefit");
+  Tap("ExpShop");
+  WaitForText(Format("Left today: {0}/{0}", row->BuyMax));
+  for (int bought = 0; bought < 2; ++bought) {
+    const std::int64_t diamonds = Data().User->DiaTotal.Value();
+    Tap("BuyVipExp");
+    Tap("OnBtnOk");
+    WaitUntil([&] { return Data().Material->GetCount(kVipParcel) == parcels + bought + 1; }, "the parcel");
+    EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - row->ReqDia[bought]);
+    Back();
+    WaitForText(Format("Left today: {0}/{1}", row->BuyMax - bought - 1, row->BuyMax));
+  }
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  Ui().Refresh<KeUIBenefitsMain>();
+  WaitForText(Format("Left today: {0}/{0}", row->BuyMax));
+}
+
+class NerionPaidShop : public PaidShop {
+ protected:
+  NerionPaidShop() : PaidShop({"NerionEnabled=true"}) {}
+};
+
+// Nerion tells a cancel before each outcome: the mark drops once, and the outcome still counts.
+TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
+  OpenDiamonds();
+  const std::size_t mails = Mails();
+  Buy(Outcome::Succeed);
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+
+  test::ExpectError("Nerion_PurchaseFailed");
+  Buy(Outcome::Fail);
+  WaitForText("(Error 4003.0)");
+  EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
+TEST_F(PaidShop, TheVipWindowPagesItsBenefitsWithinTheLevels) {
+  const int levels = KeTableManager::Instance().Vip().Count();
+  OpenDiamonds();
+  Tap("VipBenefits");
+  Wait("Popup_Vip_Main");
+  const int level = Data().User->VipLv.Value();
+  WaitForText(Format("VIP {0}", level));
+  for (int i = level; i < levels; ++i) Tap("NextLevel");
+  Step(0.3);
+  EXPECT_FALSE(Visible("NextLevel"));
+  for (int i = levels; i > 1; --i) Tap("PrevLevel");
+  Step(0.3);
+  EXPECT_FALSE(Visible("PrevLevel"));
+  // Level 1 grants no boss skip in the sample world; every later one does.
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains("Skip boss battles")));
+  Tap("NextLevel");
+  WaitForText("Skip boss battles");
+
+  Tap("ToDiamonds");
+  Wait("BuyDiamonds");
+  EXPECT_FALSE(Visible("Popup_Vip_Main"));
+}
+
+TEST_F(PaidShop, VipParcelsRaiseTheLevelAndTheCountStaysWithinWhatIsOwned) {
+  Server().game.Edit([](server::Call& call) {
+    call.user.vip_lv = 1;
+    call.user.vip_exp = 0;
+  });
+  Restart();
+  const auto popup = Ui().OpenPopup<KeUIVipTicketUse>("Vip/PopUp_Vip_TicketUse");
+  popup->Init(KeTableManager::Instance().ItemMat()[kVipParcel]);
+  Wait("PopUp_Vip_TicketUse");
+  const int owned = Data().Material->GetCount(kVipParcel);
+  popup->CheckCount(-5);
+  EXPECT_EQ(popup->Count(), 1);
+  popup->CheckCount(owned + 10);
+  EXPECT_EQ(popup->Count(), owned);
+  popup->CheckCount(-(owned - 2));
+  ASSERT_EQ(popup->Count(), 2);
+
+  Tap("Use");
+  WaitUntil([] { return Data().User->VipLv.Value() > 1; }, "the VIP level to rise");
+  EXPECT_EQ(Data().Material->GetCount(kVipParcel), owned - 2);
+  EXPECT_EQ(Server().game.Read([](server::Call& call) { return call.user.vip_lv; }), Data().User->VipLv.Value());
+  EXPECT_FALSE(Visible("PopUp_Vip_TicketUse"));
+}
+
+}  // namespace
+}  // namespace kest
