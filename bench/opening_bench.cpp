@@ -160,6 +160,7 @@ KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1");
+KEST_OPENING(EventStory, "OnBtnEventDungeon", "NotToday", "OnBtnReplay");
 KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");

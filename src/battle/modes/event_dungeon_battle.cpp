@@ -43,11 +43,8 @@ Task<> HomeInfoAsync() {
 void OfferStory(int stageId) {
   const auto& stories = KeTableManager::Instance().EventStoryMode();
   if (!stories.Find([stageId](const auto& row) { return row->ReqStage == stageId; })) return;
-  // TODO(KeUIEventStoryMain): the event story window; until it is there the player hears that it is missing.
-  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextReadTheStory), EMessageBox::Ok_Cancel, [] {
-    if (KeUIUtils::RequireScreen(KeDefine::UI_EVENT_STORYMODE_MAIN))
-      KeUIManager::Instance().OpenBody(KeDefine::UI_EVENT_STORYMODE_MAIN);
-  });
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextReadTheStory), EMessageBox::Ok_Cancel,
+                            [] { KeUIManager::Instance().OpenBody(KeDefine::UI_EVENT_STORYMODE_MAIN); });
 }
 
 // A stage won before may be skipped.
