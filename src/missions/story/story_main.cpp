@@ -107,7 +107,7 @@ void KeUIStoryMain::OnClosed() {
   if (m_EStoryType != EStoryType::Tutorial && PrevWindow()) PrevWindow()->SetVisibility(true);
   const auto library = KeUIManager::Instance().Get<KeUIStoryMode>();
   if (m_bClear && library && m_EStoryType == EStoryType::Main) library->StoryModeClearAsync(m_tableStoryMode);
-  // TODO(KeUIStoryMode): RelationStoryClearAsync(playingStoryId) for a Relation story.
+  if (m_bClear && library && m_EStoryType == EStoryType::Relation) library->RelationStoryClearAsync(playingStoryId);
   const auto chapters = KeUIManager::Instance().Get<KeUIEventStoryMode>();
   if (m_bClear && chapters && m_EStoryType == EStoryType::Event) chapters->EventStoryRewardAsync(eventStoryModeId);
   KeSoundManager::StopTalk();

@@ -3,12 +3,16 @@
 #include <optional>
 
 #include "assets/asset_manager.h"
+#include "character/interaction/char_interact_manager.h"
+#include "character/relation/char_relation_item.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
 #include "data/characters/growth_data.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
+#include "data/record_lists.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -16,11 +20,14 @@
 #include "missions/story/story_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/story.h"
+#include "protocol/character_item/relation.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/story_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
@@ -31,7 +38,11 @@ namespace kest {
 namespace {
 
 constexpr int kMainCategory = 1;
+constexpr int kRelationCategory = 3;
 constexpr int kTextMainStories = 2000455;
+constexpr int kTextRelationStories = 2003920;
+constexpr int kTextNeedsMembers = 2002358;
+constexpr char kRelationCardPath[] = "Character/CharRelation_Item";
 constexpr int kTextNeedsLove = 2002355;
 constexpr int kTextNeedsHunt = 2002356;
 constexpr int kTextStillLocked = 2000098;
@@ -63,15 +74,44 @@ Handle<Node> FindWithin(Handle<Node> node, std::string_view name) {
 
 bool IsCleared(const KeTableStoryModeData& row) { return Data().IsClearStoryInfo(row.Group, row.Id); }
 
+// The name plate of a relationship story, by its title label.
+Color RelationPlateColour(int titleLabel) {
+  switch (titleLabel) {
+    case 5: return Color::FromBytes(0x9A, 0x10, 0x57);
+    case 6: return Color::FromBytes(0x0F, 0x75, 0x83);
+    default: return Color::FromBytes(0x65, 0x1C, 0xA4);
+  }
+}
+
+List<Ref<KeTableRelationCharData>> MembersOf(int relationId) {
+  return KeTableManager::Instance().RelationChar().FindAll(
+      [relationId](const auto& member) { return member->Relation == relationId; });
+}
+
+bool OwnsAll(const List<Ref<KeTableRelationCharData>>& members) {
+  return std::ranges::all_of(members, [](const auto& member) {
+    return std::ranges::any_of(Data().SubChars, [&](const auto& owned) { return owned->CharId == member->Char; });
+  });
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIStoryMode, KeUIWindow) {
-  KEST_FIELDS(m_goMainStory, m_ScvMainStory, m_goBtnTabMain, m_txTitle);
-  KEST_HANDLERS(OnBtnMainStory, OnBtnClose);
+  KEST_FIELDS(m_goMainStory, m_ScvMainStory, m_goRelationshipStory, m_ScvRelationshipStory, m_goBtnTabMain,
+              m_goBtnTabRelationship, m_txTitle);
+  KEST_OPTIONAL_FIELDS(scvMainStoryEffect, scvRelationshipStoryEffect);
+  KEST_HANDLERS(OnBtnMainStory, OnBtnRelationshipStory, OnBtnClose);
+}
+
+void KeUIStoryMode::OnStart() {
+  Options = EUIWindowOption::ExclusiveInAllLayers;
+  OnCloseAsObservable().Subscribe(this, [] { KeCharInteractManager::Instance().PlayInteraction(); });
 }
 
 void KeUIStoryMode::OnSetupView() {
+  KeCharInteractManager::Instance().StopInteraction();
   m_goMainStory->SetActive(false);
+  m_goRelationshipStory->SetActive(false);
   m_iCategory = kMainCategory;
   if (!Data().StoryClearList.empty()) return SetStoryList(true, false);
   StoryClearInfoAsync();
@@ -82,25 +122,52 @@ void KeUIStoryMode::OnBtnMainStory() {
   SetStoryList(false, false);
 }
 
+void KeUIStoryMode::OnBtnRelationshipStory() {
+  m_iCategory = kRelationCategory;
+  SetStoryList(false, false);
+}
+
 bool KeUIStoryMode::ProcessSelfBackNavigation() {
   Close();
   return true;
 }
 
 void KeUIStoryMode::SetCategoryButton() {
-  if (const auto check = FindWithin(m_goBtnTabMain, "Check")) check->SetActive(m_iCategory == kMainCategory);
-  const bool hasNew = std::ranges::any_of(KeTableManager::Instance().StoryMode(), [](const auto& row) {
-    return row->Cate == kMainCategory && row->IsOpenStory() && !IsCleared(*row);
-  });
-  if (const auto mark = FindWithin(m_goBtnTabMain, "New")) mark->SetActive(hasNew);
+  const auto mark = [this](Handle<Node> tab, int category, bool hasNew) {
+    if (const auto check = FindWithin(tab, "Check")) check->SetActive(m_iCategory == category);
+    if (const auto found = FindWithin(tab, "New")) found->SetActive(hasNew);
+  };
+  mark(m_goBtnTabMain, kMainCategory, std::ranges::any_of(KeTableManager::Instance().StoryMode(), [](const auto& row) {
+         return row->Cate == kMainCategory && row->IsOpenStory() && !IsCleared(*row);
+       }));
+  mark(m_goBtnTabRelationship, kRelationCategory, Data().IsExistNewRelationStory());
 }
 
 void KeUIStoryMode::SetStoryList(bool bReset, bool bStoryClear) {
   m_goMainStory->SetActive(m_iCategory == kMainCategory);
-  m_txTitle->SetText(m_iCategory == kMainCategory ? std::string(GetString(kTextMainStories)) : std::string());
+  m_goRelationshipStory->SetActive(m_iCategory == kRelationCategory);
+  const int title = m_iCategory == kMainCategory ? kTextMainStories : kTextRelationStories;
+  m_txTitle->SetText(GetString(title));
   SetCategoryButton();
-  if (m_iCategory != kMainCategory) return;
+  if (m_iCategory == kRelationCategory) return SetRelationList(bReset);
+  SetMainList(bReset);
+}
 
+void KeUIStoryMode::SetRelationList(bool bReset) {
+  m_RelationStoryDatas = KeTableManager::Instance().RelationStory().FindAll([](const auto&) { return true; });
+  if (m_RelationStoryDatas.empty()) return m_ScvRelationshipStory->ClearCells();
+  m_ScvRelationshipStory->SetItems(
+      m_RelationStoryDatas.Count(),
+      [this](int index, Handle<Node> cell) {
+        const auto item = cell->Get<KeUISStoryRelationshipItem>();
+        if (!item) return;
+        item->Init(m_RelationStoryDatas[index], Guarded([this](auto row) { OnBtnRelationStoryItem(std::move(row)); }));
+      },
+      bReset);
+  if (scvRelationshipStoryEffect) scvRelationshipStoryEffect->Play();
+}
+
+void KeUIStoryMode::SetMainList(bool bReset) {
   m_MainStoryDatas = KeTableManager::Instance().StoryMode().GetStoryList(kMainCategory);
   if (m_MainStoryDatas.empty()) return m_ScvMainStory->ClearCells();
   m_ScvMainStory->SetItems(
@@ -115,6 +182,7 @@ void KeUIStoryMode::SetStoryList(bool bReset, bool bStoryClear) {
   const int firstOpen = m_MainStoryDatas.IndexWhere([](const auto& row) { return !IsCleared(*row); });
   const int target = firstOpen < 0 ? m_MainStoryDatas.Count() - 1 : std::max(firstOpen - 1, 0);
   m_ScvMainStory->ScrollToCell(target, kScrollSpeed);
+  if (scvMainStoryEffect) scvMainStoryEffect->Play();
 }
 
 Task<> KeUIStoryMode::StoryClearInfoAsync() {
@@ -131,6 +199,30 @@ void KeUIStoryMode::OnBtnStoryItem(Ref<KeTableStoryModeData> row) {
   if (player) player->Init(std::move(row), /*isVoice=*/true);
 }
 
+void KeUIStoryMode::OnBtnRelationStoryItem(Ref<KeTableRelationStoryData> row) {
+  const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
+  if (player) player->InitRelationStory(row->Story, /*isVoice=*/true);
+}
+
+Task<> KeUIStoryMode::RelationStoryClearAsync(int relationStory) {
+  const auto row =
+      KeTableManager::Instance().RelationStory().Find([&](const auto& story) { return story->Story == relationStory; });
+  if (!row || Data().IsClearRelationStory(row->Id)) co_return;
+  const auto [result, res] = co_await KTApiServer::Instance().Send(RelationStoryModeClearReq{.meta_id = row->Id});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+
+  Data().SetClearRelationStory(row->Id);
+  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  OpenRewards(changes->GenerateRwdItems(true), nullptr);
+  SetStoryList(false, true);
+  Data().NewMark->IsDirty.Set(true);
+}
+
+void KeUIStoryMode::OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row) {
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIStoryModeReward>(KeUIStoryModeReward::kPath, this);
+  if (popup) popup->Init(rewards, std::move(row), nullptr);
+}
+
 Task<> KeUIStoryMode::StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMode) {
   if (!tableStoryMode || IsCleared(*tableStoryMode)) co_return;
   const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeClearReq{.meta_id = tableStoryMode->Id});
@@ -138,8 +230,7 @@ Task<> KeUIStoryMode::StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMo
 
   Data().SetSingleClearStoryInfo(res->story_mode);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  const auto popup = KeUIManager::Instance().OpenPopup<KeUIStoryModeReward>(KeUIStoryModeReward::kPath, this);
-  if (popup) popup->Init(changes->GenerateRwdItems(true), tableStoryMode, nullptr);
+  OpenRewards(changes->GenerateRwdItems(true), tableStoryMode);
   SetStoryList(false, true);
   Data().NewMark->IsDirty.Set(true);
 }
@@ -219,6 +310,80 @@ void KeUISStoryModeItem::SetReward() {
 void KeUISStoryModeItem::OnBtnClick() {
   if (m_goLockReq->IsActiveInHierarchy()) return KeUIUtils::DrawLineMsg(GetString(kTextStillLocked));
   if (m_goOpen->IsActiveInHierarchy() && onClick) onClick(m_tableStoryMode);
+}
+
+KEST_REGISTER(KeUISStoryRelationshipItem, KeAssetUI) {
+  KEST_FIELDS(m_txName, m_goOpen, m_goLock, m_trGroupParent, m_goReward, m_trRewardRoot, m_goClearMark);
+  KEST_OPTIONAL_FIELDS(m_imgNameBG, m_goNewMark);
+  KEST_HANDLERS(OnBtnClick);
+}
+
+void KeUISStoryRelationshipItem::Init(Ref<KeTableRelationStoryData> tableRelationStory, Action OnClick) {
+  onClick = std::move(OnClick);
+  m_tableRelationStory = std::move(tableRelationStory);
+  const auto& row = *m_tableRelationStory;
+  GetNode()->SetName("Relation" + std::to_string(row.Id));
+  m_txName->SetText(GetString(row.Name));
+  KeAssetManager::Instance().PutAssetChild(m_trGroupParent);
+
+  const auto members = MembersOf(row.Relation);
+  const bool owned = OwnsAll(members);
+  m_goOpen->SetActive(owned);
+  m_goLock->SetActive(!owned);
+  if (!owned) {
+    m_goReward->SetActive(false);
+    m_goClearMark->SetActive(false);
+    for (int i = 0; i < members.Count(); ++i) {
+      const auto card = KeAssetManager::Instance().GetAsset<KeUISCharRelationItem>(EAssetType::UI, kRelationCardPath,
+                                                                                   m_trGroupParent);
+      if (card) card->SetIcon(i, members[i]->Char, true);
+    }
+  } else if (Data().IsClearRelationStory(row.Id)) {
+    m_goReward->SetActive(false);
+    m_goClearMark->SetActive(true);
+  } else {
+    const auto& relations = Data().RelationData->relations;
+    const bool known =
+        std::ranges::any_of(relations, [&](const auto& record) { return record->relation_id == row.Relation; });
+    if (!known) CompleteRelation();
+    m_goReward->SetActive(true);
+    m_goClearMark->SetActive(false);
+    SetReward();
+  }
+  if (m_imgNameBG) m_imgNameBG->SetColor(RelationPlateColour(row.TitleLabel));
+  if (m_goNewMark) m_goNewMark->SetActive(false);
+}
+
+void KeUISStoryRelationshipItem::SetReward() {
+  KeAssetManager::Instance().PutAssetChild(m_trRewardRoot);
+  const auto& tables = KeTableManager::Instance();
+  const auto group = tables.RewardGroup()[m_tableRelationStory->RwdGrp];
+  if (!group) return;
+  for (const int fixId : group->RwdFix) {
+    const auto fix = tables.RewardFix()[fixId];
+    if (!fix) continue;
+    for (const int elementId : fix->Rwd) {
+      const auto element = tables.RewardElement()[elementId];
+      if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
+    }
+  }
+}
+
+// Owning every member completes the relation itself; the entry is drawn again only when the list shows it.
+Task<> KeUISStoryRelationshipItem::CompleteRelation() {
+  const auto [result, res] =
+      co_await KTApiServer::Instance().Send(RelationAddReq{.relation_id = m_tableRelationStory->Relation});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUserDataChangeset::New(res->item_change_list)->Apply();
+  if (res->main_char) Data().UpdateChar(res->main_char);
+  for (const auto& character : WithoutNulls(res->sub_char_list)) Data().UpdateChar(character);
+  Data().RelationData->Update(res->relation_change_list);
+}
+
+void KeUISStoryRelationshipItem::OnBtnClick() {
+  if (!m_goOpen->IsActiveInHierarchy())
+    return KeUIUtils::DrawLineMsg(GetString(kTextNeedsMembers, GetString(m_tableRelationStory->Name)));
+  if (onClick) onClick(m_tableRelationStory);
 }
 
 KEST_REGISTER(KeUIStoryModeReward, KeUIWindow) {

@@ -15,6 +15,7 @@ namespace kest {
 
 class Image;
 class KeUIScView;
+class LayoutGroupEffect;
 class Text;
 
 class KeUIStoryMode : public KeUIWindow {
@@ -27,20 +28,34 @@ class KeUIStoryMode : public KeUIWindow {
   Task<> StoryClearInfoAsync();
   // When the story player has been read to its end. A story read before pays nothing again.
   Task<> StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMode);
+  // Likewise for a relationship story, by the story it played.
+  Task<> RelationStoryClearAsync(int relationStory);
 
  private:
   void OnSetupView() override;
+  void OnStart() override;
   void OnBtnMainStory();
+  void OnBtnRelationshipStory();
   void OnBtnClose() { ProcessSelfBackNavigation(); }
   bool ProcessSelfBackNavigation() override;
   void OnBtnStoryItem(Ref<KeTableStoryModeData> row);
+  void OnBtnRelationStoryItem(Ref<KeTableRelationStoryData> row);
   void SetCategoryButton();
+  void SetMainList(bool bReset);
+  void SetRelationList(bool bReset);
+  void OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row);
 
   Handle<Node> m_goMainStory;
   Handle<KeUIScView> m_ScvMainStory;
+  Handle<LayoutGroupEffect> scvMainStoryEffect;
+  Handle<Node> m_goRelationshipStory;
+  Handle<KeUIScView> m_ScvRelationshipStory;
+  Handle<LayoutGroupEffect> scvRelationshipStoryEffect;
   Handle<Node> m_goBtnTabMain;
+  Handle<Node> m_goBtnTabRelationship;
   Handle<Text> m_txTitle;
   List<Ref<KeTableStoryModeData>> m_MainStoryDatas;
+  List<Ref<KeTableRelationStoryData>> m_RelationStoryDatas;
   int m_iCategory = 1;
 };
 
@@ -78,6 +93,33 @@ class KeUISStoryModeItem : public KeAssetUI {
   Handle<Node> m_goNewMark;
   Action onClick;
   Ref<KeTableStoryModeData> m_tableStoryMode;
+};
+
+// An entry of the relationship stories: open once every member of its relation is owned, else their cards.
+class KeUISStoryRelationshipItem : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  using Action = std::function<void(Ref<KeTableRelationStoryData>)>;
+
+  void Init(Ref<KeTableRelationStoryData> tableRelationStory, Action OnClick);
+
+ private:
+  void SetReward();
+  Task<> CompleteRelation();
+  void OnBtnClick();
+
+  Handle<Text> m_txName;
+  Handle<Image> m_imgNameBG;
+  Handle<Node> m_goOpen;
+  Handle<Node> m_goLock;
+  Handle<Node> m_trGroupParent;
+  Handle<Node> m_goReward;
+  Handle<Node> m_trRewardRoot;
+  Handle<Node> m_goClearMark;
+  Handle<Node> m_goNewMark;
+  Action onClick;
+  Ref<KeTableRelationStoryData> m_tableRelationStory;
 };
 
 // What the first reading of a story gave.
