@@ -55,6 +55,31 @@ TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);
 }
 
+// Bramble's first story asks for an awakening that the demo has reached.
+TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharacters) {
+  Tap("OnBtnCharStory");
+  WaitForText("Character Stories");
+  Tap("CharGroup1");
+  Wait("Card101");
+  WaitForText("Needs awakening 3");
+  EXPECT_FALSE(Visible("CharGroup1"));
+
+  const int diamonds = Data().User->DiaTotal.Value();
+  ReadToTheEnd("Card101");
+  Wait("StoryMode_Rwd");
+  EXPECT_EQ(Hooks().Last<StoryModeClearReq>()->meta_id, 101);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 20);
+  EXPECT_TRUE(Data().IsClearStoryInfo(1, 101));
+  Tap("OnBtnConfirm");
+  Wait("Card101/m_goClear");
+  EXPECT_TRUE(Visible("Card101")) << "the carousel stays after a clear";
+
+  Back();
+  Wait("CharGroup1");
+  Back();
+  WaitUntil([] { return !Ui().Get<KeUIStoryMode>(); }, "the library to close");
+}
+
 // The demo owns the friends of the kites but has not bonded them yet, and misses one singer.
 TEST_F(StoryLibrary, FriendshipStoriesOpenWithAllTheirFriendsAndPayOnce) {
   const auto bonded = [] {

@@ -1,6 +1,8 @@
 #include "missions/story/story_mode.h"
 
+#include <charconv>
 #include <optional>
+#include <tuple>
 
 #include "assets/asset_manager.h"
 #include "character/interaction/char_interact_manager.h"
@@ -17,6 +19,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/widgets/list_view.h"
 #include "missions/story/story_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/story.h"
@@ -32,13 +35,27 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/rules.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
 constexpr int kMainCategory = 1;
+constexpr int kCharCategory = 2;
 constexpr int kRelationCategory = 3;
+constexpr int kTextCharStories = 2000456;
+constexpr int kTextNeedsAge = 2001596;
+constexpr int kTextNeedsAwakening = 2002353;
+constexpr int kTextNeedsAwakeningAndStars = 2002354;
+constexpr int kTextNeedsJob = 2002350;
+constexpr int kTextNeedsOlder = 2002351;
+constexpr int kTextNeedsFriend = 2002352;
+constexpr Color kCardUnmetText = Color::FromBytes(0x36, 0x3D, 0x3D);
+constexpr Color kCardMetText = Color::FromBytes(0xAB, 0xAB, 0xAD);
+constexpr Color kClosedFigure = Color::FromBytes(0x5F, 0x5F, 0x60);
+constexpr Color kClosedBackground = Color::FromBytes(0x82, 0x81, 0x81);
 constexpr int kTextMainStories = 2000455;
 constexpr int kTextRelationStories = 2003920;
 constexpr int kTextNeedsMembers = 2002358;
@@ -74,6 +91,61 @@ Handle<Node> FindWithin(Handle<Node> node, std::string_view name) {
 
 bool IsCleared(const KeTableStoryModeData& row) { return Data().IsClearStoryInfo(row.Group, row.Id); }
 
+struct Requirement {
+  Handle<Text> text;
+  const List<Handle<Node>>& backgrounds;
+};
+
+struct Colours {
+  Color unmet;
+  Color met;
+};
+
+void ShowRequirement(const Requirement& requirement, bool shown, bool met, Colours colours) {
+  requirement.text->GetNode()->Parent()->SetActive(shown);
+  if (!shown) return;
+  if (requirement.backgrounds.Count() >= 2) {
+    requirement.backgrounds[0]->SetActive(!met);
+    requirement.backgrounds[1]->SetActive(met);
+  }
+  requirement.text->SetColor(met ? colours.met : colours.unmet);
+}
+
+// The daughter's age, or the awakening of the story's character. A card counts a higher awakening as enough, whatever
+// the stars.
+void ShowCharRequirement(const KeTableStoryModeData& row, const Requirement& requirement, Colours colours,
+                         bool higherAwakeningSuffices) {
+  const bool shown = row.ReqCharAwaken != 0 || row.ReqDaughterAge != 0;
+  if (!shown) return requirement.text->GetNode()->Parent()->SetActive(false);
+  if (row.ReqDaughterAge != 0) {
+    const auto age = static_cast<AgeType>(row.ReqDaughterAge);
+    requirement.text->SetText(GetString(kTextNeedsAge, ToNumberString(KeUIUtils::ReqCharAge(age))));
+    return ShowRequirement(requirement, true, Data().User->AgeTypeVar >= age, colours);
+  }
+  const auto group = KeTableManager::Instance().StoryCharGrp()[row.Group];
+  const auto character = group ? Data().GetCharById(group->Char) : nullptr;
+  if (!character) return ShowRequirement(requirement, true, false, colours);
+  bool met = character->AwakenLvMax >= row.ReqCharAwaken;
+  if (row.ReqCharStar != 0) {
+    requirement.text->SetText(
+        GetString(kTextNeedsAwakeningAndStars, ToNumberString(row.ReqCharAwaken), ToNumberString(row.ReqCharStar)));
+    const bool stars = character->StarLevelMax >= row.ReqCharStar;
+    met = higherAwakeningSuffices ? character->AwakenLvMax > row.ReqCharAwaken || (met && stars) : met && stars;
+  } else {
+    requirement.text->SetText(GetString(kTextNeedsAwakening, ToNumberString(row.ReqCharAwaken)));
+  }
+  ShowRequirement(requirement, true, met, colours);
+}
+
+// Open groups first, then those with a story to read, then by their order.
+bool CompareCharGrp(const Ref<KeTableStoryCharGrpData>& a, const Ref<KeTableStoryCharGrpData>& b) {
+  const auto key = [](const KeTableStoryCharGrpData& group) {
+    const bool open = group.IsCharOpen();
+    return std::tuple(!open, !(open && group.HasNewStory()), group.Order);
+  };
+  return key(*a) < key(*b);
+}
+
 // The name plate of a relationship story, by its title label.
 Color RelationPlateColour(int titleLabel) {
   switch (titleLabel) {
@@ -97,10 +169,11 @@ bool OwnsAll(const List<Ref<KeTableRelationCharData>>& members) {
 }  // namespace
 
 KEST_REGISTER(KeUIStoryMode, KeUIWindow) {
-  KEST_FIELDS(m_goMainStory, m_ScvMainStory, m_goRelationshipStory, m_ScvRelationshipStory, m_goBtnTabMain,
-              m_goBtnTabRelationship, m_txTitle);
+  KEST_FIELDS(m_goMainStory, m_ScvMainStory, m_goCharStory, m_goCharListView, m_ScvCharList, m_goCharStoryListView,
+              m_ScvCharStory, m_trCharRoot, m_goRelationshipStory, m_ScvRelationshipStory, m_goBtnTabMain,
+              m_goBtnTabChar, m_goBtnTabRelationship, m_txTitle);
   KEST_OPTIONAL_FIELDS(scvMainStoryEffect, scvRelationshipStoryEffect);
-  KEST_HANDLERS(OnBtnMainStory, OnBtnRelationshipStory, OnBtnClose);
+  KEST_HANDLERS(OnBtnMainStory, OnBtnCharStory, OnBtnRelationshipStory, OnBtnClose);
 }
 
 void KeUIStoryMode::OnStart() {
@@ -110,8 +183,9 @@ void KeUIStoryMode::OnStart() {
 
 void KeUIStoryMode::OnSetupView() {
   KeCharInteractManager::Instance().StopInteraction();
-  m_goMainStory->SetActive(false);
-  m_goRelationshipStory->SetActive(false);
+  for (const auto& root :
+       {m_goMainStory, m_goCharStory, m_goCharStoryListView, m_goCharListView, m_goRelationshipStory})
+    root->SetActive(false);
   m_iCategory = kMainCategory;
   if (!Data().StoryClearList.empty()) return SetStoryList(true, false);
   StoryClearInfoAsync();
@@ -122,13 +196,24 @@ void KeUIStoryMode::OnBtnMainStory() {
   SetStoryList(false, false);
 }
 
+void KeUIStoryMode::OnBtnCharStory() {
+  m_iCategory = kCharCategory;
+  SetStoryList(false, false);
+}
+
 void KeUIStoryMode::OnBtnRelationshipStory() {
   m_iCategory = kRelationCategory;
   SetStoryList(false, false);
 }
 
 bool KeUIStoryMode::ProcessSelfBackNavigation() {
-  Close();
+  if (!m_goCharStoryListView->IsActive()) {
+    Close();
+    return true;
+  }
+  m_goCharStoryListView->SetActive(false);
+  m_goCharListView->SetActive(true);
+  SetStoryList(false, false);
   return true;
 }
 
@@ -140,17 +225,97 @@ void KeUIStoryMode::SetCategoryButton() {
   mark(m_goBtnTabMain, kMainCategory, std::ranges::any_of(KeTableManager::Instance().StoryMode(), [](const auto& row) {
          return row->Cate == kMainCategory && row->IsOpenStory() && !IsCleared(*row);
        }));
+  mark(m_goBtnTabChar, kCharCategory, std::ranges::any_of(KeTableManager::Instance().StoryMode(), [](const auto& row) {
+         return row->Cate == kCharCategory && row->IsOpenStory() && !IsCleared(*row);
+       }));
   mark(m_goBtnTabRelationship, kRelationCategory, Data().IsExistNewRelationStory());
 }
 
 void KeUIStoryMode::SetStoryList(bool bReset, bool bStoryClear) {
   m_goMainStory->SetActive(m_iCategory == kMainCategory);
+  m_goCharStory->SetActive(m_iCategory == kCharCategory);
   m_goRelationshipStory->SetActive(m_iCategory == kRelationCategory);
-  const int title = m_iCategory == kMainCategory ? kTextMainStories : kTextRelationStories;
+  const int title = m_iCategory == kMainCategory   ? kTextMainStories
+                    : m_iCategory == kCharCategory ? kTextCharStories
+                                                   : kTextRelationStories;
   m_txTitle->SetText(GetString(title));
   SetCategoryButton();
   if (m_iCategory == kRelationCategory) return SetRelationList(bReset);
+  if (m_iCategory == kCharCategory) return SetCharList(bReset, bStoryClear);
   SetMainList(bReset);
+}
+
+void KeUIStoryMode::SetCharList(bool bReset, bool bStoryClear) {
+  if (bStoryClear) {
+    m_ScvCharStory->Clear();
+    if (!m_CharacterStoryDatas.empty()) StartCarousel();
+  } else {
+    m_goCharStoryListView->SetActive(false);
+    m_goCharListView->SetActive(true);
+  }
+  m_CharStoryGroups = KeTableManager::Instance().StoryCharGrp().FindAll([](const auto&) { return true; });
+  std::ranges::sort(m_CharStoryGroups, CompareCharGrp);
+  if (m_CharStoryGroups.empty()) return m_ScvCharList->ClearCells();
+  m_ScvCharList->SetItems(
+      m_CharStoryGroups.Count(),
+      [this](int index, Handle<Node> cell) {
+        const auto item = cell->Get<KeUISStoryModeCharGrp>();
+        if (!item) return;
+        item->Init(m_CharStoryGroups[index], Guarded([this](auto group) { OnBtnStoryCharGrp(std::move(group)); }));
+      },
+      bReset);
+}
+
+void KeUIStoryMode::OnBtnStoryCharGrp(Ref<KeTableStoryCharGrpData> group) {
+  const auto& tables = KeTableManager::Instance();
+  if (!group->IsOpenJob()) {
+    const auto character = tables.Character()[group->Char];
+    const auto job = character ? tables.JobType()[character->JobType] : nullptr;
+    return KeUIUtils::DrawLineMsg(GetString(kTextNeedsJob, job ? std::string(GetString(job->Name)) : std::string()));
+  }
+  if (!group->IsOpenAge()) {
+    const auto age = static_cast<AgeType>(group->DaughterAge);
+    return KeUIUtils::DrawLineMsg(GetString(kTextNeedsOlder, ToNumberString(KeUIUtils::ReqCharAge(age))));
+  }
+  if (!group->IsOpenChar()) {
+    const auto show = tables.CharShow()[group->Char];
+    return KeUIUtils::DrawLineMsg(
+        GetString(kTextNeedsFriend, show ? std::string(GetString(show->Name)) : std::string()));
+  }
+  m_goCharStoryListView->SetActive(true);
+  m_goCharListView->SetActive(false);
+  m_currentCharGrpData = group;
+
+  auto& assets = KeAssetManager::Instance();
+  if (m_goCharIllust) assets.PutAsset(EAssetType::UI, m_goCharIllust);
+  m_goCharIllust = nullptr;
+  const auto show = tables.CharShow()[group->CharName];
+  const std::string path = show ? (Data().IsIOSReview ? show->IllustChar_IOS : show->IllustChar) : std::string();
+  if (!path.empty()) m_goCharIllust = assets.GetAsset(EAssetType::UI, path, m_trCharRoot);
+  if (m_goCharIllust) m_goCharIllust->SetLocalPosition({static_cast<float>(group->Pivot), 0});
+  m_CharacterStoryDatas = tables.StoryMode().GetCharStoryList(group->Id);
+  m_ScvCharList->RefreshCells();
+  m_ScvCharStory->Clear();
+  if (m_CharacterStoryDatas.empty()) return;
+  StartCarousel();
+  const int firstOpen = m_CharacterStoryDatas.IndexWhere([](const auto& row) { return !IsCleared(*row); });
+  m_ScvCharStory->SnapTo(firstOpen < 0 ? m_CharacterStoryDatas.Count() - 1 : firstOpen);
+}
+
+void KeUIStoryMode::StartCarousel() {
+  m_ScvCharStory->Init(ListView::kEndless, [this](int index) { return OnGetItemByIndex(index); });
+}
+
+// The carousel runs round: any index, negative ones too, names one of the group's stories.
+Handle<Node> KeUIStoryMode::OnGetItemByIndex(int index) {
+  const int count = m_CharacterStoryDatas.Count();
+  if (count == 0) return nullptr;
+  const Handle<Node> node = m_ScvCharStory->NewItem();
+  const int wrapped = ((index % count) + count) % count;
+  if (const auto card = node->Get<KeUISStoryCharacterModeItem>())
+    card->Init(m_CharacterStoryDatas[wrapped], m_currentCharGrpData,
+               Guarded([this](auto row) { OnBtnStoryItem(std::move(row)); }));
+  return node;
 }
 
 void KeUIStoryMode::SetRelationList(bool bReset) {
@@ -213,14 +378,15 @@ Task<> KeUIStoryMode::RelationStoryClearAsync(int relationStory) {
 
   Data().SetClearRelationStory(row->Id);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  OpenRewards(changes->GenerateRwdItems(true), nullptr);
+  OpenRewards(changes->GenerateRwdItems(true), nullptr, nullptr);
   SetStoryList(false, true);
   Data().NewMark->IsDirty.Set(true);
 }
 
-void KeUIStoryMode::OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row) {
+void KeUIStoryMode::OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row,
+                                Ref<KeTableStoryCharGrpData> group) {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIStoryModeReward>(KeUIStoryModeReward::kPath, this);
-  if (popup) popup->Init(rewards, std::move(row), nullptr);
+  if (popup) popup->Init(rewards, std::move(row), std::move(group));
 }
 
 Task<> KeUIStoryMode::StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMode) {
@@ -230,7 +396,7 @@ Task<> KeUIStoryMode::StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMo
 
   Data().SetSingleClearStoryInfo(res->story_mode);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  OpenRewards(changes->GenerateRwdItems(true), tableStoryMode);
+  OpenRewards(changes->GenerateRwdItems(true), tableStoryMode, m_currentCharGrpData);
   SetStoryList(false, true);
   Data().NewMark->IsDirty.Set(true);
 }
@@ -262,28 +428,16 @@ void KeUISStoryModeItem::Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTa
   m_goClearMark->SetActive(cleared);
 
   const int love = Data().EduPoint->Total();
-  ShowRequirement(m_txReqLove, m_goReqLoveBg, row.ReqLove != 0, love >= row.ReqLove);
+  ShowRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, love >= row.ReqLove, {kUnmetText, kMetText});
   if (row.ReqLove != 0) m_txReqLove->SetText(GetString(kTextNeedsLove, ToNumberString(row.ReqLove)));
-  ShowRequirement(m_txReqHuntClear, m_goReqHuntClearBg, row.ReqHunt != 0,
-                  Data().User->ClearHuntId.Value() >= row.ReqHunt);
+  ShowRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
+                  Data().User->ClearHuntId.Value() >= row.ReqHunt, {kUnmetText, kMetText});
   if (const auto hunt = KeTableManager::Instance().Hunt()[row.ReqHunt])
     m_txReqHuntClear->SetText(GetString(kTextNeedsHunt, GetString(hunt->Name)));
-  // TODO(KeUIStoryMode): the daughter's age and the character's awakening, for the stories of the other tabs.
-  if (m_txReqChar) ShowRequirement(m_txReqChar, m_goReqCharBg, false, false);
+  if (m_txReqChar) ShowCharRequirement(row, {m_txReqChar, m_goReqCharBg}, {kUnmetText, kMetText}, false);
   const auto plate = row.Cate == kMainCategory ? PlateColour(row.TitleLabel) : std::nullopt;
   if (plate && m_imgNameBG) m_imgNameBG->SetColor(*plate);
   if (m_goNewMark) m_goNewMark->SetActive(false);
-}
-
-void KeUISStoryModeItem::ShowRequirement(Handle<Text> text, const List<Handle<Node>>& backgrounds, bool shown,
-                                         bool met) {
-  text->GetNode()->Parent()->SetActive(shown);
-  if (!shown) return;
-  if (backgrounds.Count() >= 2) {
-    backgrounds[0]->SetActive(!met);
-    backgrounds[1]->SetActive(met);
-  }
-  text->SetColor(met ? kMetText : kUnmetText);
 }
 
 void KeUISStoryModeItem::CheckCurrentStoryLockView(bool bOnlyShowLockIcon) {
@@ -310,6 +464,96 @@ void KeUISStoryModeItem::SetReward() {
 void KeUISStoryModeItem::OnBtnClick() {
   if (m_goLockReq->IsActiveInHierarchy()) return KeUIUtils::DrawLineMsg(GetString(kTextStillLocked));
   if (m_goOpen->IsActiveInHierarchy() && onClick) onClick(m_tableStoryMode);
+}
+
+KEST_REGISTER(KeUISStoryCharacterModeItem, KeAssetUI) {
+  KEST_FIELDS(m_txName, m_goChar, m_goClear, m_goLock, m_goNotOpenBG, m_txReqLove, m_txReqChar, m_txReqHuntClear,
+              m_goReqLoveBg, m_goReqCharBg, m_goReqHuntClearBg, m_goReward, m_trRewardRoot);
+  KEST_HANDLERS(OnBtnClick);
+}
+
+void KeUISStoryCharacterModeItem::Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTableStoryCharGrpData> group,
+                                       Action OnClick) {
+  onClick = std::move(OnClick);
+  m_tableStoryMode = std::move(tableStoryMode);
+  const auto& row = *m_tableStoryMode;
+  GetNode()->SetName("Card" + std::to_string(row.Id));
+  if (group) KeUIUtils::SetImage(group->Illust, m_goChar);
+  m_goChar->SetColor(Color(1, 1, 1, 0.7f));
+  m_txName->SetText(GetString(row.Name));
+  if (IsCleared(row)) {
+    m_eStatus = CharStoryStatus::CLEAR;
+  } else if (row.IsOpenStory()) {
+    m_eStatus = CharStoryStatus::OPEN;
+  } else {
+    m_eStatus = row.IsEnoughReqStory() ? CharStoryStatus::REQ_LOCK : CharStoryStatus::NOT_OPEN;
+  }
+  UpdateView();
+}
+
+void KeUISStoryCharacterModeItem::UpdateView() {
+  const bool cleared = m_eStatus == CharStoryStatus::CLEAR;
+  m_goClear->SetActive(cleared);
+  m_goChar->GetNode()->SetActive(cleared);
+  m_goLock->SetActive(m_eStatus == CharStoryStatus::REQ_LOCK || m_eStatus == CharStoryStatus::NOT_OPEN);
+  m_goNotOpenBG->SetActive(m_eStatus == CharStoryStatus::NOT_OPEN);
+  m_goReward->SetActive(!cleared);
+  if (!cleared) SetReward();
+
+  const auto& row = *m_tableStoryMode;
+  const Colours colours{kCardUnmetText, kCardMetText};
+  ShowRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, Data().EduPoint->Total() >= row.ReqLove, colours);
+  if (row.ReqLove != 0) m_txReqLove->SetText(GetString(kTextNeedsLove, ToNumberString(row.ReqLove)));
+  ShowRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
+                  Data().User->ClearHuntId.Value() >= row.ReqHunt, colours);
+  if (const auto hunt = KeTableManager::Instance().Hunt()[row.ReqHunt])
+    m_txReqHuntClear->SetText(GetString(kTextNeedsHunt, GetString(hunt->Name)));
+  ShowCharRequirement(row, {m_txReqChar, m_goReqCharBg}, colours, true);
+}
+
+// TODO(KeUISStoryRewardIcon): the grown-up portrait that a story unlocks leads its rewards.
+void KeUISStoryCharacterModeItem::SetReward() {
+  KeAssetManager::Instance().PutAssetChild(m_trRewardRoot);
+  const auto fix = KeTableManager::Instance().RewardFix()[m_tableStoryMode->RwdNormal];
+  if (!fix) return;
+  for (const int elementId : fix->Rwd) {
+    const auto element = KeTableManager::Instance().RewardElement()[elementId];
+    if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
+  }
+}
+
+void KeUISStoryCharacterModeItem::OnBtnClick() {
+  switch (m_eStatus) {
+    case CharStoryStatus::OPEN:
+    case CharStoryStatus::CLEAR:
+      if (onClick) onClick(m_tableStoryMode);
+      return;
+    case CharStoryStatus::REQ_LOCK: return KeUIUtils::DrawLineMsg(GetString(kTextStillLocked));
+    default: return;
+  }
+}
+
+KEST_REGISTER(KeUISStoryModeCharGrp, KeAssetUI) {
+  KEST_FIELDS(m_goChar, m_IBackground, m_txName, m_goNewMark, m_goLock);
+  KEST_HANDLERS(OnBtnClick);
+}
+
+void KeUISStoryModeCharGrp::Init(Ref<KeTableStoryCharGrpData> group, Action OnClick) {
+  m_onClick = std::move(OnClick);
+  m_TableStoryCharGrp = std::move(group);
+  const auto& row = *m_TableStoryCharGrp;
+  GetNode()->SetName("CharGroup" + std::to_string(row.Id));
+  KeUIUtils::SetImage(row.Illust, m_goChar);
+  m_txName->SetText(GetString(row.Name));
+  const bool isOpen = row.IsOpenAge() && row.IsOpenChar() && row.IsOpenJob();
+  m_goLock->SetActive(!isOpen);
+  m_goChar->SetColor(isOpen ? Color(1, 1, 1, 1) : kClosedFigure);
+  m_IBackground->SetColor(isOpen ? Color(1, 1, 1, 1) : kClosedBackground);
+  m_goNewMark->SetActive(isOpen && row.HasNewStory());
+}
+
+void KeUISStoryModeCharGrp::OnBtnClick() {
+  if (m_onClick) m_onClick(m_TableStoryCharGrp);
 }
 
 KEST_REGISTER(KeUISStoryRelationshipItem, KeAssetUI) {
@@ -397,7 +641,12 @@ void KeUIStoryModeReward::OnStart() {
       if (icon) icon->PutAsset();
     }
     m_listRewardIcon.clear();
-    // TODO(KeUIStoryMode): a character story that unlocks another look of its character presents it here.
+    // A character story may unlock her grown-up look, which is presented once its rewards are seen.
+    if (!m_tableStoryMode || !m_tableStoryCharGrpData || m_tableStoryMode->OpenAdultResource.empty()) return;
+    int charShowId = 0;
+    const auto& look = m_tableStoryMode->OpenAdultResource;
+    if (std::from_chars(look.data(), look.data() + look.size(), charShowId).ec != std::errc{}) return;
+    KeUIUtils::GetAdultCharPrefab(m_tableStoryCharGrpData->Char, charShowId, /*ignoreTalk=*/true);
   });
 }
 

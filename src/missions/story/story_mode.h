@@ -16,6 +16,7 @@ namespace kest {
 class Image;
 class KeUIScView;
 class LayoutGroupEffect;
+class ListView;
 class Text;
 
 class KeUIStoryMode : public KeUIWindow {
@@ -35,7 +36,12 @@ class KeUIStoryMode : public KeUIWindow {
   void OnSetupView() override;
   void OnStart() override;
   void OnBtnMainStory();
+  void OnBtnCharStory();
   void OnBtnRelationshipStory();
+  void SetCharList(bool bReset, bool bStoryClear);
+  void OnBtnStoryCharGrp(Ref<KeTableStoryCharGrpData> group);
+  void StartCarousel();
+  Handle<Node> OnGetItemByIndex(int index);
   void OnBtnClose() { ProcessSelfBackNavigation(); }
   bool ProcessSelfBackNavigation() override;
   void OnBtnStoryItem(Ref<KeTableStoryModeData> row);
@@ -43,11 +49,20 @@ class KeUIStoryMode : public KeUIWindow {
   void SetCategoryButton();
   void SetMainList(bool bReset);
   void SetRelationList(bool bReset);
-  void OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row);
+  void OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row,
+                   Ref<KeTableStoryCharGrpData> group);
 
   Handle<Node> m_goMainStory;
   Handle<KeUIScView> m_ScvMainStory;
   Handle<LayoutGroupEffect> scvMainStoryEffect;
+  Handle<Node> m_goCharStory;
+  Handle<Node> m_goCharListView;
+  Handle<KeUIScView> m_ScvCharList;
+  Handle<Node> m_goCharStoryListView;
+  Handle<ListView> m_ScvCharStory;
+  Handle<Node> m_trCharRoot;
+  Handle<Node> m_goCharIllust;
+  Handle<Node> m_goBtnTabChar;
   Handle<Node> m_goRelationshipStory;
   Handle<KeUIScView> m_ScvRelationshipStory;
   Handle<LayoutGroupEffect> scvRelationshipStoryEffect;
@@ -56,6 +71,9 @@ class KeUIStoryMode : public KeUIWindow {
   Handle<Text> m_txTitle;
   List<Ref<KeTableStoryModeData>> m_MainStoryDatas;
   List<Ref<KeTableRelationStoryData>> m_RelationStoryDatas;
+  List<Ref<KeTableStoryCharGrpData>> m_CharStoryGroups;
+  Ref<KeTableStoryCharGrpData> m_currentCharGrpData;
+  List<Ref<KeTableStoryModeData>> m_CharacterStoryDatas;
   int m_iCategory = 1;
 };
 
@@ -71,7 +89,6 @@ class KeUISStoryModeItem : public KeAssetUI {
  private:
   void CheckCurrentStoryLockView(bool bOnlyShowLockIcon);
   void SetReward();
-  void ShowRequirement(Handle<Text> text, const List<Handle<Node>>& backgrounds, bool shown, bool met);
   void OnBtnClick();
 
   Handle<Text> m_txName;
@@ -93,6 +110,60 @@ class KeUISStoryModeItem : public KeAssetUI {
   Handle<Node> m_goNewMark;
   Action onClick;
   Ref<KeTableStoryModeData> m_tableStoryMode;
+};
+
+// A card of a character's stories in the carousel.
+class KeUISStoryCharacterModeItem : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  enum class CharStoryStatus { NONE, OPEN, REQ_LOCK, NOT_OPEN, CLEAR };
+  using Action = std::function<void(Ref<KeTableStoryModeData>)>;
+
+  void Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTableStoryCharGrpData> group, Action OnClick);
+
+ private:
+  void UpdateView();
+  void SetReward();
+  void OnBtnClick();
+
+  Handle<Text> m_txName;
+  Handle<Image> m_goChar;
+  Handle<Node> m_goClear;
+  Handle<Node> m_goLock;
+  Handle<Node> m_goNotOpenBG;
+  Handle<Text> m_txReqLove;
+  Handle<Text> m_txReqChar;
+  Handle<Text> m_txReqHuntClear;
+  List<Handle<Node>> m_goReqLoveBg;
+  List<Handle<Node>> m_goReqCharBg;
+  List<Handle<Node>> m_goReqHuntClearBg;
+  Handle<Node> m_goReward;
+  Handle<Node> m_trRewardRoot;
+  Action onClick;
+  Ref<KeTableStoryModeData> m_tableStoryMode;
+  CharStoryStatus m_eStatus = CharStoryStatus::NONE;
+};
+
+// A character in the list of character stories; locked until she may be read about.
+class KeUISStoryModeCharGrp : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  using Action = std::function<void(Ref<KeTableStoryCharGrpData>)>;
+
+  void Init(Ref<KeTableStoryCharGrpData> group, Action OnClick);
+
+ private:
+  void OnBtnClick();
+
+  Handle<Image> m_goChar;
+  Handle<Image> m_IBackground;
+  Handle<Text> m_txName;
+  Handle<Node> m_goNewMark;
+  Handle<Node> m_goLock;
+  Action m_onClick;
+  Ref<KeTableStoryCharGrpData> m_TableStoryCharGrp;
 };
 
 // An entry of the relationship stories: open once every member of its relation is owned, else their cards.
