@@ -1,7 +1,9 @@
+#include "assets/bundles/asset_bundle_manager.h"
 #include "data/content/event_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "missions/story/event_story_mode.h"
+#include "missions/story/sound_downloader.h"
 #include "missions/story/story_main.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event.h"
@@ -22,10 +24,12 @@ class EventStory : public GameTest {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
     loginHook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
       Server().game.Edit([&](server::Call& call) {
-        call.State<server::EventStoryState>() = {};
+        call.State<server::EventStoryState>() = {.round_start = server::EventRoundStart(call)};
         auto& dungeon = call.State<server::EventDungeonState>();
         dungeon = {.round_start = server::EventRoundStart(call)};
-        dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = 1}));
+        dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = cleared}));
+        if (claimed)
+          call.State<server::EventStoryState>().stories.push_back(Share(EventStoryChangeRewardProto{1, claimed}));
         call.account.notice = nullptr;
       });
       return proceed();
@@ -50,7 +54,55 @@ class EventStory : public GameTest {
   }
 
   Disposable loginHook;
+  int cleared = 1;
+  int claimed = 0;
 };
+
+// The second chapter speaks; its voices are fetched only when the player says so.
+class EventStoryVoices : public EventStory {
+ protected:
+  void SetUp() override {
+    cleared = 2;
+    claimed = 1;
+    EventStory::SetUp();
+  }
+  static bool HasVoices() { return !KeAssetBundleManager::Instance().IsNeedOnDemandAssetBundle("Voice_Lantern"); }
+  void LeaveTheChapter() {
+    Tap("OnBtn_Skip");
+    Tap("Com_Msg_YesNo/Ok");
+    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+  }
+};
+
+TEST_F(EventStoryVoices, NoPlaysWithoutVoicesAndYesFetchesThemFirst) {
+  ASSERT_FALSE(HasVoices());
+  OpenChapters();
+  Wait("Chapter2/m_goOpen");
+  ASSERT_TRUE(KeUIStorySoundDownloader::IsNeeded("Voice_Lantern"));
+  Tap("Chapter2");
+  Wait("Popup_StorySound_Downloader");
+  WaitForText("Download the voices for this story (0.");
+  WaitForText("0%");
+  Tap("No");
+  Wait("OnBtn_Skip");
+  EXPECT_FALSE(HasVoices());
+  LeaveTheChapter();
+  Tap("OnBtnConfirm");
+
+  Tap("Chapter2");
+  Wait("Popup_StorySound_Downloader");
+  Tap("Yes");
+  TryTap("Yes");
+  Wait("OnBtn_Skip");
+  EXPECT_TRUE(HasVoices());
+  EXPECT_FALSE(Visible("Popup_StorySound_Downloader"));
+  LeaveTheChapter();
+
+  // Once they are on the device, nothing is asked.
+  Tap("Chapter2");
+  Wait("OnBtn_Skip");
+  EXPECT_FALSE(Visible("Popup_StorySound_Downloader"));
+}
 
 TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
   OpenChapters();

@@ -9,6 +9,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "missions/story/sound_downloader.h"
 #include "missions/story/story_main.h"
 #include "missions/story/story_mode.h"
 #include "net/api_server.h"
@@ -95,11 +96,13 @@ Task<> KeUIEventStoryMode::EventStoryInfoAsync() {
   if (IsAlive()) SetEventStoryList(false);
 }
 
-// TODO(KeUIStorySoundDownloader): offer the voices first when the chapter's bundle is missing on the device.
 void KeUIEventStoryMode::OnBtnStoryItem(Ref<KeTableEventStoryModeData> row) {
   if (!row) return;
-  const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
-  if (player) player->InitEvent(row->Id, row->Story, /*isVoice=*/true);
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
+                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
+                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
+                                                     if (player) player->InitEvent(row->Id, row->Story, withVoice);
+                                                   }));
 }
 
 Task<> KeUIEventStoryMode::EventStoryRewardAsync(int storyModeId) {

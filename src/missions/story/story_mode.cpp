@@ -20,6 +20,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/list_view.h"
+#include "missions/story/sound_downloader.h"
 #include "missions/story/story_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/story.h"
@@ -358,15 +359,20 @@ Task<> KeUIStoryMode::StoryClearInfoAsync() {
   SetStoryList(false, false);
 }
 
-// TODO(KeUIStorySoundDownloader): offer the voices first when the story's bundle is missing on the device.
 void KeUIStoryMode::OnBtnStoryItem(Ref<KeTableStoryModeData> row) {
-  const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
-  if (player) player->Init(std::move(row), /*isVoice=*/true);
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
+                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
+                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
+                                                     if (player) player->Init(row, withVoice);
+                                                   }));
 }
 
 void KeUIStoryMode::OnBtnRelationStoryItem(Ref<KeTableRelationStoryData> row) {
-  const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
-  if (player) player->InitRelationStory(row->Story, /*isVoice=*/true);
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
+                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
+                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
+                                                     if (player) player->InitRelationStory(row->Story, withVoice);
+                                                   }));
 }
 
 Task<> KeUIStoryMode::RelationStoryClearAsync(int relationStory) {
