@@ -164,6 +164,8 @@ KEST_OPENING(EventStory, "OnBtnEventDungeon", "NotToday", "OnBtnReplay");
 KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
+KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
+KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 KEST_OPENING(Ranking, "OnBtnRank");
 KEST_OPENING(Profile, "OnBtnRank", "scv/Com_Icon_User");

@@ -10,6 +10,7 @@
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/rules/events.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 
 namespace kest::test {
@@ -172,6 +173,23 @@ TEST_F(EventStory, StepsBelongToTheirStory) {
   EXPECT_EQ(story.GetEventStoryId(), 1);
   EXPECT_EQ(story.LastRwdStep, 1);
   EXPECT_EQ(story.CanRwdStep, 2);
+}
+
+TEST_F(EventStoryVoices, AFailedDownloadSaysSoAndPlaysNothing) {
+  OpenChapters();
+  Wait("Chapter2/m_goOpen");
+  KeAssetBundleManager::Instance().AssetUrl = "http://127.0.0.1:9/nowhere";
+  AllowError("[DL]");
+  AllowError("DownloadFileNetworkFailed");
+  ExpectError("The voices at Voice_Lantern could not be fetched");
+  Tap("Chapter2");
+  Tap("Popup_StorySound_Downloader/Yes");
+  WaitForText("The voices could not be downloaded.");
+  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(HasVoices());
+  EXPECT_TRUE(Visible("Popup_StorySound_Downloader")) << "the player may try again, or go without";
+  Tap("Popup_StorySound_Downloader/No");
+  Wait("OnBtn_Skip");
 }
 
 }  // namespace
