@@ -127,6 +127,9 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(Shop, "OnBtnShop");
+KEST_OPENING(GearBook, "OnBtnShop", "OnBtnEquipBook");
+KEST_OPENING(Bag, "OnBtnInven");
 KEST_OPENING(PaidShop, "OnBtnPayShop");
 KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
@@ -153,6 +156,7 @@ KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRankin
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
+KEST_OPENING(PartyRaid, "OnBtnQuest", "PartyRaid/Open");
 KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
 KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
 KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
@@ -168,13 +172,16 @@ KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
 KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 KEST_OPENING(Ranking, "OnBtnRank");
-KEST_OPENING(Profile, "OnBtnRank", "scv/Com_Icon_User");
+KEST_OPENING(OthersProfile, "OnBtnRank", "scv/Com_Icon_User");
 KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
 KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
 KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
+KEST_OPENING(OthersCollection, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnCollection");
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
+KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
+KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
 KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt");
@@ -183,6 +190,9 @@ KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
 KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
              "OnBtnJewelCompose");
+KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
+KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
+KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

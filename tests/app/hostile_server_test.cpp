@@ -137,23 +137,40 @@ void DropGuild(server::Call& call) {
   call.user.guild_idx = 0;
   call.State<server::GuildState>() = {};
 }
-// Earlier runs take the demo guild's applicants in.
-void RefillApplicants(server::Call& call) {
+// Earlier runs change the demo guild's mates and take its applicants in: four mates, the first a sub-leader, and one
+// applicant, all neighbours without a guild.
+void ResetGuild(server::Call& call) {
   constexpr int kDemoMates = 4;
   auto& state = call.State<server::GuildState>();
-  while (state.mates.Count() > kDemoMates) state.mates.pop_back();
+  state.mates.clear();
   state.applicants.clear();
   for (const auto& neighbour : server::Neighbours(call)) {
-    const bool isMate = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) != nullptr;
-    if (neighbour.guild_idx != 0 || isMate) continue;
-    state.applicants.push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
-                                                      .member_idx = neighbour.user_idx,
-                                                      .member_grade = GuildGradeType::GUILD_GRADE_APPLY,
-                                                      .member_name = neighbour.user_name,
-                                                      .portrait_id = neighbour.portrait_id,
-                                                      .lv = neighbour.lv}));
-    return;
+    if (neighbour.guild_idx != 0) continue;
+    const bool isMate = state.mates.Count() < kDemoMates;
+    if (!isMate && !state.applicants.empty()) break;
+    const GuildGradeType grade = !isMate               ? GuildGradeType::GUILD_GRADE_APPLY
+                                 : state.mates.empty() ? GuildGradeType::GUILD_GRADE_SUB_LEADER
+                                                       : GuildGradeType::GUILD_GRADE_NORMAL;
+    (isMate ? state.mates : state.applicants)
+        .push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
+                                          .member_idx = neighbour.user_idx,
+                                          .member_grade = grade,
+                                          .member_name = neighbour.user_name,
+                                          .portrait_id = neighbour.portrait_id,
+                                          .lv = neighbour.lv,
+                                          .time = call.now}));
   }
+  call.account.guild->member_cnt = state.mates.Count() + 1;
+}
+// She is one of her guild's members, under a leader who has long been away.
+template <GuildGradeType kGrade>
+void ServeUnderAbsentLeader(server::Call& call) {
+  ResetGuild(call);
+  const auto& leader = call.State<server::GuildState>().mates[0];
+  leader->member_grade = GuildGradeType::GUILD_GRADE_LEADER;
+  leader->time = call.now - (call.constants.GuildLeaderChangeMinute + 60) * server::kSecondsPerMinute;
+  call.account.guild->guild_leader_idx = leader->member_idx;
+  call.account.guild_member->member_grade = kGrade;
 }
 void DropGuildMates(server::Call& call) {
   call.State<server::GuildState>().mates.clear();
@@ -342,6 +359,9 @@ const Errand kErrands[] = {
     {"EquipOptResetReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_4", "tap IconItem/Icon_Item_Equ", "tap OnBtnOptReset",
       "tap Roll"}},
+    {"EquipOverEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap OverEnchant"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},
@@ -350,6 +370,16 @@ const Errand kErrands[] = {
     {"JewelUnequipReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelUnEquip"},
      FillSockets},
+    {"JewelComposeReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelCompose", "tap Compose"},
+     FillSockets},
+    {"JewelComposeMaxReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelCompose", "tap ComposeMax",
+      "tap OnClickConfirm"},
+     FillSockets},
+    {"JewelDecomposeReq",
+     {"tap OnBtnInven", "tap OnBtnTab(3)", "tap IconItem/Icon_Item_Jewel", "tap Decompose", "tap Plus",
+      "tap Decompose"}},
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
@@ -366,10 +396,27 @@ const Errand kErrands[] = {
     {"GuildApplyMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList"}},
     {"GuildApplyAcceptReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnAcceptResApply"},
-     RefillApplicants},
+     ResetGuild},
     {"GuildApplyRejectReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnRejectResApply"},
-     RefillApplicants},
+     ResetGuild},
+    {"GuildMemberGradeUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn"},
+     ResetGuild},
+    {"GuildMemberOutReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goGetOutBtn",
+      "tap Com_Msg_YesNo/Ok"},
+     ResetGuild},
+    {"GuildMasterUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn",
+      "tap m_goLeaderBtn", "tap Com_Msg_YesNo/Ok"},
+     ResetGuild},
+    {"GuildMemberLeaveReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap btnGuildOut", "tap Com_Msg_YesNo/Ok"},
+     ServeUnderAbsentLeader<GuildGradeType::GUILD_GRADE_NORMAL>},
+    {"GuildMasterAcquireReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap btnGuildAuthority", "tap Com_Msg_YesNo/Ok"},
+     ServeUnderAbsentLeader<GuildGradeType::GUILD_GRADE_SUB_LEADER>},
     {"GuildRankingInfoReq", {"tap OnBtnAcademy", "tap OnBtnRankList"}},
     {"GuildDonateGiftHistoryReq", {"tap OnBtnAcademy", "tap OnBtnMail"}},
     {"GuildCondUpdateReq", {"tap OnBtnAcademy", "tap OnBtnSetting", "tap Concept2"}},
@@ -391,9 +438,14 @@ const Errand kErrands[] = {
      DropGuild},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"CharSubSnsRewardCollectReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect", "tap OnClickShare", "tap OnClickFacebookShare"}},
     {"DefenseWarOpenReq",
      {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
      EndDefenseRun},
@@ -407,6 +459,11 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Confirm"},
      .prepare = StartDefenseRun,
+     .seconds = 5},
+    {"PartyRaidBattleInfoReq", {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start"}},
+    {.request = "PartyRaidSoloBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
      .seconds = 5},
 };
 
