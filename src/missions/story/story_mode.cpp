@@ -1,14 +1,18 @@
 #include "missions/story/story_mode.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <tuple>
 
 #include "assets/asset_manager.h"
+#include "character/collection/list_options.h"
 #include "character/interaction/char_interact_manager.h"
 #include "character/relation/char_relation_item.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/utils.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/characters/growth_data.h"
@@ -16,6 +20,7 @@
 #include "data/new_mark_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -32,6 +37,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/effects/layout_group_effect.h"
+#include "ui/effects/style_pack.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
@@ -53,6 +59,9 @@ constexpr int kTextNeedsAwakeningAndStars = 2002354;
 constexpr int kTextNeedsJob = 2002350;
 constexpr int kTextNeedsOlder = 2002351;
 constexpr int kTextNeedsFriend = 2002352;
+constexpr float kShrinkDistance = 900;
+constexpr float kFadeDistance = 350;
+constexpr float kLeastEmphasis = 0.1f;
 constexpr Color kCardUnmetText = Color::FromBytes(0x36, 0x3D, 0x3D);
 constexpr Color kCardMetText = Color::FromBytes(0xAB, 0xAB, 0xAD);
 constexpr Color kClosedFigure = Color::FromBytes(0x5F, 0x5F, 0x60);
@@ -171,10 +180,10 @@ bool OwnsAll(const List<Ref<KeTableRelationCharData>>& members) {
 
 KEST_REGISTER(KeUIStoryMode, KeUIWindow) {
   KEST_FIELDS(m_goMainStory, m_ScvMainStory, m_goCharStory, m_goCharListView, m_ScvCharList, m_goCharStoryListView,
-              m_ScvCharStory, m_trCharRoot, m_goRelationshipStory, m_ScvRelationshipStory, m_goBtnTabMain,
-              m_goBtnTabChar, m_goBtnTabRelationship, m_txTitle);
+              m_ScvCharStory, m_trCharRoot, styleFilterBy, m_goRelationshipStory, m_ScvRelationshipStory,
+              m_goBtnTabMain, m_goBtnTabChar, m_goBtnTabRelationship, m_txTitle);
   KEST_OPTIONAL_FIELDS(scvMainStoryEffect, scvRelationshipStoryEffect);
-  KEST_HANDLERS(OnBtnMainStory, OnBtnCharStory, OnBtnRelationshipStory, OnBtnClose);
+  KEST_HANDLERS(OnBtnMainStory, OnBtnCharStory, OnBtnRelationshipStory, OnBtnFilterBy, OnBtnClose);
 }
 
 void KeUIStoryMode::OnStart() {
@@ -188,6 +197,8 @@ void KeUIStoryMode::OnSetupView() {
        {m_goMainStory, m_goCharStory, m_goCharStoryListView, m_goCharListView, m_goRelationshipStory})
     root->SetActive(false);
   m_iCategory = kMainCategory;
+  FilterBy = ECharacterFilterBy::All;
+  styleFilterBy->Apply(0);
   if (!Data().StoryClearList.empty()) return SetStoryList(true, false);
   StoryClearInfoAsync();
 }
@@ -195,6 +206,30 @@ void KeUIStoryMode::OnSetupView() {
 void KeUIStoryMode::OnBtnMainStory() {
   m_iCategory = kMainCategory;
   SetStoryList(false, false);
+}
+
+void KeUIStoryMode::OnBtnFilterBy() {
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUICharFilterOption>(KeDefine::UI_CHAR_FILTER_OPTION, this);
+  if (popup) popup->Init(FilterBy, Guarded([this](ECharacterFilterBy filter) { SetFilter(filter); }));
+}
+
+void KeUIStoryMode::SetFilter(ECharacterFilterBy filter) {
+  if (filter == FilterBy) return;
+  FilterBy = filter;
+  styleFilterBy->Apply(FilterBy == ECharacterFilterBy::All ? 0 : 1);
+  SetStoryList(true, false);
+}
+
+// The card nearest the centre stands out; the others shrink and fade with their distance.
+void KeUIStoryMode::LateUpdate() {
+  if (!m_goCharStoryListView->IsActiveInHierarchy()) return;
+  for (const auto& item : m_ScvCharStory->ShownItems()) {
+    const float distance = std::abs(m_ScvCharStory->DistanceToSnap(item.node));
+    const float scale = std::clamp(1 - distance / kShrinkDistance, kLeastEmphasis, 1.0f);
+    item.node->SetScale({scale, scale});
+    const auto play = item.node->Find("BtnPlay");
+    if (play) play->GetOrAdd<CanvasGroup>()->alpha = std::clamp(1 - distance / kFadeDistance, kLeastEmphasis, 1.0f);
+  }
 }
 
 void KeUIStoryMode::OnBtnCharStory() {
@@ -254,7 +289,8 @@ void KeUIStoryMode::SetCharList(bool bReset, bool bStoryClear) {
     m_goCharStoryListView->SetActive(false);
     m_goCharListView->SetActive(true);
   }
-  m_CharStoryGroups = KeTableManager::Instance().StoryCharGrp().FindAll([](const auto&) { return true; });
+  m_CharStoryGroups = KeTableManager::Instance().StoryCharGrp().FindAll(
+      [this](const auto& group) { return group->Char == 0 || KeUtils::IsMatchingFilter(group->Char, FilterBy); });
   std::ranges::sort(m_CharStoryGroups, CompareCharGrp);
   if (m_CharStoryGroups.empty()) return m_ScvCharList->ClearCells();
   m_ScvCharList->SetItems(

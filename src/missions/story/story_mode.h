@@ -3,6 +3,7 @@
 
 #include <functional>
 #include "assets/asset.h"
+#include "core/options/option_data.h"
 #include "engine/async/task.h"
 
 #include "engine/base/list.h"
@@ -17,6 +18,7 @@ class Image;
 class KeUIScView;
 class LayoutGroupEffect;
 class ListView;
+class StylePack;
 class Text;
 
 class KeUIStoryMode : public KeUIWindow {
@@ -35,6 +37,9 @@ class KeUIStoryMode : public KeUIWindow {
  private:
   void OnSetupView() override;
   void OnStart() override;
+  void LateUpdate() override;
+  void OnBtnFilterBy();
+  void SetFilter(ECharacterFilterBy filter);
   void OnBtnMainStory();
   void OnBtnCharStory();
   void OnBtnRelationshipStory();
@@ -63,6 +68,8 @@ class KeUIStoryMode : public KeUIWindow {
   Handle<Node> m_trCharRoot;
   Handle<Node> m_goCharIllust;
   Handle<Node> m_goBtnTabChar;
+  Handle<StylePack> styleFilterBy;
+  ECharacterFilterBy FilterBy{};
   Handle<Node> m_goRelationshipStory;
   Handle<KeUIScView> m_ScvRelationshipStory;
   Handle<LayoutGroupEffect> scvRelationshipStoryEffect;
