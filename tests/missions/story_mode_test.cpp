@@ -80,6 +80,18 @@ TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharact
   WaitUntil([] { return !Ui().Get<KeUIStoryMode>(); }, "the library to close");
 }
 
+// Selka's group comes first by its order, but she has not been met.
+TEST_F(StoryLibrary, CharactersNotYetMetWaitAtTheEndOfTheList) {
+  Tap("OnBtnCharStory");
+  Wait("CharGroup3");
+  EXPECT_LT(CenterOf("CharGroup3").y, CenterOf("CharGroup2").y) << "lower on the screen";
+  EXPECT_LT(CenterOf("CharGroup2").y, CenterOf("CharGroup1").y);
+  EXPECT_TRUE(Visible("CharGroup3/m_goLock"));
+  Tap("CharGroup3");
+  WaitForText("Meet Selka first.");
+  EXPECT_TRUE(Visible("CharGroup1")) << "the list stays";
+}
+
 // The demo owns the friends of the kites but has not bonded them yet, and misses one singer.
 TEST_F(StoryLibrary, FriendshipStoriesOpenWithAllTheirFriendsAndPayOnce) {
   const auto bonded = [] {
