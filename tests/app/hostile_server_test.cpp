@@ -20,6 +20,7 @@
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/shop_event/event_dungeon.h"
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
@@ -29,6 +30,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/events.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
@@ -74,6 +76,13 @@ void ClearStamps(server::Call& call) {
   *call.account.attendance_special_info[0] = {.meta_id = 1};
 }
 void ForgetEventDungeon(server::Call& call) { call.State<server::EventDungeonState>() = {}; }
+// The festival's first stage has fallen, and its chapter is unclaimed.
+void OpenFirstChapter(server::Call& call) {
+  call.State<server::EventStoryState>() = {};
+  auto& dungeon = call.State<server::EventDungeonState>();
+  dungeon = {.round_start = server::EventRoundStart(call)};
+  dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = 1, .complete_step = 1}));
+}
 void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
@@ -276,6 +285,17 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter"},
      .prepare = ForgetEventDungeon,
      .begin = DismissFestivalBanner},
+    {.request = "EventStoryInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {.request = "EventStoryRewardReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay", "tap Chapter1", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {"RelationAddReq", {"tap m_uiItemStory", "tap OnBtnRelationshipStory"}},
+    {"RelationStoryModeClearReq",
+     {"tap m_uiItemStory", "tap OnBtnRelationshipStory", "tap Relation2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {.request = "EventDungeonBattleStartReq",
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter",
