@@ -1,4 +1,7 @@
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "content/hunt/boss_ticket_refill.h"
@@ -35,6 +38,7 @@
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "support/source_folder.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "title/platform/stand_in.h"
@@ -419,6 +423,9 @@ const Errand kErrands[] = {
     {"GuildMemberGradeUpdateReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn"},
      ResetGuild},
+    {"UserProfileDetailReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap OnBtnDetailView"},
+     ResetGuild},
     {"GuildMemberOutReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goGetOutBtn",
       "tap Com_Msg_YesNo/Ok"},
@@ -713,6 +720,35 @@ TEST_P(HostileServer, LeavesThePlayerAWayOn) {
 
 INSTANTIATE_TEST_SUITE_P(, HostileServer, testing::ValuesIn(kErrands),
                          [](const auto& info) { return info.param.request; });
+
+// What the game builds a request of, it sends; each such request needs its row above.
+std::set<std::string> RequestsTheGameSends() {
+  static const std::regex kRequest(R"(\b([A-Z][A-Za-z0-9]*Req)\{)");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(test::SourceFolder() / "src")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    for (std::sregex_iterator match(text.begin(), text.end(), kRequest), end; match != end; ++match) {
+      names.insert((*match)[1]);
+    }
+  }
+  return names;
+}
+
+TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
+  // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
+  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
+  // for the land war, for a server that answers it.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
+                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
+                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
+  std::set<std::string> rows;
+  for (const Errand& errand : kErrands) rows.insert(errand.request);
+  for (const std::string& request : RequestsTheGameSends()) {
+    EXPECT_TRUE(rows.contains(request) || kWithoutRow.contains(request)) << request << " has no row";
+  }
+}
 
 }  // namespace
 }  // namespace kest
