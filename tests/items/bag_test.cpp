@@ -8,6 +8,7 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "items/icons/icon_item_equip.h"
+#include "items/inventory/grade_sell.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/jewel_slots.h"
@@ -196,6 +197,75 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("Decompose");
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+}
+
+class GradeSell : public Bag {
+ protected:
+  GradeSell() {
+    Tap("GradeSell");
+    Wait("Popup_ItemEqu_GradeSell");
+  }
+  static Handle<KeUISItemEquipGradeSell> Window() { return Ui().Get<KeUISItemEquipGradeSell>(); }
+  static List<std::string> UnwornOf(int grade) {
+    List<std::string> idx;
+    for (const auto& item : Data().Equip->Items) {
+      if (item->CharId < 1 && KeTableManager::Instance().ItemEquip()[item->Id]->Grade == grade)
+        idx.push_back(item->Idx);
+    }
+    return idx;
+  }
+  void Tick(int grade) { Tap("Grade" + std::to_string(grade) + "/Tick"); }
+};
+
+TEST_F(GradeSell, AGradeWithoutPiecesOrNothingTickedSendsNothing) {
+  ASSERT_TRUE(UnwornOf(2).empty());
+  Tick(2);
+  EXPECT_TRUE(Window()->SelectedGrades().empty());
+  Tap("SellGrades");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
+  EXPECT_TRUE(Window());
+}
+
+TEST_F(GradeSell, PlainGradesSellAtOnceForThePreviewedGold) {
+  const auto common = UnwornOf(1);
+  const auto rare = UnwornOf(4);
+  ASSERT_FALSE(common.empty());
+  ASSERT_FALSE(rare.empty());
+  Tick(4);
+  Tick(1);
+  Tick(4);
+  Tick(4);
+  EXPECT_THAT(Window()->SelectedGrades(), testing::ElementsAre(1, 4));
+  List<NullableString> all(common.begin(), common.end());
+  all.insert(all.end(), rare.begin(), rare.end());
+  float preview = 0;
+  for (const auto& idx : all) {
+    const auto& row = *KeTableManager::Instance().ItemEquip()[Data().Equip->Get(idx)->Id];
+    preview += KeTableManager::Instance().ItemEquipGrade()[row.Grade]->GoldRate *
+               static_cast<float>(KeTableManager::Instance().ItemEquipLv()[row.Lv]->Gold);
+  }
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("SellGrades");
+  WaitUntil([&] { return !Window(); });
+  EXPECT_EQ(Hooks().Last<EquipItemSellReq>()->equip_idx_list, all);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold + static_cast<std::int64_t>(preview));
+  EXPECT_TRUE(UnwornOf(1).empty());
+  EXPECT_EQ(ShownGear().Count(), Unworn());
+}
+
+TEST_F(GradeSell, AFineGradeAsksFirstAndCancellingKeepsIt) {
+  const auto fine = UnwornOf(9);
+  ASSERT_FALSE(fine.empty());
+  Tick(9);
+  Tap("SellGrades");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
+  Tap("SellGrades");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return !Window(); });
+  EXPECT_TRUE(UnwornOf(9).empty());
 }
 
 class Sockets : public Bag {

@@ -181,11 +181,8 @@ void KeUISInvenItemEquip::OnBtnItemFilter() {
   popup->Init(std::exchange(inven->ResetFilter, false));
 }
 
-// TODO(KeUIItemEquipGradeSell): opens once its window exists; until then the player hears that it is not open yet.
 void KeUISInvenItemEquip::OnBtnItemGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EQUIP_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_GRADESELL, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_GRADESELL, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 // TODO(KeUIDiecastMain): as above.

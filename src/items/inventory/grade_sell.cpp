@@ -1,0 +1,145 @@
+#include "items/inventory/grade_sell.h"
+
+#include <algorithm>
+
+#include "assets/asset_manager.h"
+#include "core/states/game_state_manager.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/items/equip_data.h"
+#include "data/shorthands.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/toggle.h"
+#include "items/inventory/inven_main.h"
+#include "net/api_server.h"
+#include "protocol/character_item/inventory.h"
+#include "protocol/core/enums.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "ui/utils/items.h"
+#include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextSellTitle = 2000101;
+constexpr int kTextSellWarning = 2000189;
+
+}  // namespace
+
+KEST_REGISTER(KeUISItemEquipGradeSell, KeUIWindow) {
+  KEST_FIELDS(m_trResultPos, m_trGrp);
+  KEST_HANDLERS(OnBtnEquipGrade, OnBtnEquipGradeSell, Close);
+}
+
+void KeUISItemEquipGradeSell::OnSetupView() {
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  m_tgGrades.clear();
+  m_ListSelectGrade.clear();
+  m_ListEquipItemIdxByGrade.clear();
+  SetGrade();
+  KeUIWindow::OnSetupView();
+}
+
+void KeUISItemEquipGradeSell::SetGrade() {
+  for (const auto& item : Data().Equip->Items) {
+    if (item->CharId >= 1) continue;
+    const auto row = Tables().ItemEquip()[item->Id];
+    if (!row) continue;
+    auto& list = m_ListEquipItemIdxByGrade[row->Grade];
+    if (std::ranges::find(list, item->Idx) == list.end()) list.push_back(item->Idx);
+  }
+  const int grades = m_trGrp->ChildCount();
+  m_tgGrades.assign(grades, nullptr);
+  for (int grade = 1; grade <= grades; ++grade) {
+    const auto child = m_trGrp->Find("Grade" + std::to_string(grade));
+    if (!child || !Tables().ItemEquipGrade()[grade]) continue;
+    const auto countNode = child->Find("Count");
+    const auto count = countNode ? countNode->Get<Text>() : Handle<Text>{};
+    if (!count) continue;
+    const auto found = m_ListEquipItemIdxByGrade.find(grade);
+    count->SetText(found == m_ListEquipItemIdxByGrade.end() ? "0" : ToNumberString(found->second.Count()));
+    const auto toggle = child->GetInChildren<Toggle>();
+    m_tgGrades[grade - 1] = toggle;
+    if (!toggle) continue;
+    toggle->SetIsOnSilently(false);
+    if (!m_bBound) toggle->onValueChanged.Subscribe(this, [this, grade](bool) { OnBtnEquipGrade(grade); });
+  }
+  m_bBound = true;
+}
+
+void KeUISItemEquipGradeSell::OnBtnEquipGrade(int grade) {
+  if (!m_ListEquipItemIdxByGrade.contains(grade) || grade < 1 || grade > m_tgGrades.Count()) return;
+  const auto toggle = m_tgGrades[grade - 1];
+  if (!toggle) return;
+  const auto at = std::ranges::find(m_ListSelectGrade, grade);
+  if (toggle->IsOn() && at == m_ListSelectGrade.end()) m_ListSelectGrade.push_back(grade);
+  if (!toggle->IsOn() && at != m_ListSelectGrade.end()) m_ListSelectGrade.erase(at);
+  UpdateResultPreview();
+}
+
+// Sums in floats over every piece, so that fractions of the rates add up before the total is cut.
+void KeUISItemEquipGradeSell::UpdateResultPreview() {
+  float gold = 0;
+  float medals = 0;
+  for (const int grade : m_ListSelectGrade) {
+    for (const auto& item : Data().Equip->Items) {
+      if (item->CharId >= 1) continue;
+      const auto row = Tables().ItemEquip()[item->Id];
+      if (!row || row->Grade != grade) continue;
+      const auto level = Tables().ItemEquipLv()[row->Lv];
+      const auto rates = Tables().ItemEquipGrade()[grade];
+      if (!level || !rates) continue;
+      if (level->Gold != 0 && rates->GoldRate != 0) gold += rates->GoldRate * static_cast<float>(level->Gold);
+      if (level->RuneMedal != 0 && rates->RuneMedalRate != 0) {
+        medals += rates->RuneMedalRate * static_cast<float>(level->RuneMedal);
+      }
+    }
+  }
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  if (gold > 0) {
+    KeUIUtils::CreateItemIcon(RwdType::GoldFree, 0, static_cast<std::int64_t>(gold), m_trResultPos,
+                              EItemIconOptions::StyleSubInfoGray);
+  }
+  if (medals > 0) {
+    KeUIUtils::CreateItemIcon(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL),
+                              static_cast<std::int64_t>(medals), m_trResultPos, EItemIconOptions::StyleSubInfoGray);
+  }
+}
+
+void KeUISItemEquipGradeSell::OnBtnEquipGradeSell() {
+  const int warning = KeTableManager::Instance().GameConstant()->ItemSellWarningGrade;
+  if (std::ranges::none_of(m_ListSelectGrade, [&](int grade) { return grade >= warning; })) {
+    EquipItemSellAsync();
+    return;
+  }
+  KeUIUtils::DrawMessageBox(GetString(kTextSellTitle), GetString(kTextSellWarning), EMessageBox::Ok_Cancel,
+                            Guarded([this] { EquipItemSellAsync(); }));
+}
+
+Task<> KeUISItemEquipGradeSell::EquipItemSellAsync() {
+  if (m_ListSelectGrade.empty()) co_return;
+  List<NullableString> idx;
+  for (const int grade : m_ListSelectGrade) {
+    for (const auto& one : m_ListEquipItemIdxByGrade[grade]) idx.push_back(one);
+  }
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, EquipItemSellReq{idx});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  changes->DrawPlusDeltaMessages(/*isGrouping=*/true);
+  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) {
+    List<std::string> sold;
+    for (const auto& change : changes->EquipChanges) {
+      if (!change.Proto) sold.push_back(change.Idx);
+    }
+    inven->Refresh_ItemEquipSell(sold);
+  }
+  if (context.IsValid()) Close();
+}
+
+}  // namespace kest
