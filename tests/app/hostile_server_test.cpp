@@ -366,6 +366,8 @@ const Errand kErrands[] = {
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
       "tap Reset", "tap ResetTicket", "tap OnBtnOK"},
      SpendOverEnchantTries<4, 0>},
+    {"CharPieceDecomposeAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(5)", "tap OnBtnItemGradeSell", "tap GradeR/Tick", "tap BreakDown"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},

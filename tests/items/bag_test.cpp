@@ -20,6 +20,7 @@
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 
@@ -266,6 +267,59 @@ TEST_F(GradeSell, AFineGradeAsksFirstAndCancellingKeepsIt) {
   Tap("OnBtnOK");
   WaitUntil([&] { return !Window(); });
   EXPECT_TRUE(UnwornOf(9).empty());
+}
+
+class PieceGradeSell : public Bag {
+ protected:
+  PieceGradeSell() {
+    Tap("OnBtnTab(5)");
+    Wait("IconItem/Icon_Item_CharPiece");
+    Tap("OnBtnItemGradeSell");
+    Wait("Popup_ItemPieceChar_GradeSell");
+  }
+  static List<int> HeldOf(std::initializer_list<int> grades) {
+    List<int> ids;
+    for (const auto& stack : Data().CharPiece->Items) {
+      if (std::ranges::find(grades, KeTableManager::Instance().Character()[stack->Id]->Grade) != grades.end()) {
+        ids.push_back(stack->Id);
+      }
+    }
+    return ids;
+  }
+};
+
+TEST_F(PieceGradeSell, LowGradesBreakDownAtOnceForThePreviewedTickets) {
+  const auto ids = HeldOf({2, 3});
+  ASSERT_FALSE(ids.empty());
+  Tap("GradeR/Tick");
+  Tap("GradeSR/Tick");
+  const int ticket = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET);
+  std::int64_t preview = 0;
+  for (const int id : ids) {
+    const int grade = KeTableManager::Instance().Character()[id]->Grade;
+    const auto rule = KeTableManager::Instance().ItemPieceCharDecomposition().Find(
+        [&](const auto& row) { return row->Grade == grade; });
+    preview += std::int64_t{Data().CharPiece->GetCount(id)} * (rule ? rule->RwdTicketCnt : 0);
+  }
+  const auto tickets = Held(ticket);
+  const auto kept = HeldOf({1, 4, 5});
+  Tap("BreakDown");
+  WaitUntil([] { return !Ui().Get<KeUISItemPieceCharGradeSell>(); });
+  EXPECT_EQ(Hooks().Last<CharPieceDecomposeAllReq>()->char_piece_id_list, ids);
+  EXPECT_EQ(Held(ticket), tickets + preview);
+  EXPECT_TRUE(HeldOf({2, 3}).empty());
+  EXPECT_EQ(HeldOf({1, 4, 5}), kept);
+}
+
+TEST_F(PieceGradeSell, TheHighestTickedGradeWithPiecesDecidesTheQuestion) {
+  ASSERT_FALSE(HeldOf({4}).empty());
+  Tap("GradeSSR/Tick");
+  Tap("GradeR/Tick");
+  Tap("BreakDown");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<CharPieceDecomposeAllReq>(), 0);
+  EXPECT_TRUE(Ui().Get<KeUISItemPieceCharGradeSell>());
 }
 
 class Sockets : public Bag {

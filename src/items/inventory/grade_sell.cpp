@@ -7,14 +7,17 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/items/equip_data.h"
+#include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
 #include "items/inventory/inven_main.h"
 #include "net/api_server.h"
+#include "protocol/character_item/char_piece.h"
 #include "protocol/character_item/inventory.h"
 #include "protocol/core/enums.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
@@ -28,12 +31,34 @@ namespace {
 
 constexpr int kTextSellTitle = 2000101;
 constexpr int kTextSellWarning = 2000189;
+constexpr int kTextDecomposeWarning = 2004104;
+
+int CharGradeOf(int pieceId) {
+  const auto row = Tables().Character()[pieceId];
+  return row ? row->Grade : 0;
+}
+
+// Runs the success of a bulk request: the changes, their gains, the bag's counts and lists.
+KeUserDataChangeset::Self ApplyBulkChanges(const List<Ref<ItemChangeBaseProto>>& changeList) {
+  const auto changes = KeUserDataChangeset::New(changeList)->Apply();
+  changes->DrawPlusDeltaMessages(/*isGrouping=*/true);
+  return changes;
+}
+
+void RefreshBagTab() {
+  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) inven->Refresh();
+}
 
 }  // namespace
 
 KEST_REGISTER(KeUISItemEquipGradeSell, KeUIWindow) {
   KEST_FIELDS(m_trResultPos, m_trGrp);
   KEST_HANDLERS(OnBtnEquipGrade, OnBtnEquipGradeSell, Close);
+}
+KEST_REGISTER(KeUISItemPieceCharGradeSell, KeUIWindow) {
+  KEST_FIELDS(m_trResultPos, m_toggleGrp);
+  KEST_HANDLERS(UpdateResultPreview, OnBtnItemPieceCharGradeSell, Close);
 }
 
 void KeUISItemEquipGradeSell::OnSetupView() {
@@ -129,8 +154,7 @@ Task<> KeUISItemEquipGradeSell::EquipItemSellAsync() {
   }
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, EquipItemSellReq{idx});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  changes->DrawPlusDeltaMessages(/*isGrouping=*/true);
+  const auto changes = ApplyBulkChanges(res->change_list);
   const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
   if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) {
     List<std::string> sold;
@@ -139,6 +163,88 @@ Task<> KeUISItemEquipGradeSell::EquipItemSellAsync() {
     }
     inven->Refresh_ItemEquipSell(sold);
   }
+  if (context.IsValid()) Close();
+}
+
+void KeUISItemPieceCharGradeSell::OnSetupView() {
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  SetGrade();
+  KeUIWindow::OnSetupView();
+}
+
+Handle<Toggle> KeUISItemPieceCharGradeSell::ToggleAt(int i) const {
+  if (i >= m_toggleGrp->ChildCount()) return nullptr;
+  return m_toggleGrp->Child(i)->GetInChildren<Toggle>();
+}
+
+void KeUISItemPieceCharGradeSell::SetGrade() {
+  count.fill(0);
+  for (int i = 0; i < kGrades; ++i) {
+    const auto toggle = ToggleAt(i);
+    if (!toggle) continue;
+    toggle->SetIsOnSilently(false);
+    if (!m_bBound) toggle->onValueChanged.Subscribe(this, [this](bool) { UpdateResultPreview(); });
+  }
+  m_bBound = true;
+  for (const auto& stack : Data().CharPiece->Items) {
+    const int grade = CharGradeOf(stack->Id);
+    if (grade < kTopGrade - kGrades + 1 || grade > kTopGrade) continue;
+    count[kTopGrade - grade] += stack->Count.Value();
+  }
+  for (int i = 0; i < std::min(kGrades, m_toggleGrp->ChildCount()); ++i) {
+    const auto node = m_toggleGrp->Child(i)->Find("Count");
+    if (const auto text = node ? node->Get<Text>() : Handle<Text>{}) text->SetText(ToNumberString(count[i]));
+  }
+}
+
+void KeUISItemPieceCharGradeSell::UpdateResultPreview() {
+  std::int64_t tickets = 0;
+  for (int i = 0; i < kGrades; ++i) {
+    const auto toggle = ToggleAt(i);
+    if (!toggle || !toggle->IsOn()) continue;
+    const auto row = Tables().ItemPieceCharDecomposition().Find(
+        [&](const auto& candidate) { return candidate->Grade == kTopGrade - i; });
+    if (row) tickets += count[i] * row->RwdTicketCnt;
+  }
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  if (tickets <= 0) return;
+  KeUIUtils::CreateItemIcon(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET), tickets,
+                            m_trResultPos, EItemIconOptions::StyleSubInfoGray);
+}
+
+// Only the highest ticked grade that holds pieces decides whether to ask.
+void KeUISItemPieceCharGradeSell::OnBtnItemPieceCharGradeSell() {
+  int grade = 0;
+  for (int i = 0; i < kGrades; ++i) {
+    const auto toggle = ToggleAt(i);
+    if (!toggle || !toggle->IsOn() || count[i] < 1) continue;
+    grade = kTopGrade - i;
+    break;
+  }
+  if (grade < KeTableManager::Instance().GameConstant()->CharPieceWarningGrade) {
+    CharPieceItemSellAsync();
+    return;
+  }
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextDecomposeWarning), EMessageBox::Ok_Cancel,
+                            Guarded([this] { CharPieceItemSellAsync(); }));
+}
+
+Task<> KeUISItemPieceCharGradeSell::CharPieceItemSellAsync() {
+  List<int> ticked;
+  for (int i = 0; i < kGrades; ++i) {
+    const auto toggle = ToggleAt(i);
+    if (toggle && toggle->IsOn()) ticked.push_back(kTopGrade - i);
+  }
+  List<int> ids;
+  for (const auto& stack : Data().CharPiece->Items) {
+    if (std::ranges::find(ticked, CharGradeOf(stack->Id)) == ticked.end()) continue;
+    if (std::ranges::find(ids, stack->Id) == ids.end()) ids.push_back(stack->Id);
+  }
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, CharPieceDecomposeAllReq{.char_piece_id_list = ids});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  ApplyBulkChanges(res->change_list);
+  RefreshBagTab();
   if (context.IsValid()) Close();
 }
 

@@ -1,6 +1,8 @@
 // Selling every unworn piece of the ticked grades at once.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -33,6 +35,32 @@ class KeUISItemEquipGradeSell : public KeUIWindow {
   List<Handle<Toggle>> m_tgGrades;
   List<int> m_ListSelectGrade;
   std::map<int, List<std::string>> m_ListEquipItemIdxByGrade;
+  bool m_bBound = false;
+};
+
+// Breaking down every character piece of the ticked character grades into tickets.
+class KeUISItemPieceCharGradeSell : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  // The grades offered, highest first; toggle i stands for grade kTopGrade - i.
+  static constexpr int kTopGrade = 5;
+  static constexpr int kGrades = 4;
+
+  void UpdateResultPreview();
+  void OnBtnItemPieceCharGradeSell();
+
+ protected:
+  void OnSetupView() override;
+
+ private:
+  void SetGrade();
+  Handle<Toggle> ToggleAt(int i) const;
+  Task<> CharPieceItemSellAsync();
+
+  Handle<Node> m_trResultPos;
+  Handle<Node> m_toggleGrp;
+  std::array<std::int64_t, kGrades> count{};
   bool m_bBound = false;
 };
 

@@ -249,12 +249,9 @@ void KeUISInvenItemPieceChar::SetItemPieceCharData(bool bReset) {
                                });
 }
 
-// TODO(KeUIItemPieceCharGradeSell): opens once its window exists.
 void KeUISInvenItemPieceChar::OnBtnItemGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_PIECE_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_PIECE_GRADESELL,
-                                      KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_PIECE_GRADESELL,
+                                    KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 }  // namespace kest
