@@ -368,6 +368,8 @@ const Errand kErrands[] = {
      SpendOverEnchantTries<4, 0>},
     {"CharPieceDecomposeAllReq",
      {"tap OnBtnInven", "tap OnBtnTab(5)", "tap OnBtnItemGradeSell", "tap GradeR/Tick", "tap BreakDown"}},
+    {"EquipPieceSellAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(4)", "tap OnBtnGradeSell", "tap Tick", "tap SellSets", "tap OnBtnOK"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},

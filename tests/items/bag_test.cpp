@@ -7,6 +7,7 @@
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "engine/widgets/toggle.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/grade_sell.h"
 #include "items/inventory/inven_main.h"
@@ -320,6 +321,52 @@ TEST_F(PieceGradeSell, TheHighestTickedGradeWithPiecesDecidesTheQuestion) {
   Frame();
   EXPECT_EQ(Hooks().Count<CharPieceDecomposeAllReq>(), 0);
   EXPECT_TRUE(Ui().Get<KeUISItemPieceCharGradeSell>());
+}
+
+class SetPieceSell : public Bag {
+ protected:
+  SetPieceSell() {
+    Tap("OnBtnTab(4)");
+    Tap("OnBtnGradeSell");
+    Wait("Popup_ItemPieceEqu_GradeSell");
+  }
+  static Handle<KeUISItemPieceEquipGradeSell> Window() { return Ui().Get<KeUISItemPieceEquipGradeSell>(); }
+  // Ticks the set of this record, by a tap on its cell's box.
+  void TickSet(const PieceEquipGradeData& record) {
+    for (const auto& cell : Window()->GetNode()->GetAllInChildren<KeUISGradeSellItem>()) {
+      if (cell->Record() != &record) continue;
+      cell->Tick()->GetNode()->SetName("Chosen");
+      Tap("Chosen");
+      cell->Tick()->GetNode()->SetName("Tick");
+      return;
+    }
+    FAIL() << "no cell shows " << record.name;
+  }
+};
+
+TEST_F(SetPieceSell, AFineSetIsSoldBehindTheQuestionForThePreviewedMedals) {
+  const auto& records = Window()->Records();
+  ASSERT_EQ(records.Count(), KeTableManager::Instance().ItemEquipSet().Count());
+  EXPECT_GE(records[0].grade, records[records.Count() - 1].grade);
+  const auto paying = std::ranges::find_if(records, [](const auto& one) { return one.totalSellRuneMedal > 0; });
+  ASSERT_NE(paying, records.end());
+  const auto& record = *paying;
+  for (const auto& one : records) TickSet(one);
+  Tap("SellSets");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipPieceSellAllReq>(), 0);
+
+  const int medal = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL);
+  const auto medals = Held(medal);
+  const auto expected = record.totalSellRuneMedal;
+  const auto ids = record.ownEquipPieceIdList;
+  Tap("SellSets");
+  Tap("OnBtnOK");
+  WaitUntil([] { return !Window(); });
+  EXPECT_EQ(Hooks().Last<EquipPieceSellAllReq>()->equip_piece_id_list, ids);
+  EXPECT_EQ(Held(medal), medals + expected);
+  for (const int id : ids) EXPECT_EQ(Data().EquipPiece->GetCount(id), 0);
 }
 
 class Sockets : public Bag {

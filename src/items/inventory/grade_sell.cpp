@@ -32,6 +32,9 @@ namespace {
 constexpr int kTextSellTitle = 2000101;
 constexpr int kTextSellWarning = 2000189;
 constexpr int kTextDecomposeWarning = 2004104;
+constexpr int kTextPieceSellWarning = 2004120;
+constexpr char kGradeSellItem[] = "Inven/GradeSell_Item";
+constexpr int kColumns = 2;
 
 int CharGradeOf(int pieceId) {
   const auto row = Tables().Character()[pieceId];
@@ -55,6 +58,14 @@ void RefreshBagTab() {
 KEST_REGISTER(KeUISItemEquipGradeSell, KeUIWindow) {
   KEST_FIELDS(m_trResultPos, m_trGrp);
   KEST_HANDLERS(OnBtnEquipGrade, OnBtnEquipGradeSell, Close);
+}
+KEST_REGISTER(KeUISGradeSellItem, KeAssetUI) {
+  KEST_FIELDS(m_txtCap, m_txtCount, m_trGrade);
+  KEST_HANDLERS(OnBtnClick);
+}
+KEST_REGISTER(KeUISItemPieceEquipGradeSell, KeUIWindow) {
+  KEST_FIELDS(m_trResultPos, m_toggleGrp);
+  KEST_HANDLERS(OnBtnItemPieceEquipGradeSell, Close);
 }
 KEST_REGISTER(KeUISItemPieceCharGradeSell, KeUIWindow) {
   KEST_FIELDS(m_trResultPos, m_toggleGrp);
@@ -242,6 +253,98 @@ Task<> KeUISItemPieceCharGradeSell::CharPieceItemSellAsync() {
   }
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, CharPieceDecomposeAllReq{.char_piece_id_list = ids});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  ApplyBulkChanges(res->change_list);
+  RefreshBagTab();
+  if (context.IsValid()) Close();
+}
+
+Handle<Toggle> KeUISGradeSellItem::Tick() const { return GetNode()->GetInChildren<Toggle>(); }
+
+void KeUISGradeSellItem::SetData(const PieceEquipGradeData* record, std::function<void()> action) {
+  m_Record = record;
+  onClick = std::move(action);
+  if (const auto tick = Tick()) tick->SetIsOnSilently(false);
+  if (!m_Record) return;
+  m_txtCap->SetText(m_Record->name);
+  m_txtCount->SetText(ToNumberString(m_Record->count));
+  for (int i = 0; i < m_trGrade->ChildCount(); ++i) m_trGrade->Child(i)->SetActive(i == m_Record->grade - 1);
+}
+
+void KeUISGradeSellItem::OnBtnClick() {
+  if (onClick) onClick();
+}
+
+void KeUISItemPieceEquipGradeSell::OnSetupView() {
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  Init();
+  KeUIWindow::OnSetupView();
+}
+
+// Every set has its own cell, so a tick stays with its set; the first column holds the first half, rounded up.
+void KeUISItemPieceEquipGradeSell::Init() {
+  pieceEquipGradeDataList.clear();
+  for (const auto& set : Tables().ItemEquipSet()) pieceEquipGradeDataList.emplace_back(*set);
+  std::ranges::sort(pieceEquipGradeDataList,
+                    [](const auto& a, const auto& b) { return std::pair(a.grade, a.lvl) > std::pair(b.grade, b.lvl); });
+  for (int column = 0; column < m_toggleGrp->ChildCount(); ++column) {
+    KeAssetManager::Instance().PutAssetChild(m_toggleGrp->Child(column));
+  }
+  m_Cells.clear();
+  const int n = pieceEquipGradeDataList.Count();
+  const int perColumn = n / kColumns + n % kColumns;
+  for (int i = 0; i < n; ++i) {
+    const int column = perColumn > 0 ? i / perColumn : 0;
+    if (column >= m_toggleGrp->ChildCount()) break;
+    const auto cell = KeAssetManager::Instance().GetAsset<KeUISGradeSellItem>(EAssetType::UI, kGradeSellItem,
+                                                                              m_toggleGrp->Child(column));
+    if (!cell) continue;
+    cell->SetData(&pieceEquipGradeDataList[i], Guarded([this] { UpdateResultPreview(); }));
+    m_Cells.push_back(cell);
+  }
+}
+
+List<Handle<KeUISGradeSellItem>> KeUISItemPieceEquipGradeSell::TickedCells() const {
+  List<Handle<KeUISGradeSellItem>> ticked;
+  for (const auto& cell : m_Cells) {
+    const auto tick = cell ? cell->Tick() : Handle<Toggle>{};
+    if (tick && tick->IsOn() && cell->Record()) ticked.push_back(cell);
+  }
+  return ticked;
+}
+
+void KeUISItemPieceEquipGradeSell::UpdateResultPreview() {
+  std::int64_t medals = 0;
+  for (const auto& cell : TickedCells()) medals += cell->Record()->totalSellRuneMedal;
+  KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  if (medals <= 0) return;
+  KeUIUtils::CreateItemIcon(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL), medals,
+                            m_trResultPos, EItemIconOptions::StyleSubInfoGray);
+}
+
+// A ticked set that pays no medals does not decide the question; the first one that does, does.
+void KeUISItemPieceEquipGradeSell::OnBtnItemPieceEquipGradeSell() {
+  int grade = 0;
+  for (const auto& cell : TickedCells()) {
+    if (cell->Record()->totalSellRuneMedal <= 0) continue;
+    grade = std::max(cell->Record()->grade, 0);
+    break;
+  }
+  if (grade < KeTableManager::Instance().GameConstant()->EquPieceWarningGarde) {
+    EquipPieceItemSellAsync();
+    return;
+  }
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextPieceSellWarning), EMessageBox::Ok_Cancel,
+                            Guarded([this] { EquipPieceItemSellAsync(); }));
+}
+
+Task<> KeUISItemPieceEquipGradeSell::EquipPieceItemSellAsync() {
+  List<int> ids;
+  for (const auto& cell : TickedCells()) {
+    for (const int id : cell->Record()->ownEquipPieceIdList) ids.push_back(id);
+  }
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, EquipPieceSellAllReq{.equip_piece_id_list = ids});
   if (result != KTResult::KTR_SUCCESS) co_return;
   ApplyBulkChanges(res->change_list);
   RefreshBagTab();

@@ -227,12 +227,9 @@ void KeUISInvenItemPieceEquip::SetItemPieceEquData(bool bReset) {
                                 });
 }
 
-// TODO(KeUIItemPieceEquGradeSell): opens once its window exists.
 void KeUISInvenItemPieceEquip::OnBtnGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EQUIP_PIECE_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_PIECE_GRADESELL,
-                                      KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_PIECE_GRADESELL,
+                                    KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 // Higher grades first, and the lower id first within a grade.
