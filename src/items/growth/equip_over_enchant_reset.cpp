@@ -149,7 +149,7 @@ Task<> KeUITooltip_ItemEquipOverEnchantReset::SaveAsync() {
   if (!context.IsValid()) co_return;
   SetTextUI();
   KeUIUtils::DrawLineMsg(GetString(kTextSaved));
-  co_await PlayEffect(fxOverEnchantSaveEffect);
+  co_await SaveEffect();
 }
 
 Task<> KeUITooltip_ItemEquipOverEnchantReset::LoadAsync() {
@@ -162,7 +162,7 @@ Task<> KeUITooltip_ItemEquipOverEnchantReset::LoadAsync() {
   refreshFunc(updated, res->char_info, res->equip_info);
   SetTextUI();
   KeUIUtils::DrawLineMsg(GetString(kTextLoaded));
-  co_await PlayEffect(fxOverEnchantLoadEffect);
+  co_await LoadEffect();
 }
 
 Task<> KeUITooltip_ItemEquipOverEnchantReset::ResetAsync(bool useDia) {

@@ -31,6 +31,8 @@ class KeUITooltip_ItemEquipOverEnchantReset : public KeUIWindow {
   void SetTextUI();
   void HideEffects();
   Task<> PlayEffect(Handle<Node> effect);
+  Task<> SaveEffect() { return PlayEffect(fxOverEnchantSaveEffect); }
+  Task<> LoadEffect() { return PlayEffect(fxOverEnchantLoadEffect); }
   Task<> SaveAsync();
   Task<> LoadAsync();
   Task<> ResetAsync(bool useDia);
