@@ -212,6 +212,18 @@ void OpenThreeSockets(server::Call& call) {
   }
 }
 
+// Every piece that takes over-enchanting has spent its tries, at these bonuses.
+template <int Bonus, int Kept>
+void SpendOverEnchantTries(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    const auto row = call.tables.ItemEquip()[equip->equip_id];
+    if (!row || !row->OverEnct) continue;
+    equip->over_enchant_count = call.constants.OverEnct_TryMax;
+    equip->over_enchant = Bonus;
+    equip->over_enchant_save = Kept;
+  }
+}
+
 void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
 void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 // A defence run of the first group, with its set of four, before its first stage.
@@ -374,6 +386,22 @@ const Errand kErrands[] = {
     {"EquipOverEnchantReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
       "tap OverEnchant"}},
+    {"EquipOverEnchantSaveReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap Save"},
+     SpendOverEnchantTries<6, 3>},
+    {"EquipOverEnchantLoadReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap Load"},
+     SpendOverEnchantTries<2, 6>},
+    {"EquipOverEnchantResetReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap ResetTicket", "tap OnBtnOK"},
+     SpendOverEnchantTries<4, 0>},
+    {"CharPieceDecomposeAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(5)", "tap OnBtnItemGradeSell", "tap GradeR/Tick", "tap BreakDown"}},
+    {"EquipPieceSellAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(4)", "tap OnBtnGradeSell", "tap Tick", "tap SellSets", "tap OnBtnOK"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},
