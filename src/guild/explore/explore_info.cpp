@@ -72,7 +72,7 @@ void KeUISExploreInfo::Init(Ref<KeExploreData> exploreData) {
 void KeUISExploreInfo::OnUnload() { remainingTimer.Dispose(); }
 
 void KeUISExploreInfo::InitBG() {
-  if (tableExplore && m_imgBG) KeUIUtils::SetSprite(m_imgBG, tableExplore->Image);
+  if (tableExplore && m_imgBG) KeUIUtils::SetImage(tableExplore->Image, m_imgBG);
 }
 
 void KeUISExploreInfo::SetInfo() {
