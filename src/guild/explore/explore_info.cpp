@@ -37,6 +37,7 @@ constexpr int kOpenAskText = 2002033;
 constexpr int kRemainText = 2001534;
 constexpr int kWaitText = 2002389;
 constexpr int kStaffOnlyText = 2002388;
+constexpr int kNotBuiltText = 1912;
 
 void SetTextIfAny(const Handle<Text>& text, const std::string& value) {
   if (text) text->SetText(value);
@@ -209,7 +210,7 @@ Task<> KeUISExploreInfo::ExploreRecordAsync() {
 void KeUISExploreInfo::OpenExplorePlay(bool bProceeding) {
   static_cast<void>(bProceeding);
   // TODO(KeUIExplorePlay): open KeDefine::UI_EXPLORE_PLAY as a Body and Init(tableExplore->Id, bProceeding).
-  KeUIUtils::DrawLineMsg(GetString(kWaitText));
+  KeUIUtils::DrawLineMsg(GetString(kNotBuiltText));
 }
 
 }  // namespace kest
