@@ -1,3 +1,4 @@
+#include "engine/text/random.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
@@ -31,6 +32,19 @@ int AllowedLocks(int options) {
   return options == 4 ? kLocksOfFour : options == 3 ? kLocksOfThree : 0;
 }
 
+// Whether the purse holds one entry of a price list.
+bool CanPaySteps(const Call& call, const List<int>& needs, std::initializer_list<int> materials) {
+  if (needs.empty()) return true;
+  if (CountOf(call, RwdType::GoldFree) < std::max(needs[0], 0)) return false;
+  int slot = 1;
+  for (const int material : materials) {
+    if (slot < needs.Count() && needs[slot] > 0 && CountOf(call, RwdType::Material, material) < needs[slot])
+      return false;
+    ++slot;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Several levels at once, each paid for; never past the table or the player's level.
@@ -50,6 +64,34 @@ KEST_HANDLE(EquipEnchantReq) {
   ReportEquip(call, equip);
   res.equipProto = equip;
   res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+// Everything the character wears goes up a level at a time, round by round, for as long as the purse and the
+// player's level allow. An answer that changed nothing is no failure.
+KEST_HANDLE(EquipAutoEnchantReq) {
+  const auto wearer = NeedChar(call, req.char_id);
+  const int top = call.tables.ItemEquipEnct().Count();
+  const auto& constants = call.constants;
+  const std::initializer_list<int> materials{constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2,
+                                             constants.ItemEqu_Enct_ItemMat3};
+  List<Ref<EquipProto>> worn;
+  for (const auto& slot : wearer->char_equip) worn.push_back(NeedEquip(call, slot->equip_idx));
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& equip : worn) {
+      const int next = equip->enchant + 1;
+      if (next > top || next > call.user.lv) continue;
+      const auto step = Need(call.tables.ItemEquipEnct()[next], KTResult::BadMetaData);
+      if (!CanPaySteps(call, step->EnctReq, materials)) continue;
+      ChargeSteps(call, step->EnctReq, materials);
+      equip->enchant = next;
+      if (!res.equipProto.Contains(equip)) res.equipProto.push_back(equip);
+      grew = true;
+    }
+  }
+  for (const auto& equip : res.equipProto) ReportEquip(call, equip);
+  res.char_info = wearer;
   res.change_list = call.TakeChanges();
 }
 
@@ -130,6 +172,38 @@ KEST_HANDLE(EquipOptResetReq) {
   res.equipProto = equip;
   res.char_info = WearerOf(call, *equip);
   res.change_list = call.TakeChanges();
+}
+
+// Each try adds nothing, one or two to the bonus, with the weights of its row; the bonus stops at its most.
+KEST_HANDLE(EquipOverEnchantReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
+  Require(row->OverEnct, KTResult::BadStep);
+  const auto& constants = call.constants;
+  Require(equip->over_enchant < constants.OverEnct_EnctMax, KTResult::BadStep);
+  Require(
+      req.over_enchant_count >= 1 && req.over_enchant_count <= constants.OverEnct_TryMax - equip->over_enchant_count,
+      KTResult::BadParameter);
+  const int last = equip->over_enchant_count + req.over_enchant_count;
+  Require(last <= call.user.lv, KTResult::BadLevel);
+  for (int tryNo = equip->over_enchant_count + 1; tryNo <= last; ++tryNo) {
+    const auto step = Need(call.tables.ItemEquipOverEnct()[tryNo], KTResult::BadMetaData);
+    ChargeSteps(call, step->OverEnctReq,
+                {constants.OverEnct_ItemMatC, constants.OverEnct_ItemMatB, constants.OverEnct_ItemMatA});
+    int total = 0;
+    for (const int weight : step->OverEnctPro) total += std::max(weight, 0);
+    int roll = total > 0 ? Random::Range(0, total) : 0;
+    int gain = 0;
+    for (; gain < step->OverEnctPro.Count() && roll >= std::max(step->OverEnctPro[gain], 0); ++gain) {
+      roll -= std::max(step->OverEnctPro[gain], 0);
+    }
+    equip->over_enchant = std::min(equip->over_enchant + gain, constants.OverEnct_EnctMax);
+  }
+  equip->over_enchant_count = last;
+  ReportEquip(call, equip);
+  res.equip_info = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.item_change_list = call.TakeChanges();
 }
 
 }  // namespace kest::server

@@ -140,4 +140,16 @@ KEST_HANDLE(JewelComposeMaxReq) {
   res.change_list = call.TakeChanges();
 }
 
+// Held jewels into rune medals, for the gold the row asks per jewel.
+KEST_HANDLE(JewelDecomposeReq) {
+  const auto jewel = Need(call.tables.ItemJewel()[req.jewel_id], KTResult::BadJewelMetaId);
+  Require(req.count >= 1, KTResult::BadParameter);
+  const int medal = call.tables.ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL);
+  Require(medal > 0, KTResult::BadMetaData);
+  Charge(call, CostType::Gold, std::int64_t{jewel->DecomposeCostGold} * req.count);
+  Spend(call, RwdType::Jewel, jewel->Id, req.count);
+  Grant(call, RwdType::Material, medal, std::int64_t{jewel->DecomposeMat} * req.count);
+  res.change_list = call.TakeChanges();
+}
+
 }  // namespace kest::server

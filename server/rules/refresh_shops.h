@@ -32,6 +32,7 @@ inline constexpr RefreshShopKind kRefreshShops[] = {
     {EShopRefreshType::PVP, EShopType::PVP, /*isFirstRenewalFree=*/true},
     {EShopRefreshType::GUILD, EShopType::GUILD, /*isFirstRenewalFree=*/false},
     {EShopRefreshType::DEFENSE, EShopType::DEFENSE, /*isFirstRenewalFree=*/true},
+    {EShopRefreshType::VIP, EShopType::VIP, /*isFirstRenewalFree=*/false},
 };
 
 // The turns of a shop, in Unix seconds on the server's clock and time zone. A shop day starts at BaseTimeHour; the

@@ -21,7 +21,9 @@
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/shop_event/event_dungeon.h"
 #include "server/call.h"
+#include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/event_shop_state.h"
@@ -30,12 +32,14 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/events.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
+#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -74,6 +78,13 @@ void ClearStamps(server::Call& call) {
   *call.account.attendance_special_info[0] = {.meta_id = 1};
 }
 void ForgetEventDungeon(server::Call& call) { call.State<server::EventDungeonState>() = {}; }
+// The festival's first stage has fallen, and its chapter is unclaimed.
+void OpenFirstChapter(server::Call& call) {
+  call.State<server::EventStoryState>() = {};
+  auto& dungeon = call.State<server::EventDungeonState>();
+  dungeon = {.round_start = server::EventRoundStart(call)};
+  dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = 1, .complete_step = 1}));
+}
 void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
@@ -102,10 +113,16 @@ void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
+void ForgetVendorPurchases(server::Call& call) { call.State<server::VendorVisitState>() = {}; }
+void FinishJobs(server::Call& call) {
+  for (const auto& job : call.account.alba_list) job->alba_end_at = std::min(job->alba_end_at, call.now);
+}
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
@@ -130,23 +147,40 @@ void DropGuild(server::Call& call) {
   call.user.guild_idx = 0;
   call.State<server::GuildState>() = {};
 }
-// Earlier runs take the demo guild's applicants in.
-void RefillApplicants(server::Call& call) {
+// Earlier runs change the demo guild's mates and take its applicants in: four mates, the first a sub-leader, and one
+// applicant, all neighbours without a guild.
+void ResetGuild(server::Call& call) {
   constexpr int kDemoMates = 4;
   auto& state = call.State<server::GuildState>();
-  while (state.mates.Count() > kDemoMates) state.mates.pop_back();
+  state.mates.clear();
   state.applicants.clear();
   for (const auto& neighbour : server::Neighbours(call)) {
-    const bool isMate = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) != nullptr;
-    if (neighbour.guild_idx != 0 || isMate) continue;
-    state.applicants.push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
-                                                      .member_idx = neighbour.user_idx,
-                                                      .member_grade = GuildGradeType::GUILD_GRADE_APPLY,
-                                                      .member_name = neighbour.user_name,
-                                                      .portrait_id = neighbour.portrait_id,
-                                                      .lv = neighbour.lv}));
-    return;
+    if (neighbour.guild_idx != 0) continue;
+    const bool isMate = state.mates.Count() < kDemoMates;
+    if (!isMate && !state.applicants.empty()) break;
+    const GuildGradeType grade = !isMate               ? GuildGradeType::GUILD_GRADE_APPLY
+                                 : state.mates.empty() ? GuildGradeType::GUILD_GRADE_SUB_LEADER
+                                                       : GuildGradeType::GUILD_GRADE_NORMAL;
+    (isMate ? state.mates : state.applicants)
+        .push_back(Share(GuildMemberProto{.guild_idx = call.account.guild->guild_idx,
+                                          .member_idx = neighbour.user_idx,
+                                          .member_grade = grade,
+                                          .member_name = neighbour.user_name,
+                                          .portrait_id = neighbour.portrait_id,
+                                          .lv = neighbour.lv,
+                                          .time = call.now}));
   }
+  call.account.guild->member_cnt = state.mates.Count() + 1;
+}
+// She is one of her guild's members, under a leader who has long been away.
+template <GuildGradeType kGrade>
+void ServeUnderAbsentLeader(server::Call& call) {
+  ResetGuild(call);
+  const auto& leader = call.State<server::GuildState>().mates[0];
+  leader->member_grade = GuildGradeType::GUILD_GRADE_LEADER;
+  leader->time = call.now - (call.constants.GuildLeaderChangeMinute + 60) * server::kSecondsPerMinute;
+  call.account.guild->guild_leader_idx = leader->member_idx;
+  call.account.guild_member->member_grade = kGrade;
 }
 void DropGuildMates(server::Call& call) {
   call.State<server::GuildState>().mates.clear();
@@ -264,6 +298,17 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter"},
      .prepare = ForgetEventDungeon,
      .begin = DismissFestivalBanner},
+    {.request = "EventStoryInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {.request = "EventStoryRewardReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay", "tap Chapter1", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {"RelationAddReq", {"tap m_uiItemStory", "tap OnBtnRelationshipStory"}},
+    {"RelationStoryModeClearReq",
+     {"tap m_uiItemStory", "tap OnBtnRelationshipStory", "tap Relation2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {.request = "EventDungeonBattleStartReq",
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter",
@@ -335,6 +380,9 @@ const Errand kErrands[] = {
     {"EquipOptResetReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_4", "tap IconItem/Icon_Item_Equ", "tap OnBtnOptReset",
       "tap Roll"}},
+    {"EquipOverEnchantReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap OverEnchant"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},
@@ -343,6 +391,16 @@ const Errand kErrands[] = {
     {"JewelUnequipReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelUnEquip"},
      FillSockets},
+    {"JewelComposeReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelCompose", "tap Compose"},
+     FillSockets},
+    {"JewelComposeMaxReq",
+     {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnJewelCompose", "tap ComposeMax",
+      "tap OnClickConfirm"},
+     FillSockets},
+    {"JewelDecomposeReq",
+     {"tap OnBtnInven", "tap OnBtnTab(3)", "tap IconItem/Icon_Item_Jewel", "tap Decompose", "tap Plus",
+      "tap Decompose"}},
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
@@ -354,15 +412,40 @@ const Errand kErrands[] = {
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"AlbaStartReq", {"tap Alba", "tap Location2", "tap AutoPlace", "tap Start"}},
+    {"AlbaEndReq", {"tap Alba", "tap Location1"}, FinishJobs},
+    {"ShopVendorInfoReq", {"tap Alba", "tap OnClickBlackMarketBtn"}},
+    {"ShopVendorBuyReq",
+     {"tap Alba", "tap OnClickBlackMarketBtn", "tap m_goBtnBuy", "tap Buy", "step 0.5", "tap Buy"},
+     ForgetVendorPurchases},
+    {"AlbaReduceOrEndReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Use"}},
+    {"AlbaReduceOrEndByAdReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Watch"}, nullptr, WatchAdverts},
     {"GuildInfoReq", {"tap OnBtnAcademy"}},
     {"GuildMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList"}},
     {"GuildApplyMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList"}},
     {"GuildApplyAcceptReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnAcceptResApply"},
-     RefillApplicants},
+     ResetGuild},
     {"GuildApplyRejectReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList", "tap OnBtnRejectResApply"},
-     RefillApplicants},
+     ResetGuild},
+    {"GuildMemberGradeUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn"},
+     ResetGuild},
+    {"GuildMemberOutReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goGetOutBtn",
+      "tap Com_Msg_YesNo/Ok"},
+     ResetGuild},
+    {"GuildMasterUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn",
+      "tap m_goLeaderBtn", "tap Com_Msg_YesNo/Ok"},
+     ResetGuild},
+    {"GuildMemberLeaveReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap btnGuildOut", "tap Com_Msg_YesNo/Ok"},
+     ServeUnderAbsentLeader<GuildGradeType::GUILD_GRADE_NORMAL>},
+    {"GuildMasterAcquireReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap btnGuildAuthority", "tap Com_Msg_YesNo/Ok"},
+     ServeUnderAbsentLeader<GuildGradeType::GUILD_GRADE_SUB_LEADER>},
     {"GuildRankingInfoReq", {"tap OnBtnAcademy", "tap OnBtnRankList"}},
     {"GuildDonateGiftHistoryReq", {"tap OnBtnAcademy", "tap OnBtnMail"}},
     {"GuildCondUpdateReq", {"tap OnBtnAcademy", "tap OnBtnSetting", "tap Concept2"}},
@@ -390,9 +473,30 @@ const Errand kErrands[] = {
     {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubActSkillOrderReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
+    {"CharSubActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnUpgrade",
+      "tap UpMulti"}},
+    {"CharMainActSkillSetUpdateReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklEquEdit", "tap Remove",
+      "tap OnBtnEquSklApply"}},
+    {"CharMainActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnUpgrade", "tap UpMulti"}},
+    {"CharMainSkillResetPreviewReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview"}},
+    {"CharMainSkillResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
+      "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
+     GrowASkill},
+    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"CharSubSnsRewardCollectReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect", "tap OnClickShare", "tap OnClickFacebookShare"}},
     {"DefenseWarOpenReq",
      {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
      EndDefenseRun},
@@ -406,6 +510,11 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Confirm"},
      .prepare = StartDefenseRun,
+     .seconds = 5},
+    {"PartyRaidBattleInfoReq", {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start"}},
+    {.request = "PartyRaidSoloBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
      .seconds = 5},
 };
 

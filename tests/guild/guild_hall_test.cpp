@@ -4,6 +4,7 @@
 #include "data/user_data.h"
 #include "engine/widgets/input_field.h"
 #include "guild/member/guild_member_info.h"
+#include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
 #include "protocol/battle_guild/guild.h"
@@ -11,8 +12,10 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "server/handlers/guild_state.h"
 #include "server/rules/neighbours.h"
+#include "server/rules/refresh_shop_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/kinds.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -127,6 +130,50 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
   EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
   EXPECT_FALSE(Visible("m_goGetOutBtn"));
+
+  // No longer the leader, she may leave, which takes her home.
+  Back();
+  Tap("btnGuildOut");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return ServerGuildIdx() == 0; }, "her leaving");
+  WaitUntil([] { return Data().User->GuildIdx.Value() == 0; }, "her guild forgotten");
+  Wait("OnBtnMail");
+}
+
+TEST_F(GuildHall, ALeaderAloneDisbandsTheGuild) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  EXPECT_FALSE(Visible("btnGuildDisband"));
+  Tap("btnGuildOut");
+  Wait("Com_Msg_OkOnly");
+  Tap("Com_Msg_OkOnly/Ok");
+  EXPECT_NE(ServerGuildIdx(), 0);
+
+  Server().game.Edit([](Call& call) {
+    call.State<server::GuildState>().mates.clear();
+    call.account.guild->member_cnt = 1;
+  });
+  Restart();
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Tap("btnGuildDisband");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return ServerGuildIdx() == 0; }, "the guild gone");
+  Wait("OnBtnMail");
+}
+
+TEST_F(GuildHall, LastSeenTextsFollowTheMinutesAway) {
+  const struct {
+    double minutes;
+    int text;
+    int argument;
+  } cases[] = {{9.5, 2000535, 10},  {29, 2000535, 30},  {30, 2000536, 1},   {179, 2000536, 3},
+               {1439, 2000536, 24}, {1440, 2000537, 3}, {4320, 2000565, 3}, {100000, 2000565, 3}};
+  for (const auto& [minutes, text, argument] : cases) {
+    EXPECT_EQ(LastSeenText(minutes, 0), GetString(text, argument)) << minutes;
+  }
+  EXPECT_EQ(LastSeenText(4, 5), "");
 }
 
 TEST_F(GuildHall, TheLeaderExpelsAMember) {
@@ -165,6 +212,29 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
   EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
   EXPECT_EQ(last->guild_crystal, cost);
+}
+
+TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  const auto bought = [&] {
+    return Server().game.Read([](Call& call) {
+      int count = 0;
+      for (const auto& goods : call.State<server::RefreshShopState>().goods) {
+        if (goods->refresh_id == static_cast<int>(EShopRefreshType::GUILD)) count += goods->buy_cnt;
+      }
+      return count;
+    });
+  };
+  const int before = bought();
+  Tap("m_goBtnBuy");
+  Tap("Buy");
+  WaitUntil([&] { return bought() == before + 1; }, "the purchase");
+
+  Tap("m_goNewFreeRefresh");
+  WaitUntil([] { return Data().User->ShopGuildRefreshCount.Value() == 1; }, "the free renewal");
+  Wait("m_goNewRefresh");
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

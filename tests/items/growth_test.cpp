@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
@@ -16,8 +17,10 @@
 #include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
+#include "items/growth/equip_over_enchant.h"
 #include "items/growth/equip_reforge.h"
 #include "items/growth/jewel_compose.h"
+#include "items/growth/jewel_tooltip.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
@@ -496,6 +499,94 @@ TEST_F(JewelWindow, ASocketedJewelComposesInPlaceAndAllAtThePreviewedPrice) {
     const int inSocket = piece->Jewels.Count() == 1 && piece->Jewels[0] == id ? 1 : 0;
     EXPECT_EQ(HeldJewels(id) + inSocket, count) << id;
   }
+}
+
+class JewelTooltip : public Growth {
+ protected:
+  JewelTooltip() {
+    Tap("OnBtnTab(3)");
+    Wait("IconItem/Icon_Item_Jewel");
+  }
+  // A stack of the first level, which composes and has plenty; its tooltip as the bag opens it.
+  Ref<KeJewelItemData> Open() {
+    const auto& rows = KeTableManager::Instance().ItemJewel();
+    const auto stack = Data().Jewel->Items.Find(
+        [&](const auto& item) { return rows[item->Id] && rows[item->Id]->Lv == 1 && item->Count.Value() >= 3; });
+    if (!stack) return nullptr;
+    Ui().OpenPopup<KeUITooltip_ItemJewel>(KeDefine::UI_TOOLTIP_ITEM_JEWEL, Inven())->SetTooltip(stack);
+    Wait("Popup_Tooltip_ItemJewel");
+    return stack;
+  }
+  static int Medals() {
+    return Data().Material->GetCount(KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL));
+  }
+};
+
+TEST_F(JewelTooltip, JewelsBreakIntoMedalsForGoldAndTheCountKeepsToWhatIsHeld) {
+  const auto stack = Open();
+  ASSERT_TRUE(stack);
+  Tap("Decompose");
+  Wait("Popup_Tooltip_ItemJewel_Decompose");
+  const auto window = Ui().Get<KeUITooltip_ItemJewelDecompose>();
+  window->CheckCount(-1);
+  EXPECT_EQ(window->DecomposeCount(), 0);
+  window->CheckCount(100000);
+  EXPECT_EQ(window->DecomposeCount(), stack->Count.Value());
+  window->CheckCount(-100000);
+  Tap("Plus");
+  Tap("Plus");
+  const auto row = KeTableManager::Instance().ItemJewel()[stack->Id];
+  const int held = stack->Count.Value();
+  const int medals = Medals();
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("Decompose");
+  WaitUntil([&] { return Data().Jewel->GetCount(row->Id) == held - 2; });
+  EXPECT_EQ(Medals(), medals + 2 * row->DecomposeMat);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - 2 * row->DecomposeCostGold);
+  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemJewel>());
+}
+
+TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
+  const auto stack = Open();
+  ASSERT_TRUE(stack);
+  Tap("Compose");
+  Wait("Popup_Tooltip_ItemJewel_Compose");
+  const auto window = Ui().Get<KeUITooltip_ItemEquipJewelCompose>();
+  const int held = stack->Count.Value();
+  window->CheckCount(100000);
+  EXPECT_EQ(window->ComposeCount(), held / 2);
+  window->CheckCount(1);
+  WaitForText("There are not enough jewels to compose.");
+  const int id = stack->Id;
+  Tap("Compose");
+  WaitUntil([&] { return Data().Jewel->GetCount(id) == held - 2 * (held / 2); });
+  EXPECT_EQ(Hooks().Last<JewelComposeReq>()->equip_idx, "");
+}
+
+TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
+  const auto& rows = KeTableManager::Instance().ItemEquip();
+  const auto piece = Data().Equip->Items.Find([&](const auto& item) {
+    return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
+  });
+  ASSERT_TRUE(piece);
+  OpenEquipTooltip(piece);
+  Tap("OnBtnOverEnchant");
+  Wait("Popup_Tooltip_ItemEquOverEnchant");
+  const auto window = Ui().Get<KeUITooltip_ItemEquipOverEnchant>();
+  const int tries = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
+  window->CheckCount(100);
+  EXPECT_EQ(window->PlayCount(), tries);
+  EXPECT_EQ(window->NextOverEnchant(), tries);
+  WaitForText("This is already at its highest level.");
+  window->CheckCount(-100);
+  Tap("Plus");
+  const auto& costs = KeTableManager::Instance().ItemEquipOverEnct();
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("OverEnchant");
+  WaitUntil([&] { return piece->OverEnchantCount == 2; });
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold - costs[1]->OverEnctReq[0] - costs[2]->OverEnctReq[0]);
+  EXPECT_LE(piece->OverEnchantUpgrade, 4);
+  WaitForText("Over-enchant +" + std::to_string(piece->OverEnchantUpgrade));
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

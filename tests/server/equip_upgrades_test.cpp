@@ -133,5 +133,25 @@ TEST_F(ServerEquipUpgrades, ARerollKeepsItsCountAndPaidLocksKeepTheirKinds) {
             dia - constants.EquipSubOp_Reset_Dia - 2 * constants.EquipSubOp_Reset_Dia_AddSlot);
 }
 
+TEST_F(ServerEquipUpgrades, OverEnchantTriesAreCountedAndTheBonusStopsAtItsMost) {
+  const auto& constants = *Tables().GameConstant();
+  std::string piece;
+  Game().Edit([&](Call& call) {
+    for (const auto& equip : call.account.equips) {
+      const auto row = Tables().ItemEquip()[equip->equip_id];
+      if (row->OverEnct && equip->over_enchant_count == 0) piece = equip->equip_idx;
+    }
+  });
+  ASSERT_FALSE(piece.empty());
+  const auto res = Ok(EquipOverEnchantReq{.equip_idx = piece, .over_enchant_count = 3});
+  EXPECT_EQ(res->equip_info->over_enchant_count, 3);
+  EXPECT_LE(res->equip_info->over_enchant, std::min(6, constants.OverEnct_EnctMax));
+  EXPECT_EQ(Send(EquipOverEnchantReq{.equip_idx = piece, .over_enchant_count = constants.OverEnct_TryMax}).result,
+            KTResult::BadParameter);
+  EXPECT_EQ(Send(EquipOverEnchantReq{.equip_idx = piece, .over_enchant_count = 0}).result, KTResult::BadParameter);
+  Game().Edit([&](Call& call) { server::NeedEquip(call, piece)->over_enchant = constants.OverEnct_EnctMax; });
+  EXPECT_EQ(Send(EquipOverEnchantReq{.equip_idx = piece, .over_enchant_count = 1}).result, KTResult::BadStep);
+}
+
 }  // namespace
 }  // namespace kest::test

@@ -80,8 +80,9 @@ TEST_F(ServerEventShop, AnEndedEventIsGoneAndRefusesItsShop) {
 
 TEST_F(ServerEventShop, TheDungeonsOfTheFestivalAreListedUntilTheyClose) {
   const auto groups = Ok(EventDungeonInfoReq{.event_dungeon_menu_id = 1})->event_dungeon_grp_list;
-  ASSERT_EQ(groups.Count(), 1);
-  EXPECT_EQ(groups.front()->complete_step, 0);
+  // The festival's menu holds both of its ladders, none climbed yet.
+  ASSERT_EQ(groups.Count(), 2);
+  for (const auto& group : groups) EXPECT_EQ(group->complete_step, 0);
   EXPECT_EQ(Send(EventDungeonInfoReq{.event_dungeon_menu_id = 2}).result, KTResult::BadTime);
   PassSeconds(kEventRunSeconds - kSecondsPerDay);
   EXPECT_EQ(Send(EventDungeonInfoReq{.event_dungeon_menu_id = 1}).result, KTResult::BadTime);

@@ -105,7 +105,7 @@ TEST_F(RefreshShops, BadPurchasesAndUnknownShopsAreRefused) {
   for (const auto& [req, result] :
        {Case{{kGeneral, offered, 0}, KTResult::BadCount}, Case{{kGeneral, offered, -3}, KTResult::BadCount},
         Case{{kGeneral, arenaGoods, 1}, KTResult::AlreadyShopRefresh},
-        Case{{kGeneral, 99'999, 1}, KTResult::AlreadyShopRefresh}, Case{{3, offered, 1}, KTResult::BadMetaId},
+        Case{{kGeneral, 99'999, 1}, KTResult::AlreadyShopRefresh}, Case{{99, offered, 1}, KTResult::BadMetaId},
         Case{{0, offered, 1}, KTResult::BadMetaId}}) {
     EXPECT_EQ(Send(req).result, result) << req.refresh_id << " " << req.resource_id << " " << req.cnt;
   }
@@ -142,7 +142,7 @@ TEST_F(RefreshShops, TheFirstRenewalIsFreeTheRestClimbTheLadderUntilTheNextShopD
   // 12:00 now; the shop day starts at 05:00.
   PassSeconds(17 * kSecondsPerHour + 1);
   const auto login = Relogin();
-  EXPECT_EQ(login->shop_refresh_list.Count(), 2);
+  EXPECT_EQ(login->shop_refresh_list.Count(), std::ssize(server::kRefreshShops));
   for (const auto& state : login->shop_refresh_list) EXPECT_EQ(state->turn_renew_cnt, 0) << state->refresh_id;
   EXPECT_EQ(Ok(ShopRefreshInfoReq{kGeneral})->refresh_info->turn_renew_cnt, 0);
 }

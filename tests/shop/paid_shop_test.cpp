@@ -13,6 +13,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/mail.h"
 #include "protocol/shop_event/paid_shop.h"
+#include "protocol/shop_event/shop_refresh.h"
 #include "server/call.h"
 #include "server/events.h"
 #include "shop/paid/shop_diamond.h"
@@ -369,6 +370,26 @@ TEST_F(PaidShop, VipParcelsForDiamondsGetDearerThroughTheDayAndStartAgainAtMidni
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
   Ui().Refresh<KeUIBenefitsMain>();
   WaitForText(Format("Left today: {0}/{0}", row->BuyMax));
+}
+
+// The VIP shop sells its drawn goods within their limit, and every renewal is paid, the first one too.
+TEST_F(PaidShop, TheVipShopSellsItsGoodsAndEveryRenewalIsPaid) {
+  Preferences::SetInt(KeDefine::PrefKey_VIPGradeShowCount, 99);
+  Tap("OnBtnBenefit");
+  Tap("VipShop");
+  Wait("m_trVipRoot/Com_Icon_Shop_Limit/m_goBtnBuy");
+  const int sent = Hooks().Count<ShopRefreshBuyReq>();
+  Tap("m_goBtnBuy");
+  Tap("Buy");
+  if (TryTap("OnBtnOk")) Step(0.1);
+  WaitUntil([&] { return Hooks().Count<ShopRefreshBuyReq>() == sent + 1; }, "the purchase");
+  WaitForText("1/3");
+
+  const std::int64_t diamonds = Data().User->DiaTotal.Value();
+  Tap("RenewVipShop");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().User->ShopVipRefreshCount.Value() == 1; }, "the renewal");
+  EXPECT_LT(Data().User->DiaTotal.Value(), diamonds);
 }
 
 class NerionPaidShop : public PaidShop {

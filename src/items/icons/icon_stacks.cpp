@@ -9,6 +9,8 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "items/growth/jewel_tooltip.h"
+#include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "protocol/core/item.h"
@@ -18,6 +20,7 @@
 #include "ui/effects/ui_effect.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -143,9 +146,15 @@ bool KeUISIconItemJewel::Show(Ref<KeTableItemJewelData> row, std::int64_t count)
   return true;
 }
 
-// TODO(KeUITooltip_ItemJewel): open UI_TOOLTIP_ITEM_JEWEL as a popup of KeUIInvenMain, with the stack.
+// A held stack opens its own tooltip, above the bag.
 void KeUISIconItemJewel::OnBtnItemJewel() {
-  if (m_ItemKeJewelItemData) OpenTooltip(RwdType::Jewel, m_ItemKeJewelItemData->Id);
+  if (!m_ItemKeJewelItemData) return;
+  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  if (!inven) return OpenTooltip(RwdType::Jewel, m_ItemKeJewelItemData->Id);
+  if (const auto tooltip =
+          KeUIManager::Instance().OpenPopup<KeUITooltip_ItemJewel>(KeDefine::UI_TOOLTIP_ITEM_JEWEL, inven)) {
+    tooltip->SetTooltip(m_ItemKeJewelItemData);
+  }
 }
 
 void KeUISIconItemEquipPiece::ShowItem(int itemId, std::int64_t count) {

@@ -22,6 +22,7 @@
 #include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
+#include "items/growth/equip_over_enchant.h"
 #include "items/growth/equip_reforge.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/inven_main.h"
@@ -272,12 +273,14 @@ void KeUITooltip_ItemEquip::OnBtnEnchant() {
   }
 }
 
-// TODO(KeUITooltip_ItemEquipOverEnchant): hide its over-enchant animation object once it opens.
 void KeUITooltip_ItemEquip::OnBtnOverEnchant() {
   if (!m_tableItemEquip->OverEnct) return KeUIUtils::DrawLineMsg(GetString(kTextNoOverEnchant));
   const int level = Tables().ContentsOpen().GetLevelByType(static_cast<EContentsOpen>(kOverEnchantContent));
   if (Data().User->Lv.Value() < level) return KeUIUtils::DrawLineMsg(GetString(kTextOpensAtLevel, level));
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OVERENCHANT);
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipOverEnchant>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_OVERENCHANT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+    window->HideResult();
+  }
 }
 
 void KeUITooltip_ItemEquip::OnBtnReforge() {

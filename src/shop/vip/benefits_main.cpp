@@ -5,13 +5,18 @@
 #include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
+#include "core/states/game_state_manager.h"
 #include "core/time/time.h"
+#include "core/utils/disposable_collector.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/record_lists.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/async/wait.h"
 #include "engine/io/preferences.h"
+#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
@@ -19,18 +24,26 @@
 #include "items/icons/icon_counters.h"
 #include "items/icons/icon_stacks.h"
 #include "net/api_server.h"
+#include "protocol/shop_event/shop_refresh.h"
 #include "protocol/shop_event/vip.h"
+#include "shop/currency/refresh_times.h"
+#include "shop/currency/shop_item.h"
+#include "shop/currency/shop_main.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/vip/vip.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
 #include "tables/text.h"
+#include "ui/effects/layout_group_effect.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/balance.h"
+#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/rules.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -49,6 +62,12 @@ constexpr int kTextLeftToday = 2002312;
 constexpr int kTextBuysADay = 2002310;
 constexpr int kTextTitleBuys = 2002272;
 constexpr int kTextAskVipExp = 2002273;
+constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextGoodsTurned = 2000384;
+constexpr int kTextRenewLater = 2003484;
+constexpr int kTextAskRenew = 2002270;
+constexpr int kTextGoodsIn = 2000377;
+constexpr int kTextDayIn = 2001890;
 
 }  // namespace
 
@@ -132,6 +151,149 @@ Task<> KeUISFund::FundBuyAsync() {
   KeUIManager::Instance().Refresh<KeUIBenefitsMain>();
 }
 
+KEST_REGISTER(KeUISVipShop, Component) {
+  KEST_FIELDS(m_trVipRoot, scvEffect, imgRefreshCost, txRefreshCost, m_txRefreshTimer, m_txFreeRefreshTimer,
+              m_goRefreshTime);
+  KEST_HANDLERS(OnBtnRefresh);
+}
+
+namespace {
+
+Ref<KeTableShopRefreshData> VipShopRow() {
+  return Tables().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::VIP; });
+}
+
+}  // namespace
+
+void KeUISVipShop::SetVipShop() {
+  Data().IsRefreshVipShop = false;
+  m_ListShopInfo.clear();
+  SetVipScView();
+  ShopVipInfoAsync();
+  const auto subscriptions = PrepareSubscription(this);
+  Data()
+      .User->ShopVipRefreshCount
+      .Subscribe(this,
+                 [this](int) {
+                   const auto cost = CostRow();
+                   const auto shop = VipShopRow();
+                   if (!cost || !shop) return;
+                   KeUIUtils::SetCostTypeIcon(imgRefreshCost, shop->CostType);
+                   txRefreshCost->SetText(ToNumberString(cost->ReqVal));
+                 })
+      .AddTo(*subscriptions);
+  StopAllRoutines();
+  StartRoutine(CheckRefreshTime());
+}
+
+// Counts beyond the ladder pay its last step.
+Ref<KeTableShopRefreshCostData> KeUISVipShop::CostRow() const {
+  List<Ref<KeTableShopRefreshCostData>> ladder;
+  for (const auto row : Tables().ShopRefreshCost()) {
+    if (row->ShopRefresh == EShopRefreshType::VIP) ladder.push_back(row);
+  }
+  if (ladder.empty()) return nullptr;
+  return ladder[std::min(Data().User->ShopVipRefreshCount.Value(), ladder.Count() - 1)];
+}
+
+Task<> KeUISVipShop::ShopVipInfoAsync() {
+  const auto window = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>();
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(window, ShopRefreshInfoReq{.refresh_id = int(EShopRefreshType::VIP)});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+  m_ListShopInfo = WithoutNulls(res->resource_list);
+  Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  if (const auto shop = VipShopRow()) {
+    goodsDueAt = KeShopRefreshTimes::GoodsDueAt(*shop, KeTime::NowOnServerTimeZone());
+    dayTurnsAt = KeShopRefreshTimes::NextShopDay(*shop, KeTime::NowOnServerTimeZone().AddSeconds(1));
+  }
+  SetVipScView();
+}
+
+void KeUISVipShop::SetVipScView() {
+  KeAssetManager::Instance().PutAssetChild(m_trVipRoot);
+  for (const auto& row : KeShopRefresh::GetRefreshResourceDataList(m_ListShopInfo)) {
+    const auto record = FindBy(m_ListShopInfo, &ShopRefreshResourceProto::resource_id, row->Id);
+    const auto cell = KeAssetManager::Instance().GetAsset<KeUISShopItemLimitGeneral>(
+        EAssetType::UI, "Common/Com_Icon_Shop_Limit", m_trVipRoot);
+    if (!cell || !record) continue;
+    cell->SetShopItem(row, record->buy_cnt, record->discount);
+    cell->m_delShopFunc = Guarded([this](int shopId, int count) { OnBtnBuy(shopId, count); });
+  }
+  scvEffect->Play();
+}
+
+// The goods on show have passed their time: the player goes home and sees fresh ones on the next visit.
+bool KeUISVipShop::RefuseWhilePending(int textId) const {
+  if (!Data().IsRefreshVipShop) return false;
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(textId), EMessageBox::Ok,
+                            [] { KeGameStateManager::Instance().ChangeState(EGameState::Home); });
+  return true;
+}
+
+void KeUISVipShop::OnBtnBuy(int shopId, int count) {
+  if (!RefuseWhilePending(kTextGoodsTurned)) ShopVipBuyAsync(shopId, count);
+}
+
+Task<> KeUISVipShop::ShopVipBuyAsync(int iShopId, int iCount) {
+  const auto window = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      window, ShopRefreshBuyReq{.refresh_id = int(EShopRefreshType::VIP), .resource_id = iShopId, .cnt = iCount});
+  if (result == KTResult::KTR_SHOP_VIP_REFRESH) {
+    // The goods turned over on the server: the list on show is stale, so it is asked for again.
+    KeUIManager::Instance().CloseIfOpen<KeUIShopMain>();
+    if (context.IsValid()) ShopVipInfoAsync();
+    co_return;
+  }
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
+  if (!context.IsValid()) co_return;
+  if (const auto record = FindBy(m_ListShopInfo, &ShopRefreshResourceProto::resource_id, iShopId))
+    record->buy_cnt = res->buy_cnt;
+  SetVipScView();
+}
+
+void KeUISVipShop::OnBtnRefresh() {
+  if (RefuseWhilePending(kTextRenewLater)) return;
+  const auto cost = CostRow();
+  const auto shop = VipShopRow();
+  if (!cost || !shop) return;
+  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
+  if (!alert) return;
+  alert->SetText(GetString(kTextAskRenew));
+  alert->SetCost(shop->CostType, cost->ReqVal);
+  alert->SetOnConfirm(Guarded([this] { ShopVipRefreshAsync(); }));
+}
+
+Task<> KeUISVipShop::ShopVipRefreshAsync() {
+  const auto cost = CostRow();
+  if (!cost || !KeUIUtils::ReqCheckUserData(CostType::DiaFreeFirst, 0, cost->ReqVal)) co_return;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(nullptr, ShopRefreshRenewReq{.refresh_id = int(EShopRefreshType::VIP)});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUserDataChangeset::New(res->change_list)->Apply();
+  m_ListShopInfo = WithoutNulls(res->resource_list);
+  Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  SetVipScView();
+}
+
+Routine KeUISVipShop::CheckRefreshTime() {
+  while (m_ListShopInfo.empty()) co_await NextFrame();
+  m_goRefreshTime->SetActive(true);
+  while (true) {
+    const DateTime now = KeTime::NowOnServerTimeZone();
+    if (goodsDueAt <= now) Data().IsRefreshVipShop = true;
+    if (dayTurnsAt <= now && m_goRefreshTime->IsActive()) {
+      Data().IsRefreshVipShop = true;
+      Data().User->ShopVipRefreshCount.Set(0);
+      m_goRefreshTime->SetActive(false);
+    }
+    m_txRefreshTimer->SetText(GetString(kTextGoodsIn) + KeUIUtils::ConvertRemainDateTime(goodsDueAt));
+    m_txFreeRefreshTimer->SetText(GetString(kTextDayIn, KeUIUtils::ConvertRemainDateTime(dayTurnsAt)));
+    co_await Delay(1.0);
+  }
+}
+
 KEST_REGISTER(KeUISVipExpShop, KeAssetUI) {
   KEST_FIELDS(txTitleBuyCount, txBuyCost, txExp, txBuyCount, txBuyCountDesc, btnBuy, m_trExpIcon);
   KEST_HANDLERS(OnBtnBuy);
@@ -185,7 +347,7 @@ Task<> KeUISVipExpShop::ShopExpBuy() {
 }
 
 KEST_REGISTER(KeUIBenefitsMain, KeUIWindow) {
-  KEST_FIELDS(m_uisFund, m_uisExpShop, checkFund, checkExpShop);
+  KEST_FIELDS(m_uisFund, m_uisVipShop, m_uisExpShop, checkFund, checkVipShop, checkExpShop, newVipShop);
   KEST_HANDLERS(OnBtnTab, OnBtnVipInfo, OnBtnDiaShop, Close);
 }
 
@@ -196,8 +358,7 @@ void KeUIBenefitsMain::OnStart() {
 }
 
 void KeUIBenefitsMain::OnSetupView() {
-  // TODO(KeUISVipShop): the VIP shop tab; until it is there, the fund shows in its place.
-  if (CurTab == EBenefitTab::None || CurTab == EBenefitTab::VipShop) CurTab = EBenefitTab::Fund;
+  if (CurTab == EBenefitTab::None) CurTab = EBenefitTab::Fund;
   SetTab();
   ShowVIPGradeInfo();
   KeCharInteractManager::Instance().StopInteraction();
@@ -205,18 +366,24 @@ void KeUIBenefitsMain::OnSetupView() {
 
 void KeUIBenefitsMain::SetTab() {
   m_uisFund->GetNode()->SetActive(CurTab == EBenefitTab::Fund);
+  m_uisVipShop->GetNode()->SetActive(CurTab == EBenefitTab::VipShop);
   m_uisExpShop->GetNode()->SetActive(CurTab == EBenefitTab::ExpShop);
   checkFund->SetActive(CurTab == EBenefitTab::Fund);
+  checkVipShop->SetActive(CurTab == EBenefitTab::VipShop);
   checkExpShop->SetActive(CurTab == EBenefitTab::ExpShop);
   if (CurTab == EBenefitTab::Fund) m_uisFund->SetFund();
+  if (CurTab == EBenefitTab::VipShop) m_uisVipShop->SetVipShop();
   if (CurTab == EBenefitTab::ExpShop) m_uisExpShop->SetView();
+  newVipShop->SetActive(Data().IsRefreshVipShop);
 }
 
 // A tab above the player's VIP level says which level opens it.
 void KeUIBenefitsMain::OnBtnTab(int tab) {
   const auto chosen = static_cast<EBenefitTab>(tab);
   if (chosen == CurTab) return;
-  const int needed = chosen == EBenefitTab::ExpShop ? KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_EXP) : 0;
+  const int needed = chosen == EBenefitTab::ExpShop   ? KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_EXP)
+                     : chosen == EBenefitTab::VipShop ? KeUIUtils::ReqVipUserBuffCheckLv(EVIPType::VIP_SHOP_OPEN_SLOT)
+                                                      : 0;
   if (Data().User->VipLv.Value() < needed) return KeUIUtils::DrawLineMsg_VipName(GetString(kTextNeedsVipLevel), needed);
   CurTab = chosen;
   SetTab();

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "assets/asset.h"
+#include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
+#include "engine/text/date_time.h"
+#include "protocol/fwd.h"
 #include "ui/window/window.h"
 
 namespace kest {
 
 class Button;
+class Image;
+class LayoutGroupEffect;
+struct KeTableShopRefreshCostData;
 class KeUISIconDiamond;
 class Text;
 struct KeTableShopVipExpData;
@@ -50,6 +56,37 @@ class KeUISFund : public KeAssetUI {
   Handle<Node> m_goBtnComplete;
   Handle<Node> m_trFundRoot;
   List<Handle<KeUISFundItem>> m_ListFundItem;
+};
+
+// The VIP shop: goods drawn by the server that turn over through the day, renewed for diamonds at a rising price.
+class KeUISVipShop : public Component {
+  KEST_COMPONENT;
+
+ public:
+  void SetVipShop();
+
+ private:
+  void SetVipScView();
+  Task<> ShopVipInfoAsync();
+  Task<> ShopVipBuyAsync(int iShopId, int iCount);
+  Task<> ShopVipRefreshAsync();
+  void OnBtnBuy(int shopId, int count);
+  void OnBtnRefresh();
+  Routine CheckRefreshTime();
+  Ref<KeTableShopRefreshCostData> CostRow() const;
+  bool RefuseWhilePending(int textId) const;
+
+  Handle<Node> m_trVipRoot;
+  Handle<LayoutGroupEffect> scvEffect;
+  Handle<Image> imgRefreshCost;
+  Handle<Text> txRefreshCost;
+  Handle<Text> m_txRefreshTimer;
+  Handle<Text> m_txFreeRefreshTimer;
+  Handle<Node> m_goRefreshTime;
+  List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
+  // When the goods on show are replaced, and when the renewals' day turns, on the server's clock.
+  DateTime goodsDueAt;
+  DateTime dayTurnsAt;
 };
 
 // A VIP parcel for diamonds, a few times a day at a rising price.
@@ -95,7 +132,10 @@ class KeUIBenefitsMain : public KeUIWindow {
   void OnBtnDiaShop();
 
   Handle<KeUISFund> m_uisFund;
+  Handle<KeUISVipShop> m_uisVipShop;
   Handle<KeUISVipExpShop> m_uisExpShop;
+  Handle<Node> checkVipShop;
+  Handle<Node> newVipShop;
   Handle<Node> checkFund;
   Handle<Node> checkExpShop;
 };

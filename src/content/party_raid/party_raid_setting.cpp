@@ -1,0 +1,143 @@
+#include "content/party_raid/party_raid_setting.h"
+
+#include "battle/modes/mode_steps.h"
+#include "battle/modes/party_raid_battle.h"
+#include "content/party_raid/party_raid_main.h"
+#include "core/time/time.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/characters/party_data.h"
+#include "data/data_manager.h"
+#include "data/record_lists.h"
+#include "engine/async/wait.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/party_raid.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kTextTimeOverTitle = 2000094;
+constexpr int kTextNeedPower = 2000570;
+constexpr int kTextTooWeak = 2000575;
+constexpr int kTextSoloQuestion = 2000585;
+constexpr int kTextEmptySlots = 2001613;
+constexpr int kTextTimeOver = 2003131;
+
+}  // namespace
+
+KEST_REGISTER(KeUIPartyRaidSetting, KeUIBattlePartySetting) {
+  KEST_FIELDS(m_btnSolo, m_btnParty, m_txReqBattlePoint);
+  KEST_HANDLERS(OnBtnSoloPartyRaid, OnBtnPartyRaid, OnClickClose);
+}
+
+void KeUIPartyRaidSetting::OnStart() {
+  KeUIBattlePartySetting::OnStart();
+  m_ePartyType = PartyType::PARTY_RAID;
+}
+
+void KeUIPartyRaidSetting::InitPartyRaid(Ref<KeTablePartyRaidData> tablePartyRaid, TimeSpan refreshTime) {
+  m_bIsTimeOver = false;
+  m_dLimiteDateTime = KeTime::NowOnBaseTimeZone() + refreshTime;
+  m_tablePartyRaid = std::move(tablePartyRaid);
+  PartyRaidBattleInfoAsync();
+}
+
+void KeUIPartyRaidSetting::OnSetupView() {
+  InitEnemyPartySlot();
+  StopAllRoutines();
+  StartRoutine(CheckRemainTime());
+}
+
+Task<> KeUIPartyRaidSetting::PartyRaidBattleInfoAsync() {
+  const int raidId = m_tablePartyRaid->Id;
+  KeDataManager::Instance().m_iPartyRaidId = raidId;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, PartyRaidBattleInfoReq{.meta_id = raidId});
+  if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
+  KeUIBattlePartySetting::Init(m_ePartyType);
+  m_listEnemyInfo = WithoutNulls(res->enemy_list);
+  UpdateEnemyPartySlot();
+  m_txReqBattlePoint->SetText(GetString(kTextNeedPower, ToNumberString(m_tablePartyRaid->NeedAtt)));
+}
+
+void KeUIPartyRaidSetting::UpdateEnemyPartySlot() {
+  ShowEnemies(m_listEnemyInfo, BattleType::PARTY_RAID_BATTLE, false);
+}
+
+Routine KeUIPartyRaidSetting::CheckRemainTime() {
+  while ((m_dLimiteDateTime - KeTime::NowOnBaseTimeZone()).TotalSeconds() > 0) co_await Delay(1);
+  m_bIsTimeOver = true;
+}
+
+void KeUIPartyRaidSetting::OnBtnSoloPartyRaid() {
+  m_btnParty->SetInteractable(false);
+  const auto release = Guarded([this] { m_btnParty->SetInteractable(true); });
+  if (m_bIsTimeOver) {
+    release();
+    KeUIUtils::DrawMessageBox(GetString(kTextTimeOverTitle), GetString(kTextTimeOver), EMessageBox::Ok,
+                              Guarded([this] { ProcessSelfBackNavigation(); }));
+    return;
+  }
+  if (!KeDataManager::Instance().IsEmptyPartySet(m_listPartySet)) return PartyRaidStart(true);
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextEmptySlots), EMessageBox::Ok_Cancel,
+                            Guarded([this] { PartyRaidStart(true); }), release);
+}
+
+void KeUIPartyRaidSetting::OnBtnPartyRaid() {
+  // TODO(KeUIPartyRaidMatching): PartyRaidJoinReq, then the matching popup with the raid and m_dLimiteDateTime.
+}
+
+void KeUIPartyRaidSetting::PartyRaidStart(bool bIsSolo) {
+  if (m_fSumBp < m_tablePartyRaid->NeedAtt) {
+    m_btnSolo->SetInteractable(true);
+    m_btnParty->SetInteractable(true);
+    return KeUIUtils::DrawLineMsg(GetString(kTextTooWeak));
+  }
+  KeDataManager::Instance().Party->UpdatePartyInfo(PartyType::PARTY_RAID, m_listPartySet);
+  if (!bIsSolo) return;
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextSoloQuestion), EMessageBox::Ok_Cancel,
+                            Guarded([this] { PartyRaidSoloBattleStartReqAsync(m_listPartySet); }),
+                            Guarded([this] { m_btnParty->SetInteractable(true); }));
+}
+
+Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
+  auto& data = KeDataManager::Instance();
+  data.m_isAlone = true;
+  data.m_iPartyRaidId = m_tablePartyRaid->Id;
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, PartyRaidSoloBattleStartReq{.meta_id = data.m_iPartyRaidId,
+                                        .char_id_list = slots.Where([](int charId) { return charId > 0; })});
+  if (context.IsValid()) m_btnParty->SetInteractable(true);
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  // Applied even when the window has closed: the server has charged and paid.
+  const auto changes = KeUserDataChangeset::New(res->item_change_list)
+                           ->Add(res->guild_change_list)
+                           ->Add(res->guild_member_change_list)
+                           ->Apply();
+  data.SetShopTriggerList(res->shop_trigger_change_list);
+  data.SetBattleResult(res);
+  if (!context.IsValid()) co_return;
+  const auto battle = OpenModeBattle<KeUIPartyRaidBattle>(this, KeUIPartyRaidBattle::kPath, res->battle_start);
+  if (!battle) co_return;
+  battle->RaidSoloRes = res;
+  battle->RaidResultChanges = changes;
+}
+
+void KeUIPartyRaidSetting::OnClickClose() { ProcessSelfBackNavigation(); }
+
+bool KeUIPartyRaidSetting::ProcessSelfBackNavigation() {
+  StopAllRoutines();
+  Close();
+  KeUIManager::Instance().Refresh<KeUIPartyRaidMain>();
+  return true;
+}
+
+}  // namespace kest

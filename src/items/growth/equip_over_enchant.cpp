@@ -1,0 +1,277 @@
+#include "items/growth/equip_over_enchant.h"
+
+#include <algorithm>
+
+#include "core/sound/sound_manager.h"
+#include "core/utils/number_extensions.h"
+#include "data/items/equip_data.h"
+#include "data/items/stackable_data.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
+#include "net/api_server.h"
+#include "protocol/character_item/equip_upgrade.h"
+#include "protocol/core/equip.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/skill_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/purchase/control_count.h"
+#include "ui/utils/images.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/shortcuts.h"
+#include "ui/utils/texts.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextShort = 2000291;
+constexpr int kTextPastPlayerLevel = 2000292;
+constexpr int kTextLastTry = 2000293;
+constexpr int kTextHeldOfNeeded = 2000132;
+constexpr int kTextTriesLeft = 2002111;
+constexpr int kTextNothingToReset = 2004523;
+constexpr int kTextBonus = 2000732;
+constexpr char kNone[] = "-";
+constexpr char kSoundOverEnchant[] = "Sound/UI/Equip_Enchant";
+constexpr Color kShort = Color::FromBytes(0xF8, 0x68, 0x63, 255);
+// The panel is light, so the usual white would not read on it.
+constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+
+const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
+
+int Need(const KeTableItemEquOverEnctData& row, int slot) {
+  return slot < row.OverEnctReq.Count() ? std::max(row.OverEnctReq[slot], 0) : 0;
+}
+
+Handle<Text> QtyOf(const Handle<Node>& slot) {
+  const auto qty = slot->Find("Qty");
+  return qty ? qty->Get<Text>() : Handle<Text>{};
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUITooltip_ItemEquipOverEnchant, KeUITooltip_ItemEquipBase) {
+  KEST_FIELDS(m_BtnOverEnchant, m_txCurrOverEnchant, m_txNextOverEnchant, m_txOptionStatus, m_txCurrOptionStatus,
+              m_txNextOptionStatus, m_txOverEnchantCount, m_txOverEnchantCurrentCount, m_goMat, animOverEnchant,
+              txEffectCount);
+  KEST_OPTIONAL_FIELDS(m_trWinRoot, scCountControl);
+  KEST_HANDLERS(OnBtnOverEnchant, OnBtnReset, Close);
+}
+
+Handle<KeUITooltip_ItemEquipOverEnchant> KeUITooltip_ItemEquipOverEnchant::Init(
+    Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar) {
+  ItemEquipTables(equip);
+  m_iPlayCount = 1;
+  maxCnt = Constants().OverEnct_TryMax;
+  maxValue = Constants().OverEnct_EnctMax;
+  m_ListEquipChar = std::move(listEquipChar);
+  if (!m_Equip) return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
+  if (m_Equip->OverEnchantCount < maxCnt && m_Equip->OverEnchantUpgrade < maxValue) {
+    m_iNextOverEnchantID = m_Equip->OverEnchantCount + 1;
+  }
+  m_txOverEnchantCurrentCount->SetText(GetString(kTextTriesLeft, std::to_string(TriesLeft()), std::to_string(maxCnt)));
+  return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
+}
+
+int KeUITooltip_ItemEquipOverEnchant::MaterialId(int slot) const {
+  switch (slot) {
+    case 1: return Constants().OverEnct_ItemMatC;
+    case 2: return Constants().OverEnct_ItemMatB;
+    case 3: return Constants().OverEnct_ItemMatA;
+    default: return 0;
+  }
+}
+
+int KeUITooltip_ItemEquipOverEnchant::TriesLeft() const { return maxCnt - m_Equip->OverEnchantCount; }
+
+void KeUITooltip_ItemEquipOverEnchant::OnSetupView() {
+  if (!m_Equip || !m_tableItemEquip) return;
+  ItemEquipInfo();
+  InvenMatItemCount();
+  m_bMaxOverEnchant = m_Equip->OverEnchantCount >= maxCnt || m_Equip->OverEnchantUpgrade >= maxValue;
+  m_bMaxOverEnchant ? MaxOverEnchant() : UpdateOverEnchant();
+  if (const auto button = m_BtnOverEnchant->Get<Button>()) button->SetInteractable(!m_bMaxOverEnchant);
+  if (m_bMaxOverEnchant) m_txOverEnchantCount->SetText(kNone);
+  if (m_trWinRoot) KeTutorialManager::Instance().SetAniWin(m_trWinRoot);
+  if (scCountControl) scCountControl->SetAction([this](int step) { CheckCount(step); });
+  KeUIWindow::OnSetupView();
+}
+
+void KeUITooltip_ItemEquipOverEnchant::InvenMatItemCount() {
+  m_InvenMatItemCount[0] = Data().User->GoldTotal.Value();
+  for (int slot = 1; slot < kSlots; ++slot) m_InvenMatItemCount[slot] = Data().Material->GetCount(MaterialId(slot));
+}
+
+void KeUITooltip_ItemEquipOverEnchant::CheckCount(int count) {
+  if (m_bMaxOverEnchant || count == 0) return;
+  CheckMaterial(std::abs(count), count > 0);
+}
+
+void KeUITooltip_ItemEquipOverEnchant::CheckMaterial(int n, bool plus) {
+  const int spent = m_Equip->OverEnchantCount;
+  if (!plus) {
+    m_iPlayCount -= n;
+    if (m_iPlayCount < 2) {
+      m_iPlayCount = 1;
+      if (spent < maxCnt && m_Equip->OverEnchantUpgrade < maxValue) m_iNextOverEnchantID = spent + 1;
+    } else {
+      m_iNextOverEnchantID = spent + m_iPlayCount;
+    }
+    return UpdateOverEnchant();
+  }
+  m_iPlayCount += n;
+  m_iNextOverEnchantID += n;
+  // Past the last try the count stops there; what cannot be paid shows in colour and is caught on sending.
+  if (m_iNextOverEnchantID > maxCnt || m_iPlayCount > TriesLeft()) {
+    m_iPlayCount = TriesLeft();
+    m_iNextOverEnchantID = maxCnt;
+    KeUIUtils::DrawLineMsg(GetString(kTextLastTry));
+    return UpdateOverEnchant();
+  }
+  std::array<std::int64_t, kSlots> running{};
+  for (int tryNo = spent + 1; tryNo <= m_iNextOverEnchantID; ++tryNo) {
+    const auto row = Tables().ItemEquipOverEnct()[tryNo];
+    if (!row) break;
+    bool isShort = false;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      running[slot] += Need(*row, slot);
+      isShort = isShort || running[slot] > m_InvenMatItemCount[slot];
+    }
+    if (!isShort) continue;
+    m_iNextOverEnchantID = tryNo - 1;
+    m_iPlayCount = tryNo - spent - 1;
+    if (m_iPlayCount <= 0) {
+      m_iNextOverEnchantID = tryNo;
+      m_iPlayCount = 1;
+    }
+    KeUIUtils::DrawLineMsg(GetString(kTextShort));
+    return UpdateOverEnchant();
+  }
+  UpdateOverEnchant();
+}
+
+bool KeUITooltip_ItemEquipOverEnchant::UsedOverEnchant() const {
+  if (Data().User->Lv.Value() < m_iNextOverEnchantID) {
+    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
+    return false;
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
+    KeUIUtils::DrawLineMsg(GetString(kTextShort));
+    return false;
+  }
+  return true;
+}
+
+void KeUITooltip_ItemEquipOverEnchant::OnBtnOverEnchant() {
+  HideResult();
+  if (m_bMaxOverEnchant || !UsedOverEnchant()) return;
+  EquipOverEnchantAsync();
+}
+
+// TODO(KeUITooltip_ItemEquipOverEnchantReset): open the reset window with the piece and RefreshData.
+void KeUITooltip_ItemEquipOverEnchant::OnBtnReset() {
+  HideResult();
+  if (m_Equip->OverEnchantUpgrade < 1 && m_Equip->OverEnchantCount < 1) {
+    return KeUIUtils::DrawLineMsg(GetString(kTextNothingToReset));
+  }
+}
+
+void KeUITooltip_ItemEquipOverEnchant::OnClickShortCut(int matID) {
+  KeUIUtils::OpenShortcut(ItemMethodType::Material, matID);
+}
+
+void KeUITooltip_ItemEquipOverEnchant::HideResult() { animOverEnchant->SetActive(false); }
+
+int KeUITooltip_ItemEquipOverEnchant::StatAt(int bonus) const {
+  return m_tableItemEquip->BaseStat + m_tableItemEquip->AddStat * (m_Equip->Enchant + bonus);
+}
+
+void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchant() {
+  UpdateOverEnchantInfo();
+  UpdateMatInfo();
+  m_txOverEnchantCount->SetText(ToNumberString(m_iPlayCount));
+}
+
+void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchantInfo() {
+  const int bonus = m_Equip->OverEnchantUpgrade;
+  m_txCurrOverEnchant->SetText("+" + std::to_string(bonus));
+  m_txNextOverEnchant->SetText("+" + std::to_string(bonus + m_iPlayCount));
+  const auto status = m_tableItemEquipType ? Tables().Status()[m_tableItemEquipType->Stat] : nullptr;
+  const int format = status ? status->Format : 0;
+  m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
+  m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus))));
+  m_txNextOptionStatus->SetText(
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus + m_iPlayCount))));
+}
+
+void KeUITooltip_ItemEquipOverEnchant::SetMatIcons(const KeTableItemEquOverEnctData& row) {
+  for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
+    m_goMat[slot]->SetActive(Need(row, slot) > 0);
+    if (slot == 0 || Need(row, slot) <= 0) continue;
+    const int matId = MaterialId(slot);
+    const auto material = Tables().ItemMat()[matId];
+    const auto icon = m_goMat[slot]->Find("Icon");
+    if (icon && material) KeUIUtils::SetTableIconImage(material->Icon, icon->Get<Image>());
+    if (m_goMat[slot]->Get<Button>()) continue;
+    const auto button = m_goMat[slot]->Add<Button>();
+    button->transition = false;
+    button->onClick.Subscribe(this, [this, matId] { OnClickShortCut(matId); });
+  }
+}
+
+void KeUITooltip_ItemEquipOverEnchant::UpdateMatInfo() {
+  const auto row = Tables().ItemEquipOverEnct()[m_iNextOverEnchantID];
+  if (!row) return;
+  SetMatIcons(*row);
+  m_ReqMatItemCount.fill(0);
+  for (int tryNo = m_Equip->OverEnchantCount + 1; tryNo <= m_iNextOverEnchantID; ++tryNo) {
+    const auto step = Tables().ItemEquipOverEnct()[tryNo];
+    if (!step) continue;
+    for (int slot = 0; slot < kSlots; ++slot) m_ReqMatItemCount[slot] += Need(*step, slot);
+  }
+  for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
+    const auto qty = QtyOf(m_goMat[slot]);
+    if (m_ReqMatItemCount[slot] <= 0 || !qty) continue;
+    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
+                           ToNumberString(m_ReqMatItemCount[slot])));
+    qty->SetColor(m_InvenMatItemCount[slot] < m_ReqMatItemCount[slot] ? kShort : kEnough);
+  }
+}
+
+void KeUITooltip_ItemEquipOverEnchant::MaxOverEnchant() {
+  if (const auto row = Tables().ItemEquipOverEnct()[m_Equip->OverEnchantCount]) {
+    SetMatIcons(*row);
+    for (const auto& slot : m_goMat) {
+      if (const auto qty = QtyOf(slot)) qty->SetText(kNone);
+    }
+  }
+  const auto status = m_tableItemEquipType ? Tables().Status()[m_tableItemEquipType->Stat] : nullptr;
+  m_txCurrOverEnchant->SetText(std::to_string(m_Equip->OverEnchantUpgrade));
+  m_txNextOverEnchant->SetText(kNone);
+  m_txCurrOptionStatus->SetText(ToNumberString(StatAt(m_Equip->OverEnchantUpgrade)));
+  m_txNextOptionStatus->SetText(kNone);
+  m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
+}
+
+void KeUITooltip_ItemEquipOverEnchant::PlayBuffResetEffect(int count) {
+  animOverEnchant->SetActive(true);
+  txEffectCount->SetText(GetString(kTextBonus, std::to_string(count)));
+}
+
+Task<> KeUITooltip_ItemEquipOverEnchant::EquipOverEnchantAsync() {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_iPlayCount});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeSoundManager::PlayUI(kSoundOverEnchant);
+  AfterGrowth(context, nullptr, res->char_info, res->equip_info, res->item_change_list);
+  if (context.IsValid() && res->equip_info) PlayBuffResetEffect(res->equip_info->over_enchant);
+}
+
+}  // namespace kest

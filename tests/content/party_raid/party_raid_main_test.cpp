@@ -1,0 +1,125 @@
+#include "content/party_raid/party_raid_main.h"
+
+#include "battle/modes/party_raid_battle.h"
+#include "content/hunt/boss_ticket_refill.h"
+#include "content/party_raid/party_raid_setting.h"
+#include "core/time/time.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/render/text.h"
+#include "protocol/battle_guild/party_raid.h"
+#include "server/call.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+constexpr double kHour = 3600;
+
+class PartyRaidMain : public GameTest {
+ protected:
+  void SetUp() override {
+    Login();
+    Tap("OnBtnQuest");
+    Tap("PartyRaid/Open");
+    Wait("Slot0");
+  }
+  std::string NameOnSlot(int index) {
+    return Visible("Slot" + std::to_string(index) + "/m_txName")->Get<Text>()->GetText();
+  }
+};
+
+// The first slot turns over every hour, the others together every three; a slot with two raids swaps them.
+TEST_F(PartyRaidMain, TheSlotsTurnOverWithTheServersClock) {
+  const std::string first = NameOnSlot(0);
+  const std::string second = NameOnSlot(1);
+  const std::string third = NameOnSlot(2);
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + kHour);
+  Step(1.5);
+  EXPECT_NE(NameOnSlot(0), first);
+  EXPECT_EQ(NameOnSlot(2), third) << "a slot with one raid always shows it";
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 2 * kHour);
+  Step(1.5);
+  EXPECT_NE(NameOnSlot(1), second);
+
+  // Choosing a slot shows its current raid in detail.
+  Tap("Slot1");
+  WaitForText(NameOnSlot(1));
+}
+
+TEST_F(PartyRaidMain, WithoutTicketsStartingOffersToBuyThem) {
+  Server().game.Edit([](server::Call& call) {
+    SpendToken(call, TokenType::PartyRaid, TokenCount(call, TokenType::PartyRaid));
+    (void)call.TakeChanges();
+  });
+  Restart();
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  Tap("Start");
+  WaitUntil([] { return Ui().Get<KeUISHuntBossTicketRefill>() != nullptr; }, "the ticket popup");
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+TEST_F(PartyRaidMain, ARaidIsFoughtAloneForATicketAndTheScreenComesBack) {
+  const int tickets = Data().User->PartyRaidTicket.Value();
+  Tap("Start");
+  Wait("Com_PartySetting_Enemy");
+  EXPECT_EQ(Hooks().Last<PartyRaidBattleInfoReq>()->meta_id, Ui().Get<KeUIPartyRaidMain>()->GetCurrentRaidID());
+  Tap("OnBtnAutoSetting");
+  Tap("Solo");
+  WaitForText("Fight this raid alone?");
+  Tap("OnBtnOK");
+  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
+  EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
+  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", 120);
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>() && !Ui().Get<KeUIPartyRaidSetting>(); }, "the raid screen");
+  Wait("Slot0");
+}
+
+TEST_F(PartyRaidMain, ATooWeakPartyIsToldSoAndSendsNothing) {
+  // The last slot's raid asks for more than the main character alone has.
+  Server().game.Edit(
+      [](server::Call& call) { server::SetParty(call, PartyType::PARTY_RAID, {server::MainChar(call)->char_id}); });
+  Restart();
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  Tap("Slot4");
+  Tap("Start");
+  Wait("Com_PartySetting_Enemy");
+  Tap("Solo");
+  WaitForText("Your party still has an empty slot.");
+  Tap("OnBtnOK");
+  WaitForText("The party is not strong enough");
+  EXPECT_EQ(Hooks().Count<PartyRaidSoloBattleStartReq>(), 0);
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+class PartyRaidBuff : public GameTest {};
+
+// The daily double-reward hours show on the screen as a badge with its ratio.
+TEST_F(PartyRaidBuff, TheRewardEventShowsItsRatio) {
+  Login();
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1).AddHours(19) - now).TotalSeconds());
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  WaitForText("x2");
+  Tap("OnBtnShowTimeBuffToolTip");
+  WaitForText("multiplied by 2");
+}
+
+}  // namespace
+}  // namespace kest::test
