@@ -193,6 +193,11 @@ void EndPicnic(server::Call& call) {
   state.end = Share(ExploreProto{.explore_idx = 1, .meta_id = 1, .total_score = 10, .closed = true});
   state.end_members = {Share(ExploreMemberProto{.member_idx = call.user.user_idx, .score = 10})};
 }
+void RunPicnic(server::Call& call) {
+  auto& state = call.State<server::ExploreState>();
+  state = {};
+  state.ing = Share(ExploreProto{.explore_idx = 1, .meta_id = 1, .end_at = call.now + 3600});
+}
 void ForgetPicnics(server::Call& call) {
   call.State<server::ExploreState>() = {};
   call.account.guild->guild_point = 1000;
@@ -470,6 +475,8 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnOpenPicnic", "tap OnBtnOpen", "tap Com_Msg_YesNo/Ok"},
      ForgetPicnics},
     {"ExploreCloseReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnFinish"}, EndPicnic},
+    {"ExploreDetailReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView"}, RunPicnic},
+    {"ExplorePlayReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView", "tap OnBtnPlay"}, RunPicnic},
     {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},

@@ -2,6 +2,7 @@
 #include "data/guild/explore_data.h"
 #include "data/guild/guild_data.h"
 #include "guild/explore/explore_main.h"
+#include "guild/explore/explore_play.h"
 #include "server/handlers/explore_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
@@ -37,6 +38,17 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   Tap("Com_Msg_YesNo/Ok");
   WaitUntil([] { return Data().Explore->Ing != nullptr; }, "the running picnic");
   EXPECT_EQ(Data().Guild->Point.Value(), 5000 - row->CostGuildPoint);
+
+  // She plays at once; a mate's play on the server's clock reaches her window too.
+  Wait("Explore_Play");
+  Tap("OnBtnPlay");
+  WaitUntil([] { return Data().Explore->Ing->Score.Value() > 0; }, "her score");
+  Wait("m_goCool");
+  const int afterHers = Data().Explore->Ing->Score.Value();
+  Server().game.Edit([](Call& call) { call.State<server::ExploreState>().next_mate_play_at = call.now; });
+  Server().game.Tick();
+  WaitUntil([&] { return Data().Explore->Ing->Score.Value() > afterHers; }, "a mate's play");
+  Tap("OnBtnClose");
   Wait("OnBtnView");
 
   // Her mates reach the goal while the time runs out; staff then finish it and everyone's part is listed.
@@ -44,6 +56,7 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
     auto& state = call.State<server::ExploreState>();
     state.ing->total_score = row->Score;
     state.ing->end_at = call.now - 1;
+    state.members.clear();
     state.members.push_back(Share(ExploreMemberProto{.member_idx = call.user.user_idx, .score = row->Score / 4}));
     state.members.push_back(
         Share(ExploreMemberProto{.member_idx = 77, .user_name = "Mate", .score = row->Score * 3 / 4}));

@@ -14,6 +14,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "guild/explore/explore_main.h"
+#include "guild/explore/explore_play.h"
 #include "guild/explore/explore_rank.h"
 #include "guild/explore/explore_reward_icon.h"
 #include "net/api_server.h"
@@ -37,7 +38,6 @@ constexpr int kOpenAskText = 2002033;
 constexpr int kRemainText = 2001534;
 constexpr int kWaitText = 2002389;
 constexpr int kStaffOnlyText = 2002388;
-constexpr int kNotBuiltText = 1912;
 
 void SetTextIfAny(const Handle<Text>& text, const std::string& value) {
   if (text) text->SetText(value);
@@ -184,7 +184,9 @@ Task<> KeUISExploreInfo::ExploreOpenAsync() {
   KeUserDataChangeset::New(res->guild_change_list)->Apply();
   if (!context.IsValid()) co_return;
   KeUIManager::Instance().Refresh<KeUIExploreMain>();
-  // TODO(KeUIExplorePlay): open the play window with Init(row->Id, /*bProceeding=*/false).
+  if (const auto play = KeUIManager::Instance().OpenBody<KeUIExplorePlay>(KeDefine::UI_EXPLORE_PLAY)) {
+    play->Init(row->Id, /*bProceeding=*/false);
+  }
 }
 
 Task<> KeUISExploreInfo::ExploreCloseAsync() {
@@ -208,9 +210,9 @@ Task<> KeUISExploreInfo::ExploreRecordAsync() {
 }
 
 void KeUISExploreInfo::OpenExplorePlay(bool bProceeding) {
-  static_cast<void>(bProceeding);
-  // TODO(KeUIExplorePlay): open KeDefine::UI_EXPLORE_PLAY as a Body and Init(tableExplore->Id, bProceeding).
-  KeUIUtils::DrawLineMsg(GetString(kNotBuiltText));
+  if (!tableExplore) return;
+  const auto play = KeUIManager::Instance().OpenBody<KeUIExplorePlay>(KeDefine::UI_EXPLORE_PLAY);
+  if (play) play->Init(tableExplore->Id, bProceeding);
 }
 
 }  // namespace kest
