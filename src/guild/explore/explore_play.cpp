@@ -142,7 +142,8 @@ void KeUIExplorePlay::InitUserInfo(Ref<ExploreMemberProto> myInfo, const List<Re
         KeAssetManager::Instance().GetAsset<KeUISExplorePlayInfo>(EAssetType::UI, kPlayerCell, m_trMemberList);
     if (cell) cell->SetExploreInfo(tableId, member, mine, KeUISExplorePlayInfo::kOwnScore);
   };
-  add(myInfo, true);
+  // Her row is there before her first play, so that her play finds it.
+  add(myInfo ? myInfo : Share(ExploreMemberProto{.member_idx = self}), true);
   for (const auto& member : guildInfoList) {
     if (member && member->member_idx != self) add(member, false);
   }
