@@ -198,6 +198,9 @@ KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJ
 KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
              "OnBtnJewelCompose");
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
+KEST_OPENING(GearGradeSell, "OnBtnInven", "GradeSell");
+KEST_OPENING(HeroPieceGradeSell, "OnBtnInven", "OnBtnTab(5)", "OnBtnItemGradeSell");
+KEST_OPENING(GearPieceSetSell, "OnBtnInven", "OnBtnTab(4)", "OnBtnGradeSell");
 KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
 KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
 KEST_OPENING(PartTimeJobs, "Alba");

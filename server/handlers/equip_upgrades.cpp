@@ -32,6 +32,12 @@ int AllowedLocks(int options) {
   return options == 4 ? kLocksOfFour : options == 3 ? kLocksOfThree : 0;
 }
 
+// Saving and loading wait until the tries are spent or the bonus is at its most.
+bool IsOverEnchantDone(const Call& call, const EquipProto& equip) {
+  return equip.over_enchant_count >= call.constants.OverEnct_TryMax ||
+         equip.over_enchant >= call.constants.OverEnct_EnctMax;
+}
+
 // Whether the purse holds one entry of a price list.
 bool CanPaySteps(const Call& call, const List<int>& needs, std::initializer_list<int> materials) {
   if (needs.empty()) return true;
@@ -201,6 +207,51 @@ KEST_HANDLE(EquipOverEnchantReq) {
   }
   equip->over_enchant_count = last;
   ReportEquip(call, equip);
+  res.equip_info = equip;
+  res.char_info = WearerOf(call, *equip);
+  res.item_change_list = call.TakeChanges();
+}
+
+// The answer carries no record: the client keeps the bonus itself.
+KEST_HANDLE(EquipOverEnchantSaveReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  Require(IsOverEnchantDone(call, *equip), KTResult::BadStep);
+  Require(equip->over_enchant_save < equip->over_enchant, KTResult::BadStep);
+  equip->over_enchant_save = equip->over_enchant;
+}
+
+// The saved bonus becomes the current one and stays saved.
+KEST_HANDLE(EquipOverEnchantLoadReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  Require(IsOverEnchantDone(call, *equip), KTResult::BadStep);
+  Require(equip->over_enchant < equip->over_enchant_save, KTResult::BadStep);
+  equip->over_enchant = equip->over_enchant_save;
+  res.equip_info = equip;
+  res.char_info = WearerOf(call, *equip);
+}
+
+// Tries and bonus start over for a ticket or the diamonds of the row of the tries spent, which also says what
+// comes back: its positive amounts, in order, are the over-enchant materials from the cheapest up. The piece goes
+// back in the answer only, so that its change list holds nothing but the price and the refund.
+KEST_HANDLE(EquipOverEnchantResetReq) {
+  const auto equip = NeedEquip(call, req.equip_idx);
+  Require(equip->over_enchant >= 1, KTResult::BadStep);
+  const auto row = Need(call.tables.ItemEquipOverEnctReset()[equip->over_enchant_count], KTResult::BadMetaData);
+  if (req.use_dia) {
+    Charge(call, CostType::DiaFreeFirst, row->ReqDia);
+  } else {
+    // The first of that kind, as the client counts it.
+    const auto tickets =
+        call.tables.ItemMat().FindAll([](const auto& mat) { return mat->Type == ItemMatType::OVER_ENCHANT_TICKET; });
+    Require(!tickets.empty(), KTResult::BadMaterialMetaId);
+    Charge(call, CostType::Material, 1, tickets.front()->Id);
+  }
+  int next = call.constants.OverEnct_ItemMatC;
+  for (const int amount : row->Rwd) {
+    if (amount > 0) Grant(call, RwdType::Material, next++, amount);
+  }
+  equip->over_enchant = 0;
+  equip->over_enchant_count = 0;
   res.equip_info = equip;
   res.char_info = WearerOf(call, *equip);
   res.item_change_list = call.TakeChanges();

@@ -1,4 +1,7 @@
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "content/hunt/boss_ticket_refill.h"
@@ -37,6 +40,7 @@
 #include "server/rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "support/source_folder.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "title/platform/stand_in.h"
@@ -226,6 +230,18 @@ void OpenThreeSockets(server::Call& call) {
   }
 }
 
+// Every piece that takes over-enchanting has spent its tries, at these bonuses.
+template <int Bonus, int Kept>
+void SpendOverEnchantTries(server::Call& call) {
+  for (const auto& equip : call.account.equips) {
+    const auto row = call.tables.ItemEquip()[equip->equip_id];
+    if (!row || !row->OverEnct) continue;
+    equip->over_enchant_count = call.constants.OverEnct_TryMax;
+    equip->over_enchant = Bonus;
+    equip->over_enchant_save = Kept;
+  }
+}
+
 void ShowEquipPiece() { OpenEquipPieceTooltip(KeDataManager::Instance().EquipPiece->Items[0]); }
 void ShowCharPiece() { OpenCharPieceTooltip(KeDataManager::Instance().CharPiece->Items[0]); }
 // A defence run of the first group, with its set of four, before its first stage.
@@ -388,6 +404,22 @@ const Errand kErrands[] = {
     {"EquipOverEnchantReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
       "tap OverEnchant"}},
+    {"EquipOverEnchantSaveReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap Save"},
+     SpendOverEnchantTries<6, 3>},
+    {"EquipOverEnchantLoadReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap Load"},
+     SpendOverEnchantTries<2, 6>},
+    {"EquipOverEnchantResetReq",
+     {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_9", "tap IconItem/Icon_Item_Equ", "tap OnBtnOverEnchant",
+      "tap Reset", "tap ResetTicket", "tap OnBtnOK"},
+     SpendOverEnchantTries<4, 0>},
+    {"CharPieceDecomposeAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(5)", "tap OnBtnItemGradeSell", "tap GradeR/Tick", "tap BreakDown"}},
+    {"EquipPieceSellAllReq",
+     {"tap OnBtnInven", "tap OnBtnTab(4)", "tap OnBtnGradeSell", "tap Tick", "tap SellSets", "tap OnBtnOK"}},
     {"JewelSlotOpenReq",
      {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnJewel", "tap OnBtnOpenSlot", "tap OnBtnOK"},
      OpenThreeSockets},
@@ -436,6 +468,9 @@ const Errand kErrands[] = {
      ResetGuild},
     {"GuildMemberGradeUpdateReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goAddSubLeaderBtn"},
+     ResetGuild},
+    {"UserProfileDetailReq",
+     {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap OnBtnDetailView"},
      ResetGuild},
     {"GuildMemberOutReq",
      {"tap OnBtnAcademy", "tap OnBtnMemberList", "step 1", "tap m_ScvMember/Com_Icon_User", "tap m_goGetOutBtn",
@@ -739,6 +774,35 @@ TEST_P(HostileServer, LeavesThePlayerAWayOn) {
 
 INSTANTIATE_TEST_SUITE_P(, HostileServer, testing::ValuesIn(kErrands),
                          [](const auto& info) { return info.param.request; });
+
+// What the game builds a request of, it sends; each such request needs its row above.
+std::set<std::string> RequestsTheGameSends() {
+  static const std::regex kRequest(R"(\b([A-Z][A-Za-z0-9]*Req)\{)");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(test::SourceFolder() / "src")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    for (std::sregex_iterator match(text.begin(), text.end(), kRequest), end; match != end; ++match) {
+      names.insert((*match)[1]);
+    }
+  }
+  return names;
+}
+
+TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
+  // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
+  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
+  // for the land war, for a server that answers it.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
+                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
+                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
+  std::set<std::string> rows;
+  for (const Errand& errand : kErrands) rows.insert(errand.request);
+  for (const std::string& request : RequestsTheGameSends()) {
+    EXPECT_TRUE(rows.contains(request) || kWithoutRow.contains(request)) << request << " has no row";
+  }
+}
 
 }  // namespace
 }  // namespace kest

@@ -7,7 +7,9 @@
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "engine/widgets/toggle.h"
 #include "items/icons/icon_item_equip.h"
+#include "items/inventory/grade_sell.h"
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/jewel_slots.h"
@@ -19,6 +21,7 @@
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 
@@ -196,6 +199,174 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("Decompose");
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+}
+
+class GradeSell : public Bag {
+ protected:
+  GradeSell() {
+    Tap("GradeSell");
+    Wait("Popup_ItemEqu_GradeSell");
+  }
+  static Handle<KeUISItemEquipGradeSell> Window() { return Ui().Get<KeUISItemEquipGradeSell>(); }
+  static List<std::string> UnwornOf(int grade) {
+    List<std::string> idx;
+    for (const auto& item : Data().Equip->Items) {
+      if (item->CharId < 1 && KeTableManager::Instance().ItemEquip()[item->Id]->Grade == grade)
+        idx.push_back(item->Idx);
+    }
+    return idx;
+  }
+  void Tick(int grade) { Tap("Grade" + std::to_string(grade) + "/Tick"); }
+};
+
+TEST_F(GradeSell, AGradeWithoutPiecesOrNothingTickedSendsNothing) {
+  ASSERT_TRUE(UnwornOf(2).empty());
+  Tick(2);
+  EXPECT_TRUE(Window()->SelectedGrades().empty());
+  Tap("SellGrades");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
+  EXPECT_TRUE(Window());
+}
+
+TEST_F(GradeSell, PlainGradesSellAtOnceForThePreviewedGold) {
+  const auto common = UnwornOf(1);
+  const auto rare = UnwornOf(4);
+  ASSERT_FALSE(common.empty());
+  ASSERT_FALSE(rare.empty());
+  Tick(4);
+  Tick(1);
+  Tick(4);
+  Tick(4);
+  EXPECT_THAT(Window()->SelectedGrades(), testing::ElementsAre(1, 4));
+  List<NullableString> all(common.begin(), common.end());
+  all.insert(all.end(), rare.begin(), rare.end());
+  float preview = 0;
+  for (const auto& idx : all) {
+    const auto& row = *KeTableManager::Instance().ItemEquip()[Data().Equip->Get(idx)->Id];
+    preview += KeTableManager::Instance().ItemEquipGrade()[row.Grade]->GoldRate *
+               static_cast<float>(KeTableManager::Instance().ItemEquipLv()[row.Lv]->Gold);
+  }
+  const auto gold = Data().User->GoldTotal.Value();
+  Tap("SellGrades");
+  WaitUntil([&] { return !Window(); });
+  EXPECT_EQ(Hooks().Last<EquipItemSellReq>()->equip_idx_list, all);
+  EXPECT_EQ(Data().User->GoldTotal.Value(), gold + static_cast<std::int64_t>(preview));
+  EXPECT_TRUE(UnwornOf(1).empty());
+  EXPECT_EQ(ShownGear().Count(), Unworn());
+}
+
+TEST_F(GradeSell, AFineGradeAsksFirstAndCancellingKeepsIt) {
+  const auto fine = UnwornOf(9);
+  ASSERT_FALSE(fine.empty());
+  Tick(9);
+  Tap("SellGrades");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
+  Tap("SellGrades");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return !Window(); });
+  EXPECT_TRUE(UnwornOf(9).empty());
+}
+
+class PieceGradeSell : public Bag {
+ protected:
+  PieceGradeSell() {
+    Tap("OnBtnTab(5)");
+    Wait("IconItem/Icon_Item_CharPiece");
+    Tap("OnBtnItemGradeSell");
+    Wait("Popup_ItemPieceChar_GradeSell");
+  }
+  static List<int> HeldOf(std::initializer_list<int> grades) {
+    List<int> ids;
+    for (const auto& stack : Data().CharPiece->Items) {
+      if (std::ranges::find(grades, KeTableManager::Instance().Character()[stack->Id]->Grade) != grades.end()) {
+        ids.push_back(stack->Id);
+      }
+    }
+    return ids;
+  }
+};
+
+TEST_F(PieceGradeSell, LowGradesBreakDownAtOnceForThePreviewedTickets) {
+  const auto ids = HeldOf({2, 3});
+  ASSERT_FALSE(ids.empty());
+  Tap("GradeR/Tick");
+  Tap("GradeSR/Tick");
+  const int ticket = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET);
+  std::int64_t preview = 0;
+  for (const int id : ids) {
+    const int grade = KeTableManager::Instance().Character()[id]->Grade;
+    const auto rule = KeTableManager::Instance().ItemPieceCharDecomposition().Find(
+        [&](const auto& row) { return row->Grade == grade; });
+    preview += std::int64_t{Data().CharPiece->GetCount(id)} * (rule ? rule->RwdTicketCnt : 0);
+  }
+  const auto tickets = Held(ticket);
+  const auto kept = HeldOf({1, 4, 5});
+  Tap("BreakDown");
+  WaitUntil([] { return !Ui().Get<KeUISItemPieceCharGradeSell>(); });
+  EXPECT_EQ(Hooks().Last<CharPieceDecomposeAllReq>()->char_piece_id_list, ids);
+  EXPECT_EQ(Held(ticket), tickets + preview);
+  EXPECT_TRUE(HeldOf({2, 3}).empty());
+  EXPECT_EQ(HeldOf({1, 4, 5}), kept);
+}
+
+TEST_F(PieceGradeSell, TheHighestTickedGradeWithPiecesDecidesTheQuestion) {
+  ASSERT_FALSE(HeldOf({4}).empty());
+  Tap("GradeSSR/Tick");
+  Tap("GradeR/Tick");
+  Tap("BreakDown");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<CharPieceDecomposeAllReq>(), 0);
+  EXPECT_TRUE(Ui().Get<KeUISItemPieceCharGradeSell>());
+}
+
+class SetPieceSell : public Bag {
+ protected:
+  SetPieceSell() {
+    Tap("OnBtnTab(4)");
+    Tap("OnBtnGradeSell");
+    Wait("Popup_ItemPieceEqu_GradeSell");
+  }
+  static Handle<KeUISItemPieceEquipGradeSell> Window() { return Ui().Get<KeUISItemPieceEquipGradeSell>(); }
+  // Ticks the set of this record, by a tap on its cell's box.
+  void TickSet(const PieceEquipGradeData& record) {
+    for (const auto& cell : Window()->GetNode()->GetAllInChildren<KeUISGradeSellItem>()) {
+      if (cell->Record() != &record) continue;
+      cell->Tick()->GetNode()->SetName("Chosen");
+      Tap("Chosen");
+      cell->Tick()->GetNode()->SetName("Tick");
+      return;
+    }
+    FAIL() << "no cell shows " << record.name;
+  }
+};
+
+TEST_F(SetPieceSell, AFineSetIsSoldBehindTheQuestionForThePreviewedMedals) {
+  const auto& records = Window()->Records();
+  ASSERT_EQ(records.Count(), KeTableManager::Instance().ItemEquipSet().Count());
+  EXPECT_GE(records[0].grade, records[records.Count() - 1].grade);
+  const auto paying = std::ranges::find_if(records, [](const auto& one) { return one.totalSellRuneMedal > 0; });
+  ASSERT_NE(paying, records.end());
+  const auto& record = *paying;
+  for (const auto& one : records) TickSet(one);
+  Tap("SellSets");
+  Tap("OnBtnCancel");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipPieceSellAllReq>(), 0);
+
+  const int medal = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL);
+  const auto medals = Held(medal);
+  const auto expected = record.totalSellRuneMedal;
+  const auto ids = record.ownEquipPieceIdList;
+  Tap("SellSets");
+  Tap("OnBtnOK");
+  WaitUntil([] { return !Window(); });
+  EXPECT_EQ(Hooks().Last<EquipPieceSellAllReq>()->equip_piece_id_list, ids);
+  EXPECT_EQ(Held(medal), medals + expected);
+  for (const int id : ids) EXPECT_EQ(Data().EquipPiece->GetCount(id), 0);
 }
 
 class Sockets : public Bag {

@@ -18,11 +18,13 @@
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_over_enchant.h"
+#include "items/growth/equip_over_enchant_reset.h"
 #include "items/growth/equip_reforge.h"
 #include "items/growth/jewel_compose.h"
 #include "items/growth/jewel_tooltip.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
+#include "items/inventory/item_box.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/tooltip_item_equip.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -38,6 +40,7 @@
 #include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/purchase/buy_alert.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -587,6 +590,122 @@ TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
   EXPECT_EQ(Data().User->GoldTotal.Value(), gold - costs[1]->OverEnctReq[0] - costs[2]->OverEnctReq[0]);
   EXPECT_LE(piece->OverEnchantUpgrade, 4);
   WaitForText("Over-enchant +" + std::to_string(piece->OverEnchantUpgrade));
+}
+
+class OverEnchantReset : public Growth {
+ protected:
+  // Puts the first over-enchantable piece in the bag at these values and opens its start-over window.
+  Ref<KeEquipItemData> OpenAt(int tries, int bonus, int kept) {
+    const auto& rows = KeTableManager::Instance().ItemEquip();
+    const auto fits = [&](const KeEquipItemData& item) { return rows[item.Id] && rows[item.Id]->OverEnct; };
+    const auto first = Data().Equip->Items.Find([&](const auto& item) { return fits(*item); });
+    if (!first) return nullptr;
+    const auto idx = first->Idx;
+    Server().game.Edit([&](server::Call& call) {
+      const auto equip = server::NeedEquip(call, idx);
+      equip->over_enchant_count = tries;
+      equip->over_enchant = bonus;
+      equip->over_enchant_save = kept;
+    });
+    Restart();
+    Tap("OnBtnInven");
+    Wait("IconItem/Icon_Item_Equ");
+    Tap("OnBtnItemFilter");
+    Tap("Btn_9");
+    const auto piece = OpenFrom("OnBtnOverEnchant", [&](const auto& item) { return item.Idx == idx; });
+    Wait("Popup_Tooltip_ItemEquOverEnchant");
+    Tap("Reset");
+    Wait("Popup_Tooltip_ItemEquOverEnchantReset");
+    return piece;
+  }
+  static int Ticket() {
+    return KeTableManager::Instance()
+        .ItemMat()
+        .Find([](const auto& row) { return row->Type == ItemMatType::OVER_ENCHANT_TICKET; })
+        ->Id;
+  }
+};
+
+TEST_F(OverEnchantReset, KeepsABetterBonusAndRefusesOneNoBetter) {
+  const int done = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
+  const auto piece = OpenAt(done, 6, 3);
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchantReset>("currentOverEnchantSave"), "Over-enchant +3");
+  Tap("Load");
+  WaitForText("The current bonus is already as good as the kept one.");
+  EXPECT_EQ(Hooks().Count<EquipOverEnchantLoadReq>(), 0);
+  Tap("Save");
+  WaitUntil([&] { return piece->OverEnchantSave == 6; });
+  WaitForText("The bonus is kept.");
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchantReset>("currentOverEnchantSave"), "Over-enchant +6");
+  Tap("Save");
+  WaitForText("The kept bonus is already as good as this one.");
+  EXPECT_EQ(Hooks().Count<EquipOverEnchantSaveReq>(), 1);
+}
+
+TEST_F(OverEnchantReset, SavingOrLoadingWithTriesLeftSendsNothing) {
+  const auto piece = OpenAt(3, 2, 5);
+  ASSERT_TRUE(piece);
+  Tap("Save");
+  WaitForText("Spend every try first");
+  Tap("Load");
+  Frame();
+  EXPECT_EQ(Hooks().Count<EquipOverEnchantSaveReq>() + Hooks().Count<EquipOverEnchantLoadReq>(), 0);
+}
+
+TEST_F(OverEnchantReset, TakesTheKeptBonusBackThenStartsOverForATicket) {
+  const int done = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
+  const auto piece = OpenAt(done, 2, 7);
+  ASSERT_TRUE(piece);
+  const auto& constants = *KeTableManager::Instance().GameConstant();
+  const auto& refund = *KeTableManager::Instance().ItemEquipOverEnctReset()[done];
+  const int shown = static_cast<int>(std::ranges::count_if(refund.Rwd, [](int amount) { return amount > 0; }));
+  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipOverEnchantReset>()->RefundIconCount(), shown);
+  Tap("Load");
+  WaitUntil([&] { return Data().Equip->Get(piece->Idx)->OverEnchantUpgrade == 7; });
+  WaitForText("The kept bonus is current again.");
+  // The over-enchant window behind shows the piece as it now is.
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchant>("m_txCurrOverEnchant"), "7");
+
+  const auto tickets = Data().Material->GetCount(Ticket());
+  const auto cheapest = Data().Material->GetCount(constants.OverEnct_ItemMatC);
+  Tap("ResetTicket");
+  Tap("OnBtnOK");
+  Wait("Popup_ItemList");
+  // Only the refund is listed, not the piece that was started over.
+  EXPECT_EQ(Ui().Get<KeUIItemList>()->GetNode()->GetAllInChildren<KeUISIconItemEquip>().Count(), 0);
+  const auto after = Data().Equip->Get(piece->Idx);
+  EXPECT_EQ(after->OverEnchantCount, 0);
+  EXPECT_EQ(after->OverEnchantUpgrade, 0);
+  EXPECT_EQ(Data().Material->GetCount(Ticket()), tickets - 1);
+  EXPECT_EQ(Data().Material->GetCount(constants.OverEnct_ItemMatC), cheapest + refund.Rwd[0]);
+  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemEquipOverEnchantReset>());
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchant>("m_txOverEnchantCurrentCount"),
+            GetString(2002111, std::to_string(done), std::to_string(done)));
+}
+
+TEST_F(OverEnchantReset, WithoutABonusTheTicketIsRefusedAndDiamondsDoNothing) {
+  const auto piece = OpenAt(1, 0, 0);
+  ASSERT_TRUE(piece);
+  Tap("ResetDia");
+  Frame();
+  EXPECT_FALSE(Ui().Get<KeUIBuyAlert>());
+  Tap("ResetTicket");
+  WaitForText("You do not have enough to pay for this.");
+  EXPECT_EQ(Hooks().Count<EquipOverEnchantResetReq>(), 0);
+}
+
+TEST_F(OverEnchantReset, DiamondsPayTheRowOfTheTriesSpent) {
+  const auto piece = OpenAt(4, 3, 0);
+  ASSERT_TRUE(piece);
+  const int price = KeTableManager::Instance().ItemEquipOverEnctReset()[4]->ReqDia;
+  EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchantReset>("requestDia"), std::to_string(price));
+  const auto dia = Data().User->DiaTotal.Value();
+  Tap("ResetDia");
+  Tap("Buy");
+  WaitUntil([&] { return Data().Equip->Get(piece->Idx)->OverEnchantCount == 0; });
+  EXPECT_EQ(Data().User->DiaTotal.Value(), dia - price);
+  EXPECT_TRUE(Hooks().Last<EquipOverEnchantResetReq>()->use_dia);
 }
 
 TEST(ReforgeStat, GrowsWithTheEnchantedMainStat) {

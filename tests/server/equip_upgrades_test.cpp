@@ -153,5 +153,71 @@ TEST_F(ServerEquipUpgrades, OverEnchantTriesAreCountedAndTheBonusStopsAtItsMost)
   EXPECT_EQ(Send(EquipOverEnchantReq{.equip_idx = piece, .over_enchant_count = 1}).result, KTResult::BadStep);
 }
 
+// A piece with its tries spent, its bonus and its kept bonus as given.
+TEST_F(ServerEquipUpgrades, OverEnchantKeepsTakesBackAndStartsOverOnlyWhenDone) {
+  const auto& constants = *Tables().GameConstant();
+  std::string piece;
+  const auto set = [&](int tries, int bonus, int kept) {
+    Game().Edit([&](Call& call) {
+      const auto equip = server::NeedEquip(call, piece);
+      equip->over_enchant_count = tries;
+      equip->over_enchant = bonus;
+      equip->over_enchant_save = kept;
+    });
+  };
+  Game().Edit([&](Call& call) {
+    for (const auto& equip : call.account.equips) {
+      if (Tables().ItemEquip()[equip->equip_id]->OverEnct) piece = equip->equip_idx;
+    }
+  });
+  ASSERT_FALSE(piece.empty());
+  const int done = constants.OverEnct_TryMax;
+  const struct {
+    int tries, bonus, kept;
+    KTResult save, load;
+  } cases[] = {
+      {done - 1, 5, 0, KTResult::BadStep, KTResult::BadStep},
+      {done - 1, 2, 7, KTResult::BadStep, KTResult::BadStep},
+      {done, 4, 4, KTResult::BadStep, KTResult::BadStep},
+      {done, 6, 3, KTResult::KTR_SUCCESS, KTResult::BadStep},
+      {done, 3, 6, KTResult::BadStep, KTResult::KTR_SUCCESS},
+      {1, constants.OverEnct_EnctMax, 0, KTResult::KTR_SUCCESS, KTResult::BadStep},
+  };
+  for (const auto& c : cases) {
+    set(c.tries, c.bonus, c.kept);
+    EXPECT_EQ(Send(EquipOverEnchantSaveReq{.equip_idx = piece}).result, c.save) << c.tries << " " << c.bonus;
+    set(c.tries, c.bonus, c.kept);
+    EXPECT_EQ(Send(EquipOverEnchantLoadReq{.equip_idx = piece}).result, c.load) << c.tries << " " << c.bonus;
+  }
+  set(done, 6, 3);
+  Ok(EquipOverEnchantSaveReq{.equip_idx = piece});
+  set(done, 2, 6);
+  const auto loaded = Ok(EquipOverEnchantLoadReq{.equip_idx = piece});
+  EXPECT_EQ(loaded->equip_info->over_enchant, 6);
+  EXPECT_EQ(loaded->equip_info->over_enchant_save, 6);
+
+  // Starting over pays a ticket or the row's diamonds and returns the row's materials from the cheapest up.
+  const auto& row = *Tables().ItemEquipOverEnctReset()[done];
+  const int ticket =
+      Tables().ItemMat().Find([](const auto& mat) { return mat->Type == ItemMatType::OVER_ENCHANT_TICKET; })->Id;
+  const auto tickets = Held(RwdType::Material, ticket);
+  const auto cheapest = Held(RwdType::Material, constants.OverEnct_ItemMatC);
+  const auto reset = Ok(EquipOverEnchantResetReq{.equip_idx = piece, .use_dia = false});
+  EXPECT_EQ(reset->equip_info->over_enchant, 0);
+  EXPECT_EQ(reset->equip_info->over_enchant_count, 0);
+  EXPECT_EQ(reset->equip_info->over_enchant_save, 6);
+  EXPECT_EQ(Held(RwdType::Material, ticket), tickets - 1);
+  EXPECT_EQ(Held(RwdType::Material, constants.OverEnct_ItemMatC), cheapest + row.Rwd[0]);
+  EXPECT_EQ(Send(EquipOverEnchantResetReq{.equip_idx = piece, .use_dia = true}).result, KTResult::BadStep);
+
+  set(3, 2, 0);
+  const auto dia = Held(RwdType::DiaFree) + Held(RwdType::DiaPaid);
+  Ok(EquipOverEnchantResetReq{.equip_idx = piece, .use_dia = true});
+  EXPECT_EQ(Held(RwdType::DiaFree) + Held(RwdType::DiaPaid), dia - Tables().ItemEquipOverEnctReset()[3]->ReqDia);
+  set(done + 1, 2, 0);
+  EXPECT_EQ(Send(EquipOverEnchantResetReq{.equip_idx = piece, .use_dia = true}).result, KTResult::BadMetaData);
+  EXPECT_EQ(Send(EquipOverEnchantSaveReq{.equip_idx = "none"}).result, KTResult::BadEquipIdx);
+}
+
 }  // namespace
 }  // namespace kest::test

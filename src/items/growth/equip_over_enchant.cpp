@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/items/equip_data.h"
@@ -12,6 +13,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/equip_over_enchant_reset.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "protocol/core/equip.h"
@@ -26,6 +28,7 @@
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -175,12 +178,26 @@ void KeUITooltip_ItemEquipOverEnchant::OnBtnOverEnchant() {
   EquipOverEnchantAsync();
 }
 
-// TODO(KeUITooltip_ItemEquipOverEnchantReset): open the reset window with the piece and RefreshData.
 void KeUITooltip_ItemEquipOverEnchant::OnBtnReset() {
   HideResult();
   if (m_Equip->OverEnchantUpgrade < 1 && m_Equip->OverEnchantCount < 1) {
     return KeUIUtils::DrawLineMsg(GetString(kTextNothingToReset));
   }
+  const auto window = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquipOverEnchantReset>(
+      KeDefine::UI_TOOLTIP_ITEM_EQUIP_OVERENCHANT_RESET, this);
+  if (!window) return;
+  window->Options = EUIWindowOption::ExclusiveInLayer;
+  window->Init(m_Equip, Guarded([this](Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo, Ref<EquipProto> equip) {
+                 RefreshData(equipItem, charInfo, equip);
+               }));
+}
+
+void KeUITooltip_ItemEquipOverEnchant::RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo,
+                                                   Ref<EquipProto> equip) {
+  RefreshCharacterEquip(charInfo, equip);
+  RefreshTooltipEquip(equipItem);
+  Init(equipItem, m_ListEquipChar);
+  Refresh();
 }
 
 void KeUITooltip_ItemEquipOverEnchant::OnClickShortCut(int matID) {

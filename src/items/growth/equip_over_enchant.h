@@ -22,6 +22,8 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   void OnBtnOverEnchant();
   void OnBtnReset();
   void OnClickShortCut(int matID);
+  // Run by the reset window after a change, so that this window and its opener show the piece as it now is.
+  void RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo, Ref<EquipProto> equip);
   // Hides the result of the last tries.
   void HideResult();
 

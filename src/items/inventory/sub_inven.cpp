@@ -181,11 +181,8 @@ void KeUISInvenItemEquip::OnBtnItemFilter() {
   popup->Init(std::exchange(inven->ResetFilter, false));
 }
 
-// TODO(KeUIItemEquipGradeSell): opens once its window exists; until then the player hears that it is not open yet.
 void KeUISInvenItemEquip::OnBtnItemGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EQUIP_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_GRADESELL, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_GRADESELL, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 // TODO(KeUIDiecastMain): as above.
@@ -230,12 +227,9 @@ void KeUISInvenItemPieceEquip::SetItemPieceEquData(bool bReset) {
                                 });
 }
 
-// TODO(KeUIItemPieceEquGradeSell): opens once its window exists.
 void KeUISInvenItemPieceEquip::OnBtnGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EQUIP_PIECE_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_PIECE_GRADESELL,
-                                      KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_PIECE_GRADESELL,
+                                    KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 // Higher grades first, and the lower id first within a grade.
@@ -252,12 +246,9 @@ void KeUISInvenItemPieceChar::SetItemPieceCharData(bool bReset) {
                                });
 }
 
-// TODO(KeUIItemPieceCharGradeSell): opens once its window exists.
 void KeUISInvenItemPieceChar::OnBtnItemGradeSell() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_PIECE_GRADESELL)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_PIECE_GRADESELL,
-                                      KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_PIECE_GRADESELL,
+                                    KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 }  // namespace kest
