@@ -152,6 +152,8 @@ KEST_OPENING(GuildSettings, "OnBtnAcademy", "OnBtnSetting");
 KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
 KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
+KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
+KEST_OPENING(GuildPicnicSpots, "OnBtnAcademy", "OnBtnGuildExplore", "OnBtnOpenPicnic");
 KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");

@@ -9,6 +9,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "guild/explore/explore_play.h"
 #include "guild/hall/guild_main.h"
 #include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
@@ -93,13 +94,22 @@ void OnExploreOpen(const ExploreOpenNoti& noti) {
 
 void OnExplorePlay(const ExplorePlayNoti& noti) {
   const auto explore = Data().Explore;
+  const auto play = KeUIManager::Instance().Get<KeUIExplorePlay>();
   if (explore->Ing && explore->Ing->Idx != noti.explore_idx) {
-    // TODO(KeUIExplorePlay): ForceClose, when it is open.
+    if (play) play->ForceClose();
     return;
   }
   explore->UpdateByIdx(noti.explore_idx, noti.explore_change_list);
-  // TODO(KeUIExplorePlay): when it is open, for each change UpdateUserInfo(update_member, meta_id, "") if that is
-  // another player and UpdateSlider(false) if it has a score; then Refresh.
+  if (!play) return;
+  for (const auto& change : noti.explore_change_list) {
+    if (!change) continue;
+    const auto update = change->explore_change_member_update;
+    if (update && update->update_member && update->update_member->member_idx != Data().User->UserIdx) {
+      play->UpdateUserInfo(update->update_member, noti.meta_id, "");
+    }
+    if (change->explore_change_score) play->UpdateSlider();
+  }
+  play->Refresh();
 }
 
 void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {

@@ -19,6 +19,7 @@
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
@@ -29,6 +30,7 @@
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/event_shop_state.h"
+#include "server/handlers/explore_state.h"
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
@@ -187,6 +189,22 @@ void ServeUnderAbsentLeader(server::Call& call) {
 void DropGuildMates(server::Call& call) {
   call.State<server::GuildState>().mates.clear();
   call.account.guild->member_cnt = 1;
+}
+// A picnic whose time is up, for staff to finish; and one finished before it, with its results.
+void EndPicnic(server::Call& call) {
+  auto& state = call.State<server::ExploreState>();
+  state.ing = Share(ExploreProto{.explore_idx = 2, .meta_id = 1, .total_score = 10, .end_at = call.now - 1});
+  state.end = Share(ExploreProto{.explore_idx = 1, .meta_id = 1, .total_score = 10, .closed = true});
+  state.end_members = {Share(ExploreMemberProto{.member_idx = call.user.user_idx, .score = 10})};
+}
+void RunPicnic(server::Call& call) {
+  auto& state = call.State<server::ExploreState>();
+  state = {};
+  state.ing = Share(ExploreProto{.explore_idx = 1, .meta_id = 1, .end_at = call.now + 3600});
+}
+void ForgetPicnics(server::Call& call) {
+  call.State<server::ExploreState>() = {};
+  call.account.guild->guild_point = 1000;
 }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
@@ -487,6 +505,14 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
       "tap PopUp_GuildCreate/OnBtnCreate"},
      DropGuild},
+    {"ExploreInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore"}},
+    {"ExploreOpenReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnOpenPicnic", "tap OnBtnOpen", "tap Com_Msg_YesNo/Ok"},
+     ForgetPicnics},
+    {"ExploreCloseReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnFinish"}, EndPicnic},
+    {"ExploreDetailReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView"}, RunPicnic},
+    {"ExplorePlayReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView", "tap OnBtnPlay"}, RunPicnic},
+    {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"CharSubActSkillOrderReq",

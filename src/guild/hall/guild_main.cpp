@@ -16,6 +16,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "guild/donate/guild_donate.h"
+#include "guild/explore/explore_main.h"
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
 #include "guild/member/guild_member.h"
@@ -342,7 +343,7 @@ void KeUIGuildMain::OnBtnGuildBattle() {
 }
 
 void KeUIGuildMain::OnBtnGuildExplore() {
-  // TODO(KeUIExploreMain): open "Explore/Explore_Main" as a Body with this window as parent.
+  KeUIManager::Instance().OpenBody<KeUIExploreMain>(KeDefine::UI_EXPLORE_MAIN, this);
 }
 
 void KeUIGuildMain::OnBtnGuildDonate() {

@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "engine/text/random.h"
+#include "guild/explore/explore_share.h"
+#include "protocol/battle_guild/explore.h"
+#include "protocol/core/push.h"
+#include "server/handler.h"
+#include "server/handlers/explore_state.h"
+#include "server/handlers/guild_state.h"
+#include "server/rules/holdings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/item_rows.h"
+#include "tables/catalogue/item_tables.h"
+
+// The guild's exploration: staff open one, every member plays it a few times, and on success the members share its
+// rewards by their part of the score. Her mates play it on the server's clock.
+namespace kest::server {
+namespace {
+
+// How often one of her mates plays the running exploration.
+constexpr std::int64_t kMatePlayInterval = 3 * kSecondsPerMinute;
+// One play gains this part of the target score, times the kind of result (1 to 3).
+constexpr int kGainPerTarget = 20;
+constexpr int kBestResult = 3;
+
+ExploreState& State(Call& call) { return call.State<ExploreState>(); }
+
+void RequireMember(Call& call) { Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
+
+void RequireStaff(Call& call) {
+  RequireMember(call);
+  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
+  Require(grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER,
+          KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+}
+
+Ref<ExploreProto> NeedIng(Call& call, int exploreIdx) {
+  const auto ing = State(call).ing;
+  Require(ing && ing->explore_idx == exploreIdx, KTResult::KTR_EXPLORE_NOT_ING);
+  return ing;
+}
+
+const KeTableExploreData& RowOf(Call& call, const ExploreProto& explore) {
+  return *Need(call.tables.Explore()[explore.meta_id], KTResult::BadMetaData);
+}
+
+Ref<ExploreMemberProto> MemberOf(Call& call, std::int64_t memberIdx, const std::string& name, int portraitId) {
+  auto& members = State(call).members;
+  auto member = FindBy(members, &ExploreMemberProto::member_idx, memberIdx);
+  if (!member) {
+    member = Share(ExploreMemberProto{.member_idx = memberIdx});
+    members.push_back(member);
+  }
+  member->user_name = name;
+  member->portrait_id = portraitId;
+  return member;
+}
+
+Ref<ExploreMemberProto> Self(Call& call) {
+  return MemberOf(call, call.user.user_idx, call.user.user_name, call.user.portrait_id);
+}
+
+// A play adds to the member's and the guild's score, up to the target.
+int Play(Call& call, ExploreProto& ing, ExploreMemberProto& member, int kind) {
+  const KeTableExploreData& row = RowOf(call, ing);
+  const int room = std::max(row.Score - ing.total_score, 0);
+  const int gain = std::min(std::max(row.Score / kGainPerTarget, 1) * kind, room);
+  ing.total_score += gain;
+  member.score += gain;
+  return gain;
+}
+
+List<Ref<ExploreChangeBaseProto>> ChangesOf(const ExploreProto& ing, const Ref<ExploreMemberProto>& member) {
+  return {Share(ExploreChangeBaseProto{.explore_change_member_update =
+                                           Share(ExploreChangeMemberUpdateProto{Share(ExploreMemberProto(*member))})}),
+          Share(ExploreChangeBaseProto{.explore_change_score = Share(ExploreChangeScoreProto{ing.total_score})})};
+}
+
+List<Ref<ExploreMemberRecordProto>> RecordsOf(const List<Ref<ExploreMemberProto>>& members) {
+  std::int64_t total = 0;
+  for (const auto& member : members) total += member->score;
+  List<Ref<ExploreMemberRecordProto>> records;
+  for (const auto& member : members) {
+    const float ratio = total > 0 ? static_cast<float>(100.0 * member->score / static_cast<double>(total)) : 0.0f;
+    records.push_back(Share(ExploreMemberRecordProto{member->member_idx, member->user_name, member->score, ratio}));
+  }
+  std::ranges::sort(records, [](const auto& a, const auto& b) {
+    return a->score != b->score ? a->score > b->score : a->member_idx < b->member_idx;
+  });
+  return records;
+}
+
+int GuildMedalId(const Call& call) {
+  const auto medal = call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::GUILD_MEDAL; });
+  return medal ? medal->Id : 0;
+}
+
+// Her share of a success is paid at her next look at the explorations.
+void PayShare(Call& call) {
+  ExploreState& state = State(call);
+  const auto row = call.tables.Explore()[std::exchange(state.unpaid_id, 0)];
+  if (!row) return;
+  const float ratio = std::exchange(state.unpaid_ratio, 0.0f);
+  if (const auto gold = ExploreShareOf(ratio, row->RwdShareGold)) Grant(call, RwdType::GoldFree, 0, gold);
+  const int medalId = GuildMedalId(call);
+  if (const auto medals = ExploreShareOf(ratio, row->RwdShareMedal); medals && medalId) {
+    Grant(call, RwdType::Material, medalId, medals);
+  }
+}
+
+void Close(Call& call) {
+  ExploreState& state = State(call);
+  const auto ing = std::exchange(state.ing, nullptr);
+  ing->closed = true;
+  state.end = ing;
+  state.end_members = std::exchange(state.members, {});
+  state.user = Share(UserExploreProto{});
+  const KeTableExploreData& row = RowOf(call, *ing);
+  if (ing->total_score < row.Score) return;
+  state.complete_id = std::max(state.complete_id, ing->meta_id);
+  auto& guild = *call.account.guild;
+  guild.guild_exp = static_cast<int>(
+      std::min<std::int64_t>(std::int64_t{guild.guild_exp} + row.RwdGuildExp, std::numeric_limits<int>::max()));
+  for (const auto& record : RecordsOf(state.end_members)) {
+    if (record->member_idx != call.user.user_idx) continue;
+    state.unpaid_id = ing->meta_id;
+    state.unpaid_ratio = record->score_ratio;
+  }
+}
+
+Ref<UserExploreProto> UserOf(Call& call) {
+  auto& user = State(call).user;
+  if (!user) user = Share(UserExploreProto{});
+  return user;
+}
+
+}  // namespace
+
+KEST_HANDLE(ExploreInfoReq) {
+  RequireMember(call);
+  PayShare(call);
+  const ExploreState& state = State(call);
+  res.complete_explore_id = state.complete_id;
+  res.guild_point = call.account.guild->guild_point;
+  res.explore_ing = state.ing;
+  res.explore_end = state.end;
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(ExploreOpenReq) {
+  RequireStaff(call);
+  ExploreState& state = State(call);
+  const auto row = Need(call.tables.Explore()[req.meta_id], KTResult::KTR_EXPLORE_META_ID_WRONG);
+  Require(row->Id <= state.complete_id + 1, KTResult::KTR_EXPLORE_META_ID_WRONG);
+  Require(!state.ing, KTResult::KTR_EXPLORE_ALREADY_ING);
+  res.guild_change_list = ChangeGuild(call, -row->CostGuildPoint);
+  state.ing = Share(ExploreProto{.explore_idx = ++state.next_idx,
+                                 .meta_id = row->Id,
+                                 .end_at = call.now + std::int64_t{row->PlayTimeMinute} * kSecondsPerMinute});
+  state.members.clear();
+  state.user = Share(UserExploreProto{});
+  state.next_mate_play_at = call.now + kMatePlayInterval;
+  res.explore_change_list = {
+      Share(ExploreChangeBaseProto{.explore_change_add = Share(ExploreChangeAddProto{state.ing})})};
+}
+
+KEST_HANDLE(ExploreCloseReq) {
+  RequireStaff(call);
+  const ExploreState& state = State(call);
+  Require(!(state.end && state.end->explore_idx == req.explore_idx), KTResult::KTR_EXPLORE_ALREADY_CLOSE);
+  const auto ing = NeedIng(call, req.explore_idx);
+  Require(call.now >= ing->end_at || ing->total_score >= RowOf(call, *ing).Score, KTResult::KTR_EXPLORE_ALREADY_ING);
+  Close(call);
+}
+
+KEST_HANDLE(ExploreRecordReq) {
+  RequireMember(call);
+  const ExploreState& state = State(call);
+  if (state.ing && state.ing->explore_idx == req.explore_idx) {
+    res.member_record_list = RecordsOf(state.members);
+    return;
+  }
+  Require(state.end && state.end->explore_idx == req.explore_idx, KTResult::KTR_EXPLORE_NOT_ING);
+  res.member_record_list = RecordsOf(state.end_members);
+}
+
+KEST_HANDLE(ExploreDetailReq) {
+  RequireMember(call);
+  const auto ing = NeedIng(call, req.explore_idx);
+  const ExploreState& state = State(call);
+  res.user_explore = UserOf(call);
+  res.explore_ing = ing;
+  res.my_member = FindBy(state.members, &ExploreMemberProto::member_idx, call.user.user_idx);
+  res.member_list = state.members;
+}
+
+KEST_HANDLE(ExplorePlayReq) {
+  RequireMember(call);
+  const auto ing = NeedIng(call, req.explore_idx);
+  ExploreState& state = State(call);
+  Require(call.now < ing->end_at, KTResult::KTR_EXPLORE_NOT_ING);
+  Require(ing->total_score < RowOf(call, *ing).Score, KTResult::KTR_EXPLORE_SCORE_FULL);
+  Require(call.now >= state.next_play_at, KTResult::KTR_EXPLORE_PLAY_COOL_TIME);
+  const auto user = UserOf(call);
+  if (user->play_cnt < call.constants.ExplorePlayCnt) {
+    Require(req.extra_play_cnt == user->extra_play_cnt, KTResult::BadCount);
+  } else {
+    const auto extra = Need(call.tables.ExploreExtraPlay()[user->extra_play_cnt + 1], KTResult::BadCount);
+    Require(req.extra_play_cnt == extra->Id, KTResult::BadCount);
+    Charge(call, CostType::DiaFreeFirst, extra->CostDia);
+    user->extra_play_cnt = extra->Id;
+  }
+  ++user->play_cnt;
+  state.next_play_at = call.now + call.constants.ExplorePlayCoolTimeSec;
+
+  const int kind = Random::Range(1, kBestResult + 1);
+  const auto self = Self(call);
+  Play(call, *ing, *self, kind);
+  res.meta_id = kind;
+  res.user_explore_change_list = {
+      Share(UserExploreChangeBaseProto{Share(UserExploreChangeUpdateProto{Share(UserExploreProto(*user))})})};
+  res.explore_change_list = ChangesOf(*ing, self);
+  res.change_list = call.TakeChanges();
+}
+
+// Her mates play the running exploration now and then, while it has room. A guild that she left takes its
+// explorations along.
+KEST_ON(Tick) {
+  ExploreState& state = State(call);
+  if (!call.account.guild && (state.ing || state.end)) state = {};
+  const auto& mates = call.State<GuildState>().mates;
+  if (!call.account.guild || !state.ing || mates.empty()) return;
+  const auto ing = state.ing;
+  if (call.now >= ing->end_at || ing->total_score >= RowOf(call, *ing).Score) return;
+  if (call.now < state.next_mate_play_at) return;
+  state.next_mate_play_at = call.now + kMatePlayInterval;
+  const auto& mate = mates[static_cast<int>((call.now / kMatePlayInterval) % mates.Count())];
+  const auto member = MemberOf(call, mate->member_idx, mate->member_name, mate->portrait_id);
+  const int kind = Random::Range(1, kBestResult + 1);
+  if (Play(call, *ing, *member, kind) == 0) return;
+  call.Push(ChannelServerProtocol::EXPLORE_PLAY_NOTI_ID,
+            ExplorePlayNoti{
+                .explore_idx = ing->explore_idx, .explore_change_list = ChangesOf(*ing, member), .meta_id = kind});
+}
+
+}  // namespace kest::server

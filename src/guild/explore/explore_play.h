@@ -1,0 +1,98 @@
+#pragma once
+
+#include <string>
+
+#include "assets/asset.h"
+#include "engine/async/disposable.h"
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "engine/text/date_time.h"
+#include "protocol/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Slider;
+class Text;
+struct KeTableExploreData;
+
+// A member of the running picnic, with the score of the last play.
+class KeUISExplorePlayInfo : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  // Stands for the member's own score.
+  static constexpr int kOwnScore = 2147483647;
+
+  bool IsMatch(std::int64_t userID) const;
+  void SetExploreInfo(int tableID, Ref<ExploreMemberProto> memberProto, bool isMyData, int initScore);
+  void PlayMoveAnimation(int score, int titleID, const std::string& strMsg);
+  void UpdateScoreView();
+
+ private:
+  Handle<Text> m_txName;
+  Handle<Text> m_txDamage;
+  Handle<Text> m_txDeltaScore;
+  Handle<Text> m_txRewardMsg;
+  Handle<Text> m_txResultMsg;
+  Handle<Node> m_goMyTagBG;
+  Handle<Node> m_goMyFrame;
+  Handle<Node> m_goOtherFrame;
+  bool m_bMyData = false;
+  Ref<ExploreMemberProto> m_memberProto;
+  int m_iCurScore = 0;
+  int m_iDeltaScore = 0;
+  bool m_bResultSuccess = false;
+};
+
+// The running picnic: the guild's score against its goal, the members' plays, and her own play button.
+class KeUIExplorePlay : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void Init(int tableId, bool bProceeding);
+  void Refresh() override;
+  void UpdateStatus();
+  void UpdateSlider();
+  void UpdateUserInfo(Ref<ExploreMemberProto> userInfo, int metaID, const std::string& strReward);
+  void UpdateMyRecord(int score);
+  void ForceClose();
+
+  void OnBtnPlay();
+  void OnBtnCloseExplore();
+  void OnBtnClose();
+
+ private:
+  void OnSetupView() override;
+  void ResetView();
+  void InitUserInfo(Ref<ExploreMemberProto> myInfo, const List<Ref<ExploreMemberProto>>& guildInfoList);
+  void StartCoolDown();
+  Task<> ExploreDetailAsync();
+  Task<> ExplorePlayAsync(int extraCnt);
+  Task<> ExploreCloseAsync();
+
+  Ref<KeTableExploreData> tableExplore;
+  Ref<UserExploreProto> userData;
+  bool m_bProceeding = false;
+  DateTime nextUserCoolAt;
+  Disposable m_coolDown;
+  Disposable m_endCountdown;
+
+  Handle<Text> m_txTitle;
+  Handle<Text> m_txScore;
+  Handle<Slider> m_slScore;
+  Handle<Text> m_txMyScore;
+  Handle<Text> m_txPlayCount;
+  Handle<Text> m_txDisable;
+  Handle<Text> m_txCool;
+  Handle<Text> m_txEndTime;
+  Handle<Node> m_btnPlay;
+  Handle<Node> m_goDia;
+  Handle<Node> m_btnPlayDisable;
+  Handle<Node> m_goCool;
+  Handle<Node> m_btnCloseExplore;
+  Handle<Node> m_goRewardDesc;
+  Handle<Node> m_trMemberList;
+};
+
+}  // namespace kest

@@ -1,0 +1,102 @@
+#include "guild/explore/explore_rank.h"
+
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
+#include "core/utils/number_extensions.h"
+#include "data/data_manager.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/slider.h"
+#include "guild/explore/explore_reward_icon.h"
+#include "guild/explore/explore_share.h"
+#include "protocol/battle_guild/explore.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kPercentText = 2003153;
+constexpr float kRowWidth = 656;
+constexpr float kOpenedHeight = 178;
+constexpr float kNormalHeight = 92;
+
+template <class T, class Fill>
+void ForEach(const List<Handle<T>>& list, Fill fill) {
+  for (const auto& item : list) {
+    if (item) fill(*item);
+  }
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUISExploreRankInfo, KeAssetUI) {
+  KEST_FIELDS(m_goNormal, m_goOpened, m_trReward, m_goBG, m_goMyBG, m_goRwdEmpty, m_txRank, m_txName, m_txDamage,
+              m_txPercent, m_slPercent);
+  KEST_HANDLERS(OnBtnExpand);
+}
+
+void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen) {
+  if (!rankInfo) return;
+  rankIndex = iIndex;
+  const std::string rank = ToNumberString(iIndex + 1);
+  const std::string name = KeUIUtils::PlayerText(rankInfo->user_name);
+  const std::string score = ToNumberString(rankInfo->score);
+  const std::string percent = GetString(kPercentText, ToNumberString(rankInfo->score_ratio, "0.#"));
+  ForEach(m_txRank, [&](Text& text) { text.SetText(rank); });
+  ForEach(m_txName, [&](Text& text) { text.SetText(name); });
+  ForEach(m_txDamage, [&](Text& text) { text.SetText(score); });
+  ForEach(m_txPercent, [&](Text& text) { text.SetText(percent); });
+  ForEach(m_slPercent,
+          [&](Slider& slider) { slider.SetValueSilently(rankInfo->score_ratio * 0.01f * slider.MaxValue()); });
+
+  m_bOpened = isOpen;
+  exploreId = tableId;
+  SetActiveIfAny(m_goNormal, !isOpen);
+  SetActiveIfAny(m_goOpened, isOpen);
+  const bool mine = rankInfo->member_idx == Data().User->UserIdx;
+  ForEach(m_goBG, [&](Node& node) { node.SetActive(!mine); });
+  ForEach(m_goMyBG, [&](Node& node) { node.SetActive(mine); });
+  GetNode()->SetSize({kRowWidth, isOpen ? kOpenedHeight : kNormalHeight});
+  if (isOpen) SetReward(rankInfo->score_ratio);
+}
+
+void KeUISExploreRankInfo::SetReward(float scoreRatio) {
+  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
+  const auto row = Tables().Explore()[exploreId];
+  ShowNoReward(!row);
+  if (!row || !m_trReward) return;
+  AddExploreRewardIcons(*row, m_trReward, [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+}
+
+void KeUISExploreRankInfo::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
+
+void KeUISExploreRankInfo::OnBtnExpand() {
+  m_bOpened = !m_bOpened;
+  if (const auto rank = KeUIManager::Instance().Get<KeUIExploreRank>()) rank->RefreshRank(rankIndex);
+}
+
+KEST_REGISTER(KeUIExploreRank, KeUIWindow) { KEST_FIELDS(m_trContent, m_goEmpty); }
+
+void KeUIExploreRank::SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>> records) {
+  m_iExploreId = exploreId;
+  m_Records = std::move(records);
+  RefreshRank(-1);
+}
+
+void KeUIExploreRank::RefreshRank(int openIndex) {
+  SetActiveIfAny(m_goEmpty, m_Records.empty());
+  if (!m_trContent) return;
+  KeAssetManager::Instance().PutAssetChild(m_trContent);
+  for (int i = 0; i < m_Records.Count(); ++i) {
+    const auto row = KeAssetManager::Instance().GetAsset<KeUISExploreRankInfo>(
+        EAssetType::UI, KeDefine::UI_EXPLORE_RANKCELL, m_trContent);
+    if (row) row->SetRankInfo(m_iExploreId, m_Records[i], i, i == openIndex);
+  }
+}
+
+}  // namespace kest

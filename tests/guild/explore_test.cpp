@@ -1,0 +1,86 @@
+#include "protocol/battle_guild/explore.h"
+#include "data/guild/explore_data.h"
+#include "data/guild/guild_data.h"
+#include "guild/explore/explore_main.h"
+#include "guild/explore/explore_play.h"
+#include "server/handlers/explore_state.h"
+#include "support/game_test.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/table_manager.h"
+
+namespace kest {
+namespace {
+
+using server::Call;
+
+class GuildExplore : public test::GameTest {
+ protected:
+  GuildExplore() {
+    Login();
+    Server().game.Edit([](Call& call) { call.account.guild->guild_point = 5000; });
+    Restart();
+  }
+
+  void OpenLobby() {
+    Tap("OnBtnAcademy");
+    Wait("Guild_Main");
+    Tap("OnBtnGuildExplore");
+    Wait("Explore_Main");
+  }
+};
+
+TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
+  OpenLobby();
+  const auto row = KeTableManager::Instance().Explore()[1];
+  Tap("OnBtnOpenPicnic");
+  Tap("OnBtnOpen");
+  WaitForText("for 100 guild points");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([] { return Data().Explore->Ing != nullptr; }, "the running picnic");
+  EXPECT_EQ(Data().Guild->Point.Value(), 5000 - row->CostGuildPoint);
+
+  // She plays at once; a mate's play on the server's clock reaches her window too.
+  Wait("Explore_Play");
+  Tap("OnBtnPlay");
+  WaitUntil([] { return Data().Explore->Ing->Score.Value() > 0; }, "her score");
+  Wait("m_goCool");
+  const int afterHers = Data().Explore->Ing->Score.Value();
+  Server().game.Edit([](Call& call) { call.State<server::ExploreState>().next_mate_play_at = call.now; });
+  Server().game.Tick();
+  WaitUntil([&] { return Data().Explore->Ing->Score.Value() > afterHers; }, "a mate's play");
+  Tap("OnBtnClose");
+  Wait("OnBtnView");
+
+  // Her mates reach the goal while the time runs out; staff then finish it and everyone's part is listed.
+  Server().game.Edit([&](Call& call) {
+    auto& state = call.State<server::ExploreState>();
+    state.ing->total_score = row->Score;
+    state.ing->end_at = call.now - 1;
+    state.members.clear();
+    state.members.push_back(Share(ExploreMemberProto{.member_idx = call.user.user_idx, .score = row->Score / 4}));
+    state.members.push_back(
+        Share(ExploreMemberProto{.member_idx = 77, .user_name = "Mate", .score = row->Score * 3 / 4}));
+  });
+  Ui().Refresh<KeUIExploreMain>();
+  Tap("OnBtnFinish");
+  WaitUntil([] { return Data().Explore->End != nullptr && !Data().Explore->Ing; }, "the ended picnic");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnResult");
+  Wait("PopUp_ExploreRank");
+  WaitForText("75%");
+  WaitForText("25%");
+  Tap("OnBtnExpand");
+  // Her own quarter of the shared gold.
+  WaitForText("5,000");
+}
+
+TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {
+  Server().game.Edit([](Call& call) { call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL; });
+  Restart();
+  OpenLobby();
+  Wait("m_goDisableFull");
+  EXPECT_FALSE(TryTap("OnBtnOpenPicnic"));
+}
+
+}  // namespace
+}  // namespace kest
