@@ -1,6 +1,7 @@
 #include "shop/paid/shop_package.h"
 
 #include "assets/images/image_manager.h"
+#include "core/define/asset_paths.h"
 #include "core/game_language.h"
 #include "core/locale/locale.h"
 #include "core/time/time.h"
@@ -15,12 +16,14 @@
 #include "engine/text/format.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
+#include "shop/pass/battle_pass.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/json_helper.h"
 #include "tables/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/new_marks.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -158,11 +161,25 @@ void KeUISShopItemPackage::OnBtnComplete() {
   KeUIUtils::DrawMessageBox(GetString(kTextSoldOutTitle), text, EMessageBox::Ok);
 }
 
-KEST_REGISTER(KeUISShopPackage, Component) { KEST_FIELDS(scvItem, scvItemEffect, trEmpty); }
+KEST_REGISTER(KeUISShopPackage, Component) {
+  KEST_FIELDS(scvItem, scvItemEffect, trEmpty, m_goBattlePass, m_goBattlePassNew);
+  KEST_HANDLERS(OnBtnBattlePass);
+}
 
 void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
-  // TODO(KeUISShopBattlePass): the free daily box and the battle pass entry of the package tab.
+  // TODO(KeUISShopBattlePass): the free daily box of the package tab.
+  const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();
+  if (m_goBattlePass) m_goBattlePass->SetActive(!shop || shop->ShopType() == EShopType::PACKAGE);
+  UpdateBattlePassNew();
   UpdateItemList(shortcutItemId);
+}
+
+void KeUISShopPackage::UpdateBattlePassNew() {
+  if (m_goBattlePassNew) m_goBattlePassNew->SetActive(KeUIUtils::IsNewBattlePass());
+}
+
+void KeUISShopPackage::OnBtnBattlePass() {
+  KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN);
 }
 
 void KeUISShopPackage::UpdateItemList(int shortcutItemId) {

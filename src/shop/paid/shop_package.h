@@ -66,10 +66,15 @@ class KeUISShopPackage : public Component {
   // Scrolls to the package with that id, when there is one.
   void SetPackageShop(int shortcutItemId);
   int Count() const { return listItem.Count(); }
+  void UpdateBattlePassNew();
 
  private:
   void UpdateItemList(int shortcutItemId);
   void OnUpdateItem(int index, Handle<Node> go);
+  void OnBtnBattlePass();
+
+  Handle<Node> m_goBattlePass;
+  Handle<Node> m_goBattlePassNew;
 
   Handle<KeUIScView> scvItem;
   Handle<LayoutGroupEffect> scvItemEffect;
