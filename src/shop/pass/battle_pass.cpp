@@ -11,6 +11,7 @@
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
+#include "engine/base/saturating.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -76,6 +77,9 @@ Handle<Node> CreateIcon(const KeTableRwdElementData& element, Handle<Node> root,
   return KeUIUtils::CreateItemIcon(element.Type, element.Par, static_cast<std::int64_t>(element.ValMin), root, options);
 }
 
+// A claimed step from the server may be anything.
+bool IsNext(int step, int claimed) { return step == static_cast<std::int64_t>(claimed) + 1; }
+
 // Equal steps keep their order in the file.
 void SortBySteps(List<Ref<KeTablePassStepData>>& steps) {
   for (std::size_t i = 1; i < steps.size(); ++i) {
@@ -107,8 +111,8 @@ void KeUISShopItemBattlePass::SetPassItem(Ref<KeTablePassData> pass, Ref<KeTable
   goPointComplete->SetActive(Reached());
   goCompleteBg->SetActive(Reached());
   goBg->SetActive(!Reached());
-  enableGetFreeReward = Reached() && step->Step == freeStep + 1;
-  enableGetPremiumReward = premium && Reached() && step->Step == premiumStep + 1;
+  enableGetFreeReward = Reached() && IsNext(step->Step, freeStep);
+  enableGetPremiumReward = premium && Reached() && IsNext(step->Step, premiumStep);
   goRwdHighlight->SetActive(enableGetFreeReward || enableGetPremiumReward);
   goFreeRwdClear->SetActive(user && freeStep >= step->Step);
   goPremiumRwdClear->SetActive(user && premiumStep >= step->Step);
@@ -151,12 +155,12 @@ void KeUISShopItemBattlePass::SetFixRwd(Handle<Node> trRoot, int iRwdGrpId, bool
 }
 
 void KeUISShopItemBattlePass::OnClickFreeReward() {
-  if (!userData || !Reached() || stepData->Step != userData->free_step + 1) return;
+  if (!userData || !Reached() || !IsNext(stepData->Step, userData->free_step)) return;
   if (onGetRewardAction) onGetRewardAction(stepData->Step, 0, GetNode());
 }
 
 void KeUISShopItemBattlePass::OnClickPremiumReward() {
-  if (!userData || !userData->is_premium || !Reached() || stepData->Step != userData->premium_step + 1) return;
+  if (!userData || !userData->is_premium || !Reached() || !IsNext(stepData->Step, userData->premium_step)) return;
   if (onGetRewardAction) onGetRewardAction(0, stepData->Step, GetNode());
 }
 
@@ -369,11 +373,12 @@ bool KeUIPopupShopBattlePointExchange::CanPay(bool showMessage) const {
 
 void KeUIPopupShopBattlePointExchange::CheckCount(int step) {
   if (step < 1) {
-    m_iExchangeCount = std::max(0, m_iExchangeCount + step);
+    m_iExchangeCount = std::max(0, SaturatingAdd(m_iExchangeCount, step));
     return UpdateCount();
   }
-  const int n = m_iExchangeCount + step;
-  if (currentPoint + passData->PassPoint * n - totalPoint < passData->PassPoint) {
+  const int n = SaturatingAdd(m_iExchangeCount, step);
+  const std::int64_t unit = passData->PassPoint;
+  if (currentPoint + unit * n - totalPoint < unit) {
     const std::int64_t price = static_cast<std::int64_t>(passData->ReqCnt) * n;
     if (KeUIUtils::ReqCheckUserData(passData->CostType, 0, price, true)) {
       m_iExchangeCount = n;
@@ -382,8 +387,8 @@ void KeUIPopupShopBattlePointExchange::CheckCount(int step) {
       KeUIUtils::DrawLineMsg(GetString(kTextCannotPay));
     }
   } else {
-    m_iExchangeCount =
-        static_cast<int>(std::ceil(static_cast<double>(totalPoint - currentPoint) / passData->PassPoint));
+    m_iExchangeCount = static_cast<int>(
+        std::ceil((static_cast<double>(totalPoint) - currentPoint) / std::max(1, passData->PassPoint)));
     KeUIUtils::DrawLineMsg(GetString(kTextEnough));
   }
   UpdateCount();
@@ -394,7 +399,7 @@ void KeUIPopupShopBattlePointExchange::UpdateCount() {
   const std::int64_t price = static_cast<std::int64_t>(passData->ReqCnt) * m_iExchangeCount;
   const std::string balance = ToNumberString(Data().GetOwnAsset(passData->CostType));
   m_txRequireCost->SetText(GetString(CanPay(true) ? kTextAffordable : kTextShort, balance, price));
-  m_txPoint->SetText(std::to_string(passData->PassPoint * m_iExchangeCount));
+  m_txPoint->SetText(std::to_string(static_cast<std::int64_t>(passData->PassPoint) * m_iExchangeCount));
 }
 
 void KeUIPopupShopBattlePointExchange::OnBtnExchange() {
