@@ -263,7 +263,7 @@ Routine KeUISShopBattlePass::UpdateRemainTime() {
   while (true) {
     const DateTime now = KeTime::NowOnBaseTimeZone();
     if (end <= now) co_return UpdateUI();
-    txRemainTime->SetText(GetString(kTextEndsIn) + KeUIUtils::ConvertRemainDateTime(end - now));
+    txRemainTime->SetText(GetString(kTextEndsIn) + " " + KeUIUtils::ConvertRemainDateTime(end - now));
     txRemainTime->GetNode()->Parent()->SetActive(true);
     co_await Delay(1.0);
   }
