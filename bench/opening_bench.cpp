@@ -165,18 +165,29 @@ KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
 KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1");
+KEST_OPENING(EventStory, "OnBtnEventDungeon", "NotToday", "OnBtnReplay");
 KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
+KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
+KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 KEST_OPENING(Ranking, "OnBtnRank");
 KEST_OPENING(OthersProfile, "OnBtnRank", "scv/Com_Icon_User");
 KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
 KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
 KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
+KEST_OPENING(OthersCollection, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnCollection");
 KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
+KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
+KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
+KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
+KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
+KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
 KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt");
@@ -188,6 +199,11 @@ KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnB
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
 KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
 KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
+KEST_OPENING(PartTimeJobs, "Alba");
+KEST_OPENING(PartTimeWork, "Alba", "Location2");
+KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
+KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
+KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -32,6 +32,19 @@ int AllowedLocks(int options) {
   return options == 4 ? kLocksOfFour : options == 3 ? kLocksOfThree : 0;
 }
 
+// Whether the purse holds one entry of a price list.
+bool CanPaySteps(const Call& call, const List<int>& needs, std::initializer_list<int> materials) {
+  if (needs.empty()) return true;
+  if (CountOf(call, RwdType::GoldFree) < std::max(needs[0], 0)) return false;
+  int slot = 1;
+  for (const int material : materials) {
+    if (slot < needs.Count() && needs[slot] > 0 && CountOf(call, RwdType::Material, material) < needs[slot])
+      return false;
+    ++slot;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Several levels at once, each paid for; never past the table or the player's level.
@@ -51,6 +64,34 @@ KEST_HANDLE(EquipEnchantReq) {
   ReportEquip(call, equip);
   res.equipProto = equip;
   res.char_info = WearerOf(call, *equip);
+  res.change_list = call.TakeChanges();
+}
+
+// Everything the character wears goes up a level at a time, round by round, for as long as the purse and the
+// player's level allow. An answer that changed nothing is no failure.
+KEST_HANDLE(EquipAutoEnchantReq) {
+  const auto wearer = NeedChar(call, req.char_id);
+  const int top = call.tables.ItemEquipEnct().Count();
+  const auto& constants = call.constants;
+  const std::initializer_list<int> materials{constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2,
+                                             constants.ItemEqu_Enct_ItemMat3};
+  List<Ref<EquipProto>> worn;
+  for (const auto& slot : wearer->char_equip) worn.push_back(NeedEquip(call, slot->equip_idx));
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& equip : worn) {
+      const int next = equip->enchant + 1;
+      if (next > top || next > call.user.lv) continue;
+      const auto step = Need(call.tables.ItemEquipEnct()[next], KTResult::BadMetaData);
+      if (!CanPaySteps(call, step->EnctReq, materials)) continue;
+      ChargeSteps(call, step->EnctReq, materials);
+      equip->enchant = next;
+      if (!res.equipProto.Contains(equip)) res.equipProto.push_back(equip);
+      grew = true;
+    }
+  }
+  for (const auto& equip : res.equipProto) ReportEquip(call, equip);
+  res.char_info = wearer;
   res.change_list = call.TakeChanges();
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/battle/fighters.h"
 #include "server/battle/simulator.h"
@@ -10,6 +11,7 @@
 #include "server/rules/levels.h"
 #include "server/rules/rewards.h"
 #include "tables/catalogue/content_tables.h"
+#include "tables/catalogue/mission_rows.h"
 
 // The events' dungeons: ladders of stages climbed in order, with a number of tries a day for each ladder.
 namespace kest::server {
@@ -38,6 +40,28 @@ Stage NeedStage(const Call& call, int stageId) {
   const auto group = Need(call.tables.EventDungeonGrp()[row->EventDungeonGrp], KTResult::BadMetaData);
   NeedEventWithDungeon(call, group->EventDungeonMenu);
   return {row, group};
+}
+
+// The claimed chapters of an event's story, kept for its round only.
+Ref<EventStoryChangeRewardProto> StoryClaims(Call& call, int storyId) {
+  EventStoryState& state = call.State<EventStoryState>();
+  const std::int64_t round = EventRoundStart(call);
+  if (state.round_start != round) state = {.round_start = round};
+  return FindOrAdd(state.stories, &EventStoryChangeRewardProto::story_id, storyId);
+}
+
+Ref<KeTableEventStoryData> NeedRunningStory(const Call& call, int storyId) {
+  const auto story = Need(call.tables.EventStory()[storyId]);
+  NeedEventWithDungeon(call, story->EventDungeonMenu);
+  return story;
+}
+
+// A chapter may be played once the stage it names has fallen.
+bool IsChapterOpen(Call& call, const KeTableEventStoryModeData& chapter) {
+  const auto stage = call.tables.EventDungeonStage()[chapter.ReqStage];
+  if (!stage) return true;
+  const auto group = FindOrAdd(Groups(call), &EventDungeonGrpProto::dungeon_id, stage->EventDungeonGrp);
+  return group->complete_step >= stage->Step;
 }
 
 Side Party(const Call& call) {
@@ -86,6 +110,32 @@ KEST_HANDLE(EventDungeonBattleStartReq) {
   res.event_dungeon_change_list = {Share(EventDungeonChangeBaseProto{
       .grp_change = Share(
           EventDungeonChangeGrpProto{group->dungeon_id, group->complete_step, group->use_count, group->last_use_at})})};
+  res.item_change_list = call.TakeChanges();
+}
+
+// The highest chapter open counts, and the last one claimed.
+KEST_HANDLE(EventStoryInfoReq) {
+  const auto story = NeedRunningStory(call, req.story_id);
+  res.last_reward_step = StoryClaims(call, story->Id)->last_reward_step;
+  for (const auto& chapter : call.tables.EventStoryMode()) {
+    if (chapter->EventStory == story->Id && IsChapterOpen(call, *chapter))
+      res.can_reward_step = std::max(res.can_reward_step, chapter->Step);
+  }
+}
+
+// Chapters pay in order, each once, and only when their stage has fallen.
+KEST_HANDLE(EventStoryRewardReq) {
+  const auto story = NeedRunningStory(call, req.story_id);
+  const auto chapter = Need(call.tables.EventStoryMode()[req.story_mode_id]);
+  Require(chapter->EventStory == story->Id, KTResult::BadMetaId);
+  const auto claims = StoryClaims(call, story->Id);
+  Require(chapter->Step > claims->last_reward_step, KTResult::BadParameter);
+  Require(chapter->Step == claims->last_reward_step + 1, KTResult::BadMetaId);
+  Require(IsChapterOpen(call, *chapter), KTResult::BadMetaId);
+  claims->last_reward_step = chapter->Step;
+  Grant(call, RollFix(call, chapter->RwdFix));
+  res.event_story_change_list = {
+      Share(EventStoryChangeBaseProto{.event_story_reward = Share(EventStoryChangeRewardProto{*claims})})};
   res.item_change_list = call.TakeChanges();
 }
 

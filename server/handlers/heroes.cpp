@@ -1,7 +1,11 @@
+#include "protocol/character_item/main_char.h"
 #include "protocol/character_item/sub_char.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
+#include "server/rules/levels.h"
+#include "server/rules/rewards.h"
+#include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 
 namespace kest::server {
@@ -15,6 +19,28 @@ KEST_HANDLE(CharSubSummonReq) {
   res.sub_char_list.push_back(AddSubChar(call, req.char_id));
   res.main_char = MainChar(call);
   res.item_change_list = call.TakeChanges();
+}
+
+// A character's first share pays its piece's share reward, once.
+KEST_HANDLE(CharSubSnsRewardCollectReq) {
+  const auto character = NeedChar(call, req.char_id);
+  Require(!character->sns_reward, KTResult::BadParameter);
+  const auto piece = call.tables.ItemPieceChar().Find([&](const auto& row) { return row->MixResult == req.char_id; });
+  Need(piece, KTResult::BadCharPieceMetaId);
+  Grant(call, RollFix(call, piece->SnsReward));
+  character->sns_reward = true;
+  res.change_list = call.TakeChanges();
+}
+
+// An outfit of the daughter's present age, for her job or for any.
+KEST_HANDLE(AvatarUpdateReq) {
+  const auto avatar = Need(call.tables.Avatar()[req.avatar_id], KTResult::BadParameter);
+  Require(avatar->ReqAge == static_cast<int>(Age(call)), KTResult::BadParameter);
+  const auto main = MainChar(call);
+  const auto jobType = call.tables.Character()[main->char_id]->JobType;
+  Require(avatar->ReqJobType == JobType{} || static_cast<int>(avatar->ReqJobType) == jobType, KTResult::BadParameter);
+  call.user.avatar_id = req.avatar_id;
+  res.main_char_info = main;
 }
 
 }  // namespace kest::server

@@ -111,18 +111,22 @@ LocalServer::LocalServer(const ServerOptions& options)
   url_ = Format("http://{0}:{1}", kHost, port);
   channel.Start([this](const NotiLoginReq& login) { return game.AcceptsChannel(login); });
   thread_ = std::thread([this] { http_->listen_after_bind(); });
-  clock_ = std::jthread([this](std::stop_token stop) {
-    std::unique_lock lock(clockMutex_);
-    const auto stopped = [&stop] { return stop.stop_requested(); };
-    while (!clockWait_.wait_for(lock, stop, std::chrono::seconds(1), stopped)) game.Tick();
-  });
+  if (options.ticksOnItsOwn) {
+    clock_ = std::jthread([this](std::stop_token stop) {
+      std::unique_lock lock(clockMutex_);
+      const auto stopped = [&stop] { return stop.stop_requested(); };
+      while (!clockWait_.wait_for(lock, stop, std::chrono::seconds(1), stopped)) game.Tick();
+    });
+  }
   // It cannot be stopped before it runs.
   while (!http_->is_running()) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
-  clock_.request_stop();
-  clock_.join();
+  if (clock_.joinable()) {
+    clock_.request_stop();
+    clock_.join();
+  }
   game.hooks.Clear();
   http_->stop();
   thread_.join();

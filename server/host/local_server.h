@@ -24,6 +24,8 @@ struct ServerOptions {
   int port = 0;
   std::filesystem::path dataFolder;
   bool demo = false;
+  // Off where the caller runs the clock itself and calls game.Tick() as its seconds go by.
+  bool ticksOnItsOwn = true;
 };
 
 // The game, asset and push servers on 127.0.0.1. They serve the packed content, on threads of their own, for as long

@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "character/gacha/get_char.h"
 #include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
 #include "core/define/asset_paths.h"
@@ -239,8 +240,12 @@ void KeUIUtils::GetCharPrefab(int charId, bool ignoreTalk, EUIOpenType layer, EU
   const auto grade = static_cast<CharGradeType>(character ? character->Grade : 0);
   if (grade == CharGradeType::CGT_UR) Data().UserExperienceEvent("ur", "");
   if (grade == CharGradeType::CGT_SSR) Data().UserExperienceEvent("ssr", "");
-  // TODO(KeUIGacha): Init(charId), SetGachaLayer(layer == GachaBody) and, unless ignoreTalk, PlaySoundAndTalk(charId).
-  PresentCharacter("Gacha/GetChar", layer, options);
+  const auto window = KeUIManager::Instance().Open<KeUIGacha>("Gacha/GetChar", layer);
+  if (!window) return;
+  window->Init(charId);
+  if (options != EUIWindowOption::None) window->Options = options;
+  window->SetGachaLayer(layer == EUIOpenType::GachaBody);
+  if (!ignoreTalk) window->PlaySoundAndTalk(charId);
 }
 
 void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, EUIOpenType layer,

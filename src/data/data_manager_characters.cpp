@@ -154,9 +154,14 @@ Ref<KeCharData> KeDataManager::UpdateMainChar(Ref<CharProto> character) {
 }
 
 void KeDataManager::UpdateCharMainSkl(ActiveSkillSetType eSklType, const List<int>& listSklId) {
-  if (eSklType == ActiveSkillSetType::Normal) MainChar->ActiveNormalSkills = listSklId;
-  if (eSklType == ActiveSkillSetType::Boss) MainChar->ActiveSpecialSkills = listSklId;
-  if (eSklType == ActiveSkillSetType::Player) MainChar->ActiveSiegeSkills = listSklId;
+  // Any kind but bosses and other players is the normal set.
+  if (eSklType == ActiveSkillSetType::Boss) {
+    MainChar->ActiveSpecialSkills = listSklId;
+  } else if (eSklType == ActiveSkillSetType::Player) {
+    MainChar->ActiveSiegeSkills = listSklId;
+  } else {
+    MainChar->ActiveNormalSkills = listSklId;
+  }
 }
 
 Ref<KeCharData> KeDataManager::UpdateChar(Ref<CharProto> character) {

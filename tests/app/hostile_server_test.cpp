@@ -21,8 +21,10 @@
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/pass.h"
 #include "server/call.h"
+#include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/handlers/event_shop_state.h"
@@ -30,6 +32,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/events.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "shop/pass/battle_pass.h"
@@ -37,6 +40,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
+#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
 #include "ui/window/ui_features.h"
@@ -75,6 +79,13 @@ void ClearStamps(server::Call& call) {
   *call.account.attendance_special_info[0] = {.meta_id = 1};
 }
 void ForgetEventDungeon(server::Call& call) { call.State<server::EventDungeonState>() = {}; }
+// The festival's first stage has fallen, and its chapter is unclaimed.
+void OpenFirstChapter(server::Call& call) {
+  call.State<server::EventStoryState>() = {};
+  auto& dungeon = call.State<server::EventDungeonState>();
+  dungeon = {.round_start = server::EventRoundStart(call)};
+  dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = 1, .complete_step = 1}));
+}
 void MakeItMemorialDay(server::Call& call) { call.user.memorial_day_type = call.Weekday(); }
 void ForgetMemorialDay(server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; }
 void FinishTimeMission(server::Call& call) {
@@ -103,10 +114,16 @@ void ForgetTutorials(server::Call& call) { call.account.tutorial_group_id = 0; }
 void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kFestival); }
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
+void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
+void ForgetVendorPurchases(server::Call& call) { call.State<server::VendorVisitState>() = {}; }
+void FinishJobs(server::Call& call) {
+  for (const auto& job : call.account.alba_list) job->alba_end_at = std::min(job->alba_end_at, call.now);
+}
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
@@ -278,6 +295,17 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter"},
      .prepare = ForgetEventDungeon,
      .begin = DismissFestivalBanner},
+    {.request = "EventStoryInfoReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {.request = "EventStoryRewardReq",
+     .steps = {"tap OnBtnEventDungeon", "tap OnBtnReplay", "tap Chapter1", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"},
+     .prepare = OpenFirstChapter,
+     .begin = DismissFestivalBanner},
+    {"RelationAddReq", {"tap m_uiItemStory", "tap OnBtnRelationshipStory"}},
+    {"RelationStoryModeClearReq",
+     {"tap m_uiItemStory", "tap OnBtnRelationshipStory", "tap Relation2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {"StoryModeClearReq", {"tap m_uiItemStory", "tap Story2", "tap OnBtn_Skip", "tap Com_Msg_YesNo/Ok"}},
     {.request = "EventDungeonBattleStartReq",
      .steps = {"tap OnBtnEventDungeon", "tap OnBtnDungeonMain", "tap Group1", "tap Step1/Enter",
@@ -386,6 +414,14 @@ const Errand kErrands[] = {
     {"EquipPieceSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowEquipPiece},
     {"EquipPieceComposeReq", {"tap OnBtnCompose", "tap OnClickCompose"}, nullptr, ShowEquipPiece},
     {"CharPieceDecomposeReq", {"tap OnBtnDecompose", "tap Decompose"}, nullptr, ShowCharPiece},
+    {"AlbaStartReq", {"tap Alba", "tap Location2", "tap AutoPlace", "tap Start"}},
+    {"AlbaEndReq", {"tap Alba", "tap Location1"}, FinishJobs},
+    {"ShopVendorInfoReq", {"tap Alba", "tap OnClickBlackMarketBtn"}},
+    {"ShopVendorBuyReq",
+     {"tap Alba", "tap OnClickBlackMarketBtn", "tap m_goBtnBuy", "tap Buy", "step 0.5", "tap Buy"},
+     ForgetVendorPurchases},
+    {"AlbaReduceOrEndReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Use"}},
+    {"AlbaReduceOrEndByAdReq", {"tap Alba", "tap Location1", "tap OnBtnTicket", "tap Watch"}, nullptr, WatchAdverts},
     {"GuildInfoReq", {"tap OnBtnAcademy"}},
     {"GuildMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList"}},
     {"GuildApplyMemberListReq", {"tap OnBtnAcademy", "tap OnBtnMemberList", "tap OnBtnApplyList"}},
@@ -433,9 +469,30 @@ const Errand kErrands[] = {
      DropGuild},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubActSkillOrderReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
+    {"CharSubActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnUpgrade",
+      "tap UpMulti"}},
+    {"CharMainActSkillSetUpdateReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklEquEdit", "tap Remove",
+      "tap OnBtnEquSklApply"}},
+    {"CharMainActSkillUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnUpgrade", "tap UpMulti"}},
+    {"CharMainSkillResetPreviewReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview"}},
+    {"CharMainSkillResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
+      "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
+     GrowASkill},
+    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
       "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect"}},
+    {"CharSubSnsRewardCollectReq",
+     {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",
+      "tap Uncompleted/CharCollection_Icon", "tap OnBtnCollect", "tap OnClickShare", "tap OnClickFacebookShare"}},
     {"DefenseWarOpenReq",
      {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
      EndDefenseRun},

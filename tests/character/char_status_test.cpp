@@ -51,7 +51,7 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   const auto info = Ui().OpenPopup<KeUICharInfo>("Character/PopUp_CharInfo");
   info->Init(mainId);
   Tap("OnBtnChangeTab(1)");
-  Wait("m_trPassiveRoot/Com_Icon_Skill");
+  Wait("m_trPassiveRoot/Char_SklInfo_CharSub_Skl");
   Tap("OnBtnChangeTab(0)");
   const std::string bloodType = Wait("PopUp_CharInfo/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText();
   EXPECT_THAT(bloodType, Not(IsEmpty()));

@@ -4,13 +4,19 @@
 
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
+#include "content/hunt/boss_party_setting.h"
+#include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/items/equip_data.h"
 #include "items/icons/icon_char_collection.h"
+#include "items/icons/icon_char_party.h"
+#include "protocol/character_item/equip_upgrade.h"
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 namespace {
@@ -99,6 +105,61 @@ TEST_F(CharacterTab, BestGearGoesOnAndComesOffAndIsKept) {
   for (const auto& item : Data().Equip->Items) EXPECT_NE(item->CharId, charId);
   Tap("OnBtnAllUnEquip");
   WaitForText("Nothing is worn.");
+}
+
+TEST_F(CharacterTab, UpgradeAllRaisesWhatTheDaughterWearsAfterAsking) {
+  Tap("OnBtnCharMain");
+  const auto main = Data().MainChar;
+  ASSERT_FALSE(Tab()->GetCharEquip().empty());
+  int before = 0;
+  for (const auto& item : Tab()->GetCharEquip()) before += item->Enchant;
+  Tap("OnBtnAllEnchant");
+  Tap("OnBtnOK");
+  WaitUntil([&] { return Hooks().Count<EquipAutoEnchantReq>() == 1; });
+  Step(1);
+  int after = 0;
+  for (const auto& item : Data().Equip->Items) {
+    if (item->CharId == main->CharId) after += item->Enchant;
+  }
+  EXPECT_GT(after, before);
+  EXPECT_EQ(Hooks().Last<EquipAutoEnchantReq>()->char_id, main->CharId);
+}
+
+// The stat tree waits for enough awakening, for a collectible only.
+TEST_F(CharacterTab, TheStatTreeAsksForAwakeningFirst) {
+  const int grade = KeTableManager::Instance().GameConstant()->CharStatTreeGrade;
+  const auto shown = Tab()->SelectCharInfo();
+  shown->AwakenLv = grade - 1;
+  Tab()->OnBtnCharStatTree();
+  WaitForText("Awaken this hero further");
+  shown->AwakenLv = grade;
+  Step(3);
+  Tab()->OnBtnCharStatTree();
+  Step(0.5);
+  for (const auto& text : Texts()) EXPECT_THAT(text, testing::Not(testing::HasSubstr("Awaken this hero further")));
+}
+
+class CharacterTabAlone : public test::GameTest {};
+
+// From a party screen a long press shows that character's tab alone, and the party screen is there after it.
+TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
+  Login();
+  const auto boss = Ui().OpenBody<KeUIBossBattlePartySetting>("Battle/BossBattle_PartySetting");
+  boss->InitStage(KeDataManager::ClearHuntID());
+  Wait("Listed0");
+  const auto party = KeTransformUtils::FindDeepChild(boss->GetNode(), "Listed0")->Get<KeUISIconCharParty>();
+  const int charId = party->data->CharId;
+  party->OnLongPress();
+  Wait("OnBtnAllEquip");
+  const auto tab = Ui().Get<KeUICharacter>();
+  EXPECT_TRUE(tab->IsSingleMode());
+  EXPECT_EQ(tab->SelectCharInfo()->CharId, charId);
+  KeSwipeManager::Instance().OnSwipeLeft.OnNext(1);
+  Step(0.2);
+  EXPECT_EQ(tab->SelectCharInfo()->CharId, charId);
+  Tap("OnBtnClose");
+  Wait("Listed0");
+  EXPECT_FALSE(tab->IsSingleMode());
 }
 
 }  // namespace

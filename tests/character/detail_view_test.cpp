@@ -1,5 +1,9 @@
 #include "character/collection/detail_view.h"
 
+#include "character/collection/collection_detail_view.h"
+#include "data/characters/character_collection_data.h"
+#include "items/icons/icon_char_collection.h"
+
 #include <gmock/gmock.h>
 
 #include "character/interaction/swipe_manager.h"
@@ -62,6 +66,20 @@ TEST_F(DetailView, HiddenControlsStayHiddenOnTheNextCharacter) {
   EXPECT_FALSE(Visible("OnBtnPopupState"));
   Tap("OnBtnShowUI");
   Wait("OnBtnPopupState");
+}
+
+// Their collection lists what they own; a card leads back to that character's detail.
+TEST_F(DetailView, TheirCollectionOpensTheCharacterTapped) {
+  Tap("OnBtnCollection");
+  Wait("Completed/CharCollection_Icon");
+  const auto view = Ui().Get<KeUICharCollectionDetailViewMain>();
+  const auto cards = view->GetNode()->GetAllInChildren<KeUISIconCharCollection>();
+  ASSERT_FALSE(cards.empty());
+  const int tapped = cards.back()->data->Character->CharId;
+  cards.back()->GetNode()->SetName("Chosen");
+  Tap("Chosen");
+  Wait("UIChar");
+  EXPECT_EQ(Shown(), tapped);
 }
 
 }  // namespace

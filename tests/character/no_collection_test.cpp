@@ -1,13 +1,21 @@
 #include "character/collection/no_collection.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "character/collection/collection_main.h"
+#include "character/gacha/get_char.h"
 #include "character/interaction/swipe_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/transform_utils.h"
+#include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/items/stackable_data.h"
+#include "data/user_data.h"
 #include "engine/text/format.h"
 #include "engine/widgets/scroll_rect.h"
 #include "items/icons/icon_char_collection.h"
@@ -82,6 +90,49 @@ TEST_F(MissingCharacter, EnoughPiecesSummonTheCharacterOnceAndTheBookMovesIt) {
   Restart();
   EXPECT_NE(Data().GetCharById(charId), nullptr);
   EXPECT_EQ(Data().CharPiece->GetCount(pieceId), held - entry->PieceRef->MixCount);
+}
+
+// The summon presents the character; its first share pays, later ones do not.
+TEST_F(MissingCharacter, TheNewcomersFirstSharePaysOnce) {
+  const auto pictures = std::filesystem::temp_directory_path() / Format("kest-pictures-{0}", getpid());
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  const int charId = IdOf(missing.front());
+  const auto diamonds = Data().User->DiaTotal.Value();
+  Tap("OnBtnCollect");
+  Wait("OnClickShare");
+  Tap("OnClickShare");
+  Tap("OnClickFacebookShare");
+  Wait("PopUp_Com_GetReward/Ok");
+  Tap("PopUp_Com_GetReward/Ok");
+  EXPECT_GT(Data().User->DiaTotal.Value(), diamonds);
+  EXPECT_TRUE(Data().GetCharById(charId)->SnsReward);
+  EXPECT_FALSE(std::filesystem::is_empty(pictures / "Kest"));
+
+  const auto paid = Data().User->DiaTotal.Value();
+  Tap("OnClickShare");
+  Tap("OnClickLineShare");
+  Wait("OnClickShare");
+  EXPECT_EQ(Hooks().Count<CharSubSnsRewardCollectReq>(), 1);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), paid);
+
+  Restart();
+  EXPECT_TRUE(Data().GetCharById(charId)->SnsReward);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), paid);
+  std::filesystem::remove_all(pictures);
+}
+
+// A picture that could not be saved is not shared, and pays nothing.
+TEST_F(MissingCharacter, AShareWhosePictureWasNotSavedGoesBack) {
+  const auto blocker = std::filesystem::temp_directory_path() / Format("kest-not-a-folder-{0}", getpid());
+  std::ofstream(blocker) << "x";
+  setenv("XDG_PICTURES_DIR", blocker.c_str(), 1);
+  Tap("OnBtnCollect");
+  Tap("OnClickShare");
+  Step(0.5);
+  Wait("OnClickShare");
+  EXPECT_FALSE(KeTransformUtils::FindDeepChild(Ui().Get<KeUIGacha>()->GetNode(), "SNS")->IsActive());
+  EXPECT_EQ(Hooks().Count<CharSubSnsRewardCollectReq>(), 0);
+  std::filesystem::remove(blocker);
 }
 
 TEST_F(MissingCharacter, TooFewPiecesOfferNoSummon) {

@@ -36,9 +36,11 @@ class LoginPopups : public GameTest {
     EnterGame(*this);
   }
 
+  // A day on, one of her guild mates comes online; the banner would take the next back key, so it is let pass.
   void PassDay() {
     Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
     Step(2);
+    WaitUntil([&] { return !Visible("Notice_Client"); }, "the guild banner to pass");
   }
 
   void ReopenLobby() {

@@ -1,7 +1,9 @@
 #include "missions/story/story_mode.h"
+#include "data/characters/growth_data.h"
 #include "data/user_data.h"
 #include "missions/story/story_main.h"
 #include "protocol/battle_guild/story.h"
+#include "protocol/character_item/relation.h"
 #include "support/game_test.h"
 
 namespace kest::test {
@@ -51,6 +53,79 @@ TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
   Step(1);
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);
+}
+
+// Bramble's first story asks for an awakening that the demo has reached.
+TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharacters) {
+  Tap("OnBtnCharStory");
+  WaitForText("Character Stories");
+  Tap("CharGroup1");
+  Wait("Card101");
+  WaitForText("Needs awakening 3");
+  EXPECT_FALSE(Visible("CharGroup1"));
+
+  const int diamonds = Data().User->DiaTotal.Value();
+  ReadToTheEnd("Card101");
+  Wait("StoryMode_Rwd");
+  EXPECT_EQ(Hooks().Last<StoryModeClearReq>()->meta_id, 101);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 20);
+  EXPECT_TRUE(Data().IsClearStoryInfo(1, 101));
+  Tap("OnBtnConfirm");
+  Wait("Card101/m_goClear");
+  EXPECT_TRUE(Visible("Card101")) << "the carousel stays after a clear";
+
+  Back();
+  Wait("CharGroup1");
+  Back();
+  WaitUntil([] { return !Ui().Get<KeUIStoryMode>(); }, "the library to close");
+}
+
+// Selka's group comes first by its order, but she has not been met.
+TEST_F(StoryLibrary, CharactersNotYetMetWaitAtTheEndOfTheList) {
+  Tap("OnBtnCharStory");
+  Wait("CharGroup3");
+  EXPECT_LT(CenterOf("CharGroup3").y, CenterOf("CharGroup2").y) << "lower on the screen";
+  EXPECT_LT(CenterOf("CharGroup2").y, CenterOf("CharGroup1").y);
+  EXPECT_TRUE(Visible("CharGroup3/m_goLock"));
+  Tap("CharGroup3");
+  WaitForText("Meet Selka first.");
+  EXPECT_TRUE(Visible("CharGroup1")) << "the list stays";
+}
+
+// The demo owns the friends of the kites but has not bonded them yet, and misses one singer.
+TEST_F(StoryLibrary, FriendshipStoriesOpenWithAllTheirFriendsAndPayOnce) {
+  const auto bonded = [] {
+    return std::ranges::any_of(Data().RelationData->relations, [](const auto& r) { return r->relation_id == 2; });
+  };
+  ASSERT_FALSE(bonded());
+  Tap("OnBtnRelationshipStory");
+  WaitForText("Friendship Stories");
+  Wait("Relation2/m_goReward");
+  WaitUntil(bonded, "the bond of the kites' friends");
+  EXPECT_EQ(Hooks().Count(RelationAddReq::kName), 1);
+  EXPECT_EQ(Hooks().Last<RelationAddReq>()->relation_id, 2);
+  EXPECT_TRUE(Visible("Relation1/m_goOpen"));
+
+  Wait("Relation3/m_goLock");
+  EXPECT_FALSE(Visible("Relation3/m_goOpen"));
+  EXPECT_TRUE(Visible("Relation3/CharRelation_Item"));
+  Tap("Relation3/m_txName");
+  WaitForText("Gather every friend of \"Songs by the Well\" first.");
+  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+
+  ReadToTheEnd("Relation2");
+  Wait("StoryMode_Rwd");
+  EXPECT_EQ(Hooks().Count(RelationStoryModeClearReq::kName), 1);
+  EXPECT_EQ(Hooks().Last<RelationStoryModeClearReq>()->meta_id, 2);
+  EXPECT_TRUE(Data().IsClearRelationStory(2));
+  Tap("OnBtnConfirm");
+  Wait("Relation2/m_goClearMark");
+  EXPECT_EQ(Hooks().Count(RelationAddReq::kName), 1) << "the bond is there now";
+
+  ReadToTheEnd("Relation2");
+  Step(1);
+  EXPECT_EQ(Hooks().Count(RelationStoryModeClearReq::kName), 1);
+  EXPECT_FALSE(Visible("StoryMode_Rwd"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "protocol/battle_guild/story.h"
+#include "protocol/character_item/relation.h"
 #include "support/server_test.h"
 
 namespace kest::test {
@@ -35,6 +36,21 @@ TEST_F(StoryModeHandlers, ARelationshipStoryPaysOnce) {
   EXPECT_FALSE(first.res->change_list.empty());
   EXPECT_EQ(Send(RelationStoryModeClearReq{kRelationStory}).result, KTResult::BadParameter);
   EXPECT_EQ(Ok(StoryModeInfoReq{})->relation_story_meta_id_list, List<int>{kRelationStory});
+}
+
+// The demo has bonded the first friends, owns those of the second relation, and misses one of the fourth.
+TEST_F(StoryModeHandlers, ARelationBondsOnceWhenEveryMemberIsOwned) {
+  EXPECT_EQ(Send(RelationAddReq{1}).result, KTResult::BadParameter);
+  EXPECT_EQ(Send(RelationAddReq{4}).result, KTResult::BadMetaId);
+  EXPECT_EQ(Send(RelationAddReq{999}).result, KTResult::BadMetaId);
+  EXPECT_EQ(Send(RelationStoryModeClearReq{3}).result, KTResult::BadMetaId) << "its relation is not whole";
+
+  const auto bonded = Ok(RelationAddReq{2});
+  ASSERT_EQ(bonded->relation_change_list.Count(), 1);
+  EXPECT_EQ(bonded->relation_change_list[0]->relation_change_add->relation_id, 2);
+  EXPECT_TRUE(bonded->main_char);
+  EXPECT_FALSE(bonded->sub_char_list.empty());
+  EXPECT_EQ(Send(RelationAddReq{2}).result, KTResult::BadParameter);
 }
 
 }  // namespace

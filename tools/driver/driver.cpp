@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -77,6 +78,8 @@ struct Driver::Parts {
   std::optional<Disposable> preview;
   std::optional<Disposable> game;
   std::optional<server::LocalServer> server;
+  // The game second the server was last ticked in.
+  std::int64_t lastServerTick = 0;
   Handle<Node> stage;
 };
 
@@ -116,8 +119,17 @@ void Driver::Login() {
 server::LocalServer& Driver::Server() {
   const DriverOptions& options = parts_->options;
   if (parts_->server) return *parts_->server;
-  return parts_->server.emplace(
-      server::ServerOptions{.dataFolder = options.dataFolder / "server", .demo = options.demo});
+  // On frame time the server's neighbours speak at the same moments of the game however slowly the frames run.
+  return parts_->server.emplace(server::ServerOptions{
+      .dataFolder = options.dataFolder / "server", .demo = options.demo, .ticksOnItsOwn = options.realTime});
+}
+
+void Driver::TickServer() {
+  if (!parts_->server || parts_->options.realTime) return;
+  const auto second = static_cast<std::int64_t>(std::floor(Clock::UtcSeconds()));
+  if (second == parts_->lastServerTick) return;
+  parts_->lastServerTick = second;
+  parts_->server->game.Tick();
 }
 
 void Driver::Frame() { FrameOwnTime(); }
@@ -125,6 +137,7 @@ void Driver::Frame() { FrameOwnTime(); }
 bool Driver::FrameOwnTime() {
   const auto start = std::chrono::steady_clock::now();
   MainLoop::Tick(kFrameSeconds);
+  TickServer();
   const auto end = start + Seconds(kFrameSeconds);
   if (parts_->options.realTime) {
     std::this_thread::sleep_until(end);

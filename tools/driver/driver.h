@@ -104,6 +104,8 @@ class Driver {
   void Deliver();
   // One frame; false if it ended still waiting for background work.
   bool FrameOwnTime();
+  // Once each new second of game time, as the server's own clock would.
+  void TickServer();
   Vec2 Reach(std::string_view name);
   void TapAt(Vec2 position);
   void DragFrom(Vec2 position, Vec2 distance);

@@ -17,6 +17,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -47,8 +47,10 @@ constexpr int kTextBattlePoint = 2002113;
 constexpr int kTextEduTotal = 2002121;
 constexpr int kTextFavoriteCap = 2003663;  // the next id is the caption while editing
 
-// Cells share the canvas's width. The grids were laid out against spacing x columns - 1, so that stays.
-void FitCellWidth(Handle<Node> grid) {
+}  // namespace
+
+// The grids were laid out against spacing x columns - 1, so that stays.
+void FitCollectionCellWidth(Handle<Node> grid) {
   const auto layout = grid->Get<Layout>();
   if (!layout) return;
   LayoutSettings& settings = layout->Edit();
@@ -57,6 +59,8 @@ void FitCellWidth(Handle<Node> grid) {
   const float spare = kCanvasSize.x - (settings.padding.left + settings.padding.right) - (settings.gap.x * columns - 1);
   settings.cellSize.x = std::round(spare / static_cast<float>(columns));
 }
+
+namespace {
 
 Handle<KeUISIconCharCollection> MakeCard(Handle<Node> grid) {
   return KeAssetManager::Instance().GetAsset<KeUISIconCharCollection>(EAssetType::UI, kCardPath, grid);
@@ -80,7 +84,7 @@ KEST_REGISTER(KeUICharCollectionMain, KeUIMain) {
 
 void KeUICharCollectionMain::OnSetupView() {
   SetEditMode(false);
-  for (const auto& grid : {m_trFavoriteGrid, m_trCompletedGrid, m_trUncompletedGrid}) FitCellWidth(grid);
+  for (const auto& grid : {m_trFavoriteGrid, m_trCompletedGrid, m_trUncompletedGrid}) FitCollectionCellWidth(grid);
   subscriptions.Clear();
 
   const KeOptionData& options = KeOptionManager::Instance().GetData();

@@ -17,6 +17,9 @@ class Text;
 class KeUISIconCharCollection;
 struct KeCharacterCollectionItemData;
 
+// Cells of a grid of collection cards share the canvas's width.
+void FitCollectionCellWidth(Handle<Node> grid);
+
 // The collection book (KeDefine::UI_CHAR_COLLECTION_MAIN): the daughter's card, then the favourites, the characters
 // owned and those still missing, all in the order and under the filter of the player's options.
 class KeUICharCollectionMain : public KeUIMain {

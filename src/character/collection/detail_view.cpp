@@ -1,5 +1,6 @@
 #include "character/collection/detail_view.h"
 
+#include "character/collection/collection_detail_view.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
@@ -275,10 +276,14 @@ void KeUICharacterDetailViewMain::OnBtnJobTooltip(std::string anchorPath) {
   if (tooltip) tooltip->Init(Tables().JobType()[row->JobType], anchor ? anchor : GetNode());
 }
 
-// TODO(KeUICharCollectionDetailViewMain): close this window, open UI_CHAR_COLLECTION_DETAIL_VIEW_MAIN as a body under
-// this window's parent and Init(mainChar, eduTotal, charCollection, equipItems, userData, otherAvatarId); then give the
-// layout its button.
-void KeUICharacterDetailViewMain::OnBtnCollection() {}
+// The collection takes this window's place under its parent.
+void KeUICharacterDetailViewMain::OnBtnCollection() {
+  const Handle<KeUIWindow> parent = PrevWindow();
+  Close();
+  const auto view = KeUIManager::Instance().OpenBody<KeUICharCollectionDetailViewMain>(
+      KeDefine::UI_CHAR_COLLECTION_DETAIL_VIEW_MAIN, parent);
+  if (view) view->Init(mainChar, eduTotal, charCollection, equipItems, userData, otherAvatarId);
+}
 
 void KeUICharacterDetailViewMain::OnBtnRemoveUI() {
   bIsUIHide = true;

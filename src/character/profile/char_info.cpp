@@ -2,24 +2,28 @@
 
 #include "assets/asset_manager.h"
 #include "character/profile/char_profile.h"
+#include "character/skills/char_sub_skl_info.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "items/icons/icon_skill.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/images.h"
-#include "ui/utils/items.h"
 
 namespace kest {
 namespace {
 
 constexpr int kInfoTab = 0;
 constexpr int kFirstLevel = 1;
+constexpr char kSkillCell[] = "Character/Char_SklInfo_CharSub_Skl";
+
+Handle<KeUISCharSubSklInfo> NewSkillCell(Handle<Node> root) {
+  return KeAssetManager::Instance().GetAsset<KeUISCharSubSklInfo>(EAssetType::UI, kSkillCell, root);
+}
 
 const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
@@ -69,13 +73,13 @@ void KeUICharInfo::SetSkills(const KeTableCharacterData& character) {
   KeAssetManager::Instance().PutAssetChild(m_trActiveRoot);
   const auto set = Tables().SklSet()[character.SklActSet];
   if (!set) return;
-  // TODO(KeUISCharSubSklInfo): entries of "Character/Char_SklInfo_CharSub_Skl" with the skill's name and text, in
-  // place of the bare icons.
   for (const int id : set->SklPas) {
-    if (id != 0) KeUIUtils::CreateSkillIcon(m_trPassiveRoot)->Init(Tables().SklPas()[id], false, kFirstLevel);
+    const auto row = Tables().SklPas()[id];
+    if (const auto cell = row ? NewSkillCell(m_trPassiveRoot) : nullptr) cell->Init(row, kFirstLevel, 0, false);
   }
   for (const int id : set->SklAct) {
-    if (id != 0) KeUIUtils::CreateSkillIcon(m_trActiveRoot)->Init(Tables().SklAct()[id], false, kFirstLevel);
+    const auto row = Tables().SklAct()[id];
+    if (const auto cell = row ? NewSkillCell(m_trActiveRoot) : nullptr) cell->Init(row, kFirstLevel, 0, false, true);
   }
 }
 

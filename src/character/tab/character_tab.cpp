@@ -1,10 +1,14 @@
 #include "character/tab/character_tab.h"
 
+#include "character/avatar/avatar.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
+#include "character/skills/char_main_skl.h"
+#include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
+#include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/data_manager.h"
@@ -12,6 +16,7 @@
 #include "data/rules.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "data/user_setting.h"
 #include "engine/scene/bindings.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
@@ -19,9 +24,12 @@
 #include "items/tooltips/char_tooltips.h"
 #include "items/tooltips/tooltip_item_equip.h"
 #include "net/api_server.h"
+#include "net/server_error_code.h"
+#include "protocol/character_item/equip_upgrade.h"
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
@@ -36,8 +44,17 @@ namespace kest {
 namespace {
 
 constexpr int kPagesInView = 6;
+constexpr char kAvatarPath[] = "Character/Char_Avatar_Main";
+constexpr char kGrowthPath[] = "Character/PopUp_Growth";
+constexpr char kJobChangePath[] = "Character/Char_JobChange";
+constexpr char kStatTreePath[] = "Character/Char_StatTree_Main";
+constexpr int kTextStatTreeLocked = 2003801;
 constexpr int kTextNothingBetter = 2001619;
 constexpr int kTextNothingWorn = 2001620;
+constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextAskAutoEnchant = 2004030;
+constexpr int kTextNothingEnchanted = 2002038;
+constexpr int kTextEnchanted = 2002037;
 
 bool IsMainRow(const Ref<KeTableCharacterData>& row) { return row && row->Type == CharType::CT_CHAR_MAIN; }
 
@@ -54,8 +71,10 @@ bool AnyPopupOpen() {
 KEST_REGISTER(KeUICharacter, KeUIWindow) {
   KEST_FIELDS(UIChar, m_goCharMainCmd, m_goCharSubCmd, m_goUIRemoveBtn, m_goUIShowBtn, pages);
   KEST_OPTIONAL_FIELDS(m_goUIVisible);
-  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnCharMain, OnBtnCollection, OnBtnPopupState, OnBtnItemEqu,
-                OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAttr, OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
+  KEST_HANDLERS(OnBtnTraining, OnBtnAwaken, OnBtnAvatar, OnBtnGrowth, OnBtnJobChange, OnBtnCharSubSkillInfo,
+                OnBtnCharMainSkillInfo, OnBtnCharStatTree, OnBtnAttrEnchant, OnBtnCharMain, OnBtnCollection,
+                OnBtnPopupState, OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAllEnchant, OnBtnAttr,
+                OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -186,7 +205,7 @@ Ref<KeCharData> KeUICharacter::GetPreviousCharacter() const {
 void KeUICharacter::UpdatePage() {
   const int index = IndexOfShown();
   pages->SetCurrentPage(index < 0 ? 0 : index + 1);
-  KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>();
+  HideAttrTooltip();
 }
 
 void KeUICharacter::OnBtnCharMain() {
@@ -207,6 +226,56 @@ void KeUICharacter::OnBtnAwaken() {
   // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
   if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
 }
+
+void KeUICharacter::OnBtnCharSubSkillInfo() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
+  if (skills) skills->Init(shown->CharId, true);
+}
+
+void KeUICharacter::OnBtnCharMainSkillInfo() {
+  KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
+}
+
+void KeUICharacter::OnBtnAvatar() {
+  const auto avatar = KeUIManager::Instance().OpenBody<KeUIAvatar>(kAvatarPath, this);
+  if (avatar) avatar->SetCloseAction(Guarded([this] { SetVisibility(true); }));
+}
+
+void KeUICharacter::OnBtnGrowth() {
+  // TODO(KeUIGrowthGrade): Init(shown character).
+  if (KeUIUtils::RequireScreen(kGrowthPath)) KeUIManager::Instance().OpenPopup(kGrowthPath, this);
+}
+
+void KeUICharacter::OnBtnJobChange() {
+  if (!KeUIUtils::RequireScreen(kJobChangePath)) return;
+  // The job window shows both groups again when it closes.
+  m_goCharMainCmd->SetActive(false);
+  m_goCharSubCmd->SetActive(false);
+  // TODO(KeUICharJobChange): Init(this tab).
+  KeUIManager::Instance().OpenPopup(kJobChangePath, this);
+}
+
+// A collectible must be awakened far enough first; the daughter always may.
+void KeUICharacter::OnBtnCharStatTree() {
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  if (!IsMainShown() && shown->AwakenLv < Tables().GameConstant()->CharStatTreeGrade) {
+    return KeUIUtils::DrawLineMsg(GetString(kTextStatTreeLocked));
+  }
+  // TODO(KeUICharStatTree): Init(shown character).
+  if (KeUIUtils::RequireScreen(kStatTreePath)) KeUIManager::Instance().OpenBody(kStatTreePath);
+}
+
+void KeUICharacter::OnBtnAttrEnchant() {
+  HideAttrTooltip();
+  // TODO(KeUICharAttrEnchant): Init(shown character, its Attr row).
+  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_ATTR_ENCHANT))
+    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_ATTR_ENCHANT);
+}
+
+void KeUICharacter::HideAttrTooltip() { KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>(); }
 
 void KeUICharacter::OnBtnCollection() {
   KeUIManager::Instance().OpenBody<KeUICharCollectionMain>(KeDefine::UI_CHAR_COLLECTION_MAIN, this);
@@ -299,6 +368,62 @@ Task<> KeUICharacter::AutoUnequipAsync(int charId) {
       co_await KTApiServer::Instance().Send(this, CharAutoUnequipReq{.char_id = charId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   RefreshEquip(context, res->char_info, before, {}, res->unequip_item_list);
+}
+
+void KeUICharacter::OnBtnAllEnchant() {
+  const auto shown = SelectCharInfo();
+  if (!shown || GetCharEquip().empty()) return;
+  const int charId = shown->CharId;
+  if (Data().UserSetting->GetIsNotiOff(NotiType::AutoUpgrade)) {
+    AutoEnchantAsync(charId);
+    return;
+  }
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(kTextAskAutoEnchant), EMessageBox::Ok_Cancel,
+                            Guarded([this, charId] { AutoEnchantAsync(charId); }));
+}
+
+// One line for each piece that went up: from its level before the answer to its last level in it.
+static List<std::string> EnchantTexts(const List<KeEquipItemSnapshot>& changes) {
+  List<std::string> order;
+  for (const auto& change : changes) {
+    if (!order.Contains(change.Idx)) order.push_back(change.Idx);
+  }
+  List<std::string> texts;
+  for (const auto& idx : order) {
+    const auto owned = Data().Equip->Get(idx);
+    if (!owned) continue;
+    const int from = owned->Enchant;
+    int to = from;
+    for (const auto& change : changes) {
+      if (change.Idx == idx && change.Proto) to = change.Proto->enchant;
+    }
+    if (from >= to) continue;
+    const auto row = Tables().ItemEquip()[owned->Id];
+    const auto type = row ? Tables().ItemEquipType()[row->Type] : nullptr;
+    texts.push_back(GetString(kTextEnchanted, type ? GetString(type->Name) : std::string(), from, to));
+  }
+  return texts;
+}
+
+Task<> KeUICharacter::AutoEnchantAsync(int charId) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, EquipAutoEnchantReq{.char_id = charId}, /*skipFallbackErrorPopup=*/true);
+  if (result != KTResult::KTR_SUCCESS) {
+    KeServerErrorCode::ErrorCode(result);
+    co_return;
+  }
+  if (res->equipProto.empty()) {
+    KeUIUtils::DrawLineMsg(GetString(kTextNothingEnchanted));
+    co_return;
+  }
+  const auto changes = KeUserDataChangeset::New(res->change_list)->Equip(res->equipProto);
+  const auto texts = EnchantTexts(changes->EquipChanges);
+  changes->Apply();
+  const auto shown = Data().GetCharById(charId);
+  const Ref<CharParamProto> before = shown ? shown->Parameters : nullptr;
+  if (res->char_info) KeUIUtils::DrawLineMsgEnchant(texts, before, res->char_info->char_param);
+  const auto updated = Data().UpdateChar(res->char_info);
+  if (context.IsValid() && updated) UIChar->UpdateChar(updated, avatarId, false, true, ESwipeDirection::None, false);
 }
 
 void KeUICharacter::RefreshEquip(const KeUIWindowContext& context, Ref<CharProto> charInfo,

@@ -48,12 +48,22 @@ class KeUICharacter : public KeUIWindow {
 
   void OnBtnTraining();
   void OnBtnAwaken();
+  void OnBtnCharSubSkillInfo();
+  void OnBtnCharMainSkillInfo();
+  void OnBtnAvatar();
+  // The growth windows; each waits for its own window to be built.
+  void OnBtnGrowth();
+  void OnBtnJobChange();
+  void OnBtnCharStatTree();
+  void OnBtnAttrEnchant();
+  void HideAttrTooltip();
   void OnBtnCharMain();
   void OnBtnCollection();
   void OnBtnPopupState();
   void OnBtnItemEqu(std::string slotName);
   void OnBtnAllEquip();
   void OnBtnAllUnEquip();
+  void OnBtnAllEnchant();
   void OnBtnAttr(std::string anchorPath);
   void OnBtnJobTooltip(std::string anchorPath);
   void OnBtnRemoveUI();
@@ -80,6 +90,7 @@ class KeUICharacter : public KeUIWindow {
   bool IsMainShown() const;
   Task<> AutoEquipAsync(int charId, List<NullableString> idxList);
   Task<> AutoUnequipAsync(int charId);
+  Task<> AutoEnchantAsync(int charId);
   void RefreshEquip(const KeUIWindowContext& context, Ref<CharProto> charInfo, Ref<CharParamProto> prevCharParams,
                     const List<Ref<EquipProto>>& equip, const List<Ref<EquipProto>>& unEquip);
 

@@ -146,6 +146,9 @@ inline constexpr char UI_USERINFO_NAMECHANGE[] = "UserInfo/PopUp_UserInfo_NameCh
 
 inline constexpr char UI_CHAR_LEVELUP[] = "Character/Char_Levelup";
 inline constexpr char UI_CHAR_STATUS[] = "Character/PopUp_Status";
+inline constexpr char UI_CHAR_SUB_SKILL[] = "Character/Char_SklInfo_CharSub";
+inline constexpr char UI_CHAR_MAIN_SKILL[] = "Character/Char_SklInfo_CharMain";
+inline constexpr char UI_CHAR_MAIN_SKILL_EDIT[] = "Character/Char_SklInfo_EquEdit";
 inline constexpr char UI_CHAR_INFO[] = "Character/PopUp_CharInfo";
 inline constexpr char UI_CHAR_TRAINING[] = "Character/Training_Main";
 inline constexpr char UI_CHAR_AWAKEN[] = "Character/Awaken_Main";

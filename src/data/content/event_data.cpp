@@ -33,20 +33,42 @@ Ref<EventMainDataProto> KeEventMainData::GetInProgressEvent(EventSystemType type
   });
 }
 
+void KeEventMainStory::SetEventStoryLastRwd(int step) {
+  LastRwdStep = step;
+  stepsByStory[StoryId].last = step;
+}
+
+void KeEventMainStory::SetEventStoryCanRwd(int step) {
+  CanRwdStep = step;
+  stepsByStory[StoryId].can = step;
+}
+
 void KeEventMainStory::SetEventStoryChange(const List<Ref<EventStoryChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) {
     const auto reward = change->event_story_reward;
-    if (reward && reward->story_id == StoryId) LastRwdStep = reward->last_reward_step;
+    if (reward && reward->story_id == StoryId) SetEventStoryLastRwd(reward->last_reward_step);
   }
 }
 
-int KeEventMainStory::GetEventStoryId() {
+int KeEventMainStory::RunningStoryId() {
   const auto event = KeDataManager::Instance().EventMainData->GetInProgressEvent(EventSystemType::Dungeon);
   if (!event) return 0;
   const auto story = KeTableManager::Instance().EventStory().Find(
       [&](const auto& row) { return row->EventDungeonMenu == event->event_dungeon_menu; });
-  if (!story) return 0;
-  StoryId = story->Id;
+  return story ? story->Id : 0;
+}
+
+void KeEventMainStory::SelectStory(int storyId) {
+  if (storyId == StoryId) return;
+  StoryId = storyId;
+  const auto found = stepsByStory.find(storyId);
+  const Steps steps = found == stepsByStory.end() ? Steps{} : found->second;
+  LastRwdStep = steps.last;
+  CanRwdStep = steps.can;
+}
+
+int KeEventMainStory::GetEventStoryId() {
+  SelectStory(RunningStoryId());
   return StoryId;
 }
 

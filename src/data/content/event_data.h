@@ -1,6 +1,8 @@
 // The limited-time events. The login fills none of this: their screens ask for it.
 #pragma once
 
+#include <map>
+
 #include "engine/base/enum.h"
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
@@ -20,17 +22,29 @@ class KeEventMainData {
 };
 
 // The rewards taken from the story of the running dungeon event.
+// The steps are kept by story, so that the next event does not inherit the claims of the one before.
 class KeEventMainStory {
  public:
-  void SetEventStoryLastRwd(int step) { LastRwdStep = step; }
-  void SetEventStoryCanRwd(int step) { CanRwdStep = step; }
+  void SetEventStoryLastRwd(int step);
+  void SetEventStoryCanRwd(int step);
   void SetEventStoryChange(const List<Ref<EventStoryChangeBaseProto>>& changes);
-  // Finds that story and remembers it in StoryId; 0 when there is none.
+  // The story of the running dungeon event, made current with its steps; 0 when there is none.
   int GetEventStoryId();
 
+  // Those of StoryId.
   int LastRwdStep = 0;
   int CanRwdStep = 0;
   int StoryId = 0;
+
+ private:
+  struct Steps {
+    int last = 0;
+    int can = 0;
+  };
+  static int RunningStoryId();
+  void SelectStory(int storyId);
+
+  std::map<int, Steps> stepsByStory;
 };
 
 // The banners that were dismissed on this device.

@@ -1,5 +1,6 @@
 #include "items/icons/icon_char_collection.h"
 
+#include "character/collection/collection_detail_view.h"
 #include "character/collection/collection_main.h"
 #include "character/collection/no_collection.h"
 #include "character/panel/character_panel.h"
@@ -157,8 +158,8 @@ void KeUISIconCharCollection::OnClickFavorite(bool) {
 
 void KeUISIconCharCollection::OnClickCollectionIcon() {
   if (isFriendView) {
-    // TODO(KeUICharCollectionDetailViewMain): OnBtnSubChar(data->Character) of the window that holds the card, outside
-    // edit mode.
+    const auto holder = GetNode()->GetInParents<KeUICharCollectionDetailViewMain>();
+    if (holder) holder->OnBtnSubChar(data->Character);
     return;
   }
   if (data->HasCharacter()) {

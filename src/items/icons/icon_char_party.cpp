@@ -1,5 +1,8 @@
 #include "items/icons/icon_char_party.h"
 
+#include "battle/party/party_setting.h"
+#include "character/tab/character_tab.h"
+#include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
@@ -23,6 +26,7 @@
 #include "ui/effects/style_pack.h"
 #include "ui/effects/ui_effect.h"
 #include "ui/utils/images.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -224,9 +228,19 @@ Routine KeUISIconCharParty::LeanHP(float preValue, float curValue, Handle<Slider
   bar->SetValue(curValue);
 }
 
-// TODO(KeUICharacter): with m_bUseLongPress, open "Character/Character_Main" as a body and InitSingleMode for `data`.
-// At its close fill the icon again and, with m_bIsPartyIn, RefreshPartyInfo on every party-setting window that is open.
-void KeUISIconCharParty::OnLongPress() {}
+// A long press shows the character's tab alone; what changed there shows in the icon and the parties afterwards.
+void KeUISIconCharParty::OnLongPress() {
+  if (!m_bUseLongPress || !data) return;
+  const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
+  if (!tab) return;
+  tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), false, Guarded([this] {
+                        SetIconCollection(data, m_orderBy, m_showBp, m_bUseLongPress);
+                        if (!m_bIsPartyIn) return;
+                        for (const auto& window : KeUIManager::Instance().Windows()) {
+                          if (const auto party = window.As<KeUIBattlePartySetting>()) party->RefreshPartyInfo();
+                        }
+                      }));
+}
 
 void KeUISIconCharParty::OnDisable() {
   SetActiveIfAny(Part("FocusBG"), false);

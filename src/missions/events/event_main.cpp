@@ -176,12 +176,7 @@ void KeUIEventMain::RefreshGrpCell() {
   }
 }
 
-void KeUIEventMain::OnBtnReplay() {
-  // TODO(KeUIEventStoryMain): the event story window; until it is there the player hears that it is missing.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EVENT_STORYMODE_MAIN)) {
-    KeUIManager::Instance().OpenBody(KeDefine::UI_EVENT_STORYMODE_MAIN);
-  }
-}
+void KeUIEventMain::OnBtnReplay() { KeUIManager::Instance().OpenBody(KeDefine::UI_EVENT_STORYMODE_MAIN); }
 
 void KeUIEventMain::OnBtnExchange() {
   if (m_EventMainDataProto->event_shop != 0) {

@@ -13,6 +13,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/toggle.h"
+#include "missions/story/event_story_mode.h"
 #include "missions/story/story_mode.h"
 #include "missions/story/typewriter.h"
 #include "tables/catalogue/story_rows.h"
@@ -106,8 +107,9 @@ void KeUIStoryMain::OnClosed() {
   if (m_EStoryType != EStoryType::Tutorial && PrevWindow()) PrevWindow()->SetVisibility(true);
   const auto library = KeUIManager::Instance().Get<KeUIStoryMode>();
   if (m_bClear && library && m_EStoryType == EStoryType::Main) library->StoryModeClearAsync(m_tableStoryMode);
-  // TODO(KeUIStoryMode): RelationStoryClearAsync(playingStoryId) for a Relation story.
-  // TODO(KeUIEventStoryMode): likewise EventStoryRewardAsync(eventStoryModeId) for an Event story.
+  if (m_bClear && library && m_EStoryType == EStoryType::Relation) library->RelationStoryClearAsync(playingStoryId);
+  const auto chapters = KeUIManager::Instance().Get<KeUIEventStoryMode>();
+  if (m_bClear && chapters && m_EStoryType == EStoryType::Event) chapters->EventStoryRewardAsync(eventStoryModeId);
   KeSoundManager::StopTalk();
 }
 

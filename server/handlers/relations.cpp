@@ -1,0 +1,26 @@
+#include "protocol/character_item/relation.h"
+#include "server/handler.h"
+#include "server/rules/characters.h"
+#include "tables/catalogue/character_rows.h"
+
+// Relations: a bonus for every character, once the player owns all the members of a group.
+namespace kest::server {
+
+KEST_HANDLE(RelationAddReq) {
+  const auto relation = Need(call.tables.Relation()[req.relation_id]);
+  const bool known = call.account.relation_list.IndexWhere(
+                         [&](const auto& record) { return record->relation_id == relation->Id; }) >= 0;
+  Require(!known, KTResult::BadParameter);
+  for (const auto& member : call.tables.RelationChar()) {
+    if (member->Relation == relation->Id) Require(FindChar(call, member->Char) != nullptr, KTResult::BadMetaId);
+  }
+  call.account.relation_list.push_back(Share(RelationProto{relation->Id, relation->AllCharStatValMin}));
+  RefreshCharacters(call);
+  res.main_char = MainChar(call);
+  res.sub_char_list = call.account.sub_char_info;
+  res.relation_change_list = {Share(RelationChangeBaseProto{
+      .relation_change_add = Share(RelationChangeAddProto{relation->Id, relation->AllCharStatValMin})})};
+  res.item_change_list = call.TakeChanges();
+}
+
+}  // namespace kest::server

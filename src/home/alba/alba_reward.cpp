@@ -1,0 +1,183 @@
+#include "home/alba/alba_reward.h"
+
+#include "assets/asset_manager.h"
+#include "core/define/asset_paths.h"
+#include "core/utils/number_extensions.h"
+#include "data/content/alba_data.h"
+#include "data/data_manager.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "home/alba/alba_main.h"
+#include "home/alba/alba_work.h"
+#include "protocol/character_item/alba.h"
+#include "protocol/core/item.h"
+#include "tables/catalogue/content_rows.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/utils/items.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextTitle = 2001371;
+constexpr int kTextGreatTitle = 2001372;
+constexpr int kTextDesc = 2001373;
+constexpr int kTextGreatDesc = 2001374;
+constexpr int kTextLevelUp = 2001376;
+constexpr int kTextLevel = 2000522;
+
+void Icon(Handle<Node> root, int elementId) {
+  const auto element = KeTableManager::Instance().RewardElement()[elementId];
+  if (!element) return;
+  KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, root, EItemIconOptions::StyleSubInfoRed);
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUIAlbaReward, KeUIWindow) {
+  KEST_FIELDS(m_txRewardTitle, m_txRewardDesc, m_trItemRoot);
+  KEST_HANDLERS(OnBtnClose);
+}
+
+void KeUIAlbaReward::OnStart() {
+  KeUIWindow::OnStart();
+  Options = EUIWindowOption::ExclusiveInLayer;
+  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+}
+
+void KeUIAlbaReward::SetReward(List<Ref<RwdItemProto>> reward, bool bIsGreat, int oldLevel, int newLevel) {
+  oldLv = oldLevel;
+  newLv = newLevel;
+  m_txRewardTitle->SetText(GetString(bIsGreat ? kTextGreatTitle : kTextTitle));
+  m_txRewardDesc->SetText(GetString(bIsGreat ? kTextGreatDesc : kTextDesc));
+  for (const auto& item : reward) {
+    if (!item) continue;
+    const auto icon = KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, m_trItemRoot,
+                                                EItemIconOptions::StyleSubInfoRed);
+    if (icon) rewardIcons.push_back(icon);
+  }
+}
+
+void KeUIAlbaReward::OnClosed() {
+  for (const auto& icon : rewardIcons) {
+    if (icon) KeAssetManager::Instance().PutAsset(EAssetType::UI, icon);
+  }
+  rewardIcons.clear();
+  auto& ui = KeUIManager::Instance();
+  if (oldLv != newLv) {
+    if (const auto popup = ui.OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP))
+      popup->SetAlbaLevelUp(oldLv, newLv);
+    return;
+  }
+  if (const auto main = ui.Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
+}
+
+KEST_REGISTER(KeUIAlbaLevelUp, KeUIWindow) {
+  KEST_FIELDS(m_txLv);
+  KEST_HANDLERS(OnBtnClose);
+}
+
+void KeUIAlbaLevelUp::OnStart() {
+  KeUIWindow::OnStart();
+  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+}
+
+void KeUIAlbaLevelUp::SetAlbaLevelUp(int iOldLv, int iLv) {
+  m_txLv->SetText(GetString(kTextLevelUp, ToNumberString(iOldLv), ToNumberString(iLv)));
+}
+
+void KeUIAlbaLevelUp::OnSetupView() {
+  if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().SetVisibility(false);
+}
+
+void KeUIAlbaLevelUp::OnClosed() {
+  if (KeTutorialManager::Instance().IsPlaying()) return KeTutorialManager::Instance().SetVisibility(true);
+  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->ShowLevelUpEffect();
+}
+
+KEST_REGISTER(KeUIAlbaRewardPrev, KeUIWindow) {
+  KEST_FIELDS(m_trRoot);
+  KEST_HANDLERS(OnBtnClose);
+}
+
+Handle<KeUIAlbaRewardPrev> KeUIAlbaRewardPrev::Init(Ref<AlbaProto> albaData, Ref<KeTableAlbaData> tableAlba) {
+  m_AlbaData = std::move(albaData);
+  m_TableAlba = std::move(tableAlba);
+  return this;
+}
+
+void KeUIAlbaRewardPrev::OnStart() {
+  KeUIWindow::OnStart();
+  Options = EUIWindowOption::ExclusiveInLayer;
+  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+}
+
+void KeUIAlbaRewardPrev::OnSetupView() {
+  if (!m_AlbaData) return;
+  const int location = m_AlbaData->location;
+  m_ListTableAlba =
+      KeTableManager::Instance().Alba().FindAll([&](const auto& row) { return row->Location == location; });
+  KeAssetManager::Instance().PutAssetChild(m_trRoot);
+  for (const auto& row : m_ListTableAlba) {
+    const auto item = KeAssetManager::Instance().GetAsset<KeUISAlbaRewardPrevItem>(
+        EAssetType::UI, KeDefine::UI_ALBA_REWARD_PREV_ITEM, m_trRoot);
+    if (item) item->SetRewardPrev(row, m_AlbaData->location_lv);
+  }
+}
+
+void KeUIAlbaRewardPrev::OnClosed() {
+  const auto work = KeUIManager::Instance().Get<KeUIAlbaWork>();
+  if (!work || !m_AlbaData) return;
+  if (KeDataManager::Instance().AlbaData->AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) {
+    return work->SetAlbaWork(m_AlbaData);
+  }
+  work->SetAlbaWorkPrev(m_AlbaData);
+}
+
+KEST_REGISTER(KeUISAlbaRewardPrevItem, KeAssetUI) {
+  KEST_FIELDS(m_txName, m_txLv, m_trRwdRoot, m_trGreatRwdRoot, m_goHighLight);
+}
+
+void KeUISAlbaRewardPrevItem::SetRewardPrev(Ref<KeTableAlbaData> tableAlba, int iLv) {
+  if (!tableAlba) return;
+  m_txName->SetText(GetString(tableAlba->Name));
+  m_txLv->SetText(GetString(kTextLevel, tableAlba->LocationLv));
+  SetRwd(tableAlba->Rwd);
+  SetGreatRwd(tableAlba->Great_Rwd);
+  m_goHighLight->SetActive(iLv == tableAlba->LocationLv);
+}
+
+// Every item that the group can give, at its smallest count.
+void KeUISAlbaRewardPrevItem::SetGroup(Handle<Node> root, int group) {
+  KeAssetManager::Instance().PutAssetChild(root);
+  SetRwdFix(root, group);
+  SetRwdRnd(root, group);
+}
+
+void KeUISAlbaRewardPrevItem::SetRwdFix(Handle<Node> root, int group) {
+  const auto& tables = KeTableManager::Instance();
+  const auto row = tables.RewardGroup()[group];
+  if (!row) return;
+  for (const int fixId : row->RwdFix) {
+    if (const auto fix = tables.RewardFix()[fixId]) {
+      for (const int element : fix->Rwd) Icon(root, element);
+    }
+  }
+}
+
+void KeUISAlbaRewardPrevItem::SetRwdRnd(Handle<Node> root, int group) {
+  const auto& tables = KeTableManager::Instance();
+  const auto row = tables.RewardGroup()[group];
+  if (!row) return;
+  for (const int rndId : row->Rwd) {
+    if (const auto pool = tables.RewardRnd()[rndId]) {
+      for (const int element : pool->Rwd) Icon(root, element);
+    }
+  }
+}
+
+}  // namespace kest

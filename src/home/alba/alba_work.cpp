@@ -1,0 +1,403 @@
+#include "home/alba/alba_work.h"
+
+#include "assets/asset_manager.h"
+#include "battle/field/char_anim.h"
+#include "core/define/asset_paths.h"
+#include "core/time/time.h"
+#include "core/utils/number_extensions.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
+#include "data/content/alba_data.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/animation/skeleton.h"
+#include "engine/async/wait.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/slider.h"
+#include "home/alba/alba_easy.h"
+#include "home/alba/alba_fast.h"
+#include "home/alba/alba_main.h"
+#include "home/alba/alba_reward.h"
+#include "items/icons/icon_sub_char.h"
+#include "net/api_server.h"
+#include "protocol/character_item/alba.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/content_rows.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/scroll/sc_view.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr int kTextTitle = 2001327;
+constexpr int kTextClearCount = 2000132;
+constexpr int kTextDuration = 2001332;
+constexpr int kTextShortTitle = 2001390;
+constexpr int kTextShortText = 2001391;
+constexpr int kTextAnyone = 2001380;
+constexpr int kTextAwaken = 2001381;
+constexpr int kNoSlot = -1;
+constexpr int kFigures = 3;
+
+KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
+
+Ref<KeTableAlbaClassData> ClassOf(const Ref<KeTableAlbaData>& row) {
+  return row ? KeTableManager::Instance().AlbaClass()[row->Class] : nullptr;
+}
+
+void SetPanel(Handle<Node> panel, bool met) {
+  if (!panel) return;
+  if (const auto off = panel->Find("Bg")) off->SetActive(!met);
+  if (const auto on = panel->Find("Bg_On")) on->SetActive(met);
+}
+
+void SetPanelValue(Handle<Node> panel, std::string_view child, std::string_view text) {
+  const auto node = panel ? panel->Find(child) : nullptr;
+  if (const auto label = node ? node->Get<Text>() : nullptr) label->SetText(text);
+}
+
+std::string DurationText(const KeTableAlbaData& row) {
+  const std::int64_t seconds = std::int64_t{row.Time} * 60;
+  return GetString(kTextDuration, KeUIUtils::ConvertTimeHour(seconds), KeUIUtils::ConvertTimeMin(seconds),
+                   KeUIUtils::ConvertTimeSec(seconds));
+}
+
+using Condition = bool (*)(Ref<KeTableAlbaData>, Ref<KeCharData>);
+
+List<Ref<KeCharData>> Meeting(const List<Ref<KeCharData>>& characters, const Ref<KeTableAlbaData>& row,
+                              Condition condition) {
+  return characters.Where([&](const auto& character) { return condition(row, character); });
+}
+
+// Narrows only when someone is left.
+void NarrowTo(List<Ref<KeCharData>>& candidates, const Ref<KeTableAlbaData>& row, Condition condition) {
+  if (auto kept = Meeting(candidates, row, condition); !kept.empty()) candidates = std::move(kept);
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUISAlbaSubCharIcon, KeAssetUI) {
+  KEST_FIELDS(m_goAdd, m_uiIcon, m_txAwaken, m_goGreatSuccess);
+  KEST_HANDLERS(OnBtnClick);
+}
+
+void KeUISAlbaSubCharIcon::SetAlbaSubIcon(Ref<KeTableAlbaData> tableAlba, int iCharAwaken) {
+  m_tableAlba = std::move(tableAlba);
+  m_iCharAwaken = iCharAwaken;
+  OnUpdatedChar = nullptr;
+}
+
+void KeUISAlbaSubCharIcon::InitIcon() {
+  m_SubChar = nullptr;
+  m_uiIcon->SetActive(false);
+  m_goAdd->SetActive(true);
+  m_txAwaken->SetText(m_iCharAwaken > 0 ? ToNumberString(m_iCharAwaken) : "");
+  ActiveGreatSuccess(false);
+}
+
+void KeUISAlbaSubCharIcon::SetSubChar(Ref<KeCharData> subChar) {
+  m_SubChar = std::move(subChar);
+  m_goAdd->SetActive(!m_SubChar);
+  m_uiIcon->SetActive(static_cast<bool>(m_SubChar));
+  if (m_SubChar) {
+    m_uiIcon->SetIconSubChar(m_SubChar);
+    // The portrait covers the slot, so its tap is the slot's.
+    m_uiIcon->SetOnClick(Guarded([this] { OnBtnClick(); }));
+  }
+  if (m_uiAlbaSubCharList && m_uiAlbaSubCharList->IsOpened()) m_uiAlbaSubCharList->Close();
+}
+
+void KeUISAlbaSubCharIcon::ActiveGreatSuccess(bool active) { m_goGreatSuccess->SetActive(active); }
+
+void KeUISAlbaSubCharIcon::OnBtnClick() {
+  if (m_SubChar) {
+    InitIcon();
+    if (OnUpdatedChar) OnUpdatedChar();
+    return;
+  }
+  m_uiAlbaSubCharList = KeUIManager::Instance().OpenPopup<KeUIAlbaSubCharList>(KeDefine::UI_ALBA_SUBCHAR_LIST);
+  if (m_uiAlbaSubCharList) m_uiAlbaSubCharList->SetSubList(m_tableAlba, this, m_iCharAwaken);
+}
+
+KEST_REGISTER(KeUIAlbaWork, KeUIWindow) {
+  KEST_FIELDS(m_txTitle, m_txClearCount, m_Slider, m_goReady, m_goTimePrev, m_txTimerPrev, arrIconChar, m_trStatKind,
+              m_trAttrKind, m_trJobKind, m_goTimeWork, m_txTimerWork, m_goTicket, m_SDCharPos);
+  KEST_HANDLERS(OnBtnAutoPlace, OnBtnStartAlba, OnBtnTicket, OnBtnRewardPrev, OnBtnClose);
+}
+
+void KeUIAlbaWork::ShowRecord(Ref<AlbaProto> albaData) {
+  m_AlbaData = std::move(albaData);
+  m_TableAlba = KeTableManager::Instance().Alba().Get(m_AlbaData->location, m_AlbaData->location_lv);
+  if (!m_TableAlba) return;
+  m_txTitle->SetText(GetString(kTextTitle, GetString(m_TableAlba->Name), m_AlbaData->location_lv));
+  m_txClearCount->SetText(
+      GetString(kTextClearCount, ToNumberString(m_AlbaData->location_exp), ToNumberString(m_TableAlba->LvUpCount)));
+  const int needed = m_TableAlba->LvUpCount;
+  m_Slider->SetValue(needed == 0 ? 0.f : static_cast<float>(m_AlbaData->location_exp) / static_cast<float>(needed));
+}
+
+void KeUIAlbaWork::SetAlbaWorkPrev(Ref<AlbaProto> albaData) {
+  if (!albaData) return;
+  m_ListSubCharAlba.clear();
+  HideFigures();
+  m_goTimePrev->SetActive(true);
+  m_goTicket->SetActive(false);
+  m_goTimeWork->SetActive(false);
+  ShowRecord(std::move(albaData));
+  if (!m_TableAlba) return;
+  m_txTimerPrev->SetText(DurationText(*m_TableAlba));
+  m_goReady->SetActive(true);
+  SetSlots();
+  SetConditions();
+}
+
+void KeUIAlbaWork::SetSlots() {
+  const auto rank = ClassOf(m_TableAlba);
+  if (!rank) return;
+  for (int i = 0; i < arrIconChar.Count(); ++i) {
+    const auto& icon = arrIconChar[i];
+    const bool shown = i < rank->CharSub.Count() && rank->CharSub[i] != kNoSlot;
+    icon->SetActive(shown);
+    if (!shown) continue;
+    icon->SetAlbaSubIcon(m_TableAlba, rank->CharSub[i]);
+    icon->SetOnUpdatedChar(Guarded([this] { CheckGreatSuccess(); }));
+    icon->InitIcon();
+  }
+}
+
+void KeUIAlbaWork::SetConditions() {
+  const auto& row = *m_TableAlba;
+  m_trStatKind->SetActive(row.StatKind != 0);
+  m_trAttrKind->SetActive(row.AttrKind != 0);
+  m_trJobKind->SetActive(row.JobKind != 0);
+  for (const auto& panel : {m_trStatKind, m_trAttrKind, m_trJobKind}) SetPanel(panel, false);
+  SetPanelValue(m_trStatKind, "StatKind", GetStatusName(row.StatKind));
+  SetPanelValue(m_trStatKind, "Txt_Val", ToNumberString(row.StatVal));
+  SetPanelValue(m_trAttrKind, "Txt_Val", ToNumberString(row.AttrVal));
+  SetPanelValue(m_trJobKind, "Txt_Val", ToNumberString(row.JobVal));
+  if (const auto attr = KeTableManager::Instance().Attr()[row.AttrKind]) {
+    SetPanelValue(m_trAttrKind, "StatKind", GetString(attr->Name));
+  }
+  if (const auto job = KeTableManager::Instance().JobType()[row.JobKind]) {
+    SetPanelValue(m_trJobKind, "StatKind", GetString(job->Name));
+  }
+}
+
+void KeUIAlbaWork::SetAlbaWork(Ref<AlbaProto> albaData) {
+  if (!albaData) return;
+  m_ListSubCharAlba.clear();
+  for (const int id : albaData->char_id_list) {
+    if (id == 0) continue;
+    const auto owned = KeDataManager::Instance().SubChars.Find([&](const auto& each) { return each->CharId == id; });
+    if (owned) m_ListSubCharAlba.push_back(owned);
+  }
+  m_goReady->SetActive(false);
+  m_goTimePrev->SetActive(false);
+  m_goTicket->SetActive(true);
+  m_goTimeWork->SetActive(true);
+  ShowRecord(std::move(albaData));
+  ShowFigures();
+  m_timer.Stop();
+  m_timer = StartRoutine(CoRemainTime());
+}
+
+bool KeUIAlbaWork::GetIsSelectedChar(int charId) const {
+  return std::ranges::any_of(arrIconChar, [&](const auto& icon) {
+    return icon && icon->IsActive() && icon->SubChar() && icon->SubChar()->CharId == charId;
+  });
+}
+
+void KeUIAlbaWork::CheckGreatSuccess() {
+  if (!m_TableAlba) return;
+  bool stat = false;
+  int attr = 0;
+  int job = 0;
+  for (const auto& icon : arrIconChar) {
+    const auto character = icon->IsActive() ? icon->SubChar() : nullptr;
+    if (!character) continue;
+    const bool meetsStat = KeAlbaData::GreatSuccessCharStat(m_TableAlba, character);
+    const bool meetsAttr = KeAlbaData::GreatSuccessCharAttr(m_TableAlba, character);
+    const bool meetsJob = KeAlbaData::GreatSuccessCharJob(m_TableAlba, character);
+    icon->ActiveGreatSuccess(meetsStat && meetsAttr && meetsJob);
+    stat = stat || meetsStat;
+    attr += meetsAttr;
+    job += meetsJob;
+  }
+  SetPanel(m_trStatKind, stat);
+  SetPanel(m_trAttrKind, attr >= m_TableAlba->AttrVal);
+  SetPanel(m_trJobKind, job >= m_TableAlba->JobVal);
+}
+
+void KeUIAlbaWork::OnBtnAutoPlace() {
+  const auto rank = ClassOf(m_TableAlba);
+  const auto& subChars = KeDataManager::Instance().SubChars;
+  if (!rank || subChars.empty()) return;
+  for (const auto& icon : arrIconChar) icon->InitIcon();
+
+  const auto& row = m_TableAlba;
+  List<Ref<KeCharData>> chosen;
+  bool statMet = row->StatVal == 0;
+  int attr = 0;
+  int job = 0;
+  for (const int need : rank->CharSub) {
+    if (need == kNoSlot) continue;
+    auto candidates = subChars.Where([&](const auto& character) {
+      return character->AwakenLv >= need && !Jobs().IsAlbaByCharId(character->CharId) && !chosen.Contains(character);
+    });
+    if (candidates.empty()) continue;
+    if (!statMet || attr < row->AttrVal || job < row->JobVal) {
+      if (!statMet) NarrowTo(candidates, row, KeAlbaData::GreatSuccessCharStat);
+      if (attr < row->AttrVal) NarrowTo(candidates, row, KeAlbaData::GreatSuccessCharAttr);
+      if (job < row->JobVal) NarrowTo(candidates, row, KeAlbaData::GreatSuccessCharJob);
+    }
+    const auto pick = candidates.front();
+    chosen.push_back(pick);
+    if (!statMet) statMet = KeAlbaData::GreatSuccessCharStat(row, pick);
+    if (attr < row->AttrVal && KeAlbaData::GreatSuccessCharAttr(row, pick)) ++attr;
+    if (job < row->JobVal && KeAlbaData::GreatSuccessCharJob(row, pick)) ++job;
+  }
+  for (int k = 0; k < chosen.Count() && k < arrIconChar.Count(); ++k) arrIconChar[k]->SetSubChar(chosen[k]);
+  CheckGreatSuccess();
+}
+
+void KeUIAlbaWork::OnBtnStartAlba() {
+  const auto rank = ClassOf(m_TableAlba);
+  if (!rank) return;
+  const auto required = std::ranges::count_if(rank->CharSub, [](int need) { return need > 0; });
+  const auto placed = std::ranges::count_if(arrIconChar, [](const auto& icon) { return icon->SubChar() != nullptr; });
+  if (placed < required) {
+    return KeUIUtils::DrawMessageBox(GetString(kTextShortTitle), GetString(kTextShortText), EMessageBox::Ok);
+  }
+  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->AlbaStartAsync(m_TableAlba, arrIconChar);
+}
+
+void KeUIAlbaWork::OnBtnTicket() {
+  const auto fast = KeUIManager::Instance().OpenPopup<KeUIAlbaFast>(KeDefine::UI_ALBA_FAST_TICKET, this);
+  if (fast) fast->Init(m_AlbaData, m_TableAlba);
+}
+
+void KeUIAlbaWork::OnBtnRewardPrev() {
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaRewardPrev>(KeDefine::UI_ALBA_REWARD_PREV, this);
+  if (popup) popup->Init(m_AlbaData, m_TableAlba);
+}
+
+void KeUIAlbaWork::HideFigures() {
+  for (const auto& figure : m_uiCharSD) {
+    if (figure) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, figure);
+  }
+  m_uiCharSD.clear();
+  for (const auto& place : m_SDCharPos) place->SetActive(false);
+}
+
+void KeUIAlbaWork::ShowFigures() {
+  HideFigures();
+  for (int k = 0; k < m_ListSubCharAlba.Count() && k < kFigures && k < m_SDCharPos.Count(); ++k) {
+    const auto show = KeDataManager::GetSubCharShow(m_ListSubCharAlba[k]->CharId);
+    if (!show || show->Sd.empty()) continue;
+    const auto figure = KeAssetManager::Instance().GetAsset(EAssetType::SDCharacter, show->Sd, m_SDCharPos[k]);
+    if (!figure) continue;
+    m_uiCharSD.push_back(figure);
+    m_SDCharPos[k]->SetActive(true);
+    const auto skeleton = figure->GetInChildren<Skeleton>();
+    if (!skeleton) continue;
+    const std::string& clip = k == 0 ? m_TableAlba->Ani_1 : k == 1 ? m_TableAlba->Ani_2 : m_TableAlba->Ani_3;
+    KeCharAnim::SetSkelAnimation(skeleton, clip.empty() ? std::string_view("Idle_01") : std::string_view(clip), true);
+  }
+}
+
+Routine KeUIAlbaWork::CoRemainTime() {
+  while (m_AlbaData) {
+    const TimeSpan remaining =
+        KeTime::ConvertToLocalTime(static_cast<double>(m_AlbaData->alba_end_at)) - KeTime::NowOnServerTimeZone();
+    if (remaining.TotalSeconds() <= 0) {
+      OnAlbaEnd();
+      co_return;
+    }
+    m_txTimerWork->SetText(KeUIUtils::ConvertColonRemainDateTime(remaining));
+    co_await Delay(1);
+  }
+}
+
+Task<> KeUIAlbaWork::OnAlbaEnd() {
+  const int location = m_AlbaData->location;
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, AlbaEndReq{.location_list = {location}});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  if (context.IsValid()) Close();
+  if (res->shop_vendor) KeDataManager::Instance().AddShopVendor(res->shop_vendor);
+  const auto job = Jobs().GetAlbaDataByLocation(location);
+  const bool isGreat = job && job->is_great;
+  const auto user = KeDataManager::Instance().User;
+  const int oldLv = user->AlbaLv.Value();
+  Jobs().Update(res->alba_change_list);
+  const int newLv = user->AlbaLv.Value();
+  if (const auto fast = KeUIManager::Instance().Get<KeUIAlbaFast>(); fast && fast->IsOpened()) fast->Close();
+  const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
+  if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
+    popup->SetReward(changes->GenerateRwdItems(true), isGreat, oldLv, newLv);
+  }
+  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
+    main->RefreshAlbaData(oldLv != newLv && !KeTutorialManager::Instance().IsPlaying());
+  }
+}
+
+KEST_REGISTER(KeUIAlbaSubCharList, KeUIWindow) {
+  KEST_FIELDS(m_ScvSubChar, m_goNoneSubChar, m_txAwakenDesc);
+  KEST_HANDLERS(OnBtnClose);
+}
+
+void KeUIAlbaSubCharList::SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> slot,
+                                     int iCharAwaken) {
+  m_tableAlba = std::move(tableAlba);
+  m_uiAlbaSubCharIcon = std::move(slot);
+  m_txAwakenDesc->SetText(iCharAwaken > 0 ? GetString(kTextAwaken, iCharAwaken) : GetString(kTextAnyone));
+
+  auto& ui = KeUIManager::Instance();
+  const auto work = ui.Get<KeUIAlbaWork>();
+  const auto batch = ui.Get<KeUIAlbaEasy>();
+  List<Ref<KeCharData>> free;
+  List<Ref<KeCharData>> atWork;
+  for (const auto& character : KeDataManager::Instance().SubChars) {
+    if (character->AwakenLv < iCharAwaken) continue;
+    if (work && work->IsOpened()) {
+      if (work->GetIsSelectedChar(character->CharId)) continue;
+    } else if (batch && batch->IsOpened() && batch->GetIsSelectedChar(character->CharId)) {
+      continue;
+    }
+    (Jobs().IsAlbaByCharId(character->CharId) ? atWork : free).push_back(character);
+  }
+  m_listAwakenSubChar = free;
+  m_listAwakenSubChar.Append(atWork);
+
+  m_goNoneSubChar->SetActive(m_listAwakenSubChar.empty());
+  if (m_listAwakenSubChar.empty()) return m_ScvSubChar->ClearCells();
+  m_ScvSubChar->SetItems(m_listAwakenSubChar.Count(),
+                         Guarded([this](int index, Handle<Node> cell) { OnUpdateSubChar(index, cell); }));
+}
+
+void KeUIAlbaSubCharList::OnUpdateSubChar(int index, Handle<Node> cell) {
+  const auto icon = cell->Get<KeUISIconSubChar>();
+  if (!icon || !m_listAwakenSubChar.HasIndex(index)) return;
+  const auto character = m_listAwakenSubChar[index];
+  icon->SetIconSubChar(character);
+  icon->ClearOnClick();
+  if (!icon->IsDisableAlba()) icon->SetOnClick(Guarded([this, character] { OnBtnSubCharIcon(character); }));
+  if (m_tableAlba) icon->SetAlbaGreatSuccess(m_tableAlba);
+  icon->SetAlba();
+}
+
+void KeUIAlbaSubCharList::OnBtnSubCharIcon(Ref<KeCharData> character) {
+  if (!character || character->CharId == 0 || !m_uiAlbaSubCharIcon) return;
+  const auto slot = m_uiAlbaSubCharIcon;
+  slot->SetSubChar(character);
+  if (slot->OnUpdatedChar) slot->OnUpdatedChar();
+}
+
+}  // namespace kest

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+
+#include "assets/asset.h"
+#include "data/fwd.h"
+#include "engine/async/routine.h"
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Image;
+class KeUIAlbaSubCharList;
+class KeUIScView;
+class KeUISIconSubChar;
+class Slider;
+class Text;
+struct KeTableAlbaData;
+
+// A character slot of a job: empty with its awakening need, or holding a helper.
+class KeUISAlbaSubCharIcon : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  void SetAlbaSubIcon(Ref<KeTableAlbaData> tableAlba, int iCharAwaken);
+  void SetOnUpdatedChar(std::function<void()> action) { OnUpdatedChar = std::move(action); }
+  void InitIcon();
+  void SetSubChar(Ref<KeCharData> subChar);
+  void ActiveGreatSuccess(bool active);
+  Ref<KeCharData> SubChar() const { return m_SubChar; }
+  int CharAwaken() const { return m_iCharAwaken; }
+  std::function<void()> OnUpdatedChar;
+
+ private:
+  void OnBtnClick();
+
+  Handle<Node> m_goAdd;
+  Handle<KeUISIconSubChar> m_uiIcon;
+  Handle<Text> m_txAwaken;
+  Handle<Node> m_goGreatSuccess;
+
+  Ref<KeCharData> m_SubChar;
+  int m_iCharAwaken = 0;
+  Ref<KeTableAlbaData> m_tableAlba;
+  Handle<KeUIAlbaSubCharList> m_uiAlbaSubCharList;
+};
+
+// One location's job: choosing helpers and starting it, or watching it run and collecting it.
+class KeUIAlbaWork : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void SetAlbaWorkPrev(Ref<AlbaProto> albaData);
+  void SetAlbaWork(Ref<AlbaProto> albaData);
+  void RefreshAlbaWork(Ref<AlbaProto> albaData) { m_AlbaData = std::move(albaData); }
+  bool GetIsSelectedChar(int charId) const;
+  void CheckGreatSuccess();
+
+ private:
+  void OnBtnAutoPlace();
+  void OnBtnStartAlba();
+  void OnBtnTicket();
+  void OnBtnRewardPrev();
+  void OnBtnClose() { Close(); }
+
+  void ShowRecord(Ref<AlbaProto> albaData);
+  void SetSlots();
+  void SetConditions();
+  void ShowFigures();
+  void HideFigures();
+  Routine CoRemainTime();
+  Task<> OnAlbaEnd();
+
+  Handle<Text> m_txTitle;
+  Handle<Text> m_txClearCount;
+  Handle<Slider> m_Slider;
+  Handle<Node> m_goReady;
+  Handle<Node> m_goTimePrev;
+  Handle<Text> m_txTimerPrev;
+  List<Handle<KeUISAlbaSubCharIcon>> arrIconChar;
+  Handle<Node> m_trStatKind;
+  Handle<Node> m_trAttrKind;
+  Handle<Node> m_trJobKind;
+  Handle<Node> m_goTimeWork;
+  Handle<Text> m_txTimerWork;
+  Handle<Node> m_goTicket;
+  List<Handle<Node>> m_SDCharPos;
+
+  Ref<AlbaProto> m_AlbaData;
+  Ref<KeTableAlbaData> m_TableAlba;
+  List<Ref<KeCharData>> m_ListSubCharAlba;
+  List<Handle<Node>> m_uiCharSD;
+  RoutineHandle m_timer;
+};
+
+// The helpers that may take one slot: free ones first, then those at work, who cannot be chosen.
+class KeUIAlbaSubCharList : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> uiAlbaSubCharIcon, int iCharAwaken);
+
+ private:
+  void OnUpdateSubChar(int index, Handle<Node> cell);
+  void OnBtnSubCharIcon(Ref<KeCharData> character);
+  void OnBtnClose() { Close(); }
+
+  Ref<KeTableAlbaData> m_tableAlba;
+  Handle<KeUISAlbaSubCharIcon> m_uiAlbaSubCharIcon;
+  List<Ref<KeCharData>> m_listAwakenSubChar;
+  Handle<KeUIScView> m_ScvSubChar;
+  Handle<Node> m_goNoneSubChar;
+  Handle<Text> m_txAwakenDesc;
+};
+
+}  // namespace kest

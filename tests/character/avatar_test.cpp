@@ -1,0 +1,55 @@
+#include "character/avatar/avatar.h"
+
+#include <gmock/gmock.h>
+
+#include "character/tab/character_tab.h"
+#include "data/user_data.h"
+#include "protocol/character_item/main_char.h"
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+class Avatar : public test::GameTest {
+ protected:
+  Avatar() {
+    Login();
+    Tap("OnBtnCharacter");
+    Tap("OnBtnDaughter");
+    Tap("OnBtnAvatar");
+    Wait("m_goEquipBtn");
+  }
+};
+
+TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
+  const int chosen = Ui().Get<KeUIAvatar>()->PreviewedAvatarId();
+  ASSERT_NE(chosen, Data().User->AvatarId.Value());
+  Tap("OnBtnEquip");
+  Wait("m_goEquippedBtn");
+  EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+  EXPECT_EQ(Hooks().Last<AvatarUpdateReq>()->avatar_id, chosen);
+
+  // Wearing it already, the button sends nothing more.
+  Ui().Get<KeUIAvatar>()->OnBtnEquip();
+  Step(0.5);
+  EXPECT_EQ(Hooks().Count<AvatarUpdateReq>(), 1);
+
+  Tap("OnBtnClose");
+  Wait("OnBtnAllEquip");
+  EXPECT_TRUE(Ui().Get<KeUICharacter>()->GetVisibility());
+  Restart();
+  EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+}
+
+TEST_F(Avatar, AFailedChangeLeavesTheOutfitAsItWas) {
+  const int worn = Data().User->AvatarId.Value();
+  const auto refused = Hooks().Fail("AvatarUpdateReq", KTResult::BadParameter);
+  Tap("OnBtnEquip");
+  Step(1);
+  Tap("OnBtnOk");
+  EXPECT_EQ(Data().User->AvatarId.Value(), worn);
+  EXPECT_TRUE(Ui().Get<KeUIAvatar>()->GetNode()->IsActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace kest

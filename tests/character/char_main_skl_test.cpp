@@ -1,0 +1,171 @@
+#include "character/skills/char_main_skl.h"
+
+#include <gmock/gmock.h>
+
+#include "character/skills/char_main_skl_equip.h"
+#include "character/skills/char_main_skl_info.h"
+#include "character/skills/char_main_skl_upgrade.h"
+#include "data/characters/char_data.h"
+#include "data/items/stackable_data.h"
+#include "data/user_data.h"
+#include "items/inventory/item_box.h"
+#include "protocol/character_item/main_char.h"
+#include "protocol/core/character.h"
+#include "server/handlers/char_skills_state.h"
+#include "server/rules/characters.h"
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+using testing::ElementsAreArray;
+
+constexpr int kScroll = 21;
+constexpr int kScrollsSpent = 5;
+constexpr int kResetDiamonds = 50;
+
+class MainSkills : public test::GameTest {
+ protected:
+  MainSkills() { Login(); }
+
+  void Open() {
+    Tap("OnBtnCharacter");
+    Tap("OnBtnDaughter");
+    Tap("MainSkillInfo");
+    Wait("Char_SklInfo_CharMain");
+  }
+  static Handle<KeUICharMainSkl> Window() { return Ui().Get<KeUICharMainSkl>(); }
+  static Handle<KeUICharMainSklEquip> Editor() { return Ui().Get<KeUICharMainSklEquip>(); }
+  void RemoveFirstSlot() {
+    Wait("Char_SklInfo_EquEdit");
+    for (const auto& slot : Editor()->GetNode()->GetAllInChildren<KeUISCharMainSklEquEdit>()) {
+      if (slot->GetNode()->SiblingIndex() == 0) slot->GetNode()->SetName("FirstSlot");
+    }
+    Tap("FirstSlot/Remove");
+  }
+  // The cells under a list, in their order.
+  static std::vector<Handle<KeUISCharMainSklInfo>> Cells(std::string_view list) {
+    std::vector<Handle<KeUISCharMainSklInfo>> cells;
+    for (const auto& cell : Window()->GetNode()->GetAllInChildren<KeUISCharMainSklInfo>()) {
+      if (cell->GetNode()->Parent()->Name() == list) cells.push_back(cell);
+    }
+    return cells;
+  }
+  List<int> ServerSet(List<int> CharProto::* set) {
+    return Server().game.Read([set](server::Call& call) { return (*server::MainChar(call)).*set; });
+  }
+};
+
+TEST_F(MainSkills, TheBossSetIsEditedOnItsOwnTabAndKept) {
+  Open();
+  Tap("m_tgSpecial");
+  WaitUntil([] { return Window()->ShownSet() == ActiveSkillSetType::Boss; });
+  const List<int> before = Data().MainChar->ActiveSpecialSkills;
+  ASSERT_GE(before.Count(), 3);
+  EXPECT_EQ(Cells("Equipped").size(), static_cast<std::size_t>(before.Count()));
+
+  Tap("OnBtnSklEquEdit");
+  Wait("Char_SklInfo_EquEdit");
+  EXPECT_EQ(Editor()->WorkingSet(), before);
+  RemoveFirstSlot();
+  Tap("OnBtnMoveUp");  // the last slot's, which drew last
+  WaitUntil([&] { return Editor()->WorkingSet().Count() == before.Count() - 1; });
+  List<int> edited(before.begin() + 1, before.end());
+  std::swap(edited[edited.Count() - 2], edited[edited.Count() - 1]);
+  EXPECT_EQ(Editor()->WorkingSet(), edited);
+  Tap("OnBtnEquip");
+  WaitUntil([&] { return Editor()->WorkingSet().Count() == before.Count(); });
+  edited = Editor()->WorkingSet();
+
+  Tap("OnBtnEquSklApply");
+  WaitUntil([] { return !Editor(); });
+  EXPECT_EQ(Data().MainChar->ActiveSpecialSkills, edited);
+  EXPECT_EQ(ServerSet(&CharProto::act_skill_set_boss), edited);
+  EXPECT_EQ(Window()->ShownSet(), ActiveSkillSetType::Boss);
+  EXPECT_EQ(Cells("Equipped").front()->SkillId(), edited[0]);
+
+  // Applying what is stored sends nothing.
+  Tap("OnBtnSklEquEdit");
+  Tap("OnBtnEquSklApply");
+  Step(0.5);
+  EXPECT_EQ(Hooks().Count<CharMainActSkillSetUpdateReq>(), 1);
+}
+
+TEST_F(MainSkills, OneSetGoesToEveryKindOfBattle) {
+  Open();
+  Tap("OnBtnSklEquEdit");
+  RemoveFirstSlot();
+  WaitUntil([] { return Editor()->WorkingSet().Count() + 1 == Data().MainChar->ActiveNormalSkills.Count(); });
+  const List<int> edited = Editor()->WorkingSet();
+  Tap("OnBtnEquSklApplyAll");
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil([] { return !Editor(); });
+  const auto& main = *Data().MainChar;
+  for (const auto* set : {&main.ActiveNormalSkills, &main.ActiveSpecialSkills, &main.ActiveSiegeSkills}) {
+    EXPECT_EQ(*set, edited);
+  }
+  EXPECT_EQ(ServerSet(&CharProto::act_skill_set_player), edited);
+  const auto sent = Hooks().Last<CharMainActSkillSetUpdateReq>();
+  EXPECT_TRUE(sent->is_all_type);
+  EXPECT_EQ(sent->skill_set_type, ActiveSkillSetType::Unknown);
+  // The slot left free opens the editor of that set.
+  Tap("Equipped/Char_SklInfo_CharMain_Empty");
+  Wait("Char_SklInfo_EquEdit");
+}
+
+TEST_F(MainSkills, AResetShowsWhatComesBackAndGivesIt) {
+  Open();
+  Tap("OnBtnSklInitPreview");
+  WaitForText("There is nothing to reset yet.");
+  Tap("Com_Msg_OkOnly/Ok");
+
+  Server().game.Edit([](server::Call& call) {
+    server::MainChar(call)->act_skill_list.front()->skill_lv = 3;
+    call.State<server::CharSkillsState>().main_spent.push_back(
+        Share(server::SpentScroll{.mat_id = kScroll, .count = kScrollsSpent}));
+  });
+  Restart();
+  const int diamonds = Data().User->DiaTotal.Value();
+  const int scrolls = Data().Material->GetCount(kScroll);
+  Open();
+  Tap("OnBtnSklInitPreview");
+  Wait("Popup_ItemList_Desc");
+  Tap("Popup_ItemList_Desc/Reset");
+  Tap("PopUp_BuyAlert/Buy");
+  Wait("Popup_ItemList");
+  WaitUntil([] { return !Ui().Get<KeUIItemListDesc>(); });
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - kResetDiamonds);
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls + kScrollsSpent);
+  for (const auto& level : Data().MainChar->ActiveSkillLevels) EXPECT_EQ(level->skill_lv, 1);
+}
+
+TEST_F(MainSkills, ScrollsSpentOnASkillComeBackWithAReset) {
+  Open();
+  const int scrolls = Data().Material->GetCount(kScroll);
+  Tap("OnBtnUpgrade");
+  Wait("CharMain_SklInfo_SklGrow");
+  const auto upgrade = Ui().Get<KeUICharMainSklUpgrade>();
+  const int skillId = upgrade->SkillId();
+  ASSERT_EQ(upgrade->SelectedMaterial(), kScroll);
+  ASSERT_EQ(upgrade->ScrollsForNextLevel(), 2);
+  Tap("UpMulti");
+  const auto level = [skillId] {
+    return Data()
+        .MainChar->ActiveSkillLevels.Find([&](const auto& each) { return each->skill_id == skillId; })
+        ->skill_lv;
+  };
+  WaitUntil([&] { return level() == 2 && !upgrade->IsBusy(); });
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls - 2);
+  Tap("OnBtnClose");
+
+  Tap("OnBtnSklInitPreview");
+  Wait("Popup_ItemList_Desc");
+  Tap("Popup_ItemList_Desc/Reset");
+  Tap("PopUp_BuyAlert/Buy");
+  Wait("Popup_ItemList");
+  WaitUntil([&] { return level() == 1; });
+  EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls);
+}
+
+}  // namespace
+}  // namespace kest

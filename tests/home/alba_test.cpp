@@ -1,0 +1,181 @@
+#include "protocol/character_item/alba.h"
+#include "data/characters/char_data.h"
+#include "data/content/alba_data.h"
+#include "data/items/stackable_data.h"
+#include "data/user_data.h"
+#include "home/alba/alba_work.h"
+#include "protocol/core/login.h"
+#include "protocol/shop_event/shop_vendor.h"
+#include "server/call.h"
+#include "support/game_test.h"
+#include "tables/catalogue/content_rows.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
+
+namespace kest {
+namespace {
+
+constexpr int kBakery = 1;
+constexpr int kLibrary = 2;
+constexpr int kSmithy = 3;
+constexpr int kTicket = 17;
+constexpr std::int64_t kFarFuture = 4'000'000'000;
+
+const KeTableSet& Tables() { return KeTableManager::Instance(); }
+
+Ref<AlbaProto> JobAt(server::Call& call, int location) {
+  return FindBy(call.account.alba_list, &AlbaProto::location, location);
+}
+
+class Alba : public test::GameTest {
+ protected:
+  // The demo's pedlar is gone, and the bakery's job is done.
+  void LoginWithBakeryDone(const std::function<void(server::Call&)>& more = {}) {
+    Login();
+    Server().game.Edit([&](server::Call& call) {
+      call.account.shop_vendor_list.clear();
+      JobAt(call, kBakery)->alba_end_at = call.now;
+      if (more) more(call);
+    });
+    Restart();
+  }
+  void OpenJobs() {
+    Tap("Alba");
+    Wait("Alba_Main");
+  }
+  EAlbaStatus StatusOf(int location) { return Data().AlbaData->AlbaStatus(location); }
+};
+
+TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
+  LoginWithBakeryDone();
+  OpenJobs();
+  Tap("Location2");
+  Wait("Alba_Work");
+  Tap("Start");
+  WaitForText("Not enough helpers");
+  Tap("OnBtnOk");
+
+  Tap("AutoPlace");
+  Tap("Start");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+  Wait("m_goTimeWork");
+  const auto worker = Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list;
+  ASSERT_EQ(worker.Count(), 1);
+  EXPECT_FALSE(Data().AlbaData->GetAlbaDataByLocation(kBakery)->char_id_list.Contains(worker[0]))
+      << "the one at the bakery is not free";
+
+  const int exp = Data().User->AlbaExp.Value();
+  const bool great = Data().AlbaData->GetAlbaDataByLocation(kLibrary)->is_great;
+  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  Wait("PopUp_Alba_GetReward");
+  WaitForText(great ? "Great success!" : "Job done");
+  Tap("PopUp_Alba_GetReward/Ok");
+  EXPECT_EQ(StatusOf(kLibrary), EAlbaStatus::Ready);
+  EXPECT_EQ(Data().User->AlbaExp.Value(), exp + 1);
+}
+
+TEST_F(Alba, AGreatSuccessThatRaisesTheLevelUnlocksALocation) {
+  LoginWithBakeryDone([](server::Call& call) {
+    JobAt(call, kBakery)->is_great = true;
+    call.account.user_alba->alba_lv = 1;
+    call.account.user_alba->alba_exp = call.tables.AlbaLv()[1]->Exp - 1;
+  });
+  OpenJobs();
+  EXPECT_EQ(StatusOf(kSmithy), EAlbaStatus::Lock);
+  Tap("Location3");
+  WaitForText("Opens at part-time Lv. 2");
+
+  Tap("Location1");
+  Wait("PopUp_Alba_GetReward");
+  WaitForText("Great success!");
+  Tap("PopUp_Alba_GetReward/Ok");
+  Wait("Alba_Levelup");
+  WaitForText("Lv. 1 → Lv. 2");
+  Tap("Alba_Levelup/Ok");
+  EXPECT_EQ(StatusOf(kSmithy), EAlbaStatus::Ready);
+  WaitForText("Part-time Lv. 2");
+}
+
+TEST_F(Alba, ThePedlarAnnouncedByAJobIsShownOnce) {
+  LoginWithBakeryDone();
+  const auto held =
+      Hooks().Amend<AlbaEndReq>([](AlbaEndRes& res) { res.shop_vendor = Share(ShopVendorProto{1, kFarFuture}); });
+  OpenJobs();
+  EXPECT_FALSE(Visible("m_goBlackMarket"));
+  Tap("Location1");
+  Tap("PopUp_Alba_GetReward/Ok");
+  Tap("m_goBlackMarketAppearance");
+  Wait("m_goBlackMarket");
+  EXPECT_FALSE(Visible("m_goBlackMarketAppearance"));
+  EXPECT_EQ(Data().ShopVendorList.Count(), 1);
+}
+
+TEST_F(Alba, AHelperChosenFromTheListFillsTheSlotAndLeavesTheList) {
+  LoginWithBakeryDone([](server::Call& call) { *JobAt(call, kBakery) = {.location = kBakery, .location_lv = 1}; });
+  OpenJobs();
+  Tap("Location2");
+  Tap("Slot1");
+  Wait("PopUp_Select_CharSub");
+  Tap("Common/Com_Icon_CharSub");
+  WaitUntil([this] { return !Visible("PopUp_Select_CharSub"); }, "the list to close");
+
+  const auto work = Ui().Get<KeUIAlbaWork>();
+  ASSERT_TRUE(work);
+  const auto chosen = Data().SubChars.Where([&](const auto& each) { return work->GetIsSelectedChar(each->CharId); });
+  ASSERT_EQ(chosen.Count(), 1);
+  Tap("Slot1");
+  WaitUntil([&] { return !work->GetIsSelectedChar(chosen[0]->CharId); }, "a tap to empty the filled slot");
+  EXPECT_FALSE(Visible("PopUp_Select_CharSub"));
+}
+
+TEST_F(Alba, ATicketShortensTheJobAndAnAdvertEndsIt) {
+  LoginWithBakeryDone([](server::Call& call) {
+    JobAt(call, kBakery)->alba_end_at = call.now + 3600;
+    FindOrAdd(call.account.materials, &MaterialProto::material_id, kTicket)->count = 1;
+  });
+  const std::int64_t end = Data().AlbaData->GetAlbaDataByLocation(kBakery)->alba_end_at;
+  OpenJobs();
+  Tap("Location1");
+  Tap("OnBtnTicket");
+  Wait("Alba_FastTicket");
+  Tap("Use");
+  WaitForText("minutes shorter");
+  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kBakery)->alba_end_at, end - 30 * 60);
+  EXPECT_EQ(Data().Material->GetCount(kTicket), 0);
+
+  StandIn::TheScript().advert = StandIn::Outcome::Cancel;
+  Tap("Watch");
+  Step(1);
+  EXPECT_EQ(Hooks().Count<AlbaReduceOrEndByAdReq>(), 0) << "an advert left early earns nothing";
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Work);
+
+  StandIn::TheScript().advert = StandIn::Outcome::Succeed;
+  Tap("Watch");
+  Wait("PopUp_Alba_GetReward");
+  EXPECT_FALSE(Visible("Alba_FastTicket"));
+  EXPECT_FALSE(Visible("Alba_Work"));
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Ready);
+  EXPECT_EQ(Data().User->AlbaAdWatchCount, 1);
+}
+
+TEST_F(Alba, TheBatchWindowStartsSeveralJobsAndCollectsThoseDone) {
+  LoginWithBakeryDone();
+  OpenJobs();
+  Tap("OnClickAlbaEasyStart");
+  WaitForText("Start several jobs");
+  Tap("EasyAutoPlace");
+  Tap("StartAll");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+  EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Complete) << "a finished job is no candidate for a start";
+
+  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  Tap("OnClickAlbaEasyEnd");
+  WaitForText("Collect finished jobs");
+  Tap("CollectAll");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Ready && StatusOf(kBakery) == EAlbaStatus::Ready; });
+  EXPECT_EQ(Hooks().Count<AlbaEndReq>(), 1) << "one request for the batch";
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,196 @@
+#include "assets/bundles/asset_bundle_manager.h"
+#include "data/content/event_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "missions/story/event_story_mode.h"
+#include "missions/story/sound_downloader.h"
+#include "missions/story/story_main.h"
+#include "protocol/core/login.h"
+#include "protocol/shop_event/event.h"
+#include "protocol/shop_event/event_dungeon.h"
+#include "server/handlers/event_dungeon_state.h"
+#include "server/rules/events.h"
+#include "support/expected_errors.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+constexpr int kMeadow = 1;
+
+class EventStory : public GameTest {
+ protected:
+  // A week into the festival, its first stage fallen and no chapter claimed.
+  void SetUp() override {
+    Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
+    loginHook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
+      Server().game.Edit([&](server::Call& call) {
+        call.State<server::EventStoryState>() = {.round_start = server::EventRoundStart(call)};
+        auto& dungeon = call.State<server::EventDungeonState>();
+        dungeon = {.round_start = server::EventRoundStart(call)};
+        dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = cleared}));
+        if (claimed)
+          call.State<server::EventStoryState>().stories.push_back(Share(EventStoryChangeRewardProto{1, claimed}));
+        call.account.notice = nullptr;
+      });
+      return proceed();
+    });
+    Login();
+  }
+
+  void OpenChapters() {
+    Tap("OnBtnEventDungeon");
+    Step(0.5);
+    TryTap("NotToday");
+    Tap("OnBtnReplay");
+    Wait("EventStoryMode_Main/Chapter1");
+  }
+
+  void PlayToTheEnd(const char* chapter) {
+    Tap(chapter);
+    Wait("OnBtn_Skip");
+    Tap("OnBtn_Skip");
+    Tap("Com_Msg_YesNo/Ok");
+    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+  }
+
+  Disposable loginHook;
+  int cleared = 1;
+  int claimed = 0;
+};
+
+// The second chapter speaks; its voices are fetched only when the player says so.
+class EventStoryVoices : public EventStory {
+ protected:
+  void SetUp() override {
+    cleared = 2;
+    claimed = 1;
+    EventStory::SetUp();
+  }
+  static bool HasVoices() { return !KeAssetBundleManager::Instance().IsNeedOnDemandAssetBundle("Voice_Lantern"); }
+  void LeaveTheChapter() {
+    Tap("OnBtn_Skip");
+    Tap("Com_Msg_YesNo/Ok");
+    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+  }
+};
+
+TEST_F(EventStoryVoices, NoPlaysWithoutVoicesAndYesFetchesThemFirst) {
+  ASSERT_FALSE(HasVoices());
+  OpenChapters();
+  Wait("Chapter2/m_goOpen");
+  ASSERT_TRUE(KeUIStorySoundDownloader::IsNeeded("Voice_Lantern"));
+  Tap("Chapter2");
+  Wait("Popup_StorySound_Downloader");
+  WaitForText("Download the voices for this story (0.");
+  WaitForText("0%");
+  Tap("No");
+  Wait("OnBtn_Skip");
+  EXPECT_FALSE(HasVoices());
+  LeaveTheChapter();
+  Tap("OnBtnConfirm");
+
+  Tap("Chapter2");
+  Wait("Popup_StorySound_Downloader");
+  Tap("Yes");
+  TryTap("Yes");
+  Wait("OnBtn_Skip");
+  EXPECT_TRUE(HasVoices());
+  EXPECT_FALSE(Visible("Popup_StorySound_Downloader"));
+  LeaveTheChapter();
+
+  // Once they are on the device, nothing is asked.
+  Tap("Chapter2");
+  Wait("OnBtn_Skip");
+  EXPECT_FALSE(Visible("Popup_StorySound_Downloader"));
+}
+
+TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
+  OpenChapters();
+  EXPECT_EQ(Hooks().Count(EventStoryInfoReq::kName), 1);
+  EXPECT_EQ(Hooks().Last<EventStoryInfoReq>()->story_id, 1);
+  WaitForText("Runaway Lanterns");
+  // The client has not seen the dungeon yet: the server's open chapter counts as met.
+  EXPECT_EQ(Data().EventDungeon->GetStateByGrpId(kMeadow), 0);
+  EXPECT_TRUE(Visible("Chapter1/m_goReward"));
+  EXPECT_FALSE(Visible("Chapter1/m_goClearMark"));
+  // Chapters are claimed in order: the one after the next shows its lock alone.
+  Wait("Chapter2/m_goLockIcon");
+  EXPECT_FALSE(Visible("Chapter2/m_goOpen"));
+  Tap("Chapter2");
+  Step(0.5);
+  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+
+  const int diamonds = Data().User->DiaTotal.Value();
+  PlayToTheEnd("Chapter1");
+  Wait("StoryMode_Rwd");
+  EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 1);
+  EXPECT_EQ(Hooks().Last<EventStoryRewardReq>()->story_mode_id, 1);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 20);
+  EXPECT_EQ(Data().EventMainStory->LastRwdStep, 1);
+  Tap("OnBtnConfirm");
+  Wait("Chapter1/m_goClearMark");
+  // Now the second is the next, and says what it waits for.
+  WaitForText("Clear stage 2 of the festival dungeon");
+  Tap("Chapter2");
+  WaitForText("Meet what this story needs first.");
+  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+
+  // A claimed chapter may be played again, for nothing; the kept steps spare the next opening a question.
+  PlayToTheEnd("Chapter1");
+  Step(1);
+  EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 1);
+  EXPECT_FALSE(Visible("StoryMode_Rwd"));
+  Back();
+  Wait("Event_Main");
+  Tap("OnBtnReplay");
+  Wait("EventStoryMode_Main/Chapter1/m_goClearMark");
+  EXPECT_EQ(Hooks().Count(EventStoryInfoReq::kName), 1);
+}
+
+TEST_F(EventStory, AChapterLeftBeforeItsEndPaysNothing) {
+  OpenChapters();
+  Tap("Chapter1");
+  Wait("OnBtn_Skip");
+  Back();
+  Step(0.3);
+  TryTap("Com_Msg_YesNo/Ok");
+  WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
+  Step(1);
+  EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 0);
+  EXPECT_TRUE(Visible("EventStoryMode_Main/Chapter1/m_goReward"));
+}
+
+// Steps are kept by story: a new round of events asks again, and the old claims do not carry over.
+TEST_F(EventStory, StepsBelongToTheirStory) {
+  auto& story = *Data().EventMainStory;
+  story.GetEventStoryId();
+  story.SetEventStoryLastRwd(1);
+  story.SetEventStoryCanRwd(2);
+  story.StoryId = 7;  // as if another event had been looked at before
+  story.LastRwdStep = 5;
+  story.CanRwdStep = 5;
+  EXPECT_EQ(story.GetEventStoryId(), 1);
+  EXPECT_EQ(story.LastRwdStep, 1);
+  EXPECT_EQ(story.CanRwdStep, 2);
+}
+
+TEST_F(EventStoryVoices, AFailedDownloadSaysSoAndPlaysNothing) {
+  OpenChapters();
+  Wait("Chapter2/m_goOpen");
+  KeAssetBundleManager::Instance().AssetUrl = "http://127.0.0.1:9/nowhere";
+  AllowError("[DL]");
+  AllowError("DownloadFileNetworkFailed");
+  ExpectError("The voices at Voice_Lantern could not be fetched");
+  Tap("Chapter2");
+  Tap("Popup_StorySound_Downloader/Yes");
+  WaitForText("The voices could not be downloaded.");
+  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(HasVoices());
+  EXPECT_TRUE(Visible("Popup_StorySound_Downloader")) << "the player may try again, or go without";
+  Tap("Popup_StorySound_Downloader/No");
+  Wait("OnBtn_Skip");
+}
+
+}  // namespace
+}  // namespace kest::test
