@@ -2,6 +2,7 @@
 #include "engine/text/format.h"
 #include "protocol/core/push.h"
 #include "protocol/shop_event/pass.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/store_state.h"
 #include "tables/catalogue/shop_tables.h"
@@ -129,6 +130,15 @@ bool PayBattlePass(Call& call, const StorePurchase& purchase) {
 }  // namespace
 
 KEST_ON(NewDay) { PayPassDays(call); }
+
+// The package tab's free box, once a day; the day turns at midnight of the base time zone.
+KEST_HANDLE(ShopPackageDailyRewardReq) {
+  Require(!call.IsToday(call.user.shop_daily_gift_at), KTResult::BadTime);
+  Grant(call, RollGroup(call, call.constants.ShopPackageDailyRwdGrp));
+  call.user.shop_daily_gift_at = call.now;
+  res.shop_daily_gift_at = call.now;
+  res.item_change_list = call.TakeChanges();
+}
 
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;

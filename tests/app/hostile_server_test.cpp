@@ -35,6 +35,7 @@
 #include "server/rules/events.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
+#include "shop/paid/shop_pay_main.h"
 #include "shop/pass/battle_pass.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
@@ -227,6 +228,14 @@ void StartBattlePass(server::Call& call) {
   call.account.pass_list = {Share(PassProto{.meta_id = 1, .pass_point = 120, .is_premium = kPremium})};
   call.user.dia_free = 100'000;
 }
+// Without the shop's banners, which would cover the box.
+void ForgetDailyBox(server::Call& call) {
+  call.user.shop_daily_gift_at = 0;
+  call.account.shop_popup_list.clear();
+}
+void OpenPayShop() {
+  KeUIManager::Instance().OpenBody<KeUIShopPayMain>(KeDefine::UI_SHOP_PAY_MAIN)->Init(EShopType::PACKAGE, 0);
+}
 void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN); }
 
 const Errand kErrands[] = {
@@ -328,6 +337,7 @@ const Errand kErrands[] = {
      {"tap OnBtnBenefit", "tap ExpShop", "tap BuyVipExp", "tap OnBtnOk"},
      ForgetVipParcels,
      SeenVipGrade},
+    {"ShopPackageDailyRewardReq", {"tap DailyBox"}, ForgetDailyBox, OpenPayShop},
     {"PassRewardReq", {"tap ClaimFree"}, StartBattlePass<false>, OpenBattlePass},
     {"PassPointBuyReq",
      {"tap BuyPoints", "tap Plus", "tap ExchangePoints", "tap OnBtnOk"},

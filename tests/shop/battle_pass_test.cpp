@@ -10,6 +10,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/table_manager.h"
 #include "title/platform/stand_in.h"
+#include "ui/utils/new_marks.h"
 
 namespace kest {
 namespace {
@@ -105,6 +106,23 @@ TEST_F(BattlePass, PointsAreBoughtUpToTheLastStep) {
   Tap("OnBtnOk");
   WaitUntil([] { return Data().ShopPass->Get(kSeason)->pass_point == 270; }, "the points");
   EXPECT_EQ(ServerPass().pass_point, 270);
+}
+
+// The package tab's free box opens once a day; the day turns at midnight, not 24 hours after.
+TEST_F(BattlePass, TheFreeBoxOpensOnceADay) {
+  Server().game.Edit([](server::Call& call) { call.user.shop_daily_gift_at = 0; });
+  Restart();
+  Tap("OnBtnPayShop");
+  if (Visible("PopUp_Shop_Banner")) Tap("NextBanner");
+  Tap("DailyBox");
+  Wait("PopUp_Com_GetReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  EXPECT_NE(Server().game.Read([](server::Call& call) { return call.user.shop_daily_gift_at; }), 0);
+  EXPECT_FALSE(KeUIUtils::IsNewPackageShop());
+  // Taken again the same day: the server refuses and the client does not ask.
+  Tap("DailyBox");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace kest {
 
+class Button;
 class KeUIScView;
 class LayoutGroupEffect;
 class RawImage;
@@ -72,9 +73,14 @@ class KeUISShopPackage : public Component {
   void UpdateItemList(int shortcutItemId);
   void OnUpdateItem(int index, Handle<Node> go);
   void OnBtnBattlePass();
+  void OnBtnGetBox();
+  Task<> GetBoxAsync();
+  void ShowBox(bool canTake);
 
   Handle<Node> m_goBattlePass;
   Handle<Node> m_goBattlePassNew;
+  Handle<Button> btnGetBox;
+  Handle<Node> goNew;
 
   Handle<KeUIScView> scvItem;
   Handle<LayoutGroupEffect> scvItemEffect;
