@@ -169,7 +169,7 @@ void KeUISShopItemPackage::OnBtnComplete() {
 }
 
 KEST_REGISTER(KeUISShopPackage, Component) {
-  KEST_FIELDS(scvItem, scvItemEffect, trEmpty, m_goBattlePass, m_goBattlePassNew, btnGetBox, goNew);
+  KEST_FIELDS(scvItem, scvItemEffect, trEmpty, m_goBattlePass, goBattlePassNew, btnGetBox, goNew);
   KEST_HANDLERS(OnBtnBattlePass, OnBtnGetBox);
 }
 
@@ -204,7 +204,7 @@ Task<> KeUISShopPackage::GetBoxAsync() {
 }
 
 void KeUISShopPackage::UpdateBattlePassNew() {
-  if (m_goBattlePassNew) m_goBattlePassNew->SetActive(KeUIUtils::IsNewBattlePass());
+  if (goBattlePassNew) goBattlePassNew->SetActive(KeUIUtils::IsNewBattlePass());
 }
 
 void KeUISShopPackage::OnBtnBattlePass() {

@@ -78,7 +78,7 @@ class KeUISShopPackage : public Component {
   void ShowBox(bool canTake);
 
   Handle<Node> m_goBattlePass;
-  Handle<Node> m_goBattlePassNew;
+  Handle<Node> goBattlePassNew;
   Handle<Button> btnGetBox;
   Handle<Node> goNew;
 
