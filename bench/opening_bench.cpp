@@ -132,6 +132,7 @@ KEST_OPENING(GearBook, "OnBtnShop", "OnBtnEquipBook");
 KEST_OPENING(Bag, "OnBtnInven");
 KEST_OPENING(PaidShop, "OnBtnPayShop");
 KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
+KEST_OPENING(BattlePass, "OnBtnPayShop", "NextBanner", "BattlePass");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, "OnBtnUserInfo");

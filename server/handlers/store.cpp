@@ -1,6 +1,8 @@
 #include "engine/base/log.h"
 #include "engine/text/format.h"
 #include "protocol/core/push.h"
+#include "protocol/shop_event/pass.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/store_state.h"
 #include "tables/catalogue/shop_tables.h"
@@ -110,13 +112,39 @@ bool PayOffer(Call& call, const StorePurchase& purchase) {
   return true;
 }
 
+// The premium battle pass of a season; the push tells the client, which has only its record to go by.
+bool PayBattlePass(Call& call, const StorePurchase& purchase) {
+  const auto row = call.tables.Pass()[purchase.rowId];
+  if (!row || row->GoogleProductID != purchase.productId) return false;
+  const auto pass = FindOrAdd(call.account.pass_list, &PassProto::meta_id, row->Id);
+  if (pass->is_premium) {
+    LogWarning(Format("[Server] the premium pass {0} was bought again", row->Id));
+    return true;
+  }
+  pass->is_premium = true;
+  GrantVipExp(call, row->VipExp);
+  call.Push(ChannelServerProtocol::PASS_PREMIUM_BUY_NOTI_ID, PassPremiumBuyNoti{.meta_id = row->Id});
+  return true;
+}
+
 }  // namespace
 
 KEST_ON(NewDay) { PayPassDays(call); }
 
+// The package tab's free box, once a day; the day turns at midnight of the base time zone.
+KEST_HANDLE(ShopPackageDailyRewardReq) {
+  Require(!call.IsToday(call.user.shop_daily_gift_at), KTResult::BadTime);
+  Grant(call, RollGroup(call, call.constants.ShopPackageDailyRwdGrp));
+  call.user.shop_daily_gift_at = call.now;
+  res.shop_daily_gift_at = call.now;
+  res.item_change_list = call.TakeChanges();
+}
+
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;
-  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event) || PayOffer(call, event)) return;
+  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event) || PayOffer(call, event) ||
+      PayBattlePass(call, event))
+    return;
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
 }
 

@@ -17,6 +17,7 @@
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "shop/paid/shop_pay_main.h"
+#include "shop/pass/battle_pass.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
@@ -156,7 +157,8 @@ void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
   Data().ShopPass->SetPremiumPass(noti.meta_id);
-  // TODO(KeUISShopBattlePass): UpdateUI, when it is open.
+  if (const auto pass = KeUIManager::Instance().Get<KeUISShopBattlePass>(); pass && pass->IsOpened()) pass->UpdateUI();
+  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "content/hunt/boss_ticket_refill.h"
+#include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/content/event_data.h"
@@ -25,6 +26,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
+#include "protocol/shop_event/pass.h"
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
@@ -38,6 +40,8 @@
 #include "server/rules/events.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
+#include "shop/paid/shop_pay_main.h"
+#include "shop/pass/battle_pass.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/source_folder.h"
@@ -252,6 +256,21 @@ void StartDefenseRun(server::Call& call) {
     call.account.defense_war->plan_char_id_list.push_back(call.account.sub_char_info[i]->char_id);
 }
 void EndDefenseRun(server::Call& call) { *call.account.defense_war = {.last_open_grp_id = 1}; }
+// Two steps of the season reached, nothing claimed; premium when the points are for sale.
+template <bool kPremium>
+void StartBattlePass(server::Call& call) {
+  call.account.pass_list = {Share(PassProto{.meta_id = 1, .pass_point = 120, .is_premium = kPremium})};
+  call.user.dia_free = 100'000;
+}
+// Without the shop's banners, which would cover the box.
+void ForgetDailyBox(server::Call& call) {
+  call.user.shop_daily_gift_at = 0;
+  call.account.shop_popup_list.clear();
+}
+void OpenPayShop() {
+  KeUIManager::Instance().OpenBody<KeUIShopPayMain>(KeDefine::UI_SHOP_PAY_MAIN)->Init(EShopType::PACKAGE, 0);
+}
+void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN); }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -352,6 +371,12 @@ const Errand kErrands[] = {
      {"tap OnBtnBenefit", "tap ExpShop", "tap BuyVipExp", "tap OnBtnOk"},
      ForgetVipParcels,
      SeenVipGrade},
+    {"ShopPackageDailyRewardReq", {"tap DailyBox"}, ForgetDailyBox, OpenPayShop},
+    {"PassRewardReq", {"tap ClaimFree"}, StartBattlePass<false>, OpenBattlePass},
+    {"PassPointBuyReq",
+     {"tap BuyPoints", "tap Plus", "tap ExchangePoints", "tap OnBtnOk"},
+     StartBattlePass<true>,
+     OpenBattlePass},
     {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},

@@ -1,11 +1,15 @@
 #include "shop/paid/shop_package.h"
 
 #include "assets/images/image_manager.h"
+#include "core/define/asset_paths.h"
 #include "core/game_language.h"
 #include "core/locale/locale.h"
 #include "core/time/time.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/new_mark_data.h"
 #include "data/shop/package_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "engine/base/log.h"
 #include "engine/render/image.h"
@@ -13,14 +17,20 @@
 #include "engine/render/texture.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
+#include "engine/widgets/button.h"
+#include "home/rewards/get_reward.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/shop.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
+#include "shop/pass/battle_pass.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/json_helper.h"
 #include "tables/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/new_marks.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -158,11 +168,47 @@ void KeUISShopItemPackage::OnBtnComplete() {
   KeUIUtils::DrawMessageBox(GetString(kTextSoldOutTitle), text, EMessageBox::Ok);
 }
 
-KEST_REGISTER(KeUISShopPackage, Component) { KEST_FIELDS(scvItem, scvItemEffect, trEmpty); }
+KEST_REGISTER(KeUISShopPackage, Component) {
+  KEST_FIELDS(scvItem, scvItemEffect, trEmpty, m_goBattlePass, goBattlePassNew, btnGetBox, goNew);
+  KEST_HANDLERS(OnBtnBattlePass, OnBtnGetBox);
+}
 
 void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
-  // TODO(KeUISShopBattlePass): the free daily box and the battle pass entry of the package tab.
+  const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();
+  if (m_goBattlePass) m_goBattlePass->SetActive(!shop || shop->ShopType() == EShopType::PACKAGE);
+  if (btnGetBox) ShowBox(KeUIUtils::IsNewPackageShop());
+  UpdateBattlePassNew();
   UpdateItemList(shortcutItemId);
+}
+
+void KeUISShopPackage::ShowBox(bool canTake) {
+  btnGetBox->SetInteractable(canTake);
+  goNew->SetActive(canTake);
+}
+
+void KeUISShopPackage::OnBtnGetBox() {
+  if (btnGetBox) GetBoxAsync();
+}
+
+Task<> KeUISShopPackage::GetBoxAsync() {
+  const auto window = KeUIManager::Instance().WindowOf<KeUIShopPayMain>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, ShopPackageDailyRewardReq{});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
+  KeUIManager::Instance()
+      .OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST)
+      ->Init(changes->GenerateRwdItems(true), EIconActiveOptions::None);
+  Data().User->DailyGiftAt.Set(KeTime::NowOnBaseTimeZone());
+  Data().NewMark->IsDirty.Set(true);
+  if (context.IsValid()) ShowBox(false);
+}
+
+void KeUISShopPackage::UpdateBattlePassNew() {
+  if (goBattlePassNew) goBattlePassNew->SetActive(KeUIUtils::IsNewBattlePass());
+}
+
+void KeUISShopPackage::OnBtnBattlePass() {
+  KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN);
 }
 
 void KeUISShopPackage::UpdateItemList(int shortcutItemId) {

@@ -10,6 +10,7 @@
 
 namespace kest {
 
+class Button;
 class KeUIScView;
 class LayoutGroupEffect;
 class RawImage;
@@ -66,10 +67,20 @@ class KeUISShopPackage : public Component {
   // Scrolls to the package with that id, when there is one.
   void SetPackageShop(int shortcutItemId);
   int Count() const { return listItem.Count(); }
+  void UpdateBattlePassNew();
 
  private:
   void UpdateItemList(int shortcutItemId);
   void OnUpdateItem(int index, Handle<Node> go);
+  void OnBtnBattlePass();
+  void OnBtnGetBox();
+  Task<> GetBoxAsync();
+  void ShowBox(bool canTake);
+
+  Handle<Node> m_goBattlePass;
+  Handle<Node> goBattlePassNew;
+  Handle<Button> btnGetBox;
+  Handle<Node> goNew;
 
   Handle<KeUIScView> scvItem;
   Handle<LayoutGroupEffect> scvItemEffect;

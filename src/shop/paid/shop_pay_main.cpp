@@ -147,6 +147,8 @@ void KeUIShopPayMain::UpdatePackageShopUI() {
   if (const auto panel = PackagePanelOf(eShopType)) panel->SetPackageShop(0);
 }
 
+void KeUIShopPayMain::UpdateBattlePassNew() { m_PackageShop->UpdateBattlePassNew(); }
+
 void KeUIShopPayMain::OnBtnDia() {
   eShopType = EShopType::DIAMOND;
   shortcutItemId = 0;

@@ -26,6 +26,8 @@ class KeUIShopPayMain : public KeUIWindow {
   void Refresh() override { OnSetupView(); }
   // After a package purchase: the package tab on screen is filled again.
   void UpdatePackageShopUI();
+  // After a battle pass claim or purchase: the package tab's battle pass mark.
+  void UpdateBattlePassNew();
   // After a period pass purchase: the period tab on screen is filled again.
   void UpdatePeroidShopUI();
 

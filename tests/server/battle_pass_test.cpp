@@ -1,0 +1,81 @@
+#include "protocol/core/login.h"
+#include "protocol/shop_event/pass.h"
+#include "server/events.h"
+#include "support/server_test.h"
+
+namespace kest::test {
+namespace {
+
+using server::Call;
+using ServerBattlePass = ServerTest;
+
+constexpr int kSeason = 1;
+
+void SetPass(server::Game& game, PassProto pass) {
+  pass.meta_id = kSeason;
+  game.Edit([&](Call& call) {
+    call.account.pass_list = {Share(pass)};
+    call.user.dia_free = 10'000;
+  });
+}
+
+PassProto PassOf(server::Game& game) {
+  return game.Read([](Call& call) { return *call.account.pass_list.front(); });
+}
+
+// Each claim is one step of one track, the next one, once the points reach it; premium only with the pass.
+TEST_F(ServerBattlePass, RefusesClaimsOutOfOrderOrOutOfReach) {
+  LogInDemo();
+  SetPass(Game(), {.pass_point = 120, .free_step = 1});
+  struct Case {
+    const char* name;
+    PassRewardReq req;
+    KTResult result;
+  };
+  for (const Case& c :
+       {Case{"no season", {.meta_id = 99, .free_step = 2}, KTResult::BadMetaId},
+        Case{"both tracks", {.meta_id = kSeason, .free_step = 2, .premium_step = 1}, KTResult::BadReqParam},
+        Case{"neither", {.meta_id = kSeason}, KTResult::BadReqParam},
+        Case{"skips a step", {.meta_id = kSeason, .free_step = 3}, KTResult::BadStep},
+        Case{"claimed before", {.meta_id = kSeason, .free_step = 1}, KTResult::BadStep},
+        Case{"no premium", {.meta_id = kSeason, .premium_step = 1}, KTResult::BadPeriod}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Send(c.req).result, c.result);
+  }
+  const auto claimed = Ok(PassRewardReq{.meta_id = kSeason, .free_step = 2});
+  EXPECT_EQ(claimed->free_step, 2);
+  EXPECT_FALSE(claimed->item_change_list.empty());
+  // 120 points fall short of the third step.
+  EXPECT_EQ(Send(PassRewardReq{.meta_id = kSeason, .free_step = 3}).result, KTResult::BadStep);
+}
+
+// The store's purchase makes the pass premium once, and the push says so.
+TEST_F(ServerBattlePass, ThePremiumPassComesFromTheStoreOnce) {
+  LogInDemo();
+  SetPass(Game(), {.pass_point = 120});
+  for (int i = 0; i < 2; ++i) {
+    Game().Edit([](Call& call) {
+      call.Raise(server::StorePurchase{.orderId = "pass-1", .productId = "kest.pass", .rowId = kSeason});
+    });
+  }
+  EXPECT_TRUE(PassOf(Game()).is_premium);
+  EXPECT_EQ(Ok(PassRewardReq{.meta_id = kSeason, .premium_step = 1})->premium_step, 1);
+}
+
+// Points for diamonds, for premium holders only, and no more units than the last step needs.
+TEST_F(ServerBattlePass, SellsPointsUpToTheLastStep) {
+  LogInDemo();
+  SetPass(Game(), {.pass_point = 120});
+  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 1}).result, KTResult::BadPeriod);
+  SetPass(Game(), {.pass_point = 120, .is_premium = true});
+  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 0}).result, KTResult::BadCount);
+  // 130 short of 250 at 50 a unit: three units, not four.
+  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 4}).result, KTResult::BadCount);
+  const auto bought = Ok(PassPointBuyReq{.meta_id = kSeason, .buy_count = 3});
+  EXPECT_EQ(bought->pass_point, 270);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.user.dia_free; }), 10'000 - 150);
+  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 1}).result, KTResult::BadCount);
+}
+
+}  // namespace
+}  // namespace kest::test

@@ -1,0 +1,129 @@
+#include "shop/pass/battle_pass.h"
+#include "data/shop/shop_data.h"
+#include "data/user_data.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/pass.h"
+#include "server/call.h"
+#include "shop/paid/shop_purchase.h"
+#include "support/game_test.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
+#include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
+#include "ui/utils/new_marks.h"
+
+namespace kest {
+namespace {
+
+using StandIn::Outcome;
+using StandIn::TheScript;
+
+constexpr int kSeason = 1;
+
+class BattlePass : public test::GameTest {
+ protected:
+  BattlePass() : GameTest({.demo = true}) {
+    Login();
+    SetPass({.pass_point = 120});
+  }
+
+  void SetPass(PassProto pass) {
+    pass.meta_id = kSeason;
+    Server().game.Edit([&](server::Call& call) {
+      call.account.pass_list.clear();
+      call.account.pass_list.push_back(Share(pass));
+    });
+    KeDataManager::Instance().ShopPass->Update(Share(pass));
+  }
+  PassProto ServerPass() {
+    return Server().game.Read([](server::Call& call) { return *call.account.pass_list[0]; });
+  }
+  void Open() {
+    Tap("OnBtnPayShop");
+    if (Visible("PopUp_Shop_Banner")) Tap("NextBanner");
+    Tap("BattlePass");
+    Wait("Shop_BattlePass");
+  }
+  void WaitForInput() {
+    WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "input to be free");
+  }
+  void Claim(std::string_view button) {
+    Tap(button);
+    Wait("PopUp_Com_GetReward");
+    Tap("PopUp_Com_GetReward/Ok");
+  }
+};
+
+// Free steps go in order up to the points; the premium pass comes through the store and its push, and then its
+// steps are claimed from the first as well.
+TEST_F(BattlePass, StepsAreClaimedInOrderOnEachTrack) {
+  Open();
+  EXPECT_FALSE(Visible("ClaimPremium"));
+  EXPECT_FALSE(Visible("BuyPoints"));
+  const std::int64_t diamonds = KeDataManager::Instance().User->DiaTotal.Value();
+  Claim("ClaimFree");
+  EXPECT_EQ(ServerPass().free_step, 1);
+  Claim("ClaimFree");
+  EXPECT_EQ(ServerPass().free_step, 2);
+  Step(0.5);
+  // 120 points do not reach the third step.
+  EXPECT_FALSE(Visible("ClaimFree"));
+  EXPECT_EQ(Data().ShopPass->Get(kSeason)->free_step, 2);
+  EXPECT_GE(KeDataManager::Instance().User->DiaTotal.Value(), diamonds);
+
+  TheScript().purchase = Outcome::Succeed;
+  Tap("GetPremium");
+  Wait("PopUp_Shop_BattlePass_PremiumBuy");
+  Tap("BuyPremium");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().ShopPass->Get(kSeason)->is_premium; }, "the premium push");
+  EXPECT_TRUE(ServerPass().is_premium);
+  Wait("ClaimPremium");
+  EXPECT_FALSE(Visible("GetPremium"));
+  Claim("ClaimPremium");
+  EXPECT_EQ(ServerPass().premium_step, 1);
+  EXPECT_EQ(ServerPass().free_step, 2);
+}
+
+// Points are bought by premium holders, never past what the last step needs.
+TEST_F(BattlePass, PointsAreBoughtUpToTheLastStep) {
+  SetPass({.pass_point = 120, .is_premium = true});
+  Server().game.Edit([](server::Call& call) { call.user.dia_free = 1'000'000; });
+  Restart();
+  SetPass({.pass_point = 120, .is_premium = true});
+  Open();
+  Tap("BuyPoints");
+  Wait("PopUp_Shop_BattlePoint_Exchange");
+  const auto popup = Ui().Get<KeUIPopupShopBattlePointExchange>();
+  // 130 points short of 250 at 50 a unit: a third unit overshoots by 20, a fourth is refused.
+  for (int i = 0; i < 4; ++i) popup->CheckCount(1);
+  EXPECT_EQ(popup->Count(), 3);
+  popup->CheckCount(-5);
+  EXPECT_EQ(popup->Count(), 0);
+  popup->CheckCount(3);
+  Tap("ExchangePoints");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().ShopPass->Get(kSeason)->pass_point == 270; }, "the points");
+  EXPECT_EQ(ServerPass().pass_point, 270);
+}
+
+// The package tab's free box opens once a day; the day turns at midnight, not 24 hours after.
+TEST_F(BattlePass, TheFreeBoxOpensOnceADay) {
+  Server().game.Edit([](server::Call& call) { call.user.shop_daily_gift_at = 0; });
+  Restart();
+  Tap("OnBtnPayShop");
+  if (Visible("PopUp_Shop_Banner")) Tap("NextBanner");
+  Tap("DailyBox");
+  Wait("PopUp_Com_GetReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  EXPECT_NE(Server().game.Read([](server::Call& call) { return call.user.shop_daily_gift_at; }), 0);
+  EXPECT_FALSE(KeUIUtils::IsNewPackageShop());
+  // Taken again the same day: the server refuses and the client does not ask.
+  Tap("DailyBox");
+  Step(0.5);
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+}  // namespace
+}  // namespace kest
