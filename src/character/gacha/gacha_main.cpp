@@ -1,0 +1,99 @@
+#include "character/gacha/gacha_main.h"
+
+#include "core/states/game_state_manager.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/data_manager.h"
+#include "data/shop/gacha_data.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "home/rewards/get_reward.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/gacha.h"
+#include "tables/catalogue/gacha_rows.h"
+#include "tables/table_manager.h"
+#include "ui/purchase/cost.h"
+#include "ui/utils/images.h"
+
+namespace kest {
+
+KEST_REGISTER(KeUIGachaMain, KeUIMain) {
+  KEST_FIELDS(goGachaCell, goScreenLock, m_txtName, m_txtDesc, m_CostOne, m_CostTen, m_imgIcon);
+  KEST_HANDLERS(OnBtnClose, OnBtnPickOne, OnBtnPickTen, OnClickLeftArrow, OnClickRightArrow);
+}
+
+Handle<KeUIGachaMain> KeUIGachaMain::Init(GachaType gachaType, int gachaID) {
+  selectedGachaType = gachaType;
+  selectedGachaID = gachaID;
+  if (!gachaInfoList.empty()) SelectPreselection();
+  return this;
+}
+
+void KeUIGachaMain::OnSetupView() {
+  goScreenLock->SetActive(false);
+  SetGachaInfoList();
+  SelectPreselection();
+}
+
+void KeUIGachaMain::SelectPreselection() {
+  const GachaInfo wanted{selectedGachaType, selectedGachaID};
+  if (!gachaInfoList.Contains(wanted) && !gachaInfoList.empty()) {
+    selectedGachaType = gachaInfoList[0].type;
+    selectedGachaID = gachaInfoList[0].id;
+  }
+  ShowSelected();
+}
+
+void KeUIGachaMain::SetGachaInfoList() {
+  gachaInfoList.clear();
+  for (const auto& row : KeTableManager::Instance().GachaRegular()) {
+    gachaInfoList.push_back({GachaType::GachaRegular, row->Id});
+  }
+}
+
+void KeUIGachaMain::ShowSelected() {
+  const auto row = KeDataManager::Instance().Gacha->GetGachaRegularData(selectedGachaID);
+  goGachaCell->SetActive(row != nullptr);
+  if (!row) return;
+  const KeGachaData& gacha = *KeDataManager::Instance().Gacha;
+  m_txtName->SetText(gacha.GetName(GachaType::GachaRegular, row->Id));
+  m_txtDesc->SetText(gacha.GetDesc(GachaType::GachaRegular, row->Id));
+  KeUIUtils::SetImage(row->Icon, m_imgIcon);
+  m_CostOne->SetCost(row->CostType, row->CostVal, row->CostItem);
+  m_CostTen->SetCost(row->CostType, row->MultiCostVal, row->CostItem);
+}
+
+void KeUIGachaMain::Step(int delta) {
+  if (gachaInfoList.empty() || goScreenLock->IsActive()) return;
+  const int at = gachaInfoList.IndexOf(GachaInfo{selectedGachaType, selectedGachaID});
+  const int count = gachaInfoList.Count();
+  const auto& next = gachaInfoList[((at + delta) % count + count) % count];
+  selectedGachaType = next.type;
+  selectedGachaID = next.id;
+  ShowSelected();
+}
+
+void KeUIGachaMain::OnClickLeftArrow() { Step(-1); }
+void KeUIGachaMain::OnClickRightArrow() { Step(1); }
+void KeUIGachaMain::OnBtnPickOne() { PickAsync(GachaPickType::SinglePick); }
+void KeUIGachaMain::OnBtnPickTen() { PickAsync(GachaPickType::MultiPick); }
+void KeUIGachaMain::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
+
+Task<> KeUIGachaMain::PickAsync(GachaPickType pickType) {
+  if (goScreenLock->IsActive()) co_return;
+  goScreenLock->SetActive(true);
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, GachaRegularPickReq{.meta_id = selectedGachaID, .pick_type = pickType});
+  if (context.IsValid()) goScreenLock->SetActive(false);
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeDataManager::Instance().Gacha->UpdateUserData(res->change_list);
+  const auto changes = KeUserDataChangeset::New(res->item_change_list);
+  changes->Add(res->multi_bonus_item_change_list);
+  changes->Apply();
+  if (!context.IsValid()) co_return;
+  // TODO(KeUIGachaReward): the cut-scene and the gems come before this list.
+  KeUIGetReward::ShowGains(changes, context);
+  ShowSelected();
+}
+
+}  // namespace kest
