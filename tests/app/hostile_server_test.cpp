@@ -419,7 +419,7 @@ const Errand kErrands[] = {
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
-    {"GachaRegularPickReq", {"tap OnBtnGacha", "tap BtnPickTen"}},
+    {"GachaRegularPickReq", {"tap OnBtnGacha", "tap BtnPickTen", "tap Buy"}},
     {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",

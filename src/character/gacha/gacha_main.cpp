@@ -1,5 +1,6 @@
 #include "character/gacha/gacha_main.h"
 
+#include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
@@ -12,14 +13,16 @@
 #include "protocol/shop_event/gacha.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/table_manager.h"
+#include "ui/purchase/buy_alert.h"
 #include "ui/purchase/cost.h"
 #include "ui/utils/images.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 
 KEST_REGISTER(KeUIGachaMain, KeUIMain) {
-  KEST_FIELDS(goGachaCell, goScreenLock, m_txtName, m_txtDesc, m_CostOne, m_CostTen, m_imgIcon);
-  KEST_HANDLERS(OnBtnClose, OnBtnPickOne, OnBtnPickTen, OnClickLeftArrow, OnClickRightArrow);
+  KEST_FIELDS(goGachaCell, goScreenLock, m_txtName, m_txtDesc, m_CostOne, m_CostTen, m_CostTicket, m_imgIcon);
+  KEST_HANDLERS(OnBtnClose, OnBtnPickOne, OnBtnPickTen, OnBtnPickTicket, OnClickLeftArrow, OnClickRightArrow);
 }
 
 Handle<KeUIGachaMain> KeUIGachaMain::Init(GachaType gachaType, int gachaID) {
@@ -61,6 +64,7 @@ void KeUIGachaMain::ShowSelected() {
   KeUIUtils::SetImage(row->Icon, m_imgIcon);
   m_CostOne->SetCost(row->CostType, row->CostVal, row->CostItem);
   m_CostTen->SetCost(row->CostType, row->MultiCostVal, row->CostItem);
+  m_CostTicket->SetAsset(CostType::Material, row->CostMaterial);
 }
 
 void KeUIGachaMain::Step(int delta) {
@@ -75,8 +79,34 @@ void KeUIGachaMain::Step(int delta) {
 
 void KeUIGachaMain::OnClickLeftArrow() { Step(-1); }
 void KeUIGachaMain::OnClickRightArrow() { Step(1); }
-void KeUIGachaMain::OnBtnPickOne() { PickAsync(GachaPickType::SinglePick); }
-void KeUIGachaMain::OnBtnPickTen() { PickAsync(GachaPickType::MultiPick); }
+void KeUIGachaMain::OnBtnPickOne() {
+  const auto row = KeDataManager::Instance().Gacha->GetGachaRegularData(selectedGachaID);
+  if (row) Confirm(GachaPickType::SinglePick, row->CostType, row->CostVal, row->CostItem);
+}
+
+void KeUIGachaMain::OnBtnPickTen() {
+  const auto row = KeDataManager::Instance().Gacha->GetGachaRegularData(selectedGachaID);
+  if (row) Confirm(GachaPickType::MultiPick, row->CostType, row->MultiCostVal, row->CostItem);
+}
+
+// A ticket pays for one pull, or for a whole multi pull once there are enough of them.
+void KeUIGachaMain::OnBtnPickTicket() {
+  const auto row = KeDataManager::Instance().Gacha->GetGachaRegularData(selectedGachaID);
+  if (!row) return;
+  const auto own = KeDataManager::Instance().GetOwnAsset(CostType::Material, row->CostMaterial);
+  const bool multi = row->MultiMatCnt > 0 && own >= row->MultiCostMatVal;
+  Confirm(multi ? GachaPickType::TicketMultiPick : GachaPickType::TicketPick, CostType::Material,
+          multi ? row->MultiCostMatVal : row->CostMatVal, row->CostMaterial);
+}
+
+// The alert refuses a price the player cannot pay, so only affordable pulls reach the server.
+void KeUIGachaMain::Confirm(GachaPickType pickType, CostType costType, int cost, int costItem) {
+  if (goScreenLock->IsActive()) return;
+  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
+  if (!alert) return;
+  alert->SetCost(costType, cost, costItem);
+  alert->SetOnConfirm(Guarded([this, pickType] { PickAsync(pickType); }));
+}
 void KeUIGachaMain::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
 
 Task<> KeUIGachaMain::PickAsync(GachaPickType pickType) {

@@ -27,6 +27,7 @@ class KeUIGachaMain : public KeUIMain {
   void OnBtnClose();
   void OnBtnPickOne();
   void OnBtnPickTen();
+  void OnBtnPickTicket();
   void OnClickLeftArrow();
   void OnClickRightArrow();
 
@@ -40,6 +41,7 @@ class KeUIGachaMain : public KeUIMain {
   void SelectPreselection();
   void ShowSelected();
   void Step(int delta);
+  void Confirm(GachaPickType pickType, CostType costType, int cost, int costItem);
   Task<> PickAsync(GachaPickType pickType);
 
   Handle<Node> goGachaCell;
@@ -48,6 +50,7 @@ class KeUIGachaMain : public KeUIMain {
   Handle<Text> m_txtDesc;
   Handle<KeUISCost> m_CostOne;
   Handle<KeUISCost> m_CostTen;
+  Handle<KeUISCost> m_CostTicket;
   Handle<Image> m_imgIcon;
   GachaType selectedGachaType{};
   int selectedGachaID = -1;
