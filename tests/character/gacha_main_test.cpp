@@ -1,11 +1,17 @@
 #include "character/gacha/gacha_main.h"
 
+#include "character/gacha/gacha_reward.h"
+#include "character/gacha/get_char.h"
 #include "data/data_manager.h"
+#include "data/items/stackable_data.h"
 #include "data/user_data.h"
-#include "home/rewards/get_reward.h"
+#include "protocol/character_item/sub_char.h"
+#include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
+#include "server/rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/gacha_rows.h"
+#include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 
 namespace kest {
@@ -29,7 +35,7 @@ TEST_F(GachaMain, ASummonOfOneAndOfTenPaysAndShowsWhatCame) {
   Tap("Buy");
   Wait("Ok");
   EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SinglePick);
-  EXPECT_TRUE(Ui().Get<KeUIGetReward>());
+  EXPECT_TRUE(Ui().Get<KeUIGachaReward>());
   EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->CostVal);
   Tap("Ok");
 
@@ -63,6 +69,51 @@ TEST_F(GachaMain, TicketsPayForOnePullOrForAWholeMultiPull) {
   const auto expected = tickets >= row->MultiCostMatVal ? GachaPickType::TicketMultiPick : GachaPickType::TicketPick;
   EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, expected);
   EXPECT_LT(Data().GetOwnAsset(CostType::Material, row->CostMaterial), tickets);
+}
+
+// A pull that brings the pieces of a missing character makes it there and then, and presents it.
+TEST_F(GachaMain, APullThatCompletesAMissingCharacterPresentsIt) {
+  const auto piece = KeTableManager::Instance().ItemPieceChar().Find(
+      [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
+  ASSERT_TRUE(piece);
+  const int had = Data().CharPiece->GetCount(piece->Id);
+  Server().game.Edit([&](server::Call& call) { server::Grant(call, RwdType::CharPiece, piece->Id, piece->MixCount); });
+  GachaRegularPickRes pulled;
+  pulled.item_change_list.push_back(Share(ItemChangeBaseProto{
+      .char_piece_change = Share(CharPieceChangeProto{piece->Id, piece->MixCount, had + piece->MixCount})}));
+  const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
+  Tap("BtnPickOne");
+  Tap("Buy");
+  Wait("OnClickShare");
+  EXPECT_EQ(Hooks().Last<CharSubSummonReq>()->char_id, piece->MixResult);
+  EXPECT_TRUE(Data().GetCharById(piece->MixResult));
+  Ui().Get<KeUIGacha>()->OnBtnClose();
+  Step(1);
+  Tap("Ok");
+  Step(1);
+  EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
+}
+
+// A refused summon leaves the pieces as they came, and the window closes as usual.
+TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
+  const auto piece = KeTableManager::Instance().ItemPieceChar().Find(
+      [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
+  ASSERT_TRUE(piece);
+  GachaRegularPickRes pulled;
+  pulled.item_change_list.push_back(Share(ItemChangeBaseProto{
+      .char_piece_change = Share(CharPieceChangeProto{piece->Id, piece->MixCount, piece->MixCount})}));
+  const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
+  const auto refused = Hooks().Fail<CharSubSummonReq>(KTResult::BadParameter);
+  Tap("BtnPickOne");
+  Tap("Buy");
+  Step(1);
+  Tap("OnBtnOk");
+  EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 1);
+  EXPECT_FALSE(Data().GetCharById(piece->MixResult));
+  EXPECT_FALSE(Ui().Get<KeUIGacha>());
+  Tap("Ok");
+  Step(1);
+  EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "character/gacha/gacha_main.h"
 
+#include "character/gacha/gacha_reward.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
@@ -8,7 +9,6 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/gacha.h"
 #include "tables/catalogue/gacha_rows.h"
@@ -121,8 +121,15 @@ Task<> KeUIGachaMain::PickAsync(GachaPickType pickType) {
   changes->Add(res->multi_bonus_item_change_list);
   changes->Apply();
   if (!context.IsValid()) co_return;
-  // TODO(KeUIGachaReward): the cut-scene and the gems come before this list.
-  KeUIGetReward::ShowGains(changes, context);
+  const auto mainChanges = KeUserDataChangeset::New(res->item_change_list);
+  const auto bonusChanges = KeUserDataChangeset::New(res->multi_bonus_item_change_list);
+  const bool single = pickType == GachaPickType::SinglePick || pickType == GachaPickType::TicketPick ||
+                      pickType == GachaPickType::SalePick;
+  const auto reward = KeUIManager::Instance().OpenPopup<KeUIGachaReward>(
+      single ? KeDefine::UI_GACHA_NORMAL_SUCCESS : KeDefine::UI_GACHA_GREAT_SUCCESS, this);
+  if (reward) {
+    reward->Init(mainChanges->GenerateRwdItemsForceExpand(), bonusChanges->GenerateRwdItemsForceExpand());
+  }
   ShowSelected();
 }
 
