@@ -4,6 +4,7 @@
 #include "character/gacha/get_char.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
+#include "data/shop/gacha_data.h"
 #include "data/user_data.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/change.h"
@@ -35,6 +36,8 @@ TEST_F(GachaMain, ASummonOfOneAndOfTenPaysAndShowsWhatCame) {
   Tap("Buy");
   Wait("Ok");
   EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SinglePick);
+  ASSERT_TRUE(Data().LastPickGachaData);
+  EXPECT_EQ(Data().LastPickGachaData->pickType, GachaPickType::SinglePick);
   EXPECT_TRUE(Ui().Get<KeUIGachaReward>());
   EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->CostVal);
   Tap("Ok");
@@ -52,6 +55,7 @@ TEST_F(GachaMain, ARefusedSummonLeavesTheWindowUsable) {
   Tap("Buy");
   Step(1);
   Tap("OnBtnOk");
+  EXPECT_FALSE(Data().LastPickGachaData);
   EXPECT_TRUE(Ui().Get<KeUIGachaMain>()->GetNode()->IsActiveInHierarchy());
   Tap("BtnPickOne");
   Tap("Buy");

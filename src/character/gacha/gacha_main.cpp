@@ -105,7 +105,16 @@ void KeUIGachaMain::Confirm(GachaPickType pickType, CostType costType, int cost,
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
   alert->SetCost(costType, cost, costItem);
-  alert->SetOnConfirm(Guarded([this, pickType] { PickAsync(pickType); }));
+  alert->SetOnConfirm(Guarded([this, pickType, costType, cost, costItem] {
+    // Kept for picking again from the rewards.
+    KeDataManager::Instance().LastPickGachaData = Share(KeGachaPickData{.gachaType = selectedGachaType,
+                                                                        .pickType = pickType,
+                                                                        .id = selectedGachaID,
+                                                                        .costType = costType,
+                                                                        .costItem = costItem,
+                                                                        .cost = cost});
+    PickAsync(pickType);
+  }));
 }
 void KeUIGachaMain::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
 
@@ -115,7 +124,11 @@ Task<> KeUIGachaMain::PickAsync(GachaPickType pickType) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, GachaRegularPickReq{.meta_id = selectedGachaID, .pick_type = pickType});
   if (context.IsValid()) goScreenLock->SetActive(false);
-  if (result != KTResult::KTR_SUCCESS) co_return;
+  if (result != KTResult::KTR_SUCCESS) {
+    // A pull that never happened is not one to repeat.
+    KeDataManager::Instance().LastPickGachaData = nullptr;
+    co_return;
+  }
   KeDataManager::Instance().Gacha->UpdateUserData(res->change_list);
   const auto changes = KeUserDataChangeset::New(res->item_change_list);
   changes->Add(res->multi_bonus_item_change_list);
