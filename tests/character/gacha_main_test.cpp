@@ -1,5 +1,7 @@
 #include "character/gacha/gacha_main.h"
 
+#include <iostream>
+
 #include "character/gacha/gacha_reward.h"
 #include "character/gacha/get_char.h"
 #include "data/data_manager.h"
@@ -118,6 +120,11 @@ TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   Tap("Ok");
   Step(1);
   EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
+}
+
+TEST_F(GachaMain, RandomTapsBreakNothingAndLeaveAWayBack) {
+  Monkey(300, 7);
+  Execute("lobby", std::cout);
 }
 
 }  // namespace
