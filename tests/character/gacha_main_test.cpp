@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "character/gacha/gacha_reward.h"
+#include "character/gacha/gacha_reward_info.h"
 #include "character/gacha/get_char.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
@@ -120,6 +121,15 @@ TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   Tap("Ok");
   Step(1);
   EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
+}
+
+TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
+  Tap("BtnRewardPreview");
+  Wait("OnBtnRewardRatio");
+  const auto preview = Ui().Get<KeUIGachaRewardInfo>();
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->GachaType, GachaType::GachaRegular);
+  EXPECT_EQ(preview->GachaId, Ui().Get<KeUIGachaMain>()->GachaInfos()[0].id);
 }
 
 TEST_F(GachaMain, RandomTapsBreakNothingAndLeaveAWayBack) {

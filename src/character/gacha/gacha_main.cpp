@@ -1,6 +1,7 @@
 #include "character/gacha/gacha_main.h"
 
 #include "character/gacha/gacha_reward.h"
+#include "character/gacha/gacha_reward_info.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
@@ -12,6 +13,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/gacha.h"
 #include "tables/catalogue/gacha_rows.h"
+#include "tables/catalogue/reward_rows.h"
 #include "tables/table_manager.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/purchase/cost.h"
@@ -22,7 +24,8 @@ namespace kest {
 
 KEST_REGISTER(KeUIGachaMain, KeUIMain) {
   KEST_FIELDS(goGachaCell, goScreenLock, m_txtName, m_txtDesc, m_CostOne, m_CostTen, m_CostTicket, m_imgIcon);
-  KEST_HANDLERS(OnBtnClose, OnBtnPickOne, OnBtnPickTen, OnBtnPickTicket, OnClickLeftArrow, OnClickRightArrow);
+  KEST_HANDLERS(OnBtnClose, OnBtnRewardPreview, OnBtnPickOne, OnBtnPickTen, OnBtnPickTicket, OnClickLeftArrow,
+                OnClickRightArrow);
 }
 
 Handle<KeUIGachaMain> KeUIGachaMain::Init(GachaType gachaType, int gachaID) {
@@ -116,6 +119,14 @@ void KeUIGachaMain::Confirm(GachaPickType pickType, CostType costType, int cost,
     PickAsync(pickType);
   }));
 }
+void KeUIGachaMain::OnBtnRewardPreview() {
+  const auto row = KeDataManager::Instance().Gacha->GetGachaRegularData(selectedGachaID);
+  const auto pools = row ? KeTableManager::Instance().RewardGroup()[row->RwdGrp] : nullptr;
+  if (!pools) return;
+  const auto preview = KeUIManager::Instance().OpenPopup<KeUIGachaRewardInfo>(KeDefine::UI_GACHA_REWARD_PREVIEW);
+  if (preview) preview->InitRwd(pools, GachaType::GachaRegular, row->Id);
+}
+
 void KeUIGachaMain::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
 
 Task<> KeUIGachaMain::PickAsync(GachaPickType pickType) {

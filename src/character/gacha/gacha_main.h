@@ -28,6 +28,7 @@ class KeUIGachaMain : public KeUIMain {
   void OnBtnPickOne();
   void OnBtnPickTen();
   void OnBtnPickTicket();
+  void OnBtnRewardPreview();
   void OnClickLeftArrow();
   void OnClickRightArrow();
 
