@@ -49,9 +49,9 @@ Task<> KeUIGachaReward::SummonNewCharsAsync() {
     summonCharIDList.push_back(charId);
     if (!context.IsValid()) co_return;
     isReturned = false;
-    // The presentation is a full screen of its own; this window waits out of sight.
+    // The presentation goes over this window, which waits out of sight.
     SetVisibility(false);
-    KeUIUtils::GetCharPrefab(charId, false, EUIOpenType::Body, EUIWindowOption::None);
+    KeUIUtils::GetCharPrefab(charId, false, EUIOpenType::PopUp, EUIWindowOption::None);
     while (!isReturned && context.IsValid()) co_await NextFrame();
     if (!context.IsValid()) co_return;
     SetVisibility(true);
