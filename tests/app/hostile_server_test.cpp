@@ -557,6 +557,7 @@ const Errand kErrands[] = {
       "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
      GrowASkill},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"GachaRegularPickReq", {"tap OnBtnGacha", "tap BtnPickTen", "tap Buy"}},
     {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",
      {"tap OnBtnCharacter", "drag Completed 0 1500", "step 1", "drag Completed 0 1500", "step 1",

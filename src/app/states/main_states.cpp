@@ -1,5 +1,7 @@
 #include "app/states/main_states.h"
 
+#include "character/gacha/gacha_main.h"
+
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/states/test_bed_state_manager.h"
@@ -106,8 +108,12 @@ bool KeGameStateGacha::DoWarmUp(const KeGameStateData& data) {
 }
 
 void KeGameStateGacha::DoStart(const KeGameStateData& data) {
+  const auto* type = data.size() >= 2 ? std::any_cast<GachaType>(&data[0]) : nullptr;
+  const auto* id = data.size() >= 2 ? std::any_cast<int>(&data[1]) : nullptr;
   KeGameStateTab::DoStart(data);
-  // TODO(KeUIGachaMain): Init with data[0] and data[1], or else with GachaType::Unknown and -1.
+  if (const auto gacha = m_uiBaseWindow.As<KeUIGachaMain>()) {
+    gacha->Init(type ? *type : GachaType::Unknown, type && id ? *id : -1);
+  }
 }
 
 KeGameStateQuest::KeGameStateQuest() : KeGameStateTab(KeDefine::UI_QUEST2) {}

@@ -1,6 +1,7 @@
 #include "character/collection/no_collection.h"
 
 #include "assets/asset_manager.h"
+#include "character/collection/char_summon.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/char_interact_manager.h"
 #include "character/interaction/swipe_manager.h"
@@ -47,7 +48,6 @@ namespace {
 
 constexpr int kPagesInView = 6;
 constexpr int kTextPieceCount = 2000406;
-constexpr int kStandardImage = 1;
 constexpr char kIdle[] = "Idle";
 constexpr char kSmile[] = "Smile";
 constexpr char kCloseLeft[] = "Home_CharChange_Common_Close_01";
@@ -257,19 +257,7 @@ Task<> KeUICharNoCollection::SummonAsync(int charId) {
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   if (context.IsValid()) Close();
-  KeUserDataChangeset::New(res->item_change_list)->Apply();
-  KeDataManager& data = KeDataManager::Instance();
-  const auto home = KeUIManager::Instance().Get<KeUIHome>();
-  for (const auto& record : res->sub_char_list) {
-    if (!record) continue;
-    data.UpdateChar(record);
-    const int id = record->char_id;
-    if (data.HomeCharImageList.Find([&](const auto& entry) { return entry && entry->char_id == id; })) continue;
-    data.HomeCharImageList.push_back(Share(HomeCharImageProto{.char_id = id, .image = kStandardImage}));
-    if (home)
-      home->m_HomeCharImageProtoList.push_back(Share(HomeCharImageProto{.char_id = id, .image = kStandardImage}));
-  }
-  if (data.RelationData) data.RelationData->Update(res->relation_change_list);
+  ApplyCharSummon(*res);
   KeUIUtils::GetCharPrefab(charId, false, EUIOpenType::Body, EUIWindowOption::None);
   if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().CheckTutorialStep();
   if (m_goLoadChar) {

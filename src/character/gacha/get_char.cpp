@@ -1,5 +1,7 @@
 #include "character/gacha/get_char.h"
 
+#include "character/gacha/gacha_reward.h"
+
 #include "assets/asset_manager.h"
 #include "character/skills/char_sub_skl.h"
 #include "core/define/asset_paths.h"
@@ -63,7 +65,7 @@ Handle<KeUIGacha> KeUIGacha::Init(int argCharID) {
 
 void KeUIGacha::OnStart() {
   KeUIWindow::OnStart();
-  // TODO(KeUIGachaReward): set isReturned on close, so that a waiting reward window goes on.
+  OnCloseAsObservable().Subscribe(this, [] { KeUIGachaReward::isReturned = true; });
 }
 
 void KeUIGacha::OnSetupView() {
