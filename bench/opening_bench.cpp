@@ -127,6 +127,8 @@ KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
 KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
 KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
 KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
+KEST_OPENING(Shop, "OnBtnShop");
+KEST_OPENING(GearBook, "OnBtnShop", "OnBtnEquipBook");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
