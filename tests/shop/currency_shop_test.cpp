@@ -96,6 +96,32 @@ TEST_F(ShopCell, DiscountsCutThePriceAndTheLimitSellsOut) {
   EXPECT_FALSE(bought);
 }
 
+TEST_F(ShopCell, APlainCellMarksItsCurrencyAndBuysOnceConfirmedAndAffordable) {
+  constexpr int kArenaGoods = 8;
+  cell->GetNode()->SetActive(false);
+  const auto plain = KeUIUtils::CreateItemCell<KeUISShopItemGeneral>(Ui().GetUIRoot(EUIOpenType::Body),
+                                                                     "Common/Com_Icon_Shop_General");
+  plain->SetShopItem(KeTableManager::Instance().ShopRefreshResource()[kArenaGoods], 1);
+  Step(0.1);
+  const auto shows = [&](std::string_view name) { return plain->GetNode()->Find(name)->IsActiveInHierarchy(); };
+  EXPECT_TRUE(Visible("m_goPvpPoint"));
+  EXPECT_FALSE(Visible("m_goGold"));
+  EXPECT_THAT(Texts(), Contains("15"));
+  std::vector<int> bought;
+  plain->m_delShopFunc = [&](int shopId) { bought.push_back(shopId); };
+
+  // Without the arena points nothing is bought.
+  Tap("OnBtnBuy");
+  Tap("OnBtnOk");
+  Step(0.5);
+  EXPECT_TRUE(bought.empty());
+  data.Material->UpdateInternal(kArenaPoints, 15);
+  Tap("OnBtnBuy");
+  Tap("OnBtnOk");
+  EXPECT_EQ(bought, std::vector{kArenaGoods});
+  EXPECT_FALSE(shows("m_goYellowDiscount"));
+}
+
 class CurrencyShop : public test::GameTest {
  protected:
   CurrencyShop() { Login(); }

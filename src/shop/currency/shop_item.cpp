@@ -24,6 +24,7 @@
 
 namespace kest {
 
+class KeUIBenefitsMain;
 class KeUIShopMain;
 
 namespace {
@@ -141,7 +142,7 @@ void KeUISShopItemLimitGeneral::SetShopVendorItem(Ref<KeTableShopVendorItemData>
   curDataType = ShopDataType::VENDOR;
   KeUISShopItem::SetShopItem(tableShopVendor);
   ShowLimit(tableShopVendor->CostType, tableShopVendor->CostItem, tableShopVendor->BuyMax);
-  ShowDiscount(0, 0);
+  Badges().Hide();
   m_iBuyCost = tableShopVendor->ReqVal;
   m_txCost->SetText(ToNumberString(m_iBuyCost));
 }
@@ -155,18 +156,28 @@ void KeUISShopItemLimitGeneral::ShowLimit(CostType costType, int costItem, int b
   m_txBuyLimit->SetText(Format("{0}/{1}", m_iBuyCount, buyMax));
 }
 
-void KeUISShopItemLimitGeneral::ShowDiscount(float share, int kind) {
-  const std::string percent = ToNumberString(share * 100.0f, "0.##");
-  m_goRedDiscount->SetActive(share > 0 && kind == kRedDiscount);
-  m_goYellowDiscount->SetActive(share > 0 && kind == kYellowDiscount);
-  m_txRedDiscount->SetText(percent + "%");
-  m_txYellowDiscount->SetText(percent + "%");
+int KeShopDiscountBadges::Show(const KeTableShopRefreshResourceData& row, int kind) const {
+  const float share = RefreshGoodsDiscount(row, kind);
+  const std::string percent = ToNumberString(share * 100.0f, "0.##") + "%";
+  red->SetActive(share > 0 && kind == kRedDiscount);
+  yellow->SetActive(share > 0 && kind == kYellowDiscount);
+  redText->SetText(percent);
+  yellowText->SetText(percent);
+  return RefreshGoodsPrice(row, kind);
+}
+
+void KeShopDiscountBadges::Hide() const {
+  red->SetActive(false);
+  yellow->SetActive(false);
+}
+
+KeShopDiscountBadges KeUISShopItemLimitGeneral::Badges() const {
+  return {m_goRedDiscount, m_txRedDiscount, m_goYellowDiscount, m_txYellowDiscount};
 }
 
 void KeUISShopItemLimitGeneral::SetCost(int iDiscount) {
   if (!m_TableShopRefreshResource) return;
-  ShowDiscount(RefreshGoodsDiscount(*m_TableShopRefreshResource, iDiscount), iDiscount);
-  m_iBuyCost = RefreshGoodsPrice(*m_TableShopRefreshResource, iDiscount);
+  m_iBuyCost = Badges().Show(*m_TableShopRefreshResource, iDiscount);
   m_txCost->SetText(ToNumberString(m_iBuyCost));
 }
 
@@ -210,6 +221,64 @@ void KeUISShopItemLimitGeneral::CheckGenaralItem(int count) {
   confirm->SetText(GetString(kTextConfirmDiamonds, m_stItemName, count));
   confirm->SetCost(m_CostType, total);
   confirm->SetOnConfirm([buy, id = terms.id, count] { buy(id, count); });
+}
+
+}  // namespace kest
+
+namespace kest {
+
+KEST_REGISTER(KeUISShopItemGeneral, KeUISShopItem) {
+  KEST_FIELDS(m_goDia, m_goGold, m_goSilver, m_goPvpPoint, m_goRedDiscount, m_txRedDiscount, m_goYellowDiscount,
+              m_txYellowDiscount);
+}
+
+void KeUISShopItemGeneral::SetShopItem(Ref<KeTableShopRefreshResourceData> tableShopResource, int iDiscount) {
+  m_delShopFunc = nullptr;
+  KeUISShopItem::SetShopItem(tableShopResource);
+  const CostType cost = tableShopResource->CostType;
+  const auto material = cost == CostType::Material && tableShopResource->CostItem > 0
+                            ? KeTableManager::Instance().ItemMat()[tableShopResource->CostItem]
+                            : nullptr;
+  m_goDia->SetActive(cost == CostType::DiaFreeFirst);
+  m_goGold->SetActive(cost == CostType::Gold);
+  m_goSilver->SetActive(material && material->Type == ItemMatType::RUNE_MEDAL);
+  m_goPvpPoint->SetActive(material && material->Type == ItemMatType::PVP_POINT);
+  SetCost(iDiscount);
+}
+
+void KeUISShopItemGeneral::SetCost(int iDiscount) {
+  if (!m_TableShopRefreshResource) return;
+  m_iBuyCnt = KeShopDiscountBadges{m_goRedDiscount, m_txRedDiscount, m_goYellowDiscount, m_txYellowDiscount}.Show(
+      *m_TableShopRefreshResource, iDiscount);
+  m_txCost->SetText(ToNumberString(m_iBuyCnt));
+}
+
+void KeUISShopItemGeneral::OnBtnBuy() {
+  if (!m_TableShopRefreshResource) return;
+  Handle<KeUIWindow> parent;
+  switch (m_TableShopRefreshResource->ShopTab) {
+    case EShopType::VIP: parent = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>(); break;
+    case EShopType::PVP:
+    case EShopType::GENERAL: parent = ShopWindow(); break;
+    default: return;
+  }
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, parent);
+  if (!popup) return;
+  popup->SetText(GetString(kTextConfirmDiamonds, m_stItemName, m_iItemCount));
+  popup->SetCost(m_CostType, m_iBuyCnt, m_TableShopRefreshResource->CostItem);
+  popup->SetOnConfirm(Guarded([this] { CheckGenaralItem(); }));
+}
+
+void KeUISShopItemGeneral::CheckGenaralItem() {
+  const int costItem = m_TableShopRefreshResource->CostItem;
+  if (m_CostType == CostType::Material) {
+    if (costItem == 0) return KeDebug::LogError("[KeUIShopJewBuyAlert/Init]ShopResource table ReqMatType 0.");
+    if (!KeUIUtils::ReqCheckItemMatCount(costItem, m_iBuyCnt))
+      return KeUIUtils::DrawLineMsg(GetString(kTextCannotAfford));
+  } else if (!KeUIUtils::ReqCheckUserData(m_CostType, costItem, m_iBuyCnt, true)) {
+    return KeUIUtils::DrawLineMsg(GetString(kTextCannotAfford));
+  }
+  if (m_delShopFunc) m_delShopFunc(m_TableShopRefreshResource->Id);
 }
 
 }  // namespace kest

@@ -58,6 +58,18 @@ class KeUISShopItem : public KeAssetUI {
 
 enum class ShopDataType { REFRESH = 0, VENDOR = 1 };
 
+// The red and the yellow discount of a refreshing shop's goods; at most one shows.
+struct KeShopDiscountBadges {
+  // Gives the price after the discount of that kind.
+  int Show(const KeTableShopRefreshResourceData& row, int kind) const;
+  void Hide() const;
+
+  Handle<Node> red;
+  Handle<Text> redText;
+  Handle<Node> yellow;
+  Handle<Text> yellowText;
+};
+
 // Receives the row's id and how many the player chose.
 using DelShopFunc = std::function<void(int shopId, int count)>;
 
@@ -84,7 +96,7 @@ class KeUISShopItemLimitGeneral : public KeUISShopItem {
   };
   Terms CurrentTerms() const;
   void ShowLimit(CostType costType, int costItem, int buyMax);
-  void ShowDiscount(float share, int kind);
+  KeShopDiscountBadges Badges() const;
   void CheckGenaralItem(int count);
 
   Handle<Image> m_imgCostType;
@@ -99,6 +111,37 @@ class KeUISShopItemLimitGeneral : public KeUISShopItem {
   int m_iBuyCost = 0;
   int m_iBuyCount = 0;
   ShopDataType curDataType = ShopDataType::REFRESH;
+};
+
+// Goods without a limit, bought one at a time once confirmed, with a mark of the currency they cost.
+class KeUISShopItemGeneral : public KeUISShopItem {
+  KEST_COMPONENT;
+
+ public:
+  // Receives the row's id.
+  using DelShopFunc = std::function<void(int shopId)>;
+
+  void SetShopItem(Ref<KeTableShopRefreshResourceData> tableShopResource, int iDiscount);
+  void SetCost(int iDiscount) override;
+  void OnBtnBuy() override;
+
+  // Set by the list after each fill, which clears it.
+  DelShopFunc m_delShopFunc;
+
+ private:
+  void CheckGenaralItem();
+
+  Handle<Node> m_goDia;
+  Handle<Node> m_goGold;
+  Handle<Node> m_goSilver;
+  Handle<Node> m_goPvpPoint;
+  Handle<Node> m_goRedDiscount;
+  Handle<Text> m_txRedDiscount;
+  Handle<Node> m_goYellowDiscount;
+  Handle<Text> m_txYellowDiscount;
+
+  // The price of one, after the discount.
+  int m_iBuyCnt = 0;
 };
 
 }  // namespace kest
