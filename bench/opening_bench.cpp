@@ -145,17 +145,12 @@ KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtn
 KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
 KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
 KEST_OPENING(GuildHall, "OnBtnAcademy");
-KEST_OPENING(GuildMembers, "OnBtnAcademy", "OnBtnMemberList");
-KEST_OPENING(GuildApplicants, "OnBtnAcademy", "OnBtnMemberList", "OnBtnApplyList");
 KEST_OPENING(GuildMember, "OnBtnAcademy", "OnBtnMemberList", "m_ScvMember/Com_Icon_User");
-KEST_OPENING(GuildRanking, "OnBtnAcademy", "OnBtnRankList");
 KEST_OPENING(GuildSettings, "OnBtnAcademy", "OnBtnSetting");
 KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
 KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
-KEST_OPENING(GuildPicnicSpots, "OnBtnAcademy", "OnBtnGuildExplore", "OnBtnOpenPicnic");
-KEST_OPENING(TrialTowerRanking, "OnBtnQuest", "TrialTower/Open", "OnBtnTabRanking");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
