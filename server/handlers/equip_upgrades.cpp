@@ -2,6 +2,7 @@
 #include "protocol/character_item/equip_upgrade.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
+#include "server/rules/equip_answers.h"
 #include "server/rules/holdings.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -9,10 +10,6 @@
 // Growing a piece for what the tables ask. The wearer's stats are worked out again after the handler.
 namespace kest::server {
 namespace {
-
-Ref<CharProto> WearerOf(const Call& call, const EquipProto& equip) {
-  return equip.equip_char_id != 0 ? FindChar(call, equip.equip_char_id) : nullptr;
-}
 
 // One entry of a price list: gold first, then the materials in the order given.
 void ChargeSteps(Call& call, const List<int>& needs, std::initializer_list<int> materials) {
@@ -67,10 +64,7 @@ KEST_HANDLE(EquipEnchantReq) {
                 {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2, constants.ItemEqu_Enct_ItemMat3});
   }
   equip->enchant = target;
-  ReportEquip(call, equip);
-  res.equipProto = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 // Everything the character wears goes up a level at a time, round by round, for as long as the purse and the
@@ -135,10 +129,7 @@ KEST_HANDLE(EquipGodEnchantReq) {
     ChargeSteps(call, step->GodOpt2Req, {godPoint, honorPoint});
   }
   ++level;
-  ReportEquip(call, equip);
-  res.equipProto = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 // A new roll of the options; a paid one keeps the locked kinds as they were, one more diamond price for each.
@@ -174,10 +165,7 @@ KEST_HANDLE(EquipOptResetReq) {
     }
   }
   equip->options = std::move(options);
-  ReportEquip(call, equip);
-  res.equipProto = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 // Each try adds nothing, one or two to the bonus, with the weights of its row; the bonus stops at its most.
@@ -206,10 +194,7 @@ KEST_HANDLE(EquipOverEnchantReq) {
     equip->over_enchant = std::min(equip->over_enchant + gain, constants.OverEnct_EnctMax);
   }
   equip->over_enchant_count = last;
-  ReportEquip(call, equip);
-  res.equip_info = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.item_change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 // The answer carries no record: the client keeps the bonus itself.

@@ -1,6 +1,7 @@
 #include "protocol/character_item/jewel.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
+#include "server/rules/equip_answers.h"
 #include "server/rules/holdings.h"
 #include "tables/catalogue/item_tables.h"
 
@@ -14,10 +15,6 @@ constexpr int kSockets = 4;
 int NeedSocket(const EquipProto& equip, int slot) {
   Require(slot >= 0 && slot < equip.jewels.Count(), KTResult::BadParameter);
   return slot;
-}
-
-Ref<CharProto> WearerOf(const Call& call, const EquipProto& equip) {
-  return equip.equip_char_id != 0 ? FindChar(call, equip.equip_char_id) : nullptr;
 }
 
 // A jewel back into the bag, when the socket held one.
@@ -54,10 +51,7 @@ KEST_HANDLE(JewelEquipReq) {
   Spend(call, RwdType::Jewel, jewel->Id, 1);
   Empty(call, *equip, slot);
   equip->jewels[slot] = jewel->Id;
-  ReportEquip(call, equip);
-  res.equipProto = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 KEST_HANDLE(JewelUnequipReq) {
@@ -65,10 +59,7 @@ KEST_HANDLE(JewelUnequipReq) {
   const int slot = NeedSocket(*equip, req.slot_index);
   Require(equip->jewels[slot] > 0, KTResult::NeedJewel);
   Empty(call, *equip, slot);
-  ReportEquip(call, equip);
-  res.equipProto = equip;
-  res.char_info = WearerOf(call, *equip);
-  res.change_list = call.TakeChanges();
+  AnswerWithEquip(call, equip, res);
 }
 
 // Two of a level make one of the next. A socketed jewel named by the piece takes part, and the socket keeps the result.

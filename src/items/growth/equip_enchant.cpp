@@ -13,6 +13,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "tables/catalogue/constant_rows.h"
@@ -141,22 +142,13 @@ void KeUITooltip_ItemEquipEnchant::CheckMaterial(int n, bool plus) {
     KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
     return UpdateEnchant();
   }
-  std::array<std::int64_t, kSlots> running{};
-  for (int step = enchant + 1; step <= m_iNextEnchantID; ++step) {
-    const auto row = Tables().ItemEquipEnct()[step];
-    if (!row) break;
-    bool isShort = false;
-    for (int slot = 0; slot < kSlots; ++slot) {
-      running[slot] += Need(*row, slot);
-      isShort = isShort || running[slot] > m_InvenMatItemCount[slot];
-    }
-    if (!isShort) continue;
-    m_iNextEnchantID = step - 1;
-    m_iPlayCount = step - enchant - 1;
-    if (m_iPlayCount <= 0) {
-      m_iNextEnchantID = step;
-      m_iPlayCount = 1;
-    }
+  const int unpaid = FirstUnpaidStep(
+      enchant + 1, m_iNextEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
+  if (unpaid > 0) {
+    // Stop short of the step that cannot be paid, but keep at least one.
+    m_iNextEnchantID = std::max(unpaid - 1, enchant + 1);
+    m_iPlayCount = m_iNextEnchantID - enchant;
     KeUIUtils::DrawLineMsg(GetString(kTextShort));
     return UpdateEnchant();
   }

@@ -14,6 +14,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_over_enchant_reset.h"
+#include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "protocol/core/equip.h"
@@ -137,22 +138,13 @@ void KeUITooltip_ItemEquipOverEnchant::CheckMaterial(int n, bool plus) {
     KeUIUtils::DrawLineMsg(GetString(kTextLastTry));
     return UpdateOverEnchant();
   }
-  std::array<std::int64_t, kSlots> running{};
-  for (int tryNo = spent + 1; tryNo <= m_iNextOverEnchantID; ++tryNo) {
-    const auto row = Tables().ItemEquipOverEnct()[tryNo];
-    if (!row) break;
-    bool isShort = false;
-    for (int slot = 0; slot < kSlots; ++slot) {
-      running[slot] += Need(*row, slot);
-      isShort = isShort || running[slot] > m_InvenMatItemCount[slot];
-    }
-    if (!isShort) continue;
-    m_iNextOverEnchantID = tryNo - 1;
-    m_iPlayCount = tryNo - spent - 1;
-    if (m_iPlayCount <= 0) {
-      m_iNextOverEnchantID = tryNo;
-      m_iPlayCount = 1;
-    }
+  const int unpaid = FirstUnpaidStep(
+      spent + 1, m_iNextOverEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
+  if (unpaid > 0) {
+    // Stop short of the step that cannot be paid, but keep at least one.
+    m_iNextOverEnchantID = std::max(unpaid - 1, spent + 1);
+    m_iPlayCount = m_iNextOverEnchantID - spent;
     KeUIUtils::DrawLineMsg(GetString(kTextShort));
     return UpdateOverEnchant();
   }
