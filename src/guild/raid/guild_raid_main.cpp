@@ -38,6 +38,10 @@
 namespace kest {
 namespace {
 
+// A button keeps what it shows in its face.
+constexpr char kCapPath[] = "Face/Cap";
+constexpr char kExtraPath[] = "Face/Extra";
+constexpr char kExtraCountPath[] = "Face/Extra/Count";
 constexpr int kTextPair = 2000241;
 constexpr int kTextPercent = 2003153;
 constexpr int kTextNotEnoughPoints = 2001528;
@@ -47,6 +51,8 @@ constexpr int kTextNoReward = 2001950;
 constexpr int kTextMembers = 2002028;
 constexpr int kTextTriesLeft = 2002111;
 constexpr int kTextOfAll = 9550001;
+constexpr int kTextFree = 9550011;
+constexpr int kTextNoTriesLeft = 9550027;
 
 float LifeOf(const GuildRaidProto& raid, bool current) {
   float sum = 0;
@@ -142,13 +148,14 @@ void KeUIGuildRaidMain::UpdateButtons() {
   if (!IsInProgressRaid) return;
 
   const auto tries = GuildRaidTriesOf(*raid.RaidData, Data().User->UserIdx);
-  const auto cap = BtnTry->GetNode()->Find("Cap");
-  const auto extra = BtnTry->GetNode()->Find("Extra");
+  const auto cap = BtnTry->GetNode()->Find(kCapPath);
+  const auto extra = BtnTry->GetNode()->Find(kExtraPath);
   const bool showsExtra = !tries.isFree && !tries.isExhausted;
   SetActiveIfAny(extra, showsExtra);
   SetActiveIfAny(cap, !showsExtra);
+  if (cap) cap->Get<Text>()->SetText(GetString(tries.isExhausted ? kTextNoTriesLeft : kTextFree));
   if (showsExtra) {
-    if (const auto count = BtnTry->GetNode()->Find("Extra/Count")) {
+    if (const auto count = BtnTry->GetNode()->Find(kExtraCountPath)) {
       count->Get<Text>()->SetText(GetString(kTextTriesLeft, tries.extraLeft, tries.extraCount));
     }
   }

@@ -26,6 +26,10 @@
 namespace kest {
 namespace {
 
+// A button keeps what it shows in its face.
+constexpr char kCapPath[] = "Face/Cap";
+constexpr char kExtraPath[] = "Face/Extra";
+constexpr char kExtraCountPath[] = "Face/Extra/Count";
 constexpr int kTextEmptySlots = 2001613;
 constexpr int kTextRaidOver = 2001947;
 
@@ -69,9 +73,9 @@ void KeUIGuildRaidPartySetting::UpdateButton() {
   const auto tries = GuildRaidTriesOf(*raid, Data().User->UserIdx);
   const auto price = Tables().GuildRaidExtraPlay()[tries.nextExtra];
   const bool paid = !tries.isFree && price;
-  SetActiveIfAny(TrBtnBattle->Find("Cap"), !paid);
-  SetActiveIfAny(TrBtnBattle->Find("Extra"), paid);
-  if (const auto count = TrBtnBattle->Find("Extra/Count"); count && paid) {
+  SetActiveIfAny(TrBtnBattle->Find(kCapPath), !paid);
+  SetActiveIfAny(TrBtnBattle->Find(kExtraPath), paid);
+  if (const auto count = TrBtnBattle->Find(kExtraCountPath); count && paid) {
     count->Get<Text>()->SetText(ToNumberString(price->CostDia));
   }
 }
