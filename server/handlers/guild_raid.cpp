@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::int64_t kRaidSeconds = kSecondsPerDay;
 // The boss party is this much tougher than its BtlSet makes it, so that it takes the guild many tries.
-constexpr float kBossLifeFactor = 40;
+constexpr float kBossLifeFactor = 200;
 constexpr int kRoundsPerTry = 3;
 constexpr int kDefaultTurns = 10;
 constexpr std::int64_t kMateTryInterval = 20 * kSecondsPerMinute;
