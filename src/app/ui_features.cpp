@@ -1,11 +1,15 @@
 #include "ui/window/ui_features.h"
 
 #include "battle/modes/boss_battle.h"
+#include "content/party_raid/party_raid_main.h"
 #include "core/config/config.h"
+#include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/string_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -58,9 +62,22 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   states->ChangeState(EGameState::Home);
 }
 
-// TODO(KeUIPartyRaidMain): send PartyRaidInfoReq from the banner. On success, if the banner is still open, close it;
-// when wait_meta_id_list has the raid, open UI_PARTYRAID_MAIN as a body and SetRaidID.
-void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { banner->Close(); }
+namespace {
+
+// The banner leads to the raid only while its room is still open.
+Task<> JoinPartyRaidAsync(Handle<KeUIWindow> banner, int raidId) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(banner, PartyRaidInfoReq{});
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  if (context.IsValid()) banner->Close();
+  if (!res->wait_meta_id_list.Contains(raidId)) co_return;
+  if (const auto main = KeUIManager::Instance().OpenBody<KeUIPartyRaidMain>(KeDefine::UI_PARTYRAID_MAIN)) {
+    main->SetRaidID(raidId);
+  }
+}
+
+}  // namespace
+
+void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { JoinPartyRaidAsync(banner, raidId); }
 
 std::string KeUIFeatures::PlatformLanguage() { return KeGamePotManager::Instance().GetLanguage(); }
 
