@@ -81,7 +81,7 @@ void KeUIPartyRaidMatching::Init(Ref<KeTablePartyRaidData> tablePartyRaid, DateT
   m_bLock = false;
   m_bLeft = false;
   m_btnCancel->SetInteractable(true);
-  KeUIUtils::SetImage(m_TablePartyRaid->SLotBg, m_trBg.As<Image>());
+  KeUIUtils::SetImage(m_TablePartyRaid->SLotBg, m_trBg->Get<Image>());
 }
 
 void KeUIPartyRaidMatching::OnSetupView() {
