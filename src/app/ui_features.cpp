@@ -3,7 +3,6 @@
 #include "battle/modes/boss_battle.h"
 #include "content/party_raid/party_raid_main.h"
 #include "core/config/config.h"
-#include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "home/bars/footer_menu.h"
@@ -19,6 +18,7 @@
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -67,12 +67,13 @@ namespace {
 // The banner leads to the raid only while its room is still open.
 Task<> JoinPartyRaidAsync(Handle<KeUIWindow> banner, int raidId) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(banner, PartyRaidInfoReq{});
-  if (result != KTResult::KTR_SUCCESS) co_return;
+  // The tap stopped the banner's own countdown, so it goes whatever the answer.
   if (context.IsValid()) banner->Close();
+  if (result != KTResult::KTR_SUCCESS) co_return;
   if (!res->wait_meta_id_list.Contains(raidId)) co_return;
-  if (const auto main = KeUIManager::Instance().OpenBody<KeUIPartyRaidMain>(KeDefine::UI_PARTYRAID_MAIN)) {
-    main->SetRaidID(raidId);
-  }
+  // The raids belong to the quest screen's state, as the shortcut takes the player there.
+  if (!KeUIUtils::GoShortcut(ShortCutType::SC_JointMatch_Main)) co_return;
+  if (const auto main = KeUIManager::Instance().Get<KeUIPartyRaidMain>()) main->SetRaidID(raidId);
 }
 
 }  // namespace

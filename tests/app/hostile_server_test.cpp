@@ -52,6 +52,7 @@
 #include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {
@@ -235,6 +236,7 @@ void EndRaid(server::Call& call) {
       .member_idx = call.user.user_idx, .user_name = "Her", .raid_point = 10, .raid_point_ratio = 100})};
   state.raid->end_at = call.now - 1;
 }
+void ShowRaidBanner() { KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, "A partner is waiting", 1); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
@@ -617,6 +619,20 @@ const Errand kErrands[] = {
     {.request = "PartyRaidSoloBattleStartReq",
      .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
+     .seconds = 5},
+    {.request = "PartyRaidInfoReq", .steps = {"tap OnBtnClick"}, .begin = ShowRaidBanner},
+    {.request = "PartyRaidJoinReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party"}},
+    {.request = "PartyRaidRefreshReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching"}},
+    {.request = "PartyRaidLeaveReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "tap OnBtnClose"}},
+    {.request = "PartyRaidBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "step 8"},
      .seconds = 5},
 };
 
