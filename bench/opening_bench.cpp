@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string_view>
 
 #include "assets/asset_manager.h"
 #include "engine/input/input.h"
@@ -71,13 +73,20 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
 // Lets go of the button that was pressed.
 void Release() { Input::Post({InputEvent::Kind::Up, Input::PointerPosition()}); }
 
+// A step is a tap, or a driver command such as "drag Map -600 0" for what lies beyond the screen.
+void Go(Driver& driver, std::string_view step) {
+  if (step.find(' ') == std::string_view::npos) return driver.Tap(step);
+  std::ostringstream output;
+  driver.Execute(step, output);
+}
+
 // Goes from the lobby by `taps`, and measures the release of the last.
 double TappedSeconds(Driver& driver, const std::vector<const char*>& taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
   driver.Step(kRestSeconds);
   FindWayToLobby(driver);
-  for (std::size_t i = 0; i + 1 < taps.size(); ++i) driver.Tap(taps[i]);
+  for (std::size_t i = 0; i + 1 < taps.size(); ++i) Go(driver, taps[i]);
   driver.Step(1);
   driver.PointerDown(driver.CenterOf(taps.back()));
   return OpeningSeconds(driver, &Release);
@@ -151,6 +160,9 @@ KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
 KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
+KEST_OPENING(GuildRaid, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid");
+KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party");
+KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidReward");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");

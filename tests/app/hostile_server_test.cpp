@@ -22,6 +22,7 @@
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_raid.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -34,6 +35,7 @@
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
@@ -50,6 +52,7 @@
 #include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {
@@ -210,6 +213,30 @@ void ForgetPicnics(server::Call& call) {
   call.State<server::ExploreState>() = {};
   call.account.guild->guild_point = 1000;
 }
+void ForgetRaids(server::Call& call) {
+  call.State<server::GuildRaidState>() = {};
+  call.account.guild->guild_point = 1000;
+}
+// A raid whose boss stands, which she has not tried yet.
+void RunRaid(server::Call& call) {
+  auto& state = call.State<server::GuildRaidState>();
+  state = {};
+  state.raid = Share(GuildRaidProto{
+      .raid_idx = 1,
+      .end_at = call.now + 3600,
+      .meta_id = 1,
+      .enemy_revision = 1,
+      .enemy_list = {Share(GuildRaidEnemyProto{.char_id = 5001, .life = 1e7, .life_play = 1e7, .battle_point = 100})}});
+}
+// A raid that she took part in and that has ended, her share unclaimed.
+void EndRaid(server::Call& call) {
+  RunRaid(call);
+  auto& state = call.State<server::GuildRaidState>();
+  state.raid->member_list = {Share(GuildRaidMemberProto{
+      .member_idx = call.user.user_idx, .user_name = "Her", .raid_point = 10, .raid_point_ratio = 100})};
+  state.raid->end_at = call.now - 1;
+}
+void ShowRaidBanner() { KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, "A partner is waiting", 1); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
@@ -538,6 +565,15 @@ const Errand kErrands[] = {
     {"ExploreDetailReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView"}, RunPicnic},
     {"ExplorePlayReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView", "tap OnBtnPlay"}, RunPicnic},
     {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
+    {"GuildRaidInfoReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid"}, ForgetRaids},
+    {"GuildRaidOpenReq",
+     {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnOpenRaid", "tap Com_Msg_YesNo/Ok"},
+     ForgetRaids},
+    {"GuildRaidBattleStartReq",
+     {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnTryGuildRaid", "tap OnBtnBattleStart"},
+     RunRaid},
+    {"GuildRaidRecordReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnRecord"}, EndRaid},
+    {"GuildRaidRewardReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnReward"}, EndRaid},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"CharSubActSkillOrderReq",
@@ -583,6 +619,20 @@ const Errand kErrands[] = {
     {.request = "PartyRaidSoloBattleStartReq",
      .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
+     .seconds = 5},
+    {.request = "PartyRaidInfoReq", .steps = {"tap OnBtnClick"}, .begin = ShowRaidBanner},
+    {.request = "PartyRaidJoinReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party"}},
+    {.request = "PartyRaidRefreshReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching"}},
+    {.request = "PartyRaidLeaveReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "tap OnBtnClose"}},
+    {.request = "PartyRaidBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "step 8"},
      .seconds = 5},
 };
 
@@ -819,10 +869,10 @@ std::set<std::string> RequestsTheGameSends() {
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
   // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
-  // for the land war and the guild raid, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {
-      "MetaSyncReq",           "GuildApplyCancelReq", "GuildNameUpdateReq", "GuildWarPartyDetailReq",
-      "LandWarPartyDetailReq", "LandWarInfoReq",      "GuildRaidInfoReq"};
+  // for the land war, for a server that answers them.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
+                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
+                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {
