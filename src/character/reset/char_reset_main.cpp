@@ -61,9 +61,10 @@ KEST_REGISTER(KeUICharResetMain, KeUIWindow) {
 void KeUICharResetMain::OnSetupView() {
   const auto subscriptions = PrepareSubscription(this);
   FilterBy.Set(ECharacterFilterBy::All);
-  FilterBy.Subscribe(this, [this](ECharacterFilterBy flags) {
-            styleFilterBy->Apply(flags == ECharacterFilterBy::All ? 0 : 1);
-          }).AddTo(*subscriptions);
+  FilterBy
+      .Subscribe(this,
+                 [this](ECharacterFilterBy flags) { styleFilterBy->Apply(flags == ECharacterFilterBy::All ? 0 : 1); })
+      .AddTo(*subscriptions);
   FilterBy.AsObservable().Skip(1).Subscribe(this, [this](auto) { RefreshSlots(); }).AddTo(*subscriptions);
   UpdateView();
 }
