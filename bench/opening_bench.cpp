@@ -191,6 +191,10 @@ KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Ico
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
 KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
+KEST_OPENING(Jobs, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange");
+KEST_OPENING(Lessons, "OnBtnCharacter", "OnBtnDaughter", "Education");
+KEST_OPENING(HeroReset, "OnBtnCharacter", "OnBtnReset");
+KEST_OPENING(Relations, "OnBtnCharacter", "OnBtnRelation");
 KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
 KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");

@@ -24,6 +24,7 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_raid.h"
 #include "protocol/battle_guild/hunt.h"
+#include "protocol/character_item/job.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
@@ -47,6 +48,7 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/source_folder.h"
+#include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "title/platform/stand_in.h"
@@ -137,6 +139,12 @@ void FinishJobs(server::Call& call) {
 // The shop's goods are no part of the account, so the purchases of one run would sell them out for the next.
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
+}
+// Her job at the start of its chain, so that she can advance.
+void LowerHerJob(server::Call& call) {
+  for (const auto& held : call.account.main_job_list) {
+    if (held->job_type == call.user.main_job_type) held->job = call.tables.JobType()[held->job_type]->Job.front();
+  }
 }
 void ForgetVipParcels(server::Call& call) { *call.account.shop_vip_exp_info = {}; }
 void ForgetVipFund(server::Call& call) { *call.account.shop_vip_fund_info = {}; }
@@ -593,6 +601,23 @@ const Errand kErrands[] = {
       "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
      GrowASkill},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"CharMainJobOpenReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job3", "tap OnBtnJobTypeOpen",
+      "tap OnBtnJobTypeBuy", "tap PopUp_BuyAlert/Buy"}},
+    {"CharMainJobSwitchReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job2", "tap OnBtnJobTypeChange",
+      "tap Switch"}},
+    {"CharMainJobUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap OnBtnJobUpgradeOpen", "tap Advance",
+      "tap AdvanceConfirm"},
+     LowerHerJob},
+    {"EduUpgradeReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap Education", "tap Learn"}},
+    {"CharSubResetPreviewReq", {"tap OnBtnCharacter", "tap OnBtnReset", "tap Hero2", "tap OnBtnResetPreview"}},
+    {"CharSubResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnReset", "tap Hero2", "tap OnBtnResetPreview", "tap Popup_ItemList/Reset",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"RelationResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnRelation", "tap Relation1/Title/Button/Reset", "tap OnBtn_Buy"}},
     {"GachaRegularPickReq", {"tap OnBtnGacha", "tap BtnPickTen", "tap Buy"}},
     {"EquipAutoEnchantReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEnchant", "tap OnBtnOK"}},
     {"CharSubSummonReq",

@@ -3,6 +3,7 @@
 #include "character/avatar/avatar.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
+#include "character/jobs/job_change.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
 #include "character/skills/char_main_skl.h"
@@ -75,6 +76,7 @@ KEST_REGISTER(KeUICharacter, KeUIWindow) {
                 OnBtnCharMainSkillInfo, OnBtnCharStatTree, OnBtnAttrEnchant, OnBtnCharMain, OnBtnCollection,
                 OnBtnPopupState, OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAllEnchant, OnBtnAttr,
                 OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
+  KEST_HANDLERS(OnBtnEducation);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -253,9 +255,11 @@ void KeUICharacter::OnBtnJobChange() {
   // The job window shows both groups again when it closes.
   m_goCharMainCmd->SetActive(false);
   m_goCharSubCmd->SetActive(false);
-  // TODO(KeUICharJobChange): Init(this tab).
-  KeUIManager::Instance().OpenPopup(kJobChangePath, this);
+  const auto jobs = KeUIManager::Instance().OpenPopup<KeUICharJobChange>(kJobChangePath, this);
+  if (jobs) jobs->Init(this);
 }
+
+void KeUICharacter::OnBtnEducation() { KeUIManager::Instance().OpenBody(KeDefine::UI_EDU_MAIN, this); }
 
 // A collectible must be awakened far enough first; the daughter always may.
 void KeUICharacter::OnBtnCharStatTree() {
