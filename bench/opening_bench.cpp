@@ -181,6 +181,8 @@ KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
 KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
 KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
 KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(HeroAwakening, "OnBtnCharacter", "Completed/CharCollection_Icon", "Awaken");
+KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnAttr", "OnBtnEnchant");
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");

@@ -272,6 +272,11 @@ void OpenPayShop() {
 }
 void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN); }
 
+// Every sub-character has the stars to awaken.
+void FillStars(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) character->star_lv = call.constants.StarLvMax;
+}
+
 const Errand kErrands[] = {
     {"LoginReq"},
     {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
@@ -540,6 +545,14 @@ const Errand kErrands[] = {
     {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubAwakenInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken"}},
+    {.request = "CharSubAwakenUpgradeReq",
+     .steps = {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken", "tap BtnAwaken"},
+     .prepare = FillStars,
+     .seconds = 6},
+    {"CharSubAttrEnchantReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnAttr", "tap OnBtnEnchant",
+      "tap PopUp_AttrEnchant/Enchant"}},
     {"CharSubActSkillOrderReq",
      {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
     {"CharSubActSkillUpgradeReq",
