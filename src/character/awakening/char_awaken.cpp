@@ -92,7 +92,7 @@ KEST_REGISTER(KeUICharAwaken, KeUIWindow) {
   KEST_FIELDS(trMainPanel, trEffectPanel, m_trChar, m_trCharBg, m_trJobSkl, m_trTitleIcon, m_txTrainingLevel,
               m_txGoldCount, m_txItemPieceCharCount, m_imgPieceCharIcon, m_statCompare, m_trAnim);
   KEST_OPTIONAL_FIELDS(m_goTooltip);
-  KEST_HANDLERS(OnBtnAwaken, OnBtnSkip, OnClickBackBtn, OnBtnPiece);
+  KEST_HANDLERS(OnBtnAwaken, OnClickBackBtn, OnBtnPiece);
 }
 
 void KeUICharAwaken::OnCreate() {
@@ -451,10 +451,6 @@ Routine KeUICharAwaken::Shake(float amount, float duration) {
   if (m_goLoadChar) m_goLoadChar->SetLocalPosition(m_vtCharPos);
   ShowIfAny(m_trCharBg, "Fx_EvolutionLineEffect", false);
   ShowIfAny(m_trCharBg, "Fx_EvolutionStarDust", false);
-}
-
-void KeUICharAwaken::OnBtnSkip() {
-  if (m_bIsAwaken) ProcessSelfBackNavigation();
 }
 
 bool KeUICharAwaken::ProcessSelfBackNavigation() {

@@ -31,7 +31,6 @@ class KeUICharAwaken : public KeUIWindow {
   bool ProcessSelfBackNavigation() override;
 
   void OnBtnAwaken();
-  void OnBtnSkip();
   void OnClickBackBtn() { ProcessSelfBackNavigation(); }
   void OnBtnPiece();
 
