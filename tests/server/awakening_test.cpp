@@ -151,4 +151,4 @@ TEST_F(ServerAwakening, AnAttributeEnchantPaysEveryLevelAndAddsItsResistance) {
 }
 
 }  // namespace
-}  // namespace kest
+}  // namespace kest::test

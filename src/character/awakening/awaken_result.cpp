@@ -108,7 +108,8 @@ void KeUICharAwakenResult::Init(int charId, int awakenLvl, Ref<CharParamProto> P
 }
 
 Handle<Node> KeUICharAwakenResult::CreateCharIcon(const Handle<Node>& parent, int charId) {
-  if (!m_charIcon) m_charIcon = KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, kPartyIcon, parent);
+  if (!m_charIcon)
+    m_charIcon = KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, kPartyIcon, parent);
   if (!m_charIcon) return nullptr;
   m_charIcon->SetIconCollection(KeDataManager::Instance().GetCharById(charId), ECharacterOrderBy::BattlePoint, false,
                                 true, false);
