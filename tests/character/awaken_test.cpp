@@ -163,6 +163,8 @@ TEST_F(Awakening, AtTheTopTheWindowOnlyShowsItAndLeadsBackToTheTab) {
   Back();
   WaitUntil([] { return Ui().Get<KeUICharacter>() && Ui().Get<KeUICharacter>()->GetVisibility(); }, "the tab");
   EXPECT_EQ(Ui().Get<KeUICharacter>()->SelectCharInfo(), chosen);
+  // The change of state takes the awakening's window away with it.
+  WaitUntil([] { return !Window() || !Window()->IsOpened(); }, "the window to go");
 }
 
 // The attribute's popup, from the tooltip of the tab's attribute icon.
