@@ -25,7 +25,6 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/text/random.h"
 #include "engine/widgets/button.h"
 #include "items/icons/icon_skill.h"
 #include "net/api_server.h"
@@ -342,7 +341,6 @@ Task<> KeUICharAwaken::CharSubAwakenUpgradeAsync(int charId, int pieceId) {
         m_uiChar->Init(m_CharInfo, avatar, {}, false);
         m_uiChar->Refresh();
       }
-      if (m_goLoadChar) m_vtCharPos = m_goLoadChar->LocalPosition();
       const auto set = m_CharInfo->TableChar ? Tables().SklSet()[m_CharInfo->TableChar->SklActSet] : nullptr;
       const int skillActId = set ? OpenedAt(set->SklAct, set->CharSubOpenAwakenLv, level) : 0;
       const int skillPasId = set ? OpenedAt(set->SklPas, set->CharSubSklPasOpenAwakenLv, level) : 0;
@@ -420,37 +418,6 @@ Routine KeUICharAwaken::CoFadeIn(float fadeOutTime) {
     co_await NextFrame();
   }
   image->SetColor(c);
-}
-
-Routine KeUICharAwaken::Move(Vec2 direction) {
-  constexpr float kSpeed = 6;
-  for (float elapsed = 0; elapsed <= 0.8f; elapsed += Clock::DeltaTime()) {
-    m_trChar->SetLocalPosition(m_trChar->LocalPosition() + direction * (Clock::DeltaTime() * kSpeed));
-    co_await NextFrame();
-  }
-  co_await Delay(0.2);
-}
-
-Routine KeUICharAwaken::Effect() {
-  ShowIfAny(m_trCharBg, "Fx_EvoLightFlash", true);
-  co_await Delay(1.5);
-  ShowIfAny(m_trCharBg, "Fx_EvoLightFlash", false);
-}
-
-Routine KeUICharAwaken::Shake(float amount, float duration) {
-  ShowIfAny(m_trCharBg, "Fx_EvolutionLineEffect", true);
-  ShowIfAny(m_trCharBg, "Fx_EvolutionStarDust", true);
-  for (float elapsed = 0; elapsed <= duration && m_goLoadChar; elapsed += Clock::DeltaTime()) {
-    Vec2 offset;
-    do {
-      offset = {Random::Range(-1.f, 1.f), Random::Range(-1.f, 1.f)};
-    } while (offset.x * offset.x + offset.y * offset.y > 1);
-    m_goLoadChar->SetLocalPosition(m_vtCharPos + offset * amount);
-    co_await NextFrame();
-  }
-  if (m_goLoadChar) m_goLoadChar->SetLocalPosition(m_vtCharPos);
-  ShowIfAny(m_trCharBg, "Fx_EvolutionLineEffect", false);
-  ShowIfAny(m_trCharBg, "Fx_EvolutionStarDust", false);
 }
 
 bool KeUICharAwaken::ProcessSelfBackNavigation() {

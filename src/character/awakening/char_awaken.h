@@ -62,9 +62,6 @@ class KeUICharAwaken : public KeUIWindow {
   Routine FadeOut(float fadeOutTime);
   void FadeIn(float fadeOutTime);
   Routine CoFadeIn(float fadeOutTime);
-  Routine Move(Vec2 direction);
-  Routine Effect();
-  Routine Shake(float amount, float duration);
   void FadePanel(float alpha);
   Handle<Graphic> BackgroundImage() const;
   void CancelAnimation();
@@ -90,7 +87,6 @@ class KeUICharAwaken : public KeUIWindow {
   bool m_bIsAwaken = false;
   Handle<KeUICharAwakenStatCompare> m_statCompare;
   Ref<KeTableCharShowData> m_TableCharShow;
-  Vec2 m_vtCharPos;
   Handle<Node> m_trAnim;
   Handle<Node> m_goTooltip;
   List<int> tweens;
