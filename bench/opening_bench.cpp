@@ -197,6 +197,8 @@ KEST_OPENING(HeroReset, "OnBtnCharacter", "OnBtnReset");
 KEST_OPENING(Relations, "OnBtnCharacter", "OnBtnRelation");
 KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
 KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(HeroAwakening, "OnBtnCharacter", "Completed/CharCollection_Icon", "Awaken");
+KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnAttr", "OnBtnEnchant");
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");

@@ -307,6 +307,11 @@ void OpenPayShop() {
 }
 void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN); }
 
+// Every sub-character has the stars to awaken.
+void FillStars(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) character->star_lv = call.constants.StarLvMax;
+}
+
 const Errand kErrands[] = {
     {"LoginReq"},
     {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
@@ -584,6 +589,14 @@ const Errand kErrands[] = {
     {"GuildRaidRewardReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnReward"}, EndRaid},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubAwakenInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken"}},
+    {.request = "CharSubAwakenUpgradeReq",
+     .steps = {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken", "tap BtnAwaken"},
+     .prepare = FillStars,
+     .seconds = 6},
+    {"CharSubAttrEnchantReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnAttr", "tap OnBtnEnchant",
+      "tap PopUp_AttrEnchant/Enchant"}},
     {"CharSubActSkillOrderReq",
      {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
     {"CharSubActSkillUpgradeReq",

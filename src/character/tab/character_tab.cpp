@@ -1,6 +1,8 @@
 #include "character/tab/character_tab.h"
 
+#include "character/attribute/attr_enchant.h"
 #include "character/avatar/avatar.h"
+#include "character/awakening/char_awaken.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/jobs/job_change.h"
@@ -225,8 +227,10 @@ void KeUICharacter::OnBtnTraining() {
 }
 
 void KeUICharacter::OnBtnAwaken() {
-  // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+  const auto shown = SelectCharInfo();
+  if (!shown || IsMainShown()) return;
+  const auto window = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
+  if (window) window->Init(shown);
 }
 
 void KeUICharacter::OnBtnCharSubSkillInfo() {
@@ -273,10 +277,13 @@ void KeUICharacter::OnBtnCharStatTree() {
 }
 
 void KeUICharacter::OnBtnAttrEnchant() {
+  const auto shown = SelectCharInfo();
+  const auto row = TableCharacter();
+  if (!shown || !row) return;
+  const auto attr = Tables().Attr()[row->Attr];
   HideAttrTooltip();
-  // TODO(KeUICharAttrEnchant): Init(shown character, its Attr row).
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_ATTR_ENCHANT))
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_ATTR_ENCHANT);
+  const auto window = KeUIManager::Instance().OpenPopup<KeUICharAttrEnchant>(KeDefine::UI_CHAR_ATTR_ENCHANT);
+  if (window) window->Init(shown, attr);
 }
 
 void KeUICharacter::HideAttrTooltip() { KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>(); }
@@ -297,8 +304,9 @@ void KeUICharacter::OnBtnAttr(std::string anchorPath) {
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipAttr>(KeDefine::UI_TOOLTIP_ATTR);
   if (!tooltip) return;
   // The daughter's attribute cannot be enchanted, so her tooltip offers nothing.
-  // TODO(KeUICharAttrEnchant): hand the tooltip an action that opens the enchant for a character of the list.
-  tooltip->Init(Tables().Attr()[row->Attr], anchor ? anchor : GetNode());
+  std::function<void()> enchant;
+  if (IndexOfShown() >= 0) enchant = Guarded([this] { OnBtnAttrEnchant(); });
+  tooltip->Init(Tables().Attr()[row->Attr], anchor ? anchor : GetNode(), std::move(enchant));
 }
 
 void KeUICharacter::OnBtnJobTooltip(std::string anchorPath) {
