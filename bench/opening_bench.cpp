@@ -205,6 +205,7 @@ KEST_OPENING(PartTimeWork, "Alba", "Location2");
 KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
 KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
 KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
+KEST_OPENING(GearExchange, "OnBtnCharacter", "OnBtnDaughter", "MAIN_WPN", "OnBtnEquExchange");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/equip/item_equip_exchange_list.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
 #include "items/growth/equip_jewel.h"
@@ -325,11 +326,13 @@ void KeUITooltip_ItemEquip::OnBtnInvenItemSell() {
   KeUIUtils::DrawMessageBox(GetString(kTextSellTitle), GetString(kTextSellWarning), EMessageBox::Ok_Cancel, sell);
 }
 
-// TODO(KeUISItemEquipExchangeList): open UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST above this one while the character tab is
-// open, with its character, this piece and m_ListEquInven.
+// Only the character tab lists what else fits the slot; from the bag there is nothing to change for.
 void KeUITooltip_ItemEquip::OnBtnEquExchange() {
   if (!KeUIManager::Instance().Get<KeUICharacter>()) return;
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST);
+  const auto list =
+      KeUIManager::Instance().OpenPopup<KeUISItemEquipExchangeList>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+  if (!list) return;
+  list->SetCharId(m_iCharId)->SetBaseEquip(m_Equip)->SetExChangeList(m_ListEquInven);
 }
 
 // From the bag a piece goes onto the daughter in her current job, if it suits her.
