@@ -206,6 +206,8 @@ KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
 KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
 KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
 KEST_OPENING(GearExchange, "OnBtnCharacter", "OnBtnDaughter", "MAIN_WPN", "OnBtnEquExchange");
+KEST_OPENING(GearInherit, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit");
+KEST_OPENING(GearInheritList, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit", "OnBtnTargetList");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

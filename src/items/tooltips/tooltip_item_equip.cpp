@@ -21,6 +21,7 @@
 #include "items/equip/item_equip_exchange_list.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_inherit.h"
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_over_enchant.h"
@@ -311,8 +312,11 @@ void KeUITooltip_ItemEquip::OnBtnOptReset() {
     window->Init(m_Equip, m_ListEquipChar);
   }
 }
-// TODO(KeUITooltip_ItemEquip_Inherit): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnInherit() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT); }
+void KeUITooltip_ItemEquip::OnBtnInherit() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipInherit>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 
 void KeUITooltip_ItemEquip::OnBtnInvenItemSell() {
   const auto equip = m_Equip;
