@@ -466,6 +466,7 @@ const Errand kErrands[] = {
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
+    {"EquipDiecastReq", {"tap OnBtnInven", "tap OnBtnDieCase", "tap OnBtnDieCast"}},
     {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
     {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
     {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
