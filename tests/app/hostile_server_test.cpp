@@ -378,6 +378,8 @@ const Errand kErrands[] = {
      StartBattlePass<true>,
      OpenBattlePass},
     {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
+    {"ShopResourceBuyReq", {"tap OnBtnShop", "tap m_tgJewelShop", "tap Buy", "tap OnBtnOk"}},
+    {"CharPieceExchangeReq", {"tap OnBtnShop", "tap m_tgCharPieceShop", "tap Exchange", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
