@@ -211,6 +211,7 @@ KEST_OPENING(GearInheritList, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInhe
 KEST_OPENING(GearDismantle, "OnBtnInven", "OnBtnDieCase");
 KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
 KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
+KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
