@@ -223,6 +223,13 @@ KEST_OPENING(PartTimeWork, "Alba", "Location2");
 KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
 KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
 KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
+KEST_OPENING(GearExchange, "OnBtnCharacter", "OnBtnDaughter", "MAIN_WPN", "OnBtnEquExchange");
+KEST_OPENING(GearInherit, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit");
+KEST_OPENING(GearInheritList, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit", "OnBtnTargetList");
+KEST_OPENING(GearDismantle, "OnBtnInven", "OnBtnDieCase");
+KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
+KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
+KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

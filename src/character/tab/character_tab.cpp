@@ -23,6 +23,7 @@
 #include "engine/scene/bindings.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
+#include "items/equip/item_equip_exchange_list.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/tooltips/char_tooltips.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -335,9 +336,9 @@ void KeUICharacter::OnBtnItemEqu(std::string slotName) {
   if (!slot) slot = UIChar->m_goEquipSlotRight.Find(named);
   const auto icon = slot ? slot->GetInChildren<KeUISIconItemEquip>() : nullptr;
   if (!icon) {
-    // TODO(KeUISItemEquipExchangeList): SetCharId(shown) and SetExChangeList(m_ListEquipExchange) on the list.
-    if (KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST))
-      KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+    const auto list = KeUIManager::Instance().OpenPopup<KeUISItemEquipExchangeList>(
+        KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+    if (list) list->SetCharId(shown->CharId)->SetExChangeList(m_ListEquipExchange);
     return;
   }
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquip>(KeDefine::UI_TOOLTIP_ITEM_EQUIP, this);
