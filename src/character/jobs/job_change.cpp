@@ -246,7 +246,7 @@ void KeUICharJobChange::FillSkills(Handle<Node> root, int upToJob) {
   KeAssetManager::Instance().PutAssetChild(root);
   const auto set = Tables().SklSet()[m_tableSelectChar->SklActSet];
   if (!set) return;
-  // TODO(KeUISCharSklInfo): the skill-info cells, with names and descriptions, once they exist.
+  // TODO(KeUISCharSklInfo): its cells, with names and descriptions, once it has a template to be made from.
   for (const int id : set->SklPas) {
     if (id == 0) continue;
     if (const auto icon = KeUIUtils::CreateSkillIcon(root)) icon->Init(Tables().SklPas()[id], false, 1);
