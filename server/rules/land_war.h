@@ -1,0 +1,38 @@
+// The land war's map and calendar, the same for every account. Staff of a guild declare war on a land in a battle
+// round, its members fight the land's defenders one by one, and the guild takes the land when none is left standing.
+// A guild starts on the lands at the rim and moves inwards along the links.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "protocol/core/enums.h"
+#include "server/call.h"
+
+namespace kest::server {
+
+struct LandWarLand {
+  int idx = 0;
+  // 1 is the centre; 3 the rim, where a guild without land may begin.
+  int grade = 0;
+  // The land this one leads to, 0 for the centre.
+  int next = 0;
+};
+
+inline constexpr int kLandWarEntryGrade = 3;
+inline constexpr std::array<LandWarLand, 9> kLandWarMap{
+    {{1, 1, 0}, {2, 2, 1}, {3, 2, 1}, {4, 2, 1}, {5, 3, 2}, {6, 3, 2}, {7, 3, 3}, {8, 3, 4}, {9, 3, 4}}};
+
+// Null for an idx of no land.
+const LandWarLand* FindLandWarLand(int idx);
+
+struct LandWarRound {
+  LandWarRoundType type = LandWarRoundType::LAND_WAR_NONE;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// Battle and ready rounds take turns from the start of the schedules, battle first.
+LandWarRound LandWarRoundAt(const Call& call, std::int64_t time);
+
+}  // namespace kest::server
