@@ -97,7 +97,8 @@ void KeUILandWarMain::Refresh() {
                    })
         .AddTo(*group);
   }
-  txtDeclareCount->GetNode()->SetActive(KeDataManager::Instance().User->IsGuildStaff());
+  // The count is staff's business, and its chip goes with it.
+  if (const auto chip = txtDeclareCount->GetNode()->Parent()) chip->SetActive(KeDataManager::Instance().User->IsGuildStaff());
 
   const DateTime next = landWar->NextUpdateTime.Value();
   const DateTime now = KeTime::NowOnServerTimeZone();

@@ -34,7 +34,8 @@ constexpr double kRedBelowPercent = 50;
 }  // namespace
 
 KEST_REGISTER(KeUILandWarMemberCell, KeAssetUI) {
-  KEST_FIELDS(m_trIconChar, m_txName, m_txBp, m_goLock, m_trHpList, m_PrevWindow);
+  KEST_FIELDS(m_trIconChar, m_txName, m_txBp, m_goLock, m_trHpList);
+  KEST_OPTIONAL_FIELDS(m_PrevWindow);
   KEST_HANDLERS(OnBtnInfo);
 }
 
