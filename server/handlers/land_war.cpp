@@ -252,6 +252,7 @@ List<Ref<LandWarLandProto>> Settle(Call& call) {
 }
 
 // In a battle round the neighbours' guilds go to war too: on the next land that is free, but never on their own.
+// They fight over the middle, and over her guild's lands.
 Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
   auto& state = State(call);
   if (round.type != LandWarRoundType::LAND_WAR_BATTLE || call.now < state.next_rival_at) return nullptr;
@@ -263,6 +264,9 @@ Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
   for (int i = 0; i < lands.Count(); ++i) {
     const auto& land = lands[static_cast<int>((call.now / kRivalInterval + i) % lands.Count())];
     if (IsRunning(call, *land) || land->guild_idx == 0 || land->guild_idx == rival->guild_idx) continue;
+    // The rim is left to newcomers such as her guild.
+    const auto place = FindLandWarLand(land->land_idx);
+    if (place && place->grade == kLandWarEntryGrade && land->guild_idx != MyGuild(call)) continue;
     const std::int64_t end =
         std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
     StartFight(call, *land, rival->guild_idx, end);
@@ -378,6 +382,39 @@ void KeepBattle(Call& call, std::int64_t warIdx, const LandWarDefender& defender
 
 }  // namespace
 
+Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
+  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Settle(call);
+  RequireBattleRound(call);
+  const LandWarLand* place = FindLandWarLand(landIdx);
+  Require(place != nullptr, KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
+  const auto land = NeedLand(call, landIdx);
+  Require(!IsRunning(call, *land), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
+  Require(!MyAttack(call), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
+  Require(land->guild_idx != MyGuild(call), KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
+  Require(IsNextTarget(call, *place), KTResult::KTR_LAND_WAR_LAND_GRADE);
+  Require(!PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE).empty(), KTResult::KTR_LAND_WAR_DEFENSE_LIST_EMPTY);
+  auto& state = State(call);
+  Require(state.attack_count < call.constants.LandWarAttackCnt, KTResult::KTR_LAND_WAR_BAD_ATTACK_COUNT);
+  ++state.attack_count;
+
+  if (land->guild_idx == 0) {
+    AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_EMPTY_OCCUPY, *land, MyGuild(call));
+    land->guild_idx = MyGuild(call);
+    land->guild_name = MyGuildName(call);
+    PayLand(call, land->land_idx);
+    return land;
+  }
+  const LandWarRound round = LandWarRoundAt(call, call.now);
+  const std::int64_t end =
+      std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
+  StartFight(call, *land, MyGuild(call), end);
+  state.battle_count = 0;
+  state.lives.clear();
+  return land;
+}
+
 KEST_HANDLE(LandWarInfoReq) {
   Settle(call);
   const auto& state = State(call);
@@ -394,38 +431,11 @@ KEST_HANDLE(LandWarInfoReq) {
 
 // An empty land is taken at once; on a held one war is declared, and her guild's members fight its defenders.
 KEST_HANDLE(LandWarAttackReq) {
-  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
-  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Require(FindLandWarLand(req.land_idx) != nullptr, KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
   Settle(call);
-  RequireBattleRound(call);
-  const auto land = NeedLand(call, req.land_idx);
-  const LandWarLand* place = FindLandWarLand(req.land_idx);
-  Require(place != nullptr, KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
-  Require(land->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_ALREADY_OCCUPY);
-  Require(!IsRunning(call, *land), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
-  Require(!MyAttack(call), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
-  Require(land->guild_idx != MyGuild(call), KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
-  Require(IsNextTarget(call, *place), KTResult::KTR_LAND_WAR_LAND_GRADE);
-  Require(!PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE).empty(), KTResult::KTR_LAND_WAR_DEFENSE_LIST_EMPTY);
-  auto& state = State(call);
-  Require(state.attack_count < call.constants.LandWarAttackCnt, KTResult::KTR_LAND_WAR_BAD_ATTACK_COUNT);
-  ++state.attack_count;
-
-  if (land->guild_idx == 0) {
-    AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_EMPTY_OCCUPY, *land, MyGuild(call));
-    land->guild_idx = MyGuild(call);
-    land->guild_name = MyGuildName(call);
-    PayLand(call, land->land_idx);
-  } else {
-    const LandWarRound round = LandWarRoundAt(call, call.now);
-    const std::int64_t end =
-        std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
-    StartFight(call, *land, MyGuild(call), end);
-    state.battle_count = 0;
-    state.lives.clear();
-  }
-  res.land_list = {land};
-  res.attack_count = state.attack_count;
+  Require(NeedLand(call, req.land_idx)->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_ALREADY_OCCUPY);
+  res.land_list = {DeclareWar(call, req.land_idx)};
+  res.attack_count = State(call).attack_count;
 }
 
 KEST_HANDLE(LandWarBattleInfoReq) {
@@ -440,7 +450,8 @@ KEST_HANDLE(LandWarBattleInfoReq) {
   res.battle_count = State(call).battle_count;
 }
 
-KEST_HANDLE(LandWarBattleStartReq) {
+LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& req) {
+  LandWarBattleStartRes res;
   Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
   Settle(call);
   RequireBattleRound(call);
@@ -481,10 +492,13 @@ KEST_HANDLE(LandWarBattleStartReq) {
   res.defense_revision = defender->revision;
   if (!IsStanding(*defender)) res.dead_member_idx = defender->member_idx;
   if (IsDown(state.lives)) res.dead_member_idx = call.user.user_idx;
-  if (!AllDown(*fight)) return;
+  if (!AllDown(*fight)) return res;
   EndFight(call, *land, true);
   res.land_list = {land};
+  return res;
 }
+
+KEST_HANDLE(LandWarBattleStartReq) { res = AttackDefender(call, req); }
 
 KEST_HANDLE(LandWarRecordReq) {
   Settle(call);

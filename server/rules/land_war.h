@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/core/enums.h"
 #include "server/call.h"
 
@@ -34,5 +35,11 @@ struct LandWarRound {
 
 // Battle and ready rounds take turns from the start of the schedules, battle first.
 LandWarRound LandWarRoundAt(const Call& call, std::int64_t time);
+
+// Her guild takes the land while it is empty, or else declares war on its holder, as its staff may in a battle
+// round. Refuses as LandWarAttackReq does. Gives the land.
+Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx);
+// One of her battles in her guild's running attack, as LandWarBattleStartReq asks for it.
+LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& req);
 
 }  // namespace kest::server

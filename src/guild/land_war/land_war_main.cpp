@@ -98,7 +98,8 @@ void KeUILandWarMain::Refresh() {
         .AddTo(*group);
   }
   // The count is staff's business, and its chip goes with it.
-  if (const auto chip = txtDeclareCount->GetNode()->Parent()) chip->SetActive(KeDataManager::Instance().User->IsGuildStaff());
+  if (const auto chip = txtDeclareCount->GetNode()->Parent())
+    chip->SetActive(KeDataManager::Instance().User->IsGuildStaff());
 
   const DateTime next = landWar->NextUpdateTime.Value();
   const DateTime now = KeTime::NowOnServerTimeZone();

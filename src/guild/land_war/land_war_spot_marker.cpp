@@ -28,9 +28,8 @@ void SetGuildName(const Handle<Text>& text, const std::string& name) {
 }  // namespace
 
 KEST_REGISTER(KeUISLandWarSpot, Component) {
-  KEST_FIELDS(goInFight, goAttackMine, goAttackOthers, goAttackEmpty, goOccupyMine, goOccupyOthers,
-              goOccupyEmpty, goSpotImage, goTimer, txtAttackMine, txtAttackOthers, txtOccupyMine, txtOccupyOthers,
-              txtTimer, grade);
+  KEST_FIELDS(goInFight, goAttackMine, goAttackOthers, goAttackEmpty, goOccupyMine, goOccupyOthers, goOccupyEmpty,
+              goSpotImage, goTimer, txtAttackMine, txtAttackOthers, txtOccupyMine, txtOccupyOthers, txtTimer, grade);
   // The centre leads nowhere.
   KEST_OPTIONAL_FIELDS(uiNextSpot);
   KEST_HANDLERS(OnBtnSelf);
