@@ -19,8 +19,8 @@ LandWarRound LandWarRoundAt(const Call& call, std::int64_t time) {
   const std::int64_t origin = StartOfSchedules(call);
   const std::int64_t cycle = battle + ready;
   const std::int64_t cycleStart = origin + (time - origin) / cycle * cycle;
-  if (time - cycleStart < battle) return {LandWarRoundType::LAND_WAR_BATTLE, cycleStart, cycleStart + battle};
-  return {LandWarRoundType::LAND_WAR_READY, cycleStart + battle, cycleStart + cycle};
+  if (time - cycleStart < ready) return {LandWarRoundType::LAND_WAR_READY, cycleStart, cycleStart + ready};
+  return {LandWarRoundType::LAND_WAR_BATTLE, cycleStart + ready, cycleStart + cycle};
 }
 
 }  // namespace kest::server

@@ -33,7 +33,7 @@ struct LandWarRound {
   std::int64_t end = 0;
 };
 
-// Battle and ready rounds take turns from the start of the schedules, battle first.
+// Ready and battle rounds take turns from the start of the schedules, ready first.
 LandWarRound LandWarRoundAt(const Call& call, std::int64_t time);
 
 // Her guild takes the land while it is empty, or else declares war on its holder, as its staff may in a battle

@@ -69,6 +69,8 @@ void KeUILandWarMain::OnSetupView() {
   isTargetFocusView = false;
   const auto group = PrepareSubscription(this);
   const auto& landWar = KeDataManager::Instance().LandWar;
+  // What the lobby last heard may lie a round or more behind; the prompt for a deck goes by the round of now.
+  landWar->CalcNextRoundTime();
   landWar->RewardFixId.Subscribe(this, [this](int id) { Show(btnReward, id > 0); }).AddTo(*group);
   landWar->NextUpdateTime.Subscribe(this, [this] { Refresh(); }).AddTo(*group);
   ShowDefenseDeck();
@@ -77,9 +79,7 @@ void KeUILandWarMain::OnSetupView() {
 void KeUILandWarMain::Refresh() {
   const auto group = PrepareSubscription(this, kRefreshTag);
   const auto& landWar = KeDataManager::Instance().LandWar;
-  const LandWarRoundType round = landWar->CurrentRoundType.Value();
-  if (round == LandWarRoundType::LAND_WAR_BATTLE) txtTimeCaption->SetText(GetString(kTextBattleRound));
-  if (round == LandWarRoundType::LAND_WAR_READY) txtTimeCaption->SetText(GetString(kTextReadyRound));
+  DrawRoundCaption();
 
   Show(btnAttack, false);
   Show(btnDeclareWar, false);
@@ -120,12 +120,19 @@ void KeUILandWarMain::Refresh() {
     ResetSpots();
   }
 
-  const bool battle = round == LandWarRoundType::LAND_WAR_BATTLE;
+  const bool battle = KeLandWar::IsBattleRound();
   goBattleIcon->SetActive(battle);
   if (!battle) return;
   const Vec2 at = goBattleIcon->LocalPosition();
   goBattleIcon->SetLocalPosition({at.x, kBattleIconDrop});
   Tweens::MoveLocalY(goBattleIcon, 0, kBattleIconSeconds).SetEase(Ease::OutBounce);
+}
+
+// An answer may name the round that the client had already rolled on to, without a new end to refresh for.
+void KeUILandWarMain::DrawRoundCaption() {
+  const LandWarRoundType round = KeDataManager::Instance().LandWar->CurrentRoundType.Value();
+  if (round == LandWarRoundType::LAND_WAR_BATTLE) txtTimeCaption->SetText(GetString(kTextBattleRound));
+  if (round == LandWarRoundType::LAND_WAR_READY) txtTimeCaption->SetText(GetString(kTextReadyRound));
 }
 
 void KeUILandWarMain::DefenseDeckNew() {
@@ -148,6 +155,8 @@ Task<> KeUILandWarMain::LandWarInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().LandWar->Update(res);
   if (!context.IsValid()) co_return;
+  DrawRoundCaption();
+  DefenseDeckNew();
   ResetSpots();
   CheckAttackFail(res->unexpected_attack_fail_type, res->unexpected_attack_fail_at);
 }

@@ -30,6 +30,7 @@ class KeUILandWarMain : public KeUIWindow {
  private:
   void OnSetupView() override;
   void ShowDefenseDeck();
+  void DrawRoundCaption();
   void ReloadInfo();
   void ResetSpots();
   void UpdateTargetFocusView(bool active);
