@@ -151,6 +151,33 @@ KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
 KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
+// The land war's building stands at the far end of the hall's road, which the player drags into view first.
+void LandWarOpening(benchmark::State& state, std::vector<const char*> taps) {
+  Display display({.headless = true});
+  Driver driver({.demo = true});
+  LogIn(driver);
+  Measure(state, [&] {
+    driver.Step(1);
+    FindWayToLobby(driver);
+    driver.Tap("OnBtnAcademy");
+    driver.Wait("Guild_Main");
+    driver.Step(1);
+    driver.Drag("Road", {600, 0});
+    driver.Step(1);
+    std::vector<const char*> rest{"OnBtnLandWar"};
+    rest.insert(rest.end(), taps.begin(), taps.end());
+    for (std::size_t i = 0; i + 1 < rest.size(); ++i) driver.Tap(rest[i]);
+    driver.Step(1);
+    driver.PointerDown(driver.CenterOf(rest.back()));
+    return OpeningSeconds(driver, &Release);
+  });
+}
+#define KEST_LAND_WAR_OPENING(name, ...) \
+  BENCHMARK_CAPTURE(LandWarOpening, name, {__VA_ARGS__})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+
+KEST_LAND_WAR_OPENING(LandWarMap);
+KEST_LAND_WAR_OPENING(LandWarLand, "trSpotRoot/7");
+KEST_LAND_WAR_OPENING(LandWarRecords, "btnBattleLog");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");

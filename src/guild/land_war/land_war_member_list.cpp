@@ -28,7 +28,8 @@ namespace {
 constexpr int kTextLife = 2001229;
 constexpr int kTextPower = 2002113;
 constexpr int kTextRoundLeft = 2000429;
-constexpr int kTextStanding = 2002111;
+// Of the defenders, those still standing and all.
+constexpr int kTextStanding = 9560039;
 constexpr double kRedBelowPercent = 50;
 
 }  // namespace
