@@ -163,6 +163,10 @@ KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
 KEST_OPENING(GuildRaid, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid");
 KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party");
 KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidReward");
+// The land war's building stands at the far end of the hall's road, which the player drags into view first.
+KEST_OPENING(LandWarMap, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar");
+KEST_OPENING(LandWarLand, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "trSpotRoot/7");
+KEST_OPENING(LandWarRecords, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnBattleLog");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");

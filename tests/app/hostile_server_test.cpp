@@ -29,6 +29,7 @@
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/pass.h"
+#include "server/battle/simulator.h"
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
@@ -38,9 +39,11 @@
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/land_war_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
 #include "server/rules/events.h"
+#include "server/rules/land_war.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "shop/paid/shop_pay_main.h"
@@ -311,6 +314,38 @@ void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(Ke
 void FillStars(server::Call& call) {
   for (const auto& character : call.account.sub_char_info) character->star_lv = call.constants.StarLvMax;
 }
+// The land war as it first was, in a battle round with hours to go: the login and everything after come in it.
+void IntoLandWarBattle(server::Call& call) {
+  call.State<server::LandWarState>() = {};
+  const auto round = server::LandWarRoundAt(call, call.now);
+  if (round.type != LandWarRoundType::LAND_WAR_BATTLE) Clock::SetUtcSeconds(static_cast<double>(round.end) + 60);
+}
+// Her guild lost a war on a land of the rim, in which she fought one battle.
+void LoseLandWar(server::Call& call) {
+  auto& state = call.State<server::LandWarState>() = {};
+  const auto& guild = *call.account.guild;
+  state.records = {Share(LandWarRecordProto{.record_idx = 1,
+                                            .record_type = LandWarRecordType::LAND_WAR_RECORD_LOSE,
+                                            .attack_guild_idx = guild.guild_idx,
+                                            .attack_guild_name = guild.guild_name,
+                                            .defense_guild_name = "Kite Flyers",
+                                            .land_grade = 3,
+                                            .start_time = call.now - 600,
+                                            .end_time = call.now - 60})};
+  const auto party = server::PartyOf(call, PartyType::PARTY_NORMAL);
+  const auto record =
+      server::Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                  .allies = server::PartySide(call, party, BattleType::LAND_WAR_BATTLE),
+                                  .enemies = server::PartySide(call, party, BattleType::LAND_WAR_BATTLE)});
+  state.battles = {Share(
+      server::LandWarKeptBattle{.record_idx = 1,
+                                .battle = Share(LandWarBattleRecordProto{.battle_record_idx = 2,
+                                                                         .attack_member_name = call.user.user_name,
+                                                                         .defense_member_name = "Mika",
+                                                                         .battle_result = record->battle_result}),
+                                .record = record})};
+}
+void OweLandReward(server::Call& call) { call.State<server::LandWarState>() = {.reward_grade = 3}; }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -573,6 +608,50 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
       "tap PopUp_GuildCreate/OnBtnCreate"},
      DropGuild},
+    {"LandWarInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar"}},
+    {"LandWarRecordReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main", "tap btnBattleLog"}},
+    {"LandWarRewardCollectReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "tap btnReward"},
+     OweLandReward},
+    {"LandWarBattleRecordReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main", "tap btnBattleLog", "tap trBtnGuild", "tap goBtnView"},
+     LoseLandWar},
+    {.request = "LandWarReplayReq",
+     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+               "wait LandWar_Main", "tap btnBattleLog", "tap trBtnGuild", "tap goBtnView", "tap OnBtnPlayBattle"},
+     .prepare = LoseLandWar,
+     .isBattleOnTheWay = true},
+    {"LandWarAttackReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar"},
+     IntoLandWarBattle},
+    {"LandWarBattleInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack"},
+     IntoLandWarBattle},
+    {"LandWarPartyInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo"},
+     IntoLandWarBattle},
+    {"LandWarPartyDetailReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo",
+      "tap OnBtnDetail"},
+     IntoLandWarBattle},
+    {.request = "LandWarBattleStartReq",
+     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnAtk"},
+     .prepare = IntoLandWarBattle,
+     .isBattleOnTheWay = true},
     {"ExploreInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore"}},
     {"ExploreOpenReq",
      {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnOpenPicnic", "tap OnBtnOpen", "tap Com_Msg_YesNo/Ok"},
@@ -914,6 +993,9 @@ TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
                                              "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
                                              "LandWarPartyDetailReq", "LandWarInfoReq"};
+  // for the guild raid, for a server that answers them.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq",
+                                             "GuildWarPartyDetailReq", "GuildRaidInfoReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {

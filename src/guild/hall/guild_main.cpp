@@ -19,6 +19,7 @@
 #include "guild/explore/explore_main.h"
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
+#include "guild/land_war/land_war_main.h"
 #include "guild/member/guild_member.h"
 #include "guild/raid/guild_raid_main.h"
 #include "home/bars/footer_menu.h"
@@ -48,7 +49,6 @@ constexpr int kExploreSuffix = 2001929;
 constexpr int kFirstRoundSuffix = 2001932;
 constexpr int kRaidSuffix = 2001940;
 constexpr char kBuildingTag[] = "Guild/Guild_BuildingTag";
-constexpr char kLandWarMain[] = "LandWar/LandWar_Main";
 
 // The images that change with the guild's results.
 enum DynamicBuilding { kLandWarBuilding, kTournamentFlag, kRaidBuilding };
@@ -312,11 +312,11 @@ void KeUIGuildMain::PicnicNewMark() {
 void KeUIGuildMain::Disable() { m_IntroduceCycle.Dispose(); }
 
 void KeUIGuildMain::OnBtnLandWar() {
-  if (!Data().LandWar->Spots.empty()) {
-    // TODO(KeUILandWarMain): the land-war map opens here once it is written.
+  if (Data().LandWar->Spots.empty()) {
+    LandWarInfoAsync();
     return;
   }
-  LandWarInfoAsync();
+  KeUIManager::Instance().OpenBody<KeUILandWarMain>(KeUILandWarMain::kPath);
 }
 
 Task<> KeUIGuildMain::LandWarInfoAsync() {
@@ -324,8 +324,7 @@ Task<> KeUIGuildMain::LandWarInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().LandWar->Update(res);
   if (!context.IsValid()) co_return;
-  // TODO(KeUILandWarMain): open kLandWarMain as a Body.
-  static_cast<void>(kLandWarMain);
+  KeUIManager::Instance().OpenBody<KeUILandWarMain>(KeUILandWarMain::kPath);
 }
 
 void KeUIGuildMain::OnBtnGuildRaid() { GuildRaidInfoAsync(); }
