@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild_war.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/user.h"
@@ -63,6 +64,25 @@ void Fill(Response& res, PartyDetail detail) {
   res.edu_total = detail.eduTotal;
 }
 
+// The characters of a party as a preview lists them.
+template <class Response>
+void FillSimple(const Call& call, Response& res, const PartyDetail& detail) {
+  res.lv = detail.lv;
+  for (const auto& member : detail.chars) {
+    const auto row = call.tables.Character()[member->char_id];
+    const bool isMain = row && row->Type == CharType::CT_CHAR_MAIN;
+    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
+                                                  .job = isMain ? detail.mainJob : 0,
+                                                  .battle_point = member->char_param->battle_point,
+                                                  .awaken_lv = member->awaken_lv}));
+  }
+}
+
+// She fights the tournament with her usual party until she sets one for it.
+PartyType GuildWarParty(const Call& call) {
+  return PartyOf(call, PartyType::PARTY_GUILD_WAR).empty() ? PartyType::PARTY_NORMAL : PartyType::PARTY_GUILD_WAR;
+}
+
 std::string OwnGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
 
 JobType JobOfRanking(JobRankingType type) {
@@ -103,18 +123,9 @@ KEST_HANDLE(JobRankingPartyDetailReq) { Fill(res, DetailOf(call, req.user_idx, P
 KEST_HANDLE(PvpPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
 KEST_HANDLE(TrialTowerPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_TRIAL_TOWER)); }
 
-KEST_HANDLE(PvpPartyInfoReq) {
-  const PartyDetail detail = DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP);
-  res.lv = detail.lv;
-  for (const auto& member : detail.chars) {
-    const bool isMain = call.tables.Character()[member->char_id] &&
-                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
-    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
-                                                  .job = isMain ? detail.mainJob : 0,
-                                                  .battle_point = member->char_param->battle_point,
-                                                  .awaken_lv = member->awaken_lv}));
-  }
-}
+KEST_HANDLE(PvpPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
+KEST_HANDLE(GuildWarPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
+KEST_HANDLE(GuildWarPartyDetailReq) { Fill(res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
 
 // Everyone of the job, the player among them, by the battle point of the normal party.
 KEST_HANDLE(JobRankingInfoReq) {

@@ -20,6 +20,7 @@
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
 #include "guild/member/guild_member.h"
+#include "guild/tournament/guild_battle32_main.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
@@ -339,7 +340,7 @@ Task<> KeUIGuildMain::GuildRaidInfoAsync() {
 }
 
 void KeUIGuildMain::OnBtnGuildBattle() {
-  // TODO(KeUIGuildBattle32Main): open KeDefine::UI_GUILDBATTLE_MAIN as a Body.
+  KeUIManager::Instance().OpenBody<KeUIGuildBattle32Main>(KeDefine::UI_GUILDBATTLE_MAIN);
 }
 
 void KeUIGuildMain::OnBtnGuildExplore() {
