@@ -85,7 +85,17 @@ KEST_REGISTER(KeUIGuildBattle32MemberSetting, KeUIWindow) {
   KEST_HANDLERS(OnBtnAutoBp, OnBtnAutoLevel, OnBtnMatchEntryApply);
 }
 
-Handle<Node> KeUIGuildBattle32MemberSetting::Footer(std::string_view path) const { return GetNode()->Find(path); }
+// The paths start from "Win", wherever the screen's frame puts it.
+Handle<Node> KeUIGuildBattle32MemberSetting::Footer(std::string_view path) const {
+  List<Handle<Node>> pending{GetNode()};
+  while (!pending.empty()) {
+    const Handle<Node> node = pending.front();
+    pending.erase(pending.begin());
+    if (const Handle<Node> found = node->Find(path)) return found;
+    for (const auto& child : node->Children()) pending.push_back(child);
+  }
+  return nullptr;
+}
 
 void KeUIGuildBattle32MemberSetting::OnSetupView() {
   SetActiveIfAny(Footer(kSortControls), false);
