@@ -83,18 +83,39 @@ List<Ref<CharProto>> OwnParty(const Call& call) {
   return party.empty() ? PartyOf(call, PartyType::PARTY_NORMAL) : party;
 }
 
-// One member as the tournament sees her.
-struct Entrant {
-  std::int64_t idx = 0;
-  std::string name;
+// Everyone the tournament meets, made up once for the request.
+struct World {
+  explicit World(const Call& call) : everyone(Neighbours(call)), guilds(BracketGuilds(call.tables, everyone)) {}
+
+  const Neighbour* Person(std::int64_t idx) const {
+    return IsNeighbour(idx) ? &everyone[static_cast<int>(idx - kFirstNeighbourIdx)] : nullptr;
+  }
+  const NeighbourGuild* Guild(std::int64_t idx) const {
+    const auto found =
+        std::ranges::find(guilds, idx, [](const NeighbourGuild& guild) { return guild.guild->guild_idx; });
+    return found == guilds.end() ? nullptr : &*found;
+  }
+
+  List<Neighbour> everyone;
+  List<NeighbourGuild> guilds;
 };
+
+Ref<GuildWarMemberProto> EntryOf(const Neighbour& neighbour) {
+  return Share(GuildWarMemberProto{.member_idx = neighbour.user_idx,
+                                   .member_name = neighbour.user_name,
+                                   .portrait_id = neighbour.portrait_id,
+                                   .battle_point = neighbour.battle_point,
+                                   .char_count = neighbour.party.Count(),
+                                   .lv = neighbour.lv,
+                                   .job = neighbour.main_job});
+}
 
 struct BracketGuild {
   Ref<GuildProto> guild;
   List<Ref<GuildWarMemberProto>> members;  // in entry order
 };
 
-List<Ref<GuildWarMemberProto>> OwnMembers(Call& call) {
+List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world) {
   List<Ref<GuildWarMemberProto>> members;
   const auto party = OwnParty(call);
   members.push_back(Share(GuildWarMemberProto{.member_idx = call.user.user_idx,
@@ -105,15 +126,7 @@ List<Ref<GuildWarMemberProto>> OwnMembers(Call& call) {
                                               .lv = call.user.lv,
                                               .job = JobOf(call, MainChar(call)->char_id)}));
   for (const auto& mate : call.State<GuildState>().mates) {
-    const auto neighbour = FindNeighbour(call, mate->member_idx);
-    if (!neighbour) continue;
-    members.push_back(Share(GuildWarMemberProto{.member_idx = neighbour->user_idx,
-                                                .member_name = neighbour->user_name,
-                                                .portrait_id = neighbour->portrait_id,
-                                                .battle_point = neighbour->battle_point,
-                                                .char_count = neighbour->party.Count(),
-                                                .lv = neighbour->lv,
-                                                .job = neighbour->main_job}));
+    if (const Neighbour* neighbour = world.Person(mate->member_idx)) members.push_back(EntryOf(*neighbour));
   }
   // Staff's order first; anyone it leaves out follows as they are.
   const auto& order = State(call).entry_order;
@@ -127,18 +140,10 @@ List<Ref<GuildWarMemberProto>> OwnMembers(Call& call) {
   return members;
 }
 
-List<Ref<GuildWarMemberProto>> MembersOf(Call& call, const NeighbourGuild& other) {
+List<Ref<GuildWarMemberProto>> MembersOf(const World& world, const NeighbourGuild& other) {
   List<Ref<GuildWarMemberProto>> members;
   for (const auto& member : other.members) {
-    const auto neighbour = FindNeighbour(call, member->member_idx);
-    if (!neighbour) continue;
-    members.push_back(Share(GuildWarMemberProto{.member_idx = neighbour->user_idx,
-                                                .member_name = neighbour->user_name,
-                                                .portrait_id = neighbour->portrait_id,
-                                                .battle_point = neighbour->battle_point,
-                                                .char_count = neighbour->party.Count(),
-                                                .lv = neighbour->lv,
-                                                .job = neighbour->main_job}));
+    if (const Neighbour* neighbour = world.Person(member->member_idx)) members.push_back(EntryOf(*neighbour));
   }
   // The strongest go first.
   std::ranges::sort(members, [](const auto& a, const auto& b) {
@@ -147,24 +152,24 @@ List<Ref<GuildWarMemberProto>> MembersOf(Call& call, const NeighbourGuild& other
   return members;
 }
 
-std::optional<BracketGuild> FindGuild(Call& call, std::int64_t guildIdx) {
-  if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) return BracketGuild{call.account.guild, OwnMembers(call)};
-  const auto other = FindBracketGuild(call, guildIdx);
+std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64_t guildIdx) {
+  if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) return BracketGuild{call.account.guild, OwnMembers(call, world)};
+  const NeighbourGuild* other = world.Guild(guildIdx);
   if (!other) return std::nullopt;
-  return BracketGuild{other->guild, MembersOf(call, *other)};
+  return BracketGuild{other->guild, MembersOf(world, *other)};
 }
 
-BracketGuild NeedGuild(Call& call, std::int64_t guildIdx) {
-  auto found = FindGuild(call, guildIdx);
+BracketGuild NeedGuild(Call& call, const World& world, std::int64_t guildIdx) {
+  auto found = FindGuild(call, world, guildIdx);
   Require(found.has_value(), KTResult::KTR_GUILD_IDX_WRONG);
   return std::move(*found);
 }
 
 // Her guild and as many others as fill the bracket, in an order of the week's own.
-List<Ref<GuildProto>> DrawEntrants(Call& call, std::int64_t turn) {
+List<Ref<GuildProto>> DrawEntrants(Call& call, const World& world, std::int64_t turn) {
   List<Ref<GuildProto>> entrants;
   if (call.account.guild) entrants.push_back(call.account.guild);
-  for (const NeighbourGuild& other : BracketGuilds(call)) {
+  for (const NeighbourGuild& other : world.guilds) {
     if (entrants.Count() == kBracketSize) break;
     if (other.guild->guild_idx != OwnGuildIdx(call)) entrants.push_back(other.guild);
   }
@@ -202,15 +207,17 @@ std::int64_t WinnerIdx(const GuildWarMatchProto& match) {
   return AttackerWon(match) ? match.attack_guild_idx : match.defense_guild_idx;
 }
 
-Side SideOf(Call& call, std::int64_t memberIdx) {
+Side SideOf(Call& call, const World& world, std::int64_t memberIdx) {
   if (memberIdx == call.user.user_idx) return PartySide(call, OwnParty(call), BattleType::GUILD_WAR_BATTLE);
-  return NeighbourSide(call.tables, NeedNeighbour(call, memberIdx), BattleType::GUILD_WAR_BATTLE);
+  const Neighbour* neighbour = world.Person(memberIdx);
+  Require(neighbour != nullptr, KTResult::UnknownUser);
+  return NeighbourSide(call.tables, *neighbour, BattleType::GUILD_WAR_BATTLE);
 }
 
-Battle BattleOf(Call& call, const GuildWarMatchProto& match, const GuildWarBattleProto& fought) {
+Battle BattleOf(Call& call, const World& world, const GuildWarMatchProto& match, const GuildWarBattleProto& fought) {
   return {.type = BattleType::GUILD_WAR_BATTLE,
-          .allies = SideOf(call, fought.attack_member_idx),
-          .enemies = SideOf(call, fought.defense_member_idx),
+          .allies = SideOf(call, world, fought.attack_member_idx),
+          .enemies = SideOf(call, world, fought.defense_member_idx),
           .maxTurn = kBattleTurns,
           .metaId = static_cast<int>(match.match_idx),
           .seed = static_cast<std::uint32_t>(Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(match.match_idx) ^
@@ -219,10 +226,10 @@ Battle BattleOf(Call& call, const GuildWarMatchProto& match, const GuildWarBattl
 
 // Member against member in entry order; the match goes to the guild that won more. A battle that runs out of turns
 // is the defender's, and so is a draw, or a match that nobody could be sent to.
-Ref<GuildWarMatchBattles> FightMatch(Call& call, GuildWarMatchProto& match) {
+Ref<GuildWarMatchBattles> FightMatch(Call& call, const World& world, GuildWarMatchProto& match) {
   auto fought = Share(GuildWarMatchBattles{.match_idx = match.match_idx});
-  const auto attackers = FindGuild(call, match.attack_guild_idx);
-  const auto defenders = FindGuild(call, match.defense_guild_idx);
+  const auto attackers = FindGuild(call, world, match.attack_guild_idx);
+  const auto defenders = FindGuild(call, world, match.defense_guild_idx);
   int attackWins = 0;
   int defenseWins = 0;
   const int count =
@@ -235,7 +242,7 @@ Ref<GuildWarMatchBattles> FightMatch(Call& call, GuildWarMatchProto& match) {
                                             .attack_member_name = attacker->member_name,
                                             .defense_member_idx = defender->member_idx,
                                             .defense_member_name = defender->member_name});
-    battle->battle_result = Fight(call.tables, BattleOf(call, match, *battle))->battle_result;
+    battle->battle_result = Fight(call.tables, BattleOf(call, world, match, *battle))->battle_result;
     attackWins += battle->battle_result == BattleResult::WIN;
     defenseWins += battle->battle_result != BattleResult::WIN;
     fought->battles.push_back(battle);
@@ -251,9 +258,9 @@ Ref<GuildProto> GuildByIdx(const List<Ref<GuildProto>>& entrants, std::int64_t i
 }
 
 // Fights the rounds whose time has come, and draws the round after each.
-void FightRounds(Call& call, std::int64_t turn, List<Ref<GuildWarMatchProto>>& matches,
+void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<GuildWarMatchProto>>& matches,
                  List<Ref<GuildWarMatchBattles>>& battles, int rounds) {
-  const auto entrants = DrawEntrants(call, turn);
+  const auto entrants = DrawEntrants(call, world, turn);
   if (matches.empty()) {
     for (int slot = 1; slot <= kBracketSize / 2; ++slot) {
       const int first = (slot - 1) * 2;
@@ -269,7 +276,7 @@ void FightRounds(Call& call, std::int64_t turn, List<Ref<GuildWarMatchProto>>& m
     const bool pending = std::ranges::any_of(
         current, [](const auto& match) { return match->match_result == BattleResult::BATTLE_RESULT_NONE; });
     if (!pending) continue;
-    for (const auto& match : current) battles.push_back(FightMatch(call, *match));
+    for (const auto& match : current) battles.push_back(FightMatch(call, world, *match));
     if (round + 1 == kRoundCount) break;
     for (int slot = 1; slot * 2 <= current.Count(); ++slot) {
       const auto& left = *current[slot * 2 - 2];
@@ -281,7 +288,7 @@ void FightRounds(Call& call, std::int64_t turn, List<Ref<GuildWarMatchProto>>& m
 }
 
 // Brings the tournament up to the server's clock.
-GuildWarState& Advance(Call& call) {
+GuildWarState& Advance(Call& call, const World& world) {
   GuildWarState& state = State(call);
   const std::int64_t turn = TurnAt(call);
   if (state.turn_idx != turn) {
@@ -291,7 +298,7 @@ GuildWarState& Advance(Call& call) {
         state.matches.clear();
         state.battles.clear();
       }
-      FightRounds(call, turn - 1, state.matches, state.battles, kRoundCount);
+      FightRounds(call, world, turn - 1, state.matches, state.battles, kRoundCount);
       state.previous = std::move(state.matches);
       state.previous_battles = std::move(state.battles);
     }
@@ -300,7 +307,8 @@ GuildWarState& Advance(Call& call) {
     state.battles.clear();
   }
   const int fought = RoundsFought(call, turn);
-  if (call.now >= TurnStart(call, turn) + kReadySeconds) FightRounds(call, turn, state.matches, state.battles, fought);
+  if (call.now >= TurnStart(call, turn) + kReadySeconds)
+    FightRounds(call, world, turn, state.matches, state.battles, fought);
   return state;
 }
 
@@ -336,8 +344,8 @@ bool HasReward(const Call& call, const GuildWarState& state) {
   return PlacementOf(*rewardable->second, OwnGuildIdx(call)) != kNoPlacement;
 }
 
-Ref<GuildWarMatchBattles> NeedBattles(Call& call, int matchIdx) {
-  const GuildWarState& state = Advance(call);
+Ref<GuildWarMatchBattles> NeedBattles(Call& call, const World& world, int matchIdx) {
+  const GuildWarState& state = Advance(call, world);
   // Requests carry the low 32 bits of the match's number.
   for (const auto* list : {&state.battles, &state.previous_battles}) {
     for (const auto& fought : *list) {
@@ -365,7 +373,7 @@ int WeeklyScore(const Call& call, const GuildProto& guild, std::int64_t turn) {
 }  // namespace
 
 KEST_HANDLE(GuildWarInfoReq) {
-  const GuildWarState& state = Advance(call);
+  const GuildWarState& state = Advance(call, World(call));
   const std::int64_t turn = state.turn_idx;
   const int fought = RoundsFought(call, turn);
   const bool ready = call.now < TurnStart(call, turn) + kReadySeconds;
@@ -386,10 +394,10 @@ KEST_HANDLE(GuildWarInfoReq) {
   res.reward = HasReward(call, state);
 }
 
-KEST_HANDLE(GuildWarPreviousInfoReq) { res.match_list = Advance(call).previous; }
+KEST_HANDLE(GuildWarPreviousInfoReq) { res.match_list = Advance(call, World(call)).previous; }
 
 KEST_HANDLE(GuildWarRewardCollectReq) {
-  GuildWarState& state = Advance(call);
+  GuildWarState& state = Advance(call, World(call));
   Require(HasReward(call, state), KTResult::BadTime);
   const auto rewardable = *Rewardable(state);
   const auto row = Need(call.tables.GuildWar()[PlacementOf(*rewardable.second, OwnGuildIdx(call))]);
@@ -403,7 +411,7 @@ KEST_HANDLE(GuildRankingWeeklyInfoReq) {
   Require(req.guild_ranking_type == GuildRankingWeeklyType::GuildPoint, KTResult::BadType);
   const std::int64_t turn = TurnAt(call);
   List<Ref<GuildProto>> guilds;
-  for (const NeighbourGuild& other : BracketGuilds(call)) {
+  for (const NeighbourGuild& other : World(call).guilds) {
     if (other.guild->guild_idx != OwnGuildIdx(call)) guilds.push_back(other.guild);
   }
   if (call.account.guild) guilds.push_back(call.account.guild);
@@ -435,13 +443,13 @@ KEST_HANDLE(GuildRankingWeeklyInfoReq) {
   res.turn_end_at = call.now < entryEnd ? entryEnd : TurnStart(call, turn + 1) + kReadySeconds;
 }
 
-KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, req.guild_idx).members; }
+KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
 
 KEST_HANDLE(GuildWarMemberUpdateReq) {
   Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
   Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
   // The whole line-up, each member once.
-  const auto members = OwnMembers(call);
+  const auto members = OwnMembers(call, World(call));
   List<std::int64_t> order = req.member_idx_list;
   auto sorted = order;
   std::ranges::sort(sorted);
@@ -453,14 +461,15 @@ KEST_HANDLE(GuildWarMemberUpdateReq) {
   State(call).entry_order = std::move(order);
 }
 
-KEST_HANDLE(GuildWarBattleInfoReq) { res.battle_list = NeedBattles(call, req.match_idx)->battles; }
+KEST_HANDLE(GuildWarBattleInfoReq) { res.battle_list = NeedBattles(call, World(call), req.match_idx)->battles; }
 
 KEST_HANDLE(GuildWarReplayReq) {
-  const auto fought = NeedBattles(call, req.match_idx);
+  const World world(call);
+  const auto fought = NeedBattles(call, world, req.match_idx);
   const auto battle =
       Need(FindBy(fought->battles, &GuildWarBattleProto::battle_idx, req.battle_idx), KTResult::BadParameter);
   const auto match = NeedMatch(call, fought->match_idx);
-  res.battle_info = Fight(call.tables, BattleOf(call, *match, *battle));
+  res.battle_info = Fight(call.tables, BattleOf(call, world, *match, *battle));
 }
 
 }  // namespace kest::server

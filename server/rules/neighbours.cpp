@@ -392,19 +392,13 @@ std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t 
   return MakeGuild(call.tables, Neighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
 }
 
-List<NeighbourGuild> BracketGuilds(const Call& call) {
-  const List<Neighbour> everyone = Neighbours(call);
-  List<NeighbourGuild> guilds;
-  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(call.tables, everyone, i));
-  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(call.tables, everyone, i));
-  return guilds;
-}
+List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call.tables, Neighbours(call)); }
 
-std::optional<NeighbourGuild> FindBracketGuild(const Call& call, std::int64_t guildIdx) {
-  if (guildIdx >= kFirstFarGuildIdx && guildIdx < kFirstFarGuildIdx + kFarGuildCount) {
-    return MakeFarGuild(call.tables, Neighbours(call), static_cast<int>(guildIdx - kFirstFarGuildIdx));
-  }
-  return FindNeighbourGuild(call, guildIdx);
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone) {
+  List<NeighbourGuild> guilds;
+  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(tables, everyone, i));
+  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, everyone, i));
+  return guilds;
 }
 
 std::string GuildNameOf(const Neighbour& neighbour) {

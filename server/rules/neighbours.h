@@ -71,7 +71,7 @@ std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t 
 inline constexpr int kFarGuildCount = 26;
 inline constexpr std::int64_t kFirstFarGuildIdx = kFirstNeighbourGuildIdx + 1000;
 List<NeighbourGuild> BracketGuilds(const Call& call);
-std::optional<NeighbourGuild> FindBracketGuild(const Call& call, std::int64_t guildIdx);
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone);
 // Her guild's name, or empty.
 std::string GuildNameOf(const Neighbour& neighbour);
 
