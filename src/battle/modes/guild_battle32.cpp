@@ -90,6 +90,11 @@ void KeUIGuildBattle32::ShowResult() {
   m_txTargetDamage->SetText(ToNumberString(record.enemy_attack_damage_sum));
 }
 
+bool KeUIGuildBattle32::ProcessSelfBackNavigation() {
+  if (m_BattleManager && m_BattleManager->CurrentState() == EBattleState::BattleEnd) OnBtnExit();
+  return true;
+}
+
 void KeUIGuildBattle32::OnBtnExit() {
   m_BattleManager->m_bSkipBattle = true;
   m_BattleManager->ChangeState(EBattleState::BattleEnd);

@@ -16,6 +16,8 @@ class KeUIGuildBattle32 : public KeUIModeBattle {
   // Makes sure the manager is there before the record is handed over.
   void InitPvpInfo() { CreateBattleManager(); }
   void ShowResult();
+  // While it plays the back key waits; once it has ended, the key leaves like the exit button.
+  bool ProcessSelfBackNavigation() override;
 
  private:
   void OnStart() override;
