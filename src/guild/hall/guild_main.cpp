@@ -16,6 +16,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "guild/donate/guild_donate.h"
+#include "guild/explore/explore_bg_scroll.h"
 #include "guild/explore/explore_main.h"
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
@@ -194,7 +195,7 @@ void KeUIGuildMain::OnSetupView() {
   if (const auto home = KeUIHome::Existing()) home->CheckBadgeState();
   if (!Data().User->IsGuildMember()) m_eShortCutIndex = EBuildingType::NONE;
   if (m_GuildBGScv) m_GuildBGScv->MoveBuilding(static_cast<int>(m_eShortCutIndex));
-  // TODO(KeUISExploreBgScroll): start the background strip's scroll on m_trBG.
+  if (const auto sky = m_trBG ? m_trBG->Get<KeUISExploreBgScroll>() : nullptr) sky->Init(true);
   UpdateGuildMainView();
 }
 
