@@ -180,6 +180,29 @@ TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
   EXPECT_EQ(Mails(), mails + 1);
 }
 
+// A purchase paid for just before a crash, or whose settlement went unanswered, is kept and told again at the next
+// login; the server pays it once, and an order it has already paid is forgotten without paying again.
+TEST_F(PaidShop, AnOrderLeftUnsettledIsToldAgainAtTheNextLoginAndPaidOnce) {
+  const auto row = KeTableManager::Instance().ShopDia()[kFirstDiamondRow];
+  const std::size_t mails = Mails();
+  const auto order = [&](const char* id) {
+    return Format(R"({{"order_id":"{0}","product_id":"{1}","row_id":{2}}})", id, row->GoogleProductID, row->Id);
+  };
+  Server().game.Edit([&](server::Call& call) {
+    call.Raise(server::StorePurchase{.orderId = "paid-before", .productId = row->GoogleProductID, .rowId = row->Id});
+  });
+  Preferences::SetString("StandIn.PendingOrders", "[" + order("lost-answer") + "," + order("paid-before") + "]");
+  Preferences::Save();
+
+  Restart();
+  WaitUntil([&] { return !Preferences::HasKey("StandIn.PendingOrders"); }, "the orders to be settled");
+  EXPECT_EQ(Mails(), mails + 2);
+
+  Restart();
+  Step(1);
+  EXPECT_EQ(Mails(), mails + 2);
+}
+
 TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
   KeConfigManager::Current().GamePotEnabled = false;
   OpenDiamonds();
