@@ -12,6 +12,7 @@
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
+#include "engine/base/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
