@@ -39,6 +39,7 @@
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/guild_war_state.h"
 #include "server/handlers/land_war_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
@@ -134,6 +135,8 @@ void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(k
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+// The reward of last week's tournament waits again.
+void ForgetTournamentReward(server::Call& call) { call.State<server::GuildWarState>().rewarded_turn = 0; }
 void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
 void ForgetVendorPurchases(server::Call& call) { call.State<server::VendorVisitState>() = {}; }
 void FinishJobs(server::Call& call) {
@@ -669,6 +672,24 @@ const Errand kErrands[] = {
      RunRaid},
     {"GuildRaidRecordReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnRecord"}, EndRaid},
     {"GuildRaidRewardReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnReward"}, EndRaid},
+    {"GuildWarInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle"}},
+    {"GuildRankingWeeklyInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap m_tgLeague"}},
+    {"GuildWarRewardCollectReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap OnBtnMyRankReward"},
+     ForgetTournamentReward},
+    {"GuildWarPreviousInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Previous"}},
+    {"GuildWarMemberInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap EntryOrder"}},
+    {"GuildWarMemberUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap EntryOrder", "tap SortBp", "tap BtnConfirm"}},
+    {"GuildWarBattleInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowDetail"}},
+    {.request = "GuildWarReplayReq",
+     .steps = {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowDetail", "tap Watch"},
+     .seconds = 3},
+    {"GuildWarPartyInfoReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowGuildInfo", "tap OnBtnInfo"}},
+    {"GuildWarPartyDetailReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowGuildInfo", "tap OnBtnInfo",
+      "tap OnBtnDetail"}},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"CharSubAwakenInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken"}},
@@ -988,14 +1009,8 @@ std::set<std::string> RequestsTheGameSends() {
 
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
-  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
-  // for the land war, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
-                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
-                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
-  // for the guild raid, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq",
-                                             "GuildWarPartyDetailReq", "GuildRaidInfoReq"};
+  // login, which the login shared by a row's first run cannot give.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {
