@@ -2,6 +2,9 @@
 
 #include "character/avatar/avatar.h"
 #include "character/collection/collection_main.h"
+#include "character/growth/char_stat_tree.h"
+#include "character/growth/char_training.h"
+#include "character/growth/growth_grade.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
@@ -217,9 +220,10 @@ void KeUICharacter::OnBtnCharMain() {
 }
 
 void KeUICharacter::OnBtnTraining() {
-  // TODO(KeUICharTraining): Init(shown character) once the training window is built.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_TRAINING))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_TRAINING, this);
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto training = KeUIManager::Instance().OpenBody<KeUICharTraining>(KeDefine::UI_CHAR_TRAINING, this);
+  if (training) training->Init(shown);
 }
 
 void KeUICharacter::OnBtnAwaken() {
@@ -244,8 +248,10 @@ void KeUICharacter::OnBtnAvatar() {
 }
 
 void KeUICharacter::OnBtnGrowth() {
-  // TODO(KeUIGrowthGrade): Init(shown character).
-  if (KeUIUtils::RequireScreen(kGrowthPath)) KeUIManager::Instance().OpenPopup(kGrowthPath, this);
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto growth = KeUIManager::Instance().OpenPopup<KeUIGrowthGrade>(kGrowthPath, this);
+  if (growth) growth->Init(shown);
 }
 
 void KeUICharacter::OnBtnJobChange() {
@@ -264,8 +270,8 @@ void KeUICharacter::OnBtnCharStatTree() {
   if (!IsMainShown() && shown->AwakenLv < Tables().GameConstant()->CharStatTreeGrade) {
     return KeUIUtils::DrawLineMsg(GetString(kTextStatTreeLocked));
   }
-  // TODO(KeUICharStatTree): Init(shown character).
-  if (KeUIUtils::RequireScreen(kStatTreePath)) KeUIManager::Instance().OpenBody(kStatTreePath);
+  const auto tree = KeUIManager::Instance().OpenBody<KeUICharStatTree>(kStatTreePath);
+  if (tree) tree->Init(shown);
 }
 
 void KeUICharacter::OnBtnAttrEnchant() {
