@@ -1,5 +1,7 @@
 #include "character/growth/char_training.h"
 
+#include <cstdint>
+
 #include "assets/asset_manager.h"
 #include "character/growth/training_multi.h"
 #include "character/growth/training_status.h"
@@ -275,8 +277,10 @@ void KeUICharTraining::UpdateMaxRank() {
 }
 
 void KeUICharTraining::UpdateSlTrainingExp() {
-  const int awakenings = std::max(m_iAwakenLv - 1, 0);
-  const auto row = Tables().StarLv()[m_iStarLv + Tables().GameConstant()->StarLvMax * awakenings + 1];
+  // Counted wide: the levels come from the server.
+  const std::int64_t awakenings = std::max(m_iAwakenLv - 1, 0);
+  const std::int64_t id = m_iStarLv + std::int64_t{Tables().GameConstant()->StarLvMax} * awakenings + 1;
+  const auto row = id > 0 && id <= INT32_MAX ? Tables().StarLv()[static_cast<int>(id)] : nullptr;
   m_slStarExp->GetNode()->SetActive(row != nullptr);
   if (!row) return m_txStarExp->SetText("");
   m_slStarExp->SetValue(row->Exp > 0 ? static_cast<float>(m_iStarExp) / static_cast<float>(row->Exp) : 0);
