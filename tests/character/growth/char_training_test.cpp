@@ -5,6 +5,7 @@
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/items/stackable_data.h"
+#include "engine/widgets/button.h"
 #include "items/icons/icon_char_collection.h"
 #include "protocol/character_item/sub_char_training.h"
 #include "protocol/core/item.h"
@@ -88,6 +89,19 @@ TEST_F(StarTraining, ATapFeedsOneItemAndAHoldRepeatsUntilReleased) {
   Step(1);
   EXPECT_EQ(Sent() - 1, held);
   EXPECT_EQ(Owned(kApple), apples - 1 - held);
+}
+
+// Any illustration's tap area feeds the training while the window is open, with the window's own checks.
+TEST_F(StarTraining, ATapOnAnIllustrationUsesOneItem) {
+  ASSERT_NO_FATAL_FAILURE(OpenTraining(0, 5));
+  const auto touch = Build<Button>(
+      R"(<Node name="Touch" at="top-left" width="1" height="1" with="Graphic Button" script="KeCharTouch"/>)");
+  Step(0.1);
+  touch->Click();
+  WaitForText("Choose a training item first.");
+  ASSERT_NO_FATAL_FAILURE(ChooseApple());
+  touch->Click();
+  WaitUntil([this] { return Sent() == 1; }, "one use");
 }
 
 TEST_F(StarTraining, AHoldStopsAtTheLastItem) {
