@@ -1,5 +1,6 @@
 #include "app/push_handlers.h"
 
+#include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "data/guild/explore_data.h"
@@ -138,7 +139,9 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
 }
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
-  // TODO(KeUIPartyRaidMatching): with IsPartyRaidOpen, UpdatePartyRaidStatus, when it is open.
+  if (!KeTableManager::Instance().IsLoaded() || !IsPartyRaidOpen()) return;
+  const auto matching = KeUIManager::Instance().Get<KeUIPartyRaidMatching>();
+  if (matching && matching->IsOpened()) matching->UpdatePartyRaidStatus();
 }
 
 void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {

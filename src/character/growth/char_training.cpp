@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "assets/asset_manager.h"
+#include "character/awakening/char_awaken.h"
 #include "character/growth/training_multi.h"
 #include "character/growth/training_status.h"
 #include "character/interaction/char_touch.h"
@@ -448,8 +449,9 @@ void KeUICharTraining::OnBtnClickTrainingMulty() {
 
 void KeUICharTraining::OnBtnMoveAwaken() {
   m_iItemMatId = 0;
-  // TODO(KeUICharAwaken): Init(the tab panel's selected character) once the awakening window is built.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+  const auto awaken = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
+  const auto selected = m_uiChar ? m_uiChar->SelectCharInfo() : m_CharInfo;
+  if (awaken && selected) awaken->Init(selected);
 }
 
 void KeUICharTraining::OnBtnClose() { Close(); }

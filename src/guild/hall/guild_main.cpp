@@ -20,6 +20,7 @@
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
 #include "guild/member/guild_member.h"
+#include "guild/raid/guild_raid_main.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
@@ -335,7 +336,8 @@ Task<> KeUIGuildMain::GuildRaidInfoAsync() {
   Data().GuildRaidData->Updata(res->guild_raid);
   Data().GuildRaidData->SetCanReward(res->can_reward);
   Data().Guild->Point.Set(res->guild_point);
-  // TODO(KeUIGuildRaidMain): open KeDefine::UI_GUILD_RAID_MAIN as a Body while context.IsValid().
+  if (!context.IsValid()) co_return;
+  KeUIManager::Instance().OpenBody<KeUIGuildRaidMain>(KeUIGuildRaidMain::kPath);
 }
 
 void KeUIGuildMain::OnBtnGuildBattle() {
