@@ -215,6 +215,11 @@ KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_I
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(StarTraining, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining");
+KEST_OPENING(TrainingMulti, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining",
+             "Icon_Item_Mat_Training", "OnBtnClickTrainingMulty");
+KEST_OPENING(GrowthPotions, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnGrowth");
+KEST_OPENING(StatTree, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree");
 KEST_OPENING(Summon, "OnBtnGacha");
 KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");

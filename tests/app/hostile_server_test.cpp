@@ -25,7 +25,9 @@
 #include "protocol/battle_guild/guild_raid.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/character_item/job.h"
+#include "protocol/character_item/sub_char_growth.h"
 #include "protocol/core/account.h"
+#include "protocol/core/character.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/pass.h"
@@ -131,6 +133,28 @@ void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowe
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
+// Far enough from the top star that one training item does not reach it.
+void LowerStars(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) {
+    character->star_lv = 0;
+    character->star_exp = 0;
+    character->awaken_lv = std::max(character->awaken_lv, 2);
+  }
+}
+void RaiseATreeNode(server::Call& call) {
+  server::MainChar(call)->stat_tree_list = {Share(StatTreeProto{.meta_id = 1, .lv = 1})};
+}
+// The server keeps a bad roll for everyone, and the next potion shows it, so that there is one to accept.
+server::Hooks* theHooks = nullptr;
+void HoldBadRolls(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) {
+    call.account.sub_char_growth.push_back(Share(
+        server::SubCharGrowth{.char_id = character->char_id, .held = Share(CharSubGrowthProto{.str = 2, .dex = -3})}));
+  }
+}
+void ShowABadRoll() {
+  theHooks->Override<CharSubGrowAddReq>(CharSubGrowAddRes{.bad_stat_generated = true, .add_count = 1});
+}
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
@@ -716,6 +740,23 @@ const Errand kErrands[] = {
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
       "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
      GrowASkill},
+    {"CharSubStarInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnTraining"}},
+    {"CharSubStarAddReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnTraining", "tap Icon_Item_Mat_Training",
+      "tap OnBtnClickTraining"},
+     LowerStars},
+    {"CharSubGrowInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth"}},
+    {"CharSubGrowAddReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth", "tap Use0"}},
+    {"CharSubGrowBadStatAcceptReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth", "tap Use0", "tap Keep"},
+     HoldBadRolls,
+     ShowABadRoll},
+    {"StatTreeUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnCharStatTree", "tap Node1", "tap OnBtnStatTreeUpgrade"}},
+    {"StatTreeResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnCharStatTree", "tap OnClickReset",
+      "tap Popup_ItemList_Desc/Reset"},
+     RaiseATreeNode},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
     {"CharMainJobOpenReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job3", "tap OnBtnJobTypeOpen",
@@ -815,6 +856,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   void SetUp() override {
     test::AllowError("");
+    theHooks = &Hooks();
     SetCalendar();
     Login();
     account_ = Server().game.Read([](server::Call& call) { return records::Encode(call.account); });
