@@ -1,6 +1,7 @@
 #include "character/jobs/job_change.h"
 
 #include "assets/asset_manager.h"
+#include "character/skills/char_sub_skl_info.h"
 #include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
@@ -19,7 +20,6 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/toggle.h"
 #include "home/lobby/home.h"
-#include "items/icons/icon_skill.h"
 #include "net/api_server.h"
 #include "protocol/character_item/home_char.h"
 #include "protocol/character_item/job.h"
@@ -41,6 +41,7 @@ namespace kest {
 namespace {
 
 constexpr char kJobIconPath[] = "Character/Char_JobType_Icon";
+constexpr char kSkillInfoPath[] = "Character/Char_Skl_Info";
 constexpr int kTextOpenTitle = 2000897;
 constexpr int kTextSwitchAfterOpen = 2000336;
 constexpr int kTextSlotCount = 2000338;
@@ -246,16 +247,19 @@ void KeUICharJobChange::FillSkills(Handle<Node> root, int upToJob) {
   KeAssetManager::Instance().PutAssetChild(root);
   const auto set = Tables().SklSet()[m_tableSelectChar->SklActSet];
   if (!set) return;
-  // TODO(KeUISCharSklInfo): its cells, with names and descriptions, once it has a template to be made from.
   for (const int id : set->SklPas) {
     if (id == 0) continue;
-    if (const auto icon = KeUIUtils::CreateSkillIcon(root)) icon->Init(Tables().SklPas()[id], false, 1);
+    if (const auto cell = KeUIUtils::CreateItemCell<KeUISCharSklInfo>(root, kSkillInfoPath))
+      cell->Init(Tables().SklPas()[id]);
   }
   for (int i = 0; i < set->SklAct.Count(); ++i) {
     const int id = set->SklAct[i];
     const int opensAt = set->CharMainOpenJob.HasIndex(i) ? set->CharMainOpenJob[i] : 0;
     if (id == 0 || opensAt > upToJob) continue;
-    if (const auto icon = KeUIUtils::CreateSkillIcon(root)) icon->Init(Tables().SklAct()[id], false, 1);
+    const int openLevel = set->CharMainOpenLv.HasIndex(i) ? set->CharMainOpenLv[i] : 0;
+    if (const auto cell = KeUIUtils::CreateItemCell<KeUISCharSklInfo>(root, kSkillInfoPath)) {
+      cell->Init(Tables().SklAct()[id], openLevel);
+    }
   }
 }
 
