@@ -4,6 +4,7 @@
 
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/guild_war.h"
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/user.h"
@@ -64,20 +65,6 @@ void Fill(Response& res, PartyDetail detail) {
   res.edu_total = detail.eduTotal;
 }
 
-// The characters of a party as a preview lists them.
-template <class Response>
-void FillSimple(const Call& call, Response& res, const PartyDetail& detail) {
-  res.lv = detail.lv;
-  for (const auto& member : detail.chars) {
-    const auto row = call.tables.Character()[member->char_id];
-    const bool isMain = row && row->Type == CharType::CT_CHAR_MAIN;
-    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
-                                                  .job = isMain ? detail.mainJob : 0,
-                                                  .battle_point = member->char_param->battle_point,
-                                                  .awaken_lv = member->awaken_lv}));
-  }
-}
-
 // She fights the tournament with her usual party until she sets one for it.
 PartyType GuildWarParty(const Call& call) {
   return PartyOf(call, PartyType::PARTY_GUILD_WAR).empty() ? PartyType::PARTY_NORMAL : PartyType::PARTY_GUILD_WAR;
@@ -93,6 +80,19 @@ JobType JobOfRanking(JobRankingType type) {
     case JobRankingType::JRT_ALL: return JobType::JT_NONE;
     default: Refuse(KTResult::BadType);
   }
+}
+
+List<Ref<SimpleCharProto>> SimpleChars(const Call& call, const PartyDetail& detail) {
+  List<Ref<SimpleCharProto>> chars;
+  for (const auto& member : detail.chars) {
+    const bool isMain = call.tables.Character()[member->char_id] &&
+                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
+    chars.push_back(Share(SimpleCharProto{.char_id = member->char_id,
+                                          .job = isMain ? detail.mainJob : 0,
+                                          .battle_point = member->char_param->battle_point,
+                                          .awaken_lv = member->awaken_lv}));
+  }
+  return chars;
 }
 
 }  // namespace
@@ -123,8 +123,35 @@ KEST_HANDLE(JobRankingPartyDetailReq) { Fill(res, DetailOf(call, req.user_idx, P
 KEST_HANDLE(PvpPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
 KEST_HANDLE(TrialTowerPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_TRIAL_TOWER)); }
 
-KEST_HANDLE(PvpPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
-KEST_HANDLE(GuildWarPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
+KEST_HANDLE(PvpPartyInfoReq) {
+  const PartyDetail detail = DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP);
+  res.lv = detail.lv;
+  res.char_list = SimpleChars(call, detail);
+}
+
+// A defender of the land war: the player herself with her defence party, or a neighbour.
+KEST_HANDLE(LandWarPartyInfoReq) {
+  const PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
+  res.lv = detail.lv;
+  res.char_list = SimpleChars(call, detail);
+}
+
+KEST_HANDLE(LandWarPartyDetailReq) {
+  PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
+  res.char_list = std::move(detail.chars);
+  res.equip_list = std::move(detail.equips);
+  res.lv = detail.lv;
+  res.main_job = detail.mainJob;
+  res.avatar_Id = detail.avatarId;
+  res.edu_total = detail.eduTotal;
+}
+
+// A member of a bracket guild: the player herself with her tournament party, or a neighbour.
+KEST_HANDLE(GuildWarPartyInfoReq) {
+  const PartyDetail detail = DetailOf(call, req.member_idx, GuildWarParty(call));
+  res.lv = detail.lv;
+  res.char_list = SimpleChars(call, detail);
+}
 KEST_HANDLE(GuildWarPartyDetailReq) { Fill(res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
 
 // Everyone of the job, the player among them, by the battle point of the normal party.

@@ -154,7 +154,7 @@ Task<> KTApiServer::PostRequestMessage() {
   try {
     HttpRequest request = MakeHttpRequest(name, pendings.front().id, pendings.front().body);
     url = request.url;
-    LogInfo(Format("[Api] Sending {0}", name));
+    kest::LogInfo(Format("[Api] Sending {0}", name));
     // Only the session's end aborts the exchange: the server may already have acted, so the next request must wait.
     reply = co_await SendHttp(std::move(request), cts.Token());
     if (NetworkLatencyTimeInSec > 0) co_await DelayRealTime(NetworkLatencyTimeInSec);
