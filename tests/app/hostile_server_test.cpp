@@ -988,14 +988,9 @@ std::set<std::string> RequestsTheGameSends() {
 
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
-  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
-  // for the land war, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
-                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
-                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
-  // for the guild raid, for a server that answers them.
+  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from.
   const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq",
-                                             "GuildWarPartyDetailReq", "GuildRaidInfoReq"};
+                                             "GuildWarPartyDetailReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {
