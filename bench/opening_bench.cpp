@@ -185,6 +185,7 @@ KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo")
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
 KEST_OPENING(Summon, "OnBtnGacha");
+KEST_OPENING(SummonRewards, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy", "BtnSkip");
 KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");

@@ -213,8 +213,7 @@ KEST_HANDLE(GachaEventPickReq) {
   PayMileage(call, *event, *record);
   res.mileage_item_change_list = call.TakeChanges();
   res.change_list.push_back(Share(GachaEventChangeBaseProto{
-      .mileage_change =
-          Share(GachaEventChangeMileageProto{record->meta_id, record->mileage, record->last_reward_step}),
+      .mileage_change = Share(GachaEventChangeMileageProto{record->meta_id, record->mileage, record->last_reward_step}),
       .sale_change =
           Share(GachaEventChangeSaleProto{record->meta_id, record->sale_buy_cnt, record->last_sale_buy_at})}));
 }

@@ -74,8 +74,7 @@ void ApplyAll(std::initializer_list<const List<Ref<ItemChangeBaseProto>>*> lists
 }  // namespace
 
 KEST_REGISTER(KeUISGachaBtnPick, KeAssetUI) {
-  KEST_FIELDS(btnPick, txtRefreshTime, txtNoti, txtTitle, imgCostType, txtCostValue, txtPayType, goBonus,
-              goComplete);
+  KEST_FIELDS(btnPick, txtRefreshTime, txtNoti, txtTitle, imgCostType, txtCostValue, txtPayType, goBonus, goComplete);
   KEST_HANDLERS(OnClickBtnPick);
 }
 
@@ -91,9 +90,7 @@ const KeUISGachaBtnPick::GachaData& KeUISGachaBtnPick::Data() const {
   return gachaData ? *gachaData : kNone;
 }
 
-bool KeUISGachaBtnPick::IsInteractable() const {
-  return GetNode()->IsActive() && btnPick && btnPick->IsInteractable();
-}
+bool KeUISGachaBtnPick::IsInteractable() const { return btnPick && btnPick->IsInteractable(); }
 
 void KeUISGachaBtnPick::Init(const GachaData& data) {
   const KeGachaData& gacha = *kest::Data().Gacha;
@@ -161,7 +158,9 @@ void KeUISGachaBtnPick::Init(GachaPickType pickType, Ref<GachaEventDataProto> da
       case GachaPickType::TicketPick:
         pick.pickCount = 1, pick.costType = CostType::Material, pick.costItem = row.cost_material, pick.cost = 1;
         break;
-      case GachaPickType::SinglePick: pick.pickCount = 1, pick.costType = row.cost_type, pick.cost = row.cost_val; break;
+      case GachaPickType::SinglePick:
+        pick.pickCount = 1, pick.costType = row.cost_type, pick.cost = row.cost_val;
+        break;
       case GachaPickType::MultiPick:
         pick.pickCount = row.multi_cnt, pick.costType = row.cost_type, pick.costItem = row.cost_material;
         pick.cost = row.multi_cost_val, pick.buyBonusCount = row.multi_bonus_cnt;
@@ -204,8 +203,8 @@ void KeUISGachaBtnPick::Init(GachaPickType pickType, Ref<KeTableGachaEquipData> 
   if (data) {
     const auto& row = *data;
     auto& pick = *gachaData;
-    pick.pickType = IsSingle(pickType) ? EffectivePick(pickType, row.CostMaterial, row.CostMaterialCnt, 0, false)
-                                       : pickType;
+    pick.pickType =
+        IsSingle(pickType) ? EffectivePick(pickType, row.CostMaterial, row.CostMaterialCnt, 0, false) : pickType;
     pick.id = row.Id;
     pick.name = row.Name;
     switch (pick.pickType) {
@@ -299,8 +298,8 @@ void KeUISGachaBtnPick::SetBtnSalePick() {
   txtTitle->SetText(GetString(kTextSaleTitle, remaining));
   SetPrice(false);
   SetCompleted(remaining < 1);
-  txtNoti->SetText(GetString(kTextSaleNotice, KeUIUtils::GetVIPName(pick.buyBonusVIPLv),
-                             pick.buyBonusCount + pick.buyMax));
+  txtNoti->SetText(
+      GetString(kTextSaleNotice, KeUIUtils::GetVIPName(pick.buyBonusVIPLv), pick.buyBonusCount + pick.buyMax));
   txtNoti->GetNode()->Parent()->SetActive(pick.buyBonusVIPLv > 1);
   if (!GetNode()->IsActiveInHierarchy()) return;
   StopAllRoutines();
@@ -338,8 +337,8 @@ void KeUISGachaBtnPick::OnClickBtnPick() {
   const auto& pick = Data();
   const Handle<Node> gachaRoot = KeUIManager::Instance().UIRootGacha();
   const bool onGacha = gachaRoot && gachaRoot->IsActive();
-  const auto alert = KeUIManager::Instance().Open<KeUIBuyAlert>(
-      KeDefine::UI_BUYALERT, onGacha ? EUIOpenType::GachaPopup : EUIOpenType::PopUp);
+  const auto alert = KeUIManager::Instance().Open<KeUIBuyAlert>(KeDefine::UI_BUYALERT,
+                                                                onGacha ? EUIOpenType::GachaPopup : EUIOpenType::PopUp);
   if (!alert) return;
   alert->SetText(GetString(kTextConfirmPick, GetStringOrEmpty(pick.name)));
   alert->SetCost(pick.costType, pick.cost, pick.costItem);

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "assets/asset.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "protocol/fwd.h"
 #include "tables/catalogue/kinds.h"
 #include "tables/fwd.h"
-#include "assets/asset.h"
 
 namespace kest {
 
@@ -33,6 +33,7 @@ class KeUISGachaBtnPick : public KeAssetUI {
 
   // 0 once the sale's cool time is over.
   static int GetOwnBuyCount(std::int64_t lastBuyAt, int buyCoolTime, int ownBuyCount);
+  // Of the button itself, shown or not.
   bool IsInteractable() const;
   const GachaData& Data() const;
 

@@ -122,9 +122,9 @@ void KeUISGachaCellRegular::Init(int id) {
   userData = Data().Gacha->GetUserGachaRegularData(id);
   gachaData = Data().Gacha->GetGachaRegularData(id);
   if (!gachaData) return;
-  gachaTicketID = gachaData->CostMaterial > 0                     ? gachaData->CostMaterial
+  gachaTicketID = gachaData->CostMaterial > 0                 ? gachaData->CostMaterial
                   : gachaData->CostType == CostType::Material ? gachaData->CostItem
-                                                                  : 0;
+                                                              : 0;
   ownTicketCount = gachaTicketID > 0 ? Data().Material->GetCount(gachaTicketID) : 0;
   SetAsset();
   SetContent();

@@ -7,9 +7,9 @@
 #include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "engine/text/date_time.h"
 #include "protocol/fwd.h"
 #include "tables/catalogue/kinds.h"
-#include "engine/text/date_time.h"
 #include "tables/fwd.h"
 
 namespace kest {

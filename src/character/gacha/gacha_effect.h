@@ -4,8 +4,8 @@
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "engine/scene/component.h"
-#include "protocol/fwd.h"
 #include "protocol/core/enums.h"
+#include "protocol/fwd.h"
 
 namespace kest {
 

@@ -19,7 +19,9 @@ Vec2 Uniform(float scale) { return {scale, scale}; }
 
 }  // namespace
 
-KEST_REGISTER(KeUISGachaItem, KeAssetUI) { KEST_FIELDS(canvasGroup, imgBG, imgInfo, scaleFrom, scaleTo, alphaFrom, alphaTo); }
+KEST_REGISTER(KeUISGachaItem, KeAssetUI) {
+  KEST_FIELDS(canvasGroup, imgBG, imgInfo, scaleFrom, scaleTo, alphaFrom, alphaTo);
+}
 
 void KeUISGachaItem::SetBackgroundImage(const std::string& sprite) {
   if (!sprite.empty()) KeUIUtils::SetImage(sprite, imgBG);

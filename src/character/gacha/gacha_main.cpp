@@ -40,9 +40,8 @@ bool IsOnceOffered(const KeTableGachaOnceData& row) {
 }  // namespace
 
 KEST_REGISTER(KeUIGachaMain, KeUIMain) {
-  KEST_FIELDS(goScreenLock, goGachaCell, goBtnBack, goNavigator, goSelector, goLeftArrow, goRightArrow,
-              trSelectorRoot, m_trCharRoot, m_GachaCellAd, m_GachaCellEvent, m_GachaCellRegular, m_GachaCellOnce,
-              m_GachaCellEquip);
+  KEST_FIELDS(goScreenLock, goGachaCell, goBtnBack, goNavigator, goSelector, goLeftArrow, goRightArrow, trSelectorRoot,
+              m_trCharRoot, m_GachaCellAd, m_GachaCellEvent, m_GachaCellRegular, m_GachaCellOnce, m_GachaCellEquip);
   KEST_HANDLERS(OnBtnClose, OnClickLeftArrow, OnClickRightArrow);
 }
 
@@ -66,6 +65,7 @@ void KeUIGachaMain::OnStart() {
 }
 
 void KeUIGachaMain::OnSetupView() {
+  loadComplete = false;
   goGachaCell->SetActive(false);
   goBtnBack->SetActive(false);
   goNavigator->SetActive(false);
@@ -182,14 +182,16 @@ void KeUIGachaMain::SetupSwipe() {
   RemoveSwipeHandlers();
   auto& swipes = KeSwipeManager::Instance();
   swipes.OnSwipeLeft
-      .Subscribe(this, [this](int fingers) {
-        if (GetIsEnableSwipeGacha(fingers)) SwipeGacha(ESwipeDirection::Left);
-      })
+      .Subscribe(this,
+                 [this](int fingers) {
+                   if (GetIsEnableSwipeGacha(fingers)) SwipeGacha(ESwipeDirection::Left);
+                 })
       .AddTo(swipeHandlers);
   swipes.OnSwipeRight
-      .Subscribe(this, [this](int fingers) {
-        if (GetIsEnableSwipeGacha(fingers)) SwipeGacha(ESwipeDirection::Right);
-      })
+      .Subscribe(this,
+                 [this](int fingers) {
+                   if (GetIsEnableSwipeGacha(fingers)) SwipeGacha(ESwipeDirection::Right);
+                 })
       .AddTo(swipeHandlers);
 }
 

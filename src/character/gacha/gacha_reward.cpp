@@ -102,6 +102,7 @@ void KeUIGachaReward::OnSetupView() {
     m_trItemBonusRoot[i]->SetActive(shown);
     if (shown) FillSlot(rewardBonus[i], m_trItemBonusRoot[i]);
   }
+  if (const auto row = goBonus->Find("BonusRow")) row->SetActive(!rewardBonus.empty());
   SetMileageSlot();
   ShowGem(runCount);
 }
@@ -163,8 +164,8 @@ void KeUIGachaReward::SetMileageSlot() {
   m_trItemMileageRoot->SetActive(shown);
   if (!shown) return;
   const auto& first = *rewardMileage[0];
-  const Handle<Node> icon = KeUIUtils::CreateItemIcon(first.rwd_type, first.meta_id, first.count,
-                                                      m_trItemMileageRoot, EItemIconOptions::HideSubInfo);
+  const Handle<Node> icon = KeUIUtils::CreateItemIcon(first.rwd_type, first.meta_id, first.count, m_trItemMileageRoot,
+                                                      EItemIconOptions::HideSubInfo);
   if (icon && first.rwd_type == RwdType::CharPiece) {
     KeUIUtils::SetIconActiveOptions(icon, first.rwd_type, EIconActiveOptions::ShowCount);
   }
@@ -317,13 +318,12 @@ void KeUIGachaReward::ShowMileage() {
 }
 
 void KeUIGachaReward::OnBtnShortcut() {
-  KeUIUtils::DrawMessageBox(
-      GetString(kTextShortcutTitle), GetString(kTextShortcut), EMessageBox::Ok_Cancel,
-      Guarded([this] {
-        Close();
-        KeGameStateManager::Instance().ChangeState(EGameState::Inven, {EInvenTab::PieceChar});
-      }),
-      {}, EUIOpenType::GachaPopup, GetString(kTextShortcutDesc));
+  KeUIUtils::DrawMessageBox(GetString(kTextShortcutTitle), GetString(kTextShortcut), EMessageBox::Ok_Cancel,
+                            Guarded([this] {
+                              Close();
+                              KeGameStateManager::Instance().ChangeState(EGameState::Inven, {EInvenTab::PieceChar});
+                            }),
+                            {}, EUIOpenType::GachaPopup, GetString(kTextShortcutDesc));
 }
 
 void KeUIGachaReward::OnBtnClose() {
