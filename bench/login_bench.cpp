@@ -1,10 +1,11 @@
-// Decoding the login of a long-time player should take at most five times what simdjson needs to parse it.
+// Decoding the login of a long-time player should take at most one and a half times what simdjson needs to parse it.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <random>
 
+#include "bench/thread_time.h"
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "protocol/core/login.h"
@@ -80,6 +81,25 @@ void LoginSimdjson(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(LoginSimdjson)->Unit(benchmark::kMicrosecond);
+
+// The two in turns, each by this thread's CPU time, so that the machine's load weighs on both alike.
+void LoginRatio(benchmark::State& state) {
+  const std::string& text = LoginText();
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  double decodeSeconds = 0;
+  double parseSeconds = 0;
+  for (auto _ : state) {
+    double start = bench::ThreadSeconds();
+    if (parser.parse(padded).error()) return state.SkipWithError("the response is not valid JSON");
+    parseSeconds += bench::ThreadSeconds() - start;
+    start = bench::ThreadSeconds();
+    benchmark::DoNotOptimize(records::Decode<UserLoginRes>(text));
+    decodeSeconds += bench::ThreadSeconds() - start;
+  }
+  state.counters["ratio"] = decodeSeconds / parseSeconds;
+}
+BENCHMARK(LoginRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace kest

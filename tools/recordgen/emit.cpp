@@ -170,7 +170,7 @@ std::string FieldTable(const Definition& record, const Area& area) {
   const std::string response = record.response.empty() ? "nullptr" : Join("&", record.response, "::kInfo");
   return Join(text, "constinit const records::RecordInfo ", name, "::kInfo{\"", name, "\", records::Role::", role,
               ", records::Dialect::", record.IsRow() ? "Table" : area.dialect, ", ", fields, ", ", response,
-              ", records::Create<", name, ">, records::Destroy<", name, ">};\n");
+              ", records::MakeShared<", name, ">};\n");
 }
 
 std::string AdderName(const fs::path& folder) { return "AddToCatalog_" + KeepNames(folder.string(), '_'); }

@@ -17,9 +17,15 @@ std::string EnumInfo::NameOf(int value) const {
   return member == members_.end() ? std::to_string(value) : std::string(member->name);
 }
 
+// Names of one enumeration often share a long beginning, so the last byte tells most of them apart first.
 std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
-  const auto member = std::ranges::find(members_, name, &Member::name);
-  return member == members_.end() ? std::nullopt : std::optional(member->value);
+  for (const Member& member : members_) {
+    if (member.name.size() == name.size() && (name.empty() || member.name.back() == name.back()) &&
+        member.name == name) {
+      return member.value;
+    }
+  }
+  return std::nullopt;
 }
 
 bool EnumInfo::Has(int value) const { return std::ranges::find(members_, value, &Member::value) != members_.end(); }

@@ -2,9 +2,11 @@
 
 #include <fmt/core.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace kest::json {
@@ -14,6 +16,33 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool StartsFractionOrExponent(char c) { return c == '.' || c == 'e' || c == 'E'; }
+
+constexpr int kWordDigits = 8;
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, adds them to `magnitude`
+// and says how many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
+int AddLeadingDigits(const char* at, std::uint64_t& magnitude) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above 0xF9 can
+  // only spoil the bytes after it, which that byte already ends.
+  const std::uint64_t highHalves = 0xF0 * kEachByte;
+  const std::uint64_t misses =
+      ((word & highHalves) ^ 0x30 * kEachByte) | (((word + 0x06 * kEachByte) & highHalves) ^ 0x30 * kEachByte);
+  const std::uint64_t missedBytes = (((misses & 0x7F * kEachByte) + 0x7F * kEachByte) | misses) & 0x80 * kEachByte;
+  const int count = missedBytes ? std::countr_zero(missedBytes) / 8 : kWordDigits;
+  if (count == 0) return 0;
+
+  // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
+  std::uint64_t value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;
+  value = (value * 10000 + (value >> 32)) & 0xFFFFFFFF;
+  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  magnitude = magnitude * kScale[count] + value;
+  return count;
+}
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
@@ -73,6 +102,12 @@ std::int64_t Reader::ReadInteger(std::uint64_t max) {
   const char* const digits = at_ + isNegative;
   const char* at = digits;
   std::uint64_t magnitude = 0;
+  // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
+  for (int round = 0; round < 2 && end_ - at >= kWordDigits; ++round) {
+    const int count = AddLeadingDigits(at, magnitude);
+    at += count;
+    if (count < kWordDigits) break;
+  }
   for (; at != end_ && IsDigit(*at); ++at) {
     if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
     magnitude = magnitude * 10 + (*at - '0');

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,7 +64,7 @@ class Reader {
   std::string_view ReadRawKey();
   // Consumes exactly these bytes, if they come next: the short way past a key that was expected.
   bool TryBytes(std::string_view bytes) {
-    if (!std::string_view(at_, end_).starts_with(bytes)) return false;
+    if (static_cast<std::size_t>(end_ - at_) < bytes.size() || !SameBytes(at_, bytes)) return false;
     at_ += bytes.size();
     return true;
   }
@@ -91,6 +92,26 @@ class Reader {
   }
 
   char Current() const { return at_ == end_ ? '\0' : *at_; }
+  // Keys are short, so comparing words in place beats a call to memcmp.
+  static bool SameBytes(const char* at, std::string_view bytes) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    const std::size_t size = bytes.size();
+    if (size < kWord) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (at[i] != bytes[i]) return false;
+      }
+      return true;
+    }
+    for (std::size_t i = 0; i + kWord < size; i += kWord) {
+      if (Word(at + i) != Word(bytes.data() + i)) return false;
+    }
+    return Word(at + size - kWord) == Word(bytes.data() + size - kWord);
+  }
+  static std::uint64_t Word(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
   char SkipBlanks();
   void SkipComment();
   void SkipDigits();

@@ -47,19 +47,11 @@ void WalkRecord(const AnyRecord& record, const std::string& prefix, const Visito
 AnyRecord AnyRecord::New(const RecordInfo& info) {
   AnyRecord record;
   record.info_ = &info;
-  record.shared_.reset(info.create(), info.destroy);
+  record.shared_ = info.make();
   return record;
 }
 
-const RecordInfo& AnyRecord::Info() const {
-  if (!shared_) ThrowNull(typeid(AnyRecord));
-  return *info_;
-}
-
-void* AnyRecord::Data() const {
-  if (!shared_) ThrowNull(typeid(AnyRecord));
-  return shared_.get();
-}
+void AnyRecord::ThrowIsNull() { ThrowNull(typeid(AnyRecord)); }
 
 AnyRecord Clone(const AnyRecord& record) {
   if (!record) return {};

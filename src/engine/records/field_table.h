@@ -62,8 +62,7 @@ struct RecordInfo {
   std::span<const FieldInfo> fields;
   // What answers a request; null for everything else.
   const RecordInfo* response;
-  void* (*create)();
-  void (*destroy)(void* record);
+  std::shared_ptr<void> (*make)();
 
   // Null when no field has that key.
   const FieldInfo* Find(std::string_view key) const;

@@ -44,8 +44,14 @@ class AnyRecord {
 
   explicit operator bool() const { return shared_ != nullptr; }
   // These two throw NullError on a null record.
-  const RecordInfo& Info() const;
-  void* Data() const;
+  const RecordInfo& Info() const {
+    if (!shared_) ThrowIsNull();
+    return *info_;
+  }
+  void* Data() const {
+    if (!shared_) ThrowIsNull();
+    return shared_.get();
+  }
 
   // Null when the record is no T.
   template <class T>
@@ -59,6 +65,8 @@ class AnyRecord {
   }
 
  private:
+  [[noreturn]] static void ThrowIsNull();
+
   const RecordInfo* info_ = nullptr;
   std::shared_ptr<void> shared_;
 };

@@ -1,19 +1,18 @@
 // The typed ends of the field tables. Only generated sources include this.
 #pragma once
 
+#include "engine/base/block_pool.h"
 #include "engine/records/field_table.h"
 
 namespace kest::records {
 
+// One block holds the record and its count.
 template <class T>
-void* Create() {
-  return new T;
+std::shared_ptr<void> MakeShared() {
+  return std::allocate_shared<T>(PoolAllocator<T>());
 }
 
-template <class T>
-void Destroy(void* record) {
-  delete static_cast<T*>(record);
-}
+inline constexpr std::size_t kFirstListCapacity = 4;
 
 template <class E>
 inline constexpr TypeInfo kTypeOf{.kind = TypeKind::Enum,
@@ -51,7 +50,12 @@ inline constexpr TypeInfo kTypeOf<List<T>>{
         .isNull = [](const void* list) { return static_cast<const List<T>*>(list)->IsNull(); },
         .size = [](const void* list) { return static_cast<const List<T>*>(list)->size(); },
         .at = [](void* list, std::size_t index) -> void* { return &(*static_cast<List<T>*>(list))[index]; },
-        .append = [](void* list) -> void* { return &static_cast<List<T>*>(list)->emplace_back(); },
+        .append = [](void* list) -> void* {
+          // Most lists on the wire are short, so the first element makes room for a few at once.
+          auto& elements = *static_cast<List<T>*>(list);
+          if (elements.capacity() == 0) elements.reserve(kFirstListCapacity);
+          return &elements.emplace_back();
+        },
         .reset = [](void* list, bool toNull) { *static_cast<List<T>*>(list) = toNull ? List<T>(nullptr) : List<T>(); },
     }};
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/json/reader.h"
 #include "engine/json/value.h"
 #include "engine/json/writer.h"
 
@@ -63,6 +64,35 @@ TEST(JsonReader, GivesTheOffsetOfBadInput) {
       {"[18446744073709551617]", 1},
   };
   for (const auto& [text, offset] : cases) EXPECT_EQ(ErrorOffset(text), offset) << text;
+}
+
+// Digits are read eight at a time, so every length and whatever follows the last digit matters.
+TEST(JsonReader, ReadsIntegersOfEveryLengthWhateverFollows) {
+  const std::string followers[] = {"", ",", "]", " ", "}", "\xFA\x31", "\xFF", "x123456789"};
+  std::string digits;
+  std::int64_t value = 0;
+  for (int length = 1; length <= 18; ++length) {
+    const int digit = (length * 7) % 10;
+    digits += static_cast<char>('0' + digit);
+    value = value * 10 + digit;
+    for (const std::string& follower : followers) {
+      for (const std::string& sign : {"", "-"}) {
+        const std::string text = sign + digits + follower;
+        EXPECT_EQ(Reader(text).ReadLong(), sign.empty() ? value : -value) << text;
+      }
+    }
+  }
+  EXPECT_EQ(Reader("9223372036854775807").ReadLong(), INT64_MAX);
+  EXPECT_EQ(Reader("-9223372036854775808").ReadLong(), INT64_MIN);
+  EXPECT_EQ(Reader("2147483647").ReadInt(), INT32_MAX);
+  EXPECT_EQ(Reader("-2147483648").ReadInt(), INT32_MIN);
+  EXPECT_EQ(Reader("00000000012").ReadInt(), 12);
+  for (const char* tooLarge : {"2147483648", "-2147483649", "99999999999"}) {
+    EXPECT_THROW(Reader(tooLarge).ReadInt(), ParseError) << tooLarge;
+  }
+  for (const char* notInteger : {"12345678.5", "1e3", "-", "x"}) {
+    EXPECT_THROW(Reader(notInteger).ReadLong(), ParseError) << notInteger;
+  }
 }
 
 TEST(JsonReader, BoundsNestingButNotLength) {
