@@ -70,11 +70,12 @@ class GachaMain : public test::GameTest {
     OpenEverything();
   }
 
-  // Ends once the window offers its way on.
+  // Ends once the window offers its way on. A character that the pull completes is presented on the way.
   void OpenEverything() {
     WaitUntil(
         [this] {
           if (Reward() && Visible("BtnOpenAll")) TryTap("BtnOpenAll");
+          if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
           return Reward() && Reward()->IsAllowedBackNavigation() && !Reward()->IsLocked();
         },
         "the rewards to be shown");

@@ -79,6 +79,7 @@ void KeUIGachaMain::OnEnable() {
 }
 
 void KeUIGachaMain::ClearBanners() {
+  ++selectionCount;
   goCurrentGacha = nullptr;
   KeAssetManager::Instance().PutAssetChild(m_trCharRoot, false);
 }
@@ -128,6 +129,7 @@ void KeUIGachaMain::UpdateGacha() {
 }
 
 Routine KeUIGachaMain::SelectGacha(GachaType type, int id, ESwipeDirection direction) {
+  const int selection = ++selectionCount;
   goScreenLock->SetActive(true);
   selectedGachaType = type;
   selectedGachaID = id;
@@ -141,7 +143,9 @@ Routine KeUIGachaMain::SelectGacha(GachaType type, int id, ESwipeDirection direc
     if (const auto oldBanner = old->Get<KeUISGachaItem>()) {
       co_await oldBanner->StartRoutine(oldBanner->PlayFadeOutEffect(direction, kCrossFadeSeconds)).AsTask();
     }
-    KeAssetManager::Instance().PutAsset(EAssetType::UI, old->Get<KeAsset>());
+    // A refresh meanwhile has taken the banners back and started a selection of its own.
+    if (selection != selectionCount) co_return;
+    if (old) KeAssetManager::Instance().PutAsset(EAssetType::UI, old->Get<KeAsset>());
   }
   goCurrentGacha = node;
   goGachaCell->SetActive(true);

@@ -82,6 +82,8 @@ class KeUIGachaMain : public KeUIMain {
   List<GachaInfo> gachaInfoList;
   CompositeDisposable swipeHandlers;
   Handle<Node> goCurrentGacha;
+  // The latest selection; an earlier one still fading stops there.
+  int selectionCount = 0;
 };
 
 }  // namespace kest
