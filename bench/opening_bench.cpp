@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string_view>
 
 #include "assets/asset_manager.h"
 #include "engine/input/input.h"
@@ -71,13 +73,20 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
 // Lets go of the button that was pressed.
 void Release() { Input::Post({InputEvent::Kind::Up, Input::PointerPosition()}); }
 
+// A step is a tap, or a driver command such as "drag Map -600 0" for what lies beyond the screen.
+void Go(Driver& driver, std::string_view step) {
+  if (step.find(' ') == std::string_view::npos) return driver.Tap(step);
+  std::ostringstream output;
+  driver.Execute(step, output);
+}
+
 // Goes from the lobby by `taps`, and measures the release of the last.
 double TappedSeconds(Driver& driver, const std::vector<const char*>& taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
   driver.Step(kRestSeconds);
   FindWayToLobby(driver);
-  for (std::size_t i = 0; i + 1 < taps.size(); ++i) driver.Tap(taps[i]);
+  for (std::size_t i = 0; i + 1 < taps.size(); ++i) Go(driver, taps[i]);
   driver.Step(1);
   driver.PointerDown(driver.CenterOf(taps.back()));
   return OpeningSeconds(driver, &Release);
@@ -151,6 +160,13 @@ KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
 KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
+KEST_OPENING(GuildRaid, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid");
+KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party");
+KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidReward");
+// The land war's building stands at the far end of the hall's road, which the player drags into view first.
+KEST_OPENING(LandWarMap, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar");
+KEST_OPENING(LandWarLand, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "trSpotRoot/7");
+KEST_OPENING(LandWarRecords, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnBattleLog");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
@@ -179,8 +195,14 @@ KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Ico
 KEST_OPENING(CollectionBook, "OnBtnCharacter");
 KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
 KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
+KEST_OPENING(Jobs, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange");
+KEST_OPENING(Lessons, "OnBtnCharacter", "OnBtnDaughter", "Education");
+KEST_OPENING(HeroReset, "OnBtnCharacter", "OnBtnReset");
+KEST_OPENING(Relations, "OnBtnCharacter", "OnBtnRelation");
 KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
 KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(HeroAwakening, "OnBtnCharacter", "Completed/CharCollection_Icon", "Awaken");
+KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnAttr", "OnBtnEnchant");
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
@@ -206,6 +228,13 @@ KEST_OPENING(PartTimeWork, "Alba", "Location2");
 KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
 KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
 KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
+KEST_OPENING(GearExchange, "OnBtnCharacter", "OnBtnDaughter", "MAIN_WPN", "OnBtnEquExchange");
+KEST_OPENING(GearInherit, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit");
+KEST_OPENING(GearInheritList, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit", "OnBtnTargetList");
+KEST_OPENING(GearDismantle, "OnBtnInven", "OnBtnDieCase");
+KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
+KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
+KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

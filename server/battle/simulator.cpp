@@ -356,4 +356,22 @@ class Simulator {
 
 Ref<BattleStartProto> Fight(const KeTableSet& tables, const Battle& battle) { return Simulator(tables, battle).Run(); }
 
+std::map<KTActorType, float> LivesAfter(const BattleStartProto& record) {
+  std::map<KTActorType, float> lives;
+  for (const auto& entry : record.ally_list) lives[entry->actor_type] = entry->life_play;
+  for (const auto& entry : record.enemy_list) lives[entry->actor_type] = entry->life_play;
+  for (const auto& turn : record.battle_turns) {
+    for (const auto& action : turn->battle_action_list) {
+      for (const auto& hit : action->atk_list) {
+        for (const auto& target : hit->target_list) {
+          const auto life = lives.find(target->actor_type);
+          if (life == lives.end()) continue;
+          life->second = target->dead ? 0.0F : life->second - target->life_dmg + target->life_heal;
+        }
+      }
+    }
+  }
+  return lives;
+}
+
 }  // namespace kest::server

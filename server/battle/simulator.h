@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include "server/battle/fighters.h"
@@ -20,5 +21,8 @@ struct Battle {
 
 // Fights it out by the rules in docs/server.md. Refuses a side on which nobody stands.
 Ref<BattleStartProto> Fight(const KeTableSet& tables, const Battle& battle);
+
+// What the record's blows and heals leave of everyone's life, both sides, by slot.
+std::map<KTActorType, float> LivesAfter(const BattleStartProto& record);
 
 }  // namespace kest::server

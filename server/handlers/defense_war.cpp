@@ -61,24 +61,6 @@ List<Ref<CharProto>> Members(const Call& call, const List<int>& charIds) {
   return members;
 }
 
-// Replays the record's blows on the allies' lives.
-std::map<KTActorType, float> LivesAfter(const BattleStartProto& record) {
-  std::map<KTActorType, float> lives;
-  for (const auto& ally : record.ally_list) lives[ally->actor_type] = ally->life_play;
-  for (const auto& turn : record.battle_turns) {
-    for (const auto& action : turn->battle_action_list) {
-      for (const auto& hit : action->atk_list) {
-        for (const auto& target : hit->target_list) {
-          const auto life = lives.find(target->actor_type);
-          if (life == lives.end()) continue;
-          life->second = target->dead ? 0.0F : life->second - target->life_dmg + target->life_heal;
-        }
-      }
-    }
-  }
-  return lives;
-}
-
 // Keeps what the battle left of each fighter, with the stage's healing after a win.
 void CarryLives(Call& call, const BattleStartProto& record, float healRate) {
   auto& lives = call.State<DefenseWarState>().lives;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "protocol/character_item/equipping.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
@@ -6,10 +8,20 @@
 
 namespace kest::server {
 
+namespace {
+
+// Each upgrade that the new piece lacks moves over from the old one, which loses it: nothing is made twice.
+void CarryUpgrades(EquipProto& from, EquipProto& to) {
+  if (to.enchant == 0) to.enchant = std::exchange(from.enchant, 0);
+  if (to.god_option_1 == 0) to.god_option_1 = std::exchange(from.god_option_1, 0);
+  if (to.god_option_2 == 0) to.god_option_2 = std::exchange(from.god_option_2, 0);
+  if (to.jewels.empty()) to.jewels = std::exchange(from.jewels, {});
+}
+
+}  // namespace
+
 // What the slot held goes back into the bag; the wearer's stats are worked out again after the handler.
 KEST_HANDLE(CharEquipReq) {
-  // TODO(KeUITooltip_ItemEquip_Inherit): pass the old piece's upgrades on when asked to.
-  Require(!req.is_inherit, KTResult::BadParameter);
   const auto wearer = NeedChar(call, req.char_id);
   const auto equip = NeedEquip(call, req.equip_idx);
   const auto row = Need(call.tables.ItemEquip()[equip->equip_id], KTResult::BadEquipMetaId);
@@ -17,6 +29,7 @@ KEST_HANDLE(CharEquipReq) {
   const auto type = Need(call.tables.ItemEquipType()[row->Type], KTResult::BadMetaData);
   const auto worn = FindBy(wearer->char_equip, &CharEquipProto::slot, static_cast<EquipSlotType>(type->Slot));
   res.unequip_item = worn && worn->equip_idx != equip->equip_idx ? NeedEquip(call, worn->equip_idx) : nullptr;
+  if (req.is_inherit && res.unequip_item) CarryUpgrades(*res.unequip_item, *equip);
   Wear(call, wearer, equip);
   res.char_info = wearer;
   res.equip_item = equip;

@@ -3,6 +3,7 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "server/handler.h"
+#include "server/rules/land_war.h"
 #include "server/rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
@@ -10,13 +11,9 @@ namespace kest::server {
 namespace {
 
 void SetLandWarRound(const Call& call, UserLoginRes& res) {
-  const std::int64_t ready = call.constants.LandWarReadyMinute * kSecondsPerMinute;
-  const std::int64_t cycle = ready + call.constants.LandWarBattleMinute * kSecondsPerMinute;
-  if (cycle <= 0) return;
-  const std::int64_t elapsed = (call.now - StartOfSchedules(call)) % cycle;
-  const bool isReady = elapsed < ready;
-  res.land_war_current_round_type = isReady ? LandWarRoundType::LAND_WAR_READY : LandWarRoundType::LAND_WAR_BATTLE;
-  res.land_war_current_round_time = call.now - elapsed + (isReady ? ready : cycle);
+  const LandWarRound round = LandWarRoundAt(call, call.now);
+  res.land_war_current_round_type = round.type;
+  res.land_war_current_round_time = round.end;
 }
 
 }  // namespace

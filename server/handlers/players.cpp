@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/user.h"
@@ -75,6 +76,19 @@ JobType JobOfRanking(JobRankingType type) {
   }
 }
 
+List<Ref<SimpleCharProto>> SimpleChars(const Call& call, const PartyDetail& detail) {
+  List<Ref<SimpleCharProto>> chars;
+  for (const auto& member : detail.chars) {
+    const bool isMain = call.tables.Character()[member->char_id] &&
+                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
+    chars.push_back(Share(SimpleCharProto{.char_id = member->char_id,
+                                          .job = isMain ? detail.mainJob : 0,
+                                          .battle_point = member->char_param->battle_point,
+                                          .awaken_lv = member->awaken_lv}));
+  }
+  return chars;
+}
+
 }  // namespace
 
 KEST_HANDLE(UserProfileInfoReq) {
@@ -106,14 +120,24 @@ KEST_HANDLE(TrialTowerPartyDetailReq) { Fill(res, DetailOf(call, req.target_user
 KEST_HANDLE(PvpPartyInfoReq) {
   const PartyDetail detail = DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP);
   res.lv = detail.lv;
-  for (const auto& member : detail.chars) {
-    const bool isMain = call.tables.Character()[member->char_id] &&
-                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
-    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
-                                                  .job = isMain ? detail.mainJob : 0,
-                                                  .battle_point = member->char_param->battle_point,
-                                                  .awaken_lv = member->awaken_lv}));
-  }
+  res.char_list = SimpleChars(call, detail);
+}
+
+// A defender of the land war: the player herself with her defence party, or a neighbour.
+KEST_HANDLE(LandWarPartyInfoReq) {
+  const PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
+  res.lv = detail.lv;
+  res.char_list = SimpleChars(call, detail);
+}
+
+KEST_HANDLE(LandWarPartyDetailReq) {
+  PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
+  res.char_list = std::move(detail.chars);
+  res.equip_list = std::move(detail.equips);
+  res.lv = detail.lv;
+  res.main_job = detail.mainJob;
+  res.avatar_Id = detail.avatarId;
+  res.edu_total = detail.eduTotal;
 }
 
 // Everyone of the job, the player among them, by the battle point of the normal party.

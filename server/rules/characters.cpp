@@ -158,6 +158,11 @@ std::int64_t BattlePoint(const List<Ref<CharProto>>& party) {
   return total;
 }
 
+Ref<CharParamProto> PreviewParams(const Call& call, CharProto character) {
+  Refresh(call, character);
+  return character.char_param;
+}
+
 void RefreshCharacters(Call& call) {
   for (const auto& character : call.account.main_chars) Refresh(call, *character);
   for (const auto& character : call.account.sub_char_info) Refresh(call, *character);

@@ -31,5 +31,7 @@ std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
 // Opens the skills that have been earned and works out everyone's stats. It runs after every handler, so a character
 // that was put into the response goes out up to date; call it only to read the new stats sooner.
 void RefreshCharacters(Call& call);
+// The stats that a changed copy of a character would have, with the skills that it would have opened.
+Ref<CharParamProto> PreviewParams(const Call& call, CharProto character);
 
 }  // namespace kest::server

@@ -18,7 +18,6 @@ constexpr float kBaseCritical = 20;
 constexpr float kLifePerVitality = 5;
 // Of hit, avoid and critical for a point of dexterity; of the defences for one of strength or wisdom.
 constexpr float kSideGainPerAttribute = 0.25f;
-constexpr float kResistancePerEnchant = 10;
 
 template <class Growth>
 void AddGrowth(StatSheet& sheet, const Growth& growth, float times) {
@@ -196,7 +195,7 @@ StatSheet StatsOf(const Call& call, const CharProto& character) {
     if (const auto gain = tables.StatTree()[node->meta_id]) sheet.Add(gain->Stat, gain->StatAdd * node->lv);
   }
   if (const auto attr = tables.Attr()[row->Attr])
-    sheet.Add(attr->AddStat, kResistancePerEnchant * character.attr_enchant_lv);
+    sheet.Add(AttrRes, static_cast<float>(attr->AddStat) * character.attr_enchant_lv);
   return sheet;
 }
 

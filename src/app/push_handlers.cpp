@@ -1,5 +1,6 @@
 #include "app/push_handlers.h"
 
+#include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "data/guild/explore_data.h"
@@ -11,6 +12,9 @@
 #include "data/user_setting.h"
 #include "guild/explore/explore_play.h"
 #include "guild/hall/guild_main.h"
+#include "guild/land_war/land_war_atk_list_main.h"
+#include "guild/land_war/land_war_defense_list_main.h"
+#include "guild/land_war/land_war_main.h"
 #include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
@@ -71,19 +75,22 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
     Data().LandWar->UpdateOrAddSpot(land);
     lastAttacker = land->attack_guild_idx;
   }
-  // TODO(KeUILandWarMain): Refresh, when it is open.
+  KeUIManager::Instance().Refresh<KeUILandWarMain>();
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
   TellLobby(NotiType::LandWarAttack);
 }
 
 void OnLandWarDefense(const LandWarDefenseNoti& noti) {
   if (noti.member_dead) Data().LandWar->AddDeadMember(noti.member_idx);
-  // TODO(KeUILandWarAtkListMain): NotiMemberInfo, when it is open.
-  // TODO(KeUILandWarDefenseListMain): NotiMemberInfo, when it is open.
+  auto& ui = KeUIManager::Instance();
+  if (const auto attack = ui.Get<KeUILandWarAtkListMain>()) attack->NotiMemberInfo(noti);
+  if (const auto defense = ui.Get<KeUILandWarDefenseListMain>()) defense->NotiMemberInfo(noti);
 }
 
 void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
-  // TODO(KeUILandWarMain): CheckAttackFail with the type and the time, when it is open.
+  if (const auto map = KeUIManager::Instance().Get<KeUILandWarMain>()) {
+    map->CheckAttackFail(noti.unexpected_attack_fail_type, noti.unexpected_attack_fail_at);
+  }
 }
 
 void OnExploreOpen(const ExploreOpenNoti& noti) {
@@ -138,7 +145,9 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
 }
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
-  // TODO(KeUIPartyRaidMatching): with IsPartyRaidOpen, UpdatePartyRaidStatus, when it is open.
+  if (!KeTableManager::Instance().IsLoaded() || !IsPartyRaidOpen()) return;
+  const auto matching = KeUIManager::Instance().Get<KeUIPartyRaidMatching>();
+  if (matching && matching->IsOpened()) matching->UpdatePartyRaidStatus();
 }
 
 void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {

@@ -2,11 +2,14 @@
 
 #include "battle/modes/boss_battle.h"
 #include "character/gacha/gacha_main.h"
+#include "content/party_raid/party_raid_main.h"
 #include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
+#include "net/api_server.h"
+#include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/string_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -16,6 +19,7 @@
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
+#include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -65,9 +69,23 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   states->ChangeState(EGameState::Home);
 }
 
-// TODO(KeUIPartyRaidMain): send PartyRaidInfoReq from the banner. On success, if the banner is still open, close it;
-// when wait_meta_id_list has the raid, open UI_PARTYRAID_MAIN as a body and SetRaidID.
-void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { banner->Close(); }
+namespace {
+
+// The banner leads to the raid only while its room is still open.
+Task<> JoinPartyRaidAsync(Handle<KeUIWindow> banner, int raidId) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(banner, PartyRaidInfoReq{});
+  // The tap stopped the banner's own countdown, so it goes whatever the answer.
+  if (context.IsValid()) banner->Close();
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  if (!res->wait_meta_id_list.Contains(raidId)) co_return;
+  // The raids belong to the quest screen's state, as the shortcut takes the player there.
+  if (!KeUIUtils::GoShortcut(ShortCutType::SC_JointMatch_Main)) co_return;
+  if (const auto main = KeUIManager::Instance().Get<KeUIPartyRaidMain>()) main->SetRaidID(raidId);
+}
+
+}  // namespace
+
+void KeUIFeatures::JoinPartyRaid(Handle<KeUIWindow> banner, int raidId) { JoinPartyRaidAsync(banner, raidId); }
 
 std::string KeUIFeatures::PlatformLanguage() { return KeGamePotManager::Instance().GetLanguage(); }
 

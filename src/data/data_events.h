@@ -26,9 +26,7 @@ struct KeDataEvents {
 
   Subject<> EquipUpdated;
   Subject<> ShopVendorAdded;
-  // Gives the new story's number within the main story.
-  // TODO(KeUIStoryModeMain): unless a tutorial plays or KeUIPopupShopTrigger is open, ask in an OK/Cancel popup (title
-  // 2000094, text 2002357 with the number) whether to open "StoryMode/StoryMode_Main".
+  // Gives the new story's number within the main story; the footer offers to open the story modes.
   Subject<int> MainStoryOpened;
 };
 

@@ -12,6 +12,7 @@
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
+#include "engine/base/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -153,6 +154,7 @@ Task<> KTApiServer::PostRequestMessage() {
   try {
     HttpRequest request = MakeHttpRequest(name, pendings.front().id, pendings.front().body);
     url = request.url;
+    kest::LogInfo(Format("[Api] Sending {0}", name));
     // Only the session's end aborts the exchange: the server may already have acted, so the next request must wait.
     reply = co_await SendHttp(std::move(request), cts.Token());
     if (NetworkLatencyTimeInSec > 0) co_await DelayRealTime(NetworkLatencyTimeInSec);

@@ -35,6 +35,7 @@
 #include "title/login_popup.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
+#include "title/platform/stand_in.h"
 #include "title/title_main.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/game_observer.h"
@@ -323,6 +324,7 @@ Task<> KeTitleProcess::LoginAsync() {
   }
 
   KeGameLifecycleManager::Instance().OnLogin();
+  StandIn::SettlePending();
   breadcrumbs.Drop(BreadcrumbKey::UserIdx, res->user_info->user_idx);
   const Task<> tutorials = KeTutorialManager::Instance().TutorialListAsync();
   KTChannelSocket::Instance().ConnStart(res->noti_server_ip, res->noti_server_port);

@@ -22,11 +22,14 @@
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_raid.h"
 #include "protocol/battle_guild/hunt.h"
+#include "protocol/character_item/job.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/pass.h"
+#include "server/battle/simulator.h"
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "server/handlers/arena_state.h"
@@ -34,10 +37,13 @@
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/land_war_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
 #include "server/rules/events.h"
+#include "server/rules/land_war.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
 #include "shop/paid/shop_pay_main.h"
@@ -45,11 +51,13 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/source_folder.h"
+#include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {
@@ -135,6 +143,12 @@ void FinishJobs(server::Call& call) {
 void ForgetPurchases(server::Call& call) {
   for (const auto& goods : call.State<server::RefreshShopState>().goods) goods->buy_cnt = 0;
 }
+// Her job at the start of its chain, so that she can advance.
+void LowerHerJob(server::Call& call) {
+  for (const auto& held : call.account.main_job_list) {
+    if (held->job_type == call.user.main_job_type) held->job = call.tables.JobType()[held->job_type]->Job.front();
+  }
+}
 void ForgetVipParcels(server::Call& call) { *call.account.shop_vip_exp_info = {}; }
 void ForgetVipFund(server::Call& call) { *call.account.shop_vip_fund_info = {}; }
 // All but the last step claimed, so that its button, the topmost, may be pressed.
@@ -210,6 +224,30 @@ void ForgetPicnics(server::Call& call) {
   call.State<server::ExploreState>() = {};
   call.account.guild->guild_point = 1000;
 }
+void ForgetRaids(server::Call& call) {
+  call.State<server::GuildRaidState>() = {};
+  call.account.guild->guild_point = 1000;
+}
+// A raid whose boss stands, which she has not tried yet.
+void RunRaid(server::Call& call) {
+  auto& state = call.State<server::GuildRaidState>();
+  state = {};
+  state.raid = Share(GuildRaidProto{
+      .raid_idx = 1,
+      .end_at = call.now + 3600,
+      .meta_id = 1,
+      .enemy_revision = 1,
+      .enemy_list = {Share(GuildRaidEnemyProto{.char_id = 5001, .life = 1e7, .life_play = 1e7, .battle_point = 100})}});
+}
+// A raid that she took part in and that has ended, her share unclaimed.
+void EndRaid(server::Call& call) {
+  RunRaid(call);
+  auto& state = call.State<server::GuildRaidState>();
+  state.raid->member_list = {Share(GuildRaidMemberProto{
+      .member_idx = call.user.user_idx, .user_name = "Her", .raid_point = 10, .raid_point_ratio = 100})};
+  state.raid->end_at = call.now - 1;
+}
+void ShowRaidBanner() { KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, "A partner is waiting", 1); }
 void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
@@ -271,6 +309,43 @@ void OpenPayShop() {
   KeUIManager::Instance().OpenBody<KeUIShopPayMain>(KeDefine::UI_SHOP_PAY_MAIN)->Init(EShopType::PACKAGE, 0);
 }
 void OpenBattlePass() { KeUIManager::Instance().OpenBody<KeUISShopBattlePass>(KeDefine::UI_SHOP_BATTLEPASS_MAIN); }
+
+// Every sub-character has the stars to awaken.
+void FillStars(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) character->star_lv = call.constants.StarLvMax;
+}
+// The land war as it first was, in a battle round with hours to go: the login and everything after come in it.
+void IntoLandWarBattle(server::Call& call) {
+  call.State<server::LandWarState>() = {};
+  const auto round = server::LandWarRoundAt(call, call.now);
+  if (round.type != LandWarRoundType::LAND_WAR_BATTLE) Clock::SetUtcSeconds(static_cast<double>(round.end) + 60);
+}
+// Her guild lost a war on a land of the rim, in which she fought one battle.
+void LoseLandWar(server::Call& call) {
+  auto& state = call.State<server::LandWarState>() = {};
+  const auto& guild = *call.account.guild;
+  state.records = {Share(LandWarRecordProto{.record_idx = 1,
+                                            .record_type = LandWarRecordType::LAND_WAR_RECORD_LOSE,
+                                            .attack_guild_idx = guild.guild_idx,
+                                            .attack_guild_name = guild.guild_name,
+                                            .defense_guild_name = "Kite Flyers",
+                                            .land_grade = 3,
+                                            .start_time = call.now - 600,
+                                            .end_time = call.now - 60})};
+  const auto party = server::PartyOf(call, PartyType::PARTY_NORMAL);
+  const auto record =
+      server::Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                  .allies = server::PartySide(call, party, BattleType::LAND_WAR_BATTLE),
+                                  .enemies = server::PartySide(call, party, BattleType::LAND_WAR_BATTLE)});
+  state.battles = {Share(
+      server::LandWarKeptBattle{.record_idx = 1,
+                                .battle = Share(LandWarBattleRecordProto{.battle_record_idx = 2,
+                                                                         .attack_member_name = call.user.user_name,
+                                                                         .defense_member_name = "Mika",
+                                                                         .battle_result = record->battle_result}),
+                                .record = record})};
+}
+void OweLandReward(server::Call& call) { call.State<server::LandWarState>() = {.reward_grade = 3}; }
 
 const Errand kErrands[] = {
     {"LoginReq"},
@@ -378,6 +453,8 @@ const Errand kErrands[] = {
      StartBattlePass<true>,
      OpenBattlePass},
     {"ShopGoldBuyReq", {"tap OnBtnShop", "tap m_tgGoldExchangeShop", "tap ExchangeGold", "tap OnBtnOk"}},
+    {"ShopResourceBuyReq", {"tap OnBtnShop", "tap m_tgJewelShop", "tap Buy", "tap OnBtnOk"}},
+    {"CharPieceExchangeReq", {"tap OnBtnShop", "tap m_tgCharPieceShop", "tap Exchange", "tap OnBtnOk"}},
     {"JobRankingInfoReq", {"tap OnBtnRank"}},
     {"UserProfileInfoReq", {"tap OnBtnRank", "tap scv/Com_Icon_User"}},
     {"JobRankingPartyDetailReq", {"tap OnBtnRank", "tap scv/Com_Icon_User", "tap OnBtnDetailView"}},
@@ -466,6 +543,7 @@ const Errand kErrands[] = {
     {"CharEquipReq",
      {"tap OnBtnInven", "tap OnBtnItemFilter", "tap Btn_HELMET", "tap IconItem/Icon_Item_Equ", "tap OnBtnEqu"}},
     {"CharUnequipReq", {"tap OnBtnInven", "tap Icon_Item_Equ", "tap OnBtnUnEqu"}},
+    {"EquipDiecastReq", {"tap OnBtnInven", "tap OnBtnDieCase", "tap OnBtnDieCast"}},
     {"MaterialSellReq", {"tap OnBtnSell", "tap OnClickSell"}, nullptr, ShowMaterial<104>},
     {"MaterialComposeReq", {"tap OnBtnCompose", "tap Compose", "tap OnBtnOk"}, nullptr, ShowMaterial<21>},
     {"RandBoxOpenReq", {"tap OpenOne"}, nullptr, ShowMaterial<81>},
@@ -530,6 +608,50 @@ const Errand kErrands[] = {
      {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
       "tap PopUp_GuildCreate/OnBtnCreate"},
      DropGuild},
+    {"LandWarInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar"}},
+    {"LandWarRecordReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main", "tap btnBattleLog"}},
+    {"LandWarRewardCollectReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "tap btnReward"},
+     OweLandReward},
+    {"LandWarBattleRecordReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main", "tap btnBattleLog", "tap trBtnGuild", "tap goBtnView"},
+     LoseLandWar},
+    {.request = "LandWarReplayReq",
+     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+               "wait LandWar_Main", "tap btnBattleLog", "tap trBtnGuild", "tap goBtnView", "tap OnBtnPlayBattle"},
+     .prepare = LoseLandWar,
+     .isBattleOnTheWay = true},
+    {"LandWarAttackReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar"},
+     IntoLandWarBattle},
+    {"LandWarBattleInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack"},
+     IntoLandWarBattle},
+    {"LandWarPartyInfoReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo"},
+     IntoLandWarBattle},
+    {"LandWarPartyDetailReq",
+     {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+      "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+      "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo",
+      "tap OnBtnDetail"},
+     IntoLandWarBattle},
+    {.request = "LandWarBattleStartReq",
+     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
+               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
+               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnAtk"},
+     .prepare = IntoLandWarBattle,
+     .isBattleOnTheWay = true},
     {"ExploreInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore"}},
     {"ExploreOpenReq",
      {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnOpenPicnic", "tap OnBtnOpen", "tap Com_Msg_YesNo/Ok"},
@@ -538,8 +660,25 @@ const Errand kErrands[] = {
     {"ExploreDetailReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView"}, RunPicnic},
     {"ExplorePlayReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnView", "tap OnBtnPlay"}, RunPicnic},
     {"ExploreRecordReq", {"tap OnBtnAcademy", "tap OnBtnGuildExplore", "tap OnBtnResult"}, EndPicnic},
+    {"GuildRaidInfoReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid"}, ForgetRaids},
+    {"GuildRaidOpenReq",
+     {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnOpenRaid", "tap Com_Msg_YesNo/Ok"},
+     ForgetRaids},
+    {"GuildRaidBattleStartReq",
+     {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnTryGuildRaid", "tap OnBtnBattleStart"},
+     RunRaid},
+    {"GuildRaidRecordReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnRecord"}, EndRaid},
+    {"GuildRaidRewardReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnReward"}, EndRaid},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
+    {"CharSubAwakenInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken"}},
+    {.request = "CharSubAwakenUpgradeReq",
+     .steps = {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken", "tap BtnAwaken"},
+     .prepare = FillStars,
+     .seconds = 6},
+    {"CharSubAttrEnchantReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnAttr", "tap OnBtnEnchant",
+      "tap PopUp_AttrEnchant/Enchant"}},
     {"CharSubActSkillOrderReq",
      {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap SubSkillInfo", "tap OnBtnSklOrderChange"}},
     {"CharSubActSkillUpgradeReq",
@@ -557,6 +696,23 @@ const Errand kErrands[] = {
       "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
      GrowASkill},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"CharMainJobOpenReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job3", "tap OnBtnJobTypeOpen",
+      "tap OnBtnJobTypeBuy", "tap PopUp_BuyAlert/Buy"}},
+    {"CharMainJobSwitchReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job2", "tap OnBtnJobTypeChange",
+      "tap Switch"}},
+    {"CharMainJobUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap OnBtnJobUpgradeOpen", "tap Advance",
+      "tap AdvanceConfirm"},
+     LowerHerJob},
+    {"EduUpgradeReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap Education", "tap Learn"}},
+    {"CharSubResetPreviewReq", {"tap OnBtnCharacter", "tap OnBtnReset", "tap Hero2", "tap OnBtnResetPreview"}},
+    {"CharSubResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnReset", "tap Hero2", "tap OnBtnResetPreview", "tap Popup_ItemList/Reset",
+      "tap PopUp_BuyAlert/Buy"}},
+    {"RelationResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnRelation", "tap Relation1/Title/Button/Reset", "tap OnBtn_Buy"}},
     {"GachaInfoReq", {"tap OnBtnGacha"}},
     {"GachaOncePickReq", {"tap OnBtnGacha", "tap BtnPickOnce/BtnPick", "tap Buy"}},
     {"GachaAdPickReq", {"tap OnBtnGacha", "tap ArrowRight", "tap ArrowRight", "tap BtnWatchAd"}, nullptr, WatchAdverts},
@@ -590,6 +746,20 @@ const Errand kErrands[] = {
     {.request = "PartyRaidSoloBattleStartReq",
      .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Solo", "tap OnBtnOK"},
+     .seconds = 5},
+    {.request = "PartyRaidInfoReq", .steps = {"tap OnBtnClick"}, .begin = ShowRaidBanner},
+    {.request = "PartyRaidJoinReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party"}},
+    {.request = "PartyRaidRefreshReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching"}},
+    {.request = "PartyRaidLeaveReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "tap OnBtnClose"}},
+    {.request = "PartyRaidBattleStartReq",
+     .steps = {"tap OnBtnQuest", "tap PartyRaid/Open", "tap Start", "wait Com_PartySetting_Enemy",
+               "tap OnBtnAutoSetting", "tap Party", "wait PopUp_PartyRaid_Matching", "step 8"},
      .seconds = 5},
 };
 
@@ -826,10 +996,13 @@ std::set<std::string> RequestsTheGameSends() {
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
   // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
-  // for the land war and the guild raid, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {
-      "MetaSyncReq",           "GuildApplyCancelReq", "GuildNameUpdateReq", "GuildWarPartyDetailReq",
-      "LandWarPartyDetailReq", "LandWarInfoReq",      "GuildRaidInfoReq"};
+  // for the land war, for a server that answers them.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
+                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
+                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
+  // for the guild raid, for a server that answers them.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq",
+                                             "GuildWarPartyDetailReq", "GuildRaidInfoReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {

@@ -4,6 +4,7 @@
 #include "core/states/game_state_manager.h"
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/items/equip_data.h"
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
@@ -23,6 +24,7 @@
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/presentation_tables.h"
 #include "tables/table_manager.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/spine_tint.h"
 
 namespace kest {
@@ -329,6 +331,21 @@ TEST_F(HomeServer, KeepsOnlyOwnedCharactersAndNoAlternateImageOfTheMainOne) {
   Game().Edit([](server::Call& call) {
     for (const auto& choice : call.account.home_char_image_list) EXPECT_EQ(choice->image, 1);
   });
+}
+
+// A newly opened main story is offered, and taken up from the box; during a tutorial nothing is asked.
+TEST_F(Lobby, ANewMainStoryIsOfferedOutsideTutorials) {
+  Login();
+  KeTutorialManager::Instance().SetTutorialModeExceptionCase(true);
+  Data().Events->MainStoryOpened.OnNext(3);
+  Step(0.5);
+  EXPECT_FALSE(Visible("Com_Msg_YesNo"));
+  KeTutorialManager::Instance().SetTutorialModeExceptionCase(false);
+
+  Data().Events->MainStoryOpened.OnNext(2);
+  WaitForText("Episode 2 of the main story is open.");
+  Tap("Com_Msg_YesNo/Ok");
+  Wait("StoryMode_Main");
 }
 
 }  // namespace

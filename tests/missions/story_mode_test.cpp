@@ -1,6 +1,7 @@
 #include "missions/story/story_mode.h"
 #include "data/characters/growth_data.h"
 #include "data/user_data.h"
+#include "engine/widgets/list_view.h"
 #include "missions/story/story_main.h"
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/relation.h"
@@ -83,6 +84,26 @@ TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharact
   Wait("CharGroup1");
   Back();
   WaitUntil([] { return !Ui().Get<KeUIStoryMode>(); }, "the library to close");
+}
+
+TEST_F(StoryLibrary, OnlyTheCardAtTheCentreOfTheCarouselIsFramed) {
+  Tap("OnBtnCharStory");
+  Tap("CharGroup1");
+  Wait("Card101");
+  const auto carousel = Ui().Get<KeUIStoryMode>()->GetNode()->GetInChildren<ListView>();
+  const auto framed = [&] {
+    List<int> indices;
+    for (const auto& item : carousel->ShownItems()) {
+      const auto card = item.node->Get<KeUISStoryCharacterModeItem>();
+      if (card && card->IsSelectFrameShown()) indices.push_back(item.index);
+    }
+    return indices;
+  };
+  ASSERT_GE(carousel->ShownItems().Count(), 2);
+  WaitUntil([&] { return framed() == List<int>{carousel->SnapIndex()}; }, "the centred card to be framed");
+  const int next = carousel->SnapIndex() + 1;
+  carousel->SnapTo(next);
+  WaitUntil([&] { return carousel->SnapIndex() == next && framed() == List<int>{next}; }, "the frame to follow");
 }
 
 // Selka's group comes first by its order, but she has not been met.

@@ -6,6 +6,7 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop_refresh.h"
 #include "server/handler.h"
@@ -216,6 +217,11 @@ TEST_F(CurrencyShop, TheArenaTabPaysInArenaPointsAndTheGearBookOpens) {
   Tap("OnBtnEquipBook");
   Wait("EquipBook_Main");
   Wait("List_50");
+  // A kind of gear in the book opens in full, as one not owned.
+  Tap("List_50/Icon_Item_Equ");
+  Wait("Popup_Tooltip_ItemPieceEqu_Detail");
+  Back();
+  WaitUntil([] { return !Ui().Get<KeUITooltip_ItemPieceEquip_Detail>(); });
   Tap("OnBtnClose");
   Wait("Shop_Main");
 }

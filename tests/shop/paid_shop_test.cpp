@@ -16,6 +16,7 @@
 #include "protocol/shop_event/shop_refresh.h"
 #include "server/call.h"
 #include "server/events.h"
+#include "shop/paid/package_detail.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_purchase.h"
 #include "shop/vip/benefits_main.h"
@@ -132,6 +133,36 @@ class PaidShop : public test::GameTest {
   }
 };
 
+// The contents come from the package's reward group: fixed ones, the VIP experience, and the pools it may draw from.
+TEST_F(PaidShop, APackageShowsItsContentsAndThePolicyIsAtHand) {
+  OpenPayShop();
+  Tap("Contents");
+  Wait("PopUp_Shop_Package_Detail");
+  const auto detail = Ui().Get<KeUISShopPackageDetail>();
+  const auto& tables = KeTableManager::Instance();
+  const auto row = tables.ShopPackage().Find([](const auto& each) { return each->ShopTab == EShopType::PACKAGE; });
+  std::size_t fixed = row->VipExp > 0 ? 1 : 0;
+  for (const int fix : tables.RewardGroup()[row->Rwd]->RwdFix) fixed += tables.RewardFix()[fix]->Rwd.size();
+  EXPECT_EQ(Wait("m_trRwdRoot")->ChildCount(), static_cast<int>(fixed));
+  EXPECT_FALSE(Visible("m_trRwd"));
+  WaitForText(std::to_string(row->BuyMax) + "/" + std::to_string(row->BuyMax));
+
+  // A group with pools shows them too; a package without a limit has no count line.
+  auto drawing = Share(*row);
+  drawing->Rwd = tables.RewardGroup().Find([](const auto& group) { return !group->Rwd.empty(); })->Id;
+  drawing->BuyMax = 0;
+  detail->SetShopItem(drawing, 0);
+  Wait("m_trRwd");
+  EXPECT_GT(Visible("m_trRndRwdRoot")->ChildCount(), 0);
+  EXPECT_FALSE(Visible("trBuyCount"));
+  Tap("PopUp_Shop_Package_Detail/Ok");
+  WaitUntil([] { return !Ui().Get<KeUISShopPackageDetail>(); });
+
+  Tap("Policy");
+  WaitForText("About purchases");
+  Tap("Popup_Long_Msg_Ok/Ok");
+}
+
 TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
   OpenDiamonds();
   const std::size_t mails = Mails();
@@ -178,6 +209,29 @@ TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
     call.Raise(server::StorePurchase{.orderId = "order-2", .productId = "kest.other", .rowId = row->Id});
   });
   EXPECT_EQ(Mails(), mails + 1);
+}
+
+// A purchase paid for just before a crash, or whose settlement went unanswered, is kept and told again at the next
+// login; the server pays it once, and an order it has already paid is forgotten without paying again.
+TEST_F(PaidShop, AnOrderLeftUnsettledIsToldAgainAtTheNextLoginAndPaidOnce) {
+  const auto row = KeTableManager::Instance().ShopDia()[kFirstDiamondRow];
+  const std::size_t mails = Mails();
+  const auto order = [&](const char* id) {
+    return Format(R"({{"order_id":"{0}","product_id":"{1}","row_id":{2}}})", id, row->GoogleProductID, row->Id);
+  };
+  Server().game.Edit([&](server::Call& call) {
+    call.Raise(server::StorePurchase{.orderId = "paid-before", .productId = row->GoogleProductID, .rowId = row->Id});
+  });
+  Preferences::SetString("StandIn.PendingOrders", "[" + order("lost-answer") + "," + order("paid-before") + "]");
+  Preferences::Save();
+
+  Restart();
+  WaitUntil([&] { return !Preferences::HasKey("StandIn.PendingOrders"); }, "the orders to be settled");
+  EXPECT_EQ(Mails(), mails + 2);
+
+  Restart();
+  Step(1);
+  EXPECT_EQ(Mails(), mails + 2);
 }
 
 TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {

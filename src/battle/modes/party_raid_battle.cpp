@@ -1,11 +1,17 @@
 #include "battle/modes/party_raid_battle.h"
 
+#include <algorithm>
+
 #include "battle/result/battle_result.h"
+#include "battle/window/actor_info.h"
+#include "content/party_raid/party_raid_result.h"
 #include "data/data_manager.h"
+#include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/table_manager.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -15,15 +21,29 @@ class KeUIPartyRaidSetting;
 
 namespace {
 
+// A party's members are known once its fighters stand.
+class KePartyRaidBattleStateReady : public KeBattleStateReady {
+  void DoStart() override {
+    KeBattleStateReady::DoStart();
+    if (!KeDataManager::Instance().m_isAlone) m_BattleManager->UIBattle().As<KeUIPartyRaidBattle>()->InitPartyInfo();
+  }
+};
+
 class KePartyRaidBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   void ShowBattleResult() override {
     const auto window = m_BattleManager->UIBattle().As<KeUIPartyRaidBattle>();
     LogResult(Record().battle_result);
-    if (!window->RaidSoloRes) return OnResultClose(window);
-    // TODO(KeUIPartyRaidResult): a party battle ends in the party's own result instead.
-    KeUIBattleResult::Show(KeDefine::UI_BATTLE_RESULT)
-        ->InitPartyRaidSolo(m_BattleManager, window->RaidSoloRes, window->RaidResultChanges)
-        ->SetCloseAction(window->Guarded([window] { OnResultClose(window); }));
+    if (window->RaidRes) {
+      KeUIBattleResult::Show(KeUIPartyRaidResultEx::kPath)
+          ->InitPartyRaid(m_BattleManager, window->RaidRes, window->RaidResultChanges)
+          ->SetCloseAction(window->Guarded([window] { OnResultClose(window); }));
+    } else if (window->RaidSoloRes) {
+      KeUIBattleResult::Show(KeDefine::UI_BATTLE_RESULT)
+          ->InitPartyRaidSolo(m_BattleManager, window->RaidSoloRes, window->RaidResultChanges)
+          ->SetCloseAction(window->Guarded([window] { OnResultClose(window); }));
+    } else {
+      return OnResultClose(window);
+    }
     ResetAllyActor();
     ResetEnemyActor();
   }
@@ -37,7 +57,9 @@ class KePartyRaidBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
 };
 
 class KePartyRaidBattleManager : public KeBattleManager {
-  void CreateStates() override { AddStates<KeBattleStateLoad, KeBattleStateReady, KePartyRaidBattleStateBattleEnd>(); }
+  void CreateStates() override {
+    AddStates<KeBattleStateLoad, KePartyRaidBattleStateReady, KePartyRaidBattleStateBattleEnd>();
+  }
 };
 
 Ref<KeTablePartyRaidData> RaidOf(const BattleStartProto& record) {
@@ -46,9 +68,42 @@ Ref<KeTablePartyRaidData> RaidOf(const BattleStartProto& record) {
 
 }  // namespace
 
-KEST_REGISTER(KeUIPartyRaidBattle, KeUIModeBattle) {}
+KEST_REGISTER(KeUIPartyRaidBattle, KeUIModeBattle) { KEST_OPTIONAL_FIELDS(m_txUserName); }
 
 void KeUIPartyRaidBattle::CreateBattleManager() { AddManager<KePartyRaidBattleManager>(); }
+
+void KeUIPartyRaidBattle::OnBattleOpened() {
+  KeDataManager::Instance().PartyRaidInfoMap.clear();
+  KeUIModeBattle::OnBattleOpened();
+}
+
+void KeUIPartyRaidBattle::SetRaidBattleResult(Ref<PartyRaidBattleStartRes> res,
+                                              Ref<PartyRaidSoloBattleStartRes> soloRes,
+                                              Ref<KeUserDataChangeset> changes) {
+  RaidRes = std::move(res);
+  RaidSoloRes = std::move(soloRes);
+  RaidResultChanges = std::move(changes);
+}
+
+void KeUIPartyRaidBattle::SetPartyName(const List<NullableString>& listPartyName) {
+  for (int i = 0; i < m_txUserName.Count(); ++i) {
+    const bool shown = listPartyName.HasIndex(i);
+    m_txUserName[i]->GetNode()->SetActive(shown);
+    if (shown) m_txUserName[i]->SetText(KeUIUtils::PlayerText(listPartyName[i]));
+  }
+}
+
+void KeUIPartyRaidBattle::InitPartyInfo() {
+  auto& data = KeDataManager::Instance();
+  data.PartyRaidInfoMap.clear();
+  const int members = std::max(data.PartyRaidMemberList.Count(), 1);
+  for (const auto& hud : Infos(EBattleTeam::Ally)) {
+    const int type = static_cast<int>(hud->ActorType());
+    if (!hud->BattleActor() || type < 1 || type >= static_cast<int>(KTActorType::AllyAll)) continue;
+    const int member = type % members == 0 ? members : type % members;
+    data.SetPartyRaidMemberInfo(member, hud);
+  }
+}
 
 void KeUIPartyRaidBattle::LoadBackground() {
   if (const auto raid = RaidOf(*m_BattleManager->BattleInfo())) SetBackground(raid->BattleBg);

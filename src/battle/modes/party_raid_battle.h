@@ -2,11 +2,13 @@
 
 #include "battle/window/battle_window.h"
 #include "data/fwd.h"
+#include "engine/base/nullable_string.h"
 #include "protocol/fwd.h"
 
 namespace kest {
 
-// The fight of a party raid; alone, so far, with the record its party setting asked for.
+// The fight of a party raid, alone or with the partners of a room. In a party the members' fighters take the slots
+// in turns, so that slot k is member ((k - 1) mod 3) + 1's.
 class KeUIPartyRaidBattle : public KeUIModeBattle {
   KEST_COMPONENT;
 
@@ -15,12 +17,23 @@ class KeUIPartyRaidBattle : public KeUIModeBattle {
 
   void LoadBackground() override;
   void UpdateStageInfo() override;
+  // Exactly one of the answers is given.
+  void SetRaidBattleResult(Ref<PartyRaidBattleStartRes> res, Ref<PartyRaidSoloBattleStartRes> soloRes,
+                           Ref<KeUserDataChangeset> changes);
+  // Null for a battle alone.
+  void SetPartyName(const List<NullableString>& listPartyName);
+  // Files each ally's display under its member, for the party's result.
+  void InitPartyInfo();
 
+  Ref<PartyRaidBattleStartRes> RaidRes;
   Ref<PartyRaidSoloBattleStartRes> RaidSoloRes;
   Ref<KeUserDataChangeset> RaidResultChanges;
 
  private:
   void CreateBattleManager() override;
+  void OnBattleOpened() override;
+
+  List<Handle<Text>> m_txUserName;
 };
 
 }  // namespace kest

@@ -66,11 +66,16 @@ class KeUIBattleResult : public KeUIWindow {
   void SetBuffIcon(bool win, float ratio);
   void CheckTutorial() const;
   void ClearInfo();
+  // A result row drawn from a fighter's display.
+  void AddRow(Handle<Node> parent, Handle<KeUISBattleActorInfo> hud, Side side, bool bAlly) const;
+
+  Handle<Node> m_trWinAllyRoot;
+  Handle<Node> m_trWinEnemyRoot;
+  bool m_bFirstClear = false;
 
  private:
   Self InitSolo(Manager manager, Changes changes, BattleType battleType);
   Self InitRaid(Manager manager, Changes changes, float rewardRate);
-  void AddRow(Handle<Node> parent, Handle<KeUISBattleActorInfo> hud, Side side, bool bAlly) const;
   void OnSetupView() override;
   void OnClosed() const;
   void OnBtnOk() { Close(); }
@@ -81,8 +86,6 @@ class KeUIBattleResult : public KeUIWindow {
   Handle<Node> m_goWinRecord;
   Handle<Node> m_goLoseRecord;
   Handle<Node> m_trWinItemRoot;
-  Handle<Node> m_trWinAllyRoot;
-  Handle<Node> m_trWinEnemyRoot;
   Handle<Node> m_trLoseAllyRoot;
   Handle<Node> m_trLoseEnemyRoot;
   // A template may leave these out. The rewards' frames show while there is an icon in them.
@@ -90,7 +93,6 @@ class KeUIBattleResult : public KeUIWindow {
   List<Handle<Node>> m_goRewardFrames;
   Handle<Node> m_goBuff;
   Handle<ScrollRect> m_srLose;
-  bool m_bFirstClear = false;
 };
 
 }  // namespace kest

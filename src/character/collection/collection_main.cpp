@@ -29,8 +29,10 @@
 #include "net/api_server.h"
 #include "protocol/core/character.h"
 #include "protocol/core/user_setting.h"
+#include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/style_pack.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
@@ -141,7 +143,10 @@ void KeUICharCollectionMain::OnEnable() {
 void KeUICharCollectionMain::OnDisable() {
   KeUIMain::OnDisable();
   if (m_scroll) m_scroll->SetNormalizedPosition({0, 1});
-  // TODO(BMethodObject): while a tutorial plays, put back the filter that its "InitFilter" set aside.
+  // A tutorial's "InitFilter" cleared the player's filter to show every character; she gets it back here.
+  if (KeTutorialManager::Instance().IsPlaying() && BMethodObject::FilterBackUp != ECharacterFilterBy::All) {
+    KeOptionManager::Instance().GetData().CharacterCollectionFilterBy = BMethodObject::FilterBackUp;
+  }
   KeOptionManager::Instance().SaveOption();
 }
 

@@ -1,6 +1,7 @@
 #include "character/skills/char_sub_skl.h"
 
 #include "assets/asset_manager.h"
+#include "character/collection/no_collection.h"
 #include "character/skills/char_sub_skl_info.h"
 #include "character/skills/char_sub_skl_upgrade.h"
 #include "data/characters/char_data.h"
@@ -106,7 +107,8 @@ void KeUICharSubSkl::SetSkillInfo(int argCharID) {
 }
 
 void KeUICharSubSkl::SetSkillInfoNoChar() {
-  // TODO(KeUICharNoCollection): list the skills of that window's m_iCharId at level 0 while it is open.
+  const auto window = KeUIManager::Instance().Get<KeUICharNoCollection>();
+  if (window) SetUnownedSkills(window->ShownCharId(), 0);
 }
 
 void KeUICharSubSkl::SetUnownedSkills(int argCharID, int level) {

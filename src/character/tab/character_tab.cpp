@@ -1,8 +1,11 @@
 #include "character/tab/character_tab.h"
 
+#include "character/attribute/attr_enchant.h"
 #include "character/avatar/avatar.h"
+#include "character/awakening/char_awaken.h"
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
+#include "character/jobs/job_change.h"
 #include "character/panel/character_panel.h"
 #include "character/profile/char_status.h"
 #include "character/skills/char_main_skl.h"
@@ -20,6 +23,7 @@
 #include "engine/scene/bindings.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
+#include "items/equip/item_equip_exchange_list.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/tooltips/char_tooltips.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -75,6 +79,7 @@ KEST_REGISTER(KeUICharacter, KeUIWindow) {
                 OnBtnCharMainSkillInfo, OnBtnCharStatTree, OnBtnAttrEnchant, OnBtnCharMain, OnBtnCollection,
                 OnBtnPopupState, OnBtnItemEqu, OnBtnAllEquip, OnBtnAllUnEquip, OnBtnAllEnchant, OnBtnAttr,
                 OnBtnJobTooltip, OnBtnRemoveUI, OnBtnShowUI, OnBtnClose);
+  KEST_HANDLERS(OnBtnEducation);
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
@@ -223,8 +228,10 @@ void KeUICharacter::OnBtnTraining() {
 }
 
 void KeUICharacter::OnBtnAwaken() {
-  // TODO(KeUICharAwaken): Init(shown character) once the awakening window is built.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_AWAKEN)) KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_AWAKEN);
+  const auto shown = SelectCharInfo();
+  if (!shown || IsMainShown()) return;
+  const auto window = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
+  if (window) window->Init(shown);
 }
 
 void KeUICharacter::OnBtnCharSubSkillInfo() {
@@ -253,9 +260,11 @@ void KeUICharacter::OnBtnJobChange() {
   // The job window shows both groups again when it closes.
   m_goCharMainCmd->SetActive(false);
   m_goCharSubCmd->SetActive(false);
-  // TODO(KeUICharJobChange): Init(this tab).
-  KeUIManager::Instance().OpenPopup(kJobChangePath, this);
+  const auto jobs = KeUIManager::Instance().OpenPopup<KeUICharJobChange>(kJobChangePath, this);
+  if (jobs) jobs->Init(this);
 }
+
+void KeUICharacter::OnBtnEducation() { KeUIManager::Instance().OpenBody(KeDefine::UI_EDU_MAIN, this); }
 
 // A collectible must be awakened far enough first; the daughter always may.
 void KeUICharacter::OnBtnCharStatTree() {
@@ -269,10 +278,13 @@ void KeUICharacter::OnBtnCharStatTree() {
 }
 
 void KeUICharacter::OnBtnAttrEnchant() {
+  const auto shown = SelectCharInfo();
+  const auto row = TableCharacter();
+  if (!shown || !row) return;
+  const auto attr = Tables().Attr()[row->Attr];
   HideAttrTooltip();
-  // TODO(KeUICharAttrEnchant): Init(shown character, its Attr row).
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_ATTR_ENCHANT))
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_CHAR_ATTR_ENCHANT);
+  const auto window = KeUIManager::Instance().OpenPopup<KeUICharAttrEnchant>(KeDefine::UI_CHAR_ATTR_ENCHANT);
+  if (window) window->Init(shown, attr);
 }
 
 void KeUICharacter::HideAttrTooltip() { KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>(); }
@@ -293,8 +305,9 @@ void KeUICharacter::OnBtnAttr(std::string anchorPath) {
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltipAttr>(KeDefine::UI_TOOLTIP_ATTR);
   if (!tooltip) return;
   // The daughter's attribute cannot be enchanted, so her tooltip offers nothing.
-  // TODO(KeUICharAttrEnchant): hand the tooltip an action that opens the enchant for a character of the list.
-  tooltip->Init(Tables().Attr()[row->Attr], anchor ? anchor : GetNode());
+  std::function<void()> enchant;
+  if (IndexOfShown() >= 0) enchant = Guarded([this] { OnBtnAttrEnchant(); });
+  tooltip->Init(Tables().Attr()[row->Attr], anchor ? anchor : GetNode(), std::move(enchant));
 }
 
 void KeUICharacter::OnBtnJobTooltip(std::string anchorPath) {
@@ -323,9 +336,9 @@ void KeUICharacter::OnBtnItemEqu(std::string slotName) {
   if (!slot) slot = UIChar->m_goEquipSlotRight.Find(named);
   const auto icon = slot ? slot->GetInChildren<KeUISIconItemEquip>() : nullptr;
   if (!icon) {
-    // TODO(KeUISItemEquipExchangeList): SetCharId(shown) and SetExChangeList(m_ListEquipExchange) on the list.
-    if (KeUIUtils::RequireScreen(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST))
-      KeUIManager::Instance().OpenPopup(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+    const auto list = KeUIManager::Instance().OpenPopup<KeUISItemEquipExchangeList>(
+        KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+    if (list) list->SetCharId(shown->CharId)->SetExChangeList(m_ListEquipExchange);
     return;
   }
   const auto tooltip = KeUIManager::Instance().OpenPopup<KeUITooltip_ItemEquip>(KeDefine::UI_TOOLTIP_ITEM_EQUIP, this);

@@ -54,6 +54,7 @@ class KeUICharacter : public KeUIWindow {
   // The growth windows; each waits for its own window to be built.
   void OnBtnGrowth();
   void OnBtnJobChange();
+  void OnBtnEducation();
   void OnBtnCharStatTree();
   void OnBtnAttrEnchant();
   void HideAttrTooltip();

@@ -7,6 +7,7 @@
 #include "content/defense/defense_shop.h"
 #include "content/defense/defense_ticket_refill.h"
 #include "content/hunt/map_scv.h"
+#include "content/party_raid/party_raid_preview_reward.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -20,7 +21,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "home/rewards/reward_preview.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/defense_war.h"
 #include "tables/catalogue/character_tables.h"
@@ -392,10 +392,9 @@ void KeUIDefenseMain::OnBtnRewardPreview() {
   const auto& war = War();
   for (const auto& stage : KeTableManager::Instance().DefenseWarStage().GetStageInfoList(war.Grp_id)) {
     if (stage->Step != war.Step + 1) continue;
-    const auto rewards = KeTableManager::Instance().RewardGroup()[stage->RwdGrp];
-    if (!rewards) continue;
-    // TODO(KeUIPartyRaidPreviewReward): the raid's reward preview, once it is written, in place of the plain one.
-    KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW)->InitRwd(rewards, true);
+    KeUIManager::Instance()
+        .OpenPopup<KeUIPartyRaidPreviewReward>(KeUIPartyRaidPreviewReward::kPath)
+        ->Init(stage->RwdGrp, KeUIPartyRaidPreviewReward::REWARD_PREVIEW::DEFENSE_WAR);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "content/hunt/boss_ticket_refill.h"
+#include "content/party_raid/party_raid_preview_reward.h"
 #include "content/party_raid/party_raid_setting.h"
 #include "content/party_raid/raid_turns.h"
 #include "core/define/asset_paths.h"
@@ -14,7 +15,6 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "home/rewards/reward_preview.h"
 #include "items/tooltips/tooltip_rwd_item.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
@@ -98,10 +98,9 @@ void KeUISPartyRaidCell::SetPartyRaidCell(int iPartyRaidId) {
 
 void KeUISPartyRaidCell::OnBtnPartyRaidReward() {
   if (!m_TablePartyRaid) return;
-  const auto rewards = Tables().RewardGroup()[m_TablePartyRaid->RwdParty];
-  if (!rewards) return;
-  // TODO(KeUIPartyRaidPreviewReward): the raid's own preview, once written, in place of the plain one.
-  KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW)->InitRwd(rewards, true);
+  KeUIManager::Instance()
+      .OpenPopup<KeUIPartyRaidPreviewReward>(KeUIPartyRaidPreviewReward::kPath)
+      ->Init(m_TablePartyRaid->RwdParty, KeUIPartyRaidPreviewReward::REWARD_PREVIEW::PARTY_RAID);
 }
 
 void KeUISPartyRaidCell::OnBtnPieceInfo() { OpenItemTooltip("", GetString(kTextPieceInfo), m_imgPiece->GetNode()); }

@@ -3,6 +3,7 @@
 #include "battle/modes/mode_steps.h"
 #include "battle/modes/party_raid_battle.h"
 #include "content/party_raid/party_raid_main.h"
+#include "content/party_raid/party_raid_matching.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -92,7 +93,30 @@ void KeUIPartyRaidSetting::OnBtnSoloPartyRaid() {
 }
 
 void KeUIPartyRaidSetting::OnBtnPartyRaid() {
-  // TODO(KeUIPartyRaidMatching): PartyRaidJoinReq, then the matching popup with the raid and m_dLimiteDateTime.
+  m_btnSolo->SetInteractable(false);
+  const auto release = Guarded([this] { m_btnSolo->SetInteractable(true); });
+  if (m_bIsTimeOver) {
+    release();
+    KeUIUtils::DrawMessageBox(GetString(kTextTimeOverTitle), GetString(kTextTimeOver), EMessageBox::Ok,
+                              Guarded([this] { ProcessSelfBackNavigation(); }));
+    return;
+  }
+  if (!KeDataManager::Instance().IsEmptyPartySet(m_listPartySet)) return PartyRaidStart(false);
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextEmptySlots), EMessageBox::Ok_Cancel,
+                            Guarded([this] { PartyRaidStart(false); }), release);
+}
+
+Task<> KeUIPartyRaidSetting::PartyRaidJoinAsync(List<int> slots) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, PartyRaidJoinReq{.meta_id = m_tablePartyRaid->Id,
+                             .char_id_list = slots.Where([](int charId) { return charId > 0; })});
+  if (!context.IsValid()) co_return;
+  m_btnSolo->SetInteractable(true);
+  m_btnParty->SetInteractable(true);
+  if (result != KTResult::KTR_SUCCESS) co_return;
+  KeUIManager::Instance()
+      .OpenBody<KeUIPartyRaidMatching>(KeUIPartyRaidMatching::kPath, this)
+      ->Init(m_tablePartyRaid, m_dLimiteDateTime);
 }
 
 void KeUIPartyRaidSetting::PartyRaidStart(bool bIsSolo) {
@@ -102,7 +126,10 @@ void KeUIPartyRaidSetting::PartyRaidStart(bool bIsSolo) {
     return KeUIUtils::DrawLineMsg(GetString(kTextTooWeak));
   }
   KeDataManager::Instance().Party->UpdatePartyInfo(PartyType::PARTY_RAID, m_listPartySet);
-  if (!bIsSolo) return;
+  if (!bIsSolo) {
+    PartyRaidJoinAsync(m_listPartySet);
+    return;
+  }
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextSoloQuestion), EMessageBox::Ok_Cancel,
                             Guarded([this] { PartyRaidSoloBattleStartReqAsync(m_listPartySet); }),
                             Guarded([this] { m_btnParty->SetInteractable(true); }));
@@ -127,8 +154,8 @@ Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
   if (!context.IsValid()) co_return;
   const auto battle = OpenModeBattle<KeUIPartyRaidBattle>(this, KeUIPartyRaidBattle::kPath, res->battle_start);
   if (!battle) co_return;
-  battle->RaidSoloRes = res;
-  battle->RaidResultChanges = changes;
+  battle->SetPartyName({});
+  battle->SetRaidBattleResult(nullptr, res, changes);
 }
 
 void KeUIPartyRaidSetting::OnClickClose() { ProcessSelfBackNavigation(); }

@@ -31,6 +31,7 @@ class KeUIPartyRaidSetting : public KeUIBattlePartySetting {
   void OnClickClose();
   void PartyRaidStart(bool bIsSolo);
   Task<> PartyRaidSoloBattleStartReqAsync(List<int> slots);
+  Task<> PartyRaidJoinAsync(List<int> slots);
 
   Handle<Button> m_btnSolo;
   Handle<Button> m_btnParty;

@@ -39,8 +39,8 @@ void KeUISExploreRewardIcon::SetTooltip(std::string name, std::string desc) {
   }));
 }
 
-void AddExploreRewardIcons(const KeTableExploreData& row, Handle<Node> parent,
-                           const std::function<std::int64_t(int)>& countOf) {
+void AddGuildRewardIcons(const KeGuildSharedRewards& rewards, Handle<Node> parent,
+                         const std::function<std::int64_t(int)>& countOf) {
   const auto add = [&](int amount, KeUISExploreRewardIcon::Kind kind) -> Handle<KeUISExploreRewardIcon> {
     if (amount == 0) return nullptr;
     const auto icon =
@@ -48,13 +48,18 @@ void AddExploreRewardIcons(const KeTableExploreData& row, Handle<Node> parent,
     if (icon) icon->Init(kind, static_cast<int>(countOf(amount)));
     return icon;
   };
-  if (const auto gold = add(row.RwdShareGold, KeUISExploreRewardIcon::Gold)) gold->SetTooltip(RwdType::GoldFree, 0);
-  if (const auto medal = add(row.RwdShareMedal, KeUISExploreRewardIcon::Medal)) {
+  if (const auto gold = add(rewards.gold, KeUISExploreRewardIcon::Gold)) gold->SetTooltip(RwdType::GoldFree, 0);
+  if (const auto medal = add(rewards.medal, KeUISExploreRewardIcon::Medal)) {
     medal->SetTooltip(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::GUILD_MEDAL));
   }
-  if (const auto exp = add(row.RwdGuildExp, KeUISExploreRewardIcon::GuildExp)) {
+  if (const auto exp = add(rewards.guildExp, KeUISExploreRewardIcon::GuildExp)) {
     exp->SetTooltip(GetString(kGuildExpName), GetString(kGuildExpDesc));
   }
+}
+
+void AddExploreRewardIcons(const KeTableExploreData& row, Handle<Node> parent,
+                           const std::function<std::int64_t(int)>& countOf) {
+  AddGuildRewardIcons({row.RwdShareGold, row.RwdShareMedal, row.RwdGuildExp}, parent, countOf);
 }
 
 }  // namespace kest

@@ -27,8 +27,17 @@ class KeUISExploreRewardIcon : public KeUIIcon {
   Handle<Text> txCount;
 };
 
-// An icon under `parent` for each shared reward of the row that is not 0, the count made by `countOf` from the
-// row's full amount.
+// The full amounts of the rewards that a guild's members share.
+struct KeGuildSharedRewards {
+  int gold = 0;
+  int medal = 0;
+  int guildExp = 0;
+};
+
+// An icon under `parent` for each shared reward that is not 0, in the order gold, medals, guild experience, the count
+// made by `countOf` from the full amount.
+void AddGuildRewardIcons(const KeGuildSharedRewards& rewards, Handle<Node> parent,
+                         const std::function<std::int64_t(int)>& countOf);
 void AddExploreRewardIcons(const KeTableExploreData& row, Handle<Node> parent,
                            const std::function<std::int64_t(int)>& countOf);
 

@@ -19,7 +19,9 @@
 #include "guild/explore/explore_main.h"
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
+#include "guild/land_war/land_war_main.h"
 #include "guild/member/guild_member.h"
+#include "guild/raid/guild_raid_main.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
@@ -47,7 +49,6 @@ constexpr int kExploreSuffix = 2001929;
 constexpr int kFirstRoundSuffix = 2001932;
 constexpr int kRaidSuffix = 2001940;
 constexpr char kBuildingTag[] = "Guild/Guild_BuildingTag";
-constexpr char kLandWarMain[] = "LandWar/LandWar_Main";
 
 // The images that change with the guild's results.
 enum DynamicBuilding { kLandWarBuilding, kTournamentFlag, kRaidBuilding };
@@ -311,11 +312,11 @@ void KeUIGuildMain::PicnicNewMark() {
 void KeUIGuildMain::Disable() { m_IntroduceCycle.Dispose(); }
 
 void KeUIGuildMain::OnBtnLandWar() {
-  if (!Data().LandWar->Spots.empty()) {
-    // TODO(KeUILandWarMain): the land-war map opens here once it is written.
+  if (Data().LandWar->Spots.empty()) {
+    LandWarInfoAsync();
     return;
   }
-  LandWarInfoAsync();
+  KeUIManager::Instance().OpenBody<KeUILandWarMain>(KeUILandWarMain::kPath);
 }
 
 Task<> KeUIGuildMain::LandWarInfoAsync() {
@@ -323,8 +324,7 @@ Task<> KeUIGuildMain::LandWarInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().LandWar->Update(res);
   if (!context.IsValid()) co_return;
-  // TODO(KeUILandWarMain): open kLandWarMain as a Body.
-  static_cast<void>(kLandWarMain);
+  KeUIManager::Instance().OpenBody<KeUILandWarMain>(KeUILandWarMain::kPath);
 }
 
 void KeUIGuildMain::OnBtnGuildRaid() { GuildRaidInfoAsync(); }
@@ -335,7 +335,8 @@ Task<> KeUIGuildMain::GuildRaidInfoAsync() {
   Data().GuildRaidData->Updata(res->guild_raid);
   Data().GuildRaidData->SetCanReward(res->can_reward);
   Data().Guild->Point.Set(res->guild_point);
-  // TODO(KeUIGuildRaidMain): open KeDefine::UI_GUILD_RAID_MAIN as a Body while context.IsValid().
+  if (!context.IsValid()) co_return;
+  KeUIManager::Instance().OpenBody<KeUIGuildRaidMain>(KeUIGuildRaidMain::kPath);
 }
 
 void KeUIGuildMain::OnBtnGuildBattle() {

@@ -15,17 +15,25 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
+#include "title/tutorial/tutorial_manager.h"
+#include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+
+class KeUIPopupShopTrigger;
+
 namespace {
 
 constexpr float kSelectedScale = 1.2f;
 constexpr float kTabTweenSeconds = 0.25f;
 constexpr double kInvenEffectSeconds = 0.5;
+constexpr int kTextStoryTitle = 2000094;
+constexpr int kTextStoryOpened = 2002357;
 
 KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
@@ -48,6 +56,14 @@ void KeUIFooterMenu::OnStart() {
   KeUIMain::OnStart();
   Data().NewMark->Gacha.Subscribe(this, [this](bool isNew) { m_goNewGacha->SetActive(isNew); });
   Data().Events->EquipUpdated.Subscribe(this, [] { KeUIUtils::UpdateNewEquip(); });
+  Data().Events->MainStoryOpened.Subscribe(this, [](int number) { OfferMainStory(number); });
+}
+
+// A tutorial or a trigger offer has the screen; the story stays announced, and is not asked about again.
+void KeUIFooterMenu::OfferMainStory(int number) {
+  if (KeTutorialManager::Instance().IsPlaying() || KeUIManager::Instance().Get<KeUIPopupShopTrigger>()) return;
+  KeUIUtils::DrawMessageBox(GetString(kTextStoryTitle), GetString(kTextStoryOpened, number), EMessageBox::Ok_Cancel,
+                            [] { KeUIUtils::GoShortcut(ShortCutType::SC_StoryMode_Main); });
 }
 
 void KeUIFooterMenu::SetVisibility(bool visible) {

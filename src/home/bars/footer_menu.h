@@ -46,6 +46,7 @@ class KeUIFooterMenu : public KeUIMain {
   void OnStart() override;
 
  private:
+  static void OfferMainStory(int number);
   void OnBtnHome();
   void OnBtnBattle();
   void OnBtnCharacter();

@@ -10,7 +10,7 @@
 #include "engine/text/format.h"
 #include "engine/widgets/scroll_rect.h"
 #include "items/icons/icon_item_equip.h"
-#include "items/tooltips/tooltip_rwd_item.h"
+#include "items/tooltips/tooltip_pieces.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/text.h"
 
@@ -114,8 +114,7 @@ void KeUIItemEquipBook::UpdateList(Handle<Node> parent, const LevelGroups& group
       const auto icon = assets.GetAsset<KeUISIconItemEquip>(EAssetType::UI, KeDefine::ITEM_ICON_EQUIP, list);
       if (!icon) continue;
       icon->SetItemEquipBook(row);
-      // TODO(KeUITooltip_ItemPieceEquip_Detail): the detail of an unowned piece, in place of the small tooltip.
-      icon->SetOnClick([row, node = icon->GetNode()] { OpenItemTooltip(row, node); });
+      icon->SetOnClick([id = row->Id] { OpenEquipDetail(id); });
     }
   }
 }

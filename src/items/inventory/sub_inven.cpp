@@ -185,11 +185,8 @@ void KeUISInvenItemEquip::OnBtnItemGradeSell() {
   KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_GRADESELL, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
-// TODO(KeUIDiecastMain): as above.
 void KeUISInvenItemEquip::OnBtnDieCase() {
-  if (KeUIUtils::RequireScreen(KeDefine::UI_EQUIP_DIECAST)) {
-    KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_DIECAST, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
-  }
+  KeUIManager::Instance().OpenPopup(KeDefine::UI_EQUIP_DIECAST, KeUIManager::Instance().WindowOf<KeUIInvenMain>());
 }
 
 void KeUISInvenItemMat::SetItemMatData(bool bReset) {

@@ -18,8 +18,10 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/equip/item_equip_exchange_list.h"
 #include "items/growth/equip_enchant.h"
 #include "items/growth/equip_god_opt.h"
+#include "items/growth/equip_inherit.h"
 #include "items/growth/equip_jewel.h"
 #include "items/growth/equip_opt_reset.h"
 #include "items/growth/equip_over_enchant.h"
@@ -310,8 +312,11 @@ void KeUITooltip_ItemEquip::OnBtnOptReset() {
     window->Init(m_Equip, m_ListEquipChar);
   }
 }
-// TODO(KeUITooltip_ItemEquip_Inherit): see OpenGrowth.
-void KeUITooltip_ItemEquip::OnBtnInherit() { OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT); }
+void KeUITooltip_ItemEquip::OnBtnInherit() {
+  if (const auto window = OpenGrowth<KeUITooltip_ItemEquipInherit>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_INHERIT)) {
+    window->Init(m_Equip, m_ListEquipChar);
+  }
+}
 
 void KeUITooltip_ItemEquip::OnBtnInvenItemSell() {
   const auto equip = m_Equip;
@@ -325,11 +330,13 @@ void KeUITooltip_ItemEquip::OnBtnInvenItemSell() {
   KeUIUtils::DrawMessageBox(GetString(kTextSellTitle), GetString(kTextSellWarning), EMessageBox::Ok_Cancel, sell);
 }
 
-// TODO(KeUISItemEquipExchangeList): open UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST above this one while the character tab is
-// open, with its character, this piece and m_ListEquInven.
+// Only the character tab lists what else fits the slot; from the bag there is nothing to change for.
 void KeUITooltip_ItemEquip::OnBtnEquExchange() {
   if (!KeUIManager::Instance().Get<KeUICharacter>()) return;
-  OpenGrowth(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST);
+  const auto list =
+      KeUIManager::Instance().OpenPopup<KeUISItemEquipExchangeList>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
+  if (!list) return;
+  list->SetCharId(m_iCharId)->SetBaseEquip(m_Equip)->SetExChangeList(m_ListEquInven);
 }
 
 // From the bag a piece goes onto the daughter in her current job, if it suits her.

@@ -13,6 +13,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/equip_inherit.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -126,11 +127,18 @@ void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
   m_BtnInherit->onClick.Subscribe(this, [this, isTarget] { isTarget ? OnBtnTargetItem() : OnBtnInheritItem(); });
 }
 
-// TODO(KeUITooltip_ItemEquip_Inherit): SetTargetEquip(m_Equip) on the open inherit window, then close its list.
-void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {}
+// A cell of the inherit list: its piece becomes the target, and the list has done its work.
+void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {
+  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
+    inherit->SetTargetEquip(m_Equip);
+  KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipInheritList>();
+}
 
-// TODO(KeUITooltip_ItemEquip_Inherit): SetTargetEquip(nullptr) on the open inherit window.
-void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {}
+// The shown target: a tap takes it away.
+void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {
+  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
+    inherit->SetTargetEquip(nullptr);
+}
 
 // The icon is this header's own, so it goes with it rather than back to the pool.
 void KeUISTooltip_ItemEquipInfo::OnUnload() {

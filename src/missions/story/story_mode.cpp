@@ -189,6 +189,7 @@ KEST_REGISTER(KeUIStoryMode, KeUIWindow) {
 
 void KeUIStoryMode::OnStart() {
   Options = EUIWindowOption::ExclusiveInAllLayers;
+  m_ScvCharStory->onSnapChanged.Subscribe(this, [this](int index) { OnRollingChanged(index); });
   OnCloseAsObservable().Subscribe(this, [] { KeCharInteractManager::Instance().PlayInteraction(); });
 }
 
@@ -338,6 +339,7 @@ void KeUIStoryMode::OnBtnStoryCharGrp(Ref<KeTableStoryCharGrpData> group) {
   StartCarousel();
   const int firstOpen = m_CharacterStoryDatas.IndexWhere([](const auto& row) { return !IsCleared(*row); });
   m_ScvCharStory->SnapTo(firstOpen < 0 ? m_CharacterStoryDatas.Count() - 1 : firstOpen);
+  OnRollingChanged(m_ScvCharStory->SnapIndex());
 }
 
 void KeUIStoryMode::StartCarousel() {
@@ -350,10 +352,19 @@ Handle<Node> KeUIStoryMode::OnGetItemByIndex(int index) {
   if (count == 0) return nullptr;
   const Handle<Node> node = m_ScvCharStory->NewItem();
   const int wrapped = ((index % count) + count) % count;
-  if (const auto card = node->Get<KeUISStoryCharacterModeItem>())
+  if (const auto card = node->Get<KeUISStoryCharacterModeItem>()) {
     card->Init(m_CharacterStoryDatas[wrapped], m_currentCharGrpData,
                Guarded([this](auto row) { OnBtnStoryItem(std::move(row)); }));
+    card->ShowSelectFrame(index == m_ScvCharStory->SnapIndex());
+  }
   return node;
+}
+
+// Only the card at the centre is framed, so that a pooled card never keeps the frame of another place.
+void KeUIStoryMode::OnRollingChanged(int index) {
+  for (const auto& item : m_ScvCharStory->ShownItems()) {
+    if (const auto card = item.node->Get<KeUISStoryCharacterModeItem>()) card->ShowSelectFrame(item.index == index);
+  }
 }
 
 void KeUIStoryMode::SetRelationList(bool bReset) {
@@ -501,10 +512,14 @@ void KeUISStoryModeItem::OnBtnClick() {
 }
 
 KEST_REGISTER(KeUISStoryCharacterModeItem, KeAssetUI) {
-  KEST_FIELDS(m_txName, m_goChar, m_goClear, m_goLock, m_goNotOpenBG, m_txReqLove, m_txReqChar, m_txReqHuntClear,
-              m_goReqLoveBg, m_goReqCharBg, m_goReqHuntClearBg, m_goReward, m_trRewardRoot);
+  KEST_FIELDS(m_txName, m_goChar, m_goClear, m_goLock, m_goNotOpenBG, m_goSelectFrame, m_txReqLove, m_txReqChar,
+              m_txReqHuntClear, m_goReqLoveBg, m_goReqCharBg, m_goReqHuntClearBg, m_goReward, m_trRewardRoot);
   KEST_HANDLERS(OnBtnClick);
 }
+
+void KeUISStoryCharacterModeItem::ShowSelectFrame(bool show) { m_goSelectFrame->SetActive(show); }
+
+bool KeUISStoryCharacterModeItem::IsSelectFrameShown() const { return m_goSelectFrame->IsActive(); }
 
 void KeUISStoryCharacterModeItem::Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTableStoryCharGrpData> group,
                                        Action OnClick) {

@@ -47,6 +47,7 @@ class KeUIStoryMode : public KeUIWindow {
   void OnBtnStoryCharGrp(Ref<KeTableStoryCharGrpData> group);
   void StartCarousel();
   Handle<Node> OnGetItemByIndex(int index);
+  void OnRollingChanged(int index);
   void OnBtnClose() { ProcessSelfBackNavigation(); }
   bool ProcessSelfBackNavigation() override;
   void OnBtnStoryItem(Ref<KeTableStoryModeData> row);
@@ -128,6 +129,8 @@ class KeUISStoryCharacterModeItem : public KeAssetUI {
   using Action = std::function<void(Ref<KeTableStoryModeData>)>;
 
   void Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTableStoryCharGrpData> group, Action OnClick);
+  void ShowSelectFrame(bool show);
+  bool IsSelectFrameShown() const;
 
  private:
   void UpdateView();
@@ -139,6 +142,7 @@ class KeUISStoryCharacterModeItem : public KeAssetUI {
   Handle<Node> m_goClear;
   Handle<Node> m_goLock;
   Handle<Node> m_goNotOpenBG;
+  Handle<Node> m_goSelectFrame;
   Handle<Text> m_txReqLove;
   Handle<Text> m_txReqChar;
   Handle<Text> m_txReqHuntClear;

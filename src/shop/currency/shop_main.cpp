@@ -11,7 +11,9 @@
 #include "home/bars/money_info.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/shop_char_piece.h"
 #include "shop/currency/shop_gold_exchange.h"
+#include "shop/currency/shop_jewel.h"
 #include "shop/currency/shop_refresh.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_tables.h"
@@ -29,9 +31,11 @@ bool ShowsFooterOf(EUIOpenType layer) {
 }  // namespace
 
 KEST_REGISTER(KeUIShopMain, KeUIWindow) {
-  KEST_FIELDS(m_GeneralShop, m_PvpShop, m_GoldExchangeShop, m_tgGoldExchangeShop, m_MoneyInfo, m_tgGernalShop,
-              m_tgPvpShop, m_NewGenaralShop, m_goShortCut, m_goFooterRoom);
-  KEST_HANDLERS(OnBtn_GenaralShop, OnBtn_PvpShop, OnBtn_GoldExchange, OnClickShortCut, OnBtnDia, Close);
+  KEST_FIELDS(m_GeneralShop, m_PvpShop, m_GoldExchangeShop, m_tgGoldExchangeShop, m_JewelShop, m_tgJewelShop,
+              m_CharPieceShop, m_tgCharPieceShop, m_MoneyInfo, m_tgGernalShop, m_tgPvpShop, m_NewGenaralShop,
+              m_goShortCut, m_goFooterRoom);
+  KEST_HANDLERS(OnBtn_GenaralShop, OnBtn_PvpShop, OnBtn_GoldExchange, OnBtn_JewelShop, OnBtn_CharPieceShop,
+                OnClickShortCut, OnBtnDia, Close);
 }
 
 Handle<KeUIShopMain> KeUIShopMain::Init(EShopType type, int itemId) {
@@ -63,6 +67,8 @@ void KeUIShopMain::OnStart() {
       view->ResetScrollView();
       view->GetNode()->SetActive(false);
     }
+    m_JewelShop->ResetScrollView();
+    m_CharPieceShop->ResetScrollView();
   });
   Options = EUIWindowOption::ExclusiveInAllLayers;
 }
@@ -98,7 +104,20 @@ void KeUIShopMain::OnSetupView() {
         m_tgGoldExchangeShop->SetIsOn(true);
       }
       break;
-    // TODO(KeUISShopJewel): the jewel and character-piece tabs, once their views are there.
+    case EShopType::JEWEL:
+      if (m_tgJewelShop->IsOn()) {
+        SetJewelItemList();
+      } else {
+        m_tgJewelShop->SetIsOn(true);
+      }
+      break;
+    case EShopType::CHAR_PIECE:
+      if (m_tgCharPieceShop->IsOn()) {
+        SetCharPieceItemList();
+      } else {
+        m_tgCharPieceShop->SetIsOn(true);
+      }
+      break;
     default: break;
   }
   UpdateNewIconShop();
@@ -120,6 +139,33 @@ void KeUIShopMain::OnBtn_GoldExchange(bool isOn) {
   if (!isOn) return;
   eShopType = EShopType::GOLD_EXCHANGE;
   SetGoldExchangeItemList();
+}
+
+void KeUIShopMain::OnBtn_JewelShop(bool isOn) {
+  if (!isOn) return;
+  eShopType = EShopType::JEWEL;
+  SetJewelItemList();
+}
+
+void KeUIShopMain::OnBtn_CharPieceShop(bool isOn) {
+  if (!isOn) return;
+  eShopType = EShopType::CHAR_PIECE;
+  SetCharPieceItemList();
+}
+
+// The jewel tab always opens on the first type.
+void KeUIShopMain::SetJewelItemList() {
+  SetShopUI(EShopType::JEWEL);
+  m_JewelShop->SetJewelShop(false, 1);
+  StopCountdowns();
+}
+
+void KeUIShopMain::UpdateJewelShop() { m_JewelShop->UpdateJewelShop(); }
+
+void KeUIShopMain::SetCharPieceItemList() {
+  SetShopUI(EShopType::CHAR_PIECE);
+  m_CharPieceShop->SetCharPieceShop();
+  StopCountdowns();
 }
 
 void KeUIShopMain::SetGoldExchangeItemList() {
@@ -201,6 +247,8 @@ void KeUIShopMain::SetShopUI(EShopType type) {
   m_GeneralShop->GetNode()->SetActive(type == EShopType::GENERAL);
   m_PvpShop->GetNode()->SetActive(type == EShopType::PVP);
   m_GoldExchangeShop->GetNode()->SetActive(type == EShopType::GOLD_EXCHANGE);
+  m_JewelShop->GetNode()->SetActive(type == EShopType::JEWEL);
+  m_CharPieceShop->GetNode()->SetActive(type == EShopType::CHAR_PIECE);
   m_goShortCut->SetActive(type == EShopType::PVP);
 }
 

@@ -12,8 +12,10 @@
 namespace kest {
 
 class KeUIMoneyInfo;
+class KeUISShopCharPiece;
 class KeUISShopGeneral;
 class KeUISShopGoldExchange;
+class KeUISShopJewel;
 class KeUISShopPvp;
 class KeUISShopRefresh;
 class Toggle;
@@ -41,6 +43,8 @@ class KeUIShopMain : public KeUIWindow {
   void UpdateGenaralShopItemList();
   void SetPvpItemShop();
   void UpdatePvpShopItemList() { SetPvpItemShop(); }
+  // After a jewel purchase: the same type again, with the new counts.
+  void UpdateJewelShop();
   // The goods on screen have passed their time: the list is asked for again, though not more often than every few
   // seconds.
   void AskAgainWhenDue();
@@ -57,7 +61,11 @@ class KeUIShopMain : public KeUIWindow {
   void OnBtn_GenaralShop(bool isOn);
   void OnBtn_PvpShop(bool isOn);
   void OnBtn_GoldExchange(bool isOn);
+  void OnBtn_JewelShop(bool isOn);
+  void OnBtn_CharPieceShop(bool isOn);
   void SetGoldExchangeItemList();
+  void SetJewelItemList();
+  void SetCharPieceItemList();
   void OnClickShortCut();
   void OnBtnDia();
 
@@ -72,6 +80,10 @@ class KeUIShopMain : public KeUIWindow {
   Handle<KeUISShopPvp> m_PvpShop;
   Handle<KeUISShopGoldExchange> m_GoldExchangeShop;
   Handle<Toggle> m_tgGoldExchangeShop;
+  Handle<KeUISShopJewel> m_JewelShop;
+  Handle<Toggle> m_tgJewelShop;
+  Handle<KeUISShopCharPiece> m_CharPieceShop;
+  Handle<Toggle> m_tgCharPieceShop;
   Handle<KeUIMoneyInfo> m_MoneyInfo;
   Handle<Toggle> m_tgGernalShop;
   Handle<Toggle> m_tgPvpShop;

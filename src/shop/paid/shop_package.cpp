@@ -21,6 +21,7 @@
 #include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop.h"
+#include "shop/paid/package_detail.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
 #include "shop/pass/battle_pass.h"
@@ -53,7 +54,7 @@ std::string PriceText(const KeTableShopPackageData& row) { return Format("{0} {1
 KEST_REGISTER(KeUISShopItemPackage, KeAssetUI) {
   KEST_FIELDS(imgBg, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp, m_goResetTime,
               m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
-  KEST_HANDLERS(OnBtnBuy, OnBtnComplete);
+  KEST_HANDLERS(OnBtnBuy, OnBtnComplete, OnBtnDetail);
 }
 
 void KeUISShopItemPackage::SetShopItem(Ref<KeTableShopPackageData> data) {
@@ -160,6 +161,12 @@ void KeUISShopItemPackage::OnBtnBuy() {
     KeShopPurchase::RequestPurchase(m_ShopPackageData->Id, KeShopData::GetProductID(m_ShopPackageData));
 }
 
+void KeUISShopItemPackage::OnBtnDetail() {
+  const auto detail =
+      KeUIManager::Instance().OpenPopup<KeUISShopPackageDetail>(KeDefine::UI_SHOP_PACKAGE_DETAIL, nullptr);
+  if (detail) detail->SetShopItem(m_ShopPackageData, userData ? userData->buy_cnt : 0);
+}
+
 void KeUISShopItemPackage::OnBtnComplete() {
   if (!m_ShopPackageData) return;
   const std::string text = m_ShopPackageData->BuyResetTime < 1
@@ -170,8 +177,10 @@ void KeUISShopItemPackage::OnBtnComplete() {
 
 KEST_REGISTER(KeUISShopPackage, Component) {
   KEST_FIELDS(scvItem, scvItemEffect, trEmpty, m_goBattlePass, goBattlePassNew, btnGetBox, goNew);
-  KEST_HANDLERS(OnBtnBattlePass, OnBtnGetBox);
+  KEST_HANDLERS(OnBtnBattlePass, OnBtnGetBox, OnClickPolicy);
 }
+
+void KeUISShopPackage::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
 
 void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
   const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();

@@ -38,6 +38,7 @@ class KeUISShopItemPackage : public KeAssetUI {
   bool ShowsResetTime() const;
   void OnBtnBuy();
   void OnBtnComplete();
+  void OnBtnDetail();
 
   Handle<RawImage> imgBg;
   Handle<Text> txName;
@@ -74,6 +75,7 @@ class KeUISShopPackage : public Component {
   void OnUpdateItem(int index, Handle<Node> go);
   void OnBtnBattlePass();
   void OnBtnGetBox();
+  void OnClickPolicy();
   Task<> GetBoxAsync();
   void ShowBox(bool canTake);
 

@@ -9,6 +9,8 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
+#include "shop/paid/package_detail.h"
+#include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -16,6 +18,7 @@
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -104,7 +107,12 @@ void KeUISShopItemPeriod::OnClickBuy() {
   if (data) KeShopPurchase::RequestPurchase(data->Id, KeShopData::GetProductID(data));
 }
 
-KEST_REGISTER(KeUISShopPeriod, Component) { KEST_FIELDS(scvItem, scvItemEffect, trEmpty); }
+KEST_REGISTER(KeUISShopPeriod, Component) {
+  KEST_FIELDS(scvItem, scvItemEffect, trEmpty);
+  KEST_HANDLERS(OnClickPolicy);
+}
+
+void KeUISShopPeriod::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
 
 void KeUISShopPeriod::SetPeriodShop() {
   listItem.clear();

@@ -65,6 +65,7 @@ class KeUISShopPeriod : public Component {
 
  private:
   void OnUpdateItem(int index, Handle<Node> go);
+  void OnClickPolicy();
 
   Handle<KeUIScView> scvItem;
   Handle<LayoutGroupEffect> scvItemEffect;

@@ -10,12 +10,15 @@
 #include "engine/text/format.h"
 #include "engine/widgets/button.h"
 #include "home/lobby/home.h"
+#include "shop/paid/package_detail.h"
+#include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/text.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -71,7 +74,7 @@ void ResetShopTriggerHome() {
   KEST_FIELD_AT("m_txPrice", texts.m_txPrice);           \
   KEST_FIELD_AT("m_txRemainTime", texts.m_txRemainTime); \
   KEST_FIELD_AT("m_trRwdRoot", texts.m_trRwdRoot);       \
-  KEST_HANDLERS(OnBtnItem)
+  KEST_HANDLERS(OnBtnItem, OnClickPolicy)
 
 KEST_REGISTER(KeUISShopTrigger, Component) {
   KEST_TRIGGER_FIELDS;
@@ -107,6 +110,10 @@ void KeUISShopTrigger::OnBtnItem() {
 }
 
 KEST_REGISTER(KeUIPopupShopTrigger, KeUIWindow) { KEST_TRIGGER_FIELDS; }
+
+void KeUISShopTrigger::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
+
+void KeUIPopupShopTrigger::OnClickPolicy() { ShowPurchasePolicy(this); }
 
 void KeUIPopupShopTrigger::SetShopTriggerItem(Ref<ShopTriggerProto> trigger) { given = std::move(trigger); }
 

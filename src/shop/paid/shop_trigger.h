@@ -40,6 +40,7 @@ class KeUISShopTrigger : public Component {
  private:
   Routine UpdateTimer();
   void OnBtnItem();
+  void OnClickPolicy();
 
   KeTriggerOfferTexts texts;
   Handle<Button> m_btnBuy;
@@ -60,6 +61,7 @@ class KeUIPopupShopTrigger : public KeUIWindow {
  private:
   Routine UpdateTimer();
   void OnBtnItem();
+  void OnClickPolicy();
 
   KeTriggerOfferTexts texts;
   Ref<ShopTriggerProto> given;

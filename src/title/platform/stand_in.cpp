@@ -103,15 +103,59 @@ std::string SettlementUrl() {
   return (path == std::string::npos ? api : api.substr(0, path)) + "/store/settle";
 }
 
-Task<> SettleAsync(std::string productId, std::string rowId, std::function<void()> answer) {
-  const json::Value order(json::Object{
-      {"order_id", ToHex(SecureRandomBytes(12))}, {"product_id", productId}, {"row_id", ParseInt(rowId).value_or(0)}});
+// Orders paid for whose settlement the game server has not answered yet, kept over a crash or a lost connection.
+constexpr char kPendingOrdersKey[] = "StandIn.PendingOrders";
+
+json::Array PendingOrders() {
+  try {
+    return json::Parse(Preferences::GetString(kPendingOrdersKey, "[]")).Items();
+  } catch (const std::exception& error) {
+    LogWarning(Format("[StandIn] the pending orders were unreadable: {0}", error.what()));
+    return {};
+  }
+}
+
+void KeepPendingOrders(const json::Array& orders) {
+  if (orders.empty()) {
+    Preferences::DeleteKey(kPendingOrdersKey);
+  } else {
+    Preferences::SetString(kPendingOrdersKey, json::Value(orders).ToJson());
+  }
+  Preferences::Save();
+}
+
+void KeepPending(const json::Value& order) {
+  json::Array orders = PendingOrders();
+  orders.push_back(order);
+  KeepPendingOrders(orders);
+}
+
+void ForgetPending(const std::string& orderId) {
+  json::Array orders = PendingOrders();
+  std::erase_if(orders, [&](const json::Value& order) { return order["order_id"].AsString() == orderId; });
+  KeepPendingOrders(orders);
+}
+
+// Whatever the server answers, it has heard the order, and it pays each order once; only silence is tried again.
+Task<> SendOrderAsync(json::Value order) {
+  LogInfo("[StandIn] Settling order " + order["order_id"].AsString());
   const HttpResponse response = co_await SendHttp({.url = SettlementUrl(),
                                                    .method = "POST",
                                                    .headers = {{"Content-Type", "application/json"}},
                                                    .body = order.ToJson()});
-  // The money is taken either way; a real store would try again later.
-  if (response.IsError()) LogWarning("[StandIn] the purchase was not settled: " + response.Error());
+  if (response.IsError()) {
+    LogWarning("[StandIn] the purchase was not settled, and is kept for the next login: " + response.Error());
+    co_return;
+  }
+  ForgetPending(order["order_id"].AsString());
+}
+
+Task<> SettleAsync(std::string productId, std::string rowId, std::function<void()> answer) {
+  const json::Value order(json::Object{
+      {"order_id", ToHex(SecureRandomBytes(12))}, {"product_id", productId}, {"row_id", ParseInt(rowId).value_or(0)}});
+  // The money is taken from here on, so the order is kept before it is sent.
+  KeepPending(order);
+  co_await SendOrderAsync(order);
   answer();
 }
 
@@ -119,6 +163,10 @@ Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(
 
 void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer) {
   SettleAsync(productId, rowId, std::move(answer));
+}
+
+void SettlePending() {
+  for (const json::Value& order : PendingOrders()) SendOrderAsync(order);
 }
 
 std::string DeviceAccountId() {

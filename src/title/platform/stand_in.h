@@ -46,6 +46,8 @@ void Tell(int titleId, const std::string& text, std::function<void()> onClose = 
 // The store's side of a paid purchase: tells the game server, on the player's session, which row of which product was
 // paid for, then answers. The server pays each order once.
 void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer);
+// Sends again the orders whose settlement had no answer, as a store does when the game starts again after a crash.
+void SettlePending();
 
 // The account that this installation logs in with, made up on first use.
 std::string DeviceAccountId();

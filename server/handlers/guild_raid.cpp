@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "guild/explore/explore_share.h"
+#include "protocol/battle_guild/guild_raid.h"
+#include "server/battle/simulator.h"
+#include "server/handler.h"
+#include "server/handlers/guild_raid_state.h"
+#include "server/handlers/guild_state.h"
+#include "server/rules/holdings.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/item_rows.h"
+#include "tables/catalogue/item_tables.h"
+
+// The guild raid: staff open it with guild points, and every member wears the same boss party down for a day. A try
+// is a chain of rounds in which her party comes back fresh and the boss party keeps its wounds. Her mates try on the
+// server's clock. When the boss falls or the day ends, each member takes a share of the row's rewards by her damage.
+namespace kest::server {
+namespace {
+
+constexpr std::int64_t kRaidSeconds = kSecondsPerDay;
+// The boss party is this much tougher than its BtlSet makes it, so that it takes the guild many tries.
+constexpr float kBossLifeFactor = 200;
+constexpr int kRoundsPerTry = 3;
+constexpr int kDefaultTurns = 10;
+constexpr std::int64_t kMateTryInterval = 20 * kSecondsPerMinute;
+// A mate's try takes this part of the boss party's whole life.
+constexpr float kMateDamageShare = 0.04f;
+
+GuildRaidState& State(Call& call) { return call.State<GuildRaidState>(); }
+
+void RequireMember(Call& call) { Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
+
+void RequireStaff(Call& call) {
+  RequireMember(call);
+  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
+  Require(grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER,
+          KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+}
+
+float LifeLeft(const GuildRaidProto& raid) {
+  float left = 0;
+  for (const auto& enemy : raid.enemy_list) left += std::max(enemy->life_play, 0.0F);
+  return left;
+}
+
+float LifeTotal(const GuildRaidProto& raid) {
+  float total = 0;
+  for (const auto& enemy : raid.enemy_list) total += enemy->life;
+  return total;
+}
+
+bool IsRunning(const Call& call, const GuildRaidProto& raid) { return call.now < raid.end_at; }
+bool IsOver(const Call& call, const GuildRaidProto& raid) { return !IsRunning(call, raid) || LifeLeft(raid) <= 0; }
+
+const KeTableGuildRaidData& RowOf(const Call& call, const GuildRaidProto& raid) {
+  return *Need(call.tables.GuildRaid()[raid.meta_id], KTResult::BadMetaData);
+}
+
+// Shares of the damage so far, in percent.
+void UpdateRatios(GuildRaidProto& raid) {
+  std::int64_t total = 0;
+  for (const auto& member : raid.member_list) total += member->raid_point;
+  for (const auto& member : raid.member_list) {
+    member->raid_point_ratio =
+        total > 0 ? static_cast<float>(100.0 * member->raid_point / static_cast<double>(total)) : 0.0F;
+  }
+}
+
+void AddDamage(GuildRaidProto& raid, std::int64_t memberIdx, const std::string& name, int portraitId, int damage) {
+  auto member = FindBy(raid.member_list, &GuildRaidMemberProto::member_idx, memberIdx);
+  if (!member) member = raid.member_list.emplace_back(Share(GuildRaidMemberProto{.member_idx = memberIdx}));
+  member->user_name = name;
+  member->portrait_id = portraitId;
+  member->raid_point = static_cast<int>(
+      std::min<std::int64_t>(std::int64_t{member->raid_point} + damage, std::numeric_limits<int>::max()));
+  ++raid.enemy_revision;
+  UpdateRatios(raid);
+}
+
+// Once a raid is over its record is drawn up, the guild gains its experience for a beaten boss, and her share waits.
+void Settle(Call& call) {
+  GuildRaidState& state = State(call);
+  const auto raid = state.raid;
+  if (!raid || state.settled_idx == raid->raid_idx || !IsOver(call, *raid)) return;
+  state.settled_idx = raid->raid_idx;
+  state.record_meta_id = raid->meta_id;
+  state.record_members.clear();
+  for (const auto& member : raid->member_list) state.record_members.push_back(Share(GuildRaidMemberProto(*member)));
+  const KeTableGuildRaidData& row = RowOf(call, *raid);
+  if (LifeLeft(*raid) <= 0) {
+    state.cleared_id = std::max(state.cleared_id, row.Id);
+    auto& guild = *call.account.guild;
+    guild.guild_exp = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{guild.guild_exp} + row.RwdGuildExp, std::numeric_limits<int>::max()));
+  }
+  const auto mine = FindBy(raid->member_list, &GuildRaidMemberProto::member_idx, call.user.user_idx);
+  state.unpaid_id = mine ? row.Id : 0;
+  state.unpaid_ratio = mine ? mine->raid_point_ratio : 0.0F;
+}
+
+// The raid to show: the running one, with its lives and members.
+Ref<GuildRaidProto> Shown(Call& call) {
+  const auto raid = State(call).raid;
+  return raid && IsRunning(call, *raid) ? raid : nullptr;
+}
+
+// The next boss after the last one beaten, the hardest staying.
+Ref<KeTableGuildRaidData> NextRow(Call& call) {
+  const int reach = State(call).cleared_id + 1;
+  Ref<KeTableGuildRaidData> next;
+  for (const auto& row : call.tables.GuildRaid()) {
+    if (!next || row->Id <= reach) next = row;
+  }
+  return Need(next, KTResult::BadMetaData);
+}
+
+List<Ref<GuildRaidEnemyProto>> BossParty(const Call& call, const KeTableGuildRaidData& row) {
+  List<Ref<GuildRaidEnemyProto>> enemies;
+  for (const Fighter& fighter : LineUp(call.tables, row.BtlSet)) {
+    const float life = std::floor(fighter.entry->life * kBossLifeFactor);
+    enemies.push_back(Share(GuildRaidEnemyProto{.char_id = fighter.entry->char_id,
+                                                .life = life,
+                                                .life_play = life,
+                                                .battle_point = static_cast<float>(fighter.entry->battle_point)}));
+  }
+  return enemies;
+}
+
+// The boss party as it stands now.
+Side Wounded(const Call& call, const GuildRaidProto& raid, const KeTableGuildRaidData& row) {
+  Side side = LineUp(call.tables, row.BtlSet);
+  for (int i = 0; i < side.Count() && i < raid.enemy_list.Count(); ++i) {
+    side[i].entry->life = raid.enemy_list[i]->life;
+    side[i].entry->life_play = std::max(raid.enemy_list[i]->life_play, 0.0F);
+  }
+  return side;
+}
+
+// Plays the rounds of one try and wears the boss party down. Returns the damage done.
+int PlayTry(Call& call, GuildRaidProto& raid, List<Ref<BattleStartProto>>& records) {
+  const KeTableGuildRaidData& row = RowOf(call, raid);
+  const float before = LifeLeft(raid);
+  for (int round = 0; round < kRoundsPerTry && LifeLeft(raid) > 0; ++round) {
+    const auto record =
+        Fight(call.tables,
+              {.type = BattleType::GUILD_RAID_BATTLE,
+               .allies = PartySide(call, PartyOf(call, PartyType::PARTY_GUILD_RAID), BattleType::GUILD_RAID_BATTLE),
+               .enemies = Wounded(call, raid, row),
+               .maxTurn = row.Turn > 0 ? row.Turn : kDefaultTurns,
+               .metaId = row.Id,
+               .btlSetId = row.BtlSet});
+    const auto lives = LivesAfter(*record);
+    for (const auto& enemy : record->enemy_list) {
+      const int slot = static_cast<int>(enemy->actor_type) - static_cast<int>(KTActorType::Enemy1);
+      if (slot < 0 || slot >= raid.enemy_list.Count()) continue;
+      raid.enemy_list[slot]->life_play = std::max(lives.at(enemy->actor_type), 0.0F);
+    }
+    records.push_back(record);
+  }
+  return static_cast<int>(std::floor(before - LifeLeft(raid)));
+}
+
+// Her free try is the first one; after that she buys them one by one along the price ladder.
+void PayForTry(Call& call, GuildRaidProto& raid, int asked) {
+  const bool hasTried = FindBy(raid.member_list, &GuildRaidMemberProto::member_idx, call.user.user_idx) != nullptr;
+  if (!hasTried && raid.extra_play_cnt == 0) {
+    Require(asked == 0, KTResult::BadCount);
+    return;
+  }
+  const auto extra = Need(call.tables.GuildRaidExtraPlay()[raid.extra_play_cnt + 1], KTResult::BadCount);
+  Require(asked == extra->Id, KTResult::BadCount);
+  Charge(call, CostType::DiaFreeFirst, extra->CostDia);
+  raid.extra_play_cnt = extra->Id;
+}
+
+int GuildMedalId(const Call& call) {
+  const auto medal = call.tables.ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::GUILD_MEDAL; });
+  return medal ? medal->Id : 0;
+}
+
+}  // namespace
+
+KEST_HANDLE(GuildRaidInfoReq) {
+  RequireMember(call);
+  Settle(call);
+  res.guild_raid = Shown(call);
+  res.can_reward = State(call).unpaid_id != 0;
+  res.guild_point = call.account.guild->guild_point;
+}
+
+KEST_HANDLE(GuildRaidOpenReq) {
+  RequireStaff(call);
+  Settle(call);
+  GuildRaidState& state = State(call);
+  Require(!Shown(call), KTResult::AlreadyOpenGuildRaid);
+  const auto row = NextRow(call);
+  res.guild_change_list = ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
+  state.raid = Share(GuildRaidProto{.raid_idx = ++state.next_idx,
+                                    .end_at = call.now + kRaidSeconds,
+                                    .meta_id = row->Id,
+                                    .enemy_revision = 1,
+                                    .enemy_list = BossParty(call, *row)});
+  state.next_mate_try_at = call.now + kMateTryInterval;
+  res.guild_raid = state.raid;
+}
+
+KEST_HANDLE(GuildRaidBattleStartReq) {
+  RequireMember(call);
+  const auto raid = State(call).raid;
+  Require(raid && raid->raid_idx == req.raid_idx && IsRunning(call, *raid), KTResult::BadTime);
+  Require(req.enemy_revision == raid->enemy_revision, KTResult::BadRevision);
+  Require(LifeLeft(*raid) > 0, KTResult::BadTime);
+  Require(!req.char_id_list.empty(), KTResult::BadCount);
+  PayForTry(call, *raid, req.extra_play_cnt);
+  SetParty(call, PartyType::PARTY_GUILD_RAID, req.char_id_list);
+
+  const int damage = PlayTry(call, *raid, res.battle_start_list);
+  AddDamage(*raid, call.user.user_idx, call.user.user_name, call.user.portrait_id, damage);
+  Settle(call);
+  res.raid_point = damage;
+  res.extra_play_cnt = raid->extra_play_cnt;
+  res.item_change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(GuildRaidRecordReq) {
+  RequireMember(call);
+  Settle(call);
+  const GuildRaidState& state = State(call);
+  res.meta_id = state.record_meta_id;
+  res.member_record_list = state.record_members;
+}
+
+KEST_HANDLE(GuildRaidRewardReq) {
+  RequireMember(call);
+  Settle(call);
+  GuildRaidState& state = State(call);
+  const auto row = Need(call.tables.GuildRaid()[state.unpaid_id], KTResult::BadCount);
+  const float ratio = std::exchange(state.unpaid_ratio, 0.0F);
+  state.unpaid_id = 0;
+  if (const auto gold = ExploreShareOf(ratio, row->RwdGold)) Grant(call, RwdType::GoldFree, 0, gold);
+  const int medalId = GuildMedalId(call);
+  if (const auto medals = ExploreShareOf(ratio, row->RwdMedal); medals && medalId) {
+    Grant(call, RwdType::Material, medalId, medals);
+  }
+  res.can_reward = false;
+  res.item_change_list = call.TakeChanges();
+}
+
+// Her mates try the running raid now and then while the boss stands. A guild that she left takes its raids along.
+KEST_ON(Tick) {
+  GuildRaidState& state = State(call);
+  if (!call.account.guild && state.raid) state = {};
+  const auto& mates = call.State<GuildState>().mates;
+  const auto raid = state.raid;
+  if (!call.account.guild || !raid || mates.empty() || IsOver(call, *raid)) return;
+  if (call.now < state.next_mate_try_at) return;
+  state.next_mate_try_at = call.now + kMateTryInterval;
+  const auto& mate = mates[static_cast<int>((call.now / kMateTryInterval) % mates.Count())];
+  float damage = std::ceil(LifeTotal(*raid) * kMateDamageShare);
+  for (const auto& enemy : raid->enemy_list) {
+    const float dealt = std::min(std::max(enemy->life_play, 0.0F), damage);
+    enemy->life_play -= dealt;
+    damage -= dealt;
+  }
+  const int dealt = static_cast<int>(std::ceil(LifeTotal(*raid) * kMateDamageShare) - damage);
+  AddDamage(*raid, mate->member_idx, mate->member_name, mate->portrait_id, dealt);
+  Settle(call);
+}
+
+}  // namespace kest::server

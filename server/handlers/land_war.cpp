@@ -1,0 +1,554 @@
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "protocol/battle_guild/deck.h"
+#include "protocol/battle_guild/land_war.h"
+#include "protocol/core/push.h"
+#include "server/battle/simulator.h"
+#include "server/handler.h"
+#include "server/handlers/guild_state.h"
+#include "server/handlers/land_war_state.h"
+#include "server/rules/land_war.h"
+#include "server/rules/neighbours.h"
+#include "tables/catalogue/guild_rows.h"
+
+// The land war on the map of rules/land_war.h. The other guilds are the neighbours': they hold most lands at first,
+// declare war on each other and on her guild on the server's clock, and beat defenders now and then, as her mates do
+// in her guild's attacks.
+namespace kest::server {
+namespace {
+
+// How often another guild declares war somewhere in a battle round.
+constexpr std::int64_t kRivalInterval = 10 * kSecondsPerMinute;
+// How often an attacker of the other side beats a defender in a running attack.
+constexpr std::int64_t kBlowInterval = 4 * kSecondsPerMinute;
+constexpr int kMaxDefenders = 5;
+constexpr int kKeptRecords = 40;
+constexpr int kKeptBattles = 60;
+
+LandWarState& State(Call& call) { return call.State<LandWarState>(); }
+
+std::int64_t MyGuild(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
+
+std::string MyGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
+
+bool IsStaff(const Call& call) {
+  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
+  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+std::string GuildName(const Call& call, std::int64_t guildIdx) {
+  if (guildIdx == 0) return "";
+  if (guildIdx == MyGuild(call)) return MyGuildName(call);
+  const auto guild = FindNeighbourGuild(call, guildIdx);
+  return guild ? guild->guild->guild_name : "";
+}
+
+bool IsRunning(const Call& call, const LandWarLandProto& land) {
+  return land.attack_guild_idx != 0 && land.attack_end_time > call.now;
+}
+
+// The neighbours' guilds hold the rim but for a few lands, and the middle.
+List<Ref<LandWarLandProto>> FirstLands(const Call& call) {
+  const auto guilds = NeighbourGuilds(call);
+  constexpr std::array kEmpty{6, 8};
+  List<Ref<LandWarLandProto>> lands;
+  int next = 0;
+  for (const LandWarLand& place : kLandWarMap) {
+    auto land = Share(LandWarLandProto{.land_idx = place.idx});
+    if (std::ranges::find(kEmpty, place.idx) == kEmpty.end() && !guilds.empty()) {
+      const auto& owner = guilds[next++ % guilds.Count()].guild;
+      land->guild_idx = owner->guild_idx;
+      land->guild_name = owner->guild_name;
+    }
+    lands.push_back(land);
+  }
+  return lands;
+}
+
+List<Ref<LandWarLandProto>>& Lands(Call& call) {
+  auto& lands = State(call).lands;
+  if (lands.empty()) lands = FirstLands(call);
+  return lands;
+}
+
+Ref<LandWarLandProto> NeedLand(Call& call, int landIdx) {
+  return Need(FindBy(Lands(call), &LandWarLandProto::land_idx, landIdx), KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
+}
+
+Ref<LandWarFight> FightOn(Call& call, int landIdx) {
+  return FindBy(State(call).fights, &LandWarFight::land_idx, landIdx);
+}
+
+Ref<LandWarRecordProto> AddRecord(Call& call, LandWarRecordType type, const LandWarLandProto& land,
+                                  std::int64_t attacker) {
+  auto& state = State(call);
+  const auto place = FindLandWarLand(land.land_idx);
+  auto record = Share(LandWarRecordProto{.record_idx = ++state.last_idx,
+                                         .record_type = type,
+                                         .attack_guild_idx = attacker,
+                                         .attack_guild_name = GuildName(call, attacker),
+                                         .defense_guild_idx = land.guild_idx,
+                                         .defense_guild_name = land.guild_name,
+                                         .land_grade = place ? place->grade : 0,
+                                         .start_time = call.now});
+  state.records.push_back(record);
+  if (state.records.Count() > kKeptRecords) state.records.erase(state.records.begin());
+  return record;
+}
+
+void EndRecord(Call& call, std::int64_t recordIdx, LandWarRecordType type) {
+  const auto record = FindBy(State(call).records, &LandWarRecordProto::record_idx, recordIdx);
+  if (!record) return;
+  record->record_type = type;
+  record->end_time = call.now;
+}
+
+List<Ref<LandWarBattleCharProto>> WholeLives(const Side& side) {
+  List<Ref<LandWarBattleCharProto>> lives;
+  for (const Fighter& fighter : side) {
+    if (!fighter.entry || fighter.entry->char_id == 0) continue;
+    lives.push_back(Share(LandWarBattleCharProto{.char_id = fighter.entry->char_id,
+                                                 .job = fighter.entry->job,
+                                                 .life = fighter.entry->life,
+                                                 .life_play = fighter.entry->life}));
+  }
+  return lives;
+}
+
+bool IsDown(const List<Ref<LandWarBattleCharProto>>& lives) {
+  return !lives.empty() && std::ranges::all_of(lives, [](const auto& life) { return life->life_play <= 0; });
+}
+
+bool IsStanding(const LandWarDefender& defender) { return !IsDown(defender.chars); }
+
+std::optional<Neighbour> Member(const Call& call, std::int64_t memberIdx) { return FindNeighbour(call, memberIdx); }
+
+Ref<LandWarDefender> DefenderOf(const KeTableSet& tables, const Neighbour& neighbour) {
+  return Share(LandWarDefender{.member_idx = neighbour.user_idx,
+                               .member_name = neighbour.user_name,
+                               .portrait_id = neighbour.portrait_id,
+                               .battle_point = neighbour.battle_point,
+                               .chars = WholeLives(NeighbourSide(tables, neighbour, BattleType::LAND_WAR_BATTLE))});
+}
+
+Ref<LandWarDefender> SelfAsDefender(const Call& call) {
+  const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE);
+  if (party.empty()) return nullptr;
+  return Share(LandWarDefender{.member_idx = call.user.user_idx,
+                               .member_name = call.user.user_name,
+                               .portrait_id = call.user.portrait_id,
+                               .battle_point = BattlePoint(party),
+                               .chars = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE))});
+}
+
+// Her guild is defended by her defence party and her mates; another guild by its members.
+List<Ref<LandWarDefender>> FreshDefenders(Call& call, std::int64_t guildIdx) {
+  List<Ref<LandWarDefender>> defenders;
+  const auto add = [&](Ref<LandWarDefender> defender) {
+    if (defender && defenders.Count() < kMaxDefenders) defenders.push_back(std::move(defender));
+  };
+  if (guildIdx != 0 && guildIdx == MyGuild(call)) {
+    add(SelfAsDefender(call));
+    for (const auto& mate : call.State<GuildState>().mates) {
+      if (const auto neighbour = Member(call, mate->member_idx)) add(DefenderOf(call.tables, *neighbour));
+    }
+    return defenders;
+  }
+  const auto guild = FindNeighbourGuild(call, guildIdx);
+  if (!guild) return defenders;
+  for (const auto& member : guild->members) {
+    if (const auto neighbour = Member(call, member->member_idx)) add(DefenderOf(call.tables, *neighbour));
+  }
+  return defenders;
+}
+
+List<Ref<LandWarDefender>> DefendersOf(Call& call, const LandWarLandProto& land) {
+  if (const auto fight = FightOn(call, land.land_idx); fight && IsRunning(call, land)) return fight->defenders;
+  return FreshDefenders(call, land.guild_idx);
+}
+
+Ref<LandWarDefenseProto> AsProto(const LandWarDefender& defender) {
+  return Share(LandWarDefenseProto{.member_idx = defender.member_idx,
+                                   .member_name = defender.member_name,
+                                   .portrait_id = defender.portrait_id,
+                                   .member_dead = !IsStanding(defender),
+                                   .defense_char_list = defender.chars,
+                                   .battle_point = defender.battle_point,
+                                   .defense_revision = defender.revision});
+}
+
+void StartFight(Call& call, LandWarLandProto& land, std::int64_t attacker, std::int64_t end) {
+  land.attack_guild_idx = attacker;
+  land.attack_guild_name = GuildName(call, attacker);
+  land.attack_end_time = end;
+  const auto record = AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_ATTACK_DECLARE, land, attacker);
+  std::erase_if(State(call).fights, [&](const auto& fight) { return fight->land_idx == land.land_idx; });
+  State(call).fights.push_back(Share(LandWarFight{.land_idx = land.land_idx,
+                                                  .record_idx = record->record_idx,
+                                                  .defenders = FreshDefenders(call, land.guild_idx),
+                                                  .next_blow_at = call.now + kBlowInterval}));
+}
+
+void PayLand(Call& call, int landIdx) {
+  if (const auto place = FindLandWarLand(landIdx)) State(call).reward_grade = place->grade;
+}
+
+// The attacker takes the land, or goes home beaten.
+void EndFight(Call& call, LandWarLandProto& land, bool taken) {
+  const std::int64_t attacker = land.attack_guild_idx;
+  if (const auto fight = FightOn(call, land.land_idx)) {
+    EndRecord(call, fight->record_idx,
+              taken ? LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY : LandWarRecordType::LAND_WAR_RECORD_LOSE);
+    std::erase(State(call).fights, fight);
+  }
+  const bool mineLost = taken && land.guild_idx != 0 && land.guild_idx == MyGuild(call);
+  if (taken) {
+    land.guild_idx = attacker;
+    land.guild_name = GuildName(call, attacker);
+    if (attacker == MyGuild(call)) PayLand(call, land.land_idx);
+  }
+  land.attack_guild_idx = 0;
+  land.attack_guild_name = "";
+  land.attack_end_time = 0;
+  if (!mineLost) return;
+  auto& state = State(call);
+  state.fail_type = LandWarUnexpectedAttackFailType::DefenseFail;
+  state.fail_at = call.now;
+  call.Push(ChannelServerProtocol::LAND_WAR_UNEXPTECTED_ATTACK_FAIL_NOTI_ID,
+            LandWarUnexpectedAttackFailNoti{state.fail_type, state.fail_at});
+}
+
+bool AllDown(const LandWarFight& fight) {
+  return std::ranges::none_of(fight.defenders, [](const auto& defender) { return IsStanding(*defender); });
+}
+
+// Her guild's wars are fought out; the others' are decided by the clock at their end.
+bool IsTaken(Call& call, const LandWarLandProto& land) {
+  const auto fight = FightOn(call, land.land_idx);
+  const bool mine = land.attack_guild_idx == MyGuild(call) || land.guild_idx == MyGuild(call);
+  if (mine) return fight && AllDown(*fight);
+  return (land.land_idx + land.attack_end_time / kRivalInterval) % 2 == 0;
+}
+
+// A new round forgets the last one's counts; attacks past their end are decided. Gives the lands that changed.
+List<Ref<LandWarLandProto>> Settle(Call& call) {
+  auto& state = State(call);
+  const LandWarRound round = LandWarRoundAt(call, call.now);
+  if (state.round_start != round.start) {
+    state.round_start = round.start;
+    state.attack_count = 0;
+    state.battle_count = 0;
+    state.lives.clear();
+  }
+  List<Ref<LandWarLandProto>> changed;
+  for (const auto& land : Lands(call)) {
+    if (land->attack_guild_idx == 0 || land->attack_end_time > call.now) continue;
+    EndFight(call, *land, IsTaken(call, *land));
+    changed.push_back(land);
+  }
+  return changed;
+}
+
+// In a battle round the neighbours' guilds go to war too: on the next land that is free, but never on their own.
+// They fight over the middle, and over her guild's lands.
+Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
+  auto& state = State(call);
+  if (round.type != LandWarRoundType::LAND_WAR_BATTLE || call.now < state.next_rival_at) return nullptr;
+  state.next_rival_at = call.now + kRivalInterval;
+  const auto guilds = NeighbourGuilds(call);
+  if (guilds.empty()) return nullptr;
+  const auto& rival = guilds[static_cast<int>((call.now / kRivalInterval) % guilds.Count())].guild;
+  const auto& lands = Lands(call);
+  for (int i = 0; i < lands.Count(); ++i) {
+    const auto& land = lands[static_cast<int>((call.now / kRivalInterval + i) % lands.Count())];
+    if (IsRunning(call, *land) || land->guild_idx == 0 || land->guild_idx == rival->guild_idx) continue;
+    // The rim is left to newcomers such as her guild.
+    const auto place = FindLandWarLand(land->land_idx);
+    if (place && place->grade == kLandWarEntryGrade && land->guild_idx != MyGuild(call)) continue;
+    const std::int64_t end =
+        std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
+    StartFight(call, *land, rival->guild_idx, end);
+    return land;
+  }
+  return nullptr;
+}
+
+void Blow(Call& call, LandWarDefender& defender) {
+  for (const auto& life : defender.chars) life->life_play = 0;
+  ++defender.revision;
+}
+
+// Someone of the attacking side beats the next defender who stands: her mates in her guild's attack, a rival's
+// members in an attack on her guild. Elsewhere the wars are decided at their end.
+void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
+  for (const auto& fight : List<Ref<LandWarFight>>(State(call).fights)) {
+    const auto land = FindBy(Lands(call), &LandWarLandProto::land_idx, fight->land_idx);
+    if (!land || !IsRunning(call, *land) || call.now < fight->next_blow_at) continue;
+    const bool mine = land->attack_guild_idx == MyGuild(call) || land->guild_idx == MyGuild(call);
+    if (!mine) continue;
+    fight->next_blow_at = call.now + kBlowInterval;
+    const auto standing = fight->defenders.Find(
+        [&](const auto& defender) { return IsStanding(*defender) && defender->member_idx != call.user.user_idx; });
+    if (!standing) continue;
+    Blow(call, *standing);
+    call.Push(ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID,
+              LandWarDefenseNoti{.guild_idx = land->guild_idx,
+                                 .member_idx = standing->member_idx,
+                                 .member_dead = true,
+                                 .defense_char_list = standing->chars,
+                                 .defense_revision = standing->revision});
+    if (!AllDown(*fight) || land->attack_guild_idx != MyGuild(call)) continue;
+    EndFight(call, *land, true);
+    changed.push_back(land);
+  }
+}
+
+void PushLands(Call& call, const List<Ref<LandWarLandProto>>& lands) {
+  if (lands.empty()) return;
+  call.Push(ChannelServerProtocol::LAND_WAR_LAND_NOTI_ID, LandWarLandNoti{lands});
+}
+
+void RequireBattleRound(const Call& call) {
+  Require(LandWarRoundAt(call, call.now).type == LandWarRoundType::LAND_WAR_BATTLE,
+          KTResult::KTR_LAND_WAR_BAD_ROUND_TYPE);
+}
+
+// A guild without land begins at the rim; one with land goes on from it.
+bool IsNextTarget(Call& call, const LandWarLand& place) {
+  const std::int64_t mine = MyGuild(call);
+  const auto& lands = Lands(call);
+  const bool ownsAny = lands.IndexWhere([&](const auto& land) { return land->guild_idx == mine; }) >= 0;
+  if (!ownsAny) return place.grade == kLandWarEntryGrade;
+  return std::ranges::any_of(kLandWarMap, [&](const LandWarLand& other) {
+    if (other.next != place.idx) return false;
+    const auto land = FindBy(lands, &LandWarLandProto::land_idx, other.idx);
+    return land && land->guild_idx == mine;
+  });
+}
+
+Ref<LandWarLandProto> MyAttack(Call& call) {
+  return Lands(call).Find(
+      [&](const auto& land) { return land->attack_guild_idx == MyGuild(call) && IsRunning(call, *land); });
+}
+
+List<Ref<LandWarBattleCharProto>> MyLives(Call& call) {
+  auto& lives = State(call).lives;
+  if (lives.empty()) {
+    const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
+    if (!party.empty()) lives = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE));
+  }
+  return lives;
+}
+
+// A side as the last battles left it.
+void Hurt(Side& side, const List<Ref<LandWarBattleCharProto>>& lives) {
+  for (Fighter& fighter : side) {
+    if (!fighter.entry) continue;
+    const auto life = FindBy(lives, &LandWarBattleCharProto::char_id, fighter.entry->char_id);
+    if (life) fighter.entry->life_play = std::min(life->life_play, fighter.entry->life);
+  }
+}
+
+void CarryLives(const List<Ref<EntryProto>>& entries, const std::map<KTActorType, float>& left,
+                List<Ref<LandWarBattleCharProto>>& lives) {
+  for (const auto& entry : entries) {
+    const auto life = FindBy(lives, &LandWarBattleCharProto::char_id, entry->char_id);
+    const auto after = left.find(entry->actor_type);
+    if (life && after != left.end()) life->life_play = std::max(after->second, 0.0F);
+  }
+}
+
+Side SideOf(Call& call, const LandWarDefender& defender) {
+  const auto neighbour = Member(call, defender.member_idx);
+  Require(neighbour.has_value(), KTResult::KTR_LAND_WAR_CAN_BATTLE_DEFENSE_NULL);
+  Side side = NeighbourSide(call.tables, *neighbour, BattleType::LAND_WAR_BATTLE);
+  Hurt(side, defender.chars);
+  return side;
+}
+
+void KeepBattle(Call& call, std::int64_t warIdx, const LandWarDefender& defender, Ref<BattleStartProto> record) {
+  auto& state = State(call);
+  state.battles.push_back(
+      Share(LandWarKeptBattle{.record_idx = warIdx,
+                              .battle = Share(LandWarBattleRecordProto{.battle_record_idx = ++state.last_idx,
+                                                                       .attack_member_name = call.user.user_name,
+                                                                       .defense_member_name = defender.member_name,
+                                                                       .battle_result = record->battle_result}),
+                              .record = std::move(record)}));
+  if (state.battles.Count() > kKeptBattles) state.battles.erase(state.battles.begin());
+}
+
+}  // namespace
+
+Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
+  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Settle(call);
+  RequireBattleRound(call);
+  const LandWarLand* place = FindLandWarLand(landIdx);
+  Require(place != nullptr, KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
+  const auto land = NeedLand(call, landIdx);
+  Require(!IsRunning(call, *land), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
+  Require(!MyAttack(call), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
+  Require(land->guild_idx != MyGuild(call), KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
+  Require(IsNextTarget(call, *place), KTResult::KTR_LAND_WAR_LAND_GRADE);
+  Require(!PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE).empty(), KTResult::KTR_LAND_WAR_DEFENSE_LIST_EMPTY);
+  auto& state = State(call);
+  Require(state.attack_count < call.constants.LandWarAttackCnt, KTResult::KTR_LAND_WAR_BAD_ATTACK_COUNT);
+  ++state.attack_count;
+
+  if (land->guild_idx == 0) {
+    AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_EMPTY_OCCUPY, *land, MyGuild(call));
+    land->guild_idx = MyGuild(call);
+    land->guild_name = MyGuildName(call);
+    PayLand(call, land->land_idx);
+    return land;
+  }
+  const LandWarRound round = LandWarRoundAt(call, call.now);
+  const std::int64_t end =
+      std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
+  StartFight(call, *land, MyGuild(call), end);
+  state.battle_count = 0;
+  state.lives.clear();
+  return land;
+}
+
+KEST_HANDLE(LandWarInfoReq) {
+  Settle(call);
+  const auto& state = State(call);
+  const LandWarRound round = LandWarRoundAt(call, call.now);
+  res.current_round_type = round.type;
+  res.current_round_time = round.end;
+  res.land_list = Lands(call);
+  res.attack_count = state.attack_count;
+  const auto row = state.reward_grade ? call.tables.LandWar()[state.reward_grade] : nullptr;
+  res.rwd_fix_meta_id = row ? row->Reward : 0;
+  res.unexpected_attack_fail_type = state.fail_type;
+  res.unexpected_attack_fail_at = state.fail_at;
+}
+
+// An empty land is taken at once; on a held one war is declared, and her guild's members fight its defenders.
+KEST_HANDLE(LandWarAttackReq) {
+  Require(FindLandWarLand(req.land_idx) != nullptr, KTResult::KTR_LAND_WAR_BAD_LAND_IDX);
+  Settle(call);
+  Require(NeedLand(call, req.land_idx)->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_ALREADY_OCCUPY);
+  res.land_list = {DeclareWar(call, req.land_idx)};
+  res.attack_count = State(call).attack_count;
+}
+
+KEST_HANDLE(LandWarBattleInfoReq) {
+  Settle(call);
+  const auto land = NeedLand(call, req.land_idx);
+  Require(land->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
+  for (const auto& defender : DefendersOf(call, *land)) res.defense_list.push_back(AsProto(*defender));
+  const bool attacking = land->attack_guild_idx == MyGuild(call) && MyGuild(call) != 0;
+  if (!attacking) return;
+  res.char_list = MyLives(call);
+  res.member_dead = IsDown(res.char_list);
+  res.battle_count = State(call).battle_count;
+}
+
+LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& req) {
+  LandWarBattleStartRes res;
+  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  Settle(call);
+  RequireBattleRound(call);
+  const auto land = NeedLand(call, req.land_idx);
+  Require(land->attack_guild_idx == MyGuild(call) && IsRunning(call, *land), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
+  Require(land->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
+  auto& state = State(call);
+  Require(state.battle_count < call.constants.LandWarMemberBattleCnt, KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
+  const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
+  Require(!party.empty(), KTResult::KTR_LAND_WAR_ATTACK_LIST_EMPTY);
+  auto lives = MyLives(call);
+  Require(!IsDown(lives), KTResult::KTR_LAND_WAR_ATTACK_LIST_EMPTY);
+  const auto fight = Need(FightOn(call, land->land_idx), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
+  const auto defender = Need(FindBy(fight->defenders, &LandWarDefender::member_idx, req.member_idx),
+                             KTResult::KTR_LAND_WAR_CAN_BATTLE_DEFENSE_NULL);
+  Require(IsStanding(*defender), KTResult::KTR_LAND_WAR_CAN_BATTLE_DEFENSE_NULL);
+  Require(defender->revision == req.defense_revision, KTResult::KTR_LAND_WAR_ALREADY_BATTLE_MEMBER);
+
+  Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
+  Hurt(allies, lives);
+  auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                    .allies = std::move(allies),
+                                    .enemies = SideOf(call, *defender),
+                                    .maxTurn = call.constants.LandWarTurnLimit,
+                                    .metaId = land->land_idx});
+  const auto left = LivesAfter(*record);
+  CarryLives(record->ally_list, left, state.lives);
+  CarryLives(record->enemy_list, left, defender->chars);
+  if (record->battle_result == BattleResult::WIN) Blow(call, *defender);
+  ++defender->revision;
+  ++state.battle_count;
+  KeepBattle(call, fight->record_idx, *defender, record);
+
+  res.battle_start = record;
+  res.battle_count = state.battle_count;
+  res.char_list = state.lives;
+  res.defense_char_list = defender->chars;
+  res.defense_revision = defender->revision;
+  if (!IsStanding(*defender)) res.dead_member_idx = defender->member_idx;
+  if (IsDown(state.lives)) res.dead_member_idx = call.user.user_idx;
+  if (!AllDown(*fight)) return res;
+  EndFight(call, *land, true);
+  res.land_list = {land};
+  return res;
+}
+
+KEST_HANDLE(LandWarBattleStartReq) { res = AttackDefender(call, req); }
+
+KEST_HANDLE(LandWarRecordReq) {
+  Settle(call);
+  res.record_list = State(call).records;
+  std::ranges::reverse(res.record_list);
+}
+
+KEST_HANDLE(LandWarBattleRecordReq) {
+  const auto& state = State(call);
+  Need(FindBy(state.records, &LandWarRecordProto::record_idx, req.record_idx), KTResult::KTR_LAND_WAR_BAD_RECORD_IDX);
+  for (const auto& kept : state.battles) {
+    if (kept->record_idx == req.record_idx) res.battle_record_list.push_back(kept->battle);
+  }
+}
+
+KEST_HANDLE(LandWarReplayReq) {
+  const auto kept = State(call).battles.Find(
+      [&](const auto& battle) { return battle->battle && battle->battle->battle_record_idx == req.battle_record_idx; });
+  res.battle_info = Need(kept, KTResult::KTR_LAND_WAR_BAD_RECORD_IDX)->record;
+}
+
+// The reward of the land her guild took last; the guild gains its experience too.
+KEST_HANDLE(LandWarRewardCollectReq) {
+  auto& state = State(call);
+  const auto row = Need(state.reward_grade ? call.tables.LandWar()[state.reward_grade] : nullptr,
+                        KTResult::KTR_LAND_WAR_ALREADY_REWARDED);
+  Grant(call, RollFix(call, row->Reward));
+  if (call.account.guild) {
+    auto& guild = *call.account.guild;
+    guild.guild_exp = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{guild.guild_exp} + row->RwdGuildExp, std::numeric_limits<int>::max()));
+  }
+  state.reward_grade = 0;
+  res.change_list = call.TakeChanges();
+}
+
+// Changing the attack party is refused once she has fought in the running attack.
+KEST_AFTER(PartyUpdateReq) {
+  if (!req.party_info || req.party_info->party_type != PartyType::PARTY_LAND_WAR_ATTACK) return;
+  Settle(call);
+  Require(State(call).battle_count == 0 || !MyAttack(call), KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
+  State(call).lives.clear();
+}
+
+KEST_ON(Tick) {
+  if (!call.account.guild) return;
+  auto changed = Settle(call);
+  if (const auto declared = RivalDeclares(call, LandWarRoundAt(call, call.now))) changed.push_back(declared);
+  Blows(call, changed);
+  PushLands(call, changed);
+}
+
+}  // namespace kest::server

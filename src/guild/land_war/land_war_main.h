@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/list.h"
+#include "protocol/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Button;
+class KeUILandWarMapScv;
+class KeUISLandWarSpot;
+class Text;
+
+// The land-war map: every land with its holder and attacker, the round and its countdown, the declarations left, and
+// the ways to the guild's lands, its attack, its defence deck, the war's records and the land reward.
+class KeUILandWarMain : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "LandWar/LandWar_Main";
+
+  void Refresh() override;
+  void CheckMyFightingSpot();
+  void DefenseDeckNew();
+  // Each failure time is told once on this device.
+  void CheckAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t failAt);
+
+ private:
+  void OnSetupView() override;
+  void ShowDefenseDeck();
+  void DrawRoundCaption();
+  void ReloadInfo();
+  void ResetSpots();
+  void UpdateTargetFocusView(bool active);
+  void CentreOn(Handle<Node> marker);
+  void CentreOnLand(int landIdx);
+  Task<> LandWarInfoAsync();
+  Task<> LandWarRecordInfo();
+  Task<> LandWarRewardCollectAsync();
+
+  void OnBtnDeclareWar();
+  void OnBtnDimBG();
+  void OnBtnAttack();
+  void OnBtnMyGuildSpot();
+  void OnBtnDefenseDeck();
+  void OnBtnBattleLog() { LandWarRecordInfo(); }
+  void OnBtnReward() { LandWarRewardCollectAsync(); }
+
+  Handle<Node> trSpotRoot;
+  Handle<Button> btnAttack;
+  Handle<Button> btnDeclareWar;
+  Handle<Button> btnReward;
+  Handle<Button> btnMyGuildSpot;
+  Handle<Button> btnDefenseDeck;
+  Handle<Button> btnBattleLog;
+  Handle<Node> goNoDefenseDeck;
+  Handle<Node> goBattleIcon;
+  Handle<Node> goDimBG;
+  Handle<Text> txtTimeCaption;
+  Handle<Text> txtTimeValue;
+  Handle<Text> txtDeclareCount;
+  Handle<KeUILandWarMapScv> uiMap;
+  List<Handle<KeUISLandWarSpot>> uiSpots;
+  bool reloadOnShow = false;
+  bool isTargetFocusView = false;
+};
+
+}  // namespace kest

@@ -1,0 +1,69 @@
+// What the attack list and the defence list share: the defenders of one land, each in a cell, patched by pushes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "assets/asset.h"
+#include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class KeLandWarSpotData;
+class KeUISIconUser;
+class Text;
+
+// A defender: portrait, name, power, the lives left in the deck and a lock once beaten. Its party opens on request.
+class KeUILandWarMemberCell : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  std::int64_t GetMemberIndex() const;
+  void UpdateHP();
+  void OnBtnInfo() { LandWarPartyInfoAsync(); }
+
+ protected:
+  void SetMember(Ref<LandWarDefenseProto> defenseInfo, int landId, std::int64_t guildId);
+  Task<> LandWarPartyInfoAsync();
+
+  Handle<Node> m_trIconChar;
+  Handle<Text> m_txName;
+  Handle<Text> m_txBp;
+  Handle<Node> m_goLock;
+  Handle<Node> m_trHpList;
+  Handle<KeUIWindow> m_PrevWindow;
+  Handle<KeUISIconUser> m_uiCharIcon;
+  Ref<LandWarDefenseProto> m_DefenseInfo;
+  int m_landIdx = 0;
+  std::int64_t m_guildIdx = 0;
+};
+
+class KeUILandWarMemberList : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  void SetLandWarSpotData(Ref<KeLandWarSpotData> spot) { m_keLandWarSpot = std::move(spot); }
+  // A defender's change of state, from a push.
+  void NotiMemberInfo(const LandWarDefenseNoti& noti);
+  void UpdateDefenseList(const List<Ref<LandWarDefenseProto>>& defenseList);
+
+ protected:
+  void OnStart() override;
+  void OnSetupView() override;
+  // Asks for the land's defenders; the attack list also for the player's lives.
+  Task<> LandWarBattleInfoAsync();
+  virtual void OnBattleInfo(const LandWarBattleInfoRes& res) {}
+  virtual std::string_view CellPath() const = 0;
+  virtual void FillCell(Handle<Node> cell, Ref<LandWarDefenseProto> defender) = 0;
+
+  Handle<Text> m_txTime;
+  Handle<Text> m_txDefenseCount;
+  Handle<Node> m_trDeck;
+  Ref<KeLandWarSpotData> m_keLandWarSpot;
+  List<Ref<LandWarDefenseProto>> m_defenseList;
+};
+
+}  // namespace kest

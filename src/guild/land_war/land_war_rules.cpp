@@ -1,0 +1,47 @@
+#include "guild/land_war/land_war_rules.h"
+
+#include "core/time/time.h"
+#include "data/characters/party_data.h"
+#include "data/data_manager.h"
+#include "data/guild/land_war_data.h"
+#include "data/user_data.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
+
+namespace kest::KeLandWar {
+
+std::int64_t MyGuild() { return KeDataManager::Instance().User->GuildIdx.Value(); }
+
+bool IsBattleRound() {
+  return KeDataManager::Instance().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE;
+}
+
+bool IsFighting(const KeLandWarSpotData& spot) {
+  return spot.AttackGuildIdx.Value() != 0 && spot.AttackEndTime.Value() > KeTime::NowOnServerTimeZone();
+}
+
+int DeclarationsLeft() {
+  return KeTableManager::Instance().GameConstant()->LandWarAttackCnt -
+         KeDataManager::Instance().LandWar->AttackCount.Value();
+}
+
+bool HasDefenseDeck() {
+  const auto deck = KeDataManager::Instance().Party->Get(PartyType::PARTY_LAND_WAR_DEFENSE);
+  return !deck.empty();
+}
+
+Ref<KeLandWarSpotData> OwnSpot() {
+  const std::int64_t mine = MyGuild();
+  if (mine == 0) return nullptr;
+  return KeDataManager::Instance().LandWar->Spots.Find(
+      [mine](const auto& spot) { return spot->GuildIdx.Value() == mine; });
+}
+
+Ref<KeLandWarSpotData> AttackedSpot() {
+  const std::int64_t mine = MyGuild();
+  if (mine == 0) return nullptr;
+  return KeDataManager::Instance().LandWar->Spots.Find(
+      [mine](const auto& spot) { return spot->AttackGuildIdx.Value() == mine; });
+}
+
+}  // namespace kest::KeLandWar

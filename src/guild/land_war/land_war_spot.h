@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/base/ref.h"
+#include "ui/window/window.h"
+
+namespace kest {
+
+class Button;
+class KeLandWarSpotData;
+class Text;
+
+// One land of the map: its grade, holder, attacker and rewards, and what the player may do about it: open its
+// defenders or its attack, take it while empty, or declare war on its holder.
+class KeUILandWarSpot : public KeUIWindow {
+  KEST_COMPONENT;
+
+ public:
+  static constexpr char kPath[] = "LandWar/Popup_LandWar_Spot";
+
+  // Right after opening. `nextTarget` is worked out by the marker.
+  void Init(int grade, Ref<KeLandWarSpotData> data, bool nextTarget);
+  void Refresh() override;
+
+  static void SetRwdFix(Handle<Node> parent, int rewardFixId);
+  static void SetRwdGuildExp(Handle<Node> parent, int guildExp);
+  // Brings the map and this popup up to date, after a declaration that the server refused.
+  static Task<> LandWarInfoAsync();
+
+ private:
+  void OnSetupView() override;
+  void OnBtnDefense();
+  void OnBtnAttack();
+  void OnBtnOccupy();
+  void OnBtnDeclareWar();
+  Task<> LandWarAttackAsync();
+  void StartCountdown();
+
+  Handle<Node> goHeader;
+  Handle<Node> goTime;
+  Handle<Node> goOccupant;
+  Handle<Node> goChallenger;
+  Handle<Node> goRewards;
+  Handle<Node> goButtons;
+  Handle<Node> goButtonEmpty;
+  Handle<Button> btnDefense;
+  Handle<Button> btnAttack;
+  Handle<Button> btnOccupy;
+  Handle<Button> btnDeclareWar;
+  Handle<Node> txCannotDeclar;
+  Handle<Text> txtHeaderTitle;
+  Handle<Text> txtOccupantName;
+  Handle<Text> txtChallengerName;
+  Handle<Text> txtTime;
+  Handle<Node> trRewardRoot;
+  int grade = 0;
+  Ref<KeLandWarSpotData> data;
+  bool nextTarget = false;
+};
+
+}  // namespace kest

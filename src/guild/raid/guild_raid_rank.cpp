@@ -1,0 +1,157 @@
+#include "guild/raid/guild_raid_rank.h"
+
+#include <algorithm>
+
+#include "assets/asset_manager.h"
+#include "core/utils/number_extensions.h"
+#include "data/record_lists.h"
+#include "data/shorthands.h"
+#include "data/user_data.h"
+#include "engine/render/text.h"
+#include "engine/scene/bindings.h"
+#include "engine/widgets/slider.h"
+#include "guild/explore/explore_reward_icon.h"
+#include "guild/explore/explore_share.h"
+#include "guild/raid/raid_tries.h"
+#include "protocol/battle_guild/guild_raid.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+constexpr char kStateCell[] = "Guild/GuildRaid/GuildRaidState_Cell";
+constexpr char kRecordCell[] = "Guild/GuildRaid/GuildRaidRecord_Cell";
+constexpr int kPercentText = 2003153;
+constexpr float kRowWidth = 656;
+constexpr float kOpenedHeight = 178;
+constexpr float kNormalHeight = 92;
+
+template <class T, class Fill>
+void ForEach(const List<Handle<T>>& list, Fill fill) {
+  for (const auto& item : list) {
+    if (item) fill(*item);
+  }
+}
+
+bool IsMine(const GuildRaidMemberProto& member) { return member.member_idx == Data().User->UserIdx; }
+
+void SortByDamage(List<Ref<GuildRaidMemberProto>>& records) {
+  std::ranges::sort(records, [](const auto& a, const auto& b) { return a->raid_point > b->raid_point; });
+}
+
+void SetMyName(const Handle<Node>& myRank) {
+  if (const auto name = myRank->Find("Name")) name->Get<Text>()->SetText(Data().User->Name.Value());
+}
+
+}  // namespace
+
+KEST_REGISTER(KeUIGuildRaidStateCell, KeAssetUI) { KEST_FIELDS(m_goBG, m_goMyBG, m_txRank, m_txName, m_txDamage); }
+
+void KeUIGuildRaidStateCell::SetStateInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index) {
+  rankIndex = index;
+  guildRaidId = tableId;
+  m_txRank->SetText(ToNumberString(index + 1));
+  m_txName->SetText(KeUIUtils::PlayerText(rankInfo->user_name));
+  m_txDamage->SetText(ToNumberString(rankInfo->raid_point));
+  const bool mine = IsMine(*rankInfo);
+  m_goBG->SetActive(!mine);
+  m_goMyBG->SetActive(mine);
+}
+
+KEST_REGISTER(KeUIGuildRaidState, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList); }
+
+void KeUIGuildRaidState::SetRecord(int tableId, List<Ref<GuildRaidMemberProto>> records) {
+  guildRaidId = tableId;
+  memberRecords = std::move(records);
+  SortByDamage(memberRecords);
+  KeAssetManager::Instance().PutAssetChild(m_trRankRoot);
+  m_goNoList->SetActive(memberRecords.empty());
+  for (int i = 0; i < memberRecords.Count(); ++i) {
+    if (!memberRecords[i]) continue;
+    const auto cell =
+        KeAssetManager::Instance().GetAsset<KeUIGuildRaidStateCell>(EAssetType::UI, kStateCell, m_trRankRoot);
+    if (cell) cell->SetStateInfo(tableId, memberRecords[i], i);
+    if (IsMine(*memberRecords[i])) {
+      if (const auto mine = myRank->Get<KeUIGuildRaidStateCell>()) mine->SetStateInfo(tableId, memberRecords[i], i);
+    }
+  }
+  SetMyName(myRank);
+}
+
+KEST_REGISTER(KeUISGuildRaidRecordCell, KeAssetUI) {
+  KEST_FIELDS(m_goNormal, m_goOpened, m_trReward, m_goBG, m_goMyBG, m_goRwdEmpty, m_txRank, m_txName, m_txDamage,
+              m_txPercent, m_slPercent);
+  KEST_HANDLERS(OnBtnExpand);
+}
+
+void KeUISGuildRaidRecordCell::SetRankInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index, bool isOpen) {
+  rankIndex = index;
+  const std::string rank = ToNumberString(index + 1);
+  const std::string name = KeUIUtils::PlayerText(rankInfo->user_name);
+  const std::string damage = ToNumberString(rankInfo->raid_point);
+  const std::string percent = GetString(kPercentText, ToNumberString(rankInfo->raid_point_ratio, "0.#"));
+  ForEach(m_txRank, [&](Text& text) { text.SetText(rank); });
+  ForEach(m_txDamage, [&](Text& text) { text.SetText(damage); });
+  ForEach(m_txName, [&](Text& text) { text.SetText(name); });
+  ForEach(m_txPercent, [&](Text& text) { text.SetText(percent); });
+  ForEach(m_slPercent,
+          [&](Slider& slider) { slider.SetValueSilently(rankInfo->raid_point_ratio * 0.01f * slider.MaxValue()); });
+
+  m_bOpened = isOpen;
+  guildRaidId = tableId;
+  SetActiveIfAny(m_goNormal, !isOpen);
+  SetActiveIfAny(m_goOpened, isOpen);
+  const bool mine = IsMine(*rankInfo);
+  ForEach(m_goBG, [&](Node& node) { node.SetActive(!mine); });
+  ForEach(m_goMyBG, [&](Node& node) { node.SetActive(mine); });
+  GetNode()->SetSize({kRowWidth, isOpen ? kOpenedHeight : kNormalHeight});
+  if (isOpen) SetReward(rankInfo->raid_point_ratio);
+}
+
+void KeUISGuildRaidRecordCell::SetReward(float scoreRatio) {
+  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
+  const auto row = Tables().GuildRaid()[guildRaidId];
+  ShowNoReward(!row);
+  if (!row || !m_trReward) return;
+  AddGuildRewardIcons({row->RwdGold, row->RwdMedal, row->RwdGuildExp}, m_trReward,
+                      [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+}
+
+void KeUISGuildRaidRecordCell::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
+
+void KeUISGuildRaidRecordCell::OnBtnExpand() {
+  m_bOpened = !m_bOpened;
+  if (const auto record = KeUIManager::Instance().Get<KeUIGuildRaidRecord>()) record->RefreshRank(rankIndex);
+}
+
+KEST_REGISTER(KeUIGuildRaidRecord, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList, m_txBossinfo); }
+
+void KeUIGuildRaidRecord::SetRecord(int tableId, List<Ref<GuildRaidMemberProto>> records) {
+  guildRaidId = tableId;
+  memberRecords = WithoutNulls(records);
+  const auto row = Tables().GuildRaid()[tableId];
+  m_txBossinfo->SetText(row ? GuildRaidBossCaption(*row) : std::string{});
+  SortByDamage(memberRecords);
+  RefreshRank(-1);
+
+  const auto mine = myRank->Get<KeUISGuildRaidRecordCell>();
+  const int myIndex = memberRecords.IndexWhere([](const auto& record) { return IsMine(*record); });
+  if (mine && myIndex >= 0) mine->SetRankInfo(tableId, memberRecords[myIndex], myIndex, true);
+  if (mine) mine->ShowNoReward(myIndex < 0);
+  SetMyName(myRank);
+}
+
+void KeUIGuildRaidRecord::RefreshRank(int selectIndex) {
+  KeAssetManager::Instance().PutAssetChild(m_trRankRoot);
+  m_goNoList->SetActive(memberRecords.empty());
+  for (int i = 0; i < memberRecords.Count(); ++i) {
+    const auto cell =
+        KeAssetManager::Instance().GetAsset<KeUISGuildRaidRecordCell>(EAssetType::UI, kRecordCell, m_trRankRoot);
+    if (cell) cell->SetRankInfo(guildRaidId, memberRecords[i], i, i == selectIndex);
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,123 @@
+#include "character/jobs/job_change.h"
+
+#include "character/tab/character_tab.h"
+#include "data/characters/char_data.h"
+#include "data/user_data.h"
+#include "engine/widgets/button.h"
+#include "protocol/character_item/job.h"
+#include "server/call.h"
+#include "support/game_test.h"
+#include "tables/catalogue/character_tables.h"
+#include "tables/table_manager.h"
+
+namespace kest::test {
+namespace {
+
+class JobChange : public GameTest {
+ protected:
+  void Open() {
+    Tap("OnBtnCharacter");
+    Tap("OnBtnDaughter");
+    Tap("OnBtnJobChange");
+    Wait("Char_JobChange");
+  }
+  static Handle<KeUICharJobChange> Window() { return Ui().Get<KeUICharJobChange>(); }
+  bool Shown(std::string_view name) { return Visible(name) != nullptr; }
+  static Ref<KeCharData> EntryOf(JobType type) {
+    return Data().MainCharAllList.Find([&](const auto& entry) { return entry->JobType == type; });
+  }
+  static int ChainOf(JobType type, int step) {
+    return KeTableManager::Instance().JobType()[static_cast<int>(type)]->Job[step];
+  }
+};
+
+// The demo's daughter is a swordsman at the top of her chain, with the archer's path open and the magician's not.
+TEST_F(JobChange, SheOpensAJobTypeSwitchesToItAndAdvances) {
+  Login();
+  Open();
+  EXPECT_FALSE(Shown("OnBtnJobUpgradeOpen"));  // the top of the chain
+  EXPECT_FALSE(Shown("OnBtnJobTypeOpen"));
+
+  Tap("Job3");
+  EXPECT_TRUE(Shown("OnBtnJobTypeOpen"));
+  EXPECT_FALSE(Shown("OnBtnJobTypeChange"));
+  const int diamonds = Data().User->DiaTotal.Value();
+  const int price = KeTableManager::Instance().Job()[ChainOf(JobType::JT_MAGICIAN, 0)]->ReqDia;
+  Tap("OnBtnJobTypeOpen");
+  // With two job types open, the magician's row asks for its second VIP level, which the demo has.
+  EXPECT_TRUE(Shown("m_goJobChangeReqVIP/Req_Yes"));
+  Tap("OnBtnJobTypeBuy");
+  Tap("PopUp_BuyAlert/Buy");
+  Wait("Char_NewJob");
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - price);
+  EXPECT_FALSE(EntryOf(JobType::JT_MAGICIAN)->ForceMake);
+  EXPECT_EQ(Data().MainCharJobList.Count(), 3);
+  Tap("Char_NewJob/OnBtnClose");
+  // A new job type goes straight to the question of switching to it.
+  EXPECT_TRUE(Shown("m_goJobChangeConfirm"));
+  Tap("OnBtnJobTypeChangeComfirmBack");
+
+  Tap("Job2");
+  Tap("OnBtnJobTypeChange");
+  Tap("Switch");
+  WaitUntil([] { return Data().MainChar->JobType == JobType::JT_ARCHER; }, "the switch");
+  EXPECT_EQ(Data().User->MainJobType, JobType::JT_ARCHER);
+  EXPECT_EQ(Ui().Get<KeUICharacter>()->SelectCharInfo(), Data().MainChar);
+
+  Tap("OnBtnJobUpgradeOpen");
+  Tap("Advance");
+  Tap("AdvanceConfirm");
+  Wait("Char_NewJob");
+  EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));
+  Restart();
+  EXPECT_EQ(Data().MainChar->JobType, JobType::JT_ARCHER);
+  EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));
+}
+
+// Her data follows the server even when the window has closed before the answer.
+TEST_F(JobChange, ASwitchAnsweredAfterTheCloseStillChangesHerWholly) {
+  Login();
+  const auto sword = EntryOf(JobType::JT_SWORDMAN);
+  const int swordJob = sword->Job;
+  Open();
+  Tap("Job2");
+  Tap("OnBtnJobTypeChange");
+  Disposable held = Hooks().HoldAnswer<CharMainJobSwitchReq>();
+  Tap("Switch");
+  Step(0.5);
+  Window()->Close();
+  held.Dispose();
+  WaitUntil([] { return Data().User->MainJobType == JobType::JT_ARCHER; }, "the switch");
+  EXPECT_EQ(Data().MainChar, EntryOf(JobType::JT_ARCHER));
+  // An outfit of the new job, or of any.
+  const auto avatar = KeTableManager::Instance().Avatar()[Data().User->AvatarId.Value()];
+  ASSERT_TRUE(avatar);
+  EXPECT_NE(avatar->ReqJobType, JobType::JT_SWORDMAN);
+  // The swordsman's entry keeps her own job.
+  EXPECT_EQ(sword->Job, swordJob);
+  EXPECT_EQ(sword->JobType, JobType::JT_SWORDMAN);
+}
+
+TEST_F(JobChange, AnAdvanceWaitsForHerEducation) {
+  Login();
+  Server().game.Edit([](server::Call& call) {
+    for (const auto& held : call.account.main_job_list) held->job = call.tables.JobType()[held->job_type]->Job.front();
+    call.account.edu_info->affection = 0;
+  });
+  Restart();
+  Open();
+  Tap("OnBtnJobUpgradeOpen");
+  EXPECT_TRUE(Shown("m_goBtnJobUpgrade_Inact"));
+  EXPECT_FALSE(Shown("m_goBtnJobUpgrade_Act"));
+  // Kindness is short.
+  EXPECT_TRUE(Shown("m_goJobUpgradeReqEdu/Req_No"));
+  Tap("OnBtnBack");
+  EXPECT_FALSE(Shown("m_goJobUpgrade"));
+  Tap("OnBtnBack");
+  WaitUntil([] { return !Ui().Get<KeUICharJobChange>(); }, "the close");
+  EXPECT_TRUE(Ui().Get<KeUICharacter>()->m_goCharMainCmd->IsActive());
+  EXPECT_EQ(Hooks().Count<CharMainJobUpgradeReq>(), 0);
+}
+
+}  // namespace
+}  // namespace kest::test

@@ -1,0 +1,93 @@
+#include "battle/modes/party_raid_battle.h"
+#include "content/party_raid/party_raid_main.h"
+#include "content/party_raid/party_raid_matching.h"
+#include "content/party_raid/party_raid_setting.h"
+#include "data/user_data.h"
+#include "engine/async/disposable.h"
+#include "protocol/battle_guild/party_raid.h"
+#include "server/call.h"
+#include "server/handlers/party_raid_state.h"
+#include "support/game_test.h"
+
+namespace kest::test {
+namespace {
+
+class PartyRaidPartners : public GameTest {
+ protected:
+  void SetUp() override {
+    Login();
+    Tap("OnBtnQuest");
+    Tap("PartyRaid/Open");
+    Wait("Slot0");
+    Tap("Start");
+    Wait("Com_PartySetting_Enemy");
+    Tap("OnBtnAutoSetting");
+  }
+
+  void EnterRoom() {
+    Tap("Party");
+    Wait("PopUp_PartyRaid_Matching");
+  }
+
+  bool HasRoom() {
+    return Server().game.Read([](server::Call& call) { return call.State<server::PartyRaidState>().room != nullptr; });
+  }
+};
+
+TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
+  const int tickets = Data().User->PartyRaidTicket.Value();
+  EnterRoom();
+  EXPECT_EQ(Hooks().Last<PartyRaidJoinReq>()->meta_id, Ui().Get<KeUIPartyRaidMain>()->GetCurrentRaidID());
+  // Partners come one by one; each arrival is pushed, and the room asks again.
+  WaitUntil([this] { return Hooks().Count<PartyRaidRefreshReq>() >= 2; }, "a partner's arrival");
+  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
+  EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 1);
+  EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 0);
+  EXPECT_FALSE(Ui().Get<KeUIPartyRaidSetting>());
+  ASSERT_EQ(Data().PartyRaidMemberList.Count(), 3);
+  EXPECT_EQ(Data().PartyRaidMemberList[0]->user_idx, Data().User->UserIdx);
+  EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
+
+  WaitUntil([this] { return Visible("PopUp_PartyRaid_Result") != nullptr; }, "the party's result", 120);
+  // Every member's fighters are filed under that member.
+  for (int member = 1; member <= 3; ++member) EXPECT_FALSE(Data().PartyRaidInfoMap[member].empty()) << member;
+  Tap("m_ListIconMatching");
+  Wait("OnClickSwap");
+  Tap("OnClickSwap");
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>(); }, "the raid screen");
+  Wait("Slot0");
+}
+
+TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
+  // The room's answer that the battle is on comes only after she has cancelled: it may start nothing.
+  const Disposable full = Hooks().Amend<PartyRaidRefreshReq>([](PartyRaidRefreshRes& res) { res.is_battle = true; });
+  auto held = Hooks().HoldAnswer<PartyRaidRefreshReq>();
+  EnterRoom();
+  // The held answer keeps the screen waiting, so the room is closed as its cancel button would.
+  Ui().Get<KeUIPartyRaidMatching>()->Close();
+  held.Dispose();
+  WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
+  Step(10);
+  EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 1);
+  EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 0);
+  EXPECT_FALSE(Ui().Get<KeUIPartyRaidBattle>());
+  EXPECT_FALSE(HasRoom());
+}
+
+TEST_F(PartyRaidPartners, AFailedStartLeavesTheRoomAndThePartySettingUsable) {
+  const Disposable refused = Hooks().Fail<PartyRaidBattleStartReq>(KTResult::BadTime);
+  EnterRoom();
+  WaitUntil([this] { return Hooks().Count<PartyRaidBattleStartReq>() == 1; }, "the refused start");
+  WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
+  Step(1);
+  TryTap("Com_Msg_OkOnly/Ok");
+  const auto matching = Ui().Get<KeUIPartyRaidMatching>();
+  EXPECT_FALSE(matching && matching->IsOpened());
+  // She may try again from the party setting.
+  EnterRoom();
+  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
+}
+
+}  // namespace
+}  // namespace kest::test

@@ -1,0 +1,142 @@
+#include "server/rules/land_war.h"
+#include "data/characters/party_data.h"
+#include "data/guild/land_war_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "server/handlers/land_war_state.h"
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+using server::Call;
+
+// A land of the rim that a neighbours' guild holds at first.
+constexpr int kRimLand = 7;
+
+class LandWar : public test::GameTest {
+ protected:
+  LandWar() { Login(); }
+
+  server::LandWarRound Round() {
+    return Server().game.Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
+  }
+  // To a minute into the next round of that kind.
+  void PassTo(LandWarRoundType type) {
+    const auto round = Round();
+    if (round.type != type) Clock::SetUtcSeconds(static_cast<double>(round.end) + 60);
+  }
+
+  void OpenMap() {
+    Tap("OnBtnAcademy");
+    Wait("Guild_Main");
+    Step(1);
+    Drag("Road", {600, 0});
+    Step(1);
+    Tap("OnBtnLandWar");
+    Wait("LandWar_Main");
+  }
+
+  Ref<KeLandWarSpotData> Spot(int idx) { return Data().LandWar->GetSpot(idx); }
+  std::int64_t MyGuild() { return Data().User->GuildIdx.Value(); }
+
+  void OpenAttackList() {
+    Tap("trSpotRoot/" + std::to_string(kRimLand));
+    Tap("Popup_LandWar_Spot/btnAttack");
+    Wait("LandWarAtk_List_Main");
+  }
+
+  void SaveAutoParty() {
+    Wait("LandWar_PartySetting");
+    Tap("OnBtnAutoSetting");
+    Tap("Confirm");
+  }
+};
+
+TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
+  // While ready, the map asks for a defence deck first.
+  Server().game.Edit([](Call& call) {
+    std::erase_if(call.account.party_info,
+                  [](const auto& party) { return party->party_type == PartyType::PARTY_LAND_WAR_DEFENSE; });
+  });
+  Restart();
+  PassTo(LandWarRoundType::LAND_WAR_READY);
+  OpenMap();
+  Tap("Com_Msg_YesNo/Ok");
+  SaveAutoParty();
+  WaitUntil([] { return !Data().Party->Get(PartyType::PARTY_LAND_WAR_DEFENSE).empty(); }, "the defence deck");
+  EXPECT_FALSE(Visible("goNoDefenseDeck"));
+
+  // The battle round comes by the map's own countdown; staff declare war on a land of the rim.
+  PassTo(LandWarRoundType::LAND_WAR_BATTLE);
+  WaitUntil([] { return Data().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE; },
+            "the battle round");
+  Tap("LandWar_Main/btnDeclareWar");
+  Wait("goDimBG");
+  Tap("OnBtnDimBG");
+  Tap("trSpotRoot/" + std::to_string(kRimLand));
+  Tap("Popup_LandWar_Spot/btnDeclareWar");
+  WaitUntil([&] { return Spot(kRimLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
+  Wait("LandWar_Main/btnAttack");
+
+  // Her attack party, then a battle against the first defender.
+  OpenAttackList();
+  Tap("OnBtnDeckChange");
+  SaveAutoParty();
+  Wait("LandWarAtk_List_Cell");
+  Tap("OnBtnAtk");
+  Wait("LandWarBattle_Main");
+  Step(120);
+  Wait("LandWar_Result");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().LandWar->UserBattleCount == 1; }, "her battle");
+
+  // Back at the land's popup, she opens the list again; a mate beats a defender on the server's clock, and the open
+  // list locks that one at once.
+  Tap("Popup_LandWar_Spot/btnAttack");
+  Wait("LandWarAtk_List_Main");
+  Server().game.Edit([](Call& call) {
+    for (const auto& fight : call.State<server::LandWarState>().fights) fight->next_blow_at = call.now;
+  });
+  Server().game.Tick();
+  WaitUntil([] { return Data().LandWar->DeadMemberIdxList.Count() >= 1; }, "the push");
+  WaitForText("Defeated");
+  Tap("OnBtnDeckChange");
+  WaitForText("cannot be changed after it has fought");
+  Back();
+  Wait("Popup_LandWar_Spot");
+  Back();
+  Wait("LandWar_Main/btnBattleLog");
+
+  // The attack runs out; its record opens the battles, and one plays again.
+  Server().game.Edit([](Call& call) {
+    for (const auto& land : call.State<server::LandWarState>().lands) {
+      if (land->land_idx == kRimLand) land->attack_end_time = call.now - 1;
+    }
+  });
+  Tap("btnBattleLog");
+  Wait("Popup_LandWar_Record");
+  Tap("trBtnGuild");
+  Tap("goBtnView");
+  Wait("LandWar_Replay");
+  Tap("OnBtnPlayBattle");
+  Wait("LandWarBattle_Main");
+  Tap("OnBtnLandWarBattleSkip");
+  Wait("LandWar_Result");
+  Tap("OnBtnOk");
+  Wait("LandWar_Replay");
+}
+
+TEST_F(LandWar, TheLandRewardIsCollectedOnce) {
+  PassTo(LandWarRoundType::LAND_WAR_BATTLE);
+  Server().game.Edit([](Call& call) { call.State<server::LandWarState>().reward_grade = 3; });
+  OpenMap();
+  Tap("btnReward");
+  Wait("PopUp_Com_GetReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  WaitUntil([] { return Data().LandWar->RewardFixId.Value() == 0; }, "the collected reward");
+  EXPECT_FALSE(Visible("btnReward"));
+}
+
+}  // namespace
+}  // namespace kest

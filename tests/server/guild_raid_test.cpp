@@ -1,0 +1,126 @@
+#include "protocol/battle_guild/guild_raid.h"
+#include "guild/explore/explore_share.h"
+#include "server/handlers/guild_raid_state.h"
+#include "server/rules/characters.h"
+#include "support/server_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/guild_rows.h"
+
+namespace kest::test {
+namespace {
+
+using server::Call;
+
+class ServerGuildRaid : public ServerTest {
+ protected:
+  void SetUp() override {
+    LogInDemo();
+    Game().Edit([](Call& call) { call.account.guild->guild_point = 1000; });
+  }
+
+  Ref<GuildRaidProto> Raid() { return Ok(GuildRaidInfoReq{})->guild_raid; }
+
+  GuildRaidBattleStartReq TryOf(const GuildRaidProto& raid, int extraPlayCnt) {
+    return {.raid_idx = raid.raid_idx,
+            .enemy_revision = raid.enemy_revision,
+            .char_id_list = Party(),
+            .extra_play_cnt = extraPlayCnt};
+  }
+
+  List<int> Party() {
+    return Game().Read([](Call& call) {
+      List<int> party;
+      for (const auto& member : server::PartyOf(call, PartyType::PARTY_NORMAL)) party.push_back(member->char_id);
+      return party;
+    });
+  }
+  std::int64_t UserIdx() {
+    return Game().Read([](Call& call) { return call.user.user_idx; });
+  }
+  std::int64_t Diamonds() {
+    return Game().Read([](Call& call) { return std::int64_t{call.user.dia_free} + call.user.dia; });
+  }
+  int Cost() {
+    return Game().Read([](Call& call) { return call.constants.GuildRaidCostGuildPoint; });
+  }
+};
+
+TEST_F(ServerGuildRaid, TriesGoFreeThenAlongThePriceLadderAndEachPlaysAChain) {
+  const auto opened = Ok(GuildRaidOpenReq{});
+  ASSERT_TRUE(opened->guild_raid);
+  EXPECT_EQ(Ok(GuildRaidInfoReq{})->guild_point, 1000 - Cost());
+  EXPECT_EQ(Send(GuildRaidOpenReq{}).result, KTResult::AlreadyOpenGuildRaid);
+
+  // The free try may not be passed off as a bought one, nor a bought one as free.
+  EXPECT_EQ(Send(TryOf(*Raid(), 1)).result, KTResult::BadCount);
+  const auto free = Ok(TryOf(*Raid(), 0));
+  EXPECT_FALSE(free->battle_start_list.empty());
+  EXPECT_GT(free->raid_point, 0);
+  EXPECT_EQ(free->extra_play_cnt, 0);
+  EXPECT_EQ(Send(TryOf(*Raid(), 0)).result, KTResult::BadCount);
+
+  // Each round starts from the boss party's wounds of the one before.
+  for (int i = 1; i < free->battle_start_list.Count(); ++i) {
+    const auto& before = free->battle_start_list[i - 1]->enemy_list;
+    const auto& after = free->battle_start_list[i]->enemy_list;
+    EXPECT_LT(after.at(0)->life_play, before.at(0)->life_play);
+  }
+
+  const auto raid = Raid();
+  ASSERT_EQ(raid->member_list.Count(), 1);
+  EXPECT_EQ(raid->member_list[0]->raid_point, free->raid_point);
+  EXPECT_FLOAT_EQ(raid->member_list[0]->raid_point_ratio, 100);
+
+  // A stale revision is refused before anything is charged.
+  const std::int64_t diamonds = Diamonds();
+  auto stale = TryOf(*raid, 1);
+  --stale.enemy_revision;
+  EXPECT_EQ(Send(stale).result, KTResult::BadRevision);
+  const auto bought = Ok(TryOf(*raid, 1));
+  EXPECT_EQ(bought->extra_play_cnt, 1);
+  EXPECT_EQ(diamonds - Diamonds(), Tables().GuildRaidExtraPlay()[1]->CostDia);
+
+  const int ladder = Tables().GuildRaidExtraPlay().Count();
+  for (int extra = 2; extra <= ladder; ++extra) Ok(TryOf(*Raid(), extra));
+  EXPECT_EQ(Send(TryOf(*Raid(), ladder + 1)).result, KTResult::BadCount);
+}
+
+TEST_F(ServerGuildRaid, MatesTryOnTheClockAndTheEndedRaidPaysHerShareOnce) {
+  Ok(GuildRaidOpenReq{});
+  Ok(TryOf(*Raid(), 0));
+  for (int i = 0; i < 3; ++i) {
+    PassSeconds(20 * 60);
+    Game().Tick();
+  }
+  const auto raid = Raid();
+  ASSERT_GT(raid->member_list.Count(), 1);
+  const auto mine = raid->member_list.Find([&](const auto& m) { return m->member_idx == UserIdx(); });
+  ASSERT_TRUE(mine);
+  EXPECT_LT(mine->raid_point_ratio, 100);
+
+  // Nothing to take, and no record, while the raid runs.
+  EXPECT_FALSE(Ok(GuildRaidInfoReq{})->can_reward);
+  EXPECT_EQ(Ok(GuildRaidRecordReq{})->meta_id, 0);
+  EXPECT_EQ(Send(GuildRaidRewardReq{}).result, KTResult::BadCount);
+
+  PassSeconds(24 * 60 * 60);
+  const auto info = Ok(GuildRaidInfoReq{});
+  EXPECT_FALSE(info->guild_raid);
+  EXPECT_TRUE(info->can_reward);
+  const auto record = Ok(GuildRaidRecordReq{});
+  EXPECT_EQ(record->meta_id, raid->meta_id);
+  EXPECT_EQ(record->member_record_list.Count(), raid->member_list.Count());
+
+  const auto row = Tables().GuildRaid()[raid->meta_id];
+  const auto gold = [this] { return Game().Read([](Call& call) { return call.user.gold_free + call.user.gold; }); };
+  const std::int64_t before = gold();
+  const auto paid = Ok(GuildRaidRewardReq{});
+  EXPECT_FALSE(paid->can_reward);
+  EXPECT_EQ(gold() - before, ExploreShareOf(mine->raid_point_ratio, row->RwdGold));
+  EXPECT_EQ(Send(GuildRaidRewardReq{}).result, KTResult::BadCount);
+  // Another raid can be opened once this one is over.
+  EXPECT_TRUE(Ok(GuildRaidOpenReq{})->guild_raid);
+}
+
+}  // namespace
+}  // namespace kest::test

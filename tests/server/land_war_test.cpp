@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "protocol/battle_guild/deck.h"
+#include "protocol/battle_guild/land_war.h"
+#include "protocol/core/push.h"
+#include "server/handlers/land_war_state.h"
+#include "server/rules/land_war.h"
+#include "support/server_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/guild_rows.h"
+
+namespace kest::test {
+namespace {
+
+using server::Call;
+
+constexpr int kEmptyRim = 6;
+constexpr int kHeldRim = 5;
+constexpr int kMiddle = 2;
+
+class ServerLandWar : public ServerTest {
+ protected:
+  void SetUp() override {
+    LogInDemo();
+    IntoBattleRound();
+    Game().Edit([](Call& call) {
+      const List<int> party{server::MainChar(call)->char_id};
+      server::SetParty(call, PartyType::PARTY_LAND_WAR_DEFENSE, party);
+      server::SetParty(call, PartyType::PARTY_LAND_WAR_ATTACK, party);
+    });
+  }
+
+  server::LandWarRound Round() {
+    return Game().Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
+  }
+
+  // Early in a battle round, so that an attack runs its whole time.
+  void IntoBattleRound() {
+    const auto round = Round();
+    if (round.type != LandWarRoundType::LAND_WAR_BATTLE) PassSeconds(static_cast<double>(round.end - CallNow()) + 60);
+  }
+  void IntoReadyRound() {
+    const auto round = Round();
+    if (round.type == LandWarRoundType::LAND_WAR_BATTLE) PassSeconds(static_cast<double>(round.end - CallNow()) + 60);
+  }
+  std::int64_t CallNow() {
+    return Game().Read([](Call& call) { return call.now; });
+  }
+
+  Ref<LandWarLandProto> Land(int idx) {
+    const auto info = Ok(LandWarInfoReq{});
+    return FindBy(info->land_list, &LandWarLandProto::land_idx, idx);
+  }
+  Ref<LandWarAttackRes> Declare(int idx) {
+    return Ok(LandWarAttackReq{.land_idx = idx, .guild_idx = Land(idx)->guild_idx});
+  }
+  std::int64_t MyGuild() {
+    return Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  }
+};
+
+TEST_F(ServerLandWar, AGuildBeginsAtTheRimAndMovesInwardsFromItsLands) {
+  // The middle is out of reach of a guild without land, as is any land outside a battle round.
+  EXPECT_EQ(Send(LandWarAttackReq{.land_idx = kMiddle, .guild_idx = Land(kMiddle)->guild_idx}).result,
+            KTResult::KTR_LAND_WAR_LAND_GRADE);
+  const auto taken = Declare(kEmptyRim);
+  EXPECT_EQ(taken->land_list.at(0)->guild_idx, MyGuild());
+  EXPECT_EQ(taken->attack_count, 1);
+  // The land that the rim leads to is now in reach.
+  const auto declared = Declare(kMiddle);
+  EXPECT_EQ(declared->land_list.at(0)->attack_guild_idx, MyGuild());
+  EXPECT_EQ(Send(LandWarAttackReq{.land_idx = kHeldRim, .guild_idx = Land(kHeldRim)->guild_idx}).result,
+            KTResult::KTR_LAND_WAR_ALREADY_ATTACK_GUILD);
+  // A stale owner is refused as taken meanwhile.
+  EXPECT_EQ(Send(LandWarAttackReq{.land_idx = kHeldRim, .guild_idx = 0}).result, KTResult::KTR_LAND_WAR_ALREADY_OCCUPY);
+
+  IntoReadyRound();
+  EXPECT_EQ(Ok(LandWarInfoReq{})->current_round_type, LandWarRoundType::LAND_WAR_READY);
+  EXPECT_EQ(Send(LandWarAttackReq{.land_idx = 8, .guild_idx = 0}).result, KTResult::KTR_LAND_WAR_BAD_ROUND_TYPE);
+}
+
+TEST_F(ServerLandWar, TheGuildTakesALandWhenNoDefenderStandsAndItsRewardIsPaidOnce) {
+  Declare(kHeldRim);
+  const auto owner = Land(kHeldRim)->guild_idx;
+  auto info = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner});
+  ASSERT_FALSE(info->defense_list.empty());
+  EXPECT_FALSE(info->member_dead);
+  EXPECT_EQ(info->battle_count, 0);
+
+  // She fights one; her mates beat the others on the server's clock, each a push.
+  const auto first = info->defense_list.at(0);
+  const auto fought = Ok(LandWarBattleStartReq{.land_idx = kHeldRim,
+                                               .guild_idx = owner,
+                                               .member_idx = first->member_idx,
+                                               .defense_revision = first->defense_revision});
+  ASSERT_TRUE(fought->battle_start);
+  EXPECT_EQ(fought->battle_count, 1);
+  // What she saw of that defender is out of date now.
+  EXPECT_NE(Send(LandWarBattleStartReq{.land_idx = kHeldRim,
+                                       .guild_idx = owner,
+                                       .member_idx = first->member_idx,
+                                       .defense_revision = first->defense_revision})
+                .result,
+            KTResult::KTR_SUCCESS);
+  // Her attack party is fixed once she has fought.
+  EXPECT_EQ(Send(PartyUpdateReq{.party_info = Share(
+                                    PartyProto{.party_type = PartyType::PARTY_LAND_WAR_ATTACK, .char_id_list = {1}})})
+                .result,
+            KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
+
+  pushes.clear();
+  for (int i = 0; i < 20 && Land(kHeldRim)->guild_idx != MyGuild(); ++i) {
+    PassSeconds(5 * 60);
+    Game().Tick();
+  }
+  EXPECT_EQ(Land(kHeldRim)->guild_idx, MyGuild());
+  EXPECT_TRUE(std::ranges::any_of(
+      pushes, [](const KTFrame& frame) { return frame.id == ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID; }));
+  EXPECT_TRUE(std::ranges::any_of(
+      pushes, [](const KTFrame& frame) { return frame.id == ChannelServerProtocol::LAND_WAR_LAND_NOTI_ID; }));
+
+  // The war's record tells of the declaration and the win, and keeps her battle for replays.
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  const auto war = records.Find(
+      [](const auto& record) { return record->record_type == LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY; });
+  ASSERT_TRUE(war);
+  EXPECT_NE(war->end_time, 0);
+  const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
+  ASSERT_EQ(battles.Count(), 1);
+  EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battles[0]->battle_record_idx})->battle_info);
+  EXPECT_EQ(Send(LandWarReplayReq{.battle_record_idx = 999}).result, KTResult::KTR_LAND_WAR_BAD_RECORD_IDX);
+
+  const auto row = Tables().LandWar()[3];
+  EXPECT_EQ(Ok(LandWarInfoReq{})->rwd_fix_meta_id, row->Reward);
+  const int exp = Game().Read([](Call& call) { return call.account.guild->guild_exp; });
+  EXPECT_FALSE(Ok(LandWarRewardCollectReq{})->change_list.empty());
+  EXPECT_EQ(Game().Read([](Call& call) { return call.account.guild->guild_exp; }), exp + row->RwdGuildExp);
+  EXPECT_EQ(Send(LandWarRewardCollectReq{}).result, KTResult::KTR_LAND_WAR_ALREADY_REWARDED);
+}
+
+TEST_F(ServerLandWar, AnAttackThatRunsOutOfTimeIsLost) {
+  Declare(kHeldRim);
+  const auto owner = Land(kHeldRim)->guild_idx;
+  PassSeconds(Game().Read([](Call& call) { return call.constants.LandWarAttackMinute; }) * 60.0 + 1);
+  EXPECT_EQ(Land(kHeldRim)->attack_guild_idx, 0);
+  EXPECT_EQ(Land(kHeldRim)->guild_idx, owner);
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  EXPECT_EQ(records.at(0)->record_type, LandWarRecordType::LAND_WAR_RECORD_LOSE);
+  EXPECT_EQ(Send(LandWarBattleStartReq{.land_idx = kHeldRim, .guild_idx = owner, .member_idx = 1}).result,
+            KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
+}
+
+}  // namespace
+}  // namespace kest::test
