@@ -995,14 +995,8 @@ std::set<std::string> RequestsTheGameSends() {
 
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
   // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
-  // login, which the login shared by a row's first run cannot give. The rest wait for a window to send them from, or,
-  // for the land war, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq",           "GuildApplyCancelReq",
-                                             "GuildNameUpdateReq",    "GuildWarPartyDetailReq",
-                                             "LandWarPartyDetailReq", "LandWarInfoReq"};
-  // for the guild raid, for a server that answers them.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq",
-                                             "GuildWarPartyDetailReq", "GuildRaidInfoReq"};
+  // login, which the login shared by a row's first run cannot give.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {
