@@ -167,6 +167,15 @@ KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidRe
 KEST_OPENING(LandWarMap, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar");
 KEST_OPENING(LandWarLand, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "trSpotRoot/7");
 KEST_OPENING(LandWarRecords, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnBattleLog");
+KEST_OPENING(Tournament, "OnBtnAcademy", "OnBtnGuildBattle");
+KEST_OPENING(TournamentEntryOrder, "OnBtnAcademy", "OnBtnGuildBattle", "EntryOrder");
+KEST_OPENING(TournamentParty, "OnBtnAcademy", "OnBtnGuildBattle", "Party");
+KEST_OPENING(TournamentRankRewards, "OnBtnAcademy", "OnBtnGuildBattle", "RankRewards");
+KEST_OPENING(TournamentRecords, "OnBtnAcademy", "OnBtnGuildBattle", "Records");
+KEST_OPENING(TournamentPrevious, "OnBtnAcademy", "OnBtnGuildBattle", "Previous");
+KEST_OPENING(TournamentBattles, "OnBtnAcademy", "OnBtnGuildBattle", "Previous", "OnBtnBattleRecord", "OnBtnShowDetail");
+KEST_OPENING(TournamentReplay, "OnBtnAcademy", "OnBtnGuildBattle", "Previous", "OnBtnBattleRecord", "OnBtnShowDetail",
+             "Watch");
 KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
 KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
 KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
@@ -206,6 +215,11 @@ KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_I
 KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
 KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
 KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(StarTraining, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining");
+KEST_OPENING(TrainingMulti, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining",
+             "Icon_Item_Mat_Training", "OnBtnClickTrainingMulty");
+KEST_OPENING(GrowthPotions, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnGrowth");
+KEST_OPENING(StatTree, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree");
 KEST_OPENING(Summon, "OnBtnGacha");
 KEST_OPENING(SummonRewards, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy", "BtnSkip");
 KEST_OPENING(HomeFriend, "HomeFriend");

@@ -185,20 +185,6 @@ void Remember(Call& call, GuildDonateGiftHistoryProto entry) {
   while (history.Count() > most) history.pop_back();
 }
 
-// Guild experience raises its level, and with it the room for members.
-void GrowGuild(Call& call, std::int64_t exp) {
-  const auto guild = OwnGuild(call);
-  std::int64_t total = guild->guild_exp + exp;
-  while (const auto level = call.tables.GuildLv()[guild->guild_lv]) {
-    const auto next = call.tables.GuildLv()[guild->guild_lv + 1];
-    if (!next || level->Exp <= 0 || total < level->Exp) break;
-    total -= level->Exp;
-    guild->guild_lv = next->Id;
-    guild->max_member_cnt = next->Member;
-  }
-  guild->guild_exp = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
-}
-
 bool HasDigitsOnly(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild_war.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
@@ -64,6 +65,25 @@ void Fill(Response& res, PartyDetail detail) {
   res.edu_total = detail.eduTotal;
 }
 
+// The characters of a party as a preview lists them.
+template <class Response>
+void FillSimple(const Call& call, Response& res, const PartyDetail& detail) {
+  res.lv = detail.lv;
+  for (const auto& member : detail.chars) {
+    const auto row = call.tables.Character()[member->char_id];
+    const bool isMain = row && row->Type == CharType::CT_CHAR_MAIN;
+    res.char_list.push_back(Share(SimpleCharProto{.char_id = member->char_id,
+                                                  .job = isMain ? detail.mainJob : 0,
+                                                  .battle_point = member->char_param->battle_point,
+                                                  .awaken_lv = member->awaken_lv}));
+  }
+}
+
+// She fights the tournament with her usual party until she sets one for it.
+PartyType GuildWarParty(const Call& call) {
+  return PartyOf(call, PartyType::PARTY_GUILD_WAR).empty() ? PartyType::PARTY_NORMAL : PartyType::PARTY_GUILD_WAR;
+}
+
 std::string OwnGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
 
 JobType JobOfRanking(JobRankingType type) {
@@ -74,19 +94,6 @@ JobType JobOfRanking(JobRankingType type) {
     case JobRankingType::JRT_ALL: return JobType::JT_NONE;
     default: Refuse(KTResult::BadType);
   }
-}
-
-List<Ref<SimpleCharProto>> SimpleChars(const Call& call, const PartyDetail& detail) {
-  List<Ref<SimpleCharProto>> chars;
-  for (const auto& member : detail.chars) {
-    const bool isMain = call.tables.Character()[member->char_id] &&
-                        call.tables.Character()[member->char_id]->Type == CharType::CT_CHAR_MAIN;
-    chars.push_back(Share(SimpleCharProto{.char_id = member->char_id,
-                                          .job = isMain ? detail.mainJob : 0,
-                                          .battle_point = member->char_param->battle_point,
-                                          .awaken_lv = member->awaken_lv}));
-  }
-  return chars;
 }
 
 }  // namespace
@@ -117,19 +124,16 @@ KEST_HANDLE(JobRankingPartyDetailReq) { Fill(res, DetailOf(call, req.user_idx, P
 KEST_HANDLE(PvpPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
 KEST_HANDLE(TrialTowerPartyDetailReq) { Fill(res, DetailOf(call, req.target_user_idx, PartyType::PARTY_TRIAL_TOWER)); }
 
-KEST_HANDLE(PvpPartyInfoReq) {
-  const PartyDetail detail = DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP);
-  res.lv = detail.lv;
-  res.char_list = SimpleChars(call, detail);
-}
+KEST_HANDLE(PvpPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.target_user_idx, PartyType::PARTY_PVP)); }
+KEST_HANDLE(GuildWarPartyInfoReq) { FillSimple(call, res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
+KEST_HANDLE(GuildWarPartyDetailReq) { Fill(res, DetailOf(call, req.member_idx, GuildWarParty(call))); }
 
 // A defender of the land war: the player herself with her defence party, or a neighbour.
 KEST_HANDLE(LandWarPartyInfoReq) {
-  const PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
-  res.lv = detail.lv;
-  res.char_list = SimpleChars(call, detail);
+  FillSimple(call, res, DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE));
 }
 
+// Its answer spells the avatar's field otherwise, so it is filled by hand.
 KEST_HANDLE(LandWarPartyDetailReq) {
   PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
   res.char_list = std::move(detail.chars);

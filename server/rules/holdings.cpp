@@ -1,7 +1,11 @@
 #include "server/rules/holdings.h"
 
+#include <limits>
+
 #include "engine/text/random.h"
+#include "protocol/battle_guild/guild.h"
 #include "server/events.h"
+#include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 
@@ -236,6 +240,20 @@ List<Ref<GuildMemberChangeBaseProto>> Contribute(Call& call, int amount) {
   if (!member) return {};
   return {Share(GuildMemberChangeBaseProto{Share(
       GuildMemberChangeContributeProto{Move(member->contribute, amount, KTResult::BadCount), member->contribute})})};
+}
+
+// Guild experience raises its level, and with it the room for members.
+void GrowGuild(Call& call, std::int64_t exp) {
+  const auto guild = Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  std::int64_t total = guild->guild_exp + exp;
+  while (const auto level = call.tables.GuildLv()[guild->guild_lv]) {
+    const auto next = call.tables.GuildLv()[guild->guild_lv + 1];
+    if (!next || level->Exp <= 0 || total < level->Exp) break;
+    total -= level->Exp;
+    guild->guild_lv = next->Id;
+    guild->max_member_cnt = next->Member;
+  }
+  guild->guild_exp = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
 }
 
 }  // namespace kest::server

@@ -38,6 +38,8 @@ bool HasEquipRoom(const Call& call, int count = 1);
 
 // By signed amounts. Without a guild a gain comes to nothing, and a cost is refused.
 List<Ref<GuildChangeBaseProto>> ChangeGuild(Call& call, int point, int crystal = 0);
+// Guild experience raises its level, and with it the room for members.
+void GrowGuild(Call& call, std::int64_t exp);
 List<Ref<GuildMemberChangeBaseProto>> Contribute(Call& call, int amount);
 
 }  // namespace kest::server

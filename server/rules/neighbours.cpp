@@ -64,6 +64,18 @@ constexpr std::array<GuildLook, kNeighbourGuildCount> kGuilds{{
     {"Kite Flyers", "Try the new tower floors!", "Up, up and away."},
 }};
 
+constexpr std::array<std::string_view, kFarGuildCount> kFarGuildNames{
+    "Acorn Patrol",    "Bramble Knights", "Cloudberry Court", "Dandelion Drifters", "Ember Hearth",   "Fernway Rangers",
+    "Glowworm Guild",  "Hollow Oak",      "Inkcap Scribes",   "Juniper Jesters",    "Kettle & Kite",  "Lark Song",
+    "Marble Meadow",   "Nettle Watch",    "Otter Ferry",      "Puddle Jumpers",     "Quartz Quarry",  "River Reed",
+    "Snowdrop Circle", "Thistle Down",    "Umber Lanterns",   "Velvet Moths",       "Willow Wardens", "{Xylo}phones",
+    "Yarrow Yard",     "Zephyr Zest"};
+// A far guild borrows a few neighbours, spread over everyone.
+constexpr int kFarGuildSmallest = 3;
+constexpr int kFarGuildSizes = 3;
+constexpr int kFarLeaderStep = 7;
+constexpr int kFarMemberStep = 11;
+
 // One neighbour in four belongs to no guild.
 constexpr int kGuildlessEvery = 4;
 constexpr int kLowestLevel = 2;
@@ -308,6 +320,37 @@ NeighbourGuild MakeGuild(const KeTableSet& tables, const List<Neighbour>& everyo
   return result;
 }
 
+NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& everyone, int index) {
+  const int size = kFarGuildSmallest + index % kFarGuildSizes;
+  List<const Neighbour*> members;
+  for (int i = 0; i < size; ++i) {
+    members.push_back(&everyone[(index * kFarLeaderStep + i * kFarMemberStep) % everyone.Count()]);
+  }
+  std::ranges::sort(members, std::greater{}, [](const Neighbour* member) { return member->lv; });
+  const std::int64_t guildIdx = kFirstFarGuildIdx + index;
+  NeighbourGuild result;
+  for (int i = 0; i < members.Count(); ++i) {
+    const auto member =
+        MemberOf(*members[i], i == 0 ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL);
+    member->guild_idx = guildIdx;
+    result.members.push_back(member);
+  }
+  const Neighbour& leader = *members.front();
+  const int levels = std::max(tables.GuildLv().Count(), 1);
+  const auto level = tables.GuildLv().Get(std::min(index % 4 + leader.lv / 25, levels - 1));
+  result.guild = Share(GuildProto{.guild_idx = guildIdx,
+                                  .guild_name = std::string(kFarGuildNames[index]),
+                                  .guild_lv = level ? level->Id : 1,
+                                  .guild_point = 300 * (index % 9 + 1),
+                                  .member_cnt = members.Count(),
+                                  .max_member_cnt = level ? level->Member : members.Count(),
+                                  .guild_leader_idx = leader.user_idx,
+                                  .guild_leader_name = leader.user_name,
+                                  .guild_leader_portrait_id = leader.portrait_id,
+                                  .concept_ = 1 + index % 4});
+  return result;
+}
+
 }  // namespace
 
 std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
@@ -347,6 +390,15 @@ std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t 
     return std::nullopt;
   }
   return MakeGuild(call.tables, Neighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
+}
+
+List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call.tables, Neighbours(call)); }
+
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone) {
+  List<NeighbourGuild> guilds;
+  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(tables, everyone, i));
+  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, everyone, i));
+  return guilds;
 }
 
 std::string GuildNameOf(const Neighbour& neighbour) {

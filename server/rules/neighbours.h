@@ -66,6 +66,12 @@ Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
 // Every guild has a leader and at least one other member; some neighbours belong to none.
 List<NeighbourGuild> NeighbourGuilds(const Call& call);
 std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx);
+// The tournament's bracket brings in guilds from farther off too, whose members are neighbours lent by nearby
+// guilds. The neighbours' own guilds come first.
+inline constexpr int kFarGuildCount = 26;
+inline constexpr std::int64_t kFirstFarGuildIdx = kFirstNeighbourGuildIdx + 1000;
+List<NeighbourGuild> BracketGuilds(const Call& call);
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone);
 // Her guild's name, or empty.
 std::string GuildNameOf(const Neighbour& neighbour);
 

@@ -51,6 +51,16 @@ void AddStars(StatSheet& sheet, const Call& call, const CharProto& character) {
   AddPercentages(sheet, *gains->StarAdd, awakenings * call.constants.StarLvMax + character.star_lv);
 }
 
+// What growth potions rolled, on top of the table's stats.
+void AddGrowthRolls(StatSheet& sheet, const Call& call, int charId) {
+  const auto rolled = FindBy(call.account.sub_char_growth, &SubCharGrowth::char_id, charId);
+  if (!rolled || !rolled->growth) return;
+  sheet.Add(Str, rolled->growth->str);
+  sheet.Add(Dex, rolled->growth->dex);
+  sheet.Add(Wis, rolled->growth->wis);
+  sheet.Add(Vit, rolled->growth->vit);
+}
+
 void AddEducation(StatSheet& sheet, const Call& call) {
   const EduProto& edu = *call.account.edu_info;
   const List<int> levels{edu.affection, edu.charm, edu.harmony, edu.emotion, edu.writing, edu.grace};
@@ -187,6 +197,7 @@ StatSheet StatsOf(const Call& call, const CharProto& character) {
     AddEducation(sheet, call);
   } else {
     AddStars(sheet, call, character);
+    AddGrowthRolls(sheet, call, character.char_id);
   }
   AddEquipment(sheet, call, character);
   AddPassiveSkills(sheet, call, character);

@@ -25,7 +25,9 @@
 #include "protocol/battle_guild/guild_raid.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/character_item/job.h"
+#include "protocol/character_item/sub_char_growth.h"
 #include "protocol/core/account.h"
+#include "protocol/core/character.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "protocol/shop_event/pass.h"
@@ -39,6 +41,7 @@
 #include "server/handlers/goals_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/guild_war_state.h"
 #include "server/handlers/land_war_state.h"
 #include "server/handlers/profile_state.h"
 #include "server/rules/characters.h"
@@ -130,10 +133,34 @@ void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowe
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
+// Far enough from the top star that one training item does not reach it.
+void LowerStars(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) {
+    character->star_lv = 0;
+    character->star_exp = 0;
+    character->awaken_lv = std::max(character->awaken_lv, 2);
+  }
+}
+void RaiseATreeNode(server::Call& call) {
+  server::MainChar(call)->stat_tree_list = {Share(StatTreeProto{.meta_id = 1, .lv = 1})};
+}
+// The server keeps a bad roll for everyone, and the next potion shows it, so that there is one to accept.
+server::Hooks* theHooks = nullptr;
+void HoldBadRolls(server::Call& call) {
+  for (const auto& character : call.account.sub_char_info) {
+    call.account.sub_char_growth.push_back(Share(
+        server::SubCharGrowth{.char_id = character->char_id, .held = Share(CharSubGrowthProto{.str = 2, .dex = -3})}));
+  }
+}
+void ShowABadRoll() {
+  theHooks->Override<CharSubGrowAddReq>(CharSubGrowAddRes{.bad_stat_generated = true, .add_count = 1});
+}
 void DismissTradeBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kTradeEvent); }
 void PassDay() { Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay); }
 // The arena's first period has passed, so its reward is due and a defence is on record.
 void EndArenaPeriod(server::Call& call) { call.State<server::ArenaState>().period = -1; }
+// The reward of last week's tournament waits again.
+void ForgetTournamentReward(server::Call& call) { call.State<server::GuildWarState>().rewarded_turn = 0; }
 void WatchAdverts() { StandIn::TheScript().advert = StandIn::Outcome::Succeed; }
 void ForgetVendorPurchases(server::Call& call) { call.State<server::VendorVisitState>() = {}; }
 void FinishJobs(server::Call& call) {
@@ -669,6 +696,24 @@ const Errand kErrands[] = {
      RunRaid},
     {"GuildRaidRecordReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnRecord"}, EndRaid},
     {"GuildRaidRewardReq", {"tap OnBtnAcademy", "drag Map -600 0", "tap OnBtnGuildRaid", "tap OnBtnReward"}, EndRaid},
+    {"GuildWarInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle"}},
+    {"GuildRankingWeeklyInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap m_tgLeague"}},
+    {"GuildWarRewardCollectReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap OnBtnMyRankReward"},
+     ForgetTournamentReward},
+    {"GuildWarPreviousInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Previous"}},
+    {"GuildWarMemberInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap EntryOrder"}},
+    {"GuildWarMemberUpdateReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap EntryOrder", "tap SortBp", "tap BtnConfirm"}},
+    {"GuildWarBattleInfoReq", {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowDetail"}},
+    {.request = "GuildWarReplayReq",
+     .steps = {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowDetail", "tap Watch"},
+     .seconds = 3},
+    {"GuildWarPartyInfoReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowGuildInfo", "tap OnBtnInfo"}},
+    {"GuildWarPartyDetailReq",
+     {"tap OnBtnAcademy", "tap OnBtnGuildBattle", "tap Records", "tap OnBtnShowGuildInfo", "tap OnBtnInfo",
+      "tap OnBtnDetail"}},
     {"CharAutoEquipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllEquip"}},
     {"CharAutoUnequipReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAllUnEquip"}},
     {"CharSubAwakenInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap Awaken"}},
@@ -695,6 +740,23 @@ const Errand kErrands[] = {
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnSklInitPreview",
       "tap Popup_ItemList_Desc/Reset", "tap PopUp_BuyAlert/Buy"},
      GrowASkill},
+    {"CharSubStarInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnTraining"}},
+    {"CharSubStarAddReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnTraining", "tap Icon_Item_Mat_Training",
+      "tap OnBtnClickTraining"},
+     LowerStars},
+    {"CharSubGrowInfoReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth"}},
+    {"CharSubGrowAddReq", {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth", "tap Use0"}},
+    {"CharSubGrowBadStatAcceptReq",
+     {"tap OnBtnCharacter", "tap Completed/CharCollection_Icon", "tap OnBtnGrowth", "tap Use0", "tap Keep"},
+     HoldBadRolls,
+     ShowABadRoll},
+    {"StatTreeUpgradeReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnCharStatTree", "tap Node1", "tap OnBtnStatTreeUpgrade"}},
+    {"StatTreeResetReq",
+     {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnCharStatTree", "tap OnClickReset",
+      "tap Popup_ItemList_Desc/Reset"},
+     RaiseATreeNode},
     {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
     {"CharMainJobOpenReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job3", "tap OnBtnJobTypeOpen",
@@ -801,6 +863,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   void SetUp() override {
     test::AllowError("");
+    theHooks = &Hooks();
     SetCalendar();
     Login();
     account_ = Server().game.Read([](server::Call& call) { return records::Encode(call.account); });

@@ -6,6 +6,7 @@
 #include "assets/asset_manager.h"
 #include "character/awakening/awaken_anim.h"
 #include "character/awakening/awaken_stat_compare.h"
+#include "character/growth/char_training.h"
 #include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -333,7 +334,9 @@ Task<> KeUICharAwaken::CharSubAwakenUpgradeAsync(int charId, int pieceId) {
       tab->Init(charInfo, avatar, {}, false);
       tab->Refresh();
     }
-    // TODO(KeUICharTraining): Refresh(charInfo) on the training window when it is open.
+    if (const auto training = KeUIManager::Instance().Get<KeUICharTraining>(); training && charInfo) {
+      training->Refresh(charInfo);
+    }
     if (context.IsValid() && charInfo) {
       m_TableAwakenLv = row;
       m_CharInfo = charInfo;

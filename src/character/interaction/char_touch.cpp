@@ -1,9 +1,11 @@
 #include "character/interaction/char_touch.h"
 
+#include "character/growth/char_training.h"
 #include "character/interaction/char_interact_manager.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "home/lobby/home.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 
@@ -17,7 +19,11 @@ void KeCharTouch::Start() {
 }
 
 void KeCharTouch::OnBtnTouch() {
-  // TODO(KeUICharTraining): while it is open, call its UseCharSubStarAsync(1) instead.
+  // In the star training window a tap feeds the character one training item.
+  if (const auto training = KeUIManager::Instance().Get<KeUICharTraining>()) {
+    training->UseCharSubStarAsync(1);
+    return;
+  }
   const Handle<KeUIHome> home = KeUIHome::Existing();
   if (!home || !home->IsAlternateImageChosen()) KeCharInteractManager::Instance().OnTouch();
 }

@@ -4,6 +4,9 @@
 #include "character/avatar/avatar.h"
 #include "character/awakening/char_awaken.h"
 #include "character/collection/collection_main.h"
+#include "character/growth/char_stat_tree.h"
+#include "character/growth/char_training.h"
+#include "character/growth/growth_grade.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/jobs/job_change.h"
 #include "character/panel/character_panel.h"
@@ -222,9 +225,10 @@ void KeUICharacter::OnBtnCharMain() {
 }
 
 void KeUICharacter::OnBtnTraining() {
-  // TODO(KeUICharTraining): Init(shown character) once the training window is built.
-  if (KeUIUtils::RequireScreen(KeDefine::UI_CHAR_TRAINING))
-    KeUIManager::Instance().OpenBody(KeDefine::UI_CHAR_TRAINING, this);
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto training = KeUIManager::Instance().OpenBody<KeUICharTraining>(KeDefine::UI_CHAR_TRAINING, this);
+  if (training) training->Init(shown);
 }
 
 void KeUICharacter::OnBtnAwaken() {
@@ -251,8 +255,10 @@ void KeUICharacter::OnBtnAvatar() {
 }
 
 void KeUICharacter::OnBtnGrowth() {
-  // TODO(KeUIGrowthGrade): Init(shown character).
-  if (KeUIUtils::RequireScreen(kGrowthPath)) KeUIManager::Instance().OpenPopup(kGrowthPath, this);
+  const auto shown = SelectCharInfo();
+  if (!shown) return;
+  const auto growth = KeUIManager::Instance().OpenPopup<KeUIGrowthGrade>(kGrowthPath, this);
+  if (growth) growth->Init(shown);
 }
 
 void KeUICharacter::OnBtnJobChange() {
@@ -273,8 +279,8 @@ void KeUICharacter::OnBtnCharStatTree() {
   if (!IsMainShown() && shown->AwakenLv < Tables().GameConstant()->CharStatTreeGrade) {
     return KeUIUtils::DrawLineMsg(GetString(kTextStatTreeLocked));
   }
-  // TODO(KeUICharStatTree): Init(shown character).
-  if (KeUIUtils::RequireScreen(kStatTreePath)) KeUIManager::Instance().OpenBody(kStatTreePath);
+  const auto tree = KeUIManager::Instance().OpenBody<KeUICharStatTree>(kStatTreePath);
+  if (tree) tree->Init(shown);
 }
 
 void KeUICharacter::OnBtnAttrEnchant() {

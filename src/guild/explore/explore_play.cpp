@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "assets/asset_manager.h"
+#include "battle/field/char_anim.h"
 #include "core/define/asset_paths.h"
 #include "core/time/observable.h"
 #include "core/time/time.h"
@@ -14,16 +15,20 @@
 #include "data/guild/explore_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/animation/skeleton.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "guild/explore/explore_bg_scroll.h"
 #include "guild/explore/explore_main.h"
 #include "net/api_server.h"
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/explore.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
+#include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/messages.h"
@@ -43,6 +48,11 @@ constexpr int kEndedText = 2001513;
 constexpr int kRemainText = 2001534;
 constexpr int kForceCloseText = 2003498;
 constexpr double kCoolTick = 0.1;
+constexpr char kBackgroundPath[] = "Explore/Explore_BG_";
+// Rows past the last background walk on it too.
+constexpr int kBackgrounds = 9;
+// How long her figure cheers or stumbles before the score moves on.
+constexpr double kResultSeconds = 1.2;
 
 void SetTextIfAny(const Handle<Text>& text, const std::string& value) {
   if (text) text->SetText(value);
@@ -59,6 +69,50 @@ Ref<KeTableExploreExtraPlayData> NextExtraPlay(const UserExploreProto& user) {
 KEST_REGISTER(KeUISExplorePlayInfo, KeAssetUI) {
   KEST_FIELDS(m_txName, m_txDamage, m_txDeltaScore, m_txRewardMsg, m_txResultMsg, m_goMyTagBG, m_goMyFrame,
               m_goOtherFrame);
+  KEST_OPTIONAL_FIELDS(m_trCharSD, m_trBg);
+}
+
+void KeUISExplorePlayInfo::OnUnload() {
+  m_result.Stop();
+  ClearCharacter();
+  m_memberProto = nullptr;
+}
+
+void KeUISExplorePlayInfo::LoadBackground(int tableID) {
+  if (!m_trBg) return;
+  KeAssetManager::Instance().PutAssetChild(m_trBg);
+  const std::string path = kBackgroundPath + std::to_string(std::min(std::max(tableID, 1), kBackgrounds));
+  m_Scroll = KeAssetManager::Instance().GetAsset<KeUISExploreBgScroll>(EAssetType::UI, path, m_trBg);
+  if (m_Scroll) m_Scroll->Init(true);
+}
+
+void KeUISExplorePlayInfo::ClearCharacter() {
+  if (m_goLoadCharSD) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, m_goLoadCharSD);
+  m_goLoadCharSD = nullptr;
+  m_spineAni_SD = nullptr;
+  tableChar = nullptr;
+}
+
+void KeUISExplorePlayInfo::LoadCharacter(int portraitId) {
+  ClearCharacter();
+  const auto& tables = KeTableManager::Instance();
+  const auto portrait = tables.Portrait()[portraitId];
+  if (!portrait || !m_trCharSD) return;
+  tableChar = tables.Character()[portrait->Char];
+  const auto show = tables.CharShow()[portrait->Show];
+  if (!show || show->Sd.empty()) return;
+  m_goLoadCharSD = KeAssetManager::Instance().GetAsset(EAssetType::SDCharacter, show->Sd, m_trCharSD);
+  if (!m_goLoadCharSD) return;
+  m_spineAni_SD = m_goLoadCharSD->GetInChildren<Skeleton>(Include::Inactive);
+  Walk(true);
+}
+
+void KeUISExplorePlayInfo::Walk(bool walking) {
+  if (m_Scroll) m_Scroll->SetScrollMove(walking);
+  if (!m_spineAni_SD) return;
+  if (walking) return KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::MoveNormal, true);
+  const JobType job = tableChar ? static_cast<JobType>(tableChar->JobType) : JobType::JT_NONE;
+  KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::Idle_1, job, true);
 }
 
 bool KeUISExplorePlayInfo::IsMatch(std::int64_t userID) const {
@@ -67,12 +121,13 @@ bool KeUISExplorePlayInfo::IsMatch(std::int64_t userID) const {
 
 void KeUISExplorePlayInfo::SetExploreInfo(int tableID, Ref<ExploreMemberProto> memberProto, bool isMyData,
                                           int initScore) {
-  static_cast<void>(tableID);
   m_bMyData = isMyData;
   SetActiveIfAny(m_goMyTagBG, isMyData);
   SetActiveIfAny(m_goMyFrame, isMyData);
   SetActiveIfAny(m_goOtherFrame, !isMyData);
-  // TODO(KeUISExploreBgScroll): the scrolling background "Explore/Explore_BG_{0}" and the walking character.
+  m_result.Stop();
+  LoadBackground(tableID);
+  ClearCharacter();
   m_iDeltaScore = 0;
   m_memberProto = memberProto ? memberProto : Share(ExploreMemberProto{});
   m_iCurScore = initScore == kOwnScore ? m_memberProto->score : initScore;
@@ -84,6 +139,7 @@ void KeUISExplorePlayInfo::SetExploreInfo(int tableID, Ref<ExploreMemberProto> m
   SetTextIfAny(m_txDeltaScore, "");
   SetTextIfAny(m_txRewardMsg, "");
   SetTextIfAny(m_txResultMsg, "");
+  LoadCharacter(isMyData ? Data().User->PortraitId.Value() : m_memberProto->portrait_id);
 }
 
 void KeUISExplorePlayInfo::PlayMoveAnimation(int score, int titleID, const std::string& strMsg) {
@@ -94,9 +150,22 @@ void KeUISExplorePlayInfo::PlayMoveAnimation(int score, int titleID, const std::
   m_bResultSuccess = m_iDeltaScore != 0 || !strMsg.empty();
   const bool known = titleID >= 1 && titleID <= static_cast<int>(std::size(kResultTexts));
   SetTextIfAny(m_txResultMsg, known ? GetString(kResultTexts[titleID - 1]) : "");
-  // TODO(KeUISExploreBgScroll): the walk and score clips; the score is shown at once meanwhile.
+  m_result.Stop();
+  m_result = StartRoutine(PlayResult());
+}
+
+Routine KeUISExplorePlayInfo::PlayResult() {
+  if (m_Scroll) m_Scroll->SetScrollMove(false);
+  if (m_spineAni_SD) {
+    const JobType job = tableChar ? static_cast<JobType>(tableChar->JobType) : JobType::JT_NONE;
+    const auto clip = m_bResultSuccess ? EBattleActorSDAni::Win : EBattleActorSDAni::Damage;
+    KeCharAnim::SetSkelAnimation(m_spineAni_SD, clip, job, false);
+  }
+  // The old score stays until the figure has shown how it went.
+  co_await Delay(kResultSeconds);
   SetTextIfAny(m_txDeltaScore, m_iDeltaScore >= 1 ? GetString("+{$0}", ToNumberString(m_iDeltaScore)) : "");
   if (m_txDamage) m_txDamage->SetText(ToNumberString(m_iCurScore));
+  Walk(true);
 }
 
 void KeUISExplorePlayInfo::UpdateScoreView() {

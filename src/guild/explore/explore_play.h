@@ -4,6 +4,7 @@
 
 #include "assets/asset.h"
 #include "engine/async/disposable.h"
+#include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
@@ -12,8 +13,11 @@
 
 namespace kest {
 
+class KeUISExploreBgScroll;
+class Skeleton;
 class Slider;
 class Text;
+struct KeTableCharacterData;
 struct KeTableExploreData;
 
 // A member of the running picnic, with the score of the last play.
@@ -30,6 +34,22 @@ class KeUISExplorePlayInfo : public KeAssetUI {
   void UpdateScoreView();
 
  private:
+  void OnUnload() override;
+  void LoadBackground(int tableID);
+  void LoadCharacter(int portraitId);
+  void ClearCharacter();
+  // The figure walks on the moving strip, or stands still on a stopped one.
+  void Walk(bool walking);
+  // Her figure cheers or stumbles, and then the new score shows.
+  Routine PlayResult();
+
+  Handle<Node> m_trCharSD;
+  Handle<Node> m_trBg;
+  Handle<KeUISExploreBgScroll> m_Scroll;
+  Handle<Node> m_goLoadCharSD;
+  Handle<Skeleton> m_spineAni_SD;
+  Ref<KeTableCharacterData> tableChar;
+  RoutineHandle m_result;
   Handle<Text> m_txName;
   Handle<Text> m_txDamage;
   Handle<Text> m_txDeltaScore;

@@ -16,12 +16,14 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "guild/donate/guild_donate.h"
+#include "guild/explore/explore_bg_scroll.h"
 #include "guild/explore/explore_main.h"
 #include "guild/hall/guild_scenery.h"
 #include "guild/join/guild_join.h"
 #include "guild/land_war/land_war_main.h"
 #include "guild/member/guild_member.h"
 #include "guild/raid/guild_raid_main.h"
+#include "guild/tournament/guild_battle32_main.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
@@ -194,7 +196,7 @@ void KeUIGuildMain::OnSetupView() {
   if (const auto home = KeUIHome::Existing()) home->CheckBadgeState();
   if (!Data().User->IsGuildMember()) m_eShortCutIndex = EBuildingType::NONE;
   if (m_GuildBGScv) m_GuildBGScv->MoveBuilding(static_cast<int>(m_eShortCutIndex));
-  // TODO(KeUISExploreBgScroll): start the background strip's scroll on m_trBG.
+  if (const auto sky = m_trBG ? m_trBG->Get<KeUISExploreBgScroll>() : nullptr) sky->Init(true);
   UpdateGuildMainView();
 }
 
@@ -340,7 +342,7 @@ Task<> KeUIGuildMain::GuildRaidInfoAsync() {
 }
 
 void KeUIGuildMain::OnBtnGuildBattle() {
-  // TODO(KeUIGuildBattle32Main): open KeDefine::UI_GUILDBATTLE_MAIN as a Body.
+  KeUIManager::Instance().OpenBody<KeUIGuildBattle32Main>(KeDefine::UI_GUILDBATTLE_MAIN);
 }
 
 void KeUIGuildMain::OnBtnGuildExplore() {

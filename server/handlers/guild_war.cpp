@@ -1,0 +1,475 @@
+// The tournament of 32 guilds: her guild and the bracket guilds of the neighbours, drawn anew every week. Each round
+// is fought when its time comes, member against member in the guilds' entry order, and kept, so that the records
+// and replays agree with the bracket.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_ranking.h"
+#include "protocol/battle_guild/guild_war.h"
+#include "server/battle/simulator.h"
+#include "server/handler.h"
+#include "server/handlers/guild_state.h"
+#include "server/handlers/guild_war_state.h"
+#include "server/rules/characters.h"
+#include "server/rules/holdings.h"
+#include "server/rules/neighbours.h"
+#include "server/rules/rewards.h"
+#include "server/rules/schedules.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/reward_rows.h"
+
+namespace kest::server {
+namespace {
+
+using Round = GuildWarRoundType;
+
+constexpr int kBracketSize = 32;
+constexpr std::int64_t kTurnSeconds = 7 * kSecondsPerDay;
+// The first day takes the entries; then a round every half day.
+constexpr std::int64_t kReadySeconds = kSecondsPerDay;
+constexpr std::int64_t kRoundSeconds = 12 * kSecondsPerHour;
+constexpr Round kRounds[] = {Round::Round32, Round::Round16, Round::Round8, Round::Round4, Round::RoundFinal};
+constexpr int kRoundCount = static_cast<int>(std::size(kRounds));
+constexpr int kBattlesPerMatch = 5;
+constexpr int kBattleTurns = 15;
+constexpr std::int64_t kMatchesPerTurn = 100;
+// The rows of GuildWar, by how far a guild got: none, then the round it fell in, runner-up and winner.
+constexpr int kNoPlacement = 0;
+constexpr int kRunnerUp = 5;
+constexpr int kWinner = 6;
+constexpr int kWeeklyScoreSpread = 4000;
+
+GuildWarState& State(Call& call) { return call.State<GuildWarState>(); }
+
+std::uint64_t Mix(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+std::int64_t TurnStart(const Call& call, std::int64_t turn) {
+  return StartOfSchedules(call) + (turn - 1) * kTurnSeconds;
+}
+
+std::int64_t TurnAt(const Call& call) { return (call.now - StartOfSchedules(call)) / kTurnSeconds + 1; }
+
+// When that round of the turn is fought and the next one drawn.
+std::int64_t RoundEnd(const Call& call, std::int64_t turn, int round) {
+  return TurnStart(call, turn) + kReadySeconds + (round + 1) * kRoundSeconds;
+}
+
+// How many rounds of the turn have been fought by now.
+int RoundsFought(const Call& call, std::int64_t turn) {
+  int fought = 0;
+  while (fought < kRoundCount && call.now >= RoundEnd(call, turn, fought)) ++fought;
+  return fought;
+}
+
+bool IsStaff(const Call& call) {
+  const auto grade =
+      call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType::GUILD_GRADE_NONE;
+  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+std::int64_t OwnGuildIdx(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
+
+// She fights with her tournament party, or her usual one until she has set it.
+List<Ref<CharProto>> OwnParty(const Call& call) {
+  auto party = PartyOf(call, PartyType::PARTY_GUILD_WAR);
+  return party.empty() ? PartyOf(call, PartyType::PARTY_NORMAL) : party;
+}
+
+// Everyone the tournament meets, made up once for the request.
+struct World {
+  explicit World(const Call& call) : everyone(Neighbours(call)), guilds(BracketGuilds(call.tables, everyone)) {}
+
+  const Neighbour* Person(std::int64_t idx) const {
+    return IsNeighbour(idx) ? &everyone[static_cast<int>(idx - kFirstNeighbourIdx)] : nullptr;
+  }
+  const NeighbourGuild* Guild(std::int64_t idx) const {
+    const auto found =
+        std::ranges::find(guilds, idx, [](const NeighbourGuild& guild) { return guild.guild->guild_idx; });
+    return found == guilds.end() ? nullptr : &*found;
+  }
+
+  List<Neighbour> everyone;
+  List<NeighbourGuild> guilds;
+};
+
+Ref<GuildWarMemberProto> EntryOf(const Neighbour& neighbour) {
+  return Share(GuildWarMemberProto{.member_idx = neighbour.user_idx,
+                                   .member_name = neighbour.user_name,
+                                   .portrait_id = neighbour.portrait_id,
+                                   .battle_point = neighbour.battle_point,
+                                   .char_count = neighbour.party.Count(),
+                                   .lv = neighbour.lv,
+                                   .job = neighbour.main_job});
+}
+
+struct BracketGuild {
+  Ref<GuildProto> guild;
+  List<Ref<GuildWarMemberProto>> members;  // in entry order
+};
+
+List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world) {
+  List<Ref<GuildWarMemberProto>> members;
+  const auto party = OwnParty(call);
+  members.push_back(Share(GuildWarMemberProto{.member_idx = call.user.user_idx,
+                                              .member_name = call.user.user_name,
+                                              .portrait_id = call.user.portrait_id,
+                                              .battle_point = BattlePoint(party),
+                                              .char_count = party.Count(),
+                                              .lv = call.user.lv,
+                                              .job = JobOf(call, MainChar(call)->char_id)}));
+  for (const auto& mate : call.State<GuildState>().mates) {
+    if (const Neighbour* neighbour = world.Person(mate->member_idx)) members.push_back(EntryOf(*neighbour));
+  }
+  // Staff's order first; anyone it leaves out follows as they are.
+  const auto& order = State(call).entry_order;
+  const auto place = [&](const Ref<GuildWarMemberProto>& member) {
+    const auto found = std::ranges::find(order, member->member_idx);
+    return found == order.end() ? order.Count() : static_cast<int>(found - order.begin());
+  };
+  std::ranges::sort(members, [&](const auto& a, const auto& b) {
+    return place(a) != place(b) ? place(a) < place(b) : a->member_idx < b->member_idx;
+  });
+  return members;
+}
+
+List<Ref<GuildWarMemberProto>> MembersOf(const World& world, const NeighbourGuild& other) {
+  List<Ref<GuildWarMemberProto>> members;
+  for (const auto& member : other.members) {
+    if (const Neighbour* neighbour = world.Person(member->member_idx)) members.push_back(EntryOf(*neighbour));
+  }
+  // The strongest go first.
+  std::ranges::sort(members, [](const auto& a, const auto& b) {
+    return a->battle_point != b->battle_point ? a->battle_point > b->battle_point : a->member_idx < b->member_idx;
+  });
+  return members;
+}
+
+std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64_t guildIdx) {
+  if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) return BracketGuild{call.account.guild, OwnMembers(call, world)};
+  const NeighbourGuild* other = world.Guild(guildIdx);
+  if (!other) return std::nullopt;
+  return BracketGuild{other->guild, MembersOf(world, *other)};
+}
+
+BracketGuild NeedGuild(Call& call, const World& world, std::int64_t guildIdx) {
+  auto found = FindGuild(call, world, guildIdx);
+  Require(found.has_value(), KTResult::KTR_GUILD_IDX_WRONG);
+  return std::move(*found);
+}
+
+// Her guild and as many others as fill the bracket, in an order of the week's own.
+List<Ref<GuildProto>> DrawEntrants(Call& call, const World& world, std::int64_t turn) {
+  List<Ref<GuildProto>> entrants;
+  if (call.account.guild) entrants.push_back(call.account.guild);
+  for (const NeighbourGuild& other : world.guilds) {
+    if (entrants.Count() == kBracketSize) break;
+    if (other.guild->guild_idx != OwnGuildIdx(call)) entrants.push_back(other.guild);
+  }
+  std::uint64_t dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(turn));
+  for (int i = entrants.Count() - 1; i > 0; --i) {
+    dice = Mix(dice);
+    std::swap(entrants[i], entrants[static_cast<int>(dice % static_cast<std::uint64_t>(i + 1))]);
+  }
+  return entrants;
+}
+
+Ref<GuildWarMatchProto> MatchOf(std::int64_t turn, int round, int slot, const Ref<GuildProto>& attack,
+                                const Ref<GuildProto>& defense) {
+  // A side that nobody fills stays empty: its index is 0.
+  auto match = Share(GuildWarMatchProto{.match_idx = turn * kMatchesPerTurn + round * kBracketSize / 2 + slot,
+                                        .round_type = kRounds[round],
+                                        .match_slot = slot});
+  if (attack) {
+    match->attack_guild_idx = attack->guild_idx;
+    match->attack_guild_name = attack->guild_name;
+    match->attack_guild_leader_portrait_id = attack->guild_leader_portrait_id;
+  }
+  if (defense) {
+    match->defense_guild_idx = defense->guild_idx;
+    match->defense_guild_name = defense->guild_name;
+    match->defense_guild_leader_portrait_id = defense->guild_leader_portrait_id;
+  }
+  return match;
+}
+
+// A match that ran out of turns leaves the defender standing: it counts as the defender's win.
+bool AttackerWon(const GuildWarMatchProto& match) { return match.match_result == BattleResult::WIN; }
+
+std::int64_t WinnerIdx(const GuildWarMatchProto& match) {
+  return AttackerWon(match) ? match.attack_guild_idx : match.defense_guild_idx;
+}
+
+Side SideOf(Call& call, const World& world, std::int64_t memberIdx) {
+  if (memberIdx == call.user.user_idx) return PartySide(call, OwnParty(call), BattleType::GUILD_WAR_BATTLE);
+  const Neighbour* neighbour = world.Person(memberIdx);
+  Require(neighbour != nullptr, KTResult::UnknownUser);
+  return NeighbourSide(call.tables, *neighbour, BattleType::GUILD_WAR_BATTLE);
+}
+
+Battle BattleOf(Call& call, const World& world, const GuildWarMatchProto& match, const GuildWarBattleProto& fought) {
+  return {.type = BattleType::GUILD_WAR_BATTLE,
+          .allies = SideOf(call, world, fought.attack_member_idx),
+          .enemies = SideOf(call, world, fought.defense_member_idx),
+          .maxTurn = kBattleTurns,
+          .metaId = static_cast<int>(match.match_idx),
+          .seed = static_cast<std::uint32_t>(Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(match.match_idx) ^
+                                                 (static_cast<std::uint64_t>(fought.battle_idx) << 40)))};
+}
+
+// Member against member in entry order; the match goes to the guild that won more. A battle that runs out of turns
+// is the defender's, and so is a draw, or a match that nobody could be sent to.
+Ref<GuildWarMatchBattles> FightMatch(Call& call, const World& world, GuildWarMatchProto& match) {
+  auto fought = Share(GuildWarMatchBattles{.match_idx = match.match_idx});
+  const auto attackers = FindGuild(call, world, match.attack_guild_idx);
+  const auto defenders = FindGuild(call, world, match.defense_guild_idx);
+  int attackWins = 0;
+  int defenseWins = 0;
+  const int count =
+      attackers && defenders ? std::min({attackers->members.Count(), defenders->members.Count(), kBattlesPerMatch}) : 0;
+  for (int i = 0; i < count; ++i) {
+    const auto& attacker = attackers->members[i];
+    const auto& defender = defenders->members[i];
+    auto battle = Share(GuildWarBattleProto{.battle_idx = i + 1,
+                                            .attack_member_idx = attacker->member_idx,
+                                            .attack_member_name = attacker->member_name,
+                                            .defense_member_idx = defender->member_idx,
+                                            .defense_member_name = defender->member_name});
+    battle->battle_result = Fight(call.tables, BattleOf(call, world, match, *battle))->battle_result;
+    attackWins += battle->battle_result == BattleResult::WIN;
+    defenseWins += battle->battle_result != BattleResult::WIN;
+    fought->battles.push_back(battle);
+  }
+  match.match_result = attackWins > defenseWins   ? BattleResult::WIN
+                       : attackWins < defenseWins ? BattleResult::LOSE
+                                                  : BattleResult::TURN_OVER_LOSE;
+  return fought;
+}
+
+Ref<GuildProto> GuildByIdx(const List<Ref<GuildProto>>& entrants, std::int64_t idx) {
+  return FindBy(entrants, &GuildProto::guild_idx, idx);
+}
+
+// Fights the rounds whose time has come, and draws the round after each.
+void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<GuildWarMatchProto>>& matches,
+                 List<Ref<GuildWarMatchBattles>>& battles, int rounds) {
+  const auto entrants = DrawEntrants(call, world, turn);
+  if (matches.empty()) {
+    for (int slot = 1; slot <= kBracketSize / 2; ++slot) {
+      const int first = (slot - 1) * 2;
+      const auto at = [&](int index) { return index < entrants.Count() ? entrants[index] : nullptr; };
+      matches.push_back(MatchOf(turn, 0, slot, at(first), at(first + 1)));
+    }
+  }
+  for (int round = 0; round < rounds; ++round) {
+    List<Ref<GuildWarMatchProto>> current;
+    for (const auto& match : matches) {
+      if (match->round_type == kRounds[round]) current.push_back(match);
+    }
+    const bool pending = std::ranges::any_of(
+        current, [](const auto& match) { return match->match_result == BattleResult::BATTLE_RESULT_NONE; });
+    if (!pending) continue;
+    for (const auto& match : current) battles.push_back(FightMatch(call, world, *match));
+    if (round + 1 == kRoundCount) break;
+    for (int slot = 1; slot * 2 <= current.Count(); ++slot) {
+      const auto& left = *current[slot * 2 - 2];
+      const auto& right = *current[slot * 2 - 1];
+      matches.push_back(MatchOf(turn, round + 1, slot, GuildByIdx(entrants, WinnerIdx(left)),
+                                GuildByIdx(entrants, WinnerIdx(right))));
+    }
+  }
+}
+
+// Brings the tournament up to the server's clock.
+GuildWarState& Advance(Call& call, const World& world) {
+  GuildWarState& state = State(call);
+  const std::int64_t turn = TurnAt(call);
+  if (state.turn_idx != turn) {
+    if (turn > 1) {
+      // A week she missed is fought out whole.
+      if (state.turn_idx != turn - 1) {
+        state.matches.clear();
+        state.battles.clear();
+      }
+      FightRounds(call, world, turn - 1, state.matches, state.battles, kRoundCount);
+      state.previous = std::move(state.matches);
+      state.previous_battles = std::move(state.battles);
+    }
+    state.turn_idx = turn;
+    state.matches.clear();
+    state.battles.clear();
+  }
+  const int fought = RoundsFought(call, turn);
+  if (call.now >= TurnStart(call, turn) + kReadySeconds)
+    FightRounds(call, world, turn, state.matches, state.battles, fought);
+  return state;
+}
+
+Ref<GuildWarMatchProto> Final(const List<Ref<GuildWarMatchProto>>& matches) {
+  return FindBy(matches, &GuildWarMatchProto::round_type, Round::RoundFinal);
+}
+
+// The GuildWar row that her guild earned in that tournament.
+int PlacementOf(const List<Ref<GuildWarMatchProto>>& matches, std::int64_t guildIdx) {
+  int placement = kNoPlacement;
+  for (const auto& match : matches) {
+    if (match->attack_guild_idx != guildIdx && match->defense_guild_idx != guildIdx) continue;
+    if (match->match_result == BattleResult::BATTLE_RESULT_NONE) return kNoPlacement;
+    const bool won = WinnerIdx(*match) == guildIdx;
+    const int round = static_cast<int>(std::ranges::find(kRounds, match->round_type) - std::begin(kRounds));
+    placement = std::max(placement, round + 1 + (won && match->round_type == Round::RoundFinal ? 1 : 0));
+  }
+  return placement == kRoundCount + 1 ? kWinner : placement == kRoundCount ? kRunnerUp : placement;
+}
+
+// The tournament whose reward waits: this week's once its final is fought, else last week's.
+std::optional<std::pair<std::int64_t, const List<Ref<GuildWarMatchProto>>*>> Rewardable(const GuildWarState& state) {
+  const auto final = Final(state.matches);
+  if (final && final->match_result != BattleResult::BATTLE_RESULT_NONE)
+    return std::pair{state.turn_idx, &state.matches};
+  if (!state.previous.empty()) return std::pair{state.turn_idx - 1, &state.previous};
+  return std::nullopt;
+}
+
+bool HasReward(const Call& call, const GuildWarState& state) {
+  const auto rewardable = Rewardable(state);
+  if (!rewardable || state.rewarded_turn >= rewardable->first || OwnGuildIdx(call) == 0) return false;
+  return PlacementOf(*rewardable->second, OwnGuildIdx(call)) != kNoPlacement;
+}
+
+Ref<GuildWarMatchBattles> NeedBattles(Call& call, const World& world, int matchIdx) {
+  const GuildWarState& state = Advance(call, world);
+  // Requests carry the low 32 bits of the match's number.
+  for (const auto* list : {&state.battles, &state.previous_battles}) {
+    for (const auto& fought : *list) {
+      if (static_cast<std::int32_t>(fought->match_idx) == matchIdx) return fought;
+    }
+  }
+  Refuse(KTResult::BadParameter);
+}
+
+Ref<GuildWarMatchProto> NeedMatch(Call& call, std::int64_t matchIdx) {
+  const GuildWarState& state = State(call);
+  for (const auto* list : {&state.matches, &state.previous}) {
+    if (const auto match = FindBy(*list, &GuildWarMatchProto::match_idx, matchIdx)) return match;
+  }
+  Refuse(KTResult::BadParameter);
+}
+
+// The week's guild points: hers as they stand, the others' made up for the week.
+int WeeklyScore(const Call& call, const GuildProto& guild, std::int64_t turn) {
+  if (guild.guild_idx == OwnGuildIdx(call)) return guild.guild_point;
+  const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(guild.guild_idx * 131 + turn));
+  return guild.guild_point + static_cast<int>(dice % kWeeklyScoreSpread);
+}
+
+}  // namespace
+
+KEST_HANDLE(GuildWarInfoReq) {
+  const GuildWarState& state = Advance(call, World(call));
+  const std::int64_t turn = state.turn_idx;
+  const int fought = RoundsFought(call, turn);
+  const bool ready = call.now < TurnStart(call, turn) + kReadySeconds;
+  res.turn_idx = turn;
+  res.round_type = ready ? Round::RoundReady : kRounds[std::min(fought, kRoundCount - 1)];
+  res.round_complete = !ready;
+  if (ready) {
+    res.next_round_type = Round::Round32;
+    res.next_round_time = TurnStart(call, turn) + kReadySeconds;
+  } else if (fought < kRoundCount) {
+    res.next_round_type = fought + 1 < kRoundCount ? kRounds[fought + 1] : Round::RoundFinal;
+    res.next_round_time = RoundEnd(call, turn, fought);
+  } else {
+    res.next_round_type = Round::RoundReady;
+    res.next_round_time = TurnStart(call, turn + 1);
+  }
+  res.match_list = state.matches;
+  res.reward = HasReward(call, state);
+}
+
+KEST_HANDLE(GuildWarPreviousInfoReq) { res.match_list = Advance(call, World(call)).previous; }
+
+KEST_HANDLE(GuildWarRewardCollectReq) {
+  GuildWarState& state = Advance(call, World(call));
+  Require(HasReward(call, state), KTResult::BadTime);
+  const auto rewardable = *Rewardable(state);
+  const auto row = Need(call.tables.GuildWar()[PlacementOf(*rewardable.second, OwnGuildIdx(call))]);
+  state.rewarded_turn = rewardable.first;
+  Grant(call, RollFix(call, row->Reward));
+  GrowGuild(call, row->RwdGuildExp);
+  res.change_list = call.TakeChanges();
+}
+
+KEST_HANDLE(GuildRankingWeeklyInfoReq) {
+  Require(req.guild_ranking_type == GuildRankingWeeklyType::GuildPoint, KTResult::BadType);
+  const std::int64_t turn = TurnAt(call);
+  List<Ref<GuildProto>> guilds;
+  for (const NeighbourGuild& other : World(call).guilds) {
+    if (other.guild->guild_idx != OwnGuildIdx(call)) guilds.push_back(other.guild);
+  }
+  if (call.account.guild) guilds.push_back(call.account.guild);
+  std::ranges::sort(guilds, [&](const Ref<GuildProto>& a, const Ref<GuildProto>& b) {
+    const int left = WeeklyScore(call, *a, turn);
+    const int right = WeeklyScore(call, *b, turn);
+    return left != right ? left > right : a->guild_idx < b->guild_idx;
+  });
+  for (int i = 0; i < guilds.Count(); ++i) {
+    const auto& guild = guilds[i];
+    const int score = WeeklyScore(call, *guild, turn);
+    if (guild->guild_idx == OwnGuildIdx(call)) {
+      res.my_guild_rank = i + 1;
+      res.my_guild_score = score;
+    }
+    res.ranking_list.push_back(
+        Share(GuildRankingWeeklyProto{.rank = i + 1,
+                                      .score = score,
+                                      .guild_idx = guild->guild_idx,
+                                      .guild_name = guild->guild_name,
+                                      .guild_lv = guild->guild_lv,
+                                      .member_cnt = guild->member_cnt,
+                                      .max_member_cnt = guild->max_member_cnt,
+                                      .guild_leader_name = guild->guild_leader_name,
+                                      .guild_leader_portrait_id = guild->guild_leader_portrait_id}));
+  }
+  // The entries close as the next bracket is drawn.
+  const std::int64_t entryEnd = TurnStart(call, turn) + kReadySeconds;
+  res.turn_end_at = call.now < entryEnd ? entryEnd : TurnStart(call, turn + 1) + kReadySeconds;
+}
+
+KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
+
+KEST_HANDLE(GuildWarMemberUpdateReq) {
+  Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  // The whole line-up, each member once.
+  const auto members = OwnMembers(call, World(call));
+  List<std::int64_t> order = req.member_idx_list;
+  auto sorted = order;
+  std::ranges::sort(sorted);
+  Require(std::ranges::adjacent_find(sorted) == sorted.end() && order.Count() == members.Count(),
+          KTResult::BadParameter);
+  for (const std::int64_t idx : order) {
+    Require(FindBy(members, &GuildWarMemberProto::member_idx, idx) != nullptr, KTResult::BadParameter);
+  }
+  State(call).entry_order = std::move(order);
+}
+
+KEST_HANDLE(GuildWarBattleInfoReq) { res.battle_list = NeedBattles(call, World(call), req.match_idx)->battles; }
+
+KEST_HANDLE(GuildWarReplayReq) {
+  const World world(call);
+  const auto fought = NeedBattles(call, world, req.match_idx);
+  const auto battle =
+      Need(FindBy(fought->battles, &GuildWarBattleProto::battle_idx, req.battle_idx), KTResult::BadParameter);
+  const auto match = NeedMatch(call, fought->match_idx);
+  res.battle_info = Fight(call.tables, BattleOf(call, world, *match, *battle));
+}
+
+}  // namespace kest::server

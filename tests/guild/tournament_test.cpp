@@ -1,0 +1,140 @@
+#include "data/guild/guild_data.h"
+#include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/text/date_time.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_war.h"
+#include "server/handlers/guild_war_state.h"
+#include "support/game_test.h"
+#include "tables/text.h"
+
+namespace kest {
+namespace {
+
+using server::Call;
+
+constexpr int kTextEntriesOpen = 2002870;
+constexpr int kTextRound16 = 2000926;
+constexpr int kTextSaved = 2000936;
+constexpr int kTextFinal = 2000929;
+constexpr int kTextRunnerUp = 2002662;
+// A Monday, when a week's tournament takes its entries; its rounds follow every half day from Tuesday on.
+const double kMonday = DateTime(2027, 3, 8, 6).ToUnixSeconds();
+constexpr double kHour = 3600;
+
+class Tournament : public test::GameTest {
+ protected:
+  Tournament() {
+    Clock::SetUtcSeconds(kMonday);
+    Login();
+  }
+
+  void OpenTournament() {
+    Tap("OnBtnAcademy");
+    Wait("Guild_Main");
+    Tap("OnBtnGuildBattle");
+    Wait("GuildBattle32_Main");
+  }
+  // Wednesday morning: the rounds of 32 and of 16 have been fought, the group finals not yet.
+  void GoToWednesday() {
+    Clock::SetUtcSeconds(kMonday + 48 * kHour);
+    Restart();
+  }
+  List<std::int64_t> EntryOrder() {
+    return Server().game.Read([](Call& call) { return call.State<server::GuildWarState>().entry_order; });
+  }
+};
+
+TEST_F(Tournament, TheBracketIsDrawnAndAdvancesWithTheClock) {
+  OpenTournament();
+  WaitForText(GetString(kTextEntriesOpen));
+  Wait("m_goReadyState");
+  EXPECT_TRUE(Data().m_GuildWarInfos.empty());
+
+  // The countdown to the round of 32 runs out while she watches; the window asks again by itself.
+  Clock::SetUtcSeconds(kMonday + 31 * kHour);
+  WaitForText(GetString(kTextRound16));
+  WaitUntil([] { return Data().m_GuildWarInfos.Count() == 16 + 8; }, "both rounds listed");
+  EXPECT_EQ(Data().GuildWar->CurrentRoundType.Value(), GuildWarRoundType::Round16);
+  EXPECT_FALSE(Visible("m_goReadyState"));
+  // Her group is shown first, her guild marked in it.
+  Wait("m_goMySlot");
+}
+
+TEST_F(Tournament, StaffSortTheEntryOrderAndSaveIt) {
+  OpenTournament();
+  Tap("EntryOrder");
+  Wait("GuildBattle32_MemberSetting");
+  Wait("BtnConfirm_Dis");
+  // Highest first, then nothing as it turns off, then lowest first: she is the strongest, so last.
+  for (int i = 0; i < 3; ++i) Tap("SortBp");
+  Tap("BtnConfirm");
+  WaitForText(GetString(kTextSaved));
+  Wait("BtnConfirm_Dis");
+  const auto order = EntryOrder();
+  ASSERT_EQ(order.Count(), Data().Guild->MemberCount.Value());
+  EXPECT_EQ(order.back(), Data().User->UserIdx);
+
+  // Everyone else sees the order, and nothing to change it with.
+  Server().game.Edit([](Call& call) { call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL; });
+  Restart();
+  OpenTournament();
+  Tap("EntryOrder");
+  Wait("TextDis");
+  EXPECT_FALSE(Visible("Btn_ChangeOrder"));
+  EXPECT_FALSE(Visible("SortBp"));
+}
+
+TEST_F(Tournament, MatchesOpenTheirBattlesReplaysAndMembers) {
+  GoToWednesday();
+  OpenTournament();
+  Tap("Records");
+  Wait("GuildBattle32_Popup_Replay");
+  Tap("OnBtnShowDetail");
+  Wait("GuildBattle32_Replay");
+  Tap("Watch");
+  Wait("GuildBattle32_Battle_Main");
+  // The exit leaves at once, without a result.
+  Tap("OnBtnExit");
+  Wait("GuildBattle32_Replay");
+  Tap("Watch");
+  Wait("m_goResult");
+  Tap("OnBtnExit");
+  Wait("GuildBattle32_Replay");
+
+  // A match still to be fought shows the members that either guild sends.
+  Back();
+  Wait("GuildBattle32_Popup_Replay");
+  Tap("OnBtnShowGuildInfo");
+  Wait("GuildBattle32_Defense_List_Main");
+  Tap("OnBtnInfo");
+  Wait("Popup_BattleUserInfo");
+}
+
+TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
+  GoToWednesday();
+  OpenTournament();
+  WaitUntil([] { return !Data().m_GuildWarInfos.empty(); }, "this week's matches");
+  const std::int64_t firstMatch = Data().m_GuildWarInfos.front()->match_idx;
+  Tap("Previous");
+  Wait("GuildBattle32_PrevResult");
+  WaitForText(GetString(kTextFinal));
+  EXPECT_EQ(Data().m_GuildWarInfos.Count(), 31);
+  // Leaving puts this week's matches back.
+  Back();
+  WaitUntil([&] { return Data().m_GuildWarInfos.front()->match_idx == firstMatch; }, "this week's matches back");
+
+  Tap("RankRewards");
+  WaitForText(GetString(kTextRunnerUp));
+  Back();
+
+  // Last week's placement pays once: the popup shows what it gave, and the button goes.
+  Tap("OnBtnMyRankReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  WaitUntil([this] { return !Visible("m_goBtnReward"); }, "the reward button gone");
+  EXPECT_EQ(Server().game.Read([](Call& call) { return call.State<server::GuildWarState>().rewarded_turn; }),
+            Data().GuildWar->TurnIdx.Value() - 1);
+}
+
+}  // namespace
+}  // namespace kest
