@@ -221,6 +221,7 @@ KEST_OPENING(TrainingMulti, "OnBtnCharacter", "Completed/CharCollection_Icon", "
 KEST_OPENING(GrowthPotions, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnGrowth");
 KEST_OPENING(StatTree, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree");
 KEST_OPENING(Summon, "OnBtnGacha");
+KEST_OPENING(SummonRewards, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy", "BtnSkip");
 KEST_OPENING(HomeFriend, "HomeFriend");
 KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
 KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");

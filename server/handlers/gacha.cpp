@@ -2,6 +2,7 @@
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "server/rules/rewards.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
 
 // Summoning: each pull draws once from the gacha's reward pools; the price and the number of pulls come from its row.
@@ -13,66 +14,264 @@ struct Pulls {
   int bonus = 0;
 };
 
-Ref<GachaRegularProto> RegularRecord(Call& call, int id) {
-  auto& records = call.account.gacha_regular_list;
+// What one price buys, the same for a table row and an event's definition.
+struct Price {
+  CostType type{};
+  int value = 0;
+  int item = 0;
+};
+
+// A sale is limited to so many per period, the period running from the first of them.
+struct Sale {
+  Price price;
+  int buyMax = 0;
+  int coolTime = 0;
+  int bonusVipLv = 0;
+  int bonusCount = 0;
+};
+
+struct Offer {
+  Price single;
+  Price multi;
+  int multiCount = 0;
+  int multiBonus = 0;
+  int ticket = 0;
+  int multiTickets = 0;
+  int multiTicketCount = 0;
+  Sale sale;
+};
+
+constexpr int kSeasonEventGroup = 92;
+constexpr int kSeasonEventMileage = 10;
+constexpr std::int64_t kSeasonSeconds = 14LL * 24 * 60 * 60;
+constexpr int kSeasonEventName = 9540010;
+constexpr int kSeasonEventDesc = 9540016;
+constexpr int kSeasonEventCharacter = 1012;
+
+template <class Record>
+Ref<Record> RecordOf(List<Ref<Record>>& records, int id) {
   for (const auto& record : records) {
-    if (record->meta_id == id) return record;
+    if (record && record->meta_id == id) return record;
   }
-  return records.emplace_back(Share(GachaRegularProto{.meta_id = id}));
+  return records.emplace_back(Share(Record{.meta_id = id}));
 }
 
-// A sale pick is limited to so many per period, the period running from the first of them.
-Pulls ChargeSale(Call& call, const KeTableGachaRegularData& row) {
-  Require(row.SaleCostVal > 0, KTResult::BadParameter);
-  const auto record = RegularRecord(call, row.Id);
-  if (record->last_sale_buy_at + row.SaleBuyCoolTime <= call.now) record->sale_buy_cnt = 0;
-  Require(record->sale_buy_cnt < row.SaleBuyMax, KTResult::KTR_GACHA_TODAY_MAX_COUNT);
-  Charge(call, row.SaleCostType, row.SaleCostVal, row.CostItem);
-  if (record->sale_buy_cnt == 0) record->last_sale_buy_at = call.now;
-  ++record->sale_buy_cnt;
-  const bool vipBonus = row.SaleBuyBonusVipLv > 0 && call.user.vip_lv >= row.SaleBuyBonusVipLv;
-  return {1, vipBonus ? row.SaleBuyBonusCnt : 0};
+// The season's event gacha runs two weeks at a time on the server's clock, so every request sees the same one.
+Ref<GachaEventDataProto> SeasonEvent(const Call& call) {
+  const std::int64_t start = call.now - call.now % kSeasonSeconds;
+  const int ticket = call.tables.GachaRegular().Count() > 0 ? call.tables.GachaRegular().Get(0)->CostMaterial : 0;
+  return Share(GachaEventDataProto{.meta_id = call.constants.TutoGachaEventId,
+                                   .rwd_grp = kSeasonEventGroup,
+                                   .cost_material = ticket,
+                                   .cost_mat_val = 1,
+                                   .multi_cost_mat_val = 10,
+                                   .multi_mat_cnt = 10,
+                                   .cost_type = CostType::DiaFreeFirst,
+                                   .cost_val = 120,
+                                   .multi_cost_val = 1200,
+                                   .multi_cnt = 10,
+                                   .multi_bonus_cnt = 1,
+                                   .sale_cost_type = CostType::DiaFreeFirst,
+                                   .sale_cost_val = 40,
+                                   .sale_buy_max = 1,
+                                   .sale_buy_cooltime = 86400,
+                                   .sale_buy_bonus_vip_lv = 5,
+                                   .sale_buy_bonus_cnt = 1,
+                                   .start_at = start,
+                                   .end_at = start + kSeasonSeconds,
+                                   .mileage = kSeasonEventMileage,
+                                   .mileage_condi = {0, 50, 150},
+                                   .mileage_rwd_fix = {0, 94, 96},
+                                   .name = kSeasonEventName,
+                                   .desc = kSeasonEventDesc,
+                                   .icon = "SpriteChar/Face/Face_Selka",
+                                   .prefab = "Gacha/Banner/Gacha_Banner_Event1",
+                                   .main_char_id = kSeasonEventCharacter,
+                                   .list_order = 1,
+                                   .end_at_show = true});
 }
 
-Pulls ChargeRegular(Call& call, const KeTableGachaRegularData& row, GachaPickType pick) {
+Pulls ChargeSale(Call& call, const Sale& sale, int& count, std::int64_t& lastAt) {
+  Require(sale.price.value > 0, KTResult::BadParameter);
+  if (lastAt + sale.coolTime <= call.now) count = 0;
+  const bool vipBonus = sale.bonusVipLv > 0 && call.user.vip_lv >= sale.bonusVipLv;
+  Require(count < sale.buyMax + (vipBonus ? sale.bonusCount : 0), KTResult::KTR_GACHA_TODAY_MAX_COUNT);
+  Charge(call, sale.price.type, sale.price.value, sale.price.item);
+  if (count == 0) lastAt = call.now;
+  ++count;
+  return {1, 0};
+}
+
+// A ticket pays for one pull, or for a whole multi pull; a sale is dealt with by the caller.
+Pulls ChargeOffer(Call& call, const Offer& offer, GachaPickType pick) {
   switch (pick) {
-    case GachaPickType::TicketPick: Charge(call, CostType::Material, row.CostMatVal, row.CostMaterial); return {1, 0};
+    case GachaPickType::TicketPick:
+      Require(offer.ticket > 0, KTResult::BadParameter);
+      Charge(call, CostType::Material, 1, offer.ticket);
+      return {1, 0};
     case GachaPickType::TicketMultiPick:
-      Require(row.MultiMatCnt > 0, KTResult::BadParameter);
-      Charge(call, CostType::Material, row.MultiCostMatVal, row.CostMaterial);
-      return {row.MultiMatCnt, 0};
-    case GachaPickType::SinglePick: Charge(call, row.CostType, row.CostVal, row.CostItem); return {1, 0};
+      Require(offer.ticket > 0 && offer.multiTicketCount > 0, KTResult::BadParameter);
+      Charge(call, CostType::Material, offer.multiTickets, offer.ticket);
+      return {offer.multiTicketCount, 0};
+    case GachaPickType::SinglePick:
+      Require(offer.single.value > 0, KTResult::BadParameter);
+      Charge(call, offer.single.type, offer.single.value, offer.single.item);
+      return {1, 0};
     case GachaPickType::MultiPick:
-      Require(row.MultiCnt > 0, KTResult::BadParameter);
-      Charge(call, row.CostType, row.MultiCostVal, row.CostItem);
-      return {row.MultiCnt, row.MultiBonusCnt};
-    case GachaPickType::SalePick: return ChargeSale(call, row);
+      Require(offer.multiCount > 0 && offer.multi.value > 0, KTResult::BadParameter);
+      Charge(call, offer.multi.type, offer.multi.value, offer.multi.item);
+      return {offer.multiCount, offer.multiBonus};
     default: Refuse(KTResult::BadParameter);
   }
+}
+
+Offer OfferOf(const KeTableGachaRegularData& row) {
+  return {.single = {row.CostType, row.CostVal, row.CostItem},
+          .multi = {row.CostType, row.MultiCostVal, row.CostItem},
+          .multiCount = row.MultiCnt,
+          .multiBonus = row.MultiBonusCnt,
+          .ticket = row.CostMaterial,
+          .multiTickets = row.MultiCostMatVal,
+          .multiTicketCount = row.MultiMatCnt,
+          .sale = {{row.SaleCostType, row.SaleCostVal, 0},
+                   row.SaleBuyMax,
+                   row.SaleBuyCoolTime,
+                   row.SaleBuyBonusVipLv,
+                   row.SaleBuyBonusCnt}};
+}
+
+Offer OfferOf(const GachaEventDataProto& event) {
+  return {.single = {event.cost_type, event.cost_val, 0},
+          .multi = {event.cost_type, event.multi_cost_val, 0},
+          .multiCount = event.multi_cnt,
+          .multiBonus = event.multi_bonus_cnt,
+          .ticket = event.cost_material,
+          .multiTickets = event.multi_cost_mat_val,
+          .multiTicketCount = event.multi_mat_cnt,
+          .sale = {{event.sale_cost_type, event.sale_cost_val, 0},
+                   event.sale_buy_max,
+                   event.sale_buy_cooltime,
+                   event.sale_buy_bonus_vip_lv,
+                   event.sale_buy_bonus_cnt}};
 }
 
 void Pull(Call& call, int groupId, int times) {
   for (int i = 0; i < times; ++i) Grant(call, RollGroup(call, groupId));
 }
 
+// Every threshold passed since the last one paid pays its box once.
+void PayMileage(Call& call, const GachaEventDataProto& event, GachaEventProto& record) {
+  for (int step = record.last_reward_step + 1; step < event.mileage_condi.Count(); ++step) {
+    const int threshold = event.mileage_condi[step];
+    if (threshold == 0) {
+      record.last_reward_step = step;
+      continue;
+    }
+    if (record.mileage < threshold) break;
+    if (step < event.mileage_rwd_fix.Count()) Grant(call, RollFix(call, event.mileage_rwd_fix[step]));
+    record.last_reward_step = step;
+  }
+}
+
 }  // namespace
 
-// The event gachas come from the season's events; this server runs none.
-KEST_HANDLE(GachaInfoReq) { res.event_data_list = {}; }
+KEST_HANDLE(GachaInfoReq) { res.event_data_list = {SeasonEvent(call)}; }
 
 KEST_HANDLE(GachaRegularPickReq) {
   const auto row = Need(call.tables.GachaRegular()[req.meta_id], KTResult::BadParameter);
   Require(call.user.vip_lv >= row->OpenVipLv, KTResult::BadVipPermit);
-  const Pulls pulls = ChargeRegular(call, *row, req.pick_type);
+  const auto record = RecordOf(call.account.gacha_regular_list, row->Id);
+  const Offer offer = OfferOf(*row);
+  const Pulls pulls = req.pick_type == GachaPickType::SalePick
+                          ? ChargeSale(call, offer.sale, record->sale_buy_cnt, record->last_sale_buy_at)
+                          : ChargeOffer(call, offer, req.pick_type);
   Pull(call, row->RwdGrp, pulls.count);
   res.item_change_list = call.TakeChanges();
   Pull(call, row->RwdGrp, pulls.bonus);
   res.multi_bonus_item_change_list = call.TakeChanges();
   if (req.pick_type != GachaPickType::SalePick) return;
-  const auto record = RegularRecord(call, row->Id);
   res.change_list.push_back(
       Share(GachaRegularChangeBaseProto{.sale_change = Share(GachaRegularChangeSaleProto{
                                             record->meta_id, record->sale_buy_cnt, record->last_sale_buy_at})}));
+}
+
+KEST_HANDLE(GachaEventPickReq) {
+  const auto event = SeasonEvent(call);
+  Require(req.meta_id == event->meta_id, KTResult::BadParameter);
+  Require(event->start_at <= call.now && call.now < event->end_at, KTResult::BadTime);
+  const auto record = RecordOf(call.account.gacha_event_list, event->meta_id);
+  const Offer offer = OfferOf(*event);
+  const Pulls pulls = req.pick_type == GachaPickType::SalePick
+                          ? ChargeSale(call, offer.sale, record->sale_buy_cnt, record->last_sale_buy_at)
+                          : ChargeOffer(call, offer, req.pick_type);
+  Pull(call, event->rwd_grp, pulls.count);
+  res.item_change_list = call.TakeChanges();
+  Pull(call, event->rwd_grp, pulls.bonus);
+  res.multi_bonus_item_change_list = call.TakeChanges();
+  const bool multi = req.pick_type == GachaPickType::MultiPick || req.pick_type == GachaPickType::TicketMultiPick;
+  record->mileage += event->mileage * (multi ? pulls.count : 1);
+  PayMileage(call, *event, *record);
+  res.mileage_item_change_list = call.TakeChanges();
+  res.change_list.push_back(Share(GachaEventChangeBaseProto{
+      .mileage_change = Share(GachaEventChangeMileageProto{record->meta_id, record->mileage, record->last_reward_step}),
+      .sale_change =
+          Share(GachaEventChangeSaleProto{record->meta_id, record->sale_buy_cnt, record->last_sale_buy_at})}));
+}
+
+// Bought once, and only while its period runs when it has one.
+KEST_HANDLE(GachaOncePickReq) {
+  const auto row = Need(call.tables.GachaOnce()[req.meta_id], KTResult::BadParameter);
+  const auto record = RecordOf(call.account.gacha_once_list, row->Id);
+  Require(record->buy_at == 0, KTResult::KTR_GACHA_TODAY_MAX_COUNT);
+  Require(row->MultiCnt > 0, KTResult::BadParameter);
+  Charge(call, row->CostType, row->MultiCostVal);
+  Pull(call, row->RwdGrp, row->MultiCnt);
+  res.item_change_list = call.TakeChanges();
+  if (row->MultiBonusRwdFix > 0) Grant(call, RollFix(call, row->MultiBonusRwdFix));
+  res.bonus_item_change_list = call.TakeChanges();
+  record->buy_at = call.now;
+  res.change_list.push_back(
+      Share(GachaOnceChangeBaseProto{.buy_change = Share(GachaOnceChangeBuyProto{record->meta_id, record->buy_at})}));
+}
+
+KEST_HANDLE(GachaEquipPickReq) {
+  const auto row = Need(call.tables.GachaEquip()[req.meta_id], KTResult::BadParameter);
+  Pulls pulls;
+  switch (req.pick_type) {
+    case GachaPickType::TicketPick:
+      Require(row->CostMaterial > 0, KTResult::BadParameter);
+      Charge(call, CostType::Material, row->CostMaterialCnt, row->CostMaterial);
+      pulls = {1, 0};
+      break;
+    case GachaPickType::SinglePick:
+      Charge(call, row->CostType, row->CostVal);
+      pulls = {1, 0};
+      break;
+    case GachaPickType::MultiPick:
+      Require(row->MultiCnt > 0, KTResult::BadParameter);
+      Charge(call, row->CostType, row->MultiCostVal);
+      pulls = {row->MultiCnt, row->MultiBonusCnt};
+      break;
+    default: Refuse(KTResult::BadParameter);
+  }
+  Pull(call, row->RwdGrp, pulls.count);
+  res.item_change_list = call.TakeChanges();
+  Pull(call, row->RwdGrp, pulls.bonus);
+  res.multi_bonus_item_change_list = call.TakeChanges();
+}
+
+// Free or after an advert, then not again until its cool time has passed.
+KEST_HANDLE(GachaAdPickReq) {
+  const auto row = Need(call.tables.GachaAd()[req.meta_id], KTResult::BadParameter);
+  Require(row->Use > 0, KTResult::BadParameter);
+  const auto record = RecordOf(call.account.gacha_ad_list, row->Id);
+  Require(record->last_buy_at == 0 || record->last_buy_at + row->CoolTime <= call.now, KTResult::BadTime);
+  Pull(call, row->RwdGrp, 1);
+  res.item_change_list = call.TakeChanges();
+  ++record->buy_cnt;
+  record->last_buy_at = call.now;
+  res.change_list.push_back(Share(GachaAdChangeBaseProto{
+      .buy_change = Share(GachaAdChangeBuyProto{record->meta_id, record->buy_cnt, record->last_buy_at})}));
 }
 
 }  // namespace kest::server

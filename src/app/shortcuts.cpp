@@ -1,6 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
 #include "assets/asset_manager.h"
+#include "character/gacha/get_adult_char.h"
 #include "character/gacha/get_char.h"
 #include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
@@ -133,11 +134,6 @@ bool OpenEvent(EventSystemType type, std::string_view path) {
   return true;
 }
 
-void PresentCharacter(std::string_view path, EUIOpenType layer, EUIWindowOption options) {
-  const Handle<KeUIWindow> window = Open(path, layer);
-  if (window && options != EUIWindowOption::None) window->Options = options;
-}
-
 }  // namespace
 
 bool KeUIUtils::HasScreen(std::string_view path) {
@@ -253,8 +249,12 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
   // The main character has no second outfit.
   const auto character = Tables().Character()[charId];
   if (!character || character->Type != CharType::CT_CHAR_SUB) return;
-  // TODO(KeUIAdultGacha): as in GetCharPrefab, with Init(charId, charShowId) and PlaySoundAndTalk(charShowId).
-  PresentCharacter("Gacha/GetAdultChar", layer, options);
+  const auto window = KeUIManager::Instance().Open<KeUIAdultGacha>("Gacha/GetAdultChar", layer);
+  if (!window) return;
+  window->Init(charId, charShowId);
+  if (options != EUIWindowOption::None) window->Options = options;
+  window->SetGachaLayer(layer == EUIOpenType::GachaBody);
+  if (!ignoreTalk) window->PlaySoundAndTalk(charShowId);
 }
 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {

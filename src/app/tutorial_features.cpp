@@ -1,8 +1,10 @@
 #include "ui/tutorial/tutorial_features.h"
 
+#include "character/gacha/gacha_main.h"
 #include "items/icons/icon_sub_char.h"
 #include "missions/story/story_main.h"
 #include "title/tutorial/tutorial_manager.h"
+#include "ui/window/ui_manager.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -13,8 +15,11 @@ bool KeUIFeatures::TakeTutorialButtonLock() { return !std::exchange(KeTutorialMa
 
 Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return KeUIStoryMain::OpenTutorial(storyId); }
 
-// TODO(KeUIGachaMain): whether the open window is still loading.
-bool KeUIFeatures::IsGachaLoading() { return false; }
+// Until its first banner has faded in.
+bool KeUIFeatures::IsGachaLoading() {
+  const auto gacha = KeUIManager::Instance().Get<KeUIGachaMain>();
+  return gacha && !gacha->loadComplete;
+}
 
 std::optional<int> KeUIFeatures::CharacterOfIcon(Handle<Node> node) {
   const auto icon = node->Get<KeUISIconSubChar>();

@@ -1,6 +1,7 @@
 #include "ui/window/ui_features.h"
 
 #include "battle/modes/boss_battle.h"
+#include "character/gacha/gacha_main.h"
 #include "content/party_raid/party_raid_main.h"
 #include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
@@ -58,7 +59,13 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
     const auto boss = KeUIManager::Instance().Get<KeUIBossBattle>();
     if (boss && boss->m_BattleManager->CurrentState() == EBattleState::InBattle) return;
   }
-  // TODO(KeUIGachaMain): in Gacha, do nothing during a pull's presentation or while the window is hidden.
+  if (state == EGameState::Gacha) {
+    // The pull's presentation answers for itself, and a hidden window is not the one to leave.
+    const Handle<Node> presentation = KeUIManager::Instance().UIRootGacha();
+    if (presentation && presentation->IsActive()) return;
+    const auto gacha = KeUIManager::Instance().Get<KeUIGachaMain>();
+    if (gacha && !gacha->GetVisibility()) return;
+  }
   states->ChangeState(EGameState::Home);
 }
 

@@ -88,8 +88,11 @@ void FollowUp(Reaction reaction) {
   if (reaction == Home && KeGameStateManager::Existing()) KeGameStateManager::Instance().ChangeState(EGameState::Home);
 }
 
+// Over a pull's presentation too, which hides the main canvas.
 void ShowBox(const std::string& text, Reaction reaction) {
-  KeUIUtils::DrawMessageBox(GetString(kTitleText), text, EMessageBox::Ok, [reaction] { FollowUp(reaction); });
+  KeUIUtils::DrawMessageBox(
+      GetString(kTitleText), text, EMessageBox::Ok, [reaction] { FollowUp(reaction); }, {},
+      KeUIUtils::VisiblePopupLayer());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "character/gacha/gacha_btn_pick.h"
+#include "character/gacha/gacha_effect.h"
+#include "character/gacha/gacha_gem_effect.h"
 #include "character/gacha/gacha_reward.h"
 #include "character/gacha/gacha_reward_info.h"
 #include "character/gacha/get_char.h"
@@ -9,127 +12,310 @@
 #include "data/items/stackable_data.h"
 #include "data/shop/gacha_data.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
+#include "title/platform/stand_in.h"
 
 namespace kest {
 namespace {
+
+using Info = KeUIGachaMain::GachaInfo;
+
+constexpr int kRegular = 1;
+constexpr int kSsrCharacter = 1010;
+constexpr int kUrCharacter = 1012;
+
+Ref<ItemChangeBaseProto> PieceChange(int pieceId, int added, int total) {
+  return Share(ItemChangeBaseProto{.char_piece_change = Share(CharPieceChangeProto{pieceId, added, total})});
+}
 
 class GachaMain : public test::GameTest {
  protected:
   GachaMain() {
     Login();
     Tap("OnBtnGacha");
-    Wait("BtnPickOne");
+    Wait("Cells");
+    WaitUntil([] { return !Gacha()->GachaInfos().empty(); }, "the gachas to be listed");
+  }
+
+  static Handle<KeUIGachaMain> Gacha() { return KeUIManager::Instance().Get<KeUIGachaMain>(); }
+  static Handle<KeUIGachaReward> Reward() { return KeUIManager::Instance().Get<KeUIGachaReward>(); }
+
+  // Through the arrows, as a player would.
+  void Select(GachaType type, int id) {
+    for (int i = 0; i <= Gacha()->GachaInfos().Count(); ++i) {
+      if (Gacha()->Selected() == Info{type, id}) {
+        Wait("Cells");
+        return;
+      }
+      Tap("ArrowRight");
+      WaitUntil([this] { return !Visible("ScreenLock"); });
+    }
+    FAIL() << "the gacha is not listed";
+  }
+
+  // A confirmed pick, its cut-scene skipped and its gems opened.
+  void Pull(std::string_view button) {
+    Tap(std::string(button) + "/BtnPick");
+    Tap("Buy");
+    Tap("BtnSkip");
+    OpenEverything();
+  }
+
+  // Ends once the window offers its way on. A character that the pull completes is presented on the way.
+  void OpenEverything() {
+    WaitUntil(
+        [this] {
+          if (Reward() && Visible("BtnOpenAll")) TryTap("BtnOpenAll");
+          if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
+          return Reward() && Reward()->IsAllowedBackNavigation() && !Reward()->IsLocked();
+        },
+        "the rewards to be shown");
+  }
+
+  void CloseRewards() {
+    Tap("Ok");
+    Step(1);
   }
 };
 
-TEST_F(GachaMain, ASummonOfOneAndOfTenPaysAndShowsWhatCame) {
-  const auto row = KeTableManager::Instance().GachaRegular()[1];
-  ASSERT_EQ(Ui().Get<KeUIGachaMain>()->GachaInfos().Count(),
-            KeTableManager::Instance().GachaRegular().ToList().Count());
-  const auto dia = Data().User->DiaTotal.Value();
-  Tap("BtnPickOne");
-  Tap("Buy");
-  Wait("Ok");
-  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SinglePick);
-  ASSERT_TRUE(Data().LastPickGachaData);
-  EXPECT_EQ(Data().LastPickGachaData->pickType, GachaPickType::SinglePick);
-  EXPECT_TRUE(Ui().Get<KeUIGachaReward>());
-  EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->CostVal);
-  Tap("Ok");
-
-  Tap("BtnPickTen");
-  Tap("Buy");
-  Wait("Ok");
-  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::MultiPick);
-  EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->CostVal - row->MultiCostVal);
+TEST_F(GachaMain, EveryKindIsListedInItsOrderAndTheArrowsGoRound) {
+  const auto& tables = KeTableManager::Instance();
+  const List<Info> expected = {{GachaType::GachaOnce, tables.GachaOnce().Get(0)->Id},
+                               {GachaType::GachaAd, 1},
+                               {GachaType::GachaAd, 2},
+                               {GachaType::GachaEvent, tables.GameConstant()->TutoGachaEventId},
+                               {GachaType::GachaRegular, kRegular},
+                               {GachaType::GachaEquip, tables.GachaEquip().Get(0)->GachaEquGrp}};
+  EXPECT_EQ(Gacha()->GachaInfos(), expected);
+  EXPECT_EQ(Gacha()->Selected(), expected[0]);
+  Tap("ArrowLeft");
+  WaitUntil([&] { return Gacha()->Selected() == expected.back(); });
+  Wait("Cells/Gacha_Cell_Equip/BtnPickMulti");
+  Tap("ArrowRight");
+  WaitUntil([&] { return Gacha()->Selected() == expected[0]; });
+  Wait("Cells/Gacha_Cell_Once/BtnPickOnce");
 }
 
-TEST_F(GachaMain, ARefusedSummonLeavesTheWindowUsable) {
-  const auto refused = Hooks().Fail("GachaRegularPickReq", KTResult::NeedDia);
-  Tap("BtnPickOne");
+TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
+  Select(GachaType::GachaRegular, kRegular);
+  const auto row = KeTableManager::Instance().GachaRegular()[kRegular];
+  const auto dia = Data().User->DiaTotal.Value();
+  Tap("BtnPickLeft/BtnPick");
+  Tap("Buy");
+  const Handle<Node> root = Ui().UIRootGacha();
+  WaitUntil([&] { return root->IsActive(); }, "the cut-scene");
+  ASSERT_TRUE(root->IsActive());
+  EXPECT_TRUE(root->Get<KeUIGachaEffect>()->IsPlaying());
+  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SalePick);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->SaleCostVal);
+  // The clip ends by itself, then the window's one gem opens by itself too.
+  WaitUntil([] { return Reward() && Reward()->IsAllowedBackNavigation(); }, "the rewards", 30);
+  EXPECT_EQ(Reward()->PendingGems(), 0);
+  EXPECT_FALSE(Data().LastPickGachaData);
+
+  // Picking again replaces the window with the next pull's.
+  ASSERT_TRUE(Visible("BtnPickAgain"));
+  Tap("BtnPickAgain/BtnPick");
+  Tap("Buy");
+  WaitUntil([&] { return root->Get<KeUIGachaEffect>()->IsPlaying(); }, "the next cut-scene");
+  EXPECT_EQ(Hooks().Count<GachaRegularPickReq>(), 2);
+  EXPECT_FALSE(Reward() && Reward()->IsOpened());
+  Tap("BtnSkip");
+  OpenEverything();
+  CloseRewards();
+  EXPECT_FALSE(root->IsActive());
+  Wait("Cells/Gacha_Cell_Regular");
+}
+
+TEST_F(GachaMain, TenGemsOpenOneByOneOrAllAtOnce) {
+  Select(GachaType::GachaRegular, kRegular);
+  Server().game.Edit([](server::Call& call) {
+    const int ticket = call.tables.GachaRegular()[kRegular]->CostMaterial;
+    FindOrAdd(call.account.materials, &MaterialProto::material_id, ticket)->count = 0;
+  });
+  Restart();
+  Tap("OnBtnGacha");
+  Select(GachaType::GachaRegular, kRegular);
+  Tap("BtnPickRight/BtnPick");
+  Tap("Buy");
+  Tap("BtnSkip");
+  Wait("BtnOpenAll");
+  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::MultiPick);
+  const int gems = Reward()->PendingGems();
+  ASSERT_GT(gems, 1);
+  Tap("Slot1/Gacha_Gem_Effect");
+  WaitUntil([&] { return Reward()->PendingGems() == gems - 1; });
+  EXPECT_FALSE(Reward()->IsAllowedBackNavigation());
+  Tap("BtnOpenAll");
+  WaitUntil([] { return Reward()->PendingGems() == 0 && Reward()->IsAllowedBackNavigation(); }, "every gem", 30);
+  Back();
+  Step(1);
+  EXPECT_FALSE(Reward());
+}
+
+TEST_F(GachaMain, TicketsReplaceThePriceWhileThereAreEnough) {
+  Select(GachaType::GachaRegular, kRegular);
+  const auto row = KeTableManager::Instance().GachaRegular()[kRegular];
+  const auto tickets = Data().Material->GetCount(row->CostMaterial);
+  ASSERT_GE(tickets, row->MultiCostMatVal);
+  Pull("BtnPickCenter");
+  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::TicketPick);
+  EXPECT_EQ(Data().Material->GetCount(row->CostMaterial), tickets - 1);
+}
+
+TEST_F(GachaMain, ARefusedPickIsNotOneToRepeat) {
+  Select(GachaType::GachaRegular, kRegular);
+  const auto refused = Hooks().Fail<GachaRegularPickReq>(KTResult::NeedDia);
+  Tap("BtnPickLeft/BtnPick");
   Tap("Buy");
   Step(1);
   Tap("OnBtnOk");
   EXPECT_FALSE(Data().LastPickGachaData);
-  EXPECT_TRUE(Ui().Get<KeUIGachaMain>()->GetNode()->IsActiveInHierarchy());
-  Tap("BtnPickOne");
-  Tap("Buy");
-  Step(1);
+  EXPECT_FALSE(Ui().UIRootGacha()->IsActive());
+  Pull("BtnPickCenter");
   EXPECT_EQ(Hooks().Count<GachaRegularPickReq>(), 2);
 }
 
-TEST_F(GachaMain, TicketsPayForOnePullOrForAWholeMultiPull) {
-  const auto row = KeTableManager::Instance().GachaRegular()[1];
-  const auto tickets = Data().GetOwnAsset(CostType::Material, row->CostMaterial);
-  ASSERT_GE(tickets, row->CostMatVal);
-  Tap("BtnPickTicket");
-  Tap("Buy");
-  Wait("Ok");
-  const auto expected = tickets >= row->MultiCostMatVal ? GachaPickType::TicketMultiPick : GachaPickType::TicketPick;
-  EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, expected);
-  EXPECT_LT(Data().GetOwnAsset(CostType::Material, row->CostMaterial), tickets);
+// The best character grade drawn, in the main or the bonus list, chooses the cut-scene's effects.
+TEST_F(GachaMain, TheBestCharacterDrawnChoosesTheEffects) {
+  Select(GachaType::GachaRegular, kRegular);
+  struct Case {
+    int character;
+    bool inBonus;
+    CharGradeType grade;
+    const char* flare;
+  };
+  for (const Case& drawn : {Case{kSsrCharacter, true, CharGradeType::CGT_SSR, "FlareSSR"},
+                            Case{kUrCharacter, false, CharGradeType::CGT_UR, "FlareUR"}}) {
+    SCOPED_TRACE(drawn.flare);
+    const int had = Data().CharPiece->GetCount(drawn.character);
+    const auto amended = Hooks().Amend<GachaRegularPickReq>([&](GachaRegularPickRes& res) {
+      (drawn.inBonus ? res.multi_bonus_item_change_list : res.item_change_list)
+          .push_back(PieceChange(drawn.character, 1, had + 1));
+    });
+    Tap("BtnPickCenter/BtnPick");
+    Tap("Buy");
+    WaitUntil([] { return KeUIManager::Instance().UIRootGacha()->Get<KeUIGachaEffect>()->IsPlaying(); });
+    EXPECT_EQ(Ui().UIRootGacha()->Get<KeUIGachaEffect>()->ShowGradeType(), drawn.grade);
+    EXPECT_TRUE(Ui().UIRootGacha()->Find(std::string("Flares/") + drawn.flare)->IsActive());
+    Tap("BtnSkip");
+    OpenEverything();
+    CloseRewards();
+  }
 }
 
 // A pull that brings the pieces of a missing character makes it there and then, and presents it.
 TEST_F(GachaMain, APullThatCompletesAMissingCharacterPresentsIt) {
+  Select(GachaType::GachaRegular, kRegular);
   const auto piece = KeTableManager::Instance().ItemPieceChar().Find(
       [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
   ASSERT_TRUE(piece);
   const int had = Data().CharPiece->GetCount(piece->Id);
   Server().game.Edit([&](server::Call& call) { server::Grant(call, RwdType::CharPiece, piece->Id, piece->MixCount); });
   GachaRegularPickRes pulled;
-  pulled.item_change_list.push_back(Share(ItemChangeBaseProto{
-      .char_piece_change = Share(CharPieceChangeProto{piece->Id, piece->MixCount, had + piece->MixCount})}));
+  pulled.item_change_list.push_back(PieceChange(piece->Id, piece->MixCount, had + piece->MixCount));
   const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
-  Tap("BtnPickOne");
+  Tap("BtnPickCenter/BtnPick");
   Tap("Buy");
+  Tap("BtnSkip");
   Wait("OnClickShare");
   EXPECT_EQ(Hooks().Last<CharSubSummonReq>()->char_id, piece->MixResult);
   EXPECT_TRUE(Data().GetCharById(piece->MixResult));
-  Ui().Get<KeUIGacha>()->OnBtnClose();
-  Step(1);
-  Tap("Ok");
-  Step(1);
-  EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
+  EXPECT_TRUE(Reward()->IsLocked());
+  Tap("GetChar/OnBtnClose");
+  OpenEverything();
+  EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 1);
+  CloseRewards();
+  EXPECT_FALSE(Reward());
 }
 
-// A refused summon leaves the pieces as they came, and the window closes as usual.
+// A refused summon leaves the reward as pieces, and the window goes on to its end.
 TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
+  Select(GachaType::GachaRegular, kRegular);
   const auto piece = KeTableManager::Instance().ItemPieceChar().Find(
       [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
   ASSERT_TRUE(piece);
   GachaRegularPickRes pulled;
-  pulled.item_change_list.push_back(Share(ItemChangeBaseProto{
-      .char_piece_change = Share(CharPieceChangeProto{piece->Id, piece->MixCount, piece->MixCount})}));
+  pulled.item_change_list.push_back(PieceChange(piece->Id, piece->MixCount, piece->MixCount));
   const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
   const auto refused = Hooks().Fail<CharSubSummonReq>(KTResult::BadParameter);
-  Tap("BtnPickOne");
+  Tap("BtnPickCenter/BtnPick");
   Tap("Buy");
-  Step(1);
+  Tap("BtnSkip");
   Tap("OnBtnOk");
-  EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 1);
+  OpenEverything();
   EXPECT_FALSE(Data().GetCharById(piece->MixResult));
   EXPECT_FALSE(Ui().Get<KeUIGacha>());
-  Tap("Ok");
-  Step(1);
-  EXPECT_FALSE(Ui().Get<KeUIGachaReward>());
+  Wait("Slot1/Icon_Item_CharPiece");
+  CloseRewards();
+  EXPECT_FALSE(Reward());
+}
+
+// Without a period it goes once bought; the next list leaves it out.
+TEST_F(GachaMain, AOneTimeGachaIsBoughtOnce) {
+  const int once = KeTableManager::Instance().GachaOnce().Get(0)->Id;
+  Pull("BtnPickOnce");
+  EXPECT_EQ(Hooks().Last<GachaOncePickReq>()->meta_id, once);
+  EXPECT_FALSE(Visible("BtnPickAgain"));
+  CloseRewards();
+  EXPECT_FALSE(Gacha()->GachaInfos().Contains(Info{GachaType::GachaOnce, once}));
+}
+
+TEST_F(GachaMain, TheAdvertGachaPaysAfterTheAdvertAndThenWaits) {
+  StandIn::TheScript().advert = StandIn::Outcome::Succeed;
+  Select(GachaType::GachaAd, 2);
+  Tap("BtnWatchAd");
+  Tap("BtnSkip");
+  OpenEverything();
+  EXPECT_EQ(Hooks().Last<GachaAdPickReq>()->meta_id, 2);
+  EXPECT_FALSE(Visible("BtnPickAgain"));
+  CloseRewards();
+  Wait("Cells/Gacha_Cell_Ad/Buttons/Refresh");
+  EXPECT_TRUE(Data().Gacha->GetUserGachaAdData(2)->last_buy_at > 0);
+}
+
+TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
+  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
+  Select(GachaType::GachaEvent, event);
+  const auto definition = Data().Gacha->GetGachaEventData(event);
+  ASSERT_TRUE(definition);
+  const int before = Data().Gacha->GetUserGachaEventData(event)->mileage;
+  Pull("BtnPickRight");
+  const int pulls = definition->multi_mat_cnt;
+  EXPECT_EQ(Data().Gacha->GetUserGachaEventData(event)->mileage, before + definition->mileage * pulls);
+  WaitForText("+" + std::to_string(definition->mileage * pulls));
+  // The first box lies within this pull's reach.
+  Wait("Mileage/Icon_Item_Diamond");
+}
+
+TEST_F(GachaMain, TheChosenEquipmentGachaIsTheOnePulled) {
+  const auto& rows = KeTableManager::Instance().GachaEquip();
+  const auto second = rows.Get(1);
+  Select(GachaType::GachaEquip, second->GachaEquGrp);
+  Tap("GachaEquip" + std::to_string(second->Id));
+  EXPECT_EQ(Data().Gacha->GetLastSelectedGachaEquipId(second->GachaEquGrp), second->Id);
+  Pull("BtnPickMulti");
+  EXPECT_EQ(Hooks().Last<GachaEquipPickReq>()->meta_id, second->Id);
+  EXPECT_EQ(Ui().UIRootGacha()->Get<KeUIGachaEffect>()->ShowGradeType(), CharGradeType::CGT_N);
 }
 
 TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
-  Tap("BtnRewardPreview");
+  Select(GachaType::GachaRegular, kRegular);
+  Tap("Gacha_Cell_Regular/BtnReward");
   Wait("OnBtnRewardRatio");
   const auto preview = Ui().Get<KeUIGachaRewardInfo>();
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->GachaType, GachaType::GachaRegular);
-  EXPECT_EQ(preview->GachaId, Ui().Get<KeUIGachaMain>()->GachaInfos()[0].id);
+  EXPECT_EQ(preview->GachaId, kRegular);
 }
 
 TEST_F(GachaMain, RandomTapsBreakNothingAndLeaveAWayBack) {

@@ -64,6 +64,8 @@ TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharact
   Wait("Card101");
   WaitForText("Needs awakening 3");
   EXPECT_FALSE(Visible("CharGroup1"));
+  // The outfit that the story unlocks leads its rewards, framed.
+  Wait("Card101/StoryMode_Rwd_Icon/Icon/Border");
 
   const int diamonds = Data().User->DiaTotal.Value();
   ReadToTheEnd("Card101");
@@ -72,6 +74,9 @@ TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharact
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 20);
   EXPECT_TRUE(Data().IsClearStoryInfo(1, 101));
   Tap("OnBtnConfirm");
+  Wait("GetAdultChar");
+  WaitForText("Bramble");
+  Tap("GetAdultChar/OnBtnClose");
   Wait("Card101/m_goClear");
   EXPECT_TRUE(Visible("Card101")) << "the carousel stays after a clear";
 

@@ -55,10 +55,13 @@ TEST_F(ServerGacha, TicketsPayForPullsAndAreCountedOut) {
             KTResult::NeedMaterial);
 }
 
+// From its VIP level on, a player may buy more of the sale.
 TEST_F(ServerGacha, TheSaleIsLimitedPerPeriod) {
   const auto row = Tables().GachaRegular()[kRegular];
-  SetDia(row->SaleCostVal * (row->SaleBuyMax + 1));
-  for (int i = 0; i < row->SaleBuyMax; ++i) {
+  Game().Edit([&](Call& call) { call.user.vip_lv = row->SaleBuyBonusVipLv; });
+  const int limit = row->SaleBuyMax + row->SaleBuyBonusCnt;
+  SetDia(row->SaleCostVal * (limit + 1));
+  for (int i = 0; i < limit; ++i) {
     const auto sale = Ok(GachaRegularPickReq{.meta_id = kRegular, .pick_type = GachaPickType::SalePick});
     ASSERT_EQ(sale->change_list.Count(), 1);
     EXPECT_EQ(sale->change_list[0]->sale_change->sale_buy_cnt, i + 1);
@@ -76,6 +79,59 @@ TEST_F(ServerGacha, BadRequestsChangeNothing) {
     EXPECT_EQ(Send(req).result, KTResult::BadParameter);
   }
   EXPECT_EQ(Dia(), 100000);
+}
+
+TEST_F(ServerGacha, AOneTimeGachaIsSoldOnceWithItsBonus) {
+  const auto row = Tables().GachaOnce().Get(0);
+  SetDia(row->MultiCostVal * 2);
+  const auto bought = Ok(GachaOncePickReq{.meta_id = row->Id, .pick_type = GachaPickType::MultiPick});
+  EXPECT_FALSE(bought->bonus_item_change_list.empty());
+  ASSERT_EQ(bought->change_list.Count(), 1);
+  EXPECT_GT(bought->change_list[0]->buy_change->buy_at, 0);
+  EXPECT_EQ(Send(GachaOncePickReq{.meta_id = row->Id, .pick_type = GachaPickType::MultiPick}).result,
+            KTResult::KTR_GACHA_TODAY_MAX_COUNT);
+  EXPECT_EQ(Dia(), row->MultiCostVal);
+}
+
+TEST_F(ServerGacha, TheFreeGachaWaitsOutItsCoolTime) {
+  const auto row = Tables().GachaAd()[1];
+  PassSeconds(row->CoolTime);
+  const auto free = Ok(GachaAdPickReq{.meta_id = row->Id});
+  EXPECT_FALSE(free->item_change_list.empty());
+  EXPECT_EQ(Send(GachaAdPickReq{.meta_id = row->Id}).result, KTResult::BadTime);
+  PassSeconds(row->CoolTime);
+  Ok(GachaAdPickReq{.meta_id = row->Id});
+}
+
+// Every threshold reached pays its box once; a threshold of 0 has none.
+TEST_F(ServerGacha, EventMileagePaysEachBoxOnce) {
+  const auto event = Ok(GachaInfoReq{})->event_data_list.at(0);
+  SetDia(event->multi_cost_val * 3);
+  SetTickets(0);
+  int mileage = Relogin()->gacha_event_list.Find([&](const auto& e) { return e->meta_id == event->meta_id; })->mileage;
+  int boxes = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto pulled = Ok(GachaEventPickReq{.meta_id = event->meta_id, .pick_type = GachaPickType::MultiPick});
+    const int after = mileage + event->mileage * event->multi_cnt;
+    int reached = 0;
+    for (const int threshold : event->mileage_condi) reached += threshold > mileage && threshold <= after ? 1 : 0;
+    EXPECT_EQ(pulled->mileage_item_change_list.empty(), reached == 0) << "pull " << i;
+    boxes += reached;
+    mileage = after;
+    EXPECT_EQ(pulled->change_list.at(0)->mileage_change->mileage, mileage);
+  }
+  EXPECT_GT(boxes, 0);
+  EXPECT_EQ(Send(GachaEventPickReq{.meta_id = event->meta_id + 1, .pick_type = GachaPickType::SinglePick}).result,
+            KTResult::BadParameter);
+}
+
+TEST_F(ServerGacha, EquipmentPullsPayTheirRowsPrice) {
+  const auto row = Tables().GachaEquip().Get(1);
+  SetDia(row->CostVal);
+  Ok(GachaEquipPickReq{.meta_id = row->Id, .pick_type = GachaPickType::SinglePick});
+  EXPECT_EQ(Dia(), 0);
+  EXPECT_EQ(Send(GachaEquipPickReq{.meta_id = row->Id, .pick_type = GachaPickType::SalePick}).result,
+            KTResult::BadParameter);
 }
 
 }  // namespace

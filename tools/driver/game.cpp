@@ -70,7 +70,8 @@ void StepTowardsLobby(Driver& driver) {
     PassTitleScreen(driver);
   } else if (IsLoadingMainScene()) {
     // A back key now would ask to quit, or close the lobby's first popup as it opens.
-  } else if (!IsInLobby() && !TapAny(driver, {"Com_Msg_OkOnly/Ok", "Com_BattleResult/Ok", "OnClickEffectSkip"}) &&
+  } else if (!IsInLobby() &&
+             !TapAny(driver, {"Com_Msg_OkOnly/Ok", "Com_BattleResult/Ok", "OnClickEffectSkip", "OnBtnAutoOpenGem"}) &&
              !OpenMemorialGift(driver) && !TapAny(driver, {"OnBtnBossSkip", "OnBtnHome"})) {
     driver.Back();
   }

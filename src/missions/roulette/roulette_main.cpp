@@ -4,6 +4,7 @@
 
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
+#include "character/gacha/gacha_reward_info.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
 #include "core/time/time.h"
@@ -253,7 +254,8 @@ bool KeUIRouletteMain::ProcessSelfBackNavigation() {
 }
 
 void KeUIRouletteMain::OnBtnReward() {
-  // TODO(KeUIGachaRewardInfo): open "Gacha/PopUp_Gacha_RwdPreview" and InitRouletteRwd(rouletteRewardList)
+  const auto preview = KeUIManager::Instance().OpenPopup<KeUIGachaRewardInfo>(KeDefine::UI_GACHA_REWARD_PREVIEW);
+  if (preview) preview->InitRouletteRwd(rouletteRewardList);
 }
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #include "missions/story/event_story_mode.h"
 
+#include "missions/story/story_reward_icon.h"
+
 #include "assets/asset_manager.h"
 #include "character/interaction/char_interact_manager.h"
 #include "core/utils/number_extensions.h"
@@ -173,15 +175,7 @@ void KeUISEventStoryModeItem::CheckCurrentStoryLockView(bool enoughStage, bool b
   m_goLockReq->SetActive(!bOnlyShowLockIcon);
 }
 
-void KeUISEventStoryModeItem::SetReward() {
-  KeAssetManager::Instance().PutAssetChild(m_trRewardRoot);
-  const auto fix = KeTableManager::Instance().RewardFix()[m_tableEventStoryMode->RwdFix];
-  if (!fix) return;
-  for (const int elementId : fix->Rwd) {
-    const auto element = KeTableManager::Instance().RewardElement()[elementId];
-    if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
-  }
-}
+void KeUISEventStoryModeItem::SetReward() { SetStoryRewardIcons(m_trRewardRoot, m_tableEventStoryMode->RwdFix); }
 
 void KeUISEventStoryModeItem::OnBtnClick() {
   if (m_goLockReq->IsActiveInHierarchy()) return KeUIUtils::DrawLineMsg(GetString(kTextStillLocked));

@@ -27,6 +27,7 @@
 #include "engine/widgets/list_view.h"
 #include "missions/story/sound_downloader.h"
 #include "missions/story/story_main.h"
+#include "missions/story/story_reward_icon.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/relation.h"
@@ -503,16 +504,7 @@ void KeUISStoryModeItem::CheckCurrentStoryLockView(bool bOnlyShowLockIcon) {
   m_goLockReq->SetActive(!bOnlyShowLockIcon);
 }
 
-void KeUISStoryModeItem::SetReward() {
-  auto& assets = KeAssetManager::Instance();
-  assets.PutAssetChild(m_trRewardRoot);
-  const auto fix = KeTableManager::Instance().RewardFix()[m_tableStoryMode->RwdNormal];
-  if (!fix) return;
-  for (const int elementId : fix->Rwd) {
-    const auto element = KeTableManager::Instance().RewardElement()[elementId];
-    if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
-  }
-}
+void KeUISStoryModeItem::SetReward() { SetStoryRewardIcons(m_trRewardRoot, m_tableStoryMode->RwdNormal); }
 
 void KeUISStoryModeItem::OnBtnClick() {
   if (m_goLockReq->IsActiveInHierarchy()) return KeUIUtils::DrawLineMsg(GetString(kTextStillLocked));
@@ -568,15 +560,12 @@ void KeUISStoryCharacterModeItem::UpdateView() {
   ShowCharRequirement(row, {m_txReqChar, m_goReqCharBg}, colours, true);
 }
 
-// TODO(KeUISStoryRewardIcon): the grown-up portrait that a story unlocks leads its rewards.
+// The outfit that a story unlocks leads its rewards.
 void KeUISStoryCharacterModeItem::SetReward() {
-  KeAssetManager::Instance().PutAssetChild(m_trRewardRoot);
-  const auto fix = KeTableManager::Instance().RewardFix()[m_tableStoryMode->RwdNormal];
-  if (!fix) return;
-  for (const int elementId : fix->Rwd) {
-    const auto element = KeTableManager::Instance().RewardElement()[elementId];
-    if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
-  }
+  const auto& look = m_tableStoryMode->OpenAdultResource;
+  int charShowId = 0;
+  if (!look.empty()) std::from_chars(look.data(), look.data() + look.size(), charShowId);
+  SetStoryRewardIcons(m_trRewardRoot, m_tableStoryMode->RwdNormal, charShowId);
 }
 
 void KeUISStoryCharacterModeItem::OnBtnClick() {
@@ -660,14 +649,7 @@ void KeUISStoryRelationshipItem::SetReward() {
   const auto& tables = KeTableManager::Instance();
   const auto group = tables.RewardGroup()[m_tableRelationStory->RwdGrp];
   if (!group) return;
-  for (const int fixId : group->RwdFix) {
-    const auto fix = tables.RewardFix()[fixId];
-    if (!fix) continue;
-    for (const int elementId : fix->Rwd) {
-      const auto element = tables.RewardElement()[elementId];
-      if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, m_trRewardRoot);
-    }
-  }
+  for (const int fixId : group->RwdFix) AddStoryRewardIcons(m_trRewardRoot, fixId);
 }
 
 // Owning every member completes the relation itself; the entry is drawn again only when the list shows it.

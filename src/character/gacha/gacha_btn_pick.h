@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "assets/asset.h"
+#include "engine/async/routine.h"
+#include "engine/async/task.h"
+#include "protocol/fwd.h"
+#include "tables/catalogue/kinds.h"
+#include "tables/fwd.h"
+
+namespace kest {
+
+class Button;
+class Image;
+class Text;
+struct KeGachaPickData;
+
+// One pick of a gacha: which pick it offers after the ticket rules, its title and price, the confirmation, the VIP
+// and balance checks, and the pull itself, whose rewards go on to the cut-scene.
+class KeUISGachaBtnPick : public KeAssetUI {
+  KEST_COMPONENT;
+
+ public:
+  using GachaData = KeGachaPickData;
+
+  // From a remembered pick, with today's row and record.
+  void Init(const GachaData& data);
+  void Init(GachaPickType pickType, Ref<GachaEventDataProto> data, Ref<GachaEventProto> userData);
+  void Init(GachaPickType pickType, Ref<KeTableGachaRegularData> data, Ref<GachaRegularProto> userData);
+  void Init(GachaPickType pickType, Ref<KeTableGachaOnceData> data, Ref<GachaOnceProto> userData);
+  void Init(GachaPickType pickType, Ref<KeTableGachaEquipData> data);
+
+  // 0 once the sale's cool time is over.
+  static int GetOwnBuyCount(std::int64_t lastBuyAt, int buyCoolTime, int ownBuyCount);
+  // Of the button itself, shown or not.
+  bool IsInteractable() const;
+  const GachaData& Data() const;
+
+  void OnClickBtnPick();
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  void SetBtnPick();
+  void SetBtnTicketPick();
+  void SetBtnSinglePick();
+  void SetBtnMultiPick();
+  void SetBtnSalePick();
+  void SetBtnTicketMultiPick();
+  void SetPrice(bool ticket);
+  void SetCompleted(bool completed);
+  Routine UpdateRefreshTime();
+  void OnConfirmPick();
+  Task<> GachaStartAsync(GachaType gachaType, GachaPickType pickType, int id);
+
+  Handle<Button> btnPick;
+  Handle<Text> txtRefreshTime;
+  Handle<Text> txtNoti;
+  Handle<Text> txtTitle;
+  Handle<Image> imgCostType;
+  Handle<Text> txtCostValue;
+  Handle<Text> txtPayType;
+  Handle<Node> goBonus;
+  Handle<Node> goComplete;
+  Ref<GachaData> gachaData;
+};
+
+// Hands a pull's rewards to the cut-scene on the gacha canvas, when there is one.
+void StartGachaPresentation(const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
+                            const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter);
+
+}  // namespace kest
