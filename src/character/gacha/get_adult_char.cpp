@@ -1,5 +1,7 @@
 #include "character/gacha/get_adult_char.h"
 
+#include "character/gacha/get_char.h"
+
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
@@ -21,7 +23,6 @@
 namespace kest {
 namespace {
 
-constexpr char kTalkPath[] = "Home/Tooltip_GetChar_Talk";
 constexpr char kStarLit[] = "Sprite/Common/Cha_BigStar";
 constexpr char kStarDim[] = "Sprite/Common/Cha_BigStar_dis";
 constexpr int kGachaNodeLayer = 12;
@@ -107,23 +108,11 @@ void KeUIAdultGacha::OnClickAttr() {
 
 // The id is the outfit's, for its voice and its greeting alike.
 void KeUIAdultGacha::PlaySoundAndTalk(int showId) {
-  const auto show = Tables().CharShow()[showId];
-  const auto voice = Tables().CharObtainVoice().Find([&](const auto& row) { return row->CharID == showId; });
-  if (!voice) return;
-  if (show) KeSoundManager::PlayTalkAsync(show->VoicePathPrefix + voice->Voice, true, -1);
-  StartTalk(voice->Talk, kTalkSeconds);
+  if (const int talk = PlayObtainVoice(showId)) StartTalk(talk, kTalkSeconds);
 }
 
 void KeUIAdultGacha::StartTalk(int talkId, float seconds) {
-  if (m_goTooltip) m_goTooltip->SetActive(false);
-  if (!m_goTooltip) {
-    m_goTooltip = KeAssetManager::Instance().GetAsset(EAssetType::UI, kTalkPath, GetNode());
-    if (!m_goTooltip) return;
-    m_goTooltip->SetAnchoredPosition({0, 240});
-    m_UItooltip = m_goTooltip->GetInChildren<KeUITooltip_Interaction>();
-  }
-  m_goTooltip->SetActive(true);
-  if (m_UItooltip) m_UItooltip->StartTalk(talkId, seconds);
+  StartPresentationTalk(GetNode(), m_goTooltip, m_UItooltip, talkId, seconds);
 }
 
 void KeUIAdultGacha::StopInteraction() {

@@ -200,24 +200,33 @@ void KeUIGacha::OnClickSkill() {
   if (skills) skills->Init(charID, false);
 }
 
-void KeUIGacha::PlaySoundAndTalk(int charId) {
-  const auto show = Tables().CharShow()[charId];
-  const auto voice = Tables().CharObtainVoice().Find([&](const auto& row) { return row->CharID == charId; });
-  if (!voice) return;
+int PlayObtainVoice(int showId) {
+  const auto show = Tables().CharShow()[showId];
+  const auto voice = Tables().CharObtainVoice().Find([&](const auto& row) { return row->CharID == showId; });
+  if (!voice) return 0;
   if (show) KeSoundManager::PlayTalkAsync(show->VoicePathPrefix + voice->Voice, true, -1);
-  StartTalk(voice->Talk, kTalkSeconds);
+  return voice->Talk;
+}
+
+void StartPresentationTalk(Handle<Node> owner, Handle<Node>& bubble, Handle<KeUITooltip_Interaction>& tooltip,
+                           int talkId, float seconds) {
+  if (bubble) bubble->SetActive(false);
+  if (!bubble) {
+    bubble = KeAssetManager::Instance().GetAsset(EAssetType::UI, kTalkPath, owner);
+    if (!bubble) return;
+    bubble->SetAnchoredPosition({0, 240});
+    tooltip = bubble->GetInChildren<KeUITooltip_Interaction>();
+  }
+  bubble->SetActive(true);
+  if (tooltip) tooltip->StartTalk(talkId, seconds);
+}
+
+void KeUIGacha::PlaySoundAndTalk(int charId) {
+  if (const int talk = PlayObtainVoice(charId)) StartTalk(talk, kTalkSeconds);
 }
 
 void KeUIGacha::StartTalk(int talkId, float seconds) {
-  if (m_goTooltip) m_goTooltip->SetActive(false);
-  if (!m_goTooltip) {
-    m_goTooltip = KeAssetManager::Instance().GetAsset(EAssetType::UI, kTalkPath, GetNode());
-    if (!m_goTooltip) return;
-    m_goTooltip->SetAnchoredPosition({0, 240});
-    m_UItooltip = m_goTooltip->GetInChildren<KeUITooltip_Interaction>();
-  }
-  m_goTooltip->SetActive(true);
-  if (m_UItooltip) m_UItooltip->StartTalk(talkId, seconds);
+  StartPresentationTalk(GetNode(), m_goTooltip, m_UItooltip, talkId, seconds);
 }
 
 void KeUIGacha::StopInteraction() {

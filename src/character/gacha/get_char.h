@@ -10,6 +10,14 @@
 
 namespace kest {
 
+class KeUITooltip_Interaction;
+
+// What both presentations of a character say: the show row's obtain voice, and the speech bubble made under `owner`
+// on first use. The first answers the voice's line, or 0 when the row has none.
+int PlayObtainVoice(int showId);
+void StartPresentationTalk(Handle<Node> owner, Handle<Node>& bubble, Handle<KeUITooltip_Interaction>& tooltip,
+                           int talkId, float seconds);
+
 class Image;
 class KeUISShare;
 class KeUITooltip_Interaction;

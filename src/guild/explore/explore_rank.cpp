@@ -34,34 +34,41 @@ void ForEach(const List<Handle<T>>& list, Fill fill) {
 
 }  // namespace
 
-KEST_REGISTER(KeUISExploreRankInfo, KeAssetUI) {
+KEST_REGISTER(KeUISGuildShareRow, KeAssetUI) {
   KEST_FIELDS(m_goNormal, m_goOpened, m_trReward, m_goBG, m_goMyBG, m_goRwdEmpty, m_txRank, m_txName, m_txDamage,
               m_txPercent, m_slPercent);
-  KEST_HANDLERS(OnBtnExpand);
 }
 
-void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen) {
-  if (!rankInfo) return;
-  rankIndex = iIndex;
-  const std::string rank = ToNumberString(iIndex + 1);
-  const std::string name = KeUIUtils::PlayerText(rankInfo->user_name);
-  const std::string score = ToNumberString(rankInfo->score);
-  const std::string percent = GetString(kPercentText, ToNumberString(rankInfo->score_ratio, "0.#"));
+void KeUISGuildShareRow::ShowShare(int index, const std::string& userName, std::int64_t points, float ratio, bool mine,
+                                   bool isOpen) {
+  rankIndex = index;
+  const std::string rank = ToNumberString(index + 1);
+  const std::string name = KeUIUtils::PlayerText(userName);
+  const std::string score = ToNumberString(points);
+  const std::string percent = GetString(kPercentText, ToNumberString(ratio, "0.#"));
   ForEach(m_txRank, [&](Text& text) { text.SetText(rank); });
   ForEach(m_txName, [&](Text& text) { text.SetText(name); });
   ForEach(m_txDamage, [&](Text& text) { text.SetText(score); });
   ForEach(m_txPercent, [&](Text& text) { text.SetText(percent); });
-  ForEach(m_slPercent,
-          [&](Slider& slider) { slider.SetValueSilently(rankInfo->score_ratio * 0.01f * slider.MaxValue()); });
+  ForEach(m_slPercent, [&](Slider& slider) { slider.SetValueSilently(ratio * 0.01f * slider.MaxValue()); });
 
   m_bOpened = isOpen;
-  exploreId = tableId;
   SetActiveIfAny(m_goNormal, !isOpen);
   SetActiveIfAny(m_goOpened, isOpen);
-  const bool mine = rankInfo->member_idx == Data().User->UserIdx;
   ForEach(m_goBG, [&](Node& node) { node.SetActive(!mine); });
   ForEach(m_goMyBG, [&](Node& node) { node.SetActive(mine); });
   GetNode()->SetSize({kRowWidth, isOpen ? kOpenedHeight : kNormalHeight});
+}
+
+void KeUISGuildShareRow::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
+
+KEST_REGISTER(KeUISExploreRankInfo, KeUISGuildShareRow) { KEST_HANDLERS(OnBtnExpand); }
+
+void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen) {
+  if (!rankInfo) return;
+  exploreId = tableId;
+  ShowShare(iIndex, rankInfo->user_name, rankInfo->score, rankInfo->score_ratio,
+            rankInfo->member_idx == Data().User->UserIdx, isOpen);
   if (isOpen) SetReward(rankInfo->score_ratio);
 }
 
@@ -72,8 +79,6 @@ void KeUISExploreRankInfo::SetReward(float scoreRatio) {
   if (!row || !m_trReward) return;
   AddExploreRewardIcons(*row, m_trReward, [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
 }
-
-void KeUISExploreRankInfo::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
 
 void KeUISExploreRankInfo::OnBtnExpand() {
   m_bOpened = !m_bOpened;

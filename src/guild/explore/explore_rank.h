@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "assets/asset.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
@@ -13,21 +16,20 @@ class Text;
 
 // A member's row of an exploration's ranking: rank, name, score and part of the score; expanded, the rewards that
 // part comes to.
-class KeUISExploreRankInfo : public KeAssetUI {
+class KeUISGuildShareRow : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  void SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen);
-  void SetReward(float scoreRatio);
   void ShowNoReward(bool active);
-  void OnBtnExpand();
 
- private:
+ protected:
+  // Rank, name, points and share, her own row marked; expanded, the row is taller and shows the reward.
+  void ShowShare(int index, const std::string& userName, std::int64_t points, float ratio, bool mine, bool isOpen);
+
   Handle<Node> m_goNormal;
   Handle<Node> m_goOpened;
   Handle<Node> m_trReward;
   bool m_bOpened = false;
-  int exploreId = 0;
   int rankIndex = 0;
   List<Handle<Node>> m_goBG;
   List<Handle<Node>> m_goMyBG;
@@ -37,6 +39,18 @@ class KeUISExploreRankInfo : public KeAssetUI {
   List<Handle<Text>> m_txDamage;
   List<Handle<Text>> m_txPercent;
   List<Handle<Slider>> m_slPercent;
+};
+
+class KeUISExploreRankInfo : public KeUISGuildShareRow {
+  KEST_COMPONENT;
+
+ public:
+  void SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen);
+  void SetReward(float scoreRatio);
+  void OnBtnExpand();
+
+ private:
+  int exploreId = 0;
 };
 
 // Every member's part of an exploration's score.

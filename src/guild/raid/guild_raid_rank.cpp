@@ -24,10 +24,6 @@ namespace {
 
 constexpr char kStateCell[] = "Guild/GuildRaid/GuildRaidState_Cell";
 constexpr char kRecordCell[] = "Guild/GuildRaid/GuildRaidRecord_Cell";
-constexpr int kPercentText = 2003153;
-constexpr float kRowWidth = 656;
-constexpr float kOpenedHeight = 178;
-constexpr float kNormalHeight = 92;
 
 template <class T, class Fill>
 void ForEach(const List<Handle<T>>& list, Fill fill) {
@@ -81,33 +77,11 @@ void KeUIGuildRaidState::SetRecord(int tableId, List<Ref<GuildRaidMemberProto>> 
   SetMyName(myRank);
 }
 
-KEST_REGISTER(KeUISGuildRaidRecordCell, KeAssetUI) {
-  KEST_FIELDS(m_goNormal, m_goOpened, m_trReward, m_goBG, m_goMyBG, m_goRwdEmpty, m_txRank, m_txName, m_txDamage,
-              m_txPercent, m_slPercent);
-  KEST_HANDLERS(OnBtnExpand);
-}
+KEST_REGISTER(KeUISGuildRaidRecordCell, KeUISGuildShareRow) { KEST_HANDLERS(OnBtnExpand); }
 
 void KeUISGuildRaidRecordCell::SetRankInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index, bool isOpen) {
-  rankIndex = index;
-  const std::string rank = ToNumberString(index + 1);
-  const std::string name = KeUIUtils::PlayerText(rankInfo->user_name);
-  const std::string damage = ToNumberString(rankInfo->raid_point);
-  const std::string percent = GetString(kPercentText, ToNumberString(rankInfo->raid_point_ratio, "0.#"));
-  ForEach(m_txRank, [&](Text& text) { text.SetText(rank); });
-  ForEach(m_txDamage, [&](Text& text) { text.SetText(damage); });
-  ForEach(m_txName, [&](Text& text) { text.SetText(name); });
-  ForEach(m_txPercent, [&](Text& text) { text.SetText(percent); });
-  ForEach(m_slPercent,
-          [&](Slider& slider) { slider.SetValueSilently(rankInfo->raid_point_ratio * 0.01f * slider.MaxValue()); });
-
-  m_bOpened = isOpen;
   guildRaidId = tableId;
-  SetActiveIfAny(m_goNormal, !isOpen);
-  SetActiveIfAny(m_goOpened, isOpen);
-  const bool mine = IsMine(*rankInfo);
-  ForEach(m_goBG, [&](Node& node) { node.SetActive(!mine); });
-  ForEach(m_goMyBG, [&](Node& node) { node.SetActive(mine); });
-  GetNode()->SetSize({kRowWidth, isOpen ? kOpenedHeight : kNormalHeight});
+  ShowShare(index, rankInfo->user_name, rankInfo->raid_point, rankInfo->raid_point_ratio, IsMine(*rankInfo), isOpen);
   if (isOpen) SetReward(rankInfo->raid_point_ratio);
 }
 
@@ -119,8 +93,6 @@ void KeUISGuildRaidRecordCell::SetReward(float scoreRatio) {
   AddGuildRewardIcons({row->RwdGold, row->RwdMedal, row->RwdGuildExp}, m_trReward,
                       [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
 }
-
-void KeUISGuildRaidRecordCell::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
 
 void KeUISGuildRaidRecordCell::OnBtnExpand() {
   m_bOpened = !m_bOpened;

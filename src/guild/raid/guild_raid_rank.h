@@ -3,6 +3,7 @@
 #include "assets/asset.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "guild/explore/explore_rank.h"
 #include "protocol/fwd.h"
 #include "ui/window/window.h"
 
@@ -47,30 +48,16 @@ class KeUIGuildRaidState : public KeUIWindow {
 };
 
 // A member's row of the last raid's record; expanded, the part of the boss's reward that her damage earned.
-class KeUISGuildRaidRecordCell : public KeAssetUI {
+class KeUISGuildRaidRecordCell : public KeUISGuildShareRow {
   KEST_COMPONENT;
 
  public:
   void SetRankInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index, bool isOpen);
   void SetReward(float scoreRatio);
-  void ShowNoReward(bool active);
   void OnBtnExpand();
 
  private:
-  Handle<Node> m_goNormal;
-  Handle<Node> m_goOpened;
-  Handle<Node> m_trReward;
-  bool m_bOpened = false;
   int guildRaidId = 0;
-  int rankIndex = 0;
-  List<Handle<Node>> m_goBG;
-  List<Handle<Node>> m_goMyBG;
-  Handle<Node> m_goRwdEmpty;
-  List<Handle<Text>> m_txRank;
-  List<Handle<Text>> m_txName;
-  List<Handle<Text>> m_txDamage;
-  List<Handle<Text>> m_txPercent;
-  List<Handle<Slider>> m_slPercent;
 };
 
 // The guild's last raid: its boss, and every member's damage and share.
