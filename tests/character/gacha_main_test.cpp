@@ -298,6 +298,21 @@ TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
   Wait("Mileage/Icon_Item_Diamond");
 }
 
+// Coming back to the event draws its mileage marks again, from the same hidden mark.
+TEST_F(GachaMain, TheEventsMileageIsDrawnAgainOnEachVisit) {
+  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
+  const auto marks = [this] { return static_cast<int>(Wait("Mileage/Points")->ChildCount()); };
+  Select(GachaType::GachaEvent, event);
+  const int first = marks();
+  ASSERT_GT(first, 1);
+  Tap("ArrowRight");
+  Step(1);
+  Select(GachaType::GachaEvent, event);
+  Step(1);
+  EXPECT_EQ(marks(), first);
+  Wait("Mileage/Points/Point(Clone)");
+}
+
 TEST_F(GachaMain, TheChosenEquipmentGachaIsTheOnePulled) {
   const auto& rows = KeTableManager::Instance().GachaEquip();
   const auto second = rows.Get(1);

@@ -233,7 +233,10 @@ void KeUISGachaCellEvent::SetMileage() {
   const auto& thresholds = gachaData->mileage_condi;
   if (thresholds.empty()) return;
   dictMileagePoint.clear();
-  for (const auto& child : trMileagePointRoot->Children()) child->Destroy();
+  // The point prefab lives among the points it is copied into.
+  for (const auto& child : trMileagePointRoot->Children()) {
+    if (child != goMileagePointPrefab) child->Destroy();
+  }
   myMileage = userData ? userData->mileage : 0;
   const int maximum = std::max(1, *std::ranges::max_element(thresholds));
   sliderMileage->SetMaxValue(static_cast<float>(maximum));
