@@ -22,6 +22,9 @@ class GameTest : public UiTest {
   void WaitForText(std::string_view part);
   // A soft restart, and a new login.
   void Restart();
+  // A long wait: the clock jumps, and only the last seconds are played, so that what falls due in them meets a running
+  // game as it would after every frame of the wait.
+  void PassTime(double seconds);
 };
 
 }  // namespace kest::test
