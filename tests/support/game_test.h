@@ -13,6 +13,8 @@ namespace kest::test {
 class GameTest : public UiTest {
  protected:
   explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {}
+  // As the game starts outside tests: the title parses every window's template and draws every text's glyphs ahead.
+  static constexpr const char* kPrepareAhead = "PrepareAhead=true";
 
   static KeUIManager& Ui() { return KeUIManager::Instance(); }
   static KeDataManager& Data() { return KeDataManager::Instance(); }
