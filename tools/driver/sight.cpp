@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include <functional>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
@@ -19,19 +21,37 @@ namespace {
 
 std::string PlainName(const Node& node) { return Replace(node.Name(), "(Clone)", ""); }
 
-// As a template writes them.
-std::vector<std::string> HandlersOf(const Node& node) {
-  std::vector<std::string> handlers;
+// The fields of a component's class that hold click handlers. Every visible node is asked for every name looked for,
+// so each class's fields are searched once.
+const std::vector<const FieldInfo*>& HandlerFieldsOf(const Component& component) {
+  [[clang::no_destroy]] static std::unordered_map<std::type_index, std::vector<const FieldInfo*>> byClass;
+  const auto [entry, isNew] = byClass.try_emplace(typeid(component));
+  const TypeInfo* type = isNew ? TypeInfo::Of(component) : nullptr;
+  if (!type) return entry->second;
+  for (const FieldInfo& field : type->Fields()) {
+    if (*field.type->type == typeid(BoundHandlers)) entry->second.push_back(&field);
+  }
+  return entry->second;
+}
+
+template <class Visit>
+void ForEachHandler(const Node& node, const Visit& visit) {
   for (const auto& component : node.RawComponents()) {
-    const TypeInfo* type = TypeInfo::Of(*component);
-    if (!type) continue;
-    for (const FieldInfo& field : type->Fields()) {
-      if (*field.type->type != typeid(BoundHandlers)) continue;
-      for (const auto& call : static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls()) {
-        handlers.push_back(call.argument ? fmt::format("{}({})", call.handler, *call.argument) : call.handler);
+    for (const FieldInfo* field : HandlerFieldsOf(*component)) {
+      for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls()) {
+        if (visit(call)) return;
       }
     }
   }
+}
+
+// As a template writes them.
+std::vector<std::string> HandlersOf(const Node& node) {
+  std::vector<std::string> handlers;
+  ForEachHandler(node, [&](const BoundHandlers::Call& call) {
+    handlers.push_back(call.argument ? fmt::format("{}({})", call.handler, *call.argument) : call.handler);
+    return false;
+  });
   return handlers;
 }
 
@@ -50,16 +70,9 @@ bool HasOwnName(const Node& node, std::string_view name) {
   if (own == name || (own.ends_with(kClone) && own.substr(0, own.size() - kClone.size()) == name)) return true;
   if (own.find(kClone) != own.npos && PlainName(node) == name) return true;
   if (const Handle<Text> text = node.Get<Text>(); text && text->PlainText() == name) return true;
-  for (const auto& component : node.RawComponents()) {
-    const TypeInfo* type = TypeInfo::Of(*component);
-    if (!type) continue;
-    for (const FieldInfo& field : type->Fields()) {
-      if (*field.type->type != typeid(BoundHandlers)) continue;
-      const auto& calls = static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls();
-      if (std::ranges::any_of(calls, [&](const auto& call) { return NamesCall(call, name); })) return true;
-    }
-  }
-  return false;
+  bool isNamed = false;
+  ForEachHandler(node, [&](const BoundHandlers::Call& call) { return isNamed = NamesCall(call, name); });
+  return isNamed;
 }
 
 bool Matches(const Node& node, std::string_view name) {
