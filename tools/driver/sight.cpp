@@ -150,6 +150,19 @@ std::vector<Sighting> VisibleNodes(std::string_view name) {
   return VisibleNodesWhere([&](const Node& node) { return Matches(node, name); });
 }
 
+std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names) {
+  return VisibleNodesWhere([&](const Node& node) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, name); });
+  });
+}
+
+std::vector<Sighting> Named(const std::vector<Sighting>& sightings, std::string_view name) {
+  std::vector<Sighting> named;
+  std::ranges::copy_if(sightings, std::back_inserter(named),
+                       [&](const Sighting& each) { return Matches(*each.node, name); });
+  return named;
+}
+
 void ScrollTo(std::string_view name) {
   for (const Sighting& sighting : VisibleNodes()) {
     const Handle<ScrollRect> scroll = sighting.node->Get<ScrollRect>();
