@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cstdint>
 #include <functional>
 #include <typeindex>
 #include <unordered_map>
@@ -117,13 +118,49 @@ void Describe(const Node& node, const std::unordered_set<const Node*>& visible, 
 }
 
 // Only the nodes kept are measured.
+// The nodes met on a walk over the screen, which meets thousands while the driver waits for a name each frame: one
+// table, without an allocation for each.
+class NodeSet {
+ public:
+  // False when it was there already.
+  bool Insert(const Node* node) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    std::size_t slot = SlotOf(node);
+    for (; slots_[slot]; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == node) return false;
+    }
+    slots_[slot] = node;
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = 1024;
+
+  std::size_t SlotOf(const Node* node) const {
+    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(node) * 0x9E3779B97F4A7C15ull;
+    return (mixed >> 32) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<const Node*> old(slots_.empty() ? kFirstSize : 2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    count_ = 0;
+    for (const Node* node : old) {
+      if (node) Insert(node);
+    }
+  }
+
+  std::vector<const Node*> slots_;
+  std::size_t count_ = 0;
+};
+
 std::vector<Sighting> VisibleNodesWhere(const std::function<bool(const Node&)>& keeps) {
   std::vector<Sighting> sightings;
-  std::unordered_set<const Node*> seen;
+  NodeSet seen;
   const std::vector<DrawItem>& items = DrawList();
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     if (!IsSeen(*item)) continue;
-    for (Node* node = item->graphic->GetNode().Get(); node && seen.insert(node).second; node = node->RawParent()) {
+    for (Node* node = item->graphic->GetNode().Get(); node && seen.Insert(node); node = node->RawParent()) {
       if (keeps(*node)) sightings.push_back({node, UnmaskedRect(*node)});
     }
   }
