@@ -93,10 +93,12 @@ double TappedSeconds(Driver& driver, const std::vector<const char*>& taps) {
 }
 
 // The time is that of opening it again; `firstMs` includes reading its template, pictures and glyphs.
-void Measure(benchmark::State& state, const std::function<double()>& opening) {
+// A window that only a change to the account opens cannot be opened again the same way: its time is the first.
+void Measure(benchmark::State& state, const std::function<double()>& opening, bool repeatable = true) {
   try {
-    state.counters["firstMs"] = 1000 * opening();
-    for (auto _ : state) state.SetIterationTime(opening());
+    const double first = opening();
+    state.counters["firstMs"] = 1000 * first;
+    for (auto _ : state) state.SetIterationTime(repeatable ? opening() : first);
   } catch (const DriverError& error) {
     state.SkipWithError(error.what());
   }
@@ -113,15 +115,22 @@ void LogIn(Driver& driver) {
   WaitForPreparations(driver);
 }
 
-void Opening(benchmark::State& state, std::vector<const char*> taps) {
+void Open(benchmark::State& state, const std::vector<const char*>& taps, bool repeatable) {
   Display display({.headless = true});
   Driver driver({.demo = true});
   LogIn(driver);
-  Measure(state, [&] { return TappedSeconds(driver, taps); });
+  Measure(state, [&] { return TappedSeconds(driver, taps); }, repeatable);
 }
+
+void Opening(benchmark::State& state, std::vector<const char*> taps) { Open(state, taps, true); }
+void FirstOpening(benchmark::State& state, std::vector<const char*> taps) { Open(state, taps, false); }
 
 #define KEST_OPENING(name, ...) \
   BENCHMARK_CAPTURE(Opening, name, {__VA_ARGS__})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+
+// For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each.
+#define KEST_FIRST_OPENING(name, ...) \
+  BENCHMARK_CAPTURE(FirstOpening, name, {__VA_ARGS__})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 
 KEST_OPENING(Mail, "OnBtnMail");
 KEST_OPENING(Attendance, "OnBtnAttendance");
@@ -287,6 +296,12 @@ KEST_OPENING(PassPremium, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBu
 KEST_OPENING(DeckName, "OnBtnBattle", "Decks", "OnClickBtnEditName");
 KEST_OPENING(StaffRoll, "OnBtnUserInfo", "Settings", "Credits", "OnClickStaffRoll");
 KEST_OPENING(IntroMovie, "OnBtnUserInfo", "Settings", "Credits", "OnClickIntroMovie");
+
+// The windows that only a change to the account opens: a summon, a new job, a story's first reward.
+KEST_FIRST_OPENING(SummonCutScene, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy");
+KEST_FIRST_OPENING(NewJob, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange", "Job3", "OnBtnJobTypeOpen",
+                   "OnBtnJobTypeBuy", "PopUp_BuyAlert/Buy");
+KEST_FIRST_OPENING(StoryReward, "m_uiItemStory", "Story2", "OnBtn_Skip", "Com_Msg_YesNo/Ok");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
