@@ -303,6 +303,10 @@ KEST_FIRST_OPENING(NewJob, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange", 
                    "OnBtnJobTypeBuy", "PopUp_BuyAlert/Buy");
 KEST_FIRST_OPENING(StoryReward, "m_uiItemStory", "Story2", "OnBtn_Skip", "Com_Msg_YesNo/Ok");
 
+KEST_OPENING(HeroResetPreview, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnResetPreview");
+KEST_FIRST_OPENING(HeroResetRefund, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnResetPreview",
+                   "Popup_ItemList/Reset", "PopUp_BuyAlert/Buy");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
