@@ -307,6 +307,12 @@ KEST_OPENING(HeroResetPreview, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnRe
 KEST_FIRST_OPENING(HeroResetRefund, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnResetPreview",
                    "Popup_ItemList/Reset", "PopUp_BuyAlert/Buy");
 
+// The tree's reset shows what would come back only once a node is raised; the raise's notice fades first.
+KEST_FIRST_OPENING(StatTreeResetPreview, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree", "Node1",
+                   "OnBtnStatTreeUpgrade", "step 3", "OnClickReset");
+KEST_FIRST_OPENING(StatTreeRefund, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree", "Node1",
+                   "OnBtnStatTreeUpgrade", "step 3", "OnClickReset", "Popup_ItemList_Desc/Reset");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
