@@ -313,6 +313,10 @@ KEST_FIRST_OPENING(StatTreeResetPreview, "OnBtnCharacter", "OnBtnDaughter", "OnB
 KEST_FIRST_OPENING(StatTreeRefund, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree", "Node1",
                    "OnBtnStatTreeUpgrade", "step 3", "OnClickReset", "Popup_ItemList_Desc/Reset");
 
+// Starting an over-enchant over needs one try spent on it first.
+KEST_FIRST_OPENING(OverEnchantReset, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
+                   "OnBtnOverEnchant", "OverEnchant", "step 2", "Reset");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
