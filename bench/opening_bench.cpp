@@ -317,6 +317,9 @@ KEST_FIRST_OPENING(StatTreeRefund, "OnBtnCharacter", "OnBtnDaughter", "OnBtnChar
 KEST_FIRST_OPENING(OverEnchantReset, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
                    "OnBtnOverEnchant", "OverEnchant", "step 2", "Reset");
 
+// The mail's gifts are claimed once.
+KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllReward");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
