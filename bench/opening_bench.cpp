@@ -320,6 +320,10 @@ KEST_FIRST_OPENING(OverEnchantReset, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "
 // The mail's gifts are claimed once.
 KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllReward");
 
+// Each fight uses one of the day's dungeon tickets.
+KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon",
+                   "OnBtnAttrDungeonEnter");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
