@@ -74,6 +74,19 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   WaitForText("5,000");
 }
 
+TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
+  OpenLobby();
+  const auto row = KeTableManager::Instance().Explore()[1];
+  Tap("OnBtnOpenPicnic");
+  Tap("OnBtnOpen");
+  Tap("Com_Msg_YesNo/Ok");
+  Wait("Explore_Play");
+  Server().game.Edit([&](Call& call) { call.State<server::ExploreState>().ing->total_score = row->Score; });
+  Tap("OnBtnPlay");
+  WaitForText("already reached the picnic's goal");
+  EXPECT_EQ(Data().Explore->Ing->Score.Value(), 0);
+}
+
 TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {
   Server().game.Edit([](Call& call) { call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL; });
   Restart();

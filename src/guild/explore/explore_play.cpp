@@ -47,6 +47,7 @@ constexpr int kPlaysText = 2002111;
 constexpr int kEndedText = 2001513;
 constexpr int kRemainText = 2001534;
 constexpr int kForceCloseText = 2003498;
+constexpr int kScoreFullText = 2002383;
 constexpr double kCoolTick = 0.1;
 constexpr char kBackgroundPath[] = "Explore/Explore_BG_";
 // Rows past the last background walk on it too.
@@ -348,6 +349,7 @@ Task<> KeUIExplorePlay::ExplorePlayAsync(int extraCnt) {
   if (!ing) co_return;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, ExplorePlayReq{.explore_idx = ing->Idx, .extra_play_cnt = extraCnt});
+  if (result == KTResult::KTR_EXPLORE_SCORE_FULL) KeUIUtils::DrawLineMsg(GetString(kScoreFullText));
   if (result != KTResult::KTR_SUCCESS) co_return;
   nextUserCoolAt =
       KeTime::NowOnServerTimeZone() + TimeSpan::FromSeconds(Tables().GameConstant()->ExplorePlayCoolTimeSec);
@@ -356,14 +358,14 @@ Task<> KeUIExplorePlay::ExplorePlayAsync(int extraCnt) {
   }
   if (!userData) userData = Share(UserExploreProto{});
   Data().Explore->UpdateByIdx(ing->Idx, res->explore_change_list);
-  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  const std::string gain = KeUserDataChangeset::New(res->change_list)->Apply()->GetPlusDeltaMessages();
   if (!context.IsValid()) co_return;
   UpdateStatus();
   UpdateSlider();
   for (const auto& change : res->explore_change_list) {
     const auto update = change ? change->explore_change_member_update : nullptr;
     if (!update || !update->update_member) continue;
-    UpdateUserInfo(update->update_member, res->meta_id, "");
+    UpdateUserInfo(update->update_member, res->meta_id, gain);
     UpdateMyRecord(update->update_member->score);
   }
 }
