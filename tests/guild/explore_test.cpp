@@ -1,4 +1,5 @@
 #include "protocol/battle_guild/explore.h"
+#include "core/utils/number_extensions.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/guild_data.h"
 #include "guild/explore/explore_main.h"
@@ -48,6 +49,8 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   Server().game.Edit([](Call& call) { call.State<server::ExploreState>().next_mate_play_at = call.now; });
   Server().game.Tick();
   WaitUntil([&] { return Data().Explore->Ing->Score.Value() > afterHers; }, "a mate's play");
+  // The gauge counts up to the new total.
+  WaitForText(ToNumberString(Data().Explore->Ing->Score.Value()) + "/" + ToNumberString(row->Score));
   Tap("OnBtnClose");
   Wait("OnBtnView");
 

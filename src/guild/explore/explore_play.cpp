@@ -17,6 +17,7 @@
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
 #include "engine/async/wait.h"
+#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
@@ -48,7 +49,10 @@ constexpr int kEndedText = 2001513;
 constexpr int kRemainText = 2001534;
 constexpr int kForceCloseText = 2003498;
 constexpr int kScoreFullText = 2002383;
+constexpr int kGaugeText = 2000132;
 constexpr double kCoolTick = 0.1;
+// The moving gauge goes a hundredth a frame while its number counts up by one.
+constexpr float kGaugeStep = 0.01F;
 constexpr char kBackgroundPath[] = "Explore/Explore_BG_";
 // Rows past the last background walk on it too.
 constexpr int kBackgrounds = 9;
@@ -174,8 +178,9 @@ void KeUISExplorePlayInfo::UpdateScoreView() {
 }
 
 KEST_REGISTER(KeUIExplorePlay, KeUIWindow) {
-  KEST_FIELDS(m_txTitle, m_txScore, m_slScore, m_txMyScore, m_txPlayCount, m_txDisable, m_txCool, m_txEndTime,
-              m_btnPlay, m_goDia, m_btnPlayDisable, m_goCool, m_btnCloseExplore, m_goRewardDesc, m_trMemberList);
+  KEST_FIELDS(m_txTitle, m_txScore, m_slScore, m_txMyScore, m_txPlayCount, m_txDisable, m_txCool, m_imgCool,
+              m_txEndTime, m_btnPlay, m_goDia, m_btnPlayDisable, m_goCool, m_btnCloseExplore, m_goRewardDesc,
+              m_trMemberList);
   KEST_HANDLERS(OnBtnPlay, OnBtnCloseExplore, OnBtnClose);
 }
 
@@ -267,6 +272,7 @@ void KeUIExplorePlay::UpdateStatus() {
 }
 
 void KeUIExplorePlay::StartCoolDown() {
+  totalSec = (nextUserCoolAt - KeTime::NowOnServerTimeZone()).TotalSeconds();
   m_coolDown = Interval(kCoolTick).Subscribe(this, [this] {
     const double remaining = (nextUserCoolAt - KeTime::NowOnServerTimeZone()).TotalSeconds();
     if (remaining < 0) {
@@ -274,16 +280,49 @@ void KeUIExplorePlay::StartCoolDown() {
       return;
     }
     SetTextIfAny(m_txCool, ToNumberString(remaining, "F02"));
+    if (m_imgCool && totalSec > 0) m_imgCool->SetFillAmount(static_cast<float>(remaining / totalSec));
   });
 }
 
-void KeUIExplorePlay::UpdateSlider() {
-  const auto ing = Data().Explore->Ing;
+void KeUIExplorePlay::SetScoreText(int score) {
   const int target = tableExplore ? tableExplore->Score : 0;
+  SetTextIfAny(m_txScore, GetString(kGaugeText, ToNumberString(score), ToNumberString(target)));
+}
+
+void KeUIExplorePlay::UpdateSlider(bool bDirect) {
+  const auto ing = Data().Explore->Ing;
   const int score = ing ? ing->Score.Value() : 0;
-  SetTextIfAny(m_txScore, GetString("{$0} / {$1}", ToNumberString(score), ToNumberString(target)));
+  m_playSlider.Stop();
+  if (!bDirect && m_slScore) {
+    m_playSlider = StartRoutine(PlaySlider(score));
+    return;
+  }
+  oldScoreValue = score;
+  SetScoreText(score);
+  const int target = tableExplore ? tableExplore->Score : 0;
   if (m_slScore && target > 0) {
     m_slScore->SetValueSilently(std::min(1.0f, static_cast<float>(score) / target) * m_slScore->MaxValue());
+  }
+}
+
+Routine KeUIExplorePlay::PlaySlider(int value) {
+  const int target = tableExplore ? tableExplore->Score : 0;
+  // Past the goal the gauge is full, so the count-up stops there.
+  const float goal = target > 0 ? std::min(1.0F, static_cast<float>(value) / static_cast<float>(target)) : 0.0F;
+  const float scale = m_slScore->MaxValue();
+  float position = scale > 0 ? m_slScore->Value() / scale : 0.0F;
+  while (true) {
+    if (position > goal) {
+      m_slScore->SetValueSilently(goal * scale);
+      oldScoreValue = value;
+      SetScoreText(value);
+      co_return;
+    }
+    m_slScore->SetValueSilently(std::min(1.0F, position) * scale);
+    SetScoreText(oldScoreValue);
+    position += kGaugeStep;
+    ++oldScoreValue;
+    co_await NextFrame();
   }
 }
 
@@ -304,6 +343,7 @@ void KeUIExplorePlay::UpdateMyRecord(int score) { SetTextIfAny(m_txMyScore, ToNu
 
 void KeUIExplorePlay::ForceClose() {
   m_coolDown.Dispose();
+  m_playSlider.Stop();
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kForceCloseText), EMessageBox::Ok,
                             Guarded([this] { OnBtnClose(); }));
 }
