@@ -1,7 +1,9 @@
 #include "protocol/battle_guild/explore.h"
+#include "core/sound/sound_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/guild_data.h"
+#include "engine/audio/audio_source.h"
 #include "guild/explore/explore_main.h"
 #include "guild/explore/explore_play.h"
 #include "server/handlers/explore_state.h"
@@ -45,6 +47,12 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   Tap("OnBtnPlay");
   WaitUntil([] { return Data().Explore->Ing->Score.Value() > 0; }, "her score");
   Wait("m_goCool");
+  WaitUntil(
+      [] {
+        const auto talk = KeSoundManager::GetAudioSrc(ESoundType::TALK);
+        return talk && talk->GetClip() && talk->GetClip()->name.starts_with("Explore_");
+      },
+      "her cheer");
   const int afterHers = Data().Explore->Ing->Score.Value();
   Server().game.Edit([](Call& call) { call.State<server::ExploreState>().next_mate_play_at = call.now; });
   Server().game.Tick();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
 #include "core/define/asset_paths.h"
+#include "core/sound/sound_manager.h"
 #include "core/time/observable.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -153,6 +155,7 @@ void KeUISExplorePlayInfo::PlayMoveAnimation(int score, int titleID, const std::
   m_iCurScore = score;
   SetTextIfAny(m_txRewardMsg, strMsg);
   m_bResultSuccess = m_iDeltaScore != 0 || !strMsg.empty();
+  m_iResultKind = titleID;
   const bool known = titleID >= 1 && titleID <= static_cast<int>(std::size(kResultTexts));
   SetTextIfAny(m_txResultMsg, known ? GetString(kResultTexts[titleID - 1]) : "");
   m_result.Stop();
@@ -168,9 +171,26 @@ Routine KeUISExplorePlayInfo::PlayResult() {
   }
   // The old score stays until the figure has shown how it went.
   co_await Delay(kResultSeconds);
+  PlayResultVoice();
   SetTextIfAny(m_txDeltaScore, m_iDeltaScore >= 1 ? GetString("+{$0}", ToNumberString(m_iDeltaScore)) : "");
   if (m_txDamage) m_txDamage->SetText(ToNumberString(m_iCurScore));
   Walk(true);
+}
+
+// A plain success cheers, a great one or an amazing find cheers louder, and a miss sighs.
+void KeUISExplorePlayInfo::PlayResultVoice() const {
+  using enum ExploreResultType;
+  std::optional<ExploreResultType> result;
+  if (!m_bResultSuccess) {
+    result = FAIL;
+  } else if (m_iResultKind == 1) {
+    result = SUCCESS;
+  } else if (m_iResultKind == 2 || m_iResultKind == 3) {
+    result = SUCCESS_EX;
+  }
+  if (!result) return;
+  const auto row = Tables().ExploreVoice().Find([&](const auto& voice) { return voice->Result == *result; });
+  if (row && !row->Voice.empty()) KeSoundManager::PlayTalkAsync(row->Voice, /*bAllowDup=*/true);
 }
 
 void KeUISExplorePlayInfo::UpdateScoreView() {

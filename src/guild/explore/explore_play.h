@@ -43,6 +43,7 @@ class KeUISExplorePlayInfo : public KeAssetUI {
   void Walk(bool walking);
   // Her figure cheers or stumbles, and then the new score shows.
   Routine PlayResult();
+  void PlayResultVoice() const;
 
   Handle<Node> m_trCharSD;
   Handle<Node> m_trBg;
@@ -64,6 +65,8 @@ class KeUISExplorePlayInfo : public KeAssetUI {
   int m_iCurScore = 0;
   int m_iDeltaScore = 0;
   bool m_bResultSuccess = false;
+  // The kind of the last play, 1 to 3, which chooses the cheer.
+  int m_iResultKind = 0;
 };
 
 // The running picnic: the guild's score against its goal, the members' plays, and her own play button.
