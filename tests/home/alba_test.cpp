@@ -67,7 +67,7 @@ TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
 
   const int exp = Data().User->AlbaExp.Value();
   const bool great = Data().AlbaData->GetAlbaDataByLocation(kLibrary)->is_great;
-  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
   Wait("PopUp_Alba_GetReward");
   WaitForText(great ? "Great success!" : "Job done");
   Tap("PopUp_Alba_GetReward/Ok");
@@ -187,7 +187,7 @@ TEST_F(Alba, TheBatchWindowStartsSeveralJobsAndCollectsThoseDone) {
   WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
   EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Complete) << "a finished job is no candidate for a start";
 
-  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
   Tap("OnClickAlbaEasyEnd");
   WaitForText("Collect finished jobs");
   Tap("CollectAll");
