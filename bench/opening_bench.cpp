@@ -277,6 +277,7 @@ KEST_OPENING(PartTimeHelpers, "Alba", "Location2", "Slot1");
 KEST_OPENING(HuntTickets, "OnBtnBattle", "HuntList", "AddTicket");
 KEST_OPENING(FastHuntRewards, "OnBtnBattle", "FastHunt", "Use");
 KEST_OPENING(TournamentGuild, "OnBtnAcademy", "OnBtnGuildBattle", "Records", "m_goAttackInfo");
+KEST_OPENING(GuildRaidLast, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "BtnRecord");
 KEST_OPENING(GuildShop, "OnBtnAcademy", "OnBtnGuildShop");
 KEST_OPENING(GuildGifts, "OnBtnAcademy", "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
 KEST_OPENING(GuildMemberOrder, "OnBtnAcademy", "OnBtnMemberList", "BtnOrder");
