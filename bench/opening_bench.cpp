@@ -192,9 +192,10 @@ KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
-KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1");
-KEST_OPENING(EventStory, "OnBtnEventDungeon", "NotToday", "OnBtnReplay");
-KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
+KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1");
+KEST_OPENING(EventStory, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnReplay");
+KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
+             "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
 KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
@@ -287,6 +288,8 @@ KEST_OPENING(ArenaFight, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack")
 KEST_OPENING(BossFightStart, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart");
 KEST_OPENING(BossFightResult, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart", "step 2", "Skip");
 KEST_OPENING(ArenaFightResult, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip");
+KEST_OPENING(EventDungeonFight, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
+             "Step1/Enter", "OnBtnEventDungeonEnter");
 KEST_OPENING(TrialTowerFight, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge", "OnBtnTrialTowerEnter");
 // These two answer only while a fight is on, which an arena fight is a few seconds after it starts.
 KEST_OPENING(FightAttributes, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 3", "AttrButton");
