@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "assets/asset_manager.h"
 #include "engine/input/input.h"
@@ -58,13 +59,18 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
   PaintedFrame(driver);
   const double idle = std::min(PaintedFrame(driver), PaintedFrame(driver));
 
-  const Handle<KeUIWindow> before = KeUIManager::Instance().CurrentWindow();
+  // A tooltip over a fight opens on the notice layer, which keeps a current window of its own.
+  const auto current = [] {
+    const KeUIManager& windows = KeUIManager::Instance();
+    return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
+  };
+  const auto before = current();
   open();
   double seconds = 0;
   for (int frames = 0, shown = 0; shown < kFrames; ++frames) {
     if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
     seconds += std::max(PaintedFrame(driver) - idle, 0.0);
-    if (KeUIManager::Instance().CurrentWindow() != before) ++shown;
+    if (current() != before) ++shown;
   }
   driver.Step(3);
   return seconds;
@@ -195,9 +201,10 @@ KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
-KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1");
-KEST_OPENING(EventStory, "OnBtnEventDungeon", "NotToday", "OnBtnReplay");
-KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "NotToday", "OnBtnDungeonMain", "Group1", "Step1/Enter");
+KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1");
+KEST_OPENING(EventStory, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnReplay");
+KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
+             "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
 KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
@@ -258,6 +265,45 @@ KEST_OPENING(GearDismantle, "OnBtnInven", "OnBtnDieCase");
 KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
 KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
 KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
+
+// Battle, content, guild and home windows.
+KEST_OPENING(SettingSound, "OnBtnUserInfo", "Settings", "Sound");
+KEST_OPENING(SettingIllust, "OnBtnUserInfo", "Settings", "Illust");
+KEST_OPENING(SettingPush, "OnBtnUserInfo", "Settings", "Push");
+KEST_OPENING(SettingAlarms, "OnBtnUserInfo", "Settings", "GameAlarm");
+KEST_OPENING(SettingGear, "OnBtnUserInfo", "Settings", "Equipment");
+KEST_OPENING(SettingAccount, "OnBtnUserInfo", "Settings", "Account");
+// The language list hides behind taps on the settings' corners, in order.
+KEST_OPENING(SettingLocale, "OnBtnUserInfo", "Settings", "Spot1", "Spot1", "Spot1", "Spot2", "Spot2", "Spot3", "Spot3",
+             "Spot3", "Spot4", "Spot4", "Spot5");
+KEST_OPENING(ProfileCoupon, "OnBtnUserInfo", "OnBtnCoupon");
+KEST_OPENING(ProfileName, "OnBtnUserInfo", "ChangeUserName");
+KEST_OPENING(ProfilePortrait, "OnBtnUserInfo", "ChangePortrait");
+KEST_OPENING(TrialTowerRewards, "OnBtnQuest", "TrialTower/Open", "Rewards");
+KEST_OPENING(AttrDungeonTickets, "OnBtnQuest", "AttrDungeon/Open", "AddTicket");
+KEST_OPENING(DefenseTickets, "OnBtnQuest", "Defense/Open", "AddTicket");
+KEST_OPENING(PartTimeRewards, "Alba", "Location2", "Rewards");
+KEST_OPENING(PartTimeHelpers, "Alba", "Location2", "Slot1");
+KEST_OPENING(HuntTickets, "OnBtnBattle", "HuntList", "AddTicket");
+KEST_OPENING(FastHuntRewards, "OnBtnBattle", "FastHunt", "Use");
+KEST_OPENING(TournamentGuild, "OnBtnAcademy", "OnBtnGuildBattle", "Records", "m_goAttackInfo");
+KEST_OPENING(GuildRaidLast, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "BtnRecord");
+KEST_OPENING(GuildShop, "OnBtnAcademy", "OnBtnGuildShop");
+KEST_OPENING(GuildGifts, "OnBtnAcademy", "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
+KEST_OPENING(GuildMemberOrder, "OnBtnAcademy", "OnBtnMemberList", "BtnOrder");
+KEST_OPENING(LandWarDefenseDeck, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnDefenseDeck");
+KEST_OPENING(DeckEditor, "OnBtnBattle", "Decks", "btnSetting");
+KEST_OPENING(ArenaFight, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack");
+KEST_OPENING(BossFightStart, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart");
+KEST_OPENING(BossFightResult, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart", "step 2", "Skip");
+KEST_OPENING(ArenaFightResult, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip");
+KEST_OPENING(EventDungeonFight, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
+             "Step1/Enter", "OnBtnEventDungeonEnter");
+KEST_OPENING(TrialTowerFight, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge", "OnBtnTrialTowerEnter");
+// These two answer only while a fight is on, which an arena fight is a few seconds after it starts.
+KEST_OPENING(FightAttributes, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 3", "AttrButton");
+KEST_OPENING(FightBuffs, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 3", "BuffButton");
+KEST_OPENING(PartyAttributes, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge", "OnBtnAttrInfo");
 
 // The popups, tooltips and options of the heroes, the bag, the shops, the credits and the shared boxes.
 KEST_OPENING(HeroSorting, "OnBtnCharacter", "OnBtnOrderBy");

@@ -271,4 +271,21 @@ KEST_ON(Tick) {
   Settle(call);
 }
 
+// The demo guild fought one raid before, so its record has something to show; the boss stood, and her share is taken.
+KEST_ON(DemoAccount) {
+  if (!call.account.guild) return;
+  constexpr int kOwnDamage = 184'000;
+  constexpr int kMateDamageStep = 23'000;
+  GuildRaidProto last{.meta_id = NextRow(call)->Id};
+  AddDamage(last, call.user.user_idx, call.user.user_name, call.user.portrait_id, kOwnDamage);
+  int damage = kOwnDamage;
+  for (const auto& mate : call.State<GuildState>().mates) {
+    damage = std::max(damage - kMateDamageStep, kMateDamageStep);
+    AddDamage(last, mate->member_idx, mate->member_name, mate->portrait_id, damage);
+  }
+  GuildRaidState& state = State(call);
+  state.record_meta_id = last.meta_id;
+  state.record_members = last.member_list;
+}
+
 }  // namespace kest::server

@@ -84,6 +84,9 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Server().game.Edit([](Call& call) { call.user.dia = 100; });
   Restart();
   OpenHall();
+  Tap("OnBtnMail");
+  Wait("Popup_Guild_Msg/trEmpty");
+  Back();
   const int point = Data().Guild->Point.Value();
   Tap("OnBtnGuildDonate");
   Wait("PopUp_GuildDonate");
@@ -96,6 +99,13 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   EXPECT_EQ(Data().User->DiaPaid.Value(), 100 - constants.GuildDonateDia);
   const auto history = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.Count(); });
   EXPECT_EQ(history, 1);
+
+  // The history lists the donation in place of its empty note.
+  Tap("Com_Msg_OkOnly/Ok");
+  Back();
+  Tap("OnBtnMail");
+  Wait("Popup_Guild_Msg/GuildDonateHistory_Cell");
+  EXPECT_FALSE(Visible("Popup_Guild_Msg/trEmpty"));
 }
 
 TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {

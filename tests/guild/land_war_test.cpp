@@ -117,6 +117,7 @@ TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
   Tap("btnBattleLog");
   Wait("Popup_LandWar_Record");
   Tap("trBtnGuild");
+  EXPECT_FALSE(Visible("Popup_LandWar_Record/trEmpty"));
   Tap("goBtnView");
   Wait("LandWar_Replay");
   Tap("OnBtnPlayBattle");
@@ -125,6 +126,14 @@ TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
   Wait("LandWar_Result");
   Tap("OnBtnOk");
   Wait("LandWar_Replay");
+}
+
+TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {
+  OpenMap();
+  Tap("btnBattleLog");
+  Wait("Popup_LandWar_Record/trEmpty");
+  Tap("trBtnGuild");
+  Wait("Popup_LandWar_Record/trEmpty");
 }
 
 TEST_F(LandWar, TheLandRewardIsCollectedOnce) {

@@ -97,6 +97,24 @@ TEST_F(Alba, AGreatSuccessThatRaisesTheLevelUnlocksALocation) {
   WaitForText("Part-time Lv. 2");
 }
 
+TEST_F(Alba, AHelperAtWorkWalksToAndFroAcrossHerPlace) {
+  Login();
+  OpenJobs();
+  Tap("Location1");
+  const Handle<Node> place = Wait("Pos_SD_1");
+  Handle<Node> figure;
+  for (const auto& child : place->Children()) {
+    if (child->Name() != "S" && child->Name() != "E") figure = child;
+  }
+  ASSERT_TRUE(figure);
+  const float left = place->Find("S")->WorldPosition().x;
+  const float right = place->Find("E")->WorldPosition().x;
+  const auto near = [&](float x) { return std::abs(figure->WorldPosition().x - x) < 1; };
+  EXPECT_TRUE(near(left));
+  WaitUntil([&] { return near(right) && figure->Scale().x < 0; }, "her walk to the far end", 10);
+  WaitUntil([&] { return near(left) && figure->Scale().x > 0; }, "her walk back", 10);
+}
+
 TEST_F(Alba, ThePedlarAnnouncedByAJobIsShownOnce) {
   LoginWithBakeryDone();
   const auto held =

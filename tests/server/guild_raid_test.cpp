@@ -86,6 +86,7 @@ TEST_F(ServerGuildRaid, TriesGoFreeThenAlongThePriceLadderAndEachPlaysAChain) {
 }
 
 TEST_F(ServerGuildRaid, MatesTryOnTheClockAndTheEndedRaidPaysHerShareOnce) {
+  const auto earlier = Ok(GuildRaidRecordReq{});
   Ok(GuildRaidOpenReq{});
   Ok(TryOf(*Raid(), 0));
   for (int i = 0; i < 3; ++i) {
@@ -98,9 +99,14 @@ TEST_F(ServerGuildRaid, MatesTryOnTheClockAndTheEndedRaidPaysHerShareOnce) {
   ASSERT_TRUE(mine);
   EXPECT_LT(mine->raid_point_ratio, 100);
 
-  // Nothing to take, and no record, while the raid runs.
+  // Nothing to take while the raid runs, and the record is still that of the raid before it.
   EXPECT_FALSE(Ok(GuildRaidInfoReq{})->can_reward);
-  EXPECT_EQ(Ok(GuildRaidRecordReq{})->meta_id, 0);
+  const auto running = Ok(GuildRaidRecordReq{});
+  EXPECT_EQ(running->meta_id, earlier->meta_id);
+  ASSERT_EQ(running->member_record_list.Count(), earlier->member_record_list.Count());
+  for (int i = 0; i < running->member_record_list.Count(); ++i) {
+    EXPECT_EQ(running->member_record_list[i]->raid_point, earlier->member_record_list[i]->raid_point);
+  }
   EXPECT_EQ(Send(GuildRaidRewardReq{}).result, KTResult::BadCount);
 
   PassSeconds(24 * 60 * 60);

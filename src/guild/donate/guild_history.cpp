@@ -64,13 +64,17 @@ void KeUISGuildDonateHistory::Init(Handle<KeUIWindow> owner, Ref<GuildDonateGift
   m_txMsg->SetText(DonateHistoryMessage(entry));
 }
 
-KEST_REGISTER(KeUIGuildMsg, KeUIWindow) { KEST_FIELDS(m_trMsgRoot, m_txFooterMsg); }
+KEST_REGISTER(KeUIGuildMsg, KeUIWindow) { KEST_FIELDS(m_trMsgRoot, m_txFooterMsg, trEmpty); }
 
 void KeUIGuildMsg::Init() {
   m_txFooterMsg->SetText(GetString(kFooterText, KeTableManager::Instance().GameConstant()->GuildDonateHistoryMax));
 }
 
-void KeUIGuildMsg::OnSetupView() { GuildDonateGiftHistoryAsync(); }
+// The empty note waits for the answer, so an open window never claims a history it has not been told.
+void KeUIGuildMsg::OnSetupView() {
+  trEmpty->SetActive(false);
+  GuildDonateGiftHistoryAsync();
+}
 
 Task<> KeUIGuildMsg::GuildDonateGiftHistoryAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, GuildDonateGiftHistoryReq{});
@@ -89,6 +93,7 @@ void KeUIGuildMsg::UpdateHistoryList(List<Ref<GuildDonateGiftHistoryProto>> list
     const auto row = assets.GetAsset<KeUISGuildDonateHistory>(EAssetType::UI, kHistoryCell, m_trMsgRoot);
     if (row) row->Init(this, list[i]);
   }
+  trEmpty->SetActive(shown == 0);
 }
 
 }  // namespace kest

@@ -47,6 +47,7 @@ class KeUIGuildMsg : public KeUIWindow {
   Task<> GuildDonateGiftHistoryAsync();
 
   Handle<Node> m_trMsgRoot;
+  Handle<Node> trEmpty;
   Handle<Text> m_txFooterMsg;
   List<Ref<GuildDonateGiftHistoryProto>> donateHistoryInfo;
 };

@@ -21,8 +21,8 @@ namespace kest {
 namespace {
 
 constexpr int kPercentText = 2003153;
-constexpr float kRowWidth = 656;
-constexpr float kOpenedHeight = 178;
+constexpr float kRowWidth = 640;
+constexpr float kOpenedHeight = 204;
 constexpr float kNormalHeight = 92;
 
 template <class T, class Fill>

@@ -94,7 +94,7 @@ void KeUISLandWarRecordCell::OnBtnRecordInfo() {
 }
 
 KEST_REGISTER(KeUILandWarRecord, KeUIWindow) {
-  KEST_FIELDS(listView, trListRoot, trBtnAll, trBtnGuild);
+  KEST_FIELDS(listView, trListRoot, trBtnAll, trBtnGuild, trEmpty);
   KEST_HANDLERS(OnBtnAll, OnBtnGuild);
 }
 
@@ -129,6 +129,7 @@ void KeUILandWarRecord::InitRecordList() {
     if (iTabIndex == 1) return item->InitGuild(guildMatchList[index]);
     item->InitAll(customizeList[index]);
   });
+  trEmpty->SetActive(entries.empty());
   UpdateBtnState();
 }
 

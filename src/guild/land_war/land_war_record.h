@@ -50,6 +50,7 @@ class KeUILandWarRecord : public KeUIWindow {
 
   Handle<KeUIScView> listView;
   Handle<Node> trListRoot;
+  Handle<Node> trEmpty;
   Handle<Node> trBtnAll;
   Handle<Node> trBtnGuild;
   List<ConvertLandWarRecord> customizeList;

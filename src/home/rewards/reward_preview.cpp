@@ -36,7 +36,11 @@ void KeUIRewardPreview::AddElements(const List<int>& ids) {
   }
 }
 
-void KeUIRewardPreview::SetDescText(std::string_view desc) { m_txDesc->SetText(desc); }
+// An empty line would still take its height above the rewards.
+void KeUIRewardPreview::SetDescText(std::string_view desc) {
+  m_txDesc->SetText(desc);
+  m_txDesc->SetActive(!desc.empty());
+}
 
 void KeUIPreRwdCell::SetItemCell(int rwdElementId, float prob) {
   KeAssetManager::Instance().PutAssetChild(imgIcon);

@@ -51,7 +51,8 @@ void KeUIManager::Start() {
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
-  if (const Handle<KeUIWindow> tooltip = std::exchange(uiTooltipRwdItem, nullptr)) tooltip->Close();
+  const Handle<KeUIWindow> tooltip = std::exchange(uiTooltipRwdItem, nullptr);
+  if (tooltip) tooltip->Close();
   Handle<KeUIWindow> window = GetByPath(path, layer);
   if (!window) return nullptr;
   const bool isNotice = layer == EUIOpenType::Notice;
@@ -63,6 +64,8 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
     } else if (!parent && currentWindow) {
       parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->PrevWindow() : currentWindow;
     }
+    // The tooltip closing here cannot hold the new window, or the window would keep a closed parent.
+    if (tooltip && parent == tooltip) parent = tooltip->PrevWindow();
     // A window cannot hang below itself: it closes, and opens again where it was.
     if (parent && (parent == window || parent->FromPrevWindowToRoot().Contains(window))) {
       parent = window->PrevWindow();
