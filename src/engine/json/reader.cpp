@@ -22,9 +22,11 @@ constexpr int kWordDigits = 8;
 constexpr int kWordBytes = 8;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, adds them to `magnitude`
-// and says how many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
-int AddLeadingDigits(const char* at, std::uint64_t& magnitude) {
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, into `value` and says how
+// many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
+int LeadingDigits(const char* at, std::uint64_t& value) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above 0xF9 can
@@ -37,14 +39,13 @@ int AddLeadingDigits(const char* at, std::uint64_t& magnitude) {
   if (count == 0) return 0;
 
   // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
-  std::uint64_t value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
+  value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
   value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;
   value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;
   value = (value * 10000 + (value >> 32)) & 0xFFFFFFFF;
-  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  magnitude = magnitude * kScale[count] + value;
   return count;
 }
+
 // How many of the eight bytes at `at` come before the first quotation mark or backslash. A byte is one of them when
 // it is zero after the exclusive or with either; a borrow out of a byte that is zero only spoils the bytes after it.
 int PlainBytes(const char* at) {
@@ -158,10 +159,15 @@ std::int64_t Reader::ReadInteger(std::uint64_t max) {
   const char* at = digits;
   std::uint64_t magnitude = 0;
   // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
-  for (int round = 0; round < 2 && end_ - at >= kWordDigits; ++round) {
-    const int count = AddLeadingDigits(at, magnitude);
+  if (end_ - at >= kWordDigits) {
+    const int count = LeadingDigits(at, magnitude);
     at += count;
-    if (count < kWordDigits) break;
+    if (count == kWordDigits && end_ - at >= kWordDigits) {
+      std::uint64_t more = 0;
+      const int moreCount = LeadingDigits(at, more);
+      magnitude = magnitude * kPowersOfTen[moreCount] + more;
+      at += moreCount;
+    }
   }
   for (; at != end_ && IsDigit(*at); ++at) {
     if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
