@@ -165,7 +165,8 @@ TEST(JsonReader, ReadsStringsAndKeysOfEveryLength) {
       EXPECT_FALSE(Reader(other).TryBytes(plain)) << length << " " << at;
       EXPECT_FALSE(Reader(plain).TryBytes(other)) << length << " " << at;
     }
-    Reader same(plain + "!");
+    const std::string followed = plain + "!";
+    Reader same(followed);
     EXPECT_TRUE(same.TryBytes(plain));
     EXPECT_TRUE(same.TryBytes("!"));
     EXPECT_FALSE(Reader(plain).TryBytes(plain + "a"));
