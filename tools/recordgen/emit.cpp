@@ -151,10 +151,20 @@ std::string EnumNames(const Definition& enumeration) {
               values, "});\n  return info;\n}\n");
 }
 
+// Reads the fields in their order, each by its own type. Tables are read by kind, as they forgive more.
+std::string FieldReader(const Definition& record) {
+  std::string text = Join("\nstatic void ReadFieldsOf", record.name, "(records::FieldReader& fields, void* data) {\n",
+                          "  auto& record = *static_cast<", record.name, "*>(data);\n");
+  for (const Field& field : record.fields) text += Join("  fields.Take(record.", field.name, ");\n");
+  return text + "}\n";
+}
+
 std::string FieldTable(const Definition& record, const Area& area) {
   const std::string& name = record.name;
+  const std::string_view dialect = record.IsRow() ? "Table" : area.dialect;
   std::string text = "\n";
   std::string fields = "{}";
+  std::string reader;
   if (!record.fields.empty()) {
     fields = Join("k", name, "Fields");
     text += Join("constexpr records::FieldInfo ", fields, "[] = {\n");
@@ -164,13 +174,17 @@ std::string FieldTable(const Definition& record, const Area& area) {
                    field.references, "\"},\n");
     }
     text += "};\n";
+    if (dialect == "Wire") {
+      text += FieldReader(record);
+      reader = Join(", ReadFieldsOf", name);
+    }
   }
   std::string role = record.keyword;
   role[0] = static_cast<char>(std::toupper(role[0]));
   const std::string response = record.response.empty() ? "nullptr" : Join("&", record.response, "::kInfo");
   return Join(text, "constinit const records::RecordInfo ", name, "::kInfo{\"", name, "\", records::Role::", role,
-              ", records::Dialect::", record.IsRow() ? "Table" : area.dialect, ", ", fields, ", ", response,
-              ", records::MakeShared<", name, ">};\n");
+              ", records::Dialect::", dialect, ", ", fields, ", ", response, ", records::MakeShared<", name, ">",
+              reader, "};\n");
 }
 
 std::string AdderName(const fs::path& folder) { return "AddToCatalog_" + KeepNames(folder.string(), '_'); }

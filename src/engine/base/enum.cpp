@@ -1,6 +1,8 @@
 #include "engine/base/enum.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace kest {
 
@@ -17,15 +19,39 @@ std::string EnumInfo::NameOf(int value) const {
   return member == members_.end() ? std::to_string(value) : std::string(member->name);
 }
 
-// Names of one enumeration often share a long beginning, so the last byte tells most of them apart first.
+// Wire records carry enumerations by name, many thousands in a login, so a name is found by its hash.
 std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
-  for (const Member& member : members_) {
-    if (member.name.size() == name.size() && (name.empty() || member.name.back() == name.back()) &&
-        member.name == name) {
-      return member.value;
+  const std::size_t mask = byName_.size() - 1;
+  for (std::size_t slot = HashOf(name) & mask;; slot = (slot + 1) & mask) {
+    const int index = byName_[slot];
+    if (index < 0) return std::nullopt;
+    const std::string_view candidate = members_[index].name;
+    if (candidate.size() == name.size() && std::equal(candidate.begin(), candidate.end(), name.begin())) {
+      return members_[index].value;
     }
   }
-  return std::nullopt;
+}
+
+void EnumInfo::IndexNames() {
+  // At most half full, so that a miss ends soon.
+  byName_.assign(std::bit_ceil(2 * members_.size() + 1), -1);
+  const std::size_t mask = byName_.size() - 1;
+  for (std::size_t index = 0; index < members_.size(); ++index) {
+    std::size_t slot = HashOf(members_[index].name) & mask;
+    while (byName_[slot] >= 0) slot = (slot + 1) & mask;
+    byName_[slot] = static_cast<int>(index);
+  }
+}
+
+// Names of one enumeration often share a long beginning and differ at their ends, so the length and the last two
+// bytes tell most apart, and cost far less than hashing every byte.
+std::size_t EnumInfo::HashOf(std::string_view name) {
+  constexpr std::uint32_t kSpread = 0x9E3779B1;
+  const std::size_t size = name.size();
+  std::uint32_t hash = static_cast<std::uint32_t>(size);
+  if (size > 0) hash = hash * 31 + static_cast<unsigned char>(name[size - 1]);
+  if (size > 1) hash = hash * 31 + static_cast<unsigned char>(name[size - 2]);
+  return (hash * kSpread) >> 16;
 }
 
 bool EnumInfo::Has(int value) const { return std::ranges::find(members_, value, &Member::value) != members_.end(); }

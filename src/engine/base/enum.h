@@ -20,6 +20,7 @@ class EnumInfo {
   template <class E>
   EnumInfo(std::string_view typeName, std::string_view names, std::initializer_list<E> values) : typeName_(typeName) {
     for (const E value : values) AddNext(names, static_cast<int>(value));
+    IndexNames();
   }
 
   std::string_view TypeName() const { return typeName_; }
@@ -32,9 +33,13 @@ class EnumInfo {
 
  private:
   void AddNext(std::string_view& names, int value);
+  void IndexNames();
+  static std::size_t HashOf(std::string_view name);
 
   std::string_view typeName_;
   std::vector<Member> members_;
+  // Open addressing by the hash of a name: the index of its member, or -1.
+  std::vector<int> byName_;
 };
 
 // Follows an enumeration, at namespace scope, to give it names: `KEST_ENUM(EColour, Red, Green);`

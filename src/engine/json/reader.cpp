@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -18,11 +19,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool StartsFractionOrExponent(char c) { return c == '.' || c == 'e' || c == 'E'; }
 
 constexpr int kWordDigits = 8;
+constexpr int kWordBytes = 8;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, adds them to `magnitude`
-// and says how many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
-int AddLeadingDigits(const char* at, std::uint64_t& magnitude) {
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, into `value` and says how
+// many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
+int LeadingDigits(const char* at, std::uint64_t& value) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above 0xF9 can
@@ -35,14 +39,66 @@ int AddLeadingDigits(const char* at, std::uint64_t& magnitude) {
   if (count == 0) return 0;
 
   // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
-  std::uint64_t value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
+  value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
   value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;
   value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;
   value = (value * 10000 + (value >> 32)) & 0xFFFFFFFF;
-  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  magnitude = magnitude * kScale[count] + value;
   return count;
 }
+
+// How many of the eight bytes at `at` come before the first quotation mark or backslash. A byte is one of them when
+// it is zero after the exclusive or with either; a borrow out of a byte that is zero only spoils the bytes after it.
+int PlainBytes(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  const auto zeroBytes = [](std::uint64_t bytes) { return (bytes - kEachByte) & ~bytes & 0x80 * kEachByte; };
+  const std::uint64_t stops = zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte);
+  return stops ? std::countr_zero(stops) / 8 : kWordBytes;
+}
+
+template <class Real>
+constexpr auto kExactPowersOfTen = [] {
+  // Ten to these powers has no more significant bits than the type holds.
+  constexpr int kLargest = std::numeric_limits<Real>::digits < 53 ? 10 : 22;
+  std::array<Real, kLargest + 1> powers{};
+  Real power = 1;
+  for (Real& each : powers) {
+    each = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// A decimal without exponent whose digits make an exact whole number of the type is that number divided by an exact
+// power of ten, which one division rounds correctly. Most reals on the wire are such, and far cheaper read this way.
+// Gives where the number ends, or null to leave it to the full conversion.
+template <class Real>
+const char* ReadShortDecimal(const char* at, const char* end, Real& value) {
+  constexpr std::uint64_t kLargestWhole = std::uint64_t{1} << std::numeric_limits<Real>::digits;
+  std::uint64_t whole = 0;
+  const auto readDigits = [&] {
+    const char* const start = at;
+    for (; at != end && IsDigit(*at); ++at) {
+      whole = whole * 10 + (*at - '0');
+      if (whole > kLargestWhole) return std::ptrdiff_t{-1};
+    }
+    return at - start;
+  };
+  const bool isNegative = at != end && *at == '-';
+  at += isNegative;
+  if (readDigits() <= 0) return nullptr;
+  std::ptrdiff_t decimals = 0;
+  if (at != end && *at == '.') {
+    ++at;
+    decimals = readDigits();
+    if (decimals <= 0 || decimals >= std::ssize(kExactPowersOfTen<Real>)) return nullptr;
+  }
+  if (at != end && (*at == 'e' || *at == 'E')) return nullptr;
+  const Real magnitude = static_cast<Real>(whole) / kExactPowersOfTen<Real>[decimals];
+  value = isNegative ? -magnitude : magnitude;
+  return at;
+}
+
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
@@ -103,10 +159,15 @@ std::int64_t Reader::ReadInteger(std::uint64_t max) {
   const char* at = digits;
   std::uint64_t magnitude = 0;
   // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
-  for (int round = 0; round < 2 && end_ - at >= kWordDigits; ++round) {
-    const int count = AddLeadingDigits(at, magnitude);
+  if (end_ - at >= kWordDigits) {
+    const int count = LeadingDigits(at, magnitude);
     at += count;
-    if (count < kWordDigits) break;
+    if (count == kWordDigits && end_ - at >= kWordDigits) {
+      std::uint64_t more = 0;
+      const int moreCount = LeadingDigits(at, more);
+      magnitude = magnitude * kPowersOfTen[moreCount] + more;
+      at += moreCount;
+    }
   }
   for (; at != end_ && IsDigit(*at); ++at) {
     if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
@@ -140,8 +201,13 @@ std::string_view Reader::ReadNumberText() {
 
 template <class Real>
 Real Reader::ReadReal() {
-  const std::string_view text = ReadNumberText();
   Real value = 0;
+  Next();
+  if (const char* const after = ReadShortDecimal(at_, end_, value)) {
+    at_ = after;
+    return value;
+  }
+  const std::string_view text = ReadNumberText();
   if (std::from_chars(text.data(), at_, value).ec == std::errc{}) return value;
   // Out of range: the nearest to a tiny number is zero, and a huge one has no nearest.
   if (std::abs(std::strtod(std::string(text).c_str(), nullptr)) < 1) return 0;
@@ -174,6 +240,11 @@ std::string_view Reader::ReadString(std::string& scratch) {
 std::string_view Reader::ReadPlainRun() {
   const char* const start = at_;
   const char* at = start;
+  while (end_ - at >= kWordBytes) {
+    const int plain = PlainBytes(at);
+    at += plain;
+    if (plain < kWordBytes) break;
+  }
   while (at != end_ && *at != '"' && *at != '\\') ++at;
   at_ = at;
   if (at == end_) FailExpecting("the end of the string");

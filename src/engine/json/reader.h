@@ -96,16 +96,24 @@ class Reader {
   static bool SameBytes(const char* at, std::string_view bytes) {
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     const std::size_t size = bytes.size();
+    // Shorter ones are compared as two words that overlap, or three bytes that cover them.
     if (size < kWord) {
-      for (std::size_t i = 0; i < size; ++i) {
-        if (at[i] != bytes[i]) return false;
+      constexpr std::size_t kHalf = sizeof(std::uint32_t);
+      if (size >= kHalf) {
+        return HalfWord(at) == HalfWord(bytes.data()) &&
+               HalfWord(at + size - kHalf) == HalfWord(bytes.data() + size - kHalf);
       }
-      return true;
+      return size == 0 || (at[0] == bytes[0] && at[size / 2] == bytes[size / 2] && at[size - 1] == bytes[size - 1]);
     }
     for (std::size_t i = 0; i + kWord < size; i += kWord) {
       if (Word(at + i) != Word(bytes.data() + i)) return false;
     }
     return Word(at + size - kWord) == Word(bytes.data() + size - kWord);
+  }
+  static std::uint32_t HalfWord(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
   }
   static std::uint64_t Word(const char* at) {
     std::uint64_t word;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/json/writer.h"
+#include "engine/records/field_reader.h"
 #include "engine/records/field_table.h"
 
 namespace kest::records {
@@ -16,19 +17,6 @@ std::optional<int> DecimalValue(std::string_view text) {
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return error == std::errc{} && stop == end ? std::optional(value) : std::nullopt;
-}
-
-int ReadEnum(json::Reader& reader, const EnumInfo& info) {
-  const json::Kind kind = reader.Peek();
-  if (kind == json::Kind::Number) return reader.ReadInt();
-  if (kind != json::Kind::String) throw json::ParseError("Can't parse JSON to Enum format.", reader.Offset());
-
-  const json::Reader start = reader;
-  std::string scratch;
-  const std::string_view name = reader.ReadString(scratch);
-  if (const std::optional<int> value = info.ValueOf(name)) return *value;
-  if (const std::optional<int> value = DecimalValue(name)) return *value;
-  start.FailExpecting("a member of " + std::string(info.TypeName()));
 }
 
 // Spreadsheets export whole numbers as 3.0 or 1E+10.
@@ -55,11 +43,6 @@ bool TryReadLoosely(json::Reader& reader, Slot slot) {
   return true;
 }
 
-void ReadString(json::Reader& reader, NullableString& text) {
-  std::string scratch;
-  text = reader.ReadString(scratch);
-}
-
 void ReadSlot(json::Reader& reader, Slot slot, Dialect dialect) {
   if (dialect == Dialect::Table && TryReadLoosely(reader, slot)) return;
   switch (slot.Kind()) {
@@ -68,8 +51,8 @@ void ReadSlot(json::Reader& reader, Slot slot, Dialect dialect) {
     case TypeKind::Float: slot.Float() = reader.ReadFloat(); return;
     case TypeKind::Double: slot.Double() = reader.ReadDouble(); return;
     case TypeKind::Bool: slot.Bool() = reader.ReadBool(); return;
-    case TypeKind::String: return reader.TryNull() ? slot.SetNull() : ReadString(reader, slot.String());
-    case TypeKind::Enum: return slot.SetEnumValue(ReadEnum(reader, slot.Type().enumeration()));
+    case TypeKind::String: return reader.TryNull() ? slot.SetNull() : ReadStringValue(reader, slot.String());
+    case TypeKind::Enum: return slot.SetEnumValue(ReadEnumValue(reader, slot.Type().enumeration()));
     case TypeKind::Record: return slot.SetNested(Read(reader, *slot.Type().record.info));
     case TypeKind::List:
       if (reader.TryNull()) return slot.SetNull();
@@ -81,20 +64,7 @@ void ReadSlot(json::Reader& reader, Slot slot, Dialect dialect) {
 
 AnyRecord ReadObject(json::Reader& reader, const RecordInfo& info) {
   AnyRecord record = AnyRecord::New(info);
-  void* const data = record.Data();
-  // Keys nearly always come in the order of the fields, so one comparison finds them.
-  const FieldInfo* expected = info.fields.data();
-  const FieldInfo* const end = expected + info.fields.size();
-  for (reader.BeginObject(); reader.NextMember();) {
-    const bool isExpected = expected != end && reader.TryBytes(expected->encodedKey);
-    const FieldInfo* const field = isExpected ? expected : info.Find(reader.ReadRawKey());
-    if (!field) {
-      reader.Skip();
-      continue;
-    }
-    ReadSlot(reader, {*field, data}, info.dialect);
-    expected = field + 1;
-  }
+  ReadInto(reader, info, record.Data());
   return record;
 }
 
@@ -128,6 +98,46 @@ void WriteObject(json::Writer& writer, const RecordInfo& info, const void* recor
 }
 
 }  // namespace
+
+int ReadEnumValue(json::Reader& reader, const EnumInfo& info) {
+  const json::Kind kind = reader.Peek();
+  if (kind == json::Kind::Number) return reader.ReadInt();
+  if (kind != json::Kind::String) throw json::ParseError("Can't parse JSON to Enum format.", reader.Offset());
+
+  const json::Reader start = reader;
+  std::string scratch;
+  const std::string_view name = reader.ReadString(scratch);
+  if (const std::optional<int> value = info.ValueOf(name)) return *value;
+  if (const std::optional<int> value = DecimalValue(name)) return *value;
+  start.FailExpecting("a member of " + std::string(info.TypeName()));
+}
+
+void ReadStringValue(json::Reader& reader, NullableString& text) {
+  std::string scratch;
+  text = reader.ReadString(scratch);
+}
+
+void ReadInto(json::Reader& reader, const RecordInfo& info, void* record) {
+  FieldReader fields(reader, info);
+  if (info.read) info.read(fields, record);
+  fields.Finish(record);
+}
+
+void FieldReader::Finish(void* record) {
+  // Keys nearly always come in the order of the fields, so one comparison finds them.
+  const FieldInfo* expected = next_;
+  const FieldInfo* const end = info_.fields.data() + info_.fields.size();
+  for (; pending_; pending_ = reader_.NextMember()) {
+    const bool isExpected = expected != end && reader_.TryBytes(expected->encodedKey);
+    const FieldInfo* const field = isExpected ? expected : info_.Find(reader_.ReadRawKey());
+    if (!field) {
+      reader_.Skip();
+      continue;
+    }
+    ReadSlot(reader_, {*field, record}, info_.dialect);
+    expected = field + 1;
+  }
+}
 
 AnyRecord Read(json::Reader& reader, const RecordInfo& info) {
   return reader.TryNull() ? AnyRecord() : ReadObject(reader, info);

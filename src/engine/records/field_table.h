@@ -50,6 +50,8 @@ struct FieldInfo {
   std::string_view Key() const { return encodedKey.substr(1, encodedKey.size() - 3); }
 };
 
+class FieldReader;
+
 enum class Role { Record, Request, Response, Push, Row };
 
 // The wire's rules are strict. Tables hold enumerations as numbers, and forgive what exporting tools get wrong.
@@ -63,6 +65,8 @@ struct RecordInfo {
   // What answers a request; null for everything else.
   const RecordInfo* response;
   std::shared_ptr<void> (*make)();
+  // Reads the fields that come in their order, knowing their types; null where every field is read by its kind.
+  void (*read)(FieldReader& fields, void* record) = nullptr;
 
   // Null when no field has that key.
   const FieldInfo* Find(std::string_view key) const;

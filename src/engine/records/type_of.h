@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/base/block_pool.h"
+#include "engine/records/field_reader.h"
 #include "engine/records/field_table.h"
 
 namespace kest::records {
@@ -11,8 +12,6 @@ template <class T>
 std::shared_ptr<void> MakeShared() {
   return std::allocate_shared<T>(PoolAllocator<T>());
 }
-
-inline constexpr std::size_t kFirstListCapacity = 4;
 
 template <class E>
 inline constexpr TypeInfo kTypeOf{.kind = TypeKind::Enum,

@@ -46,5 +46,20 @@ TEST(Base, EnumNamesGoBothWays) {
   EXPECT_EQ(ParseEnum<EFruit>("apple"), std::nullopt);
 }
 
+// Names are found by their hashes, so every member must be found among many that share most of their bytes, the
+// first of two alike wins, and a name that is none of them is not found.
+TEST(Base, EnumNamesAreFoundAmongMany) {
+  const EnumInfo info("Options",
+                      "OPT_0, OPT_1, OPT_2, OPT_3, OPT_4, OPT_5, OPT_6, OPT_7, OPT_8, OPT_9, OPT_10, OPT_11, OPT_12, "
+                      "OPT_13, OPT_14, OPT_15, OPT_16, OPT_17, OPT_18, OPT_19, Same, Same",
+                      {0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45, 48, 51, 54, 57, -1, -2});
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(info.ValueOf("OPT_" + std::to_string(i)), i * 3) << i;
+  EXPECT_EQ(info.ValueOf("Same"), -1);
+  for (const char* missing : {"", "OPT_", "OPT_20", "OPT_1 ", "opt_1", "Sam"}) {
+    EXPECT_EQ(info.ValueOf(missing), std::nullopt) << missing;
+  }
+  EXPECT_EQ(EnumInfo("Empty", "", std::initializer_list<int>{}).ValueOf("x"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kest

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
+
 #include "engine/json/reader.h"
 #include "engine/json/value.h"
 #include "engine/json/writer.h"
@@ -92,6 +96,80 @@ TEST(JsonReader, ReadsIntegersOfEveryLengthWhateverFollows) {
   }
   for (const char* notInteger : {"12345678.5", "1e3", "-", "x"}) {
     EXPECT_THROW(Reader(notInteger).ReadLong(), ParseError) << notInteger;
+  }
+}
+
+// Short decimals are read by a division of exact numbers, so they must round as the full conversion does, on both
+// sides of the limits of that way: the digits a type holds exactly, and the powers of ten it holds exactly.
+TEST(JsonReader, ReadsRealsAsTheFullConversionDoes) {
+  const auto expectSame = [](const std::string& text) {
+    float single = 0;
+    double twice = 0;
+    std::from_chars(text.data(), text.data() + text.size(), single);
+    std::from_chars(text.data(), text.data() + text.size(), twice);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(Reader(text).ReadFloat()), std::bit_cast<std::uint32_t>(single)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Reader(text).ReadDouble()), std::bit_cast<std::uint64_t>(twice)) << text;
+  };
+  for (const char* text : {"0",
+                           "-0",
+                           "-0.0",
+                           "0.1",
+                           "0.3",
+                           "1234.56",
+                           "16777216",
+                           "16777217",
+                           "16777219",
+                           "1677721.7",
+                           "0.16777217",
+                           "1.0000001",
+                           "0.0000000001",
+                           "0.00000000001",
+                           "3.4028235e38",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "900719925474099.3",
+                           "0.1234567890123456789012",
+                           "0.12345678901234567890123",
+                           "123456789012345678901234567890",
+                           "00012.50",
+                           "1E2",
+                           "-7.25e-3"}) {
+    expectSame(text);
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20'000; ++i) {
+    const std::string whole = std::to_string(random() >> (random() % 64));
+    const std::size_t point = random() % (whole.size() + 1);
+    const std::string integer = point == 0 ? "0" : whole.substr(0, point);
+    const std::string fraction = point == whole.size() ? "" : "." + whole.substr(point);
+    expectSame((random() % 2 ? "-" : "") + integer + fraction);
+  }
+}
+
+// Strings are searched eight bytes at a time and keys compared a word at a time, so every length and every place of
+// an escape or a difference matters, including the last bytes of the input.
+TEST(JsonReader, ReadsStringsAndKeysOfEveryLength) {
+  for (std::size_t length = 0; length <= 24; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ(Reader('"' + plain + '"').ReadString(), plain);
+    EXPECT_THROW(Reader('"' + plain).ReadString(), ParseError) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text = plain;
+      text.replace(at, 1, "\\\"");
+      std::string expected = plain;
+      expected[at] = '"';
+      EXPECT_EQ(Reader('"' + text + '"').ReadString(), expected) << text;
+
+      std::string other = plain;
+      other[at] = 'b';
+      EXPECT_FALSE(Reader(other).TryBytes(plain)) << length << " " << at;
+      EXPECT_FALSE(Reader(plain).TryBytes(other)) << length << " " << at;
+    }
+    const std::string followed = plain + "!";
+    Reader same(followed);
+    EXPECT_TRUE(same.TryBytes(plain));
+    EXPECT_TRUE(same.TryBytes("!"));
+    EXPECT_FALSE(Reader(plain).TryBytes(plain + "a"));
   }
 }
 

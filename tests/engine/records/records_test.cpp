@@ -61,6 +61,66 @@ TEST(RecordCodec, MatchesKeysByTheirBytesAndTakesTheLast) {
   EXPECT_EQ(sample->big, 8);
 }
 
+// Keys are tried where they should come, and whatever comes otherwise is read another way: both must agree.
+TEST(RecordCodec, ReadsMembersInAnyOrderAlike) {
+  ASSERT_NE(Sample::kInfo.read, nullptr);
+  std::vector<std::string> members = {R"("count":-2147483648)",
+                                      R"("big":9007199254740993)",
+                                      R"("rate":0.5)",
+                                      R"("flag":true)",
+                                      R"("name":null)",
+                                      R"("note":"a\"b")",
+                                      R"("shade":"Dark")",
+                                      R"("leaf":{"id":1})",
+                                      R"("leaves":[{"id":2},null])",
+                                      R"("shades":["Light","3"])",
+                                      R"("concept":4)"};
+  const auto join = [](const std::vector<std::string>& parts, std::string_view between = ",") {
+    std::string text = "{";
+    for (const std::string& part : parts) text += (text.size() > 1 ? std::string(between) : "") + part;
+    return text + "}";
+  };
+  ASSERT_EQ(join(members), kFull);
+
+  std::vector<std::string> texts = {join(members, " ,\n "), join({members.rbegin(), members.rend()})};
+  for (const std::size_t at : {0, 1, 5, 10, 11}) {
+    std::vector<std::string> withUnknown = members;
+    withUnknown.insert(withUnknown.begin() + at, R"("unknown":{"count":[5]})");
+    texts.push_back(join(withUnknown));
+  }
+  std::vector<std::string> twice = members;
+  twice[8] = R"("leaves":[{"id":7},{"id":8},{"id":9}])";
+  twice.insert(twice.begin() + 3, R"("shades":["Dark"])");
+  twice.push_back(members[8]);
+  texts.push_back(join(twice));
+  std::vector<std::string> swapped = members;
+  std::swap(swapped[2], swapped[3]);
+  swapped[7] = R"("leaf":{"x":[],"id":1})";
+  texts.push_back(join(swapped));
+  for (const std::string& text : texts) EXPECT_EQ(Encode(Decode<Sample>(text)), kFull) << text;
+
+  std::vector<std::string> someMissing = members;
+  someMissing.erase(someMissing.begin() + 7);
+  someMissing.erase(someMissing.begin());
+  const auto sample = Decode<Sample>(join(someMissing));
+  EXPECT_EQ(sample->count, 0);
+  EXPECT_EQ(sample->leaf, nullptr);
+  EXPECT_EQ(sample->concept_, 4);
+}
+
+TEST(RecordCodec, ReadsLongLists) {
+  std::string leaves;
+  for (int i = 0; i < 100'000; ++i) {
+    leaves += i ? "," : "";
+    leaves += i % 3 ? R"({"id":)" + std::to_string(i) + "}" : "null";
+  }
+  const auto sample = Decode<Sample>(R"({"leaves":[)" + leaves + R"(],"shades":["Dark","Light"]})");
+  ASSERT_EQ(sample->leaves.size(), 100'000u);
+  EXPECT_EQ(sample->leaves[0], nullptr);
+  EXPECT_EQ(sample->leaves[99'998]->id, 99'998);
+  EXPECT_THAT(sample->shades, ElementsAre(Shade::Dark, Shade::Light));
+}
+
 TEST(RecordCodec, RefusesValuesOfTheWrongType) {
   for (const std::string member :
        {R"("count":1.0)",   R"("count":1e2)",        R"("count":"1")", R"("count":null)", R"("count":+1)",
@@ -91,6 +151,7 @@ TEST(RecordCodec, BoundsTheNestingOfKnownAndUnknownValues) {
 }
 
 TEST(RecordCodec, ReadsRowsLoosely) {
+  EXPECT_EQ(RichRow::kInfo.read, nullptr);
   const auto rows = records::DecodeList<RichRow>(
       R"([{"Id":1,"Leaf":null,"Share":null}, {"Gold":1E+10,"Id":2.0,"Shade":1,"Items":[3.0],"Usable":[true,false]}])");
   ASSERT_EQ(rows.Count(), 2);

@@ -1,0 +1,96 @@
+// Reading the wire's records field by field with their types known, which the generated readers do. A record's keys
+// nearly always come in the order of its fields, so each field's key is tried once where it should come, and the
+// value is read by code of its own type instead of by a dispatch on its kind. Whatever comes otherwise, a key out of
+// order, twice or unknown, is left to the reading by kind. Only generated sources include this.
+#pragma once
+
+#include <type_traits>
+
+#include "engine/base/block_pool.h"
+#include "engine/json/reader.h"
+#include "engine/records/field_table.h"
+
+namespace kest::records {
+
+inline constexpr std::size_t kFirstListCapacity = 4;
+
+int ReadEnumValue(json::Reader& reader, const EnumInfo& info);
+void ReadStringValue(json::Reader& reader, NullableString& text);
+// Reads an object into a record that has its defaults.
+void ReadInto(json::Reader& reader, const RecordInfo& info, void* record);
+
+inline void ReadValue(json::Reader& reader, int& value) { value = reader.ReadInt(); }
+inline void ReadValue(json::Reader& reader, std::int64_t& value) { value = reader.ReadLong(); }
+inline void ReadValue(json::Reader& reader, float& value) { value = reader.ReadFloat(); }
+inline void ReadValue(json::Reader& reader, double& value) { value = reader.ReadDouble(); }
+inline void ReadValue(json::Reader& reader, bool& value) { value = reader.ReadBool(); }
+inline void ReadValue(json::Reader& reader, Flag& value) { value.value = reader.ReadBool(); }
+
+inline void ReadValue(json::Reader& reader, NullableString& text) {
+  if (reader.TryNull()) {
+    text = nullptr;
+  } else {
+    ReadStringValue(reader, text);
+  }
+}
+
+template <class E>
+  requires std::is_enum_v<E>
+void ReadValue(json::Reader& reader, E& value) {
+  value = static_cast<E>(ReadEnumValue(reader, DescribeEnum(E{})));
+}
+
+template <class T>
+void ReadValue(json::Reader& reader, Ref<T>& record) {
+  if (reader.TryNull()) {
+    record = nullptr;
+    return;
+  }
+  std::shared_ptr<T> shared = std::allocate_shared<T>(PoolAllocator<T>());
+  ReadInto(reader, T::kInfo, shared.get());
+  record = std::move(shared);
+}
+
+template <class T>
+void ReadValue(json::Reader& reader, List<T>& list) {
+  if (reader.TryNull()) {
+    list = nullptr;
+    return;
+  }
+  list.clear();
+  for (reader.BeginArray(); reader.NextElement();) {
+    // Most lists on the wire are short, so the first element makes room for a few at once.
+    if (list.capacity() == 0) list.reserve(kFirstListCapacity);
+    ReadValue(reader, list.emplace_back());
+  }
+}
+
+// One object, from its opening brace to its closing one.
+class FieldReader {
+ public:
+  FieldReader(json::Reader& reader, const RecordInfo& info) : reader_(reader), info_(info), next_(info.fields.data()) {
+    reader_.BeginObject();
+    pending_ = reader_.NextMember();
+  }
+
+  // Reads the value of the next field, if its key comes next. A generated reader calls it for every field in order.
+  template <class T>
+  void Take(T& value) {
+    if (pending_ && reader_.TryBytes(next_->encodedKey)) {
+      ReadValue(reader_, value);
+      pending_ = reader_.NextMember();
+    }
+    ++next_;
+  }
+
+  // Reads the members left, by their kinds.
+  void Finish(void* record);
+
+ private:
+  json::Reader& reader_;
+  const RecordInfo& info_;
+  const FieldInfo* next_;
+  bool pending_;
+};
+
+}  // namespace kest::records
