@@ -115,7 +115,7 @@ void OnExplorePlay(const ExplorePlayNoti& noti) {
     if (update && update->update_member && update->update_member->member_idx != Data().User->UserIdx) {
       play->UpdateUserInfo(update->update_member, noti.meta_id, "");
     }
-    if (change->explore_change_score) play->UpdateSlider();
+    if (change->explore_change_score) play->UpdateSlider(/*bDirect=*/false);
   }
   play->Refresh();
 }

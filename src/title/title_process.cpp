@@ -291,6 +291,7 @@ Task<> KeTitleProcess::LoadTables() {
   co_await NextFrame(lifetime);
   KeTableManager::Instance().LoadTable(KeLocale::Current().Language);
   if (!KeTableManager::Instance().LoadSuccess) Fail(KeSystemResult::New(Json_LoadFailed));
+  if (!KeConfigManager::Current().PrepareAhead) co_return;
   PrepareGlyphs();
   KeAssetManager::Instance().PreloadTemplates();
 }

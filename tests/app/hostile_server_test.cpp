@@ -958,15 +958,9 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   // Also goes along with what a login leaves to the player: the intro, the tour and the choice of a day.
   void StepOn() {
-    constexpr std::array kTaps = {"Com_Msg_YesNo/Ok",
-                                  "OnBtn_Skip",
-                                  "OnBtnSkip",
-                                  "OnBtnBattleSkip",
-                                  "m_uiCharNickname/OnBtnConfirm",
-                                  "m_uiJob/OnBtnConfirm",
-                                  "Com_TutoRwd/Ok",
-                                  "OnBtnSelectConfirm"};
-    if (!IsAskingToQuit() && std::ranges::any_of(kTaps, [&](const char* name) { return TryTap(name); }))
+    if (!IsAskingToQuit() &&
+        TryTapAny({"Com_Msg_YesNo/Ok", "OnBtn_Skip", "OnBtnSkip", "OnBtnBattleSkip", "m_uiCharNickname/OnBtnConfirm",
+                   "m_uiJob/OnBtnConfirm", "Com_TutoRwd/Ok", "OnBtnSelectConfirm"}))
       return Step(0.1);
     if (TryTap("m_uiNickname/m_Input")) {
       Type("\b\b\b\bToby");

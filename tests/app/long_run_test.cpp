@@ -5,8 +5,11 @@
 namespace kest {
 namespace {
 
-// A taste of `tools/scripts/stress long-run`.
-using LongRun = test::GameTest;
+// A taste of `tools/scripts/stress long-run`, which prepares ahead as the game does.
+class LongRun : public test::GameTest {
+ protected:
+  LongRun() : GameTest({.demo = true, .settings = {kPrepareAhead}}) {}
+};
 
 TEST_F(LongRun, HuntingAndRestartingLeaveNothingBehind) {
   const auto playASession = [&] {

@@ -5,8 +5,12 @@
 namespace kest {
 namespace {
 
-// A taste of tools/scripts/stress. Whichever way the timing takes it, nothing may fail or shut the player in.
-using RandomPlay = test::GameTest;
+// A taste of tools/scripts/stress. Whichever way the timing takes it, nothing may fail or shut the player in; the work
+// done ahead on a worker is part of that timing.
+class RandomPlay : public test::GameTest {
+ protected:
+  RandomPlay() : GameTest({.demo = true, .settings = {kPrepareAhead}}) {}
+};
 
 TEST_F(RandomPlay, BreaksNothingAndLeavesAWayBack) {
   Login();
@@ -25,7 +29,7 @@ TEST_F(RandomPlay, TheBackKeyDoesNothingDuringTheOpeningVideo) {
 // A new player's, which begins with the intro and the tour.
 class RandomPlayFromTheStart : public test::GameTest {
  protected:
-  RandomPlayFromTheStart() : GameTest({}) {}
+  RandomPlayFromTheStart() : GameTest({.settings = {kPrepareAhead}}) {}
 };
 
 TEST_F(RandomPlayFromTheStart, BreaksNothingAndLeavesAWayBack) {

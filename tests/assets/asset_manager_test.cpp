@@ -75,7 +75,10 @@ TEST_F(AssetPools, HandOutTheNewestLivingInstanceAndDropIdleOnes) {
   EXPECT_FALSE(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Missing", Stage()));
 }
 
-class Preloading : public test::GameTest {};
+class Preloading : public test::GameTest {
+ protected:
+  Preloading() : GameTest({.demo = true, .settings = {kPrepareAhead}}) {}
+};
 
 TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
   Login();

@@ -1,6 +1,9 @@
 #include "protocol/battle_guild/explore.h"
+#include "core/sound/sound_manager.h"
+#include "core/utils/number_extensions.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/guild_data.h"
+#include "engine/audio/audio_source.h"
 #include "guild/explore/explore_main.h"
 #include "guild/explore/explore_play.h"
 #include "server/handlers/explore_state.h"
@@ -44,10 +47,18 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   Tap("OnBtnPlay");
   WaitUntil([] { return Data().Explore->Ing->Score.Value() > 0; }, "her score");
   Wait("m_goCool");
+  WaitUntil(
+      [] {
+        const auto talk = KeSoundManager::GetAudioSrc(ESoundType::TALK);
+        return talk && talk->GetClip() && talk->GetClip()->name.starts_with("Explore_");
+      },
+      "her cheer");
   const int afterHers = Data().Explore->Ing->Score.Value();
   Server().game.Edit([](Call& call) { call.State<server::ExploreState>().next_mate_play_at = call.now; });
   Server().game.Tick();
   WaitUntil([&] { return Data().Explore->Ing->Score.Value() > afterHers; }, "a mate's play");
+  // The gauge counts up to the new total.
+  WaitForText(ToNumberString(Data().Explore->Ing->Score.Value()) + "/" + ToNumberString(row->Score));
   Tap("OnBtnClose");
   Wait("OnBtnView");
 
@@ -72,6 +83,19 @@ TEST_F(GuildExplore, StaffSetOutTheGuildReachesTheGoalAndTheSharesAreShown) {
   Tap("OnBtnExpand");
   // Her own quarter of the shared gold.
   WaitForText("5,000");
+}
+
+TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
+  OpenLobby();
+  const auto row = KeTableManager::Instance().Explore()[1];
+  Tap("OnBtnOpenPicnic");
+  Tap("OnBtnOpen");
+  Tap("Com_Msg_YesNo/Ok");
+  Wait("Explore_Play");
+  Server().game.Edit([&](Call& call) { call.State<server::ExploreState>().ing->total_score = row->Score; });
+  Tap("OnBtnPlay");
+  WaitForText("already reached the picnic's goal");
+  EXPECT_EQ(Data().Explore->Ing->Score.Value(), 0);
 }
 
 TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {

@@ -67,7 +67,7 @@ TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
 
   const int exp = Data().User->AlbaExp.Value();
   const bool great = Data().AlbaData->GetAlbaDataByLocation(kLibrary)->is_great;
-  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
   Wait("PopUp_Alba_GetReward");
   WaitForText(great ? "Great success!" : "Job done");
   Tap("PopUp_Alba_GetReward/Ok");
@@ -95,6 +95,24 @@ TEST_F(Alba, AGreatSuccessThatRaisesTheLevelUnlocksALocation) {
   Tap("Alba_Levelup/Ok");
   EXPECT_EQ(StatusOf(kSmithy), EAlbaStatus::Ready);
   WaitForText("Part-time Lv. 2");
+}
+
+TEST_F(Alba, AHelperAtWorkWalksToAndFroAcrossHerPlace) {
+  Login();
+  OpenJobs();
+  Tap("Location1");
+  const Handle<Node> place = Wait("Pos_SD_1");
+  Handle<Node> figure;
+  for (const auto& child : place->Children()) {
+    if (child->Name() != "S" && child->Name() != "E") figure = child;
+  }
+  ASSERT_TRUE(figure);
+  const float left = place->Find("S")->WorldPosition().x;
+  const float right = place->Find("E")->WorldPosition().x;
+  const auto near = [&](float x) { return std::abs(figure->WorldPosition().x - x) < 1; };
+  EXPECT_TRUE(near(left));
+  WaitUntil([&] { return near(right) && figure->Scale().x < 0; }, "her walk to the far end", 10);
+  WaitUntil([&] { return near(left) && figure->Scale().x > 0; }, "her walk back", 10);
 }
 
 TEST_F(Alba, ThePedlarAnnouncedByAJobIsShownOnce) {
@@ -169,7 +187,7 @@ TEST_F(Alba, TheBatchWindowStartsSeveralJobsAndCollectsThoseDone) {
   WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
   EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Complete) << "a finished job is no candidate for a start";
 
-  Step(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
   Tap("OnClickAlbaEasyEnd");
   WaitForText("Collect finished jobs");
   Tap("CollectAll");

@@ -234,11 +234,13 @@ TEST_F(GradeSell, PlainGradesSellAtOnceForThePreviewedGold) {
   const auto rare = UnwornOf(4);
   ASSERT_FALSE(common.empty());
   ASSERT_FALSE(rare.empty());
+  EXPECT_TRUE(Visible("trNothing"));
   Tick(4);
   Tick(1);
   Tick(4);
   Tick(4);
   EXPECT_THAT(Window()->SelectedGrades(), testing::ElementsAre(1, 4));
+  EXPECT_FALSE(Visible("trNothing"));
   List<NullableString> all(common.begin(), common.end());
   all.insert(all.end(), rare.begin(), rare.end());
   float preview = 0;

@@ -81,6 +81,7 @@ TEST_F(EquipInherit, APickedTargetShowsUntilTappedAway) {
   Tap("OnBtnInherit");
   Wait("Popup_Tooltip_ItemEqu_Inherit");
   EXPECT_FALSE(Inherit()->Target());
+  EXPECT_TRUE(Visible("trNoTarget"));
   Tap("OnBtnTargetList");
   Wait("Popup_Tooltip_ItemEqu_Inherit_List");
   EXPECT_FALSE(Visible("Popup_Tooltip_ItemEqu_Inherit"));
@@ -95,11 +96,13 @@ TEST_F(EquipInherit, APickedTargetShowsUntilTappedAway) {
   WaitUntil([] { return !Listing(); });
   Wait("Popup_Tooltip_ItemEqu_Inherit");
   EXPECT_EQ(Inherit()->Target(), candidates[0]);
+  EXPECT_FALSE(Visible("trNoTarget"));
 
   Wait("m_trTragetPos")->GetInChildren<KeUISTooltip_ItemEquipInfo>()->GetNode()->SetName("Target");
   Tap("Target");
   WaitUntil([] { return !Inherit()->Target(); });
   EXPECT_FALSE(Visible("Target"));
+  EXPECT_TRUE(Visible("trNoTarget"));
 }
 
 }  // namespace

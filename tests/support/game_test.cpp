@@ -1,6 +1,9 @@
 #include "support/game_test.h"
 
+#include <algorithm>
+
 #include "core/game_lifecycle_manager.h"
+#include "engine/async/clock.h"
 #include "engine/text/strings.h"
 
 namespace kest::test {
@@ -13,6 +16,13 @@ void GameTest::Restart() {
   KeGameLifecycleManager::QuitGame();
   Frame();
   Login();
+}
+
+void GameTest::PassTime(double seconds) {
+  constexpr double kPlayedSeconds = 5;
+  const double skipped = std::max(seconds - kPlayedSeconds, 0.0);
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + skipped);
+  Step(seconds - skipped);
 }
 
 }  // namespace kest::test

@@ -13,6 +13,8 @@ namespace kest::test {
 class GameTest : public UiTest {
  protected:
   explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {}
+  // As the game starts outside tests: the title parses every window's template and draws every text's glyphs ahead.
+  static constexpr const char* kPrepareAhead = "PrepareAhead=true";
 
   static KeUIManager& Ui() { return KeUIManager::Instance(); }
   static KeDataManager& Data() { return KeDataManager::Instance(); }
@@ -22,6 +24,9 @@ class GameTest : public UiTest {
   void WaitForText(std::string_view part);
   // A soft restart, and a new login.
   void Restart();
+  // A long wait: the clock jumps, and only the last seconds are played, so that what falls due in them meets a running
+  // game as it would after every frame of the wait.
+  void PassTime(double seconds);
 };
 
 }  // namespace kest::test

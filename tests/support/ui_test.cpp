@@ -20,8 +20,20 @@ class UiTest::Files : public ResourceSource {
   std::map<std::string, std::string, std::less<>> texts;
 };
 
+namespace {
+
+// A test opens a few windows, and parsing every one ahead costs more than the test; its own settings come after this.
+DriverOptions WithoutPreparingAhead(DriverOptions options) {
+  options.settings.insert(options.settings.begin(), "PrepareAhead=false");
+  return options;
+}
+
+}  // namespace
+
 UiTest::UiTest(DriverOptions options)
-    : Driver(std::move(options)), files_(std::make_shared<Files>()), mount_(Resources::Mount(files_)) {}
+    : Driver(WithoutPreparingAhead(std::move(options))),
+      files_(std::make_shared<Files>()),
+      mount_(Resources::Mount(files_)) {}
 
 UiTest::~UiTest() { mount_.Dispose(); }
 

@@ -21,9 +21,10 @@ namespace {
 using StandIn::Outcome;
 using StandIn::TheScript;
 
+// The title as it starts outside tests, preparing ahead.
 class Title : public test::GameTest {
  protected:
-  using GameTest::GameTest;
+  explicit Title(DriverOptions options = {.demo = true}) : GameTest(PreparingAhead(std::move(options))) {}
 
   void LaunchAsGuest() {
     Launch();
@@ -37,6 +38,12 @@ class Title : public test::GameTest {
   void ExpectMain() {
     WaitUntil([] { return Scenes::CurrentName() == "Main"; }, "the main scene");
     EXPECT_GT(Data().User->Lv.Value(), 1);
+  }
+
+ private:
+  static DriverOptions PreparingAhead(DriverOptions options) {
+    options.settings.emplace_back(kPrepareAhead);
+    return options;
   }
 };
 

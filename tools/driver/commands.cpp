@@ -1,7 +1,10 @@
 #include <fmt/core.h>
 
 #include <ostream>
+#include <vector>
 
+#include "engine/io/files.h"
+#include "engine/render/bitmap.h"
 #include "engine/text/strings.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
@@ -16,6 +19,27 @@ double TakeNumber(std::string& arguments) {
   if (!number || !(std::abs(*number) <= INT32_MAX)) throw DriverError("a number is missing");
   arguments = Trim(arguments.substr(0, start));
   return *number;
+}
+
+// The sheet's background, the night of the game's own frames.
+constexpr Color kSheetBackground = Color::FromBytes(0x15, 0x10, 0x2f);
+constexpr int kSheetGap = 8;
+
+int TakeCount(std::string_view word, std::string_view what) {
+  const std::optional<int> count = ParseInt(word);
+  if (!count || *count < 1) throw DriverError(fmt::format("{} is no {}", word, what));
+  return *count;
+}
+
+// FILE COLUMNS FACTOR PICTURE...: the pictures, each side FACTOR times smaller, tiled into one PNG.
+void Sheet(std::string_view arguments) {
+  const List<std::string> words = Split(arguments, ' ', EmptyParts::Drop);
+  if (words.Count() < 4) throw DriverError("a sheet needs a file, columns, a factor and pictures");
+  const int columns = TakeCount(words[1], "number of columns");
+  const int factor = TakeCount(words[2], "factor");
+  std::vector<Bitmap> pictures;
+  for (int i = 3; i < words.Count(); ++i) pictures.push_back(Shrunk(DecodePicture(ReadFile(words[i])), factor));
+  SavePng(Tiled(pictures, columns, kSheetGap, kSheetBackground), words[0]);
 }
 
 }  // namespace
@@ -34,6 +58,7 @@ void Driver::Execute(std::string_view line, std::ostream& output) {
   if (command == "login") return Login();
   if (command == "show") return void(Show(rest));
   if (command == "shot") return Shot(rest);
+  if (command == "sheet") return Sheet(rest);
   if (command == "tree") {
     output << Tree();
   } else if (command == "texts") {

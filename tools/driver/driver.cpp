@@ -174,6 +174,17 @@ bool Driver::TryTap(std::string_view name) {
   return target.has_value();
 }
 
+bool Driver::TryTapAny(std::initializer_list<std::string_view> names) {
+  const std::vector<Sighting> seen = VisibleNodes(std::span(names.begin(), names.size()));
+  for (const std::string_view name : names) {
+    if (const std::optional<Sighting> target = FirstReachable(Named(seen, name))) {
+      TapAt(target->ScreenCenter());
+      return true;
+    }
+  }
+  return false;
+}
+
 Handle<Node> Driver::Wait(std::string_view name) {
   WaitUntil([&] { return static_cast<bool>(Visible(name)); }, fmt::format("\"{}\"", name));
   return Visible(name);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,8 @@ class Driver {
   void Tap(std::string_view name);
   // Only if it is there and uncovered right now.
   bool TryTap(std::string_view name);
+  // The first of these that TryTap would tap, looking at the screen once.
+  bool TryTapAny(std::initializer_list<std::string_view> names);
   void Hold(std::string_view name, double seconds);
   // In canvas units, y up.
   void Drag(std::string_view name, Vec2 distance);

@@ -26,9 +26,7 @@ bool IsLoadingMainScene() {
   return !states || states->CurrentState() == EGameState::Load;
 }
 
-bool TapAny(Driver& driver, std::initializer_list<const char*> names) {
-  return std::ranges::any_of(names, [&](const char* name) { return driver.TryTap(name); });
-}
+bool TapAny(Driver& driver, std::initializer_list<std::string_view> names) { return driver.TryTapAny(names); }
 
 // Whatever stands between the launch and the game, in the order in which it can cover the rest.
 void PassTitleScreen(Driver& driver) {

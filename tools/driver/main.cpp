@@ -7,14 +7,15 @@
 
 namespace {
 
-// The game starts with the first command, unless that only wants to look at a template.
+// The game starts with the first command, unless that only wants to look at a template or make a sheet.
 bool Drive(kest::Driver& driver) {
   bool started = false;
   for (std::string line; std::getline(std::cin, line);) {
     line = kest::Trim(line);
     if (line.empty() || line.starts_with('#')) continue;
     try {
-      if (!std::exchange(started, true) && !line.starts_with("show ")) driver.Launch();
+      const bool needsNoGame = line.starts_with("show ") || line.starts_with("sheet ");
+      if (!std::exchange(started, true) && !needsNoGame) driver.Launch();
       driver.Execute(line, std::cout);
       std::cout.flush();
     } catch (const std::exception& error) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   CLI::App app("Plays Kest without a display, by commands on standard input.");
   app.footer(
       "Commands: tap NAME, type TEXT, back, drag NAME DX DY (y up), wait NAME, step SECONDS, login, show PATH, texts, "
-      "tree, shot FILE, monkey COUNT SEED, lobby");
+      "tree, shot FILE, monkey COUNT SEED, lobby, sheet FILE COLUMNS FACTOR PICTURE...");
   app.add_option("--entry-meta-url", options.entryMetaUrl, "Use this server in place of a local one");
   app.add_option("--data", options.dataFolder, "Keep the client's and the local server's files here");
   app.add_flag("--demo", options.demo, "New accounts start far advanced");

@@ -2,7 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <cstdint>
 #include <functional>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
@@ -19,19 +22,37 @@ namespace {
 
 std::string PlainName(const Node& node) { return Replace(node.Name(), "(Clone)", ""); }
 
-// As a template writes them.
-std::vector<std::string> HandlersOf(const Node& node) {
-  std::vector<std::string> handlers;
+// The fields of a component's class that hold click handlers. Every visible node is asked for every name looked for,
+// so each class's fields are searched once.
+const std::vector<const FieldInfo*>& HandlerFieldsOf(const Component& component) {
+  [[clang::no_destroy]] static std::unordered_map<std::type_index, std::vector<const FieldInfo*>> byClass;
+  const auto [entry, isNew] = byClass.try_emplace(typeid(component));
+  const TypeInfo* type = isNew ? TypeInfo::Of(component) : nullptr;
+  if (!type) return entry->second;
+  for (const FieldInfo& field : type->Fields()) {
+    if (*field.type->type == typeid(BoundHandlers)) entry->second.push_back(&field);
+  }
+  return entry->second;
+}
+
+template <class Visit>
+void ForEachHandler(const Node& node, const Visit& visit) {
   for (const auto& component : node.RawComponents()) {
-    const TypeInfo* type = TypeInfo::Of(*component);
-    if (!type) continue;
-    for (const FieldInfo& field : type->Fields()) {
-      if (*field.type->type != typeid(BoundHandlers)) continue;
-      for (const auto& call : static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls()) {
-        handlers.push_back(call.argument ? fmt::format("{}({})", call.handler, *call.argument) : call.handler);
+    for (const FieldInfo* field : HandlerFieldsOf(*component)) {
+      for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls()) {
+        if (visit(call)) return;
       }
     }
   }
+}
+
+// As a template writes them.
+std::vector<std::string> HandlersOf(const Node& node) {
+  std::vector<std::string> handlers;
+  ForEachHandler(node, [&](const BoundHandlers::Call& call) {
+    handlers.push_back(call.argument ? fmt::format("{}({})", call.handler, *call.argument) : call.handler);
+    return false;
+  });
   return handlers;
 }
 
@@ -50,16 +71,9 @@ bool HasOwnName(const Node& node, std::string_view name) {
   if (own == name || (own.ends_with(kClone) && own.substr(0, own.size() - kClone.size()) == name)) return true;
   if (own.find(kClone) != own.npos && PlainName(node) == name) return true;
   if (const Handle<Text> text = node.Get<Text>(); text && text->PlainText() == name) return true;
-  for (const auto& component : node.RawComponents()) {
-    const TypeInfo* type = TypeInfo::Of(*component);
-    if (!type) continue;
-    for (const FieldInfo& field : type->Fields()) {
-      if (*field.type->type != typeid(BoundHandlers)) continue;
-      const auto& calls = static_cast<const BoundHandlers*>(field.locate(component.get()))->Calls();
-      if (std::ranges::any_of(calls, [&](const auto& call) { return NamesCall(call, name); })) return true;
-    }
-  }
-  return false;
+  bool isNamed = false;
+  ForEachHandler(node, [&](const BoundHandlers::Call& call) { return isNamed = NamesCall(call, name); });
+  return isNamed;
 }
 
 bool Matches(const Node& node, std::string_view name) {
@@ -104,13 +118,49 @@ void Describe(const Node& node, const std::unordered_set<const Node*>& visible, 
 }
 
 // Only the nodes kept are measured.
+// The nodes met on a walk over the screen, which meets thousands while the driver waits for a name each frame: one
+// table, without an allocation for each.
+class NodeSet {
+ public:
+  // False when it was there already.
+  bool Insert(const Node* node) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    std::size_t slot = SlotOf(node);
+    for (; slots_[slot]; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == node) return false;
+    }
+    slots_[slot] = node;
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = 1024;
+
+  std::size_t SlotOf(const Node* node) const {
+    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(node) * 0x9E3779B97F4A7C15ull;
+    return (mixed >> 32) & (slots_.size() - 1);
+  }
+  void Grow() {
+    std::vector<const Node*> old(slots_.empty() ? kFirstSize : 2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    count_ = 0;
+    for (const Node* node : old) {
+      if (node) Insert(node);
+    }
+  }
+
+  std::vector<const Node*> slots_;
+  std::size_t count_ = 0;
+};
+
 std::vector<Sighting> VisibleNodesWhere(const std::function<bool(const Node&)>& keeps) {
   std::vector<Sighting> sightings;
-  std::unordered_set<const Node*> seen;
+  NodeSet seen;
   const std::vector<DrawItem>& items = DrawList();
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     if (!IsSeen(*item)) continue;
-    for (Node* node = item->graphic->GetNode().Get(); node && seen.insert(node).second; node = node->RawParent()) {
+    for (Node* node = item->graphic->GetNode().Get(); node && seen.Insert(node); node = node->RawParent()) {
       if (keeps(*node)) sightings.push_back({node, UnmaskedRect(*node)});
     }
   }
@@ -135,6 +185,19 @@ std::vector<Sighting> VisibleNodes() {
 
 std::vector<Sighting> VisibleNodes(std::string_view name) {
   return VisibleNodesWhere([&](const Node& node) { return Matches(node, name); });
+}
+
+std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names) {
+  return VisibleNodesWhere([&](const Node& node) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, name); });
+  });
+}
+
+std::vector<Sighting> Named(const std::vector<Sighting>& sightings, std::string_view name) {
+  std::vector<Sighting> named;
+  std::ranges::copy_if(sightings, std::back_inserter(named),
+                       [&](const Sighting& each) { return Matches(*each.node, name); });
+  return named;
 }
 
 void ScrollTo(std::string_view name) {

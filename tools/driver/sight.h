@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct Sighting {
 // Topmost first.
 std::vector<Sighting> VisibleNodes();
 std::vector<Sighting> VisibleNodes(std::string_view name);
+// Those of any of these names, in one look at the screen; Named picks those of one name from them.
+std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names);
+std::vector<Sighting> Named(const std::vector<Sighting>& sightings, std::string_view name);
 // Brings a node of that name into the view of the scroll rectangle that hides it.
 void ScrollTo(std::string_view name);
 

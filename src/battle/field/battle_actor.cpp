@@ -22,19 +22,6 @@ constexpr int kInfoAboveFigure = 3;
 constexpr float kSideStepSeconds = 0.25f;
 constexpr float kClearMixSeconds = 0.1f;
 
-Curve LoadMoveCurve() {
-  const auto asset =
-      KeAssetManager::Instance().GetInstantAsset(EAssetType::Battle, "Battle/Curve/Com_Move_01", nullptr);
-  if (!asset) return {};
-  asset->Destroy();
-  return asset->Get<KeAnimationCurve>()->m_AnimCureve;
-}
-
-const Curve& ComMoveCurve() {
-  static const Curve curve = LoadMoveCurve();
-  return curve;
-}
-
 }  // namespace
 
 KEST_REGISTER(KeBattleActor, KeAssetActor) { KEST_FIELDS(m_skelAni, m_Renderer, m_trSkelFxRoot, m_trSkelShadowRoot); }

@@ -1,5 +1,6 @@
 #include "battle/field/field_parts.h"
 
+#include "assets/asset_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/render/graphic.h"
@@ -8,6 +9,23 @@
 namespace kest {
 
 KEST_REGISTER(KeAnimationCurve, Component) { KEST_FIELDS(m_AnimCureve); }
+
+namespace {
+
+Curve LoadMoveCurve() {
+  const auto asset =
+      KeAssetManager::Instance().GetInstantAsset(EAssetType::Battle, "Battle/Curve/Com_Move_01", nullptr);
+  if (!asset) return {};
+  asset->Destroy();
+  return asset->Get<KeAnimationCurve>()->m_AnimCureve;
+}
+
+}  // namespace
+
+const Curve& ComMoveCurve() {
+  static const Curve curve = LoadMoveCurve();
+  return curve;
+}
 KEST_REGISTER(KeBattleProjectile, KeAsset) { KEST_FIELDS(m_Curve); }
 KEST_REGISTER(KeBattleBackground, Component) { KEST_FIELDS(m_Renderer, m_OriginColor, m_CutInColor, m_CutInCurve); }
 

@@ -20,6 +20,9 @@ class KeAnimationCurve : public Component {
   Curve m_AnimCureve;
 };
 
+// The easing that fighters and walking figures move by, loaded once.
+const Curve& ComMoveCurve();
+
 // Flies once, nose first, and goes back to its pool. The timeline lands the hit by its own clock.
 class KeBattleProjectile : public KeAsset {
   KEST_COMPONENT;

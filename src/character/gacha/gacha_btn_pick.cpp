@@ -250,7 +250,10 @@ void KeUISGachaBtnPick::SetBtnPick() {
 void KeUISGachaBtnPick::SetPrice(bool ticket) {
   const auto& pick = Data();
   txtCostValue->SetText(ToNumberString(pick.cost));
-  txtPayType->SetText(!ticket && pick.costType == CostType::DiaPaidOnly ? GetString(kTextPaidOnly) : "");
+  const bool paidOnly = !ticket && pick.costType == CostType::DiaPaidOnly;
+  txtPayType->SetText(paidOnly ? GetString(kTextPaidOnly) : "");
+  // An empty line under the price would lift the button above its neighbours.
+  txtPayType->SetActive(paidOnly);
   const auto material = Tables().ItemMat()[pick.costItem];
   if (ticket) {
     if (material) KeUIUtils::SetTableIconImage(material->Icon, imgCostType);

@@ -22,7 +22,7 @@ KEST_REGISTER_RECORD(KeConfig) {
               GamePotProjectId, PushNotificationEnabled, GameChatEnabled, GameChatProjectId, NerionEnabled,
               GoogleAdmobAppIdForAndroid, GoogleAdmobUnitIdForAndroid, EngineAdsGameIdForAndroid, TutorialOff,
               Use3rdShop, GoogleStoreAppLink, TableZipPassword, TablePassPhrase, AdReportUrl, AdReportSigningKey,
-              SecurityPassPhrase, SecuritySalt, RequestTimeoutSeconds);
+              SecurityPassPhrase, SecuritySalt, RequestTimeoutSeconds, PrepareAhead);
 }
 
 void KeConfig::Read(std::string_view json) {

@@ -75,6 +75,9 @@ struct KeConfig {
   std::string AdReportUrl;
   // After this long without an answer, a request to the game server is given up and sent again.
   double RequestTimeoutSeconds = 30;
+  // While the title waits, the windows' templates are parsed and the glyphs of every text drawn, so that no window
+  // waits for them later. A test process opens a few windows, and is spared that.
+  bool PrepareAhead = true;
 
   // Secrets: never log these.
   std::string TableZipPassword;

@@ -3,6 +3,11 @@
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
 #include "engine/base/errors.h"
 
 namespace kest {
@@ -67,6 +72,53 @@ std::optional<Vec2> PictureSize(std::string_view bytes) {
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
+}
+
+Bitmap Shrunk(const Bitmap& bitmap, int factor) {
+  if (factor < 1) throw std::invalid_argument(fmt::format("cannot shrink a picture by {}", factor));
+  Bitmap small{bitmap.width / factor, bitmap.height / factor};
+  small.pixels.resize(std::size_t{Bitmap::kBytesPerPixel} * small.width * small.height);
+  const int square = factor * factor;
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      std::array<int, Bitmap::kBytesPerPixel> sums{};
+      for (int dy = 0; dy < factor; ++dy) {
+        const std::uint8_t* row =
+            &bitmap.pixels[(static_cast<std::size_t>(y * factor + dy) * bitmap.width + x * factor) *
+                           Bitmap::kBytesPerPixel];
+        for (int i = 0; i < factor * Bitmap::kBytesPerPixel; ++i) sums[i % Bitmap::kBytesPerPixel] += row[i];
+      }
+      std::uint8_t* pixel = &small.pixels[(static_cast<std::size_t>(y) * small.width + x) * Bitmap::kBytesPerPixel];
+      for (int c = 0; c < Bitmap::kBytesPerPixel; ++c) pixel[c] = (sums[c] + square / 2) / square;
+    }
+  }
+  return small;
+}
+
+Bitmap Tiled(std::span<const Bitmap> pictures, int columns, int gap, Color background) {
+  if (columns < 1) throw std::invalid_argument(fmt::format("cannot tile in {} columns", columns));
+  int cellWidth = 0;
+  int cellHeight = 0;
+  for (const Bitmap& picture : pictures) {
+    cellWidth = std::max(cellWidth, picture.width);
+    cellHeight = std::max(cellHeight, picture.height);
+  }
+  const int count = static_cast<int>(pictures.size());
+  const int shownColumns = std::min(columns, count);
+  const int rows = (count + columns - 1) / columns;
+  Bitmap sheet = Bitmap::Filled(shownColumns * (cellWidth + gap) + gap, rows * (cellHeight + gap) + gap, background);
+  const std::size_t sheetRowBytes = std::size_t{Bitmap::kBytesPerPixel} * sheet.width;
+  for (int i = 0; i < count; ++i) {
+    const Bitmap& picture = pictures[i];
+    const int left = gap + i % columns * (cellWidth + gap) + (cellWidth - picture.width) / 2;
+    const int top = gap + i / columns * (cellHeight + gap) + (cellHeight - picture.height) / 2;
+    const std::size_t rowBytes = std::size_t{Bitmap::kBytesPerPixel} * picture.width;
+    for (int y = 0; y < picture.height; ++y) {
+      std::memcpy(&sheet.pixels[(top + y) * sheetRowBytes + std::size_t{Bitmap::kBytesPerPixel} * left],
+                  &picture.pixels[y * rowBytes], rowBytes);
+    }
+  }
+  return sheet;
 }
 
 void SavePng(const Bitmap& bitmap, const std::filesystem::path& file) {

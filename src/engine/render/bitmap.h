@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,12 @@ Bitmap DecodePicture(std::string_view bytes);
 std::optional<Vec2> PictureSize(std::string_view bytes);
 // Throws std::runtime_error when the file cannot be written.
 void SavePng(const Bitmap& bitmap, const std::filesystem::path& file);
+
+// Each side `factor` times smaller, each pixel the average of the square it stands for; a part square at the right or
+// bottom edge is dropped. Throws std::invalid_argument for a factor below 1.
+Bitmap Shrunk(const Bitmap& bitmap, int factor);
+// The pictures in reading order, `columns` to a row, each in a cell as large as the largest picture and centred there,
+// with `gap` pixels between the cells and round them.
+Bitmap Tiled(std::span<const Bitmap> pictures, int columns, int gap, Color background);
 
 }  // namespace kest

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
 #include "core/define/asset_paths.h"
+#include "core/sound/sound_manager.h"
 #include "core/time/observable.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -17,6 +19,7 @@
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
 #include "engine/async/wait.h"
+#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
@@ -47,7 +50,11 @@ constexpr int kPlaysText = 2002111;
 constexpr int kEndedText = 2001513;
 constexpr int kRemainText = 2001534;
 constexpr int kForceCloseText = 2003498;
+constexpr int kScoreFullText = 2002383;
+constexpr int kGaugeText = 2000132;
 constexpr double kCoolTick = 0.1;
+// The moving gauge goes a hundredth a frame while its number counts up by one.
+constexpr float kGaugeStep = 0.01F;
 constexpr char kBackgroundPath[] = "Explore/Explore_BG_";
 // Rows past the last background walk on it too.
 constexpr int kBackgrounds = 9;
@@ -148,6 +155,7 @@ void KeUISExplorePlayInfo::PlayMoveAnimation(int score, int titleID, const std::
   m_iCurScore = score;
   SetTextIfAny(m_txRewardMsg, strMsg);
   m_bResultSuccess = m_iDeltaScore != 0 || !strMsg.empty();
+  m_iResultKind = titleID;
   const bool known = titleID >= 1 && titleID <= static_cast<int>(std::size(kResultTexts));
   SetTextIfAny(m_txResultMsg, known ? GetString(kResultTexts[titleID - 1]) : "");
   m_result.Stop();
@@ -163,9 +171,26 @@ Routine KeUISExplorePlayInfo::PlayResult() {
   }
   // The old score stays until the figure has shown how it went.
   co_await Delay(kResultSeconds);
+  PlayResultVoice();
   SetTextIfAny(m_txDeltaScore, m_iDeltaScore >= 1 ? GetString("+{$0}", ToNumberString(m_iDeltaScore)) : "");
   if (m_txDamage) m_txDamage->SetText(ToNumberString(m_iCurScore));
   Walk(true);
+}
+
+// A plain success cheers, a great one or an amazing find cheers louder, and a miss sighs.
+void KeUISExplorePlayInfo::PlayResultVoice() const {
+  using enum ExploreResultType;
+  std::optional<ExploreResultType> result;
+  if (!m_bResultSuccess) {
+    result = FAIL;
+  } else if (m_iResultKind == 1) {
+    result = SUCCESS;
+  } else if (m_iResultKind == 2 || m_iResultKind == 3) {
+    result = SUCCESS_EX;
+  }
+  if (!result) return;
+  const auto row = Tables().ExploreVoice().Find([&](const auto& voice) { return voice->Result == *result; });
+  if (row && !row->Voice.empty()) KeSoundManager::PlayTalkAsync(row->Voice, /*bAllowDup=*/true);
 }
 
 void KeUISExplorePlayInfo::UpdateScoreView() {
@@ -173,8 +198,9 @@ void KeUISExplorePlayInfo::UpdateScoreView() {
 }
 
 KEST_REGISTER(KeUIExplorePlay, KeUIWindow) {
-  KEST_FIELDS(m_txTitle, m_txScore, m_slScore, m_txMyScore, m_txPlayCount, m_txDisable, m_txCool, m_txEndTime,
-              m_btnPlay, m_goDia, m_btnPlayDisable, m_goCool, m_btnCloseExplore, m_goRewardDesc, m_trMemberList);
+  KEST_FIELDS(m_txTitle, m_txScore, m_slScore, m_txMyScore, m_txPlayCount, m_txDisable, m_txCool, m_imgCool,
+              m_txEndTime, m_btnPlay, m_goDia, m_btnPlayDisable, m_goCool, m_btnCloseExplore, m_goRewardDesc,
+              m_trMemberList);
   KEST_HANDLERS(OnBtnPlay, OnBtnCloseExplore, OnBtnClose);
 }
 
@@ -266,6 +292,7 @@ void KeUIExplorePlay::UpdateStatus() {
 }
 
 void KeUIExplorePlay::StartCoolDown() {
+  totalSec = (nextUserCoolAt - KeTime::NowOnServerTimeZone()).TotalSeconds();
   m_coolDown = Interval(kCoolTick).Subscribe(this, [this] {
     const double remaining = (nextUserCoolAt - KeTime::NowOnServerTimeZone()).TotalSeconds();
     if (remaining < 0) {
@@ -273,16 +300,49 @@ void KeUIExplorePlay::StartCoolDown() {
       return;
     }
     SetTextIfAny(m_txCool, ToNumberString(remaining, "F02"));
+    if (m_imgCool && totalSec > 0) m_imgCool->SetFillAmount(static_cast<float>(remaining / totalSec));
   });
 }
 
-void KeUIExplorePlay::UpdateSlider() {
-  const auto ing = Data().Explore->Ing;
+void KeUIExplorePlay::SetScoreText(int score) {
   const int target = tableExplore ? tableExplore->Score : 0;
+  SetTextIfAny(m_txScore, GetString(kGaugeText, ToNumberString(score), ToNumberString(target)));
+}
+
+void KeUIExplorePlay::UpdateSlider(bool bDirect) {
+  const auto ing = Data().Explore->Ing;
   const int score = ing ? ing->Score.Value() : 0;
-  SetTextIfAny(m_txScore, GetString("{$0} / {$1}", ToNumberString(score), ToNumberString(target)));
+  m_playSlider.Stop();
+  if (!bDirect && m_slScore) {
+    m_playSlider = StartRoutine(PlaySlider(score));
+    return;
+  }
+  oldScoreValue = score;
+  SetScoreText(score);
+  const int target = tableExplore ? tableExplore->Score : 0;
   if (m_slScore && target > 0) {
     m_slScore->SetValueSilently(std::min(1.0f, static_cast<float>(score) / target) * m_slScore->MaxValue());
+  }
+}
+
+Routine KeUIExplorePlay::PlaySlider(int value) {
+  const int target = tableExplore ? tableExplore->Score : 0;
+  // Past the goal the gauge is full, so the count-up stops there.
+  const float goal = target > 0 ? std::min(1.0F, static_cast<float>(value) / static_cast<float>(target)) : 0.0F;
+  const float scale = m_slScore->MaxValue();
+  float position = scale > 0 ? m_slScore->Value() / scale : 0.0F;
+  while (true) {
+    if (position > goal) {
+      m_slScore->SetValueSilently(goal * scale);
+      oldScoreValue = value;
+      SetScoreText(value);
+      co_return;
+    }
+    m_slScore->SetValueSilently(std::min(1.0F, position) * scale);
+    SetScoreText(oldScoreValue);
+    position += kGaugeStep;
+    ++oldScoreValue;
+    co_await NextFrame();
   }
 }
 
@@ -303,6 +363,7 @@ void KeUIExplorePlay::UpdateMyRecord(int score) { SetTextIfAny(m_txMyScore, ToNu
 
 void KeUIExplorePlay::ForceClose() {
   m_coolDown.Dispose();
+  m_playSlider.Stop();
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kForceCloseText), EMessageBox::Ok,
                             Guarded([this] { OnBtnClose(); }));
 }
@@ -348,6 +409,7 @@ Task<> KeUIExplorePlay::ExplorePlayAsync(int extraCnt) {
   if (!ing) co_return;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, ExplorePlayReq{.explore_idx = ing->Idx, .extra_play_cnt = extraCnt});
+  if (result == KTResult::KTR_EXPLORE_SCORE_FULL) KeUIUtils::DrawLineMsg(GetString(kScoreFullText));
   if (result != KTResult::KTR_SUCCESS) co_return;
   nextUserCoolAt =
       KeTime::NowOnServerTimeZone() + TimeSpan::FromSeconds(Tables().GameConstant()->ExplorePlayCoolTimeSec);
@@ -356,14 +418,14 @@ Task<> KeUIExplorePlay::ExplorePlayAsync(int extraCnt) {
   }
   if (!userData) userData = Share(UserExploreProto{});
   Data().Explore->UpdateByIdx(ing->Idx, res->explore_change_list);
-  const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  const std::string gain = KeUserDataChangeset::New(res->change_list)->Apply()->GetPlusDeltaMessages();
   if (!context.IsValid()) co_return;
   UpdateStatus();
   UpdateSlider();
   for (const auto& change : res->explore_change_list) {
     const auto update = change ? change->explore_change_member_update : nullptr;
     if (!update || !update->update_member) continue;
-    UpdateUserInfo(update->update_member, res->meta_id, "");
+    UpdateUserInfo(update->update_member, res->meta_id, gain);
     UpdateMyRecord(update->update_member->score);
   }
 }

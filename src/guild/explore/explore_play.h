@@ -13,6 +13,7 @@
 
 namespace kest {
 
+class Image;
 class KeUISExploreBgScroll;
 class Skeleton;
 class Slider;
@@ -42,6 +43,7 @@ class KeUISExplorePlayInfo : public KeAssetUI {
   void Walk(bool walking);
   // Her figure cheers or stumbles, and then the new score shows.
   Routine PlayResult();
+  void PlayResultVoice() const;
 
   Handle<Node> m_trCharSD;
   Handle<Node> m_trBg;
@@ -63,6 +65,8 @@ class KeUISExplorePlayInfo : public KeAssetUI {
   int m_iCurScore = 0;
   int m_iDeltaScore = 0;
   bool m_bResultSuccess = false;
+  // The kind of the last play, 1 to 3, which chooses the cheer.
+  int m_iResultKind = 0;
 };
 
 // The running picnic: the guild's score against its goal, the members' plays, and her own play button.
@@ -73,7 +77,8 @@ class KeUIExplorePlay : public KeUIWindow {
   void Init(int tableId, bool bProceeding);
   void Refresh() override;
   void UpdateStatus();
-  void UpdateSlider();
+  // A push moves the gauge; opening and details set it at once.
+  void UpdateSlider(bool bDirect = true);
   void UpdateUserInfo(Ref<ExploreMemberProto> userInfo, int metaID, const std::string& strReward);
   void UpdateMyRecord(int score);
   void ForceClose();
@@ -87,6 +92,8 @@ class KeUIExplorePlay : public KeUIWindow {
   void ResetView();
   void InitUserInfo(Ref<ExploreMemberProto> myInfo, const List<Ref<ExploreMemberProto>>& guildInfoList);
   void StartCoolDown();
+  void SetScoreText(int score);
+  Routine PlaySlider(int value);
   Task<> ExploreDetailAsync();
   Task<> ExplorePlayAsync(int extraCnt);
   Task<> ExploreCloseAsync();
@@ -95,6 +102,11 @@ class KeUIExplorePlay : public KeUIWindow {
   Ref<UserExploreProto> userData;
   bool m_bProceeding = false;
   DateTime nextUserCoolAt;
+  // The score the gauge text shows while the gauge moves.
+  int oldScoreValue = 0;
+  // The seconds of cool-down left when the countdown started, which fill the dial.
+  double totalSec = 0;
+  RoutineHandle m_playSlider;
   Disposable m_coolDown;
   Disposable m_endCountdown;
 
@@ -105,6 +117,7 @@ class KeUIExplorePlay : public KeUIWindow {
   Handle<Text> m_txPlayCount;
   Handle<Text> m_txDisable;
   Handle<Text> m_txCool;
+  Handle<Image> m_imgCool;
   Handle<Text> m_txEndTime;
   Handle<Node> m_btnPlay;
   Handle<Node> m_goDia;

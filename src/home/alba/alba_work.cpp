@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
+#include "battle/field/field_parts.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -11,9 +12,11 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
+#include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/text/random.h"
 #include "engine/widgets/slider.h"
 #include "home/alba/alba_easy.h"
 #include "home/alba/alba_fast.h"
@@ -45,6 +48,10 @@ constexpr int kTextAnyone = 2001380;
 constexpr int kTextAwaken = 2001381;
 constexpr int kNoSlot = -1;
 constexpr int kFigures = 3;
+// Close enough to a walk's end, in canvas units.
+constexpr float kArrivalDistance = 0.1f;
+// A walk from one end of the place to the other.
+constexpr float kWalkSeconds = 1;
 
 KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
 
@@ -128,7 +135,8 @@ void KeUISAlbaSubCharIcon::OnBtnClick() {
 
 KEST_REGISTER(KeUIAlbaWork, KeUIWindow) {
   KEST_FIELDS(m_txTitle, m_txClearCount, m_Slider, m_goReady, m_goTimePrev, m_txTimerPrev, arrIconChar, m_trStatKind,
-              m_trAttrKind, m_trJobKind, m_goTimeWork, m_txTimerWork, m_goTicket, m_SDCharPos);
+              m_trAttrKind, m_trJobKind, m_goTimeWork, m_txTimerWork, m_goTicket, m_SDCharPos, WaitTimeMin,
+              WaitTimeMax);
   KEST_HANDLERS(OnBtnAutoPlace, OnBtnStartAlba, OnBtnTicket, OnBtnRewardPrev, OnBtnClose);
 }
 
@@ -289,6 +297,8 @@ void KeUIAlbaWork::OnBtnRewardPrev() {
 }
 
 void KeUIAlbaWork::HideFigures() {
+  for (const auto& walk : m_walks) walk.Stop();
+  m_walks.clear();
   for (const auto& figure : m_uiCharSD) {
     if (figure) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, figure);
   }
@@ -309,6 +319,34 @@ void KeUIAlbaWork::ShowFigures() {
     if (!skeleton) continue;
     const std::string& clip = k == 0 ? m_TableAlba->Ani_1 : k == 1 ? m_TableAlba->Ani_2 : m_TableAlba->Ani_3;
     KeCharAnim::SetSkelAnimation(skeleton, clip.empty() ? std::string_view("Idle_01") : std::string_view(clip), true);
+    if (m_SDCharPos[k]->Find("S") && m_SDCharPos[k]->Find("E")) {
+      m_walks.push_back(StartRoutine(CoWalk(figure, m_SDCharPos[k])));
+    }
+  }
+}
+
+Routine KeUIAlbaWork::CoWalk(Handle<Node> figure, Handle<Node> place) {
+  const Handle<Node> start = place->Find("S");
+  const Handle<Node> end = place->Find("E");
+  if (!figure || !start || !end) co_return;
+  // She starts her rounds at one end rather than jumping there.
+  figure->SetWorldPosition(start->WorldPosition());
+  bool forward = true;
+  while (figure) {
+    co_await Delay(Random::Range(std::min(WaitTimeMin, WaitTimeMax), std::max(WaitTimeMin, WaitTimeMax)));
+    for (float moveTime = 0; figure;) {
+      const Vec2 from = (forward ? start : end)->WorldPosition();
+      const Vec2 to = (forward ? end : start)->WorldPosition();
+      if ((to - figure->WorldPosition()).Length() <= kArrivalDistance) break;
+      const float progress = moveTime >= kWalkSeconds ? 1 : Clamp01(ComMoveCurve().Evaluate(moveTime / kWalkSeconds));
+      figure->SetWorldPosition(Lerp(from, to, progress));
+      moveTime += Clock::DeltaTime();
+      co_await NextFrame();
+    }
+    if (!figure) co_return;
+    forward = !forward;
+    // Turning about her vertical axis, which on a flat figure is a mirror.
+    figure->SetScale({-figure->Scale().x, figure->Scale().y});
   }
 }
 

@@ -71,6 +71,8 @@ class KeUIAlbaWork : public KeUIWindow {
   void SetConditions();
   void ShowFigures();
   void HideFigures();
+  // Back and forth between the place's ends "S" and "E", with a rest at each.
+  Routine CoWalk(Handle<Node> figure, Handle<Node> place);
   Routine CoRemainTime();
   Task<> OnAlbaEnd();
 
@@ -93,7 +95,11 @@ class KeUIAlbaWork : public KeUIWindow {
   Ref<KeTableAlbaData> m_TableAlba;
   List<Ref<KeCharData>> m_ListSubCharAlba;
   List<Handle<Node>> m_uiCharSD;
+  List<RoutineHandle> m_walks;
   RoutineHandle m_timer;
+  // The range of a figure's rests, in seconds.
+  float WaitTimeMin = 1.5f;
+  float WaitTimeMax = 4;
 };
 
 // The helpers that may take one slot: free ones first, then those at work, who cannot be chosen.

@@ -21,7 +21,7 @@ bool HasGodOption(const KeEquipItemData& equip) { return equip.GodOption1 != 0 |
 }  // namespace
 
 KEST_REGISTER(KeUITooltip_ItemEquipInherit, KeUITooltip_ItemEquipBase) {
-  KEST_FIELDS(m_trTragetPos, m_EquipOptReset);
+  KEST_FIELDS(m_trTragetPos, trNoTarget, m_EquipOptReset);
   KEST_HANDLERS(OnBtnTargetList, Close);
 }
 
@@ -44,6 +44,7 @@ void KeUITooltip_ItemEquipInherit::SetTargetEquip(Ref<KeEquipItemData> targetEqu
   m_TargetEquip = targetEquip;
   if (m_uiTargetEquipInfo) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiTargetEquipInfo.As<KeAsset>());
   m_uiTargetEquipInfo = nullptr;
+  trNoTarget->SetActive(!targetEquip);
   if (!targetEquip) return;
   m_uiTargetEquipInfo = KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipInfo>(
       EAssetType::UI, KeDefine::UI_ITEM_EQUIP_INFO, m_trTragetPos);

@@ -24,6 +24,8 @@ class KeUITooltip_ItemEquipInherit : public KeUITooltip_ItemEquipBase {
 
  private:
   Handle<Node> m_trTragetPos;
+  // Says so while no piece is chosen.
+  Handle<Node> trNoTarget;
   Handle<KeUISItemEquip_OptReset> m_EquipOptReset;
   Ref<KeEquipItemData> m_TargetEquip;
   Handle<KeUISTooltip_ItemEquipInfo> m_uiTargetEquipInfo;

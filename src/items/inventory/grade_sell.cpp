@@ -56,7 +56,7 @@ void RefreshBagTab() {
 }  // namespace
 
 KEST_REGISTER(KeUISItemEquipGradeSell, KeUIWindow) {
-  KEST_FIELDS(m_trResultPos, m_trGrp);
+  KEST_FIELDS(m_trResultPos, trNothing, m_trGrp);
   KEST_HANDLERS(OnBtnEquipGrade, OnBtnEquipGradeSell, Close);
 }
 KEST_REGISTER(KeUISGradeSellItem, KeAssetUI) {
@@ -64,11 +64,11 @@ KEST_REGISTER(KeUISGradeSellItem, KeAssetUI) {
   KEST_HANDLERS(OnBtnClick);
 }
 KEST_REGISTER(KeUISItemPieceEquipGradeSell, KeUIWindow) {
-  KEST_FIELDS(m_trResultPos, m_toggleGrp);
+  KEST_FIELDS(m_trResultPos, trNothing, m_toggleGrp);
   KEST_HANDLERS(OnBtnItemPieceEquipGradeSell, Close);
 }
 KEST_REGISTER(KeUISItemPieceCharGradeSell, KeUIWindow) {
-  KEST_FIELDS(m_trResultPos, m_toggleGrp);
+  KEST_FIELDS(m_trResultPos, trNothing, m_toggleGrp);
   KEST_HANDLERS(UpdateResultPreview, OnBtnItemPieceCharGradeSell, Close);
 }
 
@@ -137,6 +137,7 @@ void KeUISItemEquipGradeSell::UpdateResultPreview() {
     }
   }
   KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  trNothing->SetActive(gold <= 0 && medals <= 0);
   if (gold > 0) {
     KeUIUtils::CreateItemIcon(RwdType::GoldFree, 0, static_cast<std::int64_t>(gold), m_trResultPos,
                               EItemIconOptions::StyleSubInfoGray);
@@ -218,6 +219,7 @@ void KeUISItemPieceCharGradeSell::UpdateResultPreview() {
     if (row) tickets += count[i] * row->RwdTicketCnt;
   }
   KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  trNothing->SetActive(tickets <= 0);
   if (tickets <= 0) return;
   KeUIUtils::CreateItemIcon(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET), tickets,
                             m_trResultPos, EItemIconOptions::StyleSubInfoGray);
@@ -317,6 +319,7 @@ void KeUISItemPieceEquipGradeSell::UpdateResultPreview() {
   std::int64_t medals = 0;
   for (const auto& cell : TickedCells()) medals += cell->Record()->totalSellRuneMedal;
   KeAssetManager::Instance().PutAssetChild(m_trResultPos);
+  trNothing->SetActive(medals <= 0);
   if (medals <= 0) return;
   KeUIUtils::CreateItemIcon(RwdType::Material, Tables().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL), medals,
                             m_trResultPos, EItemIconOptions::StyleSubInfoGray);

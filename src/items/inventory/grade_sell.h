@@ -35,6 +35,8 @@ class KeUISItemEquipGradeSell : public KeUIWindow {
   Task<> EquipItemSellAsync();
 
   Handle<Node> m_trResultPos;
+  // Shown while nothing ticked gives anything.
+  Handle<Node> trNothing;
   Handle<Node> m_trGrp;
   List<Handle<Toggle>> m_tgGrades;
   List<int> m_ListSelectGrade;
@@ -63,6 +65,8 @@ class KeUISItemPieceCharGradeSell : public KeUIWindow {
   Task<> CharPieceItemSellAsync();
 
   Handle<Node> m_trResultPos;
+  // Shown while nothing ticked gives anything.
+  Handle<Node> trNothing;
   Handle<Node> m_toggleGrp;
   std::array<std::int64_t, kGrades> count{};
   bool m_bBound = false;
@@ -104,6 +108,8 @@ class KeUISItemPieceEquipGradeSell : public KeUIWindow {
   Task<> EquipPieceItemSellAsync();
 
   Handle<Node> m_trResultPos;
+  // Shown while nothing ticked gives anything.
+  Handle<Node> trNothing;
   Handle<Node> m_toggleGrp;
   List<PieceEquipGradeData> pieceEquipGradeDataList;
   List<Handle<KeUISGradeSellItem>> m_Cells;
