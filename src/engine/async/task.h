@@ -151,8 +151,25 @@ class Task {
   }
   T await_resume() const { return Get(); }
 
- private:
-  std::shared_ptr<detail::OutcomeOf<T>> outcome_;
+  // Awaits the task and moves its result out instead of copying it, which matters for a big one such as a download.
+  // Only for a task that nobody else awaits or reads.
+  struct Taking {
+    bool await_ready() const { return task.await_ready(); }
+    template <class Promise>
+    void await_suspend(std::coroutine_handle<Promise> frame) const {
+      task.await_suspend(frame);
+    }
+    T await_resume() const {
+      if (!task.outcome_) ThrowNull(typeid(Task));
+      task.outcome_->ThrowIfFailed();
+      return std::move(*task.outcome_->value);
+    }
+
+    Task task;
+  };
+ Taking Taken() && requires(!std::is_void_v<T>) { return {std::move(*this)}; }
+
+     private : std::shared_ptr<detail::OutcomeOf<T>> outcome_;
 };
 
 // A task that is ended by hand, on the main thread. Copies share it; only the first ending counts, and it resumes

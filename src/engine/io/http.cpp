@@ -274,7 +274,8 @@ Task<HttpResponse> SendHttp(HttpRequest request, CancellationToken token) {
   thread.Add(std::make_unique<Transfer>(request, exchange.receiver));
   CompositeDisposable registration;
   registration.Add(token.Register([done] { done.SetCancelled(); }));
-  co_return co_await done.GetTask();
+  // The receiver only ever sets the answer, so it can be moved out.
+  co_return co_await done.GetTask().Taken();
 }
 
 std::string FileUrl(const std::filesystem::path& path) {

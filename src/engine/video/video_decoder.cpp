@@ -172,6 +172,11 @@ std::optional<Bitmap> VideoDecoder::PictureAt(double seconds) {
   return due ? state.Convert(*due) : std::nullopt;
 }
 
+std::optional<double> VideoDecoder::UpcomingTime() const {
+  if (!state_->upcoming) return std::nullopt;
+  return state_->stream.Seconds(state_->upcoming->best_effort_timestamp);
+}
+
 Ref<AudioClip> VideoDecoder::DecodeSound(std::shared_ptr<const std::string> bytes) {
   Stream stream(std::move(bytes), AVMEDIA_TYPE_AUDIO);
   if (!stream.Exists()) return nullptr;

@@ -23,6 +23,8 @@ class VideoDecoder {
   Vec2 Size() const;
   // The picture for that time; nothing when it is still the one given last.
   std::optional<Bitmap> PictureAt(double seconds);
+  // When the picture after the one given last is due; nothing at the end.
+  std::optional<double> UpcomingTime() const;
 
  private:
   struct State;

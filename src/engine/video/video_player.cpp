@@ -12,19 +12,24 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "engine/video/video_decoder.h"
+#include "engine/video/video_pictures.h"
 
 namespace kest {
 namespace {
 
 struct OpenedVideo {
-  std::shared_ptr<VideoDecoder> decoder;
+  std::shared_ptr<VideoPictures> pictures;
+  std::optional<Bitmap> firstPicture;
   Ref<AudioClip> sound;
   std::string failure;
 };
 
 OpenedVideo OpenBytes(const std::shared_ptr<const std::string>& bytes) {
   try {
-    return {std::make_shared<VideoDecoder>(bytes), Mixer::HasDevice() ? VideoDecoder::DecodeSound(bytes) : nullptr};
+    auto pictures = std::make_shared<VideoPictures>(std::make_shared<VideoDecoder>(bytes));
+    // Seeking and decoding the first picture would cost the frame that shows it.
+    std::optional<Bitmap> first = pictures->PictureAt(0);
+    return {std::move(pictures), std::move(first), Mixer::HasDevice() ? VideoDecoder::DecodeSound(bytes) : nullptr};
   } catch (const std::runtime_error& error) {
     return {.failure = error.what()};
   }
@@ -33,11 +38,12 @@ OpenedVideo OpenBytes(const std::shared_ptr<const std::string>& bytes) {
 Task<OpenedVideo> OpenVideo(Ref<VideoClip> clip, std::string url, CancellationToken token) {
   std::shared_ptr<const std::string> bytes = clip ? clip->bytes : nullptr;
   if (!bytes) {
-    HttpResponse response = co_await SendHttp({.url = url}, token);
+    // A trailer runs to megabytes: each copy of it would cost the frame.
+    HttpResponse response = co_await SendHttp({.url = url}, token).Taken();
     if (response.IsError()) co_return OpenedVideo{.failure = response.Error()};
     bytes = std::make_shared<const std::string>(std::move(response.body));
   }
-  co_return co_await RunOnWorker([bytes] { return OpenBytes(bytes); });
+  co_return co_await RunOnWorker([bytes] { return OpenBytes(bytes); }).Taken();
 }
 
 Bitmap BlackPicture() { return Bitmap::Filled(1, 1, kBlack); }
@@ -74,7 +80,7 @@ void VideoPlayer::Close() {
   preparing_ = false;
   clip_ = nullptr;
   url_.clear();
-  decoder_ = nullptr;
+  pictures_ = nullptr;
   sound_ = nullptr;
   if (texture_) texture_->SetPixels(BlackPicture());
 }
@@ -87,30 +93,30 @@ const Ref<Texture>& VideoPlayer::TargetTexture() {
 }
 
 void VideoPlayer::RefreshPicture() {
-  if (!decoder_) return;
-  if (std::optional<Bitmap> picture = decoder_->PictureAt(time_)) texture_->SetPixels(std::move(*picture));
+  if (!pictures_) return;
+  if (std::optional<Bitmap> picture = pictures_->PictureAt(time_)) texture_->SetPixels(std::move(*picture));
 }
 
-double VideoPlayer::Length() const { return decoder_ ? decoder_->Length() : 0; }
+double VideoPlayer::Length() const { return pictures_ ? pictures_->Length() : 0; }
 
 void VideoPlayer::Prepare() {
   if (!IsPrepared() && !std::exchange(preparing_, true)) Open(preparation_.Token());
 }
 
 Task<> VideoPlayer::Open(CancellationToken token) {
-  OpenedVideo opened = co_await OpenVideo(clip_, url_, token);
+  OpenedVideo opened = co_await OpenVideo(clip_, url_, token).Taken();
   if (token.IsCancelled()) co_return;
   preparing_ = false;
-  if (!opened.decoder) {
+  if (!opened.pictures) {
     LogWarning(Format("Cannot play the video {0}: {1}", clip_ ? clip_->name : url_, opened.failure));
     playing_ = false;
     co_return;
   }
-  decoder_ = std::move(opened.decoder);
+  pictures_ = std::move(opened.pictures);
   sound_ = std::move(opened.sound);
   // Whatever shows the texture lays itself out by its size.
   TargetTexture();
-  RefreshPicture();
+  if (opened.firstPicture) texture_->SetPixels(std::move(*opened.firstPicture));
   if (image) image->SetMeshDirty();
   if (playing_) Begin();
 }

@@ -12,7 +12,7 @@ namespace kest {
 class AudioSource;
 class RawImage;
 class Texture;
-class VideoDecoder;
+class VideoPictures;
 struct AudioClip;
 
 // The bytes of a video file.
@@ -28,7 +28,8 @@ struct VideoClip {
 void ParseField(std::string_view text, Ref<VideoClip>& value);
 
 // Plays a clip, or a video that it first downloads, into a texture. Its position and its end follow the clock's real
-// time; pictures are decoded only when the texture is drawn. A video that cannot be had logs a warning and stops.
+// time; pictures are decoded a few ahead on a thread of their own, and the one due when the texture is drawn is shown.
+// A video that cannot be had logs a warning and stops.
 //
 // Fields: `video`, an asset path; `image`, `audio`, `loop`, `playOnEnable`.
 class VideoPlayer : public Component {
@@ -44,7 +45,7 @@ class VideoPlayer : public Component {
 
   // Opens the video in the background; Play does so too.
   void Prepare();
-  bool IsPrepared() const { return decoder_ != nullptr; }
+  bool IsPrepared() const { return pictures_ != nullptr; }
   void Play();
   void Stop();
   // From Play, while it is still being prepared too, until the end.
@@ -75,7 +76,7 @@ class VideoPlayer : public Component {
   Ref<VideoClip> clip_;
   std::string url_;
   Ref<Texture> texture_;
-  std::shared_ptr<VideoDecoder> decoder_;
+  std::shared_ptr<VideoPictures> pictures_;
   Ref<AudioClip> sound_;
   CancellationSource preparation_;
   double time_ = 0;
