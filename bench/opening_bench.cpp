@@ -250,6 +250,44 @@ KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
 KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
 KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
 
+// The popups, tooltips and options of the heroes, the bag, the shops, the credits and the shared boxes.
+KEST_OPENING(HeroSorting, "OnBtnCharacter", "OnBtnOrderBy");
+KEST_OPENING(HeroFilter, "OnBtnCharacter", "OnBtnFilterBy");
+// The heroes not yet met are below those the player has.
+KEST_OPENING(HeroPreview, "OnBtnCharacter", "drag Scv 0 800", "Uncompleted/CharCollection_Icon");
+KEST_OPENING(AttributeTooltip, "OnBtnCharacter", "Uncompleted/CharCollection_Icon", "OnBtnAttr");
+KEST_OPENING(JobTooltip, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobTooltip");
+KEST_OPENING(RelationReroll, "OnBtnCharacter", "OnBtnRelation", "OnBtnReset");
+KEST_OPENING(NothingToReset, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklInitPreview");
+KEST_OPENING(SummonOdds, "OnBtnGacha", "OnBtnReward");
+KEST_OPENING(BossSkills, "OnBtnBattle", "OnBtnTryBoss", "Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+KEST_OPENING(BagSlots, "OnBtnInven", "OnBtnAddSlot");
+KEST_OPENING(GearTooltip, "OnBtnInven", "IconItem/Icon_Item_Equ");
+KEST_OPENING(GearFilter, "OnBtnInven", "OnBtnItemFilter");
+KEST_OPENING(GearSell, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInvenItemSell");
+KEST_OPENING(SellWarning, "OnBtnInven", "GradeSell", "Legendary", "OnBtnEquipGradeSell");
+KEST_OPENING(WhereToFind, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnClickShortCut");
+KEST_OPENING(GoodsTooltip, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat");
+KEST_OPENING(GoodsSell, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat", "OnBtnSell");
+KEST_OPENING(GoodsSellAll, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat", "OnBtnSell", "OnClickSellMax");
+// The box to pick from and the VIP tickets are told apart in the bag by how many of them it holds.
+KEST_OPENING(PickBox, "OnBtnInven", "OnBtnTab(2)", "7", "OnBtnUsedFunc1");
+KEST_OPENING(VipTicket, "OnBtnInven", "OnBtnTab(2)", "12", "OnBtnUsedFunc1");
+KEST_OPENING(GearPieceTooltip, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece");
+KEST_OPENING(GearPieceSets, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnSetInfo");
+KEST_OPENING(GearPieceCompose, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnCompose");
+KEST_OPENING(GearPieceSell, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnSell");
+KEST_OPENING(HeroPieceTooltip, "OnBtnInven", "OnBtnTab(5)", "IconItem/Icon_Item_CharPiece");
+KEST_OPENING(HeroPieceBreak, "OnBtnInven", "OnBtnTab(5)", "IconItem/Icon_Item_CharPiece", "OnBtnDecompose");
+KEST_OPENING(ShopBuy, "OnBtnShop", "OnBtnBuy");
+KEST_OPENING(JewelShopBuy, "OnBtnShop", "OnBtn_JewelShop", "OnBtnBuy");
+KEST_OPENING(Benefits, "OnBtnBenefit");
+KEST_OPENING(EventHub, "OnBtnEventDungeon");
+KEST_OPENING(PassPremium, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBuy");
+KEST_OPENING(DeckName, "OnBtnBattle", "Decks", "OnClickBtnEditName");
+KEST_OPENING(StaffRoll, "OnBtnUserInfo", "Settings", "Credits", "OnClickStaffRoll");
+KEST_OPENING(IntroMovie, "OnBtnUserInfo", "Settings", "Credits", "OnClickIntroMovie");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));

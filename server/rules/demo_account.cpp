@@ -18,6 +18,9 @@ constexpr int kLevel = 45;
 constexpr int kVipLevel = 3;
 constexpr int kEducation = 16;
 constexpr int kStackSize = 200;
+// Boxes to pick from and VIP tickets come a few at a time, not by the stack.
+constexpr int kSelectBoxes = 7;
+constexpr int kVipTickets = 12;
 constexpr int kUnownedSubChars = 2;
 constexpr int kWornGrade = 6;
 constexpr int kDaysPlayed = 3;
@@ -79,9 +82,17 @@ void GrowCharacters(Call& call) {
   account.deck_group_list = {Share(DeckGroupProto{1, "Outings", {Share(DeckProto{1, "Picnic", party})}})};
 }
 
+int HeldOf(const KeTableItemMatData& row) {
+  switch (row.Type) {
+    case ItemMatType::SELECT_BOX: return kSelectBoxes;
+    case ItemMatType::VIP_EXP_BOX: return kVipTickets;
+    default: return kStackSize;
+  }
+}
+
 void FillBag(Call& call) {
   const KeTableSet& tables = call.tables;
-  for (const auto& row : tables.ItemMat()) Grant(call, RwdType::Material, row->Id, kStackSize);
+  for (const auto& row : tables.ItemMat()) Grant(call, RwdType::Material, row->Id, HeldOf(*row));
   for (const auto& row : tables.ItemPieceChar()) Grant(call, RwdType::CharPiece, row->Id, kStackSize);
   for (const auto& row : tables.ItemPieceEquip()) Grant(call, RwdType::EquipPiece, row->Id, 2 * row->MixCount + 1);
   for (const auto& row : tables.ItemJewel()) Grant(call, RwdType::Jewel, row->Id, std::max(12 - 2 * row->Lv, 1));

@@ -25,7 +25,7 @@ class Credits : public test::GameTest {
 
 TEST_F(Credits, TheStaffRollRisesTwiceAsFastWhilePressedThenThanksAndClosesByItself) {
   Tap("StaffRoll");
-  Wait("txtTitle");
+  WaitUntil([&] { return static_cast<bool>(Visible("txtTitle")); }, "the first heading", 1);
   const auto height = [&] { return CenterOf("txtTitle").y; };
   Step(1);
   const float start = height();
@@ -37,7 +37,12 @@ TEST_F(Credits, TheStaffRollRisesTwiceAsFastWhilePressedThenThanksAndClosesByIts
   PointerUp();
   EXPECT_NEAR(std::abs(pressed - free), 2 * std::abs(free - start), 0.1 * std::abs(free - start));
 
-  WaitUntil([&] { return !Visible("Credit_StaffRoll"); }, "the end of the roll", 90);
+  WaitUntil(
+      [&] {
+        EXPECT_FALSE(Visible("Person") && Visible("Thanks")) << "the thanks came over the names";
+        return !Visible("Credit_StaffRoll");
+      },
+      "the end of the roll", 90);
   EXPECT_TRUE(Visible("Credit_Main"));
 }
 

@@ -1,5 +1,7 @@
 #include "tools/driver/way_back.h"
 
+#include <fmt/core.h>
+
 #include "engine/input/input.h"
 #include "engine/scene/scenes.h"
 #include "home/lobby/home.h"
@@ -15,6 +17,8 @@ constexpr int kAttempts = 1500;
 // Some windows ignore the back key and want a tap.
 constexpr int kAttemptsPerTap = 4;
 constexpr double kPause = 0.3;
+// A name the monkey typed may be taken, as may all of its words; a player would think of another.
+constexpr int kAttemptsPerName = 10;
 
 bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::IsTutorialPlaying(); }
 
@@ -28,6 +32,11 @@ bool IsInLobby() {
 void FindWayToLobby(Driver& driver) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (IsFreeToRoam() && IsInLobby()) return;
+    if (Input::Focus() && attempt % kAttemptsPerName == 0) {
+      driver.Type(fmt::format("Lantern{}\n", attempt));
+      driver.Step(kPause);
+      continue;
+    }
     if (IsFreeToRoam() && attempt % kAttemptsPerTap != 0) {
       driver.Back();
       driver.Step(kPause);

@@ -111,8 +111,10 @@ void KeUICreditStaffRoll::OnSetupView() {
 }
 
 Routine KeUICreditStaffRoll::Roll() {
-  rtContent->SetAnchoredPosition({rtContent->AnchoredPosition().x, -rtViewport->Size().y});
-  while (rtContent->Size().y == 0 || rtContent->AnchoredPosition().y <= rtContent->Size().y) {
+  while (rtContent->Size().y == 0) co_await EndOfFrame();
+  // The first heading rises from the bottom edge at once, and the thanks wait until the last name has left the top.
+  rtContent->SetAnchoredPosition({rtContent->AnchoredPosition().x, -rtContent->Size().y});
+  while (rtContent->AnchoredPosition().y <= rtViewport->Size().y) {
     co_await EndOfFrame();
     const Vec2 at = rtContent->AnchoredPosition();
     rtContent->SetAnchoredPosition({at.x, at.y + moveSpeed});
