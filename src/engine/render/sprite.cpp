@@ -91,8 +91,15 @@ Ref<SpriteAtlas> SpriteAtlas::Find(std::string_view name) {
 
 Task<Ref<SpriteAtlas>> SpriteAtlas::FindAsync(std::string name) {
   const std::string path = fmt::format("{}{}", kFolder, name);
+  const std::string indexPath = path + std::string(kExtension);
+  // One that is loaded already needs neither its index nor its pages read again.
+  const auto none = [](std::string_view) -> std::shared_ptr<void> { return nullptr; };
+  if (Ref<SpriteAtlas> loaded =
+          std::static_pointer_cast<SpriteAtlas>(Resources::LoadCached(typeid(SpriteAtlas), indexPath, none))) {
+    co_return loaded;
+  }
   std::vector<std::string> pages;
-  if (const std::optional<std::string> index = Resources::Read(path + std::string(kExtension))) {
+  if (const std::optional<std::string> index = Resources::Read(indexPath)) {
     for (const std::string& line : Split(*index, '\n')) {
       const Words words = Split(line, ' ', EmptyParts::Drop);
       if (!words.empty() && words.front() == kPage) pages.push_back(PagePath(path, pages.size()));
