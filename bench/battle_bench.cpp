@@ -8,6 +8,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/painter.h"
 #include "engine/resources/resources.h"
@@ -40,6 +41,9 @@ void SixAgainstSix(benchmark::State& state) {
   KeTableManager& tables = KeTableManager::Instance();
   tables.LoadTable(GameLanguage::English,
                    [](const std::string& file) { return *Resources::Read("Table/" + file + ".json"); });
+  // As the title has them prepared, before any fight.
+  tables.PrepareGlyphs();
+  while (Font::IsPreparing()) MainLoop::Tick(kFrameSeconds);
   const auto window = Template::Find("Battle/Battlefield")->Instantiate(Preview::CreateStage())->Get<KeUIBattle>();
   const Handle<KeBattleManager> manager = window->m_BattleManager;
   window->SetBackground("Battle/Bg/Bg_Meadow");

@@ -41,6 +41,7 @@ void KeAssetManager::OnUnloadGame() {
   assetPoolOff = Preferences::GetInt(KeDefine::PrefKey_AssetPoolOff) > 0;
   cts.Renew();
   loadedAtlases.clear();
+  loadingAtlases.clear();
   ClearAll();
 }
 
@@ -185,10 +186,22 @@ Routine KeAssetManager::GC_AssetPool() {
   }
 }
 
-void KeAssetManager::PreloadAtlas(std::string_view tag) {
+Task<> KeAssetManager::LoadAtlasAsync(std::string_view tag) {
+  if (loadedAtlases.contains(tag)) return {};
+  if (const auto loading = loadingAtlases.find(tag); loading != loadingAtlases.end()) return loading->second;
+  Task<> reading = ReadAtlasAsync(std::string(tag));
+  if (!reading.IsDone()) loadingAtlases.emplace(tag, reading);
+  return reading;
+}
+
+Task<> KeAssetManager::ReadAtlasAsync(std::string tag) {
   constexpr std::string_view kPrefix = "Atlas";
-  const Ref<SpriteAtlas> atlas = tag.starts_with(kPrefix) ? SpriteAtlas::Find(tag.substr(kPrefix.size())) : nullptr;
-  atlas ? loadedAtlases.push_back(atlas) : WarnMissing(tag);
+  const CancellationToken unloaded = cts.Token();
+  const Ref<SpriteAtlas> atlas =
+      tag.starts_with(kPrefix) ? co_await SpriteAtlas::FindAsync(tag.substr(kPrefix.size())) : nullptr;
+  if (unloaded.IsCancelled()) co_return;
+  loadingAtlases.erase(tag);
+  atlas ? void(loadedAtlases.emplace(tag, atlas)) : WarnMissing(tag);
 }
 
 void KeAssetManager::PreloadTemplates() {

@@ -68,8 +68,14 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   // Pools the children that have a KeAsset, or destroys every child.
   void PutAssetChild(Handle<Node> parent, bool destroy = false);
 
-  // Reads an atlas's index ahead of its first use. The tag is "Atlas" and the atlas's name.
-  void PreloadAtlas(std::string_view tag);
+  // The atlases that fighters and the cast are dressed from.
+  static constexpr std::array<std::string_view, 2> kFigureAtlasTags = {"AtlasSpriteChar", "AtlasWardrobe"};
+
+  // Reads an atlas ahead of its first use, its pages on a worker. The tag is "Atlas" and the atlas's name.
+  void PreloadAtlas(std::string_view tag) { LoadAtlasAsync(tag); }
+  // Ends when the atlas is loaded, or is found missing. One load runs for a tag at a time; a loaded atlas is kept until
+  // the game unloads.
+  Task<> LoadAtlasAsync(std::string_view tag);
   // Parses the templates of windows and effects from now on, a few a frame, so that no window's first opening has to.
   // They are kept until ClearAll.
   void PreloadTemplates();
@@ -100,9 +106,11 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   void PushToAssetPool(EAssetType type, Handle<Node> instance);
   Routine GC_AssetPool();
   Routine PreloadEachFrame(std::vector<std::string> paths);
+  Task<> ReadAtlasAsync(std::string tag);
 
   std::array<Slot, static_cast<int>(EAssetType::Misc) + 1> slots;
-  std::vector<Ref<SpriteAtlas>> loadedAtlases;
+  std::map<std::string, Ref<SpriteAtlas>, std::less<>> loadedAtlases;
+  std::map<std::string, Task<>, std::less<>> loadingAtlases;
   std::vector<Ref<Template>> preloadedTemplates;
   RoutineHandle preloading;
   CancellationSource cts;

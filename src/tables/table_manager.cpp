@@ -1,5 +1,6 @@
 #include "tables/table_manager.h"
 
+#include "engine/render/font.h"
 #include "engine/resources/resources.h"
 #include "tables/blackboard/blackboard.h"
 #include "tables/blackboard/game_objects.h"
@@ -57,6 +58,17 @@ void KeTableManager::ClearTable() {
 void KeTableManager::OnUnloadGame() {
   m_isBuiltinLoaded = false;
   m_isLoaded = false;
+}
+
+void KeTableManager::PrepareGlyphs() const {
+  std::string texts;
+  const auto gather = [&texts](const auto& table) {
+    for (const auto& row : table) texts += row->Str;
+  };
+  gather(AppString());
+  gather(String());
+  gather(StoryString());
+  Font::Prepare(texts);
 }
 
 }  // namespace kest

@@ -30,6 +30,8 @@ class KeTableManager : public KeSingletonManager<KeTableManager>, public KeTable
   void LoadBuiltinTable(GameLanguage language, const KeTableReader& read);
   void LoadTable(GameLanguage language, const KeTableReader& read);
   void ClearTable();
+  // Has a worker render the letters that the texts use, so that no window pays for them when it first opens.
+  void PrepareGlyphs() const;
 
   // Whether a load has run in this session, however it went.
   bool IsBuiltinLoaded() const { return m_isBuiltinLoaded; }

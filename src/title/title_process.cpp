@@ -17,7 +17,6 @@
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
-#include "engine/render/font.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/scenes.h"
 #include "engine/scene/world.h"
@@ -82,20 +81,6 @@ Task<bool> AskToDownload() {
 }
 
 double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes * 10 / (1 << 20)) / 10; }
-
-// While the player is still on the title, a worker renders the letters that the game's texts use, so that no
-// window pays for them when it first opens.
-void PrepareGlyphs() {
-  const KeTableManager& tables = KeTableManager::Instance();
-  std::string texts;
-  const auto gather = [&texts](const auto& table) {
-    for (const auto& row : table) texts += row->Str;
-  };
-  gather(tables.AppString());
-  gather(tables.String());
-  gather(tables.StoryString());
-  Font::Prepare(texts);
-}
 
 }  // namespace
 
@@ -292,12 +277,13 @@ Task<> KeTitleProcess::LoadTables() {
   KeTableManager::Instance().LoadTable(KeLocale::Current().Language);
   if (!KeTableManager::Instance().LoadSuccess) Fail(KeSystemResult::New(Json_LoadFailed));
   if (!KeConfigManager::Current().PrepareAhead) co_return;
-  PrepareGlyphs();
+  // While the player is still on the title.
+  KeTableManager::Instance().PrepareGlyphs();
   KeAssetManager::Instance().PreloadTemplates();
 }
 
 Task<> KeTitleProcess::LoadSpriteAtlases() {
-  for (const char* tag : {"AtlasSpriteChar", "AtlasWardrobe"}) KeAssetManager::Instance().PreloadAtlas(tag);
+  for (const std::string_view tag : KeAssetManager::kFigureAtlasTags) KeAssetManager::Instance().PreloadAtlas(tag);
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "battle/states/battle_state.h"
 
+#include "assets/asset_manager.h"
 #include "battle/battle_manager.h"
 #include "battle/field/battle_actor.h"
 #include "battle/window/battle_log.h"
@@ -7,6 +8,7 @@
 #include "battle/window/battle_window.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "engine/base/log.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
@@ -54,12 +56,30 @@ Routine KeBattleStateLoad::LoadBattle() {
   co_await NextFrame();
   step(&KeUIBattle::LoadBackground);
   if (m_BattleManager->EndIfUnplayable()) co_return;
+  co_await FigureAtlases();
   co_await NextFrame();
   step(&KeUIBattle::LoadAllyActor);
   co_await NextFrame();
   step(&KeUIBattle::LoadEnemyActor);
   co_await NextFrame();
   m_BattleManager->ChangeState(EBattleState::Ready);
+}
+
+// Their pages are read on a worker, which would otherwise take one frame far beyond its time. Once the title has read
+// them, they are at hand.
+Task<> KeBattleStateLoad::FigureAtlases() {
+  std::vector<Task<>> reading;
+  for (const std::string_view tag : KeAssetManager::kFigureAtlasTags) {
+    reading.push_back(KeAssetManager::Instance().LoadAtlasAsync(tag));
+  }
+  for (const Task<>& atlas : reading) {
+    // Without them the fighters are read on the main thread, as they always could be.
+    try {
+      co_await atlas;
+    } catch (const std::exception& error) {
+      LogError(std::string("The fighters' atlases: ") + error.what());
+    }
+  }
 }
 
 void KeBattleStateReady::DoStart() {

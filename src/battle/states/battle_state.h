@@ -55,6 +55,7 @@ class KeBattleStateLoad : public KeBattleState {
 
  private:
   Routine LoadBattle();
+  static Task<> FigureAtlases();
 
   RoutineHandle loading;
   bool isLoading = false;

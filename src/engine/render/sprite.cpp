@@ -15,6 +15,11 @@ std::string NoSuchSprite(std::string_view name) { return fmt::format("there is n
 
 using Words = List<std::string>;
 
+constexpr std::string_view kPage = "page";
+
+// The picture of an atlas's page, by the index's path without its extension.
+std::string PagePath(std::string_view atlasPath, std::size_t page) { return fmt::format("{}.{}.png", atlasPath, page); }
+
 // Word `at` of the line, as a number; nothing when it is missing or no number.
 template <class Number>
 std::optional<Number> NumberAt(const Words& words, std::size_t at) {
@@ -84,6 +89,29 @@ Ref<SpriteAtlas> SpriteAtlas::Find(std::string_view name) {
   return Resources::Load<SpriteAtlas>(fmt::format("{}{}{}", kFolder, name, kExtension));
 }
 
+Task<Ref<SpriteAtlas>> SpriteAtlas::FindAsync(std::string name) {
+  const std::string path = fmt::format("{}{}", kFolder, name);
+  const std::string indexPath = path + std::string(kExtension);
+  // One that is loaded already needs neither its index nor its pages read again.
+  const auto none = [](std::string_view) -> std::shared_ptr<void> { return nullptr; };
+  if (Ref<SpriteAtlas> loaded =
+          std::static_pointer_cast<SpriteAtlas>(Resources::LoadCached(typeid(SpriteAtlas), indexPath, none))) {
+    co_return loaded;
+  }
+  std::vector<std::string> pages;
+  if (const std::optional<std::string> index = Resources::Read(indexPath)) {
+    for (const std::string& line : Split(*index, '\n')) {
+      const Words words = Split(line, ' ', EmptyParts::Drop);
+      if (!words.empty() && words.front() == kPage) pages.push_back(PagePath(path, pages.size()));
+    }
+  }
+  co_await Resources::ReadAhead(pages);
+  Ref<SpriteAtlas> atlas = Find(name);
+  // Had it been loaded meanwhile, nobody would read them.
+  Resources::ForgetReadAhead(pages);
+  co_return atlas;
+}
+
 Ref<SpriteAtlas> SpriteAtlas::Load(std::string_view indexPath) {
   const std::optional<std::string> index = Resources::Read(indexPath);
   if (!index) return nullptr;
@@ -99,8 +127,8 @@ SpriteAtlas::SpriteAtlas(std::string_view path, std::string_view index) {
     if (words.empty()) continue;
     const std::string& kind = words.front();
     try {
-      if (kind == "page") {
-        pages.push_back(ReadPage(words, fmt::format("{}.{}.png", path, pages.size())));
+      if (kind == kPage) {
+        pages.push_back(ReadPage(words, PagePath(path, pages.size())));
       } else if (kind == "sprite") {
         const Ref<Sprite> sprite = Share(ReadSprite(words, pages));
         sprites_[sprite->name] = sprite;

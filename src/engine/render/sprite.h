@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/async/task.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/render/insets.h"
@@ -48,6 +49,8 @@ class SpriteAtlas {
 
   // Null when there is no such atlas. A broken one also logs an error with its file and line.
   static Ref<SpriteAtlas> Find(std::string_view name);
+  // The same, its pages read first on a worker: only the index is read on the main thread.
+  static Task<Ref<SpriteAtlas>> FindAsync(std::string name);
   // For Resources::Load: reads it anew.
   static Ref<SpriteAtlas> Load(std::string_view indexPath);
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <typeindex>
 
+#include "engine/async/worker.h"
 #include "engine/base/log.h"
 
 namespace kest::Resources {
@@ -42,22 +43,33 @@ class FolderSource : public ResourceSource {
 };
 
 using ObjectsByPath = std::map<std::string, std::shared_ptr<void>, std::less<>>;
+using Source = std::shared_ptr<const ResourceSource>;
 
-[[clang::no_destroy]] std::vector<std::shared_ptr<const ResourceSource>> sources;
+[[clang::no_destroy]] std::vector<Source> sources;
 [[clang::no_destroy]] std::map<std::type_index, ObjectsByPath> cache;
+// Read on a worker for the sources as they were mounted when it began.
+[[clang::no_destroy]] std::map<std::string, std::optional<std::string>, std::less<>> readAhead;
+int mountChanges = 0;
 int keepers = 0;
 
-const ResourceSource* SourceOf(std::string_view path) {
+Source SourceOf(std::string_view path) {
   const auto found = std::ranges::find_if(sources, [&](const auto& source) { return source->Contains(path); });
-  return found == sources.end() ? nullptr : found->get();
+  return found == sources.end() ? nullptr : *found;
+}
+
+void SourcesChanged() {
+  ++mountChanges;
+  readAhead.clear();
 }
 
 }  // namespace
 
 Disposable Mount(std::shared_ptr<const ResourceSource> source) {
   sources.insert(sources.begin(), source);
+  SourcesChanged();
   return Disposable([source] {
     std::erase(sources, source);
+    SourcesChanged();
     if (keepers == 0) std::exchange(cache, {});
   });
 }
@@ -67,8 +79,38 @@ Disposable MountFolder(fs::path folder) { return Mount(std::make_shared<FolderSo
 bool Exists(std::string_view path) { return SourceOf(path) != nullptr; }
 
 std::optional<std::string> Read(std::string_view path) {
-  const ResourceSource* source = SourceOf(path);
+  if (const auto ahead = readAhead.find(path); ahead != readAhead.end()) {
+    std::optional<std::string> bytes = std::move(ahead->second);
+    readAhead.erase(ahead);
+    return bytes;
+  }
+  const Source source = SourceOf(path);
   return source ? source->Read(path) : std::nullopt;
+}
+
+Task<> ReadAhead(std::vector<std::string> paths) {
+  // A source reads on any thread; the list of them is only for the main thread.
+  std::vector<std::pair<std::string, Source>> wanted;
+  for (std::string& path : paths) {
+    if (readAhead.contains(path)) continue;
+    if (Source source = SourceOf(path)) wanted.emplace_back(std::move(path), std::move(source));
+  }
+  if (wanted.empty()) co_return;
+  const int mountsBefore = mountChanges;
+  // Handed over in place: a task's result would be copied.
+  const auto files = std::make_shared<std::vector<std::optional<std::string>>>(wanted.size());
+  co_await RunOnWorker([wanted, files] {
+    for (std::size_t i = 0; i < wanted.size(); ++i) (*files)[i] = wanted[i].second->Read(wanted[i].first);
+  });
+  if (mountChanges != mountsBefore) co_return;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    readAhead.try_emplace(std::move(wanted[i].first), std::move((*files)[i]));
+}
+
+void ForgetReadAhead(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (const auto ahead = readAhead.find(path); ahead != readAhead.end()) readAhead.erase(ahead);
+  }
 }
 
 std::vector<std::string> Paths(std::string_view prefix) {

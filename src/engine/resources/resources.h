@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/async/disposable.h"
+#include "engine/async/task.h"
 #include "engine/base/ref.h"
 
 namespace kest {
@@ -33,7 +34,13 @@ Disposable Mount(std::shared_ptr<const ResourceSource> source);
 Disposable MountFolder(std::filesystem::path folder);
 
 bool Exists(std::string_view path);
+// Takes what ReadAhead has read of the path, if anything.
 std::optional<std::string> Read(std::string_view path);
+// Reads the files on a worker, keeping them for the next Read of each, so that a large file's unpacking and checksum
+// cost the main thread nothing. A mount or unmount drops what is kept.
+Task<> ReadAhead(std::vector<std::string> paths);
+// Drops what ReadAhead kept of the paths and nobody has read.
+void ForgetReadAhead(const std::vector<std::string>& paths);
 // Every path that begins with `prefix`, sorted.
 std::vector<std::string> Paths(std::string_view prefix = {});
 

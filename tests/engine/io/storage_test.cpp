@@ -6,6 +6,9 @@
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/io/zip.h"
+#include "engine/resources/bundle.h"
+#include "support/expected_errors.h"
+#include "support/frames.h"
 #include "support/temp_folder.h"
 
 namespace kest {
@@ -94,6 +97,35 @@ TEST(Zip, RefusesDamagedAndOversizedEntries) {
   EXPECT_THROW(zip.Read("missing"), IoError);
   EXPECT_THROW(ZipReader::FromMemory(bytes.substr(0, 100)), IoError);
   EXPECT_THROW(ZipReader::FromFile("/no/such.zip"), IoError);
+}
+
+// Read ahead on a worker, a bundle gives what it gives the main thread: a damaged entry is refused all the same.
+TEST(Bundle, ReadsAheadWhatAReadWouldGive) {
+  const test::TempFolder folder;
+  std::string bytes = SampleZip("");
+  bytes[bytes.find("as it is")] = 'A';
+  WriteFile(folder / "a.ab", bytes);
+  const Disposable mounted = Resources::Mount(std::make_shared<Bundle>(folder / "a.ab"));
+  test::ExpectError("Damaged asset stored");
+
+  test::Await(Resources::ReadAhead({"é/big.txt", "stored", "missing"}));
+  EXPECT_EQ(test::ErrorCount("Damaged asset stored"), 1);
+  EXPECT_EQ(Resources::Read("é/big.txt"), std::string(50'000, 'x'));
+  EXPECT_EQ(Resources::Read("stored"), std::nullopt);
+  EXPECT_EQ(test::ErrorCount("Damaged asset stored"), 1);
+  // Once taken, the bundle is read again.
+  EXPECT_EQ(Resources::Read("é/big.txt"), std::string(50'000, 'x'));
+  EXPECT_EQ(Resources::Read("stored"), std::nullopt);
+  EXPECT_EQ(test::ErrorCount("Damaged asset stored"), 2);
+
+  // What is read ahead is dropped when another source may hold the path.
+  test::Await(Resources::ReadAhead({"empty"}));
+  std::filesystem::create_directories(folder / "newer");
+  WriteFile(folder / "newer" / "empty", "not empty");
+  const Disposable newer = Resources::MountFolder(folder / "newer");
+  EXPECT_EQ(Resources::Read("empty"), "not empty");
+  newer.Dispose();
+  mounted.Dispose();
 }
 
 TEST(Preferences, KeepsSavedValuesWithTheirTypes) {
