@@ -167,9 +167,10 @@ class Task {
 
     Task task;
   };
- Taking Taken() && requires(!std::is_void_v<T>) { return {std::move(*this)}; }
+  Taking Taken() && { return {std::move(*this)}; }
 
-     private : std::shared_ptr<detail::OutcomeOf<T>> outcome_;
+ private:
+  std::shared_ptr<detail::OutcomeOf<T>> outcome_;
 };
 
 // A task that is ended by hand, on the main thread. Copies share it; only the first ending counts, and it resumes

@@ -88,6 +88,17 @@ std::optional<std::string> Read(std::string_view path) {
   return source ? source->Read(path) : std::nullopt;
 }
 
+namespace {
+
+std::vector<std::optional<std::string>> ReadAll(const std::vector<std::pair<std::string, Source>>& wanted) {
+  std::vector<std::optional<std::string>> read;
+  read.reserve(wanted.size());
+  for (const auto& [path, source] : wanted) read.push_back(source->Read(path));
+  return read;
+}
+
+}  // namespace
+
 Task<> ReadAhead(std::vector<std::string> paths) {
   // A source reads on any thread; the list of them is only for the main thread.
   std::vector<std::pair<std::string, Source>> wanted;
@@ -97,14 +108,11 @@ Task<> ReadAhead(std::vector<std::string> paths) {
   }
   if (wanted.empty()) co_return;
   const int mountsBefore = mountChanges;
-  // Handed over in place: a task's result would be copied.
-  const auto files = std::make_shared<std::vector<std::optional<std::string>>>(wanted.size());
-  co_await RunOnWorker([wanted, files] {
-    for (std::size_t i = 0; i < wanted.size(); ++i) (*files)[i] = wanted[i].second->Read(wanted[i].first);
-  });
+  // Taken, not copied: the pages come to megabytes.
+  std::vector<std::optional<std::string>> files = co_await RunOnWorker([wanted] { return ReadAll(wanted); }).Taken();
   if (mountChanges != mountsBefore) co_return;
   for (std::size_t i = 0; i < wanted.size(); ++i)
-    readAhead.try_emplace(std::move(wanted[i].first), std::move((*files)[i]));
+    readAhead.try_emplace(std::move(wanted[i].first), std::move(files[i]));
 }
 
 void ForgetReadAhead(const std::vector<std::string>& paths) {
