@@ -93,6 +93,8 @@ void Go(Driver& driver, std::string_view step) {
 double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
+  // From the lobby, so that the rest does not play on in the last window: a raid room would start its fight.
+  FindWayToLobby(driver);
   driver.Step(kRestSeconds);
   FindWayToLobby(driver);
   constexpr std::string_view kWait = "wait ";
@@ -185,7 +187,7 @@ KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
 KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
 KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
 KEST_OPENING(GuildRaid, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid");
-KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "step 1", "OnBtnAutoSetting", "Party");
+KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party");
 KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidReward");
 // The land war's building stands at the far end of the hall's road, which the player drags into view first.
 KEST_OPENING(LandWarMap, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar");
@@ -254,8 +256,8 @@ KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt
 KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
 KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
-KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "step 1",
-             "OnBtnEquJewel", "OnBtnJewelCompose");
+// From a piece that holds a jewel already: composing one just put in would leave it there for the next round.
+KEST_OPENING(GearJewelCompose, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelCompose");
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
 KEST_OPENING(GearGradeSell, "OnBtnInven", "GradeSell");
 KEST_OPENING(HeroPieceGradeSell, "OnBtnInven", "OnBtnTab(5)", "OnBtnItemGradeSell");
