@@ -257,7 +257,8 @@ KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Ico
 KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
 // From a piece that holds a jewel already: composing one just put in would leave it there for the next round.
-KEST_OPENING(GearJewelCompose, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelCompose");
+KEST_OPENING(GearJewelCompose, "OnBtnInven", "OnBtnTab(1)", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
+             "OnBtnJewel", "OnBtnJewelCompose");
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
 KEST_OPENING(GearGradeSell, "OnBtnInven", "GradeSell");
 KEST_OPENING(HeroPieceGradeSell, "OnBtnInven", "OnBtnTab(5)", "OnBtnItemGradeSell");
