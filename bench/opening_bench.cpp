@@ -52,8 +52,9 @@ double PaintedFrame(Driver& driver) {
   return bench::ThreadSeconds() - start;
 }
 
-// The frames from `open` until a new window has been up for a while, less what they cost before.
-double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
+// The frames from `open` until a new window, or `shown` when it names one, has been up for a while, less what they
+// cost before.
+double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::string_view shown = {}) {
   // Enough for the server's answer to come and fill the window.
   constexpr int kFrames = 10;
   PaintedFrame(driver);
@@ -65,12 +66,13 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open) {
     return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
   };
   const auto before = current();
+  const auto opened = [&] { return shown.empty() ? current() != before : driver.Visible(shown) != nullptr; };
   open();
   double seconds = 0;
-  for (int frames = 0, shown = 0; shown < kFrames; ++frames) {
+  for (int frames = 0, shownFrames = 0; shownFrames < kFrames; ++frames) {
     if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
     seconds += std::max(PaintedFrame(driver) - idle, 0.0);
-    if (current() != before) ++shown;
+    if (opened()) ++shownFrames;
   }
   driver.Step(3);
   return seconds;
@@ -86,16 +88,25 @@ void Go(Driver& driver, std::string_view step) {
   driver.Execute(step, output);
 }
 
-// Goes from the lobby by `taps`, and measures the release of the last.
-double TappedSeconds(Driver& driver, const std::vector<const char*>& taps) {
+// Goes from the lobby by `taps`, and measures the release of the last. A tab opens no window: its line ends with
+// "wait NAME", what the tab shows.
+double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
+  // From the lobby, so that the rest does not play on in the last window: a raid room would start its fight.
+  FindWayToLobby(driver);
   driver.Step(kRestSeconds);
   FindWayToLobby(driver);
+  constexpr std::string_view kWait = "wait ";
+  std::string_view shown;
+  if (const std::string_view last = taps.back(); last.starts_with(kWait)) {
+    shown = last.substr(kWait.size());
+    taps.pop_back();
+  }
   for (std::size_t i = 0; i + 1 < taps.size(); ++i) Go(driver, taps[i]);
   driver.Step(1);
   driver.PointerDown(driver.CenterOf(taps.back()));
-  return OpeningSeconds(driver, &Release);
+  return OpeningSeconds(driver, &Release, shown);
 }
 
 // The time is that of opening it again; `firstMs` includes reading its template, pictures and glyphs.
@@ -197,7 +208,7 @@ KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
 KEST_OPENING(PartyRaid, "OnBtnQuest", "PartyRaid/Open");
 KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
 KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
-KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking");
+KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking", "wait m_goPvpRankingRoot");
 KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
@@ -207,8 +218,8 @@ KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "O
              "Step1/Enter");
 KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
 KEST_OPENING(StoryLibrary, "m_uiItemStory");
-KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1");
-KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory");
+KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "wait m_goCharStoryListView");
+KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory", "wait m_goRelationshipStory");
 KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
 KEST_OPENING(Ranking, "OnBtnRank");
 KEST_OPENING(OthersProfile, "OnBtnRank", "scv/Com_Icon_User");
@@ -245,8 +256,9 @@ KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt
 KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
 KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
 KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
-KEST_OPENING(GearJewelCompose, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip", "OnBtnEquJewel",
-             "OnBtnJewelCompose");
+// From a piece that holds a jewel already: composing one just put in would leave it there for the next round.
+KEST_OPENING(GearJewelCompose, "OnBtnInven", "OnBtnTab(1)", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
+             "OnBtnJewel", "OnBtnJewelCompose");
 KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
 KEST_OPENING(GearGradeSell, "OnBtnInven", "GradeSell");
 KEST_OPENING(HeroPieceGradeSell, "OnBtnInven", "OnBtnTab(5)", "OnBtnItemGradeSell");

@@ -100,7 +100,9 @@ void FillBag(Call& call) {
 
   // The daughter wears a full set and her party their weapons; the bag holds worse pieces and better ones.
   for (const auto& row : tables.ItemEquip()) {
-    if (row->Grade == 1 || row->Grade == kWornGrade - 2 || row->Grade == kWornGrade + 3) GrantEquip(call, row->Id);
+    if (row->Grade == 1 || row->Grade == kWornGrade - 2) GrantEquip(call, row->Id);
+    // The best pieces hold a jewel already, one a player can take out or compose at once.
+    if (row->Grade == kWornGrade + 3) GrantEquip(call, row->Id)->jewels = {tables.ItemJewel().Get(0)->Id};
     if (row->Grade != kWornGrade) continue;
     const int job = tables.ItemEquipType()[row->Type]->JobType;
     for (const auto& member : PartyOf(call, PartyType::PARTY_NORMAL)) {

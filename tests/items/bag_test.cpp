@@ -373,7 +373,15 @@ TEST_F(SetPieceSell, AFineSetIsSoldBehindTheQuestionForThePreviewedMedals) {
 
 class Sockets : public Bag {
  protected:
-  Sockets() : piece(ShownGear()[0]) {}
+  Sockets() : piece(FirstBare()) {}
+
+  // The best pieces come with a jewel in; the first shown without a socket.
+  static Ref<KeEquipItemData> FirstBare() {
+    for (const auto& shown : ShownGear()) {
+      if (shown->Jewels.empty()) return shown;
+    }
+    return ShownGear()[0];
+  }
 
   Handle<KeUISTooltip_ItemEquipJewelSlot> Socket(int slot) {
     const auto cell = KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipJewelSlot>(
