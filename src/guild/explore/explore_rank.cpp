@@ -37,6 +37,7 @@ void ForEach(const List<Handle<T>>& list, Fill fill) {
 KEST_REGISTER(KeUISGuildShareRow, KeAssetUI) {
   KEST_FIELDS(m_goNormal, m_goOpened, m_trReward, m_goBG, m_goMyBG, m_goRwdEmpty, m_txRank, m_txName, m_txDamage,
               m_txPercent, m_slPercent);
+  KEST_HANDLERS(OnBtnExpand);
 }
 
 void KeUISGuildShareRow::ShowShare(int index, const std::string& userName, std::int64_t points, float ratio, bool mine,
@@ -62,7 +63,18 @@ void KeUISGuildShareRow::ShowShare(int index, const std::string& userName, std::
 
 void KeUISGuildShareRow::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
 
-KEST_REGISTER(KeUISExploreRankInfo, KeUISGuildShareRow) { KEST_HANDLERS(OnBtnExpand); }
+void KeUISGuildShareRow::ShowReward(bool hasRow, const std::function<void(Handle<Node>)>& addIcons) {
+  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
+  ShowNoReward(!hasRow);
+  if (hasRow && m_trReward) addIcons(m_trReward);
+}
+
+void KeUISGuildShareRow::OnBtnExpand() {
+  m_bOpened = !m_bOpened;
+  RefreshList();
+}
+
+KEST_REGISTER(KeUISExploreRankInfo, KeUISGuildShareRow) {}
 
 void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen) {
   if (!rankInfo) return;
@@ -73,15 +85,13 @@ void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto
 }
 
 void KeUISExploreRankInfo::SetReward(float scoreRatio) {
-  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
   const auto row = Tables().Explore()[exploreId];
-  ShowNoReward(!row);
-  if (!row || !m_trReward) return;
-  AddExploreRewardIcons(*row, m_trReward, [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+  ShowReward(row != nullptr, [&](Handle<Node> root) {
+    AddExploreRewardIcons(*row, root, [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+  });
 }
 
-void KeUISExploreRankInfo::OnBtnExpand() {
-  m_bOpened = !m_bOpened;
+void KeUISExploreRankInfo::RefreshList() {
   if (const auto rank = KeUIManager::Instance().Get<KeUIExploreRank>()) rank->RefreshRank(rankIndex);
 }
 

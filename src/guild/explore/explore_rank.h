@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "assets/asset.h"
@@ -21,8 +22,13 @@ class KeUISGuildShareRow : public KeAssetUI {
 
  public:
   void ShowNoReward(bool active);
+  void OnBtnExpand();
 
  protected:
+  // The list that holds the row, drawn again with it opened or closed. A row on its own has none.
+  virtual void RefreshList() {}
+  // Puts back the reward icons shown and, when the table has the row, lets `addIcons` add the new ones.
+  void ShowReward(bool hasRow, const std::function<void(Handle<Node>)>& addIcons);
   // Rank, name, points and share, her own row marked; expanded, the row is taller and shows the reward.
   void ShowShare(int index, const std::string& userName, std::int64_t points, float ratio, bool mine, bool isOpen);
 
@@ -47,9 +53,10 @@ class KeUISExploreRankInfo : public KeUISGuildShareRow {
  public:
   void SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen);
   void SetReward(float scoreRatio);
-  void OnBtnExpand();
 
  private:
+  void RefreshList() override;
+
   int exploreId = 0;
 };
 

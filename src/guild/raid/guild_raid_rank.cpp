@@ -77,7 +77,7 @@ void KeUIGuildRaidState::SetRecord(int tableId, List<Ref<GuildRaidMemberProto>> 
   SetMyName(myRank);
 }
 
-KEST_REGISTER(KeUISGuildRaidRecordCell, KeUISGuildShareRow) { KEST_HANDLERS(OnBtnExpand); }
+KEST_REGISTER(KeUISGuildRaidRecordCell, KeUISGuildShareRow) {}
 
 void KeUISGuildRaidRecordCell::SetRankInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index, bool isOpen) {
   guildRaidId = tableId;
@@ -86,16 +86,14 @@ void KeUISGuildRaidRecordCell::SetRankInfo(int tableId, Ref<GuildRaidMemberProto
 }
 
 void KeUISGuildRaidRecordCell::SetReward(float scoreRatio) {
-  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
   const auto row = Tables().GuildRaid()[guildRaidId];
-  ShowNoReward(!row);
-  if (!row || !m_trReward) return;
-  AddGuildRewardIcons({row->RwdGold, row->RwdMedal, row->RwdGuildExp}, m_trReward,
-                      [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+  ShowReward(row != nullptr, [&](Handle<Node> root) {
+    AddGuildRewardIcons({row->RwdGold, row->RwdMedal, row->RwdGuildExp}, root,
+                        [scoreRatio](int amount) { return ExploreShareOf(scoreRatio, amount); });
+  });
 }
 
-void KeUISGuildRaidRecordCell::OnBtnExpand() {
-  m_bOpened = !m_bOpened;
+void KeUISGuildRaidRecordCell::RefreshList() {
   if (const auto record = KeUIManager::Instance().Get<KeUIGuildRaidRecord>()) record->RefreshRank(rankIndex);
 }
 

@@ -54,9 +54,10 @@ class KeUISGuildRaidRecordCell : public KeUISGuildShareRow {
  public:
   void SetRankInfo(int tableId, Ref<GuildRaidMemberProto> rankInfo, int index, bool isOpen);
   void SetReward(float scoreRatio);
-  void OnBtnExpand();
 
  private:
+  void RefreshList() override;
+
   int guildRaidId = 0;
 };
 
