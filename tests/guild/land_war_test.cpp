@@ -16,7 +16,11 @@ constexpr int kRimLand = 7;
 
 class LandWar : public test::GameTest {
  protected:
-  LandWar() { Login(); }
+  // A guild new to the war, which the demo's is not.
+  LandWar() {
+    Login();
+    Server().game.Edit([](Call& call) { call.State<server::LandWarState>() = {}; });
+  }
 
   server::LandWarRound Round() {
     return Server().game.Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
