@@ -470,10 +470,12 @@ KEST_OPENING(LandWarBattles, kLandWarOwnBattles);
 KEST_OPENING(LandWarReplay, kLandWarOwnBattles, "OnBtnPlayBattle");
 // Attacks run only in a battle round, which is the afternoon's (UTC). The night's ready round comes first, so that no
 // attack of an earlier round still runs; at 14:20 the neighbours' first attack falls on her own land, and the land it
-// leads to is free for hers. Each declaration uses one of the round's.
-constexpr auto kLandWarInBattle = Way("clock 02:00", "clock 14:20", kLandWar, "wait LandWar_Main/btnMyGuildSpot");
+// leads to is free for hers. The lobby's new-day refresh, whose requests hold taps back, passes before the first tap.
+// Each declaration uses one of the round's.
+constexpr auto kBattleRound = Way("clock 02:00", "clock 14:20", "step 2");
+constexpr auto kLandWarInBattle = Way(kBattleRound, kLandWar, "wait LandWar_Main/btnMyGuildSpot");
 constexpr auto kLandWarDeclared = Way(kLandWarInBattle, "trSpotRoot/2", "Popup_LandWar_Spot/btnDeclareWar");
-constexpr auto kLandWarAttack = Way(kLandWarDeclared, "wait LandWar_Main/btnAttack", "step 1", "trSpotRoot/2");
+constexpr auto kLandWarAttack = Way(kLandWarDeclared, "wait LandWar_Main/btnAttack", "trSpotRoot/2");
 KEST_FIRST_OPENING(LandWarAttack, kLandWarAttack, "Popup_LandWar_Spot/btnAttack");
 KEST_FIRST_OPENING(LandWarFight, kLandWarAttack, "Popup_LandWar_Spot/btnAttack", "OnBtnAtk");
 // The leader may not leave: she makes a mate sub-leader, hands the guild over and leaves. The list's last mate is a
