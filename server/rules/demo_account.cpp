@@ -127,6 +127,9 @@ void PlayContents(Call& call) {
   job->char_id_list = {account.sub_char_info.front()->char_id};
   job->is_run = true;
   job->alba_end_at = call.now + 20 * kSecondsPerMinute;
+  // The job under way is the last one short of the next part-time level.
+  UserAlbaProto& alba = *account.user_alba;
+  if (const auto level = call.tables.AlbaLv()[alba.alba_lv]) alba.alba_exp = level->Exp - 1;
 }
 
 void StartMissions(Call& call) {
