@@ -301,7 +301,8 @@ TEST_F(BattlePlayback, WhatNamesNoFighterIsPassedOverInPlayAndSkipAlike) {
   WaitUntil(Plays(Ally1, "Landing_W"));
   EXPECT_EQ(Actor(Ally1)->Position(), home);
   EXPECT_FALSE(Actor(Ally2) || Hud(Ally2)->isVisibility());
-  EXPECT_EQ(Actor(Ally3)->DefaultSort(), 10);
+  // The third slot stands in front of four others.
+  EXPECT_EQ(Actor(Ally3)->DefaultSort(), 20);
 
   RunTo(EBattleState::BattleEnd);
   EXPECT_THAT(LogLines(), Not(Contains(testing::HasSubstr("takes 5 "))));
