@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -52,24 +53,26 @@ double PaintedFrame(Driver& driver) {
   return bench::ThreadSeconds() - start;
 }
 
+// Enough for the server's answer to come and fill the window.
+constexpr int kShownFrames = 10;
+
+// A tooltip over a fight opens on the notice layer, which keeps a current window of its own.
+auto CurrentWindows() {
+  const KeUIManager& windows = KeUIManager::Instance();
+  return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
+}
+
 // The frames from `open` until a new window, or `shown` when it names one, has been up for a while, less what they
 // cost before.
 double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::string_view shown = {}) {
-  // Enough for the server's answer to come and fill the window.
-  constexpr int kFrames = 10;
   PaintedFrame(driver);
   const double idle = std::min(PaintedFrame(driver), PaintedFrame(driver));
 
-  // A tooltip over a fight opens on the notice layer, which keeps a current window of its own.
-  const auto current = [] {
-    const KeUIManager& windows = KeUIManager::Instance();
-    return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
-  };
-  const auto before = current();
-  const auto opened = [&] { return shown.empty() ? current() != before : driver.Visible(shown) != nullptr; };
+  const auto before = CurrentWindows();
+  const auto opened = [&] { return shown.empty() ? CurrentWindows() != before : driver.Visible(shown) != nullptr; };
   open();
   double seconds = 0;
-  for (int frames = 0, shownFrames = 0; shownFrames < kFrames; ++frames) {
+  for (int frames = 0, shownFrames = 0; shownFrames < kShownFrames; ++frames) {
     if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
     seconds += std::max(PaintedFrame(driver) - idle, 0.0);
     if (opened()) ++shownFrames;
@@ -78,18 +81,40 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::st
   return seconds;
 }
 
+// For a window that comes by itself, as a fight's result does: the frame in which the next window comes and those after
+// it, less what the two frames before it cost.
+double ArrivalSeconds(Driver& driver, std::string_view shown) {
+  const auto before = CurrentWindows();
+  double earlier = PaintedFrame(driver);
+  double last = PaintedFrame(driver);
+  double arrival = PaintedFrame(driver);
+  for (int frames = 0; CurrentWindows() == before; ++frames) {
+    if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window came");
+    earlier = std::exchange(last, std::exchange(arrival, PaintedFrame(driver)));
+  }
+  const double idle = std::min(earlier, last);
+  double seconds = std::max(arrival - idle, 0.0);
+  for (int frames = 1; frames < kShownFrames; ++frames) seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+  if (!driver.Visible(shown)) throw DriverError("another window than " + std::string(shown) + " came");
+  driver.Step(3);
+  return seconds;
+}
+
 // Lets go of the button that was pressed.
 void Release() { Input::Post({InputEvent::Kind::Up, Input::PointerPosition()}); }
 
+bool IsCommand(std::string_view step) { return step.find(' ') != std::string_view::npos; }
+
 // A step is a tap, or a driver command such as "drag Map -600 0" for what lies beyond the screen.
 void Go(Driver& driver, std::string_view step) {
-  if (step.find(' ') == std::string_view::npos) return driver.Tap(step);
+  if (!IsCommand(step)) return driver.Tap(step);
   std::ostringstream output;
   driver.Execute(step, output);
 }
 
 // Goes from the lobby by `taps`, and measures the release of the last. A tab opens no window: its line ends with
-// "wait NAME", what the tab shows.
+// "wait NAME", what the tab shows. A window that no tap opens, a fight's result, ends its line with "wait NAME" after
+// a command: the first window to come after the commands is measured, and must be that one.
 double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
@@ -102,6 +127,10 @@ double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   if (const std::string_view last = taps.back(); last.starts_with(kWait)) {
     shown = last.substr(kWait.size());
     taps.pop_back();
+  }
+  if (!shown.empty() && IsCommand(taps.back())) {
+    for (const char* step : taps) Go(driver, step);
+    return ArrivalSeconds(driver, shown);
   }
   for (std::size_t i = 0; i + 1 < taps.size(); ++i) Go(driver, taps[i]);
   driver.Step(1);
@@ -389,6 +418,9 @@ KEST_FIRST_OPENING(DefenseFight, "OnBtnQuest", "Defense/Open", "OnClickSpot", "L
                    "OnBtnAutoSetting", "Confirm");
 KEST_FIRST_OPENING(PartyRaidAlone, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Solo",
                    "Com_Msg_YesNo/Ok");
+// The neighbours fill the room and the fight starts; its result comes when it ends.
+KEST_FIRST_OPENING(PartyRaidResult, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party",
+                   "wait PartyRaidBattle_Main", "wait PopUp_PartyRaid_Result");
 // The hunt's level-up stands in front of its chest only the first time.
 KEST_FIRST_OPENING(HuntSales, "OnBtnBattle", "Chest", "Char_Levelup/Ok", "OnClickDetail");
 // The daughter alone against a party of six loses: the five friends with the most power leave the party first.
