@@ -494,25 +494,22 @@ KEST_FIRST_OPENING(AttrDungeonFight, kAttrDungeonStages, "OnBtnEnterAttrDungeon"
 
 // Fights and rewards that spend a ticket or a job. The defence war's one ticket goes on its set of companions, and
 // its first fight follows on the map.
-KEST_FIRST_OPENING(DefenseFight, "OnBtnQuest", "Defense/Open", "OnClickSpot", "Listed0", "Listed1", "Listed2",
-                   "Listed3", "Listed4", "Listed5", "Listed6", "Confirm", "Com_Msg_YesNo/Ok", "Fight",
-                   "OnBtnAutoSetting", "Confirm");
-KEST_FIRST_OPENING(PartyRaidAlone, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Solo",
-                   "Com_Msg_YesNo/Ok");
+KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
+                   "Listed5", "Listed6", "Confirm", "Com_Msg_YesNo/Ok", "Fight", "OnBtnAutoSetting", "Confirm");
+KEST_FIRST_OPENING(PartyRaidAlone, kPartyRaid, "Start", "OnBtnAutoSetting", "Solo", "Com_Msg_YesNo/Ok");
 // The neighbours fill the room and the fight starts; its result comes when it ends.
-KEST_FIRST_OPENING(PartyRaidResult, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party",
-                   "wait PartyRaidBattle_Main", "wait PopUp_PartyRaid_Result");
+KEST_FIRST_OPENING(PartyRaidResult, kPartyRaid, "Start", "OnBtnAutoSetting", "Party", "wait PartyRaidBattle_Main",
+                   "wait PopUp_PartyRaid_Result");
 // The hunt's level-up stands in front of its chest only the first time.
-KEST_FIRST_OPENING(HuntSales, "OnBtnBattle", "Chest", "Char_Levelup/Ok", "OnClickDetail");
+KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail");
 // The daughter alone against a party of six loses: the five friends with the most power leave the party first.
-KEST_FIRST_OPENING(ArenaPowerUp, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Listed0", "Listed1", "Listed2",
-                   "Listed3", "Listed5", "Attack", "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
+KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "Listed0", "Listed1", "Listed2", "Listed3", "Listed5", "Attack",
+                   "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
 // Someone wears a buff once the fight shows one over a fighter.
-KEST_OPENING(FightBuffDetail, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "wait Com_Icon_Buff",
-             "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
+KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
 // A ticket of half an hour ends the demo's job under way, the last one short of the next part-time level.
-KEST_FIRST_OPENING(PartTimeReward, "Alba", "Location1", "OnBtnTicket", "Use");
-KEST_FIRST_OPENING(PartTimeLevelUp, "Alba", "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");
+KEST_FIRST_OPENING(PartTimeReward, kPartTimeJobs, "Location1", "OnBtnTicket", "Use");
+KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
