@@ -502,8 +502,9 @@ KEST_FIRST_OPENING(PartyRaidResult, kPartyRaid, "Start", "OnBtnAutoSetting", "Pa
                    "wait PopUp_PartyRaid_Result");
 // The hunt's level-up stands in front of its chest only the first time.
 KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail");
-// The daughter alone against a party of six loses: the five friends with the most power leave the party first.
-KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "Listed0", "Listed1", "Listed2", "Listed3", "Listed5", "Attack",
+// The daughter alone against a party of six loses: her five friends leave the party first.
+KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "m_trAllySlotRoot/Slot1", "m_trAllySlotRoot/Slot2",
+                   "m_trAllySlotRoot/Slot3", "m_trAllySlotRoot/Slot4", "m_trAllySlotRoot/Slot5", "Attack",
                    "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
 // Someone wears a buff once the fight shows one over a fighter.
 KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
