@@ -88,12 +88,14 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::st
 // For a window that comes by itself, as a fight's result does: the frame in which the next window comes and those after
 // it, less what the two frames before it cost.
 double ArrivalSeconds(Driver& driver, std::string_view shown) {
+  // Fifteen turns of a fight at most.
+  constexpr double kPatience = 180;
   const auto before = CurrentWindows();
   double earlier = PaintedFrame(driver);
   double last = PaintedFrame(driver);
   double arrival = PaintedFrame(driver);
   for (int frames = 0; CurrentWindows() == before; ++frames) {
-    if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window came");
+    if (frames * Driver::kFrameSeconds > kPatience) throw DriverError("no window came");
     earlier = std::exchange(last, std::exchange(arrival, PaintedFrame(driver)));
   }
   const double idle = std::min(earlier, last);
