@@ -382,6 +382,11 @@ KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllRewa
 KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon",
                    "OnBtnAttrDungeonEnter");
 
+// Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
+// Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves her alone in the list.
+KEST_FIRST_OPENING(AwakenResult, "OnBtnCharacter", "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
+                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
