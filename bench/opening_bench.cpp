@@ -387,6 +387,14 @@ KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", 
 KEST_FIRST_OPENING(AwakenResult, "OnBtnCharacter", "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
                    "Completed/CharCollection_Icon", "Awaken", "BtnAwaken");
 
+// A hero's story that gives her a new outfit shows it once its rewards are taken.
+KEST_FIRST_OPENING(NewOutfit, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip",
+                   "Com_Msg_YesNo/Ok", "OnBtnConfirm");
+
+// The demo's jam buns, a part stack, are the goods a tap can tell by their count that compose on.
+KEST_OPENING(GoodsCompose, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose");
+KEST_OPENING(GoodsComposeAll, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose", "OnBtnComposeAll");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
