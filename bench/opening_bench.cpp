@@ -395,6 +395,14 @@ KEST_FIRST_OPENING(NewOutfit, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "
 KEST_OPENING(GoodsCompose, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose");
 KEST_OPENING(GoodsComposeAll, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose", "OnBtnComposeAll");
 
+// Rare pieces are better than the plain weapon that a hero of the demo wears, so breaking them down is warned of.
+KEST_OPENING(DismantleWarning, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)",
+             "OnBtnStartDieCast");
+
+// Points are bought only with the premium pass, which the local store hands over free.
+KEST_FIRST_OPENING(PassPointExchange, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBuy", "BuyPremium", "Confirm",
+                   "OnBtnOk", "OnClickExchange");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));

@@ -119,6 +119,16 @@ void FillBag(Call& call) {
   }
 }
 
+// A hero outside the party still carries the plain weapon of her first day, while better ones wait in the bag.
+void ArmFirstHero(Call& call) {
+  const KeTableSet& tables = call.tables;
+  const auto hero = call.account.sub_char_info.front();
+  const int job = tables.Character()[hero->char_id]->JobType;
+  const auto plain = tables.ItemEquip().Find(
+      [&](const auto& row) { return row->Grade == 1 && tables.ItemEquipType()[row->Type]->JobType == job; });
+  if (plain) Wear(call, hero, GrantEquip(call, plain->Id));
+}
+
 void PlayContents(Call& call) {
   Account& account = call.account;
   const auto stage = call.tables.DayDungeonStage().Get(0);
@@ -211,6 +221,7 @@ void AdvanceDemoAccount(Call& call) {
   AdvanceUser(call);
   GrowCharacters(call);
   FillBag(call);
+  ArmFirstHero(call);
   RefreshCharacters(call);
   PlayContents(call);
   StartMissions(call);
