@@ -403,6 +403,8 @@ KEST_OPENING(DismantleWarning, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast"
 KEST_FIRST_OPENING(PassPointExchange, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBuy", "BuyPremium", "Confirm",
                    "OnBtnOk", "OnClickExchange");
 
+KEST_OPENING(SummonHeroInfo, "OnBtnGacha", "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
