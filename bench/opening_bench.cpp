@@ -405,6 +405,13 @@ KEST_FIRST_OPENING(PassPointExchange, "OnBtnPayShop", "NextBanner", "BattlePass"
 
 KEST_OPENING(SummonHeroInfo, "OnBtnGacha", "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
 
+// Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
+// chapter read open it.
+KEST_FIRST_OPENING(StoryVoices, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
+                   "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter1", "OnBtn_Skip",
+                   "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter", "OnBtnEventDungeonEnter", "OnBtnOk",
+                   "OnBtnOK", "Chapter2");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
