@@ -43,13 +43,17 @@ void WarmStart(benchmark::State& state) {
 }
 BENCHMARK(WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The local server's once-a-second turn runs on this thread only in the driver: it is no part of the client's frame.
 double PaintedFrame(Driver& driver) {
   const double start = bench::ThreadSeconds();
-  driver.Frame();
+  driver.ClientFrame();
+  const double client = bench::ThreadSeconds() - start;
+  driver.ServerTurn();
+  const double painting = bench::ThreadSeconds();
   Painter& painter = Display::Current()->GetPainter();
   painter.Begin();
   PaintScene(painter);
-  return bench::ThreadSeconds() - start;
+  return client + bench::ThreadSeconds() - painting;
 }
 
 // The frames from `open` until a new window, or `shown` when it names one, has been up for a while, less what they
@@ -383,11 +387,12 @@ KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", 
                    "OnBtnAttrDungeonEnter");
 
 // Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
-// Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves her alone in the list.
+// Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves that hero alone in the list. The
+// result follows the awakening's show.
 KEST_FIRST_OPENING(AwakenResult, "OnBtnCharacter", "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
-                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken");
+                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken", "wait PopUp_AwakenResult");
 
-// A hero's story that gives her a new outfit shows it once its rewards are taken.
+// A hero's story that brings a new outfit shows it once its rewards are taken.
 KEST_FIRST_OPENING(NewOutfit, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip",
                    "Com_Msg_YesNo/Ok", "OnBtnConfirm");
 

@@ -119,7 +119,7 @@ void FillBag(Call& call) {
   }
 }
 
-// A hero outside the party still carries the plain weapon of her first day, while better ones wait in the bag.
+// A hero outside the party still carries the plain weapon of the first day, while better ones wait in the bag.
 void ArmFirstHero(Call& call) {
   const KeTableSet& tables = call.tables;
   const auto hero = call.account.sub_char_info.front();
