@@ -470,33 +470,31 @@ KEST_FIRST_OPENING(AttrDungeonFight, kAttrDungeonStages, "OnBtnEnterAttrDungeon"
 // Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
 // Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves that hero alone in the list. The
 // result follows the awakening's show.
-KEST_FIRST_OPENING(AwakenResult, "OnBtnCharacter", "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
+KEST_FIRST_OPENING(AwakenResult, kHeroes, "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
                    "Completed/CharCollection_Icon", "Awaken", "BtnAwaken", "wait PopUp_AwakenResult");
 
 // A hero's story that brings a new outfit shows it once its rewards are taken.
-KEST_FIRST_OPENING(NewOutfit, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip",
-                   "Com_Msg_YesNo/Ok", "OnBtnConfirm");
+KEST_FIRST_OPENING(NewOutfit, kStories, "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip", "Com_Msg_YesNo/Ok",
+                   "OnBtnConfirm");
 
 // The demo's jam buns, a part stack, are the goods a tap can tell by their count that compose on.
-KEST_OPENING(GoodsCompose, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose");
-KEST_OPENING(GoodsComposeAll, "OnBtnInven", "OnBtnTab(2)", "18", "OnBtnCompose", "OnBtnComposeAll");
+KEST_OPENING(GoodsCompose, kBagGoods, "18", "OnBtnCompose");
+KEST_OPENING(GoodsComposeAll, kBagGoods, "18", "OnBtnCompose", "OnBtnComposeAll");
 
 // Rare pieces are better than the plain weapon that a hero of the demo wears, so breaking them down is warned of.
-KEST_OPENING(DismantleWarning, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)",
-             "OnBtnStartDieCast");
+KEST_OPENING(DismantleWarning, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast");
 
 // Points are bought only with the premium pass, which the local store hands over free.
-KEST_FIRST_OPENING(PassPointExchange, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBuy", "BuyPremium", "Confirm",
-                   "OnBtnOk", "OnClickExchange");
+KEST_FIRST_OPENING(PassPointExchange, kBanners, "BattlePass", "OnClickBuy", "BuyPremium", "Confirm", "OnBtnOk",
+                   "OnClickExchange");
 
-KEST_OPENING(SummonHeroInfo, "OnBtnGacha", "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
+KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
 
 // Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
 // chapter read open it.
-KEST_FIRST_OPENING(StoryVoices, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
-                   "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter1", "OnBtn_Skip",
-                   "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter", "OnBtnEventDungeonEnter", "OnBtnOk",
-                   "OnBtnOK", "Chapter2");
+KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
+                   "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
