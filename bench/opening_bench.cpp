@@ -48,13 +48,17 @@ void WarmStart(benchmark::State& state) {
 }
 BENCHMARK(WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The local server's once-a-second turn runs on this thread only in the driver: it is no part of the client's frame.
 double PaintedFrame(Driver& driver) {
   const double start = bench::ThreadSeconds();
-  driver.Frame();
+  driver.ClientFrame();
+  const double client = bench::ThreadSeconds() - start;
+  driver.ServerTurn();
+  const double painting = bench::ThreadSeconds();
   Painter& painter = Display::Current()->GetPainter();
   painter.Begin();
   PaintScene(painter);
-  return bench::ThreadSeconds() - start;
+  return client + bench::ThreadSeconds() - painting;
 }
 
 // Enough for the server's answer to come and fill the window.
@@ -513,6 +517,35 @@ KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "
 // A ticket of half an hour ends the demo's job under way, the last one short of the next part-time level.
 KEST_FIRST_OPENING(PartTimeReward, kPartTimeJobs, "Location1", "OnBtnTicket", "Use");
 KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");
+
+// Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
+// Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves that hero alone in the list. The
+// result follows the awakening's show.
+KEST_FIRST_OPENING(AwakenResult, kHeroes, "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
+                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken", "wait PopUp_AwakenResult");
+
+// A hero's story that brings a new outfit shows it once its rewards are taken.
+KEST_FIRST_OPENING(NewOutfit, kStories, "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip", "Com_Msg_YesNo/Ok",
+                   "OnBtnConfirm");
+
+// The demo's jam buns, a part stack, are the goods a tap can tell by their count that compose on.
+KEST_OPENING(GoodsCompose, kBagGoods, "18", "OnBtnCompose");
+KEST_OPENING(GoodsComposeAll, kBagGoods, "18", "OnBtnCompose", "OnBtnComposeAll");
+
+// Rare pieces are better than the plain weapon that a hero of the demo wears, so breaking them down is warned of.
+KEST_OPENING(DismantleWarning, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast");
+
+// Points are bought only with the premium pass, which the local store hands over free.
+KEST_FIRST_OPENING(PassPointExchange, kBanners, "BattlePass", "OnClickBuy", "BuyPremium", "Confirm", "OnBtnOk",
+                   "OnClickExchange");
+
+KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
+
+// Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
+// chapter read open it.
+KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
+                   "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
