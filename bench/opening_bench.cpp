@@ -382,6 +382,22 @@ KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllRewa
 KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon",
                    "OnBtnAttrDungeonEnter");
 
+// The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
+// screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.
+KEST_FIRST_OPENING(GuildRaidParty, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "OnBtnOpenRaid",
+                   "Com_Msg_YesNo/Ok", "OnBtnTryGuildRaid");
+KEST_FIRST_OPENING(GuildRaidFight, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "OnBtnOpenRaid",
+                   "Com_Msg_YesNo/Ok", "OnBtnTryGuildRaid", "OnBtnBattleStart");
+KEST_FIRST_OPENING(GuildRaidFightResult, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "OnBtnOpenRaid",
+                   "Com_Msg_YesNo/Ok", "OnBtnTryGuildRaid", "OnBtnBattleStart", "step 7", "Skip");
+KEST_FIRST_OPENING(GuildRaidRanking, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "OnBtnOpenRaid",
+                   "Com_Msg_YesNo/Ok", "OnBtnTryGuildRaid", "OnBtnBattleStart", "step 7", "Skip",
+                   "Popup_GuildRaidResult/OK", "BtnRaidState");
+KEST_FIRST_OPENING(GuildPicnicPlay, "OnBtnAcademy", "OnBtnGuildExplore", "OnBtnOpenPicnic", "OnBtnOpen",
+                   "Com_Msg_YesNo/Ok");
+// The demo guild's last picnic fell short of its goal; its results stay.
+KEST_OPENING(GuildPicnicResults, "OnBtnAcademy", "OnBtnGuildExplore", "OnBtnResult");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));
