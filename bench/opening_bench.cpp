@@ -238,6 +238,10 @@ constexpr auto kGuildHall = Way("OnBtnAcademy");
 constexpr auto kGuildMembers = Way(kGuildHall, "OnBtnMemberList");
 // The guild raid's building lies beyond the hall's map, the land war's at the far end of its road.
 constexpr auto kGuildRaid = Way(kGuildHall, "drag Map -600 0", "OnBtnGuildRaid");
+constexpr auto kRunningRaid = Way(kGuildRaid, "OnBtnOpenRaid", "Com_Msg_YesNo/Ok");
+constexpr auto kRaidFight = Way(kRunningRaid, "OnBtnTryGuildRaid", "OnBtnBattleStart");
+constexpr auto kRaidFightSkipped = Way(kRaidFight, "step 7", "Skip");
+constexpr auto kGuildPicnics = Way(kGuildHall, "OnBtnGuildExplore");
 constexpr auto kLandWar = Way(kGuildHall, "drag Road 600 0", "OnBtnLandWar");
 constexpr auto kTournament = Way(kGuildHall, "OnBtnGuildBattle");
 constexpr auto kTournamentBattles = Way(kTournament, "Previous", "OnBtnBattleRecord", "OnBtnShowDetail");
@@ -312,7 +316,7 @@ KEST_OPENING(GuildSettings, kGuildHall, "OnBtnSetting");
 KEST_OPENING(GuildNotice, kGuildHall, "OnBtnNotice");
 KEST_OPENING(GuildHistory, kGuildHall, "OnBtnMail");
 KEST_OPENING(GuildDonate, kGuildHall, "OnBtnGuildDonate");
-KEST_OPENING(GuildPicnics, kGuildHall, "OnBtnGuildExplore");
+KEST_OPENING(GuildPicnics, kGuildPicnics);
 KEST_OPENING(GuildRaid, kGuildRaid);
 KEST_OPENING(PartyRaidRoom, kPartyRaid, "Start", "OnBtnAutoSetting", "Party");
 KEST_OPENING(PartyRaidRewards, kPartyRaid, "OnBtnPartyRaidReward");
@@ -546,6 +550,16 @@ KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", 
 KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
                    "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
                    "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
+
+// The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
+// screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.
+KEST_FIRST_OPENING(GuildRaidParty, kRunningRaid, "OnBtnTryGuildRaid");
+KEST_FIRST_OPENING(GuildRaidFight, kRaidFight);
+KEST_FIRST_OPENING(GuildRaidFightResult, kRaidFightSkipped);
+KEST_FIRST_OPENING(GuildRaidRanking, kRaidFightSkipped, "Popup_GuildRaidResult/OK", "BtnRaidState");
+KEST_FIRST_OPENING(GuildPicnicPlay, kGuildPicnics, "OnBtnOpenPicnic", "OnBtnOpen", "Com_Msg_YesNo/Ok");
+// The demo guild's last picnic fell short of its goal; its results stay.
+KEST_OPENING(GuildPicnicResults, kGuildPicnics, "OnBtnResult");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
