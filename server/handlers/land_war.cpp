@@ -390,12 +390,14 @@ std::optional<LandWarRound> LastBattleRound(const Call& call) {
   return std::nullopt;
 }
 
-// She fights the land's defenders one after another until her party falls, as she would in that attack.
+// She fights the land's defenders one after another until her party falls, as she would in that attack. Seeded, so
+// that every demo account has the same past and the server's dice are left as they were.
 void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warIdx) {
   const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
   if (party.empty()) return;
   auto& lives = State(call).lives;
   lives = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE));
+  std::uint32_t seed = 0;
   for (const auto& defender : FreshDefenders(call, land.guild_idx)) {
     if (IsDown(lives) || State(call).battle_count >= call.constants.LandWarMemberBattleCnt) break;
     Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
@@ -404,7 +406,8 @@ void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warI
                                       .allies = std::move(allies),
                                       .enemies = SideOf(call, *defender),
                                       .maxTurn = call.constants.LandWarTurnLimit,
-                                      .metaId = land.land_idx});
+                                      .metaId = land.land_idx,
+                                      .seed = ++seed});
     CarryLives(record->ally_list, LivesAfter(*record), lives);
     ++State(call).battle_count;
     KeepBattle(call, warIdx, *defender, std::move(record));
