@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "character/tab/character_tab.h"
-#include "core/utils/color_utils.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -12,10 +11,10 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/sub_char.h"
@@ -25,16 +24,13 @@
 #include "tables/catalogue/skill_rows.h"
 #include "tables/text.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
-constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextShort = 2000291;
 constexpr int kTextPastPlayerLevel = 2000292;
 constexpr int kTextHighest = 2000293;
@@ -42,7 +38,7 @@ constexpr int kTextNoCharacter = 2001590;
 // The status whose format the bonus is written in: the attribute resistance.
 constexpr int kBonusStatus = 60;
 constexpr char kNone[] = "-";
-constexpr char kShortColour[] = "F86863";
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255), .enough = kWhite};
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
@@ -151,19 +147,7 @@ void KeUICharAttrEnchant::UpdateEnchantInto() {
 }
 
 void KeUICharAttrEnchant::SetMatIcon() {
-  if (!m_goMat.HasIndex(kMaterialSlot)) return;
-  const int matId = m_tableAttr->AttrEnctReqMatId;
-  const auto material = Tables().ItemMat()[matId];
-  const auto icon = m_goMat[kMaterialSlot]->Find("Icon");
-  if (material && icon) KeUIUtils::SetTableIconImage(material->Icon, icon->Get<Image>());
-  SetShortCut(m_goMat[kMaterialSlot], matId);
-}
-
-void KeUICharAttrEnchant::SetShortCut(const Handle<Node>& slot, int matID) {
-  if (slot->Get<Button>()) return;
-  const auto button = slot->Add<Button>();
-  button->transition = false;
-  button->onClick.Subscribe(this, [this, matID] { OnClickShortCut(matID); });
+  if (m_goMat.HasIndex(kMaterialSlot)) ShowMaterial(this, m_goMat[kMaterialSlot], m_tableAttr->AttrEnctReqMatId);
 }
 
 // The next opening may be for another attribute, so the slot gets a fresh button then.
@@ -172,26 +156,13 @@ void KeUICharAttrEnchant::RemoveShortCut() {
   if (const auto button = m_goMat[kMaterialSlot]->Get<Button>()) button->DestroyNow();
 }
 
-void KeUICharAttrEnchant::OnClickShortCut(int matID) { KeUIUtils::OpenShortcut(ItemMethodType::Material, matID); }
-
 void KeUICharAttrEnchant::SetMatCount() {
-  m_ReqMatItemCount.fill(0);
-  for (int level = m_currentLv + 1; level <= m_iNextEnchantLv; ++level) {
-    const auto row = Tables().AttrEnct()[level];
-    if (!row) continue;
-    for (int slot = kGoldSlot; slot <= kMaterialSlot; ++slot) m_ReqMatItemCount[slot] += Need(*row, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kMaterialSlot + 1>(
+      m_currentLv + 1, m_iNextEnchantLv, [](int level) { return Tables().AttrEnct()[level]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = kGoldSlot; slot <= kMaterialSlot && slot < m_goMat.Count(); ++slot) {
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (m_ReqMatItemCount[slot] <= 0 || !qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    TextColor(qty, m_InvenMatItemCount[slot], m_ReqMatItemCount[slot]);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
-}
-
-void KeUICharAttrEnchant::TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount) {
-  text->SetColor(iInvenMatCount < iReqMatCount ? KeUtils::HexToColor(kShortColour) : kWhite);
 }
 
 void KeUICharAttrEnchant::MaxEnchant() {
@@ -205,21 +176,8 @@ void KeUICharAttrEnchant::MaxEnchant() {
   m_txNextOptionStatus->SetText(kNone);
 }
 
-bool KeUICharAttrEnchant::UsedEnchant() const {
-  if (PlayerLevel() < m_iNextEnchantLv) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = kGoldSlot; slot <= kMaterialSlot; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
-}
-
 void KeUICharAttrEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !UsedEnchant()) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_iNextEnchantLv, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   AttrEnchantAsync();
 }
 

@@ -27,7 +27,6 @@ class KeUICharAttrEnchant : public KeUIWindow {
   void Refresh() override { OnSetupView(); }
   void CheckCount(int count);
   void OnBtnEnchant();
-  void OnClickShortCut(int matID);
 
   int PlayCount() const { return m_iPlayCount; }
   int NextEnchantLv() const { return m_iNextEnchantLv; }
@@ -45,11 +44,8 @@ class KeUICharAttrEnchant : public KeUIWindow {
   void SetMatIcon();
   void SetMatCount();
   void MaxEnchant();
-  void SetShortCut(const Handle<Node>& slot, int matID);
   void RemoveShortCut();
-  bool UsedEnchant() const;
   Task<> AttrEnchantAsync();
-  static void TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount);
 
   Handle<Node> m_BtnEnchant;
   Handle<Text> m_txCurrEnchant;

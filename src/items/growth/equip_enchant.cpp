@@ -9,10 +9,9 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/widgets/button.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -23,9 +22,7 @@
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -34,25 +31,19 @@ namespace {
 constexpr int kTextShort = 2000291;
 constexpr int kTextPastPlayerLevel = 2000292;
 constexpr int kTextHighest = 2000293;
-constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextUnworn = 2001590;
 constexpr int kGoldSlot = 0;
 constexpr char kSoundEnchant[] = "Sound/UI/Equip_Enchant";
 constexpr char kNone[] = "-";
-constexpr Color kShort = Color::FromBytes(251, 75, 75, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(251, 75, 75, 255),
+                                   .enough = Color::FromBytes(79, 71, 75, 255)};
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
 // The step's need of one slot; nothing where the row is short.
 int Need(const KeTableItemEquEnctData& row, int slot) {
   return slot < row.EnctReq.Count() ? std::max(row.EnctReq[slot], 0) : 0;
-}
-
-Handle<Image> IconOf(const Handle<Node>& slot) {
-  const auto icon = slot->Find("Icon");
-  return icon ? icon->Get<Image>() : Handle<Image>{};
 }
 
 Handle<Text> QtyOf(const Handle<Node>& slot) {
@@ -155,26 +146,9 @@ void KeUITooltip_ItemEquipEnchant::CheckMaterial(int n, bool plus) {
   UpdateEnchant();
 }
 
-bool KeUITooltip_ItemEquipEnchant::UsedEnchant() const {
-  if (PlayerLevel() < m_iNextEnchantID) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
-}
-
 void KeUITooltip_ItemEquipEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !UsedEnchant()) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_iNextEnchantID, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   EquipEnchantAsync();
-}
-
-void KeUITooltip_ItemEquipEnchant::OnClickShortCut(int matID) {
-  KeUIUtils::OpenShortcut(ItemMethodType::Material, matID);
 }
 
 Task<> KeUITooltip_ItemEquipEnchant::EquipEnchantAsync() {
@@ -218,43 +192,20 @@ void KeUITooltip_ItemEquipEnchant::UpdateMatInfo() {
   SetMatCount();
 }
 
+// The gold slot keeps its own icon; the three materials never change places.
 void KeUITooltip_ItemEquipEnchant::SetMatIcon(const KeTableItemEquEnctData& row) {
   for (int slot = 1; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    if (Need(row, slot) <= 0) continue;
-    const int matId = MaterialId(slot);
-    const auto material = Tables().ItemMat()[matId];
-    if (const auto icon = IconOf(m_goMat[slot]); icon && material) KeUIUtils::SetTableIconImage(material->Icon, icon);
-    SetShortCut(m_goMat[slot], matId);
+    if (Need(row, slot) > 0) ShowMaterial(this, m_goMat[slot], MaterialId(slot));
   }
-}
-
-// A slot keeps the first material bound to it; the three materials never change places.
-void KeUITooltip_ItemEquipEnchant::SetShortCut(const Handle<Node>& slot, int matID) {
-  if (slot->Get<Button>()) return;
-  const auto button = slot->Add<Button>();
-  button->transition = false;
-  button->onClick.Subscribe(this, [this, matID] { OnClickShortCut(matID); });
 }
 
 void KeUITooltip_ItemEquipEnchant::SetMatCount() {
-  m_ReqMatItemCount.fill(0);
-  for (int step = m_Equip->Enchant + 1; step <= m_iNextEnchantID; ++step) {
-    const auto row = Tables().ItemEquipEnct()[step];
-    if (!row) continue;
-    for (int slot = 0; slot < kSlots; ++slot) m_ReqMatItemCount[slot] += Need(*row, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kSlots>(
+      m_Equip->Enchant + 1, m_iNextEnchantID, [](int step) { return Tables().ItemEquipEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    if (m_ReqMatItemCount[slot] <= 0) continue;
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (!qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    TextColor(qty, m_InvenMatItemCount[slot], m_ReqMatItemCount[slot]);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
-}
-
-void KeUITooltip_ItemEquipEnchant::TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed) {
-  text->SetColor(held < needed ? kShort : kEnough);
 }
 
 void KeUITooltip_ItemEquipEnchant::MaxEnchant() {

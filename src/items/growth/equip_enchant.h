@@ -20,7 +20,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   Handle<KeUITooltip_ItemEquipEnchant> Init(Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar);
   void CheckCount(int count);
   void OnBtnEnchant();
-  void OnClickShortCut(int matID);
 
   int PlayCount() const { return m_iPlayCount; }
   int NextEnchant() const { return m_iNextEnchantID; }
@@ -35,7 +34,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   int MaterialId(int slot) const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
-  bool UsedEnchant() const;
   Task<> EquipEnchantAsync();
 
   void UpdateEnchant();
@@ -45,8 +43,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   void SetMatCount();
   void MaxEnchant();
   void MaxMatInfo(int level);
-  void SetShortCut(const Handle<Node>& slot, int matID);
-  static void TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed);
   int StatAt(int levels) const;
 
   Handle<Node> m_BtnEnchant;

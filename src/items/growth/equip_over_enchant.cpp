@@ -9,11 +9,11 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_over_enchant_reset.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -25,9 +25,7 @@
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -35,17 +33,15 @@ namespace kest {
 namespace {
 
 constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
 constexpr int kTextLastTry = 2000293;
-constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextTriesLeft = 2002111;
 constexpr int kTextNothingToReset = 2004523;
 constexpr int kTextBonus = 2000732;
 constexpr char kNone[] = "-";
 constexpr char kSoundOverEnchant[] = "Sound/UI/Equip_Enchant";
-constexpr Color kShort = Color::FromBytes(0xF8, 0x68, 0x63, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255),
+                                   .enough = Color::FromBytes(79, 71, 75, 255)};
 
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
 
@@ -151,22 +147,9 @@ void KeUITooltip_ItemEquipOverEnchant::CheckMaterial(int n, bool plus) {
   UpdateOverEnchant();
 }
 
-bool KeUITooltip_ItemEquipOverEnchant::UsedOverEnchant() const {
-  if (Data().User->Lv.Value() < m_iNextOverEnchantID) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
-}
-
 void KeUITooltip_ItemEquipOverEnchant::OnBtnOverEnchant() {
   HideResult();
-  if (m_bMaxOverEnchant || !UsedOverEnchant()) return;
+  if (m_bMaxOverEnchant || !CanTakeSteps(m_iNextOverEnchantID, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   EquipOverEnchantAsync();
 }
 
@@ -190,10 +173,6 @@ void KeUITooltip_ItemEquipOverEnchant::RefreshData(Ref<KeEquipItemData> equipIte
   RefreshTooltipEquip(equipItem);
   Init(equipItem, m_ListEquipChar);
   Refresh();
-}
-
-void KeUITooltip_ItemEquipOverEnchant::OnClickShortCut(int matID) {
-  KeUIUtils::OpenShortcut(ItemMethodType::Material, matID);
 }
 
 void KeUITooltip_ItemEquipOverEnchant::HideResult() { animOverEnchant->SetActive(false); }
@@ -223,15 +202,7 @@ void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchantInfo() {
 void KeUITooltip_ItemEquipOverEnchant::SetMatIcons(const KeTableItemEquOverEnctData& row) {
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
     m_goMat[slot]->SetActive(Need(row, slot) > 0);
-    if (slot == 0 || Need(row, slot) <= 0) continue;
-    const int matId = MaterialId(slot);
-    const auto material = Tables().ItemMat()[matId];
-    const auto icon = m_goMat[slot]->Find("Icon");
-    if (icon && material) KeUIUtils::SetTableIconImage(material->Icon, icon->Get<Image>());
-    if (m_goMat[slot]->Get<Button>()) continue;
-    const auto button = m_goMat[slot]->Add<Button>();
-    button->transition = false;
-    button->onClick.Subscribe(this, [this, matId] { OnClickShortCut(matId); });
+    if (slot > 0 && Need(row, slot) > 0) ShowMaterial(this, m_goMat[slot], MaterialId(slot));
   }
 }
 
@@ -239,18 +210,11 @@ void KeUITooltip_ItemEquipOverEnchant::UpdateMatInfo() {
   const auto row = Tables().ItemEquipOverEnct()[m_iNextOverEnchantID];
   if (!row) return;
   SetMatIcons(*row);
-  m_ReqMatItemCount.fill(0);
-  for (int tryNo = m_Equip->OverEnchantCount + 1; tryNo <= m_iNextOverEnchantID; ++tryNo) {
-    const auto step = Tables().ItemEquipOverEnct()[tryNo];
-    if (!step) continue;
-    for (int slot = 0; slot < kSlots; ++slot) m_ReqMatItemCount[slot] += Need(*step, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kSlots>(
+      m_Equip->OverEnchantCount + 1, m_iNextOverEnchantID, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (m_ReqMatItemCount[slot] <= 0 || !qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    qty->SetColor(m_InvenMatItemCount[slot] < m_ReqMatItemCount[slot] ? kShort : kEnough);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
 }
 

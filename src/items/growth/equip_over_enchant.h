@@ -21,7 +21,6 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   void CheckCount(int count);
   void OnBtnOverEnchant();
   void OnBtnReset();
-  void OnClickShortCut(int matID);
   // Run by the reset window after a change, so that this window and its opener show the piece as it now is.
   void RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo, Ref<EquipProto> equip);
   // Hides the result of the last tries.
@@ -39,7 +38,6 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   int TriesLeft() const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
-  bool UsedOverEnchant() const;
   void UpdateOverEnchant();
   void UpdateOverEnchantInfo();
   void UpdateMatInfo();

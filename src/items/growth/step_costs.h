@@ -23,4 +23,16 @@ int FirstUnpaidStep(int first, int last, const std::array<std::int64_t, kSlots>&
   return 0;
 }
 
+// What the steps `first` to `last` cost together in each slot; a step past the table costs nothing.
+template <std::size_t kSlots, class RowAt, class NeedOf>
+std::array<std::int64_t, kSlots> SumOfSteps(int first, int last, RowAt rowAt, NeedOf need) {
+  std::array<std::int64_t, kSlots> sum{};
+  for (int step = first; step <= last; ++step) {
+    const auto row = rowAt(step);
+    if (!row) continue;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) sum[slot] += need(*row, static_cast<int>(slot));
+  }
+  return sum;
+}
+
 }  // namespace kest
