@@ -6,8 +6,10 @@
 #include "data/characters/char_data.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "engine/text/format.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -64,6 +66,18 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   Tap("PopUp_Status/OnBtnChangeTab(1)");
   EXPECT_EQ(Wait("PopUp_Status/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText(), GetString(2000488));
   EXPECT_EQ(Wait("PopUp_Status/m_txName")->Get<Text>()->PlainText(), Data().User->DaughterName.Value());
+}
+
+TEST_F(CharStatusPopup, AHerosAwakeningLightsHerMarksUpToItAndNoFurther) {
+  const auto hero = Data().SubChars.empty() ? nullptr : Data().SubChars.front();
+  ASSERT_TRUE(hero);
+  hero->AwakenLv = 2;
+  Ui().OpenPopup<KeUICharStatus>("Character/PopUp_Status")->Init(hero, 0, true);
+  const auto marks = Wait("PopUp_Status/m_goAwakenLv");
+  for (int n = 1; n <= KeTableManager::Instance().GameConstant()->AwakenLvMax; ++n) {
+    EXPECT_EQ(marks->Find(Format("{0}/On", n))->IsActive(), n <= 2) << n;
+    EXPECT_EQ(marks->Find(Format("{0}/Off", n))->IsActive(), n > 2) << n;
+  }
 }
 
 }  // namespace
