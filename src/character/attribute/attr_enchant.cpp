@@ -31,9 +31,6 @@
 namespace kest {
 namespace {
 
-constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
-constexpr int kTextHighest = 2000293;
 constexpr int kTextNoCharacter = 2001590;
 // The status whose format the bonus is written in: the attribute resistance.
 constexpr int kBonusStatus = 60;
@@ -66,8 +63,8 @@ Handle<KeUICharAttrEnchant> KeUICharAttrEnchant::Init(Ref<KeCharData> charInfo, 
   m_charInfo = std::move(charInfo);
   m_currentLv = m_charInfo ? m_charInfo->AttrEnchantLv : 0;
   m_tableAttr = std::move(attr);
-  m_iPlayCount = 1;
-  if (m_currentLv < MaxLevel()) m_iNextEnchantLv = m_currentLv + 1;
+  m_Steps.count = 1;
+  if (m_currentLv < MaxLevel()) m_Steps.target = m_currentLv + 1;
   return this;
 }
 
@@ -92,58 +89,35 @@ void KeUICharAttrEnchant::CheckCount(int count) {
   CheckMaterial(std::abs(count), count > 0);
 }
 
-void KeUICharAttrEnchant::CheckMaterial(int iPlayCount, bool bPlus) {
-  if (!bPlus) {
-    m_iPlayCount -= iPlayCount;
-    if (m_iPlayCount < 2) m_iPlayCount = 1;
-    m_iNextEnchantLv = m_currentLv + m_iPlayCount;
+void KeUICharAttrEnchant::CheckMaterial(int n, bool plus) {
+  if (!plus) {
+    TakeOffSteps(m_Steps, m_currentLv, n);
     return UpdateEnchant();
   }
-  m_iPlayCount += iPlayCount;
-  m_iNextEnchantLv += iPlayCount;
-  if (m_iNextEnchantLv > MaxLevel()) {
-    m_iPlayCount -= iPlayCount;
-    m_iNextEnchantLv -= iPlayCount;
-    return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
-  }
-  const int level = PlayerLevel();
-  if (level < m_iNextEnchantLv) {
-    m_iPlayCount -= m_iNextEnchantLv - level;
-    m_iNextEnchantLv = level;
-    if (m_iPlayCount <= 0) {
-      m_iNextEnchantLv = level + 1;
-      m_iPlayCount = 1;
-    }
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return UpdateEnchant();
-  }
-  const int unpaid = FirstUnpaidStep(
-      m_currentLv + 1, m_iNextEnchantLv, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
-      [](const auto& row, int slot) { return Need(row, slot); });
-  if (unpaid > 0) {
-    // Stop short of the level that cannot be paid, but keep at least one.
-    m_iNextEnchantLv = std::max(unpaid - 1, m_currentLv + 1);
-    m_iPlayCount = m_iNextEnchantLv - m_currentLv;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-  }
-  UpdateEnchant();
+  const StepLimit limit = AddSteps(m_Steps, m_currentLv, n, MaxLevel(), PlayerLevel(), [&](int target) {
+    return FirstUnpaidStep(
+        m_currentLv + 1, target, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
+        [](const auto& row, int slot) { return Need(row, slot); });
+  });
+  SayWhyStepsStopped(limit);
+  if (limit != StepLimit::Top) UpdateEnchant();
 }
 
 void KeUICharAttrEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   SetMatIcon();
   SetMatCount();
-  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
+  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
 }
 
 void KeUICharAttrEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + ToNumberString(m_currentLv));
-  m_txNextEnchant->SetText("+" + ToNumberString(m_iNextEnchantLv));
+  m_txNextEnchant->SetText("+" + ToNumberString(m_Steps.target));
   const auto status = Tables().Status()[kBonusStatus];
   const int format = status ? status->Format : 0;
   const auto bonus = [&](int level) { return static_cast<float>(level) * static_cast<float>(m_tableAttr->AddStat); };
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_currentLv)));
-  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_iNextEnchantLv)));
+  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_Steps.target)));
 }
 
 void KeUICharAttrEnchant::SetMatIcon() {
@@ -158,7 +132,7 @@ void KeUICharAttrEnchant::RemoveShortCut() {
 
 void KeUICharAttrEnchant::SetMatCount() {
   m_ReqMatItemCount = SumOfSteps<kMaterialSlot + 1>(
-      m_currentLv + 1, m_iNextEnchantLv, [](int level) { return Tables().AttrEnct()[level]; },
+      m_currentLv + 1, m_Steps.target, [](int level) { return Tables().AttrEnct()[level]; },
       [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = kGoldSlot; slot <= kMaterialSlot && slot < m_goMat.Count(); ++slot) {
     ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
@@ -177,7 +151,7 @@ void KeUICharAttrEnchant::MaxEnchant() {
 }
 
 void KeUICharAttrEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !CanTakeSteps(m_iNextEnchantLv, m_InvenMatItemCount, m_ReqMatItemCount)) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   AttrEnchantAsync();
 }
 
@@ -185,7 +159,7 @@ Task<> KeUICharAttrEnchant::AttrEnchantAsync() {
   const int charId = m_charInfo->CharId;
   const auto attr = m_tableAttr;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_iPlayCount});
+      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_Steps.count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (res->char_info) {
     if (const auto owned = Data().GetCharById(res->char_info->char_id)) {

@@ -28,9 +28,6 @@
 namespace kest {
 namespace {
 
-constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
-constexpr int kTextHighest = 2000293;
 constexpr int kTextUnworn = 2001590;
 constexpr int kGoldSlot = 0;
 constexpr char kSoundEnchant[] = "Sound/UI/Equip_Enchant";
@@ -63,8 +60,8 @@ KEST_REGISTER(KeUITooltip_ItemEquipEnchant, KeUITooltip_ItemEquipBase) {
 Handle<KeUITooltip_ItemEquipEnchant> KeUITooltip_ItemEquipEnchant::Init(Ref<KeEquipItemData> equip,
                                                                         List<Ref<KeEquipItemData>> listEquipChar) {
   ItemEquipTables(equip);
-  m_iPlayCount = 1;
-  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_iNextEnchantID = m_Equip->Enchant + 1;
+  m_Steps.count = 1;
+  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_Steps.target = m_Equip->Enchant + 1;
   m_ListEquipChar = std::move(listEquipChar);
   return Handle<KeUITooltip_ItemEquipEnchant>(this);
 }
@@ -106,48 +103,20 @@ void KeUITooltip_ItemEquipEnchant::CheckCount(int count) {
 void KeUITooltip_ItemEquipEnchant::CheckMaterial(int n, bool plus) {
   const int enchant = m_Equip->Enchant;
   if (!plus) {
-    m_iPlayCount -= n;
-    if (m_iPlayCount < 2) {
-      m_iPlayCount = 1;
-      if (enchant < MaxLevel()) m_iNextEnchantID = enchant + 1;
-    } else {
-      m_iNextEnchantID = enchant + m_iPlayCount;
-    }
+    TakeOffSteps(m_Steps, enchant, n);
     return UpdateEnchant();
   }
-  m_iPlayCount += n;
-  m_iNextEnchantID += n;
-  if (m_iNextEnchantID > MaxLevel()) {
-    m_iPlayCount -= n;
-    m_iNextEnchantID -= n;
-    return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
-  }
-  const int level = PlayerLevel();
-  if (level < m_iNextEnchantID) {
-    m_iPlayCount = level + m_iPlayCount - m_iNextEnchantID;
-    m_iNextEnchantID = level;
-    if (m_iPlayCount <= 0) {
-      m_iNextEnchantID = level + 1;
-      m_iPlayCount = 1;
-    }
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return UpdateEnchant();
-  }
-  const int unpaid = FirstUnpaidStep(
-      enchant + 1, m_iNextEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
-      [](const auto& row, int slot) { return Need(row, slot); });
-  if (unpaid > 0) {
-    // Stop short of the step that cannot be paid, but keep at least one.
-    m_iNextEnchantID = std::max(unpaid - 1, enchant + 1);
-    m_iPlayCount = m_iNextEnchantID - enchant;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return UpdateEnchant();
-  }
-  UpdateEnchant();
+  const StepLimit limit = AddSteps(m_Steps, enchant, n, MaxLevel(), PlayerLevel(), [&](int target) {
+    return FirstUnpaidStep(
+        enchant + 1, target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
+        [](const auto& row, int slot) { return Need(row, slot); });
+  });
+  SayWhyStepsStopped(limit);
+  if (limit != StepLimit::Top) UpdateEnchant();
 }
 
 void KeUITooltip_ItemEquipEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !CanTakeSteps(m_iNextEnchantID, m_InvenMatItemCount, m_ReqMatItemCount)) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   EquipEnchantAsync();
 }
 
@@ -155,7 +124,7 @@ Task<> KeUITooltip_ItemEquipEnchant::EquipEnchantAsync() {
   const int wearer = m_Equip->CharId;
   const auto before = ParametersOf(wearer);
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_iPlayCount});
+      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_Steps.count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundEnchant);
   if (!res->char_info) KeUIUtils::DrawLineMsgEquip(GetString(kTextUnworn));
@@ -169,23 +138,23 @@ int KeUITooltip_ItemEquipEnchant::StatAt(int levels) const {
 void KeUITooltip_ItemEquipEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   UpdateMatInfo();
-  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
+  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + std::to_string(m_Equip->Enchant));
-  m_txNextEnchant->SetText("+" + std::to_string(m_iNextEnchantID));
+  m_txNextEnchant->SetText("+" + std::to_string(m_Steps.target));
   const auto type = m_tableItemEquipType;
   const auto status = type ? Tables().Status()[type->Stat] : nullptr;
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   const int format = status ? status->Format : 0;
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant))));
   m_txNextOptionStatus->SetText(
-      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_iPlayCount))));
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_Steps.count))));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateMatInfo() {
-  const auto row = Tables().ItemEquipEnct()[m_iNextEnchantID];
+  const auto row = Tables().ItemEquipEnct()[m_Steps.target];
   if (!row) return;
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) m_goMat[slot]->SetActive(Need(*row, slot) > 0);
   SetMatIcon(*row);
@@ -201,7 +170,7 @@ void KeUITooltip_ItemEquipEnchant::SetMatIcon(const KeTableItemEquEnctData& row)
 
 void KeUITooltip_ItemEquipEnchant::SetMatCount() {
   m_ReqMatItemCount = SumOfSteps<kSlots>(
-      m_Equip->Enchant + 1, m_iNextEnchantID, [](int step) { return Tables().ItemEquipEnct()[step]; },
+      m_Equip->Enchant + 1, m_Steps.target, [](int step) { return Tables().ItemEquipEnct()[step]; },
       [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
     ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
+#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -21,8 +22,8 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   void CheckCount(int count);
   void OnBtnEnchant();
 
-  int PlayCount() const { return m_iPlayCount; }
-  int NextEnchant() const { return m_iNextEnchantID; }
+  int PlayCount() const { return m_Steps.count; }
+  int NextEnchant() const { return m_Steps.target; }
   std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
@@ -54,10 +55,9 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Text> m_txEnchantCount;
   List<Handle<Node>> m_goMat;
   bool m_bMaxEnchant = false;
-  int m_iPlayCount = 1;
+  StepChoice m_Steps;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
-  int m_iNextEnchantID = 0;
   Handle<Node> m_trWinRoot;
   Handle<KeControlCount> scCountControl;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
+#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -26,8 +27,8 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   // Hides the result of the last tries.
   void HideResult();
 
-  int PlayCount() const { return m_iPlayCount; }
-  int NextOverEnchant() const { return m_iNextOverEnchantID; }
+  int PlayCount() const { return m_Steps.count; }
+  int NextOverEnchant() const { return m_Steps.target; }
 
  protected:
   void OnSetupView() override;
@@ -61,10 +62,9 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Node> animOverEnchant;
   Handle<Text> txEffectCount;
   bool m_bMaxOverEnchant = false;
-  int m_iPlayCount = 1;
+  StepChoice m_Steps;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
-  int m_iNextOverEnchantID = 0;
   int maxCnt = 0;
   int maxValue = 0;
 };

@@ -19,6 +19,7 @@ namespace {
 constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextShort = 2000291;
 constexpr int kTextPastPlayerLevel = 2000292;
+constexpr int kTextHighest = 2000293;
 
 template <class T>
 Handle<T> PartOf(const Handle<Node>& slot, std::string_view name) {
@@ -57,6 +58,15 @@ bool CanTakeSteps(int last, std::span<const std::int64_t> held, std::span<const 
     return false;
   }
   return true;
+}
+
+void SayWhyStepsStopped(StepLimit limit) {
+  switch (limit) {
+    case StepLimit::Top: return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
+    case StepLimit::PlayerLevel: return KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
+    case StepLimit::Unpaid: return KeUIUtils::DrawLineMsg(GetString(kTextShort));
+    case StepLimit::None: return;
+  }
 }
 
 }  // namespace kest

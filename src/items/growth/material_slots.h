@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/base/geometry.h"
+#include "items/growth/step_costs.h"
 
 namespace kest {
 
@@ -30,5 +31,8 @@ void ShowMaterial(const Owner& owner, const Handle<Node>& slot, int materialId);
 // Whether the player's level reaches the step `last` and `held` pays `needed`, slot by slot; a line says which is short
 // when not.
 bool CanTakeSteps(int last, std::span<const std::int64_t> held, std::span<const std::int64_t> needed);
+
+// A line that tells the player what stopped the steps being added, if anything did.
+void SayWhyStepsStopped(StepLimit limit);
 
 }  // namespace kest
