@@ -9,7 +9,6 @@
 #include "content/hunt/map_scv.h"
 #include "content/party_raid/party_raid_preview_reward.h"
 #include "core/define/asset_paths.h"
-#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
@@ -21,6 +20,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "missions/countdown.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/defense_war.h"
 #include "tables/catalogue/character_tables.h"
@@ -74,12 +74,7 @@ void ShowDefenseTickets(Handle<Text> text, int count) {
   text->SetText(GetString(kTextTickets, GetString(kTextCountOfMax, ToNumberString(count), daily)));
 }
 
-Routine DefenseRefreshTimer(Handle<Text> text) {
-  while (true) {
-    text->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
-}
+Routine DefenseRefreshTimer(Handle<Text> text) { return CountDownToNextDay(std::move(text), kTextRefillIn); }
 
 KEST_REGISTER(KeUIDefenseMain, KeUIWindow) {
   KEST_FIELDS(worldView, stageView, worldMapSpotList, dimMapList, uiMap, m_trStageSpotRoot, m_trStageLineRoot,
