@@ -8,7 +8,6 @@
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "protocol/battle_guild/day_dungeon.h"
-#include "protocol/core/login.h"
 #include "support/game_test.h"
 #include "tables/text.h"
 #include "ui/utils/texts.h"
@@ -26,17 +25,12 @@ class AttrDungeon : public GameTest {
   // A Wednesday, with nothing played yet and no memorial day.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
-    const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit([](server::Call& call) {
-        call.account.day_dungeon_grp_list = {};
-        call.account.day_dungeon_stage_list = {};
-        call.user.memorial_day_type = DayType::DAY_NONE;
-        call.account.notice = nullptr;
-      });
-      return proceed();
+    LoginWith([](server::Call& call) {
+      call.account.day_dungeon_grp_list = {};
+      call.account.day_dungeon_stage_list = {};
+      call.user.memorial_day_type = DayType::DAY_NONE;
+      call.account.notice = nullptr;
     });
-    Login();
-    hook.Dispose();
   }
 
   void OpenToday() {
