@@ -3,7 +3,6 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
-#include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
@@ -148,14 +147,7 @@ Task<> KeUIItemSellEquip::SellAsync(List<std::string> idx) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundCoin);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
-  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) {
-    List<std::string> sold;
-    for (const auto& change : changes->EquipChanges) {
-      if (!change.Proto) sold.push_back(change.Idx);
-    }
-    inven->Refresh_ItemEquipSell(sold);
-  }
+  KeUIInvenMain::DropSold(*changes);
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
 }
