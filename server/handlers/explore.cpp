@@ -238,4 +238,31 @@ KEST_ON(Tick) {
                 .explore_idx = ing->explore_idx, .explore_change_list = ChangesOf(*ing, member), .meta_id = kind});
 }
 
+// The demo guild went on one picnic before and ran out of time short of its target, so its result has something to
+// show while the first row stays the one to open and no share waits.
+KEST_ON(DemoGuild) {
+  if (!call.account.guild) return;
+  const auto row = call.tables.Explore()[1];
+  if (!row) return;
+  constexpr int kOwnScore = 240;
+  constexpr int kMateScoreStep = 40;
+  constexpr int kLeastMateScore = 30;
+  constexpr std::int64_t kEndedDaysAgo = 2;
+  ExploreState& state = State(call);
+  Self(call)->score = kOwnScore;
+  int score = kOwnScore;
+  int total = kOwnScore;
+  for (const auto& mate : call.State<GuildState>().mates) {
+    score = std::max(score - kMateScoreStep, kLeastMateScore);
+    MemberOf(call, mate->member_idx, mate->member_name, mate->portrait_id)->score = score;
+    total += score;
+  }
+  state.end = Share(ExploreProto{.explore_idx = ++state.next_idx,
+                                 .meta_id = row->Id,
+                                 .total_score = std::min(total, row->Score - 1),
+                                 .end_at = call.now - kEndedDaysAgo * kSecondsPerDay,
+                                 .closed = true});
+  state.end_members = std::exchange(state.members, {});
+}
+
 }  // namespace kest::server

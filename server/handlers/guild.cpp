@@ -573,6 +573,7 @@ KEST_ON(DemoAccount) {
   }
   Recount(call);
   DrawApplicants(call, kDemoApplicants);
+  call.Raise(DemoGuild{});
 }
 
 }  // namespace kest::server

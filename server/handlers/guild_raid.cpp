@@ -264,7 +264,7 @@ KEST_ON(Tick) {
 }
 
 // The demo guild fought one raid before, so its record has something to show; the boss stood, and her share is taken.
-KEST_ON(DemoAccount) {
+KEST_ON(DemoGuild) {
   if (!call.account.guild) return;
   constexpr int kOwnDamage = 184'000;
   constexpr int kMateDamageStep = 23'000;
