@@ -27,6 +27,16 @@ TEST(CharStatus, SharesShowADecimalOnlyWhenTheyHaveOne) {
 class CharStatusPopup : public test::GameTest {
  protected:
   CharStatusPopup() { Login(); }
+
+  // The fifth of the profile's lines, some of which stand in captioned rows.
+  std::string BloodTypeShown(const std::string& popup) {
+    Wait(popup + "/m_txInfomation");
+    List<Handle<Text>> lines;
+    for (const Handle<Text> text : Wait(popup)->GetAllInChildren<Text>(Include::Inactive)) {
+      if (text->GetNode()->Name() == "m_txInfomation") lines.push_back(text);
+    }
+    return lines.HasIndex(4) ? lines[4]->PlainText() : "";
+  }
 };
 
 TEST_F(CharStatusPopup, ReopensCollapsedOnTheStats) {
@@ -55,7 +65,7 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   Tap("OnBtnChangeTab(1)");
   Wait("m_trPassiveRoot/Char_SklInfo_CharSub_Skl");
   Tap("OnBtnChangeTab(0)");
-  const std::string bloodType = Wait("PopUp_CharInfo/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText();
+  const std::string bloodType = BloodTypeShown("PopUp_CharInfo");
   EXPECT_THAT(bloodType, Not(IsEmpty()));
   EXPECT_NE(bloodType, GetString(2000488));
   info->Close();
@@ -64,7 +74,7 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   const auto avatar = *KeTableManager::Instance().Avatar().begin();
   status->Init(Data().MainChar, avatar->Id, true);
   Tap("PopUp_Status/OnBtnChangeTab(1)");
-  EXPECT_EQ(Wait("PopUp_Status/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText(), GetString(2000488));
+  EXPECT_EQ(BloodTypeShown("PopUp_Status"), GetString(2000488));
   EXPECT_EQ(Wait("PopUp_Status/m_txName")->Get<Text>()->PlainText(), Data().User->DaughterName.Value());
 }
 
