@@ -9,6 +9,7 @@
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/land_war_state.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/land_war.h"
 #include "server/rules/neighbours.h"
 #include "tables/catalogue/guild_rows.h"
@@ -32,11 +33,6 @@ LandWarState& State(Call& call) { return call.State<LandWarState>(); }
 std::int64_t MyGuild(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
 std::string MyGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
-
-bool IsStaff(const Call& call) {
-  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
-  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
-}
 
 std::string GuildName(const Call& call, std::int64_t guildIdx) {
   if (guildIdx == 0) return "";
@@ -420,8 +416,7 @@ void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warI
 }  // namespace
 
 Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
-  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
-  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  RequireGuildStaff(call);
   Settle(call);
   RequireBattleRound(call);
   const LandWarLand* place = FindLandWarLand(landIdx);

@@ -26,16 +26,6 @@ class ServerEquipUpgrades : public ServerTest {
     }
   }
 
-  std::int64_t Held(RwdType type, int id = 0) {
-    std::int64_t count = 0;
-    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
-    return count;
-  }
-  std::int64_t Gold() {
-    std::int64_t gold = 0;
-    Game().Edit([&](Call& call) { gold = call.user.gold + call.user.gold_free; });
-    return gold;
-  }
   void SetLevel(int level) {
     Game().Edit([&](Call& call) { call.user.lv = level; });
   }
