@@ -3,12 +3,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "assets/asset_manager.h"
 #include "engine/input/input.h"
@@ -132,255 +136,332 @@ void LogIn(Driver& driver) {
   WaitForPreparations(driver);
 }
 
-void Open(benchmark::State& state, const std::vector<const char*>& taps, bool repeatable) {
+void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable) {
   Display display({.headless = true});
   Driver driver({.demo = true});
   LogIn(driver);
+  const std::vector<const char*> taps(steps.begin(), steps.end());
   Measure(state, [&] { return TappedSeconds(driver, taps); }, repeatable);
 }
 
-void Opening(benchmark::State& state, std::vector<const char*> taps) { Open(state, taps, true); }
-void FirstOpening(benchmark::State& state, std::vector<const char*> taps) { Open(state, taps, false); }
+void Opening(benchmark::State& state, std::span<const char* const> steps) { Open(state, steps, true); }
+void FirstOpening(benchmark::State& state, std::span<const char* const> steps) { Open(state, steps, false); }
+
+// How many steps a part of a way adds: one for a step, all of them for a way.
+template <typename Part>
+constexpr std::size_t StepCount() {
+  if constexpr (std::is_convertible_v<const Part&, const char*>) {
+    return 1;
+  } else {
+    return std::tuple_size_v<Part>;
+  }
+}
+
+// The steps of `parts` in order, each part a step (a tap or a driver command) or a way of several.
+template <typename... Parts>
+constexpr auto Way(const Parts&... parts) {
+  std::array<const char*, (StepCount<Parts>() + ... + 0)> steps{};
+  std::size_t next = 0;
+  const auto add = [&]<typename Part>(const Part& part) {
+    if constexpr (std::is_convertible_v<const Part&, const char*>) {
+      steps[next++] = part;
+    } else {
+      for (const char* step : part) steps[next++] = step;
+    }
+  };
+  (add(parts), ...);
+  return steps;
+}
 
 #define KEST_OPENING(name, ...) \
-  BENCHMARK_CAPTURE(Opening, name, {__VA_ARGS__})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+  BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
 
 // For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each.
 #define KEST_FIRST_OPENING(name, ...) \
-  BENCHMARK_CAPTURE(FirstOpening, name, {__VA_ARGS__})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+  BENCHMARK_CAPTURE(FirstOpening, name, Way(__VA_ARGS__))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+
+// The ways in that several lines share, named after where they lead. A line starts with the way it goes by, then its
+// own steps: `KEST_OPENING(SettingSound, kSettings, "Sound")`. A way is made of steps and the ways above it;
+// tools/scripts/shots spells them out too, so each stays one `constexpr auto kName = Way(...);` line.
+constexpr auto kProfile = Way("OnBtnUserInfo");
+constexpr auto kSettings = Way(kProfile, "Settings");
+constexpr auto kCredits = Way(kSettings, "Credits");
+constexpr auto kHunt = Way("OnBtnBattle");
+constexpr auto kBoss = Way(kHunt, "OnBtnTryBoss");
+constexpr auto kDecks = Way(kHunt, "Decks");
+constexpr auto kHub = Way("OnBtnQuest");
+constexpr auto kArena = Way(kHub, "Pvp/Open");
+constexpr auto kArenaParty = Way(kArena, "OnBtnBattleStart");
+constexpr auto kArenaFight = Way(kArenaParty, "Attack");
+constexpr auto kAttrDungeon = Way(kHub, "AttrDungeon/Open");
+constexpr auto kAttrDungeonStages = Way(kAttrDungeon, "Today");
+constexpr auto kTrialTower = Way(kHub, "TrialTower/Open");
+constexpr auto kTrialTowerParty = Way(kTrialTower, "OnBtnChallenge");
+constexpr auto kDefense = Way(kHub, "Defense/Open");
+constexpr auto kPartyRaid = Way(kHub, "PartyRaid/Open");
+constexpr auto kGuildHall = Way("OnBtnAcademy");
+constexpr auto kGuildMembers = Way(kGuildHall, "OnBtnMemberList");
+// The guild raid's building lies beyond the hall's map, the land war's at the far end of its road.
+constexpr auto kGuildRaid = Way(kGuildHall, "drag Map -600 0", "OnBtnGuildRaid");
+constexpr auto kLandWar = Way(kGuildHall, "drag Road 600 0", "OnBtnLandWar");
+constexpr auto kTournament = Way(kGuildHall, "OnBtnGuildBattle");
+constexpr auto kTournamentBattles = Way(kTournament, "Previous", "OnBtnBattleRecord", "OnBtnShowDetail");
+constexpr auto kShop = Way("OnBtnShop");
+constexpr auto kPaidShop = Way("OnBtnPayShop");
+constexpr auto kBanners = Way(kPaidShop, "NextBanner");
+constexpr auto kEventDungeon = Way("OnBtnEventDungeon", "PopUp_Event_Banner/Ok");
+constexpr auto kEventDungeonStages = Way(kEventDungeon, "OnBtnDungeonMain", "Group1");
+constexpr auto kStories = Way("m_uiItemStory");
+constexpr auto kRanking = Way("OnBtnRank");
+constexpr auto kOthersProfile = Way(kRanking, "scv/Com_Icon_User");
+constexpr auto kOthersParty = Way(kOthersProfile, "OnBtnDetailView");
+constexpr auto kOthersCharacter = Way(kOthersParty, "OnBtnDetail");
+constexpr auto kHeroes = Way("OnBtnCharacter");
+constexpr auto kHeroCard = Way(kHeroes, "Completed/CharCollection_Icon");
+constexpr auto kHeroReset = Way(kHeroes, "OnBtnReset", "Hero2", "OnBtnResetPreview");
+constexpr auto kDaughter = Way(kHeroes, "OnBtnDaughter");
+constexpr auto kDaughterSkills = Way(kDaughter, "MainSkillInfo");
+constexpr auto kStatTree = Way(kDaughter, "OnBtnCharStatTree");
+// The tree's reset shows what would come back only once a node is raised; the raise's notice fades first.
+constexpr auto kStatTreeReset = Way(kStatTree, "Node1", "OnBtnStatTreeUpgrade", "step 3", "OnClickReset");
+constexpr auto kSummon = Way("OnBtnGacha");
+constexpr auto kSummonBuy = Way(kSummon, "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy");
+constexpr auto kBag = Way("OnBtnInven");
+constexpr auto kGear = Way(kBag, "IconItem/Icon_Item_Equ");
+// A legendary piece: the filter keeps that grade alone.
+constexpr auto kLegendaryGear = Way(kBag, "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ");
+constexpr auto kJewels = Way(kBag, "Icon_Item_Equ", "OnBtnJewel");
+constexpr auto kDismantle = Way(kBag, "OnBtnDieCase");
+constexpr auto kBagGoods = Way(kBag, "OnBtnTab(2)");
+constexpr auto kGoods = Way(kBagGoods, "IconItem/Icon_Item_Mat");
+constexpr auto kBagJewels = Way(kBag, "OnBtnTab(3)");
+constexpr auto kBagGearPieces = Way(kBag, "OnBtnTab(4)");
+constexpr auto kGearPiece = Way(kBagGearPieces, "IconItem/Icon_Item_EquPiece");
+constexpr auto kBagHeroPieces = Way(kBag, "OnBtnTab(5)");
+constexpr auto kPartTimeJobs = Way("Alba");
+constexpr auto kPartTimeWork = Way(kPartTimeJobs, "Location2");
 
 KEST_OPENING(Mail, "OnBtnMail");
 KEST_OPENING(Attendance, "OnBtnAttendance");
 KEST_OPENING(MemorialDay, "OnBtnMemorialDay");
 KEST_OPENING(TimeMissions, "OnBtnEventMission");
-KEST_OPENING(Hub, "OnBtnQuest");
-KEST_OPENING(Hunt, "OnBtnBattle");
-KEST_OPENING(Drops, "OnBtnBattle", "Drops");
-KEST_OPENING(FastHunt, "OnBtnBattle", "FastHunt");
-KEST_OPENING(Decks, "OnBtnBattle", "Decks");
-KEST_OPENING(HuntList, "OnBtnBattle", "HuntList");
-KEST_OPENING(HuntMap, "OnBtnBattle", "HuntMap");
-KEST_OPENING(HuntReport, "OnBtnBattle", "Chest");
-KEST_OPENING(BossFight, "OnBtnBattle", "OnBtnTryBoss");
-KEST_OPENING(Shop, "OnBtnShop");
-KEST_OPENING(GearBook, "OnBtnShop", "OnBtnEquipBook");
-KEST_OPENING(Bag, "OnBtnInven");
-KEST_OPENING(PaidShop, "OnBtnPayShop");
-KEST_OPENING(VipBenefits, "OnBtnPayShop", "NextBanner", "m_tgDiaShop", "VipBenefits");
-KEST_OPENING(BattlePass, "OnBtnPayShop", "NextBanner", "BattlePass");
+KEST_OPENING(Hub, kHub);
+KEST_OPENING(Hunt, kHunt);
+KEST_OPENING(Drops, kHunt, "Drops");
+KEST_OPENING(FastHunt, kHunt, "FastHunt");
+KEST_OPENING(Decks, kDecks);
+KEST_OPENING(HuntList, kHunt, "HuntList");
+KEST_OPENING(HuntMap, kHunt, "HuntMap");
+KEST_OPENING(HuntReport, kHunt, "Chest");
+KEST_OPENING(BossFight, kBoss);
+KEST_OPENING(Shop, kShop);
+KEST_OPENING(GearBook, kShop, "OnBtnEquipBook");
+KEST_OPENING(Bag, kBag);
+KEST_OPENING(PaidShop, kPaidShop);
+KEST_OPENING(VipBenefits, kBanners, "m_tgDiaShop", "VipBenefits");
+KEST_OPENING(BattlePass, kBanners, "BattlePass");
 KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
-KEST_OPENING(Profile, "OnBtnUserInfo");
-KEST_OPENING(Settings, "OnBtnUserInfo", "PopUp_UserInfo_Main/Settings");
+KEST_OPENING(Profile, kProfile);
+KEST_OPENING(Settings, kProfile, "PopUp_UserInfo_Main/Settings");
 KEST_OPENING(EventExchange, "OnBtnEventExchange");
 KEST_OPENING(EventRoulette, "OnBtnEventRoulette");
-KEST_OPENING(AttrDungeon, "OnBtnQuest", "AttrDungeon/Open");
-KEST_OPENING(AttrDungeonStages, "OnBtnQuest", "AttrDungeon/Open", "Today");
-KEST_OPENING(AttrDungeonParty, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon");
-KEST_OPENING(TrialTower, "OnBtnQuest", "TrialTower/Open");
-KEST_OPENING(TrialTowerParty, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge");
-KEST_OPENING(GuildHall, "OnBtnAcademy");
-KEST_OPENING(GuildMember, "OnBtnAcademy", "OnBtnMemberList", "m_ScvMember/Com_Icon_User");
-KEST_OPENING(GuildSettings, "OnBtnAcademy", "OnBtnSetting");
-KEST_OPENING(GuildNotice, "OnBtnAcademy", "OnBtnNotice");
-KEST_OPENING(GuildHistory, "OnBtnAcademy", "OnBtnMail");
-KEST_OPENING(GuildDonate, "OnBtnAcademy", "OnBtnGuildDonate");
-KEST_OPENING(GuildPicnics, "OnBtnAcademy", "OnBtnGuildExplore");
-KEST_OPENING(GuildRaid, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid");
-KEST_OPENING(PartyRaidRoom, "OnBtnQuest", "PartyRaid/Open", "Start", "OnBtnAutoSetting", "Party");
-KEST_OPENING(PartyRaidRewards, "OnBtnQuest", "PartyRaid/Open", "OnBtnPartyRaidReward");
-// The land war's building stands at the far end of the hall's road, which the player drags into view first.
-KEST_OPENING(LandWarMap, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar");
-KEST_OPENING(LandWarLand, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "trSpotRoot/7");
-KEST_OPENING(LandWarRecords, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnBattleLog");
-KEST_OPENING(Tournament, "OnBtnAcademy", "OnBtnGuildBattle");
-KEST_OPENING(TournamentEntryOrder, "OnBtnAcademy", "OnBtnGuildBattle", "EntryOrder");
-KEST_OPENING(TournamentParty, "OnBtnAcademy", "OnBtnGuildBattle", "Party");
-KEST_OPENING(TournamentRankRewards, "OnBtnAcademy", "OnBtnGuildBattle", "RankRewards");
-KEST_OPENING(TournamentRecords, "OnBtnAcademy", "OnBtnGuildBattle", "Records");
-KEST_OPENING(TournamentPrevious, "OnBtnAcademy", "OnBtnGuildBattle", "Previous");
-KEST_OPENING(TournamentBattles, "OnBtnAcademy", "OnBtnGuildBattle", "Previous", "OnBtnBattleRecord", "OnBtnShowDetail");
-KEST_OPENING(TournamentReplay, "OnBtnAcademy", "OnBtnGuildBattle", "Previous", "OnBtnBattleRecord", "OnBtnShowDetail",
-             "Watch");
-KEST_OPENING(DefenseMap, "OnBtnQuest", "Defense/Open");
-KEST_OPENING(DefenseSet, "OnBtnQuest", "Defense/Open", "OnClickSpot");
-KEST_OPENING(DefenseShop, "OnBtnQuest", "Defense/Open", "OnBtnExchange");
-KEST_OPENING(PartyRaid, "OnBtnQuest", "PartyRaid/Open");
-KEST_OPENING(Arena, "OnBtnQuest", "Pvp/Open");
-KEST_OPENING(ArenaParty, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart");
-KEST_OPENING(ArenaRanking, "OnBtnQuest", "Pvp/Open", "OnBtnTabRanking", "wait m_goPvpRankingRoot");
-KEST_OPENING(ArenaRecords, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRecord");
-KEST_OPENING(ArenaRankRewards, "OnBtnQuest", "Pvp/Open", "OnBtnPvpRangkingRwd");
-KEST_OPENING(ArenaTickets, "OnBtnQuest", "Pvp/Open", "OnBtnPvpTiketRefill");
-KEST_OPENING(EventDungeonStages, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1");
-KEST_OPENING(EventStory, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnReplay");
-KEST_OPENING(EventDungeonParty, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
-             "Step1/Enter");
-KEST_OPENING(Credits, "OnBtnUserInfo", "Settings", "Credits");
-KEST_OPENING(StoryLibrary, "m_uiItemStory");
-KEST_OPENING(CharacterStories, "m_uiItemStory", "OnBtnCharStory", "CharGroup1", "wait m_goCharStoryListView");
-KEST_OPENING(FriendshipStories, "m_uiItemStory", "OnBtnRelationshipStory", "wait m_goRelationshipStory");
-KEST_OPENING(CreditArtists, "OnBtnUserInfo", "Settings", "Credits", "Artist");
-KEST_OPENING(Ranking, "OnBtnRank");
-KEST_OPENING(OthersProfile, "OnBtnRank", "scv/Com_Icon_User");
-KEST_OPENING(OthersParty, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView");
-KEST_OPENING(OthersCharacter, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail");
-KEST_OPENING(OthersStatus, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnPopupState");
-KEST_OPENING(OthersCollection, "OnBtnRank", "scv/Com_Icon_User", "OnBtnDetailView", "OnBtnDetail", "OnBtnCollection");
-KEST_OPENING(ArenaOpponentParty, "OnBtnQuest", "Pvp/Open", "m_trIconChar/Com_Icon_User");
-KEST_OPENING(CollectionBook, "OnBtnCharacter");
-KEST_OPENING(CharacterTab, "OnBtnCharacter", "OnBtnDaughter");
-KEST_OPENING(Outfits, "OnBtnCharacter", "OnBtnDaughter", "OnBtnAvatar");
-KEST_OPENING(Jobs, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange");
-KEST_OPENING(Lessons, "OnBtnCharacter", "OnBtnDaughter", "Education");
-KEST_OPENING(HeroReset, "OnBtnCharacter", "OnBtnReset");
-KEST_OPENING(Relations, "OnBtnCharacter", "OnBtnRelation");
-KEST_OPENING(HeroSkills, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo");
-KEST_OPENING(HeroSkillUpgrade, "OnBtnCharacter", "Completed/CharCollection_Icon", "SubSkillInfo", "OnBtnUpgrade");
-KEST_OPENING(HeroAwakening, "OnBtnCharacter", "Completed/CharCollection_Icon", "Awaken");
-KEST_OPENING(HeroAttributeEnchant, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnAttr", "OnBtnEnchant");
-KEST_OPENING(DaughterSkills, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo");
-KEST_OPENING(DaughterSkillSet, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklEquEdit");
-KEST_OPENING(DaughterSkillUpgrade, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnUpgrade");
-KEST_OPENING(StarTraining, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining");
-KEST_OPENING(TrainingMulti, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnTraining",
-             "Icon_Item_Mat_Training", "OnBtnClickTrainingMulty");
-KEST_OPENING(GrowthPotions, "OnBtnCharacter", "Completed/CharCollection_Icon", "OnBtnGrowth");
-KEST_OPENING(StatTree, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree");
-KEST_OPENING(Summon, "OnBtnGacha");
-KEST_OPENING(SummonRewards, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy", "BtnSkip");
+KEST_OPENING(AttrDungeon, kAttrDungeon);
+KEST_OPENING(AttrDungeonStages, kAttrDungeonStages);
+KEST_OPENING(AttrDungeonParty, kAttrDungeonStages, "OnBtnEnterAttrDungeon");
+KEST_OPENING(TrialTower, kTrialTower);
+KEST_OPENING(TrialTowerParty, kTrialTowerParty);
+KEST_OPENING(GuildHall, kGuildHall);
+KEST_OPENING(GuildMember, kGuildMembers, "m_ScvMember/Com_Icon_User");
+KEST_OPENING(GuildSettings, kGuildHall, "OnBtnSetting");
+KEST_OPENING(GuildNotice, kGuildHall, "OnBtnNotice");
+KEST_OPENING(GuildHistory, kGuildHall, "OnBtnMail");
+KEST_OPENING(GuildDonate, kGuildHall, "OnBtnGuildDonate");
+KEST_OPENING(GuildPicnics, kGuildHall, "OnBtnGuildExplore");
+KEST_OPENING(GuildRaid, kGuildRaid);
+KEST_OPENING(PartyRaidRoom, kPartyRaid, "Start", "OnBtnAutoSetting", "Party");
+KEST_OPENING(PartyRaidRewards, kPartyRaid, "OnBtnPartyRaidReward");
+KEST_OPENING(LandWarMap, kLandWar);
+KEST_OPENING(LandWarLand, kLandWar, "trSpotRoot/7");
+KEST_OPENING(LandWarRecords, kLandWar, "btnBattleLog");
+KEST_OPENING(Tournament, kTournament);
+KEST_OPENING(TournamentEntryOrder, kTournament, "EntryOrder");
+KEST_OPENING(TournamentParty, kTournament, "Party");
+KEST_OPENING(TournamentRankRewards, kTournament, "RankRewards");
+KEST_OPENING(TournamentRecords, kTournament, "Records");
+KEST_OPENING(TournamentPrevious, kTournament, "Previous");
+KEST_OPENING(TournamentBattles, kTournamentBattles);
+KEST_OPENING(TournamentReplay, kTournamentBattles, "Watch");
+KEST_OPENING(DefenseMap, kDefense);
+KEST_OPENING(DefenseSet, kDefense, "OnClickSpot");
+KEST_OPENING(DefenseShop, kDefense, "OnBtnExchange");
+KEST_OPENING(PartyRaid, kPartyRaid);
+KEST_OPENING(Arena, kArena);
+KEST_OPENING(ArenaParty, kArenaParty);
+KEST_OPENING(ArenaRanking, kArena, "OnBtnTabRanking", "wait m_goPvpRankingRoot");
+KEST_OPENING(ArenaRecords, kArena, "OnBtnPvpRecord");
+KEST_OPENING(ArenaRankRewards, kArena, "OnBtnPvpRangkingRwd");
+KEST_OPENING(ArenaTickets, kArena, "OnBtnPvpTiketRefill");
+KEST_OPENING(EventDungeonStages, kEventDungeonStages);
+KEST_OPENING(EventStory, kEventDungeon, "OnBtnReplay");
+KEST_OPENING(EventDungeonParty, kEventDungeonStages, "Step1/Enter");
+KEST_OPENING(Credits, kCredits);
+KEST_OPENING(StoryLibrary, kStories);
+KEST_OPENING(CharacterStories, kStories, "OnBtnCharStory", "CharGroup1", "wait m_goCharStoryListView");
+KEST_OPENING(FriendshipStories, kStories, "OnBtnRelationshipStory", "wait m_goRelationshipStory");
+KEST_OPENING(CreditArtists, kCredits, "Artist");
+KEST_OPENING(Ranking, kRanking);
+KEST_OPENING(OthersProfile, kOthersProfile);
+KEST_OPENING(OthersParty, kOthersParty);
+KEST_OPENING(OthersCharacter, kOthersCharacter);
+KEST_OPENING(OthersStatus, kOthersCharacter, "OnBtnPopupState");
+KEST_OPENING(OthersCollection, kOthersCharacter, "OnBtnCollection");
+KEST_OPENING(ArenaOpponentParty, kArena, "m_trIconChar/Com_Icon_User");
+KEST_OPENING(CollectionBook, kHeroes);
+KEST_OPENING(CharacterTab, kDaughter);
+KEST_OPENING(Outfits, kDaughter, "OnBtnAvatar");
+KEST_OPENING(Jobs, kDaughter, "OnBtnJobChange");
+KEST_OPENING(Lessons, kDaughter, "Education");
+KEST_OPENING(HeroReset, kHeroes, "OnBtnReset");
+KEST_OPENING(Relations, kHeroes, "OnBtnRelation");
+KEST_OPENING(HeroSkills, kHeroCard, "SubSkillInfo");
+KEST_OPENING(HeroSkillUpgrade, kHeroCard, "SubSkillInfo", "OnBtnUpgrade");
+KEST_OPENING(HeroAwakening, kHeroCard, "Awaken");
+KEST_OPENING(HeroAttributeEnchant, kHeroCard, "OnBtnAttr", "OnBtnEnchant");
+KEST_OPENING(DaughterSkills, kDaughterSkills);
+KEST_OPENING(DaughterSkillSet, kDaughterSkills, "OnBtnSklEquEdit");
+KEST_OPENING(DaughterSkillUpgrade, kDaughterSkills, "OnBtnUpgrade");
+KEST_OPENING(StarTraining, kHeroCard, "OnBtnTraining");
+KEST_OPENING(TrainingMulti, kHeroCard, "OnBtnTraining", "Icon_Item_Mat_Training", "OnBtnClickTrainingMulty");
+KEST_OPENING(GrowthPotions, kHeroCard, "OnBtnGrowth");
+KEST_OPENING(StatTree, kStatTree);
+KEST_OPENING(Summon, kSummon);
+KEST_OPENING(SummonRewards, kSummonBuy, "BtnSkip");
 KEST_OPENING(HomeFriend, "HomeFriend");
-KEST_OPENING(GearEnchant, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnEnchant");
-KEST_OPENING(GearReforge, "OnBtnInven", "Icon_Item_Equ", "OnBtnReforge");
-KEST_OPENING(GearBlessings, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnGodOpt");
-KEST_OPENING(GearReroll, "OnBtnInven", "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
-KEST_OPENING(GearJewels, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel");
-KEST_OPENING(GearJewelList, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnBtnJewelEquip");
+KEST_OPENING(GearEnchant, kGear, "OnBtnEnchant");
+KEST_OPENING(GearReforge, kBag, "Icon_Item_Equ", "OnBtnReforge");
+KEST_OPENING(GearBlessings, kGear, "OnBtnGodOpt");
+KEST_OPENING(GearReroll, kBag, "OnBtnItemFilter", "Btn_4", "IconItem/Icon_Item_Equ", "OnBtnOptReset");
+KEST_OPENING(GearJewels, kJewels);
+KEST_OPENING(GearJewelList, kJewels, "OnBtnJewelEquip");
 // From a piece that holds a jewel already: composing one just put in would leave it there for the next round.
-KEST_OPENING(GearJewelCompose, "OnBtnInven", "OnBtnTab(1)", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
-             "OnBtnJewel", "OnBtnJewelCompose");
-KEST_OPENING(GearOverEnchant, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnOverEnchant");
-KEST_OPENING(GearGradeSell, "OnBtnInven", "GradeSell");
-KEST_OPENING(HeroPieceGradeSell, "OnBtnInven", "OnBtnTab(5)", "OnBtnItemGradeSell");
-KEST_OPENING(GearPieceSetSell, "OnBtnInven", "OnBtnTab(4)", "OnBtnGradeSell");
-KEST_OPENING(JewelTooltip, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel");
-KEST_OPENING(JewelDecompose, "OnBtnInven", "OnBtnTab(3)", "IconItem/Icon_Item_Jewel", "Decompose");
-KEST_OPENING(PartTimeJobs, "Alba");
-KEST_OPENING(PartTimeWork, "Alba", "Location2");
-KEST_OPENING(PartTimeSpeedUp, "Alba", "Location1", "OnBtnTicket");
-KEST_OPENING(PartTimeBatch, "Alba", "OnClickAlbaEasyStart");
-KEST_OPENING(PedlarCart, "Alba", "OnClickBlackMarketBtn");
-KEST_OPENING(GearExchange, "OnBtnCharacter", "OnBtnDaughter", "MAIN_WPN", "OnBtnEquExchange");
-KEST_OPENING(GearInherit, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit");
-KEST_OPENING(GearInheritList, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInherit", "OnBtnTargetList");
-KEST_OPENING(GearDismantle, "OnBtnInven", "OnBtnDieCase");
-KEST_OPENING(GearDismantlePick, "OnBtnInven", "OnBtnDieCase", "OnBtnSlot");
-KEST_OPENING(GearDismantleGrades, "OnBtnInven", "OnBtnDieCase", "OnBtnGradeDieCast");
-KEST_OPENING(PackageContents, "OnBtnPayShop", "NextBanner", "Contents");
+KEST_OPENING(GearJewelCompose, kBag, "OnBtnTab(1)", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ", "OnBtnJewel",
+             "OnBtnJewelCompose");
+KEST_OPENING(GearOverEnchant, kLegendaryGear, "OnBtnOverEnchant");
+KEST_OPENING(GearGradeSell, kBag, "GradeSell");
+KEST_OPENING(HeroPieceGradeSell, kBagHeroPieces, "OnBtnItemGradeSell");
+KEST_OPENING(GearPieceSetSell, kBagGearPieces, "OnBtnGradeSell");
+KEST_OPENING(JewelTooltip, kBagJewels, "IconItem/Icon_Item_Jewel");
+KEST_OPENING(JewelDecompose, kBagJewels, "IconItem/Icon_Item_Jewel", "Decompose");
+KEST_OPENING(PartTimeJobs, kPartTimeJobs);
+KEST_OPENING(PartTimeWork, kPartTimeWork);
+KEST_OPENING(PartTimeSpeedUp, kPartTimeJobs, "Location1", "OnBtnTicket");
+KEST_OPENING(PartTimeBatch, kPartTimeJobs, "OnClickAlbaEasyStart");
+KEST_OPENING(PedlarCart, kPartTimeJobs, "OnClickBlackMarketBtn");
+KEST_OPENING(GearExchange, kDaughter, "MAIN_WPN", "OnBtnEquExchange");
+KEST_OPENING(GearInherit, kGear, "OnBtnInherit");
+KEST_OPENING(GearInheritList, kGear, "OnBtnInherit", "OnBtnTargetList");
+KEST_OPENING(GearDismantle, kDismantle);
+KEST_OPENING(GearDismantlePick, kDismantle, "OnBtnSlot");
+KEST_OPENING(GearDismantleGrades, kDismantle, "OnBtnGradeDieCast");
+KEST_OPENING(PackageContents, kBanners, "Contents");
 
 // Battle, content, guild and home windows.
-KEST_OPENING(SettingSound, "OnBtnUserInfo", "Settings", "Sound");
-KEST_OPENING(SettingIllust, "OnBtnUserInfo", "Settings", "Illust");
-KEST_OPENING(SettingPush, "OnBtnUserInfo", "Settings", "Push");
-KEST_OPENING(SettingAlarms, "OnBtnUserInfo", "Settings", "GameAlarm");
-KEST_OPENING(SettingGear, "OnBtnUserInfo", "Settings", "Equipment");
-KEST_OPENING(SettingAccount, "OnBtnUserInfo", "Settings", "Account");
+KEST_OPENING(SettingSound, kSettings, "Sound");
+KEST_OPENING(SettingIllust, kSettings, "Illust");
+KEST_OPENING(SettingPush, kSettings, "Push");
+KEST_OPENING(SettingAlarms, kSettings, "GameAlarm");
+KEST_OPENING(SettingGear, kSettings, "Equipment");
+KEST_OPENING(SettingAccount, kSettings, "Account");
 // The language list hides behind taps on the settings' corners, in order.
-KEST_OPENING(SettingLocale, "OnBtnUserInfo", "Settings", "Spot1", "Spot1", "Spot1", "Spot2", "Spot2", "Spot3", "Spot3",
-             "Spot3", "Spot4", "Spot4", "Spot5");
-KEST_OPENING(ProfileCoupon, "OnBtnUserInfo", "OnBtnCoupon");
-KEST_OPENING(ProfileName, "OnBtnUserInfo", "ChangeUserName");
-KEST_OPENING(ProfilePortrait, "OnBtnUserInfo", "ChangePortrait");
-KEST_OPENING(TrialTowerRewards, "OnBtnQuest", "TrialTower/Open", "Rewards");
-KEST_OPENING(AttrDungeonTickets, "OnBtnQuest", "AttrDungeon/Open", "AddTicket");
-KEST_OPENING(DefenseTickets, "OnBtnQuest", "Defense/Open", "AddTicket");
-KEST_OPENING(PartTimeRewards, "Alba", "Location2", "Rewards");
-KEST_OPENING(PartTimeHelpers, "Alba", "Location2", "Slot1");
-KEST_OPENING(HuntTickets, "OnBtnBattle", "HuntList", "AddTicket");
-KEST_OPENING(FastHuntRewards, "OnBtnBattle", "FastHunt", "Use");
-KEST_OPENING(TournamentGuild, "OnBtnAcademy", "OnBtnGuildBattle", "Records", "m_goAttackInfo");
-KEST_OPENING(GuildRaidLast, "OnBtnAcademy", "drag Map -600 0", "OnBtnGuildRaid", "BtnRecord");
-KEST_OPENING(GuildShop, "OnBtnAcademy", "OnBtnGuildShop");
-KEST_OPENING(GuildGifts, "OnBtnAcademy", "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
-KEST_OPENING(GuildMemberOrder, "OnBtnAcademy", "OnBtnMemberList", "BtnOrder");
-KEST_OPENING(LandWarDefenseDeck, "OnBtnAcademy", "drag Road 600 0", "OnBtnLandWar", "btnDefenseDeck");
-KEST_OPENING(DeckEditor, "OnBtnBattle", "Decks", "btnSetting");
-KEST_OPENING(ArenaFight, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack");
-KEST_OPENING(BossFightStart, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart");
-KEST_OPENING(BossFightResult, "OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart", "step 2", "Skip");
-KEST_OPENING(ArenaFightResult, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip");
-KEST_OPENING(EventDungeonFight, "OnBtnEventDungeon", "PopUp_Event_Banner/Ok", "OnBtnDungeonMain", "Group1",
-             "Step1/Enter", "OnBtnEventDungeonEnter");
-KEST_OPENING(TrialTowerFight, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge", "OnBtnTrialTowerEnter");
+KEST_OPENING(SettingLocale, kSettings, "Spot1", "Spot1", "Spot1", "Spot2", "Spot2", "Spot3", "Spot3", "Spot3", "Spot4",
+             "Spot4", "Spot5");
+KEST_OPENING(ProfileCoupon, kProfile, "OnBtnCoupon");
+KEST_OPENING(ProfileName, kProfile, "ChangeUserName");
+KEST_OPENING(ProfilePortrait, kProfile, "ChangePortrait");
+KEST_OPENING(TrialTowerRewards, kTrialTower, "Rewards");
+KEST_OPENING(AttrDungeonTickets, kAttrDungeon, "AddTicket");
+KEST_OPENING(DefenseTickets, kDefense, "AddTicket");
+KEST_OPENING(PartTimeRewards, kPartTimeWork, "Rewards");
+KEST_OPENING(PartTimeHelpers, kPartTimeWork, "Slot1");
+KEST_OPENING(HuntTickets, kHunt, "HuntList", "AddTicket");
+KEST_OPENING(FastHuntRewards, kHunt, "FastHunt", "Use");
+KEST_OPENING(TournamentGuild, kTournament, "Records", "m_goAttackInfo");
+KEST_OPENING(GuildRaidLast, kGuildRaid, "BtnRecord");
+KEST_OPENING(GuildShop, kGuildHall, "OnBtnGuildShop");
+KEST_OPENING(GuildGifts, kGuildHall, "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
+KEST_OPENING(GuildMemberOrder, kGuildMembers, "BtnOrder");
+KEST_OPENING(LandWarDefenseDeck, kLandWar, "btnDefenseDeck");
+KEST_OPENING(DeckEditor, kDecks, "btnSetting");
+KEST_OPENING(ArenaFight, kArenaFight);
+KEST_OPENING(BossFightStart, kBoss, "OnBtnBattleStart");
+KEST_OPENING(BossFightResult, kBoss, "OnBtnBattleStart", "step 2", "Skip");
+KEST_OPENING(ArenaFightResult, kArenaFight, "step 2", "Skip");
+KEST_OPENING(EventDungeonFight, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter");
+KEST_OPENING(TrialTowerFight, kTrialTowerParty, "OnBtnTrialTowerEnter");
 // These two answer only while a fight is on, which an arena fight is a few seconds after it starts.
-KEST_OPENING(FightAttributes, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 3", "AttrButton");
-KEST_OPENING(FightBuffs, "OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 3", "BuffButton");
-KEST_OPENING(PartyAttributes, "OnBtnQuest", "TrialTower/Open", "OnBtnChallenge", "OnBtnAttrInfo");
+KEST_OPENING(FightAttributes, kArenaFight, "step 3", "AttrButton");
+KEST_OPENING(FightBuffs, kArenaFight, "step 3", "BuffButton");
+KEST_OPENING(PartyAttributes, kTrialTowerParty, "OnBtnAttrInfo");
 
 // The popups, tooltips and options of the heroes, the bag, the shops, the credits and the shared boxes.
-KEST_OPENING(HeroSorting, "OnBtnCharacter", "OnBtnOrderBy");
-KEST_OPENING(HeroFilter, "OnBtnCharacter", "OnBtnFilterBy");
+KEST_OPENING(HeroSorting, kHeroes, "OnBtnOrderBy");
+KEST_OPENING(HeroFilter, kHeroes, "OnBtnFilterBy");
 // The heroes not yet met are below those the player has.
-KEST_OPENING(HeroPreview, "OnBtnCharacter", "drag Scv 0 800", "Uncompleted/CharCollection_Icon");
-KEST_OPENING(AttributeTooltip, "OnBtnCharacter", "Uncompleted/CharCollection_Icon", "OnBtnAttr");
-KEST_OPENING(JobTooltip, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobTooltip");
-KEST_OPENING(RelationReroll, "OnBtnCharacter", "OnBtnRelation", "OnBtnReset");
-KEST_OPENING(NothingToReset, "OnBtnCharacter", "OnBtnDaughter", "MainSkillInfo", "OnBtnSklInitPreview");
-KEST_OPENING(SummonOdds, "OnBtnGacha", "OnBtnReward");
-KEST_OPENING(BossSkills, "OnBtnBattle", "OnBtnTryBoss", "Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
-KEST_OPENING(BagSlots, "OnBtnInven", "OnBtnAddSlot");
-KEST_OPENING(GearTooltip, "OnBtnInven", "IconItem/Icon_Item_Equ");
-KEST_OPENING(GearFilter, "OnBtnInven", "OnBtnItemFilter");
-KEST_OPENING(GearSell, "OnBtnInven", "IconItem/Icon_Item_Equ", "OnBtnInvenItemSell");
-KEST_OPENING(SellWarning, "OnBtnInven", "GradeSell", "Legendary", "OnBtnEquipGradeSell");
-KEST_OPENING(WhereToFind, "OnBtnInven", "Icon_Item_Equ", "OnBtnJewel", "OnClickShortCut");
-KEST_OPENING(GoodsTooltip, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat");
-KEST_OPENING(GoodsSell, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat", "OnBtnSell");
-KEST_OPENING(GoodsSellAll, "OnBtnInven", "OnBtnTab(2)", "IconItem/Icon_Item_Mat", "OnBtnSell", "OnClickSellMax");
+KEST_OPENING(HeroPreview, kHeroes, "drag Scv 0 800", "Uncompleted/CharCollection_Icon");
+KEST_OPENING(AttributeTooltip, kHeroes, "Uncompleted/CharCollection_Icon", "OnBtnAttr");
+KEST_OPENING(JobTooltip, kDaughter, "OnBtnJobTooltip");
+KEST_OPENING(RelationReroll, kHeroes, "OnBtnRelation", "OnBtnReset");
+KEST_OPENING(NothingToReset, kDaughterSkills, "OnBtnSklInitPreview");
+KEST_OPENING(SummonOdds, kSummon, "OnBtnReward");
+KEST_OPENING(BossSkills, kBoss, "Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+KEST_OPENING(BagSlots, kBag, "OnBtnAddSlot");
+KEST_OPENING(GearTooltip, kGear);
+KEST_OPENING(GearFilter, kBag, "OnBtnItemFilter");
+KEST_OPENING(GearSell, kGear, "OnBtnInvenItemSell");
+KEST_OPENING(SellWarning, kBag, "GradeSell", "Legendary", "OnBtnEquipGradeSell");
+KEST_OPENING(WhereToFind, kJewels, "OnClickShortCut");
+KEST_OPENING(GoodsTooltip, kGoods);
+KEST_OPENING(GoodsSell, kGoods, "OnBtnSell");
+KEST_OPENING(GoodsSellAll, kGoods, "OnBtnSell", "OnClickSellMax");
 // The box to pick from and the VIP tickets are told apart in the bag by how many of them it holds.
-KEST_OPENING(PickBox, "OnBtnInven", "OnBtnTab(2)", "7", "OnBtnUsedFunc1");
-KEST_OPENING(VipTicket, "OnBtnInven", "OnBtnTab(2)", "12", "OnBtnUsedFunc1");
-KEST_OPENING(GearPieceTooltip, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece");
-KEST_OPENING(GearPieceSets, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnSetInfo");
-KEST_OPENING(GearPieceCompose, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnCompose");
-KEST_OPENING(GearPieceSell, "OnBtnInven", "OnBtnTab(4)", "IconItem/Icon_Item_EquPiece", "OnBtnSell");
-KEST_OPENING(HeroPieceTooltip, "OnBtnInven", "OnBtnTab(5)", "IconItem/Icon_Item_CharPiece");
-KEST_OPENING(HeroPieceBreak, "OnBtnInven", "OnBtnTab(5)", "IconItem/Icon_Item_CharPiece", "OnBtnDecompose");
-KEST_OPENING(ShopBuy, "OnBtnShop", "OnBtnBuy");
-KEST_OPENING(JewelShopBuy, "OnBtnShop", "OnBtn_JewelShop", "OnBtnBuy");
+KEST_OPENING(PickBox, kBagGoods, "7", "OnBtnUsedFunc1");
+KEST_OPENING(VipTicket, kBagGoods, "12", "OnBtnUsedFunc1");
+KEST_OPENING(GearPieceTooltip, kGearPiece);
+KEST_OPENING(GearPieceSets, kGearPiece, "OnBtnSetInfo");
+KEST_OPENING(GearPieceCompose, kGearPiece, "OnBtnCompose");
+KEST_OPENING(GearPieceSell, kGearPiece, "OnBtnSell");
+KEST_OPENING(HeroPieceTooltip, kBagHeroPieces, "IconItem/Icon_Item_CharPiece");
+KEST_OPENING(HeroPieceBreak, kBagHeroPieces, "IconItem/Icon_Item_CharPiece", "OnBtnDecompose");
+KEST_OPENING(ShopBuy, kShop, "OnBtnBuy");
+KEST_OPENING(JewelShopBuy, kShop, "OnBtn_JewelShop", "OnBtnBuy");
 KEST_OPENING(Benefits, "OnBtnBenefit");
 KEST_OPENING(EventHub, "OnBtnEventDungeon");
-KEST_OPENING(PassPremium, "OnBtnPayShop", "NextBanner", "BattlePass", "OnClickBuy");
-KEST_OPENING(DeckName, "OnBtnBattle", "Decks", "OnClickBtnEditName");
-KEST_OPENING(StaffRoll, "OnBtnUserInfo", "Settings", "Credits", "OnClickStaffRoll");
-KEST_OPENING(IntroMovie, "OnBtnUserInfo", "Settings", "Credits", "OnClickIntroMovie");
+KEST_OPENING(PassPremium, kBanners, "BattlePass", "OnClickBuy");
+KEST_OPENING(DeckName, kDecks, "OnClickBtnEditName");
+KEST_OPENING(StaffRoll, kCredits, "OnClickStaffRoll");
+KEST_OPENING(IntroMovie, kCredits, "OnClickIntroMovie");
 
 // The windows that only a change to the account opens: a summon, a new job, a story's first reward.
-KEST_FIRST_OPENING(SummonCutScene, "OnBtnGacha", "ArrowLeft", "ArrowLeft", "BtnPickCenter/BtnPick", "Buy");
-KEST_FIRST_OPENING(NewJob, "OnBtnCharacter", "OnBtnDaughter", "OnBtnJobChange", "Job3", "OnBtnJobTypeOpen",
-                   "OnBtnJobTypeBuy", "PopUp_BuyAlert/Buy");
-KEST_FIRST_OPENING(StoryReward, "m_uiItemStory", "Story2", "OnBtn_Skip", "Com_Msg_YesNo/Ok");
+KEST_FIRST_OPENING(SummonCutScene, kSummonBuy);
+KEST_FIRST_OPENING(NewJob, kDaughter, "OnBtnJobChange", "Job3", "OnBtnJobTypeOpen", "OnBtnJobTypeBuy",
+                   "PopUp_BuyAlert/Buy");
+KEST_FIRST_OPENING(StoryReward, kStories, "Story2", "OnBtn_Skip", "Com_Msg_YesNo/Ok");
 
-KEST_OPENING(HeroResetPreview, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnResetPreview");
-KEST_FIRST_OPENING(HeroResetRefund, "OnBtnCharacter", "OnBtnReset", "Hero2", "OnBtnResetPreview",
-                   "Popup_ItemList/Reset", "PopUp_BuyAlert/Buy");
+KEST_OPENING(HeroResetPreview, kHeroReset);
+KEST_FIRST_OPENING(HeroResetRefund, kHeroReset, "Popup_ItemList/Reset", "PopUp_BuyAlert/Buy");
 
-// The tree's reset shows what would come back only once a node is raised; the raise's notice fades first.
-KEST_FIRST_OPENING(StatTreeResetPreview, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree", "Node1",
-                   "OnBtnStatTreeUpgrade", "step 3", "OnClickReset");
-KEST_FIRST_OPENING(StatTreeRefund, "OnBtnCharacter", "OnBtnDaughter", "OnBtnCharStatTree", "Node1",
-                   "OnBtnStatTreeUpgrade", "step 3", "OnClickReset", "Popup_ItemList_Desc/Reset");
+KEST_FIRST_OPENING(StatTreeResetPreview, kStatTreeReset);
+KEST_FIRST_OPENING(StatTreeRefund, kStatTreeReset, "Popup_ItemList_Desc/Reset");
 
 // Starting an over-enchant over needs one try spent on it first.
-KEST_FIRST_OPENING(OverEnchantReset, "OnBtnInven", "OnBtnItemFilter", "Btn_9", "IconItem/Icon_Item_Equ",
-                   "OnBtnOverEnchant", "OverEnchant", "step 2", "Reset");
+KEST_FIRST_OPENING(OverEnchantReset, kLegendaryGear, "OnBtnOverEnchant", "OverEnchant", "step 2", "Reset");
 
 // The mail's gifts are claimed once.
 KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllReward");
 
 // Each fight uses one of the day's dungeon tickets.
-KEST_FIRST_OPENING(AttrDungeonFight, "OnBtnQuest", "AttrDungeon/Open", "Today", "OnBtnEnterAttrDungeon",
-                   "OnBtnAttrDungeonEnter");
+KEST_FIRST_OPENING(AttrDungeonFight, kAttrDungeonStages, "OnBtnEnterAttrDungeon", "OnBtnAttrDungeonEnter");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
