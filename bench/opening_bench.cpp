@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -47,33 +48,39 @@ void WarmStart(benchmark::State& state) {
 }
 BENCHMARK(WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The local server's once-a-second turn runs on this thread only in the driver: it is no part of the client's frame.
 double PaintedFrame(Driver& driver) {
   const double start = bench::ThreadSeconds();
-  driver.Frame();
+  driver.ClientFrame();
+  const double client = bench::ThreadSeconds() - start;
+  driver.ServerTurn();
+  const double painting = bench::ThreadSeconds();
   Painter& painter = Display::Current()->GetPainter();
   painter.Begin();
   PaintScene(painter);
-  return bench::ThreadSeconds() - start;
+  return client + bench::ThreadSeconds() - painting;
+}
+
+// Enough for the server's answer to come and fill the window.
+constexpr int kShownFrames = 10;
+
+// A tooltip over a fight opens on the notice layer, which keeps a current window of its own.
+auto CurrentWindows() {
+  const KeUIManager& windows = KeUIManager::Instance();
+  return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
 }
 
 // The frames from `open` until a new window, or `shown` when it names one, has been up for a while, less what they
 // cost before.
 double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::string_view shown = {}) {
-  // Enough for the server's answer to come and fill the window.
-  constexpr int kFrames = 10;
   PaintedFrame(driver);
   const double idle = std::min(PaintedFrame(driver), PaintedFrame(driver));
 
-  // A tooltip over a fight opens on the notice layer, which keeps a current window of its own.
-  const auto current = [] {
-    const KeUIManager& windows = KeUIManager::Instance();
-    return std::pair(windows.CurrentWindow(), windows.CurrentWindowInNotice());
-  };
-  const auto before = current();
-  const auto opened = [&] { return shown.empty() ? current() != before : driver.Visible(shown) != nullptr; };
+  const auto before = CurrentWindows();
+  const auto opened = [&] { return shown.empty() ? CurrentWindows() != before : driver.Visible(shown) != nullptr; };
   open();
   double seconds = 0;
-  for (int frames = 0, shownFrames = 0; shownFrames < kFrames; ++frames) {
+  for (int frames = 0, shownFrames = 0; shownFrames < kShownFrames; ++frames) {
     if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
     seconds += std::max(PaintedFrame(driver) - idle, 0.0);
     if (opened()) ++shownFrames;
@@ -82,18 +89,42 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::st
   return seconds;
 }
 
+// For a window that comes by itself, as a fight's result does: the frame in which the next window comes and those after
+// it, less what the two frames before it cost.
+double ArrivalSeconds(Driver& driver, std::string_view shown) {
+  // Fifteen turns of a fight at most.
+  constexpr double kPatience = 180;
+  const auto before = CurrentWindows();
+  double earlier = PaintedFrame(driver);
+  double last = PaintedFrame(driver);
+  double arrival = PaintedFrame(driver);
+  for (int frames = 0; CurrentWindows() == before; ++frames) {
+    if (frames * Driver::kFrameSeconds > kPatience) throw DriverError("no window came");
+    earlier = std::exchange(last, std::exchange(arrival, PaintedFrame(driver)));
+  }
+  const double idle = std::min(earlier, last);
+  double seconds = std::max(arrival - idle, 0.0);
+  for (int frames = 1; frames < kShownFrames; ++frames) seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+  if (!driver.Visible(shown)) throw DriverError("another window than " + std::string(shown) + " came");
+  driver.Step(3);
+  return seconds;
+}
+
 // Lets go of the button that was pressed.
 void Release() { Input::Post({InputEvent::Kind::Up, Input::PointerPosition()}); }
 
+bool IsCommand(std::string_view step) { return step.find(' ') != std::string_view::npos; }
+
 // A step is a tap, or a driver command such as "drag Map -600 0" for what lies beyond the screen.
 void Go(Driver& driver, std::string_view step) {
-  if (step.find(' ') == std::string_view::npos) return driver.Tap(step);
+  if (!IsCommand(step)) return driver.Tap(step);
   std::ostringstream output;
   driver.Execute(step, output);
 }
 
 // Goes from the lobby by `taps`, and measures the release of the last. A tab opens no window: its line ends with
-// "wait NAME", what the tab shows.
+// "wait NAME", what the tab shows. A window that no tap opens, a fight's result, ends its line with "wait NAME" after
+// a command: the first window to come after the commands is measured, and must be that one.
 double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   // The chest opens only when the hunt has put something in it.
   constexpr double kRestSeconds = 120;
@@ -106,6 +137,10 @@ double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   if (const std::string_view last = taps.back(); last.starts_with(kWait)) {
     shown = last.substr(kWait.size());
     taps.pop_back();
+  }
+  if (!shown.empty() && IsCommand(taps.back())) {
+    for (const char* step : taps) Go(driver, step);
+    return ArrivalSeconds(driver, shown);
   }
   for (std::size_t i = 0; i + 1 < taps.size(); ++i) Go(driver, taps[i]);
   driver.Step(1);
@@ -203,6 +238,10 @@ constexpr auto kGuildHall = Way("OnBtnAcademy");
 constexpr auto kGuildMembers = Way(kGuildHall, "OnBtnMemberList");
 // The guild raid's building lies beyond the hall's map, the land war's at the far end of its road.
 constexpr auto kGuildRaid = Way(kGuildHall, "drag Map -600 0", "OnBtnGuildRaid");
+constexpr auto kRunningRaid = Way(kGuildRaid, "OnBtnOpenRaid", "Com_Msg_YesNo/Ok");
+constexpr auto kRaidFight = Way(kRunningRaid, "OnBtnTryGuildRaid", "OnBtnBattleStart");
+constexpr auto kRaidFightSkipped = Way(kRaidFight, "step 7", "Skip");
+constexpr auto kGuildPicnics = Way(kGuildHall, "OnBtnGuildExplore");
 constexpr auto kLandWar = Way(kGuildHall, "drag Road 600 0", "OnBtnLandWar");
 constexpr auto kTournament = Way(kGuildHall, "OnBtnGuildBattle");
 constexpr auto kTournamentBattles = Way(kTournament, "Previous", "OnBtnBattleRecord", "OnBtnShowDetail");
@@ -277,7 +316,7 @@ KEST_OPENING(GuildSettings, kGuildHall, "OnBtnSetting");
 KEST_OPENING(GuildNotice, kGuildHall, "OnBtnNotice");
 KEST_OPENING(GuildHistory, kGuildHall, "OnBtnMail");
 KEST_OPENING(GuildDonate, kGuildHall, "OnBtnGuildDonate");
-KEST_OPENING(GuildPicnics, kGuildHall, "OnBtnGuildExplore");
+KEST_OPENING(GuildPicnics, kGuildPicnics);
 KEST_OPENING(GuildRaid, kGuildRaid);
 KEST_OPENING(PartyRaidRoom, kPartyRaid, "Start", "OnBtnAutoSetting", "Party");
 KEST_OPENING(PartyRaidRewards, kPartyRaid, "OnBtnPartyRaidReward");
@@ -462,6 +501,89 @@ KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllRewa
 
 // Each fight uses one of the day's dungeon tickets.
 KEST_FIRST_OPENING(AttrDungeonFight, kAttrDungeonStages, "OnBtnEnterAttrDungeon", "OnBtnAttrDungeonEnter");
+
+// The land war of a guild that holds a land and has fought a war, and the guild windows of a player without a guild.
+constexpr auto kLandWarOwnBattles = Way(kLandWar, "btnBattleLog", "trBtnGuild", "goBtnView");
+KEST_OPENING(LandWarDefenders, kLandWar, "trSpotRoot/6", "Popup_LandWar_Spot/btnDefense");
+KEST_OPENING(LandWarBattles, kLandWarOwnBattles);
+KEST_OPENING(LandWarReplay, kLandWarOwnBattles, "OnBtnPlayBattle");
+// Attacks run only in a battle round, which is the afternoon's (UTC). The night's ready round comes first, so that no
+// attack of an earlier round still runs; at 14:20 the neighbours' first attack falls on her own land, and the land it
+// leads to is free for hers. The lobby's new-day refresh, whose requests hold taps back, passes before the first tap.
+// Each declaration uses one of the round's.
+constexpr auto kBattleRound = Way("clock 02:00", "clock 14:20", "step 2");
+constexpr auto kLandWarInBattle = Way(kBattleRound, kLandWar, "wait LandWar_Main/btnMyGuildSpot");
+constexpr auto kLandWarDeclared = Way(kLandWarInBattle, "trSpotRoot/2", "Popup_LandWar_Spot/btnDeclareWar");
+constexpr auto kLandWarAttack = Way(kLandWarDeclared, "wait LandWar_Main/btnAttack", "trSpotRoot/2");
+KEST_FIRST_OPENING(LandWarAttack, kLandWarAttack, "Popup_LandWar_Spot/btnAttack");
+KEST_FIRST_OPENING(LandWarFight, kLandWarAttack, "Popup_LandWar_Spot/btnAttack", "OnBtnAtk");
+// The leader may not leave: she makes a mate sub-leader, hands the guild over and leaves. The list's last mate is a
+// plain member once the list has settled. The notice that she has left fades before the last tap.
+constexpr auto kMateInfo = Way(kGuildMembers, "step 3", "m_ScvMember/Com_Icon_User");
+constexpr auto kHandedOver = Way(kMateInfo, "OnBtnAddSubLeader", "OnBtnLeader", "Com_Msg_YesNo/Ok");
+constexpr auto kGuildLeft = Way(kHandedOver, "PopUp_GuildMemberInfo/Close", "OnBtnLeave", "Com_Msg_YesNo/Ok");
+constexpr auto kNoGuild = Way(kGuildLeft, kGuildHall, "step 3");
+KEST_FIRST_OPENING(GuildFound, kNoGuild, "OnBtnCreate");
+KEST_FIRST_OPENING(GuildToJoin, kNoGuild, "OnBtnGuildApply");
+
+// Fights and rewards that spend a ticket or a job. The defence war's one ticket goes on its set of companions, and
+// its first fight follows on the map.
+KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
+                   "Listed5", "Listed6", "Confirm", "Com_Msg_YesNo/Ok", "Fight", "OnBtnAutoSetting", "Confirm");
+KEST_FIRST_OPENING(PartyRaidAlone, kPartyRaid, "Start", "OnBtnAutoSetting", "Solo", "Com_Msg_YesNo/Ok");
+// The neighbours fill the room and the fight starts; its result comes when it ends.
+KEST_FIRST_OPENING(PartyRaidResult, kPartyRaid, "Start", "OnBtnAutoSetting", "Party", "wait PartyRaidBattle_Main",
+                   "wait PopUp_PartyRaid_Result");
+// The hunt's level-up stands in front of its chest only the first time.
+KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail");
+// The daughter alone against a party of six loses: her five friends leave the party first.
+KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "m_trAllySlotRoot/Slot1", "m_trAllySlotRoot/Slot2",
+                   "m_trAllySlotRoot/Slot3", "m_trAllySlotRoot/Slot4", "m_trAllySlotRoot/Slot5", "Attack",
+                   "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
+// Someone wears a buff once the fight shows one over a fighter.
+KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
+// A ticket of half an hour ends the demo's job under way, the last one short of the next part-time level.
+KEST_FIRST_OPENING(PartTimeReward, kPartTimeJobs, "Location1", "OnBtnTicket", "Use");
+KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");
+
+// Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
+// Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves that hero alone in the list. The
+// result follows the awakening's show.
+KEST_FIRST_OPENING(AwakenResult, kHeroes, "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
+                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken", "wait PopUp_AwakenResult");
+
+// A hero's story that brings a new outfit shows it once its rewards are taken.
+KEST_FIRST_OPENING(NewOutfit, kStories, "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip", "Com_Msg_YesNo/Ok",
+                   "OnBtnConfirm");
+
+// The demo's jam buns, a part stack, are the goods a tap can tell by their count that compose on.
+KEST_OPENING(GoodsCompose, kBagGoods, "18", "OnBtnCompose");
+KEST_OPENING(GoodsComposeAll, kBagGoods, "18", "OnBtnCompose", "OnBtnComposeAll");
+
+// Rare pieces are better than the plain weapon that a hero of the demo wears, so breaking them down is warned of.
+KEST_OPENING(DismantleWarning, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast");
+
+// Points are bought only with the premium pass, which the local store hands over free.
+KEST_FIRST_OPENING(PassPointExchange, kBanners, "BattlePass", "OnClickBuy", "BuyPremium", "Confirm", "OnBtnOk",
+                   "OnClickExchange");
+
+KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
+
+// Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
+// chapter read open it.
+KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
+                   "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
+
+// The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
+// screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.
+KEST_FIRST_OPENING(GuildRaidParty, kRunningRaid, "OnBtnTryGuildRaid");
+KEST_FIRST_OPENING(GuildRaidFight, kRaidFight);
+KEST_FIRST_OPENING(GuildRaidFightResult, kRaidFightSkipped);
+KEST_FIRST_OPENING(GuildRaidRanking, kRaidFightSkipped, "Popup_GuildRaidResult/OK", "BtnRaidState");
+KEST_FIRST_OPENING(GuildPicnicPlay, kGuildPicnics, "OnBtnOpenPicnic", "OnBtnOpen", "Com_Msg_YesNo/Ok");
+// The demo guild's last picnic fell short of its goal; its results stay.
+KEST_OPENING(GuildPicnicResults, kGuildPicnics, "OnBtnResult");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {

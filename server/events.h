@@ -14,6 +14,9 @@ struct NewAccount {};
 // Follows NewAccount for a demo account, once that has been advanced.
 struct DemoAccount {};
 
+// Follows DemoAccount once the demo guild has its mates, for what the guild did together before.
+struct DemoGuild {};
+
 // Comes before the account's first request of a day in the base time zone, though not on the day it was made.
 struct NewDay {};
 

@@ -22,6 +22,9 @@ constexpr int kStackSize = 200;
 // Boxes to pick from and VIP tickets come a few at a time, not by the stack.
 constexpr int kSelectBoxes = 7;
 constexpr int kVipTickets = 12;
+// Jam buns, made of apples and made into cakes: a part stack that composes on, told apart from the full ones.
+constexpr int kJamBun = 48;
+constexpr int kJamBuns = 18;
 constexpr int kUnownedSubChars = 2;
 constexpr int kWornGrade = 6;
 constexpr int kDaysPlayed = 3;
@@ -84,6 +87,7 @@ void GrowCharacters(Call& call) {
 }
 
 int HeldOf(const KeTableItemMatData& row) {
+  if (row.Id == kJamBun) return kJamBuns;
   switch (row.Type) {
     case ItemMatType::SELECT_BOX: return kSelectBoxes;
     case ItemMatType::VIP_EXP_BOX: return kVipTickets;
@@ -116,6 +120,16 @@ void FillBag(Call& call) {
   }
 }
 
+// A hero outside the party still carries the plain weapon of the first day, while better ones wait in the bag.
+void ArmFirstHero(Call& call) {
+  const KeTableSet& tables = call.tables;
+  const auto hero = call.account.sub_char_info.front();
+  const int job = tables.Character()[hero->char_id]->JobType;
+  const auto plain = tables.ItemEquip().Find(
+      [&](const auto& row) { return row->Grade == 1 && tables.ItemEquipType()[row->Type]->JobType == job; });
+  if (plain) Wear(call, hero, GrantEquip(call, plain->Id));
+}
+
 void PlayContents(Call& call) {
   Account& account = call.account;
   const auto stage = call.tables.DayDungeonStage().Get(0);
@@ -128,6 +142,9 @@ void PlayContents(Call& call) {
   job->char_id_list = {account.sub_char_info.front()->char_id};
   job->is_run = true;
   job->alba_end_at = call.now + 20 * kSecondsPerMinute;
+  // The job under way is the last one short of the next part-time level.
+  UserAlbaProto& alba = *account.user_alba;
+  if (const auto level = call.tables.AlbaLv()[alba.alba_lv]) alba.alba_exp = level->Exp - 1;
 }
 
 void StartMissions(Call& call) {
@@ -210,6 +227,7 @@ void AdvanceDemoAccount(Call& call) {
   AdvanceUser(call);
   GrowCharacters(call);
   FillBag(call);
+  ArmFirstHero(call);
   RefreshCharacters(call);
   PlayContents(call);
   StartMissions(call);

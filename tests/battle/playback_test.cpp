@@ -215,7 +215,8 @@ TEST_F(BattlePlayback, AJumpKeepsItsTimes) {
   EXPECT_THAT(When(Plays(Ally1, "Jump_Attack_W")), IsAt(1.3));
   EXPECT_THAT(When(Plays(Ally1, "Landing_W")), IsAt(1.7));
   EXPECT_TRUE(HasArrived(Actor(Ally1)->Position(), Actor(Enemy2)->Position() - Vec2{1.5f * kFieldUnit, 0}));
-  EXPECT_EQ(Actor(Ally1)->CurrentSort(), 6);
+  // Just in front of the second enemy, whom two stand behind.
+  EXPECT_EQ(Actor(Ally1)->CurrentSort(), 11);
   EXPECT_THAT(When(Plays(Ally1, "Skill_Range_W")), IsAt(1.8));
   EXPECT_THAT(When(HasHP(Enemy2, 1400)), IsAt(2.0));
   EXPECT_TRUE(Plays(Enemy2, "Damage")());
@@ -246,7 +247,8 @@ TEST_F(BattlePlayback, OnlyAlliesHaveCutInsAndABossFallsWithOne) {
   WaitUntil([&] { return !Shown(window->m_trCutInRoot).empty(); });
   EXPECT_EQ(Hud(Ally1)->GetHP(), 1499);
   EXPECT_EQ(Actor(Enemy3)->CurrentSort(), 105);
-  EXPECT_EQ(Actor(Enemy1)->CurrentSort(), 0);
+  // Back in its own place, in front of three.
+  EXPECT_EQ(Actor(Enemy1)->CurrentSort(), 15);
 
   startTime += When(HasHP(Enemy3, 0));
   Frame();
@@ -301,7 +303,8 @@ TEST_F(BattlePlayback, WhatNamesNoFighterIsPassedOverInPlayAndSkipAlike) {
   WaitUntil(Plays(Ally1, "Landing_W"));
   EXPECT_EQ(Actor(Ally1)->Position(), home);
   EXPECT_FALSE(Actor(Ally2) || Hud(Ally2)->isVisibility());
-  EXPECT_EQ(Actor(Ally3)->DefaultSort(), 10);
+  // The third slot stands in front of four others.
+  EXPECT_EQ(Actor(Ally3)->DefaultSort(), 20);
 
   RunTo(EBattleState::BattleEnd);
   EXPECT_THAT(LogLines(), Not(Contains(testing::HasSubstr("takes 5 "))));

@@ -99,7 +99,11 @@ TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
 }
 
 TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {
-  Server().game.Edit([](Call& call) { call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL; });
+  // In a guild that has never been on a picnic.
+  Server().game.Edit([](Call& call) {
+    call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL;
+    call.State<server::ExploreState>() = {};
+  });
   Restart();
   OpenLobby();
   Wait("m_goDisableFull");

@@ -30,11 +30,12 @@ Ref<AlbaProto> JobAt(server::Call& call, int location) {
 
 class Alba : public test::GameTest {
  protected:
-  // The demo's pedlar is gone, and the bakery's job is done.
+  // The demo's pedlar is gone, the bakery's job is done, and no level is near.
   void LoginWithBakeryDone(const std::function<void(server::Call&)>& more = {}) {
     Login();
     Server().game.Edit([&](server::Call& call) {
       call.account.shop_vendor_list.clear();
+      call.account.user_alba->alba_exp = 0;
       JobAt(call, kBakery)->alba_end_at = call.now;
       if (more) more(call);
     });

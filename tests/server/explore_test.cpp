@@ -102,6 +102,21 @@ TEST_F(ServerExplore, PlaysGoFreeThenAlongThePriceLadder) {
   EXPECT_GT(detail->my_member->score, 0);
 }
 
+// Her mates are in it too, so the guild's mates are drawn before it is written.
+TEST_F(ServerExplore, TheDemoGuildsLastPicnicFellShortAndLeavesTheFirstRowToOpen) {
+  const auto info = Ok(ExploreInfoReq{});
+  ASSERT_NE(info->explore_end, nullptr);
+  EXPECT_TRUE(info->explore_end->closed);
+  EXPECT_LT(info->explore_end->total_score, Tables().Explore()[info->explore_end->meta_id]->Score);
+  EXPECT_EQ(info->complete_explore_id, 0);
+  EXPECT_EQ(info->change_list.Count(), 0);
+  const auto records = Ok(ExploreRecordReq{.explore_idx = info->explore_end->explore_idx})->member_record_list;
+  const auto mates = Game().Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
+  EXPECT_EQ(records.Count(), mates + 1);
+  EXPECT_GT(mates, 0);
+  EXPECT_NE(Open(1), info->explore_end->explore_idx);
+}
+
 TEST_F(ServerExplore, MembersWhoAreNotStaffCannotOpenOrClose) {
   Game().Edit([](Call& call) { call.account.guild_member->member_grade = GuildGradeType::GUILD_GRADE_NORMAL; });
   EXPECT_EQ(Send(ExploreOpenReq{.meta_id = 1}).result, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);

@@ -65,8 +65,10 @@ TEST_F(BlackMarket, AfterTheVisitEndsNothingIsSoldAndOkClosesTheCart) {
 }
 
 TEST_F(BlackMarket, APedlarBroughtByAJobIsAnnouncedOnce) {
+  // No part-time level-up comes between the reward and the pedlar.
   Server().game.Edit([](server::Call& call) {
     call.account.shop_vendor_list.clear();
+    call.account.user_alba->alba_exp = 0;
     call.account.alba_list.front()->alba_end_at = call.now;
   });
   Restart();

@@ -1,6 +1,8 @@
 #include "engine/base/log.h"
+#include "engine/text/strings.h"
 #include "support/expected_errors.h"
 #include "support/sample_tables.h"
+#include "support/source_folder.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -253,6 +255,19 @@ TEST(TableTexts, StringFiles) {
               ThrowsMessage<std::runtime_error>(HasSubstr("a.txt:2: the id 1 is already used at strings/mail.txt:3")));
   for (const char* line : {"no id", "8 unknown \\q", "9 cut off \\"}) {
     EXPECT_THAT([&] { sources.Add("b.txt", line); }, ThrowsMessage<std::runtime_error>(HasSubstr("b.txt:1")));
+  }
+}
+
+// A placeholder that the texts' language cannot read empties the whole text, as "$0s" once did to a countdown.
+TEST(TableTexts, EveryTextWithArgumentsShowsThem) {
+  LoadSampleTables();
+  const auto sources = KeStringSources::ReadFolder(test::SourceFolder() / "resources" / "strings");
+  const std::array<FormatArg, 10> args{"7", "7", "7", "7", "7", "7", "7", "7", "7", "7"};
+  for (const auto* texts : {&sources.AppString, &sources.String}) {
+    for (const auto& [id, text] : *texts) {
+      if (!Contains(text, "$0")) continue;
+      EXPECT_THAT(GetStringWith(text, args), HasSubstr("7")) << id << " " << text;
+    }
   }
 }
 

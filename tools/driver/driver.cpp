@@ -133,11 +133,13 @@ void Driver::TickServer() {
 }
 
 void Driver::Frame() { FrameOwnTime(); }
+void Driver::ClientFrame() { FrameOwnTime(/*tickServer=*/false); }
+void Driver::ServerTurn() { TickServer(); }
 
-bool Driver::FrameOwnTime() {
+bool Driver::FrameOwnTime(bool tickServer) {
   const auto start = std::chrono::steady_clock::now();
   MainLoop::Tick(kFrameSeconds);
-  TickServer();
+  if (tickServer) TickServer();
   const auto end = start + Seconds(kFrameSeconds);
   if (parts_->options.realTime) {
     std::this_thread::sleep_until(end);

@@ -82,6 +82,9 @@ class Driver {
   void Send(const InputEvent& event);
 
   void Frame();
+  // A frame in its two parts, so that a measure of the client can leave out the local server's turn.
+  void ClientFrame();
+  void ServerTurn();
   void Step(double seconds);
   Handle<Node> Wait(std::string_view name);
   void WaitUntil(const std::function<bool()>& holds, std::string_view what = "the condition",
@@ -106,7 +109,7 @@ class Driver {
 
   void Deliver();
   // One frame; false if it ended still waiting for background work.
-  bool FrameOwnTime();
+  bool FrameOwnTime(bool tickServer = true);
   // Once each new second of game time, as the server's own clock would.
   void TickServer();
   Vec2 Reach(std::string_view name);

@@ -33,7 +33,7 @@ void KeBattleActor::InitAsset(EAssetType type) {
   height = figure->LocalPosition().y + m_skelAni->MeshBounds().max.y * figure->Scale().y;
 }
 
-void KeBattleActor::InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int index) {
+void KeBattleActor::InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int depth) {
   m_iCharId = iCharId;
   m_iAvatarId = iAvatarId;
   m_iJobId = iJobId;
@@ -43,7 +43,7 @@ void KeBattleActor::InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTea
   m_TableShow = KeDataManager::GetCharShow(iCharId, iJobId, iAvatarId);
   const Handle<KeUISBattleActorInfo> hud = GetNode()->GetInParents<KeUISBattleActorInfo>();
   m_trActorInfo = hud ? hud->InfoRoot() : nullptr;
-  m_iDefaultSort = index * KeDefine::BATTLE_ACTOR_SORT_ORDER;
+  m_iDefaultSort = depth * KeDefine::BATTLE_ACTOR_SORT_ORDER;
   GetNode()->SetScale({1, 1});
   ResetActor();
 }

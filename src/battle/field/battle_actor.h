@@ -19,7 +19,8 @@ class KeBattleActor : public KeAssetActor {
  public:
   void InitAsset(EAssetType type) override;
   // Alive and idle, in the slot of that index, below whose HUD it already hangs.
-  void InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int index);
+  // The depth counts from the back of the field: those further forward are drawn over it.
+  void InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTeam eTeam, int depth);
   // Opaque and idle in its place, without the animations that buffs gave it.
   void ResetActor();
 

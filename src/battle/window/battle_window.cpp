@@ -42,6 +42,16 @@ void SetTextIfAny(Handle<Text> label, std::string_view text) {
   if (label) label->SetText(text);
 }
 
+// Those standing higher on the field are further back and drawn first, so no one's feet cover the bar below them.
+int DepthOf(const List<Handle<KeUISBattleActorInfo>>& huds, int index) {
+  const auto height = [&](int slot) { return huds[slot]->GetNode()->RawParent()->LocalPosition().y; };
+  int depth = 0;
+  for (int slot = 0; slot < huds.Count(); ++slot) {
+    depth += height(slot) > height(index) || (height(slot) == height(index) && slot < index);
+  }
+  return depth;
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIBattle, KeUIWindow) {
@@ -127,7 +137,7 @@ void KeUIBattle::LoadActor(EBattleTeam team, int index) {
   const Handle<KeBattleActor> actor = actors[index];
   hud->SetVisibility(bool(actor));
   if (!actor) return hud->Clear();
-  actor->InitActor(entry->char_id, entry->avatar_id, entry->job, team, index);
+  actor->InitActor(entry->char_id, entry->avatar_id, entry->job, team, DepthOf(Infos(team), index));
   hud->InitInfo(actor, WholePart(entry->life), WholePart(entry->mana), WholePart(entry->life_play), entry->actor_type);
 }
 

@@ -38,8 +38,11 @@ void SortByDamage(List<Ref<GuildRaidMemberProto>>& records) {
   std::ranges::sort(records, [](const auto& a, const auto& b) { return a->raid_point > b->raid_point; });
 }
 
+// The row's "Name" label lies inside its layout, so it is looked for at any depth; she has a name before any damage.
 void SetMyName(const Handle<Node>& myRank) {
-  if (const auto name = myRank->Find("Name")) name->Get<Text>()->SetText(Data().User->Name.Value());
+  for (const auto& text : myRank->GetAllInChildren<Text>(Include::Inactive)) {
+    if (text->GetNode()->Name() == "Name") text->SetText(Data().User->Name.Value());
+  }
 }
 
 }  // namespace

@@ -56,17 +56,14 @@ void KeUIAlbaReward::SetReward(List<Ref<RwdItemProto>> reward, bool bIsGreat, in
   m_txRewardDesc->SetText(GetString(bIsGreat ? kTextGreatDesc : kTextDesc));
   for (const auto& item : reward) {
     if (!item) continue;
-    const auto icon = KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, m_trItemRoot,
-                                                EItemIconOptions::StyleSubInfoRed);
-    if (icon) rewardIcons.push_back(icon);
+    KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, m_trItemRoot,
+                              EItemIconOptions::StyleSubInfoRed);
   }
 }
 
 void KeUIAlbaReward::OnClosed() {
-  for (const auto& icon : rewardIcons) {
-    if (icon) KeAssetManager::Instance().PutAsset(EAssetType::UI, icon);
-  }
-  rewardIcons.clear();
+  // Each icon goes back through its own asset, which clears what it showed.
+  KeAssetManager::Instance().PutAssetChild(m_trItemRoot);
   auto& ui = KeUIManager::Instance();
   if (oldLv != newLv) {
     if (const auto popup = ui.OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP))

@@ -26,7 +26,6 @@ class KeUIAlbaReward : public KeUIWindow {
   Handle<Text> m_txRewardTitle;
   Handle<Text> m_txRewardDesc;
   Handle<Node> m_trItemRoot;
-  List<Handle<Node>> rewardIcons;
   int oldLv = 0;
   int newLv = 0;
 };
