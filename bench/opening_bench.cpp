@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
+#include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/painter.h"
+#include "engine/text/date_time.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
@@ -166,6 +168,10 @@ void WaitForPreparations(Driver& driver) {
                    "the glyphs and templates to be ready");
 }
 
+// Every line plays on one morning of the calendar, a weekday in a round of the limited events, so that neither the
+// windows it reaches nor its figures depend on the day it runs.
+void StartOnTheBenchDay() { Clock::SetUtcSeconds(static_cast<double>(DateTime(2027, 1, 5, 9).ToUnixSeconds())); }
+
 void LogIn(Driver& driver) {
   driver.Login();
   WaitForPreparations(driver);
@@ -173,6 +179,7 @@ void LogIn(Driver& driver) {
 
 void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable) {
   Display display({.headless = true});
+  StartOnTheBenchDay();
   Driver driver({.demo = true});
   LogIn(driver);
   const std::vector<const char*> taps(steps.begin(), steps.end());
@@ -502,6 +509,30 @@ KEST_FIRST_OPENING(MailRewards, "OnBtnMail", "wait Mail_Cell_New", "OnBtnAllRewa
 // Each fight uses one of the day's dungeon tickets.
 KEST_FIRST_OPENING(AttrDungeonFight, kAttrDungeonStages, "OnBtnEnterAttrDungeon", "OnBtnAttrDungeonEnter");
 
+// The land war of a guild that holds a land and has fought a war, and the guild windows of a player without a guild.
+constexpr auto kLandWarOwnBattles = Way(kLandWar, "btnBattleLog", "trBtnGuild", "goBtnView");
+KEST_OPENING(LandWarDefenders, kLandWar, "trSpotRoot/6", "Popup_LandWar_Spot/btnDefense");
+KEST_OPENING(LandWarBattles, kLandWarOwnBattles);
+KEST_OPENING(LandWarReplay, kLandWarOwnBattles, "OnBtnPlayBattle");
+// Attacks run only in a battle round, which is the afternoon's (UTC). The night's ready round comes first, so that no
+// attack of an earlier round still runs; at 14:20 the neighbours' first attack falls on her own land, and the land it
+// leads to is free for hers. The lobby's new-day refresh, whose requests hold taps back, passes before the first tap.
+// Each declaration uses one of the round's.
+constexpr auto kBattleRound = Way("clock 02:00", "clock 14:20", "step 2");
+constexpr auto kLandWarInBattle = Way(kBattleRound, kLandWar, "wait LandWar_Main/btnMyGuildSpot");
+constexpr auto kLandWarDeclared = Way(kLandWarInBattle, "trSpotRoot/2", "Popup_LandWar_Spot/btnDeclareWar");
+constexpr auto kLandWarAttack = Way(kLandWarDeclared, "wait LandWar_Main/btnAttack", "trSpotRoot/2");
+KEST_FIRST_OPENING(LandWarAttack, kLandWarAttack, "Popup_LandWar_Spot/btnAttack");
+KEST_FIRST_OPENING(LandWarFight, kLandWarAttack, "Popup_LandWar_Spot/btnAttack", "OnBtnAtk");
+// The leader may not leave: she makes a mate sub-leader, hands the guild over and leaves. The list's last mate is a
+// plain member once the list has settled. The notice that she has left fades before the last tap.
+constexpr auto kMateInfo = Way(kGuildMembers, "step 3", "m_ScvMember/Com_Icon_User");
+constexpr auto kHandedOver = Way(kMateInfo, "OnBtnAddSubLeader", "OnBtnLeader", "Com_Msg_YesNo/Ok");
+constexpr auto kGuildLeft = Way(kHandedOver, "PopUp_GuildMemberInfo/Close", "OnBtnLeave", "Com_Msg_YesNo/Ok");
+constexpr auto kNoGuild = Way(kGuildLeft, kGuildHall, "step 3");
+KEST_FIRST_OPENING(GuildFound, kNoGuild, "OnBtnCreate");
+KEST_FIRST_OPENING(GuildToJoin, kNoGuild, "OnBtnGuildApply");
+
 // Fights and rewards that spend a ticket or a job. The defence war's one ticket goes on its set of companions, and
 // its first fight follows on the map.
 KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
@@ -585,6 +616,7 @@ BENCHMARK(ServerList)->Name("Opening/ServerList")->Unit(benchmark::kMillisecond)
 // The first story, as a tutorial opens it over the lobby.
 void Story(benchmark::State& state) {
   Display display({.headless = true});
+  StartOnTheBenchDay();
   Driver driver({.demo = true});
   LogIn(driver);
   const int story = KeTableManager::Instance().GameConstant()->IntroStory_1;

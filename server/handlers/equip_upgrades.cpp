@@ -155,14 +155,10 @@ KEST_HANDLE(EquipOptResetReq) {
     Charge(call, CostType::Gold,
            static_cast<std::int64_t>(grade->ResetGoldRate * static_cast<float>(level->ResetGold)));
   }
-  // A roll keeps the number of options, even where the grade would roll fewer.
-  constexpr int kRolls = 8;
+  // A roll keeps the number of options, even where the grade would roll fewer; the kinds locked are not rolled again.
   auto options = kept;
-  for (int roll = 0; roll < kRolls && options.Count() < equip->options.Count(); ++roll) {
-    for (const auto& rolled : RollEquipOptions(call, equip->equip_id)) {
-      if (options.Count() >= equip->options.Count()) break;
-      if (!FindBy(options, &EquipOptionProto::opt, rolled->opt)) options.push_back(rolled);
-    }
+  for (const auto& rolled : RollEquipOptions(call, equip->equip_id, equip->options.Count() - kept.Count(), kept)) {
+    options.push_back(rolled);
   }
   equip->options = std::move(options);
   AnswerWithEquip(call, equip, res);

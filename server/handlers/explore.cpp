@@ -9,6 +9,7 @@
 #include "server/handler.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/holdings.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
@@ -27,15 +28,6 @@ constexpr int kGainPerTarget = 20;
 constexpr int kBestResult = 3;
 
 ExploreState& State(Call& call) { return call.State<ExploreState>(); }
-
-void RequireMember(Call& call) { Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
-
-void RequireStaff(Call& call) {
-  RequireMember(call);
-  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
-  Require(grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER,
-          KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
-}
 
 Ref<ExploreProto> NeedIng(Call& call, int exploreIdx) {
   const auto ing = State(call).ing;
@@ -140,7 +132,7 @@ Ref<UserExploreProto> UserOf(Call& call) {
 }  // namespace
 
 KEST_HANDLE(ExploreInfoReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   PayShare(call);
   const ExploreState& state = State(call);
   res.complete_explore_id = state.complete_id;
@@ -151,7 +143,7 @@ KEST_HANDLE(ExploreInfoReq) {
 }
 
 KEST_HANDLE(ExploreOpenReq) {
-  RequireStaff(call);
+  RequireGuildStaff(call);
   ExploreState& state = State(call);
   const auto row = Need(call.tables.Explore()[req.meta_id], KTResult::KTR_EXPLORE_META_ID_WRONG);
   Require(row->Id <= state.complete_id + 1, KTResult::KTR_EXPLORE_META_ID_WRONG);
@@ -168,7 +160,7 @@ KEST_HANDLE(ExploreOpenReq) {
 }
 
 KEST_HANDLE(ExploreCloseReq) {
-  RequireStaff(call);
+  RequireGuildStaff(call);
   const ExploreState& state = State(call);
   Require(!(state.end && state.end->explore_idx == req.explore_idx), KTResult::KTR_EXPLORE_ALREADY_CLOSE);
   const auto ing = NeedIng(call, req.explore_idx);
@@ -177,7 +169,7 @@ KEST_HANDLE(ExploreCloseReq) {
 }
 
 KEST_HANDLE(ExploreRecordReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   const ExploreState& state = State(call);
   if (state.ing && state.ing->explore_idx == req.explore_idx) {
     res.member_record_list = RecordsOf(state.members);
@@ -188,7 +180,7 @@ KEST_HANDLE(ExploreRecordReq) {
 }
 
 KEST_HANDLE(ExploreDetailReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   const auto ing = NeedIng(call, req.explore_idx);
   const ExploreState& state = State(call);
   res.user_explore = UserOf(call);
@@ -198,7 +190,7 @@ KEST_HANDLE(ExploreDetailReq) {
 }
 
 KEST_HANDLE(ExplorePlayReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   const auto ing = NeedIng(call, req.explore_idx);
   ExploreState& state = State(call);
   Require(call.now < ing->end_at, KTResult::KTR_EXPLORE_NOT_ING);

@@ -1,4 +1,5 @@
 #include "protocol/shop_event/gacha.h"
+#include "data/shop/gacha_offer.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "server/rules/rewards.h"
@@ -12,33 +13,6 @@ namespace {
 struct Pulls {
   int count = 0;
   int bonus = 0;
-};
-
-// What one price buys, the same for a table row and an event's definition.
-struct Price {
-  CostType type{};
-  int value = 0;
-  int item = 0;
-};
-
-// A sale is limited to so many per period, the period running from the first of them.
-struct Sale {
-  Price price;
-  int buyMax = 0;
-  int coolTime = 0;
-  int bonusVipLv = 0;
-  int bonusCount = 0;
-};
-
-struct Offer {
-  Price single;
-  Price multi;
-  int multiCount = 0;
-  int multiBonus = 0;
-  int ticket = 0;
-  int multiTickets = 0;
-  int multiTicketCount = 0;
-  Sale sale;
 };
 
 constexpr int kSeasonEventGroup = 92;
@@ -91,7 +65,7 @@ Ref<GachaEventDataProto> SeasonEvent(const Call& call) {
                                    .end_at_show = true});
 }
 
-Pulls ChargeSale(Call& call, const Sale& sale, int& count, std::int64_t& lastAt) {
+Pulls ChargeSale(Call& call, const GachaSale& sale, int& count, std::int64_t& lastAt) {
   Require(sale.price.value > 0, KTResult::BadParameter);
   if (lastAt + sale.coolTime <= call.now) count = 0;
   const bool vipBonus = sale.bonusVipLv > 0 && call.user.vip_lv >= sale.bonusVipLv;
@@ -103,7 +77,7 @@ Pulls ChargeSale(Call& call, const Sale& sale, int& count, std::int64_t& lastAt)
 }
 
 // A ticket pays for one pull, or for a whole multi pull; a sale is dealt with by the caller.
-Pulls ChargeOffer(Call& call, const Offer& offer, GachaPickType pick) {
+Pulls ChargeOffer(Call& call, const GachaOffer& offer, GachaPickType pick) {
   switch (pick) {
     case GachaPickType::TicketPick:
       Require(offer.ticket > 0, KTResult::BadParameter);
@@ -123,36 +97,6 @@ Pulls ChargeOffer(Call& call, const Offer& offer, GachaPickType pick) {
       return {offer.multiCount, offer.multiBonus};
     default: Refuse(KTResult::BadParameter);
   }
-}
-
-Offer OfferOf(const KeTableGachaRegularData& row) {
-  return {.single = {row.CostType, row.CostVal, row.CostItem},
-          .multi = {row.CostType, row.MultiCostVal, row.CostItem},
-          .multiCount = row.MultiCnt,
-          .multiBonus = row.MultiBonusCnt,
-          .ticket = row.CostMaterial,
-          .multiTickets = row.MultiCostMatVal,
-          .multiTicketCount = row.MultiMatCnt,
-          .sale = {{row.SaleCostType, row.SaleCostVal, 0},
-                   row.SaleBuyMax,
-                   row.SaleBuyCoolTime,
-                   row.SaleBuyBonusVipLv,
-                   row.SaleBuyBonusCnt}};
-}
-
-Offer OfferOf(const GachaEventDataProto& event) {
-  return {.single = {event.cost_type, event.cost_val, 0},
-          .multi = {event.cost_type, event.multi_cost_val, 0},
-          .multiCount = event.multi_cnt,
-          .multiBonus = event.multi_bonus_cnt,
-          .ticket = event.cost_material,
-          .multiTickets = event.multi_cost_mat_val,
-          .multiTicketCount = event.multi_mat_cnt,
-          .sale = {{event.sale_cost_type, event.sale_cost_val, 0},
-                   event.sale_buy_max,
-                   event.sale_buy_cooltime,
-                   event.sale_buy_bonus_vip_lv,
-                   event.sale_buy_bonus_cnt}};
 }
 
 void Pull(Call& call, int groupId, int times) {
@@ -181,7 +125,7 @@ KEST_HANDLE(GachaRegularPickReq) {
   const auto row = Need(call.tables.GachaRegular()[req.meta_id], KTResult::BadParameter);
   Require(call.user.vip_lv >= row->OpenVipLv, KTResult::BadVipPermit);
   const auto record = RecordOf(call.account.gacha_regular_list, row->Id);
-  const Offer offer = OfferOf(*row);
+  const GachaOffer offer = OfferOf(*row);
   const Pulls pulls = req.pick_type == GachaPickType::SalePick
                           ? ChargeSale(call, offer.sale, record->sale_buy_cnt, record->last_sale_buy_at)
                           : ChargeOffer(call, offer, req.pick_type);
@@ -200,7 +144,7 @@ KEST_HANDLE(GachaEventPickReq) {
   Require(req.meta_id == event->meta_id, KTResult::BadParameter);
   Require(event->start_at <= call.now && call.now < event->end_at, KTResult::BadTime);
   const auto record = RecordOf(call.account.gacha_event_list, event->meta_id);
-  const Offer offer = OfferOf(*event);
+  const GachaOffer offer = OfferOf(*event);
   const Pulls pulls = req.pick_type == GachaPickType::SalePick
                           ? ChargeSale(call, offer.sale, record->sale_buy_cnt, record->last_sale_buy_at)
                           : ChargeOffer(call, offer, req.pick_type);

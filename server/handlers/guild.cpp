@@ -14,6 +14,7 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/new_account.h"
 #include "tables/catalogue/guild_rows.h"
@@ -53,12 +54,8 @@ Ref<GuildProto> NeedOwnGuild(Call& call, std::int64_t guildIdx) {
   return guild;
 }
 
-Grade OwnGrade(const Call& call) {
-  return call.account.guild_member ? call.account.guild_member->member_grade : Grade::GUILD_GRADE_NONE;
-}
-
 void RequireGrade(const Call& call, bool subLeaderToo) {
-  const Grade grade = OwnGrade(call);
+  const Grade grade = OwnGuildGrade(call);
   Require(grade == Grade::GUILD_GRADE_LEADER || (subLeaderToo && grade == Grade::GUILD_GRADE_SUB_LEADER),
           KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
 }
@@ -197,7 +194,7 @@ KEST_HANDLE(GuildInfoReq) {
   if (!call.account.guild) return;
   const auto guild = call.account.guild;
   res.guild_idx = guild->guild_idx;
-  res.member_grade = OwnGrade(call);
+  res.member_grade = OwnGuildGrade(call);
   res.guild_info = guild;
   for (const auto& member : Members(call)) {
     res.member_list.push_back(Share(SimpleGuildMemberProto{.member_idx = member->member_idx,
@@ -411,7 +408,7 @@ KEST_HANDLE(GuildMasterUpdateReq) {
 // A sub-leader takes over from a leader who has been away too long.
 KEST_HANDLE(GuildMasterAcquireReq) {
   const auto guild = NeedOwnGuild(call, req.guild_idx);
-  Require(OwnGrade(call) == Grade::GUILD_GRADE_SUB_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Require(OwnGuildGrade(call) == Grade::GUILD_GRADE_SUB_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
   const auto leader = NeedMate(call, req.change_user_idx);
   Require(leader->member_grade == Grade::GUILD_GRADE_LEADER, KTResult::KTR_GUILD_NOT_LEADER);
   Require(call.now - leader->time > call.constants.GuildLeaderChangeMinute * kSecondsPerMinute,
@@ -429,7 +426,7 @@ KEST_HANDLE(GuildMasterAcquireReq) {
 KEST_HANDLE(GuildMemberLeaveReq) {
   const auto guild = NeedOwnGuild(call, req.guild_idx);
   // The leader hands over first, or disbands the guild.
-  Require(OwnGrade(call) != Grade::GUILD_GRADE_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  Require(OwnGuildGrade(call) != Grade::GUILD_GRADE_LEADER, KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
   Leave(call);
   res.guild_idx = guild->guild_idx;
   res.guild_leave_date = State(call).leave_date;

@@ -9,6 +9,7 @@
 #include "server/handler.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/holdings.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
@@ -31,15 +32,6 @@ constexpr std::int64_t kMateTryInterval = 20 * kSecondsPerMinute;
 constexpr float kMateDamageShare = 0.04f;
 
 GuildRaidState& State(Call& call) { return call.State<GuildRaidState>(); }
-
-void RequireMember(Call& call) { Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
-
-void RequireStaff(Call& call) {
-  RequireMember(call);
-  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
-  Require(grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER,
-          KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
-}
 
 float LifeLeft(const GuildRaidProto& raid) {
   float left = 0;
@@ -185,7 +177,7 @@ int GuildMedalId(const Call& call) {
 }  // namespace
 
 KEST_HANDLE(GuildRaidInfoReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   Settle(call);
   res.guild_raid = Shown(call);
   res.can_reward = State(call).unpaid_id != 0;
@@ -193,7 +185,7 @@ KEST_HANDLE(GuildRaidInfoReq) {
 }
 
 KEST_HANDLE(GuildRaidOpenReq) {
-  RequireStaff(call);
+  RequireGuildStaff(call);
   Settle(call);
   GuildRaidState& state = State(call);
   Require(!Shown(call), KTResult::AlreadyOpenGuildRaid);
@@ -209,7 +201,7 @@ KEST_HANDLE(GuildRaidOpenReq) {
 }
 
 KEST_HANDLE(GuildRaidBattleStartReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   const auto raid = State(call).raid;
   Require(raid && raid->raid_idx == req.raid_idx && IsRunning(call, *raid), KTResult::BadTime);
   Require(req.enemy_revision == raid->enemy_revision, KTResult::BadRevision);
@@ -227,7 +219,7 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
 }
 
 KEST_HANDLE(GuildRaidRecordReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   Settle(call);
   const GuildRaidState& state = State(call);
   res.meta_id = state.record_meta_id;
@@ -235,7 +227,7 @@ KEST_HANDLE(GuildRaidRecordReq) {
 }
 
 KEST_HANDLE(GuildRaidRewardReq) {
-  RequireMember(call);
+  RequireGuildMember(call);
   Settle(call);
   GuildRaidState& state = State(call);
   const auto row = Need(call.tables.GuildRaid()[state.unpaid_id], KTResult::BadCount);

@@ -14,6 +14,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/guild_war_state.h"
 #include "server/rules/characters.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/holdings.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/rewards.h"
@@ -67,12 +68,6 @@ int RoundsFought(const Call& call, std::int64_t turn) {
   int fought = 0;
   while (fought < kRoundCount && call.now >= RoundEnd(call, turn, fought)) ++fought;
   return fought;
-}
-
-bool IsStaff(const Call& call) {
-  const auto grade =
-      call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType::GUILD_GRADE_NONE;
-  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
 }
 
 std::int64_t OwnGuildIdx(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
@@ -446,8 +441,7 @@ KEST_HANDLE(GuildRankingWeeklyInfoReq) {
 KEST_HANDLE(GuildWarMemberInfoReq) { res.member_list = NeedGuild(call, World(call), req.guild_idx).members; }
 
 KEST_HANDLE(GuildWarMemberUpdateReq) {
-  Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
-  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  RequireGuildStaff(call);
   // The whole line-up, each member once.
   const auto members = OwnMembers(call, World(call));
   List<std::int64_t> order = req.member_idx_list;

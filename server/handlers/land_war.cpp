@@ -9,6 +9,7 @@
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/land_war_state.h"
+#include "server/rules/guild_grades.h"
 #include "server/rules/land_war.h"
 #include "server/rules/neighbours.h"
 #include "tables/catalogue/guild_rows.h"
@@ -32,11 +33,6 @@ LandWarState& State(Call& call) { return call.State<LandWarState>(); }
 std::int64_t MyGuild(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
 std::string MyGuildName(const Call& call) { return call.account.guild ? call.account.guild->guild_name : ""; }
-
-bool IsStaff(const Call& call) {
-  const auto grade = call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType{};
-  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
-}
 
 std::string GuildName(const Call& call, std::int64_t guildIdx) {
   if (guildIdx == 0) return "";
@@ -380,11 +376,47 @@ void KeepBattle(Call& call, std::int64_t warIdx, const LandWarDefender& defender
   if (state.battles.Count() > kKeptBattles) state.battles.erase(state.battles.begin());
 }
 
+// The battle round before the one now, or none when the calendar has no rounds.
+std::optional<LandWarRound> LastBattleRound(const Call& call) {
+  LandWarRound round = LandWarRoundAt(call, call.now);
+  for (int i = 0; i < 2; ++i) {
+    round = LandWarRoundAt(call, round.start - 1);
+    if (round.type == LandWarRoundType::LAND_WAR_BATTLE) return round;
+  }
+  return std::nullopt;
+}
+
+// She fights the land's defenders one after another until her party falls, as she would in that attack. Seeded, so
+// that every demo account has the same past and the server's dice are left as they were.
+void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warIdx) {
+  const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
+  if (party.empty()) return;
+  auto& lives = State(call).lives;
+  lives = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE));
+  std::uint32_t seed = 0;
+  for (const auto& defender : FreshDefenders(call, land.guild_idx)) {
+    if (IsDown(lives) || State(call).battle_count >= call.constants.LandWarMemberBattleCnt) break;
+    Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
+    Hurt(allies, lives);
+    auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                      .allies = std::move(allies),
+                                      .enemies = SideOf(call, *defender),
+                                      .maxTurn = call.constants.LandWarTurnLimit,
+                                      .metaId = land.land_idx,
+                                      .seed = ++seed});
+    CarryLives(record->ally_list, LivesAfter(*record), lives);
+    ++State(call).battle_count;
+    KeepBattle(call, warIdx, *defender, std::move(record));
+  }
+  // Those counts were the last round's.
+  lives.clear();
+  State(call).battle_count = 0;
+}
+
 }  // namespace
 
 Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
-  Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
-  Require(IsStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+  RequireGuildStaff(call);
   Settle(call);
   RequireBattleRound(call);
   const LandWarLand* place = FindLandWarLand(landIdx);
@@ -549,6 +581,30 @@ KEST_ON(Tick) {
   if (const auto declared = RivalDeclares(call, LandWarRoundAt(call, call.now))) changed.push_back(declared);
   Blows(call, changed);
   PushLands(call, changed);
+}
+
+// The demo guild has been in the war: in the last battle round it took an empty land of the rim, then attacked the
+// land beside it and was beaten back, after she had fought its defenders. Its reward is already collected.
+KEST_ON(DemoAccount) {
+  if (!call.account.guild) return;
+  constexpr int kTakenLand = 6;
+  constexpr int kAttackedLand = 7;
+  constexpr std::int64_t kTakenAfter = 90 * kSecondsPerMinute;
+  constexpr std::int64_t kAttackedAfter = 3 * kSecondsPerHour;
+  const auto round = LastBattleRound(call);
+  const auto taken = FindBy(Lands(call), &LandWarLandProto::land_idx, kTakenLand);
+  const auto attacked = FindBy(Lands(call), &LandWarLandProto::land_idx, kAttackedLand);
+  if (!round || !taken || !attacked || taken->guild_idx != 0 || attacked->guild_idx == 0) return;
+
+  AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_EMPTY_OCCUPY, *taken, MyGuild(call))->start_time =
+      round->start + kTakenAfter;
+  taken->guild_idx = MyGuild(call);
+  taken->guild_name = MyGuildName(call);
+
+  const auto war = AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_LOSE, *attacked, MyGuild(call));
+  war->start_time = round->start + kAttackedAfter;
+  war->end_time = war->start_time + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute;
+  FightPastAttack(call, *attacked, war->record_idx);
 }
 
 }  // namespace kest::server

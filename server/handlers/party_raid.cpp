@@ -23,6 +23,16 @@ Side RaidParty(const Call& call) {
 
 Ref<KeTablePartyRaidData> NeedRaid(const Call& call, int metaId) { return Need(call.tables.PartyRaid()[metaId]); }
 
+// The raid's fight against its boss's party, as a room or alone.
+Ref<BattleStartProto> FightRaid(const Call& call, const KeTablePartyRaidData& raid, Side allies) {
+  return Fight(call.tables, {.type = BattleType::PARTY_RAID_BATTLE,
+                             .allies = std::move(allies),
+                             .enemies = LineUp(call.tables, raid.BtlSet),
+                             .maxTurn = raid.Turn > 0 ? raid.Turn : kDefaultTurns,
+                             .metaId = raid.Id,
+                             .btlSetId = raid.BtlSet});
+}
+
 // Refuses a party too weak for the raid, or a player without a ticket.
 void RequireReady(Call& call, const KeTablePartyRaidData& raid) {
   Require(BattlePoint(PartyOf(call, PartyType::PARTY_RAID)) >= raid.NeedAtt, KTResult::BadCount);
@@ -126,12 +136,7 @@ KEST_HANDLE(PartyRaidBattleStartReq) {
   const auto raid = NeedRaid(call, room->meta_id);
   RequireReady(call, *raid);
   SpendToken(call, TokenType::PartyRaid);
-  res.battle_start = Fight(call.tables, {.type = BattleType::PARTY_RAID_BATTLE,
-                                         .allies = RoomSide(call, *room),
-                                         .enemies = LineUp(call.tables, raid->BtlSet),
-                                         .maxTurn = raid->Turn > 0 ? raid->Turn : kDefaultTurns,
-                                         .metaId = raid->Id,
-                                         .btlSetId = raid->BtlSet});
+  res.battle_start = FightRaid(call, *raid, RoomSide(call, *room));
   res.game_result = res.battle_start->battle_result;
   res.time_reward_event_rate = 1;
   for (const auto& member : room->members) res.member_name_list.push_back(member->user_name);
@@ -155,12 +160,7 @@ KEST_HANDLE(PartyRaidSoloBattleStartReq) {
   Require(BattlePoint(PartyOf(call, PartyType::PARTY_RAID)) >= raid->NeedAtt, KTResult::BadCount);
   SpendToken(call, TokenType::PartyRaid);
 
-  res.battle_start = Fight(call.tables, {.type = BattleType::PARTY_RAID_BATTLE,
-                                         .allies = RaidParty(call),
-                                         .enemies = LineUp(call.tables, raid->BtlSet),
-                                         .maxTurn = raid->Turn > 0 ? raid->Turn : kDefaultTurns,
-                                         .metaId = raid->Id,
-                                         .btlSetId = raid->BtlSet});
+  res.battle_start = FightRaid(call, *raid, RaidParty(call));
   res.game_result = res.battle_start->battle_result;
   res.time_reward_event_rate = 1;
   if (res.game_result == BattleResult::WIN) {

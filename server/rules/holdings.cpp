@@ -197,10 +197,19 @@ void RemoveEquip(Call& call, std::string_view idx) {
 }
 
 List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId) {
-  using enum EquipOptType;
   const int grade = Need(call.tables.ItemEquip()[equipId], KTResult::BadEquipMetaId)->Grade;
   const int count = Need(call.tables.ItemEquipGrade()[grade], KTResult::BadMetaData)->MainStatNum;
-  List<EquipOptType> kinds{EOT_STR, EOT_DEX, EOT_WIS, EOT_VIT};
+  return RollEquipOptions(call, equipId, count, {});
+}
+
+List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int count,
+                                             const List<Ref<EquipOptionProto>>& held) {
+  using enum EquipOptType;
+  const int grade = Need(call.tables.ItemEquip()[equipId], KTResult::BadEquipMetaId)->Grade;
+  List<EquipOptType> kinds;
+  for (const auto kind : {EOT_STR, EOT_DEX, EOT_WIS, EOT_VIT}) {
+    if (!FindBy(held, &EquipOptionProto::opt, kind)) kinds.push_back(kind);
+  }
   Random::Shuffle(kinds);
   List<Ref<EquipOptionProto>> options;
   for (int i = 0; i < std::min(count, kinds.Count()); ++i) {

@@ -31,7 +31,11 @@ Ref<EquipProto> NeedEquip(const Call& call, std::string_view idx);
 void ReportEquip(Call& call, const Ref<EquipProto>& equip);
 // Refused while the piece is worn.
 void RemoveEquip(Call& call, std::string_view idx);
+// As many options as the piece's grade rolls, each of another kind.
 List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId);
+// `count` options of kinds that `held` has not, or as many as there are such kinds.
+List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int count,
+                                             const List<Ref<EquipOptionProto>>& held);
 // Grants never look at the bag's size: a handler that should, calls this first.
 void RequireEquipRoom(const Call& call, int count = 1);
 bool HasEquipRoom(const Call& call, int count = 1);

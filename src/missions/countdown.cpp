@@ -18,4 +18,11 @@ Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEn
   onEnd();
 }
 
+Routine CountDownToNextDay(Handle<Text> label, int textId) {
+  while (true) {
+    label->SetText(GetString(textId, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
+    co_await Delay(1);
+  }
+}
+
 }  // namespace kest

@@ -6,8 +6,10 @@
 #include "data/characters/char_data.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "engine/text/format.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -25,6 +27,16 @@ TEST(CharStatus, SharesShowADecimalOnlyWhenTheyHaveOne) {
 class CharStatusPopup : public test::GameTest {
  protected:
   CharStatusPopup() { Login(); }
+
+  // The fifth of the profile's lines, some of which stand in captioned rows.
+  std::string BloodTypeShown(const std::string& popup) {
+    Wait(popup + "/m_txInfomation");
+    List<Handle<Text>> lines;
+    for (const Handle<Text> text : Wait(popup)->GetAllInChildren<Text>(Include::Inactive)) {
+      if (text->GetNode()->Name() == "m_txInfomation") lines.push_back(text);
+    }
+    return lines.HasIndex(4) ? lines[4]->PlainText() : "";
+  }
 };
 
 TEST_F(CharStatusPopup, ReopensCollapsedOnTheStats) {
@@ -53,7 +65,7 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   Tap("OnBtnChangeTab(1)");
   Wait("m_trPassiveRoot/Char_SklInfo_CharSub_Skl");
   Tap("OnBtnChangeTab(0)");
-  const std::string bloodType = Wait("PopUp_CharInfo/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText();
+  const std::string bloodType = BloodTypeShown("PopUp_CharInfo");
   EXPECT_THAT(bloodType, Not(IsEmpty()));
   EXPECT_NE(bloodType, GetString(2000488));
   info->Close();
@@ -62,8 +74,20 @@ TEST_F(CharStatusPopup, OnlyTheInfoPopupTellsTheMainCharactersBloodType) {
   const auto avatar = *KeTableManager::Instance().Avatar().begin();
   status->Init(Data().MainChar, avatar->Id, true);
   Tap("PopUp_Status/OnBtnChangeTab(1)");
-  EXPECT_EQ(Wait("PopUp_Status/m_txInfomation")->Parent()->Child(4)->Get<Text>()->PlainText(), GetString(2000488));
+  EXPECT_EQ(BloodTypeShown("PopUp_Status"), GetString(2000488));
   EXPECT_EQ(Wait("PopUp_Status/m_txName")->Get<Text>()->PlainText(), Data().User->DaughterName.Value());
+}
+
+TEST_F(CharStatusPopup, AHerosAwakeningLightsHerMarksUpToItAndNoFurther) {
+  const auto hero = Data().SubChars.empty() ? nullptr : Data().SubChars.front();
+  ASSERT_TRUE(hero);
+  hero->AwakenLv = 2;
+  Ui().OpenPopup<KeUICharStatus>("Character/PopUp_Status")->Init(hero, 0, true);
+  const auto marks = Wait("PopUp_Status/m_goAwakenLv");
+  for (int n = 1; n <= KeTableManager::Instance().GameConstant()->AwakenLvMax; ++n) {
+    EXPECT_EQ(marks->Find(Format("{0}/On", n))->IsActive(), n <= 2) << n;
+    EXPECT_EQ(marks->Find(Format("{0}/Off", n))->IsActive(), n > 2) << n;
+  }
 }
 
 }  // namespace

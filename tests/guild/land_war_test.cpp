@@ -3,8 +3,11 @@
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 namespace {
@@ -14,9 +17,10 @@ using server::Call;
 // A land of the rim that a neighbours' guild holds at first.
 constexpr int kRimLand = 7;
 
-class LandWar : public test::GameTest {
+// The demo's guild, which holds a land of the rim and lost a war on the land beside it.
+class DemoLandWar : public test::GameTest {
  protected:
-  LandWar() { Login(); }
+  DemoLandWar() { Login(); }
 
   server::LandWarRound Round() {
     return Server().game.Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
@@ -52,6 +56,34 @@ class LandWar : public test::GameTest {
     Tap("Confirm");
   }
 };
+
+// A guild new to the war.
+class LandWar : public DemoLandWar {
+ protected:
+  LandWar() {
+    Server().game.Edit([](Call& call) { call.State<server::LandWarState>() = {}; });
+  }
+};
+
+TEST_F(DemoLandWar, HerLandShowsItsDefendersAndALostWarPlaysAgainWithItsTurnLimit) {
+  OpenMap();
+  Tap("trSpotRoot/6");
+  Tap("Popup_LandWar_Spot/btnDefense");
+  Wait("LandWarDefense_List_Main");
+  // She and her four mates.
+  WaitForText("Standing 5/5");
+  Back();
+  Back();
+
+  Tap("LandWar_Main/btnBattleLog");
+  Tap("trBtnGuild");
+  Tap("goBtnView");
+  Wait("LandWar_Replay");
+  Tap("OnBtnPlayBattle");
+  Wait("LandWarBattle_Main");
+  const Handle<Node> limit = Wait("LandWarBattle_Main/MaxTurn");
+  EXPECT_EQ(limit->Get<Text>()->GetText(), std::to_string(KeTableManager::Instance().GameConstant()->LandWarTurnLimit));
+}
 
 TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
   // While ready, the map asks for a defence deck first.

@@ -145,6 +145,25 @@ TEST_F(Bag, PartOfAStackIsSoldAndTheStepperStaysAboveNothing) {
   EXPECT_EQ(Hooks().Last<MaterialSellReq>()->count, 3);
 }
 
+TEST_F(Bag, SellingAllOfAStackSellsWhatIsHeldWhenThePlayerConfirms) {
+  Tap("OnBtnTab(2)");
+  Wait("IconItem/Icon_Item_Mat");
+  const int top = std::ranges::max(Data().Material->Items, {}, [](const auto& item) { return item->Id; })->Id;
+  Tap("IconItem/Icon_Item_Mat");
+  Tap("OnBtnSell");
+  Tap("OnClickSellMax");
+  Wait("Popup_ItemSellMax/Confirm");
+  // More comes in while the question shows.
+  constexpr int kArrived = 5;
+  Server().game.Edit([&](server::Call& call) { server::Grant(call, RwdType::Material, top, kArrived); });
+  const auto stack = Data().Material->Get(top);
+  stack->Count.Set(stack->Count.Value() + kArrived);
+  const int held = Held(top);
+  Tap("Popup_ItemSellMax/Confirm");
+  WaitUntil([&] { return Held(top) == 0; });
+  EXPECT_EQ(Hooks().Last<MaterialSellReq>()->count, held);
+}
+
 TEST_F(Bag, MaterialsComposeOneStepUpAtTheirPrice) {
   const auto rule = KeTableManager::Instance().ItemMatCompose()[kScrollOfTheFirstTier];
   const int sources = Held(kScrollOfTheFirstTier);

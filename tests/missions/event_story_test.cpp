@@ -5,7 +5,6 @@
 #include "missions/story/event_story_mode.h"
 #include "missions/story/sound_downloader.h"
 #include "missions/story/story_main.h"
-#include "protocol/core/login.h"
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/handlers/event_dungeon_state.h"
@@ -23,17 +22,14 @@ class EventStory : public GameTest {
   // A week into the festival, its first stage fallen and no chapter claimed.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
-    loginHook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit([&](server::Call& call) {
-        call.State<server::EventStoryState>() = {.round_start = server::EventRoundStart(call)};
-        auto& dungeon = call.State<server::EventDungeonState>();
-        dungeon = {.round_start = server::EventRoundStart(call)};
-        dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = cleared}));
-        if (claimed)
-          call.State<server::EventStoryState>().stories.push_back(Share(EventStoryChangeRewardProto{1, claimed}));
-        call.account.notice = nullptr;
-      });
-      return proceed();
+    loginHook = EditAtLogin([this](server::Call& call) {
+      call.State<server::EventStoryState>() = {.round_start = server::EventRoundStart(call)};
+      auto& dungeon = call.State<server::EventDungeonState>();
+      dungeon = {.round_start = server::EventRoundStart(call)};
+      dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = cleared}));
+      if (claimed)
+        call.State<server::EventStoryState>().stories.push_back(Share(EventStoryChangeRewardProto{1, claimed}));
+      call.account.notice = nullptr;
     });
     Login();
   }

@@ -25,11 +25,6 @@ class ServerAwakening : public ServerTest {
     piece = Tables().ItemPieceChar().Find([&](const auto& row) { return row->MixResult == sub->char_id; })->Id;
   }
 
-  std::int64_t Held(RwdType type, int id = 0) {
-    std::int64_t count = 0;
-    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
-    return count;
-  }
   void EditSub(void (*edit)(Call&, CharProto&)) {
     Game().Edit([&](Call& call) { edit(call, *server::NeedChar(call, sub->char_id)); });
   }

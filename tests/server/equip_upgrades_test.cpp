@@ -26,16 +26,6 @@ class ServerEquipUpgrades : public ServerTest {
     }
   }
 
-  std::int64_t Held(RwdType type, int id = 0) {
-    std::int64_t count = 0;
-    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
-    return count;
-  }
-  std::int64_t Gold() {
-    std::int64_t gold = 0;
-    Game().Edit([&](Call& call) { gold = call.user.gold + call.user.gold_free; });
-    return gold;
-  }
   void SetLevel(int level) {
     Game().Edit([&](Call& call) { call.user.lv = level; });
   }
@@ -131,6 +121,16 @@ TEST_F(ServerEquipUpgrades, ARerollKeepsItsCountAndPaidLocksKeepTheirKinds) {
   const auto& constants = *Tables().GameConstant();
   EXPECT_EQ(Held(RwdType::DiaFree) + Held(RwdType::DiaPaid),
             dia - constants.EquipSubOp_Reset_Dia - 2 * constants.EquipSubOp_Reset_Dia_AddSlot);
+
+  // The grade rolls fewer kinds than the piece holds, so each roll must still find all four, whatever the dice say.
+  constexpr int kRolls = 20;
+  for (int roll = 0; roll < kRolls; ++roll) {
+    const auto again = Ok(EquipOptResetReq{.equip_idx = idx});
+    ASSERT_EQ(again->equipProto->options.Count(), 4);
+    for (const auto type : {EOT_STR, EOT_DEX, EOT_WIS, EOT_VIT}) {
+      EXPECT_TRUE(FindBy(again->equipProto->options, &EquipOptionProto::opt, type));
+    }
+  }
 }
 
 TEST_F(ServerEquipUpgrades, OverEnchantTriesAreCountedAndTheBonusStopsAtItsMost) {

@@ -29,17 +29,6 @@ class ServerJewels : public ServerTest {
   int JewelOf(int type, int level = 1) {
     return Tables().ItemJewel().Find([&](const auto& row) { return row->Type == type && row->Lv == level; })->Id;
   }
-  std::int64_t Held(RwdType type, int id = 0) {
-    std::int64_t count = 0;
-    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
-    return count;
-  }
-
-  std::int64_t Gold() {
-    std::int64_t gold = 0;
-    Game().Edit([&](Call& call) { gold = call.user.gold + call.user.gold_free; });
-    return gold;
-  }
 
   std::string idx;
   List<int> allowed;

@@ -21,12 +21,7 @@ class ServerGrowth : public ServerTest {
  protected:
   ServerGrowth() { login = LogInDemo(); }
 
-  std::int64_t Count(RwdType type, int id = 0) {
-    std::int64_t count = 0;
-    Game().Edit([&](Call& call) { count = server::CountOf(call, type, id); });
-    return count;
-  }
-  std::int64_t Diamonds() { return Count(RwdType::DiaFree) + Count(RwdType::DiaPaid); }
+  std::int64_t Diamonds() { return Held(RwdType::DiaFree) + Held(RwdType::DiaPaid); }
   int Chain(int jobType, int step) { return Tables().JobType()[jobType]->Job[step]; }
 
   Ref<UserLoginRes> login;
@@ -62,10 +57,10 @@ TEST_F(ServerGrowth, JobsOpenForTheirPriceSwitchAndAdvanceOnlyWhenSheIsReady) {
 TEST_F(ServerGrowth, AnEducationLevelCostsWhatItsRowSaysUpToTheTop) {
   const int material = Tables().Education()[1]->ItemMat;
   const int level = login->edu_info->affection;
-  const auto owned = Count(RwdType::Material, material);
+  const auto owned = Held(RwdType::Material, material);
   const auto res = Ok(EduUpgradeReq{EduType::Affection});
   EXPECT_EQ(res->edu_info->affection, level + 1);
-  EXPECT_EQ(Count(RwdType::Material, material), owned - Tables().EducationLevel()[level + 1]->MatCount);
+  EXPECT_EQ(Held(RwdType::Material, material), owned - Tables().EducationLevel()[level + 1]->MatCount);
   EXPECT_GT(res->char_info->char_param->battle_point, login->main_char_info->char_param->battle_point);
 
   const int top = Tables().EducationLevel().Count();
@@ -93,7 +88,7 @@ TEST_F(ServerGrowth, AResetGivesBackWhatItsPreviewShowed) {
   ASSERT_TRUE(preview->can_reset);
   ASSERT_FALSE(preview->item_list.empty());
   List<std::int64_t> before;
-  for (const auto& item : preview->item_list) before.push_back(Count(item->rwd_type, item->meta_id));
+  for (const auto& item : preview->item_list) before.push_back(Held(item->rwd_type, item->meta_id));
   const auto diamonds = Diamonds();
 
   const auto res = Ok(CharSubResetReq{hero->char_id});
@@ -101,7 +96,7 @@ TEST_F(ServerGrowth, AResetGivesBackWhatItsPreviewShowed) {
   EXPECT_EQ(Diamonds(), diamonds - Tables().GameConstant()->CharResetCostDia);
   for (int i = 0; i < preview->item_list.Count(); ++i) {
     const auto& item = preview->item_list[i];
-    EXPECT_EQ(Count(item->rwd_type, item->meta_id), before[i] + item->count);
+    EXPECT_EQ(Held(item->rwd_type, item->meta_id), before[i] + item->count);
   }
   EXPECT_TRUE(res->sub_char_info->char_equip.empty());
   for (const auto& taken : res->unequip_item_list) EXPECT_EQ(taken->equip_char_id, 0);

@@ -24,6 +24,8 @@ class ServerLandWar : public ServerTest {
     LogInDemo();
     IntoBattleRound();
     Game().Edit([](Call& call) {
+      // A guild new to the war, which the demo's is not.
+      call.State<server::LandWarState>() = {};
       const List<int> party{server::MainChar(call)->char_id};
       server::SetParty(call, PartyType::PARTY_LAND_WAR_DEFENSE, party);
       server::SetParty(call, PartyType::PARTY_LAND_WAR_ATTACK, party);
@@ -148,6 +150,27 @@ TEST_F(ServerLandWar, AnAttackThatRunsOutOfTimeIsLost) {
   EXPECT_EQ(records.at(0)->record_type, LandWarRecordType::LAND_WAR_RECORD_LOSE);
   EXPECT_EQ(Send(LandWarBattleStartReq{.land_idx = kHeldRim, .guild_idx = owner, .member_idx = 1}).result,
             KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
+}
+
+// The demo guild holds a land of the rim and lost a war on the land beside it, whose battles play again.
+TEST_F(ServerTest, TheDemoGuildHasBeenInTheWar) {
+  LogInDemo();
+  const auto info = Ok(LandWarInfoReq{});
+  const auto guild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  EXPECT_EQ(FindBy(info->land_list, &LandWarLandProto::land_idx, kEmptyRim)->guild_idx, guild);
+  EXPECT_EQ(info->rwd_fix_meta_id, 0);
+
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  const auto war =
+      records.Find([](const auto& record) { return record->record_type == LandWarRecordType::LAND_WAR_RECORD_LOSE; });
+  ASSERT_TRUE(war);
+  EXPECT_EQ(war->attack_guild_idx, guild);
+  EXPECT_LT(war->end_time, Game().Read([](Call& call) { return call.now; }));
+  const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
+  ASSERT_FALSE(battles.empty());
+  for (const auto& battle : battles) {
+    EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battle->battle_record_idx})->battle_info);
+  }
 }
 
 }  // namespace

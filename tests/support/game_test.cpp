@@ -5,8 +5,22 @@
 #include "core/game_lifecycle_manager.h"
 #include "engine/async/clock.h"
 #include "engine/text/strings.h"
+#include "protocol/core/login.h"
 
 namespace kest::test {
+
+Disposable GameTest::EditAtLogin(std::function<void(server::Call&)> edit) {
+  return Hooks().Add(UserLoginReq::kName, [this, edit = std::move(edit)](const server::Hooks::Proceed& proceed) {
+    Server().game.Edit(edit);
+    return proceed();
+  });
+}
+
+void GameTest::LoginWith(const std::function<void(server::Call&)>& edit) {
+  const Disposable hook = EditAtLogin(edit);
+  Login();
+  hook.Dispose();
+}
 
 void GameTest::WaitForText(std::string_view part) {
   WaitUntil([&] { return Contains(Join(Texts(), "\n"), part); }, part);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "data/data_manager.h"
@@ -19,6 +20,11 @@ class GameTest : public UiTest {
   static KeUIManager& Ui() { return KeUIManager::Instance(); }
   static KeDataManager& Data() { return KeDataManager::Instance(); }
   server::Hooks& Hooks() { return Server().game.hooks; }
+
+  // While the hook lasts, every login first edits the account on the server.
+  Disposable EditAtLogin(std::function<void(server::Call&)> edit);
+  // Logs in once, the account edited first.
+  void LoginWith(const std::function<void(server::Call&)>& edit);
 
   // Waits for a text on the screen that contains this.
   void WaitForText(std::string_view part);

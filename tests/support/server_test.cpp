@@ -4,6 +4,7 @@
 #include "engine/text/random.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "server/rules/holdings.h"
 #include "support/source_folder.h"
 #include "tables/table_sources.h"
 
@@ -41,6 +42,14 @@ Ref<UserLoginRes> ServerTest::LogInNew(JobType job) {
 Ref<UserLoginRes> ServerTest::Relogin() { return Ok(UserLoginReq{1}); }
 
 void ServerTest::PassSeconds(double seconds) { Clock::SetUtcSeconds(Clock::UtcSeconds() + seconds); }
+
+std::int64_t ServerTest::Held(RwdType type, int id) {
+  return Game().Read([&](const server::Call& call) { return server::CountOf(call, type, id); });
+}
+
+std::int64_t ServerTest::Gold() {
+  return Game().Read([](const server::Call& call) { return call.user.gold + call.user.gold_free; });
+}
 
 server::Game& ServerTest::Game() {
   if (!game_) LogInDemo();

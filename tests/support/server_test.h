@@ -36,6 +36,10 @@ class ServerTest : public ::testing::Test {
   // The account as it is now.
   Ref<UserLoginRes> Relogin();
   void PassSeconds(double seconds);
+  // How much the account holds of a kind of reward, or of its item `id`.
+  std::int64_t Held(RwdType type, int id = 0);
+  // Bought and free gold together.
+  std::int64_t Gold();
 
   template <records::Request T>
   Reply<T> Send(const T& request) {

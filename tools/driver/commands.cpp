@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/async/clock.h"
 #include "engine/io/files.h"
 #include "engine/render/bitmap.h"
 #include "engine/text/strings.h"
@@ -42,6 +43,22 @@ void Sheet(std::string_view arguments) {
   SavePng(Tiled(pictures, columns, kSheetGap, kSheetBackground), words[0]);
 }
 
+// "HH:MM": the calendar moves on to the next such time of day in UTC, as for a player who puts the game down and
+// comes back then. Only forwards, so that nothing the server has done lies in the future.
+void ComeBackAt(std::string_view time) {
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const List<std::string> parts = Split(time, ':', EmptyParts::Keep);
+  const std::optional<int> hours = parts.Count() == 2 ? ParseInt(parts[0]) : std::nullopt;
+  const std::optional<int> minutes = parts.Count() == 2 ? ParseInt(parts[1]) : std::nullopt;
+  if (!hours || !minutes || *hours < 0 || *hours > 23 || *minutes < 0 || *minutes > 59) {
+    throw DriverError(fmt::format("{} is no time of day (HH:MM)", time));
+  }
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  std::int64_t then = now - now % kDay + *hours * 60 * 60 + *minutes * 60;
+  if (then <= now) then += kDay;
+  Clock::SetUtcSeconds(static_cast<double>(then));
+}
+
 }  // namespace
 
 void Driver::Execute(std::string_view line, std::ostream& output) {
@@ -55,6 +72,7 @@ void Driver::Execute(std::string_view line, std::ostream& output) {
   if (command == "back") return Back();
   if (command == "wait") return void(Wait(rest));
   if (command == "step") return Step(TakeNumber(rest));
+  if (command == "clock") return ComeBackAt(rest);
   if (command == "login") return Login();
   if (command == "show") return void(Show(rest));
   if (command == "shot") return Shot(rest);

@@ -17,7 +17,6 @@ namespace kest {
 namespace {
 
 class KeLandWarBattleStateReady : public KeBattleStateReady {
-  bool UpdatesStageInfo() const override { return false; }
   bool OffersSkip() const override { return m_BattleManager->UIBattle().As<KeUILandWarBattle>()->isReplay(); }
 };
 

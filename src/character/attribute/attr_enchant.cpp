@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "character/tab/character_tab.h"
-#include "core/utils/color_utils.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -12,10 +11,10 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/sub_char.h"
@@ -25,24 +24,18 @@
 #include "tables/catalogue/skill_rows.h"
 #include "tables/text.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
-constexpr int kTextHeldOfNeeded = 2000132;
-constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
-constexpr int kTextHighest = 2000293;
 constexpr int kTextNoCharacter = 2001590;
 // The status whose format the bonus is written in: the attribute resistance.
 constexpr int kBonusStatus = 60;
 constexpr char kNone[] = "-";
-constexpr char kShortColour[] = "F86863";
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255), .enough = kWhite};
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
@@ -70,8 +63,8 @@ Handle<KeUICharAttrEnchant> KeUICharAttrEnchant::Init(Ref<KeCharData> charInfo, 
   m_charInfo = std::move(charInfo);
   m_currentLv = m_charInfo ? m_charInfo->AttrEnchantLv : 0;
   m_tableAttr = std::move(attr);
-  m_iPlayCount = 1;
-  if (m_currentLv < MaxLevel()) m_iNextEnchantLv = m_currentLv + 1;
+  m_Steps.count = 1;
+  if (m_currentLv < MaxLevel()) m_Steps.target = m_currentLv + 1;
   return this;
 }
 
@@ -96,74 +89,39 @@ void KeUICharAttrEnchant::CheckCount(int count) {
   CheckMaterial(std::abs(count), count > 0);
 }
 
-void KeUICharAttrEnchant::CheckMaterial(int iPlayCount, bool bPlus) {
-  if (!bPlus) {
-    m_iPlayCount -= iPlayCount;
-    if (m_iPlayCount < 2) m_iPlayCount = 1;
-    m_iNextEnchantLv = m_currentLv + m_iPlayCount;
+void KeUICharAttrEnchant::CheckMaterial(int n, bool plus) {
+  if (!plus) {
+    TakeOffSteps(m_Steps, m_currentLv, n);
     return UpdateEnchant();
   }
-  m_iPlayCount += iPlayCount;
-  m_iNextEnchantLv += iPlayCount;
-  if (m_iNextEnchantLv > MaxLevel()) {
-    m_iPlayCount -= iPlayCount;
-    m_iNextEnchantLv -= iPlayCount;
-    return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
-  }
-  const int level = PlayerLevel();
-  if (level < m_iNextEnchantLv) {
-    m_iPlayCount -= m_iNextEnchantLv - level;
-    m_iNextEnchantLv = level;
-    if (m_iPlayCount <= 0) {
-      m_iNextEnchantLv = level + 1;
-      m_iPlayCount = 1;
-    }
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return UpdateEnchant();
-  }
-  const int unpaid = FirstUnpaidStep(
-      m_currentLv + 1, m_iNextEnchantLv, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
-      [](const auto& row, int slot) { return Need(row, slot); });
-  if (unpaid > 0) {
-    // Stop short of the level that cannot be paid, but keep at least one.
-    m_iNextEnchantLv = std::max(unpaid - 1, m_currentLv + 1);
-    m_iPlayCount = m_iNextEnchantLv - m_currentLv;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-  }
-  UpdateEnchant();
+  const StepLimit limit = AddSteps(m_Steps, m_currentLv, n, MaxLevel(), PlayerLevel(), [&](int target) {
+    return FirstUnpaidStep(
+        m_currentLv + 1, target, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
+        [](const auto& row, int slot) { return Need(row, slot); });
+  });
+  SayWhyStepsStopped(limit);
+  if (limit != StepLimit::Top) UpdateEnchant();
 }
 
 void KeUICharAttrEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   SetMatIcon();
   SetMatCount();
-  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
+  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
 }
 
 void KeUICharAttrEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + ToNumberString(m_currentLv));
-  m_txNextEnchant->SetText("+" + ToNumberString(m_iNextEnchantLv));
+  m_txNextEnchant->SetText("+" + ToNumberString(m_Steps.target));
   const auto status = Tables().Status()[kBonusStatus];
   const int format = status ? status->Format : 0;
   const auto bonus = [&](int level) { return static_cast<float>(level) * static_cast<float>(m_tableAttr->AddStat); };
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_currentLv)));
-  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_iNextEnchantLv)));
+  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_Steps.target)));
 }
 
 void KeUICharAttrEnchant::SetMatIcon() {
-  if (!m_goMat.HasIndex(kMaterialSlot)) return;
-  const int matId = m_tableAttr->AttrEnctReqMatId;
-  const auto material = Tables().ItemMat()[matId];
-  const auto icon = m_goMat[kMaterialSlot]->Find("Icon");
-  if (material && icon) KeUIUtils::SetTableIconImage(material->Icon, icon->Get<Image>());
-  SetShortCut(m_goMat[kMaterialSlot], matId);
-}
-
-void KeUICharAttrEnchant::SetShortCut(const Handle<Node>& slot, int matID) {
-  if (slot->Get<Button>()) return;
-  const auto button = slot->Add<Button>();
-  button->transition = false;
-  button->onClick.Subscribe(this, [this, matID] { OnClickShortCut(matID); });
+  if (m_goMat.HasIndex(kMaterialSlot)) ShowMaterial(this, m_goMat[kMaterialSlot], m_tableAttr->AttrEnctReqMatId);
 }
 
 // The next opening may be for another attribute, so the slot gets a fresh button then.
@@ -172,26 +130,13 @@ void KeUICharAttrEnchant::RemoveShortCut() {
   if (const auto button = m_goMat[kMaterialSlot]->Get<Button>()) button->DestroyNow();
 }
 
-void KeUICharAttrEnchant::OnClickShortCut(int matID) { KeUIUtils::OpenShortcut(ItemMethodType::Material, matID); }
-
 void KeUICharAttrEnchant::SetMatCount() {
-  m_ReqMatItemCount.fill(0);
-  for (int level = m_currentLv + 1; level <= m_iNextEnchantLv; ++level) {
-    const auto row = Tables().AttrEnct()[level];
-    if (!row) continue;
-    for (int slot = kGoldSlot; slot <= kMaterialSlot; ++slot) m_ReqMatItemCount[slot] += Need(*row, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kMaterialSlot + 1>(
+      m_currentLv + 1, m_Steps.target, [](int level) { return Tables().AttrEnct()[level]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = kGoldSlot; slot <= kMaterialSlot && slot < m_goMat.Count(); ++slot) {
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (m_ReqMatItemCount[slot] <= 0 || !qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    TextColor(qty, m_InvenMatItemCount[slot], m_ReqMatItemCount[slot]);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
-}
-
-void KeUICharAttrEnchant::TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount) {
-  text->SetColor(iInvenMatCount < iReqMatCount ? KeUtils::HexToColor(kShortColour) : kWhite);
 }
 
 void KeUICharAttrEnchant::MaxEnchant() {
@@ -205,21 +150,8 @@ void KeUICharAttrEnchant::MaxEnchant() {
   m_txNextOptionStatus->SetText(kNone);
 }
 
-bool KeUICharAttrEnchant::UsedEnchant() const {
-  if (PlayerLevel() < m_iNextEnchantLv) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = kGoldSlot; slot <= kMaterialSlot; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
-}
-
 void KeUICharAttrEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !UsedEnchant()) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   AttrEnchantAsync();
 }
 
@@ -227,7 +159,7 @@ Task<> KeUICharAttrEnchant::AttrEnchantAsync() {
   const int charId = m_charInfo->CharId;
   const auto attr = m_tableAttr;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_iPlayCount});
+      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_Steps.count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (res->char_info) {
     if (const auto owned = Data().GetCharById(res->char_info->char_id)) {

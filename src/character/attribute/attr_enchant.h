@@ -8,6 +8,7 @@
 #include "engine/async/task.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "items/growth/step_costs.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
 
@@ -27,10 +28,9 @@ class KeUICharAttrEnchant : public KeUIWindow {
   void Refresh() override { OnSetupView(); }
   void CheckCount(int count);
   void OnBtnEnchant();
-  void OnClickShortCut(int matID);
 
-  int PlayCount() const { return m_iPlayCount; }
-  int NextEnchantLv() const { return m_iNextEnchantLv; }
+  int PlayCount() const { return m_Steps.count; }
+  int NextEnchantLv() const { return m_Steps.target; }
   std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
@@ -39,17 +39,14 @@ class KeUICharAttrEnchant : public KeUIWindow {
 
  private:
   static int MaxLevel();
-  void CheckMaterial(int iPlayCount, bool bPlus);
+  void CheckMaterial(int n, bool plus);
   void UpdateEnchant();
   void UpdateEnchantInto();
   void SetMatIcon();
   void SetMatCount();
   void MaxEnchant();
-  void SetShortCut(const Handle<Node>& slot, int matID);
   void RemoveShortCut();
-  bool UsedEnchant() const;
   Task<> AttrEnchantAsync();
-  static void TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount);
 
   Handle<Node> m_BtnEnchant;
   Handle<Text> m_txCurrEnchant;
@@ -59,10 +56,9 @@ class KeUICharAttrEnchant : public KeUIWindow {
   Handle<Text> m_txEnchantCount;
   List<Handle<Node>> m_goMat;
   bool m_bMaxEnchant = false;
-  int m_iPlayCount = 1;
+  StepChoice m_Steps;
   std::array<std::int64_t, 2> m_InvenMatItemCount{};
   std::array<std::int64_t, 2> m_ReqMatItemCount{};
-  int m_iNextEnchantLv = 0;
   int m_currentLv = 0;
   Ref<KeTableAttrData> m_tableAttr;
   Ref<KeCharData> m_charInfo;

@@ -5,6 +5,7 @@
 #include "character/collection/collection_main.h"
 #include "character/interaction/char_interact_manager.h"
 #include "character/interaction/swipe_manager.h"
+#include "character/panel/character_panel.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -122,13 +123,7 @@ void KeUICharNoCollection::UpdateCharInfo(int charId, ESwipeDirection dir) {
   KeUIManager::Instance().CloseIfOpen<KeUITooltipAttr>();
 }
 
-void KeUICharNoCollection::ShowAwakenLv() {
-  const int top = Tables().GameConstant()->AwakenLvMax;
-  for (int level = 1; level <= top; ++level) {
-    SetActiveIfAny(m_goAwakenLv->Find(Format("{0}/On", level)), m_TableChar->BaseAwakenLv >= level);
-    SetActiveIfAny(m_goAwakenLv->Find(Format("{0}/Off", level)), m_TableChar->BaseAwakenLv < level);
-  }
-}
+void KeUICharNoCollection::ShowAwakenLv() { ShowAwakenMarks(m_goAwakenLv, m_TableChar->BaseAwakenLv); }
 
 void KeUICharNoCollection::ShowJobType() {
   if (const auto image = m_trJobType->Get<Image>())

@@ -8,6 +8,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/items/stackable_data.h"
 #include "data/shop/gacha_data.h"
+#include "data/shop/gacha_offer.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
@@ -55,6 +56,42 @@ GachaPickType EffectivePick(GachaPickType asked, int ticket, int singleTickets, 
                                                                              : GachaPickType::MultiPick;
   }
   return asked;
+}
+
+// The pull that the pick makes and its price, from the gacha's offer; a sale counts what `record` bought within its
+// cool time.
+template <class Record>
+void SetPull(KeGachaPickData& pick, GachaPickType asked, const GachaOffer& offer, const Record* record) {
+  pick.pickType = EffectivePick(asked, offer.ticket, 1, offer.multiTickets, true);
+  switch (pick.pickType) {
+    case GachaPickType::TicketPick:
+      pick.pickCount = 1, pick.costType = CostType::Material, pick.costItem = offer.ticket, pick.cost = 1;
+      break;
+    case GachaPickType::SinglePick:
+      pick.pickCount = 1, pick.costType = offer.single.type, pick.costItem = offer.single.item;
+      pick.cost = offer.single.value;
+      break;
+    case GachaPickType::MultiPick:
+      pick.pickCount = offer.multiCount, pick.costType = offer.multi.type, pick.costItem = offer.multi.item;
+      pick.cost = offer.multi.value, pick.buyBonusCount = offer.multiBonus;
+      break;
+    case GachaPickType::SalePick: {
+      const GachaSale& sale = offer.sale;
+      pick.pickCount = 1, pick.costType = sale.price.type, pick.cost = sale.price.value;
+      pick.buyBonusVIPLv = sale.bonusVipLv, pick.buyBonusCount = sale.bonusCount;
+      pick.buyMax = sale.buyMax, pick.buyCoolTime = sale.coolTime;
+      if (!record) break;
+      pick.ownBuyCount =
+          KeUISGachaBtnPick::GetOwnBuyCount(record->last_sale_buy_at, sale.coolTime, record->sale_buy_cnt);
+      pick.ownLastBuyAt = record->last_sale_buy_at;
+      break;
+    }
+    case GachaPickType::TicketMultiPick:
+      pick.pickCount = offer.multiTicketCount, pick.costType = CostType::Material, pick.costItem = offer.ticket;
+      pick.cost = offer.multiTickets;
+      break;
+    default: break;
+  }
 }
 
 DateTime RefreshAt(std::int64_t lastBuyAt, int coolTime) {
@@ -110,36 +147,11 @@ void KeUISGachaBtnPick::Init(GachaPickType pickType, Ref<KeTableGachaRegularData
                              Ref<GachaRegularProto> userData) {
   gachaData = Share(GachaData{.gachaType = GachaType::GachaRegular});
   if (data && userData) {
-    const auto& row = *data;
     auto& pick = *gachaData;
-    pick.pickType = EffectivePick(pickType, row.CostMaterial, 1, row.MultiCostMatVal, true);
-    pick.id = row.Id;
-    pick.name = row.Name;
-    pick.openVipLv = row.OpenVipLv;
-    switch (pick.pickType) {
-      case GachaPickType::TicketPick:
-        pick.pickCount = 1, pick.costType = CostType::Material, pick.costItem = row.CostMaterial, pick.cost = 1;
-        break;
-      case GachaPickType::SinglePick:
-        pick.pickCount = 1, pick.costType = row.CostType, pick.costItem = row.CostItem, pick.cost = row.CostVal;
-        break;
-      case GachaPickType::MultiPick:
-        pick.pickCount = row.MultiCnt, pick.costType = row.CostType, pick.costItem = row.CostItem;
-        pick.cost = row.MultiCostVal, pick.buyBonusCount = row.MultiBonusCnt;
-        break;
-      case GachaPickType::SalePick:
-        pick.pickCount = 1, pick.costType = row.SaleCostType, pick.cost = row.SaleCostVal;
-        pick.buyBonusVIPLv = row.SaleBuyBonusVipLv, pick.buyBonusCount = row.SaleBuyBonusCnt;
-        pick.buyMax = row.SaleBuyMax, pick.buyCoolTime = row.SaleBuyCoolTime;
-        pick.ownBuyCount = GetOwnBuyCount(userData->last_sale_buy_at, row.SaleBuyCoolTime, userData->sale_buy_cnt);
-        pick.ownLastBuyAt = userData->last_sale_buy_at;
-        break;
-      case GachaPickType::TicketMultiPick:
-        pick.pickCount = row.MultiMatCnt, pick.costType = CostType::Material, pick.costItem = row.CostMaterial;
-        pick.cost = row.MultiCostMatVal;
-        break;
-      default: break;
-    }
+    pick.id = data->Id;
+    pick.name = data->Name;
+    pick.openVipLv = data->OpenVipLv;
+    SetPull(pick, pickType, OfferOf(*data), userData.Get());
   }
   SetBtnPick();
 }
@@ -147,39 +159,12 @@ void KeUISGachaBtnPick::Init(GachaPickType pickType, Ref<KeTableGachaRegularData
 void KeUISGachaBtnPick::Init(GachaPickType pickType, Ref<GachaEventDataProto> data, Ref<GachaEventProto> userData) {
   gachaData = Share(GachaData{.gachaType = GachaType::GachaEvent});
   if (data) {
-    const auto& row = *data;
     auto& pick = *gachaData;
-    pick.pickType = EffectivePick(pickType, row.cost_material, 1, row.multi_cost_mat_val, true);
-    pick.id = row.meta_id;
-    pick.name = row.name;
-    pick.mileage = row.mileage;
+    pick.id = data->meta_id;
+    pick.name = data->name;
+    pick.mileage = data->mileage;
     pick.ownMileage = userData ? userData->mileage : 0;
-    switch (pick.pickType) {
-      case GachaPickType::TicketPick:
-        pick.pickCount = 1, pick.costType = CostType::Material, pick.costItem = row.cost_material, pick.cost = 1;
-        break;
-      case GachaPickType::SinglePick:
-        pick.pickCount = 1, pick.costType = row.cost_type, pick.cost = row.cost_val;
-        break;
-      case GachaPickType::MultiPick:
-        pick.pickCount = row.multi_cnt, pick.costType = row.cost_type, pick.costItem = row.cost_material;
-        pick.cost = row.multi_cost_val, pick.buyBonusCount = row.multi_bonus_cnt;
-        break;
-      case GachaPickType::SalePick:
-        pick.pickCount = 1, pick.costType = row.sale_cost_type, pick.cost = row.sale_cost_val;
-        pick.buyBonusVIPLv = row.sale_buy_bonus_vip_lv, pick.buyBonusCount = row.sale_buy_bonus_cnt;
-        pick.buyMax = row.sale_buy_max, pick.buyCoolTime = row.sale_buy_cooltime;
-        if (userData) {
-          pick.ownBuyCount = GetOwnBuyCount(userData->last_sale_buy_at, row.sale_buy_cooltime, userData->sale_buy_cnt);
-          pick.ownLastBuyAt = userData->last_sale_buy_at;
-        }
-        break;
-      case GachaPickType::TicketMultiPick:
-        pick.pickCount = row.multi_mat_cnt, pick.costType = CostType::Material, pick.costItem = row.cost_material;
-        pick.cost = row.multi_cost_mat_val;
-        break;
-      default: break;
-    }
+    SetPull(pick, pickType, OfferOf(*data), userData.Get());
   }
   SetBtnPick();
 }

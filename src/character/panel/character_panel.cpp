@@ -89,6 +89,13 @@ void KeUISCharStarLv::SetStarLv(int starLv, int awakenLv) {
   m_txtStarLv->SetColor(starLv < constants.StarLvMax ? m_deafultColor : m_awekenableColor);
 }
 
+void ShowAwakenMarks(const Handle<Node>& marks, int awakenLv) {
+  for (int n = 1; n <= Tables().GameConstant()->AwakenLvMax; ++n) {
+    SetActiveIfAny(marks->Find(Format("{0}/On", n)), awakenLv >= n);
+    SetActiveIfAny(marks->Find(Format("{0}/Off", n)), awakenLv < n);
+  }
+}
+
 KEST_REGISTER(KeUISCharacter, Component) {
   KEST_FIELDS(m_txName, m_txGrade, m_txHp, m_txBattlePoint, m_txAttack, m_trChar, m_trCharBg, m_goCharMain, m_goCharSub,
               m_goEquipSlotLeft, m_goEquipSlotRight, m_goCharSubAwakenLv, m_goCharSubStarLv, m_trCharMainJobType,

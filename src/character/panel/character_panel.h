@@ -35,6 +35,9 @@ class KeUISCharStarLv : public KeAssetUI {
   Handle<Node> m_goDefaultIcon;
 };
 
+// Lights the awakening marks under `marks`, "1/On" up to `awakenLv` and "n/Off" past it.
+void ShowAwakenMarks(const Handle<Node>& marks, int awakenLv);
+
 // One character drawn in full: name, stats, illustration, job, skills, equipment and attribute. The owning window lays
 // it out and drives it; with a user idx of 0 it shows another player's character.
 class KeUISCharacter : public Component {

@@ -134,10 +134,7 @@ void KeUICharStatus::Init(Ref<KeCharData> charInfo, int avatarId, bool isMine) {
     m_txAge->GetNode()->Parent()->SetActive(false);
     profile = KeCharProfile::Find(shown.CharId, std::nullopt);
     m_goAwakenLv->SetActive(true);
-    for (int n = 1; n <= Tables().GameConstant()->AwakenLvMax; ++n) {
-      SetActiveIfAny(m_goAwakenLv->Find(Format("{0}/On", n)), shown.AwakenLv >= n);
-      SetActiveIfAny(m_goAwakenLv->Find(Format("{0}/Off", n)), shown.AwakenLv < n);
-    }
+    ShowAwakenMarks(m_goAwakenLv, shown.AwakenLv);
     m_goStarLv->GetNode()->SetActive(true);
     m_goStarLv->SetStarLv(shown.StarLevel, shown.AwakenLv);
   }

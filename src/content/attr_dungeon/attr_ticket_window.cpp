@@ -1,17 +1,15 @@
 #include "content/attr_dungeon/attr_ticket_window.h"
 
 #include "content/attr_dungeon/attr_ticket_refill.h"
-#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
-#include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "missions/countdown.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
@@ -38,14 +36,7 @@ void KeUIAttrTicketWindow::OnSetupView() {
 
 void KeUIAttrTicketWindow::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(UpdateTimer());
-}
-
-Routine KeUIAttrTicketWindow::UpdateTimer() {
-  while (true) {
-    m_txRefreshTimer->SetText(GetString(kTextNextDayIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
+  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextNextDayIn));
 }
 
 }  // namespace kest

@@ -20,8 +20,6 @@ class KeUIAttrTicketWindow : public KeUIWindow {
   void OnEnable() override;
 
  private:
-  Routine UpdateTimer();
-
   Handle<Text> m_txTicketCount;
   Handle<Text> m_txRefreshTimer;
 };

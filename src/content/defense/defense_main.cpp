@@ -1,7 +1,5 @@
 #include "content/defense/defense_main.h"
 
-#include <cmath>
-
 #include "assets/asset_manager.h"
 #include "content/defense/defense_party_setting.h"
 #include "content/defense/defense_shop.h"
@@ -9,7 +7,6 @@
 #include "content/hunt/map_scv.h"
 #include "content/party_raid/party_raid_preview_reward.h"
 #include "core/define/asset_paths.h"
-#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
@@ -21,6 +18,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "missions/countdown.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/defense_war.h"
 #include "tables/catalogue/character_tables.h"
@@ -31,6 +29,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/animation/tweens.h"
+#include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
@@ -51,8 +50,6 @@ constexpr int kTextCountOfMax = 2000132;
 constexpr int kTextRefillIn = 2001888;
 // The first group is open from the start: it has no dim overlay and no lock.
 constexpr int kFirstCoveredGroup = 2;
-constexpr float kLineWidth = 21;
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr char kLockName[] = "Defense_Lock";
 constexpr char kLockPath[] = "Defense/Defense_Lock";
 constexpr char kCirclePath[] = "UI_Fx_Defense01";
@@ -74,12 +71,7 @@ void ShowDefenseTickets(Handle<Text> text, int count) {
   text->SetText(GetString(kTextTickets, GetString(kTextCountOfMax, ToNumberString(count), daily)));
 }
 
-Routine DefenseRefreshTimer(Handle<Text> text) {
-  while (true) {
-    text->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
-}
+Routine DefenseRefreshTimer(Handle<Text> text) { return CountDownToNextDay(std::move(text), kTextRefillIn); }
 
 KEST_REGISTER(KeUIDefenseMain, KeUIWindow) {
   KEST_FIELDS(worldView, stageView, worldMapSpotList, dimMapList, uiMap, m_trStageSpotRoot, m_trStageLineRoot,
@@ -271,12 +263,7 @@ void KeUIDefenseMain::UpdateStageView() {
 void KeUIDefenseMain::DrawLine(int index, Vec2 start, Vec2 end, bool isClear) {
   const Handle<Node> line = KeAssetManager::Instance().GetAsset(EAssetType::UI, "Stage/Stage_Line", m_trStageLineRoot);
   line->SetName(std::to_string(index));
-  line->Find("Clear")->SetActive(isClear);
-  line->Find("Ready")->SetActive(!isClear);
-  const Vec2 way = end - start;
-  line->SetAnchoredPosition((start + end) * 0.5f);
-  line->SetSize({way.Length(), kLineWidth});
-  line->SetRotation(std::atan2(way.y, way.x) * kDegreesPerRadian);
+  KeUIUtils::PlaceStageLine(line, start, end, isClear);
 }
 
 // Destroyed at once, so that no old tag answers to the name of a new one.

@@ -1,13 +1,12 @@
 #include "content/hunt/boss_ticket_window.h"
 
 #include "content/hunt/boss_ticket_refill.h"
-#include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
-#include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "missions/countdown.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -46,14 +45,7 @@ void KeUIBossTicketWindow::OnSetupView() {
 
 void KeUIBossTicketWindow::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(UpdateTimer());
-}
-
-Routine KeUIBossTicketWindow::UpdateTimer() {
-  while (true) {
-    m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
+  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextRefillIn));
 }
 
 }  // namespace kest

@@ -19,8 +19,6 @@ class KeUIBossTicketWindow : public KeUIWindow {
   void OnEnable() override;
 
  private:
-  Routine UpdateTimer();
-
   Handle<Text> m_txTicketCount;
   Handle<Text> m_txRefreshTimer;
 };

@@ -17,6 +17,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/animation/tweens.h"
+#include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/window/ui_manager.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kTextWorldMap = 2003096;
 constexpr int kFirstCoveredGroup = 2;
-constexpr float kLineWidth = 21;
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr Color kBeatenBoss = Color::FromBytes(0xff, 0xff, 0xff);
 constexpr Color kUnbeatenBoss = Color::FromBytes(0x5f, 0x5f, 0x60);
 
@@ -137,12 +136,7 @@ void KeUIBattleHuntMap::DrawStageSpot(Handle<Node> spot, const KeTableHuntData& 
 
 void KeUIBattleHuntMap::DrawLine(int index, Vec2 start, Vec2 end, bool isClear) {
   const Handle<Node> line = Take("Stage/Stage_Line", m_trStageLineRoot, index);
-  line->Find("Clear")->SetActive(isClear);
-  line->Find("Ready")->SetActive(!isClear);
-  const Vec2 way = end - start;
-  line->SetAnchoredPosition((start + end) * 0.5f);
-  line->SetSize({way.Length(), kLineWidth});
-  line->SetRotation(std::atan2(way.y, way.x) * kDegreesPerRadian);
+  KeUIUtils::PlaceStageLine(line, start, end, isClear);
 }
 
 // At once, so that no old spot answers to the name of a new one.

@@ -16,6 +16,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "items/tooltips/tooltip_rwd_item.h"
+#include "missions/countdown.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/content_tables.h"
@@ -125,14 +126,7 @@ void KeUIPartyRaidMain::OnStart() {
 
 void KeUIPartyRaidMain::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(UpdateTimer());
-}
-
-Routine KeUIPartyRaidMain::UpdateTimer() {
-  while (true) {
-    m_txRefreshTimer->SetText(GetString(kTextRefillIn, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
+  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextRefillIn));
 }
 
 void KeUIPartyRaidMain::OnSetupView() {

@@ -79,7 +79,6 @@ class KeUIPartyRaidMain : public KeUIWindow {
   void UpdateOtherSlot(double elapsed);
   void ShowSlot(int index, int order);
   void InitBtn();
-  Routine UpdateTimer();
 
   void OnBtnPartyRaidIcon(int index);
   void OnBtnStartPartyRaid();

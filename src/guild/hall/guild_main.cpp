@@ -334,9 +334,7 @@ void KeUIGuildMain::OnBtnGuildRaid() { GuildRaidInfoAsync(); }
 Task<> KeUIGuildMain::GuildRaidInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, GuildRaidInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  Data().GuildRaidData->Updata(res->guild_raid);
-  Data().GuildRaidData->SetCanReward(res->can_reward);
-  Data().Guild->Point.Set(res->guild_point);
+  ApplyGuildRaidInfo(*res);
   if (!context.IsValid()) co_return;
   KeUIManager::Instance().OpenBody<KeUIGuildRaidMain>(KeUIGuildRaidMain::kPath);
 }

@@ -168,9 +168,12 @@ void KeUISGuildRankItem::SetGuildJoinItem(Ref<GuildProto> guild) {
   m_txGulidMembarCnt->SetText(GetString(kPairText, entry.member_cnt, entry.max_member_cnt));
   KeUIUtils::TextGuildConcept(entry.concept_, m_txGulidConcept);
   ShowCaption(false);
+  // A recommended guild has no place: its row begins with the leader.
+  SetActiveIfAny(GetNode()->Find("Rank"), false);
 }
 
 void KeUISGuildRankItem::SetRank(int rank) {
+  SetActiveIfAny(GetNode()->Find("Rank"), true);
   m_txGuildRank->SetText(std::to_string(rank));
   if (m_txGuildRankIcon) m_txGuildRankIcon->SetText(GetString(kRankBadgeText, rank));
   if (m_goRankIcon.Count() <= kLowerPlaces) return;

@@ -93,14 +93,18 @@ void KeUIGuildRaidMain::OnSetupView() {
   TimerCheck();
 }
 
+void ApplyGuildRaidInfo(const GuildRaidInfoRes& res) {
+  Data().GuildRaidData->Updata(res.guild_raid);
+  Data().GuildRaidData->SetCanReward(res.can_reward);
+  Data().Guild->Point.Set(res.guild_point);
+}
+
 void KeUIGuildRaidMain::Refresh() { GuildRaidInfoAsync(); }
 
 Task<> KeUIGuildRaidMain::GuildRaidInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, GuildRaidInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  Data().GuildRaidData->Updata(res->guild_raid);
-  Data().GuildRaidData->SetCanReward(res->can_reward);
-  Data().Guild->Point.Set(res->guild_point);
+  ApplyGuildRaidInfo(*res);
   if (!context.IsValid()) co_return;
   InitInfo();
   InitMember();

@@ -2,6 +2,7 @@
 
 #include "engine/async/routine.h"
 #include "engine/base/ref.h"
+#include "protocol/fwd.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
 
@@ -13,6 +14,9 @@ class KeUIScView;
 class LayoutGroupEffect;
 class Slider;
 class Text;
+
+// Takes in what the raid's info answered: the raid, whether its reward waits, and the guild's points.
+void ApplyGuildRaidInfo(const GuildRaidInfoRes& res);
 
 // The guild raid: staff open it with guild points, then every member tries the boss with a party of her own until the
 // raid's time runs out. Shows the raid and its boss, who has tried, and leads to the reward, the record and the state.

@@ -17,6 +17,7 @@
 #include "home/alba/alba_main.h"
 #include "home/alba/alba_reward.h"
 #include "home/alba/alba_work.h"
+#include "home/alba/job_answer.h"
 #include "items/icons/icon_stacks.h"
 #include "net/api_server.h"
 #include "protocol/character_item/alba.h"
@@ -56,28 +57,7 @@ void SetAdButton(Handle<Button> button, bool enable) {
   if (const auto disabled = button->GetNode()->Find("Disabled")) disabled->SetActive(!enable);
 }
 
-struct Collected {
-  bool isGreat = false;
-  int oldLv = 0;
-  int newLv = 0;
-  Ref<AlbaProto> record;
-};
-
-// The shared first steps of every answer that may have ended a job.
-template <class Response>
-Collected ApplyJobAnswer(const Response& res, int location) {
-  if (res.shop_vendor) KeDataManager::Instance().AddShopVendor(res.shop_vendor);
-  const auto before = Jobs().GetAlbaDataByLocation(location);
-  Collected collected{.isGreat = before && before->is_great};
-  const auto user = KeDataManager::Instance().User;
-  collected.oldLv = user->AlbaLv.Value();
-  Jobs().Update(res.alba_change_list);
-  collected.newLv = user->AlbaLv.Value();
-  collected.record = Jobs().GetAlbaDataByLocation(location);
-  return collected;
-}
-
-void RefreshMain(bool collected, const Collected& levels) {
+void RefreshMain(bool collected, const KeAlbaCollected& levels) {
   if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
     main->RefreshAlbaData(collected && levels.oldLv != levels.newLv && !KeTutorialManager::Instance().IsPlaying());
   }
@@ -90,7 +70,7 @@ void CloseIfOpen(Handle<KeUIWindow> window) {
 // A speed-up either shortened the job, or ended it and paid.
 template <class Response>
 void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ticket) {
-  const Collected collected = ApplyJobAnswer(res, location);
+  const KeAlbaCollected collected = ApplyJobAnswer(res, location);
   const auto changes = KeUserDataChangeset::New(res.item_change_list)->Apply();
   const bool ended = !changes->GenerateRwdItems(true).empty();
   auto& ui = KeUIManager::Instance();
@@ -285,7 +265,7 @@ Task<> KeUIAlbaFast::OnAlbaEnd() {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, AlbaEndReq{.location_list = {location}});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  const Collected collected = ApplyJobAnswer(*res, location);
+  const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
   if (context.IsValid()) Close();
   CloseIfOpen(KeUIManager::Instance().Get<KeUIAlbaWork>());
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();

@@ -25,6 +25,7 @@
 #include "home/alba/alba_easy.h"
 #include "home/alba/alba_reward.h"
 #include "home/alba/alba_work.h"
+#include "home/alba/job_answer.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "protocol/character_item/alba.h"
@@ -316,18 +317,12 @@ Task<> KeUIAlbaMain::AlbaEndAsync(int location) {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, AlbaEndReq{.location_list = {location}});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  if (res->shop_vendor) KeDataManager::Instance().AddShopVendor(res->shop_vendor);
-  const auto job = Jobs().GetAlbaDataByLocation(location);
-  const bool isGreat = job && job->is_great;
-  const auto user = KeDataManager::Instance().User;
-  const int oldLv = user->AlbaLv.Value();
-  Jobs().Update(res->alba_change_list);
-  const int newLv = user->AlbaLv.Value();
+  const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
-    popup->SetReward(changes->GenerateRwdItems(true), isGreat, oldLv, newLv);
+    popup->SetReward(changes->GenerateRwdItems(true), collected.isGreat, collected.oldLv, collected.newLv);
   }
-  if (context.IsValid()) RefreshAlbaData(oldLv != newLv && !IsTutorialPlaying());
+  if (context.IsValid()) RefreshAlbaData(collected.oldLv != collected.newLv && !IsTutorialPlaying());
 }
 
 void KeUIAlbaMain::ShowLevelUpEffect() {

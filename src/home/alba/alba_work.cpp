@@ -22,6 +22,7 @@
 #include "home/alba/alba_fast.h"
 #include "home/alba/alba_main.h"
 #include "home/alba/alba_reward.h"
+#include "home/alba/job_answer.h"
 #include "items/icons/icon_sub_char.h"
 #include "net/api_server.h"
 #include "protocol/character_item/alba.h"
@@ -369,20 +370,14 @@ Task<> KeUIAlbaWork::OnAlbaEnd() {
       co_await KTApiServer::Instance().Send(this, AlbaEndReq{.location_list = {location}});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (context.IsValid()) Close();
-  if (res->shop_vendor) KeDataManager::Instance().AddShopVendor(res->shop_vendor);
-  const auto job = Jobs().GetAlbaDataByLocation(location);
-  const bool isGreat = job && job->is_great;
-  const auto user = KeDataManager::Instance().User;
-  const int oldLv = user->AlbaLv.Value();
-  Jobs().Update(res->alba_change_list);
-  const int newLv = user->AlbaLv.Value();
+  const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
   if (const auto fast = KeUIManager::Instance().Get<KeUIAlbaFast>(); fast && fast->IsOpened()) fast->Close();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
-    popup->SetReward(changes->GenerateRwdItems(true), isGreat, oldLv, newLv);
+    popup->SetReward(changes->GenerateRwdItems(true), collected.isGreat, collected.oldLv, collected.newLv);
   }
   if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
-    main->RefreshAlbaData(oldLv != newLv && !KeTutorialManager::Instance().IsPlaying());
+    main->RefreshAlbaData(collected.oldLv != collected.newLv && !KeTutorialManager::Instance().IsPlaying());
   }
 }
 

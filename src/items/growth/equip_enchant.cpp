@@ -9,10 +9,9 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/widgets/button.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -23,36 +22,25 @@
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
 
-constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
-constexpr int kTextHighest = 2000293;
-constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextUnworn = 2001590;
 constexpr int kGoldSlot = 0;
 constexpr char kSoundEnchant[] = "Sound/UI/Equip_Enchant";
 constexpr char kNone[] = "-";
-constexpr Color kShort = Color::FromBytes(251, 75, 75, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(251, 75, 75, 255),
+                                   .enough = Color::FromBytes(79, 71, 75, 255)};
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
 // The step's need of one slot; nothing where the row is short.
 int Need(const KeTableItemEquEnctData& row, int slot) {
   return slot < row.EnctReq.Count() ? std::max(row.EnctReq[slot], 0) : 0;
-}
-
-Handle<Image> IconOf(const Handle<Node>& slot) {
-  const auto icon = slot->Find("Icon");
-  return icon ? icon->Get<Image>() : Handle<Image>{};
 }
 
 Handle<Text> QtyOf(const Handle<Node>& slot) {
@@ -72,8 +60,8 @@ KEST_REGISTER(KeUITooltip_ItemEquipEnchant, KeUITooltip_ItemEquipBase) {
 Handle<KeUITooltip_ItemEquipEnchant> KeUITooltip_ItemEquipEnchant::Init(Ref<KeEquipItemData> equip,
                                                                         List<Ref<KeEquipItemData>> listEquipChar) {
   ItemEquipTables(equip);
-  m_iPlayCount = 1;
-  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_iNextEnchantID = m_Equip->Enchant + 1;
+  m_Steps.count = 1;
+  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_Steps.target = m_Equip->Enchant + 1;
   m_ListEquipChar = std::move(listEquipChar);
   return Handle<KeUITooltip_ItemEquipEnchant>(this);
 }
@@ -115,73 +103,28 @@ void KeUITooltip_ItemEquipEnchant::CheckCount(int count) {
 void KeUITooltip_ItemEquipEnchant::CheckMaterial(int n, bool plus) {
   const int enchant = m_Equip->Enchant;
   if (!plus) {
-    m_iPlayCount -= n;
-    if (m_iPlayCount < 2) {
-      m_iPlayCount = 1;
-      if (enchant < MaxLevel()) m_iNextEnchantID = enchant + 1;
-    } else {
-      m_iNextEnchantID = enchant + m_iPlayCount;
-    }
+    TakeOffSteps(m_Steps, enchant, n);
     return UpdateEnchant();
   }
-  m_iPlayCount += n;
-  m_iNextEnchantID += n;
-  if (m_iNextEnchantID > MaxLevel()) {
-    m_iPlayCount -= n;
-    m_iNextEnchantID -= n;
-    return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
-  }
-  const int level = PlayerLevel();
-  if (level < m_iNextEnchantID) {
-    m_iPlayCount = level + m_iPlayCount - m_iNextEnchantID;
-    m_iNextEnchantID = level;
-    if (m_iPlayCount <= 0) {
-      m_iNextEnchantID = level + 1;
-      m_iPlayCount = 1;
-    }
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return UpdateEnchant();
-  }
-  const int unpaid = FirstUnpaidStep(
-      enchant + 1, m_iNextEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
-      [](const auto& row, int slot) { return Need(row, slot); });
-  if (unpaid > 0) {
-    // Stop short of the step that cannot be paid, but keep at least one.
-    m_iNextEnchantID = std::max(unpaid - 1, enchant + 1);
-    m_iPlayCount = m_iNextEnchantID - enchant;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return UpdateEnchant();
-  }
-  UpdateEnchant();
-}
-
-bool KeUITooltip_ItemEquipEnchant::UsedEnchant() const {
-  if (PlayerLevel() < m_iNextEnchantID) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
+  const StepLimit limit = AddSteps(m_Steps, enchant, n, MaxLevel(), PlayerLevel(), [&](int target) {
+    return FirstUnpaidStep(
+        enchant + 1, target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
+        [](const auto& row, int slot) { return Need(row, slot); });
+  });
+  SayWhyStepsStopped(limit);
+  if (limit != StepLimit::Top) UpdateEnchant();
 }
 
 void KeUITooltip_ItemEquipEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !UsedEnchant()) return;
+  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   EquipEnchantAsync();
-}
-
-void KeUITooltip_ItemEquipEnchant::OnClickShortCut(int matID) {
-  KeUIUtils::OpenShortcut(ItemMethodType::Material, matID);
 }
 
 Task<> KeUITooltip_ItemEquipEnchant::EquipEnchantAsync() {
   const int wearer = m_Equip->CharId;
   const auto before = ParametersOf(wearer);
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_iPlayCount});
+      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_Steps.count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundEnchant);
   if (!res->char_info) KeUIUtils::DrawLineMsgEquip(GetString(kTextUnworn));
@@ -195,66 +138,43 @@ int KeUITooltip_ItemEquipEnchant::StatAt(int levels) const {
 void KeUITooltip_ItemEquipEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   UpdateMatInfo();
-  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
+  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + std::to_string(m_Equip->Enchant));
-  m_txNextEnchant->SetText("+" + std::to_string(m_iNextEnchantID));
+  m_txNextEnchant->SetText("+" + std::to_string(m_Steps.target));
   const auto type = m_tableItemEquipType;
   const auto status = type ? Tables().Status()[type->Stat] : nullptr;
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   const int format = status ? status->Format : 0;
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant))));
   m_txNextOptionStatus->SetText(
-      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_iPlayCount))));
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_Steps.count))));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateMatInfo() {
-  const auto row = Tables().ItemEquipEnct()[m_iNextEnchantID];
+  const auto row = Tables().ItemEquipEnct()[m_Steps.target];
   if (!row) return;
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) m_goMat[slot]->SetActive(Need(*row, slot) > 0);
   SetMatIcon(*row);
   SetMatCount();
 }
 
+// The gold slot keeps its own icon; the three materials never change places.
 void KeUITooltip_ItemEquipEnchant::SetMatIcon(const KeTableItemEquEnctData& row) {
   for (int slot = 1; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    if (Need(row, slot) <= 0) continue;
-    const int matId = MaterialId(slot);
-    const auto material = Tables().ItemMat()[matId];
-    if (const auto icon = IconOf(m_goMat[slot]); icon && material) KeUIUtils::SetTableIconImage(material->Icon, icon);
-    SetShortCut(m_goMat[slot], matId);
+    if (Need(row, slot) > 0) ShowMaterial(this, m_goMat[slot], MaterialId(slot));
   }
-}
-
-// A slot keeps the first material bound to it; the three materials never change places.
-void KeUITooltip_ItemEquipEnchant::SetShortCut(const Handle<Node>& slot, int matID) {
-  if (slot->Get<Button>()) return;
-  const auto button = slot->Add<Button>();
-  button->transition = false;
-  button->onClick.Subscribe(this, [this, matID] { OnClickShortCut(matID); });
 }
 
 void KeUITooltip_ItemEquipEnchant::SetMatCount() {
-  m_ReqMatItemCount.fill(0);
-  for (int step = m_Equip->Enchant + 1; step <= m_iNextEnchantID; ++step) {
-    const auto row = Tables().ItemEquipEnct()[step];
-    if (!row) continue;
-    for (int slot = 0; slot < kSlots; ++slot) m_ReqMatItemCount[slot] += Need(*row, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kSlots>(
+      m_Equip->Enchant + 1, m_Steps.target, [](int step) { return Tables().ItemEquipEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    if (m_ReqMatItemCount[slot] <= 0) continue;
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (!qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    TextColor(qty, m_InvenMatItemCount[slot], m_ReqMatItemCount[slot]);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
-}
-
-void KeUITooltip_ItemEquipEnchant::TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed) {
-  text->SetColor(held < needed ? kShort : kEnough);
 }
 
 void KeUITooltip_ItemEquipEnchant::MaxEnchant() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
+#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -20,10 +21,9 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   Handle<KeUITooltip_ItemEquipEnchant> Init(Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar);
   void CheckCount(int count);
   void OnBtnEnchant();
-  void OnClickShortCut(int matID);
 
-  int PlayCount() const { return m_iPlayCount; }
-  int NextEnchant() const { return m_iNextEnchantID; }
+  int PlayCount() const { return m_Steps.count; }
+  int NextEnchant() const { return m_Steps.target; }
   std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
@@ -35,7 +35,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   int MaterialId(int slot) const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
-  bool UsedEnchant() const;
   Task<> EquipEnchantAsync();
 
   void UpdateEnchant();
@@ -45,8 +44,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   void SetMatCount();
   void MaxEnchant();
   void MaxMatInfo(int level);
-  void SetShortCut(const Handle<Node>& slot, int matID);
-  static void TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed);
   int StatAt(int levels) const;
 
   Handle<Node> m_BtnEnchant;
@@ -58,10 +55,9 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Text> m_txEnchantCount;
   List<Handle<Node>> m_goMat;
   bool m_bMaxEnchant = false;
-  int m_iPlayCount = 1;
+  StepChoice m_Steps;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
-  int m_iNextEnchantID = 0;
   Handle<Node> m_trWinRoot;
   Handle<KeControlCount> scCountControl;
 };

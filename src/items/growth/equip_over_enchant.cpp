@@ -9,11 +9,11 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/growth/equip_over_enchant_reset.h"
+#include "items/growth/material_slots.h"
 #include "items/growth/step_costs.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -25,27 +25,21 @@
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/purchase/control_count.h"
-#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
-constexpr int kTextShort = 2000291;
-constexpr int kTextPastPlayerLevel = 2000292;
-constexpr int kTextLastTry = 2000293;
-constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextTriesLeft = 2002111;
 constexpr int kTextNothingToReset = 2004523;
 constexpr int kTextBonus = 2000732;
 constexpr char kNone[] = "-";
 constexpr char kSoundOverEnchant[] = "Sound/UI/Equip_Enchant";
-constexpr Color kShort = Color::FromBytes(0xF8, 0x68, 0x63, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255),
+                                   .enough = Color::FromBytes(79, 71, 75, 255)};
 
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
 
@@ -71,13 +65,13 @@ KEST_REGISTER(KeUITooltip_ItemEquipOverEnchant, KeUITooltip_ItemEquipBase) {
 Handle<KeUITooltip_ItemEquipOverEnchant> KeUITooltip_ItemEquipOverEnchant::Init(
     Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar) {
   ItemEquipTables(equip);
-  m_iPlayCount = 1;
+  m_Steps.count = 1;
   maxCnt = Constants().OverEnct_TryMax;
   maxValue = Constants().OverEnct_EnctMax;
   m_ListEquipChar = std::move(listEquipChar);
   if (!m_Equip) return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
   if (m_Equip->OverEnchantCount < maxCnt && m_Equip->OverEnchantUpgrade < maxValue) {
-    m_iNextOverEnchantID = m_Equip->OverEnchantCount + 1;
+    m_Steps.target = m_Equip->OverEnchantCount + 1;
   }
   m_txOverEnchantCurrentCount->SetText(GetString(kTextTriesLeft, std::to_string(TriesLeft()), std::to_string(maxCnt)));
   return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
@@ -120,53 +114,27 @@ void KeUITooltip_ItemEquipOverEnchant::CheckCount(int count) {
 void KeUITooltip_ItemEquipOverEnchant::CheckMaterial(int n, bool plus) {
   const int spent = m_Equip->OverEnchantCount;
   if (!plus) {
-    m_iPlayCount -= n;
-    if (m_iPlayCount < 2) {
-      m_iPlayCount = 1;
-      if (spent < maxCnt && m_Equip->OverEnchantUpgrade < maxValue) m_iNextOverEnchantID = spent + 1;
-    } else {
-      m_iNextOverEnchantID = spent + m_iPlayCount;
-    }
+    TakeOffSteps(m_Steps, spent, n);
     return UpdateOverEnchant();
   }
-  m_iPlayCount += n;
-  m_iNextOverEnchantID += n;
   // Past the last try the count stops there; what cannot be paid shows in colour and is caught on sending.
-  if (m_iNextOverEnchantID > maxCnt || m_iPlayCount > TriesLeft()) {
-    m_iPlayCount = TriesLeft();
-    m_iNextOverEnchantID = maxCnt;
-    KeUIUtils::DrawLineMsg(GetString(kTextLastTry));
+  if (m_Steps.target + n > maxCnt || m_Steps.count + n > TriesLeft()) {
+    m_Steps = {.count = TriesLeft(), .target = maxCnt};
+    SayWhyStepsStopped(StepLimit::Top);
     return UpdateOverEnchant();
   }
+  m_Steps.count += n;
+  m_Steps.target += n;
   const int unpaid = FirstUnpaidStep(
-      spent + 1, m_iNextOverEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      spent + 1, m_Steps.target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
       [](const auto& row, int slot) { return Need(row, slot); });
-  if (unpaid > 0) {
-    // Stop short of the step that cannot be paid, but keep at least one.
-    m_iNextOverEnchantID = std::max(unpaid - 1, spent + 1);
-    m_iPlayCount = m_iNextOverEnchantID - spent;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return UpdateOverEnchant();
-  }
+  SayWhyStepsStopped(StopShortOf(m_Steps, spent, unpaid));
   UpdateOverEnchant();
-}
-
-bool KeUITooltip_ItemEquipOverEnchant::UsedOverEnchant() const {
-  if (Data().User->Lv.Value() < m_iNextOverEnchantID) {
-    KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
-    return false;
-  }
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (m_InvenMatItemCount[slot] >= m_ReqMatItemCount[slot]) continue;
-    KeUIUtils::DrawLineMsg(GetString(kTextShort));
-    return false;
-  }
-  return true;
 }
 
 void KeUITooltip_ItemEquipOverEnchant::OnBtnOverEnchant() {
   HideResult();
-  if (m_bMaxOverEnchant || !UsedOverEnchant()) return;
+  if (m_bMaxOverEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
   EquipOverEnchantAsync();
 }
 
@@ -192,10 +160,6 @@ void KeUITooltip_ItemEquipOverEnchant::RefreshData(Ref<KeEquipItemData> equipIte
   Refresh();
 }
 
-void KeUITooltip_ItemEquipOverEnchant::OnClickShortCut(int matID) {
-  KeUIUtils::OpenShortcut(ItemMethodType::Material, matID);
-}
-
 void KeUITooltip_ItemEquipOverEnchant::HideResult() { animOverEnchant->SetActive(false); }
 
 int KeUITooltip_ItemEquipOverEnchant::StatAt(int bonus) const {
@@ -205,52 +169,37 @@ int KeUITooltip_ItemEquipOverEnchant::StatAt(int bonus) const {
 void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchant() {
   UpdateOverEnchantInfo();
   UpdateMatInfo();
-  m_txOverEnchantCount->SetText(ToNumberString(m_iPlayCount));
+  m_txOverEnchantCount->SetText(ToNumberString(m_Steps.count));
 }
 
 void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchantInfo() {
   const int bonus = m_Equip->OverEnchantUpgrade;
   m_txCurrOverEnchant->SetText("+" + std::to_string(bonus));
-  m_txNextOverEnchant->SetText("+" + std::to_string(bonus + m_iPlayCount));
+  m_txNextOverEnchant->SetText("+" + std::to_string(bonus + m_Steps.count));
   const auto status = m_tableItemEquipType ? Tables().Status()[m_tableItemEquipType->Stat] : nullptr;
   const int format = status ? status->Format : 0;
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus))));
   m_txNextOptionStatus->SetText(
-      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus + m_iPlayCount))));
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus + m_Steps.count))));
 }
 
 void KeUITooltip_ItemEquipOverEnchant::SetMatIcons(const KeTableItemEquOverEnctData& row) {
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
     m_goMat[slot]->SetActive(Need(row, slot) > 0);
-    if (slot == 0 || Need(row, slot) <= 0) continue;
-    const int matId = MaterialId(slot);
-    const auto material = Tables().ItemMat()[matId];
-    const auto icon = m_goMat[slot]->Find("Icon");
-    if (icon && material) KeUIUtils::SetTableIconImage(material->Icon, icon->Get<Image>());
-    if (m_goMat[slot]->Get<Button>()) continue;
-    const auto button = m_goMat[slot]->Add<Button>();
-    button->transition = false;
-    button->onClick.Subscribe(this, [this, matId] { OnClickShortCut(matId); });
+    if (slot > 0 && Need(row, slot) > 0) ShowMaterial(this, m_goMat[slot], MaterialId(slot));
   }
 }
 
 void KeUITooltip_ItemEquipOverEnchant::UpdateMatInfo() {
-  const auto row = Tables().ItemEquipOverEnct()[m_iNextOverEnchantID];
+  const auto row = Tables().ItemEquipOverEnct()[m_Steps.target];
   if (!row) return;
   SetMatIcons(*row);
-  m_ReqMatItemCount.fill(0);
-  for (int tryNo = m_Equip->OverEnchantCount + 1; tryNo <= m_iNextOverEnchantID; ++tryNo) {
-    const auto step = Tables().ItemEquipOverEnct()[tryNo];
-    if (!step) continue;
-    for (int slot = 0; slot < kSlots; ++slot) m_ReqMatItemCount[slot] += Need(*step, slot);
-  }
+  m_ReqMatItemCount = SumOfSteps<kSlots>(
+      m_Equip->OverEnchantCount + 1, m_Steps.target, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    const auto qty = QtyOf(m_goMat[slot]);
-    if (m_ReqMatItemCount[slot] <= 0 || !qty) continue;
-    qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(m_InvenMatItemCount[slot]),
-                           ToNumberString(m_ReqMatItemCount[slot])));
-    qty->SetColor(m_InvenMatItemCount[slot] < m_ReqMatItemCount[slot] ? kShort : kEnough);
+    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
   }
 }
 
@@ -276,7 +225,7 @@ void KeUITooltip_ItemEquipOverEnchant::PlayBuffResetEffect(int count) {
 
 Task<> KeUITooltip_ItemEquipOverEnchant::EquipOverEnchantAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_iPlayCount});
+      this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_Steps.count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundOverEnchant);
   AfterGrowth(context, nullptr, res->char_info, res->equip_info, res->item_change_list);

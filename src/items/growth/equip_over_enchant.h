@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
+#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -21,14 +22,13 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   void CheckCount(int count);
   void OnBtnOverEnchant();
   void OnBtnReset();
-  void OnClickShortCut(int matID);
   // Run by the reset window after a change, so that this window and its opener show the piece as it now is.
   void RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo, Ref<EquipProto> equip);
   // Hides the result of the last tries.
   void HideResult();
 
-  int PlayCount() const { return m_iPlayCount; }
-  int NextOverEnchant() const { return m_iNextOverEnchantID; }
+  int PlayCount() const { return m_Steps.count; }
+  int NextOverEnchant() const { return m_Steps.target; }
 
  protected:
   void OnSetupView() override;
@@ -39,7 +39,6 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   int TriesLeft() const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
-  bool UsedOverEnchant() const;
   void UpdateOverEnchant();
   void UpdateOverEnchantInfo();
   void UpdateMatInfo();
@@ -63,10 +62,9 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Node> animOverEnchant;
   Handle<Text> txEffectCount;
   bool m_bMaxOverEnchant = false;
-  int m_iPlayCount = 1;
+  StepChoice m_Steps;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
-  int m_iNextOverEnchantID = 0;
   int maxCnt = 0;
   int maxValue = 0;
 };

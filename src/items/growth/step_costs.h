@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -21,6 +22,57 @@ int FirstUnpaidStep(int first, int last, const std::array<std::int64_t, kSlots>&
     if (isShort) return step;
   }
   return 0;
+}
+
+// What the steps `first` to `last` cost together in each slot; a step past the table costs nothing.
+template <std::size_t kSlots, class RowAt, class NeedOf>
+std::array<std::int64_t, kSlots> SumOfSteps(int first, int last, RowAt rowAt, NeedOf need) {
+  std::array<std::int64_t, kSlots> sum{};
+  for (int step = first; step <= last; ++step) {
+    const auto row = rowAt(step);
+    if (!row) continue;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) sum[slot] += need(*row, static_cast<int>(slot));
+  }
+  return sum;
+}
+
+// How many steps a window is set to take from the level it starts at, and the level they reach.
+struct StepChoice {
+  int count = 1;
+  int target = 0;
+};
+
+// What stopped steps being added.
+enum class StepLimit { None, Top, PlayerLevel, Unpaid };
+
+// Stops `choice` short of the step `unpaid` that cannot be paid (0 for none), keeping one step at least.
+inline StepLimit StopShortOf(StepChoice& choice, int current, int unpaid) {
+  if (unpaid <= 0) return StepLimit::None;
+  choice.target = std::max(unpaid - 1, current + 1);
+  choice.count = choice.target - current;
+  return StepLimit::Unpaid;
+}
+
+// Adds `n` steps to `choice` from `current`. Past the table's `top` nothing is added; past the player's `level` the
+// steps stop there; and they stop short of the first step that `unpaidUpTo(target)` finds cannot be paid.
+template <class UnpaidUpTo>
+StepLimit AddSteps(StepChoice& choice, int current, int n, int top, int level, UnpaidUpTo unpaidUpTo) {
+  if (choice.target + n > top) return StepLimit::Top;
+  choice.count += n;
+  choice.target += n;
+  if (level < choice.target) {
+    choice.count -= choice.target - level;
+    choice.target = level;
+    if (choice.count <= 0) choice = {.count = 1, .target = level + 1};
+    return StepLimit::PlayerLevel;
+  }
+  return StopShortOf(choice, current, unpaidUpTo(choice.target));
+}
+
+// Takes `n` steps off `choice` from `current`, keeping one.
+inline void TakeOffSteps(StepChoice& choice, int current, int n) {
+  choice.count = std::max(choice.count - n, 1);
+  choice.target = current + choice.count;
 }
 
 }  // namespace kest

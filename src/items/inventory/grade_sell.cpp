@@ -167,14 +167,7 @@ Task<> KeUISItemEquipGradeSell::EquipItemSellAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, EquipItemSellReq{idx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = ApplyBulkChanges(res->change_list);
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
-  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) {
-    List<std::string> sold;
-    for (const auto& change : changes->EquipChanges) {
-      if (!change.Proto) sold.push_back(change.Idx);
-    }
-    inven->Refresh_ItemEquipSell(sold);
-  }
+  KeUIInvenMain::DropSold(*changes);
   if (context.IsValid()) Close();
 }
 

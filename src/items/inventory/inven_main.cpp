@@ -1,6 +1,7 @@
 #include "items/inventory/inven_main.h"
 
 #include "core/states/game_state_manager.h"
+#include "data/changeset/user_data_changeset.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -128,6 +129,16 @@ void KeUIInvenMain::Refresh_ItemEquipSell(const List<std::string>& soldIdx) {
     if (at >= 0) m_ListFilterItemEquip.RemoveAt(at);
   }
   m_UISInvenItemEquip->SetItemEquipData(m_ListFilterItemEquip, false);
+}
+
+void KeUIInvenMain::DropSold(const KeUserDataChangeset& changes) {
+  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  if (!inven || KeGameStateManager::Instance().CurrentState() != EGameState::Inven) return;
+  List<std::string> sold;
+  for (const auto& change : changes.EquipChanges) {
+    if (!change.Proto) sold.push_back(change.Idx);
+  }
+  inven->Refresh_ItemEquipSell(sold);
 }
 
 void KeUIInvenMain::DoEnd() {

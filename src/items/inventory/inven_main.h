@@ -39,6 +39,8 @@ class KeUIInvenMain : public KeUIMain {
   void Refresh_ItemEquip();
   void Refresh_ItemEquipFilfer(List<Ref<KeEquipItemData>> list);
   void Refresh_ItemEquipSell(const List<std::string>& soldIdx);
+  // Takes the pieces that a sale's changes took away out of the bag's list, while the bag is the screen.
+  static void DropSold(const KeUserDataChangeset& changes);
   bool IsEquipFilter() const { return m_bEquipFilter; }
   const List<Ref<KeEquipItemData>>& FilteredList() const { return m_ListFilterItemEquip; }
 

@@ -3,7 +3,6 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
-#include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
@@ -51,8 +50,9 @@ KEST_REGISTER(KeUIItemSell, KeUIWindow) {
   KEST_HANDLERS(OnClickMinus, OnClickPlus, OnClickMinus10, OnClickPlus10, OnClickSell, OnClickSellMax, Close);
 }
 KEST_REGISTER(KeUIItemSellEquip, KeUIItemSell) {}
-KEST_REGISTER(KeUIItemSellEquipPiece, KeUIItemSell) {}
-KEST_REGISTER(KeUIItemSellMaterial, KeUIItemSell) {}
+KEST_REGISTER(KeUIItemSellStack, KeUIItemSell) {}
+KEST_REGISTER(KeUIItemSellEquipPiece, KeUIItemSellStack) {}
+KEST_REGISTER(KeUIItemSellMaterial, KeUIItemSellStack) {}
 KEST_REGISTER(KeUIItemSellMax, KeUIWindow) {
   KEST_FIELDS(uiRwdList, txtDesc);
   KEST_HANDLERS(OnBtnConfirm, Close);
@@ -147,16 +147,15 @@ Task<> KeUIItemSellEquip::SellAsync(List<std::string> idx) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundCoin);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
-  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) {
-    List<std::string> sold;
-    for (const auto& change : changes->EquipChanges) {
-      if (!change.Proto) sold.push_back(change.Idx);
-    }
-    inven->Refresh_ItemEquipSell(sold);
-  }
+  KeUIInvenMain::DropSold(*changes);
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
+}
+
+void KeUIItemSellStack::CheckCount(int step) { sellCount.Set(StepCount(SellCount(), step, itemCount, kTextNoMore)); }
+
+void KeUIItemSellStack::OnClickSellMax() {
+  OpenSellMax(SellAllText(), Guarded([this] { SellAsync(Held()); }));
 }
 
 void KeUIItemSellEquipPiece::Init(Ref<KeEquipPieceItemData> stack) {
@@ -183,21 +182,12 @@ void KeUIItemSellEquipPiece::SetItem() {
   itemCount = equipPieceItemData->Count.Value();
 }
 
-void KeUIItemSellEquipPiece::CheckCount(int step) {
-  sellCount.Set(StepCount(SellCount(), step, itemCount, kTextNoMore));
-}
+int KeUIItemSellEquipPiece::Held() const { return equipPieceItemData->Count.Value(); }
+int KeUIItemSellEquipPiece::SellAllText() const { return kTextSellAllPieces; }
 
-void KeUIItemSellEquipPiece::OnClickSell() { SellAsync(equipPieceItemData->Id, SellCount()); }
-
-// Sells what is held when the player confirms, which may be more than when the window opened.
-void KeUIItemSellEquipPiece::OnClickSellMax() {
-  OpenSellMax(kTextSellAllPieces,
-              Guarded([this] { SellAsync(equipPieceItemData->Id, equipPieceItemData->Count.Value()); }));
-}
-
-Task<> KeUIItemSellEquipPiece::SellAsync(int pieceId, int count) {
-  const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(this, EquipPieceSellReq{.equip_piece_id = pieceId, .sell_count = count});
+Task<> KeUIItemSellEquipPiece::SellAsync(int count) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, EquipPieceSellReq{.equip_piece_id = equipPieceItemData->Id, .sell_count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
@@ -235,17 +225,12 @@ void KeUIItemSellMaterial::SetItem() {
   }
 }
 
-void KeUIItemSellMaterial::CheckCount(int step) { sellCount.Set(StepCount(SellCount(), step, itemCount, kTextNoMore)); }
+int KeUIItemSellMaterial::Held() const { return itemMatData->Count.Value(); }
+int KeUIItemSellMaterial::SellAllText() const { return kTextSellAllMaterial; }
 
-void KeUIItemSellMaterial::OnClickSell() { SellAsync(itemMatData->Id, SellCount()); }
-
-void KeUIItemSellMaterial::OnClickSellMax() {
-  OpenSellMax(kTextSellAllMaterial, Guarded([this] { SellAsync(itemMatData->Id, itemCount); }));
-}
-
-Task<> KeUIItemSellMaterial::SellAsync(int materialId, int count) {
+Task<> KeUIItemSellMaterial::SellAsync(int count) {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(this, MaterialSellReq{.item_mat_id = materialId, .count = count});
+      co_await KTApiServer::Instance().Send(this, MaterialSellReq{.item_mat_id = itemMatData->Id, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();

@@ -77,7 +77,24 @@ class KeUIItemSellEquip : public KeUIItemSell {
   List<std::string> equipIdxList;
 };
 
-class KeUIItemSellEquipPiece : public KeUIItemSell {
+// Part of a stack: the stepper stops at what is held, and selling all sells what is held when the player confirms,
+// which may be more than when the window opened.
+class KeUIItemSellStack : public KeUIItemSell {
+  KEST_COMPONENT;
+
+ protected:
+  virtual int Held() const = 0;
+  // The question before selling all.
+  virtual int SellAllText() const = 0;
+  virtual Task<> SellAsync(int count) = 0;
+
+ private:
+  void CheckCount(int step) final;
+  void OnClickSell() final { SellAsync(SellCount()); }
+  void OnClickSellMax() final;
+};
+
+class KeUIItemSellEquipPiece : public KeUIItemSellStack {
   KEST_COMPONENT;
 
  public:
@@ -86,16 +103,15 @@ class KeUIItemSellEquipPiece : public KeUIItemSell {
  private:
   void SetCost() override;
   void SetItem() override;
-  void CheckCount(int step) override;
-  void OnClickSell() override;
-  void OnClickSellMax() override;
-  Task<> SellAsync(int pieceId, int count);
+  int Held() const override;
+  int SellAllText() const override;
+  Task<> SellAsync(int count) override;
 
   Ref<KeEquipPieceItemData> equipPieceItemData;
   Ref<KeTableItemPieceEquData> itemPieceEquData;
 };
 
-class KeUIItemSellMaterial : public KeUIItemSell {
+class KeUIItemSellMaterial : public KeUIItemSellStack {
   KEST_COMPONENT;
 
  public:
@@ -104,10 +120,9 @@ class KeUIItemSellMaterial : public KeUIItemSell {
  private:
   void SetCost() override;
   void SetItem() override;
-  void CheckCount(int step) override;
-  void OnClickSell() override;
-  void OnClickSellMax() override;
-  Task<> SellAsync(int materialId, int count);
+  int Held() const override;
+  int SellAllText() const override;
+  Task<> SellAsync(int count) override;
 
   Ref<KeMaterialItemData> itemMatData;
   Ref<KeTableItemMatData> tableItemMatData;

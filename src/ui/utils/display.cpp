@@ -1,5 +1,7 @@
 #include "ui/utils/display.h"
 
+#include <cmath>
+
 #include "core/debug.h"
 #include "engine/animation/animator.h"
 #include "engine/async/wait.h"
@@ -47,5 +49,15 @@ void KeUIUtils::CharSortingOrder(Handle<Node> character) {
 }
 
 std::string KeUIUtils::GetPrefabNameOfClone(Handle<Node> clone) { return Replace(clone->Name(), "(Clone)", ""); }
+
+void KeUIUtils::PlaceStageLine(Handle<Node> line, Vec2 start, Vec2 end, bool isClear) {
+  constexpr float kLineWidth = 21;
+  line->Find("Clear")->SetActive(isClear);
+  line->Find("Ready")->SetActive(!isClear);
+  const Vec2 way = end - start;
+  line->SetAnchoredPosition((start + end) * 0.5f);
+  line->SetSize({way.Length(), kLineWidth});
+  line->SetRotation(std::atan2(way.y, way.x) / kRadiansPerDegree);
+}
 
 }  // namespace kest

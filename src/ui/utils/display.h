@@ -26,5 +26,8 @@ void SetCanvasSortOrder(Handle<Node> node, int order);
 void CharSortingOrder(Handle<Node> character);
 std::string GetPrefabNameOfClone(Handle<Node> clone);
 
+// Lays a map's path (Stage/Stage_Line) from one stage to the next, drawn as cleared or as still ahead.
+void PlaceStageLine(Handle<Node> line, Vec2 start, Vec2 end, bool isClear);
+
 }  // namespace KeUIUtils
 }  // namespace kest

@@ -1,13 +1,16 @@
 #include "battle/modes/attr_battle.h"
 #include "content/attr_dungeon/attr_party_setting.h"
+#include "core/time/time.h"
 #include "data/characters/party_data.h"
 #include "data/content/day_dungeon_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "protocol/battle_guild/day_dungeon.h"
-#include "protocol/core/login.h"
 #include "support/game_test.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
 
 namespace kest::test {
 namespace {
@@ -22,17 +25,12 @@ class AttrDungeon : public GameTest {
   // A Wednesday, with nothing played yet and no memorial day.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
-    const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit([](server::Call& call) {
-        call.account.day_dungeon_grp_list = {};
-        call.account.day_dungeon_stage_list = {};
-        call.user.memorial_day_type = DayType::DAY_NONE;
-        call.account.notice = nullptr;
-      });
-      return proceed();
+    LoginWith([](server::Call& call) {
+      call.account.day_dungeon_grp_list = {};
+      call.account.day_dungeon_stage_list = {};
+      call.user.memorial_day_type = DayType::DAY_NONE;
+      call.account.notice = nullptr;
     });
-    Login();
-    hook.Dispose();
   }
 
   void OpenToday() {
@@ -53,6 +51,18 @@ class AttrDungeon : public GameTest {
   static int Reached() { return Data().DayDungeon->GetStateByGrpId(kWednesday); }
   static EBattleState State() { return Ui().Get<KeUIAttrBattle>()->m_BattleManager->CurrentState(); }
 };
+
+TEST_F(AttrDungeon, TheTicketBarCountsDownToTheNextDay) {
+  Tap("OnBtnQuest");
+  Tap("AttrDungeon/Open");
+  const auto timer = Wait("m_txRefreshTimer")->Get<Text>();
+  const auto shows = [] { return GetString(2001889, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())); };
+  EXPECT_EQ(timer->PlainText(), shows());
+  const std::string before = timer->PlainText();
+  Step(2 * 60);
+  EXPECT_EQ(timer->PlainText(), shows());
+  EXPECT_NE(timer->PlainText(), before);
+}
 
 TEST_F(AttrDungeon, TodaysGroupLeadsAWinOpensTheNextStageAndOnlyAClearedOneIsSkipped) {
   const int tickets = Data().User->AttributeTicket.Value();

@@ -7,7 +7,6 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "protocol/core/home.h"
-#include "protocol/core/login.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/rules/events.h"
 #include "support/game_test.h"
@@ -25,13 +24,10 @@ class EventDungeon : public GameTest {
   // A week into the festival, with nothing climbed yet.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());
-    loginHook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit([&](server::Call& call) {
-        call.State<server::EventDungeonState>() = {};
-        if (prepare) prepare(call);
-        call.account.notice = nullptr;
-      });
-      return proceed();
+    loginHook = EditAtLogin([this](server::Call& call) {
+      call.State<server::EventDungeonState>() = {};
+      if (prepare) prepare(call);
+      call.account.notice = nullptr;
     });
     Login();
   }

@@ -4,7 +4,6 @@
 #include "content/hunt/hunt_map.h"
 #include "data/user_data.h"
 #include "items/icons/icon_counters.h"
-#include "protocol/core/login.h"
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
@@ -23,16 +22,12 @@ class Boss : public GameTest {
  protected:
   static constexpr double kLongestFight = 120;
 
-  // The demo account, edited before it logs in.
+  // The demo account, edited before it logs in. Its notice goes, or it would take the first press of the back key.
   void LoginWith(const std::function<void(server::Call&)>& edit) {
-    const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit(edit);
-      // Or the notice would take the first press of the back key.
-      Server().game.Edit([](server::Call& call) { call.account.notice = nullptr; });
-      return proceed();
+    GameTest::LoginWith([&](server::Call& call) {
+      edit(call);
+      call.account.notice = nullptr;
     });
-    Login();
-    hook.Dispose();
   }
 
   void HuntAfter(int clearedStage) {

@@ -1,7 +1,6 @@
 #include "protocol/battle_guild/trial_tower.h"
 #include "battle/modes/trial_tower_battle.h"
 #include "data/data_manager.h"
-#include "protocol/core/login.h"
 #include "support/game_test.h"
 
 namespace kest::test {
@@ -13,12 +12,7 @@ class TrialTower : public GameTest {
 
   // Nothing climbed yet.
   void SetUp() override {
-    const Disposable hook = Hooks().Add(UserLoginReq::kName, [&](const server::Hooks::Proceed& proceed) {
-      Server().game.Edit([](server::Call& call) { call.account.trial_tower_meta_id = 0; });
-      return proceed();
-    });
-    Login();
-    hook.Dispose();
+    LoginWith([](server::Call& call) { call.account.trial_tower_meta_id = 0; });
     Tap("OnBtnQuest");
     Tap("TrialTower/Open");
     WaitForText("Floor 1");

@@ -56,5 +56,22 @@ TEST_F(DriverTest, RunsAScriptOnTheGallery) {
   EXPECT_THROW(Execute("dance", output), DriverError);
 }
 
+TEST_F(DriverTest, TheClockMovesOnToTheNextSuchTimeOfDay) {
+  constexpr double kDay = 24 * 60 * 60;
+  constexpr double kHour = 60 * 60;
+  std::ostringstream output;
+  Clock::SetUtcSeconds(20 * kDay + 15 * kHour);
+  Execute("clock 14:20", output);
+  EXPECT_EQ(Clock::UtcSeconds(), 21 * kDay + 14 * kHour + 20 * 60);
+  Execute("clock 23:59", output);
+  EXPECT_EQ(Clock::UtcSeconds(), 21 * kDay + 23 * kHour + 59 * 60);
+  // The time it is already is a day away.
+  Execute("clock 23:59", output);
+  EXPECT_EQ(Clock::UtcSeconds(), 22 * kDay + 23 * kHour + 59 * 60);
+  for (const char* wrong : {"clock", "clock 7", "clock 24:00", "clock 12:60", "clock 1:2:3"}) {
+    EXPECT_THROW(Execute(wrong, output), DriverError) << wrong;
+  }
+}
+
 }  // namespace
 }  // namespace kest

@@ -73,6 +73,23 @@ TEST_F(UiUtils, TimesChangeUnitsAtTheirThresholds) {
   EXPECT_EQ(ConvertDayForWeekToString(0), "Sun");
 }
 
+TEST_F(UiUtils, AStageLineRunsFromOneStageToTheNextAsClearedOrAhead) {
+  const auto line = Node::Create("Line");
+  Node::Create("Clear", line);
+  Node::Create("Ready", line);
+  PlaceStageLine(line, {10, 10}, {10, 50}, false);
+  EXPECT_EQ(line->AnchoredPosition(), (Vec2{10, 30}));
+  EXPECT_FLOAT_EQ(line->Size().x, 40);
+  EXPECT_FLOAT_EQ(line->Rotation(), 90);
+  EXPECT_FALSE(line->Find("Clear")->IsActive());
+  EXPECT_TRUE(line->Find("Ready")->IsActive());
+  PlaceStageLine(line, {0, 0}, {-30, 0}, true);
+  EXPECT_FLOAT_EQ(line->Size().x, 30);
+  EXPECT_FLOAT_EQ(line->Rotation(), 180);
+  EXPECT_TRUE(line->Find("Clear")->IsActive());
+  EXPECT_FALSE(line->Find("Ready")->IsActive());
+}
+
 TEST_F(UiUtils, StatsRoundAsDecimals) {
   const std::tuple<int, float, const char*> cases[] = {
       {1, 0.25f, "0.3"},  {1, 1234.5f, "1,235"}, {2, 0.12345f, "12.3%"},  {2, 0.1f, "10%"},     {3, 0.125f, "12%"},

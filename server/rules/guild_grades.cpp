@@ -1,0 +1,23 @@
+#include "server/rules/guild_grades.h"
+
+namespace kest::server {
+
+GuildGradeType OwnGuildGrade(const Call& call) {
+  return call.account.guild_member ? call.account.guild_member->member_grade : GuildGradeType::GUILD_GRADE_NONE;
+}
+
+bool IsGuildStaff(const Call& call) {
+  const GuildGradeType grade = OwnGuildGrade(call);
+  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+void RequireGuildMember(const Call& call) {
+  Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+}
+
+void RequireGuildStaff(const Call& call) {
+  RequireGuildMember(call);
+  Require(IsGuildStaff(call), KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
+}
+
+}  // namespace kest::server

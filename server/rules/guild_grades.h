@@ -1,0 +1,19 @@
+#pragma once
+
+#include "server/call.h"
+
+namespace kest::server {
+
+// The player's grade in her guild; none outside one.
+GuildGradeType OwnGuildGrade(const Call& call);
+
+// The leader and the sub-leaders run the guild's contents.
+bool IsGuildStaff(const Call& call);
+
+// Refuses a player who is in no guild.
+void RequireGuildMember(const Call& call);
+
+// Refuses a player in no guild, and one who is not of its staff.
+void RequireGuildStaff(const Call& call);
+
+}  // namespace kest::server
