@@ -2,6 +2,7 @@
 #include "protocol/core/push.h"
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
+#include "server/rules/pass_seasons.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
@@ -17,7 +18,7 @@ std::int64_t SecondsOf(const std::string& text) {
 
 Ref<KeTablePassData> NeedRunningSeason(const Call& call, int id) {
   const auto season = Need(call.tables.Pass()[id], KTResult::BadMetaId);
-  Require(call.now >= SecondsOf(season->StartAt) && call.now <= SecondsOf(season->EndAt), KTResult::BadTime);
+  Require(IsRunning(call, *season), KTResult::BadTime);
   return season;
 }
 
@@ -28,6 +29,10 @@ Ref<KeTablePassStepData> NeedStep(const Call& call, int group, int step) {
 }
 
 }  // namespace
+
+// A season may end while the player plays, or long before the next login.
+KEST_ON(Tick) { SettleEndedSeasons(call); }
+KEST_ON(NewDay) { SettleEndedSeasons(call); }
 
 KEST_HANDLE(PassRewardReq) {
   const auto season = NeedRunningSeason(call, req.meta_id);

@@ -5,6 +5,7 @@
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
 #include "server/handlers/goals_state.h"
+#include "server/rules/pass_seasons.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_rows.h"
 
@@ -209,8 +210,9 @@ KEST_HANDLE(MissionGaugeCompleteReq) {
   const auto group = TodaysGroup(call);
   const int step = Goals(call).gauge_claimed++;
   if (step < group->PointRwdFix.Count()) Grant(call, RollFix(call, group->PointRwdFix[step]));
-  if (step < group->BattlePassPoint.Count() && call.tables.Pass().Count() > 0) {
-    const auto pass = FindOrAdd(call.account.pass_list, &PassProto::meta_id, call.tables.Pass().Get(0)->Id);
+  const auto season = RunningSeason(call);
+  if (step < group->BattlePassPoint.Count() && season) {
+    const auto pass = FindOrAdd(call.account.pass_list, &PassProto::meta_id, season->Id);
     pass->pass_point += group->BattlePassPoint[step];
     res.pass_info = pass;
   }

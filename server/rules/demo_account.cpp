@@ -1,5 +1,6 @@
 #include "server/handler.h"
 #include "server/rules/new_account.h"
+#include "server/rules/pass_seasons.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/gacha_rows.h"
@@ -185,7 +186,9 @@ void VisitShops(Call& call) {
   account.shop_refresh_list = {Share(ShopRefreshProto{int(EShopRefreshType::PVP), call.now, 1})};
   account.shop_vip_exp_info->last_buy_time = earlier;
   account.shop_vip_fund_info->is_buy = true;
-  FindOrAdd(account.pass_list, &PassProto::meta_id, tables.Pass().Get(0)->Id)->pass_point = 120;
+  if (const auto season = RunningSeason(call)) {
+    FindOrAdd(account.pass_list, &PassProto::meta_id, season->Id)->pass_point = 120;
+  }
 }
 
 void FoundGuild(Call& call) {

@@ -48,6 +48,7 @@
 #include "server/rules/events.h"
 #include "server/rules/land_war.h"
 #include "server/rules/neighbours.h"
+#include "server/rules/pass_seasons.h"
 #include "server/rules/refresh_shop_state.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/pass/battle_pass.h"
@@ -324,7 +325,8 @@ void EndDefenseRun(server::Call& call) { *call.account.defense_war = {.last_open
 // Two steps of the season reached, nothing claimed; premium when the points are for sale.
 template <bool kPremium>
 void StartBattlePass(server::Call& call) {
-  call.account.pass_list = {Share(PassProto{.meta_id = 1, .pass_point = 120, .is_premium = kPremium})};
+  const int season = server::RunningSeason(call)->Id;
+  call.account.pass_list = {Share(PassProto{.meta_id = season, .pass_point = 120, .is_premium = kPremium})};
   call.user.dia_free = 100'000;
 }
 // Without the shop's banners, which would cover the box.

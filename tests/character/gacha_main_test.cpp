@@ -17,6 +17,7 @@
 #include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/rules/holdings.h"
+#include "shop/currency/shop_main.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
@@ -332,6 +333,30 @@ TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->GachaType, GachaType::GachaRegular);
   EXPECT_EQ(preview->GachaId, kRegular);
+}
+
+// After a summon, the mileage's item tooltip is still the window on top when the footer opens the next one: that one
+// hangs where the tooltip hung, below the summons, not below the tooltip that its opening closes, and so it opens again
+// later without a complaint.
+TEST_F(GachaMain, AWindowOpenedOverAnItemTooltipTakesTheTooltipsPlace) {
+  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
+  Select(GachaType::GachaEvent, event);
+  Pull("BtnPickLeft");
+  CloseRewards();
+  Tap("Mileage/Points/Point");
+  Tap("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
+  Step(0.5);
+  Tap("PopUp_Com_PreviewReward/Ok");
+  Step(0.5);
+
+  Tap("Menu/Place/Shop");
+  Wait("Shop_Main");
+  const auto shop = Ui().Get<KeUIShopMain>();
+  ASSERT_TRUE(shop);
+  EXPECT_EQ(shop->PrevWindow(), Ui().WindowOf<KeUIGachaMain>());
+  Tap("Menu/Place/Home");
+  Tap("m_uiItemShop");
+  Wait("Shop_Main");
 }
 
 TEST_F(GachaMain, RandomTapsBreakNothingAndLeaveAWayBack) {

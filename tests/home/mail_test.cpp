@@ -159,7 +159,8 @@ TEST_F(MailServer, AnExpiredMailPaysNothingAndTheAnswerStillCarriesTheVipLevel) 
   const auto res = Ok(MailRewardReq{{mail->mail_idx}});
   EXPECT_TRUE(res->change_list.empty());
   EXPECT_THAT((std::array{res->vip_lv, res->vip_exp}), ElementsAre(user->vip_lv, user->vip_exp));
-  EXPECT_TRUE(Ok(MailInfoReq{})->mail_list.empty());
+  // Meanwhile the battle pass's season has ended and mailed what it left: the expired mail alone is gone.
+  EXPECT_FALSE(FindBy(Ok(MailInfoReq{})->mail_list, &MailProto::mail_idx, mail->mail_idx));
 }
 
 }  // namespace

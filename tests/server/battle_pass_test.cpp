@@ -1,4 +1,5 @@
 #include "protocol/core/login.h"
+#include "protocol/shop_event/mission.h"
 #include "protocol/shop_event/pass.h"
 #include "server/events.h"
 #include "support/server_test.h"
@@ -9,7 +10,10 @@ namespace {
 using server::Call;
 using ServerBattlePass = ServerTest;
 
+// The clock starts in the first week of the first season; each lasts four weeks.
 constexpr int kSeason = 1;
+constexpr double kSeasonSeconds = 28.0 * server::kSecondsPerDay;
+constexpr int kLeftoverMail = 6;
 
 void SetPass(server::Game& game, PassProto pass) {
   pass.meta_id = kSeason;
@@ -75,6 +79,29 @@ TEST_F(ServerBattlePass, SellsPointsUpToTheLastStep) {
   EXPECT_EQ(bought->pass_point, 270);
   EXPECT_EQ(Game().Read([](Call& call) { return call.user.dia_free; }), 10'000 - 150);
   EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 1}).result, KTResult::BadCount);
+}
+
+// At its end a season pays by mail what its points reached and was never claimed, and the next one takes over: it
+// alone is answered and earns from the missions' gauge.
+TEST_F(ServerBattlePass, AnEndedSeasonMailsWhatWasLeftAndTheNextOneEarns) {
+  LogInDemo();
+  SetPass(Game(), {.pass_point = 120, .is_premium = true, .free_step = 1});
+  PassSeconds(kSeasonSeconds);
+  Game().Tick();
+  const auto [passes, leftovers] = Game().Read([](Call& call) {
+    const auto mail = FindBy(call.account.mail_list, &MailProto::meta_id, kLeftoverMail);
+    return std::pair{call.account.pass_list.Count(), mail ? mail->item_list.Count() : 0};
+  });
+  EXPECT_EQ(passes, 0);
+  // The second free step and both premium ones, one reward each.
+  EXPECT_EQ(leftovers, 3);
+  EXPECT_EQ(Send(PassRewardReq{.meta_id = kSeason, .free_step = 2}).result, KTResult::BadTime);
+
+  Game().Edit([](Call& call) { call.Raise(server::Progress{AchieveMissionType::AMT_BOSS_WIN_COUNT, 1}); });
+  Ok(MissionCompleteReq{.meta_id = 2});
+  const auto gauge = Ok(MissionGaugeCompleteReq{});
+  EXPECT_EQ(gauge->pass_info->meta_id, kSeason + 1);
+  EXPECT_EQ(gauge->pass_info->pass_point, 10);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "shop/pass/battle_pass.h"
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
+#include "engine/text/date_time.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/pass.h"
 #include "server/call.h"
@@ -18,11 +20,14 @@ namespace {
 using StandIn::Outcome;
 using StandIn::TheScript;
 
+// The second week of the first season.
 constexpr int kSeason = 1;
+const DateTime kInSeason(2026, 1, 7, 12);
 
 class BattlePass : public test::GameTest {
  protected:
   BattlePass() : GameTest({.demo = true}) {
+    Clock::SetUtcSeconds(kInSeason.ToUnixSeconds());
     Login();
     SetPass({.pass_point = 120});
   }

@@ -102,7 +102,8 @@ void Text::Arrange() {
   const Rect rect = GetNode()->LocalRect();
   if (std::exchange(arrangedIn_, rect) == rect) return;
   const Vec2 box = RoomIn(rect);
-  scale_ = BreakToFit(box, lines_);
+  fitScale_ = BreakToFit(box, lines_);
+  scale_ = sizeCap_ > 0 ? std::min(fitScale_, sizeCap_ / format_.size) : fitScale_;
   shownLines_ = static_cast<int>(lines_.lines.size());
   while (format_.overflow != TextOverflow::Overflow && shownLines_ > 1) {
     const TextLayout::Line& last = lines_.lines[shownLines_ - 1];
@@ -119,6 +120,18 @@ int Text::LineCount() {
 float Text::ShownSize() {
   Arrange();
   return format_.size * scale_;
+}
+
+float Text::FittedSize() {
+  Arrange();
+  return format_.size * fitScale_;
+}
+
+void Text::CapSize(float size) {
+  if (sizeCap_ == size) return;
+  sizeCap_ = size;
+  arrangedIn_.reset();
+  SetMeshDirty();
 }
 
 bool Text::Overflows() {

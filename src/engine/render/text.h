@@ -57,6 +57,10 @@ class Text : public Graphic, public Measurable {
   // As it is shown in the present rectangle.
   int LineCount();
   float ShownSize();
+  // The size it would shrink to in the present rectangle, were it not capped.
+  float FittedSize();
+  // Shown no larger than this, so that texts side by side can share one size; 0 lifts the cap.
+  void CapSize(float size);
   // Whether some of it is left out or reaches beyond the rectangle.
   bool Overflows();
 
@@ -102,7 +106,9 @@ class Text : public Graphic, public Measurable {
   std::optional<Rect> arrangedIn_;
   TextLayout::Lines lines_;
   int shownLines_ = 0;
+  float fitScale_ = 1;
   float scale_ = 1;
+  float sizeCap_ = 0;
 };
 
 }  // namespace kest

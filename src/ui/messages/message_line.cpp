@@ -11,6 +11,7 @@
 #include "tables/text.h"
 #include "ui/messages/message_line_item.h"
 #include "ui/utils/texts.h"
+#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -37,7 +38,19 @@ void StyleLuckyRow(KeUIMessageLineItem& row, Color top, Color bottom, int size) 
 
 }  // namespace
 
-KEST_REGISTER(KeUIMessageLine, Component) { KEST_FIELDS(m_fPlayTime, m_fDelayTime, m_trMsgPos); }
+KEST_REGISTER(KeUIMessageLine, Component) {
+  KEST_FIELDS(m_fPlayTime, m_fDelayTime, m_trMsgPos);
+  KEST_OPTIONAL_FIELDS(m_fRiseWithoutPopup);
+}
+
+// A popup may come up while the rows show, or go: they move with it.
+void KeUIMessageLine::Update() {
+  if (m_fRiseWithoutPopup == 0 || !m_trMsgPos) return;
+  const Vec2 at = m_trMsgPos->AnchoredPosition();
+  if (!lowY) lowY = at.y;
+  const float y = KeUIManager::Instance().IsPopupUp() ? *lowY : *lowY + m_fRiseWithoutPopup;
+  if (y != at.y) m_trMsgPos->SetAnchoredPosition({at.x, y});
+}
 
 void KeUIMessageLine::SetLineMsg(std::string_view message) {
   if (const auto row = AddRow(KeDefine::LINE_MESSAGE_LIST)) row->SetLineMsg(message, m_fPlayTime);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,10 +45,14 @@ class KeUIMessageLine : public Component {
   void QueueRows(const List<std::string>& messages, const List<LuckyGradeType>& grades);
   void ArmRemoval();
   Routine After(float seconds, std::function<void()> step);
+  void Update() override;
 
   float m_fPlayTime = 5;
   float m_fDelayTime = 0.5f;
   Handle<Node> m_trMsgPos;
+  // How far the rows stand higher while no popup is up. Over a popup they stay low, clear of its title.
+  float m_fRiseWithoutPopup = 0;
+  std::optional<float> lowY;
   int m_iCount = 0;
 };
 

@@ -151,6 +151,13 @@ Handle<KeUIWindow> KeUIManager::FindActiveBodyWin() const {
       [](auto window) { return window->OpenType == EUIOpenType::Body && window->IsActiveAndEnabled(); });
 }
 
+bool KeUIManager::IsPopupUp() const {
+  return std::ranges::any_of(Windows(), [](Handle<KeUIWindow> window) {
+    return window->OpenType == EUIOpenType::PopUp && window->state != KeUIWindow::State::Closed &&
+           window->state != KeUIWindow::State::Closing;
+  });
+}
+
 void KeUIManager::Remove(Handle<KeUIWindow> window) {
   std::erase_if(windows, [&](const Entry& entry) { return !entry.window || entry.window == window; });
   if (uiTooltipRwdItem == window) uiTooltipRwdItem = nullptr;

@@ -65,6 +65,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // By the last segment of the asset path.
   Handle<KeUIWindow> Get(std::string_view name) const;
   Handle<KeUIWindow> FindActiveBodyWin() const;
+  // A popup is open, or asked for and about to open.
+  bool IsPopupUp() const;
   List<Handle<KeUIWindow>> Windows() const;
 
   Handle<KeUIWindow> CurrentWindow() const { return currentWindow; }

@@ -94,5 +94,21 @@ TEST_F(StatTree, AResetGivesBackWhatTheNodesTookForItsDiamonds) {
   EXPECT_FALSE(Visible("Popup_ItemList_Desc"));
 }
 
+// The raise's stat line shows in the middle; once the reset's preview comes up it stands below the popup, clear of
+// its title.
+TEST_F(StatTree, TheStatLineMakesWayForAPopupsTitle) {
+  Tap("Node1");
+  Tap("OnBtnStatTreeUpgrade");
+  const Handle<Node> line = Wait("Popup_Common_LineMsg/m_trMsgPos");
+  WaitForText("HP +");
+  const float middle = line->WorldRect().min.y;
+  Tap("OnClickReset");
+  const Handle<Node> title = Wait("Popup_ItemList_Desc/Header");
+  Step(0.2);
+  ASSERT_TRUE(line);
+  EXPECT_LT(line->WorldRect().min.y, middle);
+  EXPECT_LT(line->WorldRect().max.y, title->WorldRect().min.y);
+}
+
 }  // namespace
 }  // namespace kest

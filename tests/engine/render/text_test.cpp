@@ -4,6 +4,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
+#include "engine/render/text_size_group.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 
@@ -108,6 +109,30 @@ TEST(TextLayoutTest, ShrinksAndThenEndsInAnEllipsis) {
 
   text->EditFormat().overflow = TextOverflow::Overflow;
   EXPECT_EQ(GlyphsDrawn(text), 240);
+}
+
+// Tabs side by side: the one whose label had to shrink sets the size of its neighbours made at the same size, and lets
+// them grow back once it is short again; a text made at another size keeps its own.
+TEST(TextLayoutTest, AGroupShowsItsTextsAtTheSizeTheMostCrampedNeeds) {
+  const Handle<Node> row = Node::Create("Row");
+  row->Add<TextSizeGroup>();
+  const TextFormat label{.wrap = false};
+  const Handle<Text> cramped = MakeText("Hero pieces", {120, 60}, label);
+  const Handle<Text> roomy = MakeText("Gold", {120, 60}, label);
+  const Handle<Text> badge = MakeText("3", {40, 40}, {.size = 18, .wrap = false});
+  for (const Handle<Text>& text : {cramped, roomy, badge}) text->GetNode()->SetParent(row);
+  test::RunFrames(2);
+  const float shrunk = cramped->ShownSize();
+  EXPECT_LT(shrunk, 28);
+  EXPECT_FLOAT_EQ(roomy->ShownSize(), shrunk);
+  EXPECT_FLOAT_EQ(badge->ShownSize(), 18);
+  EXPECT_FLOAT_EQ(roomy->FittedSize(), 28);
+
+  cramped->SetText("Gems");
+  test::RunFrames(2);
+  EXPECT_FLOAT_EQ(cramped->ShownSize(), 28);
+  EXPECT_FLOAT_EQ(roomy->ShownSize(), 28);
+  row->Destroy();
 }
 
 TEST(TextLayoutTest, ATypewriterLeavesLettersInTheirFinalPlaces) {

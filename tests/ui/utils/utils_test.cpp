@@ -210,8 +210,8 @@ TEST_F(UiUtils, MarksFollowTheHoldings) {
 
 TEST_F(UiUtils, ThePassIsMarkedForAReachedStepOnEitherTrack) {
   const auto pass = tables.Pass().Get(0);
-  pass->StartAt = "2026-01-01 00:00:00";
-  pass->EndAt = "2027-01-01 00:00:00";
+  pass->StartAt = "2020-01-01 00:00:00";
+  pass->EndAt = "2099-12-31 23:59:59";
   const auto first =
       tables.PassStep().Find([&](const auto& row) { return row->Group == pass->Group && row->Step == 1; });
   const auto isMarked = [&](PassProto progress) {

@@ -1,0 +1,17 @@
+// Battle pass seasons follow one another in the Pass table; only the one whose dates hold now earns and pays.
+#pragma once
+
+#include "server/call.h"
+#include "tables/fwd.h"
+
+namespace kest::server {
+
+// The first season in file order whose dates hold now, both ends included; null between seasons.
+Ref<KeTablePassData> RunningSeason(const Call& call);
+bool IsRunning(const Call& call, const KeTablePassData& season);
+
+// Once a season has expired, the steps its points reached but the player never claimed come by mail, and its record
+// goes: the next season starts from nothing.
+void SettleEndedSeasons(Call& call);
+
+}  // namespace kest::server
