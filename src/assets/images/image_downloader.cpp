@@ -1,5 +1,6 @@
 #include "assets/images/image_downloader.h"
 
+#include "engine/async/worker.h"
 #include "engine/io/browser.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -19,16 +20,34 @@ constexpr int kNotFound = 404;
 bool IsPng(std::string_view bytes) { return bytes.starts_with("\x89PNG"); }
 bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xff\xd8"); }
 
-// Null for anything but a whole PNG or JPEG of a sensible size.
-Ref<Texture> Decode(std::string_view bytes) {
-  if (!IsPng(bytes) && !IsJpeg(bytes)) return nullptr;
+// Nothing for anything but a whole PNG or JPEG of a sensible size.
+std::optional<Bitmap> Decode(std::string_view bytes) {
+  if (!IsPng(bytes) && !IsJpeg(bytes)) return std::nullopt;
   const std::optional<Vec2> size = PictureSize(bytes);
-  if (!size || std::max(size->x, size->y) > kLargestSide) return nullptr;
+  if (!size || std::max(size->x, size->y) > kLargestSide) return std::nullopt;
   try {
-    return MakeRef<Texture>(DecodePicture(bytes));
+    return DecodePicture(bytes);
   } catch (const std::runtime_error&) {
-    return nullptr;
+    return std::nullopt;
   }
+}
+
+std::optional<Bitmap> DecodeOnThisWorker(std::string_view bytes) {
+  std::optional<Bitmap> bitmap = Decode(bytes);
+  ReleaseDecodingState();
+  return bitmap;
+}
+
+Ref<Texture> TextureOf(std::optional<Bitmap> bitmap) { return bitmap ? MakeRef<Texture>(std::move(*bitmap)) : nullptr; }
+
+// A banner takes milliseconds to decode: on a worker, the window that waits for it goes on drawing its frames.
+Task<Ref<Texture>> DecodeOnWorker(std::shared_ptr<const std::string> bytes) {
+  co_return TextureOf(co_await RunOnWorker([bytes] { return DecodeOnThisWorker(*bytes); }).Taken());
+}
+
+Task<Ref<Texture>> ReadOnWorker(std::filesystem::path file) {
+  co_return TextureOf(
+      co_await RunOnWorker([file] { return DecodeOnThisWorker(TryReadFile(file).value_or("")); }).Taken());
 }
 
 // The URL's own when the disk cache would find it again; else the one that suits the content.
@@ -104,26 +123,26 @@ Task<Ref<Texture>> ImageDownloader::Fetch(std::string url, Ref<CachedImage> stor
   const std::int64_t key = CalcHash(url);
   HttpRequest request{.url = url, .maxBodySize = kLargestBody};
   if (stored && !stored->etag.empty()) request.headers.emplace_back("If-None-Match", '"' + stored->etag + '"');
-  const HttpResponse response = co_await SendHttp(std::move(request));
+  HttpResponse response = co_await SendHttp(std::move(request)).Taken();
 
   if (response.IsHttpError() && response.status == kNotFound) {
     DeleteCache(key);
     co_return nullptr;
   }
   if (response.IsError() || response.status == kNotModified)
-    co_return stored ? DownloadForCache(*stored, key) : nullptr;
+    co_return stored ? co_await DownloadForCache(stored, key) : nullptr;
 
-  const Ref<Texture> texture = Decode(response.body);
-  if (texture)
-    storage.WriteImage(std::to_string(key), ExtensionFor(url, response.body), response.body, EtagOf(response));
+  const auto body = std::make_shared<const std::string>(std::move(response.body));
+  const Ref<Texture> texture = co_await DecodeOnWorker(body);
+  if (texture) storage.WriteImage(std::to_string(key), ExtensionFor(url, *body), *body, EtagOf(response));
   co_return texture;
 }
 
-Ref<Texture> ImageDownloader::DownloadForCache(const CachedImage& stored, std::int64_t key) {
-  const Ref<Texture> texture = Decode(TryReadFile(stored.file).value_or(""));
+Task<Ref<Texture>> ImageDownloader::DownloadForCache(Ref<CachedImage> stored, std::int64_t key) {
+  const Ref<Texture> texture = co_await ReadOnWorker(stored->file);
   // A copy that cannot be shown must go, or its tag would keep the server from sending a good one.
-  texture ? ImageStorage::RenewCache(stored) : DeleteCache(key);
-  return texture;
+  texture ? ImageStorage::RenewCache(*stored) : DeleteCache(key);
+  co_return texture;
 }
 
 }  // namespace kest

@@ -39,7 +39,7 @@ class ImageDownloader : public Component {
   void ProcessPendingDownloads();
   Task<> RunDownload(std::string url);
   Task<Ref<Texture>> Fetch(std::string url, Ref<CachedImage> stored);
-  Ref<Texture> DownloadForCache(const CachedImage& stored, std::int64_t key);
+  Task<Ref<Texture>> DownloadForCache(Ref<CachedImage> stored, std::int64_t key);
 
   std::deque<Ref<DownloadHandler>> pendingDownloads;
   // Those who wait for each running download.

@@ -59,6 +59,8 @@ Bitmap DecodePicture(std::string_view bytes) {
   return bitmap;
 }
 
+void ReleaseDecodingState() { SDL_TLSCleanup(); }
+
 std::optional<Vec2> PictureSize(std::string_view bytes) {
   if (bytes.starts_with(kPngStart) && bytes.size() >= kPngStart.size() + 8) {
     const std::uint32_t width = ReadBigEndian(bytes.substr(kPngStart.size(), 4));

@@ -29,6 +29,9 @@ struct Bitmap {
 Bitmap DecodePicture(std::string_view bytes);
 // The size in pixels; from the header alone for a PNG. Nothing when the bytes are no picture.
 std::optional<Vec2> PictureSize(std::string_view bytes);
+// On a worker thread once it has decoded: SDL keeps a thread's last error in storage that it frees only when asked.
+// Never on the main thread, where that storage also holds the current GL context.
+void ReleaseDecodingState();
 // Throws std::runtime_error when the file cannot be written.
 void SavePng(const Bitmap& bitmap, const std::filesystem::path& file);
 

@@ -250,11 +250,18 @@ void Painter::Add(const Mesh& mesh, const State& state) {
   }
 
   const auto base = static_cast<std::uint32_t>(parts.vertices.size());
+  // Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
+  Color lastColor = kWhite;
+  Bytes4 lastBytes = ToBytes(kWhite * state.tint);
   for (const Vertex& vertex : mesh.vertices) {
     GpuVertex& placed = parts.vertices.emplace_back(parts.prototypes.at(vertex.paint));
     placed.position = state.toWorld * vertex.position;
     placed.uv = vertex.uv;
-    placed.color = ToBytes(vertex.color * state.tint);
+    if (vertex.color != lastColor) {
+      lastColor = vertex.color;
+      lastBytes = ToBytes(lastColor * state.tint);
+    }
+    placed.color = lastBytes;
   }
 
   int lastPaint = -1;
