@@ -31,38 +31,21 @@ class GlyphPages {
       y_ += std::exchange(rowHeight_, 0);
     }
     if (!page_ || y_ + field.height > kPageSide) {
-      page_ = MakeRef<Texture>(kPageSide, TakeNextPixels());
+      page_ = MakeRef<Texture>(kPageSide);
       x_ = y_ = rowHeight_ = 0;
     }
     page_->WriteRegion(x_, y_, field.width, field.pixels);
     const Rect uv{Vec2(x_, y_) / kPageSide, Vec2(x_ + field.width, y_ + field.height) / kPageSide};
     x_ += field.width + 1;
     rowHeight_ = std::max(rowHeight_, field.height + 1);
-    if (y_ > kPageSide / 2) PrepareNext();
     return {page_, uv};
   }
 
  private:
-  // Zeroing a page's 4 MB and having the system give them costs the window that first needs it a millisecond or
-  // more, so a worker does it while this page fills.
-  void PrepareNext() {
-    if (next_) return;
-    next_ = std::make_shared<std::vector<std::uint8_t>>();
-    nextMade_ = RunOnWorker([next = next_] { next->resize(std::size_t{kPageSide} * kPageSide); });
-  }
-
-  // Empty when none is ready, and the page zeroes its own.
-  std::vector<std::uint8_t> TakeNextPixels() {
-    const auto next = std::exchange(next_, nullptr);
-    return next && nextMade_.IsDone() ? std::move(*next) : std::vector<std::uint8_t>();
-  }
-
   Ref<Texture> page_;
   int x_ = 0;
   int y_ = 0;
   int rowHeight_ = 0;
-  std::shared_ptr<std::vector<std::uint8_t>> next_;
-  Task<> nextMade_;
 };
 
 FT_Library Rasteriser() {

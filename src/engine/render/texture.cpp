@@ -62,9 +62,7 @@ Texture::Texture(std::string name, Vec2 size, std::string fileBytes)
 
 Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
 
-Texture::Texture(int side, std::vector<std::uint8_t> zeroes) : size_(side, side), page_(std::move(zeroes)) {
-  if (page_.size() != std::size_t(side) * side) page_.assign(std::size_t(side) * side, 0);
-}
+Texture::Texture(int side) : size_(side, side), page_(side * side) {}
 
 Texture::~Texture() {
   if (gpuName_ && context_ == Painter::ContextId()) glDeleteTextures(1, &gpuName_);

@@ -27,8 +27,8 @@ class Texture {
 
   Texture(std::string name, Vec2 size, std::string fileBytes);
   explicit Texture(Bitmap bitmap);
-  // An empty square page of one byte to a pixel, for glyphs. `zeroes`, when not empty, are its pixels made ahead.
-  explicit Texture(int side, std::vector<std::uint8_t> zeroes = {});
+  // An empty square page of one byte to a pixel, for glyphs.
+  explicit Texture(int side);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
