@@ -114,6 +114,9 @@ Handle<Node> KeAssetManager::GetAssetKeepScale(EAssetType type, std::string_view
 Handle<Node> KeAssetManager::GetAttached(EAssetType type, std::string_view path, Handle<Node> parent, Attach attach) {
   if (const Handle<Node> reused = TakeFromPool(type, Resources::NameOf(path))) {
     attach(reused, parent);
+    // A new instance would start on its parent's layer: a copy that kept the layer of the window it last served would
+    // open its tooltips and effects on that window's roots.
+    KeTransformUtils::SetLayerRecursively(reused, parent ? parent->Layer() : 0, /*force=*/true);
     // A new instance would be the last child too, and rows and columns go by that order.
     reused->SetAsLastSibling();
     const Handle<KeAsset> asset = reused->Get<KeAsset>();

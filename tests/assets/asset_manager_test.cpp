@@ -31,7 +31,9 @@ namespace {
 
 class AssetPools : public test::UiTest {
  protected:
-  AssetPools() { AddTemplate("UI/Test/Cell", R"(<Node script="PooledCell" width="40" height="30"/>)"); }
+  AssetPools() {
+    AddTemplate("UI/Test/Cell", R"(<Node script="PooledCell" width="40" height="30"><Node name="Face"/></Node>)");
+  }
 
   Handle<PooledCell> GetCell() {
     return KeAssetManager::Instance().GetAsset<PooledCell>(EAssetType::UI, "Test/Cell", Stage());
@@ -73,6 +75,19 @@ TEST_F(AssetPools, HandOutTheNewestLivingInstanceAndDropIdleOnes) {
   EXPECT_FALSE(cells[0]);
   EXPECT_TRUE(cells[1]);
   EXPECT_FALSE(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Missing", Stage()));
+}
+
+// A copy put back from a window on a layer of its own comes out as a new one would: on its new parent's layer.
+TEST_F(AssetPools, AReusedInstanceTakesItsNewParentsLayer) {
+  const Handle<Node> special = Node::Create("Special", Stage()), plain = Node::Create("Plain", Stage());
+  special->SetLayer(12);
+  const Handle<Node> cell = KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Cell", special);
+  ASSERT_EQ(cell->Find("Face")->Layer(), 12);
+  cell->Get<PooledCell>()->PutAsset();
+
+  EXPECT_EQ(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Cell", plain), cell);
+  EXPECT_EQ(cell->Layer(), plain->Layer());
+  EXPECT_EQ(cell->Find("Face")->Layer(), plain->Layer());
 }
 
 class Preloading : public test::GameTest {

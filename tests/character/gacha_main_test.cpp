@@ -335,9 +335,22 @@ TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
   EXPECT_EQ(preview->GachaId, kRegular);
 }
 
-// After a summon, the mileage's item tooltip is still the window on top when the footer opens the next one: that one
-// hangs where the tooltip hung, below the summons, not below the tooltip that its opening closes, and so it opens again
-// later without a complaint.
+// The results' icons go back to the pool on the summons' own layer; the preview that takes them again is an ordinary
+// window, so its tooltip must open where the player sees it.
+TEST_F(GachaMain, AnIconReusedAfterASummonOpensItsTooltipInSight) {
+  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
+  Select(GachaType::GachaEvent, event);
+  Pull("BtnPickLeft");
+  CloseRewards();
+  Tap("Mileage/Points/Point");
+  const Handle<Node> icon = Wait("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
+  EXPECT_EQ(icon->Layer(), Ui().WindowOf<KeUIGachaMain>()->GetNode()->Layer());
+  Tap("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
+  Wait("Tooltip_RwdItem");
+}
+
+// After a summon and the mileage's item tooltip, the window that the footer opens hangs below the summons, never below
+// the tooltip, and so it opens again later without a complaint.
 TEST_F(GachaMain, AWindowOpenedOverAnItemTooltipTakesTheTooltipsPlace) {
   const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
   Select(GachaType::GachaEvent, event);
