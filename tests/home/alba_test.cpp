@@ -1,4 +1,5 @@
 #include "protocol/character_item/alba.h"
+#include "assets/asset.h"
 #include "data/characters/char_data.h"
 #include "data/content/alba_data.h"
 #include "data/items/stackable_data.h"
@@ -69,11 +70,17 @@ TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
   const int exp = Data().User->AlbaExp.Value();
   const bool great = Data().AlbaData->GetAlbaDataByLocation(kLibrary)->is_great;
   PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
-  Wait("PopUp_Alba_GetReward");
+  const auto popup = Wait("PopUp_Alba_GetReward");
   WaitForText(great ? "Great success!" : "Job done");
+  const auto icons =
+      popup->GetAllInChildren<KeAssetUI>().Where([&](const auto& asset) { return asset->GetNode() != popup; });
+  ASSERT_FALSE(icons.empty());
   Tap("PopUp_Alba_GetReward/Ok");
   EXPECT_EQ(StatusOf(kLibrary), EAlbaStatus::Ready);
   EXPECT_EQ(Data().User->AlbaExp.Value(), exp + 1);
+  for (const auto& icon : icons) {
+    EXPECT_TRUE(icon->IsFreeInPool()) << "each reward icon is back in its own pool";
+  }
 }
 
 TEST_F(Alba, AGreatSuccessThatRaisesTheLevelUnlocksALocation) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "character/tab/character_tab.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -35,7 +36,7 @@ constexpr int kTextNoCharacter = 2001590;
 // The status whose format the bonus is written in: the attribute resistance.
 constexpr int kBonusStatus = 60;
 constexpr char kNone[] = "-";
-constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255), .enough = kWhite};
+constexpr char kShortColour[] = "F86863";
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
@@ -63,8 +64,8 @@ Handle<KeUICharAttrEnchant> KeUICharAttrEnchant::Init(Ref<KeCharData> charInfo, 
   m_charInfo = std::move(charInfo);
   m_currentLv = m_charInfo ? m_charInfo->AttrEnchantLv : 0;
   m_tableAttr = std::move(attr);
-  m_Steps.count = 1;
-  if (m_currentLv < MaxLevel()) m_Steps.target = m_currentLv + 1;
+  m_iPlayCount = 1;
+  if (m_currentLv < MaxLevel()) m_iNextEnchantLv = m_currentLv + 1;
   return this;
 }
 
@@ -89,16 +90,17 @@ void KeUICharAttrEnchant::CheckCount(int count) {
   CheckMaterial(std::abs(count), count > 0);
 }
 
-void KeUICharAttrEnchant::CheckMaterial(int n, bool plus) {
-  if (!plus) {
-    TakeOffSteps(m_Steps, m_currentLv, n);
+void KeUICharAttrEnchant::CheckMaterial(int iPlayCount, bool bPlus) {
+  if (!bPlus) {
+    TakeOffSteps(m_iPlayCount, m_iNextEnchantLv, m_currentLv, iPlayCount);
     return UpdateEnchant();
   }
-  const StepLimit limit = AddSteps(m_Steps, m_currentLv, n, MaxLevel(), PlayerLevel(), [&](int target) {
-    return FirstUnpaidStep(
-        m_currentLv + 1, target, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
-        [](const auto& row, int slot) { return Need(row, slot); });
-  });
+  const StepLimit limit =
+      AddSteps(m_iPlayCount, m_iNextEnchantLv, m_currentLv, iPlayCount, MaxLevel(), PlayerLevel(), [&](int target) {
+        return FirstUnpaidStep(
+            m_currentLv + 1, target, m_InvenMatItemCount, [](int step) { return Tables().AttrEnct()[step]; },
+            [](const auto& row, int slot) { return Need(row, slot); });
+      });
   SayWhyStepsStopped(limit);
   if (limit != StepLimit::Top) UpdateEnchant();
 }
@@ -107,17 +109,17 @@ void KeUICharAttrEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   SetMatIcon();
   SetMatCount();
-  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
+  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
 }
 
 void KeUICharAttrEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + ToNumberString(m_currentLv));
-  m_txNextEnchant->SetText("+" + ToNumberString(m_Steps.target));
+  m_txNextEnchant->SetText("+" + ToNumberString(m_iNextEnchantLv));
   const auto status = Tables().Status()[kBonusStatus];
   const int format = status ? status->Format : 0;
   const auto bonus = [&](int level) { return static_cast<float>(level) * static_cast<float>(m_tableAttr->AddStat); };
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_currentLv)));
-  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_Steps.target)));
+  m_txNextOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, bonus(m_iNextEnchantLv)));
 }
 
 void KeUICharAttrEnchant::SetMatIcon() {
@@ -132,11 +134,17 @@ void KeUICharAttrEnchant::RemoveShortCut() {
 
 void KeUICharAttrEnchant::SetMatCount() {
   m_ReqMatItemCount = SumOfSteps<kMaterialSlot + 1>(
-      m_currentLv + 1, m_Steps.target, [](int level) { return Tables().AttrEnct()[level]; },
+      m_currentLv + 1, m_iNextEnchantLv, [](int level) { return Tables().AttrEnct()[level]; },
       [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = kGoldSlot; slot <= kMaterialSlot && slot < m_goMat.Count(); ++slot) {
-    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
+    const std::int64_t held = m_InvenMatItemCount[slot];
+    const std::int64_t needed = m_ReqMatItemCount[slot];
+    if (const auto qty = ShowHeldOfNeeded(m_goMat[slot], held, needed)) TextColor(qty, held, needed);
   }
+}
+
+void KeUICharAttrEnchant::TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount) {
+  ColourHeld(text, iInvenMatCount, iReqMatCount, {.isShort = KeUtils::HexToColor(kShortColour), .enough = kWhite});
 }
 
 void KeUICharAttrEnchant::MaxEnchant() {
@@ -150,8 +158,12 @@ void KeUICharAttrEnchant::MaxEnchant() {
   m_txNextOptionStatus->SetText(kNone);
 }
 
+bool KeUICharAttrEnchant::UsedEnchant() const {
+  return CanTakeSteps(m_iNextEnchantLv, m_InvenMatItemCount, m_ReqMatItemCount);
+}
+
 void KeUICharAttrEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
+  if (m_bMaxEnchant || !UsedEnchant()) return;
   AttrEnchantAsync();
 }
 
@@ -159,7 +171,7 @@ Task<> KeUICharAttrEnchant::AttrEnchantAsync() {
   const int charId = m_charInfo->CharId;
   const auto attr = m_tableAttr;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_Steps.count});
+      this, CharSubAttrEnchantReq{.char_id = charId, .upgrade_count = m_iPlayCount});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (res->char_info) {
     if (const auto owned = Data().GetCharById(res->char_info->char_id)) {

@@ -8,7 +8,6 @@
 #include "engine/async/task.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
-#include "items/growth/step_costs.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
 
@@ -29,8 +28,8 @@ class KeUICharAttrEnchant : public KeUIWindow {
   void CheckCount(int count);
   void OnBtnEnchant();
 
-  int PlayCount() const { return m_Steps.count; }
-  int NextEnchantLv() const { return m_Steps.target; }
+  int PlayCount() const { return m_iPlayCount; }
+  int NextEnchantLv() const { return m_iNextEnchantLv; }
   std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
@@ -39,14 +38,16 @@ class KeUICharAttrEnchant : public KeUIWindow {
 
  private:
   static int MaxLevel();
-  void CheckMaterial(int n, bool plus);
+  void CheckMaterial(int iPlayCount, bool bPlus);
   void UpdateEnchant();
   void UpdateEnchantInto();
   void SetMatIcon();
   void SetMatCount();
   void MaxEnchant();
   void RemoveShortCut();
+  bool UsedEnchant() const;
   Task<> AttrEnchantAsync();
+  static void TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount);
 
   Handle<Node> m_BtnEnchant;
   Handle<Text> m_txCurrEnchant;
@@ -56,9 +57,10 @@ class KeUICharAttrEnchant : public KeUIWindow {
   Handle<Text> m_txEnchantCount;
   List<Handle<Node>> m_goMat;
   bool m_bMaxEnchant = false;
-  StepChoice m_Steps;
+  int m_iPlayCount = 1;
   std::array<std::int64_t, 2> m_InvenMatItemCount{};
   std::array<std::int64_t, 2> m_ReqMatItemCount{};
+  int m_iNextEnchantLv = 0;
   int m_currentLv = 0;
   Ref<KeTableAttrData> m_tableAttr;
   Ref<KeCharData> m_charInfo;

@@ -56,14 +56,18 @@ void KeUIAlbaReward::SetReward(List<Ref<RwdItemProto>> reward, bool bIsGreat, in
   m_txRewardDesc->SetText(GetString(bIsGreat ? kTextGreatDesc : kTextDesc));
   for (const auto& item : reward) {
     if (!item) continue;
-    KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, m_trItemRoot,
-                              EItemIconOptions::StyleSubInfoRed);
+    const auto icon = KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, m_trItemRoot,
+                                                EItemIconOptions::StyleSubInfoRed);
+    if (const Handle<KeAssetUI> asset = icon ? icon->Get<KeAssetUI>() : nullptr) rewardIcons.push_back(asset);
   }
 }
 
 void KeUIAlbaReward::OnClosed() {
   // Each icon goes back through its own asset, which clears what it showed.
-  KeAssetManager::Instance().PutAssetChild(m_trItemRoot);
+  for (const auto& icon : rewardIcons) {
+    if (icon) icon->PutAsset();
+  }
+  rewardIcons.clear();
   auto& ui = KeUIManager::Instance();
   if (oldLv != newLv) {
     if (const auto popup = ui.OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP))

@@ -26,6 +26,7 @@ class KeUIAlbaReward : public KeUIWindow {
   Handle<Text> m_txRewardTitle;
   Handle<Text> m_txRewardDesc;
   Handle<Node> m_trItemRoot;
+  List<Handle<KeAssetUI>> rewardIcons;
   int oldLv = 0;
   int newLv = 0;
 };

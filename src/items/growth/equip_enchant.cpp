@@ -60,8 +60,8 @@ KEST_REGISTER(KeUITooltip_ItemEquipEnchant, KeUITooltip_ItemEquipBase) {
 Handle<KeUITooltip_ItemEquipEnchant> KeUITooltip_ItemEquipEnchant::Init(Ref<KeEquipItemData> equip,
                                                                         List<Ref<KeEquipItemData>> listEquipChar) {
   ItemEquipTables(equip);
-  m_Steps.count = 1;
-  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_Steps.target = m_Equip->Enchant + 1;
+  m_iPlayCount = 1;
+  if (m_Equip && m_Equip->Enchant < MaxLevel()) m_iNextEnchantID = m_Equip->Enchant + 1;
   m_ListEquipChar = std::move(listEquipChar);
   return Handle<KeUITooltip_ItemEquipEnchant>(this);
 }
@@ -103,20 +103,25 @@ void KeUITooltip_ItemEquipEnchant::CheckCount(int count) {
 void KeUITooltip_ItemEquipEnchant::CheckMaterial(int n, bool plus) {
   const int enchant = m_Equip->Enchant;
   if (!plus) {
-    TakeOffSteps(m_Steps, enchant, n);
+    TakeOffSteps(m_iPlayCount, m_iNextEnchantID, enchant, n);
     return UpdateEnchant();
   }
-  const StepLimit limit = AddSteps(m_Steps, enchant, n, MaxLevel(), PlayerLevel(), [&](int target) {
-    return FirstUnpaidStep(
-        enchant + 1, target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
-        [](const auto& row, int slot) { return Need(row, slot); });
-  });
+  const StepLimit limit =
+      AddSteps(m_iPlayCount, m_iNextEnchantID, enchant, n, MaxLevel(), PlayerLevel(), [&](int target) {
+        return FirstUnpaidStep(
+            enchant + 1, target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipEnct()[step]; },
+            [](const auto& row, int slot) { return Need(row, slot); });
+      });
   SayWhyStepsStopped(limit);
   if (limit != StepLimit::Top) UpdateEnchant();
 }
 
+bool KeUITooltip_ItemEquipEnchant::UsedEnchant() const {
+  return CanTakeSteps(m_iNextEnchantID, m_InvenMatItemCount, m_ReqMatItemCount);
+}
+
 void KeUITooltip_ItemEquipEnchant::OnBtnEnchant() {
-  if (m_bMaxEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
+  if (m_bMaxEnchant || !UsedEnchant()) return;
   EquipEnchantAsync();
 }
 
@@ -124,7 +129,7 @@ Task<> KeUITooltip_ItemEquipEnchant::EquipEnchantAsync() {
   const int wearer = m_Equip->CharId;
   const auto before = ParametersOf(wearer);
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_Steps.count});
+      this, EquipEnchantReq{.equip_idx = m_Equip->Idx, .enchant_count = m_iPlayCount});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundEnchant);
   if (!res->char_info) KeUIUtils::DrawLineMsgEquip(GetString(kTextUnworn));
@@ -138,23 +143,23 @@ int KeUITooltip_ItemEquipEnchant::StatAt(int levels) const {
 void KeUITooltip_ItemEquipEnchant::UpdateEnchant() {
   UpdateEnchantInto();
   UpdateMatInfo();
-  m_txEnchantCount->SetText(ToNumberString(m_Steps.count));
+  m_txEnchantCount->SetText(ToNumberString(m_iPlayCount));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateEnchantInto() {
   m_txCurrEnchant->SetText("+" + std::to_string(m_Equip->Enchant));
-  m_txNextEnchant->SetText("+" + std::to_string(m_Steps.target));
+  m_txNextEnchant->SetText("+" + std::to_string(m_iNextEnchantID));
   const auto type = m_tableItemEquipType;
   const auto status = type ? Tables().Status()[type->Stat] : nullptr;
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   const int format = status ? status->Format : 0;
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant))));
   m_txNextOptionStatus->SetText(
-      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_Steps.count))));
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(m_Equip->Enchant + m_iPlayCount))));
 }
 
 void KeUITooltip_ItemEquipEnchant::UpdateMatInfo() {
-  const auto row = Tables().ItemEquipEnct()[m_Steps.target];
+  const auto row = Tables().ItemEquipEnct()[m_iNextEnchantID];
   if (!row) return;
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) m_goMat[slot]->SetActive(Need(*row, slot) > 0);
   SetMatIcon(*row);
@@ -170,11 +175,17 @@ void KeUITooltip_ItemEquipEnchant::SetMatIcon(const KeTableItemEquEnctData& row)
 
 void KeUITooltip_ItemEquipEnchant::SetMatCount() {
   m_ReqMatItemCount = SumOfSteps<kSlots>(
-      m_Equip->Enchant + 1, m_Steps.target, [](int step) { return Tables().ItemEquipEnct()[step]; },
+      m_Equip->Enchant + 1, m_iNextEnchantID, [](int step) { return Tables().ItemEquipEnct()[step]; },
       [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
+    const std::int64_t held = m_InvenMatItemCount[slot];
+    const std::int64_t needed = m_ReqMatItemCount[slot];
+    if (const auto qty = ShowHeldOfNeeded(m_goMat[slot], held, needed)) TextColor(qty, held, needed);
   }
+}
+
+void KeUITooltip_ItemEquipEnchant::TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed) {
+  ColourHeld(text, held, needed, kHeldColours);
 }
 
 void KeUITooltip_ItemEquipEnchant::MaxEnchant() {

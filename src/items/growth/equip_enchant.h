@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
-#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -22,8 +21,8 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   void CheckCount(int count);
   void OnBtnEnchant();
 
-  int PlayCount() const { return m_Steps.count; }
-  int NextEnchant() const { return m_Steps.target; }
+  int PlayCount() const { return m_iPlayCount; }
+  int NextEnchant() const { return m_iNextEnchantID; }
   std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
@@ -35,6 +34,7 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   int MaterialId(int slot) const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
+  bool UsedEnchant() const;
   Task<> EquipEnchantAsync();
 
   void UpdateEnchant();
@@ -44,6 +44,7 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   void SetMatCount();
   void MaxEnchant();
   void MaxMatInfo(int level);
+  static void TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed);
   int StatAt(int levels) const;
 
   Handle<Node> m_BtnEnchant;
@@ -55,9 +56,10 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Text> m_txEnchantCount;
   List<Handle<Node>> m_goMat;
   bool m_bMaxEnchant = false;
-  StepChoice m_Steps;
+  int m_iPlayCount = 1;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
+  int m_iNextEnchantID = 0;
   Handle<Node> m_trWinRoot;
   Handle<KeControlCount> scCountControl;
 };

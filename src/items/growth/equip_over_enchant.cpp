@@ -4,6 +4,7 @@
 
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/number_extensions.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
@@ -37,9 +38,9 @@ constexpr int kTextNothingToReset = 2004523;
 constexpr int kTextBonus = 2000732;
 constexpr char kNone[] = "-";
 constexpr char kSoundOverEnchant[] = "Sound/UI/Equip_Enchant";
+constexpr char kShortColour[] = "F86863";
 // The panel is light, so the usual white would not read on it.
-constexpr HeldColours kHeldColours{.isShort = Color::FromBytes(0xF8, 0x68, 0x63, 255),
-                                   .enough = Color::FromBytes(79, 71, 75, 255)};
+constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
 
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
 
@@ -65,13 +66,13 @@ KEST_REGISTER(KeUITooltip_ItemEquipOverEnchant, KeUITooltip_ItemEquipBase) {
 Handle<KeUITooltip_ItemEquipOverEnchant> KeUITooltip_ItemEquipOverEnchant::Init(
     Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar) {
   ItemEquipTables(equip);
-  m_Steps.count = 1;
+  m_iPlayCount = 1;
   maxCnt = Constants().OverEnct_TryMax;
   maxValue = Constants().OverEnct_EnctMax;
   m_ListEquipChar = std::move(listEquipChar);
   if (!m_Equip) return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
   if (m_Equip->OverEnchantCount < maxCnt && m_Equip->OverEnchantUpgrade < maxValue) {
-    m_Steps.target = m_Equip->OverEnchantCount + 1;
+    m_iNextOverEnchantID = m_Equip->OverEnchantCount + 1;
   }
   m_txOverEnchantCurrentCount->SetText(GetString(kTextTriesLeft, std::to_string(TriesLeft()), std::to_string(maxCnt)));
   return Handle<KeUITooltip_ItemEquipOverEnchant>(this);
@@ -114,27 +115,32 @@ void KeUITooltip_ItemEquipOverEnchant::CheckCount(int count) {
 void KeUITooltip_ItemEquipOverEnchant::CheckMaterial(int n, bool plus) {
   const int spent = m_Equip->OverEnchantCount;
   if (!plus) {
-    TakeOffSteps(m_Steps, spent, n);
+    TakeOffSteps(m_iPlayCount, m_iNextOverEnchantID, spent, n);
     return UpdateOverEnchant();
   }
   // Past the last try the count stops there; what cannot be paid shows in colour and is caught on sending.
-  if (m_Steps.target + n > maxCnt || m_Steps.count + n > TriesLeft()) {
-    m_Steps = {.count = TriesLeft(), .target = maxCnt};
+  if (m_iNextOverEnchantID + n > maxCnt || m_iPlayCount + n > TriesLeft()) {
+    m_iPlayCount = TriesLeft();
+    m_iNextOverEnchantID = maxCnt;
     SayWhyStepsStopped(StepLimit::Top);
     return UpdateOverEnchant();
   }
-  m_Steps.count += n;
-  m_Steps.target += n;
+  m_iPlayCount += n;
+  m_iNextOverEnchantID += n;
   const int unpaid = FirstUnpaidStep(
-      spent + 1, m_Steps.target, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      spent + 1, m_iNextOverEnchantID, m_InvenMatItemCount, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
       [](const auto& row, int slot) { return Need(row, slot); });
-  SayWhyStepsStopped(StopShortOf(m_Steps, spent, unpaid));
+  SayWhyStepsStopped(StopShortOf(m_iPlayCount, m_iNextOverEnchantID, spent, unpaid));
   UpdateOverEnchant();
+}
+
+bool KeUITooltip_ItemEquipOverEnchant::UsedOverEnchant() const {
+  return CanTakeSteps(m_iNextOverEnchantID, m_InvenMatItemCount, m_ReqMatItemCount);
 }
 
 void KeUITooltip_ItemEquipOverEnchant::OnBtnOverEnchant() {
   HideResult();
-  if (m_bMaxOverEnchant || !CanTakeSteps(m_Steps.target, m_InvenMatItemCount, m_ReqMatItemCount)) return;
+  if (m_bMaxOverEnchant || !UsedOverEnchant()) return;
   EquipOverEnchantAsync();
 }
 
@@ -169,19 +175,19 @@ int KeUITooltip_ItemEquipOverEnchant::StatAt(int bonus) const {
 void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchant() {
   UpdateOverEnchantInfo();
   UpdateMatInfo();
-  m_txOverEnchantCount->SetText(ToNumberString(m_Steps.count));
+  m_txOverEnchantCount->SetText(ToNumberString(m_iPlayCount));
 }
 
 void KeUITooltip_ItemEquipOverEnchant::UpdateOverEnchantInfo() {
   const int bonus = m_Equip->OverEnchantUpgrade;
   m_txCurrOverEnchant->SetText("+" + std::to_string(bonus));
-  m_txNextOverEnchant->SetText("+" + std::to_string(bonus + m_Steps.count));
+  m_txNextOverEnchant->SetText("+" + std::to_string(bonus + m_iPlayCount));
   const auto status = m_tableItemEquipType ? Tables().Status()[m_tableItemEquipType->Stat] : nullptr;
   const int format = status ? status->Format : 0;
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus))));
   m_txNextOptionStatus->SetText(
-      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus + m_Steps.count))));
+      KeUIUtils::ConvertFormatString(format, static_cast<float>(StatAt(bonus + m_iPlayCount))));
 }
 
 void KeUITooltip_ItemEquipOverEnchant::SetMatIcons(const KeTableItemEquOverEnctData& row) {
@@ -192,15 +198,21 @@ void KeUITooltip_ItemEquipOverEnchant::SetMatIcons(const KeTableItemEquOverEnctD
 }
 
 void KeUITooltip_ItemEquipOverEnchant::UpdateMatInfo() {
-  const auto row = Tables().ItemEquipOverEnct()[m_Steps.target];
+  const auto row = Tables().ItemEquipOverEnct()[m_iNextOverEnchantID];
   if (!row) return;
   SetMatIcons(*row);
   m_ReqMatItemCount = SumOfSteps<kSlots>(
-      m_Equip->OverEnchantCount + 1, m_Steps.target, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
+      m_Equip->OverEnchantCount + 1, m_iNextOverEnchantID, [](int step) { return Tables().ItemEquipOverEnct()[step]; },
       [](const auto& row, int slot) { return Need(row, slot); });
   for (int slot = 0; slot < std::min(kSlots, m_goMat.Count()); ++slot) {
-    ShowHeldOfNeeded(m_goMat[slot], m_InvenMatItemCount[slot], m_ReqMatItemCount[slot], kHeldColours);
+    const std::int64_t held = m_InvenMatItemCount[slot];
+    const std::int64_t needed = m_ReqMatItemCount[slot];
+    if (const auto qty = ShowHeldOfNeeded(m_goMat[slot], held, needed)) TextColor(qty, held, needed);
   }
+}
+
+void KeUITooltip_ItemEquipOverEnchant::TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed) {
+  ColourHeld(text, held, needed, {.isShort = KeUtils::HexToColor(kShortColour), .enough = kEnough});
 }
 
 void KeUITooltip_ItemEquipOverEnchant::MaxOverEnchant() {
@@ -225,7 +237,7 @@ void KeUITooltip_ItemEquipOverEnchant::PlayBuffResetEffect(int count) {
 
 Task<> KeUITooltip_ItemEquipOverEnchant::EquipOverEnchantAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_Steps.count});
+      this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_iPlayCount});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundOverEnchant);
   AfterGrowth(context, nullptr, res->char_info, res->equip_info, res->item_change_list);

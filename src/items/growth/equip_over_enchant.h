@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/async/task.h"
-#include "items/growth/step_costs.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 
 namespace kest {
@@ -27,8 +26,8 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   // Hides the result of the last tries.
   void HideResult();
 
-  int PlayCount() const { return m_Steps.count; }
-  int NextOverEnchant() const { return m_Steps.target; }
+  int PlayCount() const { return m_iPlayCount; }
+  int NextOverEnchant() const { return m_iNextOverEnchantID; }
 
  protected:
   void OnSetupView() override;
@@ -39,11 +38,13 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   int TriesLeft() const;
   void InvenMatItemCount();
   void CheckMaterial(int n, bool plus);
+  bool UsedOverEnchant() const;
   void UpdateOverEnchant();
   void UpdateOverEnchantInfo();
   void UpdateMatInfo();
   void SetMatIcons(const KeTableItemEquOverEnctData& row);
   void MaxOverEnchant();
+  static void TextColor(const Handle<Text>& text, std::int64_t held, std::int64_t needed);
   int StatAt(int bonus) const;
   void PlayBuffResetEffect(int count);
   Task<> EquipOverEnchantAsync();
@@ -62,9 +63,10 @@ class KeUITooltip_ItemEquipOverEnchant : public KeUITooltip_ItemEquipBase {
   Handle<Node> animOverEnchant;
   Handle<Text> txEffectCount;
   bool m_bMaxOverEnchant = false;
-  StepChoice m_Steps;
+  int m_iPlayCount = 1;
   std::array<std::int64_t, kSlots> m_InvenMatItemCount{};
   std::array<std::int64_t, kSlots> m_ReqMatItemCount{};
+  int m_iNextOverEnchantID = 0;
   int maxCnt = 0;
   int maxValue = 0;
 };

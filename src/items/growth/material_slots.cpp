@@ -29,11 +29,15 @@ Handle<T> PartOf(const Handle<Node>& slot, std::string_view name) {
 
 }  // namespace
 
-void ShowHeldOfNeeded(const Handle<Node>& slot, std::int64_t held, std::int64_t needed, const HeldColours& colours) {
+Handle<Text> ShowHeldOfNeeded(const Handle<Node>& slot, std::int64_t held, std::int64_t needed) {
   const auto qty = PartOf<Text>(slot, "Qty");
-  if (needed <= 0 || !qty) return;
+  if (needed <= 0 || !qty) return {};
   qty->SetText(GetString(kTextHeldOfNeeded, ToNumberString(held), ToNumberString(needed)));
-  qty->SetColor(held < needed ? colours.isShort : colours.enough);
+  return qty;
+}
+
+void ColourHeld(const Handle<Text>& text, std::int64_t held, std::int64_t needed, const HeldColours& colours) {
+  text->SetColor(held < needed ? colours.isShort : colours.enough);
 }
 
 void ShowMaterial(const Owner& owner, const Handle<Node>& slot, int materialId) {

@@ -13,6 +13,7 @@ namespace kest {
 template <class T>
 class Handle;
 class Node;
+class Text;
 struct Owner;
 
 // The colours of a held count that falls short of the need and of one that does not.
@@ -21,8 +22,12 @@ struct HeldColours {
   Color enough;
 };
 
-// The slot's "Qty" shows held of needed, coloured by whether it is enough; a slot that needs nothing is left as it is.
-void ShowHeldOfNeeded(const Handle<Node>& slot, std::int64_t held, std::int64_t needed, const HeldColours& colours);
+// The slot's "Qty" shows held of needed, and is given back for the window to colour; a slot that needs nothing is left
+// as it is, and gives back null.
+Handle<Text> ShowHeldOfNeeded(const Handle<Node>& slot, std::int64_t held, std::int64_t needed);
+
+// Colours a held count by whether it is enough.
+void ColourHeld(const Handle<Text>& text, std::int64_t held, std::int64_t needed, const HeldColours& colours);
 
 // The material's icon in the slot's "Icon", and a tap on the slot that says where to get more. A slot keeps the first
 // material bound to it: a window whose material changes takes the slot's button away first.

@@ -36,43 +36,42 @@ std::array<std::int64_t, kSlots> SumOfSteps(int first, int last, RowAt rowAt, Ne
   return sum;
 }
 
-// How many steps a window is set to take from the level it starts at, and the level they reach.
-struct StepChoice {
-  int count = 1;
-  int target = 0;
-};
-
 // What stopped steps being added.
 enum class StepLimit { None, Top, PlayerLevel, Unpaid };
 
-// Stops `choice` short of the step `unpaid` that cannot be paid (0 for none), keeping one step at least.
-inline StepLimit StopShortOf(StepChoice& choice, int current, int unpaid) {
+// A window's choice below is `count` steps from the level `current` it starts at, which reach the level `target`.
+
+// Stops the choice short of the step `unpaid` that cannot be paid (0 for none), keeping one step at least.
+inline StepLimit StopShortOf(int& count, int& target, int current, int unpaid) {
   if (unpaid <= 0) return StepLimit::None;
-  choice.target = std::max(unpaid - 1, current + 1);
-  choice.count = choice.target - current;
+  target = std::max(unpaid - 1, current + 1);
+  count = target - current;
   return StepLimit::Unpaid;
 }
 
-// Adds `n` steps to `choice` from `current`. Past the table's `top` nothing is added; past the player's `level` the
-// steps stop there; and they stop short of the first step that `unpaidUpTo(target)` finds cannot be paid.
+// Adds `n` steps to the choice. Past the table's `top` nothing is added; past the player's `level` the steps stop
+// there; and they stop short of the first step that `unpaidUpTo(target)` finds cannot be paid.
 template <class UnpaidUpTo>
-StepLimit AddSteps(StepChoice& choice, int current, int n, int top, int level, UnpaidUpTo unpaidUpTo) {
-  if (choice.target + n > top) return StepLimit::Top;
-  choice.count += n;
-  choice.target += n;
-  if (level < choice.target) {
-    choice.count -= choice.target - level;
-    choice.target = level;
-    if (choice.count <= 0) choice = {.count = 1, .target = level + 1};
+StepLimit AddSteps(int& count, int& target, int current, int n, int top, int level, UnpaidUpTo unpaidUpTo) {
+  if (target + n > top) return StepLimit::Top;
+  count += n;
+  target += n;
+  if (level < target) {
+    count -= target - level;
+    target = level;
+    if (count <= 0) {
+      count = 1;
+      target = level + 1;
+    }
     return StepLimit::PlayerLevel;
   }
-  return StopShortOf(choice, current, unpaidUpTo(choice.target));
+  return StopShortOf(count, target, current, unpaidUpTo(target));
 }
 
-// Takes `n` steps off `choice` from `current`, keeping one.
-inline void TakeOffSteps(StepChoice& choice, int current, int n) {
-  choice.count = std::max(choice.count - n, 1);
-  choice.target = current + choice.count;
+// Takes `n` steps off the choice, keeping one.
+inline void TakeOffSteps(int& count, int& target, int current, int n) {
+  count = std::max(count - n, 1);
+  target = current + count;
 }
 
 }  // namespace kest
