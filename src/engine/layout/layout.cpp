@@ -144,7 +144,8 @@ void UpdateLayouts() {
     for (const auto& [rank, step] : steps) {
       if (!step) continue;
       step->scheduled_ = false;
-      if (step->IsEnabled()) RunGuarded("a layout", [&] { step->Apply(); });
+      // A hidden node is laid out when it is shown: its OnEnable schedules it again.
+      if (step->IsActiveAndEnabled()) RunGuarded("a layout", [&] { step->Apply(); });
     }
   }
   running = false;

@@ -151,5 +151,29 @@ TEST(LayoutTest, OnlyWhatChangedIsLaidOutAgain) {
   EXPECT_EQ(FrameStats().textsShaped, 1);
 }
 
+TEST(LayoutTest, AHiddenRowWaitsUntilItIsShown) {
+  const Handle<Node> page = Container({}, {.width = 300, .height = 900});
+  const auto row = [&] { return Container({.kind = LayoutKind::Row}, {.fit = FitContent::Both}, page); };
+  const Handle<Node> shown = row();
+  const Handle<Node> hidden = row();
+  const Handle<Text> seen = Label(shown, "A tag");
+  const Handle<Text> unseen = Label(hidden, "A tag");
+  hidden->SetActive(false);
+  MainLoop::Tick(0);
+
+  FrameStats() = {};
+  seen->SetText("Another tag");
+  unseen->SetText("Another tag");
+  MainLoop::Tick(0);
+  EXPECT_EQ(FrameStats().textsShaped, 1);
+
+  hidden->SetActive(true);
+  MainLoop::Tick(0);
+  EXPECT_EQ(FrameStats().textsShaped, 2);
+  EXPECT_GT(hidden->Size().x, 0);
+  EXPECT_EQ(hidden->Size(), shown->Size());
+  EXPECT_EQ(unseen->GetNode()->Size(), seen->GetNode()->Size());
+}
+
 }  // namespace
 }  // namespace kest
