@@ -386,6 +386,19 @@ std::optional<LandWarRound> LastBattleRound(const Call& call) {
   return std::nullopt;
 }
 
+// Her party, hurt as `lives` say, against one defender of the land; a seed gives the same fight every time.
+auto FightDefender(Call& call, const auto& party, const auto& lives, const auto& defender, int landIdx,
+                   std::optional<std::uint32_t> seed = std::nullopt) {
+  Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
+  Hurt(allies, lives);
+  return Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                             .allies = std::move(allies),
+                             .enemies = SideOf(call, defender),
+                             .maxTurn = call.constants.LandWarTurnLimit,
+                             .metaId = landIdx,
+                             .seed = seed});
+}
+
 // She fights the land's defenders one after another until her party falls, as she would in that attack. Seeded, so
 // that every demo account has the same past and the server's dice are left as they were.
 void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warIdx) {
@@ -396,14 +409,7 @@ void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warI
   std::uint32_t seed = 0;
   for (const auto& defender : FreshDefenders(call, land.guild_idx)) {
     if (IsDown(lives) || State(call).battle_count >= call.constants.LandWarMemberBattleCnt) break;
-    Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
-    Hurt(allies, lives);
-    auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
-                                      .allies = std::move(allies),
-                                      .enemies = SideOf(call, *defender),
-                                      .maxTurn = call.constants.LandWarTurnLimit,
-                                      .metaId = land.land_idx,
-                                      .seed = ++seed});
+    auto record = FightDefender(call, party, lives, *defender, land.land_idx, ++seed);
     CarryLives(record->ally_list, LivesAfter(*record), lives);
     ++State(call).battle_count;
     KeepBattle(call, warIdx, *defender, std::move(record));
@@ -502,13 +508,7 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   Require(IsStanding(*defender), KTResult::KTR_LAND_WAR_CAN_BATTLE_DEFENSE_NULL);
   Require(defender->revision == req.defense_revision, KTResult::KTR_LAND_WAR_ALREADY_BATTLE_MEMBER);
 
-  Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
-  Hurt(allies, lives);
-  auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
-                                    .allies = std::move(allies),
-                                    .enemies = SideOf(call, *defender),
-                                    .maxTurn = call.constants.LandWarTurnLimit,
-                                    .metaId = land->land_idx});
+  auto record = FightDefender(call, party, lives, *defender, land->land_idx);
   const auto left = LivesAfter(*record);
   CarryLives(record->ally_list, left, state.lives);
   CarryLives(record->enemy_list, left, defender->chars);
