@@ -86,6 +86,14 @@ class GachaMain : public test::GameTest {
     Tap("Ok");
     Step(1);
   }
+
+  // The tutorial's event summon, then the preview of its mileage's first reward.
+  void OpenMileagePreviewAfterASummon() {
+    Select(GachaType::GachaEvent, KeTableManager::Instance().GameConstant()->TutoGachaEventId);
+    Pull("BtnPickLeft");
+    CloseRewards();
+    Tap("Mileage/Points/Point");
+  }
 };
 
 TEST_F(GachaMain, EveryKindIsListedInItsOrderAndTheArrowsGoRound) {
@@ -338,11 +346,7 @@ TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
 // The results' icons go back to the pool on the summons' own layer; the preview that takes them again is an ordinary
 // window, so its tooltip must open where the player sees it.
 TEST_F(GachaMain, AnIconReusedAfterASummonOpensItsTooltipInSight) {
-  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
-  Select(GachaType::GachaEvent, event);
-  Pull("BtnPickLeft");
-  CloseRewards();
-  Tap("Mileage/Points/Point");
+  OpenMileagePreviewAfterASummon();
   const Handle<Node> icon = Wait("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
   EXPECT_EQ(icon->Layer(), Ui().WindowOf<KeUIGachaMain>()->GetNode()->Layer());
   Tap("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
@@ -352,11 +356,7 @@ TEST_F(GachaMain, AnIconReusedAfterASummonOpensItsTooltipInSight) {
 // After a summon and the mileage's item tooltip, the window that the footer opens hangs below the summons, never below
 // the tooltip, and so it opens again later without a complaint.
 TEST_F(GachaMain, AWindowOpenedOverAnItemTooltipTakesTheTooltipsPlace) {
-  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
-  Select(GachaType::GachaEvent, event);
-  Pull("BtnPickLeft");
-  CloseRewards();
-  Tap("Mileage/Points/Point");
+  OpenMileagePreviewAfterASummon();
   Tap("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
   Step(0.5);
   Tap("PopUp_Com_PreviewReward/Ok");
