@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/base/enum.h"
@@ -40,6 +42,23 @@ void ParseField(std::string_view text, std::optional<T>& value) {
   text.empty() ? value.reset() : ParseField(text, value.emplace());
 }
 
+struct Insets;
+
+// A value that its text alone decides: parsed once, it may be copied wherever the same text is written again. Not so
+// for assets and records, which are looked up or made anew for each field.
+template <class T>
+inline constexpr bool kParsedAlone = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+template <>
+inline constexpr bool kParsedAlone<std::string> = true;
+template <>
+inline constexpr bool kParsedAlone<Vec2> = true;
+template <>
+inline constexpr bool kParsedAlone<Color> = true;
+template <>
+inline constexpr bool kParsedAlone<Insets> = true;
+template <class T>
+inline constexpr bool kParsedAlone<std::optional<T>> = kParsedAlone<T>;
+
 // Gives the copy of an object that lies inside a cloned subtree, and any other object itself.
 using Remap = std::function<ObjectId(ObjectId)>;
 
@@ -55,6 +74,8 @@ struct FieldType {
 
   // Value
   void (*parse)(std::string_view text, void* field) = nullptr;
+  // Of a value parsed alone: a new one with nothing in it yet. Null otherwise.
+  std::shared_ptr<void> (*make)() = nullptr;
   // Reference. `bind` is false when the object is of another class.
   bool (*bind)(void* field, Object& object) = nullptr;
   ObjectId (*target)(const void* field) = nullptr;
@@ -79,8 +100,15 @@ struct FieldTraits {
   static void Parse(std::string_view text, void* field) {
     if constexpr (kIsValue) ParseField(text, *static_cast<T*>(field));
   }
-  static constexpr FieldType kType{kIsValue ? FieldType::Kind::Value : FieldType::Kind::Record, &typeid(T), &Copy,
-                                   kIsValue ? &Parse : nullptr};
+  static constexpr std::shared_ptr<void> (*MakeFunction())() {
+    if constexpr (kIsValue && kParsedAlone<T>) return [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+    return nullptr;
+  }
+  static constexpr FieldType kType{.kind = kIsValue ? FieldType::Kind::Value : FieldType::Kind::Record,
+                                   .type = &typeid(T),
+                                   .copy = &Copy,
+                                   .parse = kIsValue ? &Parse : nullptr,
+                                   .make = MakeFunction()};
 };
 
 template <class T>
@@ -94,7 +122,8 @@ struct FieldTraits<Handle<T>> {
     *static_cast<Handle<T>*>(field) = Handle<T>(object.Id());
     return true;
   }
-  static constexpr FieldType kType{FieldType::Kind::Reference, &typeid(T*), &Copy, nullptr, &Bind, &Target};
+  static constexpr FieldType kType{
+      .kind = FieldType::Kind::Reference, .type = &typeid(T*), .copy = &Copy, .bind = &Bind, .target = &Target};
 };
 
 template <class T>

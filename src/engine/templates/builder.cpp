@@ -202,6 +202,28 @@ struct Route {
   std::string_view field;
 };
 
+[[clang::no_destroy]] const Remap kSameObjects = [](ObjectId id) { return id; };
+
+}  // namespace
+
+// Only what the template and its theme decide is kept, and only once it has worked: a mistake is found, and logged,
+// again at each build. Text ids are looked up each time, since the language may change.
+struct AttributeMemo {
+  // Everything below was worked out under it.
+  std::weak_ptr<const Theme> theme;
+  std::optional<Route> route;
+  // The field that `fieldName` names on `owner`.
+  const TypeInfo* owner = nullptr;
+  std::string fieldName;
+  const FieldInfo* field = nullptr;
+  // The value parsed, with the palette it was parsed in.
+  std::shared_ptr<void> value;
+  const FieldType* valueType = nullptr;
+  std::string palette;
+};
+
+namespace {
+
 class Builder {
  public:
   List<Handle<Node>> Build(std::span<const Element> elements, Handle<Node> parent, Instance instance) {
@@ -243,6 +265,24 @@ class Builder {
       // An implied background goes first, to be drawn beneath the node's own graphic.
       built.parts.insert(part.isImplied ? built.parts.begin() : built.parts.end(), part);
     }
+  }
+
+  // The attribute's memo; one made under another theme starts again.
+  AttributeMemo& MemoOf(const Attribute& attribute) const {
+    std::shared_ptr<AttributeMemo>& memo = attribute.memo.memo;
+    const std::shared_ptr<Theme>& theme = theme_.Shared();
+    if (!memo || memo->theme.owner_before(theme) || theme.owner_before(memo->theme)) {
+      memo = std::make_shared<AttributeMemo>();
+      memo->theme = theme;
+    }
+    return *memo;
+  }
+
+  // The parts planned before it come from the same element and theme each time, and so does its route.
+  Route RouteOf(const Built& built, const Attribute& attribute) const {
+    AttributeMemo& memo = MemoOf(attribute);
+    if (!memo.route) memo.route = RouteOf(built, attribute.name);
+    return *memo.route;
   }
 
   Route RouteOf(const Built& built, std::string_view name) const {
@@ -288,7 +328,7 @@ class Builder {
     for (const Attribute& attribute : element.attributes) {
       if (OwnAttribute(attribute.name) != Own::Nothing) continue;
       Try(attribute.origin, [&] {
-        routes.emplace_back(RouteOf(built, attribute.name), &attribute);
+        routes.emplace_back(RouteOf(built, attribute), &attribute);
         Plan(built, {.type = routes.back().first.type, .origin = attribute.origin, .isImplied = true});
       });
     }
@@ -376,12 +416,50 @@ class Builder {
 
   void Set(const TypeInfo& type, void* owner, std::string_view path, const Attribute& attribute, const Built& scope) {
     Try(attribute.origin, [&] {
-      const Location location = Locate(type, owner, path);
-      if (!NeedsTree(*location.type)) return Assign(location, attribute.value, attribute, scope);
+      const Location location = LocateField(type, owner, path, attribute);
+      if (!NeedsTree(*location.type)) return AssignOnce(location, attribute, scope);
       Later(attribute.origin, [&, owner, path = std::string(path)] {
         Assign(Locate(type, owner, path), attribute.value, attribute, scope);
       });
     });
+  }
+
+  // A field named without a path is found once for each class.
+  Location LocateField(const TypeInfo& type, void* owner, std::string_view path, const Attribute& attribute) const {
+    if (Contains(path, ".")) return Locate(type, owner, path);
+    AttributeMemo& memo = MemoOf(attribute);
+    if (memo.owner != &type || memo.fieldName != path) {
+      const FieldInfo* field = FindField(type, path);
+      if (!field) return Locate(type, owner, path);
+      memo.owner = &type;
+      memo.fieldName = path;
+      memo.field = field;
+    }
+    return {memo.field->type, memo.field->locate(owner)};
+  }
+
+  static bool IsTextId(const Attribute& attribute, const FieldType& type) {
+    return attribute.name == "text" && *type.type == typeid(std::string);
+  }
+
+  // A value that its text alone decides is parsed at the first build, and copied at the later ones. When it cannot
+  // be parsed, it goes the usual way, so that the field and the error are what they always were.
+  void AssignOnce(const Location& location, const Attribute& attribute, const Built& scope) const {
+    const FieldType& type = *location.type;
+    if (!type.make || IsTextId(attribute, type)) return Assign(location, attribute.value, attribute, scope);
+    AttributeMemo& memo = MemoOf(attribute);
+    if (!memo.value || memo.valueType != &type || memo.palette != scope.palette) {
+      std::shared_ptr<void> value = type.make();
+      try {
+        Assign({&type, value.get()}, attribute.value, attribute, scope);
+      } catch (const std::exception&) {
+        return Assign(location, attribute.value, attribute, scope);
+      }
+      memo.value = std::move(value);
+      memo.valueType = &type;
+      memo.palette = scope.palette;
+    }
+    type.copy(memo.value.get(), location.address, kSameObjects);
   }
 
   void Assign(const Location& location, const std::string& value, const Attribute& attribute,
@@ -400,8 +478,7 @@ class Builder {
     } else if (*type.type == typeid(Color)) {
       type.parse(theme_->ResolveColor(value, scope.palette), location.address);
     } else {
-      const bool isText = attribute.name == "text" && *type.type == typeid(std::string);
-      type.parse(isText ? ResolveText(value) : value, location.address);
+      type.parse(IsTextId(attribute, type) ? ResolveText(value) : value, location.address);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,33 @@ struct Origin {
   [[noreturn]] void Fail(std::string_view problem) const;
 };
 
+// What building made of an attribute, for the next build of the same template to reuse. Only the builder reads it.
+struct AttributeMemo;
+class MemoSlot {
+ public:
+  MemoSlot() = default;
+  // A copy or a move may land in another element, where the attribute means something else: it starts empty.
+  MemoSlot(const MemoSlot&) {}
+  MemoSlot(MemoSlot&&) noexcept {}
+  MemoSlot& operator=(const MemoSlot&) {
+    memo.reset();
+    return *this;
+  }
+  MemoSlot& operator=(MemoSlot&&) noexcept {
+    memo.reset();
+    return *this;
+  }
+  ~MemoSlot() = default;
+
+  std::shared_ptr<AttributeMemo> memo;
+};
+
 struct Attribute {
   std::string name;
   std::string value;
   Origin origin;
+  // Templates are built on the main thread only, so a build may fill it although the attribute is shared.
+  mutable MemoSlot memo;
 };
 
 struct Element {

@@ -1,5 +1,6 @@
 #include "engine/templates/template.h"
 
+#include "engine/layout/layout.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/resources/resources.h"
@@ -239,6 +240,113 @@ TEST_F(TemplateTest, AMistakeNamesItsLineAndSparesTheRest) {
     EXPECT_EQ(test::ErrorCount(expected), before + 1) << xml;
     EXPECT_TRUE(root->Find("After"));
   }
+}
+
+// A template built again takes what the first build worked out, but text ids follow the language and colours the
+// theme.
+TEST_F(TemplateTest, ABuildAgainGivesTheSameNodes) {
+  const Ref<Template> twice = Template::Parse(R"(
+    <Column script="SampleScript" hold-time="1.5" ids="3, 4" padding="4 8" align="Center">
+      <Label text="9016001" size="22" color="accent" shadow-offset="1 -3" field="label"/>
+      <Card><Label text="plain" align="Right" color="accent/50"/></Card>
+      <Item of="SampleScript.rows" weight="7"/>
+    </Column>)",
+                                              "Twice.xml");
+  struct Seen {
+    float holdTime;
+    std::vector<int> ids;
+    float weight;
+    Insets padding;
+    std::optional<Align> align;
+    std::vector<std::string> texts;
+    std::vector<Color> colours;
+    std::vector<float> sizes;
+    std::vector<TextAlign> textAligns;
+    std::vector<Vec2> shadows;
+  };
+  const auto build = [&] {
+    const Handle<Node> root = twice->Instantiate(Stage());
+    Frame();
+    const auto& script = *root->Get<SampleScript>();
+    Seen seen{script.holdTime,
+              {script.ids.begin(), script.ids.end()},
+              script.rows.at(0).weight,
+              root->Get<Layout>()->Settings().padding,
+              root->Get<Layout>()->Settings().align};
+    for (const Handle<Text> text : root->GetAllInChildren<Text>()) {
+      seen.texts.push_back(text->GetText());
+      seen.colours.push_back(text->GetColor());
+      seen.sizes.push_back(text->Format().size);
+      seen.textAligns.push_back(text->Format().align);
+      seen.shadows.push_back(text->Format().shadowOffset);
+    }
+    root->DestroyNow();
+    return seen;
+  };
+  SetTextLookup([](int id) { return "first " + std::to_string(id); });
+  const Seen first = build();
+  SetTextLookup([](int id) { return "second " + std::to_string(id); });
+  const Seen second = build();
+
+  EXPECT_EQ(first.holdTime, 1.5f);
+  EXPECT_THAT(first.ids, ElementsAre(3, 4));
+  EXPECT_EQ(first.weight, 7);
+  EXPECT_EQ(first.padding, (Insets{4, 8, 4, 8}));
+  EXPECT_THAT(first.texts, ElementsAre("first 9016001", "plain"));
+  EXPECT_EQ(first.sizes.at(0), 22);
+  EXPECT_EQ(first.shadows.at(0), (Vec2{1, -3}));
+  EXPECT_THAT(second.texts, ElementsAre("second 9016001", "plain"));
+  for (const Seen* seen : {&first, &second}) {
+    EXPECT_EQ(seen->align, Align::Center);
+    EXPECT_EQ(seen->textAligns.at(1), TextAlign::Right);
+  }
+  EXPECT_EQ(second.holdTime, first.holdTime);
+  EXPECT_EQ(second.ids, first.ids);
+  EXPECT_EQ(second.weight, first.weight);
+  EXPECT_EQ(second.padding, first.padding);
+  EXPECT_EQ(second.colours, first.colours);
+  EXPECT_EQ(second.sizes, first.sizes);
+  EXPECT_EQ(second.textAligns, first.textAligns);
+  EXPECT_EQ(second.shadows, first.shadows);
+
+  const Disposable overlay = Resources::Mount(std::make_shared<ThemeOverlay>(
+      "<Theme><Colors accent='#102030'/><Colors palette='light' accent='#405060'/></Theme>"));
+  Resources::ReleaseUnused();
+  EXPECT_THAT(build().colours,
+              ElementsAre(Color::FromBytes(0x10, 0x20, 0x30), Color::FromBytes(0x40, 0x50, 0x60, 127)));
+  overlay.Dispose();
+  Resources::ReleaseUnused();
+  EXPECT_EQ(build().colours, first.colours);
+}
+
+// Each build reports the mistake again, and the rest of the node is built as the first time.
+TEST_F(TemplateTest, ABuildAgainReportsTheSameMistakes) {
+  const Ref<Template> twice = Template::Parse(R"(
+    <Column script="SampleScript">
+      <Label wobble="1" size="20"/>
+      <Label color="puce" size="21"/>
+      <Label shadow-offset="2 x" size="22"/>
+    </Column>)",
+                                              "Twice.xml");
+  test::AllowError("Twice.xml:");
+  const char* kMistakes[] = {"Twice.xml:3: nothing on \"Label\" has a field \"wobble\"",
+                             "Twice.xml:4: \"puce\" is not a colour", "Twice.xml:5: \"x\" is not a number"};
+  std::vector<Vec2> shadows;
+  for (int build = 1; build <= 2; ++build) {
+    std::vector<int> before;
+    for (const char* mistake : kMistakes) before.push_back(test::ErrorCount(mistake));
+    const Handle<Node> root = twice->Instantiate(Stage());
+    for (std::size_t index = 0; index < before.size(); ++index) {
+      EXPECT_EQ(test::ErrorCount(kMistakes[index]), before[index] + 1) << kMistakes[index] << " in build " << build;
+    }
+    std::vector<float> sizes;
+    for (const Handle<Text> text : root->GetAllInChildren<Text>()) sizes.push_back(text->Format().size);
+    EXPECT_THAT(sizes, ElementsAre(20, 21, 22));
+    shadows.push_back(root->GetAllInChildren<Text>().back()->Format().shadowOffset);
+    root->DestroyNow();
+  }
+  EXPECT_EQ(shadows[0].x, 2) << "a value that fails half-way leaves the field as it always did";
+  EXPECT_EQ(shadows[1], shadows[0]);
 }
 
 TEST_F(TemplateTest, ABrokenFileIsRefusedWithItsLine) {
