@@ -598,9 +598,9 @@ KEST_OPENING(GuildPicnicResults, kGuildPicnics, "OnBtnResult");
 // the arena opens, as the rival's attack while she was away, which can move her, is rolled then.
 KEST_FIRST_OPENING(ArenaRankChange, kHub, "dice 1", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip",
                    "wait Pvp_Rank_Effect");
-// Seed 1: breaking down the rare pieces also gives gear.
+// Seed 1: breaking down the rare pieces also gives gear. Its popup comes by itself once the breaking's show is over.
 KEST_FIRST_OPENING(DismantleGreatSuccess, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast",
-                   "dice 1", "Popup_Msg_YesNoToggle/Ok", "wait Popup_Diecast_GreatSuccess");
+                   "dice 1", "Popup_Msg_YesNoToggle/Ok", "step 0.1", "wait Popup_Diecast_GreatSuccess");
 // Seed 8: ten summons bring a whole hero that the demo has not met, who comes once the gem is open.
 KEST_FIRST_OPENING(SummonNewHero, kSummon, "ArrowLeft", "ArrowLeft", "BtnPickRight/BtnPick", "dice 8", "Buy",
                    "OnBtnAutoOpenGem", "wait GetChar");
