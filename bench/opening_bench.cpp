@@ -592,6 +592,19 @@ KEST_FIRST_OPENING(GuildPicnicPlay, kGuildPicnics, "OnBtnOpenPicnic", "OnBtnOpen
 // The demo guild's last picnic fell short of its goal; its results stay.
 KEST_OPENING(GuildPicnicResults, kGuildPicnics, "OnBtnResult");
 
+// Windows that only a lucky roll opens. "dice SEED" has the local server roll from that seed on, just before the tap
+// that rolls: should the tables change what it rolls, the line fails rather than reach another window.
+// Seed 1: the demo beats the better-ranked rival at the top of her list, and takes her rank. The seed comes before
+// the arena opens, as the rival's attack while she was away, which can move her, is rolled then.
+KEST_FIRST_OPENING(ArenaRankChange, kHub, "dice 1", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip",
+                   "wait Pvp_Rank_Effect");
+// Seed 1: breaking down the rare pieces also gives gear. Its popup comes by itself once the breaking's show is over.
+KEST_FIRST_OPENING(DismantleGreatSuccess, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast",
+                   "dice 1", "Popup_Msg_YesNoToggle/Ok", "step 0.1", "wait Popup_Diecast_GreatSuccess");
+// Seed 8: ten summons bring a whole hero that the demo has not met, who comes once the gem is open.
+KEST_FIRST_OPENING(SummonNewHero, kSummon, "ArrowLeft", "ArrowLeft", "BtnPickRight/BtnPick", "dice 8", "Buy",
+                   "OnBtnAutoOpenGem", "wait GetChar");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));

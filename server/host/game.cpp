@@ -26,6 +26,8 @@ constexpr std::int64_t kFirstUserIdx = 100'001;
 constexpr std::size_t kAnswersKept = 16;
 constexpr std::size_t kRecentAnswers = 64;
 constexpr std::size_t kLongestRequestId = 64;
+// Every demo account rolls the same gear, so that a run over the demo can be told again roll by roll.
+constexpr std::uint64_t kDemoDice = 2027;
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -80,6 +82,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
 
   return hooks.Run(request, body, [&]() -> Answer {
     const std::lock_guard lock(mutex_);
+    const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     Answer answer;
     try {
@@ -134,6 +137,7 @@ bool Game::AcceptsChannel(const NotiLoginReq& login) {
 
 void Game::Tick() {
   const std::lock_guard lock(mutex_);
+  const Random::Scope dice(DiceFor("Tick"));
   for (const auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
     try {
@@ -146,14 +150,29 @@ void Game::Tick() {
 
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
   const std::lock_guard lock(mutex_);
+  const Random::Scope dice(DiceFor("Purchase"));
   const auto found = sessions_.find(sessionId);
   if (found == sessions_.end() || found->second.accountKey.empty()) return false;
   Transact(found->second, [&](Call& call) { call.Raise(purchase); });
   return true;
 }
 
+void Game::SeedDice(std::uint64_t seed) {
+  const std::lock_guard lock(mutex_);
+  diceSeed_ = seed;
+  dice_.clear();
+}
+
+Random::Source* Game::DiceFor(std::string_view work) {
+  if (!diceSeed_) return nullptr;
+  if (const auto found = dice_.find(work); found != dice_.end()) return &found->second;
+  const std::uint64_t seed = *diceSeed_ ^ std::uint64_t{Xxh32(work)} << 32;
+  return &dice_.emplace(std::string(work), Random::Source(seed)).first->second;
+}
+
 void Game::Edit(const std::function<void(Call&)>& work) {
   const std::lock_guard lock(mutex_);
+  const Random::Scope dice(DiceFor("Edit"));
   Transact(latest_, work);
 }
 
@@ -227,6 +246,9 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
     call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
   }
 
+  Random::Source demoDice(kDemoDice);
+  std::optional<Random::Scope> dice;
+  if (isDemo) dice.emplace(&demoDice);
   SetUpAccount(call, request.job_type);
   if (isDemo) AdvanceDemoAccount(call);
   RefreshCharacters(call);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/text/random.h"
 #include "protocol/fwd.h"
 #include "server/call.h"
 #include "server/events.h"
@@ -40,6 +41,10 @@ class Game {
   void Tick();
   // Whether the user login that gave out this token still stands.
   bool AcceptsChannel(const NotiLoginReq& login);
+  // From now on the game rolls its own dice from `seed`, so that the same requests meet the same chances: each kind of
+  // request, and the ticks, roll their own sequence, whatever the process or the other requests draw in between.
+  // Unseeded, it shares the process's source of chance.
+  void SeedDice(std::uint64_t seed);
 
   // For tests: works on the account that logged in last, as a handler would. A refusal is thrown.
   void Edit(const std::function<void(Call&)>& work);
@@ -78,10 +83,14 @@ class Game {
                                 std::string_view requestId = {});
   void Transact(const Session& session, const std::function<void(Call&)>& work);
   const SavedAccount& NeedAccount(const Session& session) const;
+  // The dice of one kind of work, while the game's lock is held; null when unseeded.
+  Random::Source* DiceFor(std::string_view work);
 
   const GameOptions options_;
   KeTableSet tables_;
   std::mutex mutex_;
+  std::optional<std::uint64_t> diceSeed_;
+  std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
   // Every answer lately given to a request with an id, by session and id, refusals and answers before a user login

@@ -159,6 +159,11 @@ void KeAssetManager::PutAsset(EAssetType type, Handle<Node> instance) {
   PushToAssetPool(type, instance);
 }
 
+void KeAssetManager::PutBack(EAssetType type, Handle<Node> instance) {
+  const Handle<KeAsset> asset = instance ? instance->Get<KeAsset>() : nullptr;
+  asset ? asset->PutAsset() : PutAsset(type, instance);
+}
+
 void KeAssetManager::PutAssetChild(Handle<Node> parent, bool destroy) {
   if (!parent) return;
   if (destroy) return KeTransformUtils::DestroyChildren(parent);

@@ -62,9 +62,13 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
     return instance ? instance->Get<T>() : nullptr;
   }
 
-  // Files an instance in its pool. One with a KeAsset goes back through that component's PutAsset.
+  // Files an instance in its pool. The asset's own PutAsset ends in the first; the second is for instances without a
+  // KeAsset, and warns when given one.
   void PutAsset(EAssetType type, Handle<KeAsset> asset);
   void PutAsset(EAssetType type, Handle<Node> instance);
+  // Either of the two: one with a KeAsset goes back through that asset's PutAsset, which clears what it showed, under
+  // the type it was taken as. For instances of a template that the tables name, which may or may not be an asset.
+  void PutBack(EAssetType type, Handle<Node> instance);
   // Pools the children that have a KeAsset, or destroys every child.
   void PutAssetChild(Handle<Node> parent, bool destroy = false);
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "assets/asset.h"
+#include "engine/base/log.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
 #include "support/game_test.h"
@@ -11,6 +12,8 @@ namespace kest {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
 
 std::vector<std::string> trace;
 std::vector<std::string> TakeTrace() { return std::exchange(trace, {}); }
@@ -88,6 +91,35 @@ TEST_F(AssetPools, AReusedInstanceTakesItsNewParentsLayer) {
   EXPECT_EQ(KeAssetManager::Instance().GetAsset(EAssetType::UI, "Test/Cell", plain), cell);
   EXPECT_EQ(cell->Layer(), plain->Layer());
   EXPECT_EQ(cell->Find("Face")->Layer(), plain->Layer());
+}
+
+// The figures, icons and pictures that the tables name are assets in some templates and plain nodes in others.
+TEST_F(AssetPools, PutBackTakesEachInstanceItsOwnWayWithoutAWarning) {
+  AddTemplate("UI/Test/Plain", R"(<Node width="10" height="10"/>)");
+  std::vector<std::string> warnings;
+  const LogListener listener([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Warning) warnings.emplace_back(line);
+  });
+  auto& assets = KeAssetManager::Instance();
+  const Handle<PooledCell> cell = GetCell();
+  Frame();
+  TakeTrace();
+  assets.PutBack(EAssetType::UI, cell->GetNode());
+  EXPECT_THAT(TakeTrace(), ElementsAre("unload", "disable"));
+  EXPECT_TRUE(cell->IsFreeInPool());
+  EXPECT_EQ(GetCell(), cell);
+
+  const Handle<Node> plain = assets.GetAsset(EAssetType::UI, "Test/Plain", Stage());
+  assets.PutBack(EAssetType::UI, plain);
+  EXPECT_FALSE(plain->IsActive());
+  EXPECT_EQ(assets.GetAsset(EAssetType::UI, "Test/Plain", Stage()), plain);
+  EXPECT_THAT(warnings, IsEmpty());
+
+  // The plain way skips an asset's unload, and says so.
+  TakeTrace();
+  assets.PutAsset(EAssetType::UI, cell->GetNode());
+  EXPECT_THAT(TakeTrace(), ElementsAre("disable"));
+  EXPECT_THAT(warnings, ElementsAre(HasSubstr("The asset class should not use this function")));
 }
 
 class Preloading : public test::GameTest {

@@ -110,7 +110,7 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
   EXPECT_TRUE(Shown("ItemMenu/Win/AwakenLine/NextAwakenLv/" + std::to_string(level + 2) + "/On"));
   EXPECT_FALSE(Shown("ItemMenu/Win/AwakenLine/PrevAwakenLv/" + std::to_string(level + 2) + "/On"));
   // The stars start again, so she cannot awaken twice in a row.
-  WaitForText("0 / 10");
+  WaitForText("0/10");
   EXPECT_FALSE(AwakenEnabled());
 
   Tap("OnClickBackBtn");
@@ -122,7 +122,7 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
 TEST_F(Awakening, AHeroShortOfStarsIsToldSoAndNothingIsSent) {
   ASSERT_NO_FATAL_FAILURE(OpenTabOf([](const KeCharData& c) { return c.StarLevel == 9; }));
   OpenAwakening();
-  WaitForText("/ 10");
+  WaitForText("9/10");
   EXPECT_FALSE(AwakenEnabled());
   EXPECT_FALSE(Shown("ItemMenu/Win/Lay/ItemTrainingLv/Check/Icon"));
   EXPECT_TRUE(Shown("ItemMenu/Win/Lay/ItemGold/Check/Icon"));

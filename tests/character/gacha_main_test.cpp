@@ -124,12 +124,15 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   WaitUntil([&] { return root->IsActive(); }, "the cut-scene");
   ASSERT_TRUE(root->IsActive());
   EXPECT_TRUE(root->Get<KeUIGachaEffect>()->IsPlaying());
+  EXPECT_TRUE(Visible("BtnSkip"));
   EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SalePick);
   EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->SaleCostVal);
   // The clip ends by itself, then the window's one gem opens by itself too.
   WaitUntil([] { return Reward() && Reward()->IsAllowedBackNavigation(); }, "the rewards", 30);
   EXPECT_EQ(Reward()->PendingGems(), 0);
   EXPECT_FALSE(Data().LastPickGachaData);
+  // Nothing is left to skip behind the results.
+  EXPECT_FALSE(Visible("BtnSkip"));
 
   // Picking again replaces the window with the next pull's.
   ASSERT_TRUE(Visible("BtnPickAgain"));
@@ -138,6 +141,7 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   WaitUntil([&] { return root->Get<KeUIGachaEffect>()->IsPlaying(); }, "the next cut-scene");
   EXPECT_EQ(Hooks().Count<GachaRegularPickReq>(), 2);
   EXPECT_FALSE(Reward() && Reward()->IsOpened());
+  EXPECT_TRUE(Visible("BtnSkip"));
   Tap("BtnSkip");
   OpenEverything();
   CloseRewards();

@@ -161,6 +161,8 @@ TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
 }
 
 TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {
+  // While the battle round runs, the neighbours' attacks make records of their own.
+  PassTo(LandWarRoundType::LAND_WAR_READY);
   OpenMap();
   Tap("btnBattleLog");
   Wait("Popup_LandWar_Record/trEmpty");

@@ -5,6 +5,7 @@
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
 #include "data/data_events.h"
+#include "data/guild/land_war_data.h"
 #include "data/items/equip_data.h"
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
@@ -244,6 +245,8 @@ TEST_F(Lobby, AGuildBadgeFollowsItsPushAndTheSettingsAndEndsWithTheRaid) {
   Data().GuildExploreEndAt = Now() + 600;
   Data().UserSetting->UpdateNotiOff(NotiType::ExploreOpen, true);
   Home()->OnGuildNoti(NotiType::ExploreOpen);
+  // In the war's battle round the neighbours fight over lands of their own: here no land is under attack.
+  for (const auto& spot : Data().LandWar->Spots) spot->AttackGuildIdx.Set(0);
   Home()->OnGuildNoti(NotiType::LandWarAttack);
   EXPECT_FALSE(Visible("OnBtnExploreBadge"));
   EXPECT_FALSE(Visible("OnBtnLandWarBadge"));

@@ -241,13 +241,13 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   const int diamonds = Data().User->DiaTotal.Value();
 
   Tap("OnBtnEventMission");
-  WaitForText("9 / 9");
+  WaitForText("9/9");
   Tap("OnBtnGetReward");
   Dismiss("PopUp_Com_GetReward");
   EXPECT_TRUE(Visible("Claimed"));
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 100);
 
-  WaitForText("3 / 5");
+  WaitForText("3/5");
   EXPECT_FALSE(Visible("Claimed"));
   Tap("OnBtnAllItems");
   Dismiss("PopUp_Com_PreviewReward");

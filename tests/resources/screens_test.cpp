@@ -1,5 +1,7 @@
 #include "app/preview.h"
 #include "engine/io/files.h"
+#include "engine/render/image.h"
+#include "engine/render/text.h"
 #include "engine/resources/resources.h"
 #include "engine/templates/template.h"
 #include "engine/text/strings.h"
@@ -67,6 +69,35 @@ TEST_F(ScreensTest, EveryTextIdInTheCodeHasAText) {
       }
     }
   }
+}
+
+// A fight's top bar stands over its backdrop, a sky as often as not: a text there that no pill backs needs an outline
+// or a shadow to be read.
+bool IsBacked(Handle<Node> node, Handle<Node> bar) {
+  for (; node && node != bar; node = node->Parent()) {
+    if (node->Get<Image>()) return true;
+  }
+  return false;
+}
+
+TEST_F(ScreensTest, EveryFightsTitleStandsOutFromItsBackdrop) {
+  int fights = 0;
+  for (const std::string& path : Resources::Paths("UI/")) {
+    if (!path.ends_with(Template::kExtension)) continue;
+    const Ref<Template> each = Resources::Load<Template>(path);
+    if (!each || each->IsData()) continue;
+    const Handle<Node> root = each->Instantiate(Stage(), Instance::AsAuthored);
+    if (const Handle<Node> bar = root->Find("Interface/TopBar")) {
+      ++fights;
+      for (const Handle<Text> text : bar->GetAllInChildren<Text>(Include::Inactive)) {
+        const TextFormat& format = text->Format();
+        const bool standsOut = format.outlineWidth > 0 || format.shadowColor.a > 0;
+        EXPECT_TRUE(standsOut || IsBacked(text->GetNode(), bar)) << path << ": " << text->GetNode()->Name();
+      }
+    }
+    root->DestroyNow();
+  }
+  EXPECT_GE(fights, 5);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <vector>
+
 #include "engine/io/files.h"
+#include "engine/text/random.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
 #include "protocol/core/login.h"
@@ -130,6 +134,28 @@ TEST_F(ServerGame, ChargesFreeDiamondsFirstAndRollsEveryRewardGroup) {
   });
   for (int i = 0; i < 20; ++i) EXPECT_THAT(PickWeighted({0, 1, 0, 1, 0}), testing::AnyOf(1, 3));
   EXPECT_EQ(PickWeighted({0, 0}), -1);
+}
+
+// The driver seeds them so that the same taps meet the same chances, however much the client, the ticks or other
+// requests draw meanwhile.
+TEST_F(ServerGame, SeededDiceRollTheSameWhateverElseTheProcessDraws) {
+  const auto rolls = [&] {
+    std::vector<int> picked;
+    Game().Edit([&](Call&) {
+      for (int i = 0; i < 20; ++i) picked.push_back(PickWeighted({1, 1, 1, 1}));
+    });
+    return picked;
+  };
+  Game().SeedDice(5);
+  const std::vector<int> first = rolls();
+  Game().SeedDice(5);
+  Random::Seed(99);
+  Random::Range(0, 10);
+  Ok(HuntBattleStartReq{});
+  Game().Tick();
+  EXPECT_EQ(rolls(), first);
+  Game().SeedDice(6);
+  EXPECT_NE(rolls(), first);
 }
 
 TEST_F(ServerGame, ExperienceRaisesLevelsAgesSkillsAndStats) {

@@ -124,6 +124,13 @@ server::LocalServer& Driver::Server() {
       .dataFolder = options.dataFolder / "server", .demo = options.demo, .ticksOnItsOwn = options.realTime});
 }
 
+void Driver::SeedDice(std::string_view seed) {
+  const std::optional<std::uint64_t> number = ParseUInt64(seed);
+  if (!number) throw DriverError(fmt::format("{} is no seed", seed));
+  if (!parts_->server) throw DriverError("only the driver's own server has dice to seed");
+  parts_->server->game.SeedDice(*number);
+}
+
 void Driver::TickServer() {
   if (!parts_->server || parts_->options.realTime) return;
   const auto second = static_cast<std::int64_t>(std::floor(Clock::UtcSeconds()));

@@ -73,6 +73,8 @@ class Driver {
   void Type(std::string_view text);
   void Back();
   void Monkey(int count, unsigned seed);
+  // The local server rolls its own dice from this seed on, so that the same taps meet the same chances.
+  void SeedDice(std::string_view seed);
 
   // The pointer by itself, in screen space. Each takes a frame.
   void PointerDown(Vec2 position);

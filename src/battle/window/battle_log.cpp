@@ -44,7 +44,7 @@ void KeUISBattleLog::RemoveOldest() {
   const Handle<Text> line = m_listUIText.front();
   m_listUIText.pop_front();
   if (line == m_txWaitCountDown) m_txWaitCountDown = nullptr;
-  KeAssetManager::Instance().PutAsset(EAssetType::Battle, line->GetNode());
+  KeAssetManager::Instance().PutBack(EAssetType::Battle, line->GetNode());
 }
 
 void KeUISBattleLog::ClearLog() {

@@ -194,7 +194,7 @@ Handle<Node> KeUIBattle::Spawn(EAssetType type, std::string_view path, Handle<No
 }
 
 void KeUIBattle::SetBackground(std::string_view stBg) {
-  if (m_Background) KeAssetManager::Instance().PutAsset(EAssetType::Battle, m_Background->GetNode());
+  if (m_Background) KeAssetManager::Instance().PutBack(EAssetType::Battle, m_Background->GetNode());
   m_Background = Spawn<KeBattleBackground>(EAssetType::Battle, stBg, m_trBGRoot);
 }
 

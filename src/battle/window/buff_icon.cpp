@@ -47,7 +47,7 @@ void KeUISBuffIcon::ShowFx(bool bShow) {
 }
 
 void KeUISBuffIcon::OnUnload() {
-  KeAssetManager::Instance().PutAsset(EAssetType::Effect, std::exchange(m_goFx, nullptr));
+  KeAssetManager::Instance().PutBack(EAssetType::Effect, std::exchange(m_goFx, nullptr));
   m_trFxRoot = nullptr;
 }
 

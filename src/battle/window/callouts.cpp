@@ -110,9 +110,7 @@ void KeUICutIn::StartEffect(std::string_view cutInImgName, std::string_view char
 }
 
 void KeUICutIn::PutIllustration() {
-  const Handle<Node> shown = std::exchange(illustration, nullptr);
-  const Handle<KeAsset> asset = shown ? shown->Get<KeAsset>() : nullptr;
-  asset ? asset->PutAsset() : KeAssetManager::Instance().PutAsset(EAssetType::UI, shown);
+  KeAssetManager::Instance().PutBack(EAssetType::UI, std::exchange(illustration, nullptr));
 }
 
 }  // namespace kest

@@ -106,7 +106,7 @@ void KeUIAvatar::UpdateChar(bool bReset) {
 }
 
 void KeUIAvatar::UpdateLoadChar() {
-  if (m_goLoadChar) KeAssetManager::Instance().PutAsset(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
+  if (m_goLoadChar) KeAssetManager::Instance().PutBack(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
   m_spineAni = nullptr;
   if (!m_TableCharShow) return;
   const std::string& path = Data().IsIOSReview ? m_TableCharShow->IllustChar_IOS : m_TableCharShow->IllustChar;

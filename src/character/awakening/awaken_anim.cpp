@@ -31,7 +31,7 @@ constexpr char kStarState[] = "FX_AwakenLv";
 constexpr char kFlash[] = "Fx_Flash_Variant";
 
 void PutBack(Handle<Node>& instance) {
-  if (instance) KeAssetManager::Instance().PutAsset(EAssetType::UI, std::exchange(instance, nullptr));
+  if (instance) KeAssetManager::Instance().PutBack(EAssetType::UI, std::exchange(instance, nullptr));
 }
 
 }  // namespace

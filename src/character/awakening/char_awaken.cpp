@@ -64,7 +64,7 @@ constexpr std::array kBackgroundEffects{"Fx_EvolutionFog", "Fx_EvolutionLineEffe
                                         "Fx_EvoLightFlash"};
 
 void PutBack(Handle<Node>& instance) {
-  if (instance) KeAssetManager::Instance().PutAsset(EAssetType::UI, std::exchange(instance, nullptr));
+  if (instance) KeAssetManager::Instance().PutBack(EAssetType::UI, std::exchange(instance, nullptr));
 }
 
 void ShowIfAny(const Handle<Node>& root, std::string_view path, bool shown) {

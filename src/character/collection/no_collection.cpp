@@ -57,7 +57,7 @@ constexpr char kEnterLeft[] = "Home_CharChange_Common_Enter_01";
 constexpr char kEnterRight[] = "Home_CharChange_Common_Enter_02";
 
 void PutBack(Handle<Node>& instance) {
-  if (instance) KeAssetManager::Instance().PutAsset(EAssetType::UI, std::exchange(instance, nullptr));
+  if (instance) KeAssetManager::Instance().PutBack(EAssetType::UI, std::exchange(instance, nullptr));
 }
 
 // The entry clip's last pose, where the illustration rests.

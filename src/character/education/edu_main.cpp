@@ -103,7 +103,7 @@ void KeUIEduMain::OnSetupView() {
 
 void KeUIEduMain::LoadChar() {
   auto& assets = KeAssetManager::Instance();
-  if (m_goLoadChar) assets.PutAsset(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
+  if (m_goLoadChar) assets.PutBack(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
   m_spineAni = nullptr;
   const auto show = MainShow();
   if (!show) return;

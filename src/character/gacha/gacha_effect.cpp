@@ -53,7 +53,7 @@ void KeUIGachaEffect::StartGachaEffect() {
   KeUIManager::Instance().VisibleGachaUIRoot(true);
   GetNode()->SetActive(true);
   m_goGachaChar->SetActive(true);
-  btnSkip->SetInteractable(true);
+  ShowSkip(true);
   StartGradeEffect();
   StopAllRoutines();
   StartRoutine(CoGachaEffect());
@@ -109,6 +109,11 @@ void KeUIGachaEffect::OnBtnSkip() {
   FinishGachaEffect();
 }
 
+void KeUIGachaEffect::ShowSkip(bool shown) {
+  btnSkip->SetInteractable(shown);
+  btnSkip->GetNode()->SetActive(shown);
+}
+
 void KeUIGachaEffect::AniSkip() {
   for (const auto& animator : m_Animator) {
     const ClipState* clip = animator ? animator->Current() : nullptr;
@@ -122,7 +127,8 @@ void KeUIGachaEffect::AniSkip() {
 
 void KeUIGachaEffect::FinishGachaEffect() {
   for (const auto& particles : goTargetDecalEffect->GetAllInChildren<Particles>()) particles->Play();
-  btnSkip->SetInteractable(false);
+  // The results stand over the cut-scene's last frame: a greyed skip would show through behind them.
+  ShowSkip(false);
   if (m_goGacharRing) m_goGacharRing->SetActive(false);
   m_goGachaChar->SetActive(false);
   OpenUIGachaReward();

@@ -31,6 +31,7 @@ class KeUIGachaEffect : public Component {
   void StartGradeEffect();
   Routine CoGachaEffect();
   void AniSkip();
+  void ShowSkip(bool shown);
   void FinishGachaEffect();
   void OpenUIGachaReward();
   void RaiseGrade(const List<Ref<RwdItemProto>>& rewards);

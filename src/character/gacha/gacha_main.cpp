@@ -145,7 +145,7 @@ Routine KeUIGachaMain::SelectGacha(GachaType type, int id, ESwipeDirection direc
     }
     // A refresh meanwhile has taken the banners back and started a selection of its own.
     if (selection != selectionCount) co_return;
-    if (old) KeAssetManager::Instance().PutAsset(EAssetType::UI, old->Get<KeAsset>());
+    if (old) KeAssetManager::Instance().PutBack(EAssetType::UI, old);
   }
   goCurrentGacha = node;
   goGachaCell->SetActive(true);

@@ -158,8 +158,8 @@ Task<> KeUICharTraining::CharSubStarInfoAsync() {
 void KeUICharTraining::LoadChar() {
   auto& assets = KeAssetManager::Instance();
   ActiveInteraction(true);
-  if (m_goLoadChar) assets.PutAsset(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
-  if (m_goLoadCharBg) assets.PutAsset(EAssetType::UI, std::exchange(m_goLoadCharBg, nullptr));
+  if (m_goLoadChar) assets.PutBack(EAssetType::UI, std::exchange(m_goLoadChar, nullptr));
+  if (m_goLoadCharBg) assets.PutBack(EAssetType::UI, std::exchange(m_goLoadCharBg, nullptr));
   m_spineAni = nullptr;
   const auto show = m_CharInfo ? Data().GetSubCharShow(m_CharInfo->CharId) : nullptr;
   if (!show) return;

@@ -59,7 +59,7 @@ int SkillLevel(const KeCharData& character, int skillId) {
 }
 
 void PutBack(EAssetType type, Handle<Node>& instance) {
-  if (instance) KeAssetManager::Instance().PutAsset(type, std::exchange(instance, nullptr));
+  if (instance) KeAssetManager::Instance().PutBack(type, std::exchange(instance, nullptr));
 }
 
 // The change clip's last pose, so that the illustration rests where it would have ended.

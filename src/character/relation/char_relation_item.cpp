@@ -78,7 +78,7 @@ Routine KeUISCharRelationItem::RedrawNextFrame() {
 
 void KeUISCharRelationItem::LoadFigure() {
   KeAssetManager& assets = KeAssetManager::Instance();
-  if (goFigure) assets.PutAsset(EAssetType::SDCharacter, std::exchange(goFigure, nullptr));
+  if (goFigure) assets.PutBack(EAssetType::SDCharacter, std::exchange(goFigure, nullptr));
   const auto stat = KeDataManager::GetCharStat(charId, 0);
   const auto show = stat ? Tables().CharShow()[stat->Show] : nullptr;
   const Handle<Node> holder = activeFrameT->Find("CharPos");

@@ -135,7 +135,7 @@ void KeUIAutoBattleRewardEffect::CloseEffect() {
 
 void KeUIAutoBattleRewardEffect::Dismiss() {
   KeAssetManager::Instance().PutAssetChild(TrCenterPos);
-  KeAssetManager::Instance().PutAsset(EAssetType::Battle, GetNode());
+  KeAssetManager::Instance().PutBack(EAssetType::Battle, GetNode());
 }
 
 }  // namespace kest

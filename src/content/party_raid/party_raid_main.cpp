@@ -62,7 +62,7 @@ void KeUISBtnPartyRaid::SetBtnPartyRaid(int iId) {
 
 void KeUISBtnPartyRaid::LoadSD() {
   auto& assets = KeAssetManager::Instance();
-  if (m_goLoadBossSD) assets.PutAsset(EAssetType::SDCharacter, m_goLoadBossSD);
+  if (m_goLoadBossSD) assets.PutBack(EAssetType::SDCharacter, m_goLoadBossSD);
   m_goLoadBossSD = nullptr;
   const auto show = BossShow(*m_TablePartyRaid);
   if (!show || show->SdChar.empty()) return;

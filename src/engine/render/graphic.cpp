@@ -27,6 +27,8 @@ const Mesh& Graphic::GetMesh() {
   try {
     BuildMesh(mesh_);
     for (std::size_t i = 0; i < node.RawComponents().size(); ++i) {
+      // No graphic modifies itself, and a failed cast from a deep class is the dearer kind.
+      if (node.RawComponents()[i].get() == this) continue;
       auto* modifier = dynamic_cast<MeshModifier*>(node.RawComponents()[i].get());
       if (modifier && modifier->IsEnabled()) modifier->ModifyMesh(mesh_);
     }

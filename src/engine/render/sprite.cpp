@@ -86,7 +86,11 @@ void ParseField(std::string_view text, Ref<Sprite>& value) {
 }
 
 Ref<SpriteAtlas> SpriteAtlas::Find(std::string_view name) {
-  return Resources::Load<SpriteAtlas>(fmt::format("{}{}{}", kFolder, name, kExtension));
+  // Asked for each sprite a template or an icon names.
+  std::string path;
+  path.reserve(kFolder.size() + name.size() + kExtension.size());
+  path.append(kFolder).append(name).append(kExtension);
+  return Resources::Load<SpriteAtlas>(path);
 }
 
 Task<Ref<SpriteAtlas>> SpriteAtlas::FindAsync(std::string name) {

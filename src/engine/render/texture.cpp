@@ -62,7 +62,9 @@ Texture::Texture(std::string name, Vec2 size, std::string fileBytes)
 
 Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
 
-Texture::Texture(int side) : size_(side, side), page_(side * side) {}
+// A page's bytes are reserved whole but zeroed only as glyphs reach their rows: zeroing 4 MB at once cost the window
+// that first overflowed a page a millisecond.
+Texture::Texture(int side) : size_(side, side) { page_.reserve(std::size_t(side) * side); }
 
 Texture::~Texture() {
   if (gpuName_ && context_ == Painter::ContextId()) glDeleteTextures(1, &gpuName_);
@@ -83,6 +85,14 @@ void Texture::SetPixels(Bitmap bitmap) {
 void Texture::WriteRegion(int x, int y, int width, std::span<const std::uint8_t> rows) {
   const int height = static_cast<int>(rows.size()) / width;
   const int side = static_cast<int>(size_.x);
+  // One zero row below as well, which a glyph's bottom edge samples.
+  const int heldRows = std::min(y + height + 1, side);
+  if (const int held = HeldRows(); heldRows > held) {
+    page_.resize(std::size_t(heldRows) * side);
+    firstWrittenRow_ = stale_ ? std::min(firstWrittenRow_, held) : held;
+    endWrittenRow_ = heldRows;
+    stale_ = true;
+  }
   for (int row = 0; row < height; ++row) std::memcpy(&page_[(y + row) * side + x], &rows[row * width], width);
   firstWrittenRow_ = stale_ ? std::min(firstWrittenRow_, y) : y;
   endWrittenRow_ = std::max(endWrittenRow_, y + height);
@@ -104,7 +114,7 @@ void Texture::Bind() {
   if (std::exchange(gpuRepeats_, repeats) != repeats || isNew) SetWrapping(repeats);
   if (!std::exchange(stale_, false) && !isNew) return;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  page_.empty() ? UploadPicture() : UploadWrittenRows(isNew);
+  page_.capacity() == 0 ? UploadPicture() : UploadWrittenRows(isNew);
 }
 
 void Texture::UploadPicture() {
@@ -124,9 +134,17 @@ void Texture::UploadPicture() {
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+int Texture::HeldRows() const { return static_cast<int>(page_.size() / static_cast<std::size_t>(size_.x)); }
+
 void Texture::UploadWrittenRows(bool isNew) {
   const int side = static_cast<int>(size_.x);
-  if (isNew) return glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, page_.data());
+  if (isNew) {
+    // Rows no glyph has reached yet are never sampled.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    firstWrittenRow_ = 0;
+    endWrittenRow_ = HeldRows();
+  }
+  if (endWrittenRow_ <= firstWrittenRow_) return;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstWrittenRow_, side, endWrittenRow_ - firstWrittenRow_, GL_RED,
                   GL_UNSIGNED_BYTE, &page_[firstWrittenRow_ * side]);
 }

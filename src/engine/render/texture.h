@@ -54,6 +54,8 @@ class Texture {
  private:
   void UploadPicture();
   void UploadWrittenRows(bool isNew);
+  // A glyph page's rows that have bytes, from the top.
+  int HeldRows() const;
 
   std::string name_;
   Vec2 size_;

@@ -133,8 +133,11 @@ std::vector<std::string> Paths(std::string_view prefix) {
 
 std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
                                  std::shared_ptr<void> (*load)(std::string_view)) {
-  if (const auto cached = cache[type].find(path); cached != cache[type].end()) return cached->second;
+  // Every picture a template names comes through here: a hit looks the type up once.
+  const ObjectsByPath& objects = cache[type];
+  if (const auto cached = objects.find(path); cached != objects.end()) return cached->second;
   try {
+    // Loading may load others, or unmount: the cache is looked up again.
     std::shared_ptr<void> loaded = load(path);
     if (loaded) cache[type].emplace(path, loaded);
     return loaded;

@@ -9,6 +9,7 @@ namespace kest::Random {
 namespace {
 
 std::mutex mutex;
+thread_local Source* current = nullptr;
 
 std::mt19937_64& Generator() {
   static std::mt19937_64 generator = [] {
@@ -21,11 +22,24 @@ std::mt19937_64& Generator() {
 
 // The standard distributions differ between libraries, which would make a seed mean different things.
 std::uint64_t Next() {
+  if (current) return current->Next();
   const std::lock_guard lock(mutex);
   return Generator()();
 }
 
 }  // namespace
+
+// Splitmix64: small, and every seed, 0 too, starts a good sequence.
+std::uint64_t Source::Next() {
+  std::uint64_t mixed = state_ += 0x9e3779b97f4a7c15;
+  mixed = (mixed ^ mixed >> 30) * 0xbf58476d1ce4e5b9;
+  mixed = (mixed ^ mixed >> 27) * 0x94d049bb133111eb;
+  return mixed ^ mixed >> 31;
+}
+
+Scope::Scope(Source* source) : previous_(std::exchange(current, source)) {}
+
+Scope::~Scope() { current = previous_; }
 
 void Seed(std::uint64_t seed) {
   const std::lock_guard lock(mutex);

@@ -94,7 +94,7 @@ void KeUISExplorePlayInfo::LoadBackground(int tableID) {
 }
 
 void KeUISExplorePlayInfo::ClearCharacter() {
-  if (m_goLoadCharSD) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, m_goLoadCharSD);
+  if (m_goLoadCharSD) KeAssetManager::Instance().PutBack(EAssetType::SDCharacter, m_goLoadCharSD);
   m_goLoadCharSD = nullptr;
   m_spineAni_SD = nullptr;
   tableChar = nullptr;

@@ -397,7 +397,7 @@ void KeUIGuildMain::ClearSpawnSDChar() {
   for (const auto& character : m_goSDCharList) {
     if (!character) continue;
     character->StopMotion();
-    KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, character->GetNode());
+    KeAssetManager::Instance().PutBack(EAssetType::SDCharacter, character->GetNode());
   }
   m_goSDCharList.clear();
 }

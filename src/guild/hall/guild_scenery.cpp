@@ -162,14 +162,14 @@ void KeUISGuildCharMotion::Setup(Handle<Node> targetArea, int jobType, int charI
   areaSizeY = targetArea->Size().y * 0.5f;
 
   KeAssetManager& assets = KeAssetManager::Instance();
-  if (goNameTag) assets.PutAsset(EAssetType::UI, goNameTag);
+  if (goNameTag) assets.PutBack(EAssetType::UI, goNameTag);
   goNameTag = assets.GetAsset(EAssetType::UI, kNameTag, targetTrasform);
   if (goNameTag) {
     if (const auto label = goNameTag->GetInChildren<Text>(Include::Inactive)) {
       label->SetText(KeUIUtils::PlayerText(strName));
     }
   }
-  if (goIntroduce) assets.PutAsset(EAssetType::UI, goIntroduce);
+  if (goIntroduce) assets.PutBack(EAssetType::UI, goIntroduce);
   goIntroduce = assets.GetAsset(EAssetType::UI, kIntroduceBubble, targetTrasform);
   if (goIntroduce) {
     if (const auto txt = goIntroduce->Find("Txt")) {

@@ -61,7 +61,7 @@ void KeUIGuildGift::Init(Ref<KeTableShopResourceData> shopData) {
   m_tableRwdElement = KeTableManager::Instance().RewardElement()[m_tableShop->RwdElement];
   if (!m_tableRwdElement) return;
   const KeTableRwdElementData& element = *m_tableRwdElement;
-  if (m_goItem) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_goItem);
+  if (m_goItem) KeAssetManager::Instance().PutBack(EAssetType::UI, m_goItem);
   m_goItem = KeUIUtils::CreateItemIcon(element.Type, element.Par, element.ValMax, m_trIconRoot);
   m_txItemName->SetText(KeUIUtils::GetItemName(element.Type, element.Par));
   m_txItemDesc->SetText(KeUIUtils::GetItemDesc(element.Type, element.Par));

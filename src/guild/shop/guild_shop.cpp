@@ -80,7 +80,7 @@ KEST_REGISTER(KeUISGuildShopItem, KeAssetUI) {
 
 void KeUISGuildShopItem::SetGuildGiftShopItem(Ref<KeTableShopResourceData> row) {
   m_tableShopResource = std::move(row);
-  if (m_goItem) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_goItem);
+  if (m_goItem) KeAssetManager::Instance().PutBack(EAssetType::UI, m_goItem);
   const auto element = KeTableManager::Instance().RewardElement()[m_tableShopResource->RwdElement];
   if (!element) return;
   m_goItem = KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMax, m_trIconRoot);

@@ -156,7 +156,7 @@ void KeUISAlbaItem::ShowFigures() {
   m_goRemainTime->SetActive(false);
   m_timer.Stop();
   for (const auto& figure : m_goListCharSD) {
-    if (figure) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, figure);
+    if (figure) KeAssetManager::Instance().PutBack(EAssetType::SDCharacter, figure);
   }
   m_goListCharSD.clear();
   if (m_eAlbaStatus != EAlbaStatus::Work) return;

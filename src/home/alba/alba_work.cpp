@@ -301,7 +301,7 @@ void KeUIAlbaWork::HideFigures() {
   for (const auto& walk : m_walks) walk.Stop();
   m_walks.clear();
   for (const auto& figure : m_uiCharSD) {
-    if (figure) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, figure);
+    if (figure) KeAssetManager::Instance().PutBack(EAssetType::SDCharacter, figure);
   }
   m_uiCharSD.clear();
   for (const auto& place : m_SDCharPos) place->SetActive(false);

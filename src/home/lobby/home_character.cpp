@@ -73,8 +73,7 @@ Handle<Node> TakeIllustration(std::string_view path, Handle<Node> holder) {
 }
 
 void PutBack(Handle<Node>& illustration) {
-  if (illustration)
-    KeAssetManager::Instance().PutAsset(EAssetType::CharacterHome, std::exchange(illustration, nullptr));
+  if (illustration) KeAssetManager::Instance().PutBack(EAssetType::CharacterHome, std::exchange(illustration, nullptr));
 }
 
 void StopCharAni(Handle<Animator> animation) {

@@ -64,7 +64,7 @@ void KeUILevelUp::OnSetupView() {
 
 void KeUILevelUp::LoadCharacter() {
   KeAssetManager& assets = KeAssetManager::Instance();
-  if (goChar) assets.PutAsset(EAssetType::Character, std::exchange(goChar, nullptr));
+  if (goChar) assets.PutBack(EAssetType::Character, std::exchange(goChar, nullptr));
   const KeDataManager& data = KeDataManager::Instance();
   const auto show = KeDataManager::GetCharShow(data.MainChar->CharId, data.MainChar->Job, data.User->AvatarId.Value());
   if (!show) return;

@@ -1,6 +1,5 @@
 #include "items/diecast/diecast_lists.h"
 
-#include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/items/equip_data.h"
@@ -176,7 +175,7 @@ void KeUISDieCastEquItem::OnBtnSelect() {
 
 void KeUISDieCastEquItem::OnUnload() {
   KeAssetUI::OnUnload();
-  if (m_uiIconItemEquip) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiIconItemEquip.As<KeAsset>());
+  if (m_uiIconItemEquip) m_uiIconItemEquip->PutAsset();
   m_uiIconItemEquip = nullptr;
 }
 

@@ -100,7 +100,7 @@ void KeUISItemEquipExchange::ShowNameAndType() {
 }
 
 void KeUISItemEquipExchange::ShowIcon() {
-  if (m_uiIconItemEquip) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiIconItemEquip.As<KeAsset>());
+  if (m_uiIconItemEquip) m_uiIconItemEquip->PutAsset();
   m_uiIconItemEquip = KeUIUtils::CreateItemCell<KeUISIconItemEquip>(m_ItemEquipPos, KeDefine::ITEM_ICON_EQUIP);
   if (!m_uiIconItemEquip) return;
   m_uiIconItemEquip->SetItemEquip(m_Equip);
@@ -181,7 +181,7 @@ void KeUISItemEquipExchange::OnBtnSelect() {
 }
 
 void KeUISItemEquipExchange::PutAsset() {
-  if (m_uiIconItemEquip) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiIconItemEquip.As<KeAsset>());
+  if (m_uiIconItemEquip) m_uiIconItemEquip->PutAsset();
   m_uiIconItemEquip = nullptr;
   KeAsset::PutAsset();
 }
@@ -237,7 +237,7 @@ void KeUISItemEquipExchangeList::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] {
     m_BaseEquip = nullptr;
     m_SelectEquip = nullptr;
-    if (m_BaseEquipItem) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_BaseEquipItem.As<KeAsset>());
+    if (m_BaseEquipItem) m_BaseEquipItem->PutAsset();
     m_BaseEquipItem = nullptr;
   });
 }

@@ -34,8 +34,7 @@ class KeUISItemEquipExchange : public KeAsset {
 
   const Ref<KeEquipItemData>& Shown() const { return m_Equip; }
   bool IsSelected() const { return m_bIsSelect; }
-
- protected:
+  // Its icon goes back with it.
   void PutAsset() override;
 
  private:

@@ -42,7 +42,7 @@ void KeUITooltip_ItemEquipInherit::OnSetupView() {
 
 void KeUITooltip_ItemEquipInherit::SetTargetEquip(Ref<KeEquipItemData> targetEquip) {
   m_TargetEquip = targetEquip;
-  if (m_uiTargetEquipInfo) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiTargetEquipInfo.As<KeAsset>());
+  if (m_uiTargetEquipInfo) m_uiTargetEquipInfo->PutAsset();
   m_uiTargetEquipInfo = nullptr;
   trNoTarget->SetActive(!targetEquip);
   if (!targetEquip) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -51,7 +50,7 @@ KEST_REGISTER(KeUITooltip_ItemJewelDecompose, KeUIWindow) {
 
 void KeUITooltip_ItemJewel::SetTooltip(Ref<KeJewelItemData> Jewel) {
   m_Jewel = std::move(Jewel);
-  if (m_ItemJewel) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_ItemJewel.As<KeAsset>());
+  if (m_ItemJewel) m_ItemJewel->PutAsset();
   m_ItemJewel = KeUIUtils::CreateItemCell<KeUISIconItemJewel>(m_trIconPos, KeDefine::ITEM_ICON_JEWEL);
   if (m_ItemJewel && m_Jewel) {
     m_ItemJewel->SetItemJewel(m_Jewel);

@@ -69,7 +69,7 @@ Handle<KeUIItemSelectOpenBox> KeUIItemSelectOpenBox::Init(Ref<KeTableItemMatData
 
 void KeUIItemSelectOpenBox::Clear() {
   for (const auto& icon : m_listRewadIcon) {
-    if (icon) KeAssetManager::Instance().PutAsset(EAssetType::UI, icon);
+    if (icon) KeAssetManager::Instance().PutBack(EAssetType::UI, icon);
   }
   m_listRewadIcon.clear();
 }
@@ -134,7 +134,7 @@ void KeUIItemList::OnBtnResetReq() {
 
 void KeUIItemList::PutAssetChild(Handle<Node> parent) {
   for (const auto& child : parent->Children()) {
-    if (child != goEquippedResult) KeAssetManager::Instance().PutAsset(EAssetType::UI, child);
+    if (child != goEquippedResult) KeAssetManager::Instance().PutBack(EAssetType::UI, child);
   }
 }
 

@@ -316,7 +316,7 @@ void KeUIItemComposeMax::OnSetupView() {
 
 void KeUIItemComposeMax::ShowIcons(const List<Ref<RwdItemProto>>& items, Handle<Node> root, Handle<Node> mark) {
   for (const auto& child : root->Children()) {
-    if (child != mark) KeAssetManager::Instance().PutAsset(EAssetType::UI, child);
+    if (child != mark) KeAssetManager::Instance().PutBack(EAssetType::UI, child);
   }
   for (const auto& item : items) {
     if (item && item->count > 0) {

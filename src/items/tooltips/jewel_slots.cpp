@@ -143,7 +143,7 @@ void KeUISTooltip_ItemEquipJewelSlot::ShowJewel() {
   if (!m_tableItemJewel) return;
   m_txJewelName->SetText(GetString(m_tableItemJewel->Name));
   m_txJewelOpt->SetText(OptionOf(kTextSocketOption, *m_tableItemJewel));
-  if (m_IconJewel) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_IconJewel.As<KeAsset>());
+  if (m_IconJewel) m_IconJewel->PutAsset();
   m_IconJewel = KeUIUtils::CreateItemCell<KeUISIconItemJewel>(m_trJewelRoot, KeDefine::ITEM_ICON_JEWEL);
   if (!m_IconJewel) return;
   m_IconJewel->SetItemJewel(m_tableItemJewel, -1);

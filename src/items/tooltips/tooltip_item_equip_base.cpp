@@ -90,7 +90,7 @@ void KeUISTooltip_ItemEquipInfo::SetTargetInherit(Ref<KeEquipItemData> equip) {
 }
 
 void KeUISTooltip_ItemEquipInfo::ShowIcon() {
-  if (m_uiItemEquip) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiItemEquip.As<KeAsset>());
+  if (m_uiItemEquip) m_uiItemEquip->PutAsset();
   m_uiItemEquip = KeUIUtils::CreateItemCell<KeUISIconItemEquip>(m_trIconPos, KeDefine::ITEM_ICON_EQUIP);
   if (!m_uiItemEquip) return;
   m_uiItemEquip->TouchLock = true;

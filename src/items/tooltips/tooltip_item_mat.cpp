@@ -60,7 +60,7 @@ void OpenMaterialTooltip(Ref<KeMaterialItemData> stack) {
 }
 
 void KeUITooltip_ItemMat::SetTooltip(Ref<KeMaterialItemData> materialProto) {
-  if (m_IconMat) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_IconMat.As<KeAsset>());
+  if (m_IconMat) m_IconMat->PutAsset();
   m_IconMat = KeUIUtils::CreateItemCell<KeUISIconItemMat>(m_trIconPos, KeDefine::ITEM_ICON_MAT);
   if (m_IconMat) {
     m_IconMat->SetItemMat(materialProto);
@@ -197,7 +197,7 @@ void KeUITooltip_ItemMethod::OnStart() {
 }
 
 Handle<KeUISIconItemMat> KeUITooltip_ItemMethod::NewIcon() {
-  if (m_IconMat) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_IconMat.As<KeAsset>());
+  if (m_IconMat) m_IconMat->PutAsset();
   m_IconMat = KeUIUtils::CreateItemCell<KeUISIconItemMat>(m_trIconPos, KeDefine::ITEM_ICON_MAT);
   return m_IconMat;
 }

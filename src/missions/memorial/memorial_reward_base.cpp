@@ -89,7 +89,7 @@ void KeUIMemorialRewardBase::OnSetupView() {
 
 void KeUIMemorialRewardBase::LoadChar() {
   KeAssetManager& assets = KeAssetManager::Instance();
-  if (m_goChar) assets.PutAsset(EAssetType::Character, std::exchange(m_goChar, nullptr));
+  if (m_goChar) assets.PutBack(EAssetType::Character, std::exchange(m_goChar, nullptr));
 
   const KeDataManager& data = KeDataManager::Instance();
   // At an age without everyday clothes she comes dressed for her job.

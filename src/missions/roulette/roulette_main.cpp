@@ -89,7 +89,7 @@ void KeUIRouletteMain::OnSetupView() {
   coRemainTimer.Stop();
   if (!m_bHideBanner) ShowEventBanner(m_EventMainData->event_roulette, m_EventMainData->banner_link);
 
-  if (m_uiCharSD) KeAssetManager::Instance().PutAsset(EAssetType::SDCharacter, std::exchange(m_uiCharSD, nullptr));
+  if (m_uiCharSD) KeAssetManager::Instance().PutBack(EAssetType::SDCharacter, std::exchange(m_uiCharSD, nullptr));
   const auto& mainChar = Data().MainChar;
   const auto show =
       mainChar ? KeDataManager::GetCharShow(mainChar->CharId, mainChar->Job, Data().User->AvatarId.Value()) : nullptr;

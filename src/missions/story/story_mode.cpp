@@ -326,7 +326,7 @@ void KeUIStoryMode::OnBtnStoryCharGrp(Ref<KeTableStoryCharGrpData> group) {
   m_currentCharGrpData = group;
 
   auto& assets = KeAssetManager::Instance();
-  if (m_goCharIllust) assets.PutAsset(EAssetType::UI, m_goCharIllust);
+  if (m_goCharIllust) assets.PutBack(EAssetType::UI, m_goCharIllust);
   m_goCharIllust = nullptr;
   const auto show = tables.CharShow()[group->CharName];
   const std::string path = show ? (Data().IsIOSReview ? show->IllustChar_IOS : show->IllustChar) : std::string();

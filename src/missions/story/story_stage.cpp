@@ -46,10 +46,7 @@ Handle<Node> LoadUnder(std::string_view path, Handle<Node> root) {
   return KeAssetManager::Instance().GetAsset(EAssetType::UI, path, root);
 }
 
-void ReturnToPool(Handle<Node> root) {
-  const Handle<KeAsset> asset = root->Get<KeAsset>();
-  asset ? asset->PutAsset() : KeAssetManager::Instance().PutAsset(EAssetType::UI, root);
-}
+void ReturnToPool(Handle<Node> root) { KeAssetManager::Instance().PutBack(EAssetType::UI, root); }
 
 // Gives the clip's length, or 0 without one.
 float PlayClipAt(Handle<Animator> animator, int index) {

@@ -44,7 +44,7 @@ void KeUISShopItemCharPiece::SetShopItem(Ref<KeTableItemPieceCharData> piece) {
   grade = character ? character->Grade : 0;
   exchangeCount = Data().CharPieceExchange ? Data().CharPieceExchange->GetExchangeCount(piece->Id) : 0;
   exchangeData = Tables().ItemPieceCharExchange().Get(grade, exchangeCount + 1);
-  if (m_uiIcon) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiIcon.As<KeAsset>());
+  if (m_uiIcon) m_uiIcon->PutAsset();
   m_uiIcon = KeAssetManager::Instance().GetAsset<KeUISIconItemCharPiece>(EAssetType::UI, KeDefine::ITEM_ICON_CHAR_PIECE,
                                                                          m_trIconRoot);
   if (m_uiIcon) {
@@ -86,7 +86,7 @@ Task<> KeUISShopItemCharPiece::CharPieceExchangeAsync(Handle<KeUISShopItemCharPi
 
 void KeUISShopItemCharPiece::OnUnload() {
   KeAssetUI::OnUnload();
-  if (m_uiIcon) KeAssetManager::Instance().PutAsset(EAssetType::UI, m_uiIcon.As<KeAsset>());
+  if (m_uiIcon) m_uiIcon->PutAsset();
   m_uiIcon = nullptr;
 }
 

@@ -144,7 +144,7 @@ Routine KeUIStoryCharFxController::SetAlpha(float start, float end, float durati
 
 void KeUIStoryCharFxController::SetEmotion(std::string_view path) {
   KeAssetManager& assets = KeAssetManager::Instance();
-  if (const Handle<Node> shown = std::exchange(m_goEmotion, nullptr)) assets.PutAsset(EAssetType::UI, shown);
+  if (const Handle<Node> shown = std::exchange(m_goEmotion, nullptr)) assets.PutBack(EAssetType::UI, shown);
   if (m_trEmotionParent && !path.empty() && path != "0") {
     m_goEmotion = assets.GetAssetKeepScale(EAssetType::UI, path, m_trEmotionParent);
   }

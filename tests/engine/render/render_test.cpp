@@ -10,6 +10,7 @@
 #include "engine/render/frame_stats.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
+#include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "support/expected_errors.h"
 #include "support/temp_folder.h"
@@ -228,6 +229,24 @@ TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   last->GetTexture()->SetPixels(Bitmap::Filled(1, 1, kGreen.WithAlpha(0.5f)));
   EXPECT_EQ(ColorAt(Screenshot(), {225, 0}), "040");
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// A glyph page holds bytes only for the rows glyphs have reached; each write still reaches the GPU whole.
+TEST_F(DrawingTest, AGlyphPageShowsWhatIsWrittenBeforeAndAfterItIsDrawn) {
+  constexpr int kSide = 8;
+  const auto ink = [](int width, int height) { return std::vector<std::uint8_t>(width * height, 255); };
+  const auto row = [](int index) { return 50 - (index + 0.5f) * 100 / kSide; };
+  const auto page = MakeRef<Texture>(kSide);
+  page->WriteRegion(0, 0, kSide, ink(kSide, 2));
+  Put<RawImage>("page")->SetTexture(page);
+  EXPECT_EQ(ColorAt(Screenshot(), {0, row(1)}), "900");
+
+  page->WriteRegion(2, 5, 4, ink(4, 2));
+  const Bitmap picture = Screenshot();
+  EXPECT_EQ(ColorAt(picture, {0, row(0)}), "900");
+  for (const int blank : {3, 4, 7}) EXPECT_EQ(ColorAt(picture, {0, row(blank)}), "000") << blank;
+  EXPECT_EQ(ColorAt(picture, {0, row(6)}), "900");
+  EXPECT_EQ(ColorAt(picture, {-44, row(6)}), "000");
 }
 
 // Without a GPU a frame costs many cores, so a screen where nothing changes is neither drawn nor shown again.

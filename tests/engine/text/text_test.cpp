@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "engine/base/nullable_string.h"
 #include "engine/text/date_time.h"
 #include "engine/text/format.h"
@@ -150,6 +154,30 @@ TEST(Random, RepeatsFromASeedAndKeepsToItsRange) {
   for (int i = 0; i < 100; ++i) seen.insert(Random::Range(-1, 2));
   EXPECT_THAT(seen, ElementsAre(-1, 0, 1));
   EXPECT_EQ(Random::Range(3, 3), 3);
+}
+
+// The local server's rolls must not shift when the client, on another thread, draws more or less.
+TEST(Random, AScopedSourceRollsAloneOnItsThread) {
+  const auto rolls = [](bool othersDraw) {
+    Random::Source source(42);
+    std::vector<int> drawn;
+    for (int i = 0; i < 5; ++i) {
+      if (othersDraw) std::thread([] { Random::Range(0, 100); }).join();
+      const Random::Scope scope(&source);
+      drawn.push_back(Random::Range(0, 1'000'000));
+    }
+    return drawn;
+  };
+  EXPECT_EQ(rolls(false), rolls(true));
+
+  Random::Seed(7);
+  const int shared = Random::Range(0, 1'000'000);
+  Random::Seed(7);
+  Random::Source source(42);
+  {
+    const Random::Scope scope(&source);
+  }
+  EXPECT_EQ(Random::Range(0, 1'000'000), shared) << "the shared generator is back once the scope ends";
 }
 
 }  // namespace
