@@ -6,9 +6,8 @@
 
 #include <fstream>
 
+#include "bench_day.h"
 #include "core/game_lifecycle_manager.h"
-#include "core/time/time.h"
-#include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "tools/driver/census.h"
 #include "tools/driver/driver.h"
@@ -53,13 +52,14 @@ void LongRunOfIdleHunt(benchmark::State& state) {
   constexpr int kEveningHour = 20;
   // The counts vary with the creatures on the field. One thing lost in each fight would be far more.
   constexpr double kSlack = 0.2;
+  // The first hours still fill the allocator and the glyph pages: memory climbs some 3 MB, then levels off.
+  constexpr int kWarmHours = 3;
+  // Starts in the evening, to take in a midnight.
+  bench::StartOnTheBenchDay(kEveningHour);
   Driver driver({.demo = true});
   driver.Login();
-  // Starts in the evening, to take in a midnight.
-  const DateTime now = KeTime::NowOnBaseTimeZone();
-  Clock::SetUtcSeconds(Clock::UtcSeconds() + std::max(kEveningHour - now.Hour(), 0) * kHour);
   driver.Tap("OnBtnBattle");
-  ExpectFlat(state, 8, 1, kSlack, [&] {
+  ExpectFlat(state, 10, kWarmHours, kSlack, [&] {
     driver.Step(kHour - kCensusSeconds);
     return Census::Take(driver, kCensusSeconds);
   });
@@ -67,6 +67,8 @@ void LongRunOfIdleHunt(benchmark::State& state) {
 BENCHMARK(LongRunOfIdleHunt)->Unit(benchmark::kSecond)->Iterations(1);
 
 void LongRunOfRestarts(benchmark::State& state) {
+  // On the real calendar a war that the neighbours start ten minutes in would be a step in the counts, not growth.
+  bench::StartOnTheBenchDay();
   Driver driver({.demo = true});
   driver.Login();
   ExpectFlat(state, 55, 5, 0, [&] {

@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "engine/async/clock.h"
+#include "bench_day.h"
 #include "engine/input/input.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/painter.h"
-#include "engine/text/date_time.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
@@ -168,10 +167,6 @@ void WaitForPreparations(Driver& driver) {
                    "the glyphs and templates to be ready");
 }
 
-// Every line plays on one morning of the calendar, a weekday in a round of the limited events, so that neither the
-// windows it reaches nor its figures depend on the day it runs.
-void StartOnTheBenchDay() { Clock::SetUtcSeconds(static_cast<double>(DateTime(2027, 1, 5, 9).ToUnixSeconds())); }
-
 void LogIn(Driver& driver) {
   driver.Login();
   WaitForPreparations(driver);
@@ -179,7 +174,7 @@ void LogIn(Driver& driver) {
 
 void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable) {
   Display display({.headless = true});
-  StartOnTheBenchDay();
+  bench::StartOnTheBenchDay();
   Driver driver({.demo = true});
   LogIn(driver);
   const std::vector<const char*> taps(steps.begin(), steps.end());
@@ -629,7 +624,7 @@ BENCHMARK(ServerList)->Name("Opening/ServerList")->Unit(benchmark::kMillisecond)
 // The first story, as a tutorial opens it over the lobby.
 void Story(benchmark::State& state) {
   Display display({.headless = true});
-  StartOnTheBenchDay();
+  bench::StartOnTheBenchDay();
   Driver driver({.demo = true});
   LogIn(driver);
   const int story = KeTableManager::Instance().GameConstant()->IntroStory_1;
