@@ -600,6 +600,11 @@ KEST_FIRST_OPENING(DismantleGreatSuccess, kDismantle, "OnBtnGradeDieCast", "OnBt
 KEST_FIRST_OPENING(SummonNewHero, kSummon, "ArrowLeft", "ArrowLeft", "BtnPickRight/BtnPick", "dice 8", "Buy",
                    "OnBtnAutoOpenGem", "wait GetChar");
 
+// Growing up comes with the level-up onto 20: the demo, past it, is set one point short of it and logs in again,
+// having first taken the hunt's chest so that the next holds only a couple of minutes.
+KEST_FIRST_OPENING(GrowUp, kHunt, "Chest", "level 20", kHunt, "step 120", "Chest", "step 4", "Char_Levelup/Ok",
+                   "wait m_goAge13");
+
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("kest-bench-" + std::to_string(getpid()));

@@ -74,6 +74,7 @@ void Driver::Execute(std::string_view line, std::ostream& output) {
   if (command == "step") return Step(TakeNumber(rest));
   if (command == "clock") return ComeBackAt(rest);
   if (command == "dice") return SeedDice(rest);
+  if (command == "level") return SetLevelShortOf(rest);
   if (command == "login") return Login();
   if (command == "show") return void(Show(rest));
   if (command == "shot") return Shot(rest);

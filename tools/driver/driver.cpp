@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/preview.h"
+#include "core/game_lifecycle_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/base/log.h"
@@ -17,7 +18,9 @@
 #include "engine/render/display.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/selectable.h"
+#include "server/call.h"
 #include "server/host/local_server.h"
+#include "tables/catalogue/character_rows.h"
 #include "tools/driver/game.h"
 #include "tools/driver/sight.h"
 
@@ -129,6 +132,22 @@ void Driver::SeedDice(std::string_view seed) {
   if (!number) throw DriverError(fmt::format("{} is no seed", seed));
   if (!parts_->server) throw DriverError("only the driver's own server has dice to seed");
   parts_->server->game.SeedDice(*number);
+}
+
+void Driver::SetLevelShortOf(std::string_view level) {
+  const std::optional<int> next = ParseInt(level);
+  if (!next || *next < 2) throw DriverError(fmt::format("{} is no level to reach", level));
+  if (!parts_->server) throw DriverError("only the driver's own server keeps the account");
+  parts_->server->game.Edit([&](server::Call& call) {
+    const auto row = call.tables.UserLv()[*next - 1];
+    if (!row || !call.tables.UserLv()[*next]) throw DriverError(fmt::format("there is no level {}", *next));
+    call.user.lv = *next - 1;
+    call.user.exp = row->Exp - 1;
+  });
+  // The client reads the account at its login.
+  KeGameLifecycleManager::QuitGame();
+  Wait("OnBtnGameStart");
+  Login();
 }
 
 void Driver::TickServer() {

@@ -75,6 +75,8 @@ class Driver {
   void Monkey(int count, unsigned seed);
   // The local server rolls its own dice from this seed on, so that the same taps meet the same chances.
   void SeedDice(std::string_view seed);
+  // The account on the local server goes to one experience point short of this level, and the client logs in again.
+  void SetLevelShortOf(std::string_view level);
 
   // The pointer by itself, in screen space. Each takes a frame.
   void PointerDown(Vec2 position);

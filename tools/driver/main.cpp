@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   CLI::App app("Plays Kest without a display, by commands on standard input.");
   app.footer(
       "Commands: tap NAME, type TEXT, back, drag NAME DX DY (y up), wait NAME, step SECONDS, clock HH:MM (UTC, "
-      "forwards), dice SEED (the local server's chances), login, show PATH, texts, "
+      "forwards), dice SEED (the local server's chances), level N (the account one point short of it), login, show "
+      "PATH, texts, "
       "tree, shot FILE, monkey COUNT SEED, lobby, sheet FILE COLUMNS FACTOR PICTURE...");
   app.add_option("--entry-meta-url", options.entryMetaUrl, "Use this server in place of a local one");
   app.add_option("--data", options.dataFolder, "Keep the client's and the local server's files here");
