@@ -150,6 +150,7 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   Tap("m_goLeaderBtn");
   Tap("Com_Msg_YesNo/Ok");
   WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
+  WaitForText("The guild has a new leader.");
   EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
   EXPECT_FALSE(Visible("m_goGetOutBtn"));
 
@@ -341,6 +342,22 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   Wait("m_UISGuildMember");
   EXPECT_EQ(ServerGuildIdx(), open->guild->guild_idx);
   EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
+}
+
+TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {
+  DropGuild();
+  Server().game.Edit([](Call& call) { call.State<server::GuildState>().leave_date = call.now; });
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto open =
+      std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
+  ASSERT_TRUE(open != guilds.end());
+  Search(std::to_string(open->guild->guild_idx));
+  Step(0.1);
+  Tap("m_txGulidIntroduce");
+  Tap("ApplyButton");
+  WaitForText("You can join another guild in");
+  EXPECT_EQ(ServerGuildIdx(), 0);
 }
 
 TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {
