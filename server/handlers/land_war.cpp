@@ -228,8 +228,24 @@ bool IsTaken(Call& call, const LandWarLandProto& land) {
   return (land.land_idx + land.attack_end_time / kRivalInterval) % 2 == 0;
 }
 
+// Lands and records name her guild as it is called now, after a rename too.
+void FollowMyName(Call& call) {
+  const std::int64_t mine = MyGuild(call);
+  if (mine == 0) return;
+  const std::string name = MyGuildName(call);
+  for (const auto& land : Lands(call)) {
+    if (land->guild_idx == mine) land->guild_name = name;
+    if (land->attack_guild_idx == mine) land->attack_guild_name = name;
+  }
+  for (const auto& record : State(call).records) {
+    if (record->attack_guild_idx == mine) record->attack_guild_name = name;
+    if (record->defense_guild_idx == mine) record->defense_guild_name = name;
+  }
+}
+
 // A new round forgets the last one's counts; attacks past their end are decided. Gives the lands that changed.
 List<Ref<LandWarLandProto>> Settle(Call& call) {
+  FollowMyName(call);
   auto& state = State(call);
   const LandWarRound round = LandWarRoundAt(call, call.now);
   if (state.round_start != round.start) {
@@ -247,8 +263,22 @@ List<Ref<LandWarLandProto>> Settle(Call& call) {
   return changed;
 }
 
+// A guild without land begins at the rim; one with land goes on from it.
+bool IsNextTarget(Call& call, const LandWarLand& place) {
+  const std::int64_t mine = MyGuild(call);
+  const auto& lands = Lands(call);
+  const bool ownsAny = lands.IndexWhere([&](const auto& land) { return land->guild_idx == mine; }) >= 0;
+  if (!ownsAny) return place.grade == kLandWarEntryGrade;
+  return std::ranges::any_of(kLandWarMap, [&](const LandWarLand& other) {
+    if (other.next != place.idx) return false;
+    const auto land = FindBy(lands, &LandWarLandProto::land_idx, other.idx);
+    return land && land->guild_idx == mine;
+  });
+}
+
 // In a battle round the neighbours' guilds go to war too: on the next land that is free, but never on their own.
-// They fight over the middle, and over her guild's lands.
+// They fight over the middle, and over her guild's lands; those her guild may attack next are left to it, or she
+// would find them always taken.
 Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
   auto& state = State(call);
   if (round.type != LandWarRoundType::LAND_WAR_BATTLE || call.now < state.next_rival_at) return nullptr;
@@ -263,42 +293,13 @@ Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
     // The rim is left to newcomers such as her guild.
     const auto place = FindLandWarLand(land->land_idx);
     if (place && place->grade == kLandWarEntryGrade && land->guild_idx != MyGuild(call)) continue;
+    if (place && MyGuild(call) != 0 && IsNextTarget(call, *place)) continue;
     const std::int64_t end =
         std::min(call.now + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute, round.end);
     StartFight(call, *land, rival->guild_idx, end);
     return land;
   }
   return nullptr;
-}
-
-void Blow(Call& call, LandWarDefender& defender) {
-  for (const auto& life : defender.chars) life->life_play = 0;
-  ++defender.revision;
-}
-
-// Someone of the attacking side beats the next defender who stands: her mates in her guild's attack, a rival's
-// members in an attack on her guild. Elsewhere the wars are decided at their end.
-void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
-  for (const auto& fight : List<Ref<LandWarFight>>(State(call).fights)) {
-    const auto land = FindBy(Lands(call), &LandWarLandProto::land_idx, fight->land_idx);
-    if (!land || !IsRunning(call, *land) || call.now < fight->next_blow_at) continue;
-    const bool mine = land->attack_guild_idx == MyGuild(call) || land->guild_idx == MyGuild(call);
-    if (!mine) continue;
-    fight->next_blow_at = call.now + kBlowInterval;
-    const auto standing = fight->defenders.Find(
-        [&](const auto& defender) { return IsStanding(*defender) && defender->member_idx != call.user.user_idx; });
-    if (!standing) continue;
-    Blow(call, *standing);
-    call.Push(ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID,
-              LandWarDefenseNoti{.guild_idx = land->guild_idx,
-                                 .member_idx = standing->member_idx,
-                                 .member_dead = true,
-                                 .defense_char_list = standing->chars,
-                                 .defense_revision = standing->revision});
-    if (!AllDown(*fight) || land->attack_guild_idx != MyGuild(call)) continue;
-    EndFight(call, *land, true);
-    changed.push_back(land);
-  }
 }
 
 void PushLands(Call& call, const List<Ref<LandWarLandProto>>& lands) {
@@ -309,19 +310,6 @@ void PushLands(Call& call, const List<Ref<LandWarLandProto>>& lands) {
 void RequireBattleRound(const Call& call) {
   Require(LandWarRoundAt(call, call.now).type == LandWarRoundType::LAND_WAR_BATTLE,
           KTResult::KTR_LAND_WAR_BAD_ROUND_TYPE);
-}
-
-// A guild without land begins at the rim; one with land goes on from it.
-bool IsNextTarget(Call& call, const LandWarLand& place) {
-  const std::int64_t mine = MyGuild(call);
-  const auto& lands = Lands(call);
-  const bool ownsAny = lands.IndexWhere([&](const auto& land) { return land->guild_idx == mine; }) >= 0;
-  if (!ownsAny) return place.grade == kLandWarEntryGrade;
-  return std::ranges::any_of(kLandWarMap, [&](const LandWarLand& other) {
-    if (other.next != place.idx) return false;
-    const auto land = FindBy(lands, &LandWarLandProto::land_idx, other.idx);
-    return land && land->guild_idx == mine;
-  });
 }
 
 Ref<LandWarLandProto> MyAttack(Call& call) {
@@ -364,16 +352,81 @@ Side SideOf(Call& call, const LandWarDefender& defender) {
   return side;
 }
 
-void KeepBattle(Call& call, std::int64_t warIdx, const LandWarDefender& defender, Ref<BattleStartProto> record) {
+void KeepBattle(Call& call, std::int64_t warIdx, const std::string& attackerName, const LandWarDefender& defender,
+                Ref<BattleStartProto> record) {
   auto& state = State(call);
   state.battles.push_back(
       Share(LandWarKeptBattle{.record_idx = warIdx,
                               .battle = Share(LandWarBattleRecordProto{.battle_record_idx = ++state.last_idx,
-                                                                       .attack_member_name = call.user.user_name,
+                                                                       .attack_member_name = attackerName,
                                                                        .defense_member_name = defender.member_name,
                                                                        .battle_result = record->battle_result}),
                               .record = std::move(record)}));
   if (state.battles.Count() > kKeptBattles) state.battles.erase(state.battles.begin());
+}
+
+void Blow(Call& call, LandWarDefender& defender) {
+  for (const auto& life : defender.chars) life->life_play = 0;
+  ++defender.revision;
+}
+
+// Who of the attacking side fights the next blow: her mates take turns in her guild's attack, a rival's members in
+// its attack on her guild.
+std::optional<Neighbour> Striker(Call& call, const LandWarLandProto& land, int turn) {
+  List<std::int64_t> members;
+  if (land.attack_guild_idx == MyGuild(call)) {
+    for (const auto& mate : call.State<GuildState>().mates) members.push_back(mate->member_idx);
+  } else if (const auto guild = FindNeighbourGuild(call, land.attack_guild_idx)) {
+    for (const auto& member : guild->members) members.push_back(member->member_idx);
+  }
+  if (members.empty()) return std::nullopt;
+  return Member(call, members[turn % members.Count()]);
+}
+
+// How the striker beat the defender: the first of a few seeded fights that the striker wins. None when every one of
+// them was lost, which the blow does not wait for.
+Ref<BattleStartProto> StrikeRecord(Call& call, const Neighbour& striker, const LandWarDefender& defender, int landIdx) {
+  constexpr std::uint32_t kTries = 4;
+  for (std::uint32_t seed = 1; seed <= kTries; ++seed) {
+    auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                      .allies = NeighbourSide(call.tables, striker, BattleType::LAND_WAR_BATTLE),
+                                      .enemies = SideOf(call, defender),
+                                      .maxTurn = call.constants.LandWarTurnLimit,
+                                      .metaId = landIdx,
+                                      .seed = seed + static_cast<std::uint32_t>(defender.revision) * kTries});
+    if (record->battle_result == BattleResult::WIN) return record;
+  }
+  return nullptr;
+}
+
+// Someone of the attacking side beats the next defender who stands: her mates in her guild's attack, a rival's
+// members in an attack on her guild; the battle is kept with the war's. Elsewhere the wars are decided at their end.
+void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
+  for (const auto& fight : List<Ref<LandWarFight>>(State(call).fights)) {
+    const auto land = FindBy(Lands(call), &LandWarLandProto::land_idx, fight->land_idx);
+    if (!land || !IsRunning(call, *land) || call.now < fight->next_blow_at) continue;
+    const bool mine = land->attack_guild_idx == MyGuild(call) || land->guild_idx == MyGuild(call);
+    if (!mine) continue;
+    fight->next_blow_at = call.now + kBlowInterval;
+    const auto standing = fight->defenders.Find(
+        [&](const auto& defender) { return IsStanding(*defender) && defender->member_idx != call.user.user_idx; });
+    if (!standing) continue;
+    if (const auto striker = Striker(call, *land, standing->revision)) {
+      if (auto record = StrikeRecord(call, *striker, *standing, land->land_idx)) {
+        KeepBattle(call, fight->record_idx, striker->user_name, *standing, std::move(record));
+      }
+    }
+    Blow(call, *standing);
+    call.Push(ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID,
+              LandWarDefenseNoti{.guild_idx = land->guild_idx,
+                                 .member_idx = standing->member_idx,
+                                 .member_dead = true,
+                                 .defense_char_list = standing->chars,
+                                 .defense_revision = standing->revision});
+    if (!AllDown(*fight) || land->attack_guild_idx != MyGuild(call)) continue;
+    EndFight(call, *land, true);
+    changed.push_back(land);
+  }
 }
 
 // The battle round before the one now, or none when the calendar has no rounds.
@@ -412,7 +465,7 @@ void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warI
     auto record = FightDefender(call, party, lives, *defender, land.land_idx, ++seed);
     CarryLives(record->ally_list, LivesAfter(*record), lives);
     ++State(call).battle_count;
-    KeepBattle(call, warIdx, *defender, std::move(record));
+    KeepBattle(call, warIdx, call.user.user_name, *defender, std::move(record));
   }
   // Those counts were the last round's.
   lives.clear();
@@ -515,7 +568,7 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   if (record->battle_result == BattleResult::WIN) Blow(call, *defender);
   ++defender->revision;
   ++state.battle_count;
-  KeepBattle(call, fight->record_idx, *defender, record);
+  KeepBattle(call, fight->record_idx, call.user.user_name, *defender, record);
 
   res.battle_start = record;
   res.battle_count = state.battle_count;
@@ -589,8 +642,8 @@ KEST_ON(DemoAccount) {
   if (!call.account.guild) return;
   constexpr int kTakenLand = 6;
   constexpr int kAttackedLand = 7;
-  constexpr std::int64_t kTakenAfter = 90 * kSecondsPerMinute;
-  constexpr std::int64_t kAttackedAfter = 3 * kSecondsPerHour;
+  constexpr std::int64_t kTakenAfter = 20 * kSecondsPerMinute;
+  constexpr std::int64_t kAttackedAfter = 80 * kSecondsPerMinute;
   const auto round = LastBattleRound(call);
   const auto taken = FindBy(Lands(call), &LandWarLandProto::land_idx, kTakenLand);
   const auto attacked = FindBy(Lands(call), &LandWarLandProto::land_idx, kAttackedLand);

@@ -30,7 +30,7 @@ struct RefreshShopKind {
 inline constexpr RefreshShopKind kRefreshShops[] = {
     {EShopRefreshType::GENERAL, EShopType::GENERAL, /*isFirstRenewalFree=*/true},
     {EShopRefreshType::PVP, EShopType::PVP, /*isFirstRenewalFree=*/true},
-    {EShopRefreshType::GUILD, EShopType::GUILD, /*isFirstRenewalFree=*/false},
+    {EShopRefreshType::GUILD, EShopType::GUILD, /*isFirstRenewalFree=*/true},
     {EShopRefreshType::DEFENSE, EShopType::DEFENSE, /*isFirstRenewalFree=*/true},
     {EShopRefreshType::VIP, EShopType::VIP, /*isFirstRenewalFree=*/false},
 };

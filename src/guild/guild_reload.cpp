@@ -3,13 +3,21 @@
 #include "core/states/game_state_manager.h"
 #include "core/time/time.h"
 #include "data/data_manager.h"
+#include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "guild/hall/guild_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
+#include "tables/text.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+namespace {
+
+constexpr int kTextNewLevel = 2000955;
+
+}  // namespace
 
 void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
   KeDataManager& data = KeDataManager::Instance();
@@ -32,6 +40,19 @@ Task<> KeGuildReload::GuildInfoAsync() {
   }
   Store(res);
   if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateGuildMainView();
+}
+
+}  // namespace kest
+
+namespace kest {
+
+Task<> KeGuildReload::FollowGrowthAsync() {
+  const int before = KeDataManager::Instance().Guild->Lv.Value();
+  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildInfoReq{});
+  if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return;
+  KeDataManager::Instance().UpdateGuild(res->guild_info);
+  const int after = KeDataManager::Instance().Guild->Lv.Value();
+  if (after > before) KeUIUtils::DrawLineMsg(GetString(kTextNewLevel, after));
 }
 
 }  // namespace kest

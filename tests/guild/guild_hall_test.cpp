@@ -19,6 +19,7 @@
 #include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/kinds.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
@@ -87,7 +88,13 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Back();
   Back();
   Wait("Guild_Main");
-  Server().game.Edit([](Call& call) { call.user.dia = 100; });
+  // One donation short of the next level.
+  Server().game.Edit([](Call& call) {
+    call.user.dia = 100;
+    auto& guild = *call.account.guild;
+    guild.guild_exp = call.tables.GuildLv()[guild.guild_lv]->Exp - 1;
+  });
+  const int level = Server().game.Read([](Call& call) { return call.account.guild->guild_lv; });
   Restart();
   OpenHall();
   Tap("OnBtnMail");
@@ -98,9 +105,14 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Wait("PopUp_GuildDonate");
   Tap("Plus");
   Tap("OnBtnDonate");
+  WaitForText("Give these diamonds to the guild?");
   Tap("Buy");
   const auto& constants = *KeTableManager::Instance().GameConstant();
   WaitUntil([&] { return Data().Guild->Point.Value() > point; }, "the guild's points");
+  // The hall's card follows the guild's growth at once, and the new level is told.
+  WaitForText(GetString(2000955, level + 1));
+  EXPECT_EQ(Data().Guild->Lv.Value(), level + 1);
+  EXPECT_EQ(Data().Guild->Exp.Value(), Server().game.Read([](Call& call) { return call.account.guild->guild_exp; }));
   EXPECT_EQ(Data().Guild->Point.Value(), point + constants.GuildDonateRwdGuildPoint);
   EXPECT_EQ(Data().User->DiaPaid.Value(), 100 - constants.GuildDonateDia);
   const auto history = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.Count(); });
@@ -144,6 +156,7 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   Tap("m_goLeaderBtn");
   Tap("Com_Msg_YesNo/Ok");
   WaitUntil([] { return Data().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_NORMAL; }, "her new grade");
+  WaitForText("The guild has a new leader.");
   EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_LEADER);
   EXPECT_FALSE(Visible("m_goGetOutBtn"));
 
@@ -230,6 +243,18 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   EXPECT_EQ(last->guild_crystal, cost);
 }
 
+TEST_F(GuildHall, TheBackKeyStepsFromItsPanelsToTheHall) {
+  OpenHall();
+  for (const char* panel : {"OnBtnMemberList", "OnBtnRankList"}) {
+    SCOPED_TRACE(panel);
+    Tap(panel);
+    WaitUntil([&] { return !Visible("m_goMain"); }, "the panel");
+    Back();
+    Wait("m_goMain");
+    EXPECT_TRUE(Visible("Guild_Main"));
+  }
+}
+
 TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
   OpenHall();
   Tap("OnBtnGuildShop");
@@ -248,9 +273,29 @@ TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
   Tap("Buy");
   WaitUntil([&] { return bought() == before + 1; }, "the purchase");
 
+  // The free renewal takes nothing; the paid one that follows leaves its countdown readable.
+  const std::int64_t diamonds = Data().User->DiaTotal.Value();
   Tap("m_goNewFreeRefresh");
   WaitUntil([] { return Data().User->ShopGuildRefreshCount.Value() == 1; }, "the free renewal");
-  Wait("m_goNewRefresh");
+  const Handle<Node> paid = Wait("m_goNewRefresh");
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds);
+  const Handle<Node> countdown = Wait("m_txFreeRefreshTimer");
+  Step(1);
+  EXPECT_GT(countdown->WorldRect().Width(), 0);
+  EXPECT_TRUE(countdown->WorldRect().Intersection(paid->WorldRect()).IsEmpty());
+
+  // Each tab lights up when chosen, and the help of each tells where its currency comes from.
+  for (const auto& [tab, lit, dark] : {std::tuple{"OnBtnGuildGiftShop", "GiftTab/Check", "ShopTab/Check"},
+                                       std::tuple{"OnBtnGuildShop", "ShopTab/Check", "GiftTab/Check"}}) {
+    SCOPED_TRACE(tab);
+    Tap(tab);
+    Wait(lit);
+    EXPECT_FALSE(Visible(dark));
+    Tap("OnClickShortCut");
+    Wait("Popup_Tooltip_ItemMethod");
+    Back();
+    WaitUntil([&] { return !Visible("Popup_Tooltip_ItemMethod"); }, "the help closed");
+  }
 }
 
 // Goods that have reached their turn while the shop was open are not renewed or sold: the player is sent back to the
@@ -322,6 +367,22 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   Wait("m_UISGuildMember");
   EXPECT_EQ(ServerGuildIdx(), open->guild->guild_idx);
   EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
+}
+
+TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {
+  DropGuild();
+  Server().game.Edit([](Call& call) { call.State<server::GuildState>().leave_date = call.now; });
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto open =
+      std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
+  ASSERT_TRUE(open != guilds.end());
+  Search(std::to_string(open->guild->guild_idx));
+  Step(0.1);
+  Tap("m_txGulidIntroduce");
+  Tap("ApplyButton");
+  WaitForText("You can join another guild in");
+  EXPECT_EQ(ServerGuildIdx(), 0);
 }
 
 TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {

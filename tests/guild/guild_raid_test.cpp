@@ -65,6 +65,9 @@ TEST_F(GuildRaid, StaffOpenItAndTriesGoFreeThenAlongThePriceLadder) {
   SkipToTheResult();
   EXPECT_TRUE(Data().GuildRaidData->ListBattelStart.empty());
   WaitForText(ToNumberString(Data().GuildRaidData->RaidPoint));
+  // The boss stands after a try, which no title calls a victory.
+  WaitForText("Well fought!");
+  EXPECT_EQ(std::ranges::count(Texts(), std::string("Victory!")), 0);
   if (battles > 1) {
     for (int i = 1; i < battles; ++i) Tap("OnBtnLeftArrow");
     Tap("OnBtnRightArrow");

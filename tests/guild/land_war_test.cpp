@@ -4,6 +4,10 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "engine/text/date_time.h"
+#include "engine/widgets/button.h"
+#include "guild/land_war/land_war_atk_list_main.h"
+#include "guild/land_war/land_war_rules.h"
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -17,11 +21,10 @@ using server::Call;
 // A land of the rim that a neighbours' guild holds at first.
 constexpr int kRimLand = 7;
 
-// The demo's guild, which holds a land of the rim and lost a war on the land beside it.
-class DemoLandWar : public test::GameTest {
+// The screens of the land war, for the demo's guild, which holds a land of the rim and lost a war on the land beside
+// it.
+class LandWarScreens : public test::GameTest {
  protected:
-  DemoLandWar() { Login(); }
-
   server::LandWarRound Round() {
     return Server().game.Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
   }
@@ -55,6 +58,11 @@ class DemoLandWar : public test::GameTest {
     Tap("OnBtnAutoSetting");
     Tap("Confirm");
   }
+};
+
+class DemoLandWar : public LandWarScreens {
+ protected:
+  DemoLandWar() { Login(); }
 };
 
 // A guild new to the war.
@@ -158,6 +166,61 @@ TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
   Wait("LandWar_Result");
   Tap("OnBtnOk");
   Wait("LandWar_Replay");
+}
+
+// The demo begun on some day, and played for hours while the neighbours' guilds are at war.
+class DemoLandWarLater : public LandWarScreens {
+ protected:
+  DemoLandWarLater() {
+    Clock::SetUtcSeconds(static_cast<double>(DateTime(2026, 9, 3, 14, 20).ToUnixSeconds()));
+    Login();
+    for (int minutes = 0; minutes < kPlayedMinutes; minutes += kTickMinutes) {
+      Clock::SetUtcSeconds(Clock::UtcSeconds() + kTickMinutes * 60.0);
+      Server().game.Tick();
+    }
+    PassTo(LandWarRoundType::LAND_WAR_BATTLE);
+  }
+  static constexpr int kPlayedMinutes = 150;
+  static constexpr int kTickMinutes = 5;
+  // Her guild's land of the rim leads there.
+  static constexpr int kNextLand = 2;
+};
+
+TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLocked) {
+  OpenMap();
+  WaitUntil([] { return Data().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE; },
+            "the battle round");
+  WaitUntil([&] { return Spot(kNextLand) != nullptr; }, "the lands");
+  EXPECT_FALSE(KeLandWar::IsFighting(*Spot(kNextLand)));
+  Tap("LandWar_Main/btnDeclareWar");
+  Wait("goDimBG");
+  Tap("trSpotRoot/" + std::to_string(kNextLand));
+  Tap("Popup_LandWar_Spot/btnDeclareWar");
+  WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
+  // The choice is made: the map is no longer dimmed.
+  WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+
+  Tap("trSpotRoot/" + std::to_string(kNextLand));
+  Tap("Popup_LandWar_Spot/btnAttack");
+  const Handle<Node> list = Wait("LandWarAtk_List_Main");
+  Wait("LandWarAtk_List_Cell/Atk");
+  // A mate beats a defender: that one's cell keeps no attack button.
+  Server().game.Edit([](Call& call) {
+    for (const auto& fight : call.State<server::LandWarState>().fights) fight->next_blow_at = call.now;
+  });
+  Server().game.Tick();
+  WaitForText("Defeated");
+  const int cells = list->GetAllInChildren<KeUILandWarAtkListItem>().Count();
+  const auto buttons = list->GetAllInChildren<Button>();
+  EXPECT_EQ(std::ranges::count(buttons, "Atk", [](const auto& button) { return button->GetNode()->Name(); }),
+            cells - 1);
+
+  // She fights one still standing.
+  Tap("OnBtnAtk");
+  Wait("LandWarBattle_Main");
+  WaitUntil([&] { return Visible("LandWar_Result") != nullptr; }, "the result", 180);
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().LandWar->UserBattleCount == 1; }, "her battle");
 }
 
 TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {

@@ -99,7 +99,8 @@ TEST_F(Tournament, MatchesOpenTheirBattlesReplaysAndMembers) {
   Wait("GuildBattle32_Replay");
   Tap("Watch");
   Wait("m_goResult");
-  Tap("OnBtnExit");
+  // Played to its end, the replay is left by its OK.
+  Tap("m_goResult/Ok");
   Wait("GuildBattle32_Replay");
 
   // A match still to be fought shows the members that either guild sends.

@@ -137,6 +137,24 @@ TEST_F(Alba, ThePedlarAnnouncedByAJobIsShownOnce) {
   EXPECT_EQ(Data().ShopVendorList.Count(), 1);
 }
 
+TEST_F(Alba, EachJobPopupHasACloseButton) {
+  LoginWithBakeryDone([](server::Call& call) { *JobAt(call, kBakery) = {.location = kBakery, .location_lv = 1}; });
+  OpenJobs();
+  const struct {
+    std::vector<const char*> taps;
+    const char* popup;
+  } cases[] = {{{"Location2"}, "Alba_Work"},
+               {{"Location2", "Slot1"}, "PopUp_Select_CharSub"},
+               {{"OnClickAlbaEasyStart"}, "Alba_Easy"}};
+  for (const auto& [taps, popup] : cases) {
+    SCOPED_TRACE(popup);
+    for (const char* tap : taps) Tap(tap);
+    Tap(std::string(popup) + "/Close");
+    WaitUntil([&] { return !Visible(popup); }, "the popup closed");
+    if (Visible("Alba_Work")) Tap("Alba_Work/Close");
+  }
+}
+
 TEST_F(Alba, AHelperChosenFromTheListFillsTheSlotAndLeavesTheList) {
   LoginWithBakeryDone([](server::Call& call) { *JobAt(call, kBakery) = {.location = kBakery, .location_lv = 1}; });
   OpenJobs();

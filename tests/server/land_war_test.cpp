@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "engine/async/clock.h"
+#include "engine/text/date_time.h"
 #include "protocol/battle_guild/deck.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/core/push.h"
@@ -127,8 +129,14 @@ TEST_F(ServerLandWar, TheGuildTakesALandWhenNoDefenderStandsAndItsRewardIsPaidOn
       [](const auto& record) { return record->record_type == LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY; });
   ASSERT_TRUE(war);
   EXPECT_NE(war->end_time, 0);
+  // Her battle is kept, beside those her mates won.
   const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
-  ASSERT_EQ(battles.Count(), 1);
+  ASSERT_FALSE(battles.empty());
+  const auto user = Game().Read([](Call& call) { return call.user.user_name; });
+  EXPECT_EQ(std::ranges::count(battles, user, &LandWarBattleRecordProto::attack_member_name), 1);
+  for (const auto& battle : battles) {
+    if (battle->attack_member_name != user) EXPECT_EQ(battle->battle_result, BattleResult::WIN);
+  }
   EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battles[0]->battle_record_idx})->battle_info);
   EXPECT_EQ(Send(LandWarReplayReq{.battle_record_idx = 999}).result, KTResult::KTR_LAND_WAR_BAD_RECORD_IDX);
 
@@ -171,6 +179,97 @@ TEST_F(ServerTest, TheDemoGuildHasBeenInTheWar) {
   for (const auto& battle : battles) {
     EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battle->battle_record_idx})->battle_info);
   }
+}
+
+// The demo guild's land of the rim leads to the middle land beside it.
+constexpr int kDemoTarget = 2;
+
+// Whatever the day and hour of her first visit, and after hours of the neighbours' wars, the demo guild finds the land
+// that it may attack next free to declare war on, once a battle round has come, and fights there.
+class DemoLandWarOnAnyDay : public ServerTest, public ::testing::WithParamInterface<DateTime> {
+ protected:
+  server::LandWarRound Round() {
+    return Game().Read([](Call& call) { return server::LandWarRoundAt(call, call.now); });
+  }
+  // The neighbours declare and fight on the server's clock.
+  void Play(double seconds) {
+    for (double passed = 0; passed < seconds; passed += kTickSeconds) {
+      PassSeconds(kTickSeconds);
+      Game().Tick();
+    }
+  }
+  static constexpr double kTickSeconds = 5 * 60;
+};
+
+TEST_P(DemoLandWarOnAnyDay, HerGuildDeclaresWarAndFights) {
+  Clock::SetUtcSeconds(static_cast<double>(GetParam().ToUnixSeconds()));
+  LogInDemo();
+  Play(2 * 60 * 60);
+  if (Round().type != LandWarRoundType::LAND_WAR_BATTLE) {
+    PassSeconds(static_cast<double>(Round().end) - Clock::UtcSeconds() + 60);
+  }
+  Play(60 * 60);
+  ASSERT_EQ(Round().type, LandWarRoundType::LAND_WAR_BATTLE);
+
+  const auto target = FindBy(Ok(LandWarInfoReq{})->land_list, &LandWarLandProto::land_idx, kDemoTarget);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->attack_guild_idx, 0);
+  Ok(LandWarAttackReq{.land_idx = kDemoTarget, .guild_idx = target->guild_idx});
+  const auto defenders =
+      Ok(LandWarBattleInfoReq{.land_idx = kDemoTarget, .guild_idx = target->guild_idx})->defense_list;
+  ASSERT_FALSE(defenders.empty());
+  EXPECT_TRUE(Ok(LandWarBattleStartReq{.land_idx = kDemoTarget,
+                                       .guild_idx = target->guild_idx,
+                                       .member_idx = defenders[0]->member_idx,
+                                       .defense_revision = defenders[0]->defense_revision})
+                  ->battle_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DemoLandWarOnAnyDay,
+                         ::testing::Values(DateTime(2026, 1, 7, 3), DateTime(2026, 3, 15, 11, 30),
+                                           DateTime(2026, 6, 30, 19, 45), DateTime(2026, 12, 24, 23, 10)));
+
+// Lands and records follow a new name of her guild.
+TEST_F(ServerTest, TheLandWarNamesTheGuildAsItIsCalledNow) {
+  LogInDemo();
+  Game().Edit([](Call& call) { call.account.guild->guild_name = "Lantern Keepers"; });
+  const auto guild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const auto land = FindBy(Ok(LandWarInfoReq{})->land_list, &LandWarLandProto::land_idx, kEmptyRim);
+  EXPECT_EQ(land->guild_name, "Lantern Keepers");
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  ASSERT_FALSE(records.empty());
+  for (const auto& record : records) {
+    if (record->attack_guild_idx == guild) EXPECT_EQ(record->attack_guild_name, "Lantern Keepers");
+    if (record->defense_guild_idx == guild) EXPECT_EQ(record->defense_guild_name, "Lantern Keepers");
+  }
+}
+
+// A rival's attack on her land is fought against her defenders, and its battles play again once it is over.
+TEST_F(ServerLandWar, ARivalsAttackOnHerLandKeepsItsBattles) {
+  Declare(kEmptyRim);
+  const auto attacked = [&] {
+    const auto land = Land(kEmptyRim);
+    return land->attack_guild_idx != 0 && land->attack_guild_idx != MyGuild();
+  };
+  for (int i = 0; i < 40 && !attacked(); ++i) {
+    PassSeconds(5 * 60);
+    Game().Tick();
+  }
+  ASSERT_TRUE(attacked());
+  for (int i = 0; i < 20 && Land(kEmptyRim)->attack_guild_idx != 0; ++i) {
+    PassSeconds(5 * 60);
+    Game().Tick();
+  }
+  // She always stands, so the land is held.
+  EXPECT_EQ(Land(kEmptyRim)->guild_idx, MyGuild());
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  const auto war = records.Find([&](const auto& record) {
+    return record->defense_guild_idx == MyGuild() && record->record_type == LandWarRecordType::LAND_WAR_RECORD_LOSE;
+  });
+  ASSERT_TRUE(war);
+  const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
+  ASSERT_FALSE(battles.empty());
+  EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battles[0]->battle_record_idx})->battle_info);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "core/define/preference_keys.h"
 #include "data/user_data.h"
 #include "engine/io/preferences.h"
+#include "engine/render/text.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/shop_vendor.h"
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "support/game_test.h"
+#include "tables/text.h"
 
 namespace kest {
 namespace {
@@ -47,6 +49,16 @@ TEST_F(BlackMarket, GoodsSellUpToTheirLimitAndTheTalkNeverRepeatsALine) {
     EXPECT_NE(line, previous);
     previous = line;
   }
+}
+
+// Straight after a start, before the cart was ever opened from the errands.
+TEST_F(BlackMarket, TheLobbyIconOpensThePedlarsCart) {
+  Tap("m_goBlackMarketIcon");
+  Wait("Shop_BlackMarket");
+  WaitUntil([&] { return Hooks().Count<ShopVendorInfoReq>() == 1; }, "the goods asked for");
+  Wait("m_goBtnBuy");
+  const Handle<Node> left = Wait("m_txtRemainTime");
+  EXPECT_NE(left->Get<Text>()->GetText(), GetString(2000429, ""));
 }
 
 TEST_F(BlackMarket, AfterTheVisitEndsNothingIsSoldAndOkClosesTheCart) {

@@ -274,6 +274,7 @@ List<Ref<KeCharData>> KeUIBattlePartySetting::AutoCandidates() const {
 }
 
 void KeUIBattlePartySetting::OnBtnAutoSetting() {
+  if (AutoChoose()) return;
   List<Ref<KeCharData>> candidates = AutoCandidates();
   SortSubChar(candidates);
   List<int> party{IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId};

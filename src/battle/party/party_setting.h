@@ -51,6 +51,8 @@ class KeUIBattlePartySetting : public KeUIWindow {
   virtual void SortSubChar(List<Ref<KeCharData>>& list) const;
   // A tap in the list while the defense war picks its characters.
   virtual void UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) {}
+  // A mode that the automatic button fills with something else than the party does it here, and says so.
+  virtual bool AutoChoose() { return false; }
   // Gives that many icons, shown and listening for taps, and hides the rest.
   List<Handle<KeUISIconCharParty>> ShowListIcons(int count);
 

@@ -151,6 +151,22 @@ void KeUIDefensePartySetting::UpdateDefenseChar(Handle<KeUISIconCharParty> charI
   UpdateAllyPartySlot();
 }
 
+// While the set is chosen, the automatic button fills it with the strongest companions.
+bool KeUIDefensePartySetting::AutoChoose() {
+  if (m_bDefenseDeckSetting || m_CharGroupList.empty()) return false;
+  List<Ref<KeCharData>> candidates = KeDataManager::Instance().SubChars;
+  SortSubChar(candidates);
+  m_CharGroupList.resize(1);
+  for (const auto& character : candidates) {
+    if (m_CharGroupList.Count() >= m_iDefensePickMax) break;
+    m_CharGroupList.push_back(character->CharId);
+  }
+  ShowJoinCount();
+  UpdateAllyPartySlot();
+  RefreshSlots();
+  return true;
+}
+
 void KeUIDefensePartySetting::UpdateEnemyPartySlot() {
   ShowEnemies(m_listEnemyInfo, BattleType::DEFENSE_WAR_BATTLE, false);
 }

@@ -23,6 +23,7 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   Ref<KeCharData> GetPartyCharInfo(int slotIndex) const override;
   void UpdateEnemyPartySlot() override;
   void UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) override;
+  bool AutoChoose() override;
   void InitView();
   void ShowJoinCount();
 

@@ -9,6 +9,7 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "guild/guild_reload.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "tables/catalogue/constant_rows.h"
@@ -29,6 +30,7 @@ constexpr int kFewDiamondsText = 2000677;
 constexpr int kDoneTitle = 2000094;
 constexpr int kDonatedText = 2000950;
 constexpr int kDiamondsName = 2000633;
+constexpr int kAskText = 2000951;
 
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
 
@@ -59,8 +61,8 @@ void KeUIGuildDonate::UpdateCount() {
   const std::int64_t cost = Cost();
   m_txDonateCount->SetText(ToNumberString(m_iDonateCount));
   const int owned = KeDataManager::Instance().User->DiaPaid.Value();
-  m_txRequireDiaCount->SetText(
-      GetString(KeUIUtils::ReqCheckUserDiamondPaid(cost) ? kEnoughText : kShortText, ToNumberString(owned), cost));
+  m_txRequireDiaCount->SetText(GetString(KeUIUtils::ReqCheckUserDiamondPaid(cost) ? kEnoughText : kShortText,
+                                         ToNumberString(owned), ToNumberString(cost)));
   m_txGuildPoint->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildPoint} * m_iDonateCount));
   m_txGuildExp->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildExp} * m_iDonateCount));
 }
@@ -86,6 +88,7 @@ void KeUIGuildDonate::OnBtnDonate() {
   }
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
+  alert->SetText(GetString(kAskText));
   alert->SetCost(CostType::DiaPaidOnly, cost);
   alert->SetOnConfirm(Guarded([this] { GuildDonateAsync(); }));
 }
@@ -100,8 +103,9 @@ Task<> KeUIGuildDonate::GuildDonateAsync() {
   if (changes->HasPlusDelta) changes->DrawPlusDeltaMessages(true);
   KeUserDataChangeset::New(res->guild_change_list)->Add(res->guild_member_change_list)->Apply();
   if (context.IsValid()) UpdateCount();
-  KeUIUtils::DrawMessageBox(GetString(kDoneTitle), GetString(kDonatedText, GetString(kDiamondsName), dia),
-                            EMessageBox::Ok);
+  KeUIUtils::DrawMessageBox(GetString(kDoneTitle),
+                            GetString(kDonatedText, GetString(kDiamondsName), ToNumberString(dia)), EMessageBox::Ok);
+  co_await KeGuildReload::FollowGrowthAsync();
 }
 
 }  // namespace kest

@@ -10,13 +10,15 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
 
 constexpr int kFullText = 2000662;
 constexpr int kBattlePointText = 2000665;
-constexpr int kRejoinWaitText = 2000666;
+// Names the time left, which the server's refusal cannot.
+constexpr int kRejoinWaitText = 2000956;
 
 bool Refuse(int text) {
   KeUIUtils::DrawLineMsg(GetString(text));
@@ -31,8 +33,13 @@ bool KeGuildApply::CheckApply(const GuildProto& guild) {
   const auto params = data.MainChar ? data.MainChar->Parameters : nullptr;
   const std::int64_t battlePoint = params ? static_cast<std::int64_t>(params->battle_point) : 0;
   if (guild.is_cond_battle_point && battlePoint < guild.cond_battle_point) return Refuse(kBattlePointText);
-  const double minutes = (KeTime::NowOnServerTimeZone() - data.User->LastGuildLeaveAt.Value()).TotalMinutes();
-  if (minutes < KeTableManager::Instance().GameConstant()->GuildReJoinReqTime) return Refuse(kRejoinWaitText);
+  const DateTime rejoinAt =
+      data.User->LastGuildLeaveAt.Value().AddMinutes(KeTableManager::Instance().GameConstant()->GuildReJoinReqTime);
+  const TimeSpan left = rejoinAt - KeTime::NowOnServerTimeZone();
+  if (left.TotalSeconds() > 0) {
+    KeUIUtils::DrawLineMsg(GetString(kRejoinWaitText, KeUIUtils::ConvertRemainDateTime(left)));
+    return false;
+  }
   return true;
 }
 

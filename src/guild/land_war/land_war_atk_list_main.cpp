@@ -34,7 +34,15 @@ constexpr int kTextAttackFixed = 2001834;
 
 }  // namespace
 
-KEST_REGISTER(KeUILandWarAtkListItem, KeUILandWarMemberCell) { KEST_HANDLERS(OnBtnAtk); }
+KEST_REGISTER(KeUILandWarAtkListItem, KeUILandWarMemberCell) {
+  KEST_FIELDS(m_btnAtk);
+  KEST_HANDLERS(OnBtnAtk);
+}
+
+void KeUILandWarAtkListItem::SetLandWarAtkItem(Ref<LandWarDefenseProto> defenseInfo, int landId, std::int64_t guildId) {
+  SetMember(std::move(defenseInfo), landId, guildId);
+  m_btnAtk->SetActive(!m_goLock->IsActive());
+}
 
 void KeUILandWarAtkListItem::OnBtnAtk() {
   const auto& data = KeDataManager::Instance();

@@ -13,11 +13,12 @@ class KeUILandWarAtkListItem : public KeUILandWarMemberCell {
  public:
   static constexpr char kPath[] = "LandWar/LandWarAtk_List_Cell";
 
-  void SetLandWarAtkItem(Ref<LandWarDefenseProto> defenseInfo, int landId, std::int64_t guildId) {
-    SetMember(std::move(defenseInfo), landId, guildId);
-  }
-  // Any listed defender may be chosen.
+  // A beaten defender keeps no attack button.
+  void SetLandWarAtkItem(Ref<LandWarDefenseProto> defenseInfo, int landId, std::int64_t guildId);
   void OnBtnAtk();
+
+ private:
+  Handle<Node> m_btnAtk;
 };
 
 // The defenders of the land that the player's guild attacks, beside her attack party with the lives it has left.

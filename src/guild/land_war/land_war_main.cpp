@@ -232,7 +232,9 @@ void KeUILandWarMain::OnBtnDeclareWar() {
   if (!KeDataManager::Instance().User->IsGuildStaff()) KeUIUtils::DrawLineMsg(GetString(kTextNotStaff));
 }
 
-void KeUILandWarMain::OnBtnDimBG() {
+void KeUILandWarMain::OnBtnDimBG() { EndTargetSelection(); }
+
+void KeUILandWarMain::EndTargetSelection() {
   isTargetFocusView = false;
   UpdateTargetFocusView(false);
 }

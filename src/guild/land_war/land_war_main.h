@@ -23,6 +23,8 @@ class KeUILandWarMain : public KeUIWindow {
 
   void Refresh() override;
   void CheckMyFightingSpot();
+  // Leaves the choosing of a land to declare war on, and its dimmed map.
+  void EndTargetSelection();
   void DefenseDeckNew();
   // Each failure time is told once on this device.
   void CheckAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t failAt);

@@ -35,7 +35,11 @@ void KeUILandWarReplayCell::PlayBattle() {
   if (replay && m_Info) replay->LandWarReplay(m_Info->battle_record_idx);
 }
 
-KEST_REGISTER(KeUILandWarReplay, KeUIWindow) { KEST_FIELDS(m_trRecordRoot, m_txAttackName, m_txTargetName); }
+KEST_REGISTER(KeUILandWarReplay, KeUIWindow) {
+  KEST_FIELDS(m_trRecordRoot, m_txAttackName, m_txTargetName);
+  // A war whose attackers never won a battle has none to show.
+  KEST_OPTIONAL_FIELDS(trEmpty);
+}
 
 void KeUILandWarReplay::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] { KeAssetManager::Instance().PutAssetChild(m_trRecordRoot); });
@@ -57,6 +61,7 @@ void KeUILandWarReplay::UpdateRecordInfo(const List<Ref<LandWarBattleRecordProto
         assets.GetAsset<KeUILandWarReplayCell>(EAssetType::UI, KeUILandWarReplayCell::kPath, m_trRecordRoot);
     if (row) row->Init(++number, battle);
   }
+  if (trEmpty) trEmpty->SetActive(number == 0);
 }
 
 Task<> KeUILandWarReplay::LandWarReplayAsync(std::int64_t battleRecordIdx) {

@@ -49,6 +49,7 @@ class KeUILandWarReplay : public KeUIWindow {
   Task<> LandWarReplayAsync(std::int64_t battleRecordIdx);
 
   Handle<Node> m_trRecordRoot;
+  Handle<Node> trEmpty;
   Handle<Text> m_txAttackName;
   Handle<Text> m_txTargetName;
   ConvertLandWarRecord m_RecordData;

@@ -120,7 +120,9 @@ void KeUILandWarSpot::Refresh() {
   Show(btnOccupy, !owned && staff && battleRound && nextTarget);
   Show(btnDeclareWar, owned && staff && battleRound && !mine && !attackingHere && nextTarget);
   txCannotDeclar->SetActive(owned && !staff && !mine && !attackingHere && battleRound && nextTarget);
-  if (btnDeclareWar) btnDeclareWar->SetInteractable(!busyElsewhere);
+  // Another guild's running attack holds the land until it ends, as the challenger block shows.
+  const bool othersFight = fighting && !myAttackHere;
+  if (btnDeclareWar) btnDeclareWar->SetInteractable(!busyElsewhere && !othersFight);
   if (btnOccupy) btnOccupy->SetInteractable(KeLandWar::DeclarationsLeft() > 0 && !busyElsewhere);
   const bool anyButton = IsShown(btnDefense) || IsShown(btnAttack) || IsShown(btnOccupy) || IsShown(btnDeclareWar);
   goButtons->SetActive(anyButton);
@@ -183,7 +185,10 @@ Task<> KeUILandWarSpot::LandWarAttackAsync() {
       if (const auto spot = landWar->GetSpot(land->land_idx)) spot->Update(land);
     }
     landWar->AttackCount.Set(res->attack_count);
-    if (const auto map = KeUIManager::Instance().Get<KeUILandWarMain>()) map->CheckMyFightingSpot();
+    if (const auto map = KeUIManager::Instance().Get<KeUILandWarMain>()) {
+      map->EndTargetSelection();
+      map->CheckMyFightingSpot();
+    }
     if (owner == 0) KeUIUtils::DrawLineMsg(GetString(kTextOccupied, landName));
   } else if (result == KTResult::KTR_LAND_WAR_ALREADY_OCCUPY) {
     KeUIUtils::DrawLineMsg(GetString(kTextAlreadyOccupied));

@@ -412,8 +412,13 @@ void KeUISGuildMember::OnBtnClose() {
   RefreshUI();
 }
 
+// As the on-screen arrows: the members and the ranking step back to the hall, the rest as the close button.
 bool KeUISGuildMember::ProcessSelfBackNavigation() {
-  OnBtnClose();
+  if (m_goMemberList->IsActive() || m_goRankList->IsActive()) {
+    OnBtnMain();
+  } else {
+    OnBtnClose();
+  }
   return true;
 }
 

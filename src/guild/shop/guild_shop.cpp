@@ -159,7 +159,7 @@ Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
 KEST_REGISTER(KeUIGuildShop, KeUIWindow) {
   KEST_FIELDS(m_UIGuildShop, m_trGnB, m_txBanner, m_goFooterMenu, m_goRefreshTimer, m_txRefreshTimer,
               m_goFreeRefreshTimer, m_txFreeRefreshTimer, m_goNewFreeRefresh, m_goNewRefresh, imgRefreshCost,
-              txRefreshCost, m_goImgShop, m_goImgGift);
+              txRefreshCost, m_goImgShop, m_goImgGift, m_imgShopTab, m_imgGiftTab);
   KEST_HANDLERS(OnBtnGuildShop, OnBtnGuildGiftShop, OnBtnRefreshFree, OnBtnRefresh, OnClickShortCut);
 }
 
@@ -206,6 +206,8 @@ void KeUIGuildShop::SetGnb(bool gift) {
   if (const auto dia = m_trGnB->Find("GuildDia")) dia->SetActive(gift);
   if (const auto medal = m_trGnB->Find("GuildMedal")) medal->SetActive(!gift);
   m_goImgGift->SetActive(gift);
+  m_imgShopTab->SetActive(!gift);
+  m_imgGiftTab->SetActive(gift);
   m_UIGuildShop->GiftList()->SetActive(gift);
   for (const auto& node : {m_goImgShop, m_goRefreshTimer, m_goFooterMenu}) node->SetActive(!gift);
   m_UIGuildShop->GoodsList()->SetActive(!gift);

@@ -108,6 +108,8 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Text> txRefreshCost;
   Handle<Node> m_goImgShop;
   Handle<Node> m_goImgGift;
+  Handle<Node> m_imgShopTab;
+  Handle<Node> m_imgGiftTab;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
   // When the goods shown were loaded, on the server's clock.
   DateTime m_loadedAt;

@@ -434,12 +434,6 @@ void KeUIAlbaMain::ShowBlackMarketContentOpen() {
   KeUIManager::Instance().OpenPopup<KeUIBlackMarketOpen>(KeDefine::UI_BLACK_MARKET_OPEN);
 }
 
-void KeUIAlbaMain::OnClickBlackMarketBtn() {
-  const auto vendor = KeDataManager::Instance().GetShopVendor();
-  if (!vendor) return;
-  if (const auto shop = KeUIManager::Instance().OpenBody<KeUIShopBlackMarket>(KeDefine::UI_BLACK_MARKET)) {
-    shop->Init(vendor);
-  }
-}
+void KeUIAlbaMain::OnClickBlackMarketBtn() { KeUIShopBlackMarket::OpenForVisit(); }
 
 }  // namespace kest

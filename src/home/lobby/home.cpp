@@ -27,6 +27,7 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/home_char.h"
 #include "protocol/core/home.h"
+#include "shop/black_market/black_market.h"
 #include "shop/currency/shop_main.h"
 #include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/constant_rows.h"
@@ -86,7 +87,7 @@ KEST_REGISTER(KeUIHome, KeUIMain) {
   KEST_FIELD_AT("m_txGuildRaidTime", m_raidBadge.time);
   KEST_HANDLERS(OnToggleUI, OnBtnAttendance, OnBtnMemorialDay, OnBtnSpecialMission, OnBtnAchieveMission,
                 OnBtnStarterMission, OnBtnEventMission, OnBtnBonus, OnBtnMail, OnBtnBenefit, OnBtnRank, OnBtnShop,
-                OnBtnPayShop, OnBtnQuest);
+                OnBtnPayShop, OnBtnQuest, OnBtnBlackMarket);
   KEST_HANDLERS(OnBtnCutInDead, OnBtnCutInDeadOkay, OnBtnEventDungeon, OnBtnEventExchange, OnBtnEventRoulette,
                 OnBtnLandWarBadge, OnBtnExploreBadge, OnBtnGuildRaidBadge);
 }
@@ -230,6 +231,8 @@ void KeUIHome::OnBtnStarterMission() { OpenScreen(kStarterMissions, EUIOpenType:
 void KeUIHome::OnBtnBonus() { OpenScreen(UI_BONUS_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnMail() { OpenScreen(UI_MAIL_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnBenefit() { OpenScreen(UI_BENEFIT_MAIN, EUIOpenType::Body); }
+void KeUIHome::OnBtnBlackMarket() { KeUIShopBlackMarket::OpenForVisit(); }
+
 void KeUIHome::OnBtnRank() { OpenScreen(UI_RANK_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnQuest() { KeGameStateManager::Instance().ChangeState(EGameState::Quest); }
 

@@ -105,6 +105,7 @@ class KeUIHome : public KeUIMain {
   void OnBtnMail();
   void OnBtnBenefit();
   void OnBtnRank();
+  void OnBtnBlackMarket();
   void OnBtnShop();
   void OnBtnPayShop();
   void OnBtnQuest();

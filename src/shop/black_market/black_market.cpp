@@ -1,5 +1,6 @@
 #include "shop/black_market/black_market.h"
 
+#include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
 #include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
@@ -44,6 +45,14 @@ TimeSpan RemainingUntil(std::int64_t endAt) {
 KEST_REGISTER(KeUIShopBlackMarket, KeUIWindow) {
   KEST_FIELDS(uiAsset, m_ScvShopVendorItem, scvItemEffect, m_goTooltip, m_txtRemainTime);
   KEST_HANDLERS(OnBtnClose);
+}
+
+void KeUIShopBlackMarket::OpenForVisit() {
+  const auto vendor = KeDataManager::Instance().GetShopVendor();
+  if (!vendor) return;
+  if (const auto shop = KeUIManager::Instance().OpenBody<KeUIShopBlackMarket>(KeDefine::UI_BLACK_MARKET)) {
+    shop->Init(vendor);
+  }
 }
 
 void KeUIShopBlackMarket::Init(Ref<ShopVendorProto> vendor) {

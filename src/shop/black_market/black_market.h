@@ -20,6 +20,8 @@ class KeUIShopBlackMarket : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
+  // Opens the cart for the pedlar who is visiting now; nothing when none is.
+  static void OpenForVisit();
   void Init(Ref<ShopVendorProto> shopVendor);
   void OnBtnBuy(int itemId, int count);
 

@@ -46,6 +46,10 @@ TEST_F(DefenseShop, GoodsAreBoughtWithMedalsAndRenewedFreeThenInTheRowsCurrency)
   Tap("OnBtnOk");
   WaitUntil([] { return Data().User->ShopDefenseRefreshCount.Value() == 2; }, "the paid renewal");
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - price);
+
+  // The help tells where tickets come from.
+  Tap("WhereToGet");
+  Wait("Popup_Tooltip_ItemMethod");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "battle/modes/defense_battle.h"
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_party_setting.h"
+#include "data/characters/char_data.h"
 #include "data/content/defense_war_data.h"
 #include "data/user_data.h"
 #include "protocol/core/account.h"
@@ -10,6 +11,7 @@
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
+#include "ui/utils/rules.h"
 
 namespace kest::test {
 namespace {
@@ -93,6 +95,22 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   WaitUntil([] { return War().Grp_id == 0; }, "the end of the run");
   EXPECT_EQ(OnServer().grp_id, 0);
   WaitForText("Defence Map");
+}
+
+TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
+  Tap("OnClickSpot");
+  Wait("Defense_PartySetting");
+  Tap("OnBtnAutoSetting");
+  WaitForText("7/7");
+  Tap("Confirm");
+  WaitForText("The set stays the same until the group ends.");
+  Tap("OnBtnOK");
+  WaitUntil([] { return War().Grp_id == kGroup; }, "the run");
+  const auto sent = Hooks().Last<DefenseWarOpenReq>()->plan_char_id_list;
+  ASSERT_EQ(sent.Count(), 8);
+  auto companions = Data().SubChars;
+  std::ranges::sort(companions, [](const auto& x, const auto& y) { return KeUIUtils::SortBattlePoint(x, y) < 0; });
+  for (int i = 1; i < sent.Count(); ++i) EXPECT_EQ(sent[i], companions[i - 1]->CharId) << i;
 }
 
 TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {

@@ -147,7 +147,7 @@ TEST_F(Boss, ARematchWithoutTicketsGoesThroughTheRefill) {
   WaitForText("Boss tickets 0/7");
   EXPECT_TRUE(Visible("Hunt past this ground to unlock its boss."));
   Tap("OnBtnBossRetryReward");
-  WaitForText("Beat this boss again");
+  WaitForText("Win this battle for a chance");
   Back();
 
   Tap("OnBtnBossRetry");
