@@ -28,6 +28,7 @@
 #include "tables/text.h"
 #include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -66,7 +67,8 @@ void OnGuildOut(const GuildOutNoti&) {
 
 void OnGuildMemeberLoginNoti(const GuildMemberLoginNoti& noti) {
   if (!WantsNotice(NotiType::GuildMemberLogin)) return;
-  KeUIUtils::ShowClientNotice(NotiType::GuildMemberLogin, GetString(kMemberLoggedInText, noti.member_name));
+  KeUIUtils::ShowClientNotice(NotiType::GuildMemberLogin,
+                              GetString(kMemberLoggedInText, KeUIUtils::PlayerText(noti.member_name)));
 }
 
 void OnLandWarLand(const LandWarLandNoti& noti) {
@@ -133,7 +135,8 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
   if (!WantsNotice(NotiType::PartyRaidOpen) || !IsPartyRaidOpen()) return;
   const auto raid = KeTableManager::Instance().PartyRaid()[noti.meta_id];
   if (!raid) return;
-  const std::string message = GetString(kPartyRaidOpenedText, noti.user_name, GetString(raid->Name));
+  const std::string message =
+      GetString(kPartyRaidOpenedText, KeUIUtils::PlayerText(noti.user_name), GetString(raid->Name));
   KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, message, noti.meta_id);
   KeChatManager::Instance().ServerChatData.AddMsg(
       Share(ChatMessageNoti{.chat_message = message,

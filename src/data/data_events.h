@@ -3,14 +3,23 @@
 #include <string>
 
 #include "engine/async/observable.h"
+#include "engine/base/list.h"
 
 namespace kest {
 
-// What the player's data has to tell the features, which it cannot call. Reached as `KeDataManager::Events`.
+// What the player's data has to tell the features, which it cannot call. Reached as `KeDataManager::Events`. The data
+// says what kind of data changed; the windows that show it subscribe while they are open.
 struct KeDataEvents {
   struct GameEvent {
     std::string key;
     std::string value;
+  };
+  // What a change set gained, worded for the player.
+  struct Gains {
+    // The VIP level reached, 0 for none, with its line.
+    int vipLevel = 0;
+    std::string vipLine;
+    List<std::string> lines;
   };
   struct Role {
     // The account had no character on this server before.
@@ -24,6 +33,10 @@ struct KeDataEvents {
   // Only in builds with the Nerion platform.
   Subject<Role> RoleLoggedIn;
 
+  // The player's level, with the characters that level with her.
+  Subject<> LevelChanged;
+  // Gains that a screen asked to have told; the screens' layer shows them as line messages.
+  Subject<Gains> GainsToTell;
   Subject<> EquipUpdated;
   Subject<> ShopVendorAdded;
   // Gives the new story's number within the main story; the footer offers to open the story modes.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -16,7 +15,6 @@
 namespace kest {
 
 class KeEntryMeta;
-class KeUISBattleActorInfo;
 struct KeTableCharShowData;
 struct KeTableCharStatData;
 
@@ -114,14 +112,17 @@ struct KeAccountData {
   DateTime PartyRaidBaseAt;
   DateTime PvpBaseAt;
 
-  // What one screen leaves for another.
+  // What the player chose or started last. A screen sets these for the record, and gets its own arguments from its
+  // opener, never from here.
   Ref<TooltipItemEquipData> TooltipEquipData;
   Ref<HuntBattleStartRes> MainBattleRes;
+  // The boss stage chosen last.
   int m_iBossHuntId = 0;
+  // The party raid started last, whether alone, and the members of the room it was started from.
   bool m_isAlone = false;
   int m_iPartyRaidId = 0;
   List<Ref<PartyRaidWaitMemberProto>> PartyRaidMemberList = nullptr;
-  std::map<int, List<Handle<KeUISBattleActorInfo>>> PartyRaidInfoMap;
+  // The pull made last; a refused one is none.
   Ref<KeGachaPickData> LastPickGachaData;
   List<int> DummyFavoriteList;
   int DefenseWarBtlSetId = 0;
@@ -224,7 +225,6 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
 
   void OnAchieveMissionInfo(Ref<AchieveMissionInfoRes> res);
   void SetPartyRaidMember(const List<Ref<PartyRaidWaitMemberProto>>& members);
-  void SetPartyRaidMemberInfo(int key, Handle<KeUISBattleActorInfo> info) { PartyRaidInfoMap[key].push_back(info); }
   void SetTooltipEquipData(Ref<KeEquipItemData> equip);
 
   // Where the features listen. It outlives every login.

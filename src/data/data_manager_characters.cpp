@@ -4,6 +4,7 @@
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "data/rules.h"
@@ -18,36 +19,13 @@
 #include "protocol/core/change.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/table_manager.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIAttrDungeonPartySetting;
-class KeUIBattlePartySetting;
-class KeUIBossBattlePartySetting;
-class KeUICharacter;
-class KeUIGuildBattle32PartySetting;
-class KeUIHome;
-class KeUIPartyRaidSetting;
-class KeUIPvpBattlePartySetting;
 
 namespace {
 
 constexpr JobType kMainCharJobs[] = {JobType::JT_SWORDMAN, JobType::JT_ARCHER, JobType::JT_MAGICIAN};
 constexpr int kLastPartyPosition = 5;
-
-void RefreshLevelWindows() {
-  const auto windows = KeUIManager::Existing();
-  if (!windows) return;
-  windows->Refresh<KeUIHome>();
-  windows->Refresh<KeUICharacter>();
-  windows->Refresh<KeUIBattlePartySetting>();
-  windows->Refresh<KeUIBossBattlePartySetting>();
-  windows->Refresh<KeUIGuildBattle32PartySetting>();
-  windows->Refresh<KeUIPvpBattlePartySetting>();
-  windows->Refresh<KeUIPartyRaidSetting>();
-  windows->Refresh<KeUIAttrDungeonPartySetting>();
-}
 
 void ReportLevel(KeDataManager& data, int level) {
   data.UserExperienceEvent(KeDefine::VH_EVENT_LEVEL_ACHIEVED, std::to_string(level));
@@ -92,7 +70,7 @@ void KeDataManager::UpdateLv(int level, std::int64_t exp, int avatarId, Ref<Char
   User->SetAvatarId(avatarId);
   UpdateChar(mainCharInfo);
   for (const auto& character : subCharInfo) UpdateChar(character);
-  RefreshLevelWindows();
+  Events->LevelChanged.OnNext();
   ReportLevel(*this, level);
 }
 

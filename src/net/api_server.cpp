@@ -23,7 +23,6 @@
 #include "engine/text/strings.h"
 #include "net/server_error_code.h"
 #include "tables/store/table_stream_version.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -80,11 +79,6 @@ records::AnyRecord DecodeBody(std::string_view name, const HttpResponse& reply, 
 }
 
 }  // namespace
-
-bool KeUIWindowContext::IsValid() const {
-  const Handle<KeUIManager> manager = KeUIManager::Existing();
-  return SourceWindow && SourceWindow->IsOpened() && manager && manager->Windows().Contains(SourceWindow);
-}
 
 void KTApiServer::Initialize() {
   NetworkLatencyTimeInSec = Preferences::GetFloat(KeDefine::PrefKey_NetworkLatencyTimeInSec);

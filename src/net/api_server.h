@@ -8,16 +8,18 @@
 #include "core/singleton_manager.h"
 #include "engine/async/cancellation.h"
 #include "engine/records/record.h"
+#include "engine/scene/object.h"
 #include "net/wait_info.h"
 #include "protocol/core/result.h"
-#include "ui/window/window.h"
 
 namespace kest {
 
+class KeUIWindow;
 struct HttpRequest;
 struct HttpResponse;
 
-// The window that sent a request, which may have closed by the time the answer comes.
+// The window that sent a request, which may have closed by the time the answer comes. The windows' layer defines
+// IsValid.
 struct KeUIWindowContext {
   bool IsValid() const;
 

@@ -1,5 +1,7 @@
 #include "net/channel_socket.h"
 
+#include <map>
+
 #include "core/debug.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/data_manager.h"

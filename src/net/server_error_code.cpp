@@ -4,7 +4,6 @@
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "tables/text.h"
-#include "ui/utils/messages.h"
 
 namespace kest::KeServerErrorCode {
 namespace {
@@ -88,14 +87,17 @@ void FollowUp(Reaction reaction) {
   if (reaction == Home && KeGameStateManager::Existing()) KeGameStateManager::Instance().ChangeState(EGameState::Home);
 }
 
-// Over a pull's presentation too, which hides the main canvas.
 void ShowBox(const std::string& text, Reaction reaction) {
-  KeUIUtils::DrawMessageBox(
-      GetString(kTitleText), text, EMessageBox::Ok, [reaction] { FollowUp(reaction); }, {},
-      KeUIUtils::VisiblePopupLayer());
+  Notices().OnNext(
+      {.isBox = true, .title = GetString(kTitleText), .text = text, .then = [reaction] { FollowUp(reaction); }});
 }
 
 }  // namespace
+
+const Subject<Notice>& Notices() {
+  [[clang::no_destroy]] static const Subject<Notice> notices;
+  return notices;
+}
 
 void ErrorCode(KTResult result) {
   const Rule* rule = RuleFor(result);
@@ -103,7 +105,7 @@ void ErrorCode(KTResult result) {
 
   if (rule->reaction == Store) KeDataManager::Instance().IsBadClientRevision = true;
   if (rule->reaction == Store || rule->reaction == Restart) KeDataManager::Instance().IsSessionInvalid = true;
-  if (rule->reaction == Line) KeUIUtils::DrawLineMsg(GetString(rule->text));
+  if (rule->reaction == Line) Notices().OnNext({.text = GetString(rule->text)});
   if (rule->reaction >= Box) ShowBox(GetString(rule->text), rule->reaction);
 }
 

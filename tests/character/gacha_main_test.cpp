@@ -130,7 +130,8 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   // The clip ends by itself, then the window's one gem opens by itself too.
   WaitUntil([] { return Reward() && Reward()->IsAllowedBackNavigation(); }, "the rewards", 30);
   EXPECT_EQ(Reward()->PendingGems(), 0);
-  EXPECT_FALSE(Data().LastPickGachaData);
+  ASSERT_TRUE(Data().LastPickGachaData);
+  EXPECT_EQ(Data().LastPickGachaData->id, kRegular);
   // Nothing is left to skip behind the results.
   EXPECT_FALSE(Visible("BtnSkip"));
 

@@ -55,6 +55,8 @@ List<int> Ids(const KeCharacterCollectionData::Items& entries) {
 TEST_F(Characters, OnlyAWonBattleRaisesTheLevel) {
   List<std::string> reported;
   data.Events->UserExperience.Subscribe([&](const auto& event) { reported.push_back(event.key + event.value); });
+  int levelsTold = 0;
+  data.Events->LevelChanged.Subscribe([&] { ++levelsTold; });
   const auto pip = data.GetCharById(1001);
   const auto res = MakeRef<BossBattleStartRes>();
   res->battle_start = MakeRef<BattleStartProto>();
@@ -64,6 +66,7 @@ TEST_F(Characters, OnlyAWonBattleRaisesTheLevel) {
 
   data.SetBossBattleResult(res);
   EXPECT_EQ(data.User->AgeTypeVar, AgeType::AGE_8);
+  EXPECT_EQ(levelsTold, 0);
 
   ExpectError("Update Lv is 0");
   res->battle_start->battle_result = BattleResult::WIN;
@@ -75,6 +78,7 @@ TEST_F(Characters, OnlyAWonBattleRaisesTheLevel) {
   EXPECT_EQ(pip->Parameters->battle_point, 12);
   EXPECT_EQ(KeDataManager::ClearHuntID(), 3);
   EXPECT_THAT(reported, ElementsAre("af_level_achieved11", "af_level_achieved12", "13year_completion"));
+  EXPECT_EQ(levelsTold, 2);
 }
 
 TEST_F(Characters, APlaceholderBecomesAJobWhenItIsOpened) {

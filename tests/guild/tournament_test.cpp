@@ -2,6 +2,7 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/text/date_time.h"
+#include "guild/tournament/guild_battle32_prev_result.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "server/handlers/guild_war_state.h"
@@ -120,10 +121,10 @@ TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   Tap("Previous");
   Wait("GuildBattle32_PrevResult");
   WaitForText(GetString(kTextFinal));
-  EXPECT_EQ(Data().m_GuildWarInfos.Count(), 31);
-  // Leaving puts this week's matches back.
+  // The window shows last week's matches; the player's data keeps this week's.
+  EXPECT_EQ(Ui().Get<KeUIGuildBattle32PrevResult>()->Matches().Count(), 31);
+  EXPECT_EQ(Data().m_GuildWarInfos.front()->match_idx, firstMatch);
   Back();
-  WaitUntil([&] { return Data().m_GuildWarInfos.front()->match_idx == firstMatch; }, "this week's matches back");
 
   Tap("RankRewards");
   WaitForText(GetString(kTextRunnerUp));

@@ -158,10 +158,9 @@ TEST_F(Icons, CharacterTooltipsOfferEnchantingAndListSkills) {
   Hold("OnBtnEnchant", 0.3);
   EXPECT_EQ(enchanted, 1);
 
-  data.m_iBossHuntId = 15;
   const auto set = tables.BtlSet()[tables.Hunt()[15]->BtlSetBoss];
   const int boss = set->Char.Find([](int id) { return id > 5000; });
-  Ui().OpenNotice<KeUISTooltip_SklList>(KeUISTooltip_SklList::kPath)->Init(anchor, BattleType::BOSS_BATTLE, boss);
+  Ui().OpenNotice<KeUISTooltip_SklList>(KeUISTooltip_SklList::kPath)->Init(anchor, set->Id, boss);
   Step(0.2);
   EXPECT_THAT(Texts(), Contains(HasSubstr(Format("(Lv. {0})", set->SkillLv[set->Char.IndexOf(boss)]))));
 }

@@ -77,7 +77,7 @@ class StructEmitter {
   std::string Initial(const Field& field) const {
     const std::string& given = field.initial;
     if (given == "null") return " = nullptr";
-    if (field.isList || field.type == "string") return given.empty() ? "" : " = " + given;
+    if (field.isList || IsStringType(field.type)) return given.empty() ? "" : " = " + given;
     if (IsRecord(field)) {
       return given == "new" || record_.IsRow() ? Join(" = records::New<", Unhidden(field.type), ">()") : "";
     }

@@ -151,11 +151,14 @@ SchemaFile Parse(const std::string& path, const std::string& text) {
   return file;
 }
 
+bool IsStringType(std::string_view name) { return name == "string" || name == "player_text"; }
+
 std::optional<std::string_view> BuiltInType(std::string_view name) {
   if (name == "int" || name == "float" || name == "double" || name == "bool") return name;
   if (name == "text") return "int";
   if (name == "long") return "std::int64_t";
   if (name == "string") return "NullableString";
+  if (name == "player_text") return "PlayerString";
   return std::nullopt;
 }
 
@@ -210,7 +213,7 @@ void Schema::Check(const Definition& definition) const {
 void Schema::Check(const Field& field) const {
   const Entry* named = Find(field.type);
   if (!named && !BuiltInType(field.type)) throw SchemaError(field.where, "unknown type " + field.type);
-  const bool isNullable = field.isList || field.type == "string" || (named && !named->definition->IsEnum());
+  const bool isNullable = field.isList || IsStringType(field.type) || (named && !named->definition->IsEnum());
   if (field.initial == "null" && !isNullable) throw SchemaError(field.where, field.name + " cannot be null");
 }
 

@@ -76,6 +76,8 @@ SchemaFile Parse(const std::string& path, const std::string& text);
 
 // The C++ type that a built-in type stands for; nothing for other names.
 std::optional<std::string_view> BuiltInType(std::string_view name);
+// `string`, and `player_text`, a string that a player wrote.
+bool IsStringType(std::string_view name);
 
 // All files together, checked, with the rows given their inherited fields.
 class Schema {

@@ -95,21 +95,26 @@ void KeUIBossBattle::OnBattleOpened() {
   ShowDoubleSpeedAlert();
 }
 
+// The record names the stage it is fought on.
+Ref<KeTableHuntData> KeUIBossBattle::Stage() const {
+  const auto record = m_BattleManager->BattleInfo();
+  return record ? KeTableManager::Instance().Hunt()[record->meta_id] : nullptr;
+}
+
 void KeUIBossBattle::LoadBackground() {
-  const auto& tables = KeTableManager::Instance();
-  const auto stage = tables.Hunt()[m_BattleManager->BattleInfo()->meta_id];
-  if (stage) SetBackground(tables.HuntGroup()[stage->Grp]->BgBoss);
+  if (const auto stage = Stage()) SetBackground(KeTableManager::Instance().HuntGroup()[stage->Grp]->BgBoss);
 }
 
 void KeUIBossBattle::UpdateStageInfo() {
-  const auto stage = KeTableManager::Instance().Hunt()[KeDataManager::Instance().m_iBossHuntId];
+  const auto stage = Stage();
   ShowStage(stage ? stage->Name : 0);
 }
 
 void KeUIBossBattle::ShowDoubleSpeedAlert() const {
-  const auto& data = KeDataManager::Instance();
+  const auto stage = Stage();
   const auto unlock = KeTableManager::Instance().ContentsOpen()[EContentsOpen::DoubleSpeed];
-  if (!unlock || data.m_iBossHuntId != unlock->Stage + 1 || data.User->CachedClearHuntId.Value() != unlock->Stage)
+  if (!stage || !unlock || stage->Id != unlock->Stage + 1 ||
+      KeDataManager::Instance().User->CachedClearHuntId.Value() != unlock->Stage)
     return;
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextFastBattleOpen), EMessageBox::Ok);
 }

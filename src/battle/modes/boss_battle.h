@@ -3,6 +3,7 @@
 #include "battle/window/battle_window.h"
 #include "data/fwd.h"
 #include "protocol/fwd.h"
+#include "tables/fwd.h"
 
 namespace kest {
 
@@ -26,6 +27,7 @@ class KeUIBossBattle : public KeUIModeBattle {
  private:
   void CreateBattleManager() override;
   void OnBattleOpened() override;
+  Ref<KeTableHuntData> Stage() const;
   void ShowDoubleSpeedAlert() const;
   void BattleTitleFxFinish();
   void OnBtnBossSkip();

@@ -5,7 +5,7 @@
 #include "battle/result/battle_result.h"
 #include "battle/window/actor_info.h"
 #include "content/party_raid/party_raid_result.h"
-#include "data/data_manager.h"
+#include "data/record_lists.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/party_raid.h"
@@ -25,7 +25,8 @@ namespace {
 class KePartyRaidBattleStateReady : public KeBattleStateReady {
   void DoStart() override {
     KeBattleStateReady::DoStart();
-    if (!KeDataManager::Instance().m_isAlone) m_BattleManager->UIBattle().As<KeUIPartyRaidBattle>()->InitPartyInfo();
+    const auto window = m_BattleManager->UIBattle().As<KeUIPartyRaidBattle>();
+    if (!window->IsAlone()) window->InitPartyInfo();
   }
 };
 
@@ -35,7 +36,8 @@ class KePartyRaidBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     LogResult(Record().battle_result);
     if (window->RaidRes) {
       KeUIBattleResult::Show(KeUIPartyRaidResultEx::kPath)
-          ->InitPartyRaid(m_BattleManager, window->RaidRes, window->RaidResultChanges)
+          ->InitPartyRaid(m_BattleManager, window->RaidRes, window->RaidResultChanges,
+                          {window->PartyMembers(), window->MemberDisplays()})
           ->SetCloseAction(window->Guarded([window] { OnResultClose(window); }));
     } else if (window->RaidSoloRes) {
       KeUIBattleResult::Show(KeDefine::UI_BATTLE_RESULT)
@@ -73,7 +75,7 @@ KEST_REGISTER(KeUIPartyRaidBattle, KeUIModeBattle) { KEST_OPTIONAL_FIELDS(m_txUs
 void KeUIPartyRaidBattle::CreateBattleManager() { AddManager<KePartyRaidBattleManager>(); }
 
 void KeUIPartyRaidBattle::OnBattleOpened() {
-  KeDataManager::Instance().PartyRaidInfoMap.clear();
+  PartyRaidInfoMap.clear();
   KeUIModeBattle::OnBattleOpened();
 }
 
@@ -93,15 +95,18 @@ void KeUIPartyRaidBattle::SetPartyName(const List<NullableString>& listPartyName
   }
 }
 
+void KeUIPartyRaidBattle::SetPartyMembers(List<Ref<PartyRaidWaitMemberProto>> members) {
+  PartyRaidMemberList = WithoutNulls(members);
+}
+
 void KeUIPartyRaidBattle::InitPartyInfo() {
-  auto& data = KeDataManager::Instance();
-  data.PartyRaidInfoMap.clear();
-  const int members = std::max(data.PartyRaidMemberList.Count(), 1);
+  PartyRaidInfoMap.clear();
+  const int members = std::max(PartyRaidMemberList.Count(), 1);
   for (const auto& hud : Infos(EBattleTeam::Ally)) {
     const int type = static_cast<int>(hud->ActorType());
     if (!hud->BattleActor() || type < 1 || type >= static_cast<int>(KTActorType::AllyAll)) continue;
     const int member = type % members == 0 ? members : type % members;
-    data.SetPartyRaidMemberInfo(member, hud);
+    SetPartyRaidMemberInfo(member, hud);
   }
 }
 

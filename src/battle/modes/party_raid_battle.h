@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "battle/window/battle_window.h"
 #include "data/fwd.h"
 #include "engine/base/nullable_string.h"
@@ -22,8 +24,14 @@ class KeUIPartyRaidBattle : public KeUIModeBattle {
                            Ref<KeUserDataChangeset> changes);
   // Null for a battle alone.
   void SetPartyName(const List<NullableString>& listPartyName);
+  // The room's members, from the matching; none for a battle alone.
+  void SetPartyMembers(List<Ref<PartyRaidWaitMemberProto>> members);
+  bool IsAlone() const { return PartyRaidMemberList.empty(); }
+  const List<Ref<PartyRaidWaitMemberProto>>& PartyMembers() const { return PartyRaidMemberList; }
   // Files each ally's display under its member, for the party's result.
   void InitPartyInfo();
+  void SetPartyRaidMemberInfo(int key, Handle<KeUISBattleActorInfo> info) { PartyRaidInfoMap[key].push_back(info); }
+  const std::map<int, List<Handle<KeUISBattleActorInfo>>>& MemberDisplays() const { return PartyRaidInfoMap; }
 
   Ref<PartyRaidBattleStartRes> RaidRes;
   Ref<PartyRaidSoloBattleStartRes> RaidSoloRes;
@@ -34,6 +42,8 @@ class KeUIPartyRaidBattle : public KeUIModeBattle {
   void OnBattleOpened() override;
 
   List<Handle<Text>> m_txUserName;
+  List<Ref<PartyRaidWaitMemberProto>> PartyRaidMemberList;
+  std::map<int, List<Handle<KeUISBattleActorInfo>>> PartyRaidInfoMap;
 };
 
 }  // namespace kest

@@ -12,6 +12,7 @@
 #include "data/characters/character_collection_data.h"
 #include "data/characters/party_data.h"
 #include "data/content/defense_war_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "engine/render/text.h"
@@ -65,7 +66,11 @@ KEST_REGISTER(KeUIBattlePartySetting, KeUIWindow) {
                 OnBtnAttrInfo, ResetBossFocus);
 }
 
-void KeUIBattlePartySetting::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
+// The slots show the characters' levels.
+void KeUIBattlePartySetting::OnStart() {
+  Options = EUIWindowOption::ExclusiveInLayer;
+  RefreshOn(KeDataManager::Instance().Events->LevelChanged);
+}
 
 Handle<KeUIBattlePartySetting> KeUIBattlePartySetting::Init(PartyType partyType, List<Ref<EntryProto>> defenseAllyList,
                                                             List<Ref<EntryProto>> defensePlanList) {
@@ -347,23 +352,22 @@ Handle<KeUISBattlePartyInfo> KeUIBattlePartySetting::AddEnemySlot() {
   return m_uiEnemyPartyInfos.back();
 }
 
-KeUISBattlePartyInfo::IconAction KeUIBattlePartySetting::EnemyAction(BattleType battleType) {
-  return Guarded([this, battleType](Handle<KeUISIconCharParty> icon) { SelectBossIcon(icon, battleType); });
+KeUISBattlePartyInfo::IconAction KeUIBattlePartySetting::EnemyAction() {
+  return Guarded([this](Handle<KeUISIconCharParty> icon) { SelectBossIcon(icon); });
 }
 
-void KeUIBattlePartySetting::ShowEnemies(const List<Ref<EntryProto>>& enemies, BattleType battleType,
-                                         bool isLedByBoss) {
+void KeUIBattlePartySetting::ShowEnemies(const List<Ref<EntryProto>>& enemies, bool isLedByBoss) {
   InitEnemyPartySlot();
   std::int64_t total = 0;
   for (const auto& enemy : WithoutNulls(enemies)) {
     const int index = m_uiEnemyPartyInfos.Count();
-    AddEnemySlot()->SetEnemyChar(enemy, EnemyAction(battleType), index, isLedByBoss && index == 0, IsDefenseWar());
+    AddEnemySlot()->SetEnemyChar(enemy, EnemyAction(), index, isLedByBoss && index == 0, IsDefenseWar());
     total += enemy->battle_point;
   }
   m_txTotalBattlePoint_Enemy->SetText(ToNumberString(total));
 }
 
-void KeUIBattlePartySetting::SelectBossIcon(Handle<KeUISIconCharParty> uiIcon, BattleType battleType) {
+void KeUIBattlePartySetting::SelectBossIcon(Handle<KeUISIconCharParty> uiIcon) {
   for (const auto slot : m_uiEnemyPartyInfos) slot->SetFocusBG(slot->GetEnemyIconIndex() == uiIcon->iconIndex);
   m_ISelectAttr = uiIcon->GetCharacterAttr();
   UpdateAttrStatus();
@@ -371,7 +375,7 @@ void KeUIBattlePartySetting::SelectBossIcon(Handle<KeUISIconCharParty> uiIcon, B
   if (!uiIcon->m_TableChar) return;
   KeUIManager::Instance()
       .OpenPopup<KeUISTooltip_SklList>(KeUISTooltip_SklList::kPath)
-      ->Init(uiIcon->GetNode()->Parent(), battleType, uiIcon->m_TableChar->Id);
+      ->Init(uiIcon->GetNode()->Parent(), EnemyBattleSet(), uiIcon->m_TableChar->Id);
 }
 
 void KeUIBattlePartySetting::ResetBossFocus() {

@@ -61,10 +61,12 @@ class KeUIBattlePartySetting : public KeUIWindow {
   virtual void UpdateAttrStatus();
   void InitEnemyPartySlot();
   // The line-up and its total. For other records than entries, fill an AddEnemySlot each, with EnemyAction.
-  void ShowEnemies(const List<Ref<EntryProto>>& enemies, BattleType battleType, bool isLedByBoss);
+  void ShowEnemies(const List<Ref<EntryProto>>& enemies, bool isLedByBoss);
   Handle<KeUISBattlePartyInfo> AddEnemySlot();
-  KeUISBattlePartyInfo::IconAction EnemyAction(BattleType battleType);
-  void SelectBossIcon(Handle<KeUISIconCharParty> uiIcon, BattleType battleType);
+  KeUISBattlePartyInfo::IconAction EnemyAction();
+  void SelectBossIcon(Handle<KeUISIconCharParty> uiIcon);
+  // The battle set of the fight this window prepares, whose skill levels an enemy's tooltip shows; 0 for none.
+  virtual int EnemyBattleSet() const { return 0; }
   void ResetBossFocus();
 
   // Runs the action, after a question when a slot is empty although a character is left over.

@@ -142,7 +142,7 @@ KeUIBattleResult::Self KeUIBattleResult::InitLandWar(Manager manager, bool isWin
 }
 
 KeUIBattleResult::Self KeUIBattleResult::InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res,
-                                                       Changes changes) {
+                                                       Changes changes, RaidParty /*party*/) {
   return InitRaid(manager, changes, res->time_reward_event_rate);
 }
 

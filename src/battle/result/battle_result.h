@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/define/asset_paths.h"
@@ -24,6 +25,11 @@ class KeUIBattleResult : public KeUIWindow {
   using Self = Handle<KeUIBattleResult>;
   using Manager = Handle<KeBattleManager>;
   using Changes = Ref<KeUserDataChangeset>;
+  // A party raid's members in the room's order, and each one's fighters by member number from 1.
+  struct RaidParty {
+    List<Ref<PartyRaidWaitMemberProto>> members;
+    std::map<int, List<Handle<KeUISBattleActorInfo>>> fighters;
+  };
 
   static Self Show(std::string_view path = KeDefine::UI_BATTLE_RESULT);
 
@@ -39,7 +45,7 @@ class KeUIBattleResult : public KeUIWindow {
   // `replayWin` is 0 for a live battle; in a replay, 1 when the viewer's side won and 2 when it lost.
   Self InitPvp(Manager manager, Ref<PvpResultProto> result, Changes changes, int replayWin, bool isReplayAttacker);
   Self InitLandWar(Manager manager, bool isWin);
-  virtual Self InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res, Changes changes);
+  virtual Self InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res, Changes changes, RaidParty party);
   virtual Self InitPartyRaidSolo(Manager manager, Ref<PartyRaidSoloBattleStartRes> res, Changes changes);
 
   void PutAsset() override;

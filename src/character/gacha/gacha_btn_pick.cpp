@@ -116,10 +116,13 @@ KEST_REGISTER(KeUISGachaBtnPick, KeAssetUI) {
 }
 
 void StartGachaPresentation(const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
-                            const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter) {
+                            const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
+                            Ref<KeGachaPickData> pickAgain) {
   const Handle<Node> root = KeUIManager::Instance().UIRootGacha();
   const auto effect = root ? root->Get<KeUIGachaEffect>() : nullptr;
-  if (effect) effect->SetReward(Expanded(main), Expanded(bonus), Expanded(mileage), mileageBefore, mileageAfter);
+  if (!effect) return;
+  effect->SetReward(Expanded(main), Expanded(bonus), Expanded(mileage), mileageBefore, mileageAfter,
+                    std::move(pickAgain));
 }
 
 const KeUISGachaBtnPick::GachaData& KeUISGachaBtnPick::Data() const {
@@ -339,53 +342,55 @@ void KeUISGachaBtnPick::OnConfirmPick() {
     return KeUIUtils::DrawLineMsg(GetString(kTextVipTooLow, KeUIUtils::GetVIPName(pick.openVipLv)));
   }
   if (!KeUIUtils::ReqCheckUserData(pick.costType, pick.costItem, pick.cost, true)) return;
-  kest::Data().LastPickGachaData = Share(pick);
-  GachaStartAsync(pick.gachaType, pick.pickType, pick.id);
+  GachaStartAsync(pick);
 }
 
-Task<> KeUISGachaBtnPick::GachaStartAsync(GachaType gachaType, GachaPickType pickType, int id) {
+// A pull that never happened is not one to repeat: only a success becomes the last pull, and the results get it
+// from here.
+Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   const Handle<KeUIWindow> source = GetNode()->GetInParents<KeUIWindow>();
   KeGachaData& gacha = *kest::Data().Gacha;
   auto& api = KTApiServer::Instance();
-  // A pull that never happened is not one to repeat.
-  const auto forget = [] { kest::Data().LastPickGachaData = nullptr; };
-  switch (gachaType) {
+  const GachaPickType pickType = pick.pickType;
+  const int id = pick.id;
+  const auto made = [&pick] { return kest::Data().LastPickGachaData = Share(pick); };
+  switch (pick.gachaType) {
     case GachaType::GachaRegular: {
       const auto [result, res, context] =
           co_await api.Send(source, GachaRegularPickReq{.meta_id = id, .pick_type = pickType});
-      if (result != KTResult::KTR_SUCCESS) co_return forget();
+      if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0);
+      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0, made());
     }
     case GachaType::GachaEvent: {
       const int perPick = gachaData ? gachaData->mileage : 0;
       const int before = gacha.GetUserGachaEventData(id)->mileage;
       const auto [result, res, context] =
           co_await api.Send(source, GachaEventPickReq{.meta_id = id, .pick_type = pickType});
-      if (result != KTResult::KTR_SUCCESS) co_return forget();
+      if (result != KTResult::KTR_SUCCESS) co_return;
       const int pulls = IsMulti(pickType) && gachaData ? gachaData->pickCount : 1;
       gacha.UpdateUserData(res->change_list);
       ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list, &res->mileage_item_change_list});
       co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list,
-                                       res->mileage_item_change_list, before, before + perPick * pulls);
+                                       res->mileage_item_change_list, before, before + perPick * pulls, made());
     }
     case GachaType::GachaOnce: {
       const auto [result, res, context] =
           co_await api.Send(source, GachaOncePickReq{.meta_id = id, .pick_type = pickType});
-      if (result != KTResult::KTR_SUCCESS) co_return forget();
+      if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->bonus_item_change_list, {}, 0, 0);
+      co_return StartGachaPresentation(res->item_change_list, res->bonus_item_change_list, {}, 0, 0, made());
     }
     case GachaType::GachaEquip: {
       const auto [result, res, context] =
           co_await api.Send(source, GachaEquipPickReq{.meta_id = id, .pick_type = pickType});
-      if (result != KTResult::KTR_SUCCESS) co_return forget();
+      if (result != KTResult::KTR_SUCCESS) co_return;
       ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0);
+      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0, made());
     }
-    default: co_return forget();
+    default: co_return;
   }
 }
 

@@ -53,7 +53,7 @@ class KeUISGachaBtnPick : public KeAssetUI {
   void SetCompleted(bool completed);
   Routine UpdateRefreshTime();
   void OnConfirmPick();
-  Task<> GachaStartAsync(GachaType gachaType, GachaPickType pickType, int id);
+  Task<> GachaStartAsync(GachaData pick);
 
   Handle<Button> btnPick;
   Handle<Text> txtRefreshTime;
@@ -67,8 +67,10 @@ class KeUISGachaBtnPick : public KeAssetUI {
   Ref<GachaData> gachaData;
 };
 
-// Hands a pull's rewards to the cut-scene on the gacha canvas, when there is one.
+// Hands a pull's rewards to the cut-scene on the gacha canvas, when there is one. `pickAgain`, when given, is the pull
+// that the results offer to repeat.
 void StartGachaPresentation(const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
-                            const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter);
+                            const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
+                            Ref<KeGachaPickData> pickAgain = nullptr);
 
 }  // namespace kest

@@ -1,9 +1,11 @@
 #include "character/gacha/gacha_effect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "character/gacha/gacha_reward.h"
 #include "core/define/asset_paths.h"
+#include "data/shop/gacha_data.h"
 #include "data/shorthands.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/particles.h"
@@ -31,8 +33,10 @@ KEST_REGISTER(KeUIGachaEffect, Component) {
 }
 
 void KeUIGachaEffect::SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
-                                List<Ref<RwdItemProto>> rewardMileage, int before, int after) {
+                                List<Ref<RwdItemProto>> rewardMileage, int before, int after,
+                                Ref<KeGachaPickData> pickAgain) {
   m_ListReward = std::move(listReward);
+  m_PickAgain = std::move(pickAgain);
   m_RewardBonus = std::move(rewardBonus);
   m_RewardMileage = std::move(rewardMileage);
   mileageBefore = before;
@@ -142,6 +146,7 @@ void KeUIGachaEffect::OpenUIGachaReward() {
   if (!window) return;
   window->SetReward(m_ListReward, m_RewardBonus, m_RewardMileage);
   window->SetMileage(mileageBefore, mileageAfter);
+  window->SetPickAgain(std::exchange(m_PickAgain, nullptr));
 }
 
 }  // namespace kest

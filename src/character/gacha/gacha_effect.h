@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/fwd.h"
 #include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
@@ -18,9 +19,10 @@ class KeUIGachaEffect : public Component {
   KEST_COMPONENT;
 
  public:
-  // The only way in. Missing bonus or mileage lists count as empty.
+  // The only way in. Missing bonus or mileage lists count as empty; the results offer `pickAgain` when given.
   void SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
-                 List<Ref<RwdItemProto>> rewardMileage, int mileageBefore, int mileageAfter);
+                 List<Ref<RwdItemProto>> rewardMileage, int mileageBefore, int mileageAfter,
+                 Ref<KeGachaPickData> pickAgain = nullptr);
   void OnBtnSkip();
 
   CharGradeType ShowGradeType() const { return showGradeType; }
@@ -49,6 +51,7 @@ class KeUIGachaEffect : public Component {
   List<Ref<RwdItemProto>> m_ListReward;
   List<Ref<RwdItemProto>> m_RewardBonus;
   List<Ref<RwdItemProto>> m_RewardMileage;
+  Ref<KeGachaPickData> m_PickAgain;
   int mileageBefore = 0;
   int mileageAfter = 0;
   CharGradeType showGradeType = CharGradeType::CGT_N;

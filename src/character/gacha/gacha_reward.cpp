@@ -297,7 +297,7 @@ Task<> KeUIGachaReward::PlayFinalGetEffect(int run, float delay) {
   if (animFinalGet) animFinalGet->Play();
   ShowMileage();
   goShortCut->SetActive(m_bExistCharPiece);
-  if (const auto last = std::exchange(Data().LastPickGachaData, nullptr)) {
+  if (const auto last = std::exchange(pickAgain, nullptr)) {
     btnPickAgain->GetNode()->SetActive(true);
     btnPickAgain->Init(*last);
     btnPickAgain->GetNode()->SetActive(btnPickAgain->Data().cost >= 1 && btnPickAgain->IsInteractable());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/fwd.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
@@ -22,6 +23,8 @@ class KeUIGachaReward : public KeUIWindow {
  public:
   void SetReward(List<Ref<RwdItemProto>> rewards, List<Ref<RwdItemProto>> bonus, List<Ref<RwdItemProto>> mileage);
   void SetMileage(int before, int after);
+  // The pull that the results offer to repeat; none for a pull that cannot be.
+  void SetPickAgain(Ref<KeGachaPickData> pick) { pickAgain = std::move(pick); }
   bool IsAllowedBackNavigation() const override;
 
   void OnBtnAutoOpenGem();
@@ -76,6 +79,7 @@ class KeUIGachaReward : public KeUIWindow {
   List<Ref<RwdItemProto>> rewardList;
   List<Ref<RwdItemProto>> rewardBonus;
   List<Ref<RwdItemProto>> rewardMileage;
+  Ref<KeGachaPickData> pickAgain;
   Handle<Animator> animFinalGet;
   List<Handle<KeUISGachaGemEffect>> gachaGemList;
   int mileageBefore = 0;

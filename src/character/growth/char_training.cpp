@@ -40,7 +40,6 @@
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
-#include "ui/widgets/pointer_handler.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -345,11 +344,8 @@ Task<> KeUICharTraining::UseCharSubStarAsync(int count) {
   if (GetSelectedItemCount() < count) co_return KeUIUtils::DrawLineMsg(GetString(kTextTooFew));
 
   const int charId = m_CharInfo->CharId;
-  const KeUIWindowContext context{this};
-  KeUIPointerHandler::m_bWaitting = true;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      CharSubStarAddReq{.char_id = charId, .item_mat_id = m_iItemMatId, .cnt = count});
-  KeUIPointerHandler::m_bWaitting = false;
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, CharSubStarAddReq{.char_id = charId, .item_mat_id = m_iItemMatId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) {
     if (context.IsValid()) UpdateTrainingLine(m_iStarLv);
     co_return;

@@ -17,6 +17,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
 #include "data/rules.h"
@@ -104,6 +105,7 @@ Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, in
 
 void KeUICharacter::OnStart() {
   KeUIWindow::OnStart();
+  RefreshOn(KeDataManager::Instance().Events->LevelChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipe();
     if (auto callback = std::exchange(uaCallback, nullptr)) callback();

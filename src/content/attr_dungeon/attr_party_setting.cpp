@@ -11,6 +11,8 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/day_dungeon.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
@@ -45,9 +47,12 @@ Task<> KeUIAttrDungeonPartySetting::InfoAsync() {
   UpdateEnemyPartySlot();
 }
 
-void KeUIAttrDungeonPartySetting::UpdateEnemyPartySlot() {
-  ShowEnemies(m_listEnemyInfo, BattleType::DAY_DUNGEON_BATTLE, false);
+int KeUIAttrDungeonPartySetting::EnemyBattleSet() const {
+  const auto stage = KeTableManager::Instance().DayDungeonStage()[KeDataManager::Instance().DayDungeon->CurrentStageId];
+  return stage ? stage->BtlSet : 0;
 }
+
+void KeUIAttrDungeonPartySetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEnemyInfo, false); }
 
 void KeUIAttrDungeonPartySetting::OnBtnAttrDungeonEnter() {
   if (!AttrDungeon::IsOpen(tryDayType)) {

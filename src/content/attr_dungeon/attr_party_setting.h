@@ -20,6 +20,7 @@ class KeUIAttrDungeonPartySetting : public KeUIBattlePartySetting {
  private:
   void OnSetupView() override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   Task<> InfoAsync();
   Task<> StartAsync(List<int> slots);
   void OnBtnAttrDungeonEnter();

@@ -167,9 +167,9 @@ bool KeUIDefensePartySetting::AutoChoose() {
   return true;
 }
 
-void KeUIDefensePartySetting::UpdateEnemyPartySlot() {
-  ShowEnemies(m_listEnemyInfo, BattleType::DEFENSE_WAR_BATTLE, false);
-}
+int KeUIDefensePartySetting::EnemyBattleSet() const { return m_iBtlSetId; }
+
+void KeUIDefensePartySetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEnemyInfo, false); }
 
 void KeUIDefensePartySetting::OnBtnConfirm() {
   if (m_bDefenseDeckSetting) {
@@ -248,13 +248,15 @@ void KeUIDefensePartySetting::FindBtlSet() {
   const int step = War().Step + 1;
   const auto stage = tables.DefenseWarStage().Find(
       [&](const auto& row) { return row->DefenseWarGrp == War().Last_open_grp_id && row->Step == step; });
+  m_iBtlSetId = 0;
   if (!stage) return;
   List<int> enemies;
   for (const auto& enemy : m_listEnemyInfo) enemies.push_back(enemy->char_id);
   for (const int id : stage->BtlSet) {
     const auto set = tables.BtlSet()[id];
-    if (set && std::ranges::equal(set->Char, enemies)) KeDataManager::Instance().DefenseWarBtlSetId = id;
+    if (set && std::ranges::equal(set->Char, enemies)) m_iBtlSetId = id;
   }
+  KeDataManager::Instance().DefenseWarBtlSetId = m_iBtlSetId;
 }
 
 Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {

@@ -22,6 +22,7 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   bool IsJoinParty(int charId) const override;
   Ref<KeCharData> GetPartyCharInfo(int slotIndex) const override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   void UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) override;
   bool AutoChoose() override;
   void InitView();
@@ -44,6 +45,8 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   Handle<Text> m_txJoinCount;
 
   List<int> m_CharGroupList;
+  // The candidate of the stage whose characters are the enemies shown; 0 until they come.
+  int m_iBtlSetId = 0;
   Ref<KeTableDefenseWarGrpData> m_tableGrpData;
   List<Ref<EntryProto>> m_listEnemyInfo;
   int m_iDefensePickMax = 0;

@@ -77,12 +77,14 @@ void KeUISDefenseShop::OnBtnBuy(int shopId, int count) { BuyAsync(shopId, count)
 
 Task<> KeUISDefenseShop::BuyAsync(int shopId, int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      nullptr, ShopRefreshBuyReq{.refresh_id = kRefreshId, .resource_id = shopId, .cnt = count});
+      GetNode()->GetInParents<KeUIWindow>(),
+      ShopRefreshBuyReq{.refresh_id = kRefreshId, .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
   if (const auto record = FindBy(m_listShopInfo, &ShopRefreshResourceProto::resource_id, shopId)) {
     record->buy_cnt = res->buy_cnt;
   }
+  if (!context.IsValid()) co_return;
   RedrawCells();
 }
 

@@ -9,6 +9,8 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/event_dungeon.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 
@@ -35,9 +37,13 @@ Task<> KeUIEventDungeonPartySetting::EventDungeonBattleInfoAsync() {
   UpdateEnemyPartySlot();
 }
 
-void KeUIEventDungeonPartySetting::UpdateEnemyPartySlot() {
-  ShowEnemies(m_listEnemyInfo, BattleType::EVENT_DUNGEON_BATTLE, false);
+int KeUIEventDungeonPartySetting::EnemyBattleSet() const {
+  const auto stage =
+      KeTableManager::Instance().EventDungeonStage()[KeDataManager::Instance().EventDungeon->CurrentStageId];
+  return stage ? stage->BtlSet : 0;
 }
+
+void KeUIEventDungeonPartySetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEnemyInfo, false); }
 
 void KeUIEventDungeonPartySetting::OnBtnEventDungeonEnter() {
   ConfirmParty([this] { EventDungeonEnter(); });

@@ -18,6 +18,7 @@ class KeUIEventDungeonPartySetting : public KeUIBattlePartySetting {
  private:
   void OnSetupView() override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   Task<> EventDungeonBattleInfoAsync();
   Task<> EventDungeonStart(List<int> slots);
   void OnBtnEventDungeonEnter();

@@ -6,6 +6,8 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/boss.h"
+#include "tables/catalogue/hunt_tables.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 
@@ -27,9 +29,12 @@ Task<> KeUIBossBattlePartySetting::InfoAsync() {
   UpdateEnemyPartySlot();
 }
 
-void KeUIBossBattlePartySetting::UpdateEnemyPartySlot() {
-  ShowEnemies(m_listEnemyInfo, BattleType::BOSS_BATTLE, m_bBossStage);
+int KeUIBossBattlePartySetting::EnemyBattleSet() const {
+  const auto stage = KeTableManager::Instance().Hunt()[m_iHuntId];
+  return stage ? stage->BtlSetBoss : 0;
 }
+
+void KeUIBossBattlePartySetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEnemyInfo, m_bBossStage); }
 
 void KeUIBossBattlePartySetting::OnBtnBattleStart() {
   ConfirmParty([this] { BattleStart(); });

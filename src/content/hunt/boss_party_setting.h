@@ -16,6 +16,7 @@ class KeUIBossBattlePartySetting : public KeUIBattlePartySetting {
   void OnSetupView() override;
   Task<> InfoAsync();
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   void OnBtnBattleStart();
   void BattleStart();
 

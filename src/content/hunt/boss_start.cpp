@@ -40,7 +40,6 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
 
 void CheckBossParty(Handle<KeUIWindow> opener, int huntId) {
   auto& data = KeDataManager::Instance();
-  // The battle and the tooltips read it there.
   data.m_iBossHuntId = huntId;
   if (data.SubChars.empty()) return void(FightAsync(opener, huntId, {data.MainChar->CharId}, false));
   constexpr char kPartySetting[] = "Battle/BossBattle_PartySetting";

@@ -216,12 +216,13 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
     const auto battle =
         KeUIManager::Instance().Open<KeUIPartyRaidBattle>(KeUIPartyRaidBattle::kPath, EUIOpenType::BattleLayer2, main);
     if (battle) {
-      data.SetPartyRaidMember(m_PartyRaidMember);
+      battle->SetPartyMembers(m_PartyRaidMember);
       battle->SetPartyName(res->member_name_list);
       battle->m_BattleManager->InitBattle(res->battle_start);
       battle->SetRaidBattleResult(res, nullptr, changes);
     }
   }
+  data.SetPartyRaidMember(m_PartyRaidMember);
   data.SetBattleResult(res);
 }
 

@@ -5,7 +5,6 @@
 #include "battle/window/actor_info.h"
 #include "content/party_raid/party_raid_matching.h"
 #include "data/changeset/user_data_changeset.h"
-#include "data/data_manager.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
 #include "protocol/battle_guild/party_raid.h"
@@ -16,13 +15,6 @@ namespace {
 
 constexpr char kHpPath[] = "Info/HP";
 constexpr char kInfoPath[] = "Info";
-
-const List<Handle<KeUISBattleActorInfo>>& DisplaysOf(int member) {
-  static const List<Handle<KeUISBattleActorInfo>> kNone;
-  const auto& map = KeDataManager::Instance().PartyRaidInfoMap;
-  const auto found = map.find(member);
-  return found == map.end() ? kNone : found->second;
-}
 
 void SetRange(Slider& slider, float max, float value) {
   slider.SetMinValue(0);
@@ -38,8 +30,15 @@ KEST_REGISTER(KeUIPartyRaidResultEx, KeUIBattleResult) {
   KEST_HANDLERS(OnClickMemberDetail, OnClickSwap);
 }
 
+const List<Handle<KeUISBattleActorInfo>>& KeUIPartyRaidResultEx::DisplaysOf(int member) const {
+  static const List<Handle<KeUISBattleActorInfo>> kNone;
+  const auto found = m_Party.fighters.find(member);
+  return found == m_Party.fighters.end() ? kNone : found->second;
+}
+
 KeUIBattleResult::Self KeUIPartyRaidResultEx::InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res,
-                                                            Changes changes) {
+                                                            Changes changes, RaidParty party) {
+  m_Party = std::move(party);
   const bool win = res->battle_start && res->battle_start->battle_result == BattleResult::WIN;
   m_bFirstClear = false;
   ClearInfo();
@@ -57,7 +56,7 @@ KeUIBattleResult::Self KeUIPartyRaidResultEx::InitPartyRaid(Manager manager, Ref
 }
 
 void KeUIPartyRaidResultEx::SetMemberInfo(bool bWin) {
-  const auto& members = KeDataManager::Instance().PartyRaidMemberList;
+  const auto& members = m_Party.members;
   List<float> damages;
   float total = 0;
   int mvp = -1;

@@ -16,9 +16,10 @@ class KeUIPartyRaidResultEx : public KeUIBattleResult {
  public:
   static constexpr char kPath[] = "PartyRaid/PopUp_PartyRaid_Result";
 
-  Self InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res, Changes changes) override;
+  Self InitPartyRaid(Manager manager, Ref<PartyRaidBattleStartRes> res, Changes changes, RaidParty party) override;
 
  private:
+  const List<Handle<KeUISBattleActorInfo>>& DisplaysOf(int member) const;
   void SetMemberInfo(bool bWin);
   void OnClickMemberDetail(int index);
   void OnClickSwap();
@@ -31,6 +32,7 @@ class KeUIPartyRaidResultEx : public KeUIBattleResult {
   Handle<Slider> m_sDamage1;
   Handle<Slider> m_sDamage2;
   Handle<Slider> m_sDamage3;
+  RaidParty m_Party;
 };
 
 }  // namespace kest

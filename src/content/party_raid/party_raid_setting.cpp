@@ -69,9 +69,9 @@ Task<> KeUIPartyRaidSetting::PartyRaidBattleInfoAsync() {
   m_txReqBattlePoint->SetText(GetString(kTextNeedPower, ToNumberString(m_tablePartyRaid->NeedAtt)));
 }
 
-void KeUIPartyRaidSetting::UpdateEnemyPartySlot() {
-  ShowEnemies(m_listEnemyInfo, BattleType::PARTY_RAID_BATTLE, false);
-}
+int KeUIPartyRaidSetting::EnemyBattleSet() const { return m_tablePartyRaid ? m_tablePartyRaid->BtlSet : 0; }
+
+void KeUIPartyRaidSetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEnemyInfo, false); }
 
 Routine KeUIPartyRaidSetting::CheckRemainTime() {
   while ((m_dLimiteDateTime - KeTime::NowOnBaseTimeZone()).TotalSeconds() > 0) co_await Delay(1);
@@ -154,6 +154,7 @@ Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
   if (!context.IsValid()) co_return;
   const auto battle = OpenModeBattle<KeUIPartyRaidBattle>(this, KeUIPartyRaidBattle::kPath, res->battle_start);
   if (!battle) co_return;
+  battle->SetPartyMembers({});
   battle->SetPartyName({});
   battle->SetRaidBattleResult(nullptr, res, changes);
 }

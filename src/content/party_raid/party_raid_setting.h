@@ -24,6 +24,7 @@ class KeUIPartyRaidSetting : public KeUIBattlePartySetting {
   void OnStart() override;
   void OnSetupView() override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   Task<> PartyRaidBattleInfoAsync();
   Routine CheckRemainTime();
   void OnBtnSoloPartyRaid();

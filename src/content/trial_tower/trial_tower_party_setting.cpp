@@ -13,6 +13,8 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/trial_tower.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/table_manager.h"
 
 namespace kest {
 
@@ -36,12 +38,17 @@ Task<> KeUITrialTowerPartySetting::InfoAsync() {
   UpdateEnemyPartySlot();
 }
 
+int KeUITrialTowerPartySetting::EnemyBattleSet() const {
+  const auto floor = KeTableManager::Instance().TrialTower()[m_iTrialTowerID];
+  return floor ? floor->BtlSet : 0;
+}
+
 void KeUITrialTowerPartySetting::UpdateEnemyPartySlot() {
   InitEnemyPartySlot();
   std::int64_t total = 0;
   for (const auto& enemy : m_listEnemyInfo) {
     const int index = m_uiEnemyPartyInfos.Count();
-    AddEnemySlot()->SetEnemyChar(enemy, EnemyAction(BattleType::TRIAL_TOWER_BATTLE), index, false);
+    AddEnemySlot()->SetEnemyChar(enemy, EnemyAction(), index, false);
     total += enemy->battle_point;
   }
   m_txTotalBattlePoint_Enemy->SetText(ToNumberString(total));

@@ -18,6 +18,7 @@ class KeUITrialTowerPartySetting : public KeUIBattlePartySetting {
  private:
   void OnSetupView() override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   Task<> InfoAsync();
   Task<> StartAsync(List<int> slots);
   void OnBtnTrialTowerEnter();

@@ -1,14 +1,12 @@
 // What a change set gained, as rewards and as messages.
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/messages/message_line.h"
-#include "ui/utils/messages.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -124,13 +122,12 @@ List<RwdOverrideItem> KeUserDataChangeset::GenerateRwdOverrideItems() const {
 
 KeUserDataChangeset::Self KeUserDataChangeset::DrawPlusDeltaMessages(bool isGrouping) {
   const bool hasVipLevel = VipLvChanges.PlusDelta() > 0;
-  const List<std::string> lines = GainLines(*this, isGrouping, true);
-  if (!KeUIManager::Existing() || (!hasVipLevel && lines.empty())) return shared_from_this();
-
-  if (const auto popup = KeUIUtils::NewLineMsg()) {
-    if (hasVipLevel) popup->SetLineMsgVip(GetString(kTextVipLevelReached), VipLevel());
-    for (const std::string& line : lines) popup->SetLineMsg(line);
+  KeDataEvents::Gains gains{.lines = GainLines(*this, isGrouping, true)};
+  if (hasVipLevel) {
+    gains.vipLevel = VipLevel();
+    gains.vipLine = GetString(kTextVipLevelReached);
   }
+  if (hasVipLevel || !gains.lines.empty()) KeDataManager::Instance().Events->GainsToTell.OnNext(std::move(gains));
   return shared_from_this();
 }
 

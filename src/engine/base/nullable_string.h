@@ -22,4 +22,13 @@ class NullableString : public std::string {
   bool null_ = false;
 };
 
+// What a player wrote: a name, a message, a notice. The schemas mark such fields `player_text`, and the text layer
+// shows them as written, reading no tags and no expressions from them.
+class PlayerString : public NullableString {
+ public:
+  using NullableString::NullableString;
+  PlayerString() = default;
+  PlayerString(NullableString text) : NullableString(std::move(text)) {}
+};
+
 }  // namespace kest

@@ -31,6 +31,9 @@ template <>
 inline constexpr TypeInfo kTypeOf<Flag>{TypeKind::Bool};
 template <>
 inline constexpr TypeInfo kTypeOf<NullableString>{TypeKind::String};
+// Read and written as any string; only the text layer tells it apart.
+template <>
+inline constexpr TypeInfo kTypeOf<PlayerString>{TypeKind::String};
 
 template <class T>
 inline constexpr TypeInfo kTypeOf<Ref<T>>{

@@ -3,6 +3,7 @@
 #include "engine/layout/layout.h"
 #include "engine/render/texture.h"
 #include "engine/scene/bindings.h"
+#include "engine/text/strings.h"
 
 namespace kest {
 namespace {
@@ -41,6 +42,8 @@ void Text::SetText(std::string_view text) {
   visibleCharacters_ = -1;
   Invalidate();
 }
+
+void Text::SetPlayerText(std::string_view text) { SetText(std::string_view(AsWritten(text))); }
 
 TextFormat& Text::EditFormat() {
   Invalidate();

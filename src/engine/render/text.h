@@ -1,7 +1,9 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 
+#include "engine/base/nullable_string.h"
 #include "engine/render/graphic.h"
 #include "engine/render/text_layout.h"
 
@@ -43,6 +45,11 @@ class Text : public Graphic, public Measurable {
 
   const std::string& GetText() const { return text_; }
   void SetText(std::string_view text);
+  // As written: what a player wrote brings no tags. A template, so that other strings keep to the one above.
+  template <std::same_as<PlayerString> T>
+  void SetText(const T& text) {
+    SetPlayerText(text);
+  }
   // As the player reads it: without tags.
   const std::string& PlainText();
 
@@ -80,6 +87,7 @@ class Text : public Graphic, public Measurable {
   void BuildMesh(Mesh& mesh) override;
 
  private:
+  void SetPlayerText(std::string_view text);
   // The shadow, the outline or the letters themselves.
   struct Layer {
     Vec2 shift;

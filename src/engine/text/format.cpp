@@ -192,6 +192,7 @@ std::optional<std::string> FormatItem(std::string_view item, std::span<const For
 
 FormatArg::FormatArg(const DateTime& time) : kind_(Kind::Date), integer_(time.Ticks()) {}
 FormatArg::FormatArg(const TimeSpan& span) : kind_(Kind::Span), integer_(span.Ticks()) {}
+FormatArg::FormatArg(const PlayerString& text) : text_(AsWritten(text)) {}
 
 std::string FormatArg::ToString(std::string_view format) const {
   switch (kind_) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/base/enum.h"
+#include "engine/base/nullable_string.h"
 
 namespace kest {
 
@@ -22,6 +23,8 @@ class FormatArg {
   FormatArg(const char* text) : text_(text ? text : "") {}
   FormatArg(std::string_view text) : text_(text) {}
   FormatArg(const std::string& text) : text_(text) {}
+  // As written: what a player wrote brings no markup into the text.
+  FormatArg(const PlayerString& text);
   FormatArg(char letter) : text_(1, letter) {}
   FormatArg(float value) : kind_(Kind::Float), real_(value) {}
   FormatArg(double value) : kind_(Kind::Double), real_(value) {}

@@ -191,4 +191,19 @@ std::string UrlDecode(std::string_view text) {
   return decoded;
 }
 
+std::string AsWritten(std::string_view text) {
+  constexpr std::u32string_view kMarked = U"<${}\\";
+  const std::string cut = Utf16Substring(text, 0, kPlayerTextLimit);
+  std::string shown;
+  shown.reserve(cut.size() + cut.size() / 8);
+  for (std::size_t at = 0; at < cut.size();) {
+    const char32_t letter = NextCodePoint(cut, at);
+    if ((letter < U' ' && letter != U'\n') || letter == 0x7f) continue;
+    AppendUtf8(shown, letter);
+    if (kMarked.find(letter) != kMarked.npos && !std::string_view(cut).substr(at).starts_with(kWordJoiner))
+      shown += kWordJoiner;
+  }
+  return shown;
+}
+
 }  // namespace kest

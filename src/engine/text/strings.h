@@ -66,6 +66,12 @@ bool IsLetterOrDigit(char32_t codePoint);
 std::u32string ToUtf32(std::string_view text);
 std::string ToUtf8(std::u32string_view codePoints);
 
+// Text that a player wrote, safe to show in any label or to pass to a format: tags and `$` expressions stay as
+// written, control letters but line breaks go, and it is cut at kPlayerTextLimit UTF-16 units. Passing it through
+// again changes nothing.
+inline constexpr int kPlayerTextLimit = 200;
+std::string AsWritten(std::string_view text);
+
 // Length limits on names and messages count UTF-16 units, as the server's do.
 int Utf16Length(std::string_view text);
 // The range is clamped to the text. A character that it would cut in half is left out.

@@ -64,7 +64,13 @@ void KeUIGuildRaidPartySetting::UpdateEnemyPartySlot() {
 }
 
 void KeUIGuildRaidPartySetting::OnBtnSlotBossIcon(Handle<KeUISIconCharParty> icon) {
-  if (icon) SelectBossIcon(icon, BattleType::GUILD_RAID_BATTLE);
+  if (icon) SelectBossIcon(icon);
+}
+
+int KeUIGuildRaidPartySetting::EnemyBattleSet() const {
+  const auto raid = Data().GuildRaidData->RaidData;
+  const auto row = raid ? Tables().GuildRaid()[raid->meta_id] : nullptr;
+  return row ? row->BtlSet : 0;
 }
 
 void KeUIGuildRaidPartySetting::UpdateButton() {

@@ -18,6 +18,7 @@ class KeUIGuildRaidPartySetting : public KeUIBattlePartySetting {
  private:
   void OnSetupView() override;
   void UpdateEnemyPartySlot() override;
+  int EnemyBattleSet() const override;
   void UpdateButton();
   void OnBtnSlotBossIcon(Handle<KeUISIconCharParty> icon);
   void OnBtnBattleStart();

@@ -148,9 +148,10 @@ void KeUISGuildBattle32MatchInfo::SetLines(std::string_view sprite, int count) {
 }
 
 void KeUISGuildBattle32MatchInfo::OnBtnBattleRecord() {
-  if (m_iGuildIdx == 0) return;
+  const auto bracket = GetNode()->GetInParents<KeUIGuildBattle32Bracket>();
+  if (m_iGuildIdx == 0 || !bracket) return;
   const auto record = KeUIManager::Instance().OpenBody<KeUIGuildBattle32Record>(KeUIGuildBattle32Record::kPath);
-  if (record) record->Init(m_iGuildIdx, KeDataManager::Instance().m_GuildWarInfos);
+  if (record) record->Init(m_iGuildIdx, bracket->Matches());
 }
 
 KEST_REGISTER(KeUIGuildBattle32Bracket, KeUIWindow) {
@@ -167,6 +168,7 @@ void KeUIGuildBattle32Bracket::ClearSlotData() {
 }
 
 void KeUIGuildBattle32Bracket::SetRoundInfos(const List<Ref<GuildWarMatchProto>>& matches) {
+  m_Matches = matches;
   m_RoundInfos.clear();
   for (const auto& match : matches) {
     if (match) m_RoundInfos.push_back(KeGuildWarMatchInfo(match));

@@ -65,6 +65,8 @@ class KeUIGuildBattle32Bracket : public KeUIWindow {
 
  public:
   EGuildBattleRoundGroup GetSelectedRoundGroup() const { return eSelectedGroup; }
+  // The matches shown, as they came.
+  const List<Ref<GuildWarMatchProto>>& Matches() const { return m_Matches; }
 
  protected:
   // The round that the player's guild has reached.
@@ -94,6 +96,7 @@ class KeUIGuildBattle32Bracket : public KeUIWindow {
   Handle<Text> m_txMyRound;
   Handle<Node> m_goReadyState;
 
+  List<Ref<GuildWarMatchProto>> m_Matches;
   List<KeGuildWarMatchInfo> m_RoundInfos;
   bool isSemiFinalView = false;
   EGuildBattleRoundGroup eSelectedGroup = EGuildBattleRoundGroup::GroupA;

@@ -292,19 +292,13 @@ Task<> KeUIGuildBattle32Main::PreviousGuildWarResultAsync() {
     KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNoPrevious), EMessageBox::Ok);
     co_return;
   }
-  const auto current = data.m_GuildWarInfos;
-  data.m_GuildWarInfos = res->match_list;
   const auto window = KeUIManager::Instance().OpenBody<KeUIGuildBattle32PrevResult>(KeUIGuildBattle32PrevResult::kPath);
-  if (!window) {
-    data.m_GuildWarInfos = current;
-    co_return;
-  }
-  window->SetCloseAction([current] { KeDataManager::Instance().m_GuildWarInfos = current; });
+  if (window) window->Init(res->match_list);
 }
 
 void KeUIGuildBattle32Main::OnBtnResult() {
   const auto record = KeUIManager::Instance().OpenBody<KeUIGuildBattle32Record>(KeUIGuildBattle32Record::kPath);
-  if (record) record->Init(0, KeDataManager::Instance().m_GuildWarInfos);
+  if (record) record->Init(0, Matches());
 }
 
 void KeUIGuildBattle32Main::OnBtnPartySetting() {

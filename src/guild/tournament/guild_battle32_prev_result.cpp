@@ -49,7 +49,7 @@ void KeUIGuildBattle32PrevResult::OnSetupView() {
   eSelectedGroup = EGuildBattleRoundGroup::GroupA;
   m_txCurrentRound->SetText(GetString(kTextFinal));
   m_goReadyState->SetActive(true);
-  SetRoundInfos(KeDataManager::Instance().m_GuildWarInfos);
+  SetRoundInfos(m_PrevMatches);
   isSemiFinalView = true;
   SetView32Group();
   InitGuildBattle32();

@@ -17,12 +17,16 @@ class KeUIGuildBattle32PrevResult : public KeUIGuildBattle32Bracket {
  public:
   static constexpr char kPath[] = "GuildBattle32/GuildBattle32_PrevResult";
 
+  // Before it opens: the last tournament's matches.
+  void Init(List<Ref<GuildWarMatchProto>> matches) { m_PrevMatches = std::move(matches); }
+
  private:
   void OnSetupView() override;
   void SetMyBattleInfo() override;
 
   // Won the final, lost it, anything else.
   List<Handle<Node>> m_goMyRounds;
+  List<Ref<GuildWarMatchProto>> m_PrevMatches;
 };
 
 // A guild of the week's league: a row of the list, or the player's own.

@@ -114,6 +114,7 @@ void KeUIHome::OnStart() {
   HideBadges();
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
   Data().Events->ShopVendorAdded.Subscribe(this, [this] { StartBlackMarektTimer(); });
+  RefreshOn(Data().Events->LevelChanged);
   FollowDailyMarks();
   for (const auto& stored : Data().HomeCharImageList)
     m_HomeCharImageProtoList.push_back(Share(HomeCharImageProto(*stored)));

@@ -136,10 +136,12 @@ void KeUITooltip_ItemJewelDecompose::OnBtnJewelDeCompose() {
 }
 
 Task<> KeUITooltip_ItemJewelDecompose::JewelDecomposeAsync(int jewelId, int count) {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(JewelDecomposeReq{.jewel_id = jewelId, .count = count});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, JewelDecomposeReq{.jewel_id = jewelId, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
+  // Closed meanwhile, the popup may already show another jewel.
+  if (!context.IsValid()) co_return;
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemJewel>();
   Close();
 }

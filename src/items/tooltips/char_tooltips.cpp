@@ -1,18 +1,11 @@
 #include "items/tooltips/char_tooltips.h"
 
 #include "assets/asset_manager.h"
-#include "data/content/day_dungeon_data.h"
-#include "data/content/event_data.h"
-#include "data/data_manager.h"
-#include "data/guild/guild_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "protocol/battle_guild/guild_raid.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/catalogue/content_tables.h"
-#include "tables/catalogue/guild_rows.h"
-#include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/hunt_rows.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
@@ -25,28 +18,6 @@ constexpr char kSkillCell[] = "Tooltip/Char_Skl_Tooltip_Cell";
 constexpr int kTextSkillLevel = 2000522;
 
 std::string NameAndDesc(int name, int desc) { return GetString(name) + " : " + GetString(desc); }
-
-int BattleSetOf(BattleType type) {
-  const KeTableSet& tables = KeTableManager::Instance();
-  const KeDataManager& data = KeDataManager::Instance();
-  const auto setOf = [](const auto& stage) { return stage ? stage->BtlSet : 0; };
-  switch (type) {
-    case BattleType::BOSS_BATTLE: {
-      const auto stage = tables.Hunt()[data.m_iBossHuntId];
-      return stage ? stage->BtlSetBoss : 0;
-    }
-    case BattleType::GUILD_RAID_BATTLE: {
-      const auto raid = data.GuildRaidData->RaidData;
-      return raid ? setOf(tables.GuildRaid()[raid->meta_id]) : 0;
-    }
-    case BattleType::PARTY_RAID_BATTLE: return setOf(tables.PartyRaid()[data.m_iPartyRaidId]);
-    case BattleType::DAY_DUNGEON_BATTLE: return setOf(tables.DayDungeonStage()[data.DayDungeon->CurrentStageId]);
-    case BattleType::EVENT_DUNGEON_BATTLE: return setOf(tables.EventDungeonStage()[data.EventDungeon->CurrentStageId]);
-    case BattleType::DEFENSE_WAR_BATTLE: return data.DefenseWarBtlSetId;
-    case BattleType::TRIAL_TOWER_BATTLE: return setOf(tables.TrialTower()[data.TrialTowerMetaID + 1]);
-    default: return 0;
-  }
-}
 
 // 1 for an enemy that the set does not list.
 int SkillLevelIn(const KeTableBtlSetData& set, int charId) {
@@ -89,12 +60,12 @@ void KeUITooltipJob::Init(Ref<KeTableJobTypeData> tableJobType, Handle<Node> anc
   Show();
 }
 
-void KeUISTooltip_SklList::Init(Handle<Node> trOwner, BattleType type, int charId) {
+void KeUISTooltip_SklList::Init(Handle<Node> trOwner, int battleSetId, int charId) {
   Init(trOwner, Direction::Down);
   KeAssetManager::Instance().PutAssetChild(trTooltipView);
 
   const KeTableSet& tables = KeTableManager::Instance();
-  const auto set = tables.BtlSet()[BattleSetOf(type)];
+  const auto set = tables.BtlSet()[battleSetId];
   const auto enemy = tables.Character()[charId];
   const auto skills = set && enemy ? tables.SklSet()[enemy->SklActSet] : nullptr;
   bool hasSkills = false;

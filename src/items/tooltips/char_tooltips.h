@@ -47,7 +47,8 @@ class KeUISTooltip_SklList : public KeUITooltipBase {
  public:
   static constexpr char kPath[] = "Tooltip/Char_Skl_Tooltip";
 
-  void Init(Handle<Node> trOwner, BattleType type, int charId);
+  // The enemy's skills at the levels that battle set gives them.
+  void Init(Handle<Node> trOwner, int battleSetId, int charId);
 
  private:
   using KeUITooltipBase::Init;

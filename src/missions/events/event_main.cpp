@@ -156,11 +156,11 @@ void KeUIEventMain::UpdateDungeonButton(bool isLock) {
 Task<> KeUIEventMain::EventDungeonInfoAsync() {
   const auto event = Data().EventMainData->GetInProgressEvent(EventSystemType::Dungeon);
   if (!event) co_return;
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(EventDungeonInfoReq{.event_dungeon_menu_id = event->event_dungeon_menu});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, EventDungeonInfoReq{.event_dungeon_menu_id = event->event_dungeon_menu});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().EventDungeon->Updata(res->event_dungeon_grp_list);
-  if (IsAlive()) RefreshGrpCell();
+  if (context.IsValid()) RefreshGrpCell();
 }
 
 void KeUIEventMain::RefreshGrpCell() {

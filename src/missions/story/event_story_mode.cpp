@@ -91,11 +91,12 @@ void KeUIEventStoryMode::OnUpdateStory(int index, Handle<Node> cell) {
 }
 
 Task<> KeUIEventStoryMode::EventStoryInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(EventStoryInfoReq{.story_id = EventStoryId});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, EventStoryInfoReq{.story_id = EventStoryId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Progress().SetEventStoryLastRwd(res->last_reward_step);
   Progress().SetEventStoryCanRwd(res->can_reward_step);
-  if (IsAlive()) SetEventStoryList(false);
+  if (context.IsValid()) SetEventStoryList(false);
 }
 
 void KeUIEventStoryMode::OnBtnStoryItem(Ref<KeTableEventStoryModeData> row) {
@@ -110,13 +111,13 @@ void KeUIEventStoryMode::OnBtnStoryItem(Ref<KeTableEventStoryModeData> row) {
 Task<> KeUIEventStoryMode::EventStoryRewardAsync(int storyModeId) {
   const auto row = KeTableManager::Instance().EventStoryMode()[storyModeId];
   if (!row || Progress().LastRwdStep >= row->Step) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      EventStoryRewardReq{.story_id = EventStoryId, .story_mode_id = storyModeId});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, EventStoryRewardReq{.story_id = EventStoryId, .story_mode_id = storyModeId});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Progress().SetEventStoryChange(res->event_story_change_list);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  if (!IsAlive()) co_return;
+  if (!context.IsValid()) co_return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIStoryModeReward>(KeUIStoryModeReward::kPath, this);
   if (popup) popup->Init(changes->GenerateRwdItems(true), nullptr, nullptr);
   SetEventStoryList(false);

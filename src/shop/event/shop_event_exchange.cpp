@@ -113,10 +113,10 @@ void KeUIShopEventExchange::OnClickCost() {
 Task<> KeUIShopEventExchange::EventShopInfoAsync() {
   countdown.Stop();
   if (!eventShopData) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(EventShopInfoReq{eventShopData->Id});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, EventShopInfoReq{eventShopData->Id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().EventShopData->UpdateUserData(res->event_shop_item_list);
-  if (!IsAlive() || !GetNode()->IsActiveInHierarchy()) co_return;
+  if (!context.IsValid() || !GetNode()->IsActiveInHierarchy()) co_return;
   m_ScvEventShopItem->SetItems(eventShopItemDataList.Count(), Guarded([this](int index, Handle<Node> cell) {
                                  cell->Get<KeUISShopItemEventExchange>()->SetShopItem(eventShopItemDataList[index]);
                                }),
@@ -191,12 +191,14 @@ void KeUISShopItemEventExchange::OnBtnExchange() {
 
 Task<> KeUISShopItemEventExchange::BuyAsync(int count) {
   const auto row = shopData;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(),
       EventShopBuyReq{.shop_id = row->EventShop, .shop_item_id = row->Id, .buy_count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply()->DrawPlusDeltaMessages(true);
   Data().EventShopData->UpdateUserData(res->event_shop_change_list);
-  if (!IsAlive() || shopData != row) co_return;
+  // A cell of a window still open may have been given other goods meanwhile.
+  if (!context.IsValid() || shopData != row) co_return;
   userData = Data().EventShopData->GetUserData(row->Id);
   ShowCounts();
 }

@@ -3,8 +3,11 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/transform_utils.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "engine/resources/resources.h"
+#include "net/server_error_code.h"
 #include "ui/messages/message_box.h"
 #include "ui/messages/message_line.h"
 #include "ui/messages/notices.h"
@@ -122,6 +125,20 @@ void KeUIUtils::DrawLineMsg_CharParameterNotice(Ref<CharParamProto> before, Ref<
 
 void KeUIUtils::DrawLineMsg_VipName(std::string_view message, int vipLv) {
   if (const auto lines = NewLineMsg()) lines->SetLineMsgVip(message, vipLv);
+}
+
+void KeUIUtils::ListenForNotices(Owner owner) {
+  KeDataManager::Instance().Events->GainsToTell.Subscribe(owner, [](const KeDataEvents::Gains& gains) {
+    const auto popup = NewLineMsg();
+    if (!popup) return;
+    if (gains.vipLevel > 0) popup->SetLineMsgVip(gains.vipLine, gains.vipLevel);
+    for (const std::string& line : gains.lines) popup->SetLineMsg(line);
+  });
+  // Over a pull's presentation too, which hides the main canvas.
+  KeServerErrorCode::Notices().Subscribe(owner, [](const KeServerErrorCode::Notice& notice) {
+    if (!notice.isBox) return DrawLineMsg(notice.text);
+    DrawMessageBox(notice.title, notice.text, EMessageBox::Ok, notice.then, {}, VisiblePopupLayer());
+  });
 }
 
 void KeUIUtils::ShowRealTimeNotice(Ref<NoticeProto> notice) {

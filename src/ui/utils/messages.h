@@ -51,6 +51,10 @@ void DrawLineMsg_VipName(std::string_view message, int vipLv);
 // An empty container for the caller to fill, or null.
 Handle<KeUIMessageLine> NewLineMsg();
 
+// Shows what the layers below the screens have to tell the player, gains and failed requests, for as long as `owner`
+// lives.
+void ListenForNotices(Owner owner);
+
 void ShowRealTimeNotice(Ref<NoticeProto> notice);
 // Dropped unless the home screen is showing without another one.
 void ShowClientNotice(NotiType type, std::string_view message, int extraValue = 0);

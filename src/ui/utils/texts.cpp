@@ -131,20 +131,7 @@ int KeUIUtils::StringByteLength(std::string_view text) {
   return length;
 }
 
-std::string KeUIUtils::PlayerText(std::string_view text) {
-  constexpr std::u32string_view kMarked = U"<${}\\";
-  const std::string cut = Utf16Substring(text, 0, kPlayerTextLimit);
-  std::string shown;
-  shown.reserve(cut.size() + cut.size() / 8);
-  for (std::size_t at = 0; at < cut.size();) {
-    const char32_t letter = NextCodePoint(cut, at);
-    if ((letter < U' ' && letter != U'\n') || letter == 0x7f) continue;
-    AppendUtf8(shown, letter);
-    if (kMarked.find(letter) != kMarked.npos && !std::string_view(cut).substr(at).starts_with(kWordJoiner))
-      shown += kWordJoiner;
-  }
-  return shown;
-}
+std::string KeUIUtils::PlayerText(std::string_view text) { return AsWritten(text); }
 
 bool KeUIUtils::FirstConnetToday() {
   if (!Preferences::GetString(kConnectTimeKey).empty()) {

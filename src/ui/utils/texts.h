@@ -7,6 +7,7 @@
 #include "engine/base/ref.h"
 #include "engine/scene/object.h"
 #include "engine/text/date_time.h"
+#include "engine/text/strings.h"
 #include "protocol/core/enums.h"
 #include "tables/fwd.h"
 
@@ -47,10 +48,9 @@ std::string ToStringInMegaBytes(std::int64_t bytes);
 // Letters beyond Latin-1 count twice.
 int StringByteLength(std::string_view text);
 
-// Another player's text (a name, message, notice or introduction), safe to show in any label or to pass to GetString:
-// tags and `$` expressions stay as written, control letters but line breaks go, and it is cut at
-// kPlayerTextLimit UTF-16 units. Passing it through again changes nothing.
-inline constexpr int kPlayerTextLimit = 200;
+// Another player's text (a name, message, notice or introduction) as written: see AsWritten in engine/text/strings.h.
+// A field that the schemas mark `player_text` is shown so by itself.
+using ::kest::kPlayerTextLimit;
 std::string PlayerText(std::string_view text);
 
 // Whether the stored time of the last visit is of another day. Only the very first call stores it.

@@ -2,6 +2,7 @@
 
 #include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
+#include "net/api_server.h"
 
 namespace kest {
 
@@ -21,7 +22,7 @@ void KeUIPointerHandler::StartPointerHandler() {
 
 void KeUIPointerHandler::CancelPointerHandler() {
   m_goTarget = nullptr;
-  m_bPointerEnter = m_bWaitting = false;
+  m_bPointerEnter = false;
   hold.Stop();
 }
 
@@ -30,9 +31,14 @@ Routine KeUIPointerHandler::Hold() {
     co_await Delay(m_bPointerClick ? m_fEnterTime : m_fHovorTime);
     m_bPointerClick = false;
     if (!IsHeld()) co_return;
-    while (m_bWaitting) co_await NextFrame();
+    while (IsWaiting()) co_await NextFrame();
     Act();
   }
+}
+
+bool KeUIPointerHandler::IsWaiting() {
+  const auto api = KTApiServer::Existing();
+  return api && api->IsBusy();
 }
 
 void KeUIPointerHandler::Act() const {
@@ -46,7 +52,7 @@ void KeUIPointerHandler::OnPointerDown(const PointerEvent& event) {
 }
 
 void KeUIPointerHandler::OnPointerClick(const PointerEvent& event) {
-  if (m_bPointerClick && !m_bWaitting) Act();
+  if (m_bPointerClick && !IsWaiting()) Act();
 }
 
 void KeUIPointerHandler::OnPointerEnter(const PointerEvent& event) {

@@ -26,8 +26,6 @@ class KeUIPointerHandler : public Selectable, public ClickHandler {
   void OnPointerEnter(const PointerEvent& event) override;
   void OnPointerExit(const PointerEvent& event) override;
 
-  // Holds back every handler's action while a request is under way. Any release clears it.
-  static inline bool m_bWaitting = false;
   DelIconFunc m_delIconFunc;
 
  protected:
@@ -37,6 +35,8 @@ class KeUIPointerHandler : public Selectable, public ClickHandler {
  private:
   bool IsHeld() const { return m_goTarget == this && m_bPointerEnter; }
   void Act() const;
+  // Every handler's action waits while a request is under way.
+  static bool IsWaiting();
   Routine Hold();
 
   static inline Handle<Component> m_goTarget;

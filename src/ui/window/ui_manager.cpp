@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "engine/text/format.h"
 #include "tables/table_manager.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {
@@ -48,6 +49,7 @@ void KeUIManager::Initialize() {
 
 void KeUIManager::Start() {
   Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
+  KeUIUtils::ListenForNotices(this);
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {

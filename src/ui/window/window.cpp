@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
+#include "net/api_server.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
@@ -182,6 +183,11 @@ void KeUIWindow::SetPrevWindow(Handle<KeUIWindow> prevWindow) {
   DropLinksTo(prevWindow);
   prevWindow->next.Remove(this);
   prevWindow->next.emplace_back(this);
+}
+
+bool KeUIWindowContext::IsValid() const {
+  const Handle<KeUIManager> manager = KeUIManager::Existing();
+  return SourceWindow && SourceWindow->IsOpened() && manager && manager->Windows().Contains(SourceWindow);
 }
 
 bool KeUIWindow::Reaches(Handle<KeUIWindow> window) const {

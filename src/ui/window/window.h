@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/asset.h"
+#include "engine/async/observable.h"
 
 namespace kest {
 
@@ -48,6 +49,13 @@ class KeUIWindow : public KeAssetUI {
   void CloseNextWindow();
   // Data that the window shows has changed.
   virtual void Refresh() {}
+  // Refreshes the window whenever `event` comes while it is open. Once, from OnStart.
+  template <class T>
+  void RefreshOn(const Subject<T>& event) {
+    event.Subscribe(this, [this] {
+      if (IsOpened()) Refresh();
+    });
+  }
   void Activate() { OnActivateWindow(); }
   bool IsOpened() const { return state == State::Open || state == State::Closing; }
 

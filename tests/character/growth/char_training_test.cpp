@@ -91,6 +91,20 @@ TEST_F(StarTraining, ATapFeedsOneItemAndAHoldRepeatsUntilReleased) {
   EXPECT_EQ(Owned(kApple), apples - 1 - held);
 }
 
+TEST_F(StarTraining, AHoldWaitsForTheAnswerInFlight) {
+  ASSERT_NO_FATAL_FAILURE(OpenTraining(0, 5));
+  ASSERT_NO_FATAL_FAILURE(ChooseApple());
+  Disposable answer = Hooks().HoldAnswer<CharSubStarAddReq>();
+  PointerDown(CenterOf("BtnTraining"));
+  WaitUntil([&] { return Sent() == 1; }, "the first use");
+  // Less than the time after which a request is posted again.
+  Step(1.5);
+  EXPECT_EQ(Sent(), 1);
+  answer.Dispose();
+  WaitUntil([&] { return Sent() >= 2; }, "the next use, once answered");
+  PointerUp();
+}
+
 // Any illustration's tap area feeds the training while the window is open, with the window's own checks.
 TEST_F(StarTraining, ATapOnAnIllustrationUsesOneItem) {
   ASSERT_NO_FATAL_FAILURE(OpenTraining(0, 5));

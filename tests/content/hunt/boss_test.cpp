@@ -3,6 +3,7 @@
 #include "battle/modes/boss_battle.h"
 #include "content/hunt/hunt_map.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "items/icons/icon_counters.h"
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
@@ -66,6 +67,19 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   Tap("OnBtnBattle");
   Tap("HuntMap");
   WaitForText("Willow Lake");
+}
+
+TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {
+  HuntAfter(4);
+  Tap("OnBtnTryBoss");
+  Wait("Com_PartySetting_Enemy");
+  // Whatever was chosen elsewhere since, the fight is the one its party setting asked for.
+  Data().m_iBossHuntId = 1;
+  StartFight();
+  EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->try_hunt_id, 5);
+  const Handle<Node> title = Visible("BossBattle_Main/StageName");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->Get<Text>()->GetText(), "1-5 Meadow Lantern");
 }
 
 TEST_F(Boss, TheOpeningEndsForAGroundWithoutAPiece) {

@@ -50,7 +50,8 @@ TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
 
   WaitUntil([this] { return Visible("PopUp_PartyRaid_Result") != nullptr; }, "the party's result", 120);
   // Every member's fighters are filed under that member.
-  for (int member = 1; member <= 3; ++member) EXPECT_FALSE(Data().PartyRaidInfoMap[member].empty()) << member;
+  const auto& displays = Ui().Get<KeUIPartyRaidBattle>()->MemberDisplays();
+  for (int member = 1; member <= 3; ++member) EXPECT_TRUE(displays.contains(member)) << member;
   Tap("m_ListIconMatching");
   Wait("OnClickSwap");
   Tap("OnClickSwap");

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "engine/records/codec.h"
 #include "engine/render/text.h"
 #include "engine/scene/node.h"
 #include "engine/text/strings.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "support/sample_tables.h"
 #include "tables/text.h"
 #include "ui/utils/texts.h"
@@ -27,6 +29,22 @@ TEST(PlayerText, TagsAndExpressionsShowAsWrittenInLabelsAndArguments) {
   EXPECT_EQ(Visible(GetString("$0 and $1", shown, "<b>x</b>")), name + " and <b>x</b>");
   EXPECT_EQ(PlayerText(shown), shown);
   EXPECT_EQ(Visible(PlayerText("line one\nline two")), "line one\nline two");
+}
+
+// A field that the schema marks as player text needs no care from the screen, in a label or as an argument.
+TEST(PlayerText, ARecordsPlayerTextShowsAsWrittenByItself) {
+  test::LoadSampleTables();
+  const std::string name = "<b>Ann</b> $Daughter.Name";
+  const auto member = records::Decode<GuildMemberProto>(R"({"member_name": "<b>Ann</b> $Daughter.Name"})");
+  ASSERT_EQ(member->member_name, name);
+  EXPECT_EQ(Visible(GetString("Hello $0", member->member_name)), "Hello " + name);
+  const Handle<Text> text = Node::Create("Text")->Add<Text>();
+  text->SetText(member->member_name);
+  EXPECT_EQ(Visible(text->PlainText()), name);
+  // Other strings keep their markup.
+  EXPECT_EQ(GetString("$0", std::string("<b>x</b>")), "<b>x</b>");
+  text->SetText(std::string("<b>x</b>"));
+  EXPECT_EQ(text->PlainText(), "x");
 }
 
 TEST(PlayerText, TheMarksTakeNoRoomAndLongTextIsCut) {

@@ -42,14 +42,6 @@ TEST_F(UiWidgetsTest, HoldRepeatsAndTapActsOnce) {
   EXPECT_EQ(std::exchange(actions, 0), 4);
   Hold("Spot", 0.3);
   EXPECT_EQ(std::exchange(actions, 0), 1);
-
-  PointerDown(CenterOf("Spot"));
-  KeUIPointerHandler::m_bWaitting = true;
-  Step(1);
-  EXPECT_EQ(actions, 0);
-  KeUIPointerHandler::m_bWaitting = false;
-  Frame();
-  EXPECT_EQ(actions, 1);
 }
 
 TEST_F(UiWidgetsTest, DragAndDropTellsBothEnds) {
