@@ -40,14 +40,16 @@ void Grow(server::LocalServer& server, const std::filesystem::path& folder) {
   if (SavedBytes(folder) < kLargeSave) throw std::logic_error("the save did not grow");
 }
 
-// Each request has an id, as the client's have, so that its answer would be kept for a repeat.
+// On a new account, on the demo's, and on the demo's grown to 5 MB. Each request has an id, as the client's have, so
+// that its answer would be kept for a repeat.
 void MailInfo(benchmark::State& state) {
-  const bool isLarge = state.range(0) != 0;
+  const bool isDemo = state.range(0) > 0;
+  const bool isLarge = state.range(0) > 1;
   const auto folder = std::filesystem::temp_directory_path() / Format("kest-bench-{0}", getpid());
   std::string session;
   const auto logIn = [&](server::Game& game) {
     game.Handle("LoginReq", R"({"platform_id":"bench"})", session);
-    if (!isLarge)
+    if (!isDemo)
       game.Handle("UserRegisterReq", records::Encode(UserRegisterReq{1, "Bench", "Poppy", JobType::JT_SWORDMAN}),
                   session);
     game.Handle("UserLoginReq", R"({"server_idx":1})", session);
@@ -59,7 +61,7 @@ void MailInfo(benchmark::State& state) {
   }
   // As after a restart: the save is read from the disk.
   {
-    server::LocalServer server({.dataFolder = folder, .demo = isLarge, .ticksOnItsOwn = false});
+    server::LocalServer server({.dataFolder = folder, .demo = isDemo, .ticksOnItsOwn = false});
     logIn(server.game);
     int count = 0;
     for (auto _ : state) {
@@ -70,7 +72,7 @@ void MailInfo(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(MailInfo)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MailInfo)->ArgName("new_demo_large")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

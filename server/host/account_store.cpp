@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
@@ -14,6 +16,7 @@
 #include "engine/json/value.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
+#include "engine/text/strings.h"
 #include "server/host/given_answers.h"
 
 namespace kest::server {
@@ -21,13 +24,27 @@ namespace {
 
 constexpr const char* kExtension = ".json";
 constexpr const char* kGoodCopy = ".json.bak";
+constexpr const char* kJournal = ".log";
+// A journal may grow to the file's size, and to this on a small account, before the file is written anew.
+constexpr std::uintmax_t kLeastJournalBytes = 1 << 20;
 // Lists the records that the file holds, so that one gone missing is found out rather than read as its defaults.
 constexpr std::string_view kContents = "#records";
 constexpr std::size_t kNameBytes = 20;
 
-std::filesystem::path WithSuffix(std::filesystem::path file, const char* suffix) { return file += suffix; }
+// A line that does not parse was cut short by a crash, or by a full disk, before its change counted.
+void ApplyJournal(const std::filesystem::path& journal, SavedAccount::Texts& texts) {
+  for (const std::string& line : Split(TryReadFile(journal).value_or(""), '\n')) {
+    if (line.empty()) continue;
+    try {
+      const json::Value changes = json::Parse(line);
+      for (const auto& [name, record] : changes.Members()) texts[name] = record.ToJson();
+    } catch (const json::ParseError& error) {
+      LogWarning(Format("[Server] a change in {0} was cut short: {1}", journal.string(), error.what()));
+    }
+  }
+}
 
-std::optional<SavedAccount> Read(const std::filesystem::path& file) {
+std::optional<SavedAccount> Read(const std::filesystem::path& file, const std::filesystem::path& journal) {
   if (!FileExists(file)) return std::nullopt;
   try {
     const json::Value parts = json::Parse(ReadFile(file));
@@ -39,6 +56,7 @@ std::optional<SavedAccount> Read(const std::filesystem::path& file) {
     for (const json::Value& name : parts[kContents].Items()) {
       if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
     }
+    ApplyJournal(journal, texts);
     SavedAccount saved(std::move(texts));
     if (AccountStore::Open(saved)->user_info->lv > 0) return saved;
     throw IoError("it has no level");
@@ -68,7 +86,7 @@ std::string FromHex(std::string_view hex) {
 
 // Files were once named by the platform id in hexadecimal; they take their new names once.
 void Rename(const std::filesystem::path& folder) {
-  static const std::regex kOldName(R"((\d+)-((?:[0-9a-f]{2})+)(\.json(?:\.bak)?))");
+  static const std::regex kOldName(R"((\d+)-((?:[0-9a-f]{2})+)(\.json(?:\.bak)?|\.log))");
   for (const auto& file : ListFiles(folder)) {
     std::smatch parts;
     const std::string name = file.filename().string();
@@ -85,6 +103,24 @@ void Fail(const std::filesystem::path& file, int error) {
 }
 
 }  // namespace
+
+void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
+  const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0) Fail(file, errno);
+  struct stat before{};
+  fstat(descriptor, &before);
+  const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+  if (written == std::ssize(bytes) && fdatasync(descriptor) == 0) {
+    close(descriptor);
+    return;
+  }
+  const int error = written < 0 ? errno : ENOSPC;
+  // A part left behind would run into the next line.
+  if (ftruncate(descriptor, before.st_size) != 0)
+    LogError(Format("[Server] {0} keeps a part of a change", file.string()));
+  close(descriptor);
+  Fail(file, error);
+}
 
 void WritePrivately(const std::filesystem::path& file, std::string_view bytes) {
   static std::atomic<unsigned> writeCount;
@@ -132,34 +168,43 @@ std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
 AccountStore::AccountStore(std::filesystem::path folder) : folder_(std::move(folder)) {
   MakePrivateFolder(folder_);
   Rename(folder_);
+  std::set<std::string> keys;
   for (const auto& file : ListFiles(folder_)) {
     // Saves from before were readable by everyone.
     chmod(file.c_str(), 0600);
     const std::string name = file.filename().string();
-    if (name.ends_with(kExtension)) {
-      Load(file);
-    } else if (name.ends_with(kGoodCopy) && !FileExists(folder_ / name.substr(0, name.size() - 4))) {
-      Load(folder_ / name.substr(0, name.size() - 4));
+    for (const char* suffix : {kExtension, kGoodCopy}) {
+      if (name.ends_with(suffix)) keys.insert(name.substr(0, name.size() - std::strlen(suffix)));
     }
   }
+  for (const std::string& key : keys) Load(key);
 }
 
-void AccountStore::Load(const std::filesystem::path& file) {
-  const std::string key = file.stem().string();
-  const std::filesystem::path goodCopy = WithSuffix(file, ".bak");
-  if (std::optional<SavedAccount> saved = Read(file)) {
-    try {
-      WritePrivately(goodCopy, ReadFile(file));
-    } catch (const IoError& error) {
-      LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
-    }
-    accounts_[key] = *std::move(saved);
-  } else if (std::optional<SavedAccount> good = Read(goodCopy)) {
+std::filesystem::path AccountStore::FileOf(const std::string& key, const char* suffix) const {
+  return folder_ / (key + suffix);
+}
+
+// What loads well is written back whole, as the file and as its good copy, and the journal is done with.
+void AccountStore::Load(const std::string& key) {
+  Kept& kept = accounts_[key];
+  const auto journal = FileOf(key, kJournal);
+  std::optional<SavedAccount> saved = Read(FileOf(key, kExtension), journal);
+  if (!saved) {
+    saved = Read(FileOf(key, kGoodCopy), journal);
+    if (!saved) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
     LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
-    accounts_[key] = *std::move(good);
-  } else {
-    LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
-    accounts_[key] = {};
+  }
+  kept.account = *std::move(saved);
+  try {
+    const std::string text = ToJson(kept.account.Json());
+    WritePrivately(FileOf(key, kGoodCopy), text);
+    WritePrivately(FileOf(key, kExtension), text);
+    kept.fileBytes = text.size();
+    std::filesystem::remove(journal);
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
+    std::error_code ignored;
+    kept.journalBytes = std::filesystem::file_size(journal, ignored);
   }
 }
 
@@ -170,39 +215,55 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second.Json().empty(), KTResult::BadAccountData);
-  return &found->second;
+  Require(!found->second.account.Json().empty(), KTResult::BadAccountData);
+  return &found->second.account;
 }
 
 void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes) {
   if (changes.empty()) return;
-  SavedAccount* account = Find(key);
-  Require(account != nullptr, KTResult::UnknownUser);
+  Require(Find(key) != nullptr, KTResult::UnknownUser);
+  Kept& kept = accounts_.at(key);
   std::vector<std::string> encoded;
-  SavedAccount::Texts texts = account->Json();
+  std::string line = "{";
   for (const records::AnyRecord& change : changes) {
     encoded.push_back(records::Encode(change));
-    texts[std::string(change.Info().name)] = encoded.back();
+    line += Format("{0}\"{1}\":", line.size() > 1 ? "," : "", change.Info().name) + encoded.back();
   }
-  Write(key, texts);
+  line += "}\n";
+
+  if (kept.journalBytes + line.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
+    SavedAccount::Texts texts = kept.account.Json();
+    for (std::size_t i = 0; i < changes.size(); ++i) texts[std::string(changes[i].Info().name)] = encoded[i];
+    Write(key, kept, texts);
+  } else {
+    AppendSynced(FileOf(key, kJournal), line);
+    kept.journalBytes += line.size();
+  }
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    account->Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
+    kept.account.Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
   }
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
-  Write(key, account.Json());
-  accounts_[key] = SavedAccount(account.Json());
+  Kept fresh{SavedAccount(account.Json())};
+  Write(key, fresh, account.Json());
+  accounts_[key] = std::move(fresh);
 }
 
-void AccountStore::Write(const std::string& key, const SavedAccount::Texts& texts) const {
-  WritePrivately(folder_ / (key + kExtension), ToJson(texts));
+// The journal goes once the file holds its changes; should it stay, replaying it over the new file changes nothing.
+void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
+  const std::string text = ToJson(texts);
+  WritePrivately(FileOf(key, kExtension), text);
+  kept.fileBytes = text.size();
+  std::error_code ignored;
+  std::filesystem::remove(FileOf(key, kJournal), ignored);
+  kept.journalBytes = 0;
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
-  for (const auto& [key, saved] : accounts_) {
-    if (!saved.Json().empty()) users.push_back(Open(saved)->user_info);
+  for (const auto& [key, kept] : accounts_) {
+    if (!kept.account.Json().empty()) users.push_back(Open(kept.account)->user_info);
   }
   return users;
 }

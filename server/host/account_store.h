@@ -8,9 +8,12 @@
 
 namespace kest::server {
 
-// The accounts of a folder, a JSON file to each, kept in memory. Only the user reads the folder and its files. A file
-// is replaced whole, through a draft that reaches the disk before it takes the file's name, and the copy that last
-// loaded well is kept beside it for when the file is found damaged.
+// The accounts of a folder, kept in memory. Only the user reads the folder and its files. An account is a JSON file,
+// NAME.json, and a journal beside it, NAME.log, to which each change appends the records that it changed, a line to
+// each change, synced before it counts. Once the journal outgrows the file, the file is written anew with the changes
+// and the journal starts again; a file is only ever replaced whole, through a draft that reaches the disk before it
+// takes the file's name. Each start folds the journal in, and keeps what it loaded well as NAME.json.bak, the last good
+// copy, which is read in place of a damaged file.
 class AccountStore {
  public:
   // A player has an account of their own on each game server. The key names the file, and gives nobody the
@@ -31,14 +34,23 @@ class AccountStore {
   static Ref<Account> Open(const SavedAccount& saved);
 
  private:
-  void Load(const std::filesystem::path& file);
-  void Write(const std::string& key, const SavedAccount::Texts& texts) const;
+  struct Kept {
+    // Empty where neither copy could be read.
+    SavedAccount account;
+    std::uintmax_t fileBytes = 0;
+    std::uintmax_t journalBytes = 0;
+  };
+
+  void Load(const std::string& key);
+  void Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts);
+  std::filesystem::path FileOf(const std::string& key, const char* suffix) const;
 
   std::filesystem::path folder_;
-  // Empty where neither copy could be read.
-  std::map<std::string, SavedAccount> accounts_;
+  std::map<std::string, Kept> accounts_;
 };
 
+// Appends the bytes and syncs them, or leaves the file as it was and throws IoError. Only the user may read the file.
+void AppendSynced(const std::filesystem::path& file, std::string_view bytes);
 // Writes the file so that a crash leaves the old content or the new, never a part, and only the user may read it.
 // Throws IoError.
 void WritePrivately(const std::filesystem::path& file, std::string_view bytes);

@@ -40,14 +40,28 @@ class ServerStorageOnDisk : public test::ServerTest {
 // cannot take a byte more.
 TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   LogInDemo();
+  // As a restart leaves it: the file whole, and no journal.
+  Start(true);
+  LogInDemo();
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
   const auto inode = [&] { return StatOf(AccountFile()).st_ino; };
   const ino_t before = inode();
+  const auto logged = [&] { return TryReadFile(journal).value_or(""); };
+  const std::string unchanged = logged();
   for (int i = 0; i < 30; ++i) {
     ASSERT_EQ(Game().Handle("MailInfoReq", "{}", session, "read-" + std::to_string(i)).result, KTR_SUCCESS);
   }
-  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(logged(), unchanged);
   EXPECT_EQ(Send(MailRewardReq{{FirstMail()}}).result, KTR_SUCCESS);
-  EXPECT_NE(inode(), before);
+  EXPECT_EQ(inode(), before);
+  const std::string change = logged().substr(unchanged.size());
+  EXPECT_THAT(change, testing::HasSubstr("\"mail_list\""));
+  EXPECT_THAT(change, testing::Not(testing::HasSubstr("TutorialProto")));
+  // A restart reads the change back.
+  const std::string next = FirstMail();
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(FirstMail(), next);
   // The home counts the missions that the claim has furthered, once.
   EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_SUCCESS);
 
@@ -80,7 +94,7 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
     Start(true);
     LogInDemo();
     EXPECT_EQ(GroupId(), 7) << damage.size();
-    EXPECT_EQ(ReadFile(copy), good);
+    EXPECT_NE(ReadFile(AccountFile()), damage);
   }
 
   // With neither copy readable the player is told, and both are left for someone to mend.

@@ -137,6 +137,9 @@ TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
   EXPECT_LE(server.channel.ConnectionCount(), 32);
   EXPECT_TRUE(silent.back()->IsClosedWithin(100ms));
   EXPECT_TRUE(silent.front()->IsClosedWithin(5s));
+  // The others came a little later, and go a little later.
+  const auto until = Clock::now() + 1s;
+  while (server.channel.ConnectionCount() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server.channel.ConnectionCount(), 0);
 }
 

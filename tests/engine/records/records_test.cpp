@@ -191,14 +191,10 @@ TEST(FieldTable, EqualSeesEveryDifferenceDownToNullAndNesting) {
   EXPECT_FALSE(records::Equal(original, Ref<Sample>()));
   EXPECT_FALSE(records::Equal(original, Decode<Leaf>(R"({"id":1})")));
   const std::function<void(Sample&)> changes[] = {
-      [](Sample& sample) { sample.big += 1; },
-      [](Sample& sample) { sample.rate = -0.5f; },
-      [](Sample& sample) { sample.name = ""; },
-      [](Sample& sample) { sample.note = "a\"c"; },
-      [](Sample& sample) { sample.leaf->id = 2; },
-      [](Sample& sample) { sample.leaves[1] = Share(Leaf{}); },
-      [](Sample& sample) { sample.leaves.pop_back(); },
-      [](Sample& sample) { sample.shades = nullptr; },
+      [](Sample& sample) { sample.big += 1; },          [](Sample& sample) { sample.rate = -0.5f; },
+      [](Sample& sample) { sample.name = ""; },         [](Sample& sample) { sample.note = "a\"c"; },
+      [](Sample& sample) { sample.leaf->id = 2; },      [](Sample& sample) { sample.leaves[1] = Share(Leaf{}); },
+      [](Sample& sample) { sample.leaves.pop_back(); }, [](Sample& sample) { sample.shades = nullptr; },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     const auto changed = records::Clone(original);
