@@ -136,7 +136,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     Answer answer;
     hasChanged_ = false;
     try {
-      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session, requestId));
+      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session));
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
     } catch (const std::exception& error) {
@@ -154,8 +154,9 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
   if (const auto recent = recentAnswers_.find(RecentKey(sessionId, requestId)); recent != recentAnswers_.end()) {
     if (recent->second.first == request) return recent->second.second;
   }
-  // After a restart, only the answers that changed an account are known; the others may as well be given anew.
-  if (sessionId.empty()) return std::nullopt;
+  // After a restart, only the answers that changed an account are known; the others may as well be given anew. A live
+  // session has its answers in memory, since the client repeats only the request that it awaits.
+  if (sessionId.empty() || sessions_.contains(sessionId)) return std::nullopt;
   if (std::optional<std::string> kept = KeptAnswer(AnswersOf(answersFolder_, sessionId), request, requestId)) {
     return Answer{.body = *std::move(kept)};
   }
@@ -224,8 +225,7 @@ void Game::Edit(const std::function<void(Call&)>& work) {
   Transact(latest_, work);
 }
 
-records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId,
-                                  std::string_view requestId) {
+records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
   if (const auto login = request.As<LoginReq>()) return LogIn(*login, sessionId);
 
   const auto found = sessions_.find(sessionId);
@@ -241,7 +241,7 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
-  return RunHandler(session, request, requestId);
+  return RunHandler(session, request);
 }
 
 // No platform stands behind a local server, so the id is taken on trust.
@@ -313,8 +313,7 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   return response;
 }
 
-records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request,
-                                    std::string_view requestId) {
+records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
   records::AnyRecord response;
   Transact(session, [&](Call& call) {
     response = Registry::Instance().Handle(call, request);

@@ -70,7 +70,7 @@ class Game {
     bool isReplaced = false;
   };
 
-  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId, std::string_view requestId);
+  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;
   void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
@@ -79,8 +79,7 @@ class Game {
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
-  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request,
-                                std::string_view requestId = {});
+  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   void Transact(const Session& session, const std::function<void(Call&)>& work);
   const SavedAccount& NeedAccount(const Session& session) const;
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
