@@ -46,9 +46,9 @@ void Fill(Slot slot, std::size_t listLength, std::mt19937& random) {
 }
 
 // Every field is filled, and equipment is added until the size is reached.
-std::string MakeLogin() {
+std::string MakeLogin(std::size_t bytes = kResponseBytes) {
   std::string text;
-  for (std::size_t equipCount = 500; text.size() < kResponseBytes; equipCount += 50) {
+  for (std::size_t equipCount = 500; text.size() < bytes; equipCount += bytes / 20'000) {
     std::mt19937 random(1);
     const auto login = records::New<UserLoginRes>();
     records::Walk(login, [&](const std::string&, const records::FieldInfo& field, Slot slot) {
@@ -83,7 +83,7 @@ void LoginSimdjson(benchmark::State& state) {
 BENCHMARK(LoginSimdjson)->Unit(benchmark::kMicrosecond);
 
 // The two in turns, each by this thread's CPU time, so that the machine's load weighs on both alike.
-void LoginRatio(benchmark::State& state) {
+void MeasureRatio(benchmark::State& state) {
   const std::string& text = LoginText();
   const simdjson::padded_string padded(text);
   simdjson::dom::parser parser;
@@ -99,7 +99,22 @@ void LoginRatio(benchmark::State& state) {
   }
   state.counters["ratio"] = decodeSeconds / parseSeconds;
 }
+
+void LoginRatio(benchmark::State& state) { MeasureRatio(state); }
 BENCHMARK(LoginRatio)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same once the process has decoded and freed a login of 10 MB, as a client that has played a while has: the
+// heap's free blocks are then spread wide.
+void LoginRatioAged(benchmark::State& state) {
+  constexpr std::size_t kOldBytes = 10 * kResponseBytes;
+  static const bool aged = [] {
+    benchmark::DoNotOptimize(records::Decode<UserLoginRes>(MakeLogin(kOldBytes)));
+    return true;
+  }();
+  benchmark::DoNotOptimize(aged);
+  MeasureRatio(state);
+}
+BENCHMARK(LoginRatioAged)->Name("LoginRatio/Aged")->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace kest

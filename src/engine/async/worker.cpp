@@ -1,5 +1,7 @@
 #include "engine/async/worker.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +14,11 @@ namespace kest::detail {
 namespace {
 
 constexpr int kWorkerCount = 4;
+// Left alone, glibc gives each worker an arena of its own, which keeps what the worker freed: some 25 MB after the
+// bundles that workers read. Two arenas serve a main thread and four workers that mostly wait.
+constexpr int kMostArenas = 2;
+
+[[maybe_unused]] const bool kArenasCapped = mallopt(M_ARENA_MAX, kMostArenas) == 1;
 
 struct Job {
   std::function<void()> run;

@@ -1,0 +1,45 @@
+// What the game holds in memory once it has been played a while: the driver, with its own local server, from the
+// launch through the login, the hunt and five minutes of play. Run it alone, since the peak is the process's.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "bench_day.h"
+#include "tools/driver/driver.h"
+
+namespace kest {
+namespace {
+
+constexpr double kPlaySeconds = 300;
+constexpr double kKilobytesPerMegabyte = 1024;
+
+double ResidentMegabytes() {
+  double total = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> total >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / kKilobytesPerMegabyte;
+}
+
+void Footprint(benchmark::State& state) {
+  bench::StartOnTheBenchDay();
+  for (auto _ : state) {
+    Driver driver({.demo = true});
+    driver.Login();
+    driver.Tap("OnBtnBattle");
+    driver.Step(kPlaySeconds);
+    state.counters["peakMB"] = PeakMegabytes();
+    state.counters["residentMB"] = ResidentMegabytes();
+  }
+}
+BENCHMARK(Footprint)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace kest
