@@ -1,6 +1,7 @@
 #include "server/call.h"
 
 #include "engine/async/clock.h"
+#include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/date_time.h"
 #include "server/registry.h"
@@ -24,17 +25,39 @@ DayType Call::Weekday() const {
   return sinceSunday == 0 ? DayType::DAY_SUN : static_cast<DayType>(sinceSunday);
 }
 
+records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const {
+  if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
+  const auto json = texts_.find(info.name);
+  if (json == texts_.end()) return {};
+  return decoded_.emplace(info.name, records::Decode(json->second, info)).first->second;
+}
+
+void SavedAccount::Keep(std::string_view name, records::AnyRecord record, std::string json) {
+  decoded_.insert_or_assign(std::string(name), std::move(record));
+  texts_.insert_or_assign(std::string(name), std::move(json));
+}
+
 SavedAccount Call::Save() const {
-  SavedAccount saved = saved_;
-  for (const auto& [name, record] : opened_) saved[std::string(name)] = records::Encode(record);
-  return saved;
+  SavedAccount::Texts texts = saved_.Json();
+  for (const auto& [name, record] : opened_) texts[std::string(name)] = records::Encode(record);
+  return SavedAccount(std::move(texts));
+}
+
+std::vector<records::AnyRecord> Call::Changes() const {
+  std::vector<records::AnyRecord> changes;
+  for (const auto& [name, record] : opened_) {
+    // A record still at its defaults need not be saved.
+    const records::AnyRecord kept = saved_.Kept(record.Info());
+    if (!records::Equal(record, kept ? kept : records::AnyRecord::New(record.Info()))) changes.push_back(record);
+  }
+  return changes;
 }
 
 void* Call::Open(const records::RecordInfo& info) {
   records::AnyRecord& record = opened_[info.name];
   if (!record) {
-    const auto json = saved_.find(info.name);
-    record = json == saved_.end() ? records::AnyRecord::New(info) : records::Decode(json->second, info);
+    const records::AnyRecord kept = saved_.Kept(info);
+    record = kept ? records::Clone(kept) : records::AnyRecord::New(info);
   }
   return record.Data();
 }

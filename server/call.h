@@ -40,8 +40,28 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
   return found;
 }
 
-// An account at rest: the JSON of each of its records, by the record's name.
-using SavedAccount = std::map<std::string, std::string, std::less<>>;
+// An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
+// kept so: a Call works on a copy.
+class SavedAccount {
+ public:
+  using Texts = std::map<std::string, std::string, std::less<>>;
+
+  SavedAccount() = default;
+  explicit SavedAccount(Texts texts) : texts_(std::move(texts)) {}
+
+  const Texts& Json() const { return texts_; }
+  // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
+  records::AnyRecord Kept(const records::RecordInfo& info) const;
+  // `json` is the record's encoding.
+  void Keep(std::string_view name, records::AnyRecord record, std::string json);
+
+  bool operator==(const SavedAccount& other) const { return texts_ == other.texts_; }
+
+ private:
+  Texts texts_;
+  // Only ever read under the game's lock.
+  mutable std::map<std::string, records::AnyRecord, std::less<>> decoded_;
+};
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
 
@@ -94,7 +114,10 @@ class Call {
   // Never the same twice for an account: the key of a new mail or piece of equipment.
   std::string NewIdx() { return std::to_string(++account.last_serial); }
 
+  // The whole account, as it would be saved.
   SavedAccount Save() const;
+  // The records in use that differ from the saved ones.
+  std::vector<records::AnyRecord> Changes() const;
 
  private:
   void* Open(const records::RecordInfo& info);

@@ -1,72 +1,277 @@
 #include "server/host/account_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <set>
+
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/json/value.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
+#include "engine/text/strings.h"
+#include "server/host/given_answers.h"
 
 namespace kest::server {
 namespace {
 
 constexpr const char* kExtension = ".json";
+constexpr const char* kGoodCopy = ".json.bak";
+constexpr const char* kJournal = ".log";
+// A journal may grow to the file's size, and to this on a small account, before the file is written anew.
+constexpr std::uintmax_t kLeastJournalBytes = 1 << 20;
+// Lists the records that the file holds, so that one gone missing is found out rather than read as its defaults.
+constexpr std::string_view kContents = "#records";
+constexpr std::size_t kNameBytes = 20;
 
-SavedAccount Read(const std::filesystem::path& file) {
+// A line that does not parse was cut short by a crash, or by a full disk, before its change counted.
+void ApplyJournal(const std::filesystem::path& journal, SavedAccount::Texts& texts) {
+  for (const std::string& line : Split(TryReadFile(journal).value_or(""), '\n')) {
+    if (line.empty()) continue;
+    try {
+      const json::Value changes = json::Parse(line);
+      for (const auto& [name, record] : changes.Members()) texts[name] = record.ToJson();
+    } catch (const json::ParseError& error) {
+      LogWarning(Format("[Server] a change in {0} was cut short: {1}", journal.string(), error.what()));
+    }
+  }
+}
+
+std::optional<SavedAccount> Read(const std::filesystem::path& file, const std::filesystem::path& journal) {
+  if (!FileExists(file)) return std::nullopt;
   try {
     const json::Value parts = json::Parse(ReadFile(file));
-    SavedAccount saved;
-    for (const auto& [name, record] : parts.Members()) saved[name] = record.ToJson();
+    SavedAccount::Texts texts;
+    for (const auto& [name, record] : parts.Members()) {
+      // The answers given once lived in the account; they have a store of their own now.
+      if (name != kContents && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
+    }
+    for (const json::Value& name : parts[kContents].Items()) {
+      if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
+    }
+    ApplyJournal(journal, texts);
+    SavedAccount saved(std::move(texts));
     if (AccountStore::Open(saved)->user_info->lv > 0) return saved;
     throw IoError("it has no level");
   } catch (const std::exception& error) {
     LogError(Format("[Server] the account {0} is damaged: {1}", file.string(), error.what()));
-    return {};
+    return std::nullopt;
   }
 }
 
-std::string ToJson(const SavedAccount& saved) {
-  std::string json;
-  for (const auto& [name, record] : saved) json += Format("{0}\n\"{1}\":", json.empty() ? "{" : ",", name) + record;
-  return json + "\n}\n";
+std::string ToJson(const SavedAccount::Texts& texts) {
+  std::string json = "{";
+  json::Array names;
+  for (const auto& [name, record] : texts) {
+    json += Format("\n\"{0}\":", name) + record + ",";
+    names.emplace_back(name);
+  }
+  return json + Format("\n\"{0}\":", kContents) + json::Value(std::move(names)).ToJson() + "\n}\n";
+}
+
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+// Files were once named by the platform id in hexadecimal; they take their new names once.
+void Rename(const std::filesystem::path& folder) {
+  static const std::regex kOldName(R"((\d+)-((?:[0-9a-f]{2})+)(\.json(?:\.bak)?|\.log))");
+  for (const auto& file : ListFiles(folder)) {
+    std::smatch parts;
+    const std::string name = file.filename().string();
+    if (!std::regex_match(name, parts, kOldName)) continue;
+    const std::string key = AccountStore::KeyOf(FromHex(parts[2].str()), std::stoi(parts[1].str()));
+    std::error_code error;
+    std::filesystem::rename(file, folder / (key + parts[3].str()), error);
+    if (error) LogWarning(Format("[Server] cannot rename the account {0}: {1}", name, error.message()));
+  }
+}
+
+void Fail(const std::filesystem::path& file, int error) {
+  throw IoError(Format("cannot write {0}: {1}", file.string(), std::strerror(error)));
 }
 
 }  // namespace
 
-// In hexadecimal, since the key is the file's name.
+void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
+  const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor < 0) Fail(file, errno);
+  struct stat before{};
+  fstat(descriptor, &before);
+  const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+  if (written == std::ssize(bytes) && fdatasync(descriptor) == 0) {
+    close(descriptor);
+    return;
+  }
+  const int error = written < 0 ? errno : ENOSPC;
+  // A part left behind would run into the next line.
+  if (ftruncate(descriptor, before.st_size) != 0)
+    LogError(Format("[Server] {0} keeps a part of a change", file.string()));
+  close(descriptor);
+  Fail(file, error);
+}
+
+void WritePrivately(const std::filesystem::path& file, std::string_view bytes) {
+  static std::atomic<unsigned> writeCount;
+  const auto draft = file.parent_path() / Format(".{0}-{1}.tmp", getpid(), ++writeCount);
+  const int descriptor = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor < 0) Fail(file, errno);
+  for (std::string_view left = bytes; !left.empty();) {
+    const ssize_t written = write(descriptor, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = errno;
+      close(descriptor);
+      unlink(draft.c_str());
+      Fail(file, written < 0 ? error : ENOSPC);
+    }
+    left.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (fsync(descriptor) != 0 || close(descriptor) != 0 || rename(draft.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    unlink(draft.c_str());
+    Fail(file, error);
+  }
+  // The new name must reach the disk too.
+  if (const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+std::string NameOf(std::string_view secret, std::string_view purpose) {
+  return ToHex(Pbkdf2Sha1(secret, purpose, 1, kNameBytes));
+}
+
 std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
-  return Format("{0}-{1}", serverIdx, ToHex(platformId));
+  return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
 
 AccountStore::AccountStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+  MakePrivateFolder(folder_);
+  Rename(folder_);
+  std::set<std::string> keys;
   for (const auto& file : ListFiles(folder_)) {
-    if (file.extension() == kExtension) accounts_[file.stem()] = Read(file);
+    // Saves from before were readable by everyone.
+    chmod(file.c_str(), 0600);
+    const std::string name = file.filename().string();
+    for (const char* suffix : {kExtension, kGoodCopy}) {
+      if (name.ends_with(suffix)) keys.insert(name.substr(0, name.size() - std::strlen(suffix)));
+    }
   }
+  for (const std::string& key : keys) Load(key);
+}
+
+std::filesystem::path AccountStore::FileOf(const std::string& key, const char* suffix) const {
+  return folder_ / (key + suffix);
+}
+
+// What loads well is written back whole, as the file and as its good copy, and the journal is done with.
+void AccountStore::Load(const std::string& key) {
+  Kept& kept = accounts_[key];
+  const auto journal = FileOf(key, kJournal);
+  std::optional<SavedAccount> saved = Read(FileOf(key, kExtension), journal);
+  if (!saved) {
+    saved = Read(FileOf(key, kGoodCopy), journal);
+    if (!saved) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
+    LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
+  }
+  kept.account = *std::move(saved);
+  try {
+    const std::string text = ToJson(kept.account.Json());
+    WritePrivately(FileOf(key, kGoodCopy), text);
+    WritePrivately(FileOf(key, kExtension), text);
+    kept.fileBytes = text.size();
+    std::filesystem::remove(journal);
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
+    std::error_code ignored;
+    kept.journalBytes = std::filesystem::file_size(journal, ignored);
+  }
+}
+
+SavedAccount* AccountStore::Find(const std::string& key) {
+  return const_cast<SavedAccount*>(std::as_const(*this).Find(key));
 }
 
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second.empty(), KTResult::BadAccountData);
-  return &found->second;
+  Require(!found->second.account.Json().empty(), KTResult::BadAccountData);
+  return &found->second.account;
 }
 
-void AccountStore::Put(const std::string& key, SavedAccount account) {
-  if (const SavedAccount* old = Find(key); old && *old == account) return;
-  WriteFile(folder_ / (key + kExtension), ToJson(account));
-  accounts_[key] = std::move(account);
+void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes) {
+  if (changes.empty()) return;
+  Require(Find(key) != nullptr, KTResult::UnknownUser);
+  Kept& kept = accounts_.at(key);
+  std::vector<std::string> encoded;
+  std::string line = "{";
+  for (const records::AnyRecord& change : changes) {
+    encoded.push_back(records::Encode(change));
+    line += Format("{0}\"{1}\":", line.size() > 1 ? "," : "", change.Info().name) + encoded.back();
+  }
+  line += "}\n";
+
+  if (kept.journalBytes + line.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
+    SavedAccount::Texts texts = kept.account.Json();
+    for (std::size_t i = 0; i < changes.size(); ++i) texts[std::string(changes[i].Info().name)] = encoded[i];
+    Write(key, kept, texts);
+  } else {
+    AppendSynced(FileOf(key, kJournal), line);
+    kept.journalBytes += line.size();
+  }
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    kept.account.Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
+  }
+}
+
+void AccountStore::Add(const std::string& key, const SavedAccount& account) {
+  Kept fresh{SavedAccount(account.Json())};
+  Write(key, fresh, account.Json());
+  accounts_[key] = std::move(fresh);
+}
+
+// The journal goes once the file holds its changes; should it stay, replaying it over the new file changes nothing.
+void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
+  const std::string text = ToJson(texts);
+  WritePrivately(FileOf(key, kExtension), text);
+  kept.fileBytes = text.size();
+  std::error_code ignored;
+  std::filesystem::remove(FileOf(key, kJournal), ignored);
+  kept.journalBytes = 0;
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
-  for (const auto& [key, saved] : accounts_) {
-    if (!saved.empty()) users.push_back(Open(saved)->user_info);
+  for (const auto& [key, kept] : accounts_) {
+    if (!kept.account.Json().empty()) users.push_back(Open(kept.account)->user_info);
   }
   return users;
 }
 
 Ref<Account> AccountStore::Open(const SavedAccount& saved) {
-  return records::Decode<Account>(saved.at(std::string(Account::kInfo.name)));
+  const records::AnyRecord account = saved.Kept(Account::kInfo);
+  if (!account) throw IoError("it has no Account");
+  return account.As<Account>();
 }
 
 }  // namespace kest::server

@@ -1,5 +1,10 @@
 #include "server/host/game.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -22,9 +27,10 @@ const ServerProto kServers[] = {
     {.server_idx = 1, .group = 1, .tag = 2}, {.server_idx = 2, .group = 1}, {.server_idx = 3, .group = 2, .tag = 1}};
 constexpr std::size_t kMaxPlatformIdSize = 100;
 constexpr std::int64_t kFirstUserIdx = 100'001;
-// Enough for the requests that a client can have sent before it learns of a lost answer.
-constexpr std::size_t kAnswersKept = 16;
-constexpr std::size_t kRecentAnswers = 64;
+// The client sends one request at a time and repeats only the one that it awaits, so this is plenty.
+constexpr std::size_t kRecentAnswers = 256;
+constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
+constexpr auto kAnswersKeptFor = std::chrono::days(7);
 constexpr std::size_t kLongestRequestId = 64;
 // Every demo account rolls the same gear, so that a run over the demo can be told again roll by roll.
 constexpr std::uint64_t kDemoDice = 2027;
@@ -40,9 +46,48 @@ std::string RecentKey(std::string_view sessionId, std::string_view requestId) {
   return Format("{0}\n{1}", sessionId, requestId);
 }
 
-void Keep(GivenAnswers& given, std::string_view requestId, std::string_view request, std::string body) {
-  given.answers.push_back(Share(GivenAnswer{std::string(requestId), std::string(request), std::move(body)}));
-  if (given.answers.size() > kAnswersKept) given.answers.erase(given.answers.begin());
+std::filesystem::path AnswersOf(const std::filesystem::path& folder, std::string_view sessionId) {
+  return folder / (NameOf(sessionId, "answers") + ".log");
+}
+
+// The answers of a session that changed its account, a line to each, newest last. Once the file has grown past its
+// size it starts anew, and the one before stays beside it, so that at least the last of them is always kept.
+void KeepAnswer(const std::filesystem::path& file, const GivenAnswer& answer) {
+  std::error_code ignored;
+  if (std::filesystem::file_size(file, ignored) > kAnswerFileSize && !ignored) {
+    std::filesystem::rename(file, std::filesystem::path(file) += ".old", ignored);
+  }
+  const std::string line = records::Encode(answer) + "\n";
+  const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const bool isKept =
+      descriptor >= 0 && write(descriptor, line.data(), line.size()) == std::ssize(line) && fdatasync(descriptor) == 0;
+  if (descriptor >= 0) close(descriptor);
+  if (!isKept) LogWarning(Format("[Server] cannot keep an answer: {0}", std::strerror(errno)));
+}
+
+std::optional<std::string> KeptAnswer(const std::filesystem::path& file, std::string_view request,
+                                      std::string_view requestId) {
+  std::optional<std::string> found;
+  for (const auto& each : {std::filesystem::path(file) += ".old", file}) {
+    for (const std::string& line : Split(TryReadFile(each).value_or(""), '\n')) {
+      try {
+        const auto answer = records::Decode<GivenAnswer>(line);
+        if (answer && answer->id == requestId && answer->request == request) found = answer->body;
+      } catch (const json::ParseError&) {
+        // A line cut short by a crash.
+      }
+    }
+  }
+  return found;
+}
+
+// Sessions end with the client, so their answers need not outlive a few days.
+void ForgetOldAnswers(const std::filesystem::path& folder) {
+  const auto oldest = std::filesystem::file_time_type::clock::now() - kAnswersKeptFor;
+  for (const auto& file : ListFiles(folder)) {
+    std::error_code ignored;
+    if (std::filesystem::last_write_time(file, ignored) < oldest && !ignored) std::filesystem::remove(file, ignored);
+  }
 }
 
 std::string NewSecret() { return ToHex(SecureRandomBytes(16)); }
@@ -71,8 +116,12 @@ void StartDay(Call& call) {
 }  // namespace
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
-    : options_(std::move(options)), accounts_(options_.dataFolder / "accounts") {
+    : options_(std::move(options)),
+      answersFolder_(MakePrivateFolder(options_.dataFolder) / "answers"),
+      accounts_(options_.dataFolder / "accounts") {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
+  MakePrivateFolder(answersFolder_);
+  ForgetOldAnswers(answersFolder_);
 }
 
 Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId) {
@@ -85,8 +134,9 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     Answer answer;
+    hasChanged_ = false;
     try {
-      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session, requestId));
+      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session));
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
     } catch (const std::exception& error) {
@@ -104,15 +154,11 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
   if (const auto recent = recentAnswers_.find(RecentKey(sessionId, requestId)); recent != recentAnswers_.end()) {
     if (recent->second.first == request) return recent->second.second;
   }
-  // After a restart, only what the account kept is known.
-  const auto session = sessions_.find(sessionId);
-  if (session == sessions_.end() || session->second.accountKey.empty()) return std::nullopt;
-  const SavedAccount* saved = accounts_.Find(session->second.accountKey);
-  const auto kept = saved ? saved->find(GivenAnswers::kInfo.name) : SavedAccount::const_iterator{};
-  if (!saved || kept == saved->end()) return std::nullopt;
-  const Ref<GivenAnswers> given = records::Decode<GivenAnswers>(kept->second);
-  for (const auto& answer : given->answers) {
-    if (answer->id == requestId && answer->request == request) return Answer{.body = answer->body};
+  // After a restart, only the answers that changed an account are known; the others may as well be given anew. A live
+  // session has its answers in memory, since the client repeats only the request that it awaits.
+  if (sessionId.empty() || sessions_.contains(sessionId)) return std::nullopt;
+  if (std::optional<std::string> kept = KeptAnswer(AnswersOf(answersFolder_, sessionId), request, requestId)) {
+    return Answer{.body = *std::move(kept)};
   }
   return std::nullopt;
 }
@@ -120,6 +166,9 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
 void Game::Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
                     const Answer& answer) {
   if (requestId.empty()) return;
+  if (hasChanged_ && answer.result == KTResult::KTR_SUCCESS) {
+    KeepAnswer(AnswersOf(answersFolder_, sessionId), {std::string(requestId), std::string(request), answer.body});
+  }
   std::string key = RecentKey(sessionId, requestId);
   if (!recentAnswers_.try_emplace(key, std::string(request), answer).second) return;
   recentOrder_.push_back(std::move(key));
@@ -176,8 +225,7 @@ void Game::Edit(const std::function<void(Call&)>& work) {
   Transact(latest_, work);
 }
 
-records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId,
-                                  std::string_view requestId) {
+records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
   if (const auto login = request.As<LoginReq>()) return LogIn(*login, sessionId);
 
   const auto found = sessions_.find(sessionId);
@@ -193,7 +241,7 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
-  return RunHandler(session, request, requestId);
+  return RunHandler(session, request);
 }
 
 // No platform stands behind a local server, so the id is taken on trust.
@@ -252,7 +300,7 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   SetUpAccount(call, request.job_type);
   if (isDemo) AdvanceDemoAccount(call);
   RefreshCharacters(call);
-  accounts_.Put(key, call.Save());
+  accounts_.Add(key, call.Save());
 }
 
 records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
@@ -265,13 +313,11 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   return response;
 }
 
-records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request,
-                                    std::string_view requestId) {
+records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
   records::AnyRecord response;
   Transact(session, [&](Call& call) {
     response = Registry::Instance().Handle(call, request);
     if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
-    if (!requestId.empty()) Keep(call.State<GivenAnswers>(), requestId, request.Info().name, records::Encode(response));
   });
   return response;
 }
@@ -281,7 +327,9 @@ void Game::Transact(const Session& session, const std::function<void(Call&)>& wo
   StartDay(call);
   work(call);
   RefreshCharacters(call);
-  accounts_.Put(session.accountKey, call.Save());
+  const std::vector<records::AnyRecord> changes = call.Changes();
+  accounts_.Put(session.accountKey, changes);
+  hasChanged_ |= !changes.empty();
   if (!options_.onPush) return;
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
 }

@@ -33,7 +33,7 @@ class Game {
 
   // `session` is the client's cookie, which a LoginReq replaces. `requestId`, when the client sends one, stays the same
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
-  // done twice. An answer that changed the account is kept with it, so this holds after a restart too.
+  // done twice. An answer that changed the account is kept on disk by session, so this holds after a restart too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
@@ -70,7 +70,7 @@ class Game {
     bool isReplaced = false;
   };
 
-  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId, std::string_view requestId);
+  records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;
   void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
@@ -79,14 +79,14 @@ class Game {
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
-  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request,
-                                std::string_view requestId = {});
+  records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   void Transact(const Session& session, const std::function<void(Call&)>& work);
   const SavedAccount& NeedAccount(const Session& session) const;
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
   Random::Source* DiceFor(std::string_view work);
 
   const GameOptions options_;
+  const std::filesystem::path answersFolder_;
   KeTableSet tables_;
   std::mutex mutex_;
   std::optional<std::uint64_t> diceSeed_;
@@ -97,6 +97,8 @@ class Game {
   // included.
   std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
   std::deque<std::string> recentOrder_;
+  // Whether the request in hand has changed an account.
+  bool hasChanged_ = false;
   Session latest_;
 };
 

@@ -1,7 +1,5 @@
 #include "server/host/local_server.h"
 
-#include <httplib.h>
-
 #include "engine/base/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
@@ -12,6 +10,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "protocol/core/account.h"
+#include "server/host/http_host.h"
 
 namespace kest::server {
 namespace {
@@ -26,7 +25,6 @@ constexpr const char* kResultHeader = "Kest-Result";
 constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
-constexpr std::size_t kMaxRequestSize = 1 << 20;
 
 // The very tables that the client gets by its sync.
 KeTableReader PackedTableReader() {
@@ -77,9 +75,9 @@ KTResult CheckTableVersion(std::string_view body, std::string_view currentInfo) 
   }
 }
 
-void ServeTableSync(const Request& request, Response& response) {
+void ServeTableSync(const Request&, const std::string& body, Response& response) {
   const std::string info = ReadFile(Content::ServerFolder() / Content::kTableSyncInfo);
-  const KTResult result = CheckTableVersion(request.body, info);
+  const KTResult result = CheckTableVersion(body, info);
   response.set_header("Kest-Meta-Bundle-Version", std::to_string(json::Parse(info)["version"].AsInt()));
   response.set_header(kResultHeader, EnumName(result));
   if (result != KTResult::KTR_SUCCESS) return;
@@ -92,25 +90,10 @@ LocalServer::LocalServer(const ServerOptions& options)
     : lock_(options.dataFolder),
       game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
                                  [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); }}),
-      http_(std::make_unique<httplib::Server>()) {
-  // Idle connections would hold up the shutdown.
-  http_->set_keep_alive_max_count(1);
-  http_->set_tcp_nodelay(true);
-  http_->set_payload_max_length(kMaxRequestSize);
-  // The default would let two servers share a port.
-  http_->set_socket_options([](int descriptor) {
-    const int on = 1;
-    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
+      http_(std::make_unique<HttpHost>(options.httpLimits)) {
   Route();
-
-  int port = options.port;
-  if (port == 0 ? (port = http_->bind_to_any_port(kHost)) < 0 : !http_->bind_to_port(kHost, port)) {
-    throw IoError(Format("cannot listen on port {0}", options.port));
-  }
-  url_ = Format("http://{0}:{1}", kHost, port);
+  url_ = Format("http://{0}:{1}", kHost, http_->Listen(kHost, options.port));
   channel.Start([this](const NotiLoginReq& login) { return game.AcceptsChannel(login); });
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
   if (options.ticksOnItsOwn) {
     clock_ = std::jthread([this](std::stop_token stop) {
       std::unique_lock lock(clockMutex_);
@@ -118,8 +101,6 @@ LocalServer::LocalServer(const ServerOptions& options)
       while (!clockWait_.wait_for(lock, stop, std::chrono::seconds(1), stopped)) game.Tick();
     });
   }
-  // It cannot be stopped before it runs.
-  while (!http_->is_running()) std::this_thread::yield();
 }
 
 LocalServer::~LocalServer() {
@@ -128,8 +109,7 @@ LocalServer::~LocalServer() {
     clock_.join();
   }
   game.hooks.Clear();
-  http_->stop();
-  thread_.join();
+  http_->Stop();
   channel.Stop();
 }
 
@@ -138,13 +118,16 @@ std::string LocalServer::EntryUrl() const { return url_ + "/api/game"; }
 void LocalServer::Route() {
   http_->Get(R"(/E-Android\.json)", [this](const Request&, Response& response) { ServeEntryMeta(response); });
   http_->Get("/assets/([ -~]{1,255})", ServeAsset);
-  http_->Post("/api/metasync/sync", ServeTableSync);
-  http_->Post(R"(/api/game/(\w{1,64}))",
-              [this](const Request& request, Response& response) { ServeApi(request, response); });
-  http_->Post("/store/settle",
-              [this](const Request& request, Response& response) { SettlePurchase(request, response); });
+  http_->PostWithBody("/api/metasync/sync", ServeTableSync);
+  http_->PostWithBody(R"(/api/game/(\w{1,64}))", [this](const Request& request, const std::string& body,
+                                                        Response& response) { ServeApi(request, body, response); });
+  http_->PostWithBody("/store/settle", [this](const Request& request, const std::string& body, Response& response) {
+    SettlePurchase(request, body, response);
+  });
   // The publisher counts watched ads; here nobody does.
-  http_->Post("/act/adViewLimit", [](const Request&, Response& response) { response.set_content("{}", kJsonType); });
+  http_->PostWithBody("/act/adViewLimit", [](const Request&, const std::string&, Response& response) {
+    response.set_content("{}", kJsonType);
+  });
 }
 
 void LocalServer::ServeEntryMeta(Response& response) const {
@@ -153,12 +136,12 @@ void LocalServer::ServeEntryMeta(Response& response) const {
 }
 
 // The platform's store, on the player's session: {"order_id", "product_id", "row_id"}.
-void LocalServer::SettlePurchase(const Request& request, Response& response) {
+void LocalServer::SettlePurchase(const Request& request, const std::string& body, Response& response) {
   try {
-    const json::Value body = json::Parse(request.body);
-    const StorePurchase purchase{.orderId = body["order_id"].AsString(),
-                                 .productId = body["product_id"].AsString(),
-                                 .rowId = body["row_id"].AsInt()};
+    const json::Value fields = json::Parse(body);
+    const StorePurchase purchase{.orderId = fields["order_id"].AsString(),
+                                 .productId = fields["product_id"].AsString(),
+                                 .rowId = fields["row_id"].AsInt()};
     response.status = game.SettlePurchase(SessionOf(request), purchase) ? 200 : 401;
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
@@ -167,11 +150,11 @@ void LocalServer::SettlePurchase(const Request& request, Response& response) {
   response.set_content("{}", kJsonType);
 }
 
-void LocalServer::ServeApi(const Request& request, Response& response) {
+void LocalServer::ServeApi(const Request& request, const std::string& body, Response& response) {
   const std::string presented = SessionOf(request);
   std::string session = presented;
   const Answer answer =
-      game.Handle(request.matches[1].str(), request.body, session, request.get_header_value(kRequestIdHeader));
+      game.Handle(request.matches[1].str(), body, session, request.get_header_value(kRequestIdHeader));
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));

@@ -9,15 +9,17 @@
 
 #include "engine/io/folder_lock.h"
 #include "server/host/game.h"
+#include "server/host/http_limits.h"
 #include "server/host/push_server.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace kest::server {
+
+class HttpHost;
 
 struct ServerOptions {
   // 0 takes a free one.
@@ -26,6 +28,7 @@ struct ServerOptions {
   bool demo = false;
   // Off where the caller runs the clock itself and calls game.Tick() as its seconds go by.
   bool ticksOnItsOwn = true;
+  HttpLimits httpLimits;
 };
 
 // The game, asset and push servers on 127.0.0.1. They serve the packed content, on threads of their own, for as long
@@ -50,12 +53,11 @@ class LocalServer {
  private:
   void Route();
   void ServeEntryMeta(httplib::Response& response) const;
-  void ServeApi(const httplib::Request& request, httplib::Response& response);
-  void SettlePurchase(const httplib::Request& request, httplib::Response& response);
+  void ServeApi(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void SettlePurchase(const httplib::Request& request, const std::string& body, httplib::Response& response);
 
   std::string url_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<HttpHost> http_;
   // Ticks the game once a second until the server stops.
   std::jthread clock_;
   std::mutex clockMutex_;

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "engine/io/files.h"
 #include "engine/records/codec.h"
 
@@ -14,6 +16,12 @@ namespace {
 
 constexpr std::size_t kMaxWaitingBytes = 64 << 10;
 constexpr timeval kSendTimeout{.tv_sec = 1};
+// The client logs in as soon as it connects.
+constexpr auto kLoginTime = std::chrono::seconds(3);
+// One client holds one connection; a few more cover reconnections that overlap.
+constexpr std::size_t kMaxConnections = 32;
+// Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
+constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
 // A client that stops reading loses its connection, rather than stall the game.
 void Write(int descriptor, std::string_view bytes) {
@@ -56,6 +64,11 @@ void PushServer::Send(const std::string& token, const KTFrame& push) {
   if (waiting_[token].size() < kMaxWaitingBytes) waiting_[token] += push.Encode();
 }
 
+int PushServer::ConnectionCount() const {
+  const std::lock_guard lock(mutex_);
+  return static_cast<int>(connections_.size());
+}
+
 int PushServer::ChannelCount() const {
   const std::lock_guard lock(mutex_);
   return std::ranges::count_if(connections_, [](const Connection& connection) { return !connection.token.empty(); });
@@ -71,9 +84,10 @@ void PushServer::DropConnections() {
 
 void PushServer::Serve(const LoginCheck& accepts) {
   for (;;) {
+    const int timeout = DropLate();
     std::vector<pollfd> watched{{listener_, POLLIN}};
     for (const Connection& connection : connections_) watched.push_back({connection.descriptor, POLLIN});
-    if (poll(watched.data(), watched.size(), -1) < 0) continue;
+    if (poll(watched.data(), watched.size(), timeout) < 0) continue;
     if (watched.front().revents & POLLHUP) return;
 
     auto next = connections_.begin();
@@ -88,14 +102,41 @@ void PushServer::Serve(const LoginCheck& accepts) {
   }
 }
 
+int PushServer::DropLate() {
+  const auto now = std::chrono::steady_clock::now();
+  const std::lock_guard lock(mutex_);
+  std::optional<std::chrono::steady_clock::time_point> next;
+  for (auto connection = connections_.begin(); connection != connections_.end();) {
+    if (!connection->token.empty()) {
+      ++connection;
+    } else if (connection->loginDeadline <= now) {
+      close(connection->descriptor);
+      connection = connections_.erase(connection);
+    } else {
+      next = std::min(next.value_or(connection->loginDeadline), connection->loginDeadline);
+      ++connection;
+    }
+  }
+  if (!next) return -1;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
+}
+
 void PushServer::Accept() {
   const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (descriptor < 0) return;
+  if (descriptor < 0) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+      poll(nullptr, 0, kPauseWhenOutOfDescriptorsMs);
+    return;
+  }
+  const std::lock_guard lock(mutex_);
+  if (connections_.size() >= kMaxConnections) {
+    close(descriptor);
+    return;
+  }
   const int on = 1;
   setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
-  const std::lock_guard lock(mutex_);
-  connections_.push_back({descriptor});
+  connections_.push_back({descriptor, std::chrono::steady_clock::now() + kLoginTime});
 }
 
 bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -28,17 +29,23 @@ class PushServer {
   void Send(const std::string& token, const KTFrame& push);
   // The connections that are logged in.
   int ChannelCount() const;
+  // All of them, logged in or not.
+  int ConnectionCount() const;
   void DropConnections();
 
  private:
   struct Connection {
     int descriptor;
+    // A connection that has not logged in by then is dropped.
+    std::chrono::steady_clock::time_point loginDeadline;
     KTMsgResolver resolver;
     std::string token;
   };
 
   void Serve(const LoginCheck& accepts);
   void Accept();
+  // Drops the connections late to log in, and gives how long until the next is due, or -1 for none.
+  int DropLate();
   // False when the connection is over.
   bool Read(Connection& connection, const LoginCheck& accepts);
 

@@ -30,6 +30,7 @@ constexpr Rule kRules[] = {
     {KTR_BAD_CLIENT_REVISION, Store, 2100020},
     {KTR_BAD_ASSET_BUILD_NO, Restart, 2100034},
     {KTR_BAD_META_BUNDLE_VERSION, Restart, 2100034},
+    {BadAccountData, Box, 2100035},
     {BadTime, Box, 2001946},
     {BadRevision, Box, 2001946},
     {BadGamepotResult, Line, 2003469},

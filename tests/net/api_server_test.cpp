@@ -194,6 +194,14 @@ TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed)
   EXPECT_THAT(Texts(), Contains(HasSubstr("Your session has ended")));
 }
 
+// A save that the server cannot read is explained, rather than shown as a bare code.
+TEST_F(Api, TellsThePlayerPlainlyWhenHerSaveCannotBeRead) {
+  server.On("/api/MailInfoReq", Answer("BadAccountData"));
+  EXPECT_EQ(Await(Client().Send(MailInfoReq{})).result, BadAccountData);
+  Step(0.5);
+  EXPECT_THAT(Texts(), Contains(HasSubstr("Your saved game cannot be read")));
+}
+
 TEST_F(Api, TheOverlayBlocksAtOnceAndShowsItsCueByTheKindOfRequest) {
   AddTemplate("UI/Test/Behind", R"(<Node script="KeUIWindow" fill="night"/>)");
   Ui().OpenBody("Test/Behind");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/io/files.h"
+#include "engine/text/format.h"
 #include "engine/text/random.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
@@ -81,12 +82,12 @@ TEST_F(ServerGame, KeepsAccountsAcrossRestartsAndSparesDamagedOnes) {
   EXPECT_EQ(records::Encode(Game().Read([](Call& call) { return call.account; })), before);
   EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 7);
 
-  const auto file = ListFiles(folder / "accounts").at(0);
-  WriteFile(file, "{\"Account\":");
+  for (const auto& file : ListFiles(folder / "accounts")) WriteFile(file, "{\"Account\":");
   test::ExpectError("is damaged");
+  test::ExpectError("nor its last good copy");
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
-  EXPECT_EQ(ReadFile(file), "{\"Account\":");
+  for (const auto& file : ListFiles(folder / "accounts")) EXPECT_EQ(ReadFile(file), "{\"Account\":");
 }
 
 TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
@@ -230,9 +231,15 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
   std::string stranger = "another session";
   EXPECT_NE(Game().Handle("MailRewardReq", claim, stranger, "claim-1").result, KTR_SUCCESS);
 
+  // However many requests came since, and though the server has restarted, the client's repeat on its session is
+  // known; anything new on that session needs a login first.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(Game().Handle("HomeInfoReq", "{}", session, Format("home-{0}", i)).result, KTR_SUCCESS);
+  }
   Start(true);
-  LogInDemo();
   EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-1").body, first.body);
+  EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", session, "home-new").result, KTR_INVALID_SESSION);
+  LogInDemo();
   EXPECT_EQ(account(), paid);
   // Another id, none, or the id on another request is a request of its own.
   EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-2").result, BadParameter);

@@ -16,6 +16,11 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The standard allows no zero before another digit: "08" is no number.
+bool HasLeadingZero(const char* digits, const char* end) {
+  return digits != end && *digits == '0' && digits + 1 != end && IsDigit(digits[1]);
+}
 bool StartsFractionOrExponent(char c) { return c == '.' || c == 'e' || c == 'E'; }
 
 constexpr int kWordDigits = 8;
@@ -86,7 +91,7 @@ const char* ReadShortDecimal(const char* at, const char* end, Real& value) {
   };
   const bool isNegative = at != end && *at == '-';
   at += isNegative;
-  if (readDigits() <= 0) return nullptr;
+  if (HasLeadingZero(at, end) || readDigits() <= 0) return nullptr;
   std::ptrdiff_t decimals = 0;
   if (at != end && *at == '.') {
     ++at;
@@ -156,6 +161,7 @@ std::int64_t Reader::ReadInteger(std::uint64_t max) {
   constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
   const bool isNegative = Next() == '-';
   const char* const digits = at_ + isNegative;
+  if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
   const char* at = digits;
   std::uint64_t magnitude = 0;
   // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
@@ -190,6 +196,7 @@ std::string_view Reader::ReadNumberText() {
   Next();
   const char* const start = at_;
   TryBytes("-");
+  if (HasLeadingZero(at_, end_)) FailExpecting("a number without a leading zero");
   SkipDigits();
   if (TryBytes(".")) SkipDigits();
   if (TryBytes("e") || TryBytes("E")) {

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,6 +26,28 @@ void Copy(Slot from, Slot to) {
       for (std::size_t i = 0; i < from.Count(); ++i) Copy(from.At(i), to.Append());
       return;
   }
+}
+
+bool SameSlots(Slot one, Slot other) {
+  switch (one.Kind()) {
+    case TypeKind::Int: return one.Int() == other.Int();
+    case TypeKind::Long: return one.Long() == other.Long();
+    case TypeKind::Float:
+      return std::bit_cast<std::uint32_t>(one.Float()) == std::bit_cast<std::uint32_t>(other.Float());
+    case TypeKind::Double:
+      return std::bit_cast<std::uint64_t>(one.Double()) == std::bit_cast<std::uint64_t>(other.Double());
+    case TypeKind::Bool: return one.Bool() == other.Bool();
+    case TypeKind::String: return one.IsNull() == other.IsNull() && one.String() == other.String();
+    case TypeKind::Enum: return one.EnumValue() == other.EnumValue();
+    case TypeKind::Record: return Equal(one.Nested(), other.Nested());
+    case TypeKind::List:
+      if (one.IsNull() != other.IsNull() || one.Count() != other.Count()) return false;
+      for (std::size_t i = 0; i < one.Count(); ++i) {
+        if (!SameSlots(one.At(i), other.At(i))) return false;
+      }
+      return true;
+  }
+  return false;
 }
 
 void WalkRecord(const AnyRecord& record, const std::string& prefix, const Visitor& visit);
@@ -58,6 +82,14 @@ AnyRecord Clone(const AnyRecord& record) {
   AnyRecord copy = AnyRecord::New(record.Info());
   for (const FieldInfo& field : record.Info().fields) Copy({field, record.Data()}, {field, copy.Data()});
   return copy;
+}
+
+bool Equal(const AnyRecord& one, const AnyRecord& other) {
+  if (!one || !other) return !one == !other;
+  if (&one.Info() != &other.Info()) return false;
+  if (one.Data() == other.Data()) return true;
+  return std::ranges::all_of(
+      one.Info().fields, [&](const FieldInfo& field) { return SameSlots({field, one.Data()}, {field, other.Data()}); });
 }
 
 const FieldInfo* RecordInfo::Find(std::string_view key) const {

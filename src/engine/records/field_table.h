@@ -122,6 +122,9 @@ class Slot {
 using Visitor = std::function<void(const std::string& path, const FieldInfo& field, Slot slot)>;
 void Walk(const AnyRecord& record, const Visitor& visit);
 
+// Whether the two hold the same, field by field; reals by their bits, so that a copy equals its original.
+bool Equal(const AnyRecord& one, const AnyRecord& other);
+
 // Everything that the schemas of one area define.
 class Catalog {
  public:

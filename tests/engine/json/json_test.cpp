@@ -66,6 +66,10 @@ TEST(JsonReader, GivesTheOffsetOfBadInput) {
       {"[9223372036854775808]", 1},
       {"[-9223372036854775809]", 1},
       {"[18446744073709551617]", 1},
+      {"[08]", 1},
+      {"[1,007]", 3},
+      {"[-00.5]", 2},
+      {"[0.05,-0e1,00e1]", 11},
   };
   for (const auto& [text, offset] : cases) EXPECT_EQ(ErrorOffset(text), offset) << text;
 }
@@ -90,11 +94,10 @@ TEST(JsonReader, ReadsIntegersOfEveryLengthWhateverFollows) {
   EXPECT_EQ(Reader("-9223372036854775808").ReadLong(), INT64_MIN);
   EXPECT_EQ(Reader("2147483647").ReadInt(), INT32_MAX);
   EXPECT_EQ(Reader("-2147483648").ReadInt(), INT32_MIN);
-  EXPECT_EQ(Reader("00000000012").ReadInt(), 12);
   for (const char* tooLarge : {"2147483648", "-2147483649", "99999999999"}) {
     EXPECT_THROW(Reader(tooLarge).ReadInt(), ParseError) << tooLarge;
   }
-  for (const char* notInteger : {"12345678.5", "1e3", "-", "x"}) {
+  for (const char* notInteger : {"12345678.5", "1e3", "-", "x", "00000000012", "08", "-01"}) {
     EXPECT_THROW(Reader(notInteger).ReadLong(), ParseError) << notInteger;
   }
 }
@@ -131,7 +134,6 @@ TEST(JsonReader, ReadsRealsAsTheFullConversionDoes) {
                            "0.1234567890123456789012",
                            "0.12345678901234567890123",
                            "123456789012345678901234567890",
-                           "00012.50",
                            "1E2",
                            "-7.25e-3"}) {
     expectSame(text);

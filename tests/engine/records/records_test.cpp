@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
@@ -180,6 +181,26 @@ TEST(FieldTable, CloneSharesNothing) {
   original->leaf->id = 9;
   original->leaves[0]->id = 9;
   EXPECT_EQ(Encode(copy), kFull);
+}
+
+// The server saves an account only where a request has left a record unequal to its copy.
+TEST(FieldTable, EqualSeesEveryDifferenceDownToNullAndNesting) {
+  const auto original = Decode<Sample>(kFull);
+  EXPECT_TRUE(records::Equal(original, records::Clone(original)));
+  EXPECT_TRUE(records::Equal(Ref<Sample>(), records::AnyRecord()));
+  EXPECT_FALSE(records::Equal(original, Ref<Sample>()));
+  EXPECT_FALSE(records::Equal(original, Decode<Leaf>(R"({"id":1})")));
+  const std::function<void(Sample&)> changes[] = {
+      [](Sample& sample) { sample.big += 1; },          [](Sample& sample) { sample.rate = -0.5f; },
+      [](Sample& sample) { sample.name = ""; },         [](Sample& sample) { sample.note = "a\"c"; },
+      [](Sample& sample) { sample.leaf->id = 2; },      [](Sample& sample) { sample.leaves[1] = Share(Leaf{}); },
+      [](Sample& sample) { sample.leaves.pop_back(); }, [](Sample& sample) { sample.shades = nullptr; },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    const auto changed = records::Clone(original);
+    changes[i](*changed);
+    EXPECT_FALSE(records::Equal(original, changed)) << i;
+  }
 }
 
 TEST(FieldTable, WalkReachesAndChangesNestedValues) {

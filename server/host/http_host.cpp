@@ -1,0 +1,227 @@
+#include "server/host/http_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/io/files.h"
+#include "engine/text/format.h"
+
+namespace kest::server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadAhead = 4096;
+constexpr auto kLinger = std::chrono::milliseconds(500);
+constexpr std::size_t kMostDropped = 1 << 20;
+// Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
+constexpr auto kPauseWhenOutOfDescriptors = std::chrono::milliseconds(50);
+
+// Waits for the socket until the time given, and says whether it is ready.
+bool WaitFor(int descriptor, short events, Clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd polled{descriptor, events, 0};
+    const int ready = poll(&polled, 1, static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+std::string Address(const sockaddr_in& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+  return text;
+}
+
+// Reads stop at the request's deadline; each write has a time-out of its own.
+class DeadlineStream : public httplib::Stream {
+ public:
+  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
+      : descriptor_(descriptor), deadline_(deadline), writeTimeout_(writeTimeout) {}
+
+  bool is_readable() const override { return start_ != end_ || WaitFor(descriptor_, POLLIN, deadline_); }
+  bool is_writable() const override { return WaitFor(descriptor_, POLLOUT, Clock::now() + writeTimeout_); }
+
+  ssize_t read(char* bytes, size_t size) override {
+    if (start_ == end_) {
+      if (!WaitFor(descriptor_, POLLIN, deadline_)) return -1;
+      const ssize_t count = recv(descriptor_, buffer_, sizeof buffer_, 0);
+      if (count <= 0) return count;
+      start_ = 0;
+      end_ = static_cast<std::size_t>(count);
+    }
+    const std::size_t given = std::min(size, end_ - start_);
+    std::memcpy(bytes, buffer_ + start_, given);
+    start_ += given;
+    return static_cast<ssize_t>(given);
+  }
+
+  ssize_t write(const char* bytes, size_t size) override {
+    if (!is_writable()) return -1;
+    return send(descriptor_, bytes, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Describe(getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Describe(getsockname, ip, port); }
+  socket_t socket() const override { return descriptor_; }
+
+ private:
+  void Describe(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (name(descriptor_, reinterpret_cast<sockaddr*>(&address), &size) != 0) return;
+    ip = Address(address);
+    port = ntohs(address.sin_port);
+  }
+
+  int descriptor_;
+  Clock::time_point deadline_;
+  std::chrono::milliseconds writeTimeout_;
+  char buffer_[kReadAhead];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Closing with unread bytes would reset the connection, and the client could lose the answer before reading it; so what
+// else it sends is read and dropped for a short while, up to a bound.
+void Linger(int descriptor) {
+  shutdown(descriptor, SHUT_WR);
+  const auto until = Clock::now() + kLinger;
+  char bytes[kReadAhead];
+  for (std::size_t dropped = 0; dropped < kMostDropped && WaitFor(descriptor, POLLIN, until);) {
+    const ssize_t count = recv(descriptor, bytes, sizeof bytes, 0);
+    if (count <= 0) return;
+    dropped += static_cast<std::size_t>(count);
+  }
+}
+
+bool DeclaresTooLong(const httplib::Request& request, std::size_t cap) {
+  if (!request.has_header("Content-Length")) return false;
+  const std::string declared = request.get_header_value("Content-Length");
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+  return error != std::errc{} || end != declared.data() + declared.size() || length > cap;
+}
+
+}  // namespace
+
+HttpHost::HttpHost(HttpLimits limits) : limits_(limits) {
+  set_payload_max_length(limits_.maxBodySize);
+  // A declared length over the cap is refused before a byte of the body is read.
+  set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (!DeclaresTooLong(request, limits_.maxBodySize)) return HandlerResponse::Unhandled;
+    response.status = 413;
+    return HandlerResponse::Handled;
+  });
+  set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
+    response.status = DeclaresTooLong(request, limits_.maxBodySize) ? 413 : 100;
+    return response.status;
+  });
+}
+
+HttpHost::~HttpHost() { Stop(); }
+
+void HttpHost::PostWithBody(const std::string& pattern, BodyHandler handler) {
+  Post(pattern, [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response,
+                                                     const httplib::ContentReader& read) {
+    // Chunked and unframed bodies have no length to check beforehand, so they are read up to the cap.
+    std::string body;
+    bool isTooLong = false;
+    const bool isRead = read([&](const char* bytes, std::size_t size) {
+      isTooLong = body.size() + size > limits_.maxBodySize;
+      if (!isTooLong) body.append(bytes, size);
+      return !isTooLong;
+    });
+    if (!isRead) {
+      response.status = isTooLong ? 413 : 400;
+      return;
+    }
+    handler(request, body, response);
+  });
+}
+
+int HttpHost::Listen(const std::string& host, int port) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Only spares the port's TIME_WAIT: two servers never share it.
+  const int on = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<std::uint16_t>(port))};
+  socklen_t size = sizeof address;
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, SOMAXCONN) != 0) {
+    close(std::exchange(listener_, -1));
+    throw IoError(Format("cannot listen on port {0}", port));
+  }
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  acceptor_ = std::thread([this] { AcceptAll(); });
+  return ntohs(address.sin_port);
+}
+
+void HttpHost::Stop() {
+  std::unique_lock lock(mutex_);
+  if (stopping_ || listener_ < 0) return;
+  stopping_ = true;
+  shutdown(listener_, SHUT_RDWR);
+  for (const int descriptor : open_) shutdown(descriptor, SHUT_RDWR);
+  lock.unlock();
+  acceptor_.join();
+  lock.lock();
+  allClosed_.wait(lock, [this] { return open_.empty(); });
+  close(std::exchange(listener_, -1));
+}
+
+int HttpHost::OpenConnections() const {
+  const std::lock_guard lock(mutex_);
+  return static_cast<int>(open_.size());
+}
+
+void HttpHost::AcceptAll() {
+  for (;;) {
+    const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const std::lock_guard lock(mutex_);
+    if (stopping_) {
+      if (descriptor >= 0) close(descriptor);
+      return;
+    }
+    if (descriptor < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        std::this_thread::sleep_for(kPauseWhenOutOfDescriptors);
+      continue;
+    }
+    // Beyond the cap a client is turned away at once rather than kept waiting.
+    if (std::ssize(open_) >= limits_.maxConnections) {
+      close(descriptor);
+      continue;
+    }
+    const int on = 1;
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    open_.insert(descriptor);
+    std::thread([this, descriptor] { Serve(descriptor); }).detach();
+  }
+}
+
+void HttpHost::Serve(int descriptor) {
+  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout);
+  bool closed = false;
+  try {
+    process_request(stream, true, closed, nullptr);
+  } catch (const std::exception&) {
+    // A handler's own failures are answered inside; this is a connection that broke mid-way.
+  }
+  Linger(descriptor);
+  {
+    // Out of the list before it is closed, so that its number, once reused, is not taken for it.
+    const std::lock_guard lock(mutex_);
+    open_.erase(descriptor);
+    if (open_.empty()) allClosed_.notify_all();
+  }
+  close(descriptor);
+}
+
+}  // namespace kest::server

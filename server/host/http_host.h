@@ -1,0 +1,47 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "server/host/http_limits.h"
+
+namespace kest::server {
+
+// cpp-httplib's routing on sockets of our own, so that no client can hold the server up: each connection has a thread
+// of its own, a deadline for its request and a share of a fixed number of places, and a body longer than the cap is
+// refused with 413 however it is framed. One request to a connection.
+class HttpHost : public httplib::Server {
+ public:
+  using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+
+  explicit HttpHost(HttpLimits limits);
+  ~HttpHost() override;
+
+  // The body is read within the cap before the handler runs.
+  void PostWithBody(const std::string& pattern, BodyHandler handler);
+
+  // Throws IoError when the port is taken; 0 takes a free one. Gives the port.
+  int Listen(const std::string& host, int port);
+  // Ends every connection and waits for their threads.
+  void Stop();
+  int OpenConnections() const;
+
+ private:
+  void AcceptAll();
+  void Serve(int descriptor);
+
+  const HttpLimits limits_;
+  int listener_ = -1;
+  std::thread acceptor_;
+  mutable std::mutex mutex_;
+  std::condition_variable allClosed_;
+  std::set<int> open_;
+  bool stopping_ = false;
+};
+
+}  // namespace kest::server

@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/text/format.h"
+#include "server/host/local_server.h"
+#include "support/temp_folder.h"
+
+namespace kest::server {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kCap = 1 << 20;
+
+class Socket {
+ public:
+  explicit Socket(int port) : descriptor_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    isConnected_ = connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Socket() { close(descriptor_); }
+  Socket(const Socket&) = delete;
+
+  bool IsConnected() const { return isConnected_; }
+  // False once the server has closed or stopped reading.
+  bool Send(std::string_view bytes) {
+    pollfd polled{descriptor_, POLLOUT, 0};
+    if (poll(&polled, 1, 2000) <= 0 || (polled.revents & (POLLERR | POLLHUP))) return false;
+    return send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0;
+  }
+  // What the server sends until it closes, or until the time is up.
+  std::string Receive(std::chrono::milliseconds limit = 5s) {
+    std::string received;
+    const auto until = Clock::now() + limit;
+    for (char bytes[4096];;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      pollfd polled{descriptor_, POLLIN, 0};
+      if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0) return received;
+      const ssize_t count = recv(descriptor_, bytes, sizeof bytes, 0);
+      if (count <= 0) return received;
+      received.append(bytes, count);
+    }
+  }
+  // Whether the server has closed the connection within the time.
+  bool IsClosedWithin(std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    for (char bytes[256];;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      pollfd polled{descriptor_, POLLIN, 0};
+      if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0) return false;
+      if (recv(descriptor_, bytes, sizeof bytes, 0) <= 0) return true;
+    }
+  }
+
+ private:
+  int descriptor_;
+  bool isConnected_ = false;
+};
+
+int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+std::string Head(std::string_view framing) {
+  return Format("POST /act/adViewLimit HTTP/1.1\r\nHost: 127.0.0.1\r\n{0}\r\n", framing);
+}
+
+std::string Chunk(std::size_t size) { return Format("{0:x}\r\n", size) + std::string(size, 'a') + "\r\n"; }
+
+class ServerBounds : public testing::Test {
+ protected:
+  test::TempFolder folder;
+  LocalServer server{{.dataFolder = folder.Path(), .httpLimits = {.requestDeadline = 1s, .maxConnections = 200}}};
+  int port = PortOf(server.Url());
+};
+
+// However the body is framed, no more than the cap is read, and the rest is refused.
+TEST_F(ServerBounds, ABodyOverTheCapIsRefusedHoweverItIsFramed) {
+  struct Case {
+    std::string name;
+    std::string head;
+    std::string piece;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"declared", Head(Format("Content-Length: {0}\r\n", 1000 * kCap)), "", "413"},
+      {"chunked", Head("Transfer-Encoding: chunked\r\n"), Chunk(64 << 10), "413"},
+      {"unframed", Head("Connection: close\r\n"), std::string(64 << 10, 'a'), "413"},
+      {"small chunked", Head("Transfer-Encoding: chunked\r\n") + Chunk(10) + "0\r\n\r\n", "", "200"},
+  };
+  for (const Case& each : cases) {
+    Socket client(port);
+    ASSERT_TRUE(client.Send(each.head)) << each.name;
+    // The body comes on until the server has stopped reading: it may take the cap and a little, never the thousand
+    // megabytes offered.
+    std::size_t sent = 0;
+    while (!each.piece.empty() && sent < 1000 * kCap && client.Send(each.piece)) sent += each.piece.size();
+    EXPECT_LT(sent, 16 * kCap) << each.name;
+    EXPECT_THAT(client.Receive(), testing::StartsWith(Format("HTTP/1.1 {0}", each.status))) << each.name;
+  }
+}
+
+// Clients that trickle their headers lose their connection at the deadline, and hold nobody else up meanwhile.
+TEST_F(ServerBounds, SlowRequestsMeetADeadlineAndDelayNoOne) {
+  std::vector<std::unique_ptr<Socket>> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.push_back(std::make_unique<Socket>(port));
+    slow.back()->Send("POST /act/adViewLimit HTTP/1.1\r\n");
+  }
+  const auto start = Clock::now();
+  Socket quick(port);
+  quick.Send(Head("Content-Length: 2\r\n") + "{}");
+  EXPECT_THAT(quick.Receive(), testing::StartsWith("HTTP/1.1 200"));
+  EXPECT_LT(Clock::now() - start, 500ms);
+
+  for (const auto& each : slow) each->Send("X-Slow: 1\r\n");
+  EXPECT_TRUE(slow.front()->IsClosedWithin(2s));
+  EXPECT_TRUE(slow.back()->IsClosedWithin(1s));
+}
+
+TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
+  const test::TempFolder folder;
+  LocalServer server({.dataFolder = folder.Path(), .httpLimits = {.maxConnections = 8}});
+  std::vector<std::unique_ptr<Socket>> http;
+  for (int i = 0; i < 20; ++i) http.push_back(std::make_unique<Socket>(PortOf(server.Url())));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(std::ranges::count_if(http, [](const auto& each) { return each->IsClosedWithin(100ms); }), 12);
+
+  std::vector<std::unique_ptr<Socket>> silent;
+  for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<Socket>(server.channel.Port()));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_LE(server.channel.ConnectionCount(), 32);
+  EXPECT_TRUE(silent.back()->IsClosedWithin(100ms));
+  EXPECT_TRUE(silent.front()->IsClosedWithin(5s));
+  // The others came a little later, and go a little later.
+  const auto until = Clock::now() + 1s;
+  while (server.channel.ConnectionCount() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server.channel.ConnectionCount(), 0);
+}
+
+}  // namespace
+}  // namespace kest::server
