@@ -24,6 +24,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 
 namespace kest {
 namespace {
@@ -215,9 +216,19 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("OnBtnDecompose");
   Wait("Popup_Tooltip_ItemPieceChar_Decompose");
   PressPlus(2);
+  // The preview names what the server pays: the piece ticket, whatever its table calls it.
+  const int ticket = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET);
+  const int grade = KeTableManager::Instance().Character()[id]->Grade;
+  const auto rule = KeTableManager::Instance().ItemPieceCharDecomposition().Find(
+      [&](const auto& row) { return row->Grade == grade; });
+  ASSERT_TRUE(rule);
+  const std::string name = GetString(KeTableManager::Instance().ItemMat()[ticket]->Name);
+  WaitForText("Turn 3 of these pieces into " + name + " ×" + std::to_string(3 * rule->RwdTicketCnt) + "?");
+  const auto tickets = Held(ticket);
   Tap("Decompose");
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+  EXPECT_EQ(Held(ticket), tickets + 3 * rule->RwdTicketCnt);
 }
 
 class GradeSell : public Bag {
