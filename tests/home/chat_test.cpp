@@ -10,6 +10,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
+#include "tools/driver/game.h"
 
 namespace kest {
 namespace {
@@ -111,6 +112,17 @@ TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
   WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
   Tap("OnBtnCloseChatView");
   EXPECT_FLOAT_EQ(Wait("ChatPanel")->Size().y, atStart);
+}
+
+TEST_F(ChatWindow, TheBackKeyClosesAnOpenChatAndOnlyThenAsksToQuit) {
+  OpenChat();
+  Tap("m_Input");
+  Back();
+  WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
+  Step(0.5);
+  EXPECT_FALSE(IsAskingToQuit());
+  Back();
+  WaitUntil(IsAskingToQuit, "the question whether to quit");
 }
 
 }  // namespace
