@@ -231,7 +231,8 @@ void KeUISettingEqu::OnStart() {
     const bool offered = i < m_TableItemEquGrade.Count();
     m_goEquSellList[i]->SetActive(offered);
     if (!offered) continue;
-    m_txGrade[i]->SetText(GetString(kGradeText, m_TableItemEquGrade[i]->Id));
+    // By the name that the bag's filter and the tooltips give the grade.
+    m_txGrade[i]->SetText(GetString(kGradeText, GetString(m_TableItemEquGrade[i]->Name)));
     m_tgAutoSell[i]->SetIsOnSilently(false);
   }
 }
