@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "data/characters/char_data.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
@@ -13,6 +14,7 @@
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/jewel_slots.h"
+#include "items/tooltips/tooltip_item_equip.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "protocol/character_item/char_piece.h"
@@ -110,7 +112,9 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   const int rare = ShownGear().Count();
   ASSERT_GT(rare, 2);
   EXPECT_TRUE(Inven()->IsEquipFilter());
-  WaitForText(std::to_string(rare) + "/");
+  // The room counts the whole bag, not what the filter shows.
+  ASSERT_GT(Unworn(), rare);
+  WaitForText(std::to_string(Unworn()) + "/");
 
   TapCell(ShownGear()[0]);
   Tap("OnBtnInvenItemSell");
@@ -118,6 +122,7 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   Tap("PopUp_Com_GetReward/Ok");
   WaitUntil([&] { return ShownGear().Count() == rare - 1; });
   EXPECT_TRUE(Inven()->IsEquipFilter());
+  WaitForText(std::to_string(Unworn()) + "/");
   EXPECT_TRUE(std::ranges::all_of(
       ShownGear(), [](const auto& item) { return KeTableManager::Instance().ItemEquip()[item->Id]->Grade == 4; }));
 
@@ -204,6 +209,15 @@ TEST_F(Bag, AnAnswerThatComesAfterItsWindowClosedStillLands) {
   Ui().CloseIfOpen<KeUITooltip_ItemMat>();
   held.Dispose();
   WaitUntil([&] { return Held(kRandBox) == boxes - 1; });
+}
+
+// Swapping picks from the character screen, so a worn piece seen from the bag offers only taking it off.
+TEST_F(Bag, AWornPieceSeenFromTheBagOffersNoSwap) {
+  const auto wearer = Data().MainChar;
+  ASSERT_FALSE(wearer->Equipments.empty());
+  OpenEquipTooltip(Data().Equip->Get(wearer->Equipments[0]->equip_idx), wearer->CharId);
+  Wait("Popup_Tooltip_ItemEqu/UnEquip");
+  EXPECT_FALSE(Visible("Popup_Tooltip_ItemEqu/Exchange"));
 }
 
 TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
