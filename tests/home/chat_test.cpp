@@ -6,6 +6,7 @@
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/input_field.h"
 #include "protocol/battle_guild/chat.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -112,6 +113,18 @@ TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
   WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
   Tap("OnBtnCloseChatView");
   EXPECT_FLOAT_EQ(Wait("ChatPanel")->Size().y, atStart);
+}
+
+TEST_F(ChatWindow, BelowItsLevelTheWorldChannelTakesNoTypingAndSaysWhenItOpens) {
+  OpenChat();
+  const auto input = Wait("m_Input")->Get<InputField>();
+  const int level = Data().User->Lv.Value();
+  const int needed = KeTableManager::Instance().GameConstant()->TotalChatReqLv;
+  Data().User->Lv.Set(needed - 1);
+  WaitForText("Chat opens at Lv. " + std::to_string(needed) + ".");
+  EXPECT_FALSE(input->IsInteractable());
+  Data().User->Lv.Set(level);
+  EXPECT_TRUE(input->IsInteractable());
 }
 
 TEST_F(ChatWindow, TheBackKeyClosesAnOpenChatAndOnlyThenAsksToQuit) {
