@@ -307,8 +307,11 @@ TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
   const int pulls = definition->multi_mat_cnt;
   EXPECT_EQ(Data().Gacha->GetUserGachaEventData(event)->mileage, before + definition->mileage * pulls);
   WaitForText("+" + std::to_string(definition->mileage * pulls));
-  // The first box lies within this pull's reach.
+  // The first box lies within this pull's reach, and says how much it holds.
   Wait("Mileage/Icon_Item_Diamond");
+  const auto count = Visible("Mileage/Icon_Item_Diamond/Sub/Count");
+  ASSERT_TRUE(count);
+  EXPECT_FALSE(count->Get<Text>()->GetText().empty());
 }
 
 // Coming back to the event draws its mileage marks again, from the same hidden mark.
