@@ -66,8 +66,10 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
   Receive("<b>Sunny</b>", "<color=red>hi</color> $User.Name {$0}ª999ª");
   EXPECT_EQ(Shown(Wait("ChatObj/m_txChatMsg")), "<color=red>hi</color> $User.Name {$0}");
   EXPECT_THAT(Shown(Wait("ChatObj/m_txNickName")), testing::StartsWith("<b>Sunny</b>"));
-  // An emoticon that no row has shows none, and the channel goes on.
+  // An emoticon that no row has shows none, a line without a bubble of its own no blank corner, and the channel
+  // goes on.
   EXPECT_FALSE(Visible("ChatObj/m_imgEmoticon"));
+  EXPECT_FALSE(Visible("ChatObj/m_imgSpeechBubble"));
   Receive("Ann", "and again");
   WaitForText("and again");
 
