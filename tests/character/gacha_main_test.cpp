@@ -252,6 +252,39 @@ TEST_F(GachaMain, APullThatCompletesAMissingCharacterPresentsIt) {
   EXPECT_FALSE(Reward());
 }
 
+// Two missing characters in one pull are presented one after the other, each alone on the screen.
+TEST_F(GachaMain, APullThatCompletesTwoCharactersPresentsThemInTurn) {
+  Select(GachaType::GachaRegular, kRegular);
+  const auto missing = KeTableManager::Instance().ItemPieceChar().FindAll(
+      [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
+  ASSERT_GE(missing.Count(), 2);
+  GachaRegularPickRes pulled;
+  for (const auto& piece : {missing[0], missing[1]}) {
+    Server().game.Edit(
+        [&](server::Call& call) { server::Grant(call, RwdType::CharPiece, piece->Id, piece->MixCount); });
+    pulled.item_change_list.push_back(
+        PieceChange(piece->Id, piece->MixCount, Data().CharPiece->GetCount(piece->Id) + piece->MixCount));
+  }
+  const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
+  const auto presentations = [] {
+    return std::ranges::count_if(Ui().UIRootGacha()->GetAllInChildren<KeUIGacha>(),
+                                 [](const auto& shown) { return shown->GetNode()->IsActiveInHierarchy(); });
+  };
+  Tap("BtnPickCenter/BtnPick");
+  Tap("Buy");
+  Tap("BtnSkip");
+  TryTap("BtnOpenAll");  // a pull of one gem opens it by itself
+  for (int presented = 0; presented < 2; ++presented) {
+    SCOPED_TRACE(presented);
+    Wait("OnClickShare");
+    Step(3);
+    EXPECT_EQ(presentations(), 1);
+    Tap("GetChar/OnBtnClose");
+  }
+  OpenEverything();
+  EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 2);
+}
+
 // A refused summon leaves the reward as pieces, and the window goes on to its end.
 TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   Select(GachaType::GachaRegular, kRegular);
