@@ -6,10 +6,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "data/record_lists.h"
 #include "engine/records/codec.h"
-#include "net/push_frames.h"
+#include "engine/records/find_by.h"
 #include "protocol/core/change.h"
+#include "protocol/core/push_frames.h"
 #include "protocol/core/result.h"
 #include "server/account.h"
 #include "tables/catalogue/constant_rows.h"

@@ -1,9 +1,11 @@
 // All that a file in handlers/ needs, besides its records and rows. See docs/server.md.
 //
 //   KEST_HANDLE(EquipSlotExtendReq) {
-//     const auto next = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id + 1], KTResult::KTR_ESE_MAX_SLOT_ID);
-//     Charge(call, CostType::DiaFreeFirst, next->ReqDia);
-//     call.user.equip_slot_id = next->Id;
+//     const auto current = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id], KTResult::BadUserData);
+//     Need(call.tables.InvenEquSlot()[current->Id + 1], KTResult::BadStep);
+//     Charge(call, CostType::DiaFreeFirst, current->ReqDia);
+//     call.user.equip_slot_id = current->Id + 1;
+//     res.equip_slot_id = call.user.equip_slot_id;
 //     res.change_list = call.TakeChanges();
 //   }
 #pragma once
@@ -16,19 +18,21 @@
 #include "server/rules/levels.h"
 #include "server/rules/rewards.h"
 
-// Answers a request of a logged-in player. The body has `call`, `req` and `res`; reaching its end is success.
-#define KEST_HANDLE(Request) KEST_SERVER_HANDLER(Request, AddHandler, __COUNTER__)
+// Answers a request of a logged-in player. The body has `call`, `req` and `res`; reaching its end is success. The
+// function is `HandleGuildDonateReq` for `KEST_HANDLE(GuildDonateReq)`, so a debugger finds it by that name.
+#define KEST_HANDLE(Request) KEST_SERVER_HANDLER(Request, AddHandler, Handle##Request)
 // Adds a feature's share to the answer of another's handler, such as UserLoginReq or HomeInfoReq.
-#define KEST_AFTER(Request) KEST_SERVER_HANDLER(Request, AddFollower, __COUNTER__)
+#define KEST_AFTER(Request) KEST_SERVER_HANDLER(Request, AddFollower, KEST_SERVER_NAME(Follow##Request, __COUNTER__))
 // Listens for one of events.h. The body has `call` and `event`. Listeners must not rely on each other's order.
 #define KEST_ON(Event) KEST_SERVER_LISTENER(Event, __COUNTER__)
 
-#define KEST_SERVER_NAME(stem, number) stem##number
-#define KEST_SERVER_HANDLER(Request, Add, n)                                                              \
-  static void KEST_SERVER_NAME(Handle##Request, n)(Call&, const Request&, Request::Response&);            \
-  [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, n) =                                   \
-      Registry::Instance().Add(Request::kName, AsHandler<Request, KEST_SERVER_NAME(Handle##Request, n)>); \
-  static void KEST_SERVER_NAME(Handle##Request, n)(Call & call, const Request& req, Request::Response& res)
+#define KEST_SERVER_NAME(stem, number) KEST_SERVER_JOIN(stem, number)
+#define KEST_SERVER_JOIN(stem, number) stem##number
+#define KEST_SERVER_HANDLER(Request, Add, function)                            \
+  static void function(Call&, const Request&, Request::Response&);             \
+  [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, function) = \
+      Registry::Instance().Add(Request::kName, AsHandler<Request, function>);  \
+  static void function(Call& call, const Request& req, Request::Response& res)
 #define KEST_SERVER_LISTENER(Event, n)                                                                    \
   static void KEST_SERVER_NAME(On##Event, n)(Call&, const Event&);                                        \
   [[maybe_unused]] static const bool KEST_SERVER_NAME(kRegistered, n) =                                   \

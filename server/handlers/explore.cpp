@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "engine/text/random.h"
-#include "guild/explore/explore_share.h"
 #include "protocol/battle_guild/explore.h"
 #include "protocol/core/push.h"
+#include "rules/explore_share.h"
 #include "server/handler.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/guild_state.h"

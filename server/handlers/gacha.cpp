@@ -1,5 +1,5 @@
 #include "protocol/shop_event/gacha.h"
-#include "data/shop/gacha_offer.h"
+#include "rules/gacha_offer.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "server/rules/rewards.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "guild/explore/explore_share.h"
 #include "protocol/battle_guild/guild_raid.h"
+#include "rules/explore_share.h"
 #include "server/battle/simulator.h"
 #include "server/handler.h"
 #include "server/handlers/guild_raid_state.h"

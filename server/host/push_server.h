@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "net/push_frames.h"
+#include "protocol/core/push_frames.h"
 
 namespace kest::server {
 

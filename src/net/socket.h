@@ -9,7 +9,7 @@
 #include "engine/async/cancellation.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
-#include "net/push_frames.h"
+#include "protocol/core/push_frames.h"
 
 namespace kest {
 

@@ -1,6 +1,6 @@
 #include "tables/json_table.h"
 
-#include "core/debug.h"
+#include "engine/base/log.h"
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
@@ -12,7 +12,7 @@ bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
   try {
     Parse(read(tableName));
   } catch (const std::exception& error) {
-    KeDebug::LogError(Format("{0}, {1}", error.what(), tableName));
+    LogError(Format("{0}, {1}", error.what(), tableName));
   }
   Arrange(m_list);
   return !m_map.empty();

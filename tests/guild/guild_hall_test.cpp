@@ -1,21 +1,27 @@
 #include <map>
 
+#include "core/time/time.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/widgets/input_field.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
+#include "guild/shop/guild_shop.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/handlers/guild_state.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
+#include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/kinds.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
 
@@ -245,6 +251,25 @@ TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
   Tap("m_goNewFreeRefresh");
   WaitUntil([] { return Data().User->ShopGuildRefreshCount.Value() == 1; }, "the free renewal");
   Wait("m_goNewRefresh");
+}
+
+// Goods that have reached their turn while the shop was open are not renewed or sold: the player is sent back to the
+// hall, which asks for the new ones.
+TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("m_goBtnBuy");
+  const auto row =
+      KeTableManager::Instance().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::GUILD; });
+  const DateTime now = KeTime::NowOnServerTimeZone();
+  const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
+  WaitUntil([] { return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the goods due");
+  const int renewals = Hooks().Count("ShopRefreshRenewReq");
+  Tap("m_goNewFreeRefresh");
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil([] { return !Ui().Get<KeUIGuildShop>() || !Ui().Get<KeUIGuildShop>()->IsOpened(); }, "back in the hall");
+  EXPECT_EQ(Hooks().Count("ShopRefreshRenewReq"), renewals);
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

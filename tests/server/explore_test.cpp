@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "guild/explore/explore_share.h"
 #include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/core/push.h"
+#include "rules/explore_share.h"
 #include "server/handlers/guild_state.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"

@@ -1,5 +1,5 @@
 #include "protocol/battle_guild/guild_raid.h"
-#include "guild/explore/explore_share.h"
+#include "rules/explore_share.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/rules/characters.h"
 #include "support/server_test.h"

@@ -34,9 +34,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextNewStockIn = 2000377;
 constexpr int kTextRenewQuestion = 2000379;
-constexpr int kTextFreeRefreshIn = 2000778;
 constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
 
 int CostIconId(CostType type, int costItem) {
@@ -155,23 +153,19 @@ void KeUIDefenseShop::UpdateRefreshTime() {
   const auto row = ShopRow();
   if (!row) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(GetString(kTextNewStockIn) +
-                            KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextGoodsTurn(*row, now)));
+  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
 }
 
 void KeUIDefenseShop::UpdateFreeRefreshTime() {
   const auto row = ShopRow();
   if (!row) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(
-      GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextShopDay(*row, now))));
+  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
 }
 
 void KeUIDefenseShop::UpdateRefreshButton() {
-  const bool isFree = RefreshCount().Value() == 0;
-  m_goNewFreeRefresh->SetActive(isFree);
-  m_goFreeRefreshTimer->SetActive(!isFree);
-  m_goNewRefresh->SetActive(!isFree);
+  KeShopRefreshTimes::ShowRenewalButtons(RefreshCount().Value(), *m_goNewFreeRefresh, *m_goFreeRefreshTimer,
+                                         *m_goNewRefresh);
 }
 
 void KeUIDefenseShop::OnBtnRefreshFree() { ShopDefenseRefreshAsync(); }

@@ -1,7 +1,5 @@
 #include "guild/shop/guild_shop.h"
 
-#include <cmath>
-
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
@@ -21,6 +19,7 @@
 #include "guild/shop/guild_gift.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/refresh_times.h"
 #include "shop/currency/shop_item.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
@@ -46,8 +45,6 @@ constexpr int kGuildRefreshId = static_cast<int>(EShopRefreshType::GUILD);
 constexpr int kLevelText = 2000522;
 constexpr int kGiftBanner = 2000953;
 constexpr int kShopBanner = 2000682;
-constexpr int kListRefreshText = 2000377;
-constexpr int kFreeRefreshText = 2000778;
 constexpr int kRenewDueText = 2003484;
 constexpr int kBuyDueText = 2000384;
 constexpr int kRenewAskText = 2000379;
@@ -229,6 +226,7 @@ Task<> KeUIGuildShop::ShopInfoAsync() {
       co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kGuildRefreshId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
+  m_loadedAt = KeTime::NowOnServerTimeZone();
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
   if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
@@ -243,40 +241,30 @@ Routine KeUIGuildShop::CountDown() {
   }
 }
 
+// Refresh is due once the goods loaded last have reached their turn or a new shop day, on the server's clock.
 void KeUIGuildShop::UpdateRefreshTime() {
   const auto row = GuildRefreshRow();
-  if (!row || row->RefreshTurnMinute <= 0) return;
+  if (!row) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  DateTime today = KeTime::ConvertToLocalTime(DateTime::UtcNow());
-  if (now.Hour() < row->BaseTimeHour) today = today.AddDays(-1);
-  const DateTime base = today.Date().AddHours(row->BaseTimeHour);
-  DateTime next = base;
-  if (base < now) {
-    const double turns = std::ceil((now - base).TotalMinutes() / row->RefreshTurnMinute);
-    next = base.AddMinutes(turns * row->RefreshTurnMinute);
-  }
-  m_txRefreshTimer->SetText(GetString(kListRefreshText) + KeUIUtils::ConvertRemainDateTime(next));
-  if (next <= KeTime::NowOnServerTimeZone()) IsRefreshGuildShop = true;
+  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
+  if (now >= KeShopRefreshTimes::GoodsDueAt(*row, m_loadedAt)) IsRefreshGuildShop = true;
 }
 
 void KeUIGuildShop::UpdateFreeRefreshTime() {
   const auto row = GuildRefreshRow();
   if (!row) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  DateTime base = KeTime::ConvertToLocalTime(DateTime::UtcNow()).Date().AddHours(row->BaseTimeHour);
-  if (base < now) base = base.AddDays(std::ceil((now - base).TotalDays()));
-  m_txFreeRefreshTimer->SetText(GetString(kFreeRefreshText, KeUIUtils::ConvertRemainDateTime(base)));
-  if (base > KeTime::NowOnServerTimeZone()) return;
+  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
+  if (now < KeShopRefreshTimes::NextShopDay(*row, m_loadedAt.AddSeconds(1))) return;
+  // A new shop day gives the free renewal back; the guild hall asks the server again before any renewal.
   IsRefreshGuildShop = true;
   KeDataManager::Instance().User->ShopGuildRefreshCount.Set(0);
   UpdateRefreshButton();
 }
 
 void KeUIGuildShop::UpdateRefreshButton() {
-  const bool isFree = KeDataManager::Instance().User->ShopGuildRefreshCount.Value() == 0;
-  m_goNewFreeRefresh->SetActive(isFree);
-  m_goFreeRefreshTimer->SetActive(!isFree);
-  m_goNewRefresh->SetActive(!isFree);
+  KeShopRefreshTimes::ShowRenewalButtons(KeDataManager::Instance().User->ShopGuildRefreshCount.Value(),
+                                         *m_goNewFreeRefresh, *m_goFreeRefreshTimer, *m_goNewRefresh);
 }
 
 void KeUIGuildShop::BackToHall(int text) {
@@ -312,6 +300,7 @@ Task<> KeUIGuildShop::ShopGuildRefreshAsync() {
   if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
+  m_loadedAt = KeTime::NowOnServerTimeZone();
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
   UpdateRefreshButton();
 }

@@ -5,6 +5,7 @@
 #include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "engine/text/date_time.h"
 #include "protocol/fwd.h"
 #include "ui/window/window.h"
 
@@ -108,6 +109,8 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Node> m_goImgShop;
   Handle<Node> m_goImgGift;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
+  // When the goods shown were loaded, on the server's clock.
+  DateTime m_loadedAt;
   RoutineHandle CoGuildRefresh;
   bool isGuildDia = false;
   CompositeDisposable subscriptions;

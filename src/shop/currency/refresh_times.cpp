@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/node.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/text.h"
+#include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
+constexpr int kTextNewStockIn = 2000377;
+constexpr int kTextFreeRefreshIn = 2000778;
 
 // A row without a turn still turns over once a day.
 int TurnMinutes(const KeTableShopRefreshData& shop) {
@@ -35,6 +40,21 @@ DateTime KeShopRefreshTimes::NextShopDay(const KeTableShopRefreshData& shop, Dat
 DateTime KeShopRefreshTimes::GoodsDueAt(const KeTableShopRefreshData& shop, DateTime drawnAt) {
   const DateTime after = drawnAt.AddSeconds(1);
   return std::min(NextGoodsTurn(shop, after), NextShopDay(shop, after));
+}
+
+std::string KeShopRefreshTimes::GoodsTurnText(const KeTableShopRefreshData& shop, DateTime now) {
+  return GetString(kTextNewStockIn) + KeUIUtils::ConvertRemainDateTime(NextGoodsTurn(shop, now));
+}
+
+std::string KeShopRefreshTimes::FreeRenewalText(const KeTableShopRefreshData& shop, DateTime now) {
+  return GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(NextShopDay(shop, now)));
+}
+
+void KeShopRefreshTimes::ShowRenewalButtons(int renewals, Node& free, Node& freeTimer, Node& paid) {
+  const bool isFree = renewals == 0;
+  free.SetActive(isFree);
+  freeTimer.SetActive(!isFree);
+  paid.SetActive(!isFree);
 }
 
 }  // namespace kest

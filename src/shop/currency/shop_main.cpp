@@ -80,78 +80,43 @@ bool KeUIShopMain::FooterMenuEnabled() const {
   return false;
 }
 
+const KeUIShopMain::ShopTab* KeUIShopMain::TabOf(EShopType type) {
+  static const ShopTab kTabs[] = {
+      {EShopType::GENERAL, &KeUIShopMain::m_tgGernalShop, &KeUIShopMain::ShowRefreshShop},
+      {EShopType::PVP, &KeUIShopMain::m_tgPvpShop, &KeUIShopMain::ShowRefreshShop},
+      {EShopType::GOLD_EXCHANGE, &KeUIShopMain::m_tgGoldExchangeShop, &KeUIShopMain::SetGoldExchangeItemList},
+      {EShopType::JEWEL, &KeUIShopMain::m_tgJewelShop, &KeUIShopMain::SetJewelItemList},
+      {EShopType::CHAR_PIECE, &KeUIShopMain::m_tgCharPieceShop, &KeUIShopMain::SetCharPieceItemList},
+  };
+  const auto found = std::ranges::find(kTabs, type, &ShopTab::type);
+  return found == std::end(kTabs) ? nullptr : &*found;
+}
+
+// A tab already on is shown again; turning one on shows it through its handler.
 void KeUIShopMain::OnSetupView() {
   m_goFooterRoom->SetActive(FooterMenuEnabled());
-  switch (eShopType) {
-    case EShopType::GENERAL:
-      if (m_tgGernalShop->IsOn()) {
-        ShopInfoAync();
-      } else {
-        m_tgGernalShop->SetIsOn(true);
-      }
-      break;
-    case EShopType::PVP:
-      if (m_tgPvpShop->IsOn()) {
-        ShopInfoAync();
-      } else {
-        m_tgPvpShop->SetIsOn(true);
-      }
-      break;
-    case EShopType::GOLD_EXCHANGE:
-      if (m_tgGoldExchangeShop->IsOn()) {
-        SetGoldExchangeItemList();
-      } else {
-        m_tgGoldExchangeShop->SetIsOn(true);
-      }
-      break;
-    case EShopType::JEWEL:
-      if (m_tgJewelShop->IsOn()) {
-        SetJewelItemList();
-      } else {
-        m_tgJewelShop->SetIsOn(true);
-      }
-      break;
-    case EShopType::CHAR_PIECE:
-      if (m_tgCharPieceShop->IsOn()) {
-        SetCharPieceItemList();
-      } else {
-        m_tgCharPieceShop->SetIsOn(true);
-      }
-      break;
-    default: break;
+  if (const ShopTab* tab = TabOf(eShopType)) {
+    const Handle<Toggle>& toggle = this->*tab->toggle;
+    if (toggle->IsOn()) {
+      (this->*tab->show)();
+    } else {
+      toggle->SetIsOn(true);
+    }
   }
   UpdateNewIconShop();
 }
 
-void KeUIShopMain::OnBtn_GenaralShop(bool isOn) {
+void KeUIShopMain::ShowTab(EShopType type, bool isOn) {
   if (!isOn) return;
-  eShopType = EShopType::GENERAL;
-  ShopInfoAync();
+  eShopType = type;
+  if (const ShopTab* tab = TabOf(type)) (this->*tab->show)();
 }
 
-void KeUIShopMain::OnBtn_PvpShop(bool isOn) {
-  if (!isOn) return;
-  eShopType = EShopType::PVP;
-  ShopInfoAync();
-}
-
-void KeUIShopMain::OnBtn_GoldExchange(bool isOn) {
-  if (!isOn) return;
-  eShopType = EShopType::GOLD_EXCHANGE;
-  SetGoldExchangeItemList();
-}
-
-void KeUIShopMain::OnBtn_JewelShop(bool isOn) {
-  if (!isOn) return;
-  eShopType = EShopType::JEWEL;
-  SetJewelItemList();
-}
-
-void KeUIShopMain::OnBtn_CharPieceShop(bool isOn) {
-  if (!isOn) return;
-  eShopType = EShopType::CHAR_PIECE;
-  SetCharPieceItemList();
-}
+void KeUIShopMain::OnBtn_GenaralShop(bool isOn) { ShowTab(EShopType::GENERAL, isOn); }
+void KeUIShopMain::OnBtn_PvpShop(bool isOn) { ShowTab(EShopType::PVP, isOn); }
+void KeUIShopMain::OnBtn_GoldExchange(bool isOn) { ShowTab(EShopType::GOLD_EXCHANGE, isOn); }
+void KeUIShopMain::OnBtn_JewelShop(bool isOn) { ShowTab(EShopType::JEWEL, isOn); }
+void KeUIShopMain::OnBtn_CharPieceShop(bool isOn) { ShowTab(EShopType::CHAR_PIECE, isOn); }
 
 // The jewel tab always opens on the first type.
 void KeUIShopMain::SetJewelItemList() {

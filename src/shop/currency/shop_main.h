@@ -58,6 +58,16 @@ class KeUIShopMain : public KeUIWindow {
   void OnSetupView() override;
 
  private:
+  // A tab: its toggle, and what shows its goods.
+  struct ShopTab {
+    EShopType type;
+    Handle<Toggle> KeUIShopMain::* toggle;
+    void (KeUIShopMain::*show)();
+  };
+  static const ShopTab* TabOf(EShopType type);
+  void ShowTab(EShopType type, bool isOn);
+  void ShowRefreshShop() { ShopInfoAync(); }
+
   void OnBtn_GenaralShop(bool isOn);
   void OnBtn_PvpShop(bool isOn);
   void OnBtn_GoldExchange(bool isOn);

@@ -38,10 +38,8 @@ namespace kest {
 namespace {
 
 constexpr int kTextNoticeTitle = 2000163;
-constexpr int kTextNewStockIn = 2000377;
 constexpr int kTextRenewQuestion = 2000379;
 constexpr int kTextStockChanged = 2000384;
-constexpr int kTextFreeRefreshIn = 2000778;
 constexpr int kTextRenewalRefused = 2003484;
 
 const KeRefreshShopLine kGeneralLine{EShopType::GENERAL, EShopRefreshType::GENERAL, 2000378,
@@ -122,10 +120,7 @@ void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
 }
 
 void KeUISShopRefresh::UpdateRefreshButton() {
-  const bool isFree = RefreshCount() == 0;
-  m_goNewFreeRefresh->SetActive(isFree);
-  m_goFreeRefreshTimer->SetActive(!isFree);
-  m_goNewRefresh->SetActive(!isFree);
+  KeShopRefreshTimes::ShowRenewalButtons(RefreshCount(), *m_goNewFreeRefresh, *m_goFreeRefreshTimer, *m_goNewRefresh);
 }
 
 void KeUISShopRefresh::ResetScrollView() {
@@ -140,8 +135,7 @@ void KeUISShopRefresh::UpdateRefreshTime() {
   const auto shop = OpenShop();
   if (!row || !shop) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(GetString(kTextNewStockIn) +
-                            KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextGoodsTurn(*row, now)));
+  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
   // The server turns the goods over by itself: once they are due, the list is asked for again.
   if (now < KeShopRefreshTimes::GoodsDueAt(*row, shop->ShopInfo(line.refresh).drawnAt)) return;
   Data().IsRefreshShop = true;
@@ -153,8 +147,7 @@ void KeUISShopRefresh::UpdateFreeRefreshTime() {
   const auto shop = OpenShop();
   if (!row || !shop) return;
   const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(
-      GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextShopDay(*row, now))));
+  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
   const DateTime dayStart = KeShopRefreshTimes::NextShopDay(*row, shop->ShopInfo(line.refresh).drawnAt.AddSeconds(1));
   if (now < dayStart || RefreshCount() == 0) return;
   // A new shop day gives the free renewal back.

@@ -1,6 +1,6 @@
 // The queries of the tables in this folder.
 
-#include "core/debug.h"
+#include "engine/base/log.h"
 #include "engine/base/sort.h"
 #include "engine/text/format.h"
 #include "tables/catalogue/character_tables.h"
@@ -14,7 +14,6 @@
 #include "tables/catalogue/string_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_set.h"
-#include "tables/text.h"
 
 namespace kest {
 namespace {
@@ -29,7 +28,7 @@ NullableString TextOrNull(const KeJsonTable<Row>& table, int id) {
 template <class Row>
 std::string TextOrError(const KeJsonTable<Row>& table, int id, std::string_view tableName) {
   if (const Ref<Row> row = table[id]) return row->Str;
-  KeDebug::LogError(Format("[{0}/GetString] String not found. id: {1}", tableName, id));
+  LogError(Format("[{0}/GetString] String not found. id: {1}", tableName, id));
   return {};
 }
 
@@ -119,13 +118,6 @@ List<Ref<KeTableHuntData>> KeTableHunt::GetHuntGrp(int huntGrp) const {
 
 List<Ref<KeTableDefenseWarStageData>> KeTableDefenseWarStage::GetStageInfoList(int grp) const {
   return FindAll([&](const auto& row) { return row->DefenseWarGrp == grp; });
-}
-
-std::string KeTableEventDungeonStage::GetStageLv(int step) const {
-  constexpr int kTextBeforeFirstStep = 2003578;
-  constexpr int kLastStep = 8;
-  if (step < 1 || step > kLastStep) return {};
-  return GetString(kTextBeforeFirstStep + step);
 }
 
 Ref<KeTableAlbaData> KeTableAlba::Get(int location, int locationLv) const {

@@ -1,4 +1,4 @@
-#include "data/shop/gacha_offer.h"
+#include "rules/gacha_offer.h"
 
 #include "protocol/shop_event/gacha.h"
 #include "tables/catalogue/gacha_rows.h"

@@ -1,4 +1,4 @@
-#include "net/push_frames.h"
+#include "protocol/core/push_frames.h"
 
 #include "engine/io/files.h"
 
