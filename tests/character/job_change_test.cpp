@@ -76,6 +76,11 @@ TEST_F(JobChange, SheOpensAJobTypeSwitchesToItAndAdvances) {
   Wait("Char_NewJob");
   WaitForText(GetString(KeTableManager::Instance().Job()[ChainOf(JobType::JT_ARCHER, 1)]->FxString));
   EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));
+  // What the advance added is told once its celebration has been closed, not over it.
+  Step(0.5);
+  EXPECT_FALSE(Visible("Notice_Common_LineMsg"));
+  Tap("Char_NewJob/OnBtnClose");
+  Wait("Notice_Common_LineMsg");
   Restart();
   EXPECT_EQ(Data().MainChar->JobType, JobType::JT_ARCHER);
   EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));

@@ -87,13 +87,13 @@ void ShowRequirement(Handle<Node> line, bool met) {
 }
 
 // Opening a path is not yet taking the job, so it is told apart from the change.
-void OpenNewJob(const Ref<KeTableJobData>& job, bool changed) {
-  if (!job || job->FxOpen.empty()) return;
+Handle<KeUICharNewJob> OpenNewJob(const Ref<KeTableJobData>& job, bool changed) {
+  if (!job || job->FxOpen.empty()) return nullptr;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUICharNewJob>(job->FxOpen);
-  if (!popup) return;
+  if (!popup) return nullptr;
   const int age = static_cast<int>(Data().User->AgeTypeVar);
-  if (changed) return void(popup->Init(age, job->FxString));
-  popup->Init(age, GetString(kTextPathOpened, GetString(job->Name)));
+  if (changed) return popup->Init(age, job->FxString);
+  return popup->Init(age, GetString(kTextPathOpened, GetString(job->Name)));
 }
 
 // Her new entry must appear in the lobby's choices and the stored ones alike.
@@ -466,8 +466,13 @@ Task<> KeUICharJobChange::CharMainJobUpgradeAsync() {
   }
   if (m_tableCurChar) UpdateBtnJobTypeInfo(m_tableCurChar->JobType);
   if (m_tableSelectChar) OnBtnJobType(m_tableSelectChar->JobType);
-  OpenNewJob(m_tableSelectJob, true);
-  if (res->char_info) KeUIUtils::DrawLineMsg_CharParameterNotice(before, res->char_info->char_param);
+  const auto popup = OpenNewJob(m_tableSelectJob, true);
+  if (!res->char_info) co_return;
+  // The stat lines would cover the celebration, so they follow it.
+  const Ref<CharParamProto> after = res->char_info->char_param;
+  if (!popup) co_return KeUIUtils::DrawLineMsg_CharParameterNotice(before, after);
+  popup->OnCloseAsObservable().First().Subscribe(
+      this, [before, after] { KeUIUtils::DrawLineMsg_CharParameterNotice(before, after); });
 }
 
 void KeUICharJobChange::OnBtnJobUpgradeConfirmBack() { ShowPanel(m_goJobUpgrade); }
