@@ -50,8 +50,11 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
   if (KeTableManager::Instance().AppString().Count() == 0) return;
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   const EGameState state = states ? states->CurrentState() : EGameState::Load;
+  // An open chat is what the key closes; only a lobby without it asks to quit.
+  if (state == EGameState::Home && KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewOpen) {
+    return KeChatManager::Instance().CloseChat();
+  }
   if (state == EGameState::Load || state == EGameState::Home) {
-    if (state == EGameState::Home) KeChatManager::Instance().CloseChat();
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextAskToQuit), EMessageBox::Ok_Cancel,
                                      &KeGameLifecycleManager::QuitApplication, {}, EUIOpenType::Notice);
   }

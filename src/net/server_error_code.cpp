@@ -35,6 +35,7 @@ constexpr Rule kRules[] = {
     {BadRevision, Box, 2001946},
     {BadGamepotResult, Line, 2003469},
     {BadPeriod, Line, 2003494},
+    {BadCouponCode, Box, 2004531},
     {AlreadyShopRefresh, Home, 2000384},
     {KTR_SHOP_GENERAL_REFRESH, Home, 2000384},
     {AlreadyOpenGuildRaid, Nothing},

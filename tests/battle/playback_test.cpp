@@ -16,6 +16,7 @@
 #include "support/expected_errors.h"
 #include "support/sample_login.h"
 #include "support/window_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/table_manager.h"
 
@@ -291,6 +292,24 @@ TEST_F(BattlePlayback, EachKindOfHitHasItsTextsAndLines) {
     const std::vector<std::string> lines = LogLines();
     EXPECT_EQ(std::vector(lines.begin() + 3, lines.end()), each.lines);
   }
+}
+
+// Wearing the looks of her first archer days, a knight is logged as a knight.
+TEST_F(BattlePlayback, TheMainCharacterGoesByHerJobNotByHerLooks) {
+  constexpr int kDaughter = 1, kDawnKnight = 7, kAcornArcherLooks = 2;
+  const auto record = OneTurn({Action(Ally1, kSlash, {{BattleTargetProto{.actor_type = Ally1, .life_dmg = 9}}})});
+  record->ally_list[0] = Share(EntryProto{.actor_type = Ally1,
+                                          .char_id = kDaughter,
+                                          .avatar_id = kAcornArcherLooks,
+                                          .life = 2000,
+                                          .life_play = 1500,
+                                          .mana = 100,
+                                          .job = kDawnKnight});
+  Begin(record);
+  Step(1.9);
+  const std::string knight = GetString(KeTableManager::Instance().Job()[kDawnKnight]->Name);
+  EXPECT_THAT(LogLines(), Contains(knight + " takes 9 damage."));
+  EXPECT_THAT(LogLines(), Not(Contains(testing::HasSubstr("Acorn Archer"))));
 }
 
 TEST_F(BattlePlayback, WhatNamesNoFighterIsPassedOverInPlayAndSkipAlike) {

@@ -1,9 +1,11 @@
 #include "character/reset/char_reset_main.h"
 
+#include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "protocol/character_item/sub_char.h"
 #include "support/game_test.h"
@@ -43,6 +45,9 @@ TEST_F(HeroReset, AResetGivesBackItsAwakeningAndLeavesNothingSelected) {
   Wait("Popup_ItemList");
   // The hero's pieces lead the list.
   EXPECT_EQ(Hooks().Count<CharSubResetPreviewReq>(), 1);
+  // The button carries its price, as the tables set it.
+  EXPECT_EQ(Visible("Popup_ItemList/Reset/Face/Cap")->Get<Text>()->GetText(),
+            ToNumberString(tables.GameConstant()->CharResetCostDia));
   Tap("Popup_ItemList/Reset");
   Tap("PopUp_BuyAlert/Buy");
   WaitUntil([&] { return hero->AwakenLv == tables.Character()[charId]->BaseAwakenLv; }, "the reset");

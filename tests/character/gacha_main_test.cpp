@@ -253,6 +253,39 @@ TEST_F(GachaMain, APullThatCompletesAMissingCharacterPresentsIt) {
   EXPECT_FALSE(Reward());
 }
 
+// Two missing characters in one pull are presented one after the other, each alone on the screen.
+TEST_F(GachaMain, APullThatCompletesTwoCharactersPresentsThemInTurn) {
+  Select(GachaType::GachaRegular, kRegular);
+  const auto missing = KeTableManager::Instance().ItemPieceChar().FindAll(
+      [](const auto& row) { return row->MixResult != 0 && !Data().GetCharById(row->MixResult); });
+  ASSERT_GE(missing.Count(), 2);
+  GachaRegularPickRes pulled;
+  for (const auto& piece : {missing[0], missing[1]}) {
+    Server().game.Edit(
+        [&](server::Call& call) { server::Grant(call, RwdType::CharPiece, piece->Id, piece->MixCount); });
+    pulled.item_change_list.push_back(
+        PieceChange(piece->Id, piece->MixCount, Data().CharPiece->GetCount(piece->Id) + piece->MixCount));
+  }
+  const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
+  const auto presentations = [] {
+    return std::ranges::count_if(Ui().UIRootGacha()->GetAllInChildren<KeUIGacha>(),
+                                 [](const auto& shown) { return shown->GetNode()->IsActiveInHierarchy(); });
+  };
+  Tap("BtnPickCenter/BtnPick");
+  Tap("Buy");
+  Tap("BtnSkip");
+  TryTap("BtnOpenAll");  // a pull of one gem opens it by itself
+  for (int presented = 0; presented < 2; ++presented) {
+    SCOPED_TRACE(presented);
+    Wait("OnClickShare");
+    Step(3);
+    EXPECT_EQ(presentations(), 1);
+    Tap("GetChar/OnBtnClose");
+  }
+  OpenEverything();
+  EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 2);
+}
+
 // A refused summon leaves the reward as pieces, and the window goes on to its end.
 TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   Select(GachaType::GachaRegular, kRegular);
@@ -308,8 +341,11 @@ TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
   const int pulls = definition->multi_mat_cnt;
   EXPECT_EQ(Data().Gacha->GetUserGachaEventData(event)->mileage, before + definition->mileage * pulls);
   WaitForText("+" + std::to_string(definition->mileage * pulls));
-  // The first box lies within this pull's reach.
+  // The first box lies within this pull's reach, and says how much it holds.
   Wait("Mileage/Icon_Item_Diamond");
+  const auto count = Visible("Mileage/Icon_Item_Diamond/Sub/Count");
+  ASSERT_TRUE(count);
+  EXPECT_FALSE(count->Get<Text>()->GetText().empty());
 }
 
 // Coming back to the event draws its mileage marks again, from the same hidden mark.

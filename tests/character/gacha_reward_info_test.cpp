@@ -1,6 +1,7 @@
 #include "character/gacha/gacha_reward_info.h"
 
 #include "core/define/asset_paths.h"
+#include "engine/render/text.h"
 #include "engine/widgets/list_view.h"
 #include "items/icons/icon.h"
 #include "support/sample_login.h"
@@ -63,6 +64,35 @@ TEST_F(GachaRewardInfo, ShowsThePoolsInOrderThenTheFixedRewards) {
   EXPECT_THAT(ShownIcons(), ElementsAre(kGold, kGold));
   EXPECT_FALSE(Visible("m_goDesc"));
   EXPECT_TRUE(Visible("m_goPercentBtn"));
+}
+
+// Each reward's chance of a pull: its pool's share of the group times its share of the pool; a fixed one always.
+TEST_F(GachaRewardInfo, TheRatesButtonShowsEachChanceFromTheTables) {
+  auto group = Share(KeTableRwdGrpData{});
+  group->Rwd = {3, 2};
+  group->Pro = {6000, 4000};
+  group->RwdFix = {2};
+  popup->InitRwd(group, GachaType::GachaRegular, 1);
+  const auto rates = [&] {
+    Step(0.3);
+    std::vector<std::string> shown;
+    for (const auto& item : popup->GetNode()->GetInChildren<GridView>()->ShownItems()) {
+      const auto rate = item.node->Find("Rate");
+      shown.push_back(rate && rate->IsActiveInHierarchy() ? rate->Get<Text>()->GetText() : "");
+    }
+    return shown;
+  };
+  EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
+  popup->OnBtnRewardRatio();
+  EXPECT_THAT(rates(), ElementsAre("60%", "10%", "10%", "10%", "10%", "100%"));
+  popup->OnBtnRewardRatio();
+  EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
+
+  auto often = Share(KeTableRwdRouletteData{.RwdElement = 2, .Pro = 995});
+  auto rarely = Share(KeTableRwdRouletteData{.RwdElement = 2, .Pro = 5});
+  popup->InitRouletteRwd({often, rarely});
+  popup->OnBtnRewardRatio();
+  EXPECT_THAT(rates(), ElementsAre("99.5%", "0.5%"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "protocol/character_item/job.h"
 #include "server/call.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 
 namespace kest::test {
 namespace {
@@ -49,6 +51,10 @@ TEST_F(JobChange, SheOpensAJobTypeSwitchesToItAndAdvances) {
   Tap("OnBtnJobTypeBuy");
   Tap("PopUp_BuyAlert/Buy");
   Wait("Char_NewJob");
+  // Opened, not yet taken: she is still a swordsman.
+  const auto opened = KeTableManager::Instance().Job()[ChainOf(JobType::JT_MAGICIAN, 0)];
+  WaitForText("The " + GetString(opened->Name) + " path is open!");
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains(GetString(opened->FxString))));
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - price);
   EXPECT_FALSE(EntryOf(JobType::JT_MAGICIAN)->ForceMake);
   EXPECT_EQ(Data().MainCharJobList.Count(), 3);
@@ -68,7 +74,13 @@ TEST_F(JobChange, SheOpensAJobTypeSwitchesToItAndAdvances) {
   Tap("Advance");
   Tap("AdvanceConfirm");
   Wait("Char_NewJob");
+  WaitForText(GetString(KeTableManager::Instance().Job()[ChainOf(JobType::JT_ARCHER, 1)]->FxString));
   EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));
+  // What the advance added is told once its celebration has been closed, not over it.
+  Step(0.5);
+  EXPECT_FALSE(Visible("Notice_Common_LineMsg"));
+  Tap("Char_NewJob/OnBtnClose");
+  Wait("Notice_Common_LineMsg");
   Restart();
   EXPECT_EQ(Data().MainChar->JobType, JobType::JT_ARCHER);
   EXPECT_EQ(Data().MainChar->Job, ChainOf(JobType::JT_ARCHER, 1));

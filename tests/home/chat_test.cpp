@@ -6,10 +6,12 @@
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/input_field.h"
 #include "protocol/battle_guild/chat.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
+#include "tools/driver/game.h"
 
 namespace kest {
 namespace {
@@ -64,8 +66,10 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
   Receive("<b>Sunny</b>", "<color=red>hi</color> $User.Name {$0}ª999ª");
   EXPECT_EQ(Shown(Wait("ChatObj/m_txChatMsg")), "<color=red>hi</color> $User.Name {$0}");
   EXPECT_THAT(Shown(Wait("ChatObj/m_txNickName")), testing::StartsWith("<b>Sunny</b>"));
-  // An emoticon that no row has shows none, and the channel goes on.
+  // An emoticon that no row has shows none, a line without a bubble of its own no blank corner, and the channel
+  // goes on.
   EXPECT_FALSE(Visible("ChatObj/m_imgEmoticon"));
+  EXPECT_FALSE(Visible("ChatObj/m_imgSpeechBubble"));
   Receive("Ann", "and again");
   WaitForText("and again");
 
@@ -111,6 +115,29 @@ TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
   WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
   Tap("OnBtnCloseChatView");
   EXPECT_FLOAT_EQ(Wait("ChatPanel")->Size().y, atStart);
+}
+
+TEST_F(ChatWindow, BelowItsLevelTheWorldChannelTakesNoTypingAndSaysWhenItOpens) {
+  OpenChat();
+  const auto input = Wait("m_Input")->Get<InputField>();
+  const int level = Data().User->Lv.Value();
+  const int needed = KeTableManager::Instance().GameConstant()->TotalChatReqLv;
+  Data().User->Lv.Set(needed - 1);
+  WaitForText("Chat opens at Lv. " + std::to_string(needed) + ".");
+  EXPECT_FALSE(input->IsInteractable());
+  Data().User->Lv.Set(level);
+  EXPECT_TRUE(input->IsInteractable());
+}
+
+TEST_F(ChatWindow, TheBackKeyClosesAnOpenChatAndOnlyThenAsksToQuit) {
+  OpenChat();
+  Tap("m_Input");
+  Back();
+  WaitUntil([] { return KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewClose; });
+  Step(0.5);
+  EXPECT_FALSE(IsAskingToQuit());
+  Back();
+  WaitUntil(IsAskingToQuit, "the question whether to quit");
 }
 
 }  // namespace

@@ -312,6 +312,22 @@ TEST_F(Lobby, TheFooterMarksItsTabAFullBagAndABeginnersNextBoss) {
   EXPECT_EQ(Wait("Com_Footer/Home/Face")->Scale().x, 1);
 }
 
+// The shop opens over the lobby or the bag; its own tab is the one marked while it shows.
+TEST_F(Lobby, TheFooterMarksTheShopWhileItIsOpen) {
+  Login();
+  for (const char* from : {"OnBtnHome", "OnBtnInven"}) {
+    SCOPED_TRACE(from);
+    Tap(from);
+    Step(0.3);
+    Tap("Com_Footer/Shop");
+    Wait("Com_Footer/Shop/Selected");
+    EXPECT_FALSE(Visible("Com_Footer/Home/Selected"));
+    EXPECT_FALSE(Visible("Com_Footer/Inven/Selected"));
+    Back();
+    WaitUntil([this] { return !Visible("Com_Footer/Shop/Selected"); }, "the shop's tab to let go");
+  }
+}
+
 TEST_F(Lobby, TheHubExplainsItsLocksAndMarksOnlyWhatHasATicket) {
   Login();
   Data().User->Lv.Set(7);

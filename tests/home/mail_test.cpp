@@ -60,6 +60,17 @@ TEST_F(Mail, ClaimedRewardsAreShownAndKept) {
   Wait("trEmpty");
 }
 
+// A purchase settled meanwhile raised the VIP level; the claim's answer is where the client learns it.
+TEST_F(Mail, AClaimThatBringsAVipLevelSaysSoBesideTheRewards) {
+  const int level = Data().User->VipLv.Value();
+  Server().game.Edit([](server::Call& call) { ++call.user.vip_lv; });
+  OpenMail();
+  Tap("OnBtnAllReward");
+  Wait("PopUp_Com_GetReward/Icon_Item_Diamond");
+  Wait("Popup_Common_LineMsgVip");
+  EXPECT_EQ(Data().User->VipLv.Value(), level + 1);
+}
+
 TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
   const int diamonds = Data().User->DiaTotal.Value();
   OpenMail();

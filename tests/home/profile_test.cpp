@@ -3,6 +3,7 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "engine/widgets/input_field.h"
+#include "protocol/core/user.h"
 #include "server/call.h"
 #include "support/game_test.h"
 
@@ -57,6 +58,11 @@ TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
   Tap("OnBtnCoupon");
   Tap("OnBtnRequestCoupon");
   EXPECT_TRUE(Visible("PopUp_UserInfo_Coupon"));
+  Retype("m_inputCode", "NOSUCHCODE");
+  Tap("OnBtnRequestCoupon");
+  WaitForText("There is no such coupon, or it has been used already.");
+  Tap("Com_Msg_OkOnly/Ok");
+  Tap("OnBtnCoupon");
   Retype("m_inputCode", "HELLOVALLEY");
   Tap("OnBtnRequestCoupon");
   WaitUntil([&] { return MailCount() == mails + 1; }, "the coupon's mail");
@@ -67,6 +73,19 @@ TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
   EXPECT_EQ(Data().User->Name.Value(), "Marigold42");
   OpenProfile();
   WaitForText("Collecting acorns.");
+}
+
+TEST_F(Profile, AnIntroductionOfTwoLinesIsKeptAndARefusedOneIsNotLeftInTheField) {
+  OpenProfile();
+  Retype("m_inputProfile", "Acorns: 12!\nBest friend_Pip.");
+  Tap("m_txUserName");
+  WaitUntil([] { return Data().User->Introduce.Value() == "Acorns: 12!\nBest friend_Pip."; }, "the introduction");
+
+  const Disposable refused = Hooks().Fail<IntroduceUpdateReq>(KTResult::BadParameter);
+  Retype("m_inputProfile", "Something else");
+  Tap("m_txUserName");
+  WaitForText("That has words or symbols that are not allowed.");
+  EXPECT_EQ(Visible("m_inputProfile")->Get<InputField>()->GetText(), "Acorns: 12!\nBest friend_Pip.");
 }
 
 TEST_F(Profile, EverySettingIsKeptAfterARestart) {
@@ -84,7 +103,8 @@ TEST_F(Profile, EverySettingIsKeptAfterARestart) {
   Tap("OnBtnGameAlarmSetting");
   Tap("PopUp_Setting_GameAlarm/All/Off");
   EXPECT_TRUE(Visible("goDim"));
-  Tap("PopUp_Setting_GameAlarm/Close");
+  Tap("OnBtnOnSave");
+  WaitUntil([] { return !Ui().Get("PopUp_Setting_GameAlarm"); }, "the alarms to close on saving");
 
   Tap("Setting_Main/Equipment");
   Tap("Setting_Equ/m_goEquSellList");

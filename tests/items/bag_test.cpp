@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "data/characters/char_data.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
@@ -13,6 +14,7 @@
 #include "items/inventory/inven_main.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/jewel_slots.h"
+#include "items/tooltips/tooltip_item_equip.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "protocol/character_item/char_piece.h"
@@ -24,6 +26,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 
 namespace kest {
 namespace {
@@ -109,7 +112,9 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   const int rare = ShownGear().Count();
   ASSERT_GT(rare, 2);
   EXPECT_TRUE(Inven()->IsEquipFilter());
-  WaitForText(std::to_string(rare) + "/");
+  // The room counts the whole bag, not what the filter shows.
+  ASSERT_GT(Unworn(), rare);
+  WaitForText(std::to_string(Unworn()) + "/");
 
   TapCell(ShownGear()[0]);
   Tap("OnBtnInvenItemSell");
@@ -117,6 +122,7 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   Tap("PopUp_Com_GetReward/Ok");
   WaitUntil([&] { return ShownGear().Count() == rare - 1; });
   EXPECT_TRUE(Inven()->IsEquipFilter());
+  WaitForText(std::to_string(Unworn()) + "/");
   EXPECT_TRUE(std::ranges::all_of(
       ShownGear(), [](const auto& item) { return KeTableManager::Instance().ItemEquip()[item->Id]->Grade == 4; }));
 
@@ -205,6 +211,15 @@ TEST_F(Bag, AnAnswerThatComesAfterItsWindowClosedStillLands) {
   WaitUntil([&] { return Held(kRandBox) == boxes - 1; });
 }
 
+// Swapping picks from the character screen, so a worn piece seen from the bag offers only taking it off.
+TEST_F(Bag, AWornPieceSeenFromTheBagOffersNoSwap) {
+  const auto wearer = Data().MainChar;
+  ASSERT_FALSE(wearer->Equipments.empty());
+  OpenEquipTooltip(Data().Equip->Get(wearer->Equipments[0]->equip_idx), wearer->CharId);
+  Wait("Popup_Tooltip_ItemEqu/UnEquip");
+  EXPECT_FALSE(Visible("Popup_Tooltip_ItemEqu/Exchange"));
+}
+
 TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("OnBtnTab(5)");
   Wait("IconItem/Icon_Item_CharPiece");
@@ -215,9 +230,19 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   Tap("OnBtnDecompose");
   Wait("Popup_Tooltip_ItemPieceChar_Decompose");
   PressPlus(2);
+  // The preview names what the server pays: the piece ticket, whatever its table calls it.
+  const int ticket = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::CHAR_PIECE_TICKET);
+  const int grade = KeTableManager::Instance().Character()[id]->Grade;
+  const auto rule = KeTableManager::Instance().ItemPieceCharDecomposition().Find(
+      [&](const auto& row) { return row->Grade == grade; });
+  ASSERT_TRUE(rule);
+  const std::string name = GetString(KeTableManager::Instance().ItemMat()[ticket]->Name);
+  WaitForText("Turn 3 of these pieces into " + name + " ×" + std::to_string(3 * rule->RwdTicketCnt) + "?");
+  const auto tickets = Held(ticket);
   Tap("Decompose");
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
+  EXPECT_EQ(Held(ticket), tickets + 3 * rule->RwdTicketCnt);
 }
 
 class GradeSell : public Bag {

@@ -1,4 +1,5 @@
 #include "data/items/equip_data.h"
+#include "data/items/equip_power.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 #include "support/sample_login.h"
 #include "support/window_test.h"
@@ -32,8 +33,8 @@ TEST_F(EquipInfo, TheNameSaysWhatKeepsAPieceOffOrHowFarItIsOverEnchanted) {
       {kOverEnchantableSword, 0, 24, "{0} <color=#FB4B4B>(Lv. 25 to wear)</color>"},
       // The level comes first, whatever the upgrade.
       {kOverEnchantableSword, 3, 1, "{0} <color=#FB4B4B>(Lv. 25 to wear)</color>"},
-      {kOverEnchantableSword, 3, 25, "{0} (+3) of 20"},
-      {kPlainSword, 2, 1, "{1} <color=#E0E0E0>(+2) of 20</color>"},
+      {kOverEnchantableSword, 3, 25, "{0} (+3) · up to +20"},
+      {kPlainSword, 2, 1, "{1} <color=#E0E0E0>(+2) · up to +20</color>"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.expected);
@@ -43,6 +44,35 @@ TEST_F(EquipInfo, TheNameSaysWhatKeepsAPieceOffOrHowFarItIsOverEnchanted) {
     EXPECT_EQ(KeUISTooltip_ItemEquipInfo::NameLine(equip, *items[each.equipId], each.playerLevel),
               Format(each.expected, sword, plain));
   }
+}
+
+// The sword's kind has 420 power and attack 70, and 7 more for each enchant; attack counts twice.
+TEST_F(EquipInfo, APiecesPowerGrowsWithEachUpgrade) {
+  constexpr int kAttackJewel = 101;  // attack +6
+  struct Case {
+    const char* what;
+    std::function<void(KeEquipItemData&)> upgrade;
+    std::int64_t power;
+  };
+  const Case cases[] = {
+      {"as it drops", [](KeEquipItemData&) {}, 420},
+      {"enchanted to +5", [](KeEquipItemData& e) { e.Enchant = 5; }, 420 + 5 * 7 * 2},
+      {"+5 and over-enchanted +3", [](KeEquipItemData& e) { e.Enchant = 5, e.OverEnchantUpgrade = 3; }, 420 + 8 * 14},
+      {"with a jewel", [](KeEquipItemData& e) { e.Jewels = {kAttackJewel, 0}; }, 420 + 6 * 2},
+      {"blessed once, for attack +1%", [](KeEquipItemData& e) { e.GodOption1 = 1; }, 420 + 10},
+      {"with an extra stat of strength 4",
+       [](KeEquipItemData& e) { e.Options = {Share(EquipOptionProto{EquipOptType::EOT_STR, 4})}; }, 420 + 4},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    KeEquipItemData equip(kOverEnchantableSword);
+    each.upgrade(equip);
+    EXPECT_EQ(EquipPower(KeTableManager::Instance(), equip), each.power);
+  }
+  KeEquipItemData plain(kPlainSword);
+  plain.OverEnchantUpgrade = 3;
+  EXPECT_EQ(EquipPower(KeTableManager::Instance(), plain), KeTableManager::Instance().ItemEquip()[kPlainSword]->Bp)
+      << "over-enchanting counts only where the kind allows it";
 }
 
 }  // namespace

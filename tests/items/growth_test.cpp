@@ -592,6 +592,36 @@ TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
   WaitForText("Over-enchant +" + std::to_string(piece->OverEnchantUpgrade));
 }
 
+// The server's roll is replaced, so that both outcomes of one try are seen.
+TEST_F(Growth, AnOverEnchantTryThatRollsNothingSaysSo) {
+  const auto& rows = KeTableManager::Instance().ItemEquip();
+  const auto piece = Data().Equip->Items.Find([&](const auto& item) {
+    return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
+  });
+  ASSERT_TRUE(piece);
+  OpenEquipTooltip(piece);
+  Tap("OnBtnOverEnchant");
+  Wait("Popup_Tooltip_ItemEquOverEnchant");
+  const auto says = [this](std::string_view part) {
+    return std::ranges::any_of(Texts(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+  };
+  for (const int gain : {2, 0}) {
+    SCOPED_TRACE(gain);
+    const int tries = piece->OverEnchantCount;
+    const int bonus = piece->OverEnchantUpgrade + gain;
+    const Disposable rolled =
+        Hooks().Amend<EquipOverEnchantReq>([bonus](EquipOverEnchantRes& res) { res.equip_info->over_enchant = bonus; });
+    Tap("OverEnchant");
+    WaitUntil([&] { return piece->OverEnchantCount == tries + 1; });
+    const std::string noLuck = "No luck this time: the bonus stays at +" + std::to_string(bonus) + ".";
+    if (gain == 0) WaitForText(noLuck);
+    if (gain > 0) {
+      WaitForText("Over-enchant +" + std::to_string(bonus));
+      EXPECT_FALSE(says("No luck"));
+    }
+  }
+}
+
 class OverEnchantReset : public Growth {
  protected:
   // Puts the first over-enchantable piece in the bag at these values and opens its start-over window.

@@ -46,6 +46,14 @@ TEST_F(Credits, TheStaffRollRisesTwiceAsFastWhilePressedThenThanksAndClosesByIts
   EXPECT_TRUE(Visible("Credit_Main"));
 }
 
+TEST_F(Credits, TheMovieReplaysUprightAndMayBeTurned) {
+  Tap("OnClickIntroMovie");
+  Wait("TrVideoPortrait");
+  EXPECT_FALSE(Visible("TrVideoLandscape"));
+  Tap("btnFull");
+  Wait("TrVideoLandscape");
+}
+
 TEST_F(Credits, EachArtistRowNamesTheCharactersIllustratorAndVoice) {
   Tap("Artist");
   WaitForText("Stick Squire");

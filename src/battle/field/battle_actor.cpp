@@ -64,7 +64,12 @@ int KeBattleActor::GetAttr() const { return m_TableChar ? m_TableChar->Attr : 0;
 
 JobType KeBattleActor::GetJobType() const { return static_cast<JobType>(m_TableChar ? m_TableChar->JobType : 0); }
 
-std::string KeBattleActor::CharName() const { return GetString(m_TableShow->Name); }
+// The main character's looks are named after the job of some age; in a battle she goes by the job that she has.
+std::string KeBattleActor::CharName() const {
+  const bool isMain = m_TableChar && m_TableChar->Type == CharType::CT_CHAR_MAIN;
+  if (const auto job = isMain ? KeTableManager::Instance().Job()[m_iJobId] : nullptr) return GetString(job->Name);
+  return GetString(m_TableShow->Name);
+}
 
 void KeBattleActor::SetActAnimation(EBattleActorSDAni eAniNew, std::string_view stAni, bool bLoop, bool bAddIdle) {
   PlayAnimation(KeCharAnim::isContaineAnimation(m_skelAni, stAni) ? std::string(stAni) : GetSDAnimation(eAniNew), 0,

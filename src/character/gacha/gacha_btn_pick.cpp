@@ -39,7 +39,7 @@ constexpr int kTextBonusCount = 9540001;
 constexpr int kTextSaleNotice = 2000727;
 constexpr int kTextConfirmPick = 2002213;
 constexpr int kTextVipTooLow = 2000725;
-constexpr int kTextUntilRefresh = 2000731;
+constexpr int kTextUntilSaleAgain = 2004537;
 
 int OwnMaterial(int id) { return id > 0 ? Data().Material->GetCount(id) : 0; }
 
@@ -318,7 +318,7 @@ Routine KeUISGachaBtnPick::UpdateRefreshTime() {
       KeUIManager::Instance().Refresh<KeUIGachaMain>();
       co_return;
     }
-    txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) + GetString(kTextUntilRefresh));
+    txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) + GetString(kTextUntilSaleAgain));
     box->SetActive(true);
     co_await Delay(1);
   }

@@ -46,7 +46,8 @@ namespace {
 
 constexpr int kTextVipGacha = 2000726;
 constexpr int kTextRemaining = 2000429;
-constexpr int kTextUntilRefresh = 2000731;
+constexpr int kTextUntilNextAdvert = 2000731;
+constexpr int kTextUntilFreeAgain = 2004536;
 constexpr int kTextMileageDesc = 2000734;
 constexpr int kTextMileageReward = 2000735;
 constexpr int kTextAdUnfinished = 2002321;
@@ -364,7 +365,8 @@ Routine KeUISGachaCellAd::CoolTime() {
       KeUIManager::Instance().Refresh<KeUIGachaMain>();
       co_return;
     }
-    txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) + GetString(kTextUntilRefresh));
+    txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) +
+                            GetString(gachaData->AdView ? kTextUntilNextAdvert : kTextUntilFreeAgain));
     co_await Delay(1);
   }
 }

@@ -164,11 +164,9 @@ void KeUIGachaReward::SetMileageSlot() {
   m_trItemMileageRoot->SetActive(shown);
   if (!shown) return;
   const auto& first = *rewardMileage[0];
-  const Handle<Node> icon = KeUIUtils::CreateItemIcon(first.rwd_type, first.meta_id, first.count, m_trItemMileageRoot,
-                                                      EItemIconOptions::HideSubInfo);
-  if (icon && first.rwd_type == RwdType::CharPiece) {
-    KeUIUtils::SetIconActiveOptions(icon, first.rwd_type, EIconActiveOptions::ShowCount);
-  }
+  // The prize says how much it is, whatever its kind.
+  const Handle<Node> icon = KeUIUtils::CreateItemIcon(first.rwd_type, first.meta_id, first.count, m_trItemMileageRoot);
+  if (icon) KeUIUtils::SetIconActiveOptions(icon, first.rwd_type, EIconActiveOptions::ShowCount);
   if (const auto fx = m_trItemMileageRoot->Find(kMileageFx)) fx->SetAsFirstSibling();
 }
 

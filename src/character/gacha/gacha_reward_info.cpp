@@ -1,8 +1,10 @@
 #include "character/gacha/gacha_reward_info.h"
 
-#include "core/debug.h"
-#include "core/locale/locale.h"
+#include <numeric>
+
+#include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/text/format.h"
 #include "engine/widgets/list_view.h"
 #include "items/icons/icon_reward.h"
 #include "tables/catalogue/mission_rows.h"
@@ -10,17 +12,19 @@
 #include "tables/catalogue/reward_rows.h"
 #include "tables/table_manager.h"
 #include "ui/utils/items.h"
-#include "ui/window/ui_features.h"
 
 namespace kest {
 namespace {
 
-// The rates of every roulette are on one page.
-constexpr int kRouletteHelpLink = 6000;
-
-bool IsChinese(GameLanguage language) {
-  return language == GameLanguage::ChineseSimplified || language == GameLanguage::ChineseTraditional;
+// The share of entry `index` among all the weights; 0 when they add up to nothing.
+double ShareOf(const List<int>& weights, int index) {
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0,
+                                       [](double sum, int weight) { return sum + std::max(weight, 0); });
+  return total > 0 && weights.HasIndex(index) ? std::max(weights[index], 0) / total : 0;
 }
+
+// Up to two decimals, without trailing zeros: "60%", "11.67%", "0.5%".
+std::string RateText(double chance) { return Format("{0:0.##}%", chance * 100); }
 
 }  // namespace
 
@@ -37,11 +41,11 @@ void KeUIGachaRewardInfo::InitRwd(Ref<KeTableRwdGrpData> reward, kest::GachaType
   GachaId = gachaId;
   const KeTableSet& tables = KeTableManager::Instance();
   rwdDataList.clear();
-  for (const int id : reward->Rwd) {
-    if (const auto pool = tables.RewardRnd()[id]) AddElements(pool->Rwd);
-  }
+  rwdChances.clear();
+  showRates = false;
+  for (int i = 0; i < reward->Rwd.Count(); ++i) AddPool(reward->Rwd[i], ShareOf(reward->Pro, i));
   for (const int id : reward->RwdFix) {
-    if (const auto fix = tables.RewardFix()[id]) AddElements(fix->Rwd);
+    if (const auto fix = tables.RewardFix()[id]) AddElements(fix->Rwd, 1);
   }
   SetGrid();
 }
@@ -51,13 +55,26 @@ void KeUIGachaRewardInfo::InitRouletteRwd(const List<Ref<KeTableRwdRouletteData>
   m_goPercentBtn->SetActive(true);
   IsRoulette = true;
   rwdDataList.clear();
-  for (const auto& row : rwdList) AddElements({row->RwdElement});
+  rwdChances.clear();
+  showRates = false;
+  List<int> weights;
+  for (const auto& row : rwdList) weights.push_back(row->Pro);
+  for (int i = 0; i < rwdList.Count(); ++i) AddElements({rwdList[i]->RwdElement}, ShareOf(weights, i));
   SetGrid();
 }
 
-void KeUIGachaRewardInfo::AddElements(const List<int>& ids) {
+void KeUIGachaRewardInfo::AddPool(int poolId, double chance) {
+  const auto pool = KeTableManager::Instance().RewardRnd()[poolId];
+  if (!pool) return;
+  for (int i = 0; i < pool->Rwd.Count(); ++i) AddElements({pool->Rwd[i]}, chance * ShareOf(pool->Pro, i));
+}
+
+void KeUIGachaRewardInfo::AddElements(const List<int>& ids, double chance) {
   for (const int id : ids) {
-    if (const auto element = KeTableManager::Instance().RewardElement()[id]) rwdDataList.push_back(element);
+    const auto element = KeTableManager::Instance().RewardElement()[id];
+    if (!element) continue;
+    rwdDataList.push_back(element);
+    rwdChances.push_back(chance);
   }
 }
 
@@ -81,19 +98,21 @@ Handle<Node> KeUIGachaRewardInfo::OnGetItemByRowColumn(int itemIndex) {
   const Handle<Node> shown =
       icon->SetRewardIcon(element->Type, element->Par, element->ValMin, EItemIconOptions::StyleSubInfoRed);
   KeUIUtils::SetIconActiveOptions(shown, element->Type, EIconActiveOptions::ShowName | EIconActiveOptions::ShowCount);
+  if (const Handle<Node> rate = item->Find("Rate")) {
+    // Over the icon, which was just put in.
+    rate->SetAsLastSibling();
+    rate->SetActive(showRates);
+    if (const auto text = rate->Get<Text>(); text && rwdChances.HasIndex(itemIndex)) {
+      text->SetText(RateText(rwdChances[itemIndex]));
+    }
+  }
   return item;
 }
 
+// The chances come from the same tables that the server draws by, so they are shown here rather than on a page.
 void KeUIGachaRewardInfo::OnBtnRewardRatio() {
-  const auto& links = KeTableManager::Instance().HelpLink();
-  const auto row = links[IsRoulette ? kRouletteHelpLink : links.GetGachaRatioId(GachaType, GachaId)];
-  if (!row) return;
-  const std::string& url = IsChinese(KeLocale::Current().Language) ? row->Url_zh_t : row->Url_ko;
-  if (url.empty()) {
-    if (!IsRoulette) KeDebug::LogError("Help Link UIButton is Null : " + GetNode()->Name());
-    return;
-  }
-  KeUIFeatures::ShowWebPage(url);
+  showRates = !showRates;
+  gridView->RefreshItems();
 }
 
 }  // namespace kest

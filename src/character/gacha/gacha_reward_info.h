@@ -10,8 +10,8 @@ namespace kest {
 
 class GridView;
 
-// What a gacha, or an event roulette, can give ("Gacha/PopUp_Gacha_RwdPreview"), with a button to its published
-// rates.
+// What a gacha, or an event roulette, can give ("Gacha/PopUp_Gacha_RwdPreview"); its Rates button shows each
+// reward's chance under it, as the tables give them.
 class KeUIGachaRewardInfo : public KeUIWindow {
   KEST_COMPONENT;
 
@@ -26,7 +26,9 @@ class KeUIGachaRewardInfo : public KeUIWindow {
   int GachaId = 0;
 
  private:
-  void AddElements(const List<int>& ids);
+  // `chance` is that of each element, from 0 to 1.
+  void AddElements(const List<int>& ids, double chance);
+  void AddPool(int poolId, double chance);
   void SetGrid();
   Handle<Node> OnGetItemByRowColumn(int itemIndex);
 
@@ -34,7 +36,9 @@ class KeUIGachaRewardInfo : public KeUIWindow {
   Handle<Node> m_goPercentBtn;
   Handle<GridView> gridView;
   List<Ref<KeTableRwdElementData>> rwdDataList;
+  List<double> rwdChances;
   bool bInit = false;
+  bool showRates = false;
 };
 
 }  // namespace kest

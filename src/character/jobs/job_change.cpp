@@ -43,6 +43,7 @@ namespace {
 constexpr char kJobIconPath[] = "Character/Char_JobType_Icon";
 constexpr char kSkillInfoPath[] = "Character/Char_Skl_Info";
 constexpr int kTextOpenTitle = 2000897;
+constexpr int kTextPathOpened = 2004538;
 constexpr int kTextSwitchAfterOpen = 2000336;
 constexpr int kTextSlotCount = 2000338;
 constexpr int kTextVipNeeded = 2000474;
@@ -85,10 +86,14 @@ void ShowRequirement(Handle<Node> line, bool met) {
   SetActiveIfAny(line->Find("Req_No"), !met);
 }
 
-void OpenNewJob(const Ref<KeTableJobData>& job) {
-  if (!job || job->FxOpen.empty()) return;
+// Opening a path is not yet taking the job, so it is told apart from the change.
+Handle<KeUICharNewJob> OpenNewJob(const Ref<KeTableJobData>& job, bool changed) {
+  if (!job || job->FxOpen.empty()) return nullptr;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUICharNewJob>(job->FxOpen);
-  if (popup) popup->Init(static_cast<int>(Data().User->AgeTypeVar), job->FxString);
+  if (!popup) return nullptr;
+  const int age = static_cast<int>(Data().User->AgeTypeVar);
+  if (changed) return popup->Init(age, job->FxString);
+  return popup->Init(age, GetString(kTextPathOpened, GetString(job->Name)));
 }
 
 // Her new entry must appear in the lobby's choices and the stored ones alike.
@@ -117,7 +122,11 @@ KEST_REGISTER(KeUICharNewJob, KeUIWindow) {
 }
 
 Handle<KeUICharNewJob> KeUICharNewJob::Init(int ageType, int stringId) {
-  txTile->SetText(GetStringOrEmpty(stringId));
+  return Init(ageType, GetStringOrEmpty(stringId));
+}
+
+Handle<KeUICharNewJob> KeUICharNewJob::Init(int ageType, std::string_view text) {
+  txTile->SetText(text);
   goAgeType8->SetActive(ageType == static_cast<int>(AgeType::AGE_8));
   goAgeType13->SetActive(ageType == static_cast<int>(AgeType::AGE_13));
   goAgeType18->SetActive(ageType == static_cast<int>(AgeType::AGE_18));
@@ -327,7 +336,7 @@ Task<> KeUICharJobChange::CharMainJobOpenAsync() {
     OnBtnJobType(static_cast<int>(type));
   }
   if (const char* event = OpenEventName(type)) Data().UserExperienceEvent(event, "");
-  OpenNewJob(job);
+  OpenNewJob(job, false);
 }
 
 void KeUICharJobChange::OnBtnJobTypeChange() {
@@ -457,8 +466,13 @@ Task<> KeUICharJobChange::CharMainJobUpgradeAsync() {
   }
   if (m_tableCurChar) UpdateBtnJobTypeInfo(m_tableCurChar->JobType);
   if (m_tableSelectChar) OnBtnJobType(m_tableSelectChar->JobType);
-  OpenNewJob(m_tableSelectJob);
-  if (res->char_info) KeUIUtils::DrawLineMsg_CharParameterNotice(before, res->char_info->char_param);
+  const auto popup = OpenNewJob(m_tableSelectJob, true);
+  if (!res->char_info) co_return;
+  // The stat lines would cover the celebration, so they follow it.
+  const Ref<CharParamProto> after = res->char_info->char_param;
+  if (!popup) co_return KeUIUtils::DrawLineMsg_CharParameterNotice(before, after);
+  popup->OnCloseAsObservable().First().Subscribe(
+      this, [before, after] { KeUIUtils::DrawLineMsg_CharParameterNotice(before, after); });
 }
 
 void KeUICharJobChange::OnBtnJobUpgradeConfirmBack() { ShowPanel(m_goJobUpgrade); }

@@ -133,6 +133,7 @@ class KeUICharNewJob : public KeUIWindow {
 
  public:
   Handle<KeUICharNewJob> Init(int ageType, int stringId);
+  Handle<KeUICharNewJob> Init(int ageType, std::string_view text);
   void OnBtnClose() { Close(); }
 
  private:

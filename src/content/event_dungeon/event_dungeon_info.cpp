@@ -28,6 +28,7 @@ constexpr int kTextTriesOnList = 2003567;
 constexpr int kTextNextDayIn = 2001889;
 constexpr int kTextNoTries = 2001433;
 constexpr int kTextStageRewards = 2000582;
+constexpr int kTextClearFirst = 2004535;
 constexpr int kViewNormal = 1;
 constexpr int kViewBoss = 2;
 constexpr char kNormalCellPath[] = "EventDungeon/EventDungeonNormal_Cell";
@@ -140,8 +141,20 @@ void KeUIEventDungeonInfoCell::OnBtnEventDungeonReward() {
   preview->SetDescText(GetString(kTextStageRewards));
 }
 
-// The lock is only shown: the server refuses a stage out of order.
+// The stage before a locked one is named, as that is what opens it; the server refuses a stage out of order too.
+bool KeUIEventDungeonInfoCell::SaidLocked() const {
+  const int cleared = Dungeon().GetStateByGrpId(m_stageData->EventDungeonGrp);
+  if (m_stageData->Step <= cleared + 1) return false;
+  const int group = m_stageData->EventDungeonGrp;
+  const int step = m_stageData->Step - 1;
+  const auto before = KeTableManager::Instance().EventDungeonStage().Find(
+      [&](const auto& row) { return row->EventDungeonGrp == group && row->Step == step; });
+  KeUIUtils::DrawLineMsg(GetString(kTextClearFirst, before ? GetString(before->StageName) : std::to_string(step)));
+  return true;
+}
+
 void KeUIEventDungeonInfoCell::Enter() {
+  if (SaidLocked()) return;
   const auto group = KeTableManager::Instance().EventDungeonGrp()[m_stageData->EventDungeonGrp];
   if (!group || Dungeon().GetCurrentTrialCount(group->Id) >= group->DailyUseMax) {
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNoTries), EMessageBox::Ok);

@@ -74,6 +74,7 @@ class KeUIEventDungeonInfoCell : public KeAssetUI {
   // What both kinds of cell show.
   void ShowStage(Ref<KeTableEventDungeonStageData> stage);
   void Enter();
+  bool SaidLocked() const;
   void OnBtnEventDungeonReward();
 
   Handle<Node> m_goClear;

@@ -131,6 +131,12 @@ KeUserDataChangeset::Self KeUserDataChangeset::DrawPlusDeltaMessages(bool isGrou
   return shared_from_this();
 }
 
+KeUserDataChangeset::Self KeUserDataChangeset::DrawVipLevelMessage() {
+  if (VipLvChanges.PlusDelta() <= 0 || !KeUIManager::Existing()) return shared_from_this();
+  if (const auto popup = KeUIUtils::NewLineMsg()) popup->SetLineMsgVip(GetString(kTextVipLevelReached), VipLevel());
+  return shared_from_this();
+}
+
 std::string KeUserDataChangeset::GetPlusDeltaMessages() const {
   if (VipLvChanges.PlusDelta() > 0) return Format(GetString(kTextVipLevelReached), VipLevel());
   const List<std::string> lines = GainLines(*this, false, false);

@@ -82,6 +82,8 @@ class KeUserDataChangeset : public std::enable_shared_from_this<KeUserDataChange
 
   // Shows a line message for each gain. Call it after Apply.
   Self DrawPlusDeltaMessages(bool isGrouping = true);
+  // Shows the line message of a VIP level reached, if one was; for windows that show the other gains themselves.
+  Self DrawVipLevelMessage();
   // The text of the first gain alone; empty when there is none.
   std::string GetPlusDeltaMessages() const;
 

@@ -37,6 +37,12 @@ constexpr int kTextStoryOpened = 2002357;
 
 KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
+// The shop is a window over whatever state the game is in; its tab stands for no state.
+bool ShopShown() {
+  const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
+  return shop && shop->GetNode()->IsActiveInHierarchy();
+}
+
 }  // namespace
 
 KEST_REGISTER_RECORD(KeUISFooterMenu) { KEST_FIELDS(m_eState, m_goBtn, m_goSelected); }
@@ -74,8 +80,10 @@ void KeUIFooterMenu::SetVisibility(bool visible) {
 }
 
 void KeUIFooterMenu::ButtonSelected() {
+  const bool inShop = ShopShown();
   for (KeUISFooterMenu& tab : m_UIFooterMenu) {
-    const bool isCurrent = tab.m_eState == States().CurrentState();
+    const bool isShopTab = tab.m_eState == EGameState::None;
+    const bool isCurrent = isShopTab ? inShop : !inShop && tab.m_eState == States().CurrentState();
     const float scale = isCurrent ? kSelectedScale : 1;
     tab.m_goSelected->SetActive(isCurrent);
     Tweens::Cancel(std::exchange(tab.m_iTweenId, 0));

@@ -75,7 +75,11 @@ void KeUIChatMain::OnStart() {
       this, [this](const DateTime&) { OnNewMessage(ChatMessageType::GuildChat); });
   Chat().ChatMode.AsObservable().Skip(1).Subscribe(
       this, [this](EChatMode mode) { mode == EChatMode::ViewOpen ? ShowActiveStore() : ShowHeadLine(); });
-  Chat().ActivatedType.Subscribe(this, [this](ChatMessageType type) { ShowChannel(type); });
+  Chat().ActivatedType.Subscribe(this, [this](ChatMessageType type) {
+    ShowChannel(type);
+    ShowWhetherOpen();
+  });
+  KeDataManager::Instance().User->Lv.AsObservable().Skip(1).Subscribe(this, [this](int) { ShowWhetherOpen(); });
   Chat().ChatMode.Subscribe(this, [this](EChatMode mode) { mode == EChatMode::ViewOpen ? Expand() : Collapse(); });
 }
 
@@ -86,8 +90,19 @@ void KeUIChatMain::OnEnable() {
 
 void KeUIChatMain::ResetInput() {
   m_Input->SetTextSilently("");
-  if (const auto placeholder = m_Input->Placeholder())
-    placeholder->SetText(GetString(kTextPlaceholder, Constants().ChatMaxStringCnt));
+  ShowWhetherOpen();
+}
+
+// Below the world channel's level the field takes no typing, and says from when it will.
+void KeUIChatMain::ShowWhetherOpen() {
+  const bool isServer = Chat().ActivatedType.Value() == ChatMessageType::ServerChat;
+  const int levelNeeded = isServer ? Constants().TotalChatReqLv : 0;
+  const bool open = KeDataManager::Instance().User->Lv.Value() >= levelNeeded;
+  m_Input->SetInteractable(open);
+  if (const auto placeholder = m_Input->Placeholder()) {
+    placeholder->SetText(open ? GetString(kTextPlaceholder, Constants().ChatMaxStringCnt)
+                              : GetString(kTextLevelNeeded, levelNeeded));
+  }
 }
 
 void KeUIChatMain::OnBtnServerChat() { Chat().ActivatedType.Set(ChatMessageType::ServerChat); }

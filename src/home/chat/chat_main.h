@@ -39,6 +39,7 @@ class KeUIChatMain : public KeUIWindow {
   void OnBtnClosePrevEmoticon();
 
   void ResetInput();
+  void ShowWhetherOpen();
   void Expand();
   void Collapse();
   void OnNewMessage(ChatMessageType type);

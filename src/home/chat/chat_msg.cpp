@@ -54,11 +54,12 @@ void KeUISChatMsgBase::Fill(Ref<ChatMessageNoti> message, float, bool isMine) {
   if (!m_chatData) return;
   const ChatMessageNoti& shown = *m_chatData;
 
-  if (shown.speech_bubble_id != 0) {
-    if (const auto bubble = IconOfEmoticon(shown.speech_bubble_id)) {
-      isMine ? KeUIUtils::SetImage(bubble->Spr + kMyBubbleSuffix, m_imgSpeechBubble)
-             : KeUIUtils::SetImage(bubble->Spr, m_imgSpeechBubble);
-    }
+  // Without a bubble of its own the corner stays empty, not a blank square.
+  const auto bubble = shown.speech_bubble_id != 0 ? IconOfEmoticon(shown.speech_bubble_id) : nullptr;
+  m_imgSpeechBubble->GetNode()->SetActive(bubble != nullptr);
+  if (bubble) {
+    isMine ? KeUIUtils::SetImage(bubble->Spr + kMyBubbleSuffix, m_imgSpeechBubble)
+           : KeUIUtils::SetImage(bubble->Spr, m_imgSpeechBubble);
   }
 
   const auto emoticon = IconOfEmoticon(KeChatManager::GetEmoticonID(shown.chat_message));

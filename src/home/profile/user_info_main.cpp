@@ -126,9 +126,12 @@ void KeUIUserInfoMain::OnBtnLogOut() {
 void KeUIUserInfoMain::OnInputProfile(std::string inputText) {
   if (!m_inputProfile) return;
   if (m_stIntroduce && m_inputProfile->GetText() == *m_stIntroduce) return;
-  if (!KeInputUtils::CheckInput(inputText, EInputRule::UserIntro)) return;
+  if (!KeInputUtils::CheckInput(inputText, EInputRule::UserIntro)) return ShowSavedIntroduction();
   ChangeIntroduceAsync(std::move(inputText));
 }
+
+// A refused edit leaves what is saved on the screen, not what was typed.
+void KeUIUserInfoMain::ShowSavedIntroduction() { m_inputProfile->SetTextSilently(User().Introduce.Value()); }
 
 Task<> KeUIUserInfoMain::ChangeIntroduceAsync(std::string text) {
   const auto [result, res, context] =
@@ -139,7 +142,7 @@ Task<> KeUIUserInfoMain::ChangeIntroduceAsync(std::string text) {
     if (context.IsValid()) m_stIntroduce = text;
     co_return;
   }
-  if (context.IsValid()) m_inputProfile->Activate();
+  if (context.IsValid()) ShowSavedIntroduction();
   KeUIUtils::DrawLineMsg(GetString(kIntroduceRefusedText));
 }
 

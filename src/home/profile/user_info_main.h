@@ -28,6 +28,7 @@ class KeUIUserInfoMain : public KeUIWindow {
   void OnBtnTermsOfUse();
   void OnBtnLogOut();
   void OnInputProfile(std::string inputText);
+  void ShowSavedIntroduction();
   Task<> ChangeIntroduceAsync(std::string text);
 
   Handle<Image> m_imgMainCharIcon;

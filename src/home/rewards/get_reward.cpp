@@ -44,6 +44,7 @@ Handle<KeUIGetReward> KeUIGetReward::ShowGains(Ref<KeUserDataChangeset> changese
 }
 
 Handle<KeUIGetReward> KeUIGetReward::Init(Ref<KeUserDataChangeset> changeset, bool bRewardGrouping) {
+  changeset->DrawVipLevelMessage();
   if (const int vipExp = changeset->VipExpChanges.PlusDelta(); vipExp > 0) {
     KeUIUtils::CreateItemCell<KeUISIconVipExp>(m_trItemRoot, KeDefine::ITEM_ICON_VIPEXP)->SetCount(vipExp);
   }

@@ -15,13 +15,17 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
 #include "home/settings/setting_notices.h"
+#include "tables/text.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
+constexpr int kTextHelpDesk = 9041036;
+constexpr int kTextHelpDeskAnswer = 2004534;
 // The hidden run: the spots in order, each tapped so many times; eleven taps in all.
 constexpr std::array kTapsBySpot = {3, 2, 3, 2, 1};
 constexpr int kLastSpot = static_cast<int>(kTapsBySpot.size()) - 1;
@@ -87,7 +91,11 @@ void KeUISettingMain::OnClick(int spot) {
 
 void KeUISettingMain::OnBtnCsPage() {
   ResetClickCount();
-  if (Config().UseNerion()) KeNerionManager::Instance().ShowCsCenter(std::to_string(Data().SelectedServerIdx()));
+  if (Config().UseNerion()) {
+    return KeNerionManager::Instance().ShowCsCenter(std::to_string(Data().SelectedServerIdx()));
+  }
+  // Without the platform's help centre, the desk says where help is.
+  KeUIUtils::DrawMessageBox(GetString(kTextHelpDesk), GetString(kTextHelpDeskAnswer), EMessageBox::Ok);
 }
 
 void KeUISettingMain::OnBtnLogOut() {

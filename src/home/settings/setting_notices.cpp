@@ -22,6 +22,7 @@ namespace kest {
 namespace {
 
 constexpr int kGradeText = 2001018;
+constexpr int kTextForGuildMembers = 2004539;
 
 void SetChildActive(const Handle<Toggle>& toggle, std::string_view child, bool active) {
   if (const auto found = toggle->GetNode()->Find(child)) found->SetActive(active);
@@ -73,7 +74,11 @@ bool KeUISettingPushItem::IsGuildRowOutsideGuild() const {
 void KeUISettingPushItem::Init() {
   m_pushData = Tables().Push()[m_iId];
   if (m_pushData) m_txName->SetText(GetStringOrEmpty(m_pushData->Name));
-  if (IsGuildRowOutsideGuild()) {
+  const bool outside = IsGuildRowOutsideGuild();
+  for (const auto& toggle : m_tgOnOff) toggle->SetInteractable(!outside);
+  if (outside) {
+    // Neither on nor off until she joins a guild, and the row says why.
+    m_txName->SetText(GetString(kTextForGuildMembers, GetStringOrEmpty(m_pushData->Name)));
     m_tgOnOff[0]->SetIsOnSilently(false);
     m_tgOnOff[1]->SetIsOnSilently(false);
     return TextSetting();
@@ -231,7 +236,8 @@ void KeUISettingEqu::OnStart() {
     const bool offered = i < m_TableItemEquGrade.Count();
     m_goEquSellList[i]->SetActive(offered);
     if (!offered) continue;
-    m_txGrade[i]->SetText(GetString(kGradeText, m_TableItemEquGrade[i]->Id));
+    // By the name that the bag's filter and the tooltips give the grade.
+    m_txGrade[i]->SetText(GetString(kGradeText, GetString(m_TableItemEquGrade[i]->Name)));
     m_tgAutoSell[i]->SetIsOnSilently(false);
   }
 }

@@ -72,7 +72,8 @@ class KeUISettingGameAlarm : public KeUIWindow {
   void OnSetupView() override;
   void OnBtnToggle();
   void ShowSelection(const Handle<Toggle>& toggle);
-  void OnBtnOnSave() { UserSettingUpdateAsync(); }
+  // Closing sends what was switched.
+  void OnBtnOnSave() { Close(); }
   Task<> UserSettingUpdateAsync();
 
   List<NotiSetting> notiSettings;

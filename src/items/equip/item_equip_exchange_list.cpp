@@ -10,6 +10,7 @@
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
+#include "data/items/equip_power.h"
 #include "data/shorthands.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -96,7 +97,7 @@ void KeUISItemEquipExchange::ShowNameAndType() {
     line += "," + (job ? GetString(job->Name) : "");
   }
   m_txJob->SetText("(" + line + ")");
-  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_tableEquip->Bp)));
+  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(EquipPower(Tables(), *m_Equip))));
 }
 
 void KeUISItemEquipExchange::ShowIcon() {

@@ -36,6 +36,7 @@ namespace {
 constexpr int kTextTriesLeft = 2002111;
 constexpr int kTextNothingToReset = 2004523;
 constexpr int kTextBonus = 2000732;
+constexpr int kTextNoGain = 2004530;
 constexpr char kNone[] = "-";
 constexpr char kSoundOverEnchant[] = "Sound/UI/Equip_Enchant";
 constexpr char kShortColour[] = "F86863";
@@ -236,12 +237,17 @@ void KeUITooltip_ItemEquipOverEnchant::PlayBuffResetEffect(int count) {
 }
 
 Task<> KeUITooltip_ItemEquipOverEnchant::EquipOverEnchantAsync() {
+  const int before = m_Equip->OverEnchantUpgrade;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, EquipOverEnchantReq{.equip_idx = m_Equip->Idx, .over_enchant_count = m_iPlayCount});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundOverEnchant);
   AfterGrowth(context, nullptr, res->char_info, res->equip_info, res->item_change_list);
-  if (context.IsValid() && res->equip_info) PlayBuffResetEffect(res->equip_info->over_enchant);
+  if (!res->equip_info) co_return;
+  // The materials are spent either way, so a try that rolled nothing says so.
+  const int after = res->equip_info->over_enchant;
+  if (after <= before) KeUIUtils::DrawLineMsg(GetString(kTextNoGain, std::to_string(after)));
+  if (context.IsValid()) PlayBuffResetEffect(after);
 }
 
 }  // namespace kest

@@ -122,7 +122,10 @@ Handle<KeUIItemList> KeUIItemList::Init(const std::string& stTitle, const List<R
 }
 
 void KeUIItemList::SetResetBtn(std::function<void()> action, std::int64_t cost) {
-  if (const auto caption = btnResetReq->Find("Cap")) caption->Get<Text>()->SetText(ToNumberString(cost));
+  // The caption sits inside the button's face, beside the currency's icon.
+  for (const auto text : btnResetReq->GetAllInChildren<Text>()) {
+    if (text->GetNode()->Name() == "Cap") text->SetText(ToNumberString(cost));
+  }
   onReset = std::move(action);
   btnOk->SetActive(false);
   btnResetReq->SetActive(true);

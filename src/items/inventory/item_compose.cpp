@@ -47,8 +47,10 @@ constexpr char kSoundMix[] = "Sound/UI/Equip_Mix";
 
 Ref<RwdItemProto> Reward(RwdType type, int id, std::int64_t count) { return Share(RwdItemProto{type, id, count}); }
 
+// With nothing yet to compose nothing is needed either, and the count stands alone ("2,000", not "2,000/0").
 std::string HeldOfNeeded(int held, int needed) {
   const std::string count = ToNumberString(held);
+  if (needed <= 0) return count;
   return GetString(kTextHeldOfNeeded, held < needed ? "<color=red>" + count + "</color>" : count,
                    ToNumberString(needed));
 }

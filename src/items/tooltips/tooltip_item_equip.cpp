@@ -256,6 +256,8 @@ void KeUITooltip_ItemEquip::UpdateBtn() {
   const bool isWorn = m_Equip->CharId >= 1 && m_iCharId != 0;
   m_goFromInven->SetActive(state == EGameState::Inven && !isWorn);
   m_goFromChar->SetActive(state == EGameState::Character || isWorn);
+  // A swap picks from the character screen's list, so a piece worn and seen from the bag offers none.
+  SetActiveIfAny(m_goFromChar->Find("Exchange"), state == EGameState::Character);
   if (const auto button = m_btnOptReset->Get<Button>()) button->SetInteractable(m_Equip->Options.Count() > 1);
   SetActiveIfAny(m_goBtnOverEnchant, m_tableItemEquip->OverEnct);
 }

@@ -8,6 +8,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/items/equip_data.h"
+#include "data/items/equip_power.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -112,7 +113,7 @@ std::string KeUISTooltip_ItemEquipInfo::NameLine(const KeEquipItemData& equip, c
 
 void KeUISTooltip_ItemEquipInfo::ShowNameAndType() {
   if (m_txName) m_txName->SetText(NameLine(*m_Equip, *m_tableItemEquip, Data().User->Lv.Value()));
-  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(m_tableItemEquip->Bp)));
+  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(EquipPower(Tables(), *m_Equip))));
   const bool inInven = KeGameStateManager::Instance().CurrentState() == EGameState::Inven;
   m_txType->SetActive(inInven && m_tableItemEquipType);
   if (!inInven || !m_tableItemEquipType) return;
@@ -184,10 +185,12 @@ void KeUITooltip_ItemEquipBase::ItemEquipSetCount() {
     if (count != 0) m_iSetTotalCount = count;
   }
   const int set = m_tableItemEquip->Set;
-  m_iSetItemCount = static_cast<int>(std::ranges::count_if(m_ListEquipChar, [set](const auto& item) {
+  const auto worn = std::ranges::count_if(m_ListEquipChar, [set](const auto& item) {
     const auto row = Tables().ItemEquip()[item->Id];
     return row && row->Set == set;
-  }));
+  });
+  // Pieces beyond the last bonus add nothing, so the count stops at the whole set ("6/6", not "10/6").
+  m_iSetItemCount = static_cast<int>(m_iSetTotalCount > 0 ? std::min<std::int64_t>(worn, m_iSetTotalCount) : worn);
 }
 
 Ref<CharParamProto> KeUITooltip_ItemEquipBase::ParametersOf(int charId) {

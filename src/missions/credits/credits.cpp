@@ -68,7 +68,8 @@ void KeUICreditMain::OnClickArtist() { KeUIManager::Instance().OpenPopup(KeUICre
 
 void KeUICreditMain::OnClickIntroMovie() {
   const auto movie = KeUIManager::Instance().OpenPopup<KeUIIntroMovie>(kIntroMoviePath);
-  if (movie) movie->Init(EIntroOrientation::Landscape, false);
+  // Upright, as the window is; the player may still turn it to fill the screen.
+  if (movie) movie->Init(EIntroOrientation::Portrait, true);
 }
 
 KEST_REGISTER(KeUICreditStaffRoll, KeUIWindow) { KEST_FIELDS(rtViewport, rtContent, canvasThanks); }

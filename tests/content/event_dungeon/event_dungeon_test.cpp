@@ -113,6 +113,14 @@ TEST_F(EventDungeon, AFirstClearOpensTheNextStepAndOffersTheFestivalStory) {
   EXPECT_EQ(Hooks().Count(HomeInfoReq::kName), homeInfos + 1);
 }
 
+TEST_F(EventDungeon, ALockedStageNamesTheOneThatOpensItAndOpensNothing) {
+  OpenMeadow();
+  Tap("Step2/Enter");
+  WaitForText("Clear “In the Hedge” first to open this stage.");
+  EXPECT_FALSE(Ui().Get<KeUIEventDungeonPartySetting>());
+  EXPECT_EQ(Hooks().Count<EventDungeonBattleInfoReq>(), 0);
+}
+
 TEST_F(EventDungeon, UsedUpTriesKeepThePartyClosed) {
   prepare = [](server::Call& call) { UseTries(call, kMeadow, 5); };
   Restart();
