@@ -132,8 +132,9 @@ KeUserDataChangeset::Self KeUserDataChangeset::DrawPlusDeltaMessages(bool isGrou
 }
 
 KeUserDataChangeset::Self KeUserDataChangeset::DrawVipLevelMessage() {
-  if (VipLvChanges.PlusDelta() <= 0 || !KeUIManager::Existing()) return shared_from_this();
-  if (const auto popup = KeUIUtils::NewLineMsg()) popup->SetLineMsgVip(GetString(kTextVipLevelReached), VipLevel());
+  if (VipLvChanges.PlusDelta() <= 0) return shared_from_this();
+  KeDataManager::Instance().Events->GainsToTell.OnNext(
+      KeDataEvents::Gains{.vipLevel = VipLevel(), .vipLine = GetString(kTextVipLevelReached)});
   return shared_from_this();
 }
 
