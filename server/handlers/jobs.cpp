@@ -135,6 +135,7 @@ KEST_HANDLE(EduUpgradeReq) {
   const auto next = Need(call.tables.EducationLevel()[level + 1], KTResult::BadCount);
   Charge(call, CostType::Material, next->MatCount, education->ItemMat);
   ++level;
+  call.Raise(Progress{AchieveMissionType::AMT_CHAR_TOTAL_EDU, EducationTotal(*call.account.edu_info)});
   RefreshCharacters(call);
   res.char_info = MainChar(call);
   res.edu_info = call.account.edu_info;
