@@ -148,7 +148,11 @@ KEST_HANDLE(CharSubStarAddReq) {
   int uses = req.cnt;
   res.exp_change_list = RollExp(uses, ExpPerItem(*material), ExpToTop(call, *character), exp);
   if (uses > 0) Spend(call, RwdType::Material, material->Id, uses);
+  const int before = character->star_lv;
   GainStarExp(call, *character, exp);
+  if (character->star_lv > before) {
+    call.Raise(Progress{AchieveMissionType::AMT_CHAR_SUB_STAR_COUNT, character->star_lv - before});
+  }
   RefreshCharacters(call);
   res.sub_char_info = character;
   res.star_lv = character->star_lv;
@@ -262,6 +266,7 @@ KEST_HANDLE(CharSubGrowAddReq) {
     }
     AddTo(*rolled->growth, change);
   }
+  call.Raise(Progress{AchieveMissionType::AMT_CHAR_SUB_GROW_COUNT, res.add_count});
   res.change_str = total.str;
   res.change_dex = total.dex;
   res.change_wis = total.wis;

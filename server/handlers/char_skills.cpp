@@ -154,6 +154,10 @@ std::int64_t FeedSkill(Call& call, const Table& table, ActiveSkillProto& skill, 
   return count;
 }
 
+void CountSkillLevels(Call& call, int levels) {
+  if (levels > 0) call.Raise(Progress{AchieveMissionType::AMT_SKILL_ENCHANT, levels});
+}
+
 Ref<ActiveSkillProto> NeedSkill(const CharProto& character, int skillId) {
   return Need(FindBy(character.act_skill_list, &ActiveSkillProto::skill_id, skillId), KTResult::BadParameter);
 }
@@ -166,8 +170,10 @@ KEST_HANDLE(CharSubActSkillUpgradeReq) {
   const auto character = NeedChar(call, req.char_id);
   const auto skill = NeedSkill(*character, req.skill_id);
   const int awaken = character->awaken_lv;
+  const int before = skill->skill_lv;
   FeedSkill(call, call.tables.SklCharSubLv(), *skill, req.item_mat_id, req.cnt,
             [awaken](const auto& level) { return awaken >= level.ReqAwakenLv; });
+  CountSkillLevels(call, skill->skill_lv - before);
   res.char_info = character;
   res.change_list = call.TakeChanges();
 }
@@ -179,10 +185,12 @@ KEST_HANDLE(CharMainActSkillUpgradeReq) {
   const int baseJob = job >= 1 ? (job - 1) % kJobsInLine + 1 : job;
   const int userLv = call.user.lv;
   const int masterLv = main->pass_skill_lv;
+  const int before = skill->skill_lv;
   FeedSkill(call, call.tables.SklCharMainLv(), *skill, req.item_mat_id, req.cnt, [=](const auto& level) {
     const int requiredJob = level.ReqJobGrade > 0 ? baseJob + kJobsInLine * (level.ReqJobGrade - 1) : 0;
     return userLv >= level.ReqLv && masterLv >= level.ReqMasterLv && job >= requiredJob;
   });
+  CountSkillLevels(call, skill->skill_lv - before);
   auto& spent = call.State<CharSkillsState>().main_spent;
   auto entry = FindBy(spent, &SpentScroll::mat_id, req.item_mat_id);
   if (!entry) entry = spent.emplace_back(Share(SpentScroll{.mat_id = req.item_mat_id}));

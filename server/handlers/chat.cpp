@@ -1,6 +1,5 @@
 #include "protocol/battle_guild/chat.h"
 
-#include <array>
 #include <string_view>
 
 #include "protocol/core/push.h"
@@ -24,29 +23,6 @@ constexpr std::int64_t kChatterSpread = 40;
 constexpr int kMostChatterAtOnce = 3;
 constexpr int kSpeechBubbleType = 2;
 
-struct Line {
-  std::string_view text;
-  int emoticon;
-};
-
-// What the neighbours talk about. Some lines look like markup, which every reader shows as typed.
-constexpr std::array<Line, 14> kChatter{{
-    {"Good morning, valley!", 1},
-    {"Anyone up for the boss at the old mill?", 0},
-    {"Just pulled a new friend from the gacha", 3},
-    {"<b>LOUD</b> and <color=#ff0000>red</color>, is that how it works?", 0},
-    {"Tip: upgrade weapons before armour.", 0},
-    {"$Daughter.Name says hi", 0},
-    {"", 2},
-    {"Which job did you pick for your girl?", 0},
-    {"{0} {1} <size=90>huge</size> text?", 0},
-    {"Lantern Keepers are recruiting, come say hello", 5},
-    {"brb, dinner", 0},
-    {"The tower floor 12 is tricky. Bring healers!", 0},
-    {"Thanks for the help earlier", 4},
-    {"[b]old forum tags[/b] don't work here", 0},
-}};
-
 std::string WithEmoticon(std::string_view text, int emoticon) {
   std::string line(text);
   if (emoticon != 0) line += std::string(kEmoticonMarker) + std::to_string(emoticon) + std::string(kEmoticonMarker);
@@ -55,7 +31,7 @@ std::string WithEmoticon(std::string_view text, int emoticon) {
 
 std::int64_t Pause(int count) { return kChatterInterval + (count * 17) % kChatterSpread; }
 
-void PushChatter(Call& call, const Neighbour& speaker, const Line& line, int bubbleId, std::int64_t at) {
+void PushChatter(Call& call, const Neighbour& speaker, const ChatterLine& line, int bubbleId, std::int64_t at) {
   call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID,
             ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
                             .chat_message = WithEmoticon(line.text, line.emoticon),
@@ -108,7 +84,8 @@ KEST_ON(Tick) {
     const int count = state.count++;
     const auto speaker = NeedNeighbour(call, kFirstNeighbourIdx + (count * 7 + 3) % kNeighbourCount);
     const int bubbleId = bubble && count % 3 == 0 ? bubble->Id : 0;
-    PushChatter(call, speaker, kChatter[count % kChatter.size()], bubbleId, state.next_at);
+    const auto& lines = Words().chatter;
+    PushChatter(call, speaker, lines[static_cast<std::size_t>(count) % lines.size()], bubbleId, state.next_at);
     state.next_at += Pause(count);
   }
 }

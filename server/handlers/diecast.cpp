@@ -26,6 +26,7 @@ KEST_HANDLE(EquipDiecastReq) {
     if (grade->GodPoint > 0) Grant(call, RwdType::Material, godPointId, grade->GodPoint);
     Grant(call, RollPool(call, grade->Craft));
   }
+  call.Raise(Progress{AchieveMissionType::AMT_EQUIP_DIECAST_COUNT, req.equip_idxs.Count()});
   res.change_list = call.TakeChanges();
 }
 

@@ -64,6 +64,7 @@ KEST_HANDLE(EquipEnchantReq) {
                 {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2, constants.ItemEqu_Enct_ItemMat3});
   }
   equip->enchant = target;
+  call.Raise(Progress{AchieveMissionType::AMT_EQUIP_ENCHANT_COUNT, req.enchant_count});
   AnswerWithEquip(call, equip, res);
 }
 
@@ -86,6 +87,7 @@ KEST_HANDLE(EquipAutoEnchantReq) {
       if (!CanPaySteps(call, step->EnctReq, materials)) continue;
       ChargeSteps(call, step->EnctReq, materials);
       equip->enchant = next;
+      call.Raise(Progress{AchieveMissionType::AMT_EQUIP_ENCHANT_COUNT});
       if (!res.equipProto.Contains(equip)) res.equipProto.push_back(equip);
       grew = true;
     }
@@ -109,6 +111,7 @@ KEST_HANDLE(EquipReforgeReq) {
     ChargeSteps(call, Need(call.tables.ItemEquipReforge()[level], KTResult::BadMetaData)->ReforgeReq, {kReforgeStone});
   }
   equip->reforge = target;
+  call.Raise(Progress{AchieveMissionType::AMT_EQUIP_REFORGE_COUNT, req.reforge_count});
   ReportEquip(call, equip);
   res.equip_info = equip;
   res.char_info = wearer;
@@ -129,6 +132,8 @@ KEST_HANDLE(EquipGodEnchantReq) {
     ChargeSteps(call, step->GodOpt2Req, {godPoint, honorPoint});
   }
   ++level;
+  call.Raise(Progress{req.is_god_1 ? AchieveMissionType::AMT_EQUIP_GOT_1_ENCHANT_COUNT
+                                   : AchieveMissionType::AMT_EQUIP_GOT_2_ENCHANT_COUNT});
   AnswerWithEquip(call, equip, res);
 }
 
@@ -161,6 +166,7 @@ KEST_HANDLE(EquipOptResetReq) {
     options.push_back(rolled);
   }
   equip->options = std::move(options);
+  call.Raise(Progress{AchieveMissionType::AMT_EQUIP_OPT_RESET_COUNT});
   AnswerWithEquip(call, equip, res);
 }
 

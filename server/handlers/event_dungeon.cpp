@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "protocol/core/home.h"
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/battle/fighters.h"
@@ -137,6 +138,24 @@ KEST_HANDLE(EventStoryRewardReq) {
   res.event_story_change_list = {
       Share(EventStoryChangeBaseProto{.event_story_reward = Share(EventStoryChangeRewardProto{*claims})})};
   res.item_change_list = call.TakeChanges();
+}
+
+// The lobby's event entry: a running dungeon with tries left today, or a story chapter to claim.
+KEST_AFTER(HomeInfoReq) {
+  for (const auto& row : call.tables.EventDungeonGrp()) {
+    if (!FindEventWithDungeon(call, row->EventDungeonMenu)) continue;
+    const auto group = FindBy(Groups(call), &EventDungeonGrpProto::dungeon_id, row->Id);
+    if (!group || group->use_count < row->DailyUseMax) res.new_mark_info->is_event_dungeon = true;
+  }
+  for (const auto& story : call.tables.EventStory()) {
+    if (!FindEventWithDungeon(call, story->EventDungeonMenu)) continue;
+    const int claimed = StoryClaims(call, story->Id)->last_reward_step;
+    for (const auto& chapter : call.tables.EventStoryMode()) {
+      if (chapter->EventStory == story->Id && chapter->Step > claimed && IsChapterOpen(call, *chapter)) {
+        res.new_mark_info->is_event_story = true;
+      }
+    }
+  }
 }
 
 }  // namespace kest::server

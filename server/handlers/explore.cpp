@@ -4,6 +4,7 @@
 
 #include "engine/text/random.h"
 #include "protocol/battle_guild/explore.h"
+#include "protocol/battle_guild/guild.h"
 #include "protocol/core/push.h"
 #include "rules/explore_share.h"
 #include "server/handler.h"
@@ -26,6 +27,8 @@ constexpr std::int64_t kMatePlayInterval = 3 * kSecondsPerMinute;
 // One play gains this part of the target score, times the kind of result (1 to 3).
 constexpr int kGainPerTarget = 20;
 constexpr int kBestResult = 3;
+// A staff mate opens the next exploration once the guild has rested this long after the last.
+constexpr std::int64_t kMateOpenRest = 12 * kSecondsPerHour;
 
 ExploreState& State(Call& call) { return call.State<ExploreState>(); }
 
@@ -123,6 +126,39 @@ void Close(Call& call) {
   }
 }
 
+// The guild's members all hear of a new exploration, whoever opened it.
+List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row) {
+  ExploreState& state = State(call);
+  state.ing = Share(ExploreProto{.explore_idx = ++state.next_idx,
+                                 .meta_id = row.Id,
+                                 .end_at = call.now + std::int64_t{row.PlayTimeMinute} * kSecondsPerMinute});
+  state.members.clear();
+  state.user = Share(UserExploreProto{});
+  state.next_mate_play_at = call.now + kMatePlayInterval;
+  state.next_mate_open_at = state.ing->end_at + kMateOpenRest;
+  call.Push(ChannelServerProtocol::EXPLORE_OPEN_NOTI_ID, ExploreOpenNoti{.end_at = state.ing->end_at});
+  return {Share(ExploreChangeBaseProto{.explore_change_add = Share(ExploreChangeAddProto{state.ing})})};
+}
+
+// The next row that the guild has not completed, or the last.
+Ref<KeTableExploreData> NextRow(const Call& call, const ExploreState& state) {
+  const auto& rows = call.tables.Explore();
+  if (const auto next = rows[state.complete_id + 1]) return next;
+  return rows.Count() > 0 ? rows.Get(rows.Count() - 1) : nullptr;
+}
+
+void LetAMateOpen(Call& call) {
+  ExploreState& state = State(call);
+  if (state.ing || !HasStaffMate(call)) return;
+  if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
+  if (call.now < state.next_mate_open_at) return;
+  state.next_mate_open_at = call.now + kMateOpenRest;
+  const auto row = NextRow(call, state);
+  if (!row || call.account.guild->guild_point < row->CostGuildPoint) return;
+  ChangeGuild(call, -row->CostGuildPoint);
+  Open(call, *row);
+}
+
 Ref<UserExploreProto> UserOf(Call& call) {
   auto& user = State(call).user;
   if (!user) user = Share(UserExploreProto{});
@@ -149,14 +185,7 @@ KEST_HANDLE(ExploreOpenReq) {
   Require(row->Id <= state.complete_id + 1, KTResult::KTR_EXPLORE_META_ID_WRONG);
   Require(!state.ing, KTResult::KTR_EXPLORE_ALREADY_ING);
   res.guild_change_list = ChangeGuild(call, -row->CostGuildPoint);
-  state.ing = Share(ExploreProto{.explore_idx = ++state.next_idx,
-                                 .meta_id = row->Id,
-                                 .end_at = call.now + std::int64_t{row->PlayTimeMinute} * kSecondsPerMinute});
-  state.members.clear();
-  state.user = Share(UserExploreProto{});
-  state.next_mate_play_at = call.now + kMatePlayInterval;
-  res.explore_change_list = {
-      Share(ExploreChangeBaseProto{.explore_change_add = Share(ExploreChangeAddProto{state.ing})})};
+  res.explore_change_list = Open(call, *row);
 }
 
 KEST_HANDLE(ExploreCloseReq) {
@@ -223,6 +252,7 @@ KEST_HANDLE(ExplorePlayReq) {
 KEST_ON(Tick) {
   ExploreState& state = State(call);
   if (!call.account.guild && (state.ing || state.end)) state = {};
+  LetAMateOpen(call);
   const auto& mates = call.State<GuildState>().mates;
   if (!call.account.guild || !state.ing || mates.empty()) return;
   const auto ing = state.ing;
@@ -236,6 +266,14 @@ KEST_ON(Tick) {
   call.Push(ChannelServerProtocol::EXPLORE_PLAY_NOTI_ID,
             ExplorePlayNoti{
                 .explore_idx = ing->explore_idx, .explore_change_list = ChangesOf(*ing, member), .meta_id = kind});
+}
+
+// The hall's tag counts down the running one.
+KEST_AFTER(GuildInfoReq) {
+  if (!call.account.guild) return;
+  const ExploreState& state = State(call);
+  res.explore_closed = !state.ing;
+  res.explore_end_at = state.ing ? state.ing->end_at : state.end ? state.end->end_at : 0;
 }
 
 // The demo guild went on one picnic before and ran out of time short of its target, so its result has something to

@@ -1,4 +1,5 @@
 #include "protocol/shop_event/gacha.h"
+#include "protocol/core/home.h"
 #include "rules/gacha_offer.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
@@ -216,6 +217,17 @@ KEST_HANDLE(GachaAdPickReq) {
   record->last_buy_at = call.now;
   res.change_list.push_back(Share(GachaAdChangeBaseProto{
       .buy_change = Share(GachaAdChangeBuyProto{record->meta_id, record->buy_cnt, record->last_buy_at})}));
+}
+
+// A free pull whose wait is over.
+KEST_AFTER(HomeInfoReq) {
+  for (const auto& row : call.tables.GachaAd()) {
+    if (row->Use <= 0) continue;
+    const auto record = FindBy(call.account.gacha_ad_list, &GachaAdProto::meta_id, row->Id);
+    if (!record || record->last_buy_at == 0 || record->last_buy_at + row->CoolTime <= call.now) {
+      res.new_mark_info->is_gacha = true;
+    }
+  }
 }
 
 }  // namespace kest::server

@@ -5,6 +5,7 @@
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
 #include "server/handlers/goals_state.h"
+#include "server/rules/characters.h"
 #include "server/rules/pass_seasons.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -15,7 +16,10 @@ namespace kest::server {
 namespace {
 
 // Counted by what the player has reached, not by how often she did something.
-bool IsReached(AchieveMissionType type) { return type == AchieveMissionType::AMT_USER_LEVEL; }
+bool IsReached(AchieveMissionType type) {
+  using enum AchieveMissionType;
+  return type == AMT_USER_LEVEL || type == AMT_CHAR_TOTAL_EDU || type == AMT_CHAR_MAIN_BATTLE_POINT;
+}
 
 GoalsState& Goals(Call& call) { return call.State<GoalsState>(); }
 
@@ -61,7 +65,11 @@ void Count(Call& call, AchieveMissionType type, std::int64_t amount) {
 }
 
 // What the player has reached is counted whenever she looks, since an account may start far ahead.
-void CountReached(Call& call) { Count(call, AchieveMissionType::AMT_USER_LEVEL, call.user.lv); }
+void CountReached(Call& call) {
+  Count(call, AchieveMissionType::AMT_USER_LEVEL, call.user.lv);
+  Count(call, AchieveMissionType::AMT_CHAR_TOTAL_EDU, EducationTotal(*call.account.edu_info));
+  Count(call, AchieveMissionType::AMT_CHAR_MAIN_BATTLE_POINT, MainChar(call)->char_param->battle_point);
+}
 
 bool IsDue(const AchieveProto& record, const KeTableAchievementData& row) {
   const int step = record.step - 1;

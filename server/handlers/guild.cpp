@@ -32,6 +32,8 @@ constexpr std::int64_t kApplicationAnswerDelay = 2 * kSecondsPerMinute;
 // How often one of her mates comes online.
 constexpr std::int64_t kMateLoginInterval = 5 * kSecondsPerMinute;
 constexpr int kRecommendedGuilds = 5;
+// A neighbour who leads her guild lets her go if she has given nothing this long after joining.
+constexpr std::int64_t kIdleMemberSeconds = 3 * kSecondsPerDay;
 constexpr int kRankingSize = 50;
 // The demo guild's mates and applicants, among the neighbours who have no guild.
 constexpr int kDemoMates = 4;
@@ -162,7 +164,9 @@ void Join(Call& call, const NeighbourGuild& other) {
   Recount(call);
 }
 
+// Her push channel hears of it, as every member's would.
 void Leave(Call& call) {
+  call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{.guild_idx = call.user.guild_idx});
   GuildState& state = State(call);
   call.account.guild = nullptr;
   call.account.guild_member = nullptr;
@@ -180,6 +184,13 @@ void Remember(Call& call, GuildDonateGiftHistoryProto entry) {
   history.insert(history.begin(), Share(std::move(entry)));
   const int most = std::max(call.constants.GuildDonateHistoryMax, 1);
   while (history.Count() > most) history.pop_back();
+}
+
+bool IsLetGo(const Call& call) {
+  const auto& guild = call.account.guild;
+  const auto& self = call.account.guild_member;
+  return guild && self && guild->guild_leader_idx != call.user.user_idx && IsNeighbour(guild->guild_leader_idx) &&
+         self->contribute == 0 && call.now >= self->join_date + kIdleMemberSeconds;
 }
 
 bool HasDigitsOnly(std::string_view text) {
@@ -538,7 +549,8 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
   Remember(call, std::move(entry));
 }
 
-// A neighbours' guild answers an open application in a while, and her mates come online now and then.
+// A neighbours' guild answers an open application in a while, its leader may let an idle member go, and her mates
+// come online now and then.
 KEST_ON(Tick) {
   GuildState& state = State(call);
   if (state.apply_guild_idx != 0 && call.now >= state.apply_at + kApplicationAnswerDelay) {
@@ -549,6 +561,7 @@ KEST_ON(Tick) {
       call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{.guild_idx = other->guild->guild_idx});
     }
   }
+  if (IsLetGo(call)) return Leave(call);
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;

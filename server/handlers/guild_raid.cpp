@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_raid.h"
+#include "protocol/core/push.h"
 #include "rules/explore_share.h"
 #include "server/battle/simulator.h"
 #include "server/handler.h"
@@ -28,6 +30,8 @@ constexpr float kBossLifeFactor = 200;
 constexpr int kRoundsPerTry = 3;
 constexpr int kDefaultTurns = 10;
 constexpr std::int64_t kMateTryInterval = 20 * kSecondsPerMinute;
+// A staff mate opens the next raid once the guild has rested this long after the last.
+constexpr std::int64_t kMateOpenRest = 12 * kSecondsPerHour;
 // A mate's try takes this part of the boss party's whole life.
 constexpr float kMateDamageShare = 0.04f;
 
@@ -174,6 +178,32 @@ int GuildMedalId(const Call& call) {
   return medal ? medal->Id : 0;
 }
 
+// The guild's members all hear of a new raid, whoever opened it.
+void Open(Call& call) {
+  GuildRaidState& state = State(call);
+  const auto row = NextRow(call);
+  state.raid = Share(GuildRaidProto{.raid_idx = ++state.next_idx,
+                                    .end_at = call.now + kRaidSeconds,
+                                    .meta_id = row->Id,
+                                    .enemy_revision = 1,
+                                    .enemy_list = BossParty(call, *row)});
+  state.next_mate_try_at = call.now + kMateTryInterval;
+  state.next_mate_open_at = state.raid->end_at + kMateOpenRest;
+  call.Push(ChannelServerProtocol::GUILD_RAID_OPEN_NOTI_ID, GuildRaidOpenNoti{.end_at = state.raid->end_at});
+}
+
+void LetAMateOpen(Call& call) {
+  GuildRaidState& state = State(call);
+  if ((state.raid && !IsOver(call, *state.raid)) || !HasStaffMate(call)) return;
+  if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
+  if (call.now < state.next_mate_open_at) return;
+  state.next_mate_open_at = call.now + kMateOpenRest;
+  Settle(call);
+  if (Shown(call) || call.account.guild->guild_point < call.constants.GuildRaidCostGuildPoint) return;
+  ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
+  Open(call);
+}
+
 }  // namespace
 
 KEST_HANDLE(GuildRaidInfoReq) {
@@ -189,14 +219,8 @@ KEST_HANDLE(GuildRaidOpenReq) {
   Settle(call);
   GuildRaidState& state = State(call);
   Require(!Shown(call), KTResult::AlreadyOpenGuildRaid);
-  const auto row = NextRow(call);
   res.guild_change_list = ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
-  state.raid = Share(GuildRaidProto{.raid_idx = ++state.next_idx,
-                                    .end_at = call.now + kRaidSeconds,
-                                    .meta_id = row->Id,
-                                    .enemy_revision = 1,
-                                    .enemy_list = BossParty(call, *row)});
-  state.next_mate_try_at = call.now + kMateTryInterval;
+  Open(call);
   res.guild_raid = state.raid;
 }
 
@@ -246,6 +270,7 @@ KEST_HANDLE(GuildRaidRewardReq) {
 KEST_ON(Tick) {
   GuildRaidState& state = State(call);
   if (!call.account.guild && state.raid) state = {};
+  LetAMateOpen(call);
   const auto& mates = call.State<GuildState>().mates;
   const auto raid = state.raid;
   if (!call.account.guild || !raid || mates.empty() || IsOver(call, *raid)) return;
@@ -261,6 +286,13 @@ KEST_ON(Tick) {
   const int dealt = static_cast<int>(std::ceil(LifeTotal(*raid) * kMateDamageShare) - damage);
   AddDamage(*raid, mate->member_idx, mate->member_name, mate->portrait_id, dealt);
   Settle(call);
+}
+
+// The hall's tag counts down the running one.
+KEST_AFTER(GuildInfoReq) {
+  if (!call.account.guild) return;
+  Settle(call);
+  if (const auto raid = State(call).raid; raid && !IsOver(call, *raid)) res.guild_raid_end_at = raid->end_at;
 }
 
 // The demo guild fought one raid before, so its record has something to show; the boss stood, and her share is taken.

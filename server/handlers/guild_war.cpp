@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -365,7 +367,39 @@ int WeeklyScore(const Call& call, const GuildProto& guild, std::int64_t turn) {
   return guild.guild_point + static_cast<int>(dice % kWeeklyScoreSpread);
 }
 
+// The round to come of the turn, and when it begins.
+std::pair<Round, std::int64_t> NextRound(const Call& call, std::int64_t turn) {
+  const int fought = RoundsFought(call, turn);
+  if (call.now < TurnStart(call, turn) + kReadySeconds) return {Round::Round32, TurnStart(call, turn) + kReadySeconds};
+  if (fought < kRoundCount) {
+    return {fought + 1 < kRoundCount ? kRounds[fought + 1] : Round::RoundFinal, RoundEnd(call, turn, fought)};
+  }
+  return {Round::RoundReady, TurnStart(call, turn + 1)};
+}
+
+// The furthest round that her guild won in the latest tournament that it has won in.
+Round LastWinRound(const Call& call, const GuildWarState& state) {
+  const std::int64_t own = OwnGuildIdx(call);
+  for (const auto* matches : {&state.matches, &state.previous}) {
+    Round best = Round::None;
+    for (const auto& match : *matches) {
+      const bool won = match->match_result != BattleResult::BATTLE_RESULT_NONE && WinnerIdx(*match) == own;
+      if (won && match->round_type > best) best = match->round_type;
+    }
+    if (best != Round::None) return best;
+  }
+  return Round::None;
+}
+
 }  // namespace
+
+// The hall's tag counts down to the next round, and its flag shows her guild's last win.
+KEST_AFTER(GuildInfoReq) {
+  if (!call.account.guild) return;
+  const GuildWarState& state = Advance(call, World(call));
+  std::tie(res.guild_war_next_round_type, res.guild_war_next_round_time) = NextRound(call, state.turn_idx);
+  res.last_guild_war_win_round_type = LastWinRound(call, state);
+}
 
 KEST_HANDLE(GuildWarInfoReq) {
   const GuildWarState& state = Advance(call, World(call));
@@ -375,16 +409,7 @@ KEST_HANDLE(GuildWarInfoReq) {
   res.turn_idx = turn;
   res.round_type = ready ? Round::RoundReady : kRounds[std::min(fought, kRoundCount - 1)];
   res.round_complete = !ready;
-  if (ready) {
-    res.next_round_type = Round::Round32;
-    res.next_round_time = TurnStart(call, turn) + kReadySeconds;
-  } else if (fought < kRoundCount) {
-    res.next_round_type = fought + 1 < kRoundCount ? kRounds[fought + 1] : Round::RoundFinal;
-    res.next_round_time = RoundEnd(call, turn, fought);
-  } else {
-    res.next_round_type = Round::RoundReady;
-    res.next_round_time = TurnStart(call, turn + 1);
-  }
+  std::tie(res.next_round_type, res.next_round_time) = NextRound(call, turn);
   res.match_list = state.matches;
   res.reward = HasReward(call, state);
 }

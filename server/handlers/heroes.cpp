@@ -1,3 +1,6 @@
+#include <array>
+#include <optional>
+
 #include "protocol/character_item/main_char.h"
 #include "protocol/character_item/sub_char.h"
 #include "server/handler.h"
@@ -9,6 +12,20 @@
 #include "tables/catalogue/item_tables.h"
 
 namespace kest::server {
+namespace {
+
+// Meeting a friend counts by her grade, from R up.
+std::optional<AchieveMissionType> SummonKindOf(int grade) {
+  using enum AchieveMissionType;
+  constexpr std::array kByGrade{AMT_CHAR_SUB_GET_R_COUNT, AMT_CHAR_SUB_GET_SR_COUNT, AMT_CHAR_SUB_GET_SSR_COUNT,
+                                AMT_CHAR_SUB_GET_UR_COUNT};
+  constexpr int kFirstCountedGrade = 2;
+  const int index = grade - kFirstCountedGrade;
+  if (index < 0 || index >= static_cast<int>(kByGrade.size())) return std::nullopt;
+  return kByGrade[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
 
 // A character's pieces, once enough are gathered, make the character.
 KEST_HANDLE(CharSubSummonReq) {
@@ -17,6 +34,7 @@ KEST_HANDLE(CharSubSummonReq) {
   Require(!FindChar(call, req.char_id), KTResult::KTR_ALREADY_EXIST_CHAR);
   Spend(call, RwdType::CharPiece, piece->Id, piece->MixCount);
   res.sub_char_list.push_back(AddSubChar(call, req.char_id));
+  if (const auto kind = SummonKindOf(call.tables.Character()[req.char_id]->Grade)) call.Raise(Progress{*kind});
   res.main_char = MainChar(call);
   res.item_change_list = call.TakeChanges();
 }

@@ -157,6 +157,7 @@ KEST_HANDLE(EquipSlotExtendReq) {
   Need(call.tables.InvenEquSlot()[current->Id + 1], KTResult::BadStep);
   Charge(call, CostType::DiaFreeFirst, current->ReqDia);
   call.user.equip_slot_id = current->Id + 1;
+  call.Raise(Progress{AchieveMissionType::AMT_EQUIP_SLOT_EXTEND_COUNT});
   res.equip_slot_id = call.user.equip_slot_id;
   res.change_list = call.TakeChanges();
 }

@@ -82,6 +82,7 @@ KEST_HANDLE(JewelComposeReq) {
   }
   Spend(call, RwdType::Jewel, jewel->Id, used);
   if (made > 0) Grant(call, RwdType::Jewel, next->Id, made);
+  call.Raise(Progress{AchieveMissionType::AMT_JEWEL_COMPOSE_COUNT, req.count});
   res.equip = equip;
   res.char_info = equip ? WearerOf(call, *equip) : nullptr;
   res.change_list = call.TakeChanges();
@@ -126,6 +127,7 @@ KEST_HANDLE(JewelComposeMaxReq) {
     if (counts[i] > held) Grant(call, RwdType::Jewel, kind[i]->Id, counts[i] - held);
     if (counts[i] < held) Spend(call, RwdType::Jewel, kind[i]->Id, held - counts[i]);
   }
+  call.Raise(Progress{AchieveMissionType::AMT_JEWEL_COMPOSE_COUNT, composes});
   res.equip = equip;
   res.char_info = equip ? WearerOf(call, *equip) : nullptr;
   res.change_list = call.TakeChanges();

@@ -37,18 +37,6 @@ void ReplaceMember(List<int>& members, int before, int after) {
   }
 }
 
-// Her outfit, if it fits the new job; else the first of her age that does.
-int AvatarFor(const Call& call, JobType type) {
-  const int age = static_cast<int>(Age(call));
-  const auto fits = [&](const KeTableAvatarData& avatar) {
-    return avatar.ReqAge == age && (avatar.ReqJobType == JobType{} || avatar.ReqJobType == type);
-  };
-  const auto worn = call.tables.Avatar()[call.user.avatar_id];
-  if (worn && fits(*worn)) return worn->Id;
-  const auto first = call.tables.Avatar().Find([&](const auto& row) { return fits(*row); });
-  return first ? first->Id : call.user.avatar_id;
-}
-
 void MoveEquipment(Call& call, const Ref<CharProto>& from, const Ref<CharProto>& to) {
   const int jobType = call.tables.Character()[to->char_id]->JobType;
   for (const auto& worn : List<Ref<CharEquipProto>>(from->char_equip)) {
@@ -135,6 +123,7 @@ KEST_HANDLE(EduUpgradeReq) {
   const auto next = Need(call.tables.EducationLevel()[level + 1], KTResult::BadCount);
   Charge(call, CostType::Material, next->MatCount, education->ItemMat);
   ++level;
+  call.Raise(Progress{AchieveMissionType::AMT_CHAR_TOTAL_EDU, EducationTotal(*call.account.edu_info)});
   RefreshCharacters(call);
   res.char_info = MainChar(call);
   res.edu_info = call.account.edu_info;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "protocol/battle_guild/deck.h"
+#include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/core/push.h"
 #include "server/battle/simulator.h"
@@ -188,7 +189,7 @@ void StartFight(Call& call, LandWarLandProto& land, std::int64_t attacker, std::
 }
 
 void PayLand(Call& call, int landIdx) {
-  if (const auto place = FindLandWarLand(landIdx)) State(call).reward_grade = place->grade;
+  if (const auto place = FindLandWarLand(landIdx)) State(call).reward_grade = State(call).last_grade = place->grade;
 }
 
 // The attacker takes the land, or goes home beaten.
@@ -653,11 +654,17 @@ KEST_ON(DemoAccount) {
       round->start + kTakenAfter;
   taken->guild_idx = MyGuild(call);
   taken->guild_name = MyGuildName(call);
+  if (const auto place = FindLandWarLand(kTakenLand)) State(call).last_grade = place->grade;
 
   const auto war = AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_LOSE, *attacked, MyGuild(call));
   war->start_time = round->start + kAttackedAfter;
   war->end_time = war->start_time + std::int64_t{call.constants.LandWarAttackMinute} * kSecondsPerMinute;
   FightPastAttack(call, *attacked, war->record_idx);
+}
+
+// The hall's building shows the grade of the land that her guild took last.
+KEST_AFTER(GuildInfoReq) {
+  if (call.account.guild) res.last_land_war_grade = State(call).last_grade;
 }
 
 }  // namespace kest::server

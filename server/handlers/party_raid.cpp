@@ -16,6 +16,9 @@ constexpr int kDefaultTurns = 15;
 constexpr int kRoomSize = 3;
 constexpr int kFightersPerMember = 2;
 constexpr std::int64_t kPartnerSeconds = 3;
+// Now and then a neighbour opens a room and asks her along.
+constexpr std::int64_t kInviteInterval = 30 * kSecondsPerMinute;
+constexpr int kInviterStep = 11;
 
 Side RaidParty(const Call& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_RAID), BattleType::PARTY_RAID_BATTLE);
@@ -73,6 +76,29 @@ bool AdmitPartner(Call& call) {
   room->next_partner_at = call.now + kPartnerSeconds;
   call.Push(ChannelServerProtocol::PARTY_RAID_REFRESH_NOTI_ID, PartyRaidRefreshNoti{.meta_id = room->meta_id});
   return true;
+}
+
+// A neighbour strong enough for one of the open raids asks her to join its room, in turn.
+void Invite(Call& call) {
+  PartyRaidState& state = call.State<PartyRaidState>();
+  if (state.room) return;
+  if (state.next_invite_at == 0) state.next_invite_at = call.now + kInviteInterval;
+  if (call.now < state.next_invite_at) return;
+  state.next_invite_at = call.now + kInviteInterval;
+  const auto open = call.tables.PartyRaid().FindAll([](const auto& raid) { return raid->Open == 1; });
+  if (open.empty()) return;
+  const int count = state.invites++;
+  const auto& raid = open[count % open.Count()];
+  const auto neighbours = Neighbours(call);
+  for (int i = 0; i < neighbours.Count(); ++i) {
+    const Neighbour& inviter = neighbours[(count * kInviterStep + i) % neighbours.Count()];
+    if (inviter.battle_point < raid->NeedAtt) continue;
+    call.Push(ChannelServerProtocol::PARTY_RAID_OPEN_NOTI_ID, PartyRaidOpenNoti{.user_idx = inviter.user_idx,
+                                                                                .user_name = inviter.user_name,
+                                                                                .portrait_id = inviter.portrait_id,
+                                                                                .meta_id = raid->Id});
+    return;
+  }
 }
 
 // Each member's first fighters, taken in turns: her first, each partner's first, her second, and so on.
@@ -145,7 +171,10 @@ KEST_HANDLE(PartyRaidBattleStartReq) {
   res.item_change_list = call.TakeChanges();
 }
 
-KEST_ON(Tick) { AdmitPartner(call); }
+KEST_ON(Tick) {
+  AdmitPartner(call);
+  Invite(call);
+}
 
 KEST_HANDLE(PartyRaidBattleInfoReq) {
   const auto raid = Need(call.tables.PartyRaid()[req.meta_id]);

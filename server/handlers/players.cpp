@@ -27,15 +27,11 @@ struct PartyDetail {
 
 bool IsSelf(const Call& call, std::int64_t userIdx) { return userIdx == call.user.user_idx; }
 
-int EduTotal(const EduProto& edu) {
-  return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
-}
-
 PartyDetail OwnDetail(const Call& call, PartyType type) {
   PartyDetail detail{.lv = call.user.lv,
                      .mainJob = JobOf(call, MainChar(call)->char_id),
                      .avatarId = call.user.avatar_id,
-                     .eduTotal = EduTotal(*call.account.edu_info)};
+                     .eduTotal = EducationTotal(*call.account.edu_info)};
   detail.chars = PartyOf(call, type);
   for (const auto& member : detail.chars) {
     for (const auto& worn : member->char_equip) {

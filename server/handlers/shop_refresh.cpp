@@ -25,6 +25,11 @@ KEST_HANDLE(ShopRefreshRenewReq) {
 
 KEST_HANDLE(ShopRefreshBuyReq) {
   res.buy_cnt = BuyFromRefreshShop(call, req.refresh_id, req.resource_id, req.cnt);
+  if (req.refresh_id == static_cast<int>(EShopRefreshType::GENERAL)) {
+    call.Raise(Progress{AchieveMissionType::AMT_GENERAL_BUY_COUNT, req.cnt});
+  } else if (req.refresh_id == static_cast<int>(EShopRefreshType::PVP)) {
+    call.Raise(Progress{AchieveMissionType::AMT_PVP_BUY_COUNT, req.cnt});
+  }
   res.change_list = call.TakeChanges();
 }
 

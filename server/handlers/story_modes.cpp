@@ -1,4 +1,5 @@
 #include "protocol/battle_guild/story.h"
+#include "protocol/core/home.h"
 #include "server/handler.h"
 #include "server/rules/characters.h"
 #include "server/rules/rewards.h"
@@ -43,6 +44,23 @@ KEST_HANDLE(RelationStoryModeClearReq) {
   call.account.relation_story_list.push_back(story->Id);
   Grant(call, RollGroup(call, story->RwdGrp));
   res.change_list = call.TakeChanges();
+}
+
+// A story that she may play now and has not finished, or a relation story whose cast she has gathered.
+KEST_AFTER(HomeInfoReq) {
+  for (const auto& story : call.tables.StoryMode()) {
+    const auto record = FindBy(call.account.story_mode_list, &StoryModeProto::group_id, story->Group);
+    const int cleared = record ? record->meta_id : 0;
+    if (cleared < story->Id && IsNextInGroup(call, *story, cleared) &&
+        (story->ReqHunt == 0 || call.user.hunt_id >= story->ReqHunt)) {
+      res.new_mark_info->is_new_story = true;
+    }
+  }
+  for (const auto& story : call.tables.RelationStory()) {
+    if (!call.account.relation_story_list.Contains(story->Id) && HasAllMembers(call, story->Relation)) {
+      res.new_mark_info->is_new_story = true;
+    }
+  }
 }
 
 }  // namespace kest::server

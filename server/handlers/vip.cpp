@@ -1,4 +1,5 @@
 #include "protocol/shop_event/vip.h"
+#include "protocol/core/home.h"
 #include "server/handler.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_tables.h"
@@ -56,6 +57,15 @@ KEST_HANDLE(ShopVipFundRewardReq) {
   fund.rewarded_meta_id = step->Id;
   res.shop_vip_fund_info = call.account.shop_vip_fund_info;
   res.change_list = call.TakeChanges();
+}
+
+// A bought fund with a step that her level has reached and she has not taken.
+KEST_AFTER(HomeInfoReq) {
+  const ShopVipFundProto& fund = *call.account.shop_vip_fund_info;
+  if (!fund.is_buy) return;
+  for (const auto& row : call.tables.Fund()) {
+    if (row->Id > fund.rewarded_meta_id && row->Id <= call.user.lv) res.new_mark_info->is_shop_vip_fund = true;
+  }
 }
 
 }  // namespace kest::server

@@ -158,6 +158,10 @@ std::int64_t BattlePoint(const List<Ref<CharProto>>& party) {
   return total;
 }
 
+int EducationTotal(const EduProto& edu) {
+  return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
+}
+
 Ref<CharParamProto> PreviewParams(const Call& call, CharProto character) {
   Refresh(call, character);
   return character.char_param;

@@ -27,6 +27,8 @@ void RequireLineUp(const Call& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
 int OpenPartySlots(const Call& call);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
+// The levels of all her educations together.
+int EducationTotal(const EduProto& edu);
 
 // Opens the skills that have been earned and works out everyone's stats. It runs after every handler, so a character
 // that was put into the response goes out up to date; call it only to read the new stats sooner.

@@ -68,11 +68,15 @@ Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId) 
   return event;
 }
 
-Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId) {
+Ref<EventMainDataProto> FindEventWithDungeon(const Call& call, int menuId) {
+  if (menuId == 0) return nullptr;
   const auto event =
       RunningEvents(call).Find([&](const auto& running) { return running->event_dungeon_menu == menuId; });
-  Require(menuId != 0 && event != nullptr && call.now < event->dun_story_end_at, KTResult::BadTime);
-  return event;
+  return event && call.now < event->dun_story_end_at ? event : nullptr;
+}
+
+Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId) {
+  return Need(FindEventWithDungeon(call, menuId), KTResult::BadTime);
 }
 
 }  // namespace kest::server

@@ -22,5 +22,7 @@ std::int64_t EventRoundStart(const Call& call);
 Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId);
 Ref<EventMainDataProto> NeedEventWithRoulette(const Call& call, int rouletteId);
 Ref<EventMainDataProto> NeedEventWithDungeon(const Call& call, int menuId);
+// The same, null where NeedEventWithDungeon refuses.
+Ref<EventMainDataProto> FindEventWithDungeon(const Call& call, int menuId);
 
 }  // namespace kest::server

@@ -1,5 +1,9 @@
 #include "server/rules/guild_grades.h"
 
+#include <algorithm>
+
+#include "server/handlers/guild_state.h"
+
 namespace kest::server {
 
 GuildGradeType OwnGuildGrade(const Call& call) {
@@ -9,6 +13,14 @@ GuildGradeType OwnGuildGrade(const Call& call) {
 bool IsGuildStaff(const Call& call) {
   const GuildGradeType grade = OwnGuildGrade(call);
   return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+bool HasStaffMate(Call& call) {
+  if (!call.account.guild) return false;
+  return std::ranges::any_of(call.State<GuildState>().mates, [](const auto& mate) {
+    return mate->member_grade == GuildGradeType::GUILD_GRADE_LEADER ||
+           mate->member_grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+  });
 }
 
 void RequireGuildMember(const Call& call) {

@@ -10,6 +10,9 @@ GuildGradeType OwnGuildGrade(const Call& call);
 // The leader and the sub-leaders run the guild's contents.
 bool IsGuildStaff(const Call& call);
 
+// Whether one of her mates runs the guild's contents too, and so may open them on the server's clock.
+bool HasStaffMate(Call& call);
+
 // Refuses a player who is in no guild.
 void RequireGuildMember(const Call& call);
 

@@ -66,6 +66,17 @@ AgeType Age(const Call& call) {
   return age;
 }
 
+int AvatarFor(const Call& call, JobType type) {
+  const int age = static_cast<int>(Age(call));
+  const auto fits = [&](const KeTableAvatarData& avatar) {
+    return avatar.ReqAge == age && (avatar.ReqJobType == JobType{} || avatar.ReqJobType == type);
+  };
+  const auto worn = call.tables.Avatar()[call.user.avatar_id];
+  if (worn && fits(*worn)) return worn->Id;
+  const auto first = call.tables.Avatar().Find([&](const auto& row) { return fits(*row); });
+  return first ? first->Id : call.user.avatar_id;
+}
+
 void RequireOpen(const Call& call, EContentsOpen content) {
   const auto row = call.tables.ContentsOpen()[content];
   Require(!row || (call.user.lv >= row->Lv && call.user.hunt_id >= row->Stage), KTResult::KTR_NOT_CONTENTS_OPEN);

@@ -29,6 +29,9 @@ void GrantVipExp(Call& call, int exp);
 
 AgeType Age(const Call& call);
 
+// Her outfit, if it fits her age and that job; else the first of her age that does.
+int AvatarFor(const Call& call, JobType type);
+
 // Refuses while the level or the stage that the ContentsOpen row asks for has not been reached.
 void RequireOpen(const Call& call, EContentsOpen content);
 

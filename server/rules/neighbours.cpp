@@ -16,60 +16,14 @@
 namespace kest::server {
 namespace {
 
-// Friendly and varied; a few look like markup or expressions, which every screen must show as typed.
-constexpr std::array<std::string_view, kNeighbourCount> kNames{"Maple",          "Tobias Reed",
-                                                               "Juniper",        "<b>Sunny</b>",
-                                                               "Rowan",          "Pim",
-                                                               "Saffron",        "Odette",
-                                                               "$Daughter.Name", "Bartholomew",
-                                                               "Kiko",           "Lumi",
-                                                               "Ferdinand",      "Nia",
-                                                               "Quill",          "{Pebble}",
-                                                               "Tansy",          "Oskar",
-                                                               "Marigold",       "Bao",
-                                                               "Elowen",         "<color=#ff0000>Ruby",
-                                                               "Ziggy",          "Priya",
-                                                               "Ansel",          "Clementine",
-                                                               "Dmitri",         "Wren",
-                                                               "Cost $0 Less",   "Fable",
-                                                               "Yuki",           "Theo",
-                                                               "Ines",           "Mosswick",
-                                                               "Nib<size=200>",  "Ollie the Great",
-                                                               "Hazel & Fern",   "50% Cocoa",
-                                                               "Tamsin",         "Ludo"};
+const NeighbourWords* chosenWords = nullptr;
 
-constexpr std::array<std::string_view, 10> kIntroductions{"Looking for friends to hunt slimes with!",
-                                                          "Tea, naps and boss fights.",
-                                                          "My daughter wants to be a knight. I just want a nap.",
-                                                          "Collecting every hat in the valley.",
-                                                          "<b>Bold</b> move: I only use bows.",
-                                                          "Say hi! I answer every message.",
-                                                          "Stuck on the tower again. Tips welcome.",
-                                                          "Gardener by day, adventurer by night.",
-                                                          "{$0} and $Method.Grant are not real, are they?",
-                                                          "Back after a long break. What did I miss?"};
+// A list shorter than the neighbours goes round again.
+template <class T>
+const T& Nth(const std::vector<T>& list, int index) {
+  return list[static_cast<std::size_t>(index) % list.size()];
+}
 
-struct GuildLook {
-  std::string_view name;
-  std::string_view notice;
-  std::string_view introduce;
-};
-
-constexpr std::array<GuildLook, kNeighbourGuildCount> kGuilds{{
-    {"Lantern Keepers", "Guild raid tonight. Bring potions!", "We keep the lights on in the valley."},
-    {"Moss & Mushrooms", "Donate a little every day, please.", "Slow and cosy. Everyone welcome."},
-    {"<b>Bold</b> Bakers", "New members: say hello in chat.", "We bake, we battle, we share."},
-    {"Tidepool Tea Club", "Arena practice on Saturdays.", "Tea first, questions later."},
-    {"$Guild.Name", "<color=red>Read the notice</color>", "Yes, that is really our name."},
-    {"Kite Flyers", "Try the new tower floors!", "Up, up and away."},
-}};
-
-constexpr std::array<std::string_view, kFarGuildCount> kFarGuildNames{
-    "Acorn Patrol",    "Bramble Knights", "Cloudberry Court", "Dandelion Drifters", "Ember Hearth",   "Fernway Rangers",
-    "Glowworm Guild",  "Hollow Oak",      "Inkcap Scribes",   "Juniper Jesters",    "Kettle & Kite",  "Lark Song",
-    "Marble Meadow",   "Nettle Watch",    "Otter Ferry",      "Puddle Jumpers",     "Quartz Quarry",  "River Reed",
-    "Snowdrop Circle", "Thistle Down",    "Umber Lanterns",   "Velvet Moths",       "Willow Wardens", "{Xylo}phones",
-    "Yarrow Yard",     "Zephyr Zest"};
 // A far guild borrows a few neighbours, spread over everyone.
 constexpr int kFarGuildSmallest = 3;
 constexpr int kFarGuildSizes = 3;
@@ -193,10 +147,6 @@ void Educate(Call& scratch, Dice& dice) {
   }
 }
 
-int EduTotal(const EduProto& edu) {
-  return edu.affection + edu.charm + edu.harmony + edu.emotion + edu.writing + edu.grace;
-}
-
 void GatherParty(Call& scratch, Dice& dice) {
   const KeTableSet& tables = scratch.tables;
   auto subs = tables.Character().FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; });
@@ -248,16 +198,17 @@ Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index,
   GatherParty(scratch, dice);
   RefreshCharacters(scratch);
 
-  Neighbour neighbour{.user_idx = user.user_idx,
-                      .user_name = std::string(kNames[index % kNames.size()]),
-                      .introduce = std::string(kIntroductions[dice.Below(static_cast<int>(kIntroductions.size()))]),
-                      .lv = user.lv,
-                      .job_type = user.main_job_type,
-                      .main_job = scratch.account.main_job_list.front()->job,
-                      .avatar_id = AvatarOf(tables, user.main_job_type, age),
-                      .edu_total = EduTotal(*scratch.account.edu_info),
-                      .guild_idx = GuildIdxOf(index, seed),
-                      .last_seen = now - kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+  Neighbour neighbour{
+      .user_idx = user.user_idx,
+      .user_name = Nth(Words().names, index),
+      .introduce = Nth(Words().introductions, dice.Below(static_cast<int>(Words().introductions.size()))),
+      .lv = user.lv,
+      .job_type = user.main_job_type,
+      .main_job = scratch.account.main_job_list.front()->job,
+      .avatar_id = AvatarOf(tables, user.main_job_type, age),
+      .edu_total = EducationTotal(*scratch.account.edu_info),
+      .guild_idx = GuildIdxOf(index, seed),
+      .last_seen = now - kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
   neighbour.party.push_back(main);
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
@@ -299,9 +250,9 @@ NeighbourGuild MakeGuild(const KeTableSet& tables, const List<Neighbour>& everyo
   }
   const int levels = std::max(tables.GuildLv().Count(), 1);
   const auto level = tables.GuildLv().Get(std::min(index % 3 + leader.lv / 20, levels - 1));
-  const GuildLook& look = kGuilds[index];
+  const GuildWords& look = Nth(Words().guilds, index);
   result.guild = Share(GuildProto{.guild_idx = guildIdx,
-                                  .guild_name = std::string(look.name),
+                                  .guild_name = look.name,
                                   .guild_lv = level ? level->Id : 1,
                                   .guild_exp = level ? static_cast<int>(level->Exp / 2) : 0,
                                   .guild_point = 500 * (index + 1),
@@ -315,8 +266,8 @@ NeighbourGuild MakeGuild(const KeTableSet& tables, const List<Neighbour>& everyo
                                   .concept_ = 1 + index % 4,
                                   .is_cond_battle_point = index % 3 == 1,
                                   .cond_battle_point = index % 3 == 1 ? leader.battle_point / 4 : 0,
-                                  .notice = std::string(look.notice),
-                                  .introduce = std::string(look.introduce)});
+                                  .notice = look.notice,
+                                  .introduce = look.introduce});
   return result;
 }
 
@@ -339,7 +290,7 @@ NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& eve
   const int levels = std::max(tables.GuildLv().Count(), 1);
   const auto level = tables.GuildLv().Get(std::min(index % 4 + leader.lv / 25, levels - 1));
   result.guild = Share(GuildProto{.guild_idx = guildIdx,
-                                  .guild_name = std::string(kFarGuildNames[index]),
+                                  .guild_name = Nth(Words().farGuildNames, index),
                                   .guild_lv = level ? level->Id : 1,
                                   .guild_point = 300 * (index % 9 + 1),
                                   .member_cnt = members.Count(),
@@ -352,6 +303,9 @@ NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& eve
 }
 
 }  // namespace
+
+const NeighbourWords& Words() { return chosenWords ? *chosenWords : kPlainWords; }
+void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }
 
 std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
 
@@ -403,7 +357,7 @@ List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbou
 
 std::string GuildNameOf(const Neighbour& neighbour) {
   if (neighbour.guild_idx == 0) return {};
-  return std::string(kGuilds[neighbour.guild_idx - kFirstNeighbourGuildIdx].name);
+  return Nth(Words().guilds, static_cast<int>(neighbour.guild_idx - kFirstNeighbourGuildIdx)).name;
 }
 
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/battle/fighters.h"
 #include "server/call.h"
@@ -23,7 +24,7 @@ inline constexpr std::int64_t kFirstNeighbourGuildIdx = 950'000'001;
 
 struct Neighbour {
   std::int64_t user_idx = 0;
-  // Names and introductions are other players' text: some look like tags or expressions.
+  // Names and introductions are other players' text, shown as typed.
   std::string user_name;
   std::string introduce;
   int portrait_id = 0;
@@ -51,6 +52,31 @@ struct NeighbourGuild {
   // The leader first, then by contribution.
   List<Ref<GuildMemberProto>> members;
 };
+
+struct GuildWords {
+  std::string name;
+  std::string notice;
+  std::string introduce;
+};
+struct ChatterLine {
+  std::string text;
+  // Sent after the text between the emoticon markers; 0 for none.
+  int emoticon = 0;
+};
+// What the neighbours and their guilds call themselves and say on the server channel. The default world's words are
+// as players write them; tests swap in words that look like markup or expressions, to prove that screens show them as
+// typed. A list shorter than what it names goes round again.
+struct NeighbourWords {
+  std::vector<std::string> names;
+  std::vector<std::string> introductions;
+  std::vector<GuildWords> guilds;
+  std::vector<std::string> farGuildNames;
+  std::vector<ChatterLine> chatter;
+};
+const NeighbourWords& Words();
+// Until the next call; null goes back to the default world's. The words must outlive their use.
+void UseNeighbourWords(const NeighbourWords* words);
+extern const NeighbourWords kPlainWords;
 
 // The account's seed; tests may draw other worlds from seeds of their own.
 std::uint64_t NeighbourSeed(const Call& call);

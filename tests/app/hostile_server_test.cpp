@@ -134,6 +134,8 @@ void DismissFestivalBanner() { KeDataManager::Instance().EventBanner->SetIsShowe
 void DismissWheelBanner() { KeDataManager::Instance().EventBanner->SetIsShowed(kWheel); }
 void ForgetEventPurchases(server::Call& call) { call.State<server::EventShopState>() = {}; }
 void GrowASkill(server::Call& call) { server::MainChar(call)->act_skill_list.front()->skill_lv = 2; }
+// She has not put on an outfit yet, so the one shown is hers to wear.
+void Undress(server::Call& call) { call.user.avatar_id = 0; }
 // Far enough from the top star that one training item does not reach it.
 void LowerStars(server::Call& call) {
   for (const auto& character : call.account.sub_char_info) {
@@ -759,7 +761,7 @@ const Errand kErrands[] = {
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnCharStatTree", "tap OnClickReset",
       "tap Popup_ItemList_Desc/Reset"},
      RaiseATreeNode},
-    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}},
+    {"AvatarUpdateReq", {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnAvatar", "tap OnBtnEquip"}, Undress},
     {"CharMainJobOpenReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap OnBtnJobChange", "tap Job3", "tap OnBtnJobTypeOpen",
       "tap OnBtnJobTypeBuy", "tap PopUp_BuyAlert/Buy"}},

@@ -5,6 +5,7 @@
 #include "character/tab/character_tab.h"
 #include "data/user_data.h"
 #include "protocol/character_item/main_char.h"
+#include "server/call.h"
 #include "support/game_test.h"
 
 namespace kest {
@@ -13,7 +14,8 @@ namespace {
 class Avatar : public test::GameTest {
  protected:
   Avatar() {
-    Login();
+    // She has not put on an outfit yet, so the one shown is hers to wear.
+    LoginWith([](server::Call& call) { call.user.avatar_id = 0; });
     Tap("OnBtnCharacter");
     Tap("OnBtnDaughter");
     Tap("OnBtnAvatar");

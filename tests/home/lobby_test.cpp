@@ -186,12 +186,14 @@ TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
   Step(0.2);
   EXPECT_EQ(Hooks().Count<HomeInfoReq>(), fetches);
 
-  Hooks().Override<HomeInfoReq>({.new_mark_info = Share(NewMarkProto{.is_gacha = true})});
+  // The demo has a free pull waiting; the next answer says nothing waits.
+  EXPECT_TRUE(Visible("Com_Footer/Gacha/New"));
+  Hooks().Override<HomeInfoReq>({.new_mark_info = Share(NewMarkProto{})});
   Tap("OnBtnMail");
   Wait("Mail_Main");
   Step(0.5);
   Back();
-  Wait("Com_Footer/Gacha/New");
+  WaitUntil([this] { return !Visible("Com_Footer/Gacha/New"); }, "the fresh marks");
   EXPECT_FALSE(Visible("m_uiItemMail/New"));
   EXPECT_EQ(Hooks().Count<HomeInfoReq>(), fetches + 1);
 

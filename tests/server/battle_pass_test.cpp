@@ -73,11 +73,11 @@ TEST_F(ServerBattlePass, SellsPointsUpToTheLastStep) {
   EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 1}).result, KTResult::BadPeriod);
   SetPass(Game(), {.pass_point = 120, .is_premium = true});
   EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 0}).result, KTResult::BadCount);
-  // 130 short of 250 at 50 a unit: three units, not four.
-  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 4}).result, KTResult::BadCount);
-  const auto bought = Ok(PassPointBuyReq{.meta_id = kSeason, .buy_count = 3});
-  EXPECT_EQ(bought->pass_point, 270);
-  EXPECT_EQ(Game().Read([](Call& call) { return call.user.dia_free; }), 10'000 - 150);
+  // 1380 short of the last step's 1500 at 50 a unit: 28 units, which overshoot by 20, not 29.
+  EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 29}).result, KTResult::BadCount);
+  const auto bought = Ok(PassPointBuyReq{.meta_id = kSeason, .buy_count = 28});
+  EXPECT_EQ(bought->pass_point, 1520);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.user.dia_free; }), 10'000 - 28 * 50);
   EXPECT_EQ(Send(PassPointBuyReq{.meta_id = kSeason, .buy_count = 1}).result, KTResult::BadCount);
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "server/battle/simulator.h"
 #include "server/rules/characters.h"
+#include "support/markup_neighbours.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
 
@@ -84,14 +85,41 @@ TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
   });
 }
 
-TEST_F(Neighbours, SomeNamesLookLikeMarkup) {
+// Markup-like words belong in the tests that show them as typed; the default world speaks plainly.
+TEST_F(Neighbours, AreNamedPlainlyUnlessATestNamesThemLikeMarkup) {
   LogInDemo();
-  const auto everyone = Game().Read([](Call& call) { return server::Neighbours(call); });
-  const auto named = [&](std::string_view mark) {
-    return std::ranges::any_of(everyone,
-                               [&](const Neighbour& n) { return n.user_name.find(mark) != std::string::npos; });
+  const auto words = [&] {
+    return Game().Read([](Call& call) {
+      std::string all;
+      for (const Neighbour& neighbour : server::Neighbours(call))
+        all += neighbour.user_name + "\n" + neighbour.introduce;
+      for (const NeighbourGuild& entry : BracketGuilds(call)) {
+        all += entry.guild->guild_name + "\n" + entry.guild->notice + "\n" + entry.guild->introduce;
+      }
+      for (const ChatterLine& line : server::Words().chatter) all += line.text + "\n";
+      return all;
+    });
   };
-  for (const std::string_view mark : {"<b>", "<color", "$", "{"}) EXPECT_TRUE(named(mark)) << mark;
+  const std::string plain = words();
+  EXPECT_EQ(plain.find_first_of("<>{}$[]"), std::string::npos) << plain;
+
+  const auto parties = [&] {
+    return Game().Read([](Call& call) {
+      std::string print;
+      for (const Neighbour& neighbour : server::Neighbours(call)) {
+        for (const auto& member : neighbour.party) print += records::Encode(*member);
+      }
+      return print;
+    });
+  };
+  const std::string before = parties();
+  const test::MarkupNeighbours markup;
+  const std::string marked = words();
+  for (const std::string_view mark : {"<b>Sunny</b>", "<color", "$Daughter.Name", "{Pebble}", "<b>Bold</b> Bakers",
+                                      "$Guild.Name", "{Xylo}", "<size=90>"}) {
+    EXPECT_NE(marked.find(mark), std::string::npos) << mark;
+  }
+  EXPECT_EQ(parties(), before) << "only the words change";
 }
 
 TEST_F(Neighbours, BelongToGuildsWithALeader) {

@@ -101,16 +101,16 @@ TEST_F(BattlePass, PointsAreBoughtUpToTheLastStep) {
   Tap("BuyPoints");
   Wait("PopUp_Shop_BattlePoint_Exchange");
   const auto popup = Ui().Get<KeUIPopupShopBattlePointExchange>();
-  // 130 points short of 250 at 50 a unit: a third unit overshoots by 20, a fourth is refused.
-  for (int i = 0; i < 4; ++i) popup->CheckCount(1);
-  EXPECT_EQ(popup->Count(), 3);
-  popup->CheckCount(-5);
+  // 1380 points short of the last step's 1500 at 50 a unit: the 28th unit overshoots by 20, a 29th is refused.
+  for (int i = 0; i < 29; ++i) popup->CheckCount(1);
+  EXPECT_EQ(popup->Count(), 28);
+  popup->CheckCount(-30);
   EXPECT_EQ(popup->Count(), 0);
-  popup->CheckCount(3);
+  popup->CheckCount(28);
   Tap("ExchangePoints");
   Tap("OnBtnOk");
-  WaitUntil([] { return Data().ShopPass->Get(kSeason)->pass_point == 270; }, "the points");
-  EXPECT_EQ(ServerPass().pass_point, 270);
+  WaitUntil([] { return Data().ShopPass->Get(kSeason)->pass_point == 1520; }, "the points");
+  EXPECT_EQ(ServerPass().pass_point, 1520);
 }
 
 // The package tab's free box opens once a day; the day turns at midnight, not 24 hours after.

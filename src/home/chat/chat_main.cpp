@@ -178,12 +178,19 @@ void KeUIChatMain::ShowActiveStore() {
   SetActiveIfAny(NewMarkOf(Chat().ActivatedType.Value()), false);
 }
 
+// The newest line with words: one that only sends an emoticon has nothing for the head to say.
 void KeUIChatMain::ShowHeadLine() {
   const KeChatData* store = Chat().GetChatData();
-  const auto latest = store ? store->Latest : nullptr;
-  if (!latest) return m_txOneLine->SetText("");
-  m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(*latest),
-                                 KeUIUtils::PlayerText(KeChatManager::GetRemoveEmoticonMsg(latest->chat_message))));
+  if (store) {
+    for (auto line = store->ChatList.rbegin(); line != store->ChatList.rend(); ++line) {
+      const auto& message = (*line)->ChatMessage;
+      if ((*line)->isDateMessage || !message) continue;
+      const std::string words = KeChatManager::GetRemoveEmoticonMsg(message->chat_message);
+      if (words.empty()) continue;
+      return m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(*message), KeUIUtils::PlayerText(words)));
+    }
+  }
+  m_txOneLine->SetText("");
 }
 
 Handle<ListView> KeUIChatMain::ActiveList() const {

@@ -23,9 +23,10 @@ KEST_REGISTER(KeTextGradient, ColorRamp) {
   KEST_FIELD_AS("m_ColorBottom", bottom_);
 }
 KEST_REGISTER(KeTextSpacing, Component) { KEST_FIELDS(m_spacing); }
-KEST_REGISTER(KeOutline8, Shadow) {}
-KEST_REGISTER(KeOutlineBox, Shadow) { KEST_FIELDS(m_halfSampleCountX, m_halfSampleCountY); }
-KEST_REGISTER(KeOutlineCircle, Shadow) { KEST_FIELDS(m_circleCount, m_firstSample, m_sampleIncrement); }
+KEST_REGISTER(KeModifiedShadow, Shadow) {}
+KEST_REGISTER(KeOutline8, KeModifiedShadow) {}
+KEST_REGISTER(KeOutlineBox, KeModifiedShadow) { KEST_FIELDS(m_halfSampleCountX, m_halfSampleCountY); }
+KEST_REGISTER(KeOutlineCircle, KeModifiedShadow) { KEST_FIELDS(m_circleCount, m_firstSample, m_sampleIncrement); }
 
 void KeTextGradient::ModifyMesh(Mesh& mesh) {
   for (Vertex& vertex : mesh.vertices) vertex.color = kWhite;
@@ -40,6 +41,10 @@ void KeTextSpacing::Apply(float hundredths) const {
   const Handle<Text> text = Get<Text>();
   if (text) text->EditFormat().letterSpacing = hundredths / 100;
   if (!text && IsActiveAndEnabled()) KeDebug::LogWarning("LetterSpacing: Missing Text component");
+}
+
+void KeModifiedShadow::ModifyMesh(Mesh& mesh) {
+  if (IsActiveAndEnabled()) ModifyVertices(mesh);
 }
 
 void KeOutline8::AddOffsets(std::vector<Vec2>& offsets) const { AddGrid(offsets, EffectDistance(), 1, 1); }

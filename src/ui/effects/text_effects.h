@@ -35,12 +35,26 @@ class KeTextSpacing : public Component {
 
 // Outlines of any graphic, made of copies. A text's own outline is smoother and cheaper.
 
-class KeOutline8 : public Shadow {
+// The base of the outlines: a shadow that hands the graphic's mesh to ModifyVertices, which draws nothing more here.
+class KeModifiedShadow : public Shadow {
+  KEST_COMPONENT;
+
+ public:
+  void ModifyMesh(Mesh& mesh) final;
+
  protected:
+  virtual void ModifyVertices(Mesh& mesh) {}
+  // One recoloured copy beneath the graphic for each of AddOffsets, the first lowest.
+  void AddCopies(Mesh& mesh) { Shadow::ModifyMesh(mesh); }
+};
+
+class KeOutline8 : public KeModifiedShadow {
+ protected:
+  void ModifyVertices(Mesh& mesh) override { AddCopies(mesh); }
   void AddOffsets(std::vector<Vec2>& offsets) const override;
 };
 
-class KeOutlineBox : public Shadow {
+class KeOutlineBox : public KeModifiedShadow {
   KEST_COMPONENT;
 
  public:
@@ -50,6 +64,7 @@ class KeOutlineBox : public Shadow {
   void SetHalfSampleCount(int x, int y);
 
  protected:
+  void ModifyVertices(Mesh& mesh) override { AddCopies(mesh); }
   void AddOffsets(std::vector<Vec2>& offsets) const override;
 
  private:
@@ -57,7 +72,7 @@ class KeOutlineBox : public Shadow {
   int m_halfSampleCountY = 1;
 };
 
-class KeOutlineCircle : public Shadow {
+class KeOutlineCircle : public KeModifiedShadow {
   KEST_COMPONENT;
 
  public:
@@ -65,6 +80,7 @@ class KeOutlineCircle : public Shadow {
   void SetRings(int circleCount, int firstSample, int sampleIncrement);
 
  protected:
+  void ModifyVertices(Mesh& mesh) override { AddCopies(mesh); }
   void AddOffsets(std::vector<Vec2>& offsets) const override;
 
  private:

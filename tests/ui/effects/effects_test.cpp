@@ -146,6 +146,8 @@ TEST_F(EffectsShot, TextEffectsShow) {
     <Label name="Gradient" text="HH" size="90" height="200" y="440" align="Center" with="KeTextGradient"
            m_ColorTop="#ffff00" m_ColorBottom="#ff0000"/>
     <Label name="Plain" text="HH" size="90" height="200" y="220" align="Center"/>
+    <Label name="Bare" text="HH" size="90" height="200" y="220" x="-250" align="Center" with="KeModifiedShadow"
+           Shadow.effectColor="#ff00ff" Shadow.effectDistance="4 4"/>
     <Label name="Spaced" text="HH" size="90" height="200" y="0" align="Center" with="KeTextSpacing" m_spacing="60"/>
     <Label name="Outline8" text="HH" size="90" height="200" y="-220" align="Center" with="KeOutline8"
            Shadow.effectColor="#ff0000" Shadow.effectDistance="3 3"/>
@@ -176,6 +178,9 @@ TEST_F(EffectsShot, TextEffectsShow) {
   const Looks spaced = Look("Spaced", kWhite, kWhite);
   EXPECT_GT(spaced.right - spaced.left, plain.right - plain.left + 30);
   EXPECT_EQ(Look("Plain", Color{1, 0, 0}, kWhite).ofColor, 0);
+  // The outlines' base hands the mesh on and adds no copy of its own.
+  EXPECT_EQ(Look("Bare", Color{1, 0, 1}, kWhite).ofColor, 0);
+  EXPECT_GT(Look("Bare", kWhite, kWhite).covered, plain.covered / 2) << "the letters themselves";
   EXPECT_GT(Look("Outline8", Color{1, 0, 0}, kWhite).ofColor, plain.ofColor / 10);
   EXPECT_GT(Look("Box", Color{0, 1, 0}, kWhite).ofColor, plain.ofColor / 10);
   EXPECT_GT(Look("Circle", Color{0, 2 / 3.0f, 1}, kWhite).ofColor, plain.ofColor / 10);
