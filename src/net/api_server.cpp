@@ -26,6 +26,8 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+
+KEST_SINGLETON(KTApiServer);
 namespace {
 
 constexpr std::size_t kLongestBody = 32 << 20;

@@ -10,6 +10,8 @@
 #include "protocol/core/account.h"
 
 namespace kest {
+
+KEST_SINGLETON(KTChannelSocket);
 namespace {
 
 auto& Handlers() {
