@@ -476,7 +476,7 @@ const Errand kErrands[] = {
     {"AchieveCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnTabAchieve", "tap OnBtnReward"}, ReopenAchievements},
     {"MissionCompleteReq", {"tap OnBtnAchieveMission", "tap OnBtnReward"}, ReopenMissions},
     {"MissionGaugeCompleteReq", {"tap OnBtnAchieveMission", "tap Btn_Active"}, ReachGaugeStep},
-    {"StarterMissionInfoReq", {"tap OnBtnStarterMission"}},
+    {.request = "StarterMissionInfoReq", .steps = {"tap OnBtnStarterMission"}, .isLoginEachTime = true},
     {"StarterMissionRewardReq", {"tap OnBtnStarterMission", "tap OnBtnReward"}, ReopenStarterMissions},
     {"StarterMissionSpecialRewardReq", {"tap OnBtnStarterMission", "tap goNew"}, EarnStarterPoints},
     {"ShopRefreshInfoReq", {"tap OnBtnShop"}},
