@@ -19,6 +19,8 @@
 #include "tables/table_manager.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeAssetManager);
 namespace {
 
 constexpr double kCleanUpSeconds = 5;

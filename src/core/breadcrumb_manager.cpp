@@ -5,6 +5,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeBreadcrumbManager);
+
 void KeBreadcrumbManager::Drop(BreadcrumbKey key, const FormatArg& value) {
   Breadcrumbs[key] = value.ToString();
   CrashReport::SetMetadata(EnumName(key), Breadcrumbs[key]);

@@ -14,6 +14,8 @@
 #include "net/channel_socket.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeGameLifecycleManager);
 namespace {
 
 [[clang::no_destroy]] List<Handle<KeSingletonManagerBase>> managers;

@@ -31,7 +31,7 @@ class KeSingletonManager : public KeSingletonManagerBase {
   // and then this throws while there is none.
   static T& Instance() {
     if constexpr (!requires { T::kFromScene; }) {
-      if (!Existing()) Node::Create(std::string(TypeName(typeid(T))))->Add<T>();
+      if (!Existing()) Create();
     }
     return *Existing();
   }
@@ -42,7 +42,19 @@ class KeSingletonManager : public KeSingletonManagerBase {
   void OnCreate() override { Claim(instance_); }
 
  private:
+  // Defined by KEST_SINGLETON in the manager's own file alone.
+  static void Create();
+
   static inline ObjectId instance_;
 };
+
+// Goes in the file that defines the manager, inside the namespace. Only that file then compiles the manager's
+// construction and destruction, which for the larger ones cost every file that names Instance a tenth of a second.
+#define KEST_SINGLETON(Class)                                 \
+  template <class T>                                          \
+  void KeSingletonManager<T>::Create() {                      \
+    Node::Create(std::string(TypeName(typeid(T))))->Add<T>(); \
+  }                                                           \
+  template void KeSingletonManager<Class>::Create()
 
 }  // namespace kest

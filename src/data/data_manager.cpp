@@ -27,6 +27,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeDataManager);
+
 namespace {
 
 constexpr std::string_view kActiveDaysKey = "VH_EVENT_ACTIVE_DAY";

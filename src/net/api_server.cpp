@@ -25,6 +25,8 @@
 #include "tables/store/table_stream_version.h"
 
 namespace kest {
+
+KEST_SINGLETON(KTApiServer);
 namespace {
 
 constexpr std::size_t kLongestBody = 32 << 20;

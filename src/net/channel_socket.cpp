@@ -12,6 +12,8 @@
 #include "protocol/core/account.h"
 
 namespace kest {
+
+KEST_SINGLETON(KTChannelSocket);
 namespace {
 
 auto& Handlers() {

@@ -8,6 +8,8 @@
 #include "tables/store/table_stream.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeTableManager);
 namespace {
 
 std::string ReadBuiltin(const std::string& tableName) {

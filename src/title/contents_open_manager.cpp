@@ -13,6 +13,8 @@
 #include "ui/window/window_parts.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeContentsOpenManager);
 namespace {
 
 constexpr char kLogTag[] = "KeContentsOpenController/SetContentsOpen";

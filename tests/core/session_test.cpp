@@ -29,6 +29,12 @@ struct Listener : KeSingletonManager<Listener> {
   std::string heard;
 };
 
+}  // namespace
+
+KEST_SINGLETON(Listener);
+
+namespace {
+
 KeOptionData& StartWithOptions(std::string_view file) {
   WriteFile(DataFolder() / "Options.json", file);
   KeGameLifecycleManager::InitializeGame();

@@ -13,6 +13,8 @@
 #include "engine/text/strings.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeAssetBundleManager);
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeImageManager);
+
 Task<Ref<Texture>> KeImageManager::Download(std::string url, bool ignoreMemoryCache,
                                             CancellationToken cancellationToken) {
   if (url.starts_with('/')) url = KeAssetBundleManager::Instance().AssetUrl + url;

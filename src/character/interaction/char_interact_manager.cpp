@@ -23,6 +23,8 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeCharInteractManager);
 namespace {
 
 using Row = Ref<KeTableInteractionData>;

@@ -11,6 +11,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeSwipeManager);
+
 class KeUICharacter;
 class KeUICharAwaken;
 class KeUICharNoCollection;

@@ -7,6 +7,8 @@
 #include "engine/text/strings.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeOptionManager);
 namespace {
 
 std::optional<KeOptionData> ReadOptions() {

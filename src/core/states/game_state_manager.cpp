@@ -9,6 +9,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeGameStateManager);
+
 KEST_REGISTER(KeGameStateManager, Component) {}
 
 void KeGameStateManager::Initialize() {

@@ -4,6 +4,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeTimerManager);
+
 Disposable KeTimerManager::RunAt(DateTime dueTime, std::function<void()> action) {
   const std::pair key(dueTime, addedCount++);
   const Disposable item(Guarded([this, key] { timers.erase(key); }));

@@ -10,6 +10,9 @@
 namespace kest {
 
 // A shared record, table row or data object. It may be null; using a null one throws NullError.
+//
+// It keeps the object untyped, so that naming a Ref<T> does not instantiate std::shared_ptr<T>: a header that declares
+// dozens of them would otherwise cost every file that includes it a good part of a second to compile.
 template <class T>
 class Ref {
  public:
@@ -18,28 +21,29 @@ class Ref {
   Ref(std::shared_ptr<T> shared) : shared_(std::move(shared)) {}
   template <class U>
     requires std::convertible_to<U*, T*>
-  Ref(const Ref<U>& other) : shared_(other.Shared()) {}
+  Ref(const Ref<U>& other) : shared_(std::shared_ptr<T>(other.Shared())) {}
 
   T* operator->() const {
     if (!shared_) ThrowNull(typeid(T*));
-    return shared_.get();
+    return Get();
   }
   T& operator*() const { return *operator->(); }
   explicit operator bool() const { return shared_ != nullptr; }
   bool operator==(const Ref& other) const { return shared_ == other.shared_; }
   bool operator==(std::nullptr_t) const { return !shared_; }
 
-  T* Get() const { return shared_.get(); }
-  const std::shared_ptr<T>& Shared() const { return shared_; }
+  T* Get() const { return static_cast<T*>(shared_.get()); }
+  std::shared_ptr<T> Shared() const { return std::static_pointer_cast<T>(shared_); }
 
   // Null when the object is no U.
   template <class U>
   Ref<U> As() const {
-    return std::dynamic_pointer_cast<U>(shared_);
+    return std::dynamic_pointer_cast<U>(Shared());
   }
 
  private:
-  std::shared_ptr<T> shared_;
+  // Holds a T*, already converted from whatever the object's own type is.
+  std::shared_ptr<void> shared_;
 };
 
 template <class T, class... Args>

@@ -12,6 +12,8 @@
 #include "title/platform/game_chat_manager.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeChatManager);
 namespace {
 
 constexpr std::string_view kEmoticonMarker = "ª";

@@ -7,6 +7,8 @@
 #include "tables/store/table_stream_meta.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeTableStreamVersion);
 namespace {
 
 Ref<KeMetaTableJson> ReadMetaFile() {

@@ -12,6 +12,8 @@
 #include "title/platform/stand_in.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeAdManager);
 namespace {
 
 // What an adapter needs of its service.

@@ -11,6 +11,8 @@
 #include "title/platform/sdk_payload.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeGameChatManager);
 namespace {
 
 using enum ChatMessageType;

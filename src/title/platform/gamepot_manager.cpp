@@ -14,6 +14,8 @@
 #include "ui/utils/messages.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeGamePotManager);
 namespace {
 
 void ShowBox(const std::string& text, std::function<void()> okayAction = {}) {

@@ -16,6 +16,8 @@
 #include "ui/utils/messages.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeNerionManager);
 namespace {
 
 constexpr double kSecondsBetweenServerChecks = 2;

@@ -28,6 +28,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeTutorialManager);
+
 class KeUICharacter;
 
 namespace {

@@ -5,6 +5,8 @@
 
 namespace kest {
 
+KEST_SINGLETON(KeUIScViewPoolManager);
+
 void KeUIScViewPoolManager::InitPool(const std::string& stUIAssetPath) {
   if (m_DicPool.contains(stUIAssetPath)) return;
   const Ref<Template> source = KeAssetManager::Instance().LoadAsset(EAssetType::UI, stUIAssetPath);

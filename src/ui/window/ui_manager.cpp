@@ -17,6 +17,8 @@
 #include "ui/window/ui_features.h"
 
 namespace kest {
+
+KEST_SINGLETON(KeUIManager);
 namespace {
 
 constexpr int kGachaNodeLayer = 12;
