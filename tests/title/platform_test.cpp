@@ -188,7 +188,8 @@ TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   KeNerionManager& nerion = KeNerionManager::Instance();
   TheScript().purchase = Outcome::Succeed;
   nerion.RequestPurchase(1, "gems", Recorded());
-  Step(0.1);
+  // The pay centre would take the callbacks of a purchase that the server has not settled yet.
+  WaitUntil([this] { return heard == "cancel success "; }, "the settlement");
   nerion.RequestPurchaseVHCenter(Recorded());
   nerion.onPayCenter(R"({"isSuccess": "true"})");
   Step(0.1);
