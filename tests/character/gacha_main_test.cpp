@@ -191,7 +191,6 @@ TEST_F(GachaMain, ARefusedPickIsNotOneToRepeat) {
   const auto refused = Hooks().Fail<GachaRegularPickReq>(KTResult::NeedDia);
   Tap("BtnPickLeft/BtnPick");
   Tap("Buy");
-  Step(1);
   Tap("OnBtnOk");
   EXPECT_FALSE(Data().LastPickGachaData);
   EXPECT_FALSE(Ui().UIRootGacha()->IsActive());

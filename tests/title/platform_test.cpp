@@ -48,11 +48,13 @@ class Platform : public test::GameTest {
 
 TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   KeGamePotManager& gamePot = KeGamePotManager::Instance();
-  for (const char* button : {"Platform_Dialog/Confirm", "Platform_Dialog/Cancel"}) {
+  // A success is told once the server has settled it, and the next purchase must not take its callbacks first.
+  for (const auto& [button, answered] :
+       {std::pair{"Platform_Dialog/Confirm", "success "}, std::pair{"Platform_Dialog/Cancel", "success cancel "}}) {
     gamePot.RequestPurchase(1, "gems", Recorded());
     WaitForText("costs nothing");
     Tap(button);
-    Step(0.1);
+    WaitUntil([&] { return heard == answered; }, "the answer");
   }
   test::ExpectError("[GamePot] onPurchaseFailure Code=7");
   TheScript().purchase = Outcome::Fail;
