@@ -75,6 +75,7 @@ class GachaMain : public test::GameTest {
   void OpenEverything() {
     WaitUntil(
         [this] {
+          // Whether gems are left to open, or a character is completed, depends on the draw.
           if (Reward() && Visible("BtnOpenAll")) TryTap("BtnOpenAll");
           if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
           return Reward() && Reward()->IsAllowedBackNavigation() && !Reward()->IsLocked();

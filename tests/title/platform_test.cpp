@@ -100,6 +100,7 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   }
   MainLoop::SetPaused(true);
   MainLoop::SetPaused(false);
+  WaitUntil([&] { return publisher.RequestCount("/act/adViewLimit") > 0; }, "the report");
   Step(0.5);
 
   EXPECT_THAT(results, ElementsAre(EAdResult::Finished));
