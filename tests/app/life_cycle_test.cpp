@@ -44,7 +44,10 @@ TEST_F(LifeCycle, EachNewDayIsRefreshedOnce) {
     EXPECT_EQ(server.Requests().size(), 2 * (day - 1));
     data.User->BossTicket.Set(0);
     PassMinutes(24 * 60);
-    WaitUntil([&] { return server.RequestCount("/AchieveMissionInfoReq") == day; });
+    WaitUntil([&] {
+      return server.RequestCount("/AchieveMissionInfoReq") == day &&
+             server.RequestCount("/AttendanceMemorialInfoReq") == day;
+    });
     EXPECT_GT(data.User->BossTicket.Value(), 0);
   }
 }

@@ -140,7 +140,7 @@ TEST_F(Awakening, AnAnswerAfterTheWindowClosedStillAwakensHer) {
   {
     Disposable held = Hooks().HoldAnswer<CharSubAwakenUpgradeReq>();
     Tap("BtnAwaken");
-    Step(0.5);
+    WaitUntil([this] { return Hooks().Count<CharSubAwakenUpgradeReq>() == 1; }, "the request");
     Window()->Close();
     held.Dispose();
   }

@@ -113,15 +113,17 @@ TEST_F(CharacterTab, UpgradeAllRaisesWhatTheDaughterWearsAfterAsking) {
   ASSERT_FALSE(Tab()->GetCharEquip().empty());
   int before = 0;
   for (const auto& item : Tab()->GetCharEquip()) before += item->Enchant;
+  const auto enchants = [&] {
+    int sum = 0;
+    for (const auto& item : Data().Equip->Items) {
+      if (item->CharId == main->CharId) sum += item->Enchant;
+    }
+    return sum;
+  };
   Tap("OnBtnAllEnchant");
   Tap("OnBtnOK");
-  WaitUntil([&] { return Hooks().Count<EquipAutoEnchantReq>() == 1; });
-  Step(1);
-  int after = 0;
-  for (const auto& item : Data().Equip->Items) {
-    if (item->CharId == main->CharId) after += item->Enchant;
-  }
-  EXPECT_GT(after, before);
+  WaitUntil([&] { return enchants() > before; }, "the raised enchantments");
+  EXPECT_EQ(Hooks().Count<EquipAutoEnchantReq>(), 1);
   EXPECT_EQ(Hooks().Last<EquipAutoEnchantReq>()->char_id, main->CharId);
 }
 

@@ -57,7 +57,7 @@ TEST_F(Education, AnAnswerAfterTheCloseStillCounts) {
   const int level = Level(1);
   Disposable held = Hooks().HoldAnswer<EduUpgradeReq>();
   Tap("Learn");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<EduUpgradeReq>() == 1; }, "the request");
   Window()->Close();
   held.Dispose();
   WaitUntil([&] { return Level(1) == level + 1; }, "the new level");

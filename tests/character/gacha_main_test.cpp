@@ -75,6 +75,7 @@ class GachaMain : public test::GameTest {
   void OpenEverything() {
     WaitUntil(
         [this] {
+          // Whether gems are left to open, or a character is completed, depends on the draw.
           if (Reward() && Visible("BtnOpenAll")) TryTap("BtnOpenAll");
           if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
           return Reward() && Reward()->IsAllowedBackNavigation() && !Reward()->IsLocked();
@@ -192,7 +193,6 @@ TEST_F(GachaMain, ARefusedPickIsNotOneToRepeat) {
   const auto refused = Hooks().Fail<GachaRegularPickReq>(KTResult::NeedDia);
   Tap("BtnPickLeft/BtnPick");
   Tap("Buy");
-  Step(1);
   Tap("OnBtnOk");
   EXPECT_FALSE(Data().LastPickGachaData);
   EXPECT_FALSE(Ui().UIRootGacha()->IsActive());

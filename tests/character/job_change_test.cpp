@@ -96,7 +96,7 @@ TEST_F(JobChange, ASwitchAnsweredAfterTheCloseStillChangesHerWholly) {
   Tap("OnBtnJobTypeChange");
   Disposable held = Hooks().HoldAnswer<CharMainJobSwitchReq>();
   Tap("Switch");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<CharMainJobSwitchReq>() == 1; }, "the request");
   Window()->Close();
   held.Dispose();
   WaitUntil([] { return Data().User->MainJobType == JobType::JT_ARCHER; }, "the switch");

@@ -166,6 +166,7 @@ TEST_F(HuntTest, CollectingPaysOnceAlsoOnADoubleTap) {
   const std::int64_t gold = Data().User->GoldTotal.Value();
   const Disposable held = Hooks().Hold<HuntRewardReq>();
   Tap("Chest");
+  // A chest that hides while the first tap is answered is as good as one that ignores the second.
   TryTap("Chest");
   held.Dispose();
   Wait("02h00m");

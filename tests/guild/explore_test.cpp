@@ -107,6 +107,7 @@ TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {
   Restart();
   OpenLobby();
   Wait("m_goDisableFull");
+  // Only the staff may open a picnic: the button is not there to tap.
   EXPECT_FALSE(TryTap("OnBtnOpenPicnic"));
 }
 

@@ -86,8 +86,7 @@ TEST_F(GuildRaid, StaffOpenItAndTriesGoFreeThenAlongThePriceLadder) {
     Tap("OnBtnBattleStart");
     Tap("PopUp_BuyAlert/Buy");
     WaitUntil([this] { return Hooks().Count<GuildRaidBattleStartReq>() == 2; }, "the refused try");
-    Step(1);
-    TryTap("Com_Msg_OkOnly/Ok");
+    Tap("Com_Msg_OkOnly/Ok");
   }
   EXPECT_EQ(Data().GuildRaidData->RaidData->extra_play_cnt, 0);
   Tap("OnBtnBattleStart");

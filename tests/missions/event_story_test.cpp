@@ -36,8 +36,7 @@ class EventStory : public GameTest {
 
   void OpenChapters() {
     Tap("OnBtnEventDungeon");
-    Step(0.5);
-    TryTap("NotToday");
+    Tap("NotToday");
     Tap("OnBtnReplay");
     Wait("EventStoryMode_Main/Chapter1");
   }
@@ -89,6 +88,7 @@ TEST_F(EventStoryVoices, NoPlaysWithoutVoicesAndYesFetchesThemFirst) {
   Tap("Chapter2");
   Wait("Popup_StorySound_Downloader");
   Tap("Yes");
+  // The box may already have gone with the first tap.
   TryTap("Yes");
   Wait("OnBtn_Skip");
   EXPECT_TRUE(HasVoices());
@@ -149,8 +149,6 @@ TEST_F(EventStory, AChapterLeftBeforeItsEndPaysNothing) {
   Tap("Chapter1");
   Wait("OnBtn_Skip");
   Back();
-  Step(0.3);
-  TryTap("Com_Msg_YesNo/Ok");
   WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
   Step(1);
   EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 0);

@@ -39,7 +39,7 @@ class LoginPopups : public GameTest {
   // A day on, one of her guild mates comes online; the banner would take the next back key, so it is let pass.
   void PassDay() {
     Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
-    Step(2);
+    WaitUntil([&] { return Visible("Notice_Client") != nullptr; }, "the guild banner");
     WaitUntil([&] { return !Visible("Notice_Client"); }, "the guild banner to pass");
   }
 
@@ -155,7 +155,6 @@ TEST_F(LoginPopups, TheMemorialGiftComesFirstWithItsVipBonusApart) {
   ReopenLobby();
   WaitForText("Happy Thursday");
   EXPECT_TRUE(Visible("m_trChar/Figure"));
-  Step(1);
   Tap("OnBtnReward");
   EXPECT_EQ(Wait("m_trBonusRoot")->Children().size(), 1u);
   EXPECT_TRUE(Visible("m_trBonusRoot/Icon_Item_Diamond"));

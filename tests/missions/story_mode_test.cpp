@@ -49,8 +49,6 @@ TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   Tap("Story2");
   Wait("OnBtn_Skip");
   Back();
-  Step(0.3);
-  TryTap("Com_Msg_YesNo/Ok");
   WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
   Step(1);
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);

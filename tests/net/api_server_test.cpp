@@ -155,6 +155,7 @@ TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
   EXPECT_THROW(duplicate.Get(), Cancelled);
 
   changedMind.Cancel();
+  WaitUntil([this] { return !Paths().empty(); }, "the first request");
   Step(0.2);
   EXPECT_THAT(Paths(), ElementsAre("HomeInfoReq"));
   server.Release();

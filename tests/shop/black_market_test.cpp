@@ -34,8 +34,8 @@ TEST_F(BlackMarket, GoodsSellUpToTheirLimitAndTheTalkNeverRepeatsALine) {
   OpenCart();
   Tap("m_goBtnBuy");
   Tap("Buy");
-  Step(0.5);
-  TryTap("Buy");
+  // The goods cost diamonds, which are asked about once more.
+  Tap("Buy");
   WaitUntil([&] { return Bought() == 1; }, "the purchase");
   WaitForText("1/1");
 
@@ -68,8 +68,7 @@ TEST_F(BlackMarket, AfterTheVisitEndsNothingIsSoldAndOkClosesTheCart) {
   Step(4);
   Tap("m_goBtnBuy");
   Tap("Buy");
-  Step(0.5);
-  TryTap("Buy");
+  Tap("Buy");
   WaitForText("This event is over.");
   Tap("OnBtnOk");
   WaitUntil([this] { return !Visible("Shop_BlackMarket"); }, "the cart to close");

@@ -93,6 +93,7 @@ TEST_F(ShopCell, DiscountsCutThePriceAndTheLimitSellsOut) {
   EXPECT_TRUE(Shows("m_goSoldOut"));
   bool bought = false;
   cell->m_delShopFunc = [&](int, int) { bought = true; };
+  // Sold out, the button is hidden or does nothing.
   EXPECT_FALSE(TryTap("OnBtnBuy") && Visible("QuantityPopup"));
   EXPECT_FALSE(bought);
 }

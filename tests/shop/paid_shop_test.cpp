@@ -435,6 +435,7 @@ TEST_F(PaidShop, TheVipShopSellsItsGoodsAndEveryRenewalIsPaid) {
   const int sent = Hooks().Count<ShopRefreshBuyReq>();
   Tap("m_goBtnBuy");
   Tap("Buy");
+  // Goods drawn at a price in diamonds are asked about once more; others are bought at once.
   if (TryTap("OnBtnOk")) Step(0.1);
   WaitUntil([&] { return Hooks().Count<ShopRefreshBuyReq>() == sent + 1; }, "the purchase");
   WaitForText("1/3");

@@ -36,6 +36,7 @@ class NewAccount : public test::GameTest {
     const double deadline = Clock::RealTime() + 180;
     while (!Visible(name)) {
       ASSERT_LT(Clock::RealTime(), deadline) << name << " never came";
+      // Between lines and stories there is nothing to tap for a moment.
       TryTap("OnBtn_NextLine");
       Step(0.2);
     }
@@ -119,7 +120,7 @@ TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
   GetToMovie();
   Step(1);
   KeGameLifecycleManager::QuitGame();
-  WaitUntil([&] { return TryTap("Platform_Dialog/Confirm"), TryTap("OnBtnGameStart"); }, "the start button");
+  Tap("OnBtnGameStart");
   WaitForText("Three great lanterns");
   EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 0);
   EXPECT_FALSE(KeSoundManager::GetMute(ESoundType::BGM));
@@ -180,7 +181,7 @@ TEST_F(NewAccount, ASecondRefusalThatNoNameMendsStartsOver) {
   Tap("Com_Msg_OkOnly/Ok");
   Tap("m_uiJob/OnBtnConfirm");
   Tap("Com_Msg_OkOnly/Ok");
-  WaitUntil([&] { return TryTap("Platform_Dialog/Confirm"), TryTap("OnBtnGameStart"); }, "the start button");
+  Tap("OnBtnGameStart");
   WaitForText("Three great lanterns");
   EXPECT_EQ(Hooks().Count<UserRegisterReq>(), 2);
 }

@@ -48,11 +48,13 @@ class Platform : public test::GameTest {
 
 TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   KeGamePotManager& gamePot = KeGamePotManager::Instance();
-  for (const char* button : {"Platform_Dialog/Confirm", "Platform_Dialog/Cancel"}) {
+  // A success is told once the server has settled it, and the next purchase must not take its callbacks first.
+  for (const auto& [button, answered] :
+       {std::pair{"Platform_Dialog/Confirm", "success "}, std::pair{"Platform_Dialog/Cancel", "success cancel "}}) {
     gamePot.RequestPurchase(1, "gems", Recorded());
     WaitForText("costs nothing");
     Tap(button);
-    Step(0.1);
+    WaitUntil([&] { return heard == answered; }, "the answer");
   }
   test::ExpectError("[GamePot] onPurchaseFailure Code=7");
   TheScript().purchase = Outcome::Fail;
@@ -98,6 +100,7 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   }
   MainLoop::SetPaused(true);
   MainLoop::SetPaused(false);
+  WaitUntil([&] { return publisher.RequestCount("/act/adViewLimit") > 0; }, "the report");
   Step(0.5);
 
   EXPECT_THAT(results, ElementsAre(EAdResult::Finished));
@@ -188,7 +191,8 @@ TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   KeNerionManager& nerion = KeNerionManager::Instance();
   TheScript().purchase = Outcome::Succeed;
   nerion.RequestPurchase(1, "gems", Recorded());
-  Step(0.1);
+  // The pay centre would take the callbacks of a purchase that the server has not settled yet.
+  WaitUntil([this] { return heard == "cancel success "; }, "the settlement");
   nerion.RequestPurchaseVHCenter(Recorded());
   nerion.onPayCenter(R"({"isSuccess": "true"})");
   Step(0.1);

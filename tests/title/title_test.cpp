@@ -198,6 +198,7 @@ TEST_F(Title, ClosingTheServerListRightAfterAPickStartsTheGameOnce) {
   const Disposable held = Hooks().Hold<UserLoginReq>();
   Tap("No. 001");
   Back();
+  // Once the login is on its way, its wait covers the button; before, the tap must not start a second one.
   TryTap("OnBtnGameStart");
   Step(1);
   // Or another server could be selected while this one is being entered.
@@ -212,12 +213,14 @@ struct Outage {
   std::string path;
   test::LoopbackServer::Reply reply;
   int code;
+  // What the client logs of it.
+  std::vector<std::string> errors;
 };
 
 class TitleInAnOutage : public Title, public testing::WithParamInterface<Outage> {};
 
 TEST_P(TitleInAnOutage, ShowsTheCodeAndQuits) {
-  const auto& [path, reply, code] = GetParam();
+  const auto& [path, reply, code, errors] = GetParam();
   test::LoopbackServer host;
   const std::string meta = "/Android/A1/Meta.json";
   const std::string entryUrl = path == "/metasync/sync" ? host.Url("/game") : Server().EntryUrl();
@@ -225,7 +228,7 @@ TEST_P(TitleInAnOutage, ShowsTheCodeAndQuits) {
           {.body = Format(R"({{"Default": {{"EntryUrl": "{0}", "AssetUrl": "{1}"}}}})", entryUrl, host.Url())});
   host.On(meta, {.body = ReadFile(Content::ServerFolder() / meta.substr(1))});
   host.On(path, reply);
-  test::AllowError("");
+  for (const std::string& error : errors) test::ExpectError(error);
 
   Launch();
   KeConfigManager::Current().EntryMetaUrl = host.Url();
@@ -239,14 +242,18 @@ TEST_P(TitleInAnOutage, ShowsTheCodeAndQuits) {
   WaitUntil(&MainLoop::IsQuitRequested);
 }
 
-INSTANTIATE_TEST_SUITE_P(, TitleInAnOutage,
-                         testing::Values(Outage{"/E-Android.json", {.hangUp = true}, 1000},
-                                         Outage{"/E-Android.json", {.status = 503}, 1001},
-                                         Outage{"/E-Android.json", {.body = "[]"}, 1002},
-                                         Outage{"/Android/A1/Meta.json", {.hangUp = true}, 2000},
-                                         Outage{"/Android/A1/Meta.json", {.status = 404}, 2001},
-                                         Outage{"/metasync/sync", {.status = 500}, 2017},
-                                         Outage{"/Android/A1/Bundles/ui.ab", {.status = 404}, 2010}));
+INSTANTIATE_TEST_SUITE_P(
+    , TitleInAnOutage,
+    testing::Values(Outage{"/E-Android.json", {.hangUp = true}, 1000, {"EntryMeta_NetworkFailed"}},
+                    Outage{"/E-Android.json", {.status = 503}, 1001, {"EntryMeta_HttpFailed"}},
+                    Outage{"/E-Android.json", {.body = "[]"}, 1002, {"EntryMeta_Exception Msg=Invalid format"}},
+                    Outage{"/Android/A1/Meta.json", {.hangUp = true}, 2000, {"AssetBundle_NetworkFailed"}},
+                    Outage{"/Android/A1/Meta.json", {.status = 404}, 2001, {"AssetBundle_HttpFailed"}},
+                    Outage{"/metasync/sync",
+                           {.status = 500},
+                           2017,
+                           {"table meta download error:(HTTP status 500)", "Json_DownloadFailed"}},
+                    Outage{"/Android/A1/Bundles/ui.ab", {.status = 404}, 2010, {"DownloadFileNotFound"}}));
 
 }  // namespace
 }  // namespace kest

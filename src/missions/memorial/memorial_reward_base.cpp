@@ -76,6 +76,7 @@ Handle<KeUIMemorialRewardBase> KeUIMemorialRewardBase::Init(MemorialGift gift) {
   const JobType job = KeDataManager::Instance().User->MainJobType;
   if (job >= JobType::JT_SWORDMAN && job <= JobType::JT_MAGICIAN) m_imgBg->Apply(static_cast<int>(job) - 1);
   m_gift = std::move(gift);
+  isOpenAsked = false;
   return this;
 }
 
@@ -111,10 +112,16 @@ void KeUIMemorialRewardBase::ShowMessage() {
 Routine KeUIMemorialRewardBase::WaitForBaseAni() {
   while (Get<Animator>()->IsPlaying()) co_await NextFrame();
   isFinishBaseAni = true;
-  m_trGiftBox->Play(kBoxIdleClip);
+  if (isOpenAsked) {
+    StartRoutine(OpenBox());
+  } else {
+    m_trGiftBox->Play(kBoxIdleClip);
+  }
 }
 
+// A tap while the window comes in opens the box once it is in.
 void KeUIMemorialRewardBase::OnBtnReward() {
+  isOpenAsked = true;
   // A routine ends when the window is hidden, so whether the window has come in is asked of its animator too.
   isFinishBaseAni = isFinishBaseAni || !Get<Animator>()->IsPlaying();
   if (isFinishBaseAni && !m_trGiftBox->IsPlaying(kBoxOpenClip)) StartRoutine(OpenBox());

@@ -30,6 +30,8 @@ class KeUIMemorialRewardBase : public KeUIWindow {
   Handle<Node> m_goChar;
   MemorialGift m_gift;
   bool isFinishBaseAni = false;
+  // Until the box opens: the player has tapped it.
+  bool isOpenAsked = false;
 };
 
 }  // namespace kest

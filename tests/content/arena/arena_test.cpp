@@ -8,7 +8,6 @@
 #include "protocol/core/item.h"
 #include "server/handlers/arena_state.h"
 #include "server/rules/neighbours.h"
-#include "support/expected_errors.h"
 #include "support/game_test.h"
 
 namespace kest::test {
@@ -73,7 +72,6 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
   Wait("PvpBattle_PartySetting");
   // Taking the strongest out leaves a slot empty, which is asked about.
   Tap("Listed1");
-  AllowError("");
   const Disposable refused = Hooks().Fail<PartyUpdateReq>(KTResult::BadParameter);
   Tap("OnBtnApplyPartySetting");
   Tap("OnBtnOK");
@@ -129,9 +127,11 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
 
 TEST_F(Arena, AReplayTooOldToKeepIsNotAskedFor) {
   OpenArena();
+  // Six whole days is the first age not kept, but the client knows the server's clock only to within its login's round
+  // trip and a second, so the records are aged by an hour more.
   Server().game.Edit([](server::Call& call) {
     for (const auto& record : call.State<server::ArenaState>().records) {
-      record->start_time = call.now - 6 * server::kSecondsPerDay;
+      record->start_time = call.now - 6 * server::kSecondsPerDay - server::kSecondsPerHour;
     }
   });
   Tap("OnBtnPvpRecord");

@@ -123,7 +123,7 @@ TEST_F(AttrDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheWin) {
   Wait("Com_PartySetting_Enemy");
   Disposable held = Hooks().Hold<DayDungeonStartReq>();
   Tap("OnBtnAttrDungeonEnter");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<DayDungeonStartReq>() == 1; }, "the request");
   Ui().Get<KeUIAttrDungeonPartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return Reached() == 2; }, "the recorded win");

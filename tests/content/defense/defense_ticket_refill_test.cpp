@@ -64,7 +64,7 @@ TEST_F(DefenseTicketRefill, AnAnswerAfterTheCloseStillCounts) {
   const int tickets = Data().User->DefenseWarCount.Value();
   Disposable held = Hooks().HoldAnswer<BattleTokenBuyReq>();
   Tap("Use");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<BattleTokenBuyReq>() == 1; }, "the request");
   Ui().Get<KeUISDefenseTicketRefill>()->Close();
   held.Dispose();
   WaitUntil([&] { return Data().User->DefenseWarCount.Value() == tickets + 1; }, "the tickets");

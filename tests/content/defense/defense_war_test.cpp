@@ -147,7 +147,7 @@ TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
   Tap("Confirm");
   Disposable held = Hooks().HoldAnswer<DefenseWarOpenReq>();
   Tap("OnBtnOK");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<DefenseWarOpenReq>() == 1; }, "the request");
   Ui().Get<KeUIDefensePartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return War().Grp_id == kGroup; }, "the run");

@@ -35,8 +35,7 @@ class EventDungeon : public GameTest {
   // Through the festival's window and its dungeon view.
   void OpenGroup(int grpId, std::string_view firstStage) {
     Tap("OnBtnEventDungeon");
-    Step(0.5);
-    TryTap("NotToday");
+    Tap("NotToday");
     Tap("OnBtnDungeonMain");
     Tap("Group" + std::to_string(grpId));
     WaitForText(firstStage);
@@ -54,8 +53,6 @@ class EventDungeon : public GameTest {
   void Fight() {
     Wait("Com_PartySetting_Enemy");
     Tap("OnBtnEventDungeonEnter");
-    Step(0.3);
-    TryTap("Com_Msg_YesNo/Ok");
     WaitUntil([] { return Ui().Get<KeUIEventDungeonBattle>() && State() == EBattleState::InBattle; }, "the fight");
   }
 
@@ -140,9 +137,7 @@ TEST_F(EventDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheClearAndThe
   Wait("Com_PartySetting_Enemy");
   Disposable held = Hooks().Hold<EventDungeonBattleStartReq>();
   Tap("OnBtnEventDungeonEnter");
-  Step(0.3);
-  TryTap("Com_Msg_YesNo/Ok");
-  Step(0.5);
+  WaitUntil([this] { return Hooks().Count<EventDungeonBattleStartReq>() == 1; }, "the start");
   Ui().Get<KeUIEventDungeonPartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return Data().EventDungeon->GetStateByGrpId(kMeadow) == 1; }, "the recorded clear");

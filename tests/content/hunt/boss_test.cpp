@@ -58,6 +58,7 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   Tap("OnBtnOk");
 
   const Handle<Node> map = Wait("HuntMap_Main");
+  // The next ground's opening keeps the map's buttons out of reach until it ends.
   EXPECT_FALSE(TryTap("OnClickChangeView"));
   WaitUntil([&] { return !map->IsActive(); }, "the end of the opening");
   WaitForText("2-1");

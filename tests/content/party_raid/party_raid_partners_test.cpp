@@ -81,8 +81,8 @@ TEST_F(PartyRaidPartners, AFailedStartLeavesTheRoomAndThePartySettingUsable) {
   EnterRoom();
   WaitUntil([this] { return Hooks().Count<PartyRaidBattleStartReq>() == 1; }, "the refused start");
   WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
-  Step(1);
-  TryTap("Com_Msg_OkOnly/Ok");
+  // The refusal is told in a box, which the leave's answer uncovers.
+  Tap("Com_Msg_OkOnly/Ok");
   const auto matching = Ui().Get<KeUIPartyRaidMatching>();
   EXPECT_FALSE(matching && matching->IsOpened());
   // She may try again from the party setting.
