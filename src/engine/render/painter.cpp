@@ -4,7 +4,12 @@
 #include <fmt/core.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
@@ -16,6 +21,7 @@ namespace kest {
 namespace {
 
 using Bytes4 = std::array<std::uint8_t, 4>;
+using Floats2 = std::array<float, 2>;
 using Floats4 = std::array<float, 4>;
 
 constexpr std::uint8_t kNoTexture = shaders::kTextureUnits;
@@ -24,18 +30,44 @@ constexpr std::uint8_t kAdditiveFlag = 4;
 int paintersMade = 0;
 int currentContext = 0;
 
-// The fields are explained in shaders.h.
+// The fields are explained in shaders.h. Plain arrays, so that each vertex of a frame is written once, in its place,
+// with nothing zeroed first.
 struct GpuVertex {
-  Vec2 position;
-  Vec2 uv;
+  Floats2 position;
+  Floats2 uv;
   Bytes4 color;
   Bytes4 recolor;
   Bytes4 modes;
   Floats4 shape;
   Floats4 levels;
-  Rect clip;
-  Rect roundClip;
+  Floats4 clip;
+  Floats4 roundClip;
 };
+static_assert(std::is_trivially_default_constructible_v<GpuVertex>);
+
+// Grows a vector without initialising what it adds, for elements that are written right after.
+template <class T>
+struct Unwritten : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unwritten<U>;
+  };
+  Unwritten() = default;
+  template <class U>
+  Unwritten(const Unwritten<U>&) {}
+
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+Floats2 ToFloats(Vec2 point) { return {point.x, point.y}; }
+Floats4 ToFloats(const Rect& rect) { return {rect.min.x, rect.min.y, rect.max.x, rect.max.y}; }
 
 // What a shader has to be able to do.
 struct Features {
@@ -144,8 +176,8 @@ GpuVertex Prototype(const Mesh& mesh, int paintIndex, const Effect& effect, cons
                 static_cast<std::uint8_t>(effect.tone), static_cast<std::uint8_t>(effect.recolor)},
       .shape = {paint.halfSize.x, paint.halfSize.y, paint.radius, paint.stroke},
       .levels = {paint.softness, effect.toneLevel, effect.blurRadius, state.clip.radius},
-      .clip = state.clip.rect,
-      .roundClip = state.clip.roundRect,
+      .clip = ToFloats(state.clip.rect),
+      .roundClip = ToFloats(state.clip.roundRect),
   };
   if (NeedsFilter(paint, effect)) {
     vertex.shape = UvBounds(mesh, paintIndex);
@@ -161,18 +193,18 @@ GpuVertex Prototype(const Mesh& mesh, int paintIndex, const Effect& effect, cons
 
 struct Painter::Parts {
   std::map<Features, GLuint> programs;
-  std::vector<GpuVertex> vertices;
-  std::vector<std::uint32_t> indices;
+  std::vector<GpuVertex, Unwritten<GpuVertex>> vertices;
+  std::vector<std::uint32_t, Unwritten<std::uint32_t>> indices;
   std::vector<Batch> batches;
   std::vector<GpuVertex> prototypes;
 
-  // The texture's unit in the last batch, which is a new one if the old could not take it.
-  std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive) {
+  // The texture's unit in the last batch, which is a new one starting at `firstIndex` if the old could not take it.
+  std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive, std::size_t firstIndex) {
     const auto takes = [&](const Batch& batch) {
       if (exclusive || batch.exclusive) return batch.features == needs && batch.textures[0] == texture;
       return !texture || std::ranges::count(batch.textures, texture) > 0 || !batch.textures.back();
     };
-    if (batches.empty() || !takes(batches.back())) batches.push_back({.firstIndex = indices.size()});
+    if (batches.empty() || !takes(batches.back())) batches.push_back({.firstIndex = firstIndex});
 
     Batch& batch = batches.back();
     batch.exclusive |= exclusive;
@@ -249,34 +281,51 @@ void Painter::Add(const Mesh& mesh, const State& state) {
     parts.prototypes.push_back(Prototype(mesh, i, effectOf(mesh.paints[i]), state));
   }
 
+  const std::size_t firstIndex = parts.indices.size();
+  const auto unitFor = [&](int paintIndex, std::size_t at) {
+    const Paint& paint = mesh.paints[paintIndex];
+    const Features needs = FeaturesOf(paint, effectOf(paint), state.clip);
+    return parts.Reserve(paint.texture.Get(), needs,
+                         needs.filter || (state.isLarge && paint.kind != Paint::Kind::Glyph), at);
+  };
+  // Most meshes have one paint, whose unit then goes into its prototype and needs no look at the indices.
+  const bool onePaint = mesh.paints.size() == 1;
+  if (onePaint && !mesh.indices.empty()) parts.prototypes[0].modes[0] = unitFor(0, firstIndex);
+
   const auto base = static_cast<std::uint32_t>(parts.vertices.size());
+  parts.vertices.resize(base + mesh.vertices.size());
+  GpuVertex* placed = parts.vertices.data() + base;
+  const GpuVertex* prototypes = parts.prototypes.data();
   // Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
   Color lastColor = kWhite;
   Bytes4 lastBytes = ToBytes(kWhite * state.tint);
   for (const Vertex& vertex : mesh.vertices) {
-    GpuVertex& placed = parts.vertices.emplace_back(parts.prototypes.at(vertex.paint));
-    placed.position = state.toWorld * vertex.position;
-    placed.uv = vertex.uv;
     if (vertex.color != lastColor) {
       lastColor = vertex.color;
       lastBytes = ToBytes(lastColor * state.tint);
     }
-    placed.color = lastBytes;
+    GpuVertex& written = *placed++;
+    written = prototypes[vertex.paint];
+    written.position = ToFloats(state.toWorld * vertex.position);
+    written.uv = ToFloats(vertex.uv);
+    written.color = lastBytes;
   }
 
-  int lastPaint = -1;
-  std::uint8_t unit = kNoTexture;
-  for (const std::uint32_t index : mesh.indices) {
-    if (const int paintIndex = mesh.vertices.at(index).paint; paintIndex != lastPaint) {
-      const Paint& paint = mesh.paints[paintIndex];
-      const Features needs = FeaturesOf(paint, effectOf(paint), state.clip);
-      unit = parts.Reserve(paint.texture.Get(), needs,
-                           needs.filter || (state.isLarge && paint.kind != Paint::Kind::Glyph));
-      lastPaint = paintIndex;
+  if (!onePaint) {
+    int lastPaint = -1;
+    std::uint8_t unit = kNoTexture;
+    for (std::size_t i = 0; i < mesh.indices.size(); ++i) {
+      const std::uint32_t index = mesh.indices[i];
+      if (const int paintIndex = mesh.vertices.at(index).paint; paintIndex != lastPaint) {
+        unit = unitFor(paintIndex, firstIndex + i);
+        lastPaint = paintIndex;
+      }
+      parts.vertices[base + index].modes[0] = unit;
     }
-    parts.vertices[base + index].modes[0] = unit;
-    parts.indices.push_back(base + index);
   }
+  parts.indices.resize(firstIndex + mesh.indices.size());
+  std::ranges::transform(mesh.indices, parts.indices.begin() + firstIndex,
+                         [base](std::uint32_t index) { return base + index; });
 }
 
 std::uint64_t Painter::Fingerprint() {
