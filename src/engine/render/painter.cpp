@@ -8,6 +8,7 @@
 #include <bit>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -280,6 +281,16 @@ void Painter::Add(const Mesh& mesh, const State& state) {
   for (int i = 0; i < mesh.paints.size(); ++i) {
     parts.prototypes.push_back(Prototype(mesh, i, effectOf(mesh.paints[i]), state));
   }
+
+  // Checked before anything is added, so that a faulty mesh leaves no half-written vertices behind.
+  const std::size_t paintCount = mesh.paints.size();
+  const std::size_t vertexCount = mesh.vertices.size();
+  if (!std::ranges::all_of(mesh.vertices, [&](const Vertex& vertex) {
+        return vertex.paint >= 0 && static_cast<std::size_t>(vertex.paint) < paintCount;
+      }))
+    throw std::out_of_range("a vertex names no paint");
+  if (!std::ranges::all_of(mesh.indices, [&](std::uint32_t index) { return index < vertexCount; }))
+    throw std::out_of_range("an index names no vertex");
 
   const std::size_t firstIndex = parts.indices.size();
   const auto unitFor = [&](int paintIndex, std::size_t at) {
