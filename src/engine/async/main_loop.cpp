@@ -67,6 +67,15 @@ void MainLoop::Tick(double seconds) {
   Object::FreeRetired();
 }
 
+void MainLoop::RunFrame(FrameSource& source) {
+  Tick(source.BeginFrame());
+  source.EndFrame();
+}
+
+void MainLoop::Run(FrameSource& source) {
+  while (!IsQuitRequested()) RunFrame(source);
+}
+
 const Subject<>& MainLoop::On(Phase phase) { return TheLoop().phases[static_cast<int>(phase)]; }
 
 void MainLoop::Post(std::function<void()> action) {
