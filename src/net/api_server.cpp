@@ -121,7 +121,8 @@ Task<KTApiServer::AnyReply> KTApiServer::Enqueue(std::string_view name, const re
   const auto isSameRequest = [&](const Message& other) { return other.name == name && !other.token.IsCancelled(); };
   if (std::ranges::any_of(pendings, isSameRequest)) {
     const bool refused = KTNetworkMessageChecker::IsPreventedToSendRedundantly(name);
-    KeDebug::LogWarning(Format("Already sent {0}, {1}", name, refused ? "Skipped" : "Enqueued"));
+    // A screen asking twice is ordinary, and nothing the player needs to hear of.
+    kest::LogInfo(Format("[Api] Already sent {0}, {1}", name, refused ? "Skipped" : "Enqueued"));
     if (refused) throw Cancelled();
   }
 

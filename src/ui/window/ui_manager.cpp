@@ -33,6 +33,14 @@ bool TakesBackKey(Handle<KeUIWindow> window) {
   return true;
 }
 
+// While the waiting overlay blocks, the back key is only for a notice that opened over it, such as a store's dialog.
+bool IsHeldUpBelow(Handle<Node> overlay, Handle<KeUIWindow> notice) {
+  const Handle<Node> block = overlay ? overlay->Find("InputBlock") : nullptr;
+  if (!block || !block->IsActiveInHierarchy()) return false;
+  const Handle<Node> top = notice ? notice->GetNode() : nullptr;
+  return !top || top->Parent() != overlay->Parent() || top->SiblingIndex() < overlay->SiblingIndex();
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIManager, Component) {
@@ -202,6 +210,7 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
+  if (IsHeldUpBelow(uiWait, currentWindowInNotice)) return;
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
