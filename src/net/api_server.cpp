@@ -67,10 +67,12 @@ void LogResponseError(std::string_view name, const HttpResponse& reply) {
                     KTApiServer::Tag);
 }
 
-// Null when the body is unusable.
-records::AnyRecord DecodeBody(std::string_view name, const HttpResponse& reply, const records::RecordInfo& info) {
+// Null when the body is unusable. A success always has one, if only "{}"; a failure may come without.
+records::AnyRecord DecodeBody(std::string_view name, KTResult result, const HttpResponse& reply,
+                              const records::RecordInfo& info) {
   try {
     const std::string body = reply.Header("Compress") ? KTApiServer::Decompress(reply.body) : reply.body;
+    if (body.empty() && result == KTResult::KTR_SUCCESS) throw IoError("the body is empty");
     if (records::AnyRecord response = records::Decode(body.empty() ? "{}" : body, info)) return response;
     throw IoError("the body is null");
   } catch (const std::exception& error) {
@@ -181,7 +183,7 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
   pendings.pop_front();
 
   // The server has acted, so an unreadable answer is a failure and not a reason to ask again.
-  records::AnyRecord response = DecodeBody(message.name, reply, *message.responseInfo);
+  records::AnyRecord response = DecodeBody(message.name, result, reply, *message.responseInfo);
   if (!response) {
     response = records::AnyRecord::New(*message.responseInfo);
     if (result == KTResult::KTR_SUCCESS) result = KTResult::KTR_INVALID_PACKET_DATA;
