@@ -68,6 +68,8 @@ namespace StandIn {
 namespace {
 
 constexpr int kTextOk = 9004001;
+constexpr int kTextAccountTitle = 9007032;
+constexpr int kTextAccountLost = 9007033;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
 
 void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
@@ -175,6 +177,11 @@ void SettlePending() {
 
 std::string DeviceAccountId() {
   if (!Preferences::HasKey(kAccountKey)) {
+    // The damaged file may have held her account: she hears of the new one rather than find her progress gone.
+    if (Preferences::GetHealth() == Preferences::Health::Damaged) {
+      LogWarning("[StandIn] the saved account could not be read, so a new one is made");
+      Tell(kTextAccountTitle, GetString(kTextAccountLost));
+    }
     Preferences::SetString(kAccountKey, Format("guest{0:X}", DateTime::UtcNow().Ticks()));
     Preferences::Save();
   }

@@ -7,6 +7,7 @@
 #include "engine/io/preferences.h"
 #include "engine/io/zip.h"
 #include "engine/resources/bundle.h"
+#include "engine/text/strings.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/temp_folder.h"
@@ -143,6 +144,42 @@ TEST(Preferences, KeepsSavedValuesWithTheirTypes) {
   EXPECT_EQ(Preferences::GetFloat("third"), 1.0f / 3);
   EXPECT_EQ(Preferences::GetString("count", "other type"), "other type");
   EXPECT_FALSE(Preferences::HasKey("unsaved"));
+  EXPECT_EQ(Preferences::GetHealth(), Preferences::Health::Damaged);
+  EXPECT_THAT(ReadFile(copy / "preferences.damaged.txt"), testing::StartsWith("a damaged line"));
+}
+
+// Every save also writes a last good copy, which stands in for a file that was emptied, zeroed, removed or cut.
+TEST(Preferences, ADamagedFileIsTakenFromItsLastGoodCopy) {
+  namespace fs = std::filesystem;
+  const fs::path before = DataFolder();
+  const std::pair<const char*, void (*)(const fs::path&)> kDamages[] = {
+      {"emptied", [](const fs::path& file) { WriteFile(file, ""); }},
+      {"zeroed", [](const fs::path& file) { WriteFile(file, std::string(ReadFile(file).size(), '\0')); }},
+      {"removed", [](const fs::path& file) { fs::remove(file); }},
+      {"account cut", [](const fs::path& file) { WriteFile(file, Replace(ReadFile(file), "text guest1F", "te")); }},
+      {"account garbled",
+       [](const fs::path& file) { WriteFile(file, Replace(ReadFile(file), "guest1F", "gu\xffst")); }},
+  };
+  for (const auto& [name, damage] : kDamages) {
+    const test::TempFolder folder;
+    const test::TempFolder elsewhere;
+    SetDataFolder(folder.Path());
+    Preferences::SetString("LocalPlatformAccount", "guest1F");
+    Preferences::SetInt("count", 3);
+    Preferences::Save();
+    damage(folder / "preferences.txt");
+    // Read afresh, as at the next start.
+    SetDataFolder(elsewhere.Path());
+    Preferences::HasKey("count");
+    SetDataFolder(folder.Path());
+
+    EXPECT_EQ(Preferences::GetString("LocalPlatformAccount"), "guest1F") << name;
+    EXPECT_EQ(Preferences::GetInt("count"), 3) << name;
+    EXPECT_EQ(Preferences::GetHealth(), Preferences::Health::Recovered) << name;
+    Preferences::Save();
+    EXPECT_THAT(ReadFile(folder / "preferences.txt"), testing::HasSubstr("guest1F")) << name;
+  }
+  SetDataFolder(before);
 }
 
 }  // namespace
