@@ -4,6 +4,7 @@
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/io/preferences.h"
 #include "engine/io/zip.h"
 #include "engine/resources/bundle.h"
@@ -26,6 +27,22 @@ TEST(Files, WritesWholeFilesOrNothing) {
   EXPECT_THROW(ReadFile(folder / "a"), IoError);
   EXPECT_FALSE(TryReadFile(folder / "missing"));
   EXPECT_THAT(ListFilesRecursively(folder.Path()), ElementsAre(folder / "a/b.txt"));
+}
+
+TEST(Files, WhatIsWrittenIsTheUsersAlone) {
+  namespace fs = std::filesystem;
+  const test::TempFolder folder;
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  WriteFile(folder / "old", "");
+  fs::permissions(folder / "old", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  WriteFile(folder / "old", "rewritten");
+  WriteFile(folder / "saves/one/file", "kept");
+  const FolderLock lock(folder / "locked");
+  for (const char* file : {"old", "saves/one/file", "locked/running.lock"}) {
+    EXPECT_EQ(mode(folder / file), fs::perms::owner_read | fs::perms::owner_write) << file;
+  }
+  for (const char* made : {"saves", "saves/one", "locked"})
+    EXPECT_EQ(mode(folder / made), fs::perms::owner_all) << made;
 }
 
 TEST(Files, RecognisesNamesThatLeaveTheirFolder) {
