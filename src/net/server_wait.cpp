@@ -24,11 +24,7 @@ class KeUIServerWait : public Component {
   // Late, so that the tap that sent a request is the last one to get through.
   void LateUpdate() override {
     const KTNetworkMessageWaitInfo& wait = KTApiServer::Instance().WaitInfo;
-    const bool block = wait.ShouldBlockInput();
-    // Over every window opened before, such as a tooltip; what opens meanwhile, such as a store's dialog, stays above.
-    if (block && !std::exchange(isInputBlocked, block)) GetNode()->SetAsLastSibling();
-    isInputBlocked = block;
-    canvasGroupForBlockingInput->SetActive(block);
+    canvasGroupForBlockingInput->SetActive(wait.ShouldBlockInput());
     ShowCue(wait.ShouldShowWaitingCue());
     ShowDim(wait.ShouldShowBlockInput());
     if (goWait->IsActive()) trIcon->SetRotation(trIcon->Rotation() - Clock::DeltaTime() * kDegreesPerSecond);
@@ -55,7 +51,6 @@ class KeUIServerWait : public Component {
   Handle<Node> trIcon;
   Tween cueFade;
   Tween dimFade;
-  bool isInputBlocked = false;
   bool isWaitShown = false;
   bool isDimBackgroundShown = false;
 };

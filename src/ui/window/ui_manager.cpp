@@ -1,11 +1,14 @@
 #include "ui/window/ui_manager.h"
 
+#include "engine/async/main_loop.h"
+
 #include "assets/asset_manager.h"
 #include "core/breadcrumb_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/devtools/console.h"
 #include "core/utils/transform_utils.h"
+#include "engine/async/main_loop.h"
 #include "engine/input/input.h"
 #include "engine/render/canvas.h"
 #include "engine/resources/resources.h"
@@ -56,6 +59,10 @@ void KeUIManager::Initialize() {
 
 void KeUIManager::Start() {
   Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
+  // The key acts on its release; one pressed before a request was sent still goes through.
+  MainLoop::On(Phase::Update).Subscribe(this, [this] {
+    if (Input::WasKeyPressed(Key::Escape)) isBackHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
+  });
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
@@ -210,7 +217,7 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
-  if (IsHeldUpBelow(uiWait, currentWindowInNotice)) return;
+  if (std::exchange(isBackHeldUp, false)) return;
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
