@@ -45,8 +45,11 @@ class MainLoop {
   // Sleeps until something is posted or no background work is left, for `seconds` at most.
   static void WaitForBackgroundWork(double seconds);
 
+  // Why the game is paused. It stays paused while any cause holds, so that showing the window again does not end what
+  // still covers it.
+  enum class PauseCause { Background, Cover };
   // Tells every active component that the application has left or come back to the foreground.
-  static void SetPaused(bool paused);
+  static void SetPaused(bool paused, PauseCause cause = PauseCause::Background);
   static bool IsPaused();
 
   static void RequestQuit();

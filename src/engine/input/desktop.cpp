@@ -180,7 +180,9 @@ double WindowFrames::BeginFrame() {
   const auto now = SteadyClock::now();
   parts.display.SetResting(now - parts.lastEvent > kAwayAfter);
   parts.frameStart = now;
-  return std::min<Seconds>(now - std::exchange(parts.lastFrame, now), kLongestFrame).count();
+  const Seconds elapsed = std::min<Seconds>(now - std::exchange(parts.lastFrame, now), kLongestFrame);
+  // Out of sight the game's time stands still, as an application's does in the background; answers still come in.
+  return parts.hidden ? 0 : elapsed.count();
 }
 
 void WindowFrames::EndFrame() {

@@ -10,7 +10,8 @@ class Display;
 struct InputEvent;
 
 // Frames in real time at the window's pace, with the window's events as input. While the window is minimised or
-// hidden, the frames come slowly; they never stop, since a paused game can still have something to answer.
+// hidden, the frames come slowly and the game's time stands still; they never stop, since what covers a paused game,
+// such as an advert, still has to be answered.
 class WindowFrames : public FrameSource {
  public:
   explicit WindowFrames(Display& display);
