@@ -25,7 +25,7 @@ TEST_F(HeldAnswer, NeitherASecondTapNorTheBackKeyReachesAnUnansweredReforge) {
   Tap("Upgrade");
   WaitForTheServer(EquipReforgeReq::kName, 1);
   EXPECT_FALSE(TryTap("Upgrade"));
-  Back();
+  PressBack();
   EXPECT_TRUE(Visible("Upgrade")) << "the back key closed the window while it waited";
   held.Dispose();
   WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "the answer");
@@ -39,7 +39,7 @@ TEST_F(HeldAnswer, TheBackKeyWaitsForAnUnansweredSummon) {
   Tap("BtnPickOnce/BtnPick");
   Tap("Buy");
   WaitForTheServer(GachaOncePickReq::kName, 1);
-  Back();
+  PressBack();
   Step(0.5);
   EXPECT_TRUE(Ui().Get<KeUIGachaMain>());
   held.Dispose();

@@ -325,6 +325,12 @@ void Driver::Type(std::string_view text) {
 }
 
 void Driver::Back() {
+  // Like a tap, the key waits until the game would take it: pressed while an answer is awaited, it does nothing.
+  WaitUntil([] { return !IsHoldingInput(); }, "the game to take the back key");
+  PressBack();
+}
+
+void Driver::PressBack() {
   Send({.kind = Kind::KeyDown, .press = {Key::Escape}});
   Send({.kind = Kind::KeyUp, .press = {Key::Escape}});
 }

@@ -74,7 +74,10 @@ class Driver {
   void Wheel(std::string_view name, float notches);
   // Into the field that has the keyboard. '\n' is Return and '\b' Backspace.
   void Type(std::string_view text);
+  // Once the game takes input again.
   void Back();
+  // At once, whether or not the game takes it.
+  void PressBack();
   void Monkey(int count, unsigned seed);
   // The local server rolls its own dice from this seed on, so that the same taps meet the same chances.
   void SeedDice(std::string_view seed);

@@ -7,6 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/scenes.h"
 #include "home/lobby/home.h"
+#include "net/api_server.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
@@ -95,6 +96,11 @@ bool IsAskingToQuit() {
   return notice && std::ranges::any_of(notice->GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
            return text->GetText() == GetString(KeUIFeatures::kTextAskToQuit);
          });
+}
+
+bool IsHoldingInput() {
+  const Handle<KTApiServer> api = KTApiServer::Existing();
+  return api && api->WaitInfo.ShouldBlockInput();
 }
 
 }  // namespace kest
