@@ -68,10 +68,12 @@ void LogResponseError(std::string_view name, const HttpResponse& reply) {
                     KTApiServer::Tag);
 }
 
-// Null when the body is unusable.
-records::AnyRecord DecodeBody(std::string_view name, const HttpResponse& reply, const records::RecordInfo& info) {
+// Null when the body is unusable. A success always has one, if only "{}"; a failure may come without.
+records::AnyRecord DecodeBody(std::string_view name, KTResult result, const HttpResponse& reply,
+                              const records::RecordInfo& info) {
   try {
     const std::string body = reply.Header("Compress") ? KTApiServer::Decompress(reply.body) : reply.body;
+    if (body.empty() && result == KTResult::KTR_SUCCESS) throw IoError("the body is empty");
     if (records::AnyRecord response = records::Decode(body.empty() ? "{}" : body, info)) return response;
     throw IoError("the body is null");
   } catch (const std::exception& error) {
@@ -117,7 +119,8 @@ Task<KTApiServer::AnyReply> KTApiServer::Enqueue(std::string_view name, const re
   const auto isSameRequest = [&](const Message& other) { return other.name == name && !other.token.IsCancelled(); };
   if (std::ranges::any_of(pendings, isSameRequest)) {
     const bool refused = KTNetworkMessageChecker::IsPreventedToSendRedundantly(name);
-    KeDebug::LogWarning(Format("Already sent {0}, {1}", name, refused ? "Skipped" : "Enqueued"));
+    // A screen asking twice is ordinary, and nothing the player needs to hear of.
+    kest::LogInfo(Format("[Api] Already sent {0}, {1}", name, refused ? "Skipped" : "Enqueued"));
     if (refused) throw Cancelled();
   }
 
@@ -176,7 +179,7 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
   pendings.pop_front();
 
   // The server has acted, so an unreadable answer is a failure and not a reason to ask again.
-  records::AnyRecord response = DecodeBody(message.name, reply, *message.responseInfo);
+  records::AnyRecord response = DecodeBody(message.name, result, reply, *message.responseInfo);
   if (!response) {
     response = records::AnyRecord::New(*message.responseInfo);
     if (result == KTResult::KTR_SUCCESS) result = KTResult::KTR_INVALID_PACKET_DATA;

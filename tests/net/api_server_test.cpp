@@ -6,15 +6,19 @@
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
+#include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
+#include "engine/io/preferences.h"
+#include "protocol/battle_guild/guild_war.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/mail.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
 #include "support/window_test.h"
+#include "title/platform/stand_in.h"
 
 namespace kest {
 namespace {
@@ -30,7 +34,9 @@ using Reply = test::LoopbackServer::Reply;
 
 constexpr char kOneMail[] = R"({"mail_list":[{"mail_idx":"7"}]})";
 
-Reply Answer(std::string result, std::string body = "") { return {.headers = {{"Kest-Result", result}}, .body = body}; }
+Reply Answer(std::string result, std::string body = "{}") {
+  return {.headers = {{"Kest-Result", result}}, .body = body};
+}
 
 Reply Compressed(std::string_view body, std::uint32_t length) {
   Reply reply = Answer("KTR_SUCCESS", Base64Encode(Deflate(body) + std::string(reinterpret_cast<char*>(&length), 4)));
@@ -128,6 +134,8 @@ TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {
   const std::vector<std::pair<Reply, KTResult>> cases = {
       {Answer("KTR_SUCCESS", "{\"mail_list\":["), KTR_INVALID_PACKET_DATA},
       {Answer("KTR_SUCCESS", "null"), KTR_INVALID_PACKET_DATA},
+      {Answer("KTR_SUCCESS", ""), KTR_INVALID_PACKET_DATA},
+      {Answer("NeedGold", ""), NeedGold},
       {Answer("NeedGold", "<html>"), NeedGold},
       {Compressed(kOneMail, 5), KTR_INVALID_PACKET_DATA},
       {Compressed(kOneMail, 500), KTR_INVALID_PACKET_DATA},
@@ -143,7 +151,28 @@ TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {
   EXPECT_TRUE(Ui().Windows().empty());
 }
 
+TEST_F(Api, AnEmptySuccessIsShownAsAFailure) {
+  server.On("/api/GuildWarInfoReq", Answer("KTR_SUCCESS", ""));
+  test::ExpectError("cannot be read");
+  EXPECT_EQ(Await(Client().Send(GuildWarInfoReq{})).result, KTR_INVALID_PACKET_DATA);
+  Step(0.5);
+  EXPECT_FALSE(Ui().Windows().empty());
+}
+
+// The store's side of a purchase is an exchange of the client's too, and is given up like the game's requests.
+TEST_F(Api, AnUnansweredSettlementIsGivenUpAndKeptForTheNextLogin) {
+  KeConfigManager::Current().RequestTimeoutSeconds = 0.5;
+  server.On("/store/settle", Held());
+  bool answered = false;
+  StandIn::Settle("kest.diamonds", "1", [&] { answered = true; });
+  WaitUntil([&] { return answered; }, "the settlement to be given up", 5);
+  EXPECT_THAT(Preferences::GetString("StandIn.PendingOrders"), HasSubstr("kest.diamonds"));
+  server.Release();
+}
+
 TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
+  int warnings = 0;
+  const LogListener counting([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
   server.On("/api/HomeInfoReq", Held());
   server.On("/api/MailInfoReq", Answer("KTR_SUCCESS"));
   const CancellationSource changedMind;
@@ -162,6 +191,8 @@ TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
   Await(last);
   EXPECT_THROW(cancelled.Get(), Cancelled);
   EXPECT_THAT(Paths(), ElementsAre("HomeInfoReq", "MailInfoReq", "MailInfoReq"));
+  // A screen that asks twice is the game's own business.
+  EXPECT_EQ(warnings, 0);
 }
 
 TEST_F(Api, ASoftRestartDoesNotWaitForTheOldReply) {

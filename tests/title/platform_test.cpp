@@ -94,6 +94,9 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   std::vector<EAdResult> results;
   for (const char* button : {"Platform_Dialog/Cancel", "Platform_Dialog/Confirm"}) {
     EXPECT_TRUE(KeAdManager::Instance().Show([&](EAdResult result) { results.push_back(result); }));
+    // The window hidden and shown again meanwhile neither ends the advert nor spoils its reward.
+    MainLoop::SetPaused(true);
+    MainLoop::SetPaused(false);
     EXPECT_TRUE(MainLoop::IsPaused());
     Tap(button);
     WaitUntil([] { return !MainLoop::IsPaused(); });

@@ -11,6 +11,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/base/log.h"
+#include "engine/input/desktop.h"
 #include "engine/input/input.h"
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
@@ -52,10 +53,11 @@ std::filesystem::path MakeScratchFolder() {
   return pattern;
 }
 
-void PostKey(Key key) {
-  Input::Post({.kind = Kind::KeyDown, .press = {key}});
-  Input::Post({.kind = Kind::KeyUp, .press = {key}});
-}
+// Frames of one length, which the driver ends itself.
+class SteadyFrames : public FrameSource {
+ public:
+  double BeginFrame() override { return Driver::kFrameSeconds; }
+};
 
 std::optional<Sighting> FirstReachable(const std::vector<Sighting>& sightings) {
   const auto found = std::ranges::find_if(sightings, &Sighting::IsReachable);
@@ -72,6 +74,14 @@ std::vector<Sighting> ReachableControls() {
   return controls;
 }
 
+// The GL driver leaves memory behind when the video system closes, so the window stays open for the process, as the
+// headless display of screenshots does.
+Display& UnseenWindow() {
+  [[clang::no_destroy]] static Display window(
+      {.width = int(kCanvasSize.x), .height = int(kCanvasSize.y), .videoDriver = "offscreen"});
+  return window;
+}
+
 }  // namespace
 
 struct Driver::Parts {
@@ -84,6 +94,8 @@ struct Driver::Parts {
   // The game second the server was last ticked in.
   std::int64_t lastServerTick = 0;
   Handle<Node> stage;
+  std::optional<WindowFrames> window;
+  SteadyFrames steady;
 };
 
 Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move(options))) {
@@ -93,6 +105,9 @@ Driver::Driver(DriverOptions options) : parts_(std::make_unique<Parts>(std::move
   SetUrlOpener([](const std::string& url) { LogInfo("Opening " + url); });
   // From here on the calendar follows the frames.
   if (!parts_->options.realTime) Clock::SetUtcSeconds(Clock::UtcSeconds());
+  if (parts_->options.inWindow) {
+    parts_->window.emplace(UnseenWindow());
+  }
   parts_->preview = Preview::MountContent();
 }
 
@@ -164,7 +179,12 @@ void Driver::ServerTurn() { TickServer(); }
 
 bool Driver::FrameOwnTime(bool tickServer) {
   const auto start = std::chrono::steady_clock::now();
-  MainLoop::Tick(kFrameSeconds);
+  if (parts_->window) {
+    MainLoop::RunFrame(*parts_->window);
+    if (tickServer) TickServer();
+    return !MainLoop::HasBackgroundWork();
+  }
+  MainLoop::RunFrame(parts_->steady);
   if (tickServer) TickServer();
   const auto end = start + Seconds(kFrameSeconds);
   if (parts_->options.realTime) {
@@ -247,12 +267,22 @@ Vec2 Driver::Reach(std::string_view name) {
 }
 
 void Driver::Send(const InputEvent& event) {
-  Input::Post(event);
+  Post(event);
   Deliver();
 }
 
+void Driver::Post(const InputEvent& event) {
+  if (parts_->window) return parts_->window->Push(event);
+  Input::Post(event);
+}
+
 void Driver::Deliver() {
-  while (Input::HasPendingEvents()) Frame();
+  while (Input::HasPendingEvents() || (parts_->window && parts_->window->HasPendingEvents())) Frame();
+}
+
+void Driver::PostKey(Key key) {
+  Post({.kind = Kind::KeyDown, .press = {key}});
+  Post({.kind = Kind::KeyUp, .press = {key}});
 }
 
 void Driver::PointerDown(Vec2 position) { Send({Kind::Down, position}); }
@@ -288,13 +318,19 @@ void Driver::Type(std::string_view text) {
     if (character == U'\n' || character == U'\b') {
       PostKey(character == U'\n' ? Key::Return : Key::Backspace);
     } else {
-      Input::Post({.kind = Kind::Text, .text = ToUtf8({&character, 1})});
+      Post({.kind = Kind::Text, .text = ToUtf8({&character, 1})});
     }
   }
   Deliver();
 }
 
 void Driver::Back() {
+  // Like a tap, the key waits until the game would take it: pressed while an answer is awaited, it does nothing.
+  WaitUntil([] { return !IsHoldingInput(); }, "the game to take the back key");
+  PressBack();
+}
+
+void Driver::PressBack() {
   Send({.kind = Kind::KeyDown, .press = {Key::Escape}});
   Send({.kind = Kind::KeyUp, .press = {Key::Escape}});
 }

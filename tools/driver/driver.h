@@ -15,6 +15,7 @@
 namespace kest {
 
 struct InputEvent;
+enum class Key;
 namespace server {
 class LocalServer;
 }
@@ -32,6 +33,8 @@ struct DriverOptions {
   // Build settings, each as "Key=Value".
   std::vector<std::string> settings;
   bool realTime = false;
+  // Frames and input come from a window, as they do for a player, in real time. SDL's offscreen driver keeps it unseen.
+  bool inWindow = false;
 };
 
 // Plays the client without a display, through real input. A command that fails throws DriverError.
@@ -71,7 +74,10 @@ class Driver {
   void Wheel(std::string_view name, float notches);
   // Into the field that has the keyboard. '\n' is Return and '\b' Backspace.
   void Type(std::string_view text);
+  // Once the game takes input again.
   void Back();
+  // At once, whether or not the game takes it.
+  void PressBack();
   void Monkey(int count, unsigned seed);
   // The local server rolls its own dice from this seed on, so that the same taps meet the same chances.
   void SeedDice(std::string_view seed);
@@ -111,6 +117,9 @@ class Driver {
  private:
   struct Parts;
 
+  // To the game, or to the window's queue when frames come from a window.
+  void Post(const InputEvent& event);
+  void PostKey(Key key);
   void Deliver();
   // One frame; false if it ended still waiting for background work.
   bool FrameOwnTime(bool tickServer = true);

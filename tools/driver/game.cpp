@@ -7,6 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/scenes.h"
 #include "home/lobby/home.h"
+#include "net/api_server.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
@@ -39,7 +40,8 @@ bool OpenMemorialGift(Driver& driver) {
   return TapAny(driver, {"PopUP_Memorial_Reward/OnBtnClose", "PopUP_Memorial_RewardBase/Gift"});
 }
 
-// One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment.
+// One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment. A back key that the
+// game does not take meanwhile is pressed again on the next round.
 void SettleInLobby(Driver& driver) {
   const double deadline = Clock::RealTime() + kLongestLogin;
   constexpr int kClearSteps = 3;
@@ -49,7 +51,7 @@ void SettleInLobby(Driver& driver) {
     const Handle<KeUIHome> home = KeUIHome::Existing();
     const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
     const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
-    if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.Back();
+    if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.PressBack();
     OpenMemorialGift(driver);
     clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
   }
@@ -71,7 +73,7 @@ void StepTowardsLobby(Driver& driver) {
   } else if (!IsInLobby() &&
              !TapAny(driver, {"Com_Msg_OkOnly/Ok", "Com_BattleResult/Ok", "OnClickEffectSkip", "OnBtnAutoOpenGem"}) &&
              !OpenMemorialGift(driver) && !TapAny(driver, {"OnBtnBossSkip", "OnBtnHome"})) {
-    driver.Back();
+    driver.PressBack();
   }
   driver.Step(0.1);
 }
@@ -95,6 +97,11 @@ bool IsAskingToQuit() {
   return notice && std::ranges::any_of(notice->GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
            return text->GetText() == GetString(KeUIFeatures::kTextAskToQuit);
          });
+}
+
+bool IsHoldingInput() {
+  const Handle<KTApiServer> api = KTApiServer::Existing();
+  return api && api->WaitInfo.ShouldBlockInput();
 }
 
 }  // namespace kest

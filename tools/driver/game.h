@@ -19,5 +19,7 @@ void EnterGame(Driver& driver);
 void LogIn(Driver& driver);
 // Whether the next tap could confirm quitting.
 bool IsAskingToQuit();
+// Whether the game takes no input while it waits for an answer.
+bool IsHoldingInput();
 
 }  // namespace kest

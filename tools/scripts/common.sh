@@ -26,3 +26,20 @@ build() {
   [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset"
   ninja -C "build/$preset" -j "$jobs" "$@"
 }
+
+# build_quietly PRESET: the same, but it says nothing unless there is something to build. A dry run cannot tell: for the
+# globbed sources it always plans to re-run CMake.
+build_quietly() {
+  local preset=$1
+  [ -f "build/$preset/build.ninja" ] || { build "$preset"; return; }
+  ninja -C "build/$preset" -j "$jobs" | {
+    local line said=
+    while IFS= read -r line; do
+      case $line in
+        "ninja: Entering directory"* | *"Re-checking globbed directories"* | "ninja: no work to do.") continue ;;
+      esac
+      [ -n "$said" ] || { say "Building into build/$preset"; said=1; }
+      printf '%s\n' "$line"
+    done
+  }
+}

@@ -57,7 +57,12 @@ class FileDownloadHandler {
  public:
   FileDownloadHandler(fs::path targetWritePath, Ref<ProgressFileInfo> file)
       : target(std::move(targetWritePath)), path(target.string().append(kUnfinishedSuffix)), file(std::move(file)) {
-    fs::create_directories(target.parent_path());
+    try {
+      CreateFolders(target.parent_path());
+      CreateEmptyFile(path);
+    } catch (const IoError&) {
+      // The stream fails to open, and the download with it.
+    }
     stream.open(path, std::ios::binary | std::ios::trunc);
     this->file->Update(0, 0);
   }

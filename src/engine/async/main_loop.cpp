@@ -1,5 +1,6 @@
 #include "engine/async/main_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -20,7 +21,7 @@ constexpr int kPhaseCount = static_cast<int>(Phase::EndOfFrame) + 1;
 struct Loop {
   std::array<Subject<>, kPhaseCount> phases;
   Subject<> onShutdown;
-  bool paused = false;
+  std::array<bool, 2> paused{};
   bool quitRequested = false;
 
   std::mutex mutex;
@@ -67,6 +68,15 @@ void MainLoop::Tick(double seconds) {
   Object::FreeRetired();
 }
 
+void MainLoop::RunFrame(FrameSource& source) {
+  Tick(source.BeginFrame());
+  source.EndFrame();
+}
+
+void MainLoop::Run(FrameSource& source) {
+  while (!IsQuitRequested()) RunFrame(source);
+}
+
 const Subject<>& MainLoop::On(Phase phase) { return TheLoop().phases[static_cast<int>(phase)]; }
 
 void MainLoop::Post(std::function<void()> action) {
@@ -88,12 +98,15 @@ void MainLoop::WaitForBackgroundWork(double seconds) {
                         [&] { return loop.backgroundWork == 0 || !loop.posted.empty(); });
 }
 
-void MainLoop::SetPaused(bool paused) {
-  if (std::exchange(TheLoop().paused, paused) != paused) World::NotifyPause(paused);
+void MainLoop::SetPaused(bool paused, PauseCause cause) {
+  Loop& loop = TheLoop();
+  const bool before = IsPaused();
+  loop.paused[static_cast<int>(cause)] = paused;
+  if (IsPaused() != before) World::NotifyPause(paused);
   if (paused) Preferences::Save();
 }
 
-bool MainLoop::IsPaused() { return TheLoop().paused; }
+bool MainLoop::IsPaused() { return std::ranges::find(TheLoop().paused, true) != TheLoop().paused.end(); }
 void MainLoop::RequestQuit() { TheLoop().quitRequested = true; }
 bool MainLoop::IsQuitRequested() { return TheLoop().quitRequested; }
 const Subject<>& MainLoop::OnShutdown() { return TheLoop().onShutdown; }
@@ -109,7 +122,7 @@ void MainLoop::Shutdown() {
   Object::FreeRetired();
   Preferences::Save();
   Clock::Reset();
-  TheLoop().paused = false;
+  TheLoop().paused = {};
   TheLoop().quitRequested = false;
 }
 

@@ -17,10 +17,24 @@ enum class Phase {
   EndOfFrame,  // before the end-of-frame waits; destruction comes last
 };
 
+// Where frames and input come from: a window's pace and events, or a driver's. Both run the same loop with it.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Waits until the next frame is due, hands it the input that has come, and gives the seconds since the last.
+  virtual double BeginFrame() = 0;
+  // After the frame has run, and been drawn where there is something to draw on.
+  virtual void EndFrame() {}
+};
+
 class MainLoop {
  public:
   // Runs one frame, `seconds` after the last.
   static void Tick(double seconds);
+  // One frame from the source. A paused game is run too: what covers it, such as an advert, still needs its frames.
+  static void RunFrame(FrameSource& source);
+  // Frames from the source until quitting is requested.
+  static void Run(FrameSource& source);
   static const Subject<>& On(Phase phase);
 
   // Runs `action` at the start of the next frame. Safe from any thread.
@@ -31,8 +45,11 @@ class MainLoop {
   // Sleeps until something is posted or no background work is left, for `seconds` at most.
   static void WaitForBackgroundWork(double seconds);
 
+  // Why the game is paused. It stays paused while any cause holds, so that showing the window again does not end what
+  // still covers it.
+  enum class PauseCause { Background, Cover };
   // Tells every active component that the application has left or come back to the foreground.
-  static void SetPaused(bool paused);
+  static void SetPaused(bool paused, PauseCause cause = PauseCause::Background);
   static bool IsPaused();
 
   static void RequestQuit();

@@ -1,5 +1,7 @@
 #include "engine/base/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,8 +40,15 @@ void Log(LogLevel level, std::string_view message) {
 }
 
 bool LogToFile(std::string_view path) {
-  std::FILE* file = std::fopen(std::string(path).c_str(), "we");
-  if (!file) return false;
+  // The log tells of the player's account, so it is hers alone.
+  constexpr mode_t kPrivate = 0600;
+  const int descriptor = open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivate);
+  std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "w");
+  if (!file) {
+    if (descriptor >= 0) close(descriptor);
+    return false;
+  }
+  fchmod(descriptor, kPrivate);
   const std::scoped_lock lock(mutex);
   if (logFile) std::fclose(logFile);
   logFile = file;

@@ -1,5 +1,7 @@
 #include "engine/io/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,16 @@ std::vector<fs::path> SortedFiles(const fs::path& folder) {
   }
   std::ranges::sort(files);
   return files;
+}
+
+constexpr mode_t kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
+
+// Truncated, and the user's alone even if it was there before.
+int OpenPrivate(const fs::path& path) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFile);
+  if (descriptor >= 0) fchmod(descriptor, kPrivateFile);
+  return descriptor;
 }
 
 fs::path DefaultDataFolder() {
@@ -63,18 +75,40 @@ std::string ReadFile(const fs::path& path) {
 
 std::string ReadTextFile(const fs::path& path) { return std::string(WithoutByteOrderMark(ReadFile(path))); }
 
+void CreateFolders(const fs::path& folder) {
+  std::error_code unknown;
+  if (folder.empty() || fs::is_directory(folder, unknown)) return;
+  CreateFolders(folder.parent_path());
+  if (mkdir(folder.c_str(), kPrivateFolder) != 0 && errno != EEXIST) Fail("create", folder, errno);
+}
+
+void CreateEmptyFile(const fs::path& path) {
+  const int descriptor = OpenPrivate(path);
+  if (descriptor < 0) Fail("create", path, errno);
+  close(descriptor);
+}
+
 void WriteFile(const fs::path& path, std::string_view bytes) {
   static std::atomic<unsigned> writeCount;
-  std::error_code ignored;
-  fs::create_directories(path.parent_path(), ignored);
+  try {
+    CreateFolders(path.parent_path());
+  } catch (const IoError&) {
+    // Told below, when the file cannot be opened.
+  }
 
   const fs::path draft = path.parent_path() / Format(".{0}-{1}.tmp", getpid(), ++writeCount);
-  File file(std::fopen(draft.c_str(), "wbe"), std::fclose);
-  if (!file) Fail("write", path, errno);
+  const int descriptor = OpenPrivate(draft);
+  File file(descriptor < 0 ? nullptr : fdopen(descriptor, "wb"), std::fclose);
+  if (!file) {
+    const int error = errno;
+    if (descriptor >= 0) close(descriptor);
+    Fail("write", path, error);
+  }
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   if (written && std::fclose(file.release()) == 0 && std::rename(draft.c_str(), path.c_str()) == 0) return;
 
   const int error = errno;
+  std::error_code ignored;
   fs::remove(draft, ignored);
   Fail("write", path, error);
 }

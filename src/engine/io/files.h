@@ -23,8 +23,13 @@ std::string ReadFile(const std::filesystem::path& path);
 void ReadFileInChunks(const std::filesystem::path& path, const std::function<void(std::string_view)>& onChunk);
 // Without its byte-order mark.
 std::string ReadTextFile(const std::filesystem::path& path);
-// Creates the folder if need be. Readers see the old content or the new, never a part of it.
+// Creates the folder if need be. Readers see the old content or the new, never a part of it. What this program writes,
+// files and folders, is its user's alone.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// The folder and those above it that are missing, for the user alone.
+void CreateFolders(const std::filesystem::path& folder);
+// Creates the file empty for the user alone, or empties it and makes it hers.
+void CreateEmptyFile(const std::filesystem::path& path);
 
 std::optional<std::string> TryReadFile(const std::filesystem::path& path);
 bool FileExists(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,11 +11,15 @@
 namespace kest {
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  try {
+    CreateFolders(folder);
+  } catch (const IoError&) {
+    // Told below, when the file cannot be opened.
+  }
   const std::filesystem::path file = folder / kFileName;
-  descriptor_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  descriptor_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (descriptor_ < 0) throw IoError("cannot open " + file.string() + ": " + std::strerror(errno));
+  fchmod(descriptor_, 0600);
   // A lock of the open file, not of the process, so that a second lock here fails as one elsewhere would.
   if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return;
   const int reason = errno;

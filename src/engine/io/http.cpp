@@ -14,6 +14,8 @@ namespace kest {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 30;
+// Without a time-out of its own, an exchange is given up when nothing has moved for this long.
+constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 10;
 constexpr long kBufferSize = 256 << 10;
 
@@ -44,6 +46,8 @@ class Transfer {
     Set(CURLOPT_NOSIGNAL, 1L);
     Set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     Set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000));
+    Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Set(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     Set(CURLOPT_BUFFERSIZE, kBufferSize);
     Set(CURLOPT_COOKIEFILE, "");
     Set(CURLOPT_ERRORBUFFER, error_);

@@ -28,7 +28,7 @@ struct HttpRequest {
   std::string body;
   // A longer answer is a network error. It does not apply to what goes to onData.
   std::size_t maxBodySize = 256 << 20;
-  // For the whole exchange, in real time; 0 for none.
+  // For the whole exchange, in real time; 0 for none, when it is given up only after a long while without a byte.
   double timeoutSeconds = 0;
 
   // These run on the main loop. With onData, the body of a successful answer arrives there piece by piece and not in

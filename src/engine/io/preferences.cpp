@@ -1,5 +1,7 @@
 #include "engine/io/preferences.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "engine/base/log.h"
@@ -17,23 +19,89 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+using Entries = std::map<std::string, Entry, std::less<>>;
+
+constexpr const char* kTypes[] = {"int", "float", "text"};
+// Each save writes the file and then this copy of it, which stands in when the file is missing or damaged.
+constexpr char kFileName[] = "preferences.txt";
+constexpr char kCopyName[] = "preferences.last.txt";
+// What could not be read is kept here rather than written over.
+constexpr char kDamagedName[] = "preferences.damaged.txt";
+
 // The file has a "key type value" line to an entry, with key and value percent-encoded.
 struct Store {
-  std::filesystem::path file;
-  std::map<std::string, Entry, std::less<>> entries;
+  std::filesystem::path folder;
+  Entries entries;
   bool changed = false;
+  Health health = Health::Sound;
 };
+
+// As UrlEncode writes it; an empty value is written as nothing.
+bool IsEncoded(std::string_view word) {
+  return std::ranges::all_of(word, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x80 && std::isalnum(byte)) || std::string_view("-_.~%").find(c) != std::string_view::npos;
+  });
+}
+
+bool IsSoundEntry(const Entry& entry) {
+  if (entry.type == "int") return ParseInt(entry.value).has_value();
+  if (entry.type == "float") return ParseFloat(entry.value).has_value();
+  return true;
+}
+
+// What can be read of the text, and whether that was all of it. An empty or missing file is not whole.
+std::pair<Entries, bool> Parse(const std::optional<std::string>& text) {
+  Entries entries;
+  bool whole = text && !text->empty();
+  for (const std::string& line : Split(text.value_or(""), '\n')) {
+    if (line.empty()) continue;
+    const List<std::string> words = Split(line, ' ');
+    const bool readable =
+        words.Count() == 3 && IsEncoded(words[0]) && std::ranges::count(kTypes, words[1]) > 0 && IsEncoded(words[2]);
+    const Entry entry = readable ? Entry{words[1], UrlDecode(words[2])} : Entry{};
+    if (!readable || !IsSoundEntry(entry)) {
+      whole = false;
+      continue;
+    }
+    entries[UrlDecode(words[0])] = entry;
+  }
+  return {std::move(entries), whole};
+}
+
+void Load(Store& store) {
+  const std::optional<std::string> text = TryReadFile(store.folder / kFileName);
+  auto [entries, whole] = Parse(text);
+  if (whole || (!text && !FileExists(store.folder / kCopyName))) {
+    store.entries = std::move(entries);
+    return;
+  }
+  if (text) {
+    try {
+      WriteFile(store.folder / kDamagedName, *text);
+    } catch (const IoError& error) {
+      LogError(error.what());
+    }
+  }
+  auto [copy, copyWhole] = Parse(TryReadFile(store.folder / kCopyName));
+  store.changed = true;
+  if (copyWhole) {
+    LogWarning("The preferences could not be read, and were taken from their last good copy");
+    store.entries = std::move(copy);
+    store.health = Health::Recovered;
+    return;
+  }
+  LogWarning("The preferences could not be read, nor their last copy; what was readable is kept");
+  store.entries = std::move(entries);
+  store.health = Health::Damaged;
+}
 
 Store& Current() {
   [[clang::no_destroy]] static Store store;
-  const std::filesystem::path file = DataFolder() / "preferences.txt";
-  if (store.file == file) return store;
-
-  store = {file};
-  for (const std::string& line : Split(TryReadFile(file).value_or(""), '\n')) {
-    const List<std::string> words = Split(line, ' ');
-    if (words.Count() == 3) store.entries[UrlDecode(words[0])] = {words[1], UrlDecode(words[2])};
-  }
+  const std::filesystem::path folder = DataFolder();
+  if (store.folder == folder) return store;
+  store = {folder};
+  Load(store);
   return store;
 }
 
@@ -83,6 +151,8 @@ void DeleteAll() {
   store.changed = true;
 }
 
+Health GetHealth() { return Current().health; }
+
 void Save() {
   Store& store = Current();
   if (!store.changed) return;
@@ -91,7 +161,8 @@ void Save() {
     text += Format("{0} {1} {2}\n", UrlEncode(key), entry.type, UrlEncode(entry.value));
   }
   try {
-    WriteFile(store.file, text);
+    WriteFile(store.folder / kFileName, text);
+    WriteFile(store.folder / kCopyName, text);
     store.changed = false;
   } catch (const IoError& error) {
     LogError(error.what());

@@ -19,6 +19,16 @@ bool HasKey(std::string_view key);
 void DeleteKey(std::string_view key);
 void DeleteAll();
 
+// Whether the values were read whole when they were first needed. A damaged file is kept beside them, unused.
+enum class Health {
+  Sound,
+  // From the copy that every save also writes.
+  Recovered,
+  // Neither the file nor its copy could be read whole, and some values may be missing.
+  Damaged,
+};
+Health GetHealth();
+
 // Writes what has changed; a failure is logged. The application also does this when it pauses or ends.
 void Save();
 

@@ -25,10 +25,14 @@ Display* current = nullptr;
 
 class VideoSystem {
  public:
-  explicit VideoSystem(bool headless) {
+  explicit VideoSystem(bool headless, const std::string& driver) {
     // Left to itself, SDL would fall back on a driver that shows nothing.
-    const auto priority = headless ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT;
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, headless ? "offscreen" : "x11,wayland", priority);
+    const bool chosen = headless || !driver.empty();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            headless ? "offscreen"
+                            : chosen ? driver.c_str()
+                                     : "x11,wayland",
+                            chosen ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
     if (headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("There is no display to open a window on.");
   }
@@ -72,7 +76,7 @@ class RenderTarget {
 }  // namespace
 
 struct Display::Parts {
-  explicit Parts(const DisplayOptions& options) : video(options.headless) {
+  explicit Parts(const DisplayOptions& options) : video(options.headless, options.videoDriver) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

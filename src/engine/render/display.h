@@ -26,6 +26,8 @@ struct DisplayOptions {
   // In pixels. When zero: the canvas's size, or less where the desktop is smaller.
   int width = 0;
   int height = 0;
+  // SDL's name for the video driver of a window; empty for the desktop's. "offscreen" shows it nowhere.
+  std::string videoDriver;
 };
 
 // The window and its GL context. Nothing else needs one to exist: without it, frames are laid out but not drawn.

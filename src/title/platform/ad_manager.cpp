@@ -32,7 +32,7 @@ class LocalAdService : public AdService {
   void Show(AdResultHandler onEnd) override {
     using StandIn::Outcome;
     isShowing_ = true;
-    MainLoop::SetPaused(true);
+    MainLoop::SetPaused(true, MainLoop::PauseCause::Cover);
     StandIn::Ask(StandIn::TheScript().advert, 9007029, GetString(9007030), 9007031, [this, onEnd](Outcome outcome) {
       isShowing_ = false;
       if (outcome == Outcome::Succeed) {
@@ -40,7 +40,7 @@ class LocalAdService : public AdService {
       } else {
         onEnd(outcome == Outcome::Cancel ? EAdResult::Skipped : EAdResult::Failed);
       }
-      MainLoop::SetPaused(false);
+      MainLoop::SetPaused(false, MainLoop::PauseCause::Cover);
     });
   }
 

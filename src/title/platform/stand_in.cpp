@@ -1,5 +1,6 @@
 #include "title/platform/stand_in.h"
 
+#include "core/config/config.h"
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
 #include "engine/async/task.h"
@@ -67,6 +68,8 @@ namespace StandIn {
 namespace {
 
 constexpr int kTextOk = 9004001;
+constexpr int kTextAccountTitle = 9007032;
+constexpr int kTextAccountLost = 9007033;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
 
 void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
@@ -139,10 +142,13 @@ void ForgetPending(const std::string& orderId) {
 // Whatever the server answers, it has heard the order, and it pays each order once; only silence is tried again.
 Task<> SendOrderAsync(json::Value order) {
   LogInfo("[StandIn] Settling order " + order["order_id"].AsString());
-  const HttpResponse response = co_await SendHttp({.url = SettlementUrl(),
-                                                   .method = "POST",
-                                                   .headers = {{"Content-Type", "application/json"}},
-                                                   .body = order.ToJson()});
+  // Given up as the game's own requests are: the purchase holds the player up until it is settled or kept for later.
+  const HttpResponse response =
+      co_await SendHttp({.url = SettlementUrl(),
+                         .method = "POST",
+                         .headers = {{"Content-Type", "application/json"}},
+                         .body = order.ToJson(),
+                         .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)});
   if (response.IsError()) {
     LogWarning("[StandIn] the purchase was not settled, and is kept for the next login: " + response.Error());
     co_return;
@@ -171,6 +177,11 @@ void SettlePending() {
 
 std::string DeviceAccountId() {
   if (!Preferences::HasKey(kAccountKey)) {
+    // The damaged file may have held her account: she hears of the new one rather than find her progress gone.
+    if (Preferences::GetHealth() == Preferences::Health::Damaged) {
+      LogWarning("[StandIn] the saved account could not be read, so a new one is made");
+      Tell(kTextAccountTitle, GetString(kTextAccountLost));
+    }
     Preferences::SetString(kAccountKey, Format("guest{0:X}", DateTime::UtcNow().Ticks()));
     Preferences::Save();
   }

@@ -1,11 +1,14 @@
 #include "ui/window/ui_manager.h"
 
+#include "engine/async/main_loop.h"
+
 #include "assets/asset_manager.h"
 #include "core/breadcrumb_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/devtools/console.h"
 #include "core/utils/transform_utils.h"
+#include "engine/async/main_loop.h"
 #include "engine/input/input.h"
 #include "engine/render/canvas.h"
 #include "engine/resources/resources.h"
@@ -36,6 +39,14 @@ bool TakesBackKey(Handle<KeUIWindow> window) {
   return true;
 }
 
+// While the waiting overlay blocks, the back key is only for a notice that opened over it, such as a store's dialog.
+bool IsHeldUpBelow(Handle<Node> overlay, Handle<KeUIWindow> notice) {
+  const Handle<Node> block = overlay ? overlay->Find("InputBlock") : nullptr;
+  if (!block || !block->IsActiveInHierarchy()) return false;
+  const Handle<Node> top = notice ? notice->GetNode() : nullptr;
+  return !top || top->Parent() != overlay->Parent() || top->SiblingIndex() < overlay->SiblingIndex();
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIManager, Component) {
@@ -52,6 +63,10 @@ void KeUIManager::Initialize() {
 void KeUIManager::Start() {
   Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
   KeUIUtils::ListenForNotices(this);
+  // The key acts on its release; one pressed before a request was sent still goes through.
+  MainLoop::On(Phase::Update).Subscribe(this, [this] {
+    if (Input::WasKeyPressed(Key::Escape)) isBackHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
+  });
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
@@ -206,6 +221,7 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
+  if (std::exchange(isBackHeldUp, false)) return;
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();

@@ -146,6 +146,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<KeUIWindow> uiBattleMain;
   Handle<KeUIWindow> uiTooltipRwdItem;
   Handle<Node> uiWait;
+  // The back key went down while a request held the player up.
+  bool isBackHeldUp = false;
   int currentOpenOrder = 0;
 };
 

@@ -4,9 +4,11 @@
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "engine/io/preferences.h"
 #include "engine/io/zip.h"
 #include "engine/resources/bundle.h"
+#include "engine/text/strings.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/temp_folder.h"
@@ -25,6 +27,22 @@ TEST(Files, WritesWholeFilesOrNothing) {
   EXPECT_THROW(ReadFile(folder / "a"), IoError);
   EXPECT_FALSE(TryReadFile(folder / "missing"));
   EXPECT_THAT(ListFilesRecursively(folder.Path()), ElementsAre(folder / "a/b.txt"));
+}
+
+TEST(Files, WhatIsWrittenIsTheUsersAlone) {
+  namespace fs = std::filesystem;
+  const test::TempFolder folder;
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  WriteFile(folder / "old", "");
+  fs::permissions(folder / "old", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  WriteFile(folder / "old", "rewritten");
+  WriteFile(folder / "saves/one/file", "kept");
+  const FolderLock lock(folder / "locked");
+  for (const char* file : {"old", "saves/one/file", "locked/running.lock"}) {
+    EXPECT_EQ(mode(folder / file), fs::perms::owner_read | fs::perms::owner_write) << file;
+  }
+  for (const char* made : {"saves", "saves/one", "locked"})
+    EXPECT_EQ(mode(folder / made), fs::perms::owner_all) << made;
 }
 
 TEST(Files, RecognisesNamesThatLeaveTheirFolder) {
@@ -143,6 +161,42 @@ TEST(Preferences, KeepsSavedValuesWithTheirTypes) {
   EXPECT_EQ(Preferences::GetFloat("third"), 1.0f / 3);
   EXPECT_EQ(Preferences::GetString("count", "other type"), "other type");
   EXPECT_FALSE(Preferences::HasKey("unsaved"));
+  EXPECT_EQ(Preferences::GetHealth(), Preferences::Health::Damaged);
+  EXPECT_THAT(ReadFile(copy / "preferences.damaged.txt"), testing::StartsWith("a damaged line"));
+}
+
+// Every save also writes a last good copy, which stands in for a file that was emptied, zeroed, removed or cut.
+TEST(Preferences, ADamagedFileIsTakenFromItsLastGoodCopy) {
+  namespace fs = std::filesystem;
+  const fs::path before = DataFolder();
+  const std::pair<const char*, void (*)(const fs::path&)> kDamages[] = {
+      {"emptied", [](const fs::path& file) { WriteFile(file, ""); }},
+      {"zeroed", [](const fs::path& file) { WriteFile(file, std::string(ReadFile(file).size(), '\0')); }},
+      {"removed", [](const fs::path& file) { fs::remove(file); }},
+      {"account cut", [](const fs::path& file) { WriteFile(file, Replace(ReadFile(file), "text guest1F", "te")); }},
+      {"account garbled",
+       [](const fs::path& file) { WriteFile(file, Replace(ReadFile(file), "guest1F", "gu\xffst")); }},
+  };
+  for (const auto& [name, damage] : kDamages) {
+    const test::TempFolder folder;
+    const test::TempFolder elsewhere;
+    SetDataFolder(folder.Path());
+    Preferences::SetString("LocalPlatformAccount", "guest1F");
+    Preferences::SetInt("count", 3);
+    Preferences::Save();
+    damage(folder / "preferences.txt");
+    // Read afresh, as at the next start.
+    SetDataFolder(elsewhere.Path());
+    Preferences::HasKey("count");
+    SetDataFolder(folder.Path());
+
+    EXPECT_EQ(Preferences::GetString("LocalPlatformAccount"), "guest1F") << name;
+    EXPECT_EQ(Preferences::GetInt("count"), 3) << name;
+    EXPECT_EQ(Preferences::GetHealth(), Preferences::Health::Recovered) << name;
+    Preferences::Save();
+    EXPECT_THAT(ReadFile(folder / "preferences.txt"), testing::HasSubstr("guest1F")) << name;
+  }
+  SetDataFolder(before);
 }
 
 }  // namespace
