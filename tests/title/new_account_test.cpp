@@ -6,6 +6,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/text/date_time.h"
 #include "engine/video/video_player.h"
+#include "net/api_server.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -95,9 +96,11 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   EXPECT_EQ(sent->job_type, JobType::JT_ARCHER);
 
   // The overlay of the tour covers everything, and passes a tap on.
+  // A step's tap is taken once the answer to the one before is in: under load it comes frames later.
   for (const char* step : {"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"}) {
     Wait(step);
     Step(0.5);
+    WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "the input free");
     PointerDown(CenterOf("Tuto_Tour/Ring"));
     PointerUp();
   }

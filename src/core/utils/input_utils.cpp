@@ -25,11 +25,10 @@ struct CodeRange {
 constexpr CodeRange kNameCharacters[] = {{'0', '9'},       {'A', 'Z'},       {'a', 'z'},
                                          {0x3041, 0x3094}, {0x30A1, 0x30F6}, {0x4E00, 0x9FA5},
                                          {0x3400, 0x4DBF}, {0xF900, 0xFAFF}, {0xAC00, 0xD7A3}};
-// What an introduction adds: line breaks, as its field has several lines; the blank and all other ASCII
-// punctuation; lone Hangul letters; card, star and box symbols.
-constexpr CodeRange kIntroductionMarks[] = {{'\n', '\n'},     {' ', '/'},       {':', '@'},       {'[', '`'},
-                                            {'{', '~'},       {0x3131, 0x3164}, {0x2660, 0x266C}, {0x2605, 0x2606},
-                                            {0x25A0, 0x25A9}, {0x25C6, 0x25C9}};
+// What an introduction adds: line breaks, as its field has several lines; the blank and punctuation; lone Hangul
+// letters; card, star and box symbols.
+constexpr CodeRange kIntroductionMarks[] = {{'\n', '\n'},     {' ', '/'},       {':', '@'},       {0x3131, 0x3164},
+                                            {0x2660, 0x266C}, {0x2605, 0x2606}, {0x25A0, 0x25A9}, {0x25C6, 0x25C9}};
 
 bool IsIn(std::span<const CodeRange> ranges, char32_t code) {
   return std::ranges::any_of(ranges, [code](CodeRange range) { return code >= range.first && code <= range.last; });

@@ -79,7 +79,10 @@ void KeUIChatMain::OnStart() {
     ShowChannel(type);
     ShowWhetherOpen();
   });
-  KeDataManager::Instance().User->Lv.AsObservable().Skip(1).Subscribe(this, [this](int) { ShowWhetherOpen(); });
+  // The main scene can stand without a player, as the test bed does.
+  if (const auto& user = KeDataManager::Instance().User) {
+    user->Lv.AsObservable().Skip(1).Subscribe(this, [this](int) { ShowWhetherOpen(); });
+  }
   Chat().ChatMode.Subscribe(this, [this](EChatMode mode) { mode == EChatMode::ViewOpen ? Expand() : Collapse(); });
 }
 
@@ -97,7 +100,8 @@ void KeUIChatMain::ResetInput() {
 void KeUIChatMain::ShowWhetherOpen() {
   const bool isServer = Chat().ActivatedType.Value() == ChatMessageType::ServerChat;
   const int levelNeeded = isServer ? Constants().TotalChatReqLv : 0;
-  const bool open = KeDataManager::Instance().User->Lv.Value() >= levelNeeded;
+  const auto& user = KeDataManager::Instance().User;
+  const bool open = (user ? user->Lv.Value() : 0) >= levelNeeded;
   m_Input->SetInteractable(open);
   if (const auto placeholder = m_Input->Placeholder()) {
     placeholder->SetText(open ? GetString(kTextPlaceholder, Constants().ChatMaxStringCnt)
