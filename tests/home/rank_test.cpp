@@ -3,6 +3,7 @@
 #include "character/collection/detail_view.h"
 #include "data/characters/char_data.h"
 #include "data/user_data.h"
+#include "engine/render/display.h"
 #include "engine/render/text.h"
 #include "protocol/core/user.h"
 #include "server/rules/neighbours.h"
@@ -59,6 +60,28 @@ TEST_F(Ranking, LeadsFromTheLobbyToAnotherPlayersCharacterAndBack) {
   Tap("OnBtnClose");
   Tap("OnBtnClose");
   WaitUntil([] { return IsInLobby(); }, "the lobby");
+}
+
+// Another player's party opens under the control that asked for it, but wholly on the screen, from every list.
+TEST_F(Ranking, AnotherPlayersPartyStaysOnTheScreen) {
+  struct Case {
+    const char* opener;
+    std::vector<const char*> taps;
+  };
+  const Case cases[] = {
+      {"the ranking", {"OnBtnRank", "scv/Com_Icon_User"}},
+      {"the arena's ranking", {"OnBtnQuest", "Pvp/Open", "m_tgRank", "Com_Icon_User"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.opener);
+    for (const char* tap : each.taps) Tap(tap);
+    Tap("OnBtnDetailView");
+    const Rect panel = Wait("PopUp_User_Deck/View")->WorldRect();
+    EXPECT_EQ(panel.Intersection(kCanvasRect), panel);
+    Tap("PopUp_User_Deck/IconButton");
+    Tap("OnBtnClose");
+    FindWayToLobby(*this);
+  }
 }
 
 TEST_F(Ranking, OwnPortraitTakesNoTap) {

@@ -7,7 +7,9 @@
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/render/display.h"
 #include "engine/render/text.h"
+#include "engine/widgets/scroll_rect.h"
 #include "engine/widgets/toggle.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/grade_sell.h"
@@ -209,6 +211,25 @@ TEST_F(Bag, AnAnswerThatComesAfterItsWindowClosedStillLands) {
   Ui().CloseIfOpen<KeUITooltip_ItemMat>();
   held.Dispose();
   WaitUntil([&] { return Held(kRandBox) == boxes - 1; });
+}
+
+// A set piece's details hold every section, the set's bonuses last, inside their scroll's view as they open.
+TEST_F(Bag, AGearPiecesDetailsShowItsSetWithoutScrolling) {
+  Tap("IconItem/Icon_Item_Equ");
+  const auto scroll = Wait("Popup_Tooltip_ItemEqu")->GetInChildren<ScrollRect>();
+  ASSERT_TRUE(scroll);
+  const Rect view = scroll->Viewport()->WorldRect();
+  int setRows = 0;
+  for (const auto& section : scroll->content->Children()) {
+    if (!section->IsActiveInHierarchy()) continue;
+    const std::string name{section->Name()};
+    if (name == "m_goEnableSetOtp" || name == "m_goDisableSetOtp") ++setRows;
+    const Rect rect = section->WorldRect();
+    EXPECT_EQ(rect.Intersection(view), rect) << name << " reaches past the view";
+  }
+  EXPECT_GT(setRows, 0) << "the first piece of the bag belongs to no set";
+  const Rect sell = Wait("Popup_Tooltip_ItemEqu/Sell")->WorldRect();
+  EXPECT_EQ(sell.Intersection(kCanvasRect), sell) << "the grown details push their buttons off the screen";
 }
 
 // Swapping picks from the character screen, so a worn piece seen from the bag offers only taking it off.

@@ -1,5 +1,7 @@
 #include "character/profile/friend_info.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "battle/party/deck_info.h"
 #include "character/collection/detail_view.h"
@@ -118,11 +120,12 @@ void KeUIUserDeck::Init(int avatarId, const List<Ref<CharProto>>& charList, cons
   std::erase(EquipProtos, nullptr);
 
   if (m_rtBtnRoot) {
-    // Right below the control, whatever the two windows' layouts, but never off the screen.
+    // Right below the control, whatever the two windows' layouts, but never off the screen at either edge.
     const float half = m_trView->Size().y / 2;
     const float below = m_rtBtnRoot->WorldPosition().y - m_rtBtnRoot->Size().y / 2 - half;
     const float lowest = kCanvasRect.min.y + half + kScreenMargin;
-    m_trView->SetWorldPosition({m_trView->WorldPosition().x, std::max(below, lowest)});
+    const float highest = std::max(kCanvasRect.max.y - half - kScreenMargin, lowest);
+    m_trView->SetWorldPosition({m_trView->WorldPosition().x, std::clamp(below, lowest, highest)});
   }
 
   while (m_uiDeckInfos.Count() < kSlots) {
