@@ -3,11 +3,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "bench_day.h"
+#include "memory.h"
 #include "tools/driver/driver.h"
 
 namespace kest {
@@ -15,12 +13,6 @@ namespace {
 
 constexpr double kPlaySeconds = 300;
 constexpr double kKilobytesPerMegabyte = 1024;
-
-double ResidentMegabytes() {
-  double total = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> total >> resident;
-  return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
-}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -36,7 +28,7 @@ void Footprint(benchmark::State& state) {
     driver.Tap("OnBtnBattle");
     driver.Step(kPlaySeconds);
     state.counters["peakMB"] = PeakMegabytes();
-    state.counters["residentMB"] = ResidentMegabytes();
+    state.counters["residentMB"] = bench::ResidentMegabytes();
   }
 }
 BENCHMARK(Footprint)->Unit(benchmark::kSecond)->Iterations(1);

@@ -2,13 +2,11 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "bench_day.h"
 #include "core/game_lifecycle_manager.h"
 #include "engine/base/log.h"
+#include "memory.h"
 #include "tools/driver/census.h"
 #include "tools/driver/driver.h"
 
@@ -19,12 +17,6 @@ constexpr double kHour = 3600;
 constexpr double kMostGrowth = 1.02;
 constexpr double kMostMegabytes = 300;
 
-double ResidentMegabytes() {
-  double total = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> total >> resident;
-  return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
-}
-
 // Plays `rounds` rounds, and compares the end with the state after the first `warmUp` of them.
 void ExpectFlat(benchmark::State& state, int rounds, int warmUp, double slack, const std::function<Census()>& round) {
   Census warm, last;
@@ -32,13 +24,13 @@ void ExpectFlat(benchmark::State& state, int rounds, int warmUp, double slack, c
   for (auto _ : state) {
     for (int i = 1; i <= rounds; ++i) {
       last = round();
-      LogInfo(fmt::format("Round {}: {}, {:.1f} MB", i, last.ToString(), ResidentMegabytes()));
+      LogInfo(fmt::format("Round {}: {}, {:.1f} MB", i, last.ToString(), bench::ResidentMegabytes()));
       if (i != warmUp) continue;
       warm = last;
-      warmMegabytes = ResidentMegabytes();
+      warmMegabytes = bench::ResidentMegabytes();
     }
   }
-  const double megabytes = ResidentMegabytes();
+  const double megabytes = bench::ResidentMegabytes();
   const std::string figures =
       fmt::format("{}, {:.1f} MB -> {}, {:.1f} MB", warm.ToString(), warmMegabytes, last.ToString(), megabytes);
   state.SetLabel(figures);

@@ -77,15 +77,15 @@ TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
 
 TEST_F(Profile, AnIntroductionOfTwoLinesIsKeptAndARefusedOneIsNotLeftInTheField) {
   OpenProfile();
-  Retype("m_inputProfile", "Acorns: 12!\nBest friend_Pip.");
+  Retype("m_inputProfile", "Acorns: 12!\nBest friend: Pip.");
   Tap("m_txUserName");
-  WaitUntil([] { return Data().User->Introduce.Value() == "Acorns: 12!\nBest friend_Pip."; }, "the introduction");
+  WaitUntil([] { return Data().User->Introduce.Value() == "Acorns: 12!\nBest friend: Pip."; }, "the introduction");
 
   const Disposable refused = Hooks().Fail<IntroduceUpdateReq>(KTResult::BadParameter);
   Retype("m_inputProfile", "Something else");
   Tap("m_txUserName");
   WaitForText("That has words or symbols that are not allowed.");
-  EXPECT_EQ(Visible("m_inputProfile")->Get<InputField>()->GetText(), "Acorns: 12!\nBest friend_Pip.");
+  EXPECT_EQ(Visible("m_inputProfile")->Get<InputField>()->GetText(), "Acorns: 12!\nBest friend: Pip.");
 }
 
 TEST_F(Profile, EverySettingIsKeptAfterARestart) {

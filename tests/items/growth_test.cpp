@@ -72,6 +72,18 @@ class Growth : public test::GameTest {
     ADD_FAILURE() << "no piece fits";
     return nullptr;
   }
+  // The over-enchant window of an unworn piece that can be over-enchanted and has not been yet.
+  Ref<KeEquipItemData> OpenOverEnchantOfAFreshPiece() {
+    const auto& rows = KeTableManager::Instance().ItemEquip();
+    const auto piece = Data().Equip->Items.Find([&](const auto& item) {
+      return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
+    });
+    if (!piece) return nullptr;
+    OpenEquipTooltip(piece);
+    Tap("OnBtnOverEnchant");
+    Wait("Popup_Tooltip_ItemEquOverEnchant");
+    return piece;
+  }
   // A text of the open window, read even while a line message lies over it.
   template <class Window = KeUITooltip_ItemEquipEnchant>
   static std::string Shown(std::string_view field) {
@@ -567,14 +579,8 @@ TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
 }
 
 TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
-  const auto& rows = KeTableManager::Instance().ItemEquip();
-  const auto piece = Data().Equip->Items.Find([&](const auto& item) {
-    return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
-  });
+  const auto piece = OpenOverEnchantOfAFreshPiece();
   ASSERT_TRUE(piece);
-  OpenEquipTooltip(piece);
-  Tap("OnBtnOverEnchant");
-  Wait("Popup_Tooltip_ItemEquOverEnchant");
   const auto window = Ui().Get<KeUITooltip_ItemEquipOverEnchant>();
   const int tries = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
   window->CheckCount(100);
@@ -594,14 +600,8 @@ TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
 
 // The server's roll is replaced, so that both outcomes of one try are seen.
 TEST_F(Growth, AnOverEnchantTryThatRollsNothingSaysSo) {
-  const auto& rows = KeTableManager::Instance().ItemEquip();
-  const auto piece = Data().Equip->Items.Find([&](const auto& item) {
-    return item->CharId < 1 && rows[item->Id] && rows[item->Id]->OverEnct && item->OverEnchantCount == 0;
-  });
+  const auto piece = OpenOverEnchantOfAFreshPiece();
   ASSERT_TRUE(piece);
-  OpenEquipTooltip(piece);
-  Tap("OnBtnOverEnchant");
-  Wait("Popup_Tooltip_ItemEquOverEnchant");
   const auto says = [this](std::string_view part) {
     return std::ranges::any_of(Texts(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
   };

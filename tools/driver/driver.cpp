@@ -342,8 +342,9 @@ void Driver::Monkey(int count, unsigned seed) {
   for (int i = 0; i < count; ++i) {
     const int roll = random() % 100;
     const std::vector<Sighting> controls = ReachableControls();
+    // Random input waits for nothing: a key pressed while an answer is awaited is one the game must drop.
     if (roll < kMonkeyBackPercent || IsAskingToQuit()) {
-      Back();
+      PressBack();
     } else if (Input::Focus()) {
       PostKey(Key::End);
       Type(std::string(kMonkeyErasures, '\b') + pick(kMonkeyWords));
