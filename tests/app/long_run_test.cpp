@@ -1,4 +1,7 @@
+#include "assets/asset_manager.h"
 #include "core/game_lifecycle_manager.h"
+#include "engine/async/main_loop.h"
+#include "engine/render/font.h"
 #include "support/game_test.h"
 #include "tools/driver/census.h"
 
@@ -18,6 +21,12 @@ TEST_F(LongRun, HuntingAndRestartingLeaveNothingBehind) {
     Step(40);
     KeGameLifecycleManager::QuitGame();
     Wait("OnBtnGameStart");
+    // What the title sets going on workers holds subscriptions until it is done, which under load takes longer.
+    WaitUntil(
+        [] {
+          return !MainLoop::HasBackgroundWork() && !Font::IsPreparing() && !KeAssetManager::Instance().IsPreloading();
+        },
+        "the title's work done ahead");
     return Census::Take(*this, 3);
   };
   playASession();
