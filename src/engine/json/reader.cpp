@@ -51,14 +51,46 @@ int LeadingDigits(const char* at, std::uint64_t& value) {
   return count;
 }
 
-// How many of the eight bytes at `at` come before the first quotation mark or backslash. A byte is one of them when
-// it is zero after the exclusive or with either; a borrow out of a byte that is zero only spoils the bytes after it.
+// How many of the eight bytes at `at` come before the first quotation mark, backslash or byte beyond ASCII. A byte is
+// one of the first two when it is zero after the exclusive or with either; a borrow out of a byte that is zero only
+// spoils the bytes after it.
 int PlainBytes(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   const auto zeroBytes = [](std::uint64_t bytes) { return (bytes - kEachByte) & ~bytes & 0x80 * kEachByte; };
-  const std::uint64_t stops = zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte);
+  const std::uint64_t stops =
+      zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte) | (word & 0x80 * kEachByte);
   return stops ? std::countr_zero(stops) / 8 : kWordBytes;
+}
+
+bool IsPlain(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80; }
+
+// Where the character of more than one byte at `at` ends, or null if it is no well-formed UTF-8: no overlong form,
+// no surrogate, nothing beyond U+10FFFF.
+const char* SkipMultiByte(const char* at, const char* end) {
+  const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };
+  const auto lead = byte(0);
+  int trailing = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trailing = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trailing = 2;
+    if (lead == 0xE0) lowest = 0xA0;
+    if (lead == 0xED) highest = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trailing = 3;
+    if (lead == 0xF0) lowest = 0x90;
+    if (lead == 0xF4) highest = 0x8F;
+  } else {
+    return nullptr;
+  }
+  if (end - at <= trailing || byte(1) < lowest || byte(1) > highest) return nullptr;
+  for (int i = 2; i <= trailing; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return nullptr;
+  }
+  return at + 1 + trailing;
 }
 
 template <class Real>
@@ -243,16 +275,25 @@ std::string_view Reader::ReadString(std::string& scratch) {
   return scratch;
 }
 
-// Stops on a quotation mark or a backslash.
+// Stops on a quotation mark or a backslash, and checks that the bytes between are UTF-8.
 std::string_view Reader::ReadPlainRun() {
   const char* const start = at_;
   const char* at = start;
-  while (end_ - at >= kWordBytes) {
-    const int plain = PlainBytes(at);
-    at += plain;
-    if (plain < kWordBytes) break;
+  while (true) {
+    while (end_ - at >= kWordBytes) {
+      const int plain = PlainBytes(at);
+      at += plain;
+      if (plain < kWordBytes) break;
+    }
+    while (at != end_ && IsPlain(*at)) ++at;
+    if (at == end_ || *at == '"' || *at == '\\') break;
+    const char* const after = SkipMultiByte(at, end_);
+    if (!after) {
+      at_ = at;
+      FailExpecting("UTF-8");
+    }
+    at = after;
   }
-  while (at != end_ && *at != '"' && *at != '\\') ++at;
   at_ = at;
   if (at == end_) FailExpecting("the end of the string");
   return {start, at};

@@ -175,6 +175,31 @@ TEST(JsonReader, ReadsStringsAndKeysOfEveryLength) {
   }
 }
 
+// Text on the wire is UTF-8, and a response that is not is refused whole. A string's bytes are searched eight at a
+// time, so where in a word a character falls matters.
+TEST(JsonReader, TakesOnlyUtf8InStrings) {
+  const std::pair<std::string, std::optional<std::size_t>> cases[] = {
+      {"\"\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF\"", std::nullopt},
+      {"\"aaaaaaa\xC3\xA9\"", std::nullopt},
+      {"{\"k\xC3\xA9\":\"\\u00e9\xC3\xA9\"}", std::nullopt},
+      {"\"\xC3\"", 1},
+      {"\"a\xFF\"", 2},
+      {"\"ab\x80\"", 3},
+      {"\"\xC0\xAF\"", 1},
+      {"\"\xE0\x9F\xBF\"", 1},
+      {"\"\xED\xA0\x80\"", 1},
+      {"\"\xF0\x8F\xBF\xBF\"", 1},
+      {"\"\xF4\x90\x80\x80\"", 1},
+      {"\"\xF5\x80\x80\x80\"", 1},
+      {"\"\xE2\x82\"", 1},
+      {"\"\xF0\x9F\x98", 1},
+      {"\"0123456789abcdefghij\xE9t\"", 21},
+      {"\"\\n\xFE\"", 3},
+      {"{\"k\xFF\":1}", 3},
+  };
+  for (const auto& [text, offset] : cases) EXPECT_EQ(ErrorOffset(text), offset) << text;
+}
+
 TEST(JsonReader, BoundsNestingButNotLength) {
   EXPECT_EQ(ErrorOffset(std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']')), std::nullopt);
   EXPECT_EQ(ErrorOffset(std::string(100'000, '[')), kMaxDepth);
