@@ -190,31 +190,44 @@ int Reader::ReadInt() { return static_cast<int>(ReadInteger(std::numeric_limits<
 std::int64_t Reader::ReadLong() { return ReadInteger(std::numeric_limits<std::int64_t>::max()); }
 
 std::int64_t Reader::ReadInteger(std::uint64_t max) {
-  constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
   const bool isNegative = Next() == '-';
   const char* const digits = at_ + isNegative;
-  if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
-  const char* at = digits;
-  std::uint64_t magnitude = 0;
-  // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
-  if (end_ - at >= kWordDigits) {
-    const int count = LeadingDigits(at, magnitude);
-    at += count;
-    if (count == kWordDigits && end_ - at >= kWordDigits) {
-      std::uint64_t more = 0;
-      const int moreCount = LeadingDigits(at, more);
-      magnitude = magnitude * kPowersOfTen[moreCount] + more;
-      at += moreCount;
+  // Most integers have fewer than eight digits, which fit any type and need no check but of what follows them.
+  if (end_ - digits > kWordDigits) {
+    std::uint64_t magnitude = 0;
+    const int count = LeadingDigits(digits, magnitude);
+    if (count > 0 && count < kWordDigits && (count == 1 || *digits != '0') && !StartsFractionOrExponent(digits[count])) {
+      at_ = digits + count;
+      return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
     }
   }
-  for (; at != end_ && IsDigit(*at); ++at) {
-    if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
-    magnitude = magnitude * 10 + (*at - '0');
-  }
-  if (magnitude > max + isNegative) FailExpecting("an integer within range");
-  at_ = at;
-  if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
-  return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+  // Apart, so that the short way keeps few registers.
+  const auto readAnyLength = [this, max, isNegative, digits]() __attribute__((noinline)) {
+    constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
+    if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
+    const char* at = digits;
+    std::uint64_t magnitude = 0;
+    // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
+    if (end_ - at >= kWordDigits) {
+      const int count = LeadingDigits(at, magnitude);
+      at += count;
+      if (count == kWordDigits && end_ - at >= kWordDigits) {
+        std::uint64_t more = 0;
+        const int moreCount = LeadingDigits(at, more);
+        magnitude = magnitude * kPowersOfTen[moreCount] + more;
+        at += moreCount;
+      }
+    }
+    for (; at != end_ && IsDigit(*at); ++at) {
+      if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
+      magnitude = magnitude * 10 + (*at - '0');
+    }
+    if (magnitude > max + isNegative) FailExpecting("an integer within range");
+    at_ = at;
+    if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
+    return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+  };
+  return readAnyLength();
 }
 
 void Reader::SkipDigits() {
