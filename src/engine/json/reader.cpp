@@ -196,7 +196,8 @@ std::int64_t Reader::ReadInteger(std::uint64_t max) {
   if (end_ - digits > kWordDigits) {
     std::uint64_t magnitude = 0;
     const int count = LeadingDigits(digits, magnitude);
-    if (count > 0 && count < kWordDigits && (count == 1 || *digits != '0') && !StartsFractionOrExponent(digits[count])) {
+    if (count > 0 && count < kWordDigits && (count == 1 || *digits != '0') &&
+        !StartsFractionOrExponent(digits[count])) {
       at_ = digits + count;
       return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
     }
