@@ -136,6 +136,34 @@ const char* ReadShortDecimal(const char* at, const char* end, Real& value) {
   return at;
 }
 
+// The same for fewer than eight digits before the point and after it, each read as one word, away from the input's
+// end. Gives null where it cannot tell.
+template <class Real>
+const char* ReadShortDecimalByWords(const char* at, const char* end, Real& value) {
+  constexpr std::uint64_t kLargestWhole = std::uint64_t{1} << std::numeric_limits<Real>::digits;
+  if (end - at <= 2 * kWordDigits + 1) return nullptr;
+  const bool isNegative = *at == '-';
+  at += isNegative;
+  std::uint64_t whole = 0;
+  const int count = LeadingDigits(at, whole);
+  if (count == 0 || count == kWordDigits || (count > 1 && *at == '0')) return nullptr;
+  const char* after = at + count;
+  int decimals = 0;
+  if (*after == '.') {
+    std::uint64_t fraction = 0;
+    decimals = LeadingDigits(after + 1, fraction);
+    if (decimals == 0 || decimals == kWordDigits) return nullptr;
+    whole = whole * kPowersOfTen[decimals] + fraction;
+    after += 1 + decimals;
+  }
+  if (*after == 'e' || *after == 'E' || whole > kLargestWhole || decimals >= std::ssize(kExactPowersOfTen<Real>)) {
+    return nullptr;
+  }
+  const Real magnitude = static_cast<Real>(whole) / kExactPowersOfTen<Real>[decimals];
+  value = isNegative ? -magnitude : magnitude;
+  return after;
+}
+
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
@@ -256,6 +284,10 @@ template <class Real>
 Real Reader::ReadReal() {
   Real value = 0;
   Next();
+  if (const char* const after = ReadShortDecimalByWords(at_, end_, value)) {
+    at_ = after;
+    return value;
+  }
   if (const char* const after = ReadShortDecimal(at_, end_, value)) {
     at_ = after;
     return value;

@@ -110,8 +110,13 @@ TEST(JsonReader, ReadsRealsAsTheFullConversionDoes) {
     double twice = 0;
     std::from_chars(text.data(), text.data() + text.size(), single);
     std::from_chars(text.data(), text.data() + text.size(), twice);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(Reader(text).ReadFloat()), std::bit_cast<std::uint32_t>(single)) << text;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(Reader(text).ReadDouble()), std::bit_cast<std::uint64_t>(twice)) << text;
+    // Alone and, as in a document, with more input after it, where numbers are read by words.
+    for (const std::string& input : {text, text + ",1234567890123456789]"}) {
+      Reader singleReader(input);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(singleReader.ReadFloat()), std::bit_cast<std::uint32_t>(single)) << input;
+      EXPECT_EQ(singleReader.Offset(), text.size()) << input;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Reader(input).ReadDouble()), std::bit_cast<std::uint64_t>(twice)) << input;
+    }
   };
   for (const char* text : {"0",
                            "-0",
