@@ -50,7 +50,7 @@ FreeBlock* Orphaned() { return reinterpret_cast<FreeBlock*>(std::uintptr_t{align
 // The head of a slab; its blocks follow. All but the last two fields are its owner's alone, and `owner` is set before
 // any block is handed out.
 struct Slab {
-  // The id of the thread that carves it, or 0 for a block taken as the thread ended.
+  // The id of the thread that carves it, or 0 for a slab made for one block taken after its thread's end.
   std::uint64_t owner = 0;
   Slab* previous = nullptr;
   Slab* next = nullptr;
@@ -72,6 +72,7 @@ struct Slab {
 };
 
 constexpr std::size_t kHeaderBytes = (sizeof(Slab) + 63) / 64 * 64;
+static_assert((kSlabBytes - kHeaderBytes) / BlockPool::kGranule <= kMostWords * kWordBits);
 
 std::atomic<std::size_t> slabCount = 0;
 std::atomic<std::uint64_t> nextThreadId = 1;
