@@ -26,7 +26,7 @@ std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
     const int index = byName_[slot];
     if (index < 0) return std::nullopt;
     const std::string_view candidate = members_[index].name;
-    if (candidate == name) {
+    if (candidate.size() == name.size() && std::equal(candidate.begin(), candidate.end(), name.begin())) {
       return members_[index].value;
     }
   }
