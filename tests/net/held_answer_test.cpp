@@ -61,6 +61,8 @@ struct BackPress {
   bool isInOneFrame;
 };
 
+void PrintTo(const BackPress& press, std::ostream* output) { *output << press.name; }
+
 class HeldBackKey : public test::GameTest, public testing::WithParamInterface<BackPress> {
  protected:
   HeldBackKey() { Login(); }
