@@ -96,7 +96,6 @@ void KeDataManager::SetBossBattleResult(Ref<BossBattleStartRes> res) {
   if (!res->battle_start || res->battle_start->battle_result != BattleResult::WIN) return;
   UpdateLv(res->level_change_list);
   User->ClearHuntId.Set(res->hunt_id);
-  // The first clear of the stage that asks for a store rating leaves the ask pending until a popup chain makes it.
   const int reviewStage = KeTableManager::Instance().ContentsOpen().GetHuntIdByType(EContentsOpen::StoreReview);
   if (res->first_clear && res->hunt_id == reviewStage) IsStoreReviewGuideOpen = true;
 }
