@@ -7,6 +7,7 @@
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/devtools/console.h"
+#include "core/sound/sound_manager.h"
 #include "core/utils/transform_utils.h"
 #include "engine/async/main_loop.h"
 #include "engine/input/input.h"
@@ -59,6 +60,8 @@ void KeUIManager::Initialize() {
   if (mainCanvas) mainCanvas->SetCamera(mainCamera);
   if (gachaCanvas) gachaCanvas->SetCamera(gachaCamera);
   for (int i = 0; i < battleCanvases.Count(); ++i) battleCanvases[i]->SetCamera(battleCameras[i]);
+  KeSoundManager::SetBattleCameraOfLayer(
+      [manager = Handle<KeUIManager>(this)](int layer) { return manager ? manager->GetBattleCamera(layer) : nullptr; });
 }
 
 void KeUIManager::Start() {
