@@ -416,7 +416,7 @@ class Builder {
   void Fill(const Element& element, const TypeInfo& type, void* owner, const Built& scope, std::string prefix = {}) {
     const std::string_view ownAttribute = element.tag == "With" ? "component" : "of";
     for (const Attribute& attribute : element.attributes) {
-      if (attribute.name != ownAttribute) Set(type, owner, prefix + attribute.name, attribute, scope);
+      if (attribute.name != ownAttribute) Set(type, owner, prefix + std::string(attribute.name), attribute, scope);
     }
     for (const Element& item : element.children) {
       Try(item.origin, [&] { AddItem(item, type, owner, prefix + item.Required("of"), scope); });

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/io/xml.h"
 #include "engine/templates/template.h"
@@ -28,12 +29,21 @@ Files& InternedFiles() {
 Element Convert(const XmlElement& source, const Origin& file) {
   Element element{source.name, file.AtLine(source.line)};
   if (!source.text.empty()) file.AtLine(source.textLine).Fail("text belongs in an attribute");
-  for (const auto& [name, value] : source.attributes) element.attributes.push_back({name, value, element.origin});
+  for (const auto& [name, value] : source.attributes)
+    element.attributes.push_back({AttributeName(name), value, element.origin});
   for (const XmlElement& child : source.children) element.children.push_back(Convert(child, file));
   return element;
 }
 
 }  // namespace
+
+AttributeName::AttributeName(std::string_view name) {
+  [[clang::no_destroy]] static std::mutex mutex;
+  [[clang::no_destroy]] static std::set<std::string, std::less<>> names;
+  const std::scoped_lock lock(mutex);
+  const auto found = names.find(name);
+  text_ = found != names.end() ? *found : *names.emplace(name).first;
+}
 
 Origin::Origin(std::string_view file, int line) : line(line) {
   Files& files = InternedFiles();
@@ -61,7 +71,7 @@ Element Element::Parse(std::string_view xml, std::string_view file) {
 }
 
 const Attribute* Element::Find(std::string_view name) const {
-  const auto found = std::ranges::find(attributes, name, &Attribute::name);
+  const auto found = std::ranges::find_if(attributes, [&](const Attribute& each) { return each.name == name; });
   return found == attributes.end() ? nullptr : &*found;
 }
 
@@ -77,7 +87,7 @@ const std::string& Element::Required(std::string_view name) const {
 }
 
 void Element::Set(Attribute attribute) {
-  const std::string& name = attribute.name;
+  const std::string_view name = attribute.name;
   if (name != "script" && name != "with" && name != "field" && name != "style") Remove(name);
   attributes.push_back(std::move(attribute));
 }

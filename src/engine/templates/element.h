@@ -49,8 +49,25 @@ class MemoSlot {
   std::unique_ptr<AttributeMemo> memo;
 };
 
+// An attribute's name. Kept templates hold some hundred thousand attributes and a few hundred names, so a name is
+// interned once and outlives every template.
+class AttributeName {
+ public:
+  AttributeName() = default;
+  // A literal outlives every template as it stands.
+  template <std::size_t kSize>
+  constexpr AttributeName(const char (&literal)[kSize]) : text_(literal, kSize - 1) {}  // NOLINT: implicit on purpose
+  explicit AttributeName(std::string_view name);
+
+  constexpr operator std::string_view() const { return text_; }  // NOLINT: implicit on purpose
+  constexpr bool operator==(std::string_view other) const { return text_ == other; }
+
+ private:
+  std::string_view text_;
+};
+
 struct Attribute {
-  std::string name;
+  AttributeName name;
   std::string value;
   Origin origin;
   // Templates are built on the main thread only, so a build may fill it although the attribute is shared.

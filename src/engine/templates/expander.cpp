@@ -159,7 +159,7 @@ class Expander {
     Arguments arguments;
     for (const Attribute& parameter : definition.parameters) {
       const Attribute* given = use.Find(parameter.name);
-      arguments[parameter.name] = given ? *given : parameter;
+      arguments[std::string(parameter.name)] = given ? *given : parameter;
       use.Remove(parameter.name);
     }
     Fillings fillings;
