@@ -28,7 +28,7 @@ const ServerProto kServers[] = {
 constexpr std::size_t kMaxPlatformIdSize = 100;
 constexpr std::int64_t kFirstUserIdx = 100'001;
 // The client sends one request at a time and repeats only the one that it awaits, so a session needs few of its last
-// answers kept, and an idle client that polls leaves the server's memory as it was.
+// answers kept, and an idle client's polls pile up no answers.
 constexpr std::size_t kAnswersPerSession = 8;
 constexpr std::size_t kAnsweredSessions = 256;
 constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
