@@ -27,8 +27,10 @@ const ServerProto kServers[] = {
     {.server_idx = 1, .group = 1, .tag = 2}, {.server_idx = 2, .group = 1}, {.server_idx = 3, .group = 2, .tag = 1}};
 constexpr std::size_t kMaxPlatformIdSize = 100;
 constexpr std::int64_t kFirstUserIdx = 100'001;
-// The client sends one request at a time and repeats only the one that it awaits, so this is plenty.
-constexpr std::size_t kRecentAnswers = 256;
+// The client sends one request at a time and repeats only the one that it awaits, so a session needs few of its last
+// answers kept, and an idle client's polls pile up no answers.
+constexpr std::size_t kAnswersPerSession = 8;
+constexpr std::size_t kAnsweredSessions = 256;
 constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
 constexpr auto kAnswersKeptFor = std::chrono::days(7);
 constexpr std::size_t kLongestRequestId = 64;
@@ -39,11 +41,6 @@ constexpr std::uint64_t kDemoDice = 2027;
 bool IsReplayable(std::string_view request, std::string_view requestId) {
   return !requestId.empty() && requestId.size() <= kLongestRequestId && request != LoginReq::kName &&
          request != UserLoginReq::kName;
-}
-
-// An id is only ever the client's own: another session that names it learns nothing.
-std::string RecentKey(std::string_view sessionId, std::string_view requestId) {
-  return Format("{0}\n{1}", sessionId, requestId);
 }
 
 std::filesystem::path AnswersOf(const std::filesystem::path& folder, std::string_view sessionId) {
@@ -152,8 +149,11 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
 std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,
                                         const std::string& sessionId) const {
   if (requestId.empty()) return std::nullopt;
-  if (const auto recent = recentAnswers_.find(RecentKey(sessionId, requestId)); recent != recentAnswers_.end()) {
-    if (recent->second.first == request) return recent->second.second;
+  // An id is only ever the client's own: another session that names it learns nothing.
+  if (const auto kept = lastAnswers_.find(sessionId); kept != lastAnswers_.end()) {
+    for (const LastAnswer& last : kept->second) {
+      if (last.requestId == requestId && last.request == request) return last.answer;
+    }
   }
   // After a restart, only the answers that changed an account are known; the others may as well be given anew. A live
   // session has its answers in memory, since the client repeats only the request that it awaits.
@@ -170,12 +170,14 @@ void Game::Remember(std::string_view request, std::string_view requestId, const 
   if (hasChanged_ && answer.result == KTResult::KTR_SUCCESS) {
     KeepAnswer(AnswersOf(answersFolder_, sessionId), {std::string(requestId), std::string(request), answer.body});
   }
-  std::string key = RecentKey(sessionId, requestId);
-  if (!recentAnswers_.try_emplace(key, std::string(request), answer).second) return;
-  recentOrder_.push_back(std::move(key));
-  if (recentOrder_.size() <= kRecentAnswers) return;
-  recentAnswers_.erase(recentOrder_.front());
-  recentOrder_.pop_front();
+  const auto [kept, isNew] = lastAnswers_.try_emplace(sessionId);
+  kept->second.push_back({.requestId = std::string(requestId), .request = std::string(request), .answer = answer});
+  if (kept->second.size() > kAnswersPerSession) kept->second.pop_front();
+  if (!isNew) return;
+  answeredSessions_.push_back(sessionId);
+  if (answeredSessions_.size() <= kAnsweredSessions) return;
+  lastAnswers_.erase(answeredSessions_.front());
+  answeredSessions_.pop_front();
 }
 
 bool Game::AcceptsChannel(const NotiLoginReq& login) {

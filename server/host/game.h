@@ -96,10 +96,15 @@ class Game {
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
-  // Every answer lately given to a request with an id, by session and id, refusals and answers before a user login
-  // included.
-  std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
-  std::deque<std::string> recentOrder_;
+  struct LastAnswer {
+    std::string requestId;
+    std::string request;
+    Answer answer;
+  };
+  // The last few answers given on each session to requests with an id, refusals and answers before a user login
+  // included, for the sessions answered last, in the order of their first answers.
+  std::map<std::string, std::deque<LastAnswer>, std::less<>> lastAnswers_;
+  std::deque<std::string> answeredSessions_;
   // Whether the request in hand has changed an account.
   bool hasChanged_ = false;
   Session latest_;
