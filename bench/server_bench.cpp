@@ -8,6 +8,7 @@
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "memory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/mail.h"
@@ -71,10 +72,12 @@ void OnAccounts(benchmark::State& state,
     server::LocalServer server({.dataFolder = folder, .demo = isDemo, .ticksOnItsOwn = false});
     logIn(server.game);
     int count = 0;
+    const double writtenBefore = bench::WrittenKilobytes();
     for (auto _ : state) {
       if (!work(state, server.game, session, ++count)) return state.SkipWithError("the request failed");
     }
     state.counters["save MB"] = static_cast<double>(SavedBytes(folder)) / 1e6;
+    state.counters["KB written"] = (bench::WrittenKilobytes() - writtenBefore) / std::max(count, 1);
   }
   std::filesystem::remove_all(folder);
 }
@@ -86,8 +89,8 @@ void MailInfo(benchmark::State& state) {
 }
 BENCHMARK(MailInfo)->ArgName("new_demo_large")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// A claim writes what it changed, and the journal is now and then folded into the file; the mail it claims is sent
-// outside the time.
+// A claim writes what it changed, and the journal is now and then folded into the file. The mail that it claims is sent
+// outside the time, though what that writes is counted in "KB written".
 void MailClaim(benchmark::State& state) {
   OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
     state.PauseTiming();
