@@ -39,28 +39,45 @@ struct Loaded {
   std::vector<JournalledAnswer> answers;
 };
 
-// A line that does not parse was cut short by a crash, or by a full disk, before its change counted.
+// A line names a record for the whole of it, or the record and this for the fields of it that changed.
+constexpr std::string_view kFields = "#fields";
+
+// A line that does not parse was cut short by a crash, or by a full disk, before its change counted. Records that lines
+// change in part are kept parsed until the journal's end.
 std::vector<JournalledAnswer> ApplyJournal(const std::filesystem::path& journal, SavedAccount::Texts& texts) {
   std::vector<JournalledAnswer> answers;
+  std::map<std::string, json::Value, std::less<>> parsed;
+  const auto recordOf = [&](const std::string& name) -> json::Value& {
+    if (const auto found = parsed.find(name); found != parsed.end()) return found->second;
+    const auto text = texts.find(name);
+    if (text == texts.end()) throw json::ParseError(Format("a change to {0}, which it lacks", name), 0);
+    return parsed.emplace(name, json::Parse(text->second)).first->second;
+  };
   for (const std::string& line : Split(TryReadFile(journal).value_or(""), '\n')) {
     if (line.empty()) continue;
     try {
       const json::Value changes = json::Parse(line);
-      SavedAccount::Texts changed;
+      std::map<std::string, json::Value, std::less<>> changed;
       Ref<JournalledAnswer> answer;
       for (const auto& [name, record] : changes.Members()) {
         if (name == kAnswer) {
           answer = records::Decode<JournalledAnswer>(record.ToJson());
+        } else if (name.ends_with(kFields)) {
+          const std::string whole = name.substr(0, name.size() - kFields.size());
+          json::Value next = recordOf(whole);
+          for (const auto& [field, value] : record.Members()) next.Set(field, value);
+          changed[whole] = std::move(next);
         } else {
-          changed[name] = record.ToJson();
+          changed[name] = record;
         }
       }
-      for (auto& [name, record] : changed) texts[name] = std::move(record);
+      for (auto& [name, record] : changed) parsed.insert_or_assign(name, std::move(record));
       if (answer) answers.push_back(*answer);
     } catch (const json::ParseError& error) {
       LogWarning(Format("[Server] a change in {0} was cut short: {1}", journal.string(), error.what()));
     }
   }
+  for (const auto& [name, record] : parsed) texts[name] = record.ToJson();
   return answers;
 }
 
@@ -259,9 +276,13 @@ void AccountStore::Put(const std::string& key, const std::vector<records::AnyRec
   Kept& kept = accounts_.at(key);
   std::vector<std::string> encoded;
   std::string line = "{";
+  // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
   for (const records::AnyRecord& change : changes) {
-    encoded.push_back(records::Encode(change));
-    line += Format("{0}\"{1}\":", line.size() > 1 ? "," : "", change.Info().name) + encoded.back();
+    const records::AnyRecord before = kept.account.Kept(change.Info());
+    records::EncodedChange encoding = records::EncodeChange(change, before);
+    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", change.Info().name, before ? kFields : "") +
+            (before ? encoding.changed : encoding.whole);
+    encoded.push_back(std::move(encoding.whole));
   }
   if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
   line += "}\n";

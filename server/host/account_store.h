@@ -13,11 +13,12 @@ namespace kest::server {
 
 // The accounts of a folder, kept in memory. Only the user reads the folder and its files. An account is a JSON file,
 // NAME.json, and a journal beside it, NAME.log, to which each change appends the records that it changed, a line to
-// each change, synced before it counts. The answer to the request that made the change goes on the same line, so that a
-// crash keeps both or neither. Before the journal outgrows the file, the file is written anew and the journal starts
-// again; a file is only ever replaced whole, through a draft that reaches the disk before it takes the file's name.
-// Each start folds the journal in, and keeps what it loaded well as NAME.json.bak, the last good copy, which is read in
-// place of a damaged file. A journal's answers are handed to the keeper before the journal goes.
+// each change, synced before it counts; of a record already saved, only the fields that changed. The answer to the
+// request that made the change goes on the same line, so that a crash keeps both or neither. Before the journal
+// outgrows the file, the file is written anew and the journal starts again; a file is only ever replaced whole, through
+// a draft that reaches the disk before it takes the file's name. Each start folds the journal in, and keeps what it
+// loaded well as NAME.json.bak, the last good copy, which is read in place of a damaged file. A journal's answers are
+// handed to the keeper before the journal goes.
 class AccountStore {
  public:
   // Makes the answers lasting, or throws; until it has, their journal stays.

@@ -77,11 +77,15 @@ TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   const std::string change = logged().substr(unchanged.size());
   EXPECT_THAT(change, testing::HasSubstr("\"mail_list\""));
   EXPECT_THAT(change, testing::Not(testing::HasSubstr("TutorialProto")));
-  // A restart reads the change back.
+  // Of a record, only the fields that changed.
+  EXPECT_THAT(change, testing::Not(testing::HasSubstr("\"party_info\"")));
+  // A restart reads the change back, and a journal line of a whole record, as journals once held only.
   const std::string next = FirstMail();
+  AppendSynced(journal, "{\"TutorialProto\":" + records::Encode(TutorialProto{.group_id = 9}) + "}\n");
   Start(true);
   LogInDemo();
   EXPECT_EQ(FirstMail(), next);
+  EXPECT_EQ(GroupId(), 9);
   // The home counts the missions that the claim has furthered, once.
   EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_SUCCESS);
 

@@ -88,13 +88,20 @@ void WriteSlot(json::Writer& writer, Slot slot, Dialect dialect) {
   }
 }
 
-void WriteObject(json::Writer& writer, const RecordInfo& info, const void* record) {
+// Gives where each field's value begins and ends in the text.
+std::vector<std::pair<std::size_t, std::size_t>> WriteObject(json::Writer& writer, const RecordInfo& info,
+                                                             const void* record) {
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+  values.reserve(info.fields.size());
   writer.BeginObject();
   for (const FieldInfo& field : info.fields) {
     writer.WriteEncodedKey(field.encodedKey);
+    const std::size_t start = writer.Text().size();
     WriteSlot(writer, {field, const_cast<void*>(record)}, info.dialect);
+    values.emplace_back(start, writer.Text().size());
   }
   writer.EndObject();
+  return values;
 }
 
 }  // namespace
@@ -166,6 +173,32 @@ std::string Encode(const RecordInfo& info, const void* record) {
   json::Writer writer;
   WriteObject(writer, info, record);
   return std::move(writer).Text();
+}
+
+EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before) {
+  json::Writer writer;
+  const auto values = WriteObject(writer, record.Info(), record.Data());
+  EncodedChange change{std::move(writer).Text(), "{"};
+  std::string old;
+  std::vector<std::pair<std::size_t, std::size_t>> oldValues;
+  if (before) {
+    if (&before.Info() != &record.Info()) throw std::logic_error("a change compared with another kind of record");
+    json::Writer oldWriter;
+    oldValues = WriteObject(oldWriter, before.Info(), before.Data());
+    old = std::move(oldWriter).Text();
+  }
+  const auto valueOf = [](std::string_view text, std::pair<std::size_t, std::size_t> range) {
+    return text.substr(range.first, range.second - range.first);
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view value = valueOf(change.whole, values[i]);
+    if (before && value == valueOf(old, oldValues[i])) continue;
+    if (change.changed.size() > 1) change.changed += ',';
+    change.changed += record.Info().fields[i].encodedKey;
+    change.changed += value;
+  }
+  change.changed += '}';
+  return change;
 }
 
 }  // namespace kest::records
