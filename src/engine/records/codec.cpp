@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/json/writer.h"
 #include "engine/records/field_reader.h"
@@ -88,20 +91,18 @@ void WriteSlot(json::Writer& writer, Slot slot, Dialect dialect) {
   }
 }
 
-// Gives where each field's value begins and ends in the text.
-std::vector<std::pair<std::size_t, std::size_t>> WriteObject(json::Writer& writer, const RecordInfo& info,
-                                                             const void* record) {
-  std::vector<std::pair<std::size_t, std::size_t>> values;
-  values.reserve(info.fields.size());
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// `values`, when given, learns where each field's value begins and ends in the text.
+void WriteObject(json::Writer& writer, const RecordInfo& info, const void* record, Ranges* values = nullptr) {
   writer.BeginObject();
   for (const FieldInfo& field : info.fields) {
     writer.WriteEncodedKey(field.encodedKey);
     const std::size_t start = writer.Text().size();
     WriteSlot(writer, {field, const_cast<void*>(record)}, info.dialect);
-    values.emplace_back(start, writer.Text().size());
+    if (values) values->emplace_back(start, writer.Text().size());
   }
   writer.EndObject();
-  return values;
 }
 
 }  // namespace
@@ -176,15 +177,16 @@ std::string Encode(const RecordInfo& info, const void* record) {
 }
 
 EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before) {
+  Ranges values;
   json::Writer writer;
-  const auto values = WriteObject(writer, record.Info(), record.Data());
+  WriteObject(writer, record.Info(), record.Data(), &values);
   EncodedChange change{std::move(writer).Text(), "{"};
   std::string old;
-  std::vector<std::pair<std::size_t, std::size_t>> oldValues;
+  Ranges oldValues;
   if (before) {
     if (&before.Info() != &record.Info()) throw std::logic_error("a change compared with another kind of record");
     json::Writer oldWriter;
-    oldValues = WriteObject(oldWriter, before.Info(), before.Data());
+    WriteObject(oldWriter, before.Info(), before.Data(), &oldValues);
     old = std::move(oldWriter).Text();
   }
   const auto valueOf = [](std::string_view text, std::pair<std::size_t, std::size_t> range) {
