@@ -35,7 +35,8 @@ class Game {
 
   // `session` is the client's cookie, which a LoginReq replaces. `requestId`, when the client sends one, stays the same
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
-  // done twice. An answer that changed the account is kept on disk by session, so this holds after a restart too.
+  // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
+  // restart or a crash too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
@@ -82,7 +83,9 @@ class Game {
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
-  void Transact(const Session& session, const std::function<void(Call&)>& work);
+  // `response`, when given, is where the work leaves its answer, which is saved with the change.
+  void Transact(const Session& session, const std::function<void(Call&)>& work,
+                const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
   Random::Source* DiceFor(std::string_view work);
@@ -105,8 +108,13 @@ class Game {
   // included, for the sessions answered last, in the order of their first answers.
   std::map<std::string, std::deque<LastAnswer>, std::less<>> lastAnswers_;
   std::deque<std::string> answeredSessions_;
-  // Whether the request in hand has changed an account.
-  bool hasChanged_ = false;
+  // The request with an id that is being handled.
+  struct InHand {
+    std::string sessionId;
+    std::string requestId;
+    std::string request;
+  };
+  std::optional<InHand> inHand_;
   Session latest_;
 };
 
