@@ -132,6 +132,11 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   Back();
   WaitForText("Defence Map");
   EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
+  // The spot of the run says so in a small balloon over the daughter's head, not a card over her and the map.
+  const Rect spot = Wait("EventArea")->WorldRect();
+  const Rect balloon = Wait("EventArea/Ballon")->WorldRect();
+  EXPECT_LT(balloon.Width(), spot.Width() / 2);
+  EXPECT_GT(balloon.min.y, Wait("EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
   // The group in progress opens its stages again, not a new choice.
   Tap("OnClickSpot");
   Wait("Fight");
