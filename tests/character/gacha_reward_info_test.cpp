@@ -85,6 +85,16 @@ TEST_F(GachaRewardInfo, TheRatesButtonShowsEachChanceFromTheTables) {
   EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
   popup->OnBtnRewardRatio();
   EXPECT_THAT(rates(), ElementsAre("60%", "10%", "10%", "10%", "10%", "100%"));
+  // A chance sits clear of every name, those of the row above on two lines too.
+  const auto grid = popup->GetNode()->GetInChildren<GridView>();
+  for (const auto& rate : grid->GetNode()->GetAllInChildren<Text>()) {
+    if (rate->GetNode()->Name() != "Rate" || !rate->GetNode()->IsActiveInHierarchy()) continue;
+    for (const auto& name : grid->GetNode()->GetAllInChildren<Text>()) {
+      if (name->GetNode()->Name() != "Name" || !name->GetNode()->IsActiveInHierarchy()) continue;
+      EXPECT_TRUE(rate->GetNode()->WorldRect().Intersection(name->GetNode()->WorldRect()).IsEmpty())
+          << rate->GetText() << " over " << name->GetText();
+    }
+  }
   popup->OnBtnRewardRatio();
   EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
 

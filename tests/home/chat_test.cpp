@@ -84,6 +84,15 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo(9000): then words"));
 }
 
+// The lobby's head of the chat cuts a long line short of the arrow that opens the chat.
+TEST_F(ChatWindow, ALongLineInTheHeadStopsShortOfItsArrow) {
+  Receive("Hazel & Fern", "The tower floor 12 is tricky. Bring healers, and bring snacks for the long climb too!");
+  WaitUntil([&] { return Shown(Wait("m_txOneLine")).find("tricky") != std::string::npos; }, "the line in the head");
+  const Rect arrow = Wait("m_goBtnCloseChatView/Icon")->WorldRect();
+  EXPECT_TRUE(Wait("m_txOneLine")->WorldRect().Intersection(arrow).IsEmpty());
+  EXPECT_EQ(Wait("m_goCloseView")->WorldRect().Intersection(arrow), arrow);
+}
+
 TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
   OpenChat();
   Tap("m_Input");
