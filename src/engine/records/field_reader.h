@@ -6,7 +6,6 @@
 
 #include <type_traits>
 
-#include "engine/base/block_pool.h"
 #include "engine/json/reader.h"
 #include "engine/records/field_table.h"
 
@@ -46,9 +45,10 @@ void ReadValue(json::Reader& reader, Ref<T>& record) {
     record = nullptr;
     return;
   }
-  std::shared_ptr<T> shared = std::allocate_shared<T>(PoolAllocator<T>());
+  // Made by its table, which knows how, rather than by a shared pointer of its own type in every reader.
+  std::shared_ptr<void> shared = T::kInfo.make();
   ReadInto(reader, T::kInfo, shared.get());
-  record = std::move(shared);
+  record = std::static_pointer_cast<T>(std::move(shared));
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
+#include "engine/records/type_of.h"
 #include "tests/engine/records/samples.h"
 
 namespace kest::test {
@@ -216,6 +217,36 @@ TEST(FieldTable, WalkReachesAndChangesNestedValues) {
   EXPECT_THAT(integers, ElementsAre("count", "leaves[0].id", "concept"));
   EXPECT_EQ(sample->leaves[0]->id, 7);
   EXPECT_EQ(records::AnyRecord(sample).As<Leaf>(), nullptr);
+}
+
+// Each size gets a block that holds it whole (the address sanitizer sees any byte past it), and the record in it is
+// destroyed once, with its last owner.
+TEST(RecordBlock, HoldsEverySizeAndDestroysItsRecordOnce) {
+  static std::size_t size;
+  static int destroyed;
+  for (size = 1; size <= records::kLargestSharedBlock; ++size) {
+    destroyed = 0;
+    std::shared_ptr<void> block = records::MakeBlock(
+        size, [](void* place) { std::memset(place, 0x5a, size); },
+        [](void* place) {
+          EXPECT_EQ(static_cast<unsigned char*>(place)[size - 1], 0x5a);
+          ++destroyed;
+        });
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(void*), 0u) << size;
+    std::shared_ptr<void> other = block;
+    block.reset();
+    EXPECT_EQ(destroyed, 0) << size;
+    other.reset();
+    EXPECT_EQ(destroyed, 1) << size;
+  }
+}
+
+TEST(RecordBlock, FreesTheBlockOfARecordThatThrows) {
+  static int destroyed = 0;
+  EXPECT_THROW(records::MakeBlock(
+                   64, [](void*) { throw std::runtime_error("no"); }, [](void*) { ++destroyed; }),
+               std::runtime_error);
+  EXPECT_EQ(destroyed, 0);
 }
 
 }  // namespace
