@@ -1,29 +1,10 @@
 // The typed ends of the field tables. Only generated sources include this.
 #pragma once
 
-#include "engine/base/block_pool.h"
 #include "engine/records/field_reader.h"
 #include "engine/records/field_table.h"
 
 namespace kest::records {
-
-// Records up to this size share a block type of their size class, and only larger ones have a shared pointer of their
-// own type: making that for each record cost the field tables half of their compiling.
-inline constexpr std::size_t kLargestSharedBlock = 1000;
-
-// A block of at least `size` bytes, from the pool, whose object `construct` makes and `destroy` ends.
-std::shared_ptr<void> MakeBlock(std::size_t size, void (*construct)(void*), void (*destroy)(void*));
-
-// One block holds the record and its count.
-template <class T>
-std::shared_ptr<void> MakeShared() {
-  if constexpr (sizeof(T) > kLargestSharedBlock || alignof(T) > alignof(void*)) {
-    return std::allocate_shared<T>(PoolAllocator<T>());
-  } else {
-    return MakeBlock(
-        sizeof(T), [](void* place) { new (place) T(); }, [](void* place) { std::destroy_at(static_cast<T*>(place)); });
-  }
-}
 
 template <class E>
 inline constexpr TypeInfo kTypeOf{.kind = TypeKind::Enum,

@@ -219,32 +219,47 @@ TEST(FieldTable, WalkReachesAndChangesNestedValues) {
   EXPECT_EQ(records::AnyRecord(sample).As<Leaf>(), nullptr);
 }
 
-// Each size gets a block that holds it whole (the address sanitizer sees any byte past it), and the record in it is
-// destroyed once, with its last owner.
-TEST(RecordBlock, HoldsEverySizeAndDestroysItsRecordOnce) {
-  static std::size_t size;
-  static int destroyed;
-  for (size = 1; size <= records::kLargestSharedBlock; ++size) {
-    destroyed = 0;
-    std::shared_ptr<void> block = records::MakeBlock(
-        size, [](void* place) { std::memset(place, 0x5a, size); },
-        [](void* place) {
-          EXPECT_EQ(static_cast<unsigned char*>(place)[size - 1], 0x5a);
-          ++destroyed;
-        });
-    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(void*), 0u) << size;
-    std::shared_ptr<void> other = block;
-    block.reset();
-    EXPECT_EQ(destroyed, 0) << size;
-    other.reset();
-    EXPECT_EQ(destroyed, 1) << size;
+// Every size has the smallest place that holds it.
+TEST(RecordBlock, FitsEachSizeToItsPlace) {
+  for (std::size_t size = 1; size <= records::kLargestSharedBlock; ++size) {
+    const std::size_t place = records::PlaceFor(size);
+    EXPECT_GE(place, size);
+    EXPECT_TRUE(place == records::kSmallestPlace || place - size < BlockPool::kGranule) << size;
   }
+}
+
+template <std::size_t Place>
+void CheckBlock() {
+  static int destroyed;
+  destroyed = 0;
+  std::shared_ptr<void> block =
+      records::MakeBlock<Place>([](void* place) { std::memset(place, 0x5a, Place); },
+                                [](void* place) {
+                                  EXPECT_EQ(static_cast<unsigned char*>(place)[Place - 1], 0x5a);
+                                  ++destroyed;
+                                });
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(void*), 0u) << Place;
+  std::shared_ptr<void> other = block;
+  block.reset();
+  EXPECT_EQ(destroyed, 0) << Place;
+  other.reset();
+  EXPECT_EQ(destroyed, 1) << Place;
+}
+
+// Each place holds its bytes whole (the address sanitizer sees any byte past it), and the record in it is destroyed
+// once, with its last owner.
+TEST(RecordBlock, HoldsItsPlaceAndDestroysItsRecordOnce) {
+  constexpr std::size_t kPlaces =
+      (records::PlaceFor(records::kLargestSharedBlock) - records::kSmallestPlace) / BlockPool::kGranule + 1;
+  []<std::size_t... Step>(std::index_sequence<Step...>) {
+    (CheckBlock<records::kSmallestPlace + Step * BlockPool::kGranule>(), ...);
+  }(std::make_index_sequence<kPlaces>());
 }
 
 TEST(RecordBlock, FreesTheBlockOfARecordThatThrows) {
   static int destroyed = 0;
-  EXPECT_THROW(records::MakeBlock(
-                   64, [](void*) { throw std::runtime_error("no"); }, [](void*) { ++destroyed; }),
+  EXPECT_THROW(records::MakeBlock<records::PlaceFor(64)>([](void*) { throw std::runtime_error("no"); },
+                                                         [](void*) { ++destroyed; }),
                std::runtime_error);
   EXPECT_EQ(destroyed, 0);
 }
