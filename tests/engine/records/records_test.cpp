@@ -39,6 +39,28 @@ TEST(RecordCodec, WritesEveryFieldInOrder) {
   EXPECT_EQ(Encode(Ref<Sample>()), "null");
 }
 
+// What a change to a saved record writes: the fields that it changed, down to null and nesting, and nothing else.
+TEST(RecordCodec, EncodesAChangeAsTheFieldsThatDiffer) {
+  const auto original = Decode<Sample>(kFull);
+  const records::EncodedChange fresh = records::EncodeChange(original, {});
+  EXPECT_EQ(fresh.whole, kFull);
+  EXPECT_EQ(fresh.changed, kFull);
+  EXPECT_EQ(records::EncodeChange(original, records::Clone(original)).changed, "{}");
+  const std::pair<std::function<void(Sample&)>, std::string_view> changes[] = {
+      {[](Sample& sample) { sample.count = 3; }, R"({"count":3})"},
+      {[](Sample& sample) { sample.name = ""; }, R"({"name":""})"},
+      {[](Sample& sample) { sample.leaf->id = 2; }, R"({"leaf":{"id":2}})"},
+      {[](Sample& sample) { sample.leaves.pop_back(), sample.concept_ = 5; }, R"({"leaves":[{"id":2}],"concept":5})"},
+  };
+  for (const auto& [change, expected] : changes) {
+    const auto changed = records::Clone(original);
+    change(*changed);
+    const records::EncodedChange encoding = records::EncodeChange(changed, original);
+    EXPECT_EQ(encoding.changed, expected);
+    EXPECT_EQ(encoding.whole, Encode(changed));
+  }
+}
+
 TEST(RecordCodec, ReadsWhatItWrites) { EXPECT_EQ(Encode(Decode<Sample>(kFull)), kFull); }
 
 TEST(RecordCodec, TellsNullFromAbsentAndEmpty) {
