@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 
 #include "character/tab/character_tab.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
 #include "protocol/character_item/main_char.h"
 #include "server/call.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_tables.h"
 
 namespace kest {
 namespace {
@@ -41,6 +45,14 @@ TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
   EXPECT_TRUE(Ui().Get<KeUICharacter>()->GetVisibility());
   Restart();
   EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+}
+
+TEST_F(Avatar, AnOutfitsCellShowsItsFace) {
+  const auto outfit = Tables().Avatar()[Ui().Get<KeUIAvatar>()->PreviewedAvatarId()];
+  ASSERT_TRUE(outfit);
+  const Ref<Sprite> face = Sprite::Load(outfit->Icon);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(Wait("m_ScvAvatar/m_imgIcon")->Get<Image>()->GetSprite(), face);
 }
 
 TEST_F(Avatar, AFailedChangeLeavesTheOutfitAsItWas) {

@@ -19,6 +19,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/text.h"
 #include "ui/scroll/sc_view.h"
+#include "ui/utils/images.h"
 #include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
 
@@ -49,6 +50,7 @@ KEST_REGISTER(KeUISAvatarItem, KeAssetUI) {
 void KeUISAvatarItem::SetCharAvatarItem(Ref<KeTableAvatarData> tableAvatar, bool bEquipped, bool bPossible) {
   m_iAvatarId = tableAvatar->Id;
   m_txJob->SetText(GetString(tableAvatar->Name));
+  KeUIUtils::SetImage(tableAvatar->Icon, m_imgIcon);
   m_goSelect->SetActive(bEquipped);
   m_goNewMark->SetActive(false);
   m_goLock->SetActive(!bPossible);
