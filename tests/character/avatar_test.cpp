@@ -7,6 +7,7 @@
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
+#include "engine/render/text.h"
 #include "protocol/character_item/main_char.h"
 #include "server/call.h"
 #include "support/game_test.h"
@@ -30,9 +31,12 @@ class Avatar : public test::GameTest {
 TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
   const int chosen = Ui().Get<KeUIAvatar>()->PreviewedAvatarId();
   ASSERT_NE(chosen, Data().User->AvatarId.Value());
+  const auto caption = [&] { return Wait("m_ScvAvatar/m_txLockJob")->Get<Text>()->GetText(); };
+  EXPECT_EQ(caption(), "Ready to wear");
   Tap("OnBtnEquip");
   Wait("m_goEquippedBtn");
   EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+  WaitUntil([&] { return caption() == "Wearing"; }, "the worn outfit's cell to say so");
   EXPECT_EQ(Hooks().Last<AvatarUpdateReq>()->avatar_id, chosen);
 
   // Wearing it already, the button sends nothing more.

@@ -29,6 +29,8 @@ namespace {
 constexpr int kTextNameAndAge = 2000849;
 constexpr int kTextAge = 2002323;
 constexpr int kTextOpenLevel = 2000134;
+constexpr int kTextWearing = 9143043;
+constexpr int kTextReadyToWear = 9143044;
 
 JobType MainJobType() {
   const auto main = Data().MainChar;
@@ -60,6 +62,8 @@ void KeUISAvatarItem::SetCharAvatarItem(Ref<KeTableAvatarData> tableAvatar, bool
   const bool locked = static_cast<int>(Data().User->AgeTypeVar) < tableAvatar->ReqAge;
   m_txLockLevel->GetNode()->SetActive(locked);
   m_txLockJob->SetActive(!locked);
+  const bool worn = tableAvatar->Id == Data().User->AvatarId.Value();
+  if (const auto text = m_txLockJob->Get<Text>()) text->SetText(GetString(worn ? kTextWearing : kTextReadyToWear));
 }
 
 void KeUISAvatarItem::OnBtnSelect() {
