@@ -174,14 +174,16 @@ TEST_F(GachaMain, TenGemsOpenOneByOneOrAllAtOnce) {
   Tap("BtnOpenAll");
   OpenEverything();
   EXPECT_EQ(Reward()->PendingGems(), 0);
-  // A name may take two lines under its icon, clear of the row below.
+  // A name may take two lines under its icon, clear of the row below and inside the grid.
   constexpr int kColumns = 4;
   constexpr int kSlots = 10;
-  for (int slot = 1; slot + kColumns <= kSlots; ++slot) {
+  const float gridBottom = Wait("Slot1")->Parent()->WorldRect().min.y;
+  for (int slot = 1; slot <= kSlots; ++slot) {
     SCOPED_TRACE(slot);
     // A reward without a name of its own, such as gold, shows none.
     const Handle<Node> name = Visible(Format("Slot{0}/Name", slot));
     if (!name) continue;
+    EXPECT_GE(name->WorldRect().min.y, gridBottom);
     const Handle<Node> below = Visible(Format("Slot{0}/Main", slot + kColumns));
     if (!below) continue;
     EXPECT_TRUE(name->WorldRect().Intersection(below->WorldRect()).IsEmpty());
