@@ -46,6 +46,8 @@ class KeTable {
   const records::RecordInfo& m_rowInfo;
   std::vector<AnyRow> m_list;
   std::unordered_map<int, AnyRow> m_map;
+  // What the rows were parsed from, while Resources keep what they load.
+  std::string m_parsedText;
 };
 
 // A table as its users see it. Every query gives null, or an empty list, when nothing matches.
