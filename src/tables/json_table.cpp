@@ -32,6 +32,7 @@ bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
 }
 
 void KeTable::Clear() {
+  ++changes;
   m_map.clear();
   m_list.clear();
   m_parsedText.clear();
