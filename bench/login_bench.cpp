@@ -1,4 +1,5 @@
-// Decoding the login of a long-time player should take at most one and a half times what simdjson needs to parse it.
+// Decoding the login of a long-time player into records should take no longer than simdjson needs to parse it, and at
+// most a tenth longer once the process has decoded a larger one.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

@@ -120,6 +120,7 @@ Game::Game(const KeTableReader& readTable, GameOptions options)
       answersFolder_(MakePrivateFolder(options_.dataFolder) / "answers"),
       accounts_(options_.dataFolder / "accounts") {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
+  if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
   MakePrivateFolder(answersFolder_);
   ForgetOldAnswers(answersFolder_);
 }
@@ -285,7 +286,7 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   Require(!accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
 
   const SavedAccount empty;
-  Call call(tables_, empty);
+  Call call(tables_, season_, empty);
   Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
   Require(IsValidName(call, request.char_name), KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
@@ -323,7 +324,7 @@ records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRe
 }
 
 void Game::Transact(const Session& session, const std::function<void(Call&)>& work) {
-  Call call(tables_, NeedAccount(session));
+  Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
   work(call);
   RefreshCharacters(call);

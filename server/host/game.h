@@ -24,6 +24,8 @@ struct GameOptions {
   int pushPort = 0;
   // Hears each push, with the token of the channel that it is for.
   std::function<void(const std::string& token, const KTFrame& push)> onPush;
+  // The JSON of a SeasonContent: the event gachas and events that the server runs. Without it there are none.
+  std::string seasonContent;
 };
 
 // The game server without its sockets. One lock guards it, so any thread may call.
@@ -52,7 +54,7 @@ class Game {
   template <class Query>
   auto Read(Query query) {
     const std::lock_guard lock(mutex_);
-    Call call(tables_, NeedAccount(latest_));
+    Call call(tables_, season_, NeedAccount(latest_));
     return query(call);
   }
 
@@ -88,6 +90,7 @@ class Game {
   const GameOptions options_;
   const std::filesystem::path answersFolder_;
   KeTableSet tables_;
+  SeasonContent season_;
   std::mutex mutex_;
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;

@@ -185,7 +185,9 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
 Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index, std::int64_t now) {
   Dice dice(Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1));
   const SavedAccount empty;
-  Call scratch(tables, empty);
+  // A neighbour is made up of the tables alone.
+  const SeasonContent noSeason;
+  Call scratch(tables, noSeason, empty);
   UserProto& user = scratch.user;
   user.user_idx = kFirstNeighbourIdx + index;
   user.lv = LevelOf(tables, index, dice);

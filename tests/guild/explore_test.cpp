@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "guild/explore/explore_main.h"
 #include "guild/explore/explore_play.h"
+#include "net/api_server.h"
 #include "server/handlers/explore_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
@@ -92,6 +93,8 @@ TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
   Tap("OnBtnOpen");
   Tap("Com_Msg_YesNo/Ok");
   Wait("Explore_Play");
+  // The picnic's state is asked for again once it opens; an answer read after the edit would carry the new score.
+  WaitUntil([] { return !KTApiServer::Instance().IsBusy(); }, "the opened picnic's state");
   Server().game.Edit([&](Call& call) { call.State<server::ExploreState>().ing->total_score = row->Score; });
   Tap("OnBtnPlay");
   WaitForText("already reached the picnic's goal");

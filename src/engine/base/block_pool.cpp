@@ -1,55 +1,279 @@
 #include "engine/base/block_pool.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <functional>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEST_POOL_POISONED 1
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
 
 namespace kest {
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEST_POOL_BYPASSED 1
-#endif
-#endif
-
+constexpr std::size_t kSlabBytes = 16 << 10;
 constexpr std::size_t kClasses = BlockPool::kLargest / BlockPool::kGranule;
-// What one thread keeps at most; beyond it blocks go back to the heap.
-constexpr std::size_t kMostKeptBytes = 32 << 20;
+constexpr std::size_t kWordBits = 64;
+constexpr std::size_t kMostWords = kSlabBytes / BlockPool::kGranule / kWordBits;
+// Empty slabs one thread keeps at most for any size; beyond it they go back to the heap.
+constexpr std::size_t kMostKeptSlabs = (8 << 20) / kSlabBytes;
+
+void Poison(void* block, std::size_t bytes) {
+#ifdef KEST_POOL_POISONED
+  ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+  (void)block, (void)bytes;
+#endif
+}
+
+void Unpoison(void* block, std::size_t bytes) {
+#ifdef KEST_POOL_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+  (void)block, (void)bytes;
+#endif
+}
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
-// Trivially destructible, so that it stays usable while the thread's other objects are destroyed.
-struct Shelves {
-  std::array<FreeBlock*, kClasses> heads{};
-  std::size_t keptBytes = 0;
-  bool closed = false;
+// Stands in the list of returned blocks once the owner has ended.
+FreeBlock* Orphaned() { return reinterpret_cast<FreeBlock*>(std::uintptr_t{alignof(FreeBlock)}); }
+
+// The head of a slab; its blocks follow. All but the last two fields are its owner's alone, and `owner` is set before
+// any block is handed out.
+struct Slab {
+  // The id of the thread that carves it, or 0 for a slab made for one block taken after its thread's end.
+  std::uint64_t owner = 0;
+  Slab* previous = nullptr;
+  Slab* next = nullptr;
+  std::uint32_t kind = 0;
+  std::uint32_t blockBytes = 0;
+  std::uint32_t blockCount = 0;
+  std::uint32_t freeCount = 0;
+  // Turns an offset into a block index by a multiplication, exactly for offsets of whole blocks.
+  std::uint64_t inverse = 0;
+  // The lowest word of `freeBits` that may have a bit set.
+  std::uint32_t lowWord = 0;
+  std::array<std::uint64_t, kMostWords> freeBits{};
+
+  // Blocks freed by other threads, which the owner has not yet taken back, or Orphaned().
+  std::atomic<FreeBlock*> returned = nullptr;
+  // Blocks in use once the owner has ended, less those freed since: whoever brings it to zero frees the slab. Frees
+  // may come before the owner's end has added what was in use, so it may be below zero meanwhile.
+  std::atomic<std::int64_t> orphanLive = 0;
 };
 
-thread_local Shelves shelves;
+constexpr std::size_t kHeaderBytes = (sizeof(Slab) + 63) / 64 * 64;
+static_assert((kSlabBytes - kHeaderBytes) / BlockPool::kGranule <= kMostWords * kWordBits);
 
-// Hands the thread's blocks back to the heap when the thread ends.
+std::atomic<std::size_t> slabCount = 0;
+std::atomic<std::uint64_t> nextThreadId = 1;
+
+// Trivially destructible, so that it stays usable while the thread's other objects are destroyed.
+struct Heap {
+  std::uint64_t id = 0;
+  bool closed = false;
+  std::array<Slab*, kClasses> current{};
+  // The slabs of each size with blocks in use, linked both ways.
+  std::array<Slab*, kClasses> slabs{};
+  // Empty slabs from the highest address down, so that the lowest is taken first.
+  std::array<Slab*, kMostKeptSlabs> empty{};
+  std::size_t emptyCount = 0;
+};
+
+constinit thread_local Heap heap;
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + BlockPool::kGranule - 1) / BlockPool::kGranule - 1; }
+
+bool IsBypassed(std::size_t bytes) { return bytes == 0 || bytes > BlockPool::kLargest; }
+
+char* BlocksOf(Slab* slab) { return reinterpret_cast<char*>(slab) + kHeaderBytes; }
+
+Slab* SlabOf(void* block) {
+  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kSlabBytes} - 1));
+}
+
+Slab* NewSlab() {
+  void* memory = ::operator new(kSlabBytes, std::align_val_t{kSlabBytes});
+  slabCount.fetch_add(1, std::memory_order_relaxed);
+  return new (memory) Slab;
+}
+
+void DeleteSlab(Slab* slab) {
+  Unpoison(slab, kSlabBytes);
+  slab->~Slab();
+  ::operator delete(slab, std::align_val_t{kSlabBytes});
+  slabCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Makes every block of an empty slab free, at the size of `kind`.
+void Format(Slab* slab, std::size_t kind) {
+  slab->kind = static_cast<std::uint32_t>(kind);
+  slab->blockBytes = static_cast<std::uint32_t>((kind + 1) * BlockPool::kGranule);
+  slab->blockCount = static_cast<std::uint32_t>((kSlabBytes - kHeaderBytes) / slab->blockBytes);
+  slab->freeCount = slab->blockCount;
+  slab->inverse = ((std::uint64_t{1} << 32) + slab->blockBytes - 1) / slab->blockBytes;
+  slab->lowWord = 0;
+  slab->freeBits.fill(0);
+  const std::size_t fullWords = slab->blockCount / kWordBits;
+  for (std::size_t word = 0; word < fullWords; ++word) slab->freeBits[word] = ~std::uint64_t{0};
+  if (const std::size_t rest = slab->blockCount % kWordBits) slab->freeBits[fullWords] = (std::uint64_t{1} << rest) - 1;
+  Poison(BlocksOf(slab), kSlabBytes - kHeaderBytes);
+}
+
+// The lowest free block.
+void* Carve(Slab* slab) {
+  while (!slab->freeBits[slab->lowWord]) ++slab->lowWord;
+  std::uint64_t& bits = slab->freeBits[slab->lowWord];
+  const std::size_t index = slab->lowWord * kWordBits + std::countr_zero(bits);
+  bits &= bits - 1;
+  --slab->freeCount;
+  void* block = BlocksOf(slab) + index * slab->blockBytes;
+  Unpoison(block, slab->blockBytes);
+  return block;
+}
+
+void MarkFree(Slab* slab, void* block) {
+  Poison(block, slab->blockBytes);
+  const auto offset = static_cast<std::uint64_t>(static_cast<char*>(block) - BlocksOf(slab));
+  const auto index = static_cast<std::uint32_t>((offset * slab->inverse) >> 32);
+  const std::uint32_t word = index / kWordBits;
+  slab->freeBits[word] |= std::uint64_t{1} << (index % kWordBits);
+  if (word < slab->lowWord) slab->lowWord = word;
+  ++slab->freeCount;
+}
+
+void MarkAllFree(Slab* slab, FreeBlock* block) {
+  while (block) {
+    Unpoison(block, sizeof(FreeBlock));
+    FreeBlock* next = block->next;
+    MarkFree(slab, block);
+    block = next;
+  }
+}
+
+// Takes back the blocks other threads freed.
+void TakeBack(Slab* slab) {
+  if (!slab->returned.load(std::memory_order_relaxed)) return;
+  MarkAllFree(slab, slab->returned.exchange(nullptr, std::memory_order_acquire));
+}
+
+// Leaves the slab to its blocks in use, or frees it if there are none.
+void Abandon(Slab* slab) {
+  MarkAllFree(slab, slab->returned.exchange(Orphaned(), std::memory_order_acq_rel));
+  const std::int64_t live = slab->blockCount - slab->freeCount;
+  if (slab->orphanLive.fetch_add(live, std::memory_order_acq_rel) + live == 0) DeleteSlab(slab);
+}
+
+void Link(Slab*& head, Slab* slab) {
+  slab->previous = nullptr;
+  slab->next = head;
+  if (head) head->previous = slab;
+  head = slab;
+}
+
+void Unlink(Slab*& head, Slab* slab) {
+  if (slab->previous) {
+    slab->previous->next = slab->next;
+  } else {
+    head = slab->next;
+  }
+  if (slab->next) slab->next->previous = slab->previous;
+}
+
+// The empty slab at the lowest address, or a new one.
+Slab* EmptySlab() { return heap.emptyCount ? heap.empty[--heap.emptyCount] : NewSlab(); }
+
+void Retire(Slab* slab) {
+  Unlink(heap.slabs[slab->kind], slab);
+  if (heap.current[slab->kind] == slab) heap.current[slab->kind] = nullptr;
+  if (heap.emptyCount == kMostKeptSlabs) return DeleteSlab(slab);
+  const auto kept = heap.empty.begin() + heap.emptyCount;
+  const auto place = std::upper_bound(heap.empty.begin(), kept, slab, std::greater<>());
+  std::copy_backward(place, kept, kept + 1);
+  *place = slab;
+  ++heap.emptyCount;
+}
+
+// Blocks taken on a thread that has ended each get a slab of their own, which the block's freeing frees.
+void* TakeOrphan(std::size_t kind) {
+  Slab* slab = NewSlab();
+  Format(slab, kind);
+  void* block = Carve(slab);
+  Abandon(slab);
+  return block;
+}
+
+// Hands the thread's slabs on when it ends: empty ones back to the heap, the others to their last blocks.
 struct Reaper {
   ~Reaper() {
-    shelves.closed = true;
-    for (FreeBlock*& head : shelves.heads) {
-      while (head) ::operator delete(std::exchange(head, head->next));
+    heap.closed = true;
+    heap.id = 0;
+    for (std::size_t kind = 0; kind < kClasses; ++kind) {
+      heap.current[kind] = nullptr;
+      while (Slab* slab = heap.slabs[kind]) {
+        heap.slabs[kind] = slab->next;
+        Abandon(slab);
+      }
     }
-    shelves.keptBytes = 0;
+    while (heap.emptyCount) DeleteSlab(heap.empty[--heap.emptyCount]);
   }
 };
 
 thread_local Reaper reaper;
 
-std::size_t ClassOf(std::size_t bytes) { return (bytes + BlockPool::kGranule - 1) / BlockPool::kGranule - 1; }
+void* TakeSlow(std::size_t kind) {
+  if (heap.closed) return TakeOrphan(kind);
+  if (!heap.id) {
+    (void)&reaper;
+    heap.id = nextThreadId.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (Slab* slab = heap.current[kind]) {
+    TakeBack(slab);
+    if (slab->freeCount) return Carve(slab);
+  }
+  // Partly used slabs come first, the lowest of them; those that other threads emptied become empty ones.
+  Slab* lowest = nullptr;
+  for (Slab *slab = heap.slabs[kind], *next; slab; slab = next) {
+    next = slab->next;
+    TakeBack(slab);
+    if (slab->freeCount == slab->blockCount) {
+      Retire(slab);
+    } else if (slab->freeCount && (!lowest || slab < lowest)) {
+      lowest = slab;
+    }
+  }
+  if (!lowest) {
+    lowest = EmptySlab();
+    Format(lowest, kind);
+    lowest->owner = heap.id;
+    Link(heap.slabs[kind], lowest);
+  }
+  heap.current[kind] = lowest;
+  return Carve(lowest);
+}
 
-bool IsBypassed(std::size_t bytes) {
-#ifdef KEST_POOL_BYPASSED
-  return true;
-#else
-  return bytes == 0 || bytes > BlockPool::kLargest;
-#endif
+// Frees a block of a slab that another thread carves, or carved until it ended.
+void GiveAway(Slab* slab, void* block) {
+  const std::size_t bytes = slab->blockBytes;
+  FreeBlock* head = slab->returned.load(std::memory_order_relaxed);
+  while (head != Orphaned()) {
+    Unpoison(block, sizeof(FreeBlock));
+    auto* freed = new (block) FreeBlock{head};
+    // Poisoned before it is in the list, where its owner may take it at once.
+    Poison(freed, bytes);
+    if (slab->returned.compare_exchange_weak(head, freed, std::memory_order_release, std::memory_order_relaxed)) return;
+  }
+  Poison(block, bytes);
+  if (slab->orphanLive.fetch_sub(1, std::memory_order_acq_rel) == 1) DeleteSlab(slab);
 }
 
 }  // namespace
@@ -57,22 +281,20 @@ bool IsBypassed(std::size_t bytes) {
 void* BlockPool::Take(std::size_t bytes) {
   if (IsBypassed(bytes)) return ::operator new(bytes);
   const std::size_t kind = ClassOf(bytes);
-  FreeBlock*& head = shelves.heads[kind];
-  if (!head) {
-    (void)&reaper;
-    return ::operator new((kind + 1) * kGranule);
-  }
-  shelves.keptBytes -= (kind + 1) * kGranule;
-  return std::exchange(head, head->next);
+  Slab* slab = heap.current[kind];
+  if (slab && slab->freeCount) return Carve(slab);
+  return TakeSlow(kind);
 }
 
 void BlockPool::Give(void* block, std::size_t bytes) {
   if (!block) return;
-  const std::size_t size = IsBypassed(bytes) ? 0 : (ClassOf(bytes) + 1) * kGranule;
-  if (!size || shelves.closed || shelves.keptBytes + size > kMostKeptBytes) return ::operator delete(block);
-  FreeBlock*& head = shelves.heads[ClassOf(bytes)];
-  head = new (block) FreeBlock{head};
-  shelves.keptBytes += size;
+  if (IsBypassed(bytes)) return ::operator delete(block);
+  Slab* slab = SlabOf(block);
+  if (!heap.id || slab->owner != heap.id) return GiveAway(slab, block);
+  MarkFree(slab, block);
+  if (slab->freeCount == slab->blockCount) Retire(slab);
 }
+
+std::size_t BlockPool::SlabCount() { return slabCount.load(std::memory_order_relaxed); }
 
 }  // namespace kest

@@ -1,4 +1,4 @@
-// Small blocks of one size, kept for reuse by the thread that frees them.
+// Small blocks of one size, carved from slabs kept by the thread that takes them.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,11 @@
 namespace kest {
 
 // A decoded response makes thousands of records of a few sizes and frees them together, which the general heap
-// handles slowly. Blocks freed on one thread may be reused on another. Under the address sanitizer every block comes
-// from the heap, so that a use after free is still caught.
+// handles slowly. Each size has slabs of its own, and a block is taken from the lowest free place of the lowest slab,
+// so that a decode after many others reads its blocks in address order as a decode of fresh memory does, instead of
+// in the order the blocks were last freed. Any thread may free a block: one freed away from the slab's thread waits on
+// the slab until that thread takes it back, and a thread that ends leaves its slabs to the last block freed in them.
+// Under the address sanitizer free blocks are poisoned, so that a use after free is still caught.
 class BlockPool {
  public:
   static constexpr std::size_t kGranule = 16;
@@ -16,6 +19,9 @@ class BlockPool {
 
   static void* Take(std::size_t bytes);
   static void Give(void* block, std::size_t bytes);
+
+  // Slabs alive in the process, kept empty or holding blocks.
+  static std::size_t SlabCount();
 };
 
 // For std::allocate_shared: one object at a time from the pool, anything else from the heap.

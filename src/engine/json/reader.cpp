@@ -51,14 +51,46 @@ int LeadingDigits(const char* at, std::uint64_t& value) {
   return count;
 }
 
-// How many of the eight bytes at `at` come before the first quotation mark or backslash. A byte is one of them when
-// it is zero after the exclusive or with either; a borrow out of a byte that is zero only spoils the bytes after it.
+// How many of the eight bytes at `at` come before the first quotation mark, backslash or byte beyond ASCII. A byte is
+// one of the first two when it is zero after the exclusive or with either; a borrow out of a byte that is zero only
+// spoils the bytes after it.
 int PlainBytes(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   const auto zeroBytes = [](std::uint64_t bytes) { return (bytes - kEachByte) & ~bytes & 0x80 * kEachByte; };
-  const std::uint64_t stops = zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte);
+  const std::uint64_t stops =
+      zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte) | (word & 0x80 * kEachByte);
   return stops ? std::countr_zero(stops) / 8 : kWordBytes;
+}
+
+bool IsPlain(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80; }
+
+// Where the character of more than one byte at `at` ends, or null if it is no well-formed UTF-8: no overlong form,
+// no surrogate, nothing beyond U+10FFFF.
+const char* SkipMultiByte(const char* at, const char* end) {
+  const auto byte = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };
+  const auto lead = byte(0);
+  int trailing = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trailing = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trailing = 2;
+    if (lead == 0xE0) lowest = 0xA0;
+    if (lead == 0xED) highest = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trailing = 3;
+    if (lead == 0xF0) lowest = 0x90;
+    if (lead == 0xF4) highest = 0x8F;
+  } else {
+    return nullptr;
+  }
+  if (end - at <= trailing || byte(1) < lowest || byte(1) > highest) return nullptr;
+  for (int i = 2; i <= trailing; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return nullptr;
+  }
+  return at + 1 + trailing;
 }
 
 template <class Real>
@@ -102,6 +134,34 @@ const char* ReadShortDecimal(const char* at, const char* end, Real& value) {
   const Real magnitude = static_cast<Real>(whole) / kExactPowersOfTen<Real>[decimals];
   value = isNegative ? -magnitude : magnitude;
   return at;
+}
+
+// The same for fewer than eight digits before the point and after it, each read as one word, away from the input's
+// end. Gives null where it cannot tell.
+template <class Real>
+const char* ReadShortDecimalByWords(const char* at, const char* end, Real& value) {
+  constexpr std::uint64_t kLargestWhole = std::uint64_t{1} << std::numeric_limits<Real>::digits;
+  if (end - at <= 2 * kWordDigits + 1) return nullptr;
+  const bool isNegative = *at == '-';
+  at += isNegative;
+  std::uint64_t whole = 0;
+  const int count = LeadingDigits(at, whole);
+  if (count == 0 || count == kWordDigits || (count > 1 && *at == '0')) return nullptr;
+  const char* after = at + count;
+  int decimals = 0;
+  if (*after == '.') {
+    std::uint64_t fraction = 0;
+    decimals = LeadingDigits(after + 1, fraction);
+    if (decimals == 0 || decimals == kWordDigits) return nullptr;
+    whole = whole * kPowersOfTen[decimals] + fraction;
+    after += 1 + decimals;
+  }
+  if (*after == 'e' || *after == 'E' || whole > kLargestWhole || decimals >= std::ssize(kExactPowersOfTen<Real>)) {
+    return nullptr;
+  }
+  const Real magnitude = static_cast<Real>(whole) / kExactPowersOfTen<Real>[decimals];
+  value = isNegative ? -magnitude : magnitude;
+  return after;
 }
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
@@ -158,31 +218,45 @@ int Reader::ReadInt() { return static_cast<int>(ReadInteger(std::numeric_limits<
 std::int64_t Reader::ReadLong() { return ReadInteger(std::numeric_limits<std::int64_t>::max()); }
 
 std::int64_t Reader::ReadInteger(std::uint64_t max) {
-  constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
   const bool isNegative = Next() == '-';
   const char* const digits = at_ + isNegative;
-  if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
-  const char* at = digits;
-  std::uint64_t magnitude = 0;
-  // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
-  if (end_ - at >= kWordDigits) {
-    const int count = LeadingDigits(at, magnitude);
-    at += count;
-    if (count == kWordDigits && end_ - at >= kWordDigits) {
-      std::uint64_t more = 0;
-      const int moreCount = LeadingDigits(at, more);
-      magnitude = magnitude * kPowersOfTen[moreCount] + more;
-      at += moreCount;
+  // Most integers have fewer than eight digits, which fit any type and need no check but of what follows them.
+  if (end_ - digits > kWordDigits) {
+    std::uint64_t magnitude = 0;
+    const int count = LeadingDigits(digits, magnitude);
+    if (count > 0 && count < kWordDigits && (count == 1 || *digits != '0') &&
+        !StartsFractionOrExponent(digits[count])) {
+      at_ = digits + count;
+      return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
     }
   }
-  for (; at != end_ && IsDigit(*at); ++at) {
-    if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
-    magnitude = magnitude * 10 + (*at - '0');
-  }
-  if (magnitude > max + isNegative) FailExpecting("an integer within range");
-  at_ = at;
-  if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
-  return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+  // Apart, so that the short way keeps few registers.
+  const auto readAnyLength = [this, max, isNegative, digits]() __attribute__((noinline)) {
+    constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
+    if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
+    const char* at = digits;
+    std::uint64_t magnitude = 0;
+    // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
+    if (end_ - at >= kWordDigits) {
+      const int count = LeadingDigits(at, magnitude);
+      at += count;
+      if (count == kWordDigits && end_ - at >= kWordDigits) {
+        std::uint64_t more = 0;
+        const int moreCount = LeadingDigits(at, more);
+        magnitude = magnitude * kPowersOfTen[moreCount] + more;
+        at += moreCount;
+      }
+    }
+    for (; at != end_ && IsDigit(*at); ++at) {
+      if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
+      magnitude = magnitude * 10 + (*at - '0');
+    }
+    if (magnitude > max + isNegative) FailExpecting("an integer within range");
+    at_ = at;
+    if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
+    return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+  };
+  return readAnyLength();
 }
 
 void Reader::SkipDigits() {
@@ -210,6 +284,10 @@ template <class Real>
 Real Reader::ReadReal() {
   Real value = 0;
   Next();
+  if (const char* const after = ReadShortDecimalByWords(at_, end_, value)) {
+    at_ = after;
+    return value;
+  }
   if (const char* const after = ReadShortDecimal(at_, end_, value)) {
     at_ = after;
     return value;
@@ -243,16 +321,25 @@ std::string_view Reader::ReadString(std::string& scratch) {
   return scratch;
 }
 
-// Stops on a quotation mark or a backslash.
+// Stops on a quotation mark or a backslash, and checks that the bytes between are UTF-8.
 std::string_view Reader::ReadPlainRun() {
   const char* const start = at_;
   const char* at = start;
-  while (end_ - at >= kWordBytes) {
-    const int plain = PlainBytes(at);
-    at += plain;
-    if (plain < kWordBytes) break;
+  while (true) {
+    while (end_ - at >= kWordBytes) {
+      const int plain = PlainBytes(at);
+      at += plain;
+      if (plain < kWordBytes) break;
+    }
+    while (at != end_ && IsPlain(*at)) ++at;
+    if (at == end_ || *at == '"' || *at == '\\') break;
+    const char* const after = SkipMultiByte(at, end_);
+    if (!after) {
+      at_ = at;
+      FailExpecting("UTF-8");
+    }
+    at = after;
   }
-  while (at != end_ && *at != '"' && *at != '\\') ++at;
   at_ = at;
   if (at == end_) FailExpecting("the end of the string");
   return {start, at};

@@ -110,8 +110,13 @@ TEST(JsonReader, ReadsRealsAsTheFullConversionDoes) {
     double twice = 0;
     std::from_chars(text.data(), text.data() + text.size(), single);
     std::from_chars(text.data(), text.data() + text.size(), twice);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(Reader(text).ReadFloat()), std::bit_cast<std::uint32_t>(single)) << text;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(Reader(text).ReadDouble()), std::bit_cast<std::uint64_t>(twice)) << text;
+    // Alone and, as in a document, with more input after it, where numbers are read by words.
+    for (const std::string& input : {text, text + ",1234567890123456789]"}) {
+      Reader singleReader(input);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(singleReader.ReadFloat()), std::bit_cast<std::uint32_t>(single)) << input;
+      EXPECT_EQ(singleReader.Offset(), text.size()) << input;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Reader(input).ReadDouble()), std::bit_cast<std::uint64_t>(twice)) << input;
+    }
   };
   for (const char* text : {"0",
                            "-0",
@@ -173,6 +178,31 @@ TEST(JsonReader, ReadsStringsAndKeysOfEveryLength) {
     EXPECT_TRUE(same.TryBytes("!"));
     EXPECT_FALSE(Reader(plain).TryBytes(plain + "a"));
   }
+}
+
+// Text on the wire is UTF-8, and a response that is not is refused whole. A string's bytes are searched eight at a
+// time, so where in a word a character falls matters.
+TEST(JsonReader, TakesOnlyUtf8InStrings) {
+  const std::pair<std::string, std::optional<std::size_t>> cases[] = {
+      {"\"\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF\"", std::nullopt},
+      {"\"aaaaaaa\xC3\xA9\"", std::nullopt},
+      {"{\"k\xC3\xA9\":\"\\u00e9\xC3\xA9\"}", std::nullopt},
+      {"\"\xC3\"", 1},
+      {"\"a\xFF\"", 2},
+      {"\"ab\x80\"", 3},
+      {"\"\xC0\xAF\"", 1},
+      {"\"\xE0\x9F\xBF\"", 1},
+      {"\"\xED\xA0\x80\"", 1},
+      {"\"\xF0\x8F\xBF\xBF\"", 1},
+      {"\"\xF4\x90\x80\x80\"", 1},
+      {"\"\xF5\x80\x80\x80\"", 1},
+      {"\"\xE2\x82\"", 1},
+      {"\"\xF0\x9F\x98", 1},
+      {"\"0123456789abcdefghij\xE9t\"", 21},
+      {"\"\\n\xFE\"", 3},
+      {"{\"k\xFF\":1}", 3},
+  };
+  for (const auto& [text, offset] : cases) EXPECT_EQ(ErrorOffset(text), offset) << text;
 }
 
 TEST(JsonReader, BoundsNestingButNotLength) {
