@@ -314,7 +314,7 @@ void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }
 std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
 
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
-  // A request that looks at others draws everyone, often more than once, and the demo account's making dozens of
+  // A request that looks at others draws everyone, often more than once, and the demo account's making many
   // times: the last draw is kept, for the same tables, words, seed and second.
   struct Drawn {
     const KeTableSet* tables = nullptr;

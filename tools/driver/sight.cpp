@@ -22,7 +22,7 @@ namespace {
 
 std::string PlainName(const Node& node) { return Replace(node.Name(), "(Clone)", ""); }
 
-// The fields of a component's class that hold click handlers. Every visible node is asked for every name looked for,
+// The fields of a component's class that hold click handlers. Every visible node is asked at each look for a name,
 // so each class's fields are searched once.
 const std::vector<const FieldInfo*>& HandlerFieldsOf(const Component& component) {
   // By the address of the class's type_info, which hashes faster than its name; a class with two would only be
