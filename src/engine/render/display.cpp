@@ -7,6 +7,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter.h"
+#include "engine/render/texture.h"
 
 namespace kest {
 namespace {
@@ -101,8 +102,8 @@ struct Display::Parts {
     return Vec2(width, height);
   }
 
-  void Collect() {
-    painter->Begin();
+  void Collect(Vec2 pixels) {
+    painter->Begin(Letterbox(pixels).Width() / kCanvasSize.x);
     PaintScene(*painter);
   }
 
@@ -143,8 +144,9 @@ void Display::Present() {
   const Vec2 size = parts_->SizeBy(SDL_GL_GetDrawableSize);
   const bool sameSize = parts_->shown && parts_->shownSize == size;
   if (parts_->resting && sameSize && Clock::RealTime() - parts_->shownAt < kRestingFrameSeconds) return;
-  parts_->Collect();
+  parts_->Collect(size);
   const std::uint64_t fingerprint = parts_->painter->Fingerprint();
+  Texture::ForgetUnshown(Clock::RealTime());
   if (sameSize && parts_->shown == fingerprint) return;
   parts_->Render(size);
   SDL_GL_SwapWindow(parts_->window.get());
@@ -161,7 +163,7 @@ Bitmap Display::Capture() {
   const Vec2 size = parts_->SizeBy(SDL_GL_GetDrawableSize);
   Bitmap bitmap{static_cast<int>(size.x), static_cast<int>(size.y)};
   const RenderTarget target(bitmap.width, bitmap.height);
-  parts_->Collect();
+  parts_->Collect(size);
   parts_->Render(size);
 
   const std::size_t rowBytes = std::size_t{Bitmap::kBytesPerPixel} * bitmap.width;

@@ -233,6 +233,28 @@ void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed) {
   for (const Vertex& vertex : mesh.vertices) (placed++)->color = colours.Of(vertex.color);
 }
 
+// Past this many texels to a pixel a mipmapped picture would read its smaller levels; below it, filtering reads the
+// full picture alone. Nearest-level mipmapping turns to the next level at the square root of two.
+constexpr float kMinifiedTexelsPerPixel = 1.25f;
+
+// Whether the triangle of `first` and the two vertices after it in the indices shows its picture smaller than its
+// size, as the GPU's level of detail would find: the longer of the texel steps along a pixel across and down.
+bool DrawnSmaller(const Mesh& mesh, std::size_t first, const Affine& toWorld, Vec2 textureSize, float pixelsPerUnit) {
+  if (first + 2 >= mesh.indices.size()) return false;
+  const auto corner = [&](std::size_t i) { return mesh.vertices[mesh.indices[first + i]]; };
+  const Vertex a = corner(0), b = corner(1), c = corner(2);
+  const Vec2 origin = toWorld * a.position;
+  const Vec2 e1 = toWorld * b.position - origin, e2 = toWorld * c.position - origin;
+  const Vec2 f1 = (b.uv - a.uv) * textureSize, f2 = (c.uv - a.uv) * textureSize;
+  const float area = e1.x * e2.y - e2.x * e1.y;
+  if (std::abs(area) < 1e-6f) return false;
+  const Vec2 alongX = (f1 * e2.y - f2 * e1.y) / area;
+  const Vec2 alongY = (f2 * e1.x - f1 * e2.x) / area;
+  const float texelsPerUnit =
+      std::sqrt(std::max(alongX.x * alongX.x + alongX.y * alongX.y, alongY.x * alongY.x + alongY.y * alongY.y));
+  return texelsPerUnit > kMinifiedTexelsPerPixel * pixelsPerUnit;
+}
+
 }  // namespace
 
 struct Painter::Parts {
@@ -245,6 +267,7 @@ struct Painter::Parts {
   std::size_t vertexCount = 0;
   std::uint64_t frame = 0;
   std::uint64_t lastFrame = 0;
+  float pixelsPerUnit = 1;
 
   // The texture's unit in the last batch, which is a new one starting at `firstIndex` if the old could not take it.
   std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive, std::size_t firstIndex) {
@@ -331,8 +354,9 @@ Painter::~Painter() { currentContext = 0; }
 
 int Painter::ContextId() { return currentContext; }
 
-void Painter::Begin() {
+void Painter::Begin(float pixelsPerUnit) {
   static std::uint64_t frames = 0;
+  parts_->pixelsPerUnit = pixelsPerUnit;
   parts_->lastFrame = std::exchange(parts_->frame, ++frames);
   parts_->vertexCount = 0;
   parts_->indices.clear();
@@ -354,6 +378,11 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
   const std::size_t firstIndex = parts.indices.size();
   const auto unitFor = [&](int paintIndex, std::size_t at) {
     const Paint& paint = mesh.paints[paintIndex];
+    if (Texture* texture = paint.texture.Get();
+        texture && paint.kind == Paint::Kind::Picture && !texture->IsDrawnSmaller() &&
+        DrawnSmaller(mesh, at - firstIndex, state.toWorld, texture->Size(), parts.pixelsPerUnit)) {
+      texture->DrawnSmaller();
+    }
     const Features needs = FeaturesOf(paint, effectOf(paint), state.clip);
     return parts.Reserve(paint.texture.Get(), needs,
                          needs.filter || (state.isLarge && paint.kind != Paint::Kind::Glyph), at);
@@ -419,6 +448,7 @@ std::uint64_t Painter::Fingerprint() {
       if (!texture) continue;
       // A video's next picture comes in here.
       if (texture->beforeDrawing) texture->beforeDrawing();
+      texture->MarkShown();
       add(texture->Version());
     }
   }

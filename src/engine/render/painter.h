@@ -50,7 +50,8 @@ class Painter {
   // the GPU still exists.
   static int ContextId();
 
-  void Begin();
+  // `pixelsPerUnit` is the scale at which the canvas will be drawn into the framebuffer.
+  void Begin(float pixelsPerUnit = 1);
   void Add(const Mesh& mesh, const State& state, Kept* kept = nullptr);
   // Of what was added since Begin, textures included: two frames with one fingerprint look the same, so that a still
   // screen need not be drawn again.

@@ -40,8 +40,8 @@ void ParseField(std::string_view text, Ref<Sprite>& value);
 //   sprite NAME PAGE X Y WIDTH HEIGHT LEFT TOP RIGHT BOTTOM SCALE
 //
 // Pages count from 0 in the order of their lines. Rectangles and borders are in pixels, from the page's top left; SCALE
-// is pixels to a canvas unit. Names hold no spaces. Pages are drawn with two mipmap levels, so sprites need their edge
-// pixels repeated 2 pixels outwards, and 4 pixels or more between them.
+// is pixels to a canvas unit. Names hold no spaces. A page drawn smaller has two mipmap levels, so sprites need their
+// edge pixels repeated 2 pixels outwards, and 4 pixels or more between them.
 class SpriteAtlas {
  public:
   static constexpr std::string_view kFolder = "Atlas/";

@@ -1,8 +1,11 @@
 #include "engine/render/texture.h"
 
 #include <GLES3/gl3.h>
+#include <malloc.h>
 
 #include <atomic>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/base/log.h"
 #include "engine/render/painter.h"
@@ -29,6 +32,21 @@ Bitmap DecodeOrReport(const std::string& name, std::string_view bytes) {
     return Bitmap::Filled(1, 1, kBrokenColor);
   }
 }
+
+// Pictures from files, whose GPU copies can be given up and made again. A texture's last owner may let go of it on a
+// worker.
+struct Forgettable {
+  std::mutex mutex;
+  std::unordered_set<Texture*> textures;
+  double lastSweep = 0;
+};
+
+Forgettable& Forgettables() {
+  [[clang::no_destroy]] static Forgettable forgettable;
+  return forgettable;
+}
+
+constexpr double kSweepSeconds = 1;
 
 void SetWrapping(bool repeats) {
   for (const GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) {
@@ -67,7 +85,36 @@ Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
 Texture::Texture(int side) : size_(side, side) { page_.reserve(std::size_t(side) * side); }
 
 Texture::~Texture() {
+  if (!fileBytes_.empty()) {
+    Forgettable& forgettable = Forgettables();
+    const std::scoped_lock lock(forgettable.mutex);
+    forgettable.textures.erase(this);
+  }
   if (gpuName_ && context_ == Painter::ContextId()) glDeleteTextures(1, &gpuName_);
+}
+
+bool Texture::IsOnGpu() const { return gpuName_ && context_ == Painter::ContextId() && Painter::ContextId() != 0; }
+
+void Texture::ForgetUnshown(double now) {
+  clock_ = now;
+  Forgettable& forgettable = Forgettables();
+  if (now - forgettable.lastSweep < kSweepSeconds) return;
+  forgettable.lastSweep = now;
+  const std::scoped_lock lock(forgettable.mutex);
+  const auto released = std::erase_if(forgettable.textures, [now](Texture* texture) {
+    if (now - texture->shownAt_ < kForgottenAfterSeconds) return false;
+    texture->ReleaseGpuCopy();
+    return true;
+  });
+  // The driver's copies are large enough that the allocator would keep their pages for itself.
+  if (released > 0) malloc_trim(0);
+}
+
+void Texture::ReleaseGpuCopy() {
+  if (IsOnGpu()) glDeleteTextures(1, &gpuName_);
+  gpuName_ = 0;
+  context_ = 0;
+  mipmapped_ = false;
 }
 
 void Texture::SetPixels(Bitmap bitmap) {
@@ -77,6 +124,11 @@ void Texture::SetPixels(Bitmap bitmap) {
   size_ = Vec2(bitmap.width, bitmap.height);
   bitmap_ = std::move(bitmap);
   premultiplied_ = false;
+  if (!fileBytes_.empty()) {
+    Forgettable& forgettable = Forgettables();
+    const std::scoped_lock lock(forgettable.mutex);
+    forgettable.textures.erase(this);
+  }
   fileBytes_.clear();
   stale_ = true;
   version_ = NewVersion();
@@ -109,12 +161,31 @@ std::uint64_t Texture::NewVersion() {
 void Texture::Bind() {
   if (beforeDrawing) beforeDrawing();
   const bool isNew = std::exchange(context_, Painter::ContextId()) != Painter::ContextId();
-  if (isNew) glGenTextures(1, &gpuName_);
+  if (isNew) {
+    glGenTextures(1, &gpuName_);
+    if (!fileBytes_.empty()) {
+      shownAt_ = clock_;
+      Forgettable& forgettable = Forgettables();
+      const std::scoped_lock lock(forgettable.mutex);
+      forgettable.textures.insert(this);
+    }
+  }
   glBindTexture(GL_TEXTURE_2D, gpuName_);
   if (std::exchange(gpuRepeats_, repeats) != repeats || isNew) SetWrapping(repeats);
-  if (!std::exchange(stale_, false) && !isNew) return;
+  if (!std::exchange(stale_, false) && !isNew) return MipmapIfDrawnSmaller();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  mipmapped_ = false;
   page_.capacity() == 0 ? UploadPicture() : UploadWrittenRows(isNew);
+  MipmapIfDrawnSmaller();
+}
+
+// Only pictures from files: a video's frames and a canvas's pictures change too often to be worth it.
+void Texture::MipmapIfDrawnSmaller() {
+  if (!drawnSmaller_ || mipmapped_ || fileBytes_.empty()) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipmapLevels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  mipmapped_ = true;
 }
 
 void Texture::UploadPicture() {
@@ -129,9 +200,6 @@ void Texture::UploadPicture() {
   Bitmap decoded = DecodeOrReport(name_, fileBytes_);
   Premultiply(decoded.pixels);
   upload(decoded);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipmapLevels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 int Texture::HeldRows() const { return static_cast<int>(page_.size() / static_cast<std::size_t>(size_.x)); }

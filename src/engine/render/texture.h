@@ -45,6 +45,20 @@ class Texture {
   void Bind();
   // Differs from every other texture's, and changes with the pixels.
   std::uint64_t Version() const { return version_; }
+  // For the painter: a picture from a file is mipmapped only once it is drawn smaller than its size, since a picture
+  // drawn at its size or larger would never read the smaller levels and they cost a third more memory.
+  void DrawnSmaller() { drawnSmaller_ = true; }
+  bool IsDrawnSmaller() const { return drawnSmaller_; }
+  bool HasMipmaps() const { return mipmapped_; }
+  // For the display: this frame shows the texture.
+  void MarkShown() { shownAt_ = clock_; }
+  // Whether the GPU holds a copy of it now.
+  bool IsOnGpu() const;
+
+  // Gives up the GPU's copies of pictures from files that no frame has shown for kForgottenAfterSeconds, such as the
+  // pictures of a window that was closed; they are decoded again if shown once more. `now` is in seconds.
+  static void ForgetUnshown(double now);
+  static constexpr double kForgottenAfterSeconds = 60;
 
   // Whether it tiles outside 0 to 1, in place of repeating its edge.
   bool repeats = false;
@@ -53,6 +67,8 @@ class Texture {
 
  private:
   void UploadPicture();
+  void MipmapIfDrawnSmaller();
+  void ReleaseGpuCopy();
   void UploadWrittenRows(bool isNew);
   // A glyph page's rows that have bytes, from the top.
   int HeldRows() const;
@@ -69,9 +85,13 @@ class Texture {
   int context_ = 0;
   bool stale_ = true;
   bool gpuRepeats_ = false;
+  bool drawnSmaller_ = false;
+  bool mipmapped_ = false;
+  double shownAt_ = clock_;
   std::uint64_t version_ = NewVersion();
 
   static std::uint64_t NewVersion();
+  static inline double clock_ = 0;
 };
 
 // By asset path; null for the empty text.

@@ -9,6 +9,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/image.h"
+#include "engine/render/painter.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
@@ -229,6 +230,71 @@ TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   last->GetTexture()->SetPixels(Bitmap::Filled(1, 1, kGreen.WithAlpha(0.5f)));
   EXPECT_EQ(ColorAt(Screenshot(), {225, 0}), "040");
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// The smaller levels cost a third more memory, and only a picture drawn smaller than its size ever reads them.
+TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
+  Screenshot();
+  const std::string bytes = *Resources::Read("Atlas/Art.0.png");
+  struct Case {
+    Vec2 window;
+    Vec2 node;
+    float degrees;
+    bool mipmapped;
+  };
+  const Case cases[] = {
+      {kCanvasSize, {32, 32}, 0, false},    {kCanvasSize, {64, 32}, 0, false},     {kCanvasSize, {30, 30}, 0, false},
+      {kCanvasSize, {16, 16}, 0, true},     {kCanvasSize, {64, 16}, 0, true},      {kCanvasSize, {20, 20}, 45, true},
+      {kCanvasSize / 2, {32, 32}, 0, true}, {kCanvasSize * 2, {16, 16}, 0, false},
+  };
+  for (const Case& test : cases) {
+    Display::Current()->Resize(test.window.x, test.window.y);
+    const Handle<RawImage> picture = Put<RawImage>("picture");
+    picture->GetNode()->SetSize(test.node);
+    picture->GetNode()->SetRotation(test.degrees);
+    picture->SetTexture(Texture::FromFileBytes("case.png", bytes));
+    const Bitmap shot = Screenshot();
+    EXPECT_EQ(picture->GetTexture()->HasMipmaps(), test.mipmapped) << test.node.x << " in " << test.window.x;
+    if (test.degrees == 0) {
+      EXPECT_EQ(ColorAt(shot, {0, test.node.y / 4}), "900");
+      EXPECT_EQ(ColorAt(shot, {0, -test.node.y / 4}), "090");
+    }
+    picture->GetNode()->Destroy();
+  }
+  Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// A closed window's pictures need no GPU copy; one shown again is decoded again and looks the same.
+TEST_F(DrawingTest, PicturesNotShownForAMinuteLeaveTheGpu) {
+  const std::string bytes = *Resources::Read("Atlas/Art.0.png");
+  const Handle<RawImage> kept = Put<RawImage>("kept", nullptr, {-200, 0});
+  kept->SetTexture(Texture::FromFileBytes("kept.png", bytes));
+  const Handle<RawImage> closed = Put<RawImage>("closed", nullptr, {200, 0});
+  const Ref<Texture> picture = Texture::FromFileBytes("closed.png", bytes);
+  closed->SetTexture(picture);
+  // Made on the bench's clock: the sweeps go at most once a second.
+  const double start = 1e7;
+  const auto show = [](double now) {
+    Texture::ForgetUnshown(now);
+    const Bitmap shot = Screenshot();
+    Display::Current()->GetPainter().Fingerprint();
+    return shot;
+  };
+  show(start);
+  ASSERT_TRUE(picture->IsOnGpu());
+  closed->GetNode()->SetActive(false);
+  show(start + Texture::kForgottenAfterSeconds - 2);
+  show(start + Texture::kForgottenAfterSeconds - 1);
+  EXPECT_TRUE(picture->IsOnGpu());
+  show(start + Texture::kForgottenAfterSeconds + 1);
+  EXPECT_FALSE(picture->IsOnGpu());
+  EXPECT_TRUE(kept->GetTexture()->IsOnGpu());
+
+  closed->GetNode()->SetActive(true);
+  const Bitmap shot = show(start + Texture::kForgottenAfterSeconds + 3);
+  EXPECT_TRUE(picture->IsOnGpu());
+  EXPECT_EQ(ColorAt(shot, {200, 25}), "900");
+  EXPECT_EQ(ColorAt(shot, {200, -25}), "090");
 }
 
 // A glyph page holds bytes only for the rows glyphs have reached; each write still reaches the GPU whole.
