@@ -67,11 +67,12 @@ void KeUIManager::Initialize() {
 void KeUIManager::Start() {
   Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
   KeUIUtils::ListenForNotices(this);
-  // A key held down while a request was pending stays held up, even if the answer comes before its release. A press
-  // released within its frame was seen at its release.
+  // A key pressed while a request was pending stays held up, even if the answer comes before its release. The press
+  // is judged by how things stood before its frame, so that a press that itself sends a request, as one that ends an
+  // edit does, still goes on to close the window.
   MainLoop::On(Phase::Update).Subscribe(this, [this] {
-    if (Input::WasKeyPressed(Key::Escape) && Input::IsKeyDown(Key::Escape))
-      isBackHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
+    if (Input::WasKeyPressed(Key::Escape) && Input::IsKeyDown(Key::Escape)) isBackHeldUp = wasHeldUp;
+    wasHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
   });
 }
 
@@ -227,8 +228,10 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
-  // The key acts on its release, which a request sent meanwhile holds up too.
-  if (std::exchange(isBackHeldUp, false) || IsHeldUpBelow(uiWait, currentWindowInNotice)) return;
+  // The key acts on its release. A press released within its frame is judged as a held one is.
+  const bool isHeldUp = Input::WasKeyPressed(Key::Escape) ? wasHeldUp : isBackHeldUp;
+  isBackHeldUp = false;
+  if (isHeldUp) return;
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();

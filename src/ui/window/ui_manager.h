@@ -150,6 +150,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<Node> uiWait;
   // The back key went down while a request held the player up.
   bool isBackHeldUp = false;
+  // Whether a request held the player up as the last frame ended.
+  bool wasHeldUp = false;
   int currentOpenOrder = 0;
 };
 
