@@ -169,6 +169,16 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   Wait("OnBtnMail");
 }
 
+// Her name, level or power open a member's card as well as her portrait does.
+TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  Step(1);
+  Tap("m_ScvMember/m_txBp");
+  Wait("PopUp_GuildMemberInfo");
+}
+
 TEST_F(GuildHall, ALeaderAloneDisbandsTheGuild) {
   OpenHall();
   Tap("OnBtnMemberList");

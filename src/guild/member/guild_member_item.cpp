@@ -63,7 +63,7 @@ std::string LastSeenText(double minutes, int onlineMinutes) {
 KEST_REGISTER(KeUISGuildMemberItem, KeAssetUI) {
   KEST_FIELDS(m_trIconChar, m_txName, m_txLv, m_txBp, m_txOffline, m_goOnline, m_goMemberStatus, m_txGuildContribute,
               m_goLeader, m_goSubLeader, m_goNormal, m_goApplyStatus);
-  KEST_HANDLERS(OnBtnAcceptResApply, OnBtnRejectResApply);
+  KEST_HANDLERS(OnBtnMember, OnBtnAcceptResApply, OnBtnRejectResApply);
 }
 
 void KeUISGuildMemberItem::SetGuildMemberItem(std::int64_t guildIdx, Ref<GuildMemberProto> member) {
@@ -97,6 +97,10 @@ void KeUISGuildMemberItem::SetGuildMemberItem(std::int64_t guildIdx, Ref<GuildMe
   m_goOnline->SetActive(minutes < online);
   m_txOffline->SetActive(minutes >= online);
   if (minutes >= online) m_txOffline->SetText(LastSeenText(minutes, online));
+}
+
+void KeUISGuildMemberItem::OnBtnMember() {
+  if (m_uiCharIcon) m_uiCharIcon->OnBtnPortrait();
 }
 
 void KeUISGuildMemberItem::OnBtnAcceptResApply() {

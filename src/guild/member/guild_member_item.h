@@ -23,6 +23,8 @@ class KeUISGuildMemberItem : public KeAssetUI {
  public:
   void SetGuildMemberItem(std::int64_t guildIdx, Ref<GuildMemberProto> member);
 
+  // A tap anywhere on a member's row opens her card, as her portrait does.
+  void OnBtnMember();
   void OnBtnAcceptResApply();
   void OnBtnRejectResApply();
 
