@@ -6,6 +6,7 @@
 #include "engine/async/clock.h"
 #include "engine/text/strings.h"
 #include "protocol/core/login.h"
+#include "tools/driver/game.h"
 
 namespace kest::test {
 
@@ -20,6 +21,13 @@ void GameTest::LoginWith(const std::function<void(server::Call&)>& edit) {
   const Disposable hook = EditAtLogin(edit);
   Login();
   hook.Dispose();
+}
+
+void GameTest::WaitForAnswers() { WaitUntil(AreRequestsAnswered, "the answers to the client's requests"); }
+
+void GameTest::Edit(const std::function<void(server::Call&)>& edit) {
+  WaitForAnswers();
+  Server().game.Edit(edit);
 }
 
 void GameTest::WaitForText(std::string_view part) {
