@@ -2,6 +2,7 @@
 // launch through the login, the hunt and five minutes of play. Run it alone, since the peak is the process's.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "bench_day.h"
@@ -20,6 +21,13 @@ double PeakMegabytes() {
   return usage.ru_maxrss / kKilobytesPerMegabyte;
 }
 
+// What the heap holds in use now, large blocks of their own included: steadier than the resident pages, which count
+// what the allocator keeps free and whichever pages of the libraries happen to be mapped.
+double HeapMegabytes() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd) / (kKilobytesPerMegabyte * kKilobytesPerMegabyte);
+}
+
 void Footprint(benchmark::State& state) {
   bench::StartOnTheBenchDay();
   for (auto _ : state) {
@@ -29,6 +37,7 @@ void Footprint(benchmark::State& state) {
     driver.Step(kPlaySeconds);
     state.counters["peakMB"] = PeakMegabytes();
     state.counters["residentMB"] = bench::ResidentMegabytes();
+    state.counters["heapMB"] = HeapMegabytes();
   }
 }
 BENCHMARK(Footprint)->Unit(benchmark::kSecond)->Iterations(1);

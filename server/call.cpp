@@ -8,9 +8,10 @@
 
 namespace kest::server {
 
-Call::Call(const KeTableSet& tableSet, const SavedAccount& saved)
+Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved)
     : saved_(saved),
       tables(tableSet),
+      season(seasonContent),
       constants(*tableSet.GameConstant()),
       account(State<Account>()),
       user(*account.user_info),

@@ -12,6 +12,7 @@
 #include "protocol/core/push_frames.h"
 #include "protocol/core/result.h"
 #include "server/account.h"
+#include "server/rules/season_content.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 
@@ -72,10 +73,12 @@ class Call {
   const SavedAccount& saved_;
 
  public:
-  Call(const KeTableSet& tableSet, const SavedAccount& saved);
+  Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved);
   Call(const Call&) = delete;
 
   const KeTableSet& tables;
+  // What the server runs by itself: the season's event gachas and events.
+  const SeasonContent& season;
   const KeTableGameConstData& constants;
   Account& account;
   UserProto& user;

@@ -16,12 +16,7 @@ struct Pulls {
   int bonus = 0;
 };
 
-constexpr int kSeasonEventGroup = 92;
-constexpr int kSeasonEventMileage = 10;
 constexpr std::int64_t kSeasonSeconds = 14LL * 24 * 60 * 60;
-constexpr int kSeasonEventName = 9540010;
-constexpr int kSeasonEventDesc = 9540016;
-constexpr int kSeasonEventCharacter = 1012;
 
 template <class Record>
 Ref<Record> RecordOf(List<Ref<Record>>& records, int id) {
@@ -31,39 +26,18 @@ Ref<Record> RecordOf(List<Ref<Record>>& records, int id) {
   return records.emplace_back(Share(Record{.meta_id = id}));
 }
 
-// The season's event gacha runs two weeks at a time on the server's clock, so every request sees the same one.
-Ref<GachaEventDataProto> SeasonEvent(const Call& call) {
+// The season's event gachas run two weeks at a time on the server's clock, so every request sees the same ones.
+List<Ref<GachaEventDataProto>> SeasonEvents(const Call& call) {
   const std::int64_t start = call.now - call.now % kSeasonSeconds;
-  const int ticket = call.tables.GachaRegular().Count() > 0 ? call.tables.GachaRegular().Get(0)->CostMaterial : 0;
-  return Share(GachaEventDataProto{.meta_id = call.constants.TutoGachaEventId,
-                                   .rwd_grp = kSeasonEventGroup,
-                                   .cost_material = ticket,
-                                   .cost_mat_val = 1,
-                                   .multi_cost_mat_val = 10,
-                                   .multi_mat_cnt = 10,
-                                   .cost_type = CostType::DiaFreeFirst,
-                                   .cost_val = 120,
-                                   .multi_cost_val = 1200,
-                                   .multi_cnt = 10,
-                                   .multi_bonus_cnt = 1,
-                                   .sale_cost_type = CostType::DiaFreeFirst,
-                                   .sale_cost_val = 40,
-                                   .sale_buy_max = 1,
-                                   .sale_buy_cooltime = 86400,
-                                   .sale_buy_bonus_vip_lv = 5,
-                                   .sale_buy_bonus_cnt = 1,
-                                   .start_at = start,
-                                   .end_at = start + kSeasonSeconds,
-                                   .mileage = kSeasonEventMileage,
-                                   .mileage_condi = {0, 50, 150},
-                                   .mileage_rwd_fix = {0, 94, 96},
-                                   .name = kSeasonEventName,
-                                   .desc = kSeasonEventDesc,
-                                   .icon = "SpriteChar/Face/Face_Selka",
-                                   .prefab = "Gacha/Banner/Gacha_Banner_Event1",
-                                   .main_char_id = kSeasonEventCharacter,
-                                   .list_order = 1,
-                                   .end_at_show = true});
+  List<Ref<GachaEventDataProto>> running;
+  for (const auto& event : call.season.event_gachas) {
+    if (!event) continue;
+    const auto copy = Share(GachaEventDataProto(*event));
+    copy->start_at = start;
+    copy->end_at = start + kSeasonSeconds;
+    running.push_back(copy);
+  }
+  return running;
 }
 
 Pulls ChargeSale(Call& call, const GachaSale& sale, int& count, std::int64_t& lastAt) {
@@ -120,7 +94,7 @@ void PayMileage(Call& call, const GachaEventDataProto& event, GachaEventProto& r
 
 }  // namespace
 
-KEST_HANDLE(GachaInfoReq) { res.event_data_list = {SeasonEvent(call)}; }
+KEST_HANDLE(GachaInfoReq) { res.event_data_list = SeasonEvents(call); }
 
 KEST_HANDLE(GachaRegularPickReq) {
   const auto row = Need(call.tables.GachaRegular()[req.meta_id], KTResult::BadParameter);
@@ -141,8 +115,8 @@ KEST_HANDLE(GachaRegularPickReq) {
 }
 
 KEST_HANDLE(GachaEventPickReq) {
-  const auto event = SeasonEvent(call);
-  Require(req.meta_id == event->meta_id, KTResult::BadParameter);
+  const auto event = Need(SeasonEvents(call).Find([&](const auto& running) { return running->meta_id == req.meta_id; }),
+                          KTResult::BadParameter);
   Require(event->start_at <= call.now && call.now < event->end_at, KTResult::BadTime);
   const auto record = RecordOf(call.account.gacha_event_list, event->meta_id);
   const GachaOffer offer = OfferOf(*event);

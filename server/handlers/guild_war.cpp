@@ -285,8 +285,21 @@ void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<Gui
 }
 
 // Brings the tournament up to the server's clock.
+// The brackets name her guild as it is called now, after a rename too.
+void FollowOwnName(const Call& call, GuildWarState& state) {
+  const std::int64_t own = OwnGuildIdx(call);
+  if (own == 0) return;
+  for (const auto* matches : {&state.matches, &state.previous}) {
+    for (const auto& match : *matches) {
+      if (match->attack_guild_idx == own) match->attack_guild_name = call.account.guild->guild_name;
+      if (match->defense_guild_idx == own) match->defense_guild_name = call.account.guild->guild_name;
+    }
+  }
+}
+
 GuildWarState& Advance(Call& call, const World& world) {
   GuildWarState& state = State(call);
+  FollowOwnName(call, state);
   const std::int64_t turn = TurnAt(call);
   if (state.turn_idx != turn) {
     if (turn > 1) {

@@ -31,20 +31,57 @@ constexpr std::uintmax_t kLeastJournalBytes = 1 << 20;
 constexpr std::string_view kContents = "#records";
 constexpr std::size_t kNameBytes = 20;
 
-// A line that does not parse was cut short by a crash, or by a full disk, before its change counted.
-void ApplyJournal(const std::filesystem::path& journal, SavedAccount::Texts& texts) {
+// The answer that a journal's line holds beside its change.
+constexpr std::string_view kAnswer = "#answer";
+
+struct Loaded {
+  SavedAccount account;
+  std::vector<JournalledAnswer> answers;
+};
+
+// A line names a record for the whole of it, or the record and this for the fields of it that changed.
+constexpr std::string_view kFields = "#fields";
+
+// A line that does not parse was cut short by a crash, or by a full disk, before its change counted. Records that lines
+// change in part are kept parsed until the journal's end.
+std::vector<JournalledAnswer> ApplyJournal(const std::filesystem::path& journal, SavedAccount::Texts& texts) {
+  std::vector<JournalledAnswer> answers;
+  std::map<std::string, json::Value, std::less<>> parsed;
+  const auto recordOf = [&](const std::string& name) -> json::Value& {
+    if (const auto found = parsed.find(name); found != parsed.end()) return found->second;
+    const auto text = texts.find(name);
+    if (text == texts.end()) throw json::ParseError(Format("a change to {0}, which it lacks", name), 0);
+    return parsed.emplace(name, json::Parse(text->second)).first->second;
+  };
   for (const std::string& line : Split(TryReadFile(journal).value_or(""), '\n')) {
     if (line.empty()) continue;
     try {
       const json::Value changes = json::Parse(line);
-      for (const auto& [name, record] : changes.Members()) texts[name] = record.ToJson();
+      std::map<std::string, json::Value, std::less<>> changed;
+      Ref<JournalledAnswer> answer;
+      for (const auto& [name, record] : changes.Members()) {
+        if (name == kAnswer) {
+          answer = records::Decode<JournalledAnswer>(record.ToJson());
+        } else if (name.ends_with(kFields)) {
+          const std::string whole = name.substr(0, name.size() - kFields.size());
+          json::Value next = recordOf(whole);
+          for (const auto& [field, value] : record.Members()) next.Set(field, value);
+          changed[whole] = std::move(next);
+        } else {
+          changed[name] = record;
+        }
+      }
+      for (auto& [name, record] : changed) parsed.insert_or_assign(name, std::move(record));
+      if (answer) answers.push_back(*answer);
     } catch (const json::ParseError& error) {
       LogWarning(Format("[Server] a change in {0} was cut short: {1}", journal.string(), error.what()));
     }
   }
+  for (const auto& [name, record] : parsed) texts[name] = record.ToJson();
+  return answers;
 }
 
-std::optional<SavedAccount> Read(const std::filesystem::path& file, const std::filesystem::path& journal) {
+std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal) {
   if (!FileExists(file)) return std::nullopt;
   try {
     const json::Value parts = json::Parse(ReadFile(file));
@@ -56,9 +93,9 @@ std::optional<SavedAccount> Read(const std::filesystem::path& file, const std::f
     for (const json::Value& name : parts[kContents].Items()) {
       if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
     }
-    ApplyJournal(journal, texts);
+    std::vector<JournalledAnswer> answers = ApplyJournal(journal, texts);
     SavedAccount saved(std::move(texts));
-    if (AccountStore::Open(saved)->user_info->lv > 0) return saved;
+    if (AccountStore::Open(saved)->user_info->lv > 0) return Loaded{std::move(saved), std::move(answers)};
     throw IoError("it has no level");
   } catch (const std::exception& error) {
     LogError(Format("[Server] the account {0} is damaged: {1}", file.string(), error.what()));
@@ -102,9 +139,16 @@ void Fail(const std::filesystem::path& file, int error) {
   throw IoError(Format("cannot write {0}: {1}", file.string(), std::strerror(error)));
 }
 
+void Crashable() {
+  if (beforeDiskWrite) beforeDiskWrite();
+}
+
 }  // namespace
 
+std::function<void()> beforeDiskWrite;
+
 void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
+  Crashable();
   const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (descriptor < 0) Fail(file, errno);
   struct stat before{};
@@ -123,6 +167,7 @@ void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 void WritePrivately(const std::filesystem::path& file, std::string_view bytes) {
+  Crashable();
   static std::atomic<unsigned> writeCount;
   const auto draft = file.parent_path() / Format(".{0}-{1}.tmp", getpid(), ++writeCount);
   const int descriptor = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -165,7 +210,8 @@ std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
 
-AccountStore::AccountStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+AccountStore::AccountStore(std::filesystem::path folder, AnswerKeeper keepAnswers)
+    : folder_(std::move(folder)), keepAnswers_(std::move(keepAnswers)) {
   MakePrivateFolder(folder_);
   Rename(folder_);
   std::set<std::string> keys;
@@ -184,23 +230,27 @@ std::filesystem::path AccountStore::FileOf(const std::string& key, const char* s
   return folder_ / (key + suffix);
 }
 
-// What loads well is written back whole, as the file and as its good copy, and the journal is done with.
+// What loads well is written back whole, as the file and as its good copy, and the journal is done with once its
+// answers are kept.
 void AccountStore::Load(const std::string& key) {
   Kept& kept = accounts_[key];
   const auto journal = FileOf(key, kJournal);
-  std::optional<SavedAccount> saved = Read(FileOf(key, kExtension), journal);
-  if (!saved) {
-    saved = Read(FileOf(key, kGoodCopy), journal);
-    if (!saved) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
+  std::optional<Loaded> loaded = Read(FileOf(key, kExtension), journal);
+  if (!loaded) {
+    loaded = Read(FileOf(key, kGoodCopy), journal);
+    if (!loaded) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
     LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
   }
-  kept.account = *std::move(saved);
+  kept.account = std::move(loaded->account);
+  kept.answers = std::move(loaded->answers);
   try {
+    if (!kept.answers.empty()) keepAnswers_(kept.answers);
+    kept.answers.clear();
     const std::string text = ToJson(kept.account.Json());
     WritePrivately(FileOf(key, kGoodCopy), text);
     WritePrivately(FileOf(key, kExtension), text);
     kept.fileBytes = text.size();
-    std::filesystem::remove(journal);
+    RemoveJournal(key, kept);
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
     std::error_code ignored;
@@ -219,26 +269,31 @@ const SavedAccount* AccountStore::Find(const std::string& key) const {
   return &found->second.account;
 }
 
-void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes) {
+void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes,
+                       const JournalledAnswer* answer) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = accounts_.at(key);
   std::vector<std::string> encoded;
   std::string line = "{";
+  // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
   for (const records::AnyRecord& change : changes) {
-    encoded.push_back(records::Encode(change));
-    line += Format("{0}\"{1}\":", line.size() > 1 ? "," : "", change.Info().name) + encoded.back();
+    const records::AnyRecord before = kept.account.Kept(change.Info());
+    records::EncodedChange encoding = records::EncodeChange(change, before);
+    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", change.Info().name, before ? kFields : "") +
+            (before ? encoding.changed : encoding.whole);
+    encoded.push_back(std::move(encoding.whole));
   }
+  if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
   line += "}\n";
 
-  if (kept.journalBytes + line.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
-    SavedAccount::Texts texts = kept.account.Json();
-    for (std::size_t i = 0; i < changes.size(); ++i) texts[std::string(changes[i].Info().name)] = encoded[i];
-    Write(key, kept, texts);
-  } else {
-    AppendSynced(FileOf(key, kJournal), line);
-    kept.journalBytes += line.size();
+  // The change and its answer always go on one line, so the file takes in the journal before, not the change itself.
+  if (kept.journalBytes > 0 && kept.journalBytes + line.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
+    Fold(key, kept);
   }
+  AppendSynced(FileOf(key, kJournal), line);
+  kept.journalBytes += line.size();
+  if (answer) kept.answers.push_back(*answer);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     kept.account.Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
   }
@@ -250,11 +305,22 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   accounts_[key] = std::move(fresh);
 }
 
+void AccountStore::Fold(const std::string& key, Kept& kept) {
+  if (!kept.answers.empty()) keepAnswers_(kept.answers);
+  kept.answers.clear();
+  Write(key, kept, kept.account.Json());
+}
+
 // The journal goes once the file holds its changes; should it stay, replaying it over the new file changes nothing.
 void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
   const std::string text = ToJson(texts);
   WritePrivately(FileOf(key, kExtension), text);
   kept.fileBytes = text.size();
+  RemoveJournal(key, kept);
+}
+
+void AccountStore::RemoveJournal(const std::string& key, Kept& kept) {
+  Crashable();
   std::error_code ignored;
   std::filesystem::remove(FileOf(key, kJournal), ignored);
   kept.journalBytes = 0;

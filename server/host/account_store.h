@@ -1,33 +1,42 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/call.h"
+#include "server/host/given_answers.h"
 
 namespace kest::server {
 
 // The accounts of a folder, kept in memory. Only the user reads the folder and its files. An account is a JSON file,
 // NAME.json, and a journal beside it, NAME.log, to which each change appends the records that it changed, a line to
-// each change, synced before it counts. Once the journal outgrows the file, the file is written anew with the changes
-// and the journal starts again; a file is only ever replaced whole, through a draft that reaches the disk before it
-// takes the file's name. Each start folds the journal in, and keeps what it loaded well as NAME.json.bak, the last good
-// copy, which is read in place of a damaged file.
+// each change, synced before it counts; of a record already saved, only the fields that changed. The answer to the
+// request that made the change goes on the same line, so that a crash keeps both or neither. Before the journal
+// outgrows the file, the file is written anew and the journal starts again; a file is only ever replaced whole, through
+// a draft that reaches the disk before it takes the file's name. Each start folds the journal in, and keeps what it
+// loaded well as NAME.json.bak, the last good copy, which is read in place of a damaged file. A journal's answers are
+// handed to the keeper before the journal goes.
 class AccountStore {
  public:
+  // Makes the answers lasting, or throws; until it has, their journal stays.
+  using AnswerKeeper = std::function<void(const std::vector<JournalledAnswer>&)>;
+
   // A player has an account of their own on each game server. The key names the file, and gives nobody the
   // platform's id, which a local server takes on trust.
   static std::string KeyOf(std::string_view platformId, int serverIdx);
 
-  explicit AccountStore(std::filesystem::path folder);
+  AccountStore(std::filesystem::path folder, AnswerKeeper keepAnswers);
 
   // Null when there is none. One that could not be read is refused, so that nothing is written over it.
   SavedAccount* Find(const std::string& key);
   const SavedAccount* Find(const std::string& key) const;
-  // Saves the account with these records replaced. When the file cannot be written, this throws and the account
-  // stays as it was.
-  void Put(const std::string& key, const std::vector<records::AnyRecord>& changes);
+  // Saves the account with these records replaced, and the answer with them. When the file cannot be written, this
+  // throws and the account stays as it was.
+  void Put(const std::string& key, const std::vector<records::AnyRecord>& changes,
+           const JournalledAnswer* answer = nullptr);
   void Add(const std::string& key, const SavedAccount& account);
 
   List<Ref<UserProto>> Users() const;
@@ -39,15 +48,24 @@ class AccountStore {
     SavedAccount account;
     std::uintmax_t fileBytes = 0;
     std::uintmax_t journalBytes = 0;
+    // Those of the journal that the keeper has not taken yet.
+    std::vector<JournalledAnswer> answers;
   };
 
   void Load(const std::string& key);
+  void Fold(const std::string& key, Kept& kept);
   void Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts);
+  void RemoveJournal(const std::string& key, Kept& kept);
   std::filesystem::path FileOf(const std::string& key, const char* suffix) const;
 
   std::filesystem::path folder_;
+  AnswerKeeper keepAnswers_;
   std::map<std::string, Kept> accounts_;
 };
+
+// For tests: runs before each write that a change depends on, so that a test can end the process there as a crash
+// would.
+extern std::function<void()> beforeDiskWrite;
 
 // Appends the bytes and syncs them, or leaves the file as it was and throws IoError. Only the user may read the file.
 void AppendSynced(const std::filesystem::path& file, std::string_view bytes);

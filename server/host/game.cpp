@@ -1,10 +1,5 @@
 #include "server/host/game.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -27,8 +22,10 @@ const ServerProto kServers[] = {
     {.server_idx = 1, .group = 1, .tag = 2}, {.server_idx = 2, .group = 1}, {.server_idx = 3, .group = 2, .tag = 1}};
 constexpr std::size_t kMaxPlatformIdSize = 100;
 constexpr std::int64_t kFirstUserIdx = 100'001;
-// The client sends one request at a time and repeats only the one that it awaits, so this is plenty.
-constexpr std::size_t kRecentAnswers = 256;
+// The client sends one request at a time and repeats only the one that it awaits, so a session needs few of its last
+// answers kept, and an idle client's polls pile up no answers.
+constexpr std::size_t kAnswersPerSession = 8;
+constexpr std::size_t kAnsweredSessions = 256;
 constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
 constexpr auto kAnswersKeptFor = std::chrono::days(7);
 constexpr std::size_t kLongestRequestId = 64;
@@ -41,28 +38,21 @@ bool IsReplayable(std::string_view request, std::string_view requestId) {
          request != UserLoginReq::kName;
 }
 
-// An id is only ever the client's own: another session that names it learns nothing.
-std::string RecentKey(std::string_view sessionId, std::string_view requestId) {
-  return Format("{0}\n{1}", sessionId, requestId);
-}
-
-std::filesystem::path AnswersOf(const std::filesystem::path& folder, std::string_view sessionId) {
-  return folder / (NameOf(sessionId, "answers") + ".log");
-}
+std::string SessionFileOf(std::string_view sessionId) { return NameOf(sessionId, "answers"); }
 
 // The answers of a session that changed its account, a line to each, newest last. Once the file has grown past its
 // size it starts anew, and the one before stays beside it, so that at least the last of them is always kept.
-void KeepAnswer(const std::filesystem::path& file, const GivenAnswer& answer) {
-  std::error_code ignored;
-  if (std::filesystem::file_size(file, ignored) > kAnswerFileSize && !ignored) {
-    std::filesystem::rename(file, std::filesystem::path(file) += ".old", ignored);
+void KeepAnswers(const std::filesystem::path& folder, const std::vector<JournalledAnswer>& answers) {
+  std::map<std::string, std::string> lines;
+  for (const JournalledAnswer& each : answers) lines[each.session] += records::Encode(*each.answer) + "\n";
+  for (const auto& [session, text] : lines) {
+    const auto file = folder / (session + ".log");
+    std::error_code ignored;
+    if (std::filesystem::file_size(file, ignored) > kAnswerFileSize && !ignored) {
+      std::filesystem::rename(file, std::filesystem::path(file) += ".old", ignored);
+    }
+    AppendSynced(file, text);
   }
-  const std::string line = records::Encode(answer) + "\n";
-  const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  const bool isKept =
-      descriptor >= 0 && write(descriptor, line.data(), line.size()) == std::ssize(line) && fdatasync(descriptor) == 0;
-  if (descriptor >= 0) close(descriptor);
-  if (!isKept) LogWarning(Format("[Server] cannot keep an answer: {0}", std::strerror(errno)));
 }
 
 std::optional<std::string> KeptAnswer(const std::filesystem::path& file, std::string_view request,
@@ -117,10 +107,11 @@ void StartDay(Call& call) {
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      answersFolder_(MakePrivateFolder(options_.dataFolder) / "answers"),
-      accounts_(options_.dataFolder / "accounts") {
+      answersFolder_(MakePrivateFolder(MakePrivateFolder(options_.dataFolder) / "answers")),
+      accounts_(options_.dataFolder / "accounts",
+                [this](const std::vector<JournalledAnswer>& answers) { KeepAnswers(answersFolder_, answers); }) {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
-  MakePrivateFolder(answersFolder_);
+  if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
   ForgetOldAnswers(answersFolder_);
 }
 
@@ -134,7 +125,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     Answer answer;
-    hasChanged_ = false;
+    if (!requestId.empty()) inHand_ = {session, std::string(requestId), std::string(request)};
     try {
       answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session));
     } catch (const Refusal& refusal) {
@@ -151,13 +142,17 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
 std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,
                                         const std::string& sessionId) const {
   if (requestId.empty()) return std::nullopt;
-  if (const auto recent = recentAnswers_.find(RecentKey(sessionId, requestId)); recent != recentAnswers_.end()) {
-    if (recent->second.first == request) return recent->second.second;
+  // An id is only ever the client's own: another session that names it learns nothing.
+  if (const auto kept = lastAnswers_.find(sessionId); kept != lastAnswers_.end()) {
+    for (const LastAnswer& last : kept->second) {
+      if (last.requestId == requestId && last.request == request) return last.answer;
+    }
   }
   // After a restart, only the answers that changed an account are known; the others may as well be given anew. A live
   // session has its answers in memory, since the client repeats only the request that it awaits.
   if (sessionId.empty() || sessions_.contains(sessionId)) return std::nullopt;
-  if (std::optional<std::string> kept = KeptAnswer(AnswersOf(answersFolder_, sessionId), request, requestId)) {
+  if (std::optional<std::string> kept =
+          KeptAnswer(answersFolder_ / (SessionFileOf(sessionId) + ".log"), request, requestId)) {
     return Answer{.body = *std::move(kept)};
   }
   return std::nullopt;
@@ -165,16 +160,16 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
 
 void Game::Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
                     const Answer& answer) {
+  inHand_.reset();
   if (requestId.empty()) return;
-  if (hasChanged_ && answer.result == KTResult::KTR_SUCCESS) {
-    KeepAnswer(AnswersOf(answersFolder_, sessionId), {std::string(requestId), std::string(request), answer.body});
-  }
-  std::string key = RecentKey(sessionId, requestId);
-  if (!recentAnswers_.try_emplace(key, std::string(request), answer).second) return;
-  recentOrder_.push_back(std::move(key));
-  if (recentOrder_.size() <= kRecentAnswers) return;
-  recentAnswers_.erase(recentOrder_.front());
-  recentOrder_.pop_front();
+  const auto [kept, isNew] = lastAnswers_.try_emplace(sessionId);
+  kept->second.push_back({.requestId = std::string(requestId), .request = std::string(request), .answer = answer});
+  if (kept->second.size() > kAnswersPerSession) kept->second.pop_front();
+  if (!isNew) return;
+  answeredSessions_.push_back(sessionId);
+  if (answeredSessions_.size() <= kAnsweredSessions) return;
+  lastAnswers_.erase(answeredSessions_.front());
+  answeredSessions_.pop_front();
 }
 
 bool Game::AcceptsChannel(const NotiLoginReq& login) {
@@ -285,7 +280,7 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   Require(!accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
 
   const SavedAccount empty;
-  Call call(tables_, empty);
+  Call call(tables_, season_, empty);
   Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
   Require(IsValidName(call, request.char_name), KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
@@ -315,21 +310,29 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
 
 records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
   records::AnyRecord response;
-  Transact(session, [&](Call& call) {
-    response = Registry::Instance().Handle(call, request);
-    if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
-  });
+  Transact(
+      session,
+      [&](Call& call) {
+        response = Registry::Instance().Handle(call, request);
+        if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
+      },
+      &response);
   return response;
 }
 
-void Game::Transact(const Session& session, const std::function<void(Call&)>& work) {
-  Call call(tables_, NeedAccount(session));
+void Game::Transact(const Session& session, const std::function<void(Call&)>& work,
+                    const records::AnyRecord* response) {
+  Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
   work(call);
   RefreshCharacters(call);
   const std::vector<records::AnyRecord> changes = call.Changes();
-  accounts_.Put(session.accountKey, changes);
-  hasChanged_ |= !changes.empty();
+  std::optional<JournalledAnswer> answer;
+  if (response && *response && inHand_ && !changes.empty()) {
+    server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
+    answer = JournalledAnswer{SessionFileOf(inHand_->sessionId), Share(std::move(given))};
+  }
+  accounts_.Put(session.accountKey, changes, answer ? &*answer : nullptr);
   if (!options_.onPush) return;
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
 }

@@ -24,6 +24,8 @@ struct GameOptions {
   int pushPort = 0;
   // Hears each push, with the token of the channel that it is for.
   std::function<void(const std::string& token, const KTFrame& push)> onPush;
+  // The JSON of a SeasonContent: the event gachas and events that the server runs. Without it there are none.
+  std::string seasonContent;
 };
 
 // The game server without its sockets. One lock guards it, so any thread may call.
@@ -33,7 +35,8 @@ class Game {
 
   // `session` is the client's cookie, which a LoginReq replaces. `requestId`, when the client sends one, stays the same
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
-  // done twice. An answer that changed the account is kept on disk by session, so this holds after a restart too.
+  // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
+  // restart or a crash too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
@@ -52,7 +55,7 @@ class Game {
   template <class Query>
   auto Read(Query query) {
     const std::lock_guard lock(mutex_);
-    Call call(tables_, NeedAccount(latest_));
+    Call call(tables_, season_, NeedAccount(latest_));
     return query(call);
   }
 
@@ -80,7 +83,9 @@ class Game {
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
-  void Transact(const Session& session, const std::function<void(Call&)>& work);
+  // `response`, when given, is where the work leaves its answer, which is saved with the change.
+  void Transact(const Session& session, const std::function<void(Call&)>& work,
+                const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
   Random::Source* DiceFor(std::string_view work);
@@ -88,17 +93,28 @@ class Game {
   const GameOptions options_;
   const std::filesystem::path answersFolder_;
   KeTableSet tables_;
+  SeasonContent season_;
   std::mutex mutex_;
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
   std::map<std::string, Session> sessions_;
-  // Every answer lately given to a request with an id, by session and id, refusals and answers before a user login
-  // included.
-  std::map<std::string, std::pair<std::string, Answer>, std::less<>> recentAnswers_;
-  std::deque<std::string> recentOrder_;
-  // Whether the request in hand has changed an account.
-  bool hasChanged_ = false;
+  struct LastAnswer {
+    std::string requestId;
+    std::string request;
+    Answer answer;
+  };
+  // The last few answers given on each session to requests with an id, refusals and answers before a user login
+  // included, for the sessions answered last, in the order of their first answers.
+  std::map<std::string, std::deque<LastAnswer>, std::less<>> lastAnswers_;
+  std::deque<std::string> answeredSessions_;
+  // The request with an id that is being handled.
+  struct InHand {
+    std::string sessionId;
+    std::string requestId;
+    std::string request;
+  };
+  std::optional<InHand> inHand_;
   Session latest_;
 };
 

@@ -25,6 +25,7 @@ constexpr const char* kResultHeader = "Kest-Result";
 constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
+constexpr const char* kSeasonContentFile = "SeasonContent.json";
 
 // The very tables that the client gets by its sync.
 KeTableReader PackedTableReader() {
@@ -89,7 +90,8 @@ void ServeTableSync(const Request&, const std::string& body, Response& response)
 LocalServer::LocalServer(const ServerOptions& options)
     : lock_(options.dataFolder),
       game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
-                                 [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); }}),
+                                 [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); },
+                                 TryReadFile(Content::ServerDataFolder() / kSeasonContentFile).value_or("")}),
       http_(std::make_unique<HttpHost>(options.httpLimits)) {
   Route();
   url_ = Format("http://{0}:{1}", kHost, http_->Listen(kHost, options.port));

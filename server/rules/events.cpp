@@ -5,42 +5,20 @@
 namespace kest::server {
 namespace {
 
-constexpr int kLanternIcon = 308;
-constexpr int kFestivalName = 1400057;
-constexpr int kTradeName = 9042001;
-constexpr int kWheelName = 9042002;
-constexpr int kFestivalBanner = 1;
-constexpr int kTradeBanner = 2;
-constexpr int kWheelBanner = 3;
-
-// The dungeon event with its story and shop, a shop by itself, and the wheel. Their ids stay clear of the wheel's
-// row id, which names its banner.
-List<Ref<EventMainDataProto>> SampleEvents(std::int64_t start) {
+// The events of the season's content, in a round that began at `start`. A dungeon's story closes a day before its
+// event does.
+List<Ref<EventMainDataProto>> SeasonEvents(const Call& call, std::int64_t start) {
   const std::int64_t end = start + kEventRunSeconds;
-  const std::int64_t dungeonEnd = end - kSecondsPerDay;
-  return {Share(EventMainDataProto{.meta_id = 11,
-                                   .start_at = start,
-                                   .dun_story_end_at = dungeonEnd,
-                                   .end_at = end,
-                                   .event_dungeon_menu = 1,
-                                   .event_shop = 1,
-                                   .home_btn_name = kFestivalName,
-                                   .home_btn_icon = kLanternIcon,
-                                   .banner_link = kFestivalBanner}),
-          Share(EventMainDataProto{.meta_id = 12,
-                                   .start_at = start,
-                                   .end_at = end,
-                                   .event_shop = 1,
-                                   .home_btn_name = kTradeName,
-                                   .home_btn_icon = kLanternIcon,
-                                   .banner_link = kTradeBanner}),
-          Share(EventMainDataProto{.meta_id = 13,
-                                   .start_at = start,
-                                   .end_at = end,
-                                   .event_roulette = 1,
-                                   .home_btn_name = kWheelName,
-                                   .home_btn_icon = kLanternIcon,
-                                   .banner_link = kWheelBanner})};
+  List<Ref<EventMainDataProto>> running;
+  for (const auto& event : call.season.events) {
+    if (!event) continue;
+    const auto copy = Share(EventMainDataProto(*event));
+    copy->start_at = start;
+    copy->end_at = end;
+    if (copy->event_dungeon_menu != 0) copy->dun_story_end_at = end - kSecondsPerDay;
+    running.push_back(copy);
+  }
+  return running;
 }
 
 }  // namespace
@@ -52,7 +30,7 @@ std::int64_t EventRoundStart(const Call& call) {
 
 List<Ref<EventMainDataProto>> RunningEvents(const Call& call) {
   const std::int64_t start = EventRoundStart(call);
-  return start == 0 ? List<Ref<EventMainDataProto>>() : SampleEvents(start);
+  return start == 0 ? List<Ref<EventMainDataProto>>() : SeasonEvents(call, start);
 }
 
 Ref<EventMainDataProto> NeedEventWithShop(const Call& call, int shopId) {

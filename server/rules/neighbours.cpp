@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <tuple>
 
+#include "engine/async/clock.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/rules/characters.h"
@@ -183,7 +185,9 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
 Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index, std::int64_t now) {
   Dice dice(Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1));
   const SavedAccount empty;
-  Call scratch(tables, empty);
+  // A neighbour is made up of the tables alone.
+  const SeasonContent noSeason;
+  Call scratch(tables, noSeason, empty);
   UserProto& user = scratch.user;
   user.user_idx = kFirstNeighbourIdx + index;
   user.lv = LevelOf(tables, index, dice);
@@ -310,8 +314,33 @@ void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }
 std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
 
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
-  List<Neighbour> everyone;
-  for (int i = 0; i < kNeighbourCount; ++i) everyone.push_back(MakeNeighbour(tables, seed, i, now));
+  // A request that looks at others draws everyone, often more than once, and the demo account's making many
+  // times: the last draw is kept, for the same tables, words, seed and second.
+  struct Drawn {
+    const KeTableSet* tables = nullptr;
+    int tableChanges = 0;
+    const NeighbourWords* words = nullptr;
+    std::uint64_t seed = 0;
+    std::int64_t now = 0;
+    std::int64_t clock = 0;
+    List<Neighbour> everyone;
+    bool operator==(const Drawn& other) const {
+      return std::tie(tables, tableChanges, words, seed, now, clock) ==
+             std::tie(other.tables, other.tableChanges, other.words, other.seed, other.now, other.clock);
+    }
+  };
+  thread_local Drawn last;
+  Drawn wanted{&tables, KeTable::Changes(), &Words(), seed, now, static_cast<std::int64_t>(Clock::UtcSeconds())};
+  if (!(wanted == last)) {
+    for (int i = 0; i < kNeighbourCount; ++i) wanted.everyone.push_back(MakeNeighbour(tables, seed, i, now));
+    last = std::move(wanted);
+  }
+  // Each caller gets records of its own to change.
+  List<Neighbour> everyone = last.everyone;
+  for (Neighbour& neighbour : everyone) {
+    for (auto& member : neighbour.party) member = records::Clone(member);
+    for (auto& equip : neighbour.equips) equip = records::Clone(equip);
+  }
   return everyone;
 }
 

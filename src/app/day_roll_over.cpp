@@ -14,6 +14,7 @@
 #include "protocol/shop_event/mission.h"
 #include "title/time_reward_event.h"
 #include "ui/window/ui_manager.h"
+#include "ui/window/window_context.h"
 
 namespace kest {
 

@@ -124,10 +124,13 @@ struct KeAccountData {
   List<Ref<PartyRaidWaitMemberProto>> PartyRaidMemberList = nullptr;
   // The pull made last; a refused one is none.
   Ref<KeGachaPickData> LastPickGachaData;
-  List<int> DummyFavoriteList;
   int DefenseWarBtlSetId = 0;
+  // The collection book's favourites while the player edits them. The book reads it, and tells its cards.
+  List<int> DummyFavoriteList;
+  // The goods on show in a refreshing shop, or in the VIP shop, have passed their time and are asked for again.
   bool IsRefreshShop = false;
   bool IsRefreshVipShop = false;
+  // A boss's first clear of the stage that asks for a store rating leaves the ask pending until a popup chain makes it.
   bool IsStoreReviewGuideOpen = false;
 };
 

@@ -18,6 +18,7 @@
 #include "protocol/core/battle.h"
 #include "protocol/core/change.h"
 #include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 
 namespace kest {
@@ -95,6 +96,8 @@ void KeDataManager::SetBossBattleResult(Ref<BossBattleStartRes> res) {
   if (!res->battle_start || res->battle_start->battle_result != BattleResult::WIN) return;
   UpdateLv(res->level_change_list);
   User->ClearHuntId.Set(res->hunt_id);
+  const int reviewStage = KeTableManager::Instance().ContentsOpen().GetHuntIdByType(EContentsOpen::StoreReview);
+  if (res->first_clear && res->hunt_id == reviewStage) IsStoreReviewGuideOpen = true;
 }
 
 void KeDataManager::UpdateMainCharAllList() {

@@ -17,14 +17,9 @@ namespace kest {
 class KeUIWindow;
 struct HttpRequest;
 struct HttpResponse;
-
-// The window that sent a request, which may have closed by the time the answer comes. The windows' layer defines
-// IsValid.
-struct KeUIWindowContext {
-  bool IsValid() const;
-
-  Handle<KeUIWindow> SourceWindow;
-};
+// The window that sent a request, which the windows' layer defines (ui/window/window_context.h): a reply to a window
+// is read only where windows are known.
+struct KeUIWindowContext;
 
 // The response is never null, whatever the result.
 template <class Response>
@@ -33,11 +28,12 @@ struct KTReply {
   Ref<Response> response;
 };
 
-template <class Response>
+// The context's type is a parameter only so that it need be complete where a reply is read.
+template <class Response, class Context = KeUIWindowContext>
 struct KTWindowReply {
   KTResult result;
   Ref<Response> response;
-  KeUIWindowContext context;
+  Context context;
 };
 
 // The one way to call the game server. Requests go out one at a time, in order, and are sent again until a result

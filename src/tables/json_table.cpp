@@ -1,16 +1,29 @@
 #include "tables/json_table.h"
 
+#include <optional>
+
 #include "engine/base/log.h"
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
+#include "engine/resources/resources.h"
 #include "engine/text/format.h"
 
 namespace kest {
 
 bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
+  std::optional<std::string> json;
+  try {
+    json = read(tableName);
+  } catch (const std::exception& error) {
+    LogError(Format("{0}, {1}", error.what(), tableName));
+  }
+  // The same text gives the same rows.
+  const bool isKept = Resources::IsKeepingLoaded();
+  if (json && isKept && !m_parsedText.empty() && *json == m_parsedText) return !m_map.empty();
   Clear();
   try {
-    Parse(read(tableName));
+    if (json) Parse(*json);
+    if (json && isKept) m_parsedText = std::move(*json);
   } catch (const std::exception& error) {
     LogError(Format("{0}, {1}", error.what(), tableName));
   }
@@ -19,8 +32,10 @@ bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
 }
 
 void KeTable::Clear() {
+  ++changes;
   m_map.clear();
   m_list.clear();
+  m_parsedText.clear();
 }
 
 KeTable::AnyRow KeTable::RowWithId(int id) const {

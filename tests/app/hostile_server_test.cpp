@@ -1,3 +1,4 @@
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -1164,17 +1165,27 @@ TEST_P(HostileServer, LeavesThePlayerAWayOn) {
 INSTANTIATE_TEST_SUITE_P(, HostileServer, testing::ValuesIn(kErrands),
                          [](const auto& info) { return info.param.request; });
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The names of requests built in the text, `NameReq{`: a regular expression took seconds under the sanitizers.
+void AddRequestsBuilt(std::string_view text, std::set<std::string>& names) {
+  constexpr std::string_view kEnd = "Req{";
+  for (std::size_t end = text.find(kEnd); end != text.npos; end = text.find(kEnd, end + 1)) {
+    std::size_t start = end;
+    while (start > 0 && std::isalnum(static_cast<unsigned char>(text[start - 1]))) --start;
+    const bool isName = start < end && std::isupper(static_cast<unsigned char>(text[start])) &&
+                        (start == 0 || !IsWordChar(text[start - 1]));
+    if (isName) names.insert(std::string(text.substr(start, end + kEnd.size() - 1 - start)));
+  }
+}
+
 // What the game builds a request of, it sends; each such request needs its row above.
 std::set<std::string> RequestsTheGameSends() {
-  static const std::regex kRequest(R"(\b([A-Z][A-Za-z0-9]*Req)\{)");
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(test::SourceFolder() / "src")) {
     if (!entry.is_regular_file()) continue;
     std::ifstream file(entry.path());
-    const std::string text{std::istreambuf_iterator<char>(file), {}};
-    for (std::sregex_iterator match(text.begin(), text.end(), kRequest), end; match != end; ++match) {
-      names.insert((*match)[1]);
-    }
+    AddRequestsBuilt(std::string{std::istreambuf_iterator<char>(file), {}}, names);
   }
   return names;
 }

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 
 #include "character/tab/character_tab.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text.h"
 #include "protocol/character_item/main_char.h"
 #include "server/call.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_tables.h"
 
 namespace kest {
 namespace {
@@ -26,9 +31,12 @@ class Avatar : public test::GameTest {
 TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
   const int chosen = Ui().Get<KeUIAvatar>()->PreviewedAvatarId();
   ASSERT_NE(chosen, Data().User->AvatarId.Value());
+  const auto caption = [&] { return Wait("m_ScvAvatar/m_txLockJob")->Get<Text>()->GetText(); };
+  EXPECT_EQ(caption(), "Ready to wear");
   Tap("OnBtnEquip");
   Wait("m_goEquippedBtn");
   EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+  WaitUntil([&] { return caption() == "Wearing"; }, "the worn outfit's cell to say so");
   EXPECT_EQ(Hooks().Last<AvatarUpdateReq>()->avatar_id, chosen);
 
   // Wearing it already, the button sends nothing more.
@@ -41,6 +49,14 @@ TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
   EXPECT_TRUE(Ui().Get<KeUICharacter>()->GetVisibility());
   Restart();
   EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
+}
+
+TEST_F(Avatar, AnOutfitsCellShowsItsFace) {
+  const auto outfit = Tables().Avatar()[Ui().Get<KeUIAvatar>()->PreviewedAvatarId()];
+  ASSERT_TRUE(outfit);
+  const Ref<Sprite> face = Sprite::Load(outfit->Icon);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(Wait("m_ScvAvatar/m_imgIcon")->Get<Image>()->GetSprite(), face);
 }
 
 TEST_F(Avatar, AFailedChangeLeavesTheOutfitAsItWas) {

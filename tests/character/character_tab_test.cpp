@@ -83,9 +83,11 @@ TEST_F(CharacterTab, BestGearGoesOnAndComesOffAndIsKept) {
   const int charId = first->CharId;
   const auto powerBefore = Power(charId);
   const auto wornBefore = Data().GetCharById(charId)->Equipments.Count();
+  const CharParamProto paramsBefore = *Data().GetCharById(charId)->Parameters;
   Tap("OnBtnAllEquip");
   WaitUntil([&] { return Data().GetCharById(charId)->Equipments.Count() > wornBefore; });
   const auto worn = Data().GetCharById(charId)->Equipments.Count();
+  EXPECT_GT(WaitForAttributeLines(paramsBefore, *Data().GetCharById(charId)->Parameters), 0);
   EXPECT_GT(Power(charId), powerBefore);
   for (const auto& item : Data().Equip->Items) {
     if (item->CharId == charId) EXPECT_TRUE(Tab()->GetCharEquip().Contains(item));

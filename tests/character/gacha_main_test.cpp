@@ -13,6 +13,7 @@
 #include "data/shop/gacha_data.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "engine/text/format.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
@@ -185,6 +186,20 @@ TEST_F(GachaMain, TenGemsOpenOneByOneOrAllAtOnce) {
   Tap("BtnOpenAll");
   OpenEverything();
   EXPECT_EQ(Reward()->PendingGems(), 0);
+  // A name may take two lines under its icon, clear of the row below and inside the grid.
+  constexpr int kColumns = 4;
+  constexpr int kSlots = 10;
+  const float gridBottom = Wait("Slot1")->Parent()->WorldRect().min.y;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    SCOPED_TRACE(slot);
+    // A reward without a name of its own, such as gold, shows none.
+    const Handle<Node> name = Visible(Format("Slot{0}/Name", slot));
+    if (!name) continue;
+    EXPECT_GE(name->WorldRect().min.y, gridBottom);
+    const Handle<Node> below = Visible(Format("Slot{0}/Main", slot + kColumns));
+    if (!below) continue;
+    EXPECT_TRUE(name->WorldRect().Intersection(below->WorldRect()).IsEmpty());
+  }
   Back();
   Step(1);
   EXPECT_FALSE(Reward());

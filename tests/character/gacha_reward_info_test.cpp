@@ -85,6 +85,16 @@ TEST_F(GachaRewardInfo, TheRatesButtonShowsEachChanceFromTheTables) {
   EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
   popup->OnBtnRewardRatio();
   EXPECT_THAT(rates(), ElementsAre("60%", "10%", "10%", "10%", "10%", "100%"));
+  // A chance sits clear of every name, those of the row above on two lines too.
+  const auto grid = popup->GetNode()->GetInChildren<GridView>();
+  for (const auto& rate : grid->GetNode()->GetAllInChildren<Text>()) {
+    if (rate->GetNode()->Name() != "Rate" || !rate->GetNode()->IsActiveInHierarchy()) continue;
+    for (const auto& name : grid->GetNode()->GetAllInChildren<Text>()) {
+      if (name->GetNode()->Name() != "Name" || !name->GetNode()->IsActiveInHierarchy()) continue;
+      EXPECT_TRUE(rate->GetNode()->WorldRect().Intersection(name->GetNode()->WorldRect()).IsEmpty())
+          << rate->GetText() << " over " << name->GetText();
+    }
+  }
   popup->OnBtnRewardRatio();
   EXPECT_THAT(rates(), ElementsAre("", "", "", "", "", ""));
 
@@ -93,6 +103,29 @@ TEST_F(GachaRewardInfo, TheRatesButtonShowsEachChanceFromTheTables) {
   popup->InitRouletteRwd({often, rarely});
   popup->OnBtnRewardRatio();
   EXPECT_THAT(rates(), ElementsAre("99.5%", "0.5%"));
+}
+
+// A name may take two lines under its icon; the chance and the icon of the reward below must leave it room.
+TEST_F(GachaRewardInfo, ANameLeavesRoomForTheRewardBelowIt) {
+  constexpr int kColumns = 4;
+  auto group = Share(KeTableRwdGrpData{});
+  group->Rwd = {2, 2};
+  popup->InitRwd(group, GachaType::GachaRegular, 1);
+  popup->OnBtnRewardRatio();
+  Step(0.3);
+  const auto items = popup->GetNode()->GetInChildren<GridView>()->ShownItems();
+  ASSERT_GT(items.size(), static_cast<std::size_t>(kColumns));
+  for (std::size_t below = kColumns; below < items.size(); ++below) {
+    const Handle<Node> name = items[below - kColumns].node->GetInChildren<KeUIIcon>()->GetNode()->Find("Sub/Name");
+    ASSERT_TRUE(name);
+    const Rect room = name->WorldRect();
+    const Handle<Node> cell = items[below].node;
+    for (const Handle<Node> lower : {cell->GetInChildren<KeUIIcon>()->GetNode()->Find("Main"), cell->Find("Rate")}) {
+      SCOPED_TRACE(below);
+      ASSERT_TRUE(lower);
+      EXPECT_TRUE(room.Intersection(lower->WorldRect()).IsEmpty()) << lower->Name();
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "support/expected_errors.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/story_tables.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/table_manager.h"
 
 namespace kest::test {
 namespace {
@@ -79,6 +81,27 @@ TEST_F(Characters, OnlyAWonBattleRaisesTheLevel) {
   EXPECT_EQ(KeDataManager::ClearHuntID(), 3);
   EXPECT_THAT(reported, ElementsAre("af_level_achieved11", "af_level_achieved12", "13year_completion"));
   EXPECT_EQ(levelsTold, 2);
+}
+
+TEST_F(Characters, TheFirstClearOfTheReviewStageLeavesARatingAskPending) {
+  const int reviewStage = KeTableManager::Instance().ContentsOpen().GetHuntIdByType(EContentsOpen::StoreReview);
+  ASSERT_GT(reviewStage, 1);
+  struct Case {
+    int stage;
+    bool firstClear, won, asks;
+  };
+  for (const Case& c : {Case{reviewStage, true, true, true}, Case{reviewStage, false, true, false},
+                        Case{reviewStage, true, false, false}, Case{reviewStage - 1, true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.stage << (c.firstClear ? " first" : "") << (c.won ? " won" : ""));
+    data.IsStoreReviewGuideOpen = false;
+    const auto res = MakeRef<BossBattleStartRes>();
+    res->battle_start = MakeRef<BattleStartProto>();
+    res->battle_start->battle_result = c.won ? BattleResult::WIN : BattleResult::LOSE;
+    res->hunt_id = c.stage;
+    res->first_clear = c.firstClear;
+    data.SetBossBattleResult(res);
+    EXPECT_EQ(data.IsStoreReviewGuideOpen, c.asks);
+  }
 }
 
 TEST_F(Characters, APlaceholderBecomesAJobWhenItIsOpened) {

@@ -3,9 +3,11 @@
 #include "engine/async/clock.h"
 #include "engine/text/date_time.h"
 #include "guild/tournament/guild_battle32_prev_result.h"
+#include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "server/handlers/guild_war_state.h"
+#include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/text.h"
 
@@ -18,6 +20,8 @@ constexpr int kTextEntriesOpen = 2002870;
 constexpr int kTextRound16 = 2000926;
 constexpr int kTextSaved = 2000936;
 constexpr int kTextFinal = 2000929;
+constexpr int kTextNotLoaded = 2000937;
+constexpr int kTextSomethingWentWrong = 2100001;
 constexpr int kTextRunnerUp = 2002662;
 // A Monday, when a week's tournament takes its entries; its rounds follow every half day from Tuesday on.
 const double kMonday = DateTime(2027, 3, 8, 6).ToUnixSeconds();
@@ -84,6 +88,21 @@ TEST_F(Tournament, StaffSortTheEntryOrderAndSaveIt) {
   Wait("TextDis");
   EXPECT_FALSE(Visible("Btn_ChangeOrder"));
   EXPECT_FALSE(Visible("SortBp"));
+}
+
+// A success without a body is a fault of the server: the bracket is not drawn from defaults, whose next round would be
+// long past and asked about again.
+TEST_F(Tournament, AnAnswerWithoutABodyIsAFailureAskedOnce) {
+  test::ExpectError("The answer to GuildWarInfoReq cannot be read");
+  const Disposable empty = Hooks().Add(GuildWarInfoReq::kName, [](const auto&) { return server::Answer{}; });
+  OpenTournament();
+  WaitForText(GetString(kTextSomethingWentWrong, static_cast<int>(KTResult::KTR_INVALID_PACKET_DATA)));
+  WaitForText(GetString(kTextNotLoaded));
+  Tap("OnBtnOk");
+  Back();
+  WaitUntil([this] { return !Visible("GuildBattle32_Main") && !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); },
+            "the guild's hall");
+  EXPECT_EQ(Hooks().Count<GuildWarInfoReq>(), 1);
 }
 
 TEST_F(Tournament, MatchesOpenTheirBattlesReplaysAndMembers) {

@@ -1,15 +1,23 @@
 #include "home/chat/chat_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "home/chat/chat_drag.h"
 
 #include "data/user_data.h"
+#include "engine/render/bitmap.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text.h"
+#include "engine/resources/resources.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "protocol/battle_guild/chat.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/presentation_rows.h"
 #include "tables/table_manager.h"
 #include "tools/driver/game.h"
 
@@ -82,6 +90,57 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
   Receive("Bo", "then words\u00aa2\u00aa");
   Step(0.2);
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo(9000): then words"));
+}
+
+// The lobby's head of the chat cuts a long line short of the arrow that opens the chat.
+TEST_F(ChatWindow, ALongLineInTheHeadStopsShortOfItsArrow) {
+  Receive("Hazel & Fern", "The tower floor 12 is tricky. Bring healers, and bring snacks for the long climb too!");
+  WaitUntil([&] { return Shown(Wait("m_txOneLine")).find("tricky") != std::string::npos; }, "the line in the head");
+  const Rect arrow = Wait("m_goBtnCloseChatView/Icon")->WorldRect();
+  EXPECT_TRUE(Wait("m_txOneLine")->WorldRect().Intersection(arrow).IsEmpty());
+  EXPECT_EQ(Wait("m_goCloseView")->WorldRect().Intersection(arrow), arrow);
+}
+
+// The share of a sprite's visible pixels that are near this colour.
+float ShareNear(const Ref<Sprite>& sprite, Color colour) {
+  constexpr float kNear = 0.15f;
+  constexpr float kVisible = 0.5f;
+  const Bitmap page = DecodePicture(*Resources::Read(sprite->texture->Name()));
+  const Vec2 pageSize(page.width, page.height);
+  const Vec2 from = sprite->uv.min * pageSize;
+  const Vec2 to = sprite->uv.max * pageSize;
+  int visible = 0;
+  int near = 0;
+  for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
+    for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) {
+      const Color pixel = page.At(x, y);
+      if (pixel.a < kVisible) continue;
+      ++visible;
+      const float distance =
+          std::max({std::abs(pixel.r - colour.r), std::abs(pixel.g - colour.g), std::abs(pixel.b - colour.b)});
+      if (distance < kNear) ++near;
+    }
+  }
+  return visible > 0 ? static_cast<float>(near) / static_cast<float>(visible) : 1.0f;
+}
+
+// Another player's chosen bubble marks the corner of the line in a colour of its own, not as a blank square.
+TEST_F(ChatWindow, ABubblesMarkStandsOutFromTheBubble) {
+  constexpr int kSpeechBubbleType = 2;
+  constexpr float kMostOfTheFillsColour = 0.2f;
+  OpenChat();
+  const auto bubble =
+      KeTableManager::Instance().Emoticon().Find([](const auto& row) { return row->Type == kSpeechBubbleType; });
+  ASSERT_TRUE(bubble);
+  KeChatManager::Instance().OnChatMessage(Share(ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
+                                                                .chat_message = "nice day",
+                                                                .speech_bubble_id = bubble->Id,
+                                                                .user_idx = 900000123,
+                                                                .user_name = "Ann"}));
+  const Handle<Node> mark = Wait("ChatObj/m_imgSpeechBubble");
+  const Ref<Sprite> sprite = mark->Get<Image>()->GetSprite();
+  ASSERT_TRUE(sprite);
+  EXPECT_LT(ShareNear(sprite, mark->Parent()->Get<Panel>()->GetColor()), kMostOfTheFillsColour);
 }
 
 TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {

@@ -2,6 +2,7 @@
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "protocol/core/user.h"
 #include "server/call.h"
@@ -122,6 +123,16 @@ TEST_F(Profile, EverySettingIsKeptAfterARestart) {
 
 TEST_F(Profile, TheHiddenTapsOpenTheLanguagesAndAStrayTapStartsThemAgain) {
   OpenSettings();
+  // The spots lie clear of the window's own buttons, which would lose the taps they cover.
+  const Handle<Node> window = Wait("Setting_Main");
+  for (const char* spot : {"Spot1", "Spot2", "Spot3", "Spot4", "Spot5"}) {
+    const Rect hidden = Wait(std::string("Setting_Main/") + spot)->WorldRect();
+    for (const auto& button : window->GetAllInChildren<Button>()) {
+      const Handle<Node> node = button->GetNode();
+      if (node->Name().starts_with("Spot") || !node->IsActiveInHierarchy()) continue;
+      EXPECT_TRUE(node->WorldRect().Intersection(hidden).IsEmpty()) << spot << " covers " << node->Name();
+    }
+  }
   const auto tapAll = [&](std::initializer_list<std::pair<const char*, int>> taps) {
     for (const auto& [spot, count] : taps) {
       for (int i = 0; i < count; ++i) Tap(spot);

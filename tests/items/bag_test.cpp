@@ -22,6 +22,7 @@
 #include "protocol/character_item/char_piece.h"
 #include "protocol/character_item/inventory.h"
 #include "protocol/character_item/jewel.h"
+#include "protocol/core/character.h"
 #include "server/handler.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
@@ -230,6 +231,18 @@ TEST_F(Bag, AGearPiecesDetailsShowItsSetWithoutScrolling) {
   EXPECT_GT(setRows, 0) << "the first piece of the bag belongs to no set";
   const Rect sell = Wait("Popup_Tooltip_ItemEqu/Sell")->WorldRect();
   EXPECT_EQ(sell.Intersection(kCanvasRect), sell) << "the grown details push their buttons off the screen";
+}
+
+// Putting a piece on says so, and names each stat it moved, up or down.
+TEST_F(Bag, PuttingOnAPieceSaysWhatItChanged) {
+  const auto piece = ShownGear().front();
+  const CharParamProto before = *Data().MainChar->Parameters;
+  Tap("IconItem/Icon_Item_Equ");
+  Tap("Popup_Tooltip_ItemEqu/Equip");
+  WaitUntil([&] { return piece->CharId == Data().MainChar->CharId; }, "the piece worn");
+  WaitForText("Equipped!");
+  EXPECT_GT(WaitForAttributeLines(before, *Data().MainChar->Parameters), 0)
+      << "the piece moved none of the four attributes";
 }
 
 // Swapping picks from the character screen, so a worn piece seen from the bag offers only taking it off.

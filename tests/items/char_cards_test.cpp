@@ -79,7 +79,6 @@ TEST_F(CollectionCard, AnOwnedCardShowsTheSortedFigureAndItsAwakening) {
 }
 
 TEST_F(CollectionCard, TheFavouriteToggleShowsOnlyOnOwnCardsOfOwnedCharactersWhileEditing) {
-  data.DummyFavoriteList = {kOwnedChar};
   const auto piece = static_cast<int>(ECharacterOrderBy::Piece);
   struct Case {
     int charId;
@@ -89,10 +88,14 @@ TEST_F(CollectionCard, TheFavouriteToggleShowsOnlyOnOwnCardsOfOwnedCharactersWhi
                         Case{kOwnedChar, true, true, false}, Case{kMissingChar, false, true, false}}) {
     SCOPED_TRACE(testing::Message() << c.charId << (c.friendView ? " friend" : "") << (c.editing ? " editing" : ""));
     card->SetIconCollection(Entry(c.charId), piece, c.friendView);
-    card->SetFavorite(c.editing);
+    card->SetFavorite(c.editing, true);
     EXPECT_EQ(Shows("favoriteEdit"), c.shows);
     if (c.shows) EXPECT_TRUE(Shows("favoriteEdit/favoriteOn"));
   }
+  card->SetIconCollection(Entry(kOwnedChar), piece, false);
+  card->SetFavorite(true, false);
+  EXPECT_TRUE(Shows("favoriteEdit/favoriteOff"));
+  EXPECT_FALSE(Shows("favoriteEdit/favoriteOn"));
   // Another player's card never shows the mark of better equipment.
   card->SetIconCollection(Entry(kOwnedChar), piece, true);
   EXPECT_FALSE(Shows("New"));

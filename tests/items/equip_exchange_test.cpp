@@ -1,5 +1,9 @@
 #include "items/equip/item_equip_exchange_list.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
 #include "character/tab/character_tab.h"
 #include "data/characters/char_data.h"
 #include "data/items/equip_data.h"
@@ -98,6 +102,38 @@ TEST_F(EquipExchange, TheChosenPieceTakesTheSlotAndTheWornPiecesUpgrades) {
   Restart();
   EXPECT_EQ(Data().Equip->Get(best->Idx)->Enchant, enchant);
   EXPECT_EQ(Data().Equip->Get(best->Idx)->CharId, Data().MainChar->CharId);
+}
+
+// Ten slots can hold more pieces of one set than make it whole; the count stops at the whole set, on the worn
+// piece's details and in the swap list alike.
+TEST_F(EquipExchange, ASetWornBeyondItsWholeCountsOnlyTheWholeSet) {
+  const auto& tables = KeTableManager::Instance();
+  const auto setOf = [&](const Ref<KeEquipItemData>& item) {
+    const auto row = tables.ItemEquip()[item->Id];
+    return row ? row->Set : 0;
+  };
+  const auto before = WornWeapon();
+  Tap("OnBtnAllEquip");
+  WaitUntil([&] { return WornWeapon() && WornWeapon() != before; }, "the best weapon put on");
+  const int set = setOf(WornWeapon());
+  const auto row = tables.ItemEquipSet()[set];
+  ASSERT_TRUE(row) << "the best weapon belongs to no set";
+  int whole = 0;
+  for (const int pieces : row->Count) {
+    if (pieces != 0) whole = pieces;
+  }
+  const auto worn = std::ranges::count_if(Data().Equip->Items, [&](const auto& item) {
+    return item->CharId == Data().MainChar->CharId && setOf(item) == set;
+  });
+  ASSERT_GT(worn, whole) << "the demo wears no more than a whole set";
+  const std::string count = std::to_string(whole) + "/" + std::to_string(whole);
+
+  Tap("MAIN_WPN");
+  const auto details = Wait("Popup_Tooltip_ItemEqu/m_txSetItemName")->GetInChildren<Text>();
+  EXPECT_THAT(std::string(details->GetText()), testing::EndsWith(" " + count));
+  Tap("OnBtnEquExchange");
+  const auto listed = Wait("m_EquInfoPos/m_txSetItemName")->GetInChildren<Text>();
+  EXPECT_THAT(std::string(listed->GetText()), testing::EndsWith(" " + count));
 }
 
 TEST_F(EquipExchange, AnEmptySlotListsWithoutComparingAndAFailureClosesTheList) {

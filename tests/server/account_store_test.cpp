@@ -1,17 +1,26 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <regex>
+#include <sstream>
+#include <tuple>
 
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/text/format.h"
+#include "protocol/character_item/inventory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
+#include "server/handlers/profile_state.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "tables/catalogue/item_rows.h"
 
 namespace kest::server {
 namespace {
@@ -33,6 +42,17 @@ class ServerStorageOnDisk : public test::ServerTest {
   }
   std::string FirstMail() {
     return Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
+  }
+  // What a bag extension changes: the bag, and the diamonds that it costs.
+  std::tuple<int, int> Bag() {
+    return Game().Read([](Call& call) { return std::tuple(call.user.equip_slot_id, call.user.dia_free); });
+  }
+  // Puts the accounts and answers back as they were.
+  void Restore(const fs::path& saved) {
+    for (const char* part : {"accounts", "answers"}) {
+      fs::remove_all(folder / part);
+      fs::copy(saved / part, folder / part, fs::copy_options::recursive);
+    }
   }
 };
 
@@ -57,11 +77,15 @@ TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   const std::string change = logged().substr(unchanged.size());
   EXPECT_THAT(change, testing::HasSubstr("\"mail_list\""));
   EXPECT_THAT(change, testing::Not(testing::HasSubstr("TutorialProto")));
-  // A restart reads the change back.
+  // Of a record, only the fields that changed.
+  EXPECT_THAT(change, testing::Not(testing::HasSubstr("\"party_info\"")));
+  // A restart reads the change back, and a journal line of a whole record, as journals once held only.
   const std::string next = FirstMail();
+  AppendSynced(journal, "{\"TutorialProto\":" + records::Encode(TutorialProto{.group_id = 9}) + "}\n");
   Start(true);
   LogInDemo();
   EXPECT_EQ(FirstMail(), next);
+  EXPECT_EQ(GroupId(), 9);
   // The home counts the missions that the claim has furthered, once.
   EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_SUCCESS);
 
@@ -107,6 +131,104 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
   EXPECT_EQ(ReadFile(copy), "");
 }
 
+// Runs the work in a child process, which may end itself early as a crash would. Gives how it ended and what it wrote.
+std::pair<int, std::string> InChild(const std::function<void(int output)>& work) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    work(pipeEnds[1]);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, count);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+void Say(int output, std::string_view text) { (void)!write(output, text.data(), text.size()); }
+
+// The process may end before any write that a request or the next start makes. Whatever reached the disk, the client's
+// resend after the restart is carried out once in all: it gets the answer that the request had, or the request never
+// happened and is carried out after a login.
+TEST_F(ServerStorageOnDisk, ACrashBeforeAnyWriteKeepsAChangeWithItsAnswerOrNeither) {
+  constexpr int kCrashed = 86;
+  constexpr std::string_view kExtend = "EquipSlotExtendReq";
+  struct Case {
+    const char* name;
+    // Whether the journal is past its size, so that the request's change folds it into the file first.
+    bool isFull;
+  };
+  for (const Case& each : {Case{"a journal with room", false}, Case{"a full journal", true}}) {
+    Start(true);
+    LogInDemo();
+    if (each.isFull) {
+      const std::uintmax_t past = 2 * std::max<std::uintmax_t>(fs::file_size(AccountFile()), 1 << 20);
+      Game().Edit([&](Call& call) { call.State<ProfileState>().used_coupons.push_back(std::string(past, 'x')); });
+    }
+    // From here on this process writes nothing, so that each child starts from what it holds.
+    const fs::path saved = folder / each.name;
+    fs::create_directory(saved);
+    for (const char* part : {"accounts", "answers"}) fs::copy(folder / part, saved / part, fs::copy_options::recursive);
+    const auto [slot, diamonds] = Bag();
+    const auto once = std::tuple(slot + 1, diamonds - Tables().InvenEquSlot()[slot]->ReqDia);
+
+    int crashAt = 1;
+    for (bool isDone = false; !isDone; ++crashAt) {
+      SCOPED_TRACE(Format("{0}, crashing before write {1}", each.name, crashAt));
+      Restore(saved);
+      const auto [ended, first] = InChild([&](int output) {
+        int writes = 0;
+        beforeDiskWrite = [&] {
+          if (++writes == crashAt) _exit(kCrashed);
+        };
+        const Answer answer = Game().Handle(kExtend, "{}", session, "extend");
+        if (answer.result == KTR_SUCCESS) Say(output, answer.body);
+        Start(true);
+      });
+      ASSERT_TRUE(ended == 0 || ended == kCrashed) << ended;
+      isDone = ended == 0;
+
+      // The restart, the resend on the old session, and a login: the answer to the resend, the bag then, and the bag
+      // once a refused request is made again.
+      const auto [checked, report] = InChild([&](int output) {
+        Start(true);
+        const Answer resent = Game().Handle(kExtend, "{}", session, "extend");
+        LogInDemo();
+        const auto [slotThen, diamondsThen] = Bag();
+        if (resent.result != KTR_SUCCESS) Ok(EquipSlotExtendReq{});
+        const auto [slotAfter, diamondsAfter] = Bag();
+        Say(output, Format("{0} {1} {2} {3} {4}\n", static_cast<int>(resent.result), slotThen, diamondsThen, slotAfter,
+                           diamondsAfter) +
+                        resent.body);
+      });
+      ASSERT_EQ(checked, 0);
+      const std::size_t bodyAt = report.find('\n');
+      int result = -1;
+      std::tuple<int, int> then, after;
+      std::istringstream(report.substr(0, bodyAt)) >> result >> std::get<0>(then) >> std::get<1>(then) >>
+          std::get<0>(after) >> std::get<1>(after);
+      EXPECT_EQ(after, once);
+      if (static_cast<KTResult>(result) == KTR_SUCCESS) {
+        EXPECT_EQ(then, once);
+        if (!first.empty()) EXPECT_EQ(report.substr(bodyAt + 1), first);
+      } else {
+        // Nothing came of the first, and the client does it anew after the login.
+        EXPECT_EQ(static_cast<KTResult>(result), KTR_INVALID_SESSION);
+        EXPECT_EQ(then, std::tuple(slot, diamonds));
+        EXPECT_EQ(first, "");
+      }
+    }
+    // Both the request and the start after it wrote more than once.
+    EXPECT_GT(crashAt, 4);
+  }
+}
+
 // Nobody else on the machine may read a save, and its name does not give away the platform's id, which is all that a
 // local server asks for at the login.
 TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
@@ -127,6 +249,8 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
 
   const std::string claim = records::Encode(MailRewardReq{{FirstMail()}});
   EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim").result, KTR_SUCCESS);
+  // The next start keeps the journal's answers by session.
+  Start(true);
   EXPECT_FALSE(ListFiles(folder / "answers").empty());
   for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
     const mode_t mode = StatOf(entry.path()).st_mode & 0777;

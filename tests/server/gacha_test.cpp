@@ -1,7 +1,10 @@
 #include "protocol/shop_event/gacha.h"
+#include "engine/async/clock.h"
 #include "protocol/core/login.h"
 #include "support/server_test.h"
 #include "tables/catalogue/gacha_rows.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/reward_rows.h"
 
 namespace kest::test {
 namespace {
@@ -123,6 +126,21 @@ TEST_F(ServerGacha, EventMileagePaysEachBoxOnce) {
   EXPECT_GT(boxes, 0);
   EXPECT_EQ(Send(GachaEventPickReq{.meta_id = event->meta_id + 1, .pick_type = GachaPickType::SinglePick}).result,
             KTResult::BadParameter);
+}
+
+// The season's content is a file of its own, which no table check reads: what it names must be there.
+TEST_F(ServerGacha, TheSeasonsEventGachasRunNowAndNameWhatTheTablesHold) {
+  const auto events = Ok(GachaInfoReq{})->event_data_list;
+  const int tutorial = Tables().GameConstant()->TutoGachaEventId;
+  EXPECT_TRUE(events.Find([&](const auto& event) { return event->meta_id == tutorial; })) << "the tour's summon";
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (const auto& event : events) {
+    SCOPED_TRACE(event->meta_id);
+    EXPECT_EQ(event->cost_material, Tables().GachaRegular()[kRegular]->CostMaterial);
+    EXPECT_TRUE(Tables().ItemMat()[event->cost_material]);
+    for (const int box : event->mileage_rwd_fix) EXPECT_TRUE(box == 0 || Tables().RewardFix()[box]) << box;
+    EXPECT_TRUE(event->start_at <= now && now < event->end_at);
+  }
 }
 
 TEST_F(ServerGacha, EquipmentPullsPayTheirRowsPrice) {

@@ -85,6 +85,25 @@ TEST_F(GuildWarServer, TheBracketOfThirtyTwoGuildsIsFoughtRoundByRoundOnTheClock
   EXPECT_NE(Of(previous, Round::RoundFinal).front()->match_result, BattleResult::BATTLE_RESULT_NONE);
 }
 
+// A rename reaches this week's bracket and last week's alike.
+TEST_F(GuildWarServer, TheBracketsNameHerGuildAsItIsCalledNow) {
+  Ok(GuildWarInfoReq{});
+  Game().Edit([](Call& call) { call.account.guild->guild_name = "Glowworms"; });
+  const std::int64_t own = OwnGuild();
+  for (const auto& matches : {Ok(GuildWarInfoReq{})->match_list, Ok(GuildWarPreviousInfoReq{})->match_list}) {
+    int named = 0;
+    for (const auto& match : matches) {
+      for (const auto& [idx, name] : {std::pair{match->attack_guild_idx, match->attack_guild_name},
+                                      std::pair{match->defense_guild_idx, match->defense_guild_name}}) {
+        if (idx != own) continue;
+        EXPECT_EQ(name, "Glowworms");
+        ++named;
+      }
+    }
+    EXPECT_GT(named, 0);
+  }
+}
+
 TEST_F(GuildWarServer, ABattleListAgreesWithItsMatchAndEachBattleReplaysAsListed) {
   const auto info = Ok(GuildWarInfoReq{});
   const auto match = Of(info->match_list, Round::Round32).front();

@@ -1,10 +1,14 @@
 #include "support/game_test.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/game_lifecycle_manager.h"
 #include "engine/async/clock.h"
 #include "engine/text/strings.h"
+#include "protocol/core/character.h"
 #include "protocol/core/login.h"
 #include "tools/driver/game.h"
 
@@ -32,6 +36,22 @@ void GameTest::Edit(const std::function<void(server::Call&)>& edit) {
 
 void GameTest::WaitForText(std::string_view part) {
   WaitUntil([&] { return Contains(Join(Texts(), "\n"), part); }, part);
+}
+
+int GameTest::WaitForAttributeLines(const CharParamProto& before, const CharParamProto& after) {
+  using Stat = float CharParamProto::*;
+  constexpr std::pair<Stat, const char*> kAttributes[] = {{&CharParamProto::str, "Strength"},
+                                                          {&CharParamProto::dex, "Agility"},
+                                                          {&CharParamProto::wis, "Wisdom"},
+                                                          {&CharParamProto::vit, "Vitality"}};
+  int moved = 0;
+  for (const auto& [stat, name] : kAttributes) {
+    const long delta = std::lround(after.*stat - before.*stat);
+    if (delta == 0) continue;
+    ++moved;
+    WaitForText(std::string(name) + (delta > 0 ? " +" : " ") + std::to_string(delta));
+  }
+  return moved;
 }
 
 void GameTest::Restart() {

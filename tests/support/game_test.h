@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/data_manager.h"
+#include "protocol/fwd.h"
 #include "server/host/local_server.h"
 #include "support/ui_test.h"
 #include "ui/window/ui_manager.h"
@@ -34,6 +35,9 @@ class GameTest : public UiTest {
 
   // Waits for a text on the screen that contains this.
   void WaitForText(std::string_view part);
+  // Waits for the line that tells how each of the four attributes moved from one to the other ("Strength +12");
+  // the number of those that moved.
+  int WaitForAttributeLines(const CharParamProto& before, const CharParamProto& after);
   // A soft restart, and a new login.
   void Restart();
   // A long wait: the clock jumps, and only the last seconds are played, so that what falls due in them meets a running

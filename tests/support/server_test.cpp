@@ -1,6 +1,7 @@
 #include "support/server_test.h"
 
 #include "engine/async/clock.h"
+#include "engine/io/files.h"
 #include "engine/text/random.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -23,7 +24,8 @@ void ServerTest::Start(bool demo) {
       [&](const std::string& name) { return replacedTables.contains(name) ? replacedTables.at(name) : sources(name); },
       server::GameOptions{.dataFolder = folder.Path(),
                           .demo = demo,
-                          .onPush = [this](const std::string&, const KTFrame& push) { pushes.push_back(push); }});
+                          .onPush = [this](const std::string&, const KTFrame& push) { pushes.push_back(push); },
+                          .seasonContent = ReadFile(SourceFolder() / "resources/server/SeasonContent.json")});
 }
 
 Ref<UserLoginRes> ServerTest::LogInDemo() {

@@ -107,6 +107,23 @@ TEST_F(SampleWorld, EveryKindOfItemExists) {
   EXPECT_EQ(slotsAndGrades.size(), (EnumValues<EquipSlotType>().size() - 1) * tables.ItemEquipGrade().Count());
 }
 
+// The where-to-find help lists the places; its closing line stands in only where there are none, and then must say
+// more than the popup's own title.
+TEST_F(SampleWorld, EveryWhereToFindEntryNamesAPlaceOrSaysWhyNot) {
+  constexpr int kHelpTitle = 9120048;
+  const auto text = [&](int id) -> std::string {
+    if (const auto row = tables.String()[id]) return row->Str;
+    if (const auto row = tables.AppString()[id]) return row->Str;
+    return "";
+  };
+  ASSERT_FALSE(text(kHelpTitle).empty());
+  for (const auto& method : tables.ItemMethod()) {
+    if (method->ShortCutID1 || method->ShortCutID2 || method->ShortCutID3 || method->ShortCutID4) continue;
+    EXPECT_NE(text(method->Desc2), text(kHelpTitle)) << method->Id;
+    EXPECT_NE(text(method->Desc2), "") << method->Id;
+  }
+}
+
 TEST_F(SampleWorld, EveryCharacterCanFight) {
   for (const auto& character : tables.Character()) {
     SCOPED_TRACE(character->Id);

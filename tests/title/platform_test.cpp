@@ -209,8 +209,9 @@ class Chat : public Platform, public testing::WithParamInterface<const char*> {
 };
 
 TEST_P(Chat, AMessageIsStoredWhenItComesBack) {
-  WaitUntil([] { return bool(KeChatManager::Existing()); });
-  Step(0.5);
+  WaitUntil(
+      [] { return KeChatManager::Existing() && KeChatManager::Existing()->IsListening(ChatMessageType::GuildChat); },
+      "the guild's channel");
   KeChatManager& chat = KeChatManager::Instance();
   chat.ActivatedType.Set(ChatMessageType::GuildChat);
   chat.SetSpeechBubbleid(2);

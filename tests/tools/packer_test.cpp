@@ -105,6 +105,20 @@ TEST_F(Packer, PutsStringsAndTablesWhereTheClientLooks) {
   EXPECT_NE(ReadFile(Content::ServerFolder() / Content::kTableSyncInfo), info);
 }
 
+TEST_F(Packer, KeepsWhatOnlyTheServerReadsOutOfTheClientsReach) {
+  const std::string season = R"({"events":[]})";
+  Write("server/Season.json", season);
+  Write("tables/Char.json", R"([{"Id":1}])");
+  Run();
+  EXPECT_EQ(ReadFile(Content::ServerDataFolder() / "Season.json"), season);
+  EXPECT_FALSE(FileExists(Content::ServerFolder() / "Season.json"));
+  EXPECT_FALSE(Resources::Exists("Season.json"));
+  EXPECT_FALSE(Resources::Exists("server/Season.json"));
+  const auto zip = Content::ServerFolder() / Content::kTableSyncBundle;
+  const ZipReader tables = ZipReader::FromMemory(ZipReader::FromFile(zip, "secret").Read("tables.zip"));
+  EXPECT_THROW(tables.Read("Season.json"), IoError);
+}
+
 TEST_F(Packer, IsRepeatableAndRedoesOnlyWhatChanged) {
   Write("art/Icon/a.svg", kSquare);
   Write("art/Other/b.txt", "b 🍎");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/render/canvas.h"
@@ -22,11 +22,13 @@ namespace {
 
 std::string PlainName(const Node& node) { return Replace(node.Name(), "(Clone)", ""); }
 
-// The fields of a component's class that hold click handlers. Every visible node is asked for every name looked for,
+// The fields of a component's class that hold click handlers. Every visible node is asked at each look for a name,
 // so each class's fields are searched once.
 const std::vector<const FieldInfo*>& HandlerFieldsOf(const Component& component) {
-  [[clang::no_destroy]] static std::unordered_map<std::type_index, std::vector<const FieldInfo*>> byClass;
-  const auto [entry, isNew] = byClass.try_emplace(typeid(component));
+  // By the address of the class's type_info, which hashes faster than its name; a class with two would only be
+  // searched twice.
+  [[clang::no_destroy]] static std::unordered_map<const std::type_info*, std::vector<const FieldInfo*>> byClass;
+  const auto [entry, isNew] = byClass.try_emplace(&typeid(component));
   const TypeInfo* type = isNew ? TypeInfo::Of(component) : nullptr;
   if (!type) return entry->second;
   for (const FieldInfo& field : type->Fields()) {
@@ -64,22 +66,47 @@ bool NamesCall(const BoundHandlers::Call& call, std::string_view name) {
                           rest.back() == ')' && rest.substr(1, call.argument->size()) == *call.argument);
 }
 
-// Asked of every visible node for every name looked for, so it builds no strings.
-bool HasOwnName(const Node& node, std::string_view name) {
-  const std::string_view own = node.Name();
-  constexpr std::string_view kClone = "(Clone)";
-  if (own == name || (own.ends_with(kClone) && own.substr(0, own.size() - kClone.size()) == name)) return true;
-  if (own.find(kClone) != own.npos && PlainName(node) == name) return true;
-  if (const Handle<Text> text = node.Get<Text>(); text && text->PlainText() == name) return true;
-  bool isNamed = false;
-  ForEachHandler(node, [&](const BoundHandlers::Call& call) { return isNamed = NamesCall(call, name); });
-  return isNamed;
-}
+// What a node answers to: its name, its text and its click handlers. Gathered once a node for all the names looked
+// for, and compared without building strings.
+class OwnNames {
+ public:
+  explicit OwnNames(const Node& node) : name_(node.Name()) {
+    if (name_.find(kClone) != name_.npos) plain_ = Replace(name_, kClone, "");
+    for (const auto& component : node.RawComponents()) {
+      if (auto* text = dynamic_cast<Text*>(component.get()); text && !text_) text_ = &text->PlainText();
+      for (const FieldInfo* field : HandlerFieldsOf(*component)) {
+        for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls())
+          calls_.push_back(&call);
+      }
+    }
+  }
 
-bool Matches(const Node& node, std::string_view name) {
-  if (HasOwnName(node, name)) return true;
+  bool Has(std::string_view name) const {
+    if (name_ == name || (name_.ends_with(kClone) && name_.substr(0, name_.size() - kClone.size()) == name))
+      return true;
+    if (!plain_.empty() && plain_ == name) return true;
+    if (text_ && *text_ == name) return true;
+    return std::ranges::any_of(calls_, [&](const BoundHandlers::Call* call) { return NamesCall(*call, name); });
+  }
+
+ private:
+  static constexpr std::string_view kClone = "(Clone)";
+
+  std::string_view name_;
+  // Without "(Clone)" wherever it occurs; empty when it does not.
+  std::string plain_;
+  const std::string* text_ = nullptr;
+  std::vector<const BoundHandlers::Call*> calls_;
+};
+
+bool Matches(const Node& node, const OwnNames& own, std::string_view name);
+
+bool Matches(const Node& node, std::string_view name) { return Matches(node, OwnNames(node), name); }
+
+bool Matches(const Node& node, const OwnNames& own, std::string_view name) {
+  if (own.Has(name)) return true;
   const std::size_t slash = name.rfind('/');
-  if (slash == name.npos || !HasOwnName(node, name.substr(slash + 1))) return false;
+  if (slash == name.npos || !own.Has(name.substr(slash + 1))) return false;
   for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
     if (Matches(*above, name.substr(0, slash))) return true;
   }
@@ -189,7 +216,8 @@ std::vector<Sighting> VisibleNodes(std::string_view name) {
 
 std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names) {
   return VisibleNodesWhere([&](const Node& node) {
-    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, name); });
+    const OwnNames own(node);
+    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, own, name); });
   });
 }
 

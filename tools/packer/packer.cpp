@@ -56,8 +56,8 @@ Assets ReadTemplates(const fs::path& folder) {
 
 // Whatever the packer has no other use for keeps its path.
 Assets ReadPlainFiles(const fs::path& resources) {
-  static const std::set<std::string> kUsedOtherwise = {"art",    "figures",   "scenes", "sounds",  "strings",
-                                                       "tables", "templates", "videos", kRulesFile};
+  static const std::set<std::string> kUsedOtherwise = {"art",     "figures", "scenes",    "server", "sounds",
+                                                       "strings", "tables",  "templates", "videos", kRulesFile};
   Assets assets;
   for (const auto& entry : fs::directory_iterator(resources)) {
     const std::string name = entry.path().filename();
@@ -66,6 +66,13 @@ Assets ReadPlainFiles(const fs::path& resources) {
     for (const auto& file : FilesBelow(entry)) assets[file.lexically_relative(resources)] = ReadChecked(file);
   }
   return assets;
+}
+
+// What only the local server reads: in no bundle, and out of the asset server's reach.
+Assets ReadServerFiles(const fs::path& folder) {
+  Assets files;
+  for (const auto& file : FilesBelow(folder)) files[file.lexically_relative(folder)] = ReadChecked(file);
+  return files;
 }
 
 std::string Setting(const fs::path& resources, const std::string& key) {
@@ -94,7 +101,7 @@ void Publish(const Assets& files, const fs::path& content) {
   for (const auto& [path, bytes] : files) {
     if (TryReadFile(content / path) != bytes) WriteFile(content / path, bytes);
   }
-  for (const auto folder : {Content::kStreamingFolder, Content::kServerFolder}) {
+  for (const auto folder : {Content::kStreamingFolder, Content::kServerFolder, Content::kServerDataFolder}) {
     for (const auto& file : ListFilesRecursively(content / folder)) {
       if (!files.contains(file.lexically_relative(content))) fs::remove(file);
     }
@@ -123,6 +130,7 @@ void Pack(const fs::path& resources, const fs::path& content, Cache& cache) {
   Assets files = LayOutBundles(SortIntoBundles(std::move(assets), resources / kRulesFile),
                                Setting(resources, "AssetBundleVersion"));
   Add(files, std::move(web), Format("{0}/", Content::kServerFolder));
+  Add(files, ReadServerFiles(resources / "server"), Format("{0}/", Content::kServerDataFolder));
   SyncBundle sync = MakeSyncBundle(tables.served, Setting(resources, "TableZipPassword"));
   files[fs::path(Content::kServerFolder) / Content::kTableSyncInfo] = std::move(sync.info);
   files[fs::path(Content::kServerFolder) / Content::kTableSyncBundle] = std::move(sync.zip);

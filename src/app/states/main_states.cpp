@@ -4,7 +4,6 @@
 
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
-#include "core/states/test_bed_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "home/bars/footer_menu.h"
@@ -12,6 +11,7 @@
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
+#include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -40,15 +40,12 @@ void KeGameStateManager::AddMainStates() {
   m_States[EGameState::Quest] = std::make_unique<KeGameStateQuest>();
 }
 
-void KeTestBedGameStateManager::AddTestBedStates() {
-  m_States[EGameState::Load] = std::make_unique<KeTestBedGameStateLoad>();
-  m_States[EGameState::Battle] = std::make_unique<KeGameStateBattle>();
-}
-
 bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
 
-void KeGameStateManager::SelectFooterTab() {
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->ButtonSelected();
+void KeGameStateManager::UpdateFooter(bool selectsTab) {
+  KeUIFeatures::UpdateFooterMarks();
+  const auto footer = KeUIFooterMenu::Existing();
+  if (selectsTab && footer) footer->ButtonSelected();
 }
 
 void KeGameStateLoad::DoStart(const KeGameStateData&) { KeGameStateManager::Instance().StartRoutine(LoadMainScene()); }
@@ -58,6 +55,17 @@ bool KeGameStateTab::CanEnter() const { return m_uiBaseWindow || KeUIUtils::Requ
 void KeGameStateTab::DoStart(const KeGameStateData&) {
   if (m_uiBaseWindow) return m_uiBaseWindow->Open();
   m_uiBaseWindow = KeUIManager::Instance().OpenBody(m_path);
+}
+
+// Back to its own window.
+void KeGameStateTab::DoRefresh() {
+  if (!m_uiBaseWindow) return;
+  m_uiBaseWindow->CloseNextWindow();
+  KeUIManager::Instance().SetCurrentWindow(m_uiBaseWindow, m_uiBaseWindow->OpenType == EUIOpenType::Notice);
+}
+
+void KeGameStateTab::SetVisibility(bool bVisible) {
+  if (m_uiBaseWindow) m_uiBaseWindow->SetVisibility(bVisible);
 }
 
 void KeGameStateTab::DoEnd() {

@@ -5,8 +5,11 @@
 
 #include "core/states/game_state.h"
 #include "engine/async/cancellation.h"
+#include "engine/scene/object.h"
 
 namespace kest {
+
+class KeUIWindow;
 
 // Builds the resident windows and hands over to Home.
 class KeGameStateLoad : public KeBaseGameState {
@@ -21,7 +24,12 @@ class KeGameStateTab : public KeBaseGameState {
 
   bool CanEnter() const override;
   void DoStart(const KeGameStateData& data) override;
+  void DoRefresh() override;
   void DoEnd() override;
+  void SetVisibility(bool bVisible) override;
+
+ protected:
+  Handle<KeUIWindow> m_uiBaseWindow;
 
  private:
   std::string_view m_path;

@@ -54,7 +54,8 @@ std::string GetCharNameByBattleType(const KeBattleActor& fighter, BattleType bat
     case LAND_WAR_BATTLE: return GetString(bAlly ? kTextAttacker : kTextDefender);
     case BOSS_BATTLE:
     case DAY_DUNGEON_BATTLE: return KeDataManager::Instance().User->DaughterName.Value();
-    default: return GetCharName(fighter.CharId());
+    // The tables name her looks after a job of some age; as in the battle's log, she goes by the job she has.
+    default: return fighter.CharName();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/text.h"
 #include "ui/scroll/sc_view.h"
+#include "ui/utils/images.h"
 #include "ui/utils/rules.h"
 #include "ui/window/ui_manager.h"
 
@@ -28,6 +29,8 @@ namespace {
 constexpr int kTextNameAndAge = 2000849;
 constexpr int kTextAge = 2002323;
 constexpr int kTextOpenLevel = 2000134;
+constexpr int kTextWearing = 9143043;
+constexpr int kTextReadyToWear = 9143044;
 
 JobType MainJobType() {
   const auto main = Data().MainChar;
@@ -49,6 +52,7 @@ KEST_REGISTER(KeUISAvatarItem, KeAssetUI) {
 void KeUISAvatarItem::SetCharAvatarItem(Ref<KeTableAvatarData> tableAvatar, bool bEquipped, bool bPossible) {
   m_iAvatarId = tableAvatar->Id;
   m_txJob->SetText(GetString(tableAvatar->Name));
+  KeUIUtils::SetImage(tableAvatar->Icon, m_imgIcon);
   m_goSelect->SetActive(bEquipped);
   m_goNewMark->SetActive(false);
   m_goLock->SetActive(!bPossible);
@@ -58,6 +62,8 @@ void KeUISAvatarItem::SetCharAvatarItem(Ref<KeTableAvatarData> tableAvatar, bool
   const bool locked = static_cast<int>(Data().User->AgeTypeVar) < tableAvatar->ReqAge;
   m_txLockLevel->GetNode()->SetActive(locked);
   m_txLockJob->SetActive(!locked);
+  const bool worn = tableAvatar->Id == Data().User->AvatarId.Value();
+  if (const auto text = m_txLockJob->Get<Text>()) text->SetText(GetString(worn ? kTextWearing : kTextReadyToWear));
 }
 
 void KeUISAvatarItem::OnBtnSelect() {

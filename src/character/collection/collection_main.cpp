@@ -68,9 +68,13 @@ Handle<KeUISIconCharCollection> MakeCard(Handle<Node> grid) {
   return KeAssetManager::Instance().GetAsset<KeUISIconCharCollection>(EAssetType::UI, kCardPath, grid);
 }
 
+// Each card in edit mode shows whether it is in the working list of favourites.
 void TellEditMode(const List<Handle<KeUISIconCharCollection>>& slots, bool editing) {
+  const List<int>& favorites = KeDataManager::Instance().DummyFavoriteList;
   for (const auto& card : slots) {
-    if (card) card->SetFavorite(editing);
+    if (!card) continue;
+    const bool isFavorite = card->data && card->data->CharacterRef && favorites.Contains(card->data->CharacterRef->Id);
+    card->SetFavorite(editing, isFavorite);
   }
 }
 

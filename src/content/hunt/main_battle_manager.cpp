@@ -12,7 +12,6 @@
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/hunt_tables.h"
-#include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 #include "ui/window/ui_manager.h"
 
@@ -160,12 +159,7 @@ void KeMainBattleManager::InitAllyActors(const List<Ref<EntryProto>>& allyInfo) 
 
 void KeMainBattleManager::SetBossFirstClear() {
   m_bBossFirstClear = true;
-  KeDataManager& data = KeDataManager::Instance();
-  const KeTableManager& tables = KeTableManager::Instance();
-  const int cleared = data.User->ClearHuntId.Value();
-  if (cleared == tables.ContentsOpen().GetHuntIdByType(EContentsOpen::StoreReview)) data.IsStoreReviewGuideOpen = true;
-
-  const auto stage = tables.Hunt()[cleared];
+  const auto stage = KeTableManager::Instance().Hunt()[KeDataManager::Instance().User->ClearHuntId.Value()];
   if (!stage || !stage->IsGotoHome || KeConfigManager::Current().TutorialOff) return;
   UIBattle()->Close();
   KeGameStateManager::Instance().ChangeState(EGameState::Home);

@@ -9,13 +9,17 @@
 #include "engine/render/canvas.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
 
 constexpr float kFadeStepPerFrame = 0.0175f;
 constexpr float kResumeOverlapSeconds = 0.01f;
+
+std::function<Handle<Camera>(int)>& BattleCameraOfLayer() {
+  [[clang::no_destroy]] static std::function<Handle<Camera>(int)> cameraOfLayer;
+  return cameraOfLayer;
+}
 
 }  // namespace
 
@@ -122,10 +126,14 @@ void KeSoundManager::PlayFx(Handle<AudioSource> source, float volume) {
 }
 
 void KeSoundManager::PlayBattleFx(Handle<Node> go, const List<Handle<AudioSource>>& arrSource, float volume) {
-  const Handle<KeUIManager> ui = KeUIManager::Existing();
-  const Handle<Camera> camera = ui && go ? ui->GetBattleCamera(go->Layer()) : nullptr;
+  const auto& cameraOfLayer = BattleCameraOfLayer();
+  const Handle<Camera> camera = cameraOfLayer && go ? cameraOfLayer(go->Layer()) : nullptr;
   if (!camera) return;
   for (const Handle<AudioSource> source : arrSource) camera->IsActive() ? PlayFx(source, volume) : StopSound(source);
+}
+
+void KeSoundManager::SetBattleCameraOfLayer(std::function<Handle<Camera>(int layer)> cameraOfLayer) {
+  BattleCameraOfLayer() = std::move(cameraOfLayer);
 }
 
 void KeSoundManager::PlayOn(ESoundType type, Ref<AudioClip> clip, float fPlayLength) {

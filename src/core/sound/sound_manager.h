@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace kest {
 
 struct AudioClip;
 class AudioSource;
+class Camera;
 
 enum class ESoundSource { None, Stamp, Roulette_Wheel };
 KEST_ENUM(ESoundSource, None, Stamp, Roulette_Wheel);
@@ -42,6 +44,9 @@ class KeSoundManager : public KeSingletonManager<KeSoundManager> {
   static void PlayFx(Handle<AudioSource> source, float volume = 1);
   // Silent while the battle view that `go` belongs to is hidden.
   static void PlayBattleFx(Handle<Node> go, const List<Handle<AudioSource>>& arrSource, float volume = 1);
+  // The camera of the battle view that shows a node layer. The windows' layer, which owns those views, sets it; before
+  // that, no battle effect sounds.
+  static void SetBattleCameraOfLayer(std::function<Handle<Camera>(int layer)> cameraOfLayer);
   static void PlaySound(Handle<AudioSource> source, Ref<AudioClip> clip, bool bMute, float fVolume, bool bLoop,
                         float fPlayLength = kFullLength);
 

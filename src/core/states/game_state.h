@@ -5,11 +5,7 @@
 #include "engine/base/enum.h"
 #include "engine/base/geometry.h"
 #include "engine/base/list.h"
-#include "engine/scene/object.h"
-
 namespace kest {
-
-class KeUIWindow;
 
 enum class EGameState { Load, Home, Battle, Character, Inven, Gacha, Guild, Quest, None };
 KEST_ENUM(EGameState, Load, Home, Battle, Character, Inven, Gacha, Guild, Quest, None);
@@ -29,18 +25,15 @@ class KeBaseGameState {
   virtual bool DoWarmUp(const KeGameStateData& data) { return false; }
   virtual void DoStart(const KeGameStateData& data) {}
   virtual void DoEnd() {}
-  // It was requested while current: back to its own window.
-  virtual void DoRefresh();
+  // It was requested while current.
+  virtual void DoRefresh() {}
   virtual void Update(float fDeltaTime) {}
 
   virtual void OnScreenTouchDown() {}
   virtual void OnScreenTouchUp() {}
   virtual void OnMultiTouchDown(Vec2 vecPos1, Vec2 vecPos2) {}
   virtual void MultiTouchDownEnd() {}
-  virtual void SetVisibility(bool bVisible);
-
- protected:
-  Handle<KeUIWindow> m_uiBaseWindow;
+  virtual void SetVisibility(bool bVisible) {}
 };
 
 }  // namespace kest

@@ -5,7 +5,6 @@
 #include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/scene/bindings.h"
-#include "ui/window/ui_features.h"
 
 namespace kest {
 
@@ -45,8 +44,7 @@ void KeGameStateManager::WarmedUp(EGameState eState, const KeGameStateData& data
 void KeGameStateManager::Enter(EGameState eState, const KeGameStateData& data, bool selectsTab) {
   m_ePreviousState = std::exchange(m_eCurrentState, eState);
   m_eWarmUpState = EGameState::None;
-  KeUIFeatures::UpdateFooterMarks();
-  if (selectsTab) SelectFooterTab();
+  UpdateFooter(selectsTab);
   End(m_ePreviousState);
   m_States.at(eState)->DoStart(data);
 }

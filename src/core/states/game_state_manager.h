@@ -34,7 +34,8 @@ class KeGameStateManager : public KeSingletonManager<KeGameStateManager> {
   // These three name features, and are defined in app/states.
   void AddMainStates();
   static bool IsLockedByTutorial();
-  static void SelectFooterTab();
+  // Its marks, and the tab of the state entered when `selectsTab`.
+  static void UpdateFooter(bool selectsTab);
 
   void Enter(EGameState eState, const KeGameStateData& data, bool selectsTab);
   void End(EGameState eState);

@@ -4,7 +4,6 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/messages.h"
 
 namespace kest {
 namespace {
@@ -90,9 +89,14 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
   return std::nullopt;
 }
 
+const Subject<std::string>& KeInputUtils::Problems() {
+  [[clang::no_destroy]] static const Subject<std::string> problems;
+  return problems;
+}
+
 bool KeInputUtils::CheckInput(std::string_view inputText, EInputRule inputRule) {
   const std::optional<std::string> problem = FindProblem(inputText, inputRule);
-  if (problem) KeUIUtils::DrawLineMsg(*problem);
+  if (problem) Problems().OnNext(*problem);
   return !problem;
 }
 

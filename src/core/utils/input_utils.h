@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/async/observable.h"
 #include "engine/base/enum.h"
 
 namespace kest {
@@ -29,8 +30,9 @@ KEST_ENUM(EInputRule, None, NumberOnly, ServerChat, GuildChat, GuildIntro, Guild
 // What a typed text must meet before it is sent: its length, the ban lists and the characters allowed.
 namespace KeInputUtils {
 
-// Tells the player of the first problem in a line message.
+// Tells the player of the first problem: the screens' layer shows what Problems raises as a line message.
 bool CheckInput(std::string_view inputText, EInputRule inputRule);
+const Subject<std::string>& Problems();
 // That message; nothing when the text passes.
 std::optional<std::string> FindProblem(std::string_view inputText, EInputRule inputRule);
 

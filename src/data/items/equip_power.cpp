@@ -1,5 +1,6 @@
 #include "data/items/equip_power.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -62,6 +63,21 @@ std::int64_t EquipPower(const KeTableSet& tables, const KeEquipItemData& equip) 
     if (kind) added += Worth(tables, kind->Stat, jewel->StatVal);
   }
   return row->Bp + std::llround(added);
+}
+
+SetCount WornOfSet(const KeTableSet& tables, int set, const List<Ref<KeEquipItemData>>& worn) {
+  const auto row = set != 0 ? tables.ItemEquipSet()[set] : nullptr;
+  if (!row) return {};
+  SetCount count;
+  for (const int pieces : row->Count) {
+    if (pieces != 0) count.whole = pieces;
+  }
+  count.worn = static_cast<int>(std::ranges::count_if(worn, [&](const auto& item) {
+    const auto piece = item ? tables.ItemEquip()[item->Id] : nullptr;
+    return piece && piece->Set == set;
+  }));
+  if (count.whole > 0) count.worn = std::min(count.worn, count.whole);
+  return count;
 }
 
 }  // namespace kest

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/json/writer.h"
 #include "engine/records/field_reader.h"
@@ -88,11 +91,16 @@ void WriteSlot(json::Writer& writer, Slot slot, Dialect dialect) {
   }
 }
 
-void WriteObject(json::Writer& writer, const RecordInfo& info, const void* record) {
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// `values`, when given, learns where each field's value begins and ends in the text.
+void WriteObject(json::Writer& writer, const RecordInfo& info, const void* record, Ranges* values = nullptr) {
   writer.BeginObject();
   for (const FieldInfo& field : info.fields) {
     writer.WriteEncodedKey(field.encodedKey);
+    const std::size_t start = writer.Text().size();
     WriteSlot(writer, {field, const_cast<void*>(record)}, info.dialect);
+    if (values) values->emplace_back(start, writer.Text().size());
   }
   writer.EndObject();
 }
@@ -166,6 +174,33 @@ std::string Encode(const RecordInfo& info, const void* record) {
   json::Writer writer;
   WriteObject(writer, info, record);
   return std::move(writer).Text();
+}
+
+EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before) {
+  Ranges values;
+  json::Writer writer;
+  WriteObject(writer, record.Info(), record.Data(), &values);
+  EncodedChange change{std::move(writer).Text(), "{"};
+  std::string old;
+  Ranges oldValues;
+  if (before) {
+    if (&before.Info() != &record.Info()) throw std::logic_error("a change compared with another kind of record");
+    json::Writer oldWriter;
+    WriteObject(oldWriter, before.Info(), before.Data(), &oldValues);
+    old = std::move(oldWriter).Text();
+  }
+  const auto valueOf = [](std::string_view text, std::pair<std::size_t, std::size_t> range) {
+    return text.substr(range.first, range.second - range.first);
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view value = valueOf(change.whole, values[i]);
+    if (before && value == valueOf(old, oldValues[i])) continue;
+    if (change.changed.size() > 1) change.changed += ',';
+    change.changed += record.Info().fields[i].encodedKey;
+    change.changed += value;
+  }
+  change.changed += '}';
+  return change;
 }
 
 }  // namespace kest::records

@@ -23,6 +23,14 @@ void Write(json::Writer& writer, const AnyRecord& record);
 std::string Encode(const AnyRecord& record);
 std::string Encode(const RecordInfo& info, const void* record);
 
+// A record's encoding, and, as an object, those of its fields that are encoded otherwise in `before`, a record of the
+// same kind; all of them when `before` is null.
+struct EncodedChange {
+  std::string whole;
+  std::string changed;
+};
+EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before);
+
 template <Record T>
 Ref<T> Decode(std::string_view text) {
   return Decode(text, T::kInfo).template As<T>();

@@ -14,6 +14,34 @@ namespace kest::records {
 
 inline constexpr std::size_t kFirstListCapacity = 4;
 
+// Records up to this size share a block type of their size class, and only larger ones have a shared pointer of their
+// own type: making that for each record cost the field tables half of their compiling.
+inline constexpr std::size_t kLargestSharedBlock = 888;
+
+// A block's place for a record follows the count and the record's destroyer. Places step by the pool's granule from
+// the smallest, so that each block fills its size class.
+inline constexpr std::size_t kSmallestPlace = BlockPool::kGranule - sizeof(void*);
+constexpr std::size_t PlaceFor(std::size_t size) {
+  const std::size_t steps = size <= kSmallestPlace ? 0 : (size - kSmallestPlace - 1) / BlockPool::kGranule + 1;
+  return kSmallestPlace + steps * BlockPool::kGranule;
+}
+
+// A block from the pool with a place of that many bytes, whose object `construct` makes and `destroy` ends. There is
+// one for each place up to the largest, compiled once.
+template <std::size_t Place>
+std::shared_ptr<void> MakeBlock(void (*construct)(void*), void (*destroy)(void*));
+
+// One block holds the record and its count.
+template <class T>
+std::shared_ptr<void> MakeShared() {
+  if constexpr (sizeof(T) > kLargestSharedBlock || alignof(T) > alignof(void*)) {
+    return std::allocate_shared<T>(PoolAllocator<T>());
+  } else {
+    return MakeBlock<PlaceFor(sizeof(T))>([](void* place) { new (place) T(); },
+                                          [](void* place) { std::destroy_at(static_cast<T*>(place)); });
+  }
+}
+
 int ReadEnumValue(json::Reader& reader, const EnumInfo& info);
 void ReadStringValue(json::Reader& reader, NullableString& text);
 // Reads an object into a record that has its defaults.
@@ -46,9 +74,9 @@ void ReadValue(json::Reader& reader, Ref<T>& record) {
     record = nullptr;
     return;
   }
-  std::shared_ptr<T> shared = std::allocate_shared<T>(PoolAllocator<T>());
+  std::shared_ptr<void> shared = MakeShared<T>();
   ReadInto(reader, T::kInfo, shared.get());
-  record = std::move(shared);
+  record = std::static_pointer_cast<T>(std::move(shared));
 }
 
 template <class T>

@@ -1,17 +1,10 @@
 // The typed ends of the field tables. Only generated sources include this.
 #pragma once
 
-#include "engine/base/block_pool.h"
 #include "engine/records/field_reader.h"
 #include "engine/records/field_table.h"
 
 namespace kest::records {
-
-// One block holds the record and its count.
-template <class T>
-std::shared_ptr<void> MakeShared() {
-  return std::allocate_shared<T>(PoolAllocator<T>());
-}
 
 template <class E>
 inline constexpr TypeInfo kTypeOf{.kind = TypeKind::Enum,

@@ -11,6 +11,8 @@ struct Clip {
   // The innermost mask that has round corners, when `radius` is above 0.
   Rect roundRect;
   float radius = 0;
+
+  bool operator==(const Clip&) const = default;
 };
 
 }  // namespace kest

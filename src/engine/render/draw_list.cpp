@@ -142,6 +142,42 @@ class SceneOrder {
   std::vector<DrawItem> items_;
 };
 
+// Where each graphic's mesh went in the frame before. A graphic that is not painted for a while is let go.
+class KeptMeshes {
+ public:
+  Painter::Kept& Of(const Graphic& graphic) {
+    Slot& slot = slots_[&graphic];
+    slot.paintedIn = frame_;
+    return slot.kept;
+  }
+
+  void Forget(const Graphic& graphic) {
+    if (const auto found = slots_.find(&graphic); found != slots_.end()) found->second.kept.Forget();
+  }
+
+  // After each frame. A graphic that was not painted loses its slot once there are many such, as a new graphic at
+  // its address starts with a mesh to build, which forgets it.
+  void EndFrame(std::size_t painted) {
+    ++frame_;
+    if (slots_.size() <= 2 * painted + kSpareSlots) return;
+    std::erase_if(slots_, [this](const auto& entry) { return entry.second.paintedIn + 1 != frame_; });
+  }
+
+ private:
+  static constexpr std::size_t kSpareSlots = 256;
+  struct Slot {
+    Painter::Kept kept;
+    std::uint64_t paintedIn = 0;
+  };
+  std::unordered_map<const Graphic*, Slot> slots_;
+  std::uint64_t frame_ = 0;
+};
+
+KeptMeshes& KeptOfGraphics() {
+  [[clang::no_destroy]] static KeptMeshes kept;
+  return kept;
+}
+
 }  // namespace
 
 Rect DrawItem::VisibleRect() const { return graphic->GetNode()->WorldRect().Intersection(clip.rect); }
@@ -172,7 +208,11 @@ Graphic* HitTest(Vec2 world) {
   return top == items.rend() ? nullptr : top->graphic;
 }
 
+void ForgetPainting(const Graphic& graphic) { KeptOfGraphics().Forget(graphic); }
+
 void PaintScene(Painter& painter) {
+  KeptMeshes& kept = KeptOfGraphics();
+  std::size_t painted = 0;
   for (const DrawItem& item : DrawList()) {
     Graphic& graphic = *item.graphic;
     if (item.alpha <= 0 || item.clip.rect.IsEmpty() || !graphic.IsAlive()) continue;
@@ -182,8 +222,10 @@ void PaintScene(Painter& painter) {
     if (covered.IsEmpty()) continue;
     const bool isLarge = covered.Width() * covered.Height() > kLargeArea && mesh.vertices.size() <= kMostLargeVertices;
     const Color tint = graphic.tint.WithAlpha(graphic.tint.a * item.alpha);
-    painter.Add(mesh, {toWorld, tint, item.clip, graphic.blend, graphic.effect, isLarge});
+    painter.Add(mesh, {toWorld, tint, item.clip, graphic.blend, graphic.effect, isLarge}, &kept.Of(graphic));
+    ++painted;
   }
+  kept.EndFrame(painted);
 }
 
 }  // namespace kest

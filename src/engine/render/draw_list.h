@@ -34,5 +34,7 @@ Graphic* HitTest(Vec2 world);
 
 // Builds the meshes that are out of date and hands everything visible to the painter.
 void PaintScene(Painter& painter);
+// The graphic's mesh changed: what the painter kept of it is no longer so.
+void ForgetPainting(const Graphic& graphic);
 
 }  // namespace kest

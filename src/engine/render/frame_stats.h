@@ -12,6 +12,8 @@ struct FrameCounters {
   std::int64_t glyphsRendered = 0;
   std::int64_t templatesParsed = 0;
   std::int64_t meshesBuilt = 0;
+  // Painted again from the corners of the frame before.
+  std::int64_t meshesKept = 0;
   std::int64_t sorts = 0;
   std::int64_t drawCalls = 0;
   std::int64_t vertices = 0;

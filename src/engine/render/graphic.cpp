@@ -1,5 +1,6 @@
 #include "engine/render/graphic.h"
 
+#include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
 
@@ -21,6 +22,7 @@ const Mesh& Graphic::GetMesh() {
   const Node& node = *GetNode();
   if (!meshDirty_ && meshedRect_ == node.LocalRect()) return mesh_;
   ++FrameStats().meshesBuilt;
+  ForgetPainting(*this);
   meshDirty_ = false;
   meshedRect_ = node.LocalRect();
   mesh_.Clear();

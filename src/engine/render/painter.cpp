@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -190,6 +191,48 @@ GpuVertex Prototype(const Mesh& mesh, int paintIndex, const Effect& effect, cons
   return vertex;
 }
 
+// Checked before anything is added, so that a faulty mesh leaves no half-written vertices behind.
+void Check(const Mesh& mesh) {
+  const std::size_t paintCount = mesh.paints.size();
+  const std::size_t vertexCount = mesh.vertices.size();
+  if (!std::ranges::all_of(mesh.vertices, [&](const Vertex& vertex) {
+        return vertex.paint >= 0 && static_cast<std::size_t>(vertex.paint) < paintCount;
+      }))
+    throw std::out_of_range("a vertex names no paint");
+  if (!std::ranges::all_of(mesh.indices, [&](std::uint32_t index) { return index < vertexCount; }))
+    throw std::out_of_range("an index names no vertex");
+}
+
+// Whether corners painted under `before` stand where `now` puts them, the tint apart.
+bool SamePlace(const Painter::State& before, const Painter::State& now) {
+  return before.toWorld == now.toWorld && before.clip == now.clip && before.blend == now.blend &&
+         before.effect == now.effect;
+}
+
+// Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
+class Colours {
+ public:
+  explicit Colours(Color tint) : tint_(tint), bytes_(ToBytes(kWhite * tint)) {}
+
+  Bytes4 Of(Color color) {
+    if (color != last_) {
+      last_ = color;
+      bytes_ = ToBytes(color * tint_);
+    }
+    return bytes_;
+  }
+
+ private:
+  Color tint_;
+  Color last_ = kWhite;
+  Bytes4 bytes_;
+};
+
+void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed) {
+  Colours colours(tint);
+  for (const Vertex& vertex : mesh.vertices) (placed++)->color = colours.Of(vertex.color);
+}
+
 }  // namespace
 
 struct Painter::Parts {
@@ -198,6 +241,10 @@ struct Painter::Parts {
   std::vector<std::uint32_t, Unwritten<std::uint32_t>> indices;
   std::vector<Batch> batches;
   std::vector<GpuVertex> prototypes;
+  // The vertices are kept from frame to frame, so that a frame can find the last one's where they were.
+  std::size_t vertexCount = 0;
+  std::uint64_t frame = 0;
+  std::uint64_t lastFrame = 0;
 
   // The texture's unit in the last batch, which is a new one starting at `firstIndex` if the old could not take it.
   std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive, std::size_t firstIndex) {
@@ -218,6 +265,24 @@ struct Painter::Parts {
     }
     batch.textures[batch.features.units] = texture;
     return batch.features.units++;
+  }
+
+  // Writes each corner once, from what the corners of its paint share.
+  void Place(const Mesh& mesh, const Painter::State& state, std::uint8_t unit, GpuVertex* placed) {
+    prototypes.clear();
+    for (int i = 0; i < mesh.paints.size(); ++i) {
+      const Paint& paint = mesh.paints[i];
+      prototypes.push_back(Prototype(mesh, i, paint.effect ? *paint.effect : state.effect, state));
+    }
+    if (mesh.paints.size() == 1) prototypes[0].modes[0] = unit;
+    Colours colours(state.tint);
+    for (const Vertex& vertex : mesh.vertices) {
+      GpuVertex& written = *placed++;
+      written = prototypes[vertex.paint];
+      written.position = ToFloats(state.toWorld * vertex.position);
+      written.uv = ToFloats(vertex.uv);
+      written.color = colours.Of(vertex.color);
+    }
   }
 
   // Mixed batches are rounded up to a few programs, since each takes a moment to compile.
@@ -267,30 +332,24 @@ Painter::~Painter() { currentContext = 0; }
 int Painter::ContextId() { return currentContext; }
 
 void Painter::Begin() {
-  parts_->vertices.clear();
+  static std::uint64_t frames = 0;
+  parts_->lastFrame = std::exchange(parts_->frame, ++frames);
+  parts_->vertexCount = 0;
   parts_->indices.clear();
   parts_->batches.clear();
 }
 
-void Painter::Add(const Mesh& mesh, const State& state) {
+void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
   Parts& parts = *parts_;
   const auto effectOf = [&](const Paint& paint) -> const Effect& {
     return paint.effect ? *paint.effect : state.effect;
   };
-  parts.prototypes.clear();
-  for (int i = 0; i < mesh.paints.size(); ++i) {
-    parts.prototypes.push_back(Prototype(mesh, i, effectOf(mesh.paints[i]), state));
-  }
-
-  // Checked before anything is added, so that a faulty mesh leaves no half-written vertices behind.
-  const std::size_t paintCount = mesh.paints.size();
+  const std::size_t base = parts.vertexCount;
   const std::size_t vertexCount = mesh.vertices.size();
-  if (!std::ranges::all_of(mesh.vertices, [&](const Vertex& vertex) {
-        return vertex.paint >= 0 && static_cast<std::size_t>(vertex.paint) < paintCount;
-      }))
-    throw std::out_of_range("a vertex names no paint");
-  if (!std::ranges::all_of(mesh.indices, [&](std::uint32_t index) { return index < vertexCount; }))
-    throw std::out_of_range("an index names no vertex");
+  // What lies below `base` is this frame's: corners kept higher up are still there.
+  const bool isKept = kept && kept->frame_ != 0 && kept->frame_ == parts.lastFrame && kept->count_ == vertexCount &&
+                      kept->first_ >= base && SamePlace(kept->state_, state);
+  if (!isKept) Check(mesh);
 
   const std::size_t firstIndex = parts.indices.size();
   const auto unitFor = [&](int paintIndex, std::size_t at) {
@@ -301,42 +360,45 @@ void Painter::Add(const Mesh& mesh, const State& state) {
   };
   // Most meshes have one paint, whose unit then goes into its prototype and needs no look at the indices.
   const bool onePaint = mesh.paints.size() == 1;
-  if (onePaint && !mesh.indices.empty()) parts.prototypes[0].modes[0] = unitFor(0, firstIndex);
+  const std::uint8_t unit = onePaint && !mesh.indices.empty() ? unitFor(0, firstIndex) : kNoTexture;
 
-  const auto base = static_cast<std::uint32_t>(parts.vertices.size());
-  parts.vertices.resize(base + mesh.vertices.size());
+  parts.vertexCount = base + vertexCount;
+  if (parts.vertices.size() < parts.vertexCount) parts.vertices.resize(parts.vertexCount);
   GpuVertex* placed = parts.vertices.data() + base;
-  const GpuVertex* prototypes = parts.prototypes.data();
-  // Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
-  Color lastColor = kWhite;
-  Bytes4 lastBytes = ToBytes(kWhite * state.tint);
-  for (const Vertex& vertex : mesh.vertices) {
-    if (vertex.color != lastColor) {
-      lastColor = vertex.color;
-      lastBytes = ToBytes(lastColor * state.tint);
+  if (isKept) {
+    ++FrameStats().meshesKept;
+    if (kept->first_ != base)
+      std::memmove(placed, parts.vertices.data() + kept->first_, vertexCount * sizeof(GpuVertex));
+    if (kept->state_.tint != state.tint) Recolour(mesh, state.tint, placed);
+    if (onePaint && unit != kept->unit_) {
+      for (std::size_t i = 0; i < vertexCount; ++i) placed[i].modes[0] = unit;
     }
-    GpuVertex& written = *placed++;
-    written = prototypes[vertex.paint];
-    written.position = ToFloats(state.toWorld * vertex.position);
-    written.uv = ToFloats(vertex.uv);
-    written.color = lastBytes;
+  } else {
+    parts.Place(mesh, state, unit, placed);
   }
 
   if (!onePaint) {
     int lastPaint = -1;
-    std::uint8_t unit = kNoTexture;
+    std::uint8_t paintUnit = kNoTexture;
     for (std::size_t i = 0; i < mesh.indices.size(); ++i) {
       const std::uint32_t index = mesh.indices[i];
       if (const int paintIndex = mesh.vertices.at(index).paint; paintIndex != lastPaint) {
-        unit = unitFor(paintIndex, firstIndex + i);
+        paintUnit = unitFor(paintIndex, firstIndex + i);
         lastPaint = paintIndex;
       }
-      parts.vertices[base + index].modes[0] = unit;
+      placed[index].modes[0] = paintUnit;
     }
   }
   parts.indices.resize(firstIndex + mesh.indices.size());
+  const auto first = static_cast<std::uint32_t>(base);
   std::ranges::transform(mesh.indices, parts.indices.begin() + firstIndex,
-                         [base](std::uint32_t index) { return base + index; });
+                         [first](std::uint32_t index) { return first + index; });
+  if (!kept) return;
+  kept->frame_ = parts.frame;
+  kept->first_ = base;
+  kept->count_ = vertexCount;
+  kept->unit_ = unit;
+  kept->state_ = state;
 }
 
 std::uint64_t Painter::Fingerprint() {
@@ -344,7 +406,7 @@ std::uint64_t Painter::Fingerprint() {
   XXH64_state_t* state = XXH64_createState();
   XXH64_reset(state, 0);
   const auto add = [&](const auto& value) { XXH64_update(state, &value, sizeof value); };
-  XXH64_update(state, parts.vertices.data(), parts.vertices.size() * sizeof(GpuVertex));
+  XXH64_update(state, parts.vertices.data(), parts.vertexCount * sizeof(GpuVertex));
   XXH64_update(state, parts.indices.data(), parts.indices.size() * sizeof(std::uint32_t));
   for (const Batch& batch : parts.batches) {
     add(batch.firstIndex);
@@ -367,13 +429,13 @@ std::uint64_t Painter::Fingerprint() {
 
 void Painter::Finish() {
   Parts& parts = *parts_;
-  glBufferData(GL_ARRAY_BUFFER, parts.vertices.size() * sizeof(GpuVertex), parts.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, parts.vertexCount * sizeof(GpuVertex), parts.vertices.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, parts.indices.size() * sizeof(std::uint32_t), parts.indices.data(),
                GL_STREAM_DRAW);
   for (std::size_t i = 0; i < parts.batches.size(); ++i) {
     parts.Draw(parts.batches[i], i + 1 < parts.batches.size() ? parts.batches[i + 1].firstIndex : parts.indices.size());
   }
-  FrameStats().vertices += parts.vertices.size();
+  FrameStats().vertices += parts.vertexCount;
 }
 
 }  // namespace kest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,22 @@ class Painter {
     bool isLarge = false;
   };
 
+  // Where a mesh's corners went in the last frame. While the mesh and its place stay the same, the next frame finds
+  // them there, or moves them down, and only recolours them when the tint changed, as it does all through a fade.
+  class Kept {
+   public:
+    // Must be called whenever the mesh changes.
+    void Forget() { frame_ = 0; }
+
+   private:
+    friend class Painter;
+    std::uint64_t frame_ = 0;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    std::uint8_t unit_ = 0;
+    State state_;
+  };
+
   Painter();
   ~Painter();
 
@@ -34,7 +51,7 @@ class Painter {
   static int ContextId();
 
   void Begin();
-  void Add(const Mesh& mesh, const State& state);
+  void Add(const Mesh& mesh, const State& state, Kept* kept = nullptr);
   // Of what was added since Begin, textures included: two frames with one fingerprint look the same, so that a still
   // screen need not be drawn again.
   std::uint64_t Fingerprint();

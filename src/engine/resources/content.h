@@ -10,6 +10,8 @@ namespace kest::Content {
 
 inline constexpr std::string_view kStreamingFolder = "streaming";
 inline constexpr std::string_view kServerFolder = "server";
+// What only the local server reads, which no URL serves.
+inline constexpr std::string_view kServerDataFolder = "server_data";
 // In the streaming folder.
 inline constexpr std::string_view kAppBundle = "app.ab";
 inline constexpr std::string_view kBundleFolder = "ABs";
@@ -25,6 +27,7 @@ void SetFolder(std::filesystem::path folder);
 inline std::filesystem::path StreamingFolder() { return Folder() / kStreamingFolder; }
 // What the asset server offers.
 inline std::filesystem::path ServerFolder() { return Folder() / kServerFolder; }
+inline std::filesystem::path ServerDataFolder() { return Folder() / kServerDataFolder; }
 
 // These serve until the result is disposed, and throw IoError when nothing was packed.
 // The application's own assets, needed before any other bundle is loaded: settings, scenes, the theme.

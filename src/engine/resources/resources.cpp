@@ -152,6 +152,8 @@ Disposable KeepLoaded() {
   return Disposable([] { --keepers; });
 }
 
+bool IsKeepingLoaded() { return keepers > 0; }
+
 void ReleaseUnused() {
   if (keepers > 0) return;
   for (auto& [type, objects] : cache) {

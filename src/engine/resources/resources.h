@@ -61,6 +61,8 @@ void ReleaseUnused();
 // Until disposed, what is loaded stays cached through unmounts and ReleaseUnused. Only for a process that mounts the
 // same files again, as a test that restarts the game over and over does: it spares parsing them each time.
 Disposable KeepLoaded();
+// Whether a KeepLoaded is in force: others that parse the same files on each start may keep what they made too.
+bool IsKeepingLoaded();
 
 }  // namespace Resources
 }  // namespace kest

@@ -181,14 +181,15 @@ struct Built {
     return found == parts.end() ? nullptr : &*found;
   }
 
-  // The nearest part, from this node upwards, that `fits`. One written in `file` beats those of frames around it.
+  // The nearest part, from this node upwards, that `fits`. One written in the file of `file` beats those of frames
+  // around it.
   template <class Fits>
-  const Part* Enclosing(std::string_view file, Fits fits) const {
+  const Part* Enclosing(const Origin& file, Fits fits) const {
     const Part* nearest = nullptr;
     for (const Built* built = this; built; built = built->parent) {
       for (const Part& part : built->parts) {
         if (!fits(part)) continue;
-        if (part.origin.file == file && !part.isImplied) return &part;
+        if (part.origin.IsInFileOf(file) && !part.isImplied) return &part;
         if (!nearest || (part.isScript && !nearest->isScript)) nearest = &part;
       }
     }
@@ -221,6 +222,19 @@ struct AttributeMemo {
   const FieldType* valueType = nullptr;
   std::string palette;
 };
+
+MemoSlot::MemoSlot() = default;
+MemoSlot::MemoSlot(const MemoSlot&) {}
+MemoSlot::MemoSlot(MemoSlot&&) noexcept {}
+MemoSlot& MemoSlot::operator=(const MemoSlot&) {
+  memo.reset();
+  return *this;
+}
+MemoSlot& MemoSlot::operator=(MemoSlot&&) noexcept {
+  memo.reset();
+  return *this;
+}
+MemoSlot::~MemoSlot() = default;
 
 namespace {
 
@@ -269,10 +283,10 @@ class Builder {
 
   // The attribute's memo; one made under another theme starts again.
   AttributeMemo& MemoOf(const Attribute& attribute) const {
-    std::shared_ptr<AttributeMemo>& memo = attribute.memo.memo;
+    std::unique_ptr<AttributeMemo>& memo = attribute.memo.memo;
     const std::shared_ptr<Theme>& theme = theme_.Shared();
     if (!memo || memo->theme.owner_before(theme) || theme.owner_before(memo->theme)) {
-      memo = std::make_shared<AttributeMemo>();
+      memo = std::make_unique<AttributeMemo>();
       memo->theme = theme;
     }
     return *memo;
@@ -402,7 +416,7 @@ class Builder {
   void Fill(const Element& element, const TypeInfo& type, void* owner, const Built& scope, std::string prefix = {}) {
     const std::string_view ownAttribute = element.tag == "With" ? "component" : "of";
     for (const Attribute& attribute : element.attributes) {
-      if (attribute.name != ownAttribute) Set(type, owner, prefix + attribute.name, attribute, scope);
+      if (attribute.name != ownAttribute) Set(type, owner, prefix + std::string(attribute.name), attribute, scope);
     }
     for (const Element& item : element.children) {
       Try(item.origin, [&] { AddItem(item, type, owner, prefix + item.Required("of"), scope); });
@@ -512,7 +526,7 @@ class Builder {
       const std::size_t open = text.ends_with(')') ? text.find('(') : text.npos;
       BoundHandlers::Call call{.handler = text.substr(0, open)};
       const Part* part =
-          scope.Enclosing(attribute.origin.file, [&](const Part& p) { return p.type->FindHandler(call.handler); });
+          scope.Enclosing(attribute.origin, [&](const Part& p) { return p.type->FindHandler(call.handler); });
       if (!part) Refuse("no script around \"{}\" has a handler \"{}\"", scope.node->Name(), call.handler);
       const auto check = part->type->FindHandler(call.handler)->checkArgument;
       if (open != text.npos) {
@@ -529,7 +543,7 @@ class Builder {
 
   static void BindToFields(const Built& built, const Attribute& attribute) {
     for (const std::string& path : Words(attribute.value)) {
-      const Part* part = built.Enclosing(attribute.origin.file, [&](const Part& p) {
+      const Part* part = built.Enclosing(attribute.origin, [&](const Part& p) {
         const FieldInfo* field = FindField(*p.type, path);
         return field && field->type->kind != FieldKind::Value;
       });

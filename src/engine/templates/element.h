@@ -9,39 +9,65 @@
 
 namespace kest {
 
-// Where something was written. The file's name is interned, so it outlives every template.
+// Where something was written. Every attribute of a kept template has one, so the file is a number: its name is
+// interned, and outlives every template.
 struct Origin {
-  std::string_view file;
-  int line = 0;
+  Origin() = default;
+  Origin(std::string_view file, int line);
+
+  std::string_view File() const;
+  bool IsInFileOf(const Origin& other) const { return file_ == other.file_; }
+  // The same file at another line, without looking its name up.
+  Origin AtLine(int otherLine) const {
+    Origin moved = *this;
+    moved.line = otherLine;
+    return moved;
+  }
 
   std::string Describe(std::string_view problem) const;
   // Throws TemplateError.
   [[noreturn]] void Fail(std::string_view problem) const;
+
+  int line = 0;
+
+ private:
+  std::uint32_t file_ = 0;
 };
 
 // What building made of an attribute, for the next build of the same template to reuse. Only the builder reads it.
 struct AttributeMemo;
 class MemoSlot {
  public:
-  MemoSlot() = default;
+  MemoSlot();
   // A copy or a move may land in another element, where the attribute means something else: it starts empty.
-  MemoSlot(const MemoSlot&) {}
-  MemoSlot(MemoSlot&&) noexcept {}
-  MemoSlot& operator=(const MemoSlot&) {
-    memo.reset();
-    return *this;
-  }
-  MemoSlot& operator=(MemoSlot&&) noexcept {
-    memo.reset();
-    return *this;
-  }
-  ~MemoSlot() = default;
+  MemoSlot(const MemoSlot&);
+  MemoSlot(MemoSlot&&) noexcept;
+  MemoSlot& operator=(const MemoSlot&);
+  MemoSlot& operator=(MemoSlot&&) noexcept;
+  ~MemoSlot();
 
-  std::shared_ptr<AttributeMemo> memo;
+  std::unique_ptr<AttributeMemo> memo;
+};
+
+// An attribute's name. Kept templates hold some hundred thousand attributes and a few hundred names, so a name is
+// interned once and outlives every template.
+class AttributeName {
+ public:
+  AttributeName() = default;
+  // A literal outlives every template as it stands.
+  template <std::size_t kSize>
+  constexpr AttributeName(const char (&literal)[kSize]) : text_(literal, kSize - 1) {}  // NOLINT: implicit on purpose
+  explicit AttributeName(std::string_view name);
+
+  constexpr operator std::string_view() const { return text_; }  // NOLINT: implicit on purpose
+  constexpr bool operator==(std::string_view other) const { return text_ == other; }
+
+ private:
+  std::string_view text_;
 };
 
 struct Attribute {
-  std::string name;
+  AttributeName name;
   std::string value;
   Origin origin;
   // Templates are built on the main thread only, so a build may fill it although the attribute is shared.

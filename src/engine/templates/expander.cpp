@@ -119,7 +119,7 @@ class Expander {
     Definition file;
     for (const Element& child : root.children) {
       if (child.tag == "Params") file.parameters = child.attributes;
-      if (child.tag == "Define") local_[{child.origin.file, child.Required("name")}] = child;
+      if (child.tag == "Define") local_[{child.origin.File(), child.Required("name")}] = child;
     }
     std::erase_if(root.children, [](const Element& child) { return child.tag == "Params" || child.tag == "Define"; });
     file.body = std::move(root);
@@ -127,7 +127,7 @@ class Expander {
   }
 
   const Element* FindDefinition(const Element& use) const {
-    if (const auto found = local_.find({use.origin.file, use.tag}); found != local_.end()) return &found->second;
+    if (const auto found = local_.find({use.origin.File(), use.tag}); found != local_.end()) return &found->second;
     const auto found = theme_->definitions.find(use.tag);
     return found == theme_->definitions.end() ? nullptr : &found->second;
   }
@@ -159,7 +159,7 @@ class Expander {
     Arguments arguments;
     for (const Attribute& parameter : definition.parameters) {
       const Attribute* given = use.Find(parameter.name);
-      arguments[parameter.name] = given ? *given : parameter;
+      arguments[std::string(parameter.name)] = given ? *given : parameter;
       use.Remove(parameter.name);
     }
     Fillings fillings;
@@ -272,6 +272,22 @@ std::optional<std::string> LocateTemplate(std::string_view path) {
   return std::nullopt;
 }
 
-Element Expand(Element root) { return Expander().ExpandFile(std::move(root)); }
+namespace {
+
+// Calls and styles grow an element's attributes in place, and an expanded template is kept as long as the game runs:
+// without this a third of its attributes' room went unused.
+void FitToSize(Element& element) {
+  element.attributes.shrink_to_fit();
+  element.children.shrink_to_fit();
+  for (Element& child : element.children) FitToSize(child);
+}
+
+}  // namespace
+
+Element Expand(Element root) {
+  Element expanded = Expander().ExpandFile(std::move(root));
+  FitToSize(expanded);
+  return expanded;
+}
 
 }  // namespace kest

@@ -49,7 +49,7 @@ void Theme::Add(const Element& entry) {
   if (entry.tag == "Colors") {
     const std::string palette(entry.Value("palette"));
     for (const Attribute& color : entry.attributes) {
-      (palette.empty() ? colors : palettes[palette])[color.name] = color.value;
+      (palette.empty() ? colors : palettes[palette])[std::string(color.name)] = color.value;
     }
   } else if (entry.tag == "Define") {
     if (!definitions.emplace(entry.Required("name"), entry).second) entry.origin.Fail("the name is taken");
@@ -62,7 +62,7 @@ void Theme::Add(const Element& entry) {
     }
   } else if (entry.tag == "Shorthands") {
     for (const Attribute& each : entry.attributes) {
-      if (each.name != "for") shorthands[each.name] = {entry.Required("for"), each.value};
+      if (each.name != "for") shorthands[std::string(each.name)] = {entry.Required("for"), each.value};
     }
   } else if (entry.tag == "Substitute") {
     substitutes[entry.Required("component")] = entry.Required("with");

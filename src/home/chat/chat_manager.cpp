@@ -46,8 +46,13 @@ KeChatData* KeChatManager::StoreOf(ChatMessageType type) {
 }
 
 void KeChatManager::ConnectGameChat() {
+  m_isLetIn = true;
   ClearChatData();
   if (m_bUseGameChat) KeGameChatManager::Instance().InitializeSdk(KeConfigManager::Current().GameChatProjectId);
+}
+
+bool KeChatManager::IsListening(ChatMessageType type) const {
+  return m_isLetIn && (!m_bUseGameChat || KeGameChatManager::Instance().IsOnChannel(type));
 }
 
 void KeChatManager::ClearChatData() {

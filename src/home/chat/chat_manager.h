@@ -20,6 +20,9 @@ class KeChatManager : public KeSingletonManager<KeChatManager> {
   void OnChatMessage(const Ref<ChatMessageNoti>& message);
   // On the channel that the player is looking at.
   void SendChatMessage(const std::string& text) const;
+  // Whether a message sent on that channel now would come back: the push server has let the player in and, over the
+  // cloud service, the channel is joined.
+  bool IsListening(ChatMessageType type) const;
   // That channel's store; null before the chat window has chosen one.
   KeChatData* GetChatData() { return StoreOf(ActivatedType.Value()); }
 
@@ -40,6 +43,8 @@ class KeChatManager : public KeSingletonManager<KeChatManager> {
   void DeleteChannel(ChatMessageType type) const;
   void DisconnectChat() const;
 
+  void OnUnloadGame() override { m_isLetIn = false; }
+
   KeChatData ServerChatData;
   KeChatData GuildChatData;
   ReactiveProperty<ChatMessageType> ActivatedType;
@@ -52,6 +57,7 @@ class KeChatManager : public KeSingletonManager<KeChatManager> {
   int m_iSpeechBubbleid = 0;
   int m_iPrevEmoticon = 0;
   bool m_bUseGameChat = false;
+  bool m_isLetIn = false;
 };
 
 }  // namespace kest

@@ -111,18 +111,10 @@ void KeUISItemEquipExchange::ShowIcon() {
 void KeUISItemEquipExchange::ShowSet() {
   const auto set = m_tableEquip->Set != 0 ? Tables().ItemEquipSet()[m_tableEquip->Set] : nullptr;
   if (!set) return m_txSetItemName->SetText("");
-  int fullSet = 0;
-  for (const int count : set->Count) {
-    if (count != 0) fullSet = count;
-  }
-  int worn = 0;
-  if (const auto character = KeUIManager::Instance().Get<KeUICharacter>()) {
-    for (const auto& item : character->GetCharEquip()) {
-      const auto row = item ? Tables().ItemEquip()[item->Id] : nullptr;
-      if (row && row->Set == m_tableEquip->Set) ++worn;
-    }
-  }
-  m_txSetItemName->SetText(GetString(set->Name) + " " + GetString(kTextSetCount, worn, fullSet));
+  const auto character = KeUIManager::Instance().Get<KeUICharacter>();
+  const SetCount count =
+      WornOfSet(Tables(), m_tableEquip->Set, character ? character->GetCharEquip() : List<Ref<KeEquipItemData>>{});
+  m_txSetItemName->SetText(GetString(set->Name) + " " + GetString(kTextSetCount, count.worn, count.whole));
 }
 
 void KeUISItemEquipExchange::ShowPlainStats() {

@@ -140,11 +140,11 @@ void KeUISIconCharCollection::UpdateStarLv() {
   if (data->Character) GoStarLv->SetStarLv(data->Character->StarLevel, data->Character->AwakenLv);
 }
 
-void KeUISIconCharCollection::SetFavorite(bool bEditMode) {
+void KeUISIconCharCollection::SetFavorite(bool bEditMode, bool isFavorite) {
   isFavoriteEditMode = bEditMode;
   if (isFriendView || !data || !data->HasCharacter() || !bEditMode) return favoriteEdit->SetActive(false);
   favoriteEdit->SetActive(true);
-  bFavorite = Data().DummyFavoriteList.Contains(data->CharacterRef->Id);
+  bFavorite = isFavorite;
   if (const auto image = favoriteEdit->Get<Image>()) image->SetEnabled(true);
   favoriteOn->SetActive(bFavorite);
   favoriteOff->SetActive(!bFavorite);

@@ -20,7 +20,8 @@ class KeUISIconCharCollection : public KeUIIcon {
   void SetIconCollection(Ref<KeCharacterCollectionItemData> data, int orderBy, bool friendView);
   // For the list of favourites.
   void SetIconCollectionFavorite(Ref<KeCharacterCollectionItemData> data, int orderBy);
-  void SetFavorite(bool bEditMode);
+  // The book says whether the card is among the favourites it is editing.
+  void SetFavorite(bool bEditMode, bool isFavorite = false);
   void UpdateAwakenLv(int level);
   void UpdateFrameAwakenLv(int level);
   void UpdateStarLv();

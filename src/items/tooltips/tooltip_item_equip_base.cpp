@@ -181,16 +181,9 @@ void KeUITooltip_ItemEquipBase::ItemEquipSetCount() {
       !InCharacterState()) {
     return;
   }
-  for (const int count : m_tableItemEquipSet->Count) {
-    if (count != 0) m_iSetTotalCount = count;
-  }
-  const int set = m_tableItemEquip->Set;
-  const auto worn = std::ranges::count_if(m_ListEquipChar, [set](const auto& item) {
-    const auto row = Tables().ItemEquip()[item->Id];
-    return row && row->Set == set;
-  });
-  // Pieces beyond the last bonus add nothing, so the count stops at the whole set ("6/6", not "10/6").
-  m_iSetItemCount = static_cast<int>(m_iSetTotalCount > 0 ? std::min<std::int64_t>(worn, m_iSetTotalCount) : worn);
+  const SetCount count = WornOfSet(Tables(), m_tableItemEquip->Set, m_ListEquipChar);
+  m_iSetTotalCount = count.whole;
+  m_iSetItemCount = count.worn;
 }
 
 Ref<CharParamProto> KeUITooltip_ItemEquipBase::ParametersOf(int charId) {

@@ -1,9 +1,12 @@
 #include "tables/store/table_stream.h"
 
+#include <unordered_map>
+
 #include "core/config/config.h"
 #include "core/debug.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/resources/resources.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "tables/store/table_stream_version.h"
@@ -21,6 +24,22 @@ std::string KeyOf(std::string_view passPhrase) {
 }
 
 const std::string& Password() { return KeConfigManager::Current().TablePassPhrase; }
+
+// While the same files are loaded again and again, a file is deciphered again only when its text has changed.
+std::string DecryptKept(std::string_view fileName, const std::string& text) {
+  struct Deciphered {
+    std::string text;
+    std::string plain;
+  };
+  [[clang::no_destroy]] static std::unordered_map<std::string, Deciphered> kept;
+  if (!Resources::IsKeepingLoaded()) {
+    kept.clear();
+    return AES::Decrypt(text, Password());
+  }
+  Deciphered& entry = kept[std::string(fileName)];
+  if (entry.text != text) entry = {text, AES::Decrypt(text, Password())};
+  return entry.plain;
+}
 
 }  // namespace
 
@@ -67,7 +86,7 @@ std::string KeTableStreamReader::ReadText(const fs::path& path) {
 
 std::string KeTableStreamReader::Read(std::string_view fileName, bool useDescrypt) {
   const std::string text = ReadText(KeTableStreamWriter::GetPath(fileName));
-  return useDescrypt && !text.empty() ? AES::Decrypt(text, Password()) : text;
+  return useDescrypt && !text.empty() ? DecryptKept(fileName, text) : text;
 }
 
 std::string KeTableStreamReader::ReadJson(std::string_view fileName) {

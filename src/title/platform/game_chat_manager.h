@@ -13,6 +13,10 @@ class KeGameChatManager : public KeSingletonManager<KeGameChatManager>, public C
   void InitializeSdk(const std::string& projectId);
   void DisconnectChat();
   void SubscribeChannel(ChatMessageType type) { GetChannel(type); }
+  // Connected, and the channel found and subscribed to.
+  bool IsOnChannel(ChatMessageType type) const {
+    return isConnected && !(type == ChatMessageType::ServerChat ? ServerChannelData : GuildChannelData).empty();
+  }
   bool UnSubscribeChannel(ChatMessageType type);
   void DeleteChannel(ChatMessageType type);
   // While disconnected it reconnects instead.

@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "core/utils/input_utils.h"
 #include "core/utils/transform_utils.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
@@ -139,6 +140,7 @@ void KeUIUtils::ListenForNotices(Owner owner) {
     if (!notice.isBox) return DrawLineMsg(notice.text);
     DrawMessageBox(notice.title, notice.text, EMessageBox::Ok, notice.then, {}, VisiblePopupLayer());
   });
+  KeInputUtils::Problems().Subscribe(owner, [](const std::string& problem) { DrawLineMsg(problem); });
 }
 
 void KeUIUtils::ShowRealTimeNotice(Ref<NoticeProto> notice) {

@@ -51,8 +51,8 @@ void DrawLineMsg_VipName(std::string_view message, int vipLv);
 // An empty container for the caller to fill, or null.
 Handle<KeUIMessageLine> NewLineMsg();
 
-// Shows what the layers below the screens have to tell the player, gains and failed requests, for as long as `owner`
-// lives.
+// Shows what the layers below the screens have to tell the player, gains, failed requests and refused input, for as
+// long as `owner` lives.
 void ListenForNotices(Owner owner);
 
 void ShowRealTimeNotice(Ref<NoticeProto> notice);

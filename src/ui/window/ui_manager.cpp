@@ -7,6 +7,7 @@
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/devtools/console.h"
+#include "core/sound/sound_manager.h"
 #include "core/utils/transform_utils.h"
 #include "engine/async/main_loop.h"
 #include "engine/input/input.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/scene/world.h"
 #include "engine/text/format.h"
+#include "net/api_server.h"
 #include "tables/table_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
@@ -39,10 +41,10 @@ bool TakesBackKey(Handle<KeUIWindow> window) {
   return true;
 }
 
-// While the waiting overlay blocks, the back key is only for a notice that opened over it, such as a store's dialog.
+// While a request is pending, the back key is only for a notice that opened over the waiting overlay, such as a
+// store's dialog.
 bool IsHeldUpBelow(Handle<Node> overlay, Handle<KeUIWindow> notice) {
-  const Handle<Node> block = overlay ? overlay->Find("InputBlock") : nullptr;
-  if (!block || !block->IsActiveInHierarchy()) return false;
+  if (!overlay || !KTApiServer::Instance().WaitInfo.ShouldBlockInput()) return false;
   const Handle<Node> top = notice ? notice->GetNode() : nullptr;
   return !top || top->Parent() != overlay->Parent() || top->SiblingIndex() < overlay->SiblingIndex();
 }
@@ -58,14 +60,18 @@ void KeUIManager::Initialize() {
   if (mainCanvas) mainCanvas->SetCamera(mainCamera);
   if (gachaCanvas) gachaCanvas->SetCamera(gachaCamera);
   for (int i = 0; i < battleCanvases.Count(); ++i) battleCanvases[i]->SetCamera(battleCameras[i]);
+  KeSoundManager::SetBattleCameraOfLayer(
+      [manager = Handle<KeUIManager>(this)](int layer) { return manager ? manager->GetBattleCamera(layer) : nullptr; });
 }
 
 void KeUIManager::Start() {
   Input::OnBack().Subscribe(this, [this] { ProcessBackNavigation(); });
   KeUIUtils::ListenForNotices(this);
-  // The key acts on its release; one pressed before a request was sent still goes through.
+  // A key held down while a request was pending stays held up, even if the answer comes before its release. A press
+  // released within its frame was seen at its release.
   MainLoop::On(Phase::Update).Subscribe(this, [this] {
-    if (Input::WasKeyPressed(Key::Escape)) isBackHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
+    if (Input::WasKeyPressed(Key::Escape) && Input::IsKeyDown(Key::Escape))
+      isBackHeldUp = IsHeldUpBelow(uiWait, currentWindowInNotice);
   });
 }
 
@@ -221,7 +227,8 @@ void KeUIManager::CheckContentsOpen(Handle<KeUIWindow> window) const {
 
 void KeUIManager::ProcessBackNavigation() {
   if (KeConsoleManager::Instance().HasToExit()) return KeConsoleManager::Instance().Close();
-  if (std::exchange(isBackHeldUp, false)) return;
+  // The key acts on its release, which a request sent meanwhile holds up too.
+  if (std::exchange(isBackHeldUp, false) || IsHeldUpBelow(uiWait, currentWindowInNotice)) return;
   // A notice sits above the tutorial's overlay, so the key is its to answer even then.
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
@@ -262,6 +269,14 @@ void KeUIManager::VisibleGachaUIRoot(bool visible) {
   gachaCanvas->SetActive(visible);
   mainCamera->SetActive(!visible);
   mainCanvas->SetActive(!visible);
+  // The waiting overlay goes with the canvas that shows, or a request sent from the pull's own windows would leave
+  // them open to every tap.
+  if (uiWait) uiWait->SetParent(WaitRoot());
+}
+
+Handle<Node> KeUIManager::WaitRoot() const {
+  const Handle<Node> gacha = UIRootGacha();
+  return GetUIRoot(gacha && gacha->IsActive() ? EUIOpenType::GachaNotice : EUIOpenType::Notice);
 }
 
 void KeUIManager::OpenMainMenu() {
@@ -282,7 +297,7 @@ Task<> KeUIManager::CreateBattleMainAsync(std::string path) {
 
 void KeUIManager::PrepareUIWait() {
   if (uiWait) uiWait->Destroy();
-  uiWait = KeAssetManager::Instance().GetAsset(EAssetType::UI, KeDefine::SERVER_WAIT, GetUIRoot(EUIOpenType::Notice));
+  uiWait = KeAssetManager::Instance().GetAsset(EAssetType::UI, KeDefine::SERVER_WAIT, WaitRoot());
 }
 
 Handle<KeUIWindow> KeUIManager::OpenItemTooltip(Handle<Node> target) {

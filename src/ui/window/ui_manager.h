@@ -117,6 +117,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void Remove(Handle<KeUIWindow> window);
   void Unlink(Handle<KeUIWindow> window) const;
   void CheckContentsOpen(Handle<KeUIWindow> window) const;
+  Handle<Node> WaitRoot() const;
 
   // ui_manager_visibility.cpp
   List<Handle<KeUIWindow>> TopDown(EUIOpenType layer) const;
@@ -145,6 +146,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // Found by name and class like the others, but never registered.
   Handle<KeUIWindow> uiBattleMain;
   Handle<KeUIWindow> uiTooltipRwdItem;
+  // The waiting overlay, on the notice layer of the canvas that shows.
   Handle<Node> uiWait;
   // The back key went down while a request held the player up.
   bool isBackHeldUp = false;

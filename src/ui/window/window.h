@@ -5,6 +5,7 @@
 
 #include "assets/asset.h"
 #include "engine/async/observable.h"
+#include "ui/window/window_context.h"
 
 namespace kest {
 

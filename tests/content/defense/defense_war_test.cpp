@@ -1,4 +1,7 @@
 #include "protocol/battle_guild/defense_war.h"
+
+#include <gmock/gmock.h>
+
 #include "battle/modes/defense_battle.h"
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_party_setting.h"
@@ -11,10 +14,16 @@
 #include "server/rules/characters.h"
 #include "server/rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_tables.h"
+#include "tables/table_manager.h"
+#include "tables/text.h"
 #include "ui/utils/rules.h"
 
 namespace kest::test {
 namespace {
+
+using testing::Contains;
+using testing::Not;
 
 constexpr int kGroup = 1;
 
@@ -80,6 +89,10 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_EQ(sent->step, 1);
   for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
   WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  // The daughter's row names the job she has, as the log does, not the one her looks are named after.
+  const std::string job = GetString(KeTableManager::Instance().Job()[Data().MainChar->Job]->Name);
+  EXPECT_THAT(Texts(), Contains(job));
+  EXPECT_THAT(Texts(), Not(Contains(GetCharName(Data().MainChar->CharId))));
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().Get<KeUIDefenseBattle>(); }, "the map");
 
@@ -119,6 +132,11 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   Back();
   WaitForText("Defence Map");
   EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
+  // The spot of the run says so in a small balloon over the daughter's head, not a card over her and the map.
+  const Rect spot = Wait("EventArea")->WorldRect();
+  const Rect balloon = Wait("EventArea/Ballon")->WorldRect();
+  EXPECT_LT(balloon.Width(), spot.Width() / 2);
+  EXPECT_GT(balloon.min.y, Wait("EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
   // The group in progress opens its stages again, not a new choice.
   Tap("OnClickSpot");
   Wait("Fight");

@@ -6,6 +6,7 @@
 
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
+#include "engine/records/type_of.h"
 #include "tests/engine/records/samples.h"
 
 namespace kest::test {
@@ -36,6 +37,28 @@ TEST(RecordCodec, WritesEveryFieldInOrder) {
             kFull);
   EXPECT_EQ(Encode(Blank{}), "{}");
   EXPECT_EQ(Encode(Ref<Sample>()), "null");
+}
+
+// What a change to a saved record writes: the fields that it changed, down to null and nesting, and nothing else.
+TEST(RecordCodec, EncodesAChangeAsTheFieldsThatDiffer) {
+  const auto original = Decode<Sample>(kFull);
+  const records::EncodedChange fresh = records::EncodeChange(original, {});
+  EXPECT_EQ(fresh.whole, kFull);
+  EXPECT_EQ(fresh.changed, kFull);
+  EXPECT_EQ(records::EncodeChange(original, records::Clone(original)).changed, "{}");
+  const std::pair<std::function<void(Sample&)>, std::string_view> changes[] = {
+      {[](Sample& sample) { sample.count = 3; }, R"({"count":3})"},
+      {[](Sample& sample) { sample.name = ""; }, R"({"name":""})"},
+      {[](Sample& sample) { sample.leaf->id = 2; }, R"({"leaf":{"id":2}})"},
+      {[](Sample& sample) { sample.leaves.pop_back(), sample.concept_ = 5; }, R"({"leaves":[{"id":2}],"concept":5})"},
+  };
+  for (const auto& [change, expected] : changes) {
+    const auto changed = records::Clone(original);
+    change(*changed);
+    const records::EncodedChange encoding = records::EncodeChange(changed, original);
+    EXPECT_EQ(encoding.changed, expected);
+    EXPECT_EQ(encoding.whole, Encode(changed));
+  }
 }
 
 TEST(RecordCodec, ReadsWhatItWrites) { EXPECT_EQ(Encode(Decode<Sample>(kFull)), kFull); }
@@ -216,6 +239,51 @@ TEST(FieldTable, WalkReachesAndChangesNestedValues) {
   EXPECT_THAT(integers, ElementsAre("count", "leaves[0].id", "concept"));
   EXPECT_EQ(sample->leaves[0]->id, 7);
   EXPECT_EQ(records::AnyRecord(sample).As<Leaf>(), nullptr);
+}
+
+// Every size has the smallest place that holds it.
+TEST(RecordBlock, FitsEachSizeToItsPlace) {
+  for (std::size_t size = 1; size <= records::kLargestSharedBlock; ++size) {
+    const std::size_t place = records::PlaceFor(size);
+    EXPECT_GE(place, size);
+    EXPECT_TRUE(place == records::kSmallestPlace || place - size < BlockPool::kGranule) << size;
+  }
+}
+
+template <std::size_t Place>
+void CheckBlock() {
+  static int destroyed;
+  destroyed = 0;
+  std::shared_ptr<void> block =
+      records::MakeBlock<Place>([](void* place) { std::memset(place, 0x5a, Place); },
+                                [](void* place) {
+                                  EXPECT_EQ(static_cast<unsigned char*>(place)[Place - 1], 0x5a);
+                                  ++destroyed;
+                                });
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignof(void*), 0u) << Place;
+  std::shared_ptr<void> other = block;
+  block.reset();
+  EXPECT_EQ(destroyed, 0) << Place;
+  other.reset();
+  EXPECT_EQ(destroyed, 1) << Place;
+}
+
+// Each place holds its bytes whole (the address sanitizer sees any byte past it), and the record in it is destroyed
+// once, with its last owner.
+TEST(RecordBlock, HoldsItsPlaceAndDestroysItsRecordOnce) {
+  constexpr std::size_t kPlaces =
+      (records::PlaceFor(records::kLargestSharedBlock) - records::kSmallestPlace) / BlockPool::kGranule + 1;
+  []<std::size_t... Step>(std::index_sequence<Step...>) {
+    (CheckBlock<records::kSmallestPlace + Step * BlockPool::kGranule>(), ...);
+  }(std::make_index_sequence<kPlaces>());
+}
+
+TEST(RecordBlock, FreesTheBlockOfARecordThatThrows) {
+  static int destroyed = 0;
+  EXPECT_THROW(records::MakeBlock<records::PlaceFor(64)>([](void*) { throw std::runtime_error("no"); },
+                                                         [](void*) { ++destroyed; }),
+               std::runtime_error);
+  EXPECT_EQ(destroyed, 0);
 }
 
 }  // namespace

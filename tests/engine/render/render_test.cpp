@@ -303,5 +303,47 @@ TEST_F(DrawingTest, AMovingScreenIsDrawnSeldomWhileThePlayerIsAway) {
   EXPECT_TRUE(drawsAfter(0.1));
 }
 
+// A frame paints again from the corners of the one before what neither moved nor changed, and only recolours them
+// through a fade; what moved, changed or lost its place in the buffer is painted anew.
+TEST_F(DrawingTest, CornersKeptFromTheFrameBeforeFollowWhatChanged) {
+  const Ref<Texture> white = MakeRef<Texture>(Bitmap::Filled(2, 2, kWhite));
+  // Plain at first, so that its texture, when it comes, takes the unit that the other one had.
+  const Handle<Image> before = Put("before", nullptr, {-200, 0});
+  const Handle<Node> group = Node::Create("group");
+  group->SetSize({300, 300});
+  group->Add<ClipMask>();
+  const Handle<RawImage> front = Put<RawImage>("front", group, {}, kBlue);
+  front->SetTexture(white);
+  Screenshot();
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::pair<Vec2, std::string_view>> colors;
+    int kept;
+  };
+  const Step steps[] = {
+      {"still", [] {}, {{{0, 0}, "009"}, {{-200, 0}, "999"}}, 2},
+      {"faded", [&] { group->Add<CanvasGroup>()->alpha = 0.5f; }, {{{0, 0}, "004"}, {{-200, 0}, "999"}}, 2},
+      {"moved", [&] { front->GetNode()->SetAnchoredPosition({100, 0}); }, {{{0, 0}, "000"}, {{100, 0}, "004"}}, 1},
+      {"another unit",
+       [&] { before->SetSprite(Sprite::Load("Art/flag")); },
+       {{{100, 0}, "004"}, {{-200, 20}, "900"}},
+       1},
+      {"first in the buffer", [&] { before->GetNode()->SetActive(false); }, {{{100, 0}, "004"}, {{-200, 0}, "000"}}, 1},
+      {"behind again", [&] { before->GetNode()->SetActive(true); }, {{{100, 0}, "004"}, {{-200, 20}, "900"}}, 0},
+      {"recoloured", [&] { front->SetColor(kRed); }, {{{100, 0}, "400"}}, 1},
+      {"clipped", [&] { group->SetSize({220, 300}); }, {{{100, 0}, "400"}, {{130, 0}, "000"}}, 1},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    FrameStats() = {};
+    const Bitmap picture = Screenshot();
+    EXPECT_EQ(FrameStats().meshesKept, step.kept) << step.what;
+    for (const auto& [where, color] : step.colors)
+      EXPECT_EQ(ColorAt(picture, where), color) << step.what << " " << where.x;
+  }
+}
+
 }  // namespace
 }  // namespace kest

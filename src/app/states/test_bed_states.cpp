@@ -1,5 +1,6 @@
-#include "core/states/test_bed_state_manager.h"
+#include "app/states/test_bed_states.h"
 
+#include "app/states/main_states.h"
 #include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
 #include "ui/window/ui_manager.h"
@@ -20,7 +21,10 @@ Routine LoadTestBed() {
 KEST_REGISTER(KeTestBedGameStateManager, KeGameStateManager) {}
 
 void KeTestBedGameStateManager::InitStates() {
-  if (m_States.empty()) AddTestBedStates();
+  if (m_States.empty()) {
+    m_States[EGameState::Load] = std::make_unique<KeTestBedGameStateLoad>();
+    m_States[EGameState::Battle] = std::make_unique<KeGameStateBattle>();
+  }
   KeGameStateManager::InitStates();
 }
 

@@ -9,10 +9,6 @@ namespace kest {
 class KeTestBedGameStateManager : public KeGameStateManager {
  protected:
   void InitStates() override;
-
- private:
-  // Defined with the main scene's states, as Battle is one of them.
-  void AddTestBedStates();
 };
 
 // Opens the menus and the test bed's battle window, then enters Battle.
