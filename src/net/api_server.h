@@ -61,6 +61,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   }
 
   bool IsBusy() const { return isSending; }
+  // No request waits to be sent, is on the wire or is being handed out.
+  bool IsIdle() const { return !isSending && pendings.empty(); }
   static std::string GetServerHost();
   // Base64 of a zlib stream followed by the unpacked length. Throws IoError.
   static std::string Decompress(std::string_view text);

@@ -84,6 +84,16 @@ class GachaMain : public test::GameTest {
         "the rewards to be shown");
   }
 
+  // A gem whose pieces complete a character presents her before the window takes taps again.
+  void CloseAnyPresentation() {
+    WaitUntil(
+        [this] {
+          if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
+          return Reward() && !Reward()->IsLocked() && !Visible("GetChar");
+        },
+        "the window to take taps after the gem");
+  }
+
   void CloseRewards() {
     Tap("Ok");
     Step(1);
@@ -138,6 +148,7 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   EXPECT_FALSE(Visible("BtnSkip"));
 
   // Picking again replaces the window with the next pull's.
+  CloseAnyPresentation();
   ASSERT_TRUE(Visible("BtnPickAgain"));
   Tap("BtnPickAgain/BtnPick");
   Tap("Buy");
@@ -171,6 +182,7 @@ TEST_F(GachaMain, TenGemsOpenOneByOneOrAllAtOnce) {
   Tap("Slot1/Gacha_Gem_Effect");
   WaitUntil([&] { return Reward()->PendingGems() == gems - 1; });
   EXPECT_FALSE(Reward()->IsAllowedBackNavigation());
+  CloseAnyPresentation();
   Tap("BtnOpenAll");
   OpenEverything();
   EXPECT_EQ(Reward()->PendingGems(), 0);

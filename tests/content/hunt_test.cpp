@@ -282,6 +282,8 @@ TEST_F(HuntTest, BeatingTheBossMovesTheHuntOn) {
   Server().game.Edit([](server::Call& call) { call.user.hunt_id = 0; });
   Data().User->ClearHuntId.Set(0);
   Tap("OnBtnTryBoss");
+  // The server's dice decide how many turns the fight lasts, up to far more than a wait's patience.
+  Tap("OnBtnBossSkip");
   Tap("Com_BattleResult/Ok");
   Wait("Chest");
   WaitForText("1-2");

@@ -6,7 +6,6 @@
 #include "engine/audio/audio_source.h"
 #include "guild/explore/explore_main.h"
 #include "guild/explore/explore_play.h"
-#include "net/api_server.h"
 #include "server/handlers/explore_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
@@ -94,8 +93,7 @@ TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
   Tap("Com_Msg_YesNo/Ok");
   Wait("Explore_Play");
   // The picnic's state is asked for again once it opens; an answer read after the edit would carry the new score.
-  WaitUntil([] { return !KTApiServer::Instance().IsBusy(); }, "the opened picnic's state");
-  Server().game.Edit([&](Call& call) { call.State<server::ExploreState>().ing->total_score = row->Score; });
+  Edit([&](Call& call) { call.State<server::ExploreState>().ing->total_score = row->Score; });
   Tap("OnBtnPlay");
   WaitForText("already reached the picnic's goal");
   EXPECT_EQ(Data().Explore->Ing->Score.Value(), 0);

@@ -135,7 +135,8 @@ TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {
   // list locks that one at once.
   Tap("Popup_LandWar_Spot/btnAttack");
   Wait("LandWarAtk_List_Main");
-  Server().game.Edit([](Call& call) {
+  // The list asks for its defenders as it opens; the blow comes after that answer, so that only the push can tell it.
+  Edit([](Call& call) {
     for (const auto& fight : call.State<server::LandWarState>().fights) fight->next_blow_at = call.now;
   });
   Server().game.Tick();

@@ -10,6 +10,7 @@
 #include "engine/text/strings.h"
 #include "protocol/core/character.h"
 #include "protocol/core/login.h"
+#include "tools/driver/game.h"
 
 namespace kest::test {
 
@@ -24,6 +25,13 @@ void GameTest::LoginWith(const std::function<void(server::Call&)>& edit) {
   const Disposable hook = EditAtLogin(edit);
   Login();
   hook.Dispose();
+}
+
+void GameTest::WaitForAnswers() { WaitUntil(AreRequestsAnswered, "the answers to the client's requests"); }
+
+void GameTest::Edit(const std::function<void(server::Call&)>& edit) {
+  WaitForAnswers();
+  Server().game.Edit(edit);
 }
 
 void GameTest::WaitForText(std::string_view part) {

@@ -27,6 +27,12 @@ class GameTest : public UiTest {
   // Logs in once, the account edited first.
   void LoginWith(const std::function<void(server::Call&)>& edit);
 
+  // Until the client has no request in hand, such as those a screen sends as it opens.
+  void WaitForAnswers();
+  // Edits the account once the client has no request in hand, so that no answer already under way carries the edit
+  // or brings back what it replaced. Server().game.Edit edits at once, as while an answer is held.
+  void Edit(const std::function<void(server::Call&)>& edit);
+
   // Waits for a text on the screen that contains this.
   void WaitForText(std::string_view part);
   // Waits for the line that tells how each of the four attributes moved from one to the other ("Strength +12");

@@ -40,8 +40,9 @@ bool OpenMemorialGift(Driver& driver) {
   return TapAny(driver, {"PopUP_Memorial_Reward/OnBtnClose", "PopUP_Memorial_RewardBase/Gift"});
 }
 
-// One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment. A back key that the
-// game does not take meanwhile is pressed again on the next round.
+// One popup can open the next, or wait for an answer, so the lobby has to stay clear for a moment, with every request
+// that it sent on opening answered: a late answer can still open a popup, or undo an edit made after the login. A back
+// key that the game does not take meanwhile is pressed again on the next round.
 void SettleInLobby(Driver& driver) {
   const double deadline = Clock::RealTime() + kLongestLogin;
   constexpr int kClearSteps = 3;
@@ -53,7 +54,7 @@ void SettleInLobby(Driver& driver) {
     const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
     if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.PressBack();
     OpenMemorialGift(driver);
-    clear = current.As<KeUIHome>() && home->HasChar() ? clear + 1 : 0;
+    clear = current.As<KeUIHome>() && home->HasChar() && AreRequestsAnswered() ? clear + 1 : 0;
   }
 }
 
@@ -97,6 +98,11 @@ bool IsAskingToQuit() {
   return notice && std::ranges::any_of(notice->GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
            return text->GetText() == GetString(KeUIFeatures::kTextAskToQuit);
          });
+}
+
+bool AreRequestsAnswered() {
+  const Handle<KTApiServer> api = KTApiServer::Existing();
+  return !api || api->IsIdle();
 }
 
 bool IsHoldingInput() {

@@ -19,6 +19,8 @@ void EnterGame(Driver& driver);
 void LogIn(Driver& driver);
 // Whether the next tap could confirm quitting.
 bool IsAskingToQuit();
+// Whether the client has no request in hand: none waits to be sent, is on the wire or is being handed out.
+bool AreRequestsAnswered();
 // Whether the game takes no input while it waits for an answer.
 bool IsHoldingInput();
 
