@@ -49,6 +49,46 @@ TEST_F(PartyRaidMain, TheSlotsTurnOverWithTheServersClock) {
   WaitForText(NameOnSlot(1));
 }
 
+class PartyRaidCountdowns : public GameTest {
+ protected:
+  std::string TextOf(std::string_view field) {
+    const Handle<Node> node = Visible(field);
+    return node ? node->Get<Text>()->GetText() : std::string();
+  }
+};
+
+// Slot 1 counts to the next whole hour, slots 2 to 5 to the next of every third hour from midnight, the tickets to
+// midnight; all on the base time zone. Half a second past the minute keeps each line within its minute for a while.
+TEST_F(PartyRaidCountdowns, EachLineCountsToItsOwnTurn) {
+  struct Case {
+    int hour, minute;
+    std::string_view firstSlot, otherSlots, refill;
+  };
+  const Case cases[] = {
+      {22, 30, "Next raid in 29m", "Next raid in 01h 29m", "Refill in 01h 29m"},
+      {0, 10, "Next raid in 49m", "Next raid in 02h 49m", "Refill in 23h 49m"},
+      {14, 45, "Next raid in 14m", "Next raid in 14m", "Refill in 09h 14m"},
+  };
+  Login();
+  Tap("OnBtnQuest");
+  Tap("PartyRaid/Open");
+  Wait("Slot0");
+  for (const Case& c : cases) {
+    const DateTime now = KeTime::NowOnBaseTimeZone();
+    const DateTime at = now.Date().AddDays(1).AddHours(c.hour).AddMinutes(c.minute).AddSeconds(0.5);
+    Clock::SetUtcSeconds(Clock::UtcSeconds() + (at - now).TotalSeconds());
+    const std::string lines =
+        std::string(c.firstSlot) + " | " + std::string(c.otherSlots) + " | " + std::string(c.refill);
+    WaitUntil(
+        [&] {
+          return TextOf("m_txRemainTimeSlot1").starts_with(c.firstSlot) &&
+                 TextOf("m_txRemainTimeOther").starts_with(c.otherSlots) &&
+                 TextOf("m_txRefreshTimer").starts_with(c.refill);
+        },
+        lines);
+  }
+}
+
 TEST_F(PartyRaidMain, WithoutTicketsStartingOffersToBuyThem) {
   Server().game.Edit([](server::Call& call) {
     SpendToken(call, TokenType::PartyRaid, TokenCount(call, TokenType::PartyRaid));
