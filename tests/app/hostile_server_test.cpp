@@ -202,6 +202,13 @@ void DropGuild(server::Call& call) {
   call.user.guild_idx = 0;
   call.State<server::GuildState>() = {};
 }
+// She has no guild and has just asked to join a neighbour's: an older application would be answered at the login.
+void ApplyToAGuild(server::Call& call) {
+  DropGuild(call);
+  auto& state = call.State<server::GuildState>();
+  state.apply_guild_idx = server::NeighbourGuilds(call).front().guild->guild_idx;
+  state.apply_at = call.now;
+}
 // Earlier runs change the demo guild's mates and take its applicants in: four mates, the first a sub-leader, and one
 // applicant, all neighbours without a guild.
 void ResetGuild(server::Call& call) {
@@ -695,6 +702,15 @@ const Errand kErrands[] = {
     {.request = "GuildApplyReq",
      .steps = {"tap OnBtnAcademy", "tap m_ScvRecommendGuild/m_txGulidConcept", "tap ApplyButton"},
      .prepare = DropGuild,
+     .isLoginEachTime = true},
+    {.request = "GuildApplyCancelReq",
+     .steps = {"tap OnBtnAcademy", "tap OnBtnApply", "tap m_ScvMember/OnBtnGuildApplyCancel", "tap Com_Msg_YesNo/Ok"},
+     .prepare = ApplyToAGuild,
+     .isLoginEachTime = true},
+    {.request = "GuildNameUpdateReq",
+     // The field starts with the guild's twelve letters.
+     .steps = {"tap OnBtnAcademy", "tap OnBtnSetting", "tap OnBtnChangeGuildName", "tap m_inputName",
+               "type \b\b\b\b\b\b\b\b\b\b\b\bLarks", "tap OnBtnChangeName"},
      .isLoginEachTime = true},
     {"GuildCreateReq",
      {"tap OnBtnAcademy", "tap OnBtnCreate", "tap PopUp_GuildCreate/m_Input", "type Owls",
@@ -1191,9 +1207,8 @@ std::set<std::string> RequestsTheGameSends() {
 }
 
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
-  // The table download runs before any screen and has its own tests. A withdrawal needs her without a guild at the
-  // login, which the login shared by a row's first run cannot give.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq", "GuildApplyCancelReq", "GuildNameUpdateReq"};
+  // The table download runs before any screen and has its own tests.
+  const std::set<std::string> kWithoutRow = {"MetaSyncReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
   for (const std::string& request : RequestsTheGameSends()) {
