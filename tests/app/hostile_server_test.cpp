@@ -53,6 +53,7 @@
 #include "server/rules/refresh_shop_state.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/pass/battle_pass.h"
+#include "support/demo_edits.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/source_folder.h"
@@ -67,6 +68,8 @@
 
 namespace kest {
 namespace {
+
+using test::FillSockets;
 
 // A request, and what makes the client send it.
 struct Errand {
@@ -293,18 +296,6 @@ template <int kMaterial>
 void ShowMaterial() {
   OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
 }
-// A jewel of a kind it takes in every worn piece's open socket.
-void FillSockets(server::Call& call) {
-  for (const auto& equip : call.account.equips) {
-    const auto row = call.tables.ItemEquip()[equip->equip_id];
-    const auto type = row ? call.tables.ItemEquipType()[row->Type] : nullptr;
-    if (!type || equip->jewels != List<int>{0}) continue;
-    const auto jewel =
-        call.tables.ItemJewel().Find([&](const auto& j) { return type->EquJewelType.Contains(j->Type); });
-    if (jewel) equip->jewels = {jewel->Id};
-  }
-}
-
 // Three open sockets in every worn piece, so the one left is the last that a tap finds.
 void OpenThreeSockets(server::Call& call) {
   for (const auto& equip : call.account.equips) {

@@ -10,11 +10,14 @@
 #include "protocol/core/item.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/call.h"
+#include "support/demo_edits.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
 
 namespace kest {
 namespace {
+
+using test::FillSockets;
 
 // While an answer is held, the screen that asked takes neither taps nor keys, wherever it lies.
 class HeldAnswer : public test::GameTest {
@@ -106,18 +109,6 @@ TEST_P(HeldBackKey, ASummonBackedOutOfWhileItWaitsOpensOverItsOwnWindowAndTakesT
 INSTANTIATE_TEST_SUITE_P(, HeldBackKey,
                          testing::Values(BackPress{"HeldOverFrames", false}, BackPress{"InOneFrame", true}),
                          [](const auto& info) { return info.param.name; });
-
-// The demo's pieces of equipment each hold a jewel that can be composed.
-void FillSockets(server::Call& call) {
-  for (const auto& equip : call.account.equips) {
-    const auto row = call.tables.ItemEquip()[equip->equip_id];
-    const auto type = row ? call.tables.ItemEquipType()[row->Type] : nullptr;
-    if (!type || equip->jewels != List<int>{0}) continue;
-    const auto jewel =
-        call.tables.ItemJewel().Find([&](const auto& j) { return type->EquJewelType.Contains(j->Type); });
-    if (jewel) equip->jewels = {jewel->Id};
-  }
-}
 
 // The bakery's job has an hour to go, and a ticket to shorten it.
 void RunBakery(server::Call& call) {
