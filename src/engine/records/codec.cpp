@@ -131,11 +131,18 @@ void ReadInto(json::Reader& reader, const RecordInfo& info, void* record) {
   fields.Finish(record);
 }
 
+bool FieldReader::TakeKey(std::string_view key) {
+  if (state_ == State::AfterValue) state_ = reader_.NextMember() ? State::KeyNext : State::Ended;
+  return state_ == State::KeyNext && reader_.TryBytes(key);
+}
+
 void FieldReader::Finish(void* record) {
-  // Keys nearly always come in the order of the fields, so one comparison finds them.
-  const FieldInfo* expected = next_;
+  // Keys nearly always come in the order of the fields, so one comparison finds them. A generated reader has tried
+  // every field by then.
   const FieldInfo* const end = info_.fields.data() + info_.fields.size();
-  for (; pending_; pending_ = reader_.NextMember()) {
+  const FieldInfo* expected = info_.read ? end : info_.fields.data();
+  bool pending = state_ == State::AfterValue ? reader_.NextMember() : state_ == State::KeyNext;
+  for (; pending; pending = reader_.NextMember()) {
     const bool isExpected = expected != end && reader_.TryBytes(expected->encodedKey);
     const FieldInfo* const field = isExpected ? expected : info_.Find(reader_.ReadRawKey());
     if (!field) {

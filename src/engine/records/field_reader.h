@@ -96,29 +96,49 @@ void ReadValue(json::Reader& reader, List<T>& list) {
 // One object, from its opening brace to its closing one.
 class FieldReader {
  public:
-  FieldReader(json::Reader& reader, const RecordInfo& info) : reader_(reader), info_(info), next_(info.fields.data()) {
+  FieldReader(json::Reader& reader, const RecordInfo& info) : reader_(reader), info_(info) {
     reader_.BeginObject();
-    pending_ = reader_.NextMember();
+    state_ = reader_.NextMember() ? State::KeyNext : State::Ended;
   }
 
-  // Reads the value of the next field, if its key comes next. A generated reader calls it for every field in order.
-  template <class T>
-  void Take(T& value) {
-    if (pending_ && reader_.TryBytes(next_->encodedKey)) {
+  // Reads the value of the next field, if its key comes next. A generated reader calls it for every field in order,
+  // with the key as it travels after the member before it: a comma, the key in quotation marks and a colon. As a
+  // literal, its bytes are known where it is compared, and the comma is passed with the key in one comparison.
+  template <class T, std::size_t N>
+  [[gnu::always_inline]] void Take(T& value, const char (&key)[N]) {
+    const std::string_view afterComma(key, N - 1);
+    if ((state_ == State::AfterValue && reader_.TryBytes(afterComma)) || TakeKey(afterComma.substr(1))) {
       ReadValue(reader_, value);
-      pending_ = reader_.NextMember();
+      state_ = State::AfterValue;
     }
-    ++next_;
+  }
+  // The same for the first field, whose key comes without a comma.
+  template <class T, std::size_t N>
+  [[gnu::always_inline]] void TakeFirst(T& value, const char (&key)[N]) {
+    if (state_ == State::KeyNext && reader_.TryBytes({key, N - 1})) {
+      ReadValue(reader_, value);
+      state_ = State::AfterValue;
+    }
   }
 
   // Reads the members left, by their kinds.
   void Finish(void* record);
 
  private:
+  enum class State {
+    // A key comes next, or did when it was not the one tried.
+    KeyNext,
+    // A value was read, and neither the comma nor the closing brace after it.
+    AfterValue,
+    Ended,
+  };
+
+  // Tries the key, without its comma, where the short way did not find it.
+  bool TakeKey(std::string_view key);
+
   json::Reader& reader_;
   const RecordInfo& info_;
-  const FieldInfo* next_;
-  bool pending_;
+  State state_;
 };
 
 }  // namespace kest::records
