@@ -157,7 +157,7 @@ std::string FieldReader(const Definition& record) {
                           "  auto& record = *static_cast<", record.name, "*>(data);\n");
   for (const Field& field : record.fields) {
     const bool isFirst = &field == &record.fields.front();
-    text += Join("  fields.Take", isFirst ? "First" : "", "(record.", field.name, ", R\"(", isFirst ? "" : ",", "\"",
+    text += Join("  fields.Take", isFirst ? "First" : "", "(record.", field.name, ", R\"(", isFirst ? "{" : ",", "\"",
                  field.key, "\":)\");\n");
   }
   return text + "}\n";
