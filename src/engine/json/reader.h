@@ -146,7 +146,7 @@ class Reader {
   char Current() const { return at_ == end_ ? '\0' : *at_; }
   // Most integers have fewer than eight digits, which fit any type and need no check but of what follows them. Left
   // to the full reading where it cannot tell, blanks before the number included.
-  bool TryShortInteger(std::int64_t& value) {
+  [[gnu::always_inline]] bool TryShortInteger(std::int64_t& value) {
     if (end_ - at_ <= kWordDigits + 1) return false;
     const bool isNegative = *at_ == '-';
     const char* const digits = at_ + isNegative;
