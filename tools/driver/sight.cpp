@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/async/clock.h"
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/text.h"
@@ -99,20 +100,6 @@ class OwnNames {
   std::vector<const BoundHandlers::Call*> calls_;
 };
 
-bool Matches(const Node& node, const OwnNames& own, std::string_view name);
-
-bool Matches(const Node& node, std::string_view name) { return Matches(node, OwnNames(node), name); }
-
-bool Matches(const Node& node, const OwnNames& own, std::string_view name) {
-  if (own.Has(name)) return true;
-  const std::size_t slash = name.rfind('/');
-  if (slash == name.npos || !own.Has(name.substr(slash + 1))) return false;
-  for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
-    if (Matches(*above, name.substr(0, slash))) return true;
-  }
-  return false;
-}
-
 Rect UnmaskedRect(const Node& node) {
   Rect rect = node.WorldRect().Intersection(kCanvasRect);
   for (const Node* each = &node; each->RawParent(); each = each->RawParent()) {
@@ -144,52 +131,105 @@ void Describe(const Node& node, const std::unordered_set<const Node*>& visible, 
   for (const auto& child : node.RawChildren()) Describe(*child, visible, depth + 1, lines);
 }
 
-// Only the nodes kept are measured.
-// The nodes met on a walk over the screen, which meets thousands while the driver waits for a name each frame: one
-// table, without an allocation for each.
-class NodeSet {
+// What a look over the screen met: every node of which something is drawn, and those above them, topmost first,
+// each with its names. The driver looks for many names between two frames, and for a name's parents, so one look
+// serves until the next frame or a change to the tree. Handlers run only in frames, which is what lets it stand.
+class Look {
  public:
-  // False when it was there already.
-  bool Insert(const Node* node) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    std::size_t slot = SlotOf(node);
-    for (; slots_[slot]; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot] == node) return false;
+  struct Seen {
+    Node* node;
+    OwnNames own;
+  };
+
+  static const Look& Now() {
+    [[clang::no_destroy]] static Look look;
+    if (look.frame_ != Clock::FrameCount() || look.version_ != Node::StructureVersion()) look.Take();
+    return look;
+  }
+
+  const std::vector<Seen>& Nodes() const { return seen_; }
+  // Null for a node that the look did not meet.
+  const OwnNames* NamesOf(const Node& node) const {
+    for (std::size_t slot = SlotOf(&node); slots_[slot] != kEmpty; slot = Next(slot)) {
+      if (seen_[slots_[slot]].node == &node) return &seen_[slots_[slot]].own;
     }
-    slots_[slot] = node;
-    ++count_;
-    return true;
+    return nullptr;
   }
 
  private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
   static constexpr std::size_t kFirstSize = 1024;
+
+  void Take() {
+    frame_ = Clock::FrameCount();
+    version_ = Node::StructureVersion();
+    seen_.clear();
+    std::ranges::fill(slots_, kEmpty);
+    const std::vector<DrawItem>& items = DrawList();
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+      if (!IsSeen(*item)) continue;
+      for (Node* node = item->graphic->GetNode().Get(); node && Insert(*node); node = node->RawParent()) {
+      }
+    }
+  }
+
+  // False when it was there already.
+  bool Insert(Node& node) {
+    if (2 * (seen_.size() + 1) > slots_.size()) Grow();
+    std::size_t slot = SlotOf(&node);
+    for (; slots_[slot] != kEmpty; slot = Next(slot)) {
+      if (seen_[slots_[slot]].node == &node) return false;
+    }
+    slots_[slot] = static_cast<std::uint32_t>(seen_.size());
+    seen_.push_back({&node, OwnNames(node)});
+    return true;
+  }
 
   std::size_t SlotOf(const Node* node) const {
     const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(node) * 0x9E3779B97F4A7C15ull;
     return (mixed >> 32) & (slots_.size() - 1);
   }
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
   void Grow() {
-    std::vector<const Node*> old(slots_.empty() ? kFirstSize : 2 * slots_.size(), nullptr);
-    old.swap(slots_);
-    count_ = 0;
-    for (const Node* node : old) {
-      if (node) Insert(node);
+    slots_.assign(slots_.empty() ? kFirstSize : 2 * slots_.size(), kEmpty);
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+      std::size_t slot = SlotOf(seen_[i].node);
+      while (slots_[slot] != kEmpty) slot = Next(slot);
+      slots_[slot] = static_cast<std::uint32_t>(i);
     }
   }
 
-  std::vector<const Node*> slots_;
-  std::size_t count_ = 0;
+  std::int64_t frame_ = -1;
+  std::uint64_t version_ = 0;
+  std::vector<Seen> seen_;
+  // Indices into seen_, by node.
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(kFirstSize, kEmpty);
 };
 
-std::vector<Sighting> VisibleNodesWhere(const std::function<bool(const Node&)>& keeps) {
+bool Matches(const Node& node, const OwnNames& own, std::string_view name) {
+  if (own.Has(name)) return true;
+  const std::size_t slash = name.rfind('/');
+  if (slash == name.npos || !own.Has(name.substr(slash + 1))) return false;
+  const Look& look = Look::Now();
+  for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
+    const OwnNames* names = look.NamesOf(*above);
+    if (names ? Matches(*above, *names, name.substr(0, slash))
+              : Matches(*above, OwnNames(*above), name.substr(0, slash)))
+      return true;
+  }
+  return false;
+}
+
+bool Matches(const Node& node, std::string_view name) {
+  const OwnNames* names = Look::Now().NamesOf(node);
+  return names ? Matches(node, *names, name) : Matches(node, OwnNames(node), name);
+}
+
+template <class Keeps>
+std::vector<Sighting> VisibleNodesWhere(const Keeps& keeps) {
   std::vector<Sighting> sightings;
-  NodeSet seen;
-  const std::vector<DrawItem>& items = DrawList();
-  for (auto item = items.rbegin(); item != items.rend(); ++item) {
-    if (!IsSeen(*item)) continue;
-    for (Node* node = item->graphic->GetNode().Get(); node && seen.Insert(node); node = node->RawParent()) {
-      if (keeps(*node)) sightings.push_back({node, UnmaskedRect(*node)});
-    }
+  for (const Look::Seen& seen : Look::Now().Nodes()) {
+    if (keeps(seen)) sightings.push_back({seen.node, UnmaskedRect(*seen.node)});
   }
   return sightings;
 }
@@ -207,17 +247,16 @@ bool Sighting::IsReachable() const {
 }
 
 std::vector<Sighting> VisibleNodes() {
-  return VisibleNodesWhere([](const Node&) { return true; });
+  return VisibleNodesWhere([](const Look::Seen&) { return true; });
 }
 
 std::vector<Sighting> VisibleNodes(std::string_view name) {
-  return VisibleNodesWhere([&](const Node& node) { return Matches(node, name); });
+  return VisibleNodesWhere([&](const Look::Seen& seen) { return Matches(*seen.node, seen.own, name); });
 }
 
 std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names) {
-  return VisibleNodesWhere([&](const Node& node) {
-    const OwnNames own(node);
-    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, own, name); });
+  return VisibleNodesWhere([&](const Look::Seen& seen) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(*seen.node, seen.own, name); });
   });
 }
 
