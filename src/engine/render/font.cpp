@@ -16,8 +16,8 @@ namespace kest {
 namespace {
 
 constexpr std::string_view kFontFolder = "/usr/share/fonts/opentype/";
-// The GPU's copy of a page is whole from the start, so a large page mostly holds nothing: the lobby's texts fill 0.6
-// MB.
+// The GPU's copy of a page is made whole at once, so a large one mostly holds nothing: the lobby's glyphs fill 0.6 MB
+// of a page of 2048.
 constexpr int kPageSide = 1024;
 constexpr int kShapingUnitsPerEm = 4096;
 
