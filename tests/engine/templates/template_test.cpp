@@ -137,7 +137,7 @@ std::string Describe(const Node& node, int depth = 0) {
 
 TEST_F(TemplateTest, ACopyOfAPatternIsWhatABuildMakes) {
   AddTemplate("UI/Test/Card", R"xml(
-    <Column script="SampleScript" width="120" spacing="4">
+    <Column script="SampleScript" width="120">
       <Label name="Title" text="title" field="label" at="top" inset="2 3" on-click="OnNumber(7)"/>
       <Row name="Hidden" active="false" scale="2" rotation="30" layer="3"><Label text="inside" hug="both"/></Row>
       <Node name="Spot" x="5" y="-6" width="10" height="12"/>
