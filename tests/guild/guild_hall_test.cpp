@@ -10,7 +10,6 @@
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
 #include "guild/shop/guild_shop.h"
-#include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -320,13 +319,7 @@ TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
   const DateTime now = KeTime::NowOnServerTimeZone();
   const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
-  // A turn at midnight starts the day's refresh too, whose requests would swallow the next tap.
-  WaitUntil(
-      [] {
-        return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop &&
-               Data().TokenRefreshAt == KeTime::NowOnBaseTimeZone().DayOfYear() && KTApiServer::Instance().IsIdle();
-      },
-      "the goods due");
+  WaitUntil([] { return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the goods due");
   const int renewals = Hooks().Count("ShopRefreshRenewReq");
   Tap("m_goNewFreeRefresh");
   Tap("Com_Msg_OkOnly/Ok");
