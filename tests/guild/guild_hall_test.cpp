@@ -140,7 +140,7 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   const auto before = grades();
 
   // The last row is a plain member: promoted, made a member again, then expelled.
-  Step(1);
+  WaitForAnswers();
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goAddSubLeaderBtn");
@@ -174,7 +174,7 @@ TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
   OpenHall();
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
-  Step(1);
+  WaitForAnswers();
   Tap("m_ScvMember/m_txBp");
   Wait("PopUp_GuildMemberInfo");
 }
@@ -219,8 +219,8 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
   OpenHall();
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
+  WaitForAnswers();
   const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
-  Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goGetOutBtn");
@@ -335,8 +335,7 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   // An over-long number sends nothing; a name finds its guild.
   const int searches = Hooks().Count("GuildSearchReq");
   Search("99999999999999999999");
-  Step(0.1);
-  Step(0.5);
+  Linger(0.6);
   EXPECT_EQ(Hooks().Count("GuildSearchReq"), searches);
 
   const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
@@ -347,7 +346,8 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(choosy != guilds.end() && open != guilds.end());
   Search(std::to_string(choosy->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Wait("PopUp_GuildInfo");
   Tap("ApplyButton");
@@ -371,7 +371,8 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
       "the withdrawal");
 
   Search(std::to_string(open->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Tap("ApplyButton");
   Wait("m_UISGuildMember");
@@ -388,7 +389,8 @@ TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(open != guilds.end());
   Search(std::to_string(open->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Tap("ApplyButton");
   WaitForText("You can join another guild in");
@@ -403,7 +405,7 @@ TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {
   Tap("m_Input");
   Type("1234");
   Tap("PopUp_GuildCreate/OnBtnCreate");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(ServerGuildIdx(), 0);
   Tap("m_Input");
   Type("\b\b\b\bOwls");

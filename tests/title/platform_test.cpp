@@ -59,7 +59,7 @@ TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   test::ExpectError("[GamePot] onPurchaseFailure Code=7");
   TheScript().purchase = Outcome::Fail;
   gamePot.RequestPurchase(1, "gems", Recorded());
-  Step(0.1);
+  WaitUntil([&] { return heard == "success cancel failure7 "; }, "the failure");
   gamePot.onPurchaseSuccess();
   EXPECT_EQ(heard, "success cancel failure7 ");
 }
@@ -198,6 +198,7 @@ TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   WaitUntil([this] { return heard == "cancel success "; }, "the settlement");
   nerion.RequestPurchaseVHCenter(Recorded());
   nerion.onPayCenter(R"({"isSuccess": "true"})");
+  // The pay centre's own yes follows on the next frame, and finds the purchase over.
   Step(0.1);
   EXPECT_EQ(heard, "cancel success cancel failure0 ");
   EXPECT_TRUE(TheScript().events.contains("enter_payment"));

@@ -234,6 +234,10 @@ Handle<Node> Driver::Visible(std::string_view name) {
 
 bool Driver::TryTap(std::string_view name) {
   AwaitPresses();
+  return TryTapAtOnce(name);
+}
+
+bool Driver::TryTapAtOnce(std::string_view name) {
   const std::optional<Sighting> target = FirstReachable(VisibleNodes(name));
   if (target) TapAt(target->ScreenCenter());
   return target.has_value();

@@ -67,6 +67,8 @@ class Driver {
   void Tap(std::string_view name);
   // Only if it is there and uncovered right now, once the game takes presses.
   bool TryTap(std::string_view name);
+  // The same without waiting for the game to take presses: for a tap that comes just as the game sets out to wait.
+  bool TryTapAtOnce(std::string_view name);
   // The first of these that TryTap would tap, looking at the screen once.
   bool TryTapAny(std::initializer_list<std::string_view> names);
   void Hold(std::string_view name, double seconds);
