@@ -139,8 +139,9 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   };
   const auto before = grades();
 
-  // The last row is a plain member: promoted, made a member again, then expelled.
+  // The last row is a plain member: promoted, made a member again, then expelled. The rows take taps once they are in.
   WaitForAnswers();
+  Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goAddSubLeaderBtn");
@@ -175,6 +176,7 @@ TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
   WaitForAnswers();
+  Step(1);
   Tap("m_ScvMember/m_txBp");
   Wait("PopUp_GuildMemberInfo");
 }
@@ -221,6 +223,7 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
   Wait("m_goMemberStatus");
   WaitForAnswers();
   const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
+  Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goGetOutBtn");
