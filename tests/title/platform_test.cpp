@@ -104,7 +104,9 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   MainLoop::SetPaused(true);
   MainLoop::SetPaused(false);
   WaitUntil([&] { return publisher.RequestCount("/act/adViewLimit") > 0; }, "the report");
+  // A second report would be on its way by now.
   Step(0.5);
+  WaitUntil([] { return !MainLoop::HasBackgroundWork(); }, "the reports sent");
 
   EXPECT_THAT(results, ElementsAre(EAdResult::Finished));
   ASSERT_EQ(publisher.RequestCount("/act/adViewLimit"), 1);

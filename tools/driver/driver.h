@@ -62,8 +62,8 @@ class Driver {
   // Runs one line of kest-drive's language.
   void Execute(std::string_view line, std::ostream& output);
 
-  // Waits for it to be there and uncovered, scrolling to it if need be. Like every press but PressBack, the monkey's
-  // and the bare pointer's, a tap first waits until the game would take it (TakesPresses).
+  // Waits for it to be there and uncovered, scrolling to it if need be. Like every press but PressBack, TryTapAtOnce,
+  // the monkey's and the bare pointer's, a tap first waits until the game would take it (TakesPresses).
   void Tap(std::string_view name);
   // Only if it is there and uncovered right now, once the game takes presses.
   bool TryTap(std::string_view name);
