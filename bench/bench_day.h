@@ -7,7 +7,9 @@ namespace kest::bench {
 
 // The benches play on one day of the calendar, a weekday in a round of the limited events, so that neither the
 // windows they reach nor their figures depend on the day they run.
-inline void StartOnTheBenchDay(int hour = 9) {
+constexpr int kBenchHour = 9;
+
+inline void StartOnTheBenchDay(int hour = kBenchHour) {
   Clock::SetUtcSeconds(static_cast<double>(DateTime(2027, 1, 5, hour).ToUnixSeconds()));
 }
 

@@ -49,16 +49,24 @@ void WarmStart(benchmark::State& state) {
 }
 BENCHMARK(WarmStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The page faults of the last frame's client and painting, and those of the last opening's frames.
+long frameFaults = 0;
+long openingFaults = 0;
+
 // The local server's once-a-second turn runs on this thread only in the driver: it is no part of the client's frame.
 double PaintedFrame(Driver& driver) {
   const double start = bench::ThreadSeconds();
+  const long faults = bench::ThreadPageFaults();
   driver.ClientFrame();
   const double client = bench::ThreadSeconds() - start;
+  frameFaults = bench::ThreadPageFaults() - faults;
   driver.ServerTurn();
   const double painting = bench::ThreadSeconds();
+  const long paintingFaults = bench::ThreadPageFaults();
   Painter& painter = Display::Current()->GetPainter();
   painter.Begin();
   PaintScene(painter);
+  frameFaults += bench::ThreadPageFaults() - paintingFaults;
   return client + bench::ThreadSeconds() - painting;
 }
 
@@ -79,11 +87,13 @@ double OpeningSeconds(Driver& driver, const std::function<void()>& open, std::st
 
   const auto before = CurrentWindows();
   const auto opened = [&] { return shown.empty() ? CurrentWindows() != before : driver.Visible(shown) != nullptr; };
+  openingFaults = 0;
   open();
   double seconds = 0;
   for (int frames = 0, shownFrames = 0; shownFrames < kShownFrames; ++frames) {
     if (frames * Driver::kFrameSeconds > Driver::kPatience) throw DriverError("no window opened");
     seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+    openingFaults += frameFaults;
     if (opened()) ++shownFrames;
   }
   driver.Step(3);
@@ -104,8 +114,12 @@ double ArrivalSeconds(Driver& driver, std::string_view shown) {
     earlier = std::exchange(last, std::exchange(arrival, PaintedFrame(driver)));
   }
   const double idle = std::min(earlier, last);
+  openingFaults = frameFaults;
   double seconds = std::max(arrival - idle, 0.0);
-  for (int frames = 1; frames < kShownFrames; ++frames) seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+  for (int frames = 1; frames < kShownFrames; ++frames) {
+    seconds += std::max(PaintedFrame(driver) - idle, 0.0);
+    openingFaults += frameFaults;
+  }
   if (!driver.Visible(shown)) throw DriverError("another window than " + std::string(shown) + " came");
   driver.Step(3);
   return seconds;
@@ -149,12 +163,14 @@ double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
   return OpeningSeconds(driver, &Release, shown);
 }
 
-// The time is that of opening it again; `firstMs` includes reading its template, pictures and glyphs.
-// A window that only a change to the account opens cannot be opened again the same way: its time is the first.
+// The time is that of opening it again; `firstMs` includes reading its template, pictures and glyphs, and
+// `firstFaults` counts the page faults of its frames. A window that only a change to the account opens cannot be
+// opened again the same way: its time is the first.
 void Measure(benchmark::State& state, const std::function<double()>& opening, bool repeatable = true) {
   try {
     const double first = opening();
     state.counters["firstMs"] = 1000 * first;
+    state.counters["firstFaults"] = static_cast<double>(openingFaults);
     for (auto _ : state) state.SetIterationTime(repeatable ? opening() : first);
   } catch (const DriverError& error) {
     state.SkipWithError(error.what());
@@ -172,17 +188,21 @@ void LogIn(Driver& driver) {
   WaitForPreparations(driver);
 }
 
-void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable) {
+void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable, int hour) {
   Display display({.headless = true});
-  bench::StartOnTheBenchDay();
+  bench::StartOnTheBenchDay(hour);
   Driver driver({.demo = true});
   LogIn(driver);
   const std::vector<const char*> taps(steps.begin(), steps.end());
   Measure(state, [&] { return TappedSeconds(driver, taps); }, repeatable);
 }
 
-void Opening(benchmark::State& state, std::span<const char* const> steps) { Open(state, steps, true); }
-void FirstOpening(benchmark::State& state, std::span<const char* const> steps) { Open(state, steps, false); }
+void Opening(benchmark::State& state, std::span<const char* const> steps, int hour = bench::kBenchHour) {
+  Open(state, steps, true, hour);
+}
+void FirstOpening(benchmark::State& state, std::span<const char* const> steps) {
+  Open(state, steps, false, bench::kBenchHour);
+}
 
 // How many steps a part of a way adds: one for a step, all of them for a way.
 template <typename Part>
@@ -212,6 +232,15 @@ constexpr auto Way(const Parts&... parts) {
 
 #define KEST_OPENING(name, ...) \
   BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+
+// The land war's defence deck is set only in a ready round, and the bench day's morning is in a battle round: such a
+// line starts at noon, an hour of a ready round, long enough for its four openings.
+constexpr int kReadyRoundHour = 12;
+#define KEST_READY_ROUND_OPENING(name, ...)                           \
+  BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__), kReadyRoundHour) \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->UseManualTime()                                               \
+      ->Iterations(3)
 
 // For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each.
 #define KEST_FIRST_OPENING(name, ...) \
@@ -432,7 +461,7 @@ KEST_OPENING(GuildRaidLast, kGuildRaid, "BtnRecord");
 KEST_OPENING(GuildShop, kGuildHall, "OnBtnGuildShop");
 KEST_OPENING(GuildGifts, kGuildHall, "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
 KEST_OPENING(GuildMemberOrder, kGuildMembers, "BtnOrder");
-KEST_OPENING(LandWarDefenseDeck, kLandWar, "btnDefenseDeck");
+KEST_READY_ROUND_OPENING(LandWarDefenseDeck, kLandWar, "btnDefenseDeck");
 KEST_OPENING(DeckEditor, kDecks, "btnSetting");
 KEST_OPENING(ArenaFight, kArenaFight);
 KEST_OPENING(BossFightStart, kBoss, "OnBtnBattleStart");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <ctime>
 
 namespace kest::bench {
@@ -9,6 +11,13 @@ inline double ThreadSeconds() {
   timespec time;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
   return time.tv_sec + time.tv_nsec / 1e9;
+}
+
+// The page faults of this thread so far: fresh memory costs one on its first touch.
+inline long ThreadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
 }
 
 }  // namespace kest::bench

@@ -42,7 +42,11 @@ void KeGameLifecycleManager::OnLogin() {
 
 void KeGameLifecycleManager::RestartTimeChecker() {
   StopAllRoutines();
-  StartRoutine(CheckNextDay());
+  dayWatch = StartRoutine(CheckNextDay());
+}
+
+bool KeGameLifecycleManager::IsDayRefreshDue() const {
+  return dayWatch.IsRunning() && Data().TokenRefreshAt != KeTime::NowOnBaseTimeZone().DayOfYear();
 }
 
 Routine KeGameLifecycleManager::CheckNextDay() {

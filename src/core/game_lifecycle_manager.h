@@ -45,6 +45,8 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   // Starts watching for the next day.
   void OnLogin();
   void RestartTimeChecker();
+  // A new day has begun that the logged-in game has not refreshed for yet: its refresh is about to ask the server.
+  bool IsDayRefreshDue() const;
   Task<> TodayRefresh();
   Task<> AchieveMissionInfoAsync();
   // The action runs after a success, if the window is still open.
@@ -64,6 +66,8 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
 
  private:
   Routine CheckNextDay();
+
+  RoutineHandle dayWatch;
 };
 
 }  // namespace kest

@@ -126,6 +126,8 @@ Task<> KeTitleProcess::PlayOpeningVideo() {
     Preferences::SetInt(kOpeningVideoKey, 0);
     Preferences::Save();
   }
+  // The title never plays it again: its decoder and the libraries it opened are let go.
+  m_VideoPlayer->SetClip(nullptr);
   m_VideoPlayer->SetActive(false);
 }
 

@@ -41,7 +41,7 @@ TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
 
   // Wearing it already, the button sends nothing more.
   Ui().Get<KeUIAvatar>()->OnBtnEquip();
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<AvatarUpdateReq>(), 1);
 
   Tap("OnBtnClose");

@@ -129,7 +129,7 @@ TEST_F(Awakening, AHeroShortOfStarsIsToldSoAndNothingIsSent) {
   EXPECT_FALSE(Window()->ReqCheck());
   Window()->OnBtnAwaken();
   WaitForText("There are not enough of them.");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<CharSubAwakenUpgradeReq>(), 0);
 }
 

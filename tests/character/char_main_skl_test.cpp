@@ -87,7 +87,7 @@ TEST_F(MainSkills, TheBossSetIsEditedOnItsOwnTabAndKept) {
   // Applying what is stored sends nothing.
   Tap("OnBtnSklEquEdit");
   Tap("OnBtnEquSklApply");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<CharMainActSkillSetUpdateReq>(), 1);
 }
 

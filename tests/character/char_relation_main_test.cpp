@@ -47,7 +47,7 @@ TEST_F(Relations, ACompleteRelationActivatesItselfOnceAndAnIncompleteOneWaits) {
   // Opened again, nothing is asked twice.
   Tap("OnBtnClose");
   Open();
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<RelationAddReq>(), 2);
 }
 

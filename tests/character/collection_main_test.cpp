@@ -95,7 +95,7 @@ TEST_F(CollectionBook, OtherButtonsDropTheEditWithoutSaving) {
   }
   Tap("OnBtnOrderDirection");
   EXPECT_FALSE(Book()->IsFavoriteEditMode());
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<UserSettingUpdateReq>(), 0);
   EXPECT_EQ(Saved(), before);
   // The next rebuild goes back to what was saved.

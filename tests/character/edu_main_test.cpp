@@ -73,7 +73,7 @@ TEST_F(Education, TheTopLevelAsksForNothingMore) {
   EXPECT_TRUE(Visible("Edu2/m_goEduNewMark"));
   EXPECT_FALSE(Visible("OnBtnEducation")->Get<Button>()->IsInteractable());
   Window()->OnBtnEducation();
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EduUpgradeReq>(), 0);
   // The chart's scale follows the highest lesson.
   EXPECT_EQ(Window()->PolygonMax(), top);

@@ -97,15 +97,16 @@ TEST_F(HuntTest, TheFallenGetUpAndOnlyNewcomersEnter) {
   const Handle<KeBattleActor> second = Manager()->AllyActors()[1];
   WaitFor(BattleEnd);
   EXPECT_TRUE(Manager()->AllyActors()[0]->isDead());
-  Step(3);
-  EXPECT_FALSE(Manager()->AllyActors()[0]->isDead());
+  WaitUntil([] { return !Manager()->AllyActors()[0]->isDead(); }, "the fallen to get up");
   EXPECT_TRUE(Manager()->UIAllyInfo()[0]->isVisibility());
   EXPECT_EQ(Manager()->UIAllyInfo()[0]->GetHP(), Manager()->UIAllyInfo()[0]->GetMaxHP());
 
-  Server().game.Edit([&](server::Call& call) {
+  // With no battle asked for meanwhile, the next one is the first to meet the new party.
+  Edit([&](server::Call& call) {
     SetParty(call, PartyType::PARTY_NORMAL, {MainChar(call)->char_id, second->CharId(), 1001});
   });
-  WaitFor(Ready);
+  const int asked = Requests();
+  WaitUntil([&] { return Requests() > asked && Manager()->CurrentState() == Ready; }, "a battle of the new party");
   EXPECT_EQ(Manager()->AllyActors()[1], second);
   EXPECT_TRUE(second->GetVisiblity());
   EXPECT_EQ(Manager()->AllyActors()[2]->CharId(), 1001);
@@ -136,6 +137,9 @@ TEST_F(HuntTest, AResultThatEndsTheSessionEndsTheHunt) {
   const int before = Requests();
   Hooks().Fail<HuntBattleStartReq>(KTResult::KTR_DUPLICATED_SESSION, 100);
   WaitFor(Load);
+  WaitUntil([&] { return Requests() == before + 1; }, "the refused battle");
+  WaitForAnswers();
+  // Longer than the hunt would wait before it asked again.
   Step(10);
   EXPECT_EQ(Requests(), before + 1);
 }

@@ -10,7 +10,6 @@
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
 #include "guild/shop/guild_shop.h"
-#include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -140,7 +139,8 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   };
   const auto before = grades();
 
-  // The last row is a plain member: promoted, made a member again, then expelled.
+  // The last row is a plain member: promoted, made a member again, then expelled. The rows take taps once they are in.
+  WaitForAnswers();
   Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
@@ -175,6 +175,7 @@ TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
   OpenHall();
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
+  WaitForAnswers();
   Step(1);
   Tap("m_ScvMember/m_txBp");
   Wait("PopUp_GuildMemberInfo");
@@ -220,6 +221,7 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
   OpenHall();
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
+  WaitForAnswers();
   const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
   Step(1);
   Tap("m_ScvMember/Com_Icon_User");
@@ -320,13 +322,7 @@ TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
   const DateTime now = KeTime::NowOnServerTimeZone();
   const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
-  // A turn at midnight starts the day's refresh too, whose requests would swallow the next tap.
-  WaitUntil(
-      [] {
-        return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop &&
-               Data().TokenRefreshAt == KeTime::NowOnBaseTimeZone().DayOfYear() && KTApiServer::Instance().IsIdle();
-      },
-      "the goods due");
+  WaitUntil([] { return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the goods due");
   const int renewals = Hooks().Count("ShopRefreshRenewReq");
   Tap("m_goNewFreeRefresh");
   Tap("Com_Msg_OkOnly/Ok");
@@ -342,8 +338,7 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   // An over-long number sends nothing; a name finds its guild.
   const int searches = Hooks().Count("GuildSearchReq");
   Search("99999999999999999999");
-  Step(0.1);
-  Step(0.5);
+  Linger(0.6);
   EXPECT_EQ(Hooks().Count("GuildSearchReq"), searches);
 
   const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
@@ -354,7 +349,8 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(choosy != guilds.end() && open != guilds.end());
   Search(std::to_string(choosy->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Wait("PopUp_GuildInfo");
   Tap("ApplyButton");
@@ -378,7 +374,8 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
       "the withdrawal");
 
   Search(std::to_string(open->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Tap("ApplyButton");
   Wait("m_UISGuildMember");
@@ -395,7 +392,8 @@ TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(open != guilds.end());
   Search(std::to_string(open->guild->guild_idx));
-  Step(0.1);
+  // The guild found, not the list shown before.
+  WaitForAnswers();
   Tap("m_txGulidIntroduce");
   Tap("ApplyButton");
   WaitForText("You can join another guild in");
@@ -410,7 +408,7 @@ TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {
   Tap("m_Input");
   Type("1234");
   Tap("PopUp_GuildCreate/OnBtnCreate");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(ServerGuildIdx(), 0);
   Tap("m_Input");
   Type("\b\b\b\bOwls");

@@ -1,5 +1,4 @@
 #include "server/rules/land_war.h"
-#include "core/time/time.h"
 #include "data/characters/party_data.h"
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
@@ -9,7 +8,6 @@
 #include "engine/widgets/button.h"
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_rules.h"
-#include "net/api_server.h"
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -34,12 +32,6 @@ class LandWarScreens : public test::GameTest {
   void PassTo(LandWarRoundType type) {
     const auto round = Round();
     if (round.type != type) Clock::SetUtcSeconds(static_cast<double>(round.end) + 60);
-    // A jump past midnight starts the day's refresh, whose requests would swallow the next tap.
-    WaitUntil(
-        [] {
-          return Data().TokenRefreshAt == KeTime::NowOnBaseTimeZone().DayOfYear() && KTApiServer::Instance().IsIdle();
-        },
-        "the day's refresh");
   }
 
   void OpenMap() {

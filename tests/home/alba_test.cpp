@@ -190,7 +190,7 @@ TEST_F(Alba, ATicketShortensTheJobAndAnAdvertEndsIt) {
 
   StandIn::TheScript().advert = StandIn::Outcome::Cancel;
   Tap("Watch");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count<AlbaReduceOrEndByAdReq>(), 0) << "an advert left early earns nothing";
   EXPECT_EQ(StatusOf(kBakery), EAlbaStatus::Work);
 

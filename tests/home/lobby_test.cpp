@@ -183,7 +183,7 @@ TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
   EXPECT_TRUE(Visible("m_uiItemMail/New"));
   Back();
   Tap("OnBtnCancel");
-  Step(0.2);
+  Linger(0.2);
   EXPECT_EQ(Hooks().Count<HomeInfoReq>(), fetches);
 
   // The demo has a free pull waiting; the next answer says nothing waits.

@@ -37,7 +37,7 @@ TEST_F(Ranking, LeadsFromTheLobbyToAnotherPlayersCharacterAndBack) {
   WaitUntil([&] { return Hooks().Count<JobRankingInfoReq>() == 2 && Visible("JRT_ARCHER/Check"); });
   EXPECT_EQ(Hooks().Last<JobRankingInfoReq>()->job_ranking_type, JobRankingType::JRT_ARCHER);
   Tap("OnBtnTab(JRT_ARCHER)");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count<JobRankingInfoReq>(), 2);
 
   Tap("scv/Com_Icon_User");
@@ -87,7 +87,7 @@ TEST_F(Ranking, AnotherPlayersPartyStaysOnTheScreen) {
 TEST_F(Ranking, OwnPortraitTakesNoTap) {
   OpenRanking();
   Tap("MyRank/Com_Icon_User");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count<UserProfileInfoReq>(), 0);
 }
 

@@ -58,7 +58,7 @@ TEST_F(HomeFriend, TheFilterKeepsTheDaughterFirstAndClosingUnchangedSendsNothing
   EXPECT_EQ(Picker()->ShownCount(), everyone);
 
   Tap("OnBtnClose");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count<HomeCharUpdateReq>(), 0);
 }
 

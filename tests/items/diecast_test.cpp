@@ -108,7 +108,7 @@ TEST_F(Diecast, ValuablePiecesAreWarnedAbout) {
   Main()->StartDiecast({Share(enchanted)});
   Wait("Popup_Msg_YesNoToggle");
   Tap("Popup_Msg_YesNoToggle/Cancel");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipDiecastReq>(), 0);
 }
 

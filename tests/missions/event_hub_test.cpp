@@ -37,7 +37,7 @@ TEST_F(EventHub, LeadsToItsDungeonsAndShopUntilItsPartsEnd) {
   // The hub's shop shows no banner over it.
   Tap("OnBtnExchange");
   Wait("Shop_EventExchange");
-  Step(1);
+  Linger(1);
   EXPECT_FALSE(Visible("PopUp_Event_Banner"));
   Back();
 

@@ -114,7 +114,7 @@ TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
   Wait("Chapter2/m_goLockIcon");
   EXPECT_FALSE(Visible("Chapter2/m_goOpen"));
   Tap("Chapter2");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
 
   const int diamonds = Data().User->DiaTotal.Value();
@@ -134,7 +134,7 @@ TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
 
   // A claimed chapter may be played again, for nothing; the kept steps spare the next opening a question.
   PlayToTheEnd("Chapter1");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 1);
   EXPECT_FALSE(Visible("StoryMode_Rwd"));
   Back();
@@ -150,7 +150,7 @@ TEST_F(EventStory, AChapterLeftBeforeItsEndPaysNothing) {
   Wait("OnBtn_Skip");
   Back();
   WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 0);
   EXPECT_TRUE(Visible("EventStoryMode_Main/Chapter1/m_goReward"));
 }

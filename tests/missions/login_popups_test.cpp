@@ -57,7 +57,7 @@ class LoginPopups : public GameTest {
   }
 
   void ExpectLobbyIsClear() {
-    Step(1);
+    Linger(1);
     EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Home_Main"));
   }
 
@@ -77,7 +77,7 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
     *call.account.attendance_special_info[0] = {.meta_id = 1};
   });
   Wait("Home_Main");
-  Step(1);
+  Linger(1);
   EXPECT_FALSE(Visible("MemorialDaySelect"));
   ComeBack([&](server::Call& call) { call.account.tutorial_group_id = tutorial; });
 

@@ -40,7 +40,7 @@ TEST_F(StoryLibrary, AFirstReadingPaysOnceAndAReplayAsksForNothing) {
   EXPECT_TRUE(Data().IsClearStoryInfo(0, 2));
 
   ReadToTheEnd("Story2");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 1);
   EXPECT_FALSE(Visible("StoryMode_Rwd"));
 }
@@ -50,7 +50,7 @@ TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   Wait("OnBtn_Skip");
   Back();
   WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(StoryLibrary, FriendshipStoriesOpenWithAllTheirFriendsAndPayOnce) {
   EXPECT_EQ(Hooks().Count(RelationAddReq::kName), 1) << "the bond is there now";
 
   ReadToTheEnd("Relation2");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(RelationStoryModeClearReq::kName), 1);
   EXPECT_FALSE(Visible("StoryMode_Rwd"));
 }

@@ -36,7 +36,7 @@ TEST_F(HeldAnswer, NeitherASecondTapNorTheBackKeyReachesAnUnansweredReforge) {
   Disposable held = Hooks().HoldAnswer(EquipReforgeReq::kName);
   Tap("Upgrade");
   WaitForTheServer(EquipReforgeReq::kName, 1);
-  EXPECT_FALSE(TryTap("Upgrade"));
+  EXPECT_FALSE(TryTapAtOnce("Upgrade"));
   PressBack();
   EXPECT_TRUE(Visible("Upgrade")) << "the back key closed the window while it waited";
   held.Dispose();

@@ -70,7 +70,7 @@ TEST_F(BattlePass, StepsAreClaimedInOrderOnEachTrack) {
   EXPECT_EQ(ServerPass().free_step, 1);
   Claim("ClaimFree");
   EXPECT_EQ(ServerPass().free_step, 2);
-  Step(0.5);
+  Linger(0.5);
   // 120 points do not reach the third step.
   EXPECT_FALSE(Visible("ClaimFree"));
   EXPECT_EQ(Data().ShopPass->Get(kSeason)->free_step, 2);
@@ -126,7 +126,7 @@ TEST_F(BattlePass, TheFreeBoxOpensOnceADay) {
   EXPECT_FALSE(KeUIUtils::IsNewPackageShop());
   // Taken again the same day: the server refuses and the client does not ask.
   Tap("DailyBox");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 

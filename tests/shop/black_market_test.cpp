@@ -112,7 +112,7 @@ TEST_F(BlackMarket, APedlarBroughtByAJobIsAnnouncedOnce) {
   Tap("PopUp_Alba_GetReward/Ok");
   Tap("m_goBlackMarketAppearance");
   Wait("m_goBlackMarket");
-  Step(1);
+  Linger(1);
   EXPECT_FALSE(Visible("Popup_BlackMarket_Open"));
   EXPECT_EQ(Preferences::GetString(KeDefine::PrefKey_BlackMarektOpen), "," + me);
 }

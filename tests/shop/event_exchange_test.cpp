@@ -49,7 +49,7 @@ TEST_F(EventExchange, TheBannerIsDismissedForGoodAndADailyLimitStopsAtZero) {
   Back();
   Restart();
   OpenShop();
-  Step(1);
+  Linger(1);
   EXPECT_FALSE(Visible("PopUp_Event_Banner"));
   WaitForText("0/10");
   EXPECT_TRUE(Visible("goSoldOut"));

@@ -238,7 +238,7 @@ TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
   KeConfigManager::Current().GamePotEnabled = false;
   OpenDiamonds();
   Tap("BuyDiamonds");
-  Step(0.5);
+  Linger(0.5);
   EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
   EXPECT_FALSE(Visible("Platform_Dialog"));
 }
@@ -397,7 +397,7 @@ TEST_F(PaidShop, TheVipFundIsBoughtOnceAndPaysItsStepsInOrder) {
     WaitUntil([&] { return Data().VipBenefit->ShopVipFund->rewarded_meta_id == step->Id; }, "the step");
     EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + tables.RewardElement()[step->RwdElement]->ValMin);
   }
-  Step(0.5);
+  Linger(0.5);
   EXPECT_FALSE(Visible("ClaimFund"));
   EXPECT_GT(steps, 1);
 }

@@ -34,6 +34,11 @@ void GameTest::Edit(const std::function<void(server::Call&)>& edit) {
   Server().game.Edit(edit);
 }
 
+void GameTest::Linger(double seconds) {
+  Step(seconds);
+  WaitForAnswers();
+}
+
 void GameTest::WaitForText(std::string_view part) {
   WaitUntil([&] { return Contains(Join(Texts(), "\n"), part); }, part);
 }

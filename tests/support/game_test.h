@@ -33,6 +33,10 @@ class GameTest : public UiTest {
   // or brings back what it replaced. Server().game.Edit edits at once, as while an answer is held.
   void Edit(const std::function<void(server::Call&)>& edit);
 
+  // For what must not happen: the game runs its own while, and then every request that it sent meanwhile is answered,
+  // so that one still on its way is counted.
+  void Linger(double seconds);
+
   // Waits for a text on the screen that contains this.
   void WaitForText(std::string_view part);
   // Waits for the line that tells how each of the four attributes moved from one to the other ("Strength +12");

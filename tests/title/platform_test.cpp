@@ -59,7 +59,7 @@ TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   test::ExpectError("[GamePot] onPurchaseFailure Code=7");
   TheScript().purchase = Outcome::Fail;
   gamePot.RequestPurchase(1, "gems", Recorded());
-  Step(0.1);
+  WaitUntil([&] { return heard == "success cancel failure7 "; }, "the failure");
   gamePot.onPurchaseSuccess();
   EXPECT_EQ(heard, "success cancel failure7 ");
 }
@@ -104,7 +104,9 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   MainLoop::SetPaused(true);
   MainLoop::SetPaused(false);
   WaitUntil([&] { return publisher.RequestCount("/act/adViewLimit") > 0; }, "the report");
+  // A second report would be on its way by now.
   Step(0.5);
+  WaitUntil([] { return !MainLoop::HasBackgroundWork(); }, "the reports sent");
 
   EXPECT_THAT(results, ElementsAre(EAdResult::Finished));
   ASSERT_EQ(publisher.RequestCount("/act/adViewLimit"), 1);
@@ -198,6 +200,7 @@ TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   WaitUntil([this] { return heard == "cancel success "; }, "the settlement");
   nerion.RequestPurchaseVHCenter(Recorded());
   nerion.onPayCenter(R"({"isSuccess": "true"})");
+  // The pay centre's own yes follows on the next frame, and finds the purchase over.
   Step(0.1);
   EXPECT_EQ(heard, "cancel success cancel failure0 ");
   EXPECT_TRUE(TheScript().events.contains("enter_payment"));

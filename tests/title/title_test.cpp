@@ -172,7 +172,7 @@ TEST_F(TitleWithNerion, AMalformedLoginFailsAndARefusedServerIsAskedAgain) {
   WaitForText("game data");
   Tap("Com_Msg_OkOnly/Ok");
   Tap("OnBtnGameStart");
-  Step(5);
+  Linger(5);
   EXPECT_EQ(Hooks().Count<UserLoginReq>(), 0);
   TheScript() = {};
   ExpectMain();
@@ -199,7 +199,7 @@ TEST_F(Title, ClosingTheServerListRightAfterAPickStartsTheGameOnce) {
   Tap("No. 001");
   Back();
   // Once the login is on its way, its wait covers the button; before, the tap must not start a second one.
-  TryTap("OnBtnGameStart");
+  TryTapAtOnce("OnBtnGameStart");
   Step(1);
   // Or another server could be selected while this one is being entered.
   EXPECT_FALSE(Visible("OnBtnSeverList"));

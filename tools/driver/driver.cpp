@@ -93,6 +93,9 @@ struct Driver::Parts {
   std::optional<server::LocalServer> server;
   // The game second the server was last ticked in.
   std::int64_t lastServerTick = 0;
+  // Whether the game held input as the last frame ended, and as the one before it did.
+  bool isHoldingInput = false;
+  bool wasHoldingInput = false;
   Handle<Node> stage;
   std::optional<WindowFrames> window;
   SteadyFrames steady;
@@ -181,10 +184,12 @@ bool Driver::FrameOwnTime(bool tickServer) {
   const auto start = std::chrono::steady_clock::now();
   if (parts_->window) {
     MainLoop::RunFrame(*parts_->window);
+    NoteHold();
     if (tickServer) TickServer();
     return !MainLoop::HasBackgroundWork();
   }
   MainLoop::RunFrame(parts_->steady);
+  NoteHold();
   if (tickServer) TickServer();
   const auto end = start + Seconds(kFrameSeconds);
   if (parts_->options.realTime) {
@@ -195,6 +200,17 @@ bool Driver::FrameOwnTime(bool tickServer) {
   const Seconds left = end - std::chrono::steady_clock::now();
   if (MainLoop::HasBackgroundWork()) MainLoop::WaitForBackgroundWork(std::max(left.count(), 0.0));
   return !MainLoop::HasBackgroundWork();
+}
+
+void Driver::NoteHold() { parts_->wasHoldingInput = std::exchange(parts_->isHoldingInput, IsHoldingInput()); }
+
+bool Driver::TakesPresses() const {
+  // Held as two frames ended, the hold has met the overlay's late update in between.
+  return (!IsHoldingInput() || parts_->wasHoldingInput) && !IsDayRefreshDue();
+}
+
+void Driver::AwaitPresses() {
+  WaitUntil([this] { return TakesPresses(); }, "the game to take presses");
 }
 
 void Driver::Step(double seconds) {
@@ -217,12 +233,18 @@ Handle<Node> Driver::Visible(std::string_view name) {
 }
 
 bool Driver::TryTap(std::string_view name) {
+  AwaitPresses();
+  return TryTapAtOnce(name);
+}
+
+bool Driver::TryTapAtOnce(std::string_view name) {
   const std::optional<Sighting> target = FirstReachable(VisibleNodes(name));
   if (target) TapAt(target->ScreenCenter());
   return target.has_value();
 }
 
 bool Driver::TryTapAny(std::initializer_list<std::string_view> names) {
+  AwaitPresses();
   const std::vector<Sighting> seen = VisibleNodes(std::span(names.begin(), names.size()));
   for (const std::string_view name : names) {
     if (const std::optional<Sighting> target = FirstReachable(Named(seen, name))) {
@@ -253,12 +275,16 @@ Vec2 Driver::Reach(std::string_view name) {
     const std::optional<Vec2> before = std::exchange(center, std::nullopt);
     if (target) center = target->ScreenCenter();
     if (!before || !center) return false;
-    return (*center - *before).Length() < kRestingDistance || (moving += kFrameSeconds) > kLongestEntrance;
+    const bool isResting =
+        (*center - *before).Length() < kRestingDistance || (moving += kFrameSeconds) > kLongestEntrance;
+    return isResting && TakesPresses();
   };
   try {
     WaitUntil(isReady);
   } catch (const DriverError&) {
     if (!Visible(name)) throw DriverError(fmt::format("nothing called \"{}\" is visible", name));
+    if (FirstReachable(VisibleNodes(name)) && !TakesPresses())
+      throw DriverError(fmt::format("the game took no presses while \"{}\" waited for one", name));
     const List<Handle<Node>> hits = Input::HitAll(CenterOf(name));
     throw DriverError(
         fmt::format("\"{}\" is locked, or covered by {}", name, hits.empty() ? "nothing" : hits[0]->Path()));
@@ -313,6 +339,7 @@ void Driver::Drag(std::string_view name, Vec2 distance) { DragFrom(Reach(name), 
 void Driver::Wheel(std::string_view name, float notches) { Send({Kind::Wheel, Reach(name), {0, notches}}); }
 
 void Driver::Type(std::string_view text) {
+  AwaitPresses();
   if (!Input::Focus()) throw DriverError("no field has the keyboard");
   for (const char32_t character : ToUtf32(text)) {
     if (character == U'\n' || character == U'\b') {
@@ -326,7 +353,7 @@ void Driver::Type(std::string_view text) {
 
 void Driver::Back() {
   // Like a tap, the key waits until the game would take it: pressed while an answer is awaited, it does nothing.
-  WaitUntil([] { return !IsHoldingInput(); }, "the game to take the back key");
+  WaitUntil([] { return !IsHoldingInput() && !IsDayRefreshDue(); }, "the game to take the back key");
   PressBack();
 }
 

@@ -62,10 +62,13 @@ class Driver {
   // Runs one line of kest-drive's language.
   void Execute(std::string_view line, std::ostream& output);
 
-  // Waits for it to be there and uncovered, scrolling to it if need be.
+  // Waits for it to be there and uncovered, scrolling to it if need be. Like every press but PressBack, TryTapAtOnce,
+  // the monkey's and the bare pointer's, a tap first waits until the game would take it (TakesPresses).
   void Tap(std::string_view name);
-  // Only if it is there and uncovered right now.
+  // Only if it is there and uncovered right now, once the game takes presses.
   bool TryTap(std::string_view name);
+  // The same without waiting for the game to take presses: for a tap that comes just as the game sets out to wait.
+  bool TryTapAtOnce(std::string_view name);
   // The first of these that TryTap would tap, looking at the screen once.
   bool TryTapAny(std::initializer_list<std::string_view> names);
   void Hold(std::string_view name, double seconds);
@@ -123,8 +126,14 @@ class Driver {
   void Deliver();
   // One frame; false if it ended still waiting for background work.
   bool FrameOwnTime(bool tickServer = true);
+  void NoteHold();
   // Once each new second of game time, as the server's own clock would.
   void TickServer();
+  // Whether a press now lands where the screen shows it would. Not while a hold of input has begun that the waiting
+  // overlay does not cover yet, nor while a new day's refresh is due: either comes up between a press and its release,
+  // and swallows the release. A hold that the overlay shows is left to it: a notice above takes taps, the rest none.
+  bool TakesPresses() const;
+  void AwaitPresses();
   Vec2 Reach(std::string_view name);
   void TapAt(Vec2 position);
   void DragFrom(Vec2 position, Vec2 distance);

@@ -1,6 +1,7 @@
 #include "tools/driver/game.h"
 
 #include "app/boot.h"
+#include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
@@ -108,6 +109,11 @@ bool AreRequestsAnswered() {
 bool IsHoldingInput() {
   const Handle<KTApiServer> api = KTApiServer::Existing();
   return api && api->WaitInfo.ShouldBlockInput();
+}
+
+bool IsDayRefreshDue() {
+  const Handle<KeGameLifecycleManager> lifecycle = KeGameLifecycleManager::Existing();
+  return lifecycle && lifecycle->IsDayRefreshDue();
 }
 
 }  // namespace kest

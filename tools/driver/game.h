@@ -23,5 +23,7 @@ bool IsAskingToQuit();
 bool AreRequestsAnswered();
 // Whether the game takes no input while it waits for an answer.
 bool IsHoldingInput();
+// Whether a new day has begun whose refresh, which holds input while it asks the server, has not started yet.
+bool IsDayRefreshDue();
 
 }  // namespace kest

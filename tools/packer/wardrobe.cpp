@@ -80,8 +80,10 @@ Piece ReadPiece(const XmlElement& group) {
     return colors;
   });
   Collect(piece, group, {});
+  // A folder to each piece gives it pages of its own, so that a figure on screen holds only the pages of what it
+  // wears: packed together, the pieces of one figure were spread over half the wardrobe's pages.
   for (std::size_t i = 0; i < piece.cutouts.size(); ++i)
-    piece.cutouts[i].sprite = fmt::format("Wardrobe/{}_{}", group.Text("id"), i);
+    piece.cutouts[i].sprite = fmt::format("Wardrobe/{}/{}", group.Text("id"), i);
   return piece;
 }
 

@@ -32,22 +32,32 @@ std::optional<Bitmap> Decode(std::string_view bytes) {
   }
 }
 
-std::optional<Bitmap> DecodeOnThisWorker(std::string_view bytes) {
+// The picture with the bytes it came from: they are all it keeps once it has reached the GPU.
+struct Decoded {
+  std::optional<Bitmap> bitmap;
+  std::string bytes;
+};
+
+Decoded DecodeOnThisWorker(std::string bytes) {
   std::optional<Bitmap> bitmap = Decode(bytes);
   ReleaseDecodingState();
-  return bitmap;
+  return {std::move(bitmap), std::move(bytes)};
 }
 
-Ref<Texture> TextureOf(std::optional<Bitmap> bitmap) { return bitmap ? MakeRef<Texture>(std::move(*bitmap)) : nullptr; }
+Ref<Texture> TextureOf(std::string name, Decoded decoded) {
+  if (!decoded.bitmap) return nullptr;
+  return MakeRef<Texture>(std::move(name), std::move(*decoded.bitmap), std::move(decoded.bytes));
+}
 
 // A banner takes milliseconds to decode: on a worker, the window that waits for it goes on drawing its frames.
-Task<Ref<Texture>> DecodeOnWorker(std::shared_ptr<const std::string> bytes) {
-  co_return TextureOf(co_await RunOnWorker([bytes] { return DecodeOnThisWorker(*bytes); }).Taken());
+Task<Ref<Texture>> DecodeOnWorker(std::string name, std::shared_ptr<const std::string> bytes) {
+  co_return TextureOf(std::move(name), co_await RunOnWorker([bytes] { return DecodeOnThisWorker(*bytes); }).Taken());
 }
 
 Task<Ref<Texture>> ReadOnWorker(std::filesystem::path file) {
-  co_return TextureOf(
-      co_await RunOnWorker([file] { return DecodeOnThisWorker(TryReadFile(file).value_or("")); }).Taken());
+  co_return TextureOf(file.string(), co_await RunOnWorker([file] {
+                                       return DecodeOnThisWorker(TryReadFile(file).value_or(""));
+                                     }).Taken());
 }
 
 // The URL's own when the disk cache would find it again; else the one that suits the content.
@@ -133,7 +143,7 @@ Task<Ref<Texture>> ImageDownloader::Fetch(std::string url, Ref<CachedImage> stor
     co_return stored ? co_await DownloadForCache(stored, key) : nullptr;
 
   const auto body = std::make_shared<const std::string>(std::move(response.body));
-  const Ref<Texture> texture = co_await DecodeOnWorker(body);
+  const Ref<Texture> texture = co_await DecodeOnWorker(url, body);
   if (texture) storage.WriteImage(std::to_string(key), ExtensionFor(url, *body), *body, EtagOf(response));
   co_return texture;
 }

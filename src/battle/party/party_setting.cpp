@@ -42,9 +42,7 @@ Ref<EntryProto> EntryOf(const List<Ref<EntryProto>>& entries, Ref<KeCharData> ch
   return character ? FindBy(entries, &EntryProto::char_id, character->CharId) : nullptr;
 }
 
-Handle<KeUISIconCharParty> MakeIcon(Handle<Node> parent) {
-  return KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB, parent);
-}
+Handle<KeUISIconCharParty> MakeIcon(Handle<Node> parent) { return MakePartyIcon(parent); }
 
 void PlayJoinVoice(int charId) {
   const KeTableManager& tables = KeTableManager::Instance();

@@ -7,15 +7,40 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/templates/template.h"
 #include "items/icons/icon_char_party.h"
 #include "tables/text.h"
+#include "ui/window/window.h"
 
 namespace kest {
 namespace {
 
 constexpr int kTextRequiredLevel = 2000134;
+// Where a window keeps the pattern of its party icons.
+constexpr std::string_view kIconPatterns = "PartyIconPatterns";
+
+Handle<Node> IconPattern(KeUIWindow& window) {
+  const Handle<Node> node = window.GetNode();
+  Handle<Node> patterns = node->Find(kIconPatterns);
+  if (!patterns) {
+    patterns = Node::Create(std::string(kIconPatterns), node);
+    patterns->SetActive(false);
+  }
+  if (patterns->ChildCount() > 0) return patterns->Child(0);
+  const Ref<Template> source = KeAssetManager::Instance().LoadAsset(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB);
+  return source ? source->BuildPattern(patterns) : nullptr;
+}
 
 }  // namespace
+
+Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent) {
+  const Handle<KeUIWindow> window = parent->GetInParents<KeUIWindow>();
+  const Handle<Node> pattern = window ? IconPattern(*window) : nullptr;
+  if (!pattern) {
+    return KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB, parent);
+  }
+  return pattern->Clone(parent)->Get<KeUISIconCharParty>();
+}
 
 bool IsLockSlot(int slotIndex) {
   return KeDataManager::Instance().User->Lv.Value() < KeUIUtils::ReqLvPartySet(slotIndex);
@@ -90,8 +115,7 @@ void KeUISBattlePartyInfo::SetRaidEnemyChar(Ref<GuildRaidEnemyProto> enemyInfo, 
 
 Handle<KeUISIconCharParty> KeUISBattlePartyInfo::Occupy(IconAction onClickIcon) {
   if (!m_uiCharIcon) {
-    m_uiCharIcon = KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB,
-                                                                           m_trCharIconRoot);
+    m_uiCharIcon = MakePartyIcon(m_trCharIconRoot);
   }
   m_uiCharIcon->SetOnClick([icon = m_uiCharIcon, action = std::move(onClickIcon)] {
     if (action) action(icon);

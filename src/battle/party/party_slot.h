@@ -66,6 +66,10 @@ class KeUISBattlePartyInfo : public KeAssetUI {
   Ref<EntryProto> defensePlanInfo;
 };
 
+// A character's icon below `parent`. A window sets a party with a score of them, so the first build of the template is
+// kept below the window, unshown and not awake, and each icon is a copy of it, at half the cost of a build.
+Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent);
+
 // The six slots of the player's side, made under `root`.
 List<Handle<KeUISBattlePartyInfo>> MakeAllySlots(Handle<Node> root);
 

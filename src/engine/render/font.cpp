@@ -16,13 +16,15 @@ namespace kest {
 namespace {
 
 constexpr std::string_view kFontFolder = "/usr/share/fonts/opentype/";
-constexpr int kPageSide = 2048;
+// The GPU's copy of a page is made whole at once, so a large one mostly holds nothing: the lobby's glyphs fill 0.6 MB
+// of a page of 2048.
+constexpr int kPageSide = 1024;
 constexpr int kShapingUnitsPerEm = 4096;
 
 template <class T, auto Destroy>
 using Owned = std::unique_ptr<T, decltype([](T* object) { Destroy(object); })>;
 
-// Fills pages row by row. Glyphs are never evicted: a page holds some 700.
+// Fills pages row by row. Glyphs are never evicted: a page holds some 170.
 class GlyphPages {
  public:
   Font::Picture Add(const DistanceField& field) {

@@ -78,6 +78,12 @@ Ref<Texture> Texture::FromFileBytes(std::string name, std::string bytes) {
 Texture::Texture(std::string name, Vec2 size, std::string fileBytes)
     : name_(std::move(name)), size_(size), fileBytes_(std::move(fileBytes)) {}
 
+Texture::Texture(std::string name, Bitmap decoded, std::string fileBytes)
+    : name_(std::move(name)),
+      size_(decoded.width, decoded.height),
+      fileBytes_(std::move(fileBytes)),
+      bitmap_(std::move(decoded)) {}
+
 Texture::Texture(Bitmap bitmap) { SetPixels(std::move(bitmap)); }
 
 // A page's bytes are reserved whole but zeroed only as glyphs reach their rows: zeroing 4 MB at once cost the window
@@ -195,7 +201,9 @@ void Texture::UploadPicture() {
   };
   if (!bitmap_.pixels.empty()) {
     if (!std::exchange(premultiplied_, true)) Premultiply(bitmap_.pixels);
-    return upload(bitmap_);
+    upload(bitmap_);
+    if (!fileBytes_.empty()) bitmap_ = {};
+    return;
   }
   Bitmap decoded = DecodeOrReport(name_, fileBytes_);
   Premultiply(decoded.pixels);

@@ -26,6 +26,9 @@ class Texture {
   static Ref<Texture> FromFileBytes(std::string name, std::string bytes);
 
   Texture(std::string name, Vec2 size, std::string fileBytes);
+  // A picture from a file that a worker has decoded already: its pixels go once they reach the GPU, and the file's
+  // bytes are kept to decode it again, as for any picture from a file.
+  Texture(std::string name, Bitmap decoded, std::string fileBytes);
   explicit Texture(Bitmap bitmap);
   // An empty square page of one byte to a pixel, for glyphs.
   explicit Texture(int side);
@@ -54,6 +57,8 @@ class Texture {
   void MarkShown() { shownAt_ = clock_; }
   // Whether the GPU holds a copy of it now.
   bool IsOnGpu() const;
+  // What it holds in memory beside the GPU's copy: pixels, file bytes and glyph rows.
+  std::size_t HeldBytes() const { return bitmap_.pixels.capacity() + fileBytes_.capacity() + page_.capacity(); }
 
   // Gives up the GPU's copies of pictures from files that no frame has shown for kForgottenAfterSeconds, such as the
   // pictures of a window that was closed; they are decoded again if shown once more. `now` is in seconds.

@@ -1,5 +1,5 @@
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/bindings.h"
@@ -14,8 +14,8 @@ class Cloner {
     // Taken first: the copy may be placed inside the subtree that it copies.
     const List<Handle<Node>> children = source.Children();
     const Handle<Node> copy = Node::Create(source.Name(), parent);
-    made_.emplace(copy.Get());
-    copies_[&source] = copy.Id();
+    if (!top_) top_ = copy.Get();
+    copies_.emplace_back(&source, copy.Id());
     copy->SetLayer(source.Layer());
     copy->SetSizeDelta(source.OwnSize());
     copy->Arrange(source.GetPlacement());
@@ -23,16 +23,19 @@ class Cloner {
     copy->SetRotation(source.Rotation());
     copy->SetActive(source.IsActive());
     for (const auto& component : source.RawComponents()) CopyComponent(*component, *copy);
+    // Only the top of the copy can lie among the nodes copied; what is below it was made below it.
     for (const Handle<Node> child : children) {
-      if (!made_.contains(child.Get())) CopyTree(*child, copy);
+      if (child.Get() != top_) CopyTree(*child, copy);
     }
     return copy;
   }
 
-  void CopyAllFields() const {
+  void CopyAllFields() {
+    std::ranges::sort(copies_, {}, &std::pair<const Object*, ObjectId>::first);
     const Remap remap = [this](ObjectId id) {
-      const auto copy = copies_.find(id.Find());
-      return copy == copies_.end() ? id : copy->second;
+      const Object* source = id.Find();
+      const auto copy = std::ranges::lower_bound(copies_, source, {}, &std::pair<const Object*, ObjectId>::first);
+      return copy != copies_.end() && copy->first == source ? copy->second : id;
     };
     for (const auto& [source, copy] : components_) CopyFields(typeid(*source), source, copy, remap);
   }
@@ -44,12 +47,13 @@ class Cloner {
     if (!type) return;
     Component& copy = node.Attach(type->Create());
     copy.SetEnabled(source.IsEnabled());
-    copies_[&source] = copy.Id();
+    copies_.emplace_back(&source, copy.Id());
     components_.emplace_back(&source, &copy);
   }
 
-  std::unordered_set<const Node*> made_;
-  std::unordered_map<const Object*, ObjectId> copies_;
+  const Node* top_ = nullptr;
+  // What each node and component copied became, by the address of the original; sorted once all are made.
+  std::vector<std::pair<const Object*, ObjectId>> copies_;
   std::vector<std::pair<const Component*, Component*>> components_;
 };
 

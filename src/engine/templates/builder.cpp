@@ -144,10 +144,22 @@ void CheckRequired(const TypeInfo& type, Component* component, const Origin& ori
 // What an attribute sets on the node itself, rather than on a component's field.
 enum class Own { Name, Active, Layer, Palette, Script, With, Field, Placement, Nothing };
 
+constexpr int kFirstPlacement = static_cast<int>(Own::Placement);
+
+// The node's own names first, then those that Place reads, in one table: every attribute of every node is looked up.
+consteval auto OwnNames() {
+  constexpr std::array<std::string_view, kFirstPlacement> kOwn{"name",   "active", "layer", "palette",
+                                                               "script", "with",   "field"};
+  std::array<std::string_view, kOwn.size() + kPlacementAttributes.size()> names{};
+  std::ranges::copy(kPlacementAttributes, std::ranges::copy(kOwn, names.begin()).out);
+  return names;
+}
+constexpr NameTable<OwnNames().size()> kOwnNames(OwnNames());
+
 Own OwnAttribute(std::string_view name) {
-  constexpr NameTable kNames({"name", "active", "layer", "palette", "script", "with", "field"});
-  if (const int index = kNames.Find(name); index >= 0) return static_cast<Own>(index);
-  return IsPlacementAttribute(name) ? Own::Placement : Own::Nothing;
+  const int index = kOwnNames.Find(name);
+  if (index < 0) return Own::Nothing;
+  return index < kFirstPlacement ? static_cast<Own>(index) : Own::Placement;
 }
 
 // What a child element adds to its parent's node: another component, a record in a list, or a node of its own.
@@ -316,8 +328,9 @@ class Builder {
   }
 
   void PlanParts(Built& built, const Element& element) const {
-    for (const Attribute& attribute : element.attributes) {
-      const Own own = OwnAttribute(attribute.name);
+    for (std::size_t i = 0; i < element.attributes.size(); ++i) {
+      const Attribute& attribute = element.attributes[i];
+      const Own own = owns_[i];
       if (own != Own::With && own != Own::Script) continue;
       ForEachWord(attribute.value, [&](std::string_view name) {
         Try(attribute.origin, [&] { Plan(built, {&TypeNamed(name), attribute.origin, own == Own::Script}); });
@@ -339,8 +352,9 @@ class Builder {
     PlanParts(built, element);
     std::vector<std::pair<Route, const Attribute*>> routes;
     routes.reserve(element.attributes.size());
-    for (const Attribute& attribute : element.attributes) {
-      if (OwnAttribute(attribute.name) != Own::Nothing) continue;
+    for (std::size_t i = 0; i < element.attributes.size(); ++i) {
+      const Attribute& attribute = element.attributes[i];
+      if (owns_[i] != Own::Nothing) continue;
       Try(attribute.origin, [&] {
         routes.emplace_back(RouteOf(built, attribute), &attribute);
         Plan(built, {.type = routes.back().first.type, .origin = attribute.origin, .isImplied = true});
@@ -362,8 +376,11 @@ class Builder {
   }
 
   void SetNodeAttributes(Built& built, const Element& element) {
-    for (const Attribute& attribute : element.attributes) {
-      switch (OwnAttribute(attribute.name)) {
+    owns_.clear();
+    for (const Attribute& attribute : element.attributes) owns_.push_back(OwnAttribute(attribute.name));
+    for (std::size_t i = 0; i < element.attributes.size(); ++i) {
+      const Attribute& attribute = element.attributes[i];
+      switch (owns_[i]) {
         case Own::Palette: built.palette = attribute.value; break;
         case Own::Field: Later(attribute.origin, [&] { BindToFields(built, attribute); }); break;
         case Own::Active: Try(attribute.origin, [&] { built.node->SetActive(Parsed<bool>(attribute)); }); break;
@@ -563,6 +580,8 @@ class Builder {
   }
 
   Ref<Theme> theme_ = Theme::Current();
+  // What each attribute of the node being made sets, found once: SetNodeAttributes fills it, AddComponents reads it.
+  std::vector<Own> owns_;
   std::deque<Built> built_;
   List<Handle<Node>> roots_;
   std::vector<std::pair<Origin, std::function<void()>>> links_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,21 @@ class MemoSlot {
   std::unique_ptr<AttributeMemo> memo;
 };
 
+// What an element's placement attributes came to, read once for all builds of the element. Only Place reads it.
+struct PlacementMemo;
+class PlacementSlot {
+ public:
+  PlacementSlot();
+  // A copied element may be changed before it is built: it reads its attributes again.
+  PlacementSlot(const PlacementSlot&);
+  PlacementSlot(PlacementSlot&&) noexcept;
+  PlacementSlot& operator=(const PlacementSlot&);
+  PlacementSlot& operator=(PlacementSlot&&) noexcept;
+  ~PlacementSlot();
+
+  std::unique_ptr<PlacementMemo> memo;
+};
+
 // An attribute's name. Kept templates hold some hundred thousand attributes and a few hundred names, so a name is
 // interned once and outlives every template.
 class AttributeName {
@@ -81,6 +97,8 @@ struct Element {
   std::vector<Element> children;
   // Once expanded: what to call a node that has neither a name nor a field.
   std::string defaultName;
+  // Templates are built on the main thread only, as for an attribute's memo.
+  mutable PlacementSlot placement;
 
   // Throws TemplateError.
   static Element Parse(std::string_view xml, std::string_view file);
@@ -101,7 +119,9 @@ struct Element {
 template <std::size_t kCount>
 class NameTable {
  public:
-  consteval explicit NameTable(const std::string_view (&names)[kCount]) {
+  consteval explicit NameTable(const std::string_view (&names)[kCount]) : NameTable(std::span(names)) {}
+  // For names that a constant expression puts together.
+  consteval explicit NameTable(std::span<const std::string_view, kCount> names) {
     slots_.fill(-1);
     for (std::size_t index = 0; index < kCount; ++index) {
       names_[index] = names[index];

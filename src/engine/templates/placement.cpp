@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <memory>
+#include <optional>
+
 #include "engine/layout/layout.h"
 #include "engine/scene/field_type.h"
 #include "engine/templates/element.h"
@@ -36,7 +39,7 @@ const Spot& SpotNamed(std::string_view name) {
 }
 
 enum Setting { kAt, kX, kY, kWidth, kHeight, kInset, kHug, kPivot, kScale, kRotation, kSettings };
-constexpr NameTable kSettingNames({"at", "x", "y", "width", "height", "inset", "hug", "pivot", "scale", "rotation"});
+constexpr NameTable<kPlacementAttributes.size()> kSettingNames(kPlacementAttributes);
 static_assert(kSettingNames.Find("rotation") == kRotation);
 
 // An element's placement attributes, found in one pass over them all.
@@ -65,7 +68,37 @@ LayoutItemSettings& ItemSettings(Node& node) {
   return node.Get<LayoutItem>()->Edit();
 }
 
-void PlaceFreely(Node& node, const Settings& settings, Vec2 size) {
+}  // namespace
+
+// What Place sets, read from the attributes; what the new node holds is used where an attribute is absent.
+struct PlacementMemo {
+  bool parentLaysOut = false;
+  std::optional<Vec2> scale;
+  float rotation = 0;
+  // Within a layout, for a node that does not float.
+  std::optional<Vec2> pivot;
+  Vec2 size;
+  // Otherwise.
+  std::optional<Placement> placement;
+  std::optional<FitContent> fit;
+};
+
+PlacementSlot::PlacementSlot() = default;
+PlacementSlot::PlacementSlot(const PlacementSlot&) {}
+PlacementSlot::PlacementSlot(PlacementSlot&&) noexcept {}
+PlacementSlot& PlacementSlot::operator=(const PlacementSlot&) {
+  memo.reset();
+  return *this;
+}
+PlacementSlot& PlacementSlot::operator=(PlacementSlot&&) noexcept {
+  memo.reset();
+  return *this;
+}
+PlacementSlot::~PlacementSlot() = default;
+
+namespace {
+
+void PlanFreely(PlacementMemo& memo, const Settings& settings, Vec2 size) {
   const Spot& spot = SpotNamed(settings.Read<std::string>(kAt, "fill"));
   const auto inset = settings.Read<Insets>(kInset);
   const Vec2 low{inset.left, inset.bottom};
@@ -88,28 +121,42 @@ void PlaceFreely(Node& node, const Settings& settings, Vec2 size) {
     placement.anchorMax[axis] = 1;
     placement.sizeDelta[axis] = -low[axis] - high[axis];
   }
-  node.SetPlacement(placement);
-  if (hugs[0] || hugs[1]) {
-    ItemSettings(node).fit = !hugs[1] ? FitContent::Width : hugs[0] ? FitContent::Both : FitContent::Height;
+  memo.placement = placement;
+  if (hugs[0] || hugs[1]) memo.fit = !hugs[1] ? FitContent::Width : hugs[0] ? FitContent::Both : FitContent::Height;
+}
+
+// Reads only what the node's place needs, so that a bad value is refused where it always was.
+std::unique_ptr<PlacementMemo> Plan(const Element& element, bool parentLaysOut) {
+  const Settings settings(element);
+  auto memo = std::make_unique<PlacementMemo>();
+  memo->parentLaysOut = parentLaysOut;
+  if (settings.Has(kScale)) memo->scale = settings.Read<Vec2>(kScale);
+  memo->rotation = settings.Read<float>(kRotation);
+  const Vec2 size{settings.Read<float>(kWidth), settings.Read<float>(kHeight)};
+  const bool floats = settings.Has(kAt) || settings.Has(kX) || settings.Has(kY) || settings.Has(kInset);
+  if (parentLaysOut && !floats) {
+    if (settings.Has(kPivot)) memo->pivot = settings.Read<Vec2>(kPivot);
+    memo->size = size;
+  } else {
+    PlanFreely(*memo, settings, size);
   }
+  return memo;
 }
 
 }  // namespace
 
-bool IsPlacementAttribute(std::string_view name) { return kSettingNames.Find(name) >= 0; }
-
 void Place(Node& node, const Element& element, bool parentLaysOut) {
-  const Settings settings(element);
-  node.SetScale(settings.Read(kScale, node.Scale()));
-  node.SetRotation(settings.Read<float>(kRotation));
-  const Vec2 size{settings.Read<float>(kWidth), settings.Read<float>(kHeight)};
-  const bool floats = settings.Has(kAt) || settings.Has(kX) || settings.Has(kY) || settings.Has(kInset);
-  if (parentLaysOut && !floats) {
-    node.SetPlacement({.pivot = settings.Read(kPivot, node.Pivot()), .sizeDelta = size});
+  std::unique_ptr<PlacementMemo>& memo = element.placement.memo;
+  if (!memo || memo->parentLaysOut != parentLaysOut) memo = Plan(element, parentLaysOut);
+  node.SetScale(memo->scale.value_or(node.Scale()));
+  node.SetRotation(memo->rotation);
+  if (!memo->placement) {
+    node.SetPlacement({.pivot = memo->pivot.value_or(node.Pivot()), .sizeDelta = memo->size});
     return;
   }
   if (parentLaysOut) ItemSettings(node).ignore = true;
-  PlaceFreely(node, settings, size);
+  node.SetPlacement(*memo->placement);
+  if (memo->fit) ItemSettings(node).fit = *memo->fit;
 }
 
 }  // namespace kest

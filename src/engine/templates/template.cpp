@@ -38,6 +38,12 @@ Handle<Node> Template::Instantiate(Handle<Node> parent, Instance instance) const
   return root;
 }
 
+Handle<Node> Template::BuildPattern(Handle<Node> parent) const {
+  const Handle<Node> root = BuildNodes({root_.get(), 1}, parent, Instance::Live).front();
+  root->SetName(name_);
+  return root;
+}
+
 void Template::InstantiateAsScene(Instance instance) const {
   for (const Handle<Node> root : BuildNodes(root_->children, nullptr, instance)) {
     if (root) root->Awaken();

@@ -42,6 +42,9 @@ class Template {
   bool IsData() const;
   // The root is named "<name>(Clone)". What is wrong in it is logged with its file and line, and left out.
   Handle<Node> Instantiate(Handle<Node> parent, Instance instance = Instance::Live) const;
+  // Like Instantiate, but named as the template and not awake: a pattern that Node::Clone copies for less than a
+  // build. Kept where it is not shown, it is copied as it was built.
+  Handle<Node> BuildPattern(Handle<Node> parent) const;
   // Makes each child of the root a root of the scene.
   void InstantiateAsScene(Instance instance = Instance::Live) const;
   // Of a data asset: sets the fields of a registered record.

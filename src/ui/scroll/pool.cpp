@@ -45,7 +45,8 @@ void Pool::AddObjectToPool(Handle<PoolObject> obj) {
 
 void Pool::populatePool(int count) {
   for (int i = 0; i < count; ++i) {
-    const Handle<PoolObject> copy = source->Instantiate(m_ObjRoot)->GetOrAdd<PoolObject>();
+    if (!pattern) pattern = source->BuildPattern(m_ObjRoot);
+    const Handle<PoolObject> copy = pattern->Clone(m_ObjRoot)->GetOrAdd<PoolObject>();
     copy->poolName = poolName;
     copies.push_back(copy);
     AddObjectToPool(copy);

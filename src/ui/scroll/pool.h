@@ -33,6 +33,8 @@ class Pool {
   std::string poolName;
   Ref<Template> source;
   Handle<Node> m_ObjRoot;
+  // The template built once below the root, which is never shown: each copy costs about half a build.
+  Handle<Node> pattern;
   List<Handle<PoolObject>> m_StackObj;
   // Parked or in use. Copies that were destroyed with their window do not count towards the next growth.
   List<Handle<PoolObject>> copies;

@@ -86,7 +86,7 @@ TEST_F(StarTraining, ATapFeedsOneItemAndAHoldRepeatsUntilReleased) {
   Hold("BtnTraining", 1.6);
   const int held = Sent() - 1;
   EXPECT_GE(held, 3);
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Sent() - 1, held);
   EXPECT_EQ(Owned(kApple), apples - 1 - held);
 }
@@ -150,7 +150,7 @@ TEST_F(StarTraining, TheTopStarOffersTheAwakeningAndTheTabComesBack) {
 
   // Past the top star nothing more is sent.
   Training()->UseCharSubStarAsync(1);
-  Step(0.5);
+  Linger(0.5);
   EXPECT_EQ(Sent(), 1);
 
   Back();

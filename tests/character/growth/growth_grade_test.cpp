@@ -97,9 +97,9 @@ TEST_F(GrowthGrade, AutoKeepsGoingUntilStoppedAndTurnsAcceptanceOffWithIt) {
   EXPECT_TRUE(Hooks().Last<CharSubGrowAddReq>()->bundle_add);
   EXPECT_TRUE(Hooks().Last<CharSubGrowAddReq>()->auto_accept);
   Tap("AutoCancel");
-  Step(0.5);
+  Linger(0.5);
   const int sent = Hooks().Count<CharSubGrowAddReq>();
-  Step(2);
+  Linger(2);
   EXPECT_EQ(Hooks().Count<CharSubGrowAddReq>(), sent);
   EXPECT_EQ(Growth()->State(), State::UserSetting);
 

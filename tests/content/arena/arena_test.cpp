@@ -76,7 +76,7 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
   Tap("OnBtnApplyPartySetting");
   Tap("OnBtnOK");
   WaitUntil([&] { return Hooks().Count(PartyUpdateReq::kName) == 1; }, "the save");
-  Step(2);
+  Linger(2);
   EXPECT_EQ(Hooks().Count(PvpBattleStartReq::kName), 0);
   EXPECT_EQ(Tickets(), tickets);
   EXPECT_TRUE(Ui().Get<KeUIPvpBattlePartySetting>());
@@ -153,7 +153,7 @@ TEST_F(Arena, ThePeriodRewardIsCollectedOnceAndTicketItemsRefillTickets) {
   EXPECT_EQ(Hooks().Count(PvpRewardCollectReq::kName), 1);
   Tap("PopUp_Com_GetReward/Ok");
   Tap("Collect");
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Hooks().Count(PvpRewardCollectReq::kName), 1) << "the button is off once collected";
 
   const int tickets = Tickets();

@@ -105,7 +105,7 @@ TEST_F(EventDungeon, AFirstClearOpensTheNextStepAndOffersTheFestivalStory) {
   Tap("OnBtnBattleSkip");
   SeeResult();
   WaitForText("3/5");
-  Step(1);
+  Linger(1);
   EXPECT_FALSE(Visible("Com_Msg_YesNo"));
   EXPECT_EQ(Hooks().Count(HomeInfoReq::kName), homeInfos + 1);
 }

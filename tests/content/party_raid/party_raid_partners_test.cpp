@@ -69,6 +69,8 @@ TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
   Ui().Get<KeUIPartyRaidMatching>()->Close();
   held.Dispose();
   WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
+  // Both late answers handled, and then the room's time to ask again.
+  WaitForAnswers();
   Step(10);
   EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 1);
   EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 0);

@@ -297,6 +297,35 @@ TEST_F(DrawingTest, PicturesNotShownForAMinuteLeaveTheGpu) {
   EXPECT_EQ(ColorAt(shot, {200, -25}), "090");
 }
 
+// A downloaded picture is decoded on a worker; once on the GPU only its file's bytes stay, to decode it again.
+TEST_F(DrawingTest, APictureDecodedAheadKeepsOnlyItsFileOnceDrawn) {
+  const std::string bytes = *Resources::Read("Atlas/Art.0.png");
+  const auto picture = MakeRef<Texture>("banner.png", DecodePicture(bytes), bytes);
+  const std::size_t pixels = std::size_t{Bitmap::kBytesPerPixel} * 32 * 32;
+  EXPECT_GE(picture->HeldBytes(), pixels + bytes.size());
+  const Handle<RawImage> banner = Put<RawImage>("banner");
+  banner->SetTexture(picture);
+  const double start = 1e7;
+  const auto show = [](double now) {
+    Texture::ForgetUnshown(now);
+    return Screenshot();
+  };
+  for (const double now : {start, start + Texture::kForgottenAfterSeconds + 3}) {
+    const Bitmap shot = show(now);
+    EXPECT_TRUE(picture->IsOnGpu());
+    EXPECT_GE(picture->HeldBytes(), bytes.size()) << now - start;
+    EXPECT_LT(picture->HeldBytes(), pixels) << now - start;
+    EXPECT_EQ(ColorAt(shot, {0, 25}), "900") << now - start;
+    EXPECT_EQ(ColorAt(shot, {0, -25}), "090") << now - start;
+    // Hidden for over a minute, it leaves the GPU and is decoded from its file when shown again.
+    banner->GetNode()->SetActive(false);
+    show(now + 1);
+    show(now + Texture::kForgottenAfterSeconds + 2);
+    EXPECT_FALSE(picture->IsOnGpu());
+    banner->GetNode()->SetActive(true);
+  }
+}
+
 // A glyph page holds bytes only for the rows glyphs have reached; each write still reaches the GPU whole.
 TEST_F(DrawingTest, AGlyphPageShowsWhatIsWrittenBeforeAndAfterItIsDrawn) {
   constexpr int kSide = 8;

@@ -1,5 +1,7 @@
 #include "engine/templates/template.h"
 
+#include <fmt/core.h>
+
 #include "engine/layout/layout.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -115,6 +117,51 @@ TEST_F(TemplateTest, HandlersGoToTheNearestScriptAndFollowAClone) {
   EXPECT_THAT(copy->Get<SampleScript>()->heard, ElementsAre(3, -1));
   EXPECT_THAT(cell->Get<SampleScript>()->heard, ElementsAre());
   EXPECT_THAT(outer->heard, ElementsAre(5));
+}
+
+// What a tree shows and holds, node by node: names, activity, place, components and texts.
+std::string Describe(const Node& node, int depth = 0) {
+  std::string text = fmt::format("{:{}}{} active={} layer={} size={},{} at={},{} scale={} turn={}", "", depth * 2,
+                                 node.Name(), node.IsActive(), node.Layer(), node.OwnSize().x, node.OwnSize().y,
+                                 node.GetPlacement().anchoredPosition.x, node.GetPlacement().anchoredPosition.y,
+                                 node.Scale().x, node.Rotation());
+  for (const auto& owned : node.RawComponents()) {
+    const Component& component = *owned;
+    text += fmt::format(" {}", TypeName(typeid(component)));
+    if (const auto* label = dynamic_cast<const Text*>(&component)) text += fmt::format("\"{}\"", label->GetText());
+  }
+  text += '\n';
+  for (const auto& child : node.RawChildren()) text += Describe(*child, depth + 1);
+  return text;
+}
+
+TEST_F(TemplateTest, ACopyOfAPatternIsWhatABuildMakes) {
+  AddTemplate("UI/Test/Card", R"xml(
+    <Column script="SampleScript" width="120">
+      <Label name="Title" text="title" field="label" at="top" inset="2 3" on-click="OnNumber(7)"/>
+      <Row name="Hidden" active="false" scale="2" rotation="30" layer="3"><Label text="inside" hug="both"/></Row>
+      <Node name="Spot" x="5" y="-6" width="10" height="12"/>
+    </Column>)xml");
+  const Ref<Template> card = Template::Find("Test/Card");
+  const Handle<Node> stage = Build("<Node/>");
+  const Handle<Node> keeper = Node::Create("Keeper", stage);
+  keeper->SetActive(false);
+  const Handle<Node> pattern = card->BuildPattern(keeper);
+  EXPECT_EQ(pattern->Name(), "Card");
+  EXPECT_FALSE(pattern->Get<SampleScript>()->labelWasBoundOnCreate) << "a pattern is not awake";
+
+  const Handle<Node> built = card->Instantiate(stage);
+  const Handle<Node> copy = pattern->Clone(stage);
+  EXPECT_EQ(Describe(*copy), Describe(*built));
+  EXPECT_TRUE(copy->Get<SampleScript>()->labelWasBoundOnCreate);
+  EXPECT_EQ(copy->Get<SampleScript>()->label, copy->Find("Title")->Get<Text>());
+  Step(0.1f);
+  EXPECT_EQ(copy->Find("Spot")->WorldRect().min - copy->WorldRect().min,
+            built->Find("Spot")->WorldRect().min - built->WorldRect().min);
+
+  // A copy put inside what it copies holds the original's nodes once.
+  const Handle<Node> inner = pattern->Clone(pattern->Find("Hidden"));
+  EXPECT_EQ(Describe(*inner), Describe(*built));
 }
 
 TEST_F(TemplateTest, BuildsOnAnotherTemplate) {

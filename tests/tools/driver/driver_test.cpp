@@ -1,11 +1,15 @@
 #include <sstream>
 #include <thread>
 
+#include "core/time/time.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/files.h"
 #include "engine/render/bitmap.h"
 #include "engine/widgets/button.h"
+#include "net/api_server.h"
+#include "protocol/shop_event/mail.h"
+#include "support/game_test.h"
 #include "support/temp_folder.h"
 #include "support/ui_test.h"
 
@@ -15,6 +19,7 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 using DriverTest = test::UiTest;
+using DriverInGame = test::GameTest;
 
 TEST_F(DriverTest, TapWaitsUntilItsTargetIsUncovered) {
   const Handle<Node> root = Build("<Node><Button name='Go' at='center'/><Dim/></Node>");
@@ -27,6 +32,31 @@ TEST_F(DriverTest, TapWaitsUntilItsTargetIsUncovered) {
   root->GetInChildren<Button>()->onClick.Subscribe([&] { clickedAt = Clock::Time(); });
   Tap("Inline/Go");
   EXPECT_NEAR(clickedAt, uncoverAt, 0.2);
+}
+
+// A request sent late in a frame holds input before the overlay shows it: a tap then would lose its release.
+TEST_F(DriverInGame, ATapWaitsForAHoldOfInputThatTheOverlayDoesNotShowYet) {
+  Login();
+  Disposable held = Hooks().HoldAnswer<MailInfoReq>();
+  int frames = 0;
+  const Disposable late = MainLoop::On(Phase::EndOfFrame).Subscribe([&] {
+    constexpr int kHeldFrames = 30;
+    if (++frames == 1) KTApiServer::Instance().Send(MailInfoReq{});
+    if (frames == kHeldFrames) held.Dispose();
+  });
+  Tap("OnBtnMail");
+  late.Dispose();
+  Wait("Mail_Main");
+}
+
+// The new day's refresh asks the server a moment after midnight, and holds input meanwhile.
+TEST_F(DriverInGame, ATapWaitsForADueRefreshOfTheDay) {
+  Login();
+  const DateTime now = KeTime::NowOnBaseTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1) - now).TotalSeconds() + 1);
+  Tap("OnBtnMail");
+  EXPECT_EQ(Data().TokenRefreshAt, KeTime::NowOnBaseTimeZone().DayOfYear());
+  Wait("Mail_Main");
 }
 
 TEST_F(DriverTest, SimulatedTimeDoesNotOutrunBackgroundWork) {
