@@ -102,7 +102,8 @@ ArenaState& Arena(Call& call) {
   auto& arena = call.State<ArenaState>();
   if (arena.ladder.empty()) {
     std::vector<std::pair<std::int64_t, std::int64_t>> strengths{{OwnBattlePoint(call), call.user.user_idx}};
-    for (const auto& neighbour : Neighbours(call)) strengths.emplace_back(neighbour.battle_point, neighbour.user_idx);
+    for (const auto& neighbour : *SharedNeighbours(call))
+      strengths.emplace_back(neighbour.battle_point, neighbour.user_idx);
     std::ranges::sort(strengths, std::ranges::greater{});
     for (const auto& [battlePoint, idx] : strengths) arena.ladder.push_back(idx);
   }

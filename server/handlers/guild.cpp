@@ -90,10 +90,10 @@ void Recount(Call& call) { call.account.guild->member_cnt = State(call).mates.Co
 List<Neighbour> Guildless(Call& call) {
   const GuildState& state = State(call);
   List<Neighbour> free;
-  for (Neighbour& neighbour : Neighbours(call)) {
+  for (const Neighbour& neighbour : *SharedNeighbours(call)) {
     const bool known = FindBy(state.mates, &GuildMemberProto::member_idx, neighbour.user_idx) ||
                        FindBy(state.applicants, &GuildMemberProto::member_idx, neighbour.user_idx);
-    if (neighbour.guild_idx == 0 && !known) free.push_back(std::move(neighbour));
+    if (neighbour.guild_idx == 0 && !known) free.push_back(neighbour);
   }
   return free;
 }

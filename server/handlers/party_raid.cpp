@@ -89,7 +89,8 @@ void Invite(Call& call) {
   if (open.empty()) return;
   const int count = state.invites++;
   const auto& raid = open[count % open.Count()];
-  const auto neighbours = Neighbours(call);
+  const auto shared = SharedNeighbours(call);
+  const List<Neighbour>& neighbours = *shared;
   for (int i = 0; i < neighbours.Count(); ++i) {
     const Neighbour& inviter = neighbours[(count * kInviterStep + i) % neighbours.Count()];
     if (inviter.battle_point < raid->NeedAtt) continue;

@@ -152,7 +152,7 @@ KEST_HANDLE(JobRankingInfoReq) {
                                          .guild_name = OwnGuildName(call),
                                          .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL))}));
   }
-  for (const Neighbour& neighbour : Neighbours(call)) {
+  for (const Neighbour& neighbour : *SharedNeighbours(call)) {
     if (job != JobType::JT_NONE && neighbour.job_type != job) continue;
     rows.push_back(Share(JobRankingProto{.user_idx = neighbour.user_idx,
                                          .portrait_id = neighbour.portrait_id,

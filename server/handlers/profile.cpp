@@ -34,7 +34,7 @@ constexpr std::array kCoupons = {
 };
 
 bool IsTaken(const Call& call, std::string_view name) {
-  return std::ranges::any_of(Neighbours(call), [&](const Neighbour& other) { return other.user_name == name; });
+  return std::ranges::any_of(*SharedNeighbours(call), [&](const Neighbour& other) { return other.user_name == name; });
 }
 
 // A ticket of that kind when she holds one, else the diamonds of the constants.

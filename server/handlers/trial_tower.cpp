@@ -60,7 +60,7 @@ KEST_HANDLE(TrialTowerRankingListReq) {
                                    .lv = call.user.lv,
                                    .meta_id = call.account.trial_tower_meta_id})};
   const int floors = call.tables.TrialTower().Count();
-  for (const auto& neighbour : Neighbours(call)) {
+  for (const auto& neighbour : *SharedNeighbours(call)) {
     climbers.push_back(Share(TrialTowerRankingProto{.user_idx = neighbour.user_idx,
                                                     .user_name = neighbour.user_name,
                                                     .portrait_id = neighbour.portrait_id,

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <string_view>
-#include <tuple>
 
-#include "engine/async/clock.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/rules/characters.h"
@@ -221,6 +221,11 @@ Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index,
   return neighbour;
 }
 
+void OwnRecords(Neighbour& neighbour) {
+  for (auto& member : neighbour.party) member = records::Clone(member);
+  for (auto& equip : neighbour.equips) equip = records::Clone(equip);
+}
+
 Ref<GuildMemberProto> MemberOf(const Neighbour& neighbour, GuildGradeType grade) {
   return Share(GuildMemberProto{.guild_idx = neighbour.guild_idx,
                                 .member_idx = neighbour.user_idx,
@@ -313,34 +318,47 @@ void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }
 
 std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint64_t>(call.user.user_idx)); }
 
-List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
-  // A request that looks at others draws everyone, often more than once, and the demo account's making many
-  // times: the last draw is kept, for the same tables, words, seed and second.
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed,
+                                                        std::int64_t now) {
+  // Drawing everyone is most of what a request that looks at others costs, and the demo account's making and the
+  // server's ticks draw them many times; only the times they were last seen move with the clock. So the last draw is
+  // kept, for the same tables, words and seed, with those times as offsets from zero, and dated for each second.
   struct Drawn {
-    const KeTableSet* tables = nullptr;
-    int tableChanges = 0;
+    std::uint64_t tables = 0;
     const NeighbourWords* words = nullptr;
     std::uint64_t seed = 0;
-    std::int64_t now = 0;
-    std::int64_t clock = 0;
-    List<Neighbour> everyone;
-    bool operator==(const Drawn& other) const {
-      return std::tie(tables, tableChanges, words, seed, now, clock) ==
-             std::tie(other.tables, other.tableChanges, other.words, other.seed, other.now, other.clock);
-    }
+    bool operator==(const Drawn&) const = default;
   };
-  thread_local Drawn last;
-  Drawn wanted{&tables, KeTable::Changes(), &Words(), seed, now, static_cast<std::int64_t>(Clock::UtcSeconds())};
-  if (!(wanted == last)) {
-    for (int i = 0; i < kNeighbourCount; ++i) wanted.everyone.push_back(MakeNeighbour(tables, seed, i, now));
-    last = std::move(wanted);
+  static std::mutex mutex;
+  static Drawn last;
+  static List<Neighbour> undated;
+  static std::shared_ptr<const List<Neighbour>> dated;
+  static std::int64_t datedAt = 0;
+
+  const std::scoped_lock lock(mutex);
+  if (const Drawn wanted{tables.Version(), &Words(), seed}; !(wanted == last) || !dated) {
+    undated.clear();
+    for (int i = 0; i < kNeighbourCount; ++i) undated.push_back(MakeNeighbour(tables, seed, i, 0));
+    last = wanted;
+    dated.reset();
   }
+  if (!dated || datedAt != now) {
+    auto everyone = std::make_shared<List<Neighbour>>(undated);
+    for (Neighbour& neighbour : *everyone) neighbour.last_seen += now;
+    dated = std::move(everyone);
+    datedAt = now;
+  }
+  return dated;
+}
+
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) {
+  return SharedNeighbours(call.tables, NeighbourSeed(call), call.now);
+}
+
+List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
+  List<Neighbour> everyone = *SharedNeighbours(tables, seed, now);
   // Each caller gets records of its own to change.
-  List<Neighbour> everyone = last.everyone;
-  for (Neighbour& neighbour : everyone) {
-    for (auto& member : neighbour.party) member = records::Clone(member);
-    for (auto& equip : neighbour.equips) equip = records::Clone(equip);
-  }
+  for (Neighbour& neighbour : everyone) OwnRecords(neighbour);
   return everyone;
 }
 
@@ -352,7 +370,9 @@ bool IsNeighbour(std::int64_t userIdx) {
 
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {
   if (!IsNeighbour(userIdx)) return std::nullopt;
-  return MakeNeighbour(call.tables, NeighbourSeed(call), static_cast<int>(userIdx - kFirstNeighbourIdx), call.now);
+  Neighbour found = (*SharedNeighbours(call))[static_cast<int>(userIdx - kFirstNeighbourIdx)];
+  OwnRecords(found);
+  return found;
 }
 
 Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx) {
@@ -362,9 +382,9 @@ Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx) {
 }
 
 List<NeighbourGuild> NeighbourGuilds(const Call& call) {
-  const List<Neighbour> everyone = Neighbours(call);
+  const auto everyone = SharedNeighbours(call);
   List<NeighbourGuild> guilds;
-  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(call.tables, everyone, i));
+  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(call.tables, *everyone, i));
   return guilds;
 }
 
@@ -372,10 +392,10 @@ std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t 
   if (guildIdx < kFirstNeighbourGuildIdx || guildIdx >= kFirstNeighbourGuildIdx + kNeighbourGuildCount) {
     return std::nullopt;
   }
-  return MakeGuild(call.tables, Neighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
+  return MakeGuild(call.tables, *SharedNeighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
 }
 
-List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call.tables, Neighbours(call)); }
+List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call.tables, *SharedNeighbours(call)); }
 
 List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone) {
   List<NeighbourGuild> guilds;

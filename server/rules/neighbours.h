@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ std::uint64_t NeighbourSeed(const Call& call);
 // Everyone, by idx. The levels spread evenly from the first ones to the top, so anyone finds rivals near her own.
 List<Neighbour> Neighbours(const Call& call);
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
+// The same, shared with every other caller: for reading, not for changing their records.
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call);
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
 bool IsNeighbour(std::int64_t userIdx);
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
 // Refuses an idx that is nobody's with UnknownUser.

@@ -7,8 +7,13 @@
 #include "engine/records/field_table.h"
 #include "engine/resources/resources.h"
 #include "engine/text/format.h"
+#include "tables/table_set.h"
 
 namespace kest {
+
+KeTable::KeTable(const KeTableSet& owner, const records::RecordInfo& rowInfo) : m_owner(owner), m_rowInfo(rowInfo) {
+  m_owner.NoteChange();
+}
 
 bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
   std::optional<std::string> json;
@@ -32,7 +37,7 @@ bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
 }
 
 void KeTable::Clear() {
-  ++changes;
+  m_owner.NoteChange();
   m_map.clear();
   m_list.clear();
   m_parsedText.clear();

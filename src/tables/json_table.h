@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,9 +18,7 @@ using KeTableReader = std::function<std::string(const std::string& tableName)>;
 // Rows in file order, indexed by id. It knows its row type only by the field table, so that all tables share its code.
 class KeTable {
  public:
-  KeTable(const KeTableSet& owner, const records::RecordInfo& rowInfo) : m_owner(owner), m_rowInfo(rowInfo) {
-    ++changes;
-  }
+  KeTable(const KeTableSet& owner, const records::RecordInfo& rowInfo);
   virtual ~KeTable() = default;
   KeTable(const KeTable&) = delete;
   KeTable& operator=(const KeTable&) = delete;
@@ -29,10 +26,6 @@ class KeTable {
   // Replaces the rows; whoever holds an old one keeps it. A fault is logged. False when no row can be looked up.
   bool Load(const std::string& tableName, const KeTableReader& read);
   void Clear();
-
-  // How often the rows of any table in the process were made, replaced or cleared: what is worked out of rows may be
-  // kept while this stays.
-  static int Changes() { return changes; }
 
   // The rows that can be looked up: a repeated id ends the indexing.
   int Count() const { return static_cast<int>(m_map.size()); }
@@ -53,7 +46,6 @@ class KeTable {
   const records::RecordInfo& m_rowInfo;
   std::vector<AnyRow> m_list;
   std::unordered_map<int, AnyRow> m_map;
-  static inline std::atomic<int> changes = 0;
   // What the rows were parsed from, while Resources keep what they load.
   std::string m_parsedText;
 };

@@ -51,6 +51,11 @@ KeTableSet::KeTableSet() {
   KEST_SERVER_TABLES(KEST_ADD_TABLE, KEST_ADD_TABLE)
 }
 
+void KeTableSet::NoteChange() const {
+  static std::atomic<std::uint64_t> changes = 0;
+  m_version = ++changes;
+}
+
 #define KEST_DEFINE_ACCESSOR(Accessor, Class, file) \
   const Class& KeTableSet::Accessor() const { return static_cast<const Class&>(At(k##Accessor)); }
 KEST_SERVER_TABLES(KEST_DEFINE_ACCESSOR, KEST_DEFINE_ACCESSOR)

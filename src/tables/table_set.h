@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,10 @@ class KeTableSet {
   bool LoadAll(GameLanguage language, const KeTableReader& read);
   void ClearAll();
 
+  // Changes whenever the rows of any of its tables are made, replaced or cleared, and no two sets share it: what is
+  // worked out of their rows may be kept while it stays.
+  std::uint64_t Version() const { return m_version; }
+
   // Of the last load.
   GameLanguage Language() const { return m_language; }
   // In load order.
@@ -65,8 +71,11 @@ class KeTableSet {
   List<std::string> GetExistChatFilter(std::string_view text) const;
 
  private:
+  friend class KeTable;
   const KeTable& At(int position) const { return *m_entries[position].table; }
+  void NoteChange() const;
 
+  mutable std::atomic<std::uint64_t> m_version = 0;
   std::vector<Entry> m_entries;
   GameLanguage m_language = GameLanguage::Unknown;
 };

@@ -107,8 +107,9 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::string Base64Decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3);
+  // Written in place: the stored tables are megabytes, and appending byte by byte was most of reading them.
+  std::string bytes(text.size() / 4 * 3 + 3, '\0');
+  char* out = bytes.data();
   std::size_t letters = 0;
   std::size_t padding = 0;
   unsigned bits = 0;
@@ -122,9 +123,10 @@ std::string Base64Decode(std::string_view text) {
     if (value == kInvalid || padding > 0) throw IoError("the text is not Base64");
     bits = bits << 6 | value;
     // Every letter of a group but its first completes a byte.
-    if (const int place = letters++ % 4) bytes += static_cast<char>(bits >> (6 - 2 * place));
+    if (const int place = letters++ % 4) *out++ = static_cast<char>(bits >> (6 - 2 * place));
   }
   if (padding > 2 || (letters + padding) % 4 != 0) throw IoError("the text is not Base64");
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
   return bytes;
 }
 

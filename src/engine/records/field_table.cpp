@@ -22,6 +22,8 @@ void Copy(Slot from, Slot to) {
     case TypeKind::Enum: return to.SetEnumValue(from.EnumValue());
     case TypeKind::Record: return to.SetNested(Clone(from.Nested()));
     case TypeKind::List:
+      // Most lists in an account hold numbers, which the server copies at every request.
+      if (to.AssignPlainList(from)) return;
       to.Clear();
       for (std::size_t i = 0; i < from.Count(); ++i) Copy(from.At(i), to.Append());
       return;
@@ -111,6 +113,12 @@ void Slot::SetEnumValue(int value) const { std::memcpy(Checked(TypeKind::Enum), 
 Slot Slot::At(std::size_t index) const {
   void* const element = type_->list.at(Checked(TypeKind::List), index);
   return {*type_->list.element, element};
+}
+
+bool Slot::AssignPlainList(Slot from) const {
+  if (Kind() != TypeKind::List || from.type_ != type_ || !type_->list.assign) return false;
+  type_->list.assign(data_, from.data_);
+  return true;
 }
 
 Slot Slot::Append() const {

@@ -24,6 +24,8 @@ struct TypeInfo {
     void* (*at)(void* list, std::size_t index);
     void* (*append)(void* list);
     void (*reset)(void* list, bool toNull);
+    // Copies the whole list at once; null for a list with records in it, whose copy must clone them.
+    void (*assign)(void* list, const void* from) = nullptr;
   };
   struct RecordAccess {
     const RecordInfo* info;
@@ -97,6 +99,8 @@ class Slot {
   // Adds a zero, an empty string or a null record.
   Slot Append() const;
   void Clear() const { type_->list.reset(Checked(TypeKind::List), false); }
+  // Copies a list of the same type that holds no records, in one step; false, and nothing done, for anything else.
+  bool AssignPlainList(Slot from) const;
 
   // Strings, records and lists can be null.
   bool IsNull() const;

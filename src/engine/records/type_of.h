@@ -37,6 +37,19 @@ inline constexpr TypeInfo kTypeOf<Ref<T>>{
         .set = [](void* ref, AnyRecord&& record) { *static_cast<Ref<T>*>(ref) = std::move(record).As<T>(); },
     }};
 
+// Whether copying a value copies all that it holds, as it does unless a record lies inside.
+template <class T>
+inline constexpr bool kIsPlain = true;
+template <class T>
+inline constexpr bool kIsPlain<Ref<T>> = false;
+template <class T>
+inline constexpr bool kIsPlain<List<T>> = kIsPlain<T>;
+
+template <class T>
+void AssignList(void* list, const void* from) {
+  *static_cast<List<T>*>(list) = *static_cast<const List<T>*>(from);
+}
+
 template <class T>
 inline constexpr TypeInfo kTypeOf<List<T>>{
     .kind = TypeKind::List,
@@ -52,6 +65,7 @@ inline constexpr TypeInfo kTypeOf<List<T>>{
           return &elements.emplace_back();
         },
         .reset = [](void* list, bool toNull) { *static_cast<List<T>*>(list) = toNull ? List<T>(nullptr) : List<T>(); },
+        .assign = kIsPlain<T> ? &AssignList<T> : nullptr,
     }};
 
 }  // namespace kest::records

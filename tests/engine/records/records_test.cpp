@@ -236,7 +236,10 @@ TEST(FieldTable, CloneSharesNothing) {
   const auto copy = records::Clone(original);
   original->leaf->id = 9;
   original->leaves[0]->id = 9;
+  original->shades.push_back(Shade::Dark);
   EXPECT_EQ(Encode(copy), kFull);
+  // A list of plain values is copied whole, null or not.
+  EXPECT_EQ(Encode(records::Clone(Share(Sample{}))), Encode(Sample{}));
 }
 
 // The server saves an account only where a request has left a record unequal to its copy.
