@@ -33,7 +33,7 @@ endif()
 
 # Sources are compiled in batches of about this many, so that the headers and templates that they share are compiled
 # once a batch rather than once a file; 0 compiles each file alone.
-set(KEST_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one batch; 0 for none")
+set(KEST_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one batch; 0 for none")
 
 # Paths are made relative to the checkout, so that every worktree hits the same cache.
 find_program(CCACHE ccache)

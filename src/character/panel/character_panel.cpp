@@ -42,7 +42,7 @@ constexpr int kTextStarsFull = 2003662;
 constexpr char kEquipIcon[] = "IconItem/Icon_Item_Equ";
 constexpr char kEmptySkill[] = "Common/Com_Icon_Skill_Empty";
 constexpr char kIdleAnimation[] = "Idle";
-constexpr char kSmile[] = "Smile";
+constexpr char kSmileAnimation[] = "Smile";
 constexpr char kCloseLeft[] = "Home_CharChange_Common_Close_01";
 constexpr char kCloseRight[] = "Home_CharChange_Common_Close_02";
 constexpr char kEnterLeft[] = "Home_CharChange_Common_Enter_01";
@@ -244,7 +244,7 @@ Routine KeUISCharacter::CoLoadChar(ESwipeDirection direction) {
   if (m_spineAni) m_spineAni->SetAnimation(0, kIdleAnimation, true);
   co_await KeUIUtils::CoPlayAnimation(m_goLoadChar->Get<Animator>(), leftwards ? kEnterLeft : kEnterRight);
   if (isAlternate || !m_spineAni) co_return interaction.StopInteraction();
-  const TrackEntry* smile = m_spineAni->SetAnimation(0, kSmile, false);
+  const TrackEntry* smile = m_spineAni->SetAnimation(0, kSmileAnimation, false);
   m_spineAni->AddAnimation(0, kIdleAnimation, true);
   if (smile) co_await Delay(smile->Duration());
   interaction.StopInteraction();

@@ -26,7 +26,7 @@ namespace kest {
 namespace {
 
 constexpr int kTextRankLevel = 2000522;
-constexpr int kTextGuild = 2000523;
+constexpr int kTextRankGuild = 2000523;
 constexpr int kTextRankBattlePoint = 2000472;
 constexpr int kTextTowerStage = 2004220;
 constexpr char kNoGuild[] = "-";
@@ -93,7 +93,7 @@ void KeUISRankItem::SetRank(std::int64_t idx, const std::string& userName, int r
                             const std::string& guildName, std::int64_t battlePoint) {
   SetCommon(idx, userName, rank, portraitId, lv);
   m_txGuild->SetText(
-      GetString(kTextGuild, guildName.empty() ? std::string(kNoGuild) : KeUIUtils::PlayerText(guildName)));
+      GetString(kTextRankGuild, guildName.empty() ? std::string(kNoGuild) : KeUIUtils::PlayerText(guildName)));
   m_txBattlePoint->SetText(GetString(kTextRankBattlePoint, ToNumberString(battlePoint)));
 }
 

@@ -62,7 +62,7 @@ constexpr int kTextLeftToday = 2002312;
 constexpr int kTextBuysADay = 2002310;
 constexpr int kTextTitleBuys = 2002272;
 constexpr int kTextAskVipExp = 2002273;
-constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextBenefitNoticeTitle = 2000163;
 constexpr int kTextGoodsTurned = 2000384;
 constexpr int kTextRenewLater = 2003484;
 constexpr int kTextAskRenew = 2002270;
@@ -226,7 +226,7 @@ void KeUISVipShop::SetVipScView() {
 // The goods on show have passed their time: the player goes home and sees fresh ones on the next visit.
 bool KeUISVipShop::RefuseWhilePending(int textId) const {
   if (!Data().IsRefreshVipShop) return false;
-  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(textId), EMessageBox::Ok,
+  KeUIUtils::DrawMessageBox(GetString(kTextBenefitNoticeTitle), GetString(textId), EMessageBox::Ok,
                             [] { KeGameStateManager::Instance().ChangeState(EGameState::Home); });
   return true;
 }
