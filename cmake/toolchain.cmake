@@ -27,6 +27,9 @@ if(KEST_SANITIZE)
     # Calls in place of inline checks: a third less to compile and link.
     add_compile_options(-fsanitize-address-outline-instrumentation -fno-sanitize=vptr,function)
   endif()
+  # The code under test runs four times as fast at -O1 for half as much compiling again; the tests' own files stay
+  # at -O0 (tests/CMakeLists.txt), since they cost more than twice as much to optimise and run for little of the time.
+  add_compile_options(-O1)
 else()
   add_compile_options(-O2)
 endif()

@@ -979,12 +979,17 @@ constexpr const char* kFaultErrors[] = {"ResponseError Msg=",
                                         "Exception in "};
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
- protected:
-  ~HostileServer() override { keepingLoaded_.Dispose(); }
+ public:
+  // Rows run in groups in one process, and every run restarts the game on the same files.
+  static void SetUpTestSuite() { keepingLoaded = Resources::KeepLoaded(); }
+  static void TearDownTestSuite() { keepingLoaded.Dispose(); }
 
+ protected:
   void SetUp() override {
     // The client logs what it meets, and the faults make it meet these.
     for (const char* error : kFaultErrors) test::AllowError(error);
+    // A row before this one in the process may have scripted the platform.
+    StandIn::TheScript() = {};
     theHooks = &Hooks();
     SetCalendar();
     Login();
@@ -1124,10 +1129,10 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     });
   }
 
+  static inline Disposable keepingLoaded;
+
   std::string account_;
   bool isFresh_ = true;
-  // Every scenario restarts the game on the same files.
-  Disposable keepingLoaded_ = Resources::KeepLoaded();
 };
 
 TEST_P(HostileServer, LeavesThePlayerAWayOn) {

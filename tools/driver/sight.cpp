@@ -3,10 +3,12 @@
 #include <fmt/core.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/async/clock.h"
 #include "engine/render/canvas.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/text.h"
@@ -66,51 +68,38 @@ bool NamesCall(const BoundHandlers::Call& call, std::string_view name) {
                           rest.back() == ')' && rest.substr(1, call.argument->size()) == *call.argument);
 }
 
-// What a node answers to: its name, its text and its click handlers. Gathered once a node for all the names looked
-// for, and compared without building strings.
-class OwnNames {
- public:
-  explicit OwnNames(const Node& node) : name_(node.Name()) {
-    if (name_.find(kClone) != name_.npos) plain_ = Replace(name_, kClone, "");
+// "Icon(Clone)/Frame(Clone)" equals "Icon/Frame": the name without "(Clone)" wherever it occurs.
+bool EqualsWithoutClones(std::string_view name, std::string_view wanted) {
+  constexpr std::string_view kClone = "(Clone)";
+  for (std::size_t at = 0;; name.remove_prefix(at + kClone.size()), wanted.remove_prefix(at)) {
+    at = name.find(kClone);
+    if (at == name.npos) return name == wanted;
+    if (wanted.substr(0, at) != name.substr(0, at)) return false;
+  }
+}
+
+// What of a node's names its components hold: its first text and its click handlers. These stay while the tree
+// does, as components come and go only with a change to it.
+struct Parts {
+  explicit Parts(const Node& node) {
     for (const auto& component : node.RawComponents()) {
-      if (auto* text = dynamic_cast<Text*>(component.get()); text && !text_) text_ = &text->PlainText();
-      for (const FieldInfo* field : HandlerFieldsOf(*component)) {
-        for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls())
-          calls_.push_back(&call);
-      }
+      if (auto* each = dynamic_cast<Text*>(component.get()); each && !text) text = each;
+      for (const FieldInfo* field : HandlerFieldsOf(*component))
+        handlers.push_back(static_cast<const BoundHandlers*>(field->locate(component.get())));
     }
   }
 
-  bool Has(std::string_view name) const {
-    if (name_ == name || (name_.ends_with(kClone) && name_.substr(0, name_.size() - kClone.size()) == name))
-      return true;
-    if (!plain_.empty() && plain_ == name) return true;
-    if (text_ && *text_ == name) return true;
-    return std::ranges::any_of(calls_, [&](const BoundHandlers::Call* call) { return NamesCall(*call, name); });
-  }
-
- private:
-  static constexpr std::string_view kClone = "(Clone)";
-
-  std::string_view name_;
-  // Without "(Clone)" wherever it occurs; empty when it does not.
-  std::string plain_;
-  const std::string* text_ = nullptr;
-  std::vector<const BoundHandlers::Call*> calls_;
+  Text* text = nullptr;
+  std::vector<const BoundHandlers*> handlers;
 };
 
-bool Matches(const Node& node, const OwnNames& own, std::string_view name);
-
-bool Matches(const Node& node, std::string_view name) { return Matches(node, OwnNames(node), name); }
-
-bool Matches(const Node& node, const OwnNames& own, std::string_view name) {
-  if (own.Has(name)) return true;
-  const std::size_t slash = name.rfind('/');
-  if (slash == name.npos || !own.Has(name.substr(slash + 1))) return false;
-  for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
-    if (Matches(*above, name.substr(0, slash))) return true;
-  }
-  return false;
+// What a node answers to: its name, its text and its click handlers, compared without building strings.
+bool Has(const Node& node, const Parts& parts, std::string_view name) {
+  if (node.Name() == name || EqualsWithoutClones(node.Name(), name)) return true;
+  if (parts.text && parts.text->PlainText() == name) return true;
+  return std::ranges::any_of(parts.handlers, [&](const BoundHandlers* handlers) {
+    return std::ranges::any_of(handlers->Calls(), [&](const auto& call) { return NamesCall(call, name); });
+  });
 }
 
 Rect UnmaskedRect(const Node& node) {
@@ -144,52 +133,137 @@ void Describe(const Node& node, const std::unordered_set<const Node*>& visible, 
   for (const auto& child : node.RawChildren()) Describe(*child, visible, depth + 1, lines);
 }
 
-// Only the nodes kept are measured.
-// The nodes met on a walk over the screen, which meets thousands while the driver waits for a name each frame: one
-// table, without an allocation for each.
-class NodeSet {
+// Nodes by their address, to an index of the caller's.
+class NodeTable {
  public:
-  // False when it was there already.
-  bool Insert(const Node* node) {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  std::uint32_t Find(const Node* node) const {
+    for (std::size_t slot = SlotOf(node); slots_[slot].node; slot = Next(slot)) {
+      if (slots_[slot].node == node) return slots_[slot].index;
+    }
+    return kNone;
+  }
+  // Only for a node not yet there.
+  void Add(const Node* node, std::uint32_t index) {
     if (2 * (count_ + 1) > slots_.size()) Grow();
     std::size_t slot = SlotOf(node);
-    for (; slots_[slot]; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot] == node) return false;
-    }
-    slots_[slot] = node;
+    while (slots_[slot].node) slot = Next(slot);
+    slots_[slot] = {node, index};
     ++count_;
-    return true;
+  }
+  void Clear() {
+    std::ranges::fill(slots_, Slot{});
+    count_ = 0;
   }
 
  private:
   static constexpr std::size_t kFirstSize = 1024;
+  struct Slot {
+    const Node* node = nullptr;
+    std::uint32_t index = kNone;
+  };
 
   std::size_t SlotOf(const Node* node) const {
     const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(node) * 0x9E3779B97F4A7C15ull;
     return (mixed >> 32) & (slots_.size() - 1);
   }
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
   void Grow() {
-    std::vector<const Node*> old(slots_.empty() ? kFirstSize : 2 * slots_.size(), nullptr);
+    std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     count_ = 0;
-    for (const Node* node : old) {
-      if (node) Insert(node);
+    for (const Slot& each : old) {
+      if (each.node) Add(each.node, each.index);
     }
   }
 
-  std::vector<const Node*> slots_;
+  std::vector<Slot> slots_ = std::vector<Slot>(kFirstSize);
   std::size_t count_ = 0;
 };
 
-std::vector<Sighting> VisibleNodesWhere(const std::function<bool(const Node&)>& keeps) {
-  std::vector<Sighting> sightings;
-  NodeSet seen;
-  const std::vector<DrawItem>& items = DrawList();
-  for (auto item = items.rbegin(); item != items.rend(); ++item) {
-    if (!IsSeen(*item)) continue;
-    for (Node* node = item->graphic->GetNode().Get(); node && seen.Insert(node); node = node->RawParent()) {
-      if (keeps(*node)) sightings.push_back({node, UnmaskedRect(*node)});
+// What a look over the screen met: every node of which something is drawn, and those above them, topmost first.
+// The driver looks for many names between two frames, and for a name's parents, so one look serves until the next
+// frame or a change to the tree; what the components say of a node serves until the tree changes, across frames in
+// which only places, fades and texts do. The game runs only in frames, and a change to the tree between them is
+// counted, which is what lets both stand.
+class Look {
+ public:
+  struct Seen {
+    Node* node;
+    std::uint32_t parts;
+  };
+
+  static Look& Now() {
+    [[clang::no_destroy]] static Look look;
+    if (look.version_ != Node::StructureVersion()) {
+      look.version_ = Node::StructureVersion();
+      look.parts_.clear();
+      look.partsOf_.Clear();
+      look.frame_ = -1;
     }
+    if (look.frame_ != Clock::FrameCount()) look.Take();
+    return look;
+  }
+
+  const std::vector<Seen>& Nodes() const { return seen_; }
+  const Parts& PartsOf(const Seen& seen) const { return parts_[seen.parts]; }
+  // Also of a node that the look did not meet.
+  const Parts& PartsOf(const Node& node) {
+    std::uint32_t index = partsOf_.Find(&node);
+    if (index == NodeTable::kNone) {
+      index = static_cast<std::uint32_t>(parts_.size());
+      parts_.emplace_back(node);
+      partsOf_.Add(&node, index);
+    }
+    return parts_[index];
+  }
+
+ private:
+  void Take() {
+    frame_ = Clock::FrameCount();
+    seen_.clear();
+    met_.Clear();
+    const std::vector<DrawItem>& items = DrawList();
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+      if (!IsSeen(*item)) continue;
+      for (Node* node = item->graphic->GetNode().Get(); node && met_.Find(node) == NodeTable::kNone;
+           node = node->RawParent()) {
+        met_.Add(node, 0);
+        PartsOf(*node);
+        seen_.push_back({node, partsOf_.Find(node)});
+      }
+    }
+  }
+
+  std::uint64_t version_ = 0;
+  std::int64_t frame_ = -1;
+  std::vector<Seen> seen_;
+  NodeTable met_;
+  // A deque, so that the parts stay where they are as more are added.
+  std::deque<Parts> parts_;
+  NodeTable partsOf_;
+};
+
+bool Matches(const Node& node, const Parts& parts, std::string_view name) {
+  if (Has(node, parts, name)) return true;
+  const std::size_t slash = name.rfind('/');
+  if (slash == name.npos || !Has(node, parts, name.substr(slash + 1))) return false;
+  Look& look = Look::Now();
+  for (const Node* above = node.RawParent(); above; above = above->RawParent()) {
+    if (Matches(*above, look.PartsOf(*above), name.substr(0, slash))) return true;
+  }
+  return false;
+}
+
+bool Matches(const Node& node, std::string_view name) { return Matches(node, Look::Now().PartsOf(node), name); }
+
+template <class Keeps>
+std::vector<Sighting> VisibleNodesWhere(const Keeps& keeps) {
+  std::vector<Sighting> sightings;
+  const Look& look = Look::Now();
+  for (const Look::Seen& seen : look.Nodes()) {
+    if (keeps(*seen.node, look.PartsOf(seen))) sightings.push_back({seen.node, UnmaskedRect(*seen.node)});
   }
   return sightings;
 }
@@ -207,17 +281,16 @@ bool Sighting::IsReachable() const {
 }
 
 std::vector<Sighting> VisibleNodes() {
-  return VisibleNodesWhere([](const Node&) { return true; });
+  return VisibleNodesWhere([](const Node&, const Parts&) { return true; });
 }
 
 std::vector<Sighting> VisibleNodes(std::string_view name) {
-  return VisibleNodesWhere([&](const Node& node) { return Matches(node, name); });
+  return VisibleNodesWhere([&](const Node& node, const Parts& parts) { return Matches(node, parts, name); });
 }
 
 std::vector<Sighting> VisibleNodes(std::span<const std::string_view> names) {
-  return VisibleNodesWhere([&](const Node& node) {
-    const OwnNames own(node);
-    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, own, name); });
+  return VisibleNodesWhere([&](const Node& node, const Parts& parts) {
+    return std::ranges::any_of(names, [&](std::string_view name) { return Matches(node, parts, name); });
   });
 }
 

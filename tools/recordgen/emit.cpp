@@ -155,7 +155,11 @@ std::string EnumNames(const Definition& enumeration) {
 std::string FieldReader(const Definition& record) {
   std::string text = Join("\nstatic void ReadFieldsOf", record.name, "(records::FieldReader& fields, void* data) {\n",
                           "  auto& record = *static_cast<", record.name, "*>(data);\n");
-  for (const Field& field : record.fields) text += Join("  fields.Take(record.", field.name, ");\n");
+  for (const Field& field : record.fields) {
+    const bool isFirst = &field == &record.fields.front();
+    text += Join("  fields.Take", isFirst ? "First" : "", "(record.", field.name, ", R\"(", isFirst ? "{" : ",", "\"",
+                 field.key, "\":)\");\n");
+  }
   return text + "}\n";
 }
 

@@ -4,6 +4,13 @@ jobs=${KEST_JOBS:-$(nproc)}
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
+# ctest's choice of tests into the array `selection`: those whose name matches $1, or all. Picked by name, the
+# hostile-server rows run one to a process; all of them run in their groups, several rows to a process.
+select_tests() {
+  selection=(-LE '^row$')
+  if [ -n "${1:-}" ]; then selection=(-R "$1" -LE '^rows$'); fi
+}
+
 install_packages() {
   local wanted missing
   wanted=$(grep -vE '^(#|$)' packages.txt | sort)

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/base/same_bytes.h"
+
 namespace kest {
 
 void EnumInfo::AddNext(std::string_view& names, int value) {
@@ -26,7 +28,7 @@ std::optional<int> EnumInfo::ValueOf(std::string_view name) const {
     const int index = byName_[slot];
     if (index < 0) return std::nullopt;
     const std::string_view candidate = members_[index].name;
-    if (candidate.size() == name.size() && std::equal(candidate.begin(), candidate.end(), name.begin())) {
+    if (candidate.size() == name.size() && SameBytes(candidate.data(), name.data(), name.size())) {
       return members_[index].value;
     }
   }

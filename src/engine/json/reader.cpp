@@ -23,33 +23,10 @@ bool HasLeadingZero(const char* digits, const char* end) {
 }
 bool StartsFractionOrExponent(char c) { return c == '.' || c == 'e' || c == 'E'; }
 
-constexpr int kWordDigits = 8;
 constexpr int kWordBytes = 8;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
 constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, into `value` and says how
-// many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
-int LeadingDigits(const char* at, std::uint64_t& value) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above 0xF9 can
-  // only spoil the bytes after it, which that byte already ends.
-  const std::uint64_t highHalves = 0xF0 * kEachByte;
-  const std::uint64_t misses =
-      ((word & highHalves) ^ 0x30 * kEachByte) | (((word + 0x06 * kEachByte) & highHalves) ^ 0x30 * kEachByte);
-  const std::uint64_t missedBytes = (((misses & 0x7F * kEachByte) + 0x7F * kEachByte) | misses) & 0x80 * kEachByte;
-  const int count = missedBytes ? std::countr_zero(missedBytes) / 8 : kWordDigits;
-  if (count == 0) return 0;
-
-  // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
-  value = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
-  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;
-  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;
-  value = (value * 10000 + (value >> 32)) & 0xFFFFFFFF;
-  return count;
-}
 
 // How many of the eight bytes at `at` come before the first quotation mark, backslash or byte beyond ASCII. A byte is
 // one of the first two when it is zero after the exclusive or with either; a borrow out of a byte that is zero only
@@ -213,50 +190,33 @@ bool Reader::ReadBool() {
   return false;
 }
 
-int Reader::ReadInt() { return static_cast<int>(ReadInteger(std::numeric_limits<int>::max())); }
-
-std::int64_t Reader::ReadLong() { return ReadInteger(std::numeric_limits<std::int64_t>::max()); }
-
+// What the short way leaves: blanks before, eight digits or more, leading zeros, the end of the input and errors.
 std::int64_t Reader::ReadInteger(std::uint64_t max) {
+  constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
   const bool isNegative = Next() == '-';
   const char* const digits = at_ + isNegative;
-  // Most integers have fewer than eight digits, which fit any type and need no check but of what follows them.
-  if (end_ - digits > kWordDigits) {
-    std::uint64_t magnitude = 0;
-    const int count = LeadingDigits(digits, magnitude);
-    if (count > 0 && count < kWordDigits && (count == 1 || *digits != '0') &&
-        !StartsFractionOrExponent(digits[count])) {
-      at_ = digits + count;
-      return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+  if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
+  const char* at = digits;
+  std::uint64_t magnitude = 0;
+  // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
+  if (end_ - at >= kWordDigits) {
+    const int count = LeadingDigits(at, magnitude);
+    at += count;
+    if (count == kWordDigits && end_ - at >= kWordDigits) {
+      std::uint64_t more = 0;
+      const int moreCount = LeadingDigits(at, more);
+      magnitude = magnitude * kPowersOfTen[moreCount] + more;
+      at += moreCount;
     }
   }
-  // Apart, so that the short way keeps few registers.
-  const auto readAnyLength = [this, max, isNegative, digits]() __attribute__((noinline)) {
-    constexpr std::uint64_t kLargestToExtend = std::numeric_limits<std::int64_t>::max() / 10;
-    if (HasLeadingZero(digits, end_)) FailExpecting("a number without a leading zero");
-    const char* at = digits;
-    std::uint64_t magnitude = 0;
-    // Sixteen digits cannot overflow, so only longer numbers are checked digit by digit.
-    if (end_ - at >= kWordDigits) {
-      const int count = LeadingDigits(at, magnitude);
-      at += count;
-      if (count == kWordDigits && end_ - at >= kWordDigits) {
-        std::uint64_t more = 0;
-        const int moreCount = LeadingDigits(at, more);
-        magnitude = magnitude * kPowersOfTen[moreCount] + more;
-        at += moreCount;
-      }
-    }
-    for (; at != end_ && IsDigit(*at); ++at) {
-      if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
-      magnitude = magnitude * 10 + (*at - '0');
-    }
-    if (magnitude > max + isNegative) FailExpecting("an integer within range");
-    at_ = at;
-    if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
-    return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
-  };
-  return readAnyLength();
+  for (; at != end_ && IsDigit(*at); ++at) {
+    if (magnitude > kLargestToExtend) FailExpecting("an integer within range");
+    magnitude = magnitude * 10 + (*at - '0');
+  }
+  if (magnitude > max + isNegative) FailExpecting("an integer within range");
+  at_ = at;
+  if (at == digits || StartsFractionOrExponent(Current())) FailExpecting("an integer");
+  return static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
 }
 
 void Reader::SkipDigits() {
@@ -343,6 +303,22 @@ std::string_view Reader::ReadPlainRun() {
   at_ = at;
   if (at == end_) FailExpecting("the end of the string");
   return {start, at};
+}
+
+bool Reader::TryPlainString(std::string_view& text) {
+  if (at_ == end_ || *at_ != '"') return false;
+  const char* const start = at_ + 1;
+  const char* at = start;
+  while (end_ - at >= kWordBytes) {
+    const int plain = PlainBytes(at);
+    at += plain;
+    if (plain < kWordBytes) break;
+  }
+  while (at != end_ && IsPlain(*at)) ++at;
+  if (at == end_ || *at != '"') return false;
+  text = {start, at};
+  at_ = at + 1;
+  return true;
 }
 
 std::string_view Reader::ReadRawString() {
@@ -450,16 +426,6 @@ void Reader::SkipComment() {
   }
 }
 
-void Reader::Expect(char token) {
-  if (Next() != token) FailExpecting(DescribeByte(token));
-  ++at_;
-}
-
-void Reader::Open(char opener) {
-  if (Next() == opener && depth_ == kMaxDepth) FailExpecting("less nesting");
-  Expect(opener);
-  ++depth_;
-  justOpened_ = true;
-}
+void Reader::FailExpectingByte(char token) const { FailExpecting(DescribeByte(token)); }
 
 }  // namespace kest::json

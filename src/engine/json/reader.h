@@ -1,15 +1,42 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/base/same_bytes.h"
+
 namespace kest::json {
 
 enum class Kind { Null, Bool, Number, String, Array, Object };
+
+// Integers of fewer digits than this are read as one word.
+inline constexpr int kWordDigits = 8;
+
+// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, into `value` and says
+// how many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
+inline int LeadingDigits(const char* at, std::uint64_t& value) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  // Each byte that is no digit has its high bit set by one of the two: taking '0' from a byte below it borrows, and
+  // from a byte above 0xB9 leaves it set; adding 0x46 to one from ':' to 0xB9 sets it. No digit sets it, borrows or
+  // carries, so the first other byte is found right; what it spoils after it does not count.
+  const std::uint64_t others = ((word - '0' * kEachByte) | (word + 0x46 * kEachByte)) & 0x80 * kEachByte;
+  const int count = others ? std::countr_zero(others) / 8 : kWordDigits;
+  if (count == 0) return 0;
+  // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
+  std::uint64_t digits = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+  value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+  return count;
+}
 
 // Objects and arrays nested deeper than this are an error, so that no input can exhaust the stack.
 inline constexpr int kMaxDepth = 256;
@@ -43,14 +70,22 @@ class Reader {
   // Consumes a null, if one comes next.
   bool TryNull() { return Next() == 'n' && TryBytes("null"); }
   bool ReadBool();
-  int ReadInt();
-  std::int64_t ReadLong();
+  int ReadInt() {
+    std::int64_t value;
+    return static_cast<int>(TryShortInteger(value) ? value : ReadInteger(std::numeric_limits<int>::max()));
+  }
+  std::int64_t ReadLong() {
+    std::int64_t value;
+    return TryShortInteger(value) ? value : ReadInteger(std::numeric_limits<std::int64_t>::max());
+  }
   float ReadFloat();
   double ReadDouble();
   std::string ReadString();
   // The view points into the input, or into `scratch` when the string has escapes.
   std::string_view ReadString(std::string& scratch);
   void Skip();
+  // Reads a string without escapes or bytes beyond ASCII that starts right here, and says whether there was one.
+  bool TryPlainString(std::string_view& text);
 
   void BeginArray() { Open('['); }
   // False once the array has ended.
@@ -64,8 +99,25 @@ class Reader {
   std::string_view ReadRawKey();
   // Consumes exactly these bytes, if they come next: the short way past a key that was expected.
   bool TryBytes(std::string_view bytes) {
-    if (static_cast<std::size_t>(end_ - at_) < bytes.size() || !SameBytes(at_, bytes)) return false;
+    if (static_cast<std::size_t>(end_ - at_) < bytes.size() || !SameBytes(at_, bytes.data(), bytes.size())) {
+      return false;
+    }
     at_ += bytes.size();
+    return true;
+  }
+
+  // Opens an object whose opening brace and first key are exactly these bytes, if they come next.
+  bool TryOpenWith(std::string_view bytes) {
+    if (depth_ == kMaxDepth || !TryBytes(bytes)) return false;
+    ++depth_;
+    return true;
+  }
+
+  // Closes the object, if its closing brace comes right here after a member's value.
+  bool TryCloseObject() {
+    if (at_ == end_ || *at_ != '}') return false;
+    ++at_;
+    --depth_;
     return true;
   }
 
@@ -92,39 +144,38 @@ class Reader {
   }
 
   char Current() const { return at_ == end_ ? '\0' : *at_; }
-  // Keys are short, so comparing words in place beats a call to memcmp.
-  static bool SameBytes(const char* at, std::string_view bytes) {
-    constexpr std::size_t kWord = sizeof(std::uint64_t);
-    const std::size_t size = bytes.size();
-    // Shorter ones are compared as two words that overlap, or three bytes that cover them.
-    if (size < kWord) {
-      constexpr std::size_t kHalf = sizeof(std::uint32_t);
-      if (size >= kHalf) {
-        return HalfWord(at) == HalfWord(bytes.data()) &&
-               HalfWord(at + size - kHalf) == HalfWord(bytes.data() + size - kHalf);
-      }
-      return size == 0 || (at[0] == bytes[0] && at[size / 2] == bytes[size / 2] && at[size - 1] == bytes[size - 1]);
+  // Most integers have fewer than eight digits, which fit any type and need no check but of what follows them. Left
+  // to the full reading where it cannot tell, blanks before the number included.
+  [[gnu::always_inline]] bool TryShortInteger(std::int64_t& value) {
+    if (end_ - at_ <= kWordDigits + 1) return false;
+    const bool isNegative = *at_ == '-';
+    const char* const digits = at_ + isNegative;
+    std::uint64_t magnitude = 0;
+    const int count = LeadingDigits(digits, magnitude);
+    const char after = digits[count];
+    if (count == 0 || count == kWordDigits || (count > 1 && *digits == '0') || after == '.' || after == 'e' ||
+        after == 'E') {
+      return false;
     }
-    for (std::size_t i = 0; i + kWord < size; i += kWord) {
-      if (Word(at + i) != Word(bytes.data() + i)) return false;
-    }
-    return Word(at + size - kWord) == Word(bytes.data() + size - kWord);
-  }
-  static std::uint32_t HalfWord(const char* at) {
-    std::uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  }
-  static std::uint64_t Word(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+    at_ = digits + count;
+    value = static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
+    return true;
   }
   char SkipBlanks();
   void SkipComment();
   void SkipDigits();
-  void Expect(char token);
-  void Open(char opener);
+  void Expect(char token) {
+    if (Next() != token) FailExpectingByte(token);
+    ++at_;
+  }
+  void Open(char opener) {
+    if (Next() != opener) FailExpectingByte(opener);
+    if (depth_ == kMaxDepth) FailExpecting("less nesting");
+    ++at_;
+    ++depth_;
+    justOpened_ = true;
+  }
+  [[noreturn]] void FailExpectingByte(char token) const;
   std::int64_t ReadInteger(std::uint64_t max);
   std::string_view ReadNumberText();
   template <class Real>

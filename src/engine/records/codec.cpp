@@ -108,11 +108,16 @@ void WriteObject(json::Writer& writer, const RecordInfo& info, const void* recor
 }  // namespace
 
 int ReadEnumValue(json::Reader& reader, const EnumInfo& info) {
+  // Nearly all come as a member's plain name right after the key.
+  const json::Reader start = reader;
+  if (std::string_view name; reader.TryPlainString(name)) {
+    if (const std::optional<int> value = info.ValueOf(name)) return *value;
+    reader = start;
+  }
   const json::Kind kind = reader.Peek();
   if (kind == json::Kind::Number) return reader.ReadInt();
   if (kind != json::Kind::String) throw json::ParseError("Can't parse JSON to Enum format.", reader.Offset());
 
-  const json::Reader start = reader;
   std::string scratch;
   const std::string_view name = reader.ReadString(scratch);
   if (const std::optional<int> value = info.ValueOf(name)) return *value;
@@ -131,11 +136,30 @@ void ReadInto(json::Reader& reader, const RecordInfo& info, void* record) {
   fields.Finish(record);
 }
 
-void FieldReader::Finish(void* record) {
-  // Keys nearly always come in the order of the fields, so one comparison finds them.
-  const FieldInfo* expected = next_;
+bool FieldReader::TakeKey(std::string_view key) {
+  if (state_ == State::AfterValue) state_ = reader_.NextMember() ? State::KeyNext : State::Ended;
+  return state_ == State::KeyNext && reader_.TryBytes(key);
+}
+
+void FieldReader::Open() {
+  reader_.BeginObject();
+  state_ = reader_.NextMember() ? State::KeyNext : State::Ended;
+}
+
+bool FieldReader::TakeFirstKey(std::string_view key) {
+  Open();
+  return state_ == State::KeyNext && reader_.TryBytes(key);
+}
+
+void FieldReader::FinishSlowly(void* record) {
+  if (state_ == State::Unopened) Open();
+  if (state_ == State::AfterValue) state_ = reader_.NextMember() ? State::KeyNext : State::Ended;
+  if (state_ == State::Ended) return;
+  // Keys nearly always come in the order of the fields, so one comparison finds them. A generated reader has tried
+  // every field by then.
   const FieldInfo* const end = info_.fields.data() + info_.fields.size();
-  for (; pending_; pending_ = reader_.NextMember()) {
+  const FieldInfo* expected = info_.read ? end : info_.fields.data();
+  for (bool pending = true; pending; pending = reader_.NextMember()) {
     const bool isExpected = expected != end && reader_.TryBytes(expected->encodedKey);
     const FieldInfo* const field = isExpected ? expected : info_.Find(reader_.ReadRawKey());
     if (!field) {

@@ -96,29 +96,56 @@ void ReadValue(json::Reader& reader, List<T>& list) {
 // One object, from its opening brace to its closing one.
 class FieldReader {
  public:
-  FieldReader(json::Reader& reader, const RecordInfo& info) : reader_(reader), info_(info), next_(info.fields.data()) {
-    reader_.BeginObject();
-    pending_ = reader_.NextMember();
-  }
+  // The opening brace is read with the first key, or by `Finish` where there is no generated reader.
+  FieldReader(json::Reader& reader, const RecordInfo& info) : reader_(reader), info_(info) {}
 
-  // Reads the value of the next field, if its key comes next. A generated reader calls it for every field in order.
-  template <class T>
-  void Take(T& value) {
-    if (pending_ && reader_.TryBytes(next_->encodedKey)) {
+  // Reads the value of the next field, if its key comes next. A generated reader calls it for every field in order,
+  // with the key as it travels after the member before it: a comma, the key in quotation marks and a colon. As a
+  // literal, its bytes are known where it is compared, and the comma is passed with the key in one comparison.
+  template <class T, std::size_t N>
+  [[gnu::always_inline]] void Take(T& value, const char (&key)[N]) {
+    const std::string_view afterComma(key, N - 1);
+    if ((state_ == State::AfterValue && reader_.TryBytes(afterComma)) || TakeKey(afterComma.substr(1))) {
       ReadValue(reader_, value);
-      pending_ = reader_.NextMember();
+      state_ = State::AfterValue;
     }
-    ++next_;
+  }
+  // The same for the first field, whose key comes after the opening brace.
+  template <class T, std::size_t N>
+  [[gnu::always_inline]] void TakeFirst(T& value, const char (&key)[N]) {
+    const std::string_view afterBrace(key, N - 1);
+    if (reader_.TryOpenWith(afterBrace) || TakeFirstKey(afterBrace.substr(1))) {
+      ReadValue(reader_, value);
+      state_ = State::AfterValue;
+    }
   }
 
-  // Reads the members left, by their kinds.
-  void Finish(void* record);
+  // Reads the members left, by their kinds. Nearly always the closing brace comes right after the last value.
+  void Finish(void* record) {
+    if (state_ != State::AfterValue || !reader_.TryCloseObject()) FinishSlowly(record);
+  }
 
  private:
+  enum class State {
+    // Before the opening brace.
+    Unopened,
+    // A key comes next, or did when it was not the one tried.
+    KeyNext,
+    // A value was read, and neither the comma nor the closing brace after it.
+    AfterValue,
+    Ended,
+  };
+
+  // Tries the key, without its comma, where the short way did not find it.
+  bool TakeKey(std::string_view key);
+  // Reads the opening brace and tries the key after it, where the short way did not find them.
+  bool TakeFirstKey(std::string_view key);
+  void Open();
+  void FinishSlowly(void* record);
+
   json::Reader& reader_;
   const RecordInfo& info_;
-  const FieldInfo* next_;
-  bool pending_;
+  State state_ = State::Unopened;
 };
 
 }  // namespace kest::records

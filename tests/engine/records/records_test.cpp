@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
@@ -156,6 +157,38 @@ TEST(RecordCodec, RefusesValuesOfTheWrongType) {
   }
   EXPECT_THROW(Decode<Sample>(""), json::ParseError);
   EXPECT_THROW(Decode<Blank>("[]"), json::ParseError);
+}
+
+// A plain name is looked up where it lies in the text; any other way of writing a value is read in full, and must
+// give the same member or fail alike.
+TEST(RecordCodec, ReadsEnumerationsHoweverTheyAreWritten) {
+  const std::pair<std::string, std::optional<Shade>> cases[] = {
+      {R"("Dark")", Shade::Dark},
+      {R"( "Light")", Shade::Light},
+      {R"("SHADE_NONE")", Shade::SHADE_NONE},
+      {R"("D\u0061rk")", Shade::Dark},
+      {R"("Light\u0000")", {}},
+      {R"("5")", Shade::Light},
+      {"1", Shade::Dark},
+      {R"("Darker")", {}},
+      {R"("Dar")", {}},
+      {R"("")", {}},
+      {"\"Dark\xC3\xA9\"", {}},
+      {"\"Dar\xFFk\"", {}},
+      {R"("Dark)", {}},
+      {R"("Dark"x)", {}},
+      {"\"Light\"\n", Shade::Light},
+  };
+  for (const auto& [value, expected] : cases) {
+    for (const std::string& text : {R"({"shade":)" + value + "}", R"({"shades":[)" + value + "]}"}) {
+      if (!expected) {
+        EXPECT_THROW(Decode<Sample>(text), json::ParseError) << text;
+        continue;
+      }
+      const auto sample = Decode<Sample>(text);
+      EXPECT_EQ(text.starts_with(R"({"shade")") ? sample->shade : sample->shades.at(0), *expected) << text;
+    }
+  }
 }
 
 TEST(RecordCodec, SaysWhatWentWrongAndWhere) {
