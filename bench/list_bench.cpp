@@ -12,7 +12,7 @@
 namespace kest {
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kListFrameSeconds = 1.0 / 60;
 constexpr float kSpeed = 3000;
 
 // A frame of scrolling fast from the middle of the list, turning at its ends; all but the graphics driver's share.
@@ -36,7 +36,7 @@ void ScrollingRows(benchmark::State& state) {
     if (list->IsAtEnd()) direction = -1;
     if (list->ShownItem(0)) direction = 1;
     list->velocity = {0, direction * kSpeed};
-    MainLoop::Tick(kFrameSeconds);
+    MainLoop::Tick(kListFrameSeconds);
     display.GetPainter().Begin();
     PaintScene(display.GetPainter());
   }
@@ -50,7 +50,7 @@ void OpeningTheGallery(benchmark::State& state) {
   const Handle<Node> stage = Preview::CreateStage();
   for (auto _ : state) {
     const Handle<Node> gallery = Instantiate("Dev/Gallery", stage);
-    MainLoop::Tick(kFrameSeconds);
+    MainLoop::Tick(kListFrameSeconds);
     gallery->DestroyNow();
   }
   MainLoop::Shutdown();

@@ -1,4 +1,3 @@
-#include "engine/text/date_time.h"
 #include "protocol/core/push.h"
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
@@ -10,11 +9,6 @@
 // premium holders once the points-buying period has begun.
 namespace kest::server {
 namespace {
-
-std::int64_t SecondsOf(const std::string& text) {
-  const auto time = DateTime::Parse(text);
-  return time ? time->ToUnixSeconds() : 0;
-}
 
 Ref<KeTablePassData> NeedRunningSeason(const Call& call, int id) {
   const auto season = Need(call.tables.Pass()[id], KTResult::BadMetaId);

@@ -187,7 +187,7 @@ Ref<SubCharGrowth> GrowthOf(Call& call, int charId) {
   return found;
 }
 
-Ref<CharSubGrowthProto> Answer(const Call& call, int charId, const CharSubGrowthProto& growth) {
+Ref<CharSubGrowthProto> GrowthAnswer(const Call& call, int charId, const CharSubGrowthProto& growth) {
   const float cap = GrowthCap(call, charId);
   CharSubGrowthProto answer = growth;
   answer.max_str = answer.max_dex = answer.max_wis = answer.max_vit = cap;
@@ -239,7 +239,7 @@ void AddTo(CharSubGrowthProto& growth, CharSubGrowthProto change) {
 
 KEST_HANDLE(CharSubGrowInfoReq) {
   NeedSubChar(call, req.char_id);
-  res.char_sub_growth_info = Answer(call, req.char_id, *GrowthOf(call, req.char_id)->growth);
+  res.char_sub_growth_info = GrowthAnswer(call, req.char_id, *GrowthOf(call, req.char_id)->growth);
 }
 
 // A roll that takes more than it gives waits for the player, unless she lets it through; a new use drops it.
@@ -273,7 +273,7 @@ KEST_HANDLE(CharSubGrowAddReq) {
   res.change_vit = total.vit;
   RefreshCharacters(call);
   res.sub_char_info = character;
-  res.char_sub_growth_info = Answer(call, req.char_id, *rolled->growth);
+  res.char_sub_growth_info = GrowthAnswer(call, req.char_id, *rolled->growth);
   res.change_list = call.TakeChanges();
 }
 
@@ -285,7 +285,7 @@ KEST_HANDLE(CharSubGrowBadStatAcceptReq) {
   rolled->held = nullptr;
   RefreshCharacters(call);
   res.sub_char_info = character;
-  res.char_sub_growth_info = Answer(call, req.char_id, *rolled->growth);
+  res.char_sub_growth_info = GrowthAnswer(call, req.char_id, *rolled->growth);
 }
 
 namespace {

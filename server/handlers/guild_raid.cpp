@@ -35,7 +35,7 @@ constexpr std::int64_t kMateOpenRest = 12 * kSecondsPerHour;
 // A mate's try takes this part of the boss party's whole life.
 constexpr float kMateDamageShare = 0.04f;
 
-GuildRaidState& State(Call& call) { return call.State<GuildRaidState>(); }
+GuildRaidState& RaidState(Call& call) { return call.State<GuildRaidState>(); }
 
 float LifeLeft(const GuildRaidProto& raid) {
   float left = 0;
@@ -78,8 +78,8 @@ void AddDamage(GuildRaidProto& raid, std::int64_t memberIdx, const std::string& 
 }
 
 // Once a raid is over its record is drawn up, the guild gains its experience for a beaten boss, and her share waits.
-void Settle(Call& call) {
-  GuildRaidState& state = State(call);
+void SettleRaid(Call& call) {
+  GuildRaidState& state = RaidState(call);
   const auto raid = state.raid;
   if (!raid || state.settled_idx == raid->raid_idx || !IsOver(call, *raid)) return;
   state.settled_idx = raid->raid_idx;
@@ -100,13 +100,13 @@ void Settle(Call& call) {
 
 // The raid to show: the running one, with its lives and members.
 Ref<GuildRaidProto> Shown(Call& call) {
-  const auto raid = State(call).raid;
+  const auto raid = RaidState(call).raid;
   return raid && IsRunning(call, *raid) ? raid : nullptr;
 }
 
 // The next boss after the last one beaten, the hardest staying.
 Ref<KeTableGuildRaidData> NextRow(Call& call) {
-  const int reach = State(call).cleared_id + 1;
+  const int reach = RaidState(call).cleared_id + 1;
   Ref<KeTableGuildRaidData> next;
   for (const auto& row : call.tables.GuildRaid()) {
     if (!next || row->Id <= reach) next = row;
@@ -180,7 +180,7 @@ int GuildMedalId(const Call& call) {
 
 // The guild's members all hear of a new raid, whoever opened it.
 void Open(Call& call) {
-  GuildRaidState& state = State(call);
+  GuildRaidState& state = RaidState(call);
   const auto row = NextRow(call);
   state.raid = Share(GuildRaidProto{.raid_idx = ++state.next_idx,
                                     .end_at = call.now + kRaidSeconds,
@@ -193,12 +193,12 @@ void Open(Call& call) {
 }
 
 void LetAMateOpen(Call& call) {
-  GuildRaidState& state = State(call);
+  GuildRaidState& state = RaidState(call);
   if ((state.raid && !IsOver(call, *state.raid)) || !HasStaffMate(call)) return;
   if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
   if (call.now < state.next_mate_open_at) return;
   state.next_mate_open_at = call.now + kMateOpenRest;
-  Settle(call);
+  SettleRaid(call);
   if (Shown(call) || call.account.guild->guild_point < call.constants.GuildRaidCostGuildPoint) return;
   ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
   Open(call);
@@ -208,16 +208,16 @@ void LetAMateOpen(Call& call) {
 
 KEST_HANDLE(GuildRaidInfoReq) {
   RequireGuildMember(call);
-  Settle(call);
+  SettleRaid(call);
   res.guild_raid = Shown(call);
-  res.can_reward = State(call).unpaid_id != 0;
+  res.can_reward = RaidState(call).unpaid_id != 0;
   res.guild_point = call.account.guild->guild_point;
 }
 
 KEST_HANDLE(GuildRaidOpenReq) {
   RequireGuildStaff(call);
-  Settle(call);
-  GuildRaidState& state = State(call);
+  SettleRaid(call);
+  GuildRaidState& state = RaidState(call);
   Require(!Shown(call), KTResult::AlreadyOpenGuildRaid);
   res.guild_change_list = ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
   Open(call);
@@ -226,7 +226,7 @@ KEST_HANDLE(GuildRaidOpenReq) {
 
 KEST_HANDLE(GuildRaidBattleStartReq) {
   RequireGuildMember(call);
-  const auto raid = State(call).raid;
+  const auto raid = RaidState(call).raid;
   Require(raid && raid->raid_idx == req.raid_idx && IsRunning(call, *raid), KTResult::BadTime);
   Require(req.enemy_revision == raid->enemy_revision, KTResult::BadRevision);
   Require(LifeLeft(*raid) > 0, KTResult::BadTime);
@@ -236,7 +236,7 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
 
   const int damage = PlayTry(call, *raid, res.battle_start_list);
   AddDamage(*raid, call.user.user_idx, call.user.user_name, call.user.portrait_id, damage);
-  Settle(call);
+  SettleRaid(call);
   res.raid_point = damage;
   res.extra_play_cnt = raid->extra_play_cnt;
   res.item_change_list = call.TakeChanges();
@@ -244,16 +244,16 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
 
 KEST_HANDLE(GuildRaidRecordReq) {
   RequireGuildMember(call);
-  Settle(call);
-  const GuildRaidState& state = State(call);
+  SettleRaid(call);
+  const GuildRaidState& state = RaidState(call);
   res.meta_id = state.record_meta_id;
   res.member_record_list = state.record_members;
 }
 
 KEST_HANDLE(GuildRaidRewardReq) {
   RequireGuildMember(call);
-  Settle(call);
-  GuildRaidState& state = State(call);
+  SettleRaid(call);
+  GuildRaidState& state = RaidState(call);
   const auto row = Need(call.tables.GuildRaid()[state.unpaid_id], KTResult::BadCount);
   const float ratio = std::exchange(state.unpaid_ratio, 0.0F);
   state.unpaid_id = 0;
@@ -268,7 +268,7 @@ KEST_HANDLE(GuildRaidRewardReq) {
 
 // Her mates try the running raid now and then while the boss stands. A guild that she left takes its raids along.
 KEST_ON(Tick) {
-  GuildRaidState& state = State(call);
+  GuildRaidState& state = RaidState(call);
   if (!call.account.guild && state.raid) state = {};
   LetAMateOpen(call);
   const auto& mates = call.State<GuildState>().mates;
@@ -285,14 +285,14 @@ KEST_ON(Tick) {
   }
   const int dealt = static_cast<int>(std::ceil(LifeTotal(*raid) * kMateDamageShare) - damage);
   AddDamage(*raid, mate->member_idx, mate->member_name, mate->portrait_id, dealt);
-  Settle(call);
+  SettleRaid(call);
 }
 
 // The hall's tag counts down the running one.
 KEST_AFTER(GuildInfoReq) {
   if (!call.account.guild) return;
-  Settle(call);
-  if (const auto raid = State(call).raid; raid && !IsOver(call, *raid)) res.guild_raid_end_at = raid->end_at;
+  SettleRaid(call);
+  if (const auto raid = RaidState(call).raid; raid && !IsOver(call, *raid)) res.guild_raid_end_at = raid->end_at;
 }
 
 // The demo guild fought one raid before, so its record has something to show; the boss stood, and her share is taken.
@@ -307,7 +307,7 @@ KEST_ON(DemoGuild) {
     damage = std::max(damage - kMateDamageStep, kMateDamageStep);
     AddDamage(last, mate->member_idx, mate->member_name, mate->portrait_id, damage);
   }
-  GuildRaidState& state = State(call);
+  GuildRaidState& state = RaidState(call);
   state.record_meta_id = last.meta_id;
   state.record_members = last.member_list;
 }

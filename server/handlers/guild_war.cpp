@@ -45,7 +45,7 @@ constexpr int kRunnerUp = 5;
 constexpr int kWinner = 6;
 constexpr int kWeeklyScoreSpread = 4000;
 
-GuildWarState& State(Call& call) { return call.State<GuildWarState>(); }
+GuildWarState& WarState(Call& call) { return call.State<GuildWarState>(); }
 
 std::uint64_t Mix(std::uint64_t value) {
   value += 0x9e3779b97f4a7c15ULL;
@@ -126,7 +126,7 @@ List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world) {
     if (const Neighbour* neighbour = world.Person(mate->member_idx)) members.push_back(EntryOf(*neighbour));
   }
   // Staff's order first; anyone it leaves out follows as they are.
-  const auto& order = State(call).entry_order;
+  const auto& order = WarState(call).entry_order;
   const auto place = [&](const Ref<GuildWarMemberProto>& member) {
     const auto found = std::ranges::find(order, member->member_idx);
     return found == order.end() ? order.Count() : static_cast<int>(found - order.begin());
@@ -298,7 +298,7 @@ void FollowOwnName(const Call& call, GuildWarState& state) {
 }
 
 GuildWarState& Advance(Call& call, const World& world) {
-  GuildWarState& state = State(call);
+  GuildWarState& state = WarState(call);
   FollowOwnName(call, state);
   const std::int64_t turn = TurnAt(call);
   if (state.turn_idx != turn) {
@@ -366,7 +366,7 @@ Ref<GuildWarMatchBattles> NeedBattles(Call& call, const World& world, int matchI
 }
 
 Ref<GuildWarMatchProto> NeedMatch(Call& call, std::int64_t matchIdx) {
-  const GuildWarState& state = State(call);
+  const GuildWarState& state = WarState(call);
   for (const auto* list : {&state.matches, &state.previous}) {
     if (const auto match = FindBy(*list, &GuildWarMatchProto::match_idx, matchIdx)) return match;
   }
@@ -490,7 +490,7 @@ KEST_HANDLE(GuildWarMemberUpdateReq) {
   for (const std::int64_t idx : order) {
     Require(FindBy(members, &GuildWarMemberProto::member_idx, idx) != nullptr, KTResult::BadParameter);
   }
-  State(call).entry_order = std::move(order);
+  WarState(call).entry_order = std::move(order);
 }
 
 KEST_HANDLE(GuildWarBattleInfoReq) { res.battle_list = NeedBattles(call, World(call), req.match_idx)->battles; }

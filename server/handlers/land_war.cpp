@@ -29,7 +29,7 @@ constexpr int kMaxDefenders = 5;
 constexpr int kKeptRecords = 40;
 constexpr int kKeptBattles = 60;
 
-LandWarState& State(Call& call) { return call.State<LandWarState>(); }
+LandWarState& LandState(Call& call) { return call.State<LandWarState>(); }
 
 std::int64_t MyGuild(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
@@ -65,7 +65,7 @@ List<Ref<LandWarLandProto>> FirstLands(const Call& call) {
 }
 
 List<Ref<LandWarLandProto>>& Lands(Call& call) {
-  auto& lands = State(call).lands;
+  auto& lands = LandState(call).lands;
   if (lands.empty()) lands = FirstLands(call);
   return lands;
 }
@@ -75,12 +75,12 @@ Ref<LandWarLandProto> NeedLand(Call& call, int landIdx) {
 }
 
 Ref<LandWarFight> FightOn(Call& call, int landIdx) {
-  return FindBy(State(call).fights, &LandWarFight::land_idx, landIdx);
+  return FindBy(LandState(call).fights, &LandWarFight::land_idx, landIdx);
 }
 
 Ref<LandWarRecordProto> AddRecord(Call& call, LandWarRecordType type, const LandWarLandProto& land,
                                   std::int64_t attacker) {
-  auto& state = State(call);
+  auto& state = LandState(call);
   const auto place = FindLandWarLand(land.land_idx);
   auto record = Share(LandWarRecordProto{.record_idx = ++state.last_idx,
                                          .record_type = type,
@@ -96,7 +96,7 @@ Ref<LandWarRecordProto> AddRecord(Call& call, LandWarRecordType type, const Land
 }
 
 void EndRecord(Call& call, std::int64_t recordIdx, LandWarRecordType type) {
-  const auto record = FindBy(State(call).records, &LandWarRecordProto::record_idx, recordIdx);
+  const auto record = FindBy(LandState(call).records, &LandWarRecordProto::record_idx, recordIdx);
   if (!record) return;
   record->record_type = type;
   record->end_time = call.now;
@@ -181,15 +181,16 @@ void StartFight(Call& call, LandWarLandProto& land, std::int64_t attacker, std::
   land.attack_guild_name = GuildName(call, attacker);
   land.attack_end_time = end;
   const auto record = AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_ATTACK_DECLARE, land, attacker);
-  std::erase_if(State(call).fights, [&](const auto& fight) { return fight->land_idx == land.land_idx; });
-  State(call).fights.push_back(Share(LandWarFight{.land_idx = land.land_idx,
-                                                  .record_idx = record->record_idx,
-                                                  .defenders = FreshDefenders(call, land.guild_idx),
-                                                  .next_blow_at = call.now + kBlowInterval}));
+  std::erase_if(LandState(call).fights, [&](const auto& fight) { return fight->land_idx == land.land_idx; });
+  LandState(call).fights.push_back(Share(LandWarFight{.land_idx = land.land_idx,
+                                                      .record_idx = record->record_idx,
+                                                      .defenders = FreshDefenders(call, land.guild_idx),
+                                                      .next_blow_at = call.now + kBlowInterval}));
 }
 
 void PayLand(Call& call, int landIdx) {
-  if (const auto place = FindLandWarLand(landIdx)) State(call).reward_grade = State(call).last_grade = place->grade;
+  if (const auto place = FindLandWarLand(landIdx))
+    LandState(call).reward_grade = LandState(call).last_grade = place->grade;
 }
 
 // The attacker takes the land, or goes home beaten.
@@ -198,7 +199,7 @@ void EndFight(Call& call, LandWarLandProto& land, bool taken) {
   if (const auto fight = FightOn(call, land.land_idx)) {
     EndRecord(call, fight->record_idx,
               taken ? LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY : LandWarRecordType::LAND_WAR_RECORD_LOSE);
-    std::erase(State(call).fights, fight);
+    std::erase(LandState(call).fights, fight);
   }
   const bool mineLost = taken && land.guild_idx != 0 && land.guild_idx == MyGuild(call);
   if (taken) {
@@ -210,7 +211,7 @@ void EndFight(Call& call, LandWarLandProto& land, bool taken) {
   land.attack_guild_name = "";
   land.attack_end_time = 0;
   if (!mineLost) return;
-  auto& state = State(call);
+  auto& state = LandState(call);
   state.fail_type = LandWarUnexpectedAttackFailType::DefenseFail;
   state.fail_at = call.now;
   call.Push(ChannelServerProtocol::LAND_WAR_UNEXPTECTED_ATTACK_FAIL_NOTI_ID,
@@ -238,7 +239,7 @@ void FollowMyName(Call& call) {
     if (land->guild_idx == mine) land->guild_name = name;
     if (land->attack_guild_idx == mine) land->attack_guild_name = name;
   }
-  for (const auto& record : State(call).records) {
+  for (const auto& record : LandState(call).records) {
     if (record->attack_guild_idx == mine) record->attack_guild_name = name;
     if (record->defense_guild_idx == mine) record->defense_guild_name = name;
   }
@@ -247,7 +248,7 @@ void FollowMyName(Call& call) {
 // A new round forgets the last one's counts; attacks past their end are decided. Gives the lands that changed.
 List<Ref<LandWarLandProto>> Settle(Call& call) {
   FollowMyName(call);
-  auto& state = State(call);
+  auto& state = LandState(call);
   const LandWarRound round = LandWarRoundAt(call, call.now);
   if (state.round_start != round.start) {
     state.round_start = round.start;
@@ -281,7 +282,7 @@ bool IsNextTarget(Call& call, const LandWarLand& place) {
 // They fight over the middle, and over her guild's lands; those her guild may attack next are left to it, or she
 // would find them always taken.
 Ref<LandWarLandProto> RivalDeclares(Call& call, const LandWarRound& round) {
-  auto& state = State(call);
+  auto& state = LandState(call);
   if (round.type != LandWarRoundType::LAND_WAR_BATTLE || call.now < state.next_rival_at) return nullptr;
   state.next_rival_at = call.now + kRivalInterval;
   const auto guilds = NeighbourGuilds(call);
@@ -319,7 +320,7 @@ Ref<LandWarLandProto> MyAttack(Call& call) {
 }
 
 List<Ref<LandWarBattleCharProto>> MyLives(Call& call) {
-  auto& lives = State(call).lives;
+  auto& lives = LandState(call).lives;
   if (lives.empty()) {
     const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
     if (!party.empty()) lives = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE));
@@ -355,7 +356,7 @@ Side SideOf(Call& call, const LandWarDefender& defender) {
 
 void KeepBattle(Call& call, std::int64_t warIdx, const std::string& attackerName, const LandWarDefender& defender,
                 Ref<BattleStartProto> record) {
-  auto& state = State(call);
+  auto& state = LandState(call);
   state.battles.push_back(
       Share(LandWarKeptBattle{.record_idx = warIdx,
                               .battle = Share(LandWarBattleRecordProto{.battle_record_idx = ++state.last_idx,
@@ -403,7 +404,7 @@ Ref<BattleStartProto> StrikeRecord(Call& call, const Neighbour& striker, const L
 // Someone of the attacking side beats the next defender who stands: her mates in her guild's attack, a rival's
 // members in an attack on her guild; the battle is kept with the war's. Elsewhere the wars are decided at their end.
 void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
-  for (const auto& fight : List<Ref<LandWarFight>>(State(call).fights)) {
+  for (const auto& fight : List<Ref<LandWarFight>>(LandState(call).fights)) {
     const auto land = FindBy(Lands(call), &LandWarLandProto::land_idx, fight->land_idx);
     if (!land || !IsRunning(call, *land) || call.now < fight->next_blow_at) continue;
     const bool mine = land->attack_guild_idx == MyGuild(call) || land->guild_idx == MyGuild(call);
@@ -458,19 +459,19 @@ auto FightDefender(Call& call, const auto& party, const auto& lives, const auto&
 void FightPastAttack(Call& call, const LandWarLandProto& land, std::int64_t warIdx) {
   const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
   if (party.empty()) return;
-  auto& lives = State(call).lives;
+  auto& lives = LandState(call).lives;
   lives = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE));
   std::uint32_t seed = 0;
   for (const auto& defender : FreshDefenders(call, land.guild_idx)) {
-    if (IsDown(lives) || State(call).battle_count >= call.constants.LandWarMemberBattleCnt) break;
+    if (IsDown(lives) || LandState(call).battle_count >= call.constants.LandWarMemberBattleCnt) break;
     auto record = FightDefender(call, party, lives, *defender, land.land_idx, ++seed);
     CarryLives(record->ally_list, LivesAfter(*record), lives);
-    ++State(call).battle_count;
+    ++LandState(call).battle_count;
     KeepBattle(call, warIdx, call.user.user_name, *defender, std::move(record));
   }
   // Those counts were the last round's.
   lives.clear();
-  State(call).battle_count = 0;
+  LandState(call).battle_count = 0;
 }
 
 }  // namespace
@@ -487,7 +488,7 @@ Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
   Require(land->guild_idx != MyGuild(call), KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
   Require(IsNextTarget(call, *place), KTResult::KTR_LAND_WAR_LAND_GRADE);
   Require(!PartyOf(call, PartyType::PARTY_LAND_WAR_DEFENSE).empty(), KTResult::KTR_LAND_WAR_DEFENSE_LIST_EMPTY);
-  auto& state = State(call);
+  auto& state = LandState(call);
   Require(state.attack_count < call.constants.LandWarAttackCnt, KTResult::KTR_LAND_WAR_BAD_ATTACK_COUNT);
   ++state.attack_count;
 
@@ -509,7 +510,7 @@ Ref<LandWarLandProto> DeclareWar(Call& call, int landIdx) {
 
 KEST_HANDLE(LandWarInfoReq) {
   Settle(call);
-  const auto& state = State(call);
+  const auto& state = LandState(call);
   const LandWarRound round = LandWarRoundAt(call, call.now);
   res.current_round_type = round.type;
   res.current_round_time = round.end;
@@ -527,7 +528,7 @@ KEST_HANDLE(LandWarAttackReq) {
   Settle(call);
   Require(NeedLand(call, req.land_idx)->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_ALREADY_OCCUPY);
   res.land_list = {DeclareWar(call, req.land_idx)};
-  res.attack_count = State(call).attack_count;
+  res.attack_count = LandState(call).attack_count;
 }
 
 KEST_HANDLE(LandWarBattleInfoReq) {
@@ -539,7 +540,7 @@ KEST_HANDLE(LandWarBattleInfoReq) {
   if (!attacking) return;
   res.char_list = MyLives(call);
   res.member_dead = IsDown(res.char_list);
-  res.battle_count = State(call).battle_count;
+  res.battle_count = LandState(call).battle_count;
 }
 
 LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& req) {
@@ -550,7 +551,7 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   const auto land = NeedLand(call, req.land_idx);
   Require(land->attack_guild_idx == MyGuild(call) && IsRunning(call, *land), KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
   Require(land->guild_idx == req.guild_idx, KTResult::KTR_LAND_WAR_BAD_GUILD_IDX);
-  auto& state = State(call);
+  auto& state = LandState(call);
   Require(state.battle_count < call.constants.LandWarMemberBattleCnt, KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
   const auto party = PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK);
   Require(!party.empty(), KTResult::KTR_LAND_WAR_ATTACK_LIST_EMPTY);
@@ -588,12 +589,12 @@ KEST_HANDLE(LandWarBattleStartReq) { res = AttackDefender(call, req); }
 
 KEST_HANDLE(LandWarRecordReq) {
   Settle(call);
-  res.record_list = State(call).records;
+  res.record_list = LandState(call).records;
   std::ranges::reverse(res.record_list);
 }
 
 KEST_HANDLE(LandWarBattleRecordReq) {
-  const auto& state = State(call);
+  const auto& state = LandState(call);
   Need(FindBy(state.records, &LandWarRecordProto::record_idx, req.record_idx), KTResult::KTR_LAND_WAR_BAD_RECORD_IDX);
   for (const auto& kept : state.battles) {
     if (kept->record_idx == req.record_idx) res.battle_record_list.push_back(kept->battle);
@@ -601,14 +602,14 @@ KEST_HANDLE(LandWarBattleRecordReq) {
 }
 
 KEST_HANDLE(LandWarReplayReq) {
-  const auto kept = State(call).battles.Find(
+  const auto kept = LandState(call).battles.Find(
       [&](const auto& battle) { return battle->battle && battle->battle->battle_record_idx == req.battle_record_idx; });
   res.battle_info = Need(kept, KTResult::KTR_LAND_WAR_BAD_RECORD_IDX)->record;
 }
 
 // The reward of the land her guild took last; the guild gains its experience too.
 KEST_HANDLE(LandWarRewardCollectReq) {
-  auto& state = State(call);
+  auto& state = LandState(call);
   const auto row = Need(state.reward_grade ? call.tables.LandWar()[state.reward_grade] : nullptr,
                         KTResult::KTR_LAND_WAR_ALREADY_REWARDED);
   Grant(call, RollFix(call, row->Reward));
@@ -625,8 +626,8 @@ KEST_HANDLE(LandWarRewardCollectReq) {
 KEST_AFTER(PartyUpdateReq) {
   if (!req.party_info || req.party_info->party_type != PartyType::PARTY_LAND_WAR_ATTACK) return;
   Settle(call);
-  Require(State(call).battle_count == 0 || !MyAttack(call), KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
-  State(call).lives.clear();
+  Require(LandState(call).battle_count == 0 || !MyAttack(call), KTResult::KTR_LAND_WAR_BAD_BATTLE_COUNT);
+  LandState(call).lives.clear();
 }
 
 KEST_ON(Tick) {
@@ -654,7 +655,7 @@ KEST_ON(DemoAccount) {
       round->start + kTakenAfter;
   taken->guild_idx = MyGuild(call);
   taken->guild_name = MyGuildName(call);
-  if (const auto place = FindLandWarLand(kTakenLand)) State(call).last_grade = place->grade;
+  if (const auto place = FindLandWarLand(kTakenLand)) LandState(call).last_grade = place->grade;
 
   const auto war = AddRecord(call, LandWarRecordType::LAND_WAR_RECORD_LOSE, *attacked, MyGuild(call));
   war->start_time = round->start + kAttackedAfter;
@@ -664,7 +665,7 @@ KEST_ON(DemoAccount) {
 
 // The hall's building shows the grade of the land that her guild took last.
 KEST_AFTER(GuildInfoReq) {
-  if (call.account.guild) res.last_land_war_grade = State(call).last_grade;
+  if (call.account.guild) res.last_land_war_grade = LandState(call).last_grade;
 }
 
 }  // namespace kest::server

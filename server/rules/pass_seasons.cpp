@@ -7,12 +7,13 @@
 #include "tables/catalogue/shop_tables.h"
 
 namespace kest::server {
-namespace {
 
 std::int64_t SecondsOf(const std::string& text) {
   const auto time = DateTime::Parse(text);
   return time ? time->ToUnixSeconds() : 0;
 }
+
+namespace {
 
 // A season without its own expiry ends with its last day.
 std::int64_t ExpiresAt(const KeTablePassData& season) {

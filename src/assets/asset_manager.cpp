@@ -6,6 +6,7 @@
 #include "assets/bundles/asset_bundle_manager.h"
 #include "core/debug.h"
 #include "core/define/preference_keys.h"
+#include "core/singleton_making.h"
 #include "core/utils/transform_utils.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"

@@ -1,5 +1,6 @@
 #include "core/breadcrumb_manager.h"
 
+#include "core/singleton_making.h"
 #include "engine/async/clock.h"
 #include "engine/base/crash_report.h"
 

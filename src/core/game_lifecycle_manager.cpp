@@ -4,6 +4,7 @@
 #include "core/config/config.h"
 #include "core/locale/locale.h"
 #include "core/options/option_manager.h"
+#include "core/singleton_making.h"
 #include "core/sound/sound_manager.h"
 #include "core/time/time.h"
 #include "data/data_manager.h"

@@ -42,19 +42,10 @@ class KeSingletonManager : public KeSingletonManagerBase {
   void OnCreate() override { Claim(instance_); }
 
  private:
-  // Defined by KEST_SINGLETON in the manager's own file alone.
+  // Defined in the manager's own file alone, by core/singleton_making.h.
   static void Create();
 
   static inline ObjectId instance_;
 };
-
-// Goes in the file that defines the manager, inside the namespace. Only that file then compiles the manager's
-// construction and destruction, which for the larger ones cost every file that names Instance a tenth of a second.
-#define KEST_SINGLETON(Class)                                 \
-  template <class T>                                          \
-  void KeSingletonManager<T>::Create() {                      \
-    Node::Create(std::string(TypeName(typeid(T))))->Add<T>(); \
-  }                                                           \
-  template void KeSingletonManager<Class>::Create()
 
 }  // namespace kest

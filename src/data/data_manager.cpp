@@ -4,6 +4,7 @@
 #include "core/config/entry_meta.h"
 #include "core/define/analytics_events.h"
 #include "core/define/preference_keys.h"
+#include "core/singleton_making.h"
 #include "core/time/time.h"
 #include "data/data_events.h"
 #include "data/guild/guild_data.h"

@@ -9,6 +9,7 @@
 #include "core/debug.h"
 #include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"

@@ -4,6 +4,7 @@
 
 #include "core/debug.h"
 #include "core/game_lifecycle_manager.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"

@@ -1,5 +1,6 @@
 #include "tables/table_manager.h"
 
+#include "core/singleton_making.h"
 #include "engine/render/font.h"
 #include "engine/resources/resources.h"
 #include "tables/blackboard/blackboard.h"

@@ -1,6 +1,7 @@
 #include "title/contents_open_manager.h"
 
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/text/strings.h"

@@ -28,16 +28,16 @@ namespace {
 constexpr int kTextGameTitle = 2000209;
 constexpr int kTextRegistrationClosed = 2100024;
 
-const KeConfig& Config() { return KeConfigManager::Current(); }
+const KeConfig& TitleConfig() { return KeConfigManager::Current(); }
 bool AreBundlesLoaded() { return KeAssetBundleManager::Instance().IsMainAssetBundlesLoaded; }
 
 LoginReq MakeLoginRequest(const std::string& platformId) {
   LoginReq request{.os_type = OsType::Android, .store_type = StoreType::GooglePlayStore, .platform_id = platformId};
-  if (Config().UseNerion()) {
+  if (TitleConfig().UseNerion()) {
     request.auth_type = AuthType::Nerion;
     request.access_token = KeNerionManager::Instance().Token();
     request.session_id = KeNerionManager::Instance().SessionId();
-  } else if (Config().UseGamePot()) {
+  } else if (TitleConfig().UseGamePot()) {
     request.auth_type = AuthType::Gamepot;
     request.access_token = KeGamePotManager::Instance().AccessToken();
   }
@@ -77,11 +77,11 @@ void KeUITitleMain::HideProgress() { m_ProgressBar->SetActive(false); }
 void KeUITitleMain::Init(std::string stPlatformID) {
   m_stPlatformID = std::move(stPlatformID);
   m_Input->SetText(m_stPlatformID);
-  m_TextVersion->SetText(Config().GetVersionWithTag());
+  m_TextVersion->SetText(TitleConfig().GetVersionWithTag());
   m_goStart->SetActive(false);
-  m_goSno->SetActive(!Config().UseGamePot());
+  m_goSno->SetActive(!TitleConfig().UseGamePot());
   StartGameReady = false;
-  if (Config().UseGamePot()) GameServerLogin();
+  if (TitleConfig().UseGamePot()) GameServerLogin();
 }
 
 void KeUITitleMain::OnInputAccont() {
@@ -98,11 +98,11 @@ Task<> KeUITitleMain::GameServerLogin() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(MakeLoginRequest(m_stPlatformID));
   if (result != KTResult::KTR_SUCCESS || !res->server) {
     if (result == KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(KTResult::KTR_INVALID_PACKET_DATA);
-    if (!KeServerErrorCode::EndsSession(result)) (Config().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
+    if (!KeServerErrorCode::EndsSession(result)) (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
     co_return;
   }
 
-  if (!Config().UseGamePot()) data.SavePlatformID(m_stPlatformID);
+  if (!TitleConfig().UseGamePot()) data.SavePlatformID(m_stPlatformID);
   data.SelectServer = m_ServerInfo = res->server;
   SetTextSelectServerName();
   UpdateStartButton();
@@ -142,7 +142,7 @@ void KeUITitleMain::GameStart() {
   if (m_ServerInfo->lv != 0 || process->HasTriedToEnter(m_ServerInfo->server_idx)) return process->EnterGame();
 
   KeDataManager::Instance().UserExperienceEvent(KeDefine::VH_EVENT_CREATE_NERIONACCOUNT, "");
-  if (Config().UseGamePot() && KeGamePotManager::Instance().GetConfig("regist") == "false") {
+  if (TitleConfig().UseGamePot() && KeGamePotManager::Instance().GetConfig("regist") == "false") {
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextRegistrationClosed), EMessageBox::Ok,
                                      &KeGameLifecycleManager::QuitApplication);
   }
@@ -154,7 +154,7 @@ void KeUITitleMain::OnBtnSeverList() {
 }
 
 void KeUITitleMain::OnBtnLogout() {
-  if (AreBundlesLoaded() && Config().UseNerion()) KeNerionManager::Instance().Logout();
+  if (AreBundlesLoaded() && TitleConfig().UseNerion()) KeNerionManager::Instance().Logout();
 }
 
 }  // namespace kest

@@ -9,6 +9,7 @@
 #include "core/locale/locale.h"
 #include "core/options/option_manager.h"
 #include "core/player_prefs.h"
+#include "core/singleton_making.h"
 #include "core/system_result.h"
 #include "engine/base/crash_report.h"
 #include "engine/io/files.h"

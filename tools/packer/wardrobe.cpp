@@ -28,7 +28,7 @@ struct Inherited {
 
 XmlElement ReadSvg(const std::filesystem::path& file) { return XmlElement::Parse(file.string(), ReadFile(file)); }
 
-Color ParseColor(std::string_view text) { return KeyValue::Parse(text).AsColor(); }
+Color ParseValueColor(std::string_view text) { return KeyValue::Parse(text).AsColor(); }
 
 std::string Attributes(const XmlElement& element) {
   static const std::set<std::string_view> kOurs = {"bone", "look", "tint", "twin", "with", "colors", "xmlns"};
@@ -53,7 +53,7 @@ void AddShape(Piece& piece, const XmlElement& element, const Inherited& from) {
         fmt::format(R"svg(<g transform="matrix(-1 0 0 1 {} 0)">{}</g>)svg", 2 * element.Number("twin"), shape.svg);
   }
   const bool isFixed = from.tint.starts_with('#');
-  if (isFixed) shape.tint = element.Read("tint", from.tint, ParseColor);
+  if (isFixed) shape.tint = element.Read("tint", from.tint, ParseValueColor);
 
   const Cutout next{.bones = Words(from.bone), .looks = Words(from.look), .slot = isFixed ? "" : from.tint};
   const Cutout* last = piece.cutouts.empty() ? nullptr : &piece.cutouts.back();
@@ -76,7 +76,7 @@ Piece ReadPiece(const XmlElement& group) {
   Piece piece{fmt::format("{}:{}", group.file, group.line), Words(group.Text("with"))};
   piece.colors = group.Read("colors", "", [](const std::string& text) {
     std::vector<Color> colors;
-    for (const std::string_view word : SplitWords(text)) colors.push_back(ParseColor(word));
+    for (const std::string_view word : SplitWords(text)) colors.push_back(ParseValueColor(word));
     return colors;
   });
   Collect(piece, group, {});
@@ -92,7 +92,7 @@ std::string Tinted(std::string svg, Color tint) {
   if (tint == kWhite) return svg;
   for (std::size_t at = svg.find("\"#"); at != std::string::npos; at = svg.find("\"#", at + 1)) {
     if (svg.find_first_not_of("0123456789abcdefABCDEF", at + 2) != at + 1 + kColorLength) continue;
-    const Color color = ParseColor(std::string_view(svg).substr(at + 1, kColorLength)) * tint;
+    const Color color = ParseValueColor(std::string_view(svg).substr(at + 1, kColorLength)) * tint;
     svg.replace(at + 1, kColorLength, HexOf(color));
   }
   return svg;

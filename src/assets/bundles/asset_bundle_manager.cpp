@@ -4,6 +4,7 @@
 #include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "engine/async/wait.h"
 #include "engine/async/worker.h"
 #include "engine/io/files.h"

@@ -1,6 +1,7 @@
 #include "assets/images/image_manager.h"
 
 #include "assets/bundles/asset_bundle_manager.h"
+#include "core/singleton_making.h"
 #include "engine/async/wait.h"
 
 namespace kest {

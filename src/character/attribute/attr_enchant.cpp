@@ -35,8 +35,8 @@ namespace {
 constexpr int kTextNoCharacter = 2001590;
 // The status whose format the bonus is written in: the attribute resistance.
 constexpr int kBonusStatus = 60;
-constexpr char kNone[] = "-";
-constexpr char kShortColour[] = "F86863";
+constexpr char kNoCount[] = "-";
+constexpr char kAttrShortColour[] = "F86863";
 
 int PlayerLevel() { return Data().User->Lv.Value(); }
 
@@ -44,7 +44,7 @@ std::int64_t Need(const KeTableAttrEnctData& row, int slot) {
   return std::max(slot == KeUICharAttrEnchant::kGoldSlot ? row.ReqGold : row.ReqMatCnt, 0);
 }
 
-Handle<Text> QtyOf(const Handle<Node>& slot) {
+Handle<Text> SlotQty(const Handle<Node>& slot) {
   const auto qty = slot->Find("Qty");
   return qty ? qty->Get<Text>() : Handle<Text>{};
 }
@@ -144,18 +144,18 @@ void KeUICharAttrEnchant::SetMatCount() {
 }
 
 void KeUICharAttrEnchant::TextColor(const Handle<Text>& text, std::int64_t iInvenMatCount, std::int64_t iReqMatCount) {
-  ColourHeld(text, iInvenMatCount, iReqMatCount, {.isShort = KeUtils::HexToColor(kShortColour), .enough = kWhite});
+  ColourHeld(text, iInvenMatCount, iReqMatCount, {.isShort = KeUtils::HexToColor(kAttrShortColour), .enough = kWhite});
 }
 
 void KeUICharAttrEnchant::MaxEnchant() {
   for (const auto& slot : m_goMat) {
-    if (const auto qty = QtyOf(slot)) qty->SetText(kNone);
+    if (const auto qty = SlotQty(slot)) qty->SetText(kNoCount);
   }
   SetMatIcon();
   m_txCurrEnchant->SetText(ToNumberString(m_currentLv));
-  m_txNextEnchant->SetText(kNone);
+  m_txNextEnchant->SetText(kNoCount);
   m_txCurrOptionStatus->SetText(ToNumberString(m_currentLv * m_tableAttr->AddStat));
-  m_txNextOptionStatus->SetText(kNone);
+  m_txNextOptionStatus->SetText(kNoCount);
 }
 
 bool KeUICharAttrEnchant::UsedEnchant() const {

@@ -11,6 +11,7 @@
 #include "data/characters/character_collection_data.h"
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/animation/tween.h"
 #include "engine/async/wait.h"
@@ -40,8 +41,6 @@ constexpr int kPagesInView = 6;
 constexpr int kCountSteps = 100;
 constexpr float kWinnerScale = 1.1f;
 constexpr float kWinnerScaleSeconds = 0.25f;
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 bool IsMainRecord(const CharProto& record) {
   const auto row = Tables().Character()[record.char_id];

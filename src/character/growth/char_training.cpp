@@ -47,7 +47,7 @@ namespace {
 
 constexpr char kMatIcon[] = "IconItem/Icon_Item_Mat_Training";
 constexpr char kMultiPopup[] = "Character/PopUp_Training_Multi";
-constexpr char kEnterClip[] = "Home_CharChange_Common_Enter_01";
+constexpr char kTrainingEnterClip[] = "Home_CharChange_Common_Enter_01";
 constexpr char kSmile[] = "Smile";
 constexpr char kIdle[] = "Idle";
 constexpr char kExpSound[] = "Sound/UI/Sprit_Training_Exp";
@@ -176,7 +176,7 @@ void KeUICharTraining::LoadChar() {
   m_spineAni = m_goLoadChar->GetInChildren<Skeleton>();
   if (const auto clips = m_goLoadChar->Get<Animator>()) {
     clips->Stop();
-    clips->Sample(kEnterClip, 1);
+    clips->Sample(kTrainingEnterClip, 1);
   }
   ActiveInteraction(false);
 }

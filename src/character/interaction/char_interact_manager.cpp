@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
+#include "core/singleton_making.h"
 #include "core/sound/sound_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/characters/char_data.h"

@@ -2,6 +2,7 @@
 
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/input/input.h"

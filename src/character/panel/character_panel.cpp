@@ -8,6 +8,7 @@
 #include "data/characters/growth_data.h"
 #include "data/data_manager.h"
 #include "data/items/equip_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/skeleton.h"
@@ -40,15 +41,13 @@ namespace {
 constexpr int kTextStarsFull = 2003662;
 constexpr char kEquipIcon[] = "IconItem/Icon_Item_Equ";
 constexpr char kEmptySkill[] = "Common/Com_Icon_Skill_Empty";
-constexpr char kIdle[] = "Idle";
-constexpr char kSmile[] = "Smile";
+constexpr char kIdleAnimation[] = "Idle";
+constexpr char kSmileAnimation[] = "Smile";
 constexpr char kCloseLeft[] = "Home_CharChange_Common_Close_01";
 constexpr char kCloseRight[] = "Home_CharChange_Common_Close_02";
 constexpr char kEnterLeft[] = "Home_CharChange_Common_Enter_01";
 constexpr char kEnterRight[] = "Home_CharChange_Common_Enter_02";
 constexpr int kAlternateImage = 2;
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 int At(const List<int>& list, int index) { return list.HasIndex(index) ? list[index] : 0; }
 
@@ -225,7 +224,7 @@ Routine KeUISCharacter::CoLoadChar(ESwipeDirection direction) {
   if (!m_TableCharShow->Bg.empty()) m_goLoadCharBg = assets.GetAsset(EAssetType::UI, m_TableCharShow->Bg, m_trCharBg);
 
   if (m_goLoadChar && slides) {
-    if (m_spineAni) m_spineAni->SetAnimation(0, kIdle, true);
+    if (m_spineAni) m_spineAni->SetAnimation(0, kIdleAnimation, true);
     co_await KeUIUtils::CoPlayAnimation(m_goLoadChar->Get<Animator>(), leftwards ? kCloseLeft : kCloseRight);
   }
   PutBack(EAssetType::UI, m_goLoadChar);
@@ -242,11 +241,11 @@ Routine KeUISCharacter::CoLoadChar(ESwipeDirection direction) {
     co_return interaction.StopInteraction();
   }
 
-  if (m_spineAni) m_spineAni->SetAnimation(0, kIdle, true);
+  if (m_spineAni) m_spineAni->SetAnimation(0, kIdleAnimation, true);
   co_await KeUIUtils::CoPlayAnimation(m_goLoadChar->Get<Animator>(), leftwards ? kEnterLeft : kEnterRight);
   if (isAlternate || !m_spineAni) co_return interaction.StopInteraction();
-  const TrackEntry* smile = m_spineAni->SetAnimation(0, kSmile, false);
-  m_spineAni->AddAnimation(0, kIdle, true);
+  const TrackEntry* smile = m_spineAni->SetAnimation(0, kSmileAnimation, false);
+  m_spineAni->AddAnimation(0, kIdleAnimation, true);
   if (smile) co_await Delay(smile->Duration());
   interaction.StopInteraction();
 }
@@ -257,7 +256,7 @@ void KeUISCharacter::BindIllustration(bool isAlternate) {
   if (!m_spineAni) return;
   m_spineAni->SetSortingOrder(ORDER_IN_LAYER);
   if (isAlternate) {
-    m_spineAni->SetAnimation(0, kIdle, true);
+    m_spineAni->SetAnimation(0, kIdleAnimation, true);
     return;
   }
   KeCharInteractManager::Instance().SetSpineAni(m_spineAni, m_TableChar);

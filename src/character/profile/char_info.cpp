@@ -4,6 +4,7 @@
 #include "character/profile/char_profile.h"
 #include "character/skills/char_sub_skl_info.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -24,8 +25,6 @@ constexpr char kSkillCell[] = "Character/Char_SklInfo_CharSub_Skl";
 Handle<KeUISCharSubSklInfo> NewSkillCell(Handle<Node> root) {
   return KeAssetManager::Instance().GetAsset<KeUISCharSubSklInfo>(EAssetType::UI, kSkillCell, root);
 }
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -75,8 +76,6 @@ constexpr const char* kDetailParts[][2] = {{"StatName1_1", "StatValue1_1"},
                                            {"StatName1_2", "StatValue1_2"},
                                            {"StatName2_1", "StatValue2_1"},
                                            {"StatName2_2", "StatValue2_2"}};
-
-const KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 std::string Number(float value) { return ToNumberString(static_cast<std::int64_t>(value)); }
 

@@ -34,7 +34,7 @@ namespace kest {
 namespace {
 
 constexpr char kGroupPath[] = "Character/CharRelation_Group";
-constexpr char kCardPath[] = "Character/CharRelation_Item";
+constexpr char kRelationCardPath[] = "Character/CharRelation_Item";
 constexpr char kAlertPath[] = "Character/PopUp_Relation_Reset_Alert";
 constexpr int kTextFixedBonus = 2001297;
 constexpr int kTextRolledBonus = 2001680;
@@ -122,7 +122,7 @@ Handle<KeUICharRelationGroup> KeUICharRelationGroup::Init(int index, int groupId
   CheckComplete();
   UpdateUI();
   for (int p = 0; p < m_iCharIds.Count(); ++p) {
-    const auto card = KeAssetManager::Instance().GetAsset(EAssetType::UI, kCardPath, iconParent);
+    const auto card = KeAssetManager::Instance().GetAsset(EAssetType::UI, kRelationCardPath, iconParent);
     if (card) card->GetOrAdd<KeUISCharRelationItem>()->SetIcon(p, m_iCharIds[p], false);
   }
   const auto subscriptions = PrepareSubscription(this);

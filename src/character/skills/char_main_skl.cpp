@@ -34,9 +34,9 @@ namespace {
 constexpr int kTextTitle = 2000394;
 constexpr int kTextResetLabel = 2001957;
 constexpr int kTextBoxTitle = 2000163;
-constexpr int kTextRefundTitle = 2001967;
+constexpr int kTextSkillRefundTitle = 2001967;
 constexpr int kTextResetConfirm = 2001972;
-constexpr int kTextNothingToReset = 2001973;
+constexpr int kTextNoSkillToReset = 2001973;
 constexpr int kTextRefunded = 2001959;
 constexpr char kSkillCell[] = "Character/Char_SklInfo_CharMain_Skl";
 constexpr char kEmptySlot[] = "Character/Char_SklInfo_CharMain_Empty";
@@ -177,12 +177,12 @@ Task<> KeUICharMainSkl::MainCharSklResetPreviewAsync() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(CharMainSkillResetPreviewReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (!res->can_reset) {
-    KeUIUtils::DrawMessageBox(GetString(kTextBoxTitle), GetString(kTextNothingToReset), EMessageBox::Ok);
+    KeUIUtils::DrawMessageBox(GetString(kTextBoxTitle), GetString(kTextNoSkillToReset), EMessageBox::Ok);
     co_return;
   }
   const auto list = KeUIManager::Instance().OpenPopup<KeUIItemListDesc>(KeDefine::UI_ITEM_LIST_DESC);
   if (!list) co_return;
-  list->Init(GetString(kTextRefundTitle), res->item_list, GetString(kTextResetConfirm), false);
+  list->Init(GetString(kTextSkillRefundTitle), res->item_list, GetString(kTextResetConfirm), false);
   list->SetResetBtn(Guarded([this] { OnBtnInitReq(); }), Tables().GameConstant()->SkillResetCostDia);
 }
 

@@ -23,7 +23,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextReqLevel = 2000404;
+constexpr int kTextUpgradeReqLevel = 2000404;
 constexpr int kTextReqMaster = 2000405;
 constexpr int kTextReqJob = 2001907;
 constexpr int kJobsInLine = 3;
@@ -73,7 +73,7 @@ bool KeUICharMainSklUpgrade::ShowRequirements(int level, bool isTop) {
   const bool isLvMet = userLv >= reqLv;
   const bool isMasterMet = masterLv >= reqMaster;
   const bool isJobMet = job >= reqJob;
-  SetRequirementRow(m_goReqMainCharLv, reqLv, GetString(kTextReqLevel, reqLv), isLvMet, std::to_string(reqLv));
+  SetRequirementRow(m_goReqMainCharLv, reqLv, GetString(kTextUpgradeReqLevel, reqLv), isLvMet, std::to_string(reqLv));
   SetRequirementRow(m_goReqMasterSklLv, reqMaster, GetString(kTextReqMaster, reqMaster), isMasterMet,
                     std::to_string(masterLv));
   SetRequirementRow(m_goReqJob, reqGrade, GetString(kTextReqJob, JobName(reqJob)), isJobMet, JobName(job));

@@ -33,7 +33,7 @@ namespace {
 
 constexpr char kCellPath[] = "Pvp/BattleHistory_Cell";
 constexpr int kTextDate = 2001319;
-constexpr int kTextLevel = 2000522;
+constexpr int kTextRivalLevel = 2000522;
 constexpr int kTextAttackWon = 2003092;
 constexpr int kTextAttackLost = 2003093;
 constexpr int kTextDefenseWon = 2001639;
@@ -95,7 +95,7 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
     const auto twoDigits = [](int n) { return ToNumberString(n, "00"); };
     m_txDateTime->SetText(GetString(kTextDate, twoDigits(when.Month()), twoDigits(when.Day()), twoDigits(when.Hour()),
                                     twoDigits(when.Minute())));
-    m_txLv->SetText(GetString(kTextLevel, m_PvpInfo->target_user_lv));
+    m_txLv->SetText(GetString(kTextRivalLevel, m_PvpInfo->target_user_lv));
     m_txName->SetText(KeUIUtils::PlayerText(m_PvpInfo->target_user_name));
     m_txWin->SetText(GetString(view.attacked ? kTextAttackWon : kTextDefenseWon));
     m_txLose->SetText(GetString(view.attacked ? kTextAttackLost : kTextDefenseLost));

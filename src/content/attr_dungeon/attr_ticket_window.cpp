@@ -14,7 +14,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextCountOfMax = 2000132;
+constexpr int kTextTicketCountOfMax = 2000132;
 constexpr int kTextNextDayIn = 2001889;
 
 }  // namespace
@@ -28,7 +28,7 @@ void KeUIAttrTicketWindow::OnBtnUseMatAttrTicket() { KeUIAttrTicketRefill::Show(
 
 void KeUIAttrTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->AttributeTicket, [this](int count) {
-    m_txTicketCount->SetText(GetString(kTextCountOfMax, ToNumberString(count),
+    m_txTicketCount->SetText(GetString(kTextTicketCountOfMax, ToNumberString(count),
                                        KeTableManager::Instance().GameConstant()->DayDungeonDailyCount));
   });
   Refresh();

@@ -16,7 +16,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextCountOfMax = 2000132;
+constexpr int kTextTicketsOfMax = 2000132;
 constexpr int kTextBossTickets = 2000388;
 constexpr int kTextRefillIn = 2001888;
 
@@ -38,7 +38,7 @@ void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::S
 void KeUIBossTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->BossTicket, [this](int count) {
     m_txTicketCount->SetText(
-        GetString(kTextBossTickets, GetString(kTextCountOfMax, ToNumberString(count), DailyTickets())));
+        GetString(kTextBossTickets, GetString(kTextTicketsOfMax, ToNumberString(count), DailyTickets())));
   });
   Refresh();
 }

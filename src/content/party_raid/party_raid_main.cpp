@@ -38,7 +38,7 @@ namespace {
 constexpr int kTextTurnsIn = 2003130;
 constexpr int kTextNeedPower = 2000570;
 constexpr int kTextTickets = 2000573;
-constexpr int kTextCountOfMax = 2000132;
+constexpr int kTextTriesOfMax = 2000132;
 constexpr int kTextRefillIn = 2001888;
 constexpr int kTextPieceInfo = 2003670;
 constexpr int kTextBuffInfo = 2003890;
@@ -136,7 +136,7 @@ void KeUIPartyRaidMain::OnSetupView() {
   m_uiPartyRaidCell = KeAssetManager::Instance().GetAsset<KeUISPartyRaidCell>(
       EAssetType::UI, KeDefine::UI_PARTYRAID_CELL, m_goCellRoot);
   SubscribeUntilUnload(Data().User->PartyRaidTicket, [this](int count) {
-    m_txChallengeCount->SetText(GetString(kTextTickets, GetString(kTextCountOfMax, ToNumberString(count),
+    m_txChallengeCount->SetText(GetString(kTextTickets, GetString(kTextTriesOfMax, ToNumberString(count),
                                                                   Tables().GameConstant()->PartyRaid_BasicChallenge)));
   });
   Refresh();

@@ -26,7 +26,7 @@ namespace kest {
 namespace {
 
 constexpr int kTextTimeOverTitle = 2000094;
-constexpr int kTextNeedPower = 2000570;
+constexpr int kTextNeededPower = 2000570;
 constexpr int kTextTooWeak = 2000575;
 constexpr int kTextSoloQuestion = 2000585;
 constexpr int kTextEmptySlots = 2001613;
@@ -66,7 +66,7 @@ Task<> KeUIPartyRaidSetting::PartyRaidBattleInfoAsync() {
   KeUIBattlePartySetting::Init(m_ePartyType);
   m_listEnemyInfo = WithoutNulls(res->enemy_list);
   UpdateEnemyPartySlot();
-  m_txReqBattlePoint->SetText(GetString(kTextNeedPower, ToNumberString(m_tablePartyRaid->NeedAtt)));
+  m_txReqBattlePoint->SetText(GetString(kTextNeededPower, ToNumberString(m_tablePartyRaid->NeedAtt)));
 }
 
 int KeUIPartyRaidSetting::EnemyBattleSet() const { return m_tablePartyRaid ? m_tablePartyRaid->BtlSet : 0; }

@@ -1,6 +1,7 @@
 #include "core/options/option_manager.h"
 
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "engine/io/files.h"
 #include "engine/json/reader.h"
 #include "engine/text/format.h"

@@ -2,6 +2,7 @@
 
 #include "core/breadcrumb_manager.h"
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/scene/bindings.h"

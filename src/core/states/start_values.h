@@ -5,6 +5,7 @@
 
 namespace kest {
 
+// The bag's tabs; its tab buttons are named after these.
 enum class EInvenTab { None, Equip, Mat, Jewel, PieceEquip, PieceChar };
 KEST_ENUM(EInvenTab, None, Equip, Mat, Jewel, PieceEquip, PieceChar);
 

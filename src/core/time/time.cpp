@@ -30,6 +30,10 @@ TimeSpan TimeGap() {
 DateTime NowOnServerTimeZone() { return Now(false); }
 DateTime NowOnBaseTimeZone() { return Now(true); }
 
+TimeSpan RemainingUntil(std::int64_t endAt) {
+  return ConvertToLocalTime(static_cast<double>(endAt)) - NowOnServerTimeZone();
+}
+
 TimeSpan UntilNextDay() {
   const DateTime now = NowOnBaseTimeZone();
   return now.AddDays(1).Date() - now;

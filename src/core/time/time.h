@@ -14,6 +14,8 @@ DateTime NowOnServerTimeZone();
 DateTime NowOnBaseTimeZone();
 // Until the player's next day begins, midnight on the base time zone.
 TimeSpan UntilNextDay();
+// Until a moment given in Unix seconds, as the server's time zone reads it.
+TimeSpan RemainingUntil(std::int64_t endAt);
 
 // From UTC, or from Unix seconds, into one of the two zones.
 DateTime ConvertToLocalTime(DateTime time, bool useBaseTimeZone = false);

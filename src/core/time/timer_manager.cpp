@@ -1,5 +1,6 @@
 #include "core/time/timer_manager.h"
 
+#include "core/singleton_making.h"
 #include "core/time/time.h"
 
 namespace kest {

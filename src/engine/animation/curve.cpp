@@ -9,23 +9,23 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r\n";
 constexpr float kUntimed = -1;
 
-[[noreturn]] void Refuse(std::string_view text, std::string_view expected) {
+[[noreturn]] void RefuseCurve(std::string_view text, std::string_view expected) {
   throw std::invalid_argument(Format("'{0}' is not {1}", text, expected));
 }
 
 float ParseNumber(std::string_view text) {
   const std::optional<float> number = ParseFloat(text);
-  if (!number || !std::isfinite(*number)) Refuse(text, "a number");
+  if (!number || !std::isfinite(*number)) RefuseCurve(text, "a number");
   return *number;
 }
 
 KeyValue ParseHexColor(std::string_view text) {
-  if (text.size() != 7 && text.size() != 9) Refuse(text, "a colour");
+  if (text.size() != 7 && text.size() != 9) RefuseCurve(text, "a colour");
   KeyValue color{{1, 1, 1, 1}};
   for (std::size_t i = 0; i < text.size() / 2; ++i) {
     const char* digits = text.data() + 1 + 2 * i;
     unsigned byte = 0;
-    if (std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2) Refuse(text, "a colour");
+    if (std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2) RefuseCurve(text, "a colour");
     color.channels[i] = byte / 255.0f;
   }
   return color;
@@ -35,7 +35,7 @@ Keys::Word ParseWord(std::string_view text, Ease ease) {
   Keys::Word word{kUntimed, text, ease};
   if (const auto colon = text.find(':'); colon != std::string_view::npos) {
     word.time = ParseNumber(text.substr(0, colon));
-    if (word.time < 0) Refuse(text, "a key: its time is negative");
+    if (word.time < 0) RefuseCurve(text, "a key: its time is negative");
     word.value.remove_prefix(colon + 1);
   }
   if (const auto slash = word.value.rfind('/'); slash != std::string_view::npos) {

@@ -115,7 +115,7 @@ void DeleteSlab(Slab* slab) {
 }
 
 // Makes every block of an empty slab free, at the size of `kind`.
-void Format(Slab* slab, std::size_t kind) {
+void FormatSlab(Slab* slab, std::size_t kind) {
   slab->kind = static_cast<std::uint32_t>(kind);
   slab->blockBytes = static_cast<std::uint32_t>((kind + 1) * BlockPool::kGranule);
   slab->blockCount = static_cast<std::uint32_t>((kSlabBytes - kHeaderBytes) / slab->blockBytes);
@@ -206,7 +206,7 @@ void Retire(Slab* slab) {
 // Blocks taken on a thread that has ended each get a slab of their own, which the block's freeing frees.
 void* TakeOrphan(std::size_t kind) {
   Slab* slab = NewSlab();
-  Format(slab, kind);
+  FormatSlab(slab, kind);
   void* block = Carve(slab);
   Abandon(slab);
   return block;
@@ -253,7 +253,7 @@ void* TakeSlow(std::size_t kind) {
   }
   if (!lowest) {
     lowest = EmptySlab();
-    Format(lowest, kind);
+    FormatSlab(lowest, kind);
     lowest->owner = heap.id;
     Link(heap.slabs[kind], lowest);
   }

@@ -3,12 +3,14 @@
 namespace kest {
 namespace {
 
-constexpr int kX = 0;
-constexpr int kY = 1;
+constexpr int kAxisX = 0;
+constexpr int kAxisY = 1;
 constexpr float kTolerance = 0.01f;
 
 float MarginOf(const LayoutBox& box, int axis) { return box.item.margin.Total()[axis]; }
-float MarginBefore(const LayoutBox& box, int axis) { return axis == kX ? box.item.margin.left : box.item.margin.top; }
+float MarginBefore(const LayoutBox& box, int axis) {
+  return axis == kAxisX ? box.item.margin.left : box.item.margin.top;
+}
 float OuterSize(const LayoutBox& box, int axis) { return box.size[axis] + MarginOf(box, axis); }
 float GapsBetween(std::size_t count, float gap) { return count > 1 ? gap * (count - 1) : 0; }
 
@@ -19,7 +21,7 @@ float Largest(const std::vector<LayoutBox>& boxes, int axis) {
 }
 
 void MeasureWidths(std::vector<LayoutBox>& boxes, float room) {
-  for (LayoutBox& box : boxes) box.size.x = box.Measure(std::max(room - MarginOf(box, kX), 0.0f)).x;
+  for (LayoutBox& box : boxes) box.size.x = box.Measure(std::max(room - MarginOf(box, kAxisX), 0.0f)).x;
 }
 
 void MeasureHeights(std::vector<LayoutBox>& boxes) {
@@ -80,7 +82,7 @@ void Narrow(std::vector<LayoutBox>& boxes, float excess) {
   std::ranges::sort(yielding, {}, [](const LayoutBox* box) { return box->size.x; });
   for (std::size_t i = 0; i < yielding.size(); ++i) {
     LayoutBox& box = *yielding[i];
-    box.size.x = box.Clamp(kX, std::min(box.size.x, room / (yielding.size() - i)));
+    box.size.x = box.Clamp(kAxisX, std::min(box.size.x, room / (yielding.size() - i)));
     room -= box.size.x;
   }
 }
@@ -119,7 +121,7 @@ float PlaceAlong(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 
   Grow(std::move(growing), axis, room - rigid);
   const float excess = Occupied(boxes, axis, gap) - room;
-  if (axis == kX && excess > kTolerance) Narrow(boxes, excess);
+  if (axis == kAxisX && excess > kTolerance) Narrow(boxes, excess);
 
   const Spread spread = SpreadOf(settings.justify, room - Occupied(boxes, axis, gap), boxes.size());
   float position = spread.before;
@@ -140,7 +142,7 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
   const bool shares = cell.x <= 0 && settings.columns > 0 && bounded;
   if (shares) cell.x = std::max(area.x - GapsBetween(settings.columns, gap.x), 0.0f) / settings.columns;
   MeasureWidths(boxes, cell.x > 0 ? cell.x : area.x);
-  const float neededWidth = settings.cellSize.x > 0 ? settings.cellSize.x : Largest(boxes, kX);
+  const float neededWidth = settings.cellSize.x > 0 ? settings.cellSize.x : Largest(boxes, kAxisX);
   if (cell.x <= 0) cell.x = neededWidth;
 
   int columns = byColumn ? (count + settings.rows - 1) / settings.rows : settings.columns;
@@ -157,12 +159,12 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
   const Spread spread = SpreadOf(settings.justify, spare, slots);
   for (int i = 0; i < count; ++i) {
     const int column = byColumn ? i / rows : i % columns;
-    PlaceWithin(settings, boxes[i], kX, spread.before + column * (cell.x + gap.x + spread.between), cell.x);
+    PlaceWithin(settings, boxes[i], kAxisX, spread.before + column * (cell.x + gap.x + spread.between), cell.x);
   }
   MeasureHeights(boxes);
-  if (cell.y <= 0) cell.y = Largest(boxes, kY);
+  if (cell.y <= 0) cell.y = Largest(boxes, kAxisY);
   for (int i = 0; i < count; ++i) {
-    PlaceWithin(settings, boxes[i], kY, (byColumn ? i % rows : i / columns) * (cell.y + gap.y), cell.y);
+    PlaceWithin(settings, boxes[i], kAxisY, (byColumn ? i % rows : i / columns) * (cell.y + gap.y), cell.y);
   }
   const int neededColumns = shares ? columns : usedColumns;
   return {neededColumns * neededWidth + GapsBetween(neededColumns, gap.x), rows * cell.y + GapsBetween(rows, gap.y)};
@@ -181,8 +183,8 @@ LayoutBox::LayoutBox(Node& node) : node(&node) {
     }
   }
   const Vec2 own = node.OwnSize();
-  if (!Fits(item.fit, kX)) fixed.x = std::max(own.x > 0 ? own.x : item.width, 0.0f);
-  if (!Fits(item.fit, kY)) fixed.y = std::max(own.y > 0 ? own.y : item.height, 0.0f);
+  if (!Fits(item.fit, kAxisX)) fixed.x = std::max(own.x > 0 ? own.x : item.width, 0.0f);
+  if (!Fits(item.fit, kAxisY)) fixed.y = std::max(own.y > 0 ? own.y : item.height, 0.0f);
 }
 
 float LayoutBox::Clamp(int axis, float size) const {
@@ -196,11 +198,11 @@ Vec2 LayoutBox::Measure(float maxWidth) const {
     if (ratio > 0 && fixed != Vec2{}) {
       wanted = fixed.x > 0 ? Vec2{fixed.x, fixed.x / ratio} : Vec2{fixed.y * ratio, fixed.y};
     } else {
-      const Vec2 needed = content->Measure(Clamp(kX, fixed.x > 0 && item.grow <= 0 ? fixed.x : maxWidth));
+      const Vec2 needed = content->Measure(Clamp(kAxisX, fixed.x > 0 && item.grow <= 0 ? fixed.x : maxWidth));
       wanted = {fixed.x > 0 ? fixed.x : needed.x, fixed.y > 0 ? fixed.y : needed.y};
     }
   }
-  return {Clamp(kX, wanted.x), Clamp(kY, wanted.y)};
+  return {Clamp(kAxisX, wanted.x), Clamp(kAxisY, wanted.y)};
 }
 
 Vec2 Arrange(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, Vec2 area) {
@@ -210,9 +212,10 @@ Vec2 Arrange(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, Vec2
 
   // Widths are settled first, since the height of a text follows from its width.
   MeasureWidths(boxes, area.x);
-  const float width = (settings.kind == LayoutKind::Row ? PlaceAlong : PlaceAcross)(settings, boxes, kX, area.x);
+  const float width = (settings.kind == LayoutKind::Row ? PlaceAlong : PlaceAcross)(settings, boxes, kAxisX, area.x);
   MeasureHeights(boxes);
-  const float height = (settings.kind == LayoutKind::Column ? PlaceAlong : PlaceAcross)(settings, boxes, kY, area.y);
+  const float height =
+      (settings.kind == LayoutKind::Column ? PlaceAlong : PlaceAcross)(settings, boxes, kAxisY, area.y);
   return {width, height};
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string NoSuchSprite(std::string_view name) { return fmt::format("there is no sprite \"{}\"", name); }
 
-using Words = List<std::string>;
+using NameList = List<std::string>;
 
 constexpr std::string_view kPage = "page";
 
@@ -22,13 +22,13 @@ std::string PagePath(std::string_view atlasPath, std::size_t page) { return fmt:
 
 // Word `at` of the line, as a number; nothing when it is missing or no number.
 template <class Number>
-std::optional<Number> NumberAt(const Words& words, std::size_t at) {
+std::optional<Number> NumberAt(const NameList& words, std::size_t at) {
   if (at >= words.size()) return std::nullopt;
   if constexpr (std::is_integral_v<Number>) return ParseInt(words[at]);
   return ParseFloat(words[at]);
 }
 
-Ref<Texture> ReadPage(const Words& words, std::string file) {
+Ref<Texture> ReadPage(const NameList& words, std::string file) {
   const std::optional<float> width = NumberAt<float>(words, 1);
   const std::optional<float> height = NumberAt<float>(words, 2);
   if (!width || !height || *width <= 0 || *height <= 0) throw std::runtime_error("a page needs its size");
@@ -38,7 +38,7 @@ Ref<Texture> ReadPage(const Words& words, std::string file) {
 }
 
 // "sprite NAME PAGE X Y WIDTH HEIGHT LEFT TOP RIGHT BOTTOM SCALE", the figures in the page's pixels.
-Sprite ReadSprite(const Words& words, const std::vector<Ref<Texture>>& pages) {
+Sprite ReadSprite(const NameList& words, const std::vector<Ref<Texture>>& pages) {
   constexpr std::size_t kFirstFigure = 3;
   constexpr std::size_t kFigures = 9;
   std::array<float, kFigures> figures{};
@@ -105,7 +105,7 @@ Task<Ref<SpriteAtlas>> SpriteAtlas::FindAsync(std::string name) {
   std::vector<std::string> pages;
   if (const std::optional<std::string> index = Resources::Read(indexPath)) {
     for (const std::string& line : Split(*index, '\n')) {
-      const Words words = Split(line, ' ', EmptyParts::Drop);
+      const NameList words = Split(line, ' ', EmptyParts::Drop);
       if (!words.empty() && words.front() == kPage) pages.push_back(PagePath(path, pages.size()));
     }
   }
@@ -127,7 +127,7 @@ SpriteAtlas::SpriteAtlas(std::string_view path, std::string_view index) {
   int number = 0;
   for (const std::string& line : Split(index, '\n')) {
     ++number;
-    const Words words = Split(line, ' ', EmptyParts::Drop);
+    const NameList words = Split(line, ' ', EmptyParts::Drop);
     if (words.empty()) continue;
     const std::string& kind = words.front();
     try {

@@ -15,7 +15,7 @@ constexpr float kLeading = 0.25f;
 constexpr float kItalicSlant = 0.2f;
 // In pixels of the distance field: the widest outline it can give, and the room that an edge needs to fade.
 constexpr float kWidestStroke = Font::kSpread - 3;
-constexpr float kEdgeRoom = 5;
+constexpr float kGlyphEdgeRoom = 5;
 
 // A rectangle without a width or a height sets no limit on that axis.
 Vec2 RoomIn(const Rect& rect) {
@@ -235,7 +235,7 @@ void Text::AddGlyph(Mesh& mesh, const TextLayout::Glyph& glyph, Vec2 pen, const 
   mesh.Use({.kind = Paint::Kind::Glyph, .texture = picture.page, .stroke = stroke});
 
   // The far reaches of the field show nothing, so they need not be drawn.
-  const float unused = std::max(Font::kSpread - stroke - kEdgeRoom, 0.0f);
+  const float unused = std::max(Font::kSpread - stroke - kGlyphEdgeRoom, 0.0f);
   const auto trim = [](const Rect& rect, float by) { return Insets{by, by, by, by}.Shrink(rect); };
   const Color own = layer.color ? *layer.color : style.color.value_or(GetColor().WithAlpha(1));
   mesh.AddRect(trim(picture.bounds, unused / Font::kPixelsPerEm), trim(picture.uv, unused / picture.page->Size().x),

@@ -18,7 +18,7 @@ extern "C" {
 namespace kest {
 namespace {
 
-constexpr int kBufferSize = 64 * 1024;
+constexpr int kReaderBufferSize = 64 * 1024;
 // Further ahead than this, seeking is quicker than decoding every picture on the way.
 constexpr double kSeekDistance = 2;
 
@@ -141,8 +141,8 @@ class Stream {
   Stream(std::shared_ptr<const std::string> bytes, AVMediaType type) : bytes_(std::move(bytes)) {
     const Libraries& av = Av();
     av.av_log_set_level(AV_LOG_QUIET);
-    reader_ = av.Own(av.avio_alloc_context(static_cast<unsigned char*>(av.av_malloc(kBufferSize)), kBufferSize, 0, this,
-                                           Read, nullptr, Seek));
+    reader_ = av.Own(av.avio_alloc_context(static_cast<unsigned char*>(av.av_malloc(kReaderBufferSize)),
+                                           kReaderBufferSize, 0, this, Read, nullptr, Seek));
     AVFormatContext* file = av.avformat_alloc_context();
     file->pb = reader_.get();
     // Playlists and the like could name other files to open.

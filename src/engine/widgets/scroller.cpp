@@ -17,7 +17,7 @@ constexpr float kVelocityTrackingRate = 20;
 constexpr float kRestingSpeed = 5;
 constexpr float kRestingDistance = 0.5f;
 // Smaller overshoots are rounding.
-constexpr float kTolerance = 0.01f;
+constexpr float kSettledTolerance = 0.01f;
 // A list finds its far edge only once the near one is mended.
 constexpr int kClampPasses = 3;
 
@@ -31,8 +31,8 @@ Vec2 Scroller::Allowed(Vec2 delta) const { return {horizontal ? delta.x : 0, ver
 
 Vec2 Scroller::EdgeCorrection() {
   const Vec2 correction = movement == ScrollMovement::Unrestricted ? Vec2{} : Allowed(Overshoot());
-  return {std::abs(correction.x) > kTolerance ? correction.x : 0,
-          std::abs(correction.y) > kTolerance ? correction.y : 0};
+  return {std::abs(correction.x) > kSettledTolerance ? correction.x : 0,
+          std::abs(correction.y) > kSettledTolerance ? correction.y : 0};
 }
 
 void Scroller::Scroll(Vec2 delta, bool stopAtEdges) {

@@ -32,7 +32,7 @@ constexpr int kDonatedText = 2000950;
 constexpr int kDiamondsName = 2000633;
 constexpr int kAskText = 2000951;
 
-const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
+const KeTableGameConstData& GameConstants() { return *KeTableManager::Instance().GameConstant(); }
 
 // What the wire can carry as a donation's diamonds.
 constexpr std::int64_t kMostDiamonds = std::numeric_limits<int>::max();
@@ -46,8 +46,8 @@ KEST_REGISTER(KeUIGuildDonate, KeUIWindow) {
 }
 
 void KeUIGuildDonate::Init() {
-  m_txGuildPoint->SetText(std::to_string(Constants().GuildDonateRwdGuildPoint));
-  m_txGuildExp->SetText(std::to_string(Constants().GuildDonateRwdGuildExp));
+  m_txGuildPoint->SetText(std::to_string(GameConstants().GuildDonateRwdGuildPoint));
+  m_txGuildExp->SetText(std::to_string(GameConstants().GuildDonateRwdGuildExp));
 }
 
 void KeUIGuildDonate::OnSetupView() {
@@ -55,7 +55,7 @@ void KeUIGuildDonate::OnSetupView() {
   if (scCountControl) scCountControl->SetAction(Guarded([this](int step) { CheckCount(step); }));
 }
 
-std::int64_t KeUIGuildDonate::Cost() const { return std::int64_t{m_iDonateCount} * Constants().GuildDonateDia; }
+std::int64_t KeUIGuildDonate::Cost() const { return std::int64_t{m_iDonateCount} * GameConstants().GuildDonateDia; }
 
 void KeUIGuildDonate::UpdateCount() {
   const std::int64_t cost = Cost();
@@ -63,12 +63,12 @@ void KeUIGuildDonate::UpdateCount() {
   const int owned = KeDataManager::Instance().User->DiaPaid.Value();
   m_txRequireDiaCount->SetText(GetString(KeUIUtils::ReqCheckUserDiamondPaid(cost) ? kEnoughText : kShortText,
                                          ToNumberString(owned), ToNumberString(cost)));
-  m_txGuildPoint->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildPoint} * m_iDonateCount));
-  m_txGuildExp->SetText(std::to_string(std::int64_t{Constants().GuildDonateRwdGuildExp} * m_iDonateCount));
+  m_txGuildPoint->SetText(std::to_string(std::int64_t{GameConstants().GuildDonateRwdGuildPoint} * m_iDonateCount));
+  m_txGuildExp->SetText(std::to_string(std::int64_t{GameConstants().GuildDonateRwdGuildExp} * m_iDonateCount));
 }
 
 void KeUIGuildDonate::CheckCount(int step) {
-  const int price = Constants().GuildDonateDia;
+  const int price = GameConstants().GuildDonateDia;
   if (step < 1) {
     m_iDonateCount = std::max(m_iDonateCount + step, 0);
   } else if (KeUIUtils::ReqCheckUserDiamondPaid((std::int64_t{m_iDonateCount} + step) * price)) {

@@ -35,7 +35,7 @@ constexpr int kFinishMemberText = 2001685;
 constexpr int kAlreadyRunningText = 2001527;
 constexpr int kPointShortText = 2001528;
 constexpr int kOpenAskText = 2002033;
-constexpr int kRemainText = 2001534;
+constexpr int kExploreRemainText = 2001534;
 constexpr int kWaitText = 2002389;
 constexpr int kStaffOnlyText = 2002388;
 
@@ -133,7 +133,7 @@ void KeUISExploreInfo::StartRemainingTimer() {
   remainingTimer = KeObservable::CountdownTimer(end).Subscribe(
       this,
       [this, end](std::int64_t) {
-        SetTextIfAny(m_txExpire, GetString(kRemainText, KeUIUtils::ConvertRemainDateTime(end)));
+        SetTextIfAny(m_txExpire, GetString(kExploreRemainText, KeUIUtils::ConvertRemainDateTime(end)));
       },
       Guarded([this] { UpdateStatus(); }));
 }

@@ -45,7 +45,7 @@ constexpr int kTextSetDefenseDeck = 2001903;
 constexpr int kTextNoticeTitle = 2000163;
 constexpr char kRefreshTag[] = "refresh";
 constexpr char kFightingTag[] = "check_fighting_spot";
-constexpr float kDimmedAlpha = 0.5F;
+constexpr float kSpentAlpha = 0.5F;
 // Above 1, so that nothing reads it as dimmed.
 constexpr float kFullAlpha = 1.01F;
 constexpr float kBattleIconDrop = 100;
@@ -197,7 +197,7 @@ void KeUILandWarMain::CheckMyFightingSpot() {
   const int left = KeLandWar::DeclarationsLeft();
   if (btnDeclareWar) {
     const auto bg = btnDeclareWar->GetNode()->Find("Bg");
-    if (bg) bg->GetOrAdd<CanvasGroup>()->alpha = left < 1 ? kDimmedAlpha : kFullAlpha;
+    if (bg) bg->GetOrAdd<CanvasGroup>()->alpha = left < 1 ? kSpentAlpha : kFullAlpha;
     btnDeclareWar->SetInteractable(left > 0);
   }
   if (const auto watched = attacking ? attacking : defending) {

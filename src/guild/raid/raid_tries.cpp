@@ -26,13 +26,13 @@ KeGuildRaidTries GuildRaidTriesOf(const GuildRaidProto& raid, std::int64_t userI
 namespace {
 
 constexpr int kTextPair = 2000241;
-constexpr int kTextLevel = 2000522;
+constexpr int kTextRaidLevel = 2000522;
 
 }  // namespace
 
 std::string GuildRaidBossCaption(const KeTableGuildRaidData& row) {
   const auto show = KeDataManager::GetSubCharShow(row.BossChar);
-  return GetString(kTextPair, GetString(kTextLevel, row.Level), show ? GetString(show->Name) : std::string{});
+  return GetString(kTextPair, GetString(kTextRaidLevel, row.Level), show ? GetString(show->Name) : std::string{});
 }
 
 }  // namespace kest

@@ -22,7 +22,7 @@ constexpr int kTextNoRound = 2002655;
 constexpr int kTextReachedRound = 2002656;
 constexpr int kTextFinalLost = 2002662;
 constexpr int kTextFinalWon = 2002663;
-constexpr int kTextMembers = 2000406;
+constexpr int kTextGuildMembers = 2000406;
 constexpr int kTextRank = 2000266;
 enum MyRound { kWonFinal, kLostFinal, kOtherOutcome };
 // The places that enter the tournament.
@@ -106,7 +106,7 @@ void KeUISGuildBattle32RankCell::SetMyGuildRank(int iRank, int iScore) {
   m_txGuildName->SetText(KeUIUtils::PlayerText(guild.Name.Value()));
   m_txReaderName->SetText(KeUIUtils::PlayerText(guild.LeaderName.Value()));
   m_txGuildLv->SetText(std::to_string(guild.Lv.Value()));
-  m_txGulidMembarCnt->SetText(GetString(kTextMembers, guild.MemberCount.Value(), guild.MaxMemberCount.Value()));
+  m_txGulidMembarCnt->SetText(GetString(kTextGuildMembers, guild.MemberCount.Value(), guild.MaxMemberCount.Value()));
   SetRank(iRank);
   if (iScore < 1) {
     KeUIUtils::TextGuildConcept(guild.Concept.Value(), m_txGulidConcept);
@@ -125,7 +125,7 @@ void KeUISGuildBattle32RankCell::SetGuildWarRank(Ref<GuildRankingWeeklyProto> ra
   m_txGuildName->SetText(KeUIUtils::PlayerText(row.guild_name));
   m_txReaderName->SetText(KeUIUtils::PlayerText(row.guild_leader_name));
   m_txGuildLv->SetText(std::to_string(row.guild_lv));
-  m_txGulidMembarCnt->SetText(GetString(kTextMembers, row.member_cnt, row.max_member_cnt));
+  m_txGulidMembarCnt->SetText(GetString(kTextGuildMembers, row.member_cnt, row.max_member_cnt));
   m_txGulidConcept->SetText(ToNumberString(row.score));
   SetRank(row.rank);
   ShowScoreOrConcept(true);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kTextTop = 2002653;
 constexpr int kTextRunnerUp = 2002662;
 constexpr int kTextWinner = 2002663;
-constexpr int kTextNoReward = 2002669;
+constexpr int kTextNoRankReward = 2002669;
 // The icon of a row without a placement.
 constexpr int kNoPlacementIcon = 6;
 constexpr int kWinnerPlacement = 6;
@@ -73,7 +73,7 @@ void KeUISGuildBattle32RankRwdItem::SetRankEx(int rankId) {
 
 void KeUISGuildBattle32RankRwdItem::SetReward(const List<int>* rwds) {
   KeAssetManager::Instance().PutAssetChild(trRewardLayout);
-  if (!rwds) return m_txNoRwd->SetText(GetString(kTextNoReward));
+  if (!rwds) return m_txNoRwd->SetText(GetString(kTextNoRankReward));
   m_txNoRwd->SetText("");
   for (const int id : *rwds) {
     const auto element = KeTableManager::Instance().RewardElement()[id];

@@ -34,10 +34,10 @@ namespace kest {
 namespace {
 
 constexpr int kTextNothingToStart = 2003651;
-constexpr int kTextNothingToCollect = 2003650;
+constexpr int kTextNoJobToCollect = 2003650;
 constexpr int kTextStartTitle = 2003655;
 constexpr int kTextEndTitle = 2003656;
-constexpr int kTextTitle = 2001327;
+constexpr int kTextJobTitle = 2001327;
 constexpr int kTextShortOfHelpers = 2003649;
 constexpr char kCollectSound[] = "Sound/UI/Reward";
 
@@ -53,7 +53,7 @@ int RequiredHelpers(int location) {
   return rank ? static_cast<int>(std::ranges::count_if(rank->CharSub, [](int need) { return need > 0; })) : 0;
 }
 
-void SetChildText(Handle<Node> panel, std::string_view child, std::string_view text) {
+void SetLabelOf(Handle<Node> panel, std::string_view child, std::string_view text) {
   const auto node = panel ? panel->Find(child) : nullptr;
   if (const auto label = node ? node->Get<Text>() : nullptr) label->SetText(text);
 }
@@ -96,7 +96,7 @@ void KeUIAlbaEasy::Init(EMode mode, List<Ref<AlbaProto>> dataList) {
 void KeUIAlbaEasy::OnSetupView() {
   const bool starting = eMode == EMode::Start;
   if (listAlba.empty()) {
-    KeUIUtils::DrawLineMsg(GetString(starting ? kTextNothingToStart : kTextNothingToCollect));
+    KeUIUtils::DrawLineMsg(GetString(starting ? kTextNothingToStart : kTextNoJobToCollect));
     return Close();
   }
   txtTitle->SetText(GetString(starting ? kTextStartTitle : kTextEndTitle));
@@ -206,13 +206,13 @@ void KeUISAlbaEasyItem::Init(Ref<KeTableAlbaData> row, List<int> listAlbaCharId,
   }
   OnUpdatedAlbaChar();
 
-  txtTitle->SetText(GetString(kTextTitle, GetString(tableAlbaData->Name), tableAlbaData->LocationLv));
+  txtTitle->SetText(GetString(kTextJobTitle, GetString(tableAlbaData->Name), tableAlbaData->LocationLv));
   trStat->SetActive(tableAlbaData->StatKind > 0);
   trAttr->SetActive(tableAlbaData->AttrKind > 0);
   trJob->SetActive(tableAlbaData->JobKind > 0);
-  SetChildText(trStat, "Text", GetStatusName(tableAlbaData->StatKind) + " " + ToNumberString(tableAlbaData->StatVal));
-  SetChildText(trAttr, "Text", ToNumberString(tableAlbaData->AttrVal));
-  SetChildText(trJob, "Text", ToNumberString(tableAlbaData->JobVal));
+  SetLabelOf(trStat, "Text", GetStatusName(tableAlbaData->StatKind) + " " + ToNumberString(tableAlbaData->StatVal));
+  SetLabelOf(trAttr, "Text", ToNumberString(tableAlbaData->AttrVal));
+  SetLabelOf(trJob, "Text", ToNumberString(tableAlbaData->JobVal));
   btnAutoPlace->SetActive(starting);
 }
 

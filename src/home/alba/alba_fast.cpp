@@ -48,10 +48,6 @@ KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
 
 const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
 
-TimeSpan RemainingUntil(std::int64_t endAt) {
-  return KeTime::ConvertToLocalTime(static_cast<double>(endAt)) - KeTime::NowOnServerTimeZone();
-}
-
 void SetAdButton(Handle<Button> button, bool enable) {
   button->SetInteractable(enable);
   if (const auto disabled = button->GetNode()->Find("Disabled")) disabled->SetActive(!enable);
@@ -249,7 +245,7 @@ void KeUIAlbaFast::SetItemAlbaFast() {
 
 Routine KeUIAlbaFast::CoCountDown() {
   while (m_AlbaData) {
-    const TimeSpan remaining = RemainingUntil(m_AlbaData->alba_end_at);
+    const TimeSpan remaining = KeTime::RemainingUntil(m_AlbaData->alba_end_at);
     if (remaining.TotalSeconds() <= 0) {
       OnAlbaEnd();
       co_return;

@@ -49,7 +49,7 @@ namespace {
 
 constexpr int kTextHint = 2001329;
 constexpr int kTextCollectHint = 2001387;
-constexpr int kTextLevel = 2001327;
+constexpr int kTextJobLevel = 2001327;
 constexpr int kTextPartTime = 2000205;
 constexpr int kTextClass = 2001411;
 constexpr int kTextLocationLv = 2001334;
@@ -268,7 +268,7 @@ void KeUIAlbaMain::RefreshAlbaData(bool bLevelUp) {
     }
   }
 
-  m_txLv->SetText(GetString(kTextLevel, GetString(kTextPartTime), ToNumberString(albaLv)));
+  m_txLv->SetText(GetString(kTextJobLevel, GetString(kTextPartTime), ToNumberString(albaLv)));
   const double need = m_tableAlbaLv ? m_tableAlbaLv->Exp : 0;
   const double share = need > 0 ? KeDataManager::Instance().User->AlbaExp.Value() / need : 0;
   m_txExp->SetText(Percent(share * 100));

@@ -28,7 +28,7 @@ constexpr int kTextGreatTitle = 2001372;
 constexpr int kTextDesc = 2001373;
 constexpr int kTextGreatDesc = 2001374;
 constexpr int kTextLevelUp = 2001376;
-constexpr int kTextLevel = 2000522;
+constexpr int kTextRewardLevel = 2000522;
 
 void Icon(Handle<Node> root, int elementId) {
   const auto element = KeTableManager::Instance().RewardElement()[elementId];
@@ -146,7 +146,7 @@ KEST_REGISTER(KeUISAlbaRewardPrevItem, KeAssetUI) {
 void KeUISAlbaRewardPrevItem::SetRewardPrev(Ref<KeTableAlbaData> tableAlba, int iLv) {
   if (!tableAlba) return;
   m_txName->SetText(GetString(tableAlba->Name));
-  m_txLv->SetText(GetString(kTextLevel, tableAlba->LocationLv));
+  m_txLv->SetText(GetString(kTextRewardLevel, tableAlba->LocationLv));
   SetRwd(tableAlba->Rwd);
   SetGreatRwd(tableAlba->Great_Rwd);
   m_goHighLight->SetActive(iLv == tableAlba->LocationLv);

@@ -42,7 +42,7 @@ constexpr int kTextLevelNeeded = 2003576;
 constexpr std::string_view kEmoticonMarker = "ª";
 
 KeChatManager& Chat() { return KeChatManager::Instance(); }
-const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
+const KeTableGameConstData& ChatConstants() { return *KeTableManager::Instance().GameConstant(); }
 
 // The footer's mark of an open chat, which keeps the lobby's character from taking swipes meanwhile.
 void ShowChatInFooter(bool isOpen) {
@@ -99,12 +99,12 @@ void KeUIChatMain::ResetInput() {
 // Below the world channel's level the field takes no typing, and says from when it will.
 void KeUIChatMain::ShowWhetherOpen() {
   const bool isServer = Chat().ActivatedType.Value() == ChatMessageType::ServerChat;
-  const int levelNeeded = isServer ? Constants().TotalChatReqLv : 0;
+  const int levelNeeded = isServer ? ChatConstants().TotalChatReqLv : 0;
   const auto& user = KeDataManager::Instance().User;
   const bool open = (user ? user->Lv.Value() : 0) >= levelNeeded;
   m_Input->SetInteractable(open);
   if (const auto placeholder = m_Input->Placeholder()) {
-    placeholder->SetText(open ? GetString(kTextPlaceholder, Constants().ChatMaxStringCnt)
+    placeholder->SetText(open ? GetString(kTextPlaceholder, ChatConstants().ChatMaxStringCnt)
                               : GetString(kTextLevelNeeded, levelNeeded));
   }
 }
@@ -228,7 +228,7 @@ Handle<Node> KeUIChatMain::MakeCell(int index) {
 
 void KeUIChatMain::OnBtnSendMsg() {
   const bool isServer = Chat().ActivatedType.Value() == ChatMessageType::ServerChat;
-  const int levelNeeded = isServer ? Constants().TotalChatReqLv : 0;
+  const int levelNeeded = isServer ? ChatConstants().TotalChatReqLv : 0;
   if (KeDataManager::Instance().User->Lv.Value() < levelNeeded)
     return KeUIUtils::DrawLineMsg(GetString(kTextLevelNeeded, levelNeeded));
   std::string text = m_Input->GetText();
@@ -237,7 +237,7 @@ void KeUIChatMain::OnBtnSendMsg() {
     text += std::string(kEmoticonMarker) + std::to_string(emoticon) + std::string(kEmoticonMarker);
   if (text.empty()) return;
   if (isServer) {
-    m_chatEnableTime = Clock::Time() + Constants().TotalChatReqTime;
+    m_chatEnableTime = Clock::Time() + ChatConstants().TotalChatReqTime;
     StartRoutine(CoolDown());
   }
   ResetInput();

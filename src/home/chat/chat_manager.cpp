@@ -2,6 +2,7 @@
 
 #include "core/config/config.h"
 #include "core/define/preference_keys.h"
+#include "core/singleton_making.h"
 #include "engine/io/preferences.h"
 #include "engine/text/strings.h"
 #include "net/api_server.h"

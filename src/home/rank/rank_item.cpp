@@ -25,9 +25,9 @@
 namespace kest {
 namespace {
 
-constexpr int kTextLevel = 2000522;
-constexpr int kTextGuild = 2000523;
-constexpr int kTextBattlePoint = 2000472;
+constexpr int kTextRankLevel = 2000522;
+constexpr int kTextRankGuild = 2000523;
+constexpr int kTextRankBattlePoint = 2000472;
 constexpr int kTextTowerStage = 2004220;
 constexpr char kNoGuild[] = "-";
 // Medals: first, second, third, then one for every rank after.
@@ -81,7 +81,7 @@ void KeUISRankItem::SetCommon(std::int64_t idx, const std::string& userName, int
   if (m_uiCharIcon) m_uiCharIcon->PutAsset();
   m_uiCharIcon = KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
   if (m_uiCharIcon) m_uiCharIcon->SetIconUser(portraitId, idx, false, [this] { OnBtnPortrait(); });
-  m_txLv->SetText(GetString(kTextLevel, lv));
+  m_txLv->SetText(GetString(kTextRankLevel, lv));
   m_txName->SetText(KeUIUtils::PlayerText(userName));
   const std::string rankText = ToNumberString(rank);
   if (m_txInfoRank) m_txInfoRank->SetText(rankText);
@@ -93,8 +93,8 @@ void KeUISRankItem::SetRank(std::int64_t idx, const std::string& userName, int r
                             const std::string& guildName, std::int64_t battlePoint) {
   SetCommon(idx, userName, rank, portraitId, lv);
   m_txGuild->SetText(
-      GetString(kTextGuild, guildName.empty() ? std::string(kNoGuild) : KeUIUtils::PlayerText(guildName)));
-  m_txBattlePoint->SetText(GetString(kTextBattlePoint, ToNumberString(battlePoint)));
+      GetString(kTextRankGuild, guildName.empty() ? std::string(kNoGuild) : KeUIUtils::PlayerText(guildName)));
+  m_txBattlePoint->SetText(GetString(kTextRankBattlePoint, ToNumberString(battlePoint)));
 }
 
 void KeUISRankItem::SetTrialRank(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv,

@@ -24,13 +24,13 @@ namespace {
 constexpr int kGradeText = 2001018;
 constexpr int kTextForGuildMembers = 2004539;
 
-void SetChildActive(const Handle<Toggle>& toggle, std::string_view child, bool active) {
+void SetChildShown(const Handle<Toggle>& toggle, std::string_view child, bool active) {
   if (const auto found = toggle->GetNode()->Find(child)) found->SetActive(active);
 }
 
 void ShowCaps(const Handle<Toggle>& toggle) {
-  SetChildActive(toggle, "Cap_Select", toggle->IsOn());
-  SetChildActive(toggle, "Cap", !toggle->IsOn());
+  SetChildShown(toggle, "Cap_Select", toggle->IsOn());
+  SetChildShown(toggle, "Cap", !toggle->IsOn());
 }
 
 bool IsGuildGroup(int group) { return group >= 3 && group <= 5; }
@@ -93,8 +93,8 @@ void KeUISettingPushItem::TextSetting() {
   for (const auto& toggle : m_tgOnOff) ShowCaps(toggle);
   if (!IsGuildRowOutsideGuild()) return;
   for (const auto& toggle : m_tgOnOff) {
-    SetChildActive(toggle, "Cap_Select", false);
-    SetChildActive(toggle, "Cap", true);
+    SetChildShown(toggle, "Cap_Select", false);
+    SetChildShown(toggle, "Cap", true);
   }
 }
 
@@ -108,7 +108,7 @@ void KeUISettingPushItem::SetSwitch(bool on) {
 
 void KeUISettingPushItem::OnBtnToggle() {
   if (!IsGuildRowOutsideGuild()) return TextSetting();
-  for (const auto& toggle : m_tgOnOff) SetChildActive(toggle, "Bg_Select", false);
+  for (const auto& toggle : m_tgOnOff) SetChildShown(toggle, "Bg_Select", false);
 }
 
 void KeUISettingPush::OnStart() {
@@ -184,8 +184,8 @@ void KeUISettingGameAlarm::OnSetupView() {
 }
 
 void KeUISettingGameAlarm::ShowSelection(const Handle<Toggle>& toggle) {
-  SetChildActive(toggle, "Bg_Select", toggle->IsOn());
-  SetChildActive(toggle, "Cap_Select", toggle->IsOn());
+  SetChildShown(toggle, "Bg_Select", toggle->IsOn());
+  SetChildShown(toggle, "Cap_Select", toggle->IsOn());
 }
 
 void KeUISettingGameAlarm::OnBtnToggle() {

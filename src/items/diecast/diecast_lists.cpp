@@ -20,7 +20,7 @@ namespace kest {
 namespace {
 
 constexpr int kTextSelectedCount = 2000719;
-constexpr int kHighestGrade = 6;
+constexpr int kHighestListedGrade = 6;
 
 Handle<KeUIDieCastMain> MainWindow() { return KeUIManager::Instance().Get<KeUIDieCastMain>(); }
 
@@ -39,7 +39,7 @@ std::map<int, List<std::string>> KeUIDieCastGrade::PiecesByGrade() {
       continue;
     }
     const auto row = Tables().ItemEquip()[item->Id];
-    if (row && row->Grade <= kHighestGrade) byGrade[row->Grade].push_back(item->Idx);
+    if (row && row->Grade <= kHighestListedGrade) byGrade[row->Grade].push_back(item->Idx);
   }
   return byGrade;
 }

@@ -32,10 +32,10 @@ constexpr int kTextHighest = 2000293;
 constexpr int kGoldSlot = 0;
 constexpr int kMaterialSlot = 1;
 constexpr char kSoundReforge[] = "Sound/UI/Equip_Enchant";
-constexpr char kNone[] = "-";
+constexpr char kNoValue[] = "-";
 constexpr Color kShort = Color::FromBytes(251, 75, 75, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr Color kEnoughColour = Color::FromBytes(79, 71, 75, 255);
 
 Handle<Node> Child(const List<Handle<Node>>& slots, int index, std::string_view name) {
   if (index < 0 || index >= slots.Count()) return {};
@@ -111,8 +111,8 @@ void KeUITooltip_ItemEquipReforge::OnClickMatShortCut(int matID) {
 }
 
 void KeUITooltip_ItemEquipReforge::UpdateMaterial(int index, std::int64_t held, std::int64_t needed) {
-  SetQty(m_goRequestMat, index, needed, held < needed ? kShort : kEnough);
-  SetQty(m_goInventoryMat, index, held, kEnough);
+  SetQty(m_goRequestMat, index, needed, held < needed ? kShort : kEnoughColour);
+  SetQty(m_goInventoryMat, index, held, kEnoughColour);
 }
 
 void KeUITooltip_ItemEquipReforge::UpdateUpgradeStatInfo(int currLv, float currStat, int nextLv, float nextStat) {
@@ -122,8 +122,8 @@ void KeUITooltip_ItemEquipReforge::UpdateUpgradeStatInfo(int currLv, float currS
   m_txOptionStatus->SetText(status ? GetString(status->Name) : "");
   m_txCurrOptionStatus->SetText(KeUIUtils::ConvertFormatString(format, currStat));
   if (currLv == nextLv) {
-    m_txNextEnchant->SetText(kNone);
-    m_txNextOptionStatus->SetText(kNone);
+    m_txNextEnchant->SetText(kNoValue);
+    m_txNextOptionStatus->SetText(kNoValue);
     return;
   }
   m_txNextEnchant->SetText("+" + std::to_string(nextLv));

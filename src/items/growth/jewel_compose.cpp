@@ -41,7 +41,7 @@ constexpr char kSoundMix[] = "Sound/UI/Jewel_Mix";
 constexpr char kShortHeld[] = "<color=red>{0}</color>";
 constexpr Color kShort = Color::FromBytes(251, 75, 75, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr Color kEnoughColour = Color::FromBytes(79, 71, 75, 255);
 
 std::int64_t CompGold(int level) {
   const auto row = Tables().ItemJewelLv()[level];
@@ -107,7 +107,7 @@ void KeUITooltip_ItemEquipJewelCompose::UpdateCompose() {
   m_txComposeCount->SetText(ToNumberString(m_iComposeCount));
   m_iReqComposeGold = m_iComposeCount * CompGold(m_tableItemJewel->Lv);
   m_txReqGold->SetText(ToNumberString(m_iReqComposeGold));
-  m_txReqGold->SetColor(KeUIUtils::ReqCheckUserGold(m_iReqComposeGold) ? kEnough : kShort);
+  m_txReqGold->SetColor(KeUIUtils::ReqCheckUserGold(m_iReqComposeGold) ? kEnoughColour : kShort);
   SetBeforeJewelCount();
   SetAfterJewelCount();
 }

@@ -33,7 +33,7 @@ constexpr int kTextHeldOfNeeded = 2000132;
 constexpr char kShortHeld[] = "<color=red>{0}</color>";
 constexpr Color kShort = Color::FromBytes(0xF8, 0x68, 0x63, 255);
 // The panel is light, so the usual white would not read on it.
-constexpr Color kEnough = Color::FromBytes(79, 71, 75, 255);
+constexpr Color kEnoughGold = Color::FromBytes(79, 71, 75, 255);
 
 }  // namespace
 
@@ -108,7 +108,7 @@ void KeUITooltip_ItemJewelDecompose::UpdateCompose() {
   m_txDecomposeCount->SetText(ToNumberString(m_iDecomposeCount));
   m_iReqDecomposeGold = std::int64_t{m_iDecomposeCount} * m_tableItemJewel->DecomposeCostGold;
   m_txReqGold->SetText(ToNumberString(m_iReqDecomposeGold));
-  m_txReqGold->SetColor(KeUIUtils::ReqCheckUserGold(m_iReqDecomposeGold) ? kEnough : kShort);
+  m_txReqGold->SetColor(KeUIUtils::ReqCheckUserGold(m_iReqDecomposeGold) ? kEnoughGold : kShort);
   SetBeforeJewelCount();
   SetAfterRuneCount();
   m_btnDecompose->SetInteractable(m_iDecomposeCount > 0);

@@ -25,7 +25,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextHeldOfNeeded = 2000141;
+constexpr int kTextStackHeldOfNeeded = 2000141;
 constexpr float kMethodPictureScale = 0.8f;
 
 }  // namespace
@@ -222,7 +222,7 @@ void KeUISIconItemCharPiece::SetItemCharPiece() {
   if (!m_txCharNotCount) return;
   const int held = KeDataManager::Instance().CharPiece->GetCount(m_tableItemCharPiece->Id);
   m_txCharNotCount->SetText(
-      GetString(kTextHeldOfNeeded, ToNumberString(held), ToNumberString(m_tableItemCharPiece->MixCount)));
+      GetString(kTextStackHeldOfNeeded, ToNumberString(held), ToNumberString(m_tableItemCharPiece->MixCount)));
 }
 
 void KeUISIconItemCharPiece::SetSubInfoActive(EIconActiveOptions options) {

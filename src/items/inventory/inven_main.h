@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/states/start_values.h"
 #include "data/fwd.h"
 #include "engine/async/observable.h"
 #include "engine/base/list.h"
@@ -15,10 +16,6 @@ class KeUISInvenItemMat;
 class KeUISInvenItemJewel;
 class KeUISInvenItemPieceEquip;
 class KeUISInvenItemPieceChar;
-
-// The tab buttons are named after these.
-enum class EInvenTab { None, Equip, Mat, Jewel, PieceEquip, PieceChar };
-KEST_ENUM(EInvenTab, None, Equip, Mat, Jewel, PieceEquip, PieceChar);
 
 // The bag: five tabs, one list of holdings each. Item windows opened over it call back after their requests.
 class KeUIInvenMain : public KeUIMain {

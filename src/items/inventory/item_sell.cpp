@@ -32,7 +32,7 @@ constexpr int kTextNoMore = 2001152;
 constexpr int kTextSellAllPieces = 2001156;
 constexpr int kTextSellAllMaterial = 2000146;
 constexpr char kSoundCoin[] = "Sound/UI/Coin_Sell";
-constexpr char kSoundMix[] = "Sound/UI/Equip_Mix";
+constexpr char kSellSoundMix[] = "Sound/UI/Equip_Mix";
 
 int RuneMedalId() {
   const auto medal = Tables().ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::RUNE_MEDAL; });
@@ -189,7 +189,7 @@ Task<> KeUIItemSellEquipPiece::SellAsync(int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, EquipPieceSellReq{.equip_piece_id = equipPieceItemData->Id, .sell_count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  KeSoundManager::PlayUI(kSoundMix);
+  KeSoundManager::PlayUI(kSellSoundMix);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
   KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateFullInventory();
@@ -232,7 +232,7 @@ Task<> KeUIItemSellMaterial::SellAsync(int count) {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, MaterialSellReq{.item_mat_id = itemMatData->Id, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  KeSoundManager::PlayUI(kSoundMix);
+  KeSoundManager::PlayUI(kSellSoundMix);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();

@@ -14,7 +14,7 @@
 namespace kest {
 namespace {
 
-constexpr char kSkillCell[] = "Tooltip/Char_Skl_Tooltip_Cell";
+constexpr char kTooltipSkillCell[] = "Tooltip/Char_Skl_Tooltip_Cell";
 constexpr int kTextSkillLevel = 2000522;
 
 std::string NameAndDesc(int name, int desc) { return GetString(name) + " : " + GetString(desc); }
@@ -72,7 +72,7 @@ void KeUISTooltip_SklList::Init(Handle<Node> trOwner, int battleSetId, int charI
   for (const int id : skills ? skills->SklAct : List<int>()) {
     const auto skill = id != 0 ? tables.SklAct()[id] : nullptr;
     if (!skill) continue;
-    KeUIUtils::CreateItemCell<KeUISTooltip_SklListCell>(trTooltipView, kSkillCell)
+    KeUIUtils::CreateItemCell<KeUISTooltip_SklListCell>(trTooltipView, kTooltipSkillCell)
         ->Init(skill, SkillLevelIn(*set, charId));
     hasSkills = true;
   }

@@ -9,7 +9,7 @@
 namespace kest {
 namespace {
 
-constexpr float kFadeSeconds = 0.12f;
+constexpr float kTooltipFadeSeconds = 0.12f;
 constexpr float kGapToTarget = 10;
 constexpr float kScreenInset = 5;
 
@@ -45,7 +45,7 @@ void KeUITooltipBase::Init(Handle<Node> anchor, Direction side) {
 void KeUITooltipBase::Show() {
   UpdateLayouts();
   if (target) Place();
-  Tweens::Alpha(Get<CanvasGroup>(), 1, kFadeSeconds);
+  Tweens::Alpha(Get<CanvasGroup>(), 1, kTooltipFadeSeconds);
 }
 
 void KeUITooltipBase::Update() {

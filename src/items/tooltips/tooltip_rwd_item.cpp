@@ -13,7 +13,7 @@
 namespace kest {
 namespace {
 
-constexpr int kTextBattlePoint = 2000490;
+constexpr int kTextRewardBattlePoint = 2000490;
 constexpr int kTextPart = 2003673;
 
 Handle<KeUITooltipRwdItem> OpenFor(Handle<Node> target) {
@@ -44,7 +44,7 @@ void KeUITooltipRwdItem::Init(Ref<KeTableItemEquData> data, Handle<Node> anchor)
   const std::string part =
       Format("<color=#0d6cb6>{0}</color> <color=#d27c0d>({1})</color>", GetString(kTextPart, GetString(type->Name)),
              KeUIUtils::GetJobString(static_cast<JobType>(type->JobType)));
-  ShowLines(name, part, GetString(kTextBattlePoint, ToNumberString(data->Bp)), anchor);
+  ShowLines(name, part, GetString(kTextRewardBattlePoint, ToNumberString(data->Bp)), anchor);
 }
 
 void KeUITooltipRwdItem::ShowLines(const std::string& name, const std::string& part, const std::string& desc,

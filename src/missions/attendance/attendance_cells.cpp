@@ -26,9 +26,9 @@ constexpr char kStampClip[] = "Attendance_Stamp2";
 constexpr float kSkipSpeed = 50;
 constexpr float kFadedAlpha = 0.6f;
 constexpr int kTextDay = 2000497;
-constexpr int kTextVipExp = 2001880;
+constexpr int kTextVipExpGained = 2001880;
 
-Ref<KeTableRwdElementData> Element(int id) { return KeTableManager::Instance().RewardElement()[id]; }
+Ref<KeTableRwdElementData> RewardElementOf(int id) { return KeTableManager::Instance().RewardElement()[id]; }
 
 void ShowElement(const Ref<KeTableRwdElementData>& element, Handle<Image> icon, Handle<Text> count) {
   icon->SetActive(element != nullptr);
@@ -47,7 +47,7 @@ KEST_REGISTER(KeUISAttendanceBonus, KeUISAttendanceCell) {}
 
 void KeUISAttendanceCell::SetDay(int index, int rwdId) {
   txDay->SetText(GetString(kTextDay, index + 1));
-  const auto element = Element(rwdId);
+  const auto element = RewardElementOf(rwdId);
   rwdType = element ? element->Type : RwdType{};
   rwdItemId = element ? element->Par : 0;
   ShowElement(element, imgIcon, txCount);
@@ -84,14 +84,14 @@ void KeUISAttendanceCell::OnBtnIcon() {
 void KeUISAttendanceItem::SetReward(int index, int normalRwd, int vipRwd, int fixedRwd) {
   SetDay(index, normalRwd);
 
-  const auto vip = Element(vipRwd);
+  const auto vip = RewardElementOf(vipRwd);
   goVip->SetActive(vip != nullptr);
   goVip->alpha = KeDataManager::Instance().User->VipLv.Value() < 1 ? kFadedAlpha : 1;
   ShowElement(vip, imgVipIcon, txVipCount);
 
-  const auto vipExp = Element(fixedRwd);
+  const auto vipExp = RewardElementOf(fixedRwd);
   txVipExp->SetActive(vipExp != nullptr);
-  if (vipExp) txVipExp->SetText(Format("{0} {1}", GetString(kTextVipExp), vipExp->ValMin));
+  if (vipExp) txVipExp->SetText(Format("{0} {1}", GetString(kTextVipExpGained), vipExp->ValMin));
 }
 
 void KeUISAttendanceItem::EffectFinish() {

@@ -6,6 +6,7 @@
 #include "data/data_manager.h"
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kTextCount = 2000406;
 constexpr char kRewardSeparator[] = " / ";
-
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 void ApplyGoals(const Ref<AchieveMissionProto>& info) {
   if (!info) return;

@@ -8,6 +8,7 @@
 #include "data/data_manager.h"
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -37,7 +38,6 @@ constexpr int kTextPoints = 2002554;
 constexpr char kRewardSeparator[] = ", ";
 constexpr float kDimmedAlpha = 0.4F;
 
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 KeStarterMissionData& Starter() { return *KeDataManager::Instance().StarterMission; }
 
 Ref<KeTableStarterMissionSpecialData> SpecialTrack() {

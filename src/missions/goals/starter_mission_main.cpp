@@ -5,6 +5,7 @@
 #include "data/data_manager.h"
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
+#include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -28,8 +29,6 @@ constexpr int kTextNextDay = 2002556;
 constexpr char kDayCell[] = "AchieveMission/StarterMission_DayCell";
 constexpr char kSpecialCell[] = "AchieveMission/StarterMission_SpecialCell";
 constexpr char kActiveDaysEvent[] = "active_days";
-
-KeTableManager& Tables() { return KeTableManager::Instance(); }
 
 Ref<StarterMissionProto> ProgressOf(const KeStarterMissionData& data, const KeTableStarterMissionData& row) {
   for (const auto& record : data.missions) {

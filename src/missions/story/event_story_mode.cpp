@@ -1,5 +1,6 @@
 #include "missions/story/event_story_mode.h"
 
+#include "data/shorthands.h"
 #include "missions/story/story_reward_icon.h"
 
 #include "assets/asset_manager.h"
@@ -37,7 +38,6 @@ constexpr char kStoryPlayerPath[] = "StoryMode/Story_Main";
 constexpr Color kUnmetText = Color::FromBytes(0, 0, 0);
 constexpr Color kMetText = Color::FromBytes(0x5f, 0x5f, 0x60);
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
 KeEventMainStory& Progress() { return *Data().EventMainStory; }
 
 Ref<KeTableEventDungeonMenuData> RunningMenu() {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTextGrownUp = 2000821;
 constexpr int kTextTalk = 2003250;
-constexpr float kTalkSeconds = 5;
+constexpr float kGrowUpTalkSeconds = 5;
 constexpr Vec2 kBubblePosition{0, 300};
 constexpr int kIconsOnTop = 3;
 
@@ -63,7 +63,7 @@ void KeUIStoryModeGrowUp::Talk() {
   }
   m_UItooltip->GetNode()->SetAnchoredPosition(kBubblePosition);
   m_UItooltip->SetActive(true);
-  m_UItooltip->StartTalk(kTextTalk, kTalkSeconds);
+  m_UItooltip->StartTalk(kTextTalk, kGrowUpTalkSeconds);
 }
 
 }  // namespace kest

@@ -19,6 +19,7 @@
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
 #include "data/record_lists.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
@@ -89,8 +90,6 @@ std::optional<Color> PlateColour(int titleLabel) {
   }
 }
 
-KeDataManager& Data() { return KeDataManager::Instance(); }
-
 // The marks sit inside the button's face, at any depth.
 Handle<Node> FindWithin(Handle<Node> node, std::string_view name) {
   for (const auto& child : node->Children()) {
@@ -112,7 +111,7 @@ struct Colours {
   Color met;
 };
 
-void ShowRequirement(const Requirement& requirement, bool shown, bool met, Colours colours) {
+void ShowStoryRequirement(const Requirement& requirement, bool shown, bool met, Colours colours) {
   requirement.text->GetNode()->Parent()->SetActive(shown);
   if (!shown) return;
   if (requirement.backgrounds.Count() >= 2) {
@@ -131,11 +130,11 @@ void ShowCharRequirement(const KeTableStoryModeData& row, const Requirement& req
   if (row.ReqDaughterAge != 0) {
     const auto age = static_cast<AgeType>(row.ReqDaughterAge);
     requirement.text->SetText(GetString(kTextNeedsAge, ToNumberString(KeUIUtils::ReqCharAge(age))));
-    return ShowRequirement(requirement, true, Data().User->AgeTypeVar >= age, colours);
+    return ShowStoryRequirement(requirement, true, Data().User->AgeTypeVar >= age, colours);
   }
   const auto group = KeTableManager::Instance().StoryCharGrp()[row.Group];
   const auto character = group ? Data().GetCharById(group->Char) : nullptr;
-  if (!character) return ShowRequirement(requirement, true, false, colours);
+  if (!character) return ShowStoryRequirement(requirement, true, false, colours);
   bool met = character->AwakenLvMax >= row.ReqCharAwaken;
   if (row.ReqCharStar != 0) {
     requirement.text->SetText(
@@ -145,7 +144,7 @@ void ShowCharRequirement(const KeTableStoryModeData& row, const Requirement& req
   } else {
     requirement.text->SetText(GetString(kTextNeedsAwakening, ToNumberString(row.ReqCharAwaken)));
   }
-  ShowRequirement(requirement, true, met, colours);
+  ShowStoryRequirement(requirement, true, met, colours);
 }
 
 // Open groups first, then those with a story to read, then by their order.
@@ -482,10 +481,10 @@ void KeUISStoryModeItem::Init(Ref<KeTableStoryModeData> tableStoryMode, Ref<KeTa
   m_goClearMark->SetActive(cleared);
 
   const int love = Data().EduPoint->Total();
-  ShowRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, love >= row.ReqLove, {kUnmetText, kMetText});
+  ShowStoryRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, love >= row.ReqLove, {kUnmetText, kMetText});
   if (row.ReqLove != 0) m_txReqLove->SetText(GetString(kTextNeedsLove, ToNumberString(row.ReqLove)));
-  ShowRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
-                  Data().User->ClearHuntId.Value() >= row.ReqHunt, {kUnmetText, kMetText});
+  ShowStoryRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
+                       Data().User->ClearHuntId.Value() >= row.ReqHunt, {kUnmetText, kMetText});
   if (const auto hunt = KeTableManager::Instance().Hunt()[row.ReqHunt])
     m_txReqHuntClear->SetText(GetString(kTextNeedsHunt, GetString(hunt->Name)));
   if (m_txReqChar) ShowCharRequirement(row, {m_txReqChar, m_goReqCharBg}, {kUnmetText, kMetText}, false);
@@ -551,10 +550,11 @@ void KeUISStoryCharacterModeItem::UpdateView() {
 
   const auto& row = *m_tableStoryMode;
   const Colours colours{kCardUnmetText, kCardMetText};
-  ShowRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, Data().EduPoint->Total() >= row.ReqLove, colours);
+  ShowStoryRequirement({m_txReqLove, m_goReqLoveBg}, row.ReqLove != 0, Data().EduPoint->Total() >= row.ReqLove,
+                       colours);
   if (row.ReqLove != 0) m_txReqLove->SetText(GetString(kTextNeedsLove, ToNumberString(row.ReqLove)));
-  ShowRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
-                  Data().User->ClearHuntId.Value() >= row.ReqHunt, colours);
+  ShowStoryRequirement({m_txReqHuntClear, m_goReqHuntClearBg}, row.ReqHunt != 0,
+                       Data().User->ClearHuntId.Value() >= row.ReqHunt, colours);
   if (const auto hunt = KeTableManager::Instance().Hunt()[row.ReqHunt])
     m_txReqHuntClear->SetText(GetString(kTextNeedsHunt, GetString(hunt->Name)));
   ShowCharRequirement(row, {m_txReqChar, m_goReqCharBg}, colours, true);

@@ -36,10 +36,6 @@ constexpr int kTextLeft = 2000429;
 constexpr int kTalkLines = 5;
 constexpr double kCountDownTick = 0.5;
 
-TimeSpan RemainingUntil(std::int64_t endAt) {
-  return KeTime::ConvertToLocalTime(static_cast<double>(endAt)) - KeTime::NowOnServerTimeZone();
-}
-
 }  // namespace
 
 KEST_REGISTER(KeUIShopBlackMarket, KeUIWindow) {
@@ -107,7 +103,7 @@ void KeUIShopBlackMarket::OnUpdateItem(int index, Handle<Node> cell) {
 }
 
 void KeUIShopBlackMarket::OnBtnBuy(int itemId, int count) {
-  if (!shopVendor || !shopVendorData || RemainingUntil(shopVendor->buy_end_at).TotalSeconds() <= 0) {
+  if (!shopVendor || !shopVendorData || KeTime::RemainingUntil(shopVendor->buy_end_at).TotalSeconds() <= 0) {
     return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextOver), EMessageBox::Ok,
                                      [] { KeUIManager::Instance().CloseIfOpen<KeUIShopBlackMarket>(); });
   }
@@ -154,7 +150,7 @@ Routine KeUIShopBlackMarket::CoTalk() {
 Routine KeUIShopBlackMarket::CoCountDown() {
   const std::int64_t endAt = shopVendor->buy_end_at;
   while (true) {
-    const TimeSpan remaining = RemainingUntil(endAt);
+    const TimeSpan remaining = KeTime::RemainingUntil(endAt);
     if (remaining.TotalSeconds() <= 0) break;
     m_txtRemainTime->SetText(GetString(kTextLeft, KeUIUtils::ConvertRemainDateTime(remaining)));
     co_await Delay(kCountDownTick);

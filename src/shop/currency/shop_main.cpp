@@ -21,15 +21,6 @@
 #include "ui/utils/shortcuts.h"
 
 namespace kest {
-namespace {
-
-bool ShowsFooterOf(EUIOpenType layer) {
-  return layer == EUIOpenType::Body || layer == EUIOpenType::BattleLayer1 || layer == EUIOpenType::BattleLayer2 ||
-         layer == EUIOpenType::BattleLayer3;
-}
-
-}  // namespace
-
 KEST_REGISTER(KeUIShopMain, KeUIWindow) {
   KEST_FIELDS(m_GeneralShop, m_PvpShop, m_GoldExchangeShop, m_tgGoldExchangeShop, m_JewelShop, m_tgJewelShop,
               m_CharPieceShop, m_tgCharPieceShop, m_MoneyInfo, m_tgGernalShop, m_tgPvpShop, m_NewGenaralShop,
@@ -73,12 +64,7 @@ void KeUIShopMain::OnStart() {
   Options = EUIWindowOption::ExclusiveInAllLayers;
 }
 
-bool KeUIShopMain::FooterMenuEnabled() const {
-  for (const Handle<KeUIWindow> window : FromPrevWindowToRoot()) {
-    if (window && ShowsFooterOf(window->OpenType)) return window->FooterMenuEnabled();
-  }
-  return false;
-}
+bool KeUIShopMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); }
 
 const KeUIShopMain::ShopTab* KeUIShopMain::TabOf(EShopType type) {
   static const ShopTab kTabs[] = {

@@ -38,7 +38,7 @@ class KeUIShopMain;
 
 namespace {
 
-constexpr int kRemainText = 2000429;
+constexpr int kShopRemainText = 2000429;
 constexpr int kEventLimitText = 2003565;
 constexpr int kDailyLimitText = 2003566;
 
@@ -64,7 +64,7 @@ void SetChildText(const Handle<Node>& node, std::string_view path, std::string_v
 
 Routine CountDown(DateTime end, Handle<Text> label, std::function<void()> onEnd) {
   while (end > KeTime::NowOnServerTimeZone()) {
-    label->SetText(GetString(kRemainText, KeUIUtils::ConvertRemainDateTime(end)));
+    label->SetText(GetString(kShopRemainText, KeUIUtils::ConvertRemainDateTime(end)));
     co_await Delay(1);
   }
   onEnd();

@@ -27,15 +27,6 @@ namespace kest {
 class KeUIBenefitsMain;
 class KeUIGachaMain;
 
-namespace {
-
-bool ShowsFooterOf(EUIOpenType layer) {
-  return layer == EUIOpenType::Body || layer == EUIOpenType::BattleLayer1 || layer == EUIOpenType::BattleLayer2 ||
-         layer == EUIOpenType::BattleLayer3;
-}
-
-}  // namespace
-
 KEST_REGISTER(KeUIShopPayMain, KeUIWindow) {
   KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_PeriodShop, m_tgPeriodShop, m_TriggerShop, m_tgTriggerShop,
               m_tgPackageShop, m_tgDaily, m_tgWeekly, m_tgDiaShop, m_MoneyInfo, m_BtnVipInfo, m_txExpRemaining,
@@ -58,12 +49,7 @@ void KeUIShopPayMain::OnStart() {
   OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUIGachaMain>(); });
 }
 
-bool KeUIShopPayMain::FooterMenuEnabled() const {
-  for (const Handle<KeUIWindow> window : FromPrevWindowToRoot()) {
-    if (window && ShowsFooterOf(window->OpenType)) return window->FooterMenuEnabled();
-  }
-  return false;
-}
+bool KeUIShopPayMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); }
 
 void KeUIShopPayMain::OnSetupView() {
   m_iMaxVipLv = Tables().Vip().Count();

@@ -47,9 +47,9 @@ namespace {
 
 constexpr char kMissionPath[] = "AchieveMission/AchieveMission_Main";
 constexpr char kExchangePath[] = "Shop/PopUp_Shop_BattlePoint_Exchange";
-constexpr int kTextCannotPay = 2000677;
+constexpr int kTextPassCannotPay = 2000677;
 constexpr int kTextAffordable = 2000406;
-constexpr int kTextShort = 2001438;
+constexpr int kTextPassShort = 2001438;
 constexpr int kTextEndsIn = 2004135;
 constexpr int kTextNotYet = 2004155;
 constexpr int kTextEnough = 2004156;
@@ -384,7 +384,7 @@ void KeUIPopupShopBattlePointExchange::CheckCount(int step) {
       m_iExchangeCount = n;
     } else {
       m_iExchangeCount = static_cast<int>(Data().GetOwnAsset(passData->CostType) / std::max(1, passData->ReqCnt));
-      KeUIUtils::DrawLineMsg(GetString(kTextCannotPay));
+      KeUIUtils::DrawLineMsg(GetString(kTextPassCannotPay));
     }
   } else {
     m_iExchangeCount = static_cast<int>(
@@ -398,13 +398,13 @@ void KeUIPopupShopBattlePointExchange::UpdateCount() {
   m_txExchangeCount->SetText(ToNumberString(m_iExchangeCount));
   const std::int64_t price = static_cast<std::int64_t>(passData->ReqCnt) * m_iExchangeCount;
   const std::string balance = ToNumberString(Data().GetOwnAsset(passData->CostType));
-  m_txRequireCost->SetText(GetString(CanPay(true) ? kTextAffordable : kTextShort, balance, price));
+  m_txRequireCost->SetText(GetString(CanPay(true) ? kTextAffordable : kTextPassShort, balance, price));
   m_txPoint->SetText(std::to_string(static_cast<std::int64_t>(passData->PassPoint) * m_iExchangeCount));
 }
 
 void KeUIPopupShopBattlePointExchange::OnBtnExchange() {
   if (m_iExchangeCount <= 0) return;
-  if (!CanPay(true)) return KeUIUtils::DrawLineMsg(GetString(kTextCannotPay));
+  if (!CanPay(true)) return KeUIUtils::DrawLineMsg(GetString(kTextPassCannotPay));
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
   alert->SetCost(passData->CostType, static_cast<std::int64_t>(m_iExchangeCount) * passData->ReqCnt, 0);

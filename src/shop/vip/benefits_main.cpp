@@ -57,12 +57,12 @@ constexpr int kTextClaimInOrder = 2000504;
 constexpr int kTextAskFund = 2000510;
 constexpr int kTextFundBought = 2000511;
 constexpr int kTextNeedsVipLevel = 2002276;
-constexpr int kTextVipExp = 2002207;
+constexpr int kTextBoxVipExp = 2002207;
 constexpr int kTextLeftToday = 2002312;
 constexpr int kTextBuysADay = 2002310;
 constexpr int kTextTitleBuys = 2002272;
 constexpr int kTextAskVipExp = 2002273;
-constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextBenefitNoticeTitle = 2000163;
 constexpr int kTextGoodsTurned = 2000384;
 constexpr int kTextRenewLater = 2003484;
 constexpr int kTextAskRenew = 2002270;
@@ -226,7 +226,7 @@ void KeUISVipShop::SetVipScView() {
 // The goods on show have passed their time: the player goes home and sees fresh ones on the next visit.
 bool KeUISVipShop::RefuseWhilePending(int textId) const {
   if (!Data().IsRefreshVipShop) return false;
-  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(textId), EMessageBox::Ok,
+  KeUIUtils::DrawMessageBox(GetString(kTextBenefitNoticeTitle), GetString(textId), EMessageBox::Ok,
                             [] { KeGameStateManager::Instance().ChangeState(EGameState::Home); });
   return true;
 }
@@ -313,7 +313,7 @@ void KeUISVipExpShop::SetView() {
   const auto element = Tables().RewardElement()[row->RwdElement];
   const auto material = element && element->Type == RwdType::Material ? Tables().ItemMat()[element->Par] : nullptr;
   const bool isBox = material && material->Type == ItemMatType::VIP_EXP_BOX && !material->Param.empty();
-  txExp->SetText(GetString(kTextVipExp, ToNumberString(isBox ? material->Param[0] : 0)));
+  txExp->SetText(GetString(kTextBoxVipExp, ToNumberString(isBox ? material->Param[0] : 0)));
   KeAssetManager::Instance().PutAssetChild(m_trExpIcon);
   if (material) {
     const auto icon =

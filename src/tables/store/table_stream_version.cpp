@@ -1,6 +1,7 @@
 #include "tables/store/table_stream_version.h"
 
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "engine/async/worker.h"
 #include "engine/text/strings.h"
 #include "tables/store/table_stream.h"

@@ -1,6 +1,7 @@
 #include "title/platform/ad_manager.h"
 
 #include "core/config/config.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/main_loop.h"

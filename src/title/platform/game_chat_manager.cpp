@@ -1,6 +1,7 @@
 #include "title/platform/game_chat_manager.h"
 
 #include "core/debug.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/text/format.h"

@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "core/game_lifecycle_manager.h"
+#include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
 #include "engine/async/main_loop.h"

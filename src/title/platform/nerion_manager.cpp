@@ -4,6 +4,7 @@
 #include "core/debug.h"
 #include "core/define/analytics_events.h"
 #include "core/game_lifecycle_manager.h"
+#include "core/singleton_making.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"

@@ -6,6 +6,7 @@
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
+#include "core/singleton_making.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"

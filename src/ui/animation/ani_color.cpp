@@ -9,10 +9,10 @@
 namespace kest {
 namespace {
 
-using Painter = std::function<void(Color, Color)>;
+using ColourSetter = std::function<void(Color, Color)>;
 
 template <class Target, class Paint>
-Painter PainterOf(const Node& node, Paint paint) {
+ColourSetter PainterOf(const Node& node, Paint paint) {
   const Handle<Target> target = node.Get<Target>();
   if (!target) return nullptr;
   return [target, paint](Color first, Color second) {

@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/debug.h"
+#include "core/singleton_making.h"
 
 namespace kest {
 

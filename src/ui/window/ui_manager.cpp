@@ -1,5 +1,6 @@
 #include "ui/window/ui_manager.h"
 
+#include "core/singleton_making.h"
 #include "engine/async/main_loop.h"
 
 #include "assets/asset_manager.h"

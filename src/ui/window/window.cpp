@@ -26,6 +26,11 @@ Task<> PlayVoiceThenMusic(Handle<KeUIWindow> window, std::string voice) {
   if (window && window->IsOpened()) window->SetBGM();
 }
 
+bool ShowsFooterOf(EUIOpenType layer) {
+  return layer == EUIOpenType::Body || layer == EUIOpenType::BattleLayer1 || layer == EUIOpenType::BattleLayer2 ||
+         layer == EUIOpenType::BattleLayer3;
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIWindow, KeAssetUI) {
@@ -213,6 +218,13 @@ List<Handle<KeUIWindow>> KeUIWindow::FromPrevWindowToRoot() const {
   List<Handle<KeUIWindow>> ancestors;
   for (Handle<KeUIWindow> above = prev; above; above = above->prev) ancestors.push_back(above);
   return ancestors;
+}
+
+bool KeUIWindow::FooterOfWindowBelow() const {
+  for (const Handle<KeUIWindow> window : FromPrevWindowToRoot()) {
+    if (window && ShowsFooterOf(window->OpenType)) return window->FooterMenuEnabled();
+  }
+  return false;
 }
 
 Observable<> KeUIWindow::OnOpenAsObservable() const {

@@ -77,6 +77,9 @@ class KeUIWindow : public KeAssetUI {
   List<Handle<KeUIWindow>> NextWindows() const;
   // The parent, its parent, and so on.
   List<Handle<KeUIWindow>> FromPrevWindowToRoot() const;
+  // The footer as the nearest window below on the body or a battle layer shows it: for a window laid over the screen
+  // it came from.
+  bool FooterOfWindowBelow() const;
 
   virtual void SetVisibility(bool visible) { SetActive(visible); }
   virtual bool GetVisibility() const { return IsActive(); }

@@ -5,6 +5,7 @@
 #include "content/party_raid/party_raid_setting.h"
 #include "core/time/time.h"
 #include "data/user_data.h"
+#include "data/zones.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "protocol/battle_guild/party_raid.h"
@@ -15,8 +16,6 @@
 
 namespace kest::test {
 namespace {
-
-constexpr double kHour = 3600;
 
 class PartyRaidMain : public GameTest {
  protected:
