@@ -34,9 +34,10 @@ else()
   add_compile_options(-O2)
 endif()
 
-# Sources are compiled in batches of about this many, so that the headers and templates that they share are compiled
-# once a batch rather than once a file; 0 compiles each file alone.
-set(KEST_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one batch; 0 for none")
+# Sources may be compiled in batches of about this many, so that the headers and templates that they share are
+# compiled once a batch rather than once a file. At -O1 eight a batch take an eighth off a cold build but make an edit
+# compile eight times as long, so each file is compiled alone unless this is set.
+set(KEST_UNITY_BATCH 0 CACHE STRING "Sources compiled together in one batch; 0 for none")
 
 # Paths are made relative to the checkout, so that every worktree hits the same cache.
 find_program(CCACHE ccache)
