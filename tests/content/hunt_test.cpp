@@ -148,9 +148,10 @@ TEST_F(HuntTest, ComingBackEndsOnlyABattleThatWouldBeOver) {
   Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) { res.battle_start->play_time = 2; });
   OpenHunt();
   Manager()->ResetBattleStartTime();
+  // While the game is away no frame runs, so the battle does not play on; only the clock moves.
   const auto pauseFor = [&](double seconds) {
     MainLoop::SetPaused(true);
-    Step(seconds);
+    Clock::Advance(seconds);
     MainLoop::SetPaused(false);
   };
   pauseFor(1.5);
