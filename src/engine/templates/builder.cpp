@@ -6,6 +6,7 @@
 #include "engine/layout/layout.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/event.h"
+#include "engine/templates/memo_slot.h"
 #include "engine/templates/placement.h"
 #include "engine/templates/theme.h"
 #include "engine/text/strings.h"
@@ -235,18 +236,7 @@ struct AttributeMemo {
   std::string palette;
 };
 
-MemoSlot::MemoSlot() = default;
-MemoSlot::MemoSlot(const MemoSlot&) {}
-MemoSlot::MemoSlot(MemoSlot&&) noexcept {}
-MemoSlot& MemoSlot::operator=(const MemoSlot&) {
-  memo.reset();
-  return *this;
-}
-MemoSlot& MemoSlot::operator=(MemoSlot&&) noexcept {
-  memo.reset();
-  return *this;
-}
-MemoSlot::~MemoSlot() = default;
+template class MemoSlot<AttributeMemo>;
 
 namespace {
 

@@ -35,35 +35,28 @@ struct Origin {
   std::uint32_t file_ = 0;
 };
 
-// What building made of an attribute, for the next build of the same template to reuse. Only the builder reads it.
-struct AttributeMemo;
+// What a build worked out of an element, kept for the next build of the same template; only the code that made it
+// reads it. A copy or a move may land in another element, or in one changed before it is built: it starts empty. The
+// members are defined in memo_slot.h, and instantiated where the memo is complete.
+template <class Memo>
 class MemoSlot {
  public:
   MemoSlot();
-  // A copy or a move may land in another element, where the attribute means something else: it starts empty.
   MemoSlot(const MemoSlot&);
   MemoSlot(MemoSlot&&) noexcept;
   MemoSlot& operator=(const MemoSlot&);
   MemoSlot& operator=(MemoSlot&&) noexcept;
   ~MemoSlot();
 
-  std::unique_ptr<AttributeMemo> memo;
+  std::unique_ptr<Memo> memo;
 };
 
-// What an element's placement attributes came to, read once for all builds of the element. Only Place reads it.
+// What building made of an attribute; only the builder reads it.
+struct AttributeMemo;
+extern template class MemoSlot<AttributeMemo>;
+// What an element's placement attributes came to, read once for all builds of the element; only Place reads it.
 struct PlacementMemo;
-class PlacementSlot {
- public:
-  PlacementSlot();
-  // A copied element may be changed before it is built: it reads its attributes again.
-  PlacementSlot(const PlacementSlot&);
-  PlacementSlot(PlacementSlot&&) noexcept;
-  PlacementSlot& operator=(const PlacementSlot&);
-  PlacementSlot& operator=(PlacementSlot&&) noexcept;
-  ~PlacementSlot();
-
-  std::unique_ptr<PlacementMemo> memo;
-};
+extern template class MemoSlot<PlacementMemo>;
 
 // An attribute's name. Kept templates hold some hundred thousand attributes and a few hundred names, so a name is
 // interned once and outlives every template.
@@ -87,7 +80,7 @@ struct Attribute {
   std::string value;
   Origin origin;
   // Templates are built on the main thread only, so a build may fill it although the attribute is shared.
-  mutable MemoSlot memo;
+  mutable MemoSlot<AttributeMemo> memo;
 };
 
 struct Element {
@@ -98,7 +91,7 @@ struct Element {
   // Once expanded: what to call a node that has neither a name nor a field.
   std::string defaultName;
   // Templates are built on the main thread only, as for an attribute's memo.
-  mutable PlacementSlot placement;
+  mutable MemoSlot<PlacementMemo> placement;
 
   // Throws TemplateError.
   static Element Parse(std::string_view xml, std::string_view file);

@@ -8,6 +8,7 @@
 #include "engine/layout/layout.h"
 #include "engine/scene/field_type.h"
 #include "engine/templates/element.h"
+#include "engine/templates/memo_slot.h"
 
 namespace kest {
 namespace {
@@ -83,18 +84,7 @@ struct PlacementMemo {
   std::optional<FitContent> fit;
 };
 
-PlacementSlot::PlacementSlot() = default;
-PlacementSlot::PlacementSlot(const PlacementSlot&) {}
-PlacementSlot::PlacementSlot(PlacementSlot&&) noexcept {}
-PlacementSlot& PlacementSlot::operator=(const PlacementSlot&) {
-  memo.reset();
-  return *this;
-}
-PlacementSlot& PlacementSlot::operator=(PlacementSlot&&) noexcept {
-  memo.reset();
-  return *this;
-}
-PlacementSlot::~PlacementSlot() = default;
+template class MemoSlot<PlacementMemo>;
 
 namespace {
 
