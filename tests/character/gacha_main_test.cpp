@@ -240,7 +240,11 @@ TEST_F(GachaMain, TheBestCharacterDrawnChoosesTheEffects) {
                             Case{kUrCharacter, false, CharGradeType::CGT_UR, "FlareUR"}}) {
     SCOPED_TRACE(drawn.flare);
     const int had = Data().CharPiece->GetCount(drawn.character);
+    // The server's own draw could hold a better character by its dice: only this one's pieces are drawn.
     const auto amended = Hooks().Amend<GachaRegularPickReq>([&](GachaRegularPickRes& res) {
+      for (auto* list : {&res.item_change_list, &res.multi_bonus_item_change_list}) {
+        std::erase_if(*list, [](const auto& change) { return change && change->char_piece_change; });
+      }
       (drawn.inBonus ? res.multi_bonus_item_change_list : res.item_change_list)
           .push_back(PieceChange(drawn.character, 1, had + 1));
     });
