@@ -59,8 +59,15 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
 }
 
 const TypeInfo* TypeInfo::Find(const std::type_info& type) {
-  const auto found = TheRegistry().byType.find(type);
-  return found == TheRegistry().byType.end() ? nullptr : found->second.Completed();
+  // A type's hash is worked out from its whole mangled name, and equal hashes compare names: once found, a type is
+  // looked up by the address of its type_info, which is one per type in all but a shared library.
+  thread_local std::unordered_map<const std::type_info*, TypeInfo*> found;
+  if (const auto known = found.find(&type); known != found.end()) return known->second->Completed();
+  auto& byType = TheRegistry().byType;
+  const auto registered = byType.find(type);
+  if (registered == byType.end()) return nullptr;
+  found.emplace(&type, &registered->second);
+  return registered->second.Completed();
 }
 
 // Described on first use, when every base class has registered.
