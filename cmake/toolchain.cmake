@@ -59,6 +59,16 @@ add_library(kest_pch OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
 target_precompile_headers(kest_pch PRIVATE ${pch_headers})
 set_target_properties(kest_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
 
+# Under the sanitizers, what does little at run time is compiled without optimising (kest_unoptimised), which takes a
+# precompiled header made the same way.
+if(KEST_SANITIZE)
+  file(CONFIGURE OUTPUT CMakeFiles/kest_light_pch.dir/cmake_pch.hxx.pch.sum CONTENT "${pch_sum} at -O0")
+  add_library(kest_light_pch OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
+  target_precompile_headers(kest_light_pch PRIVATE ${pch_headers})
+  target_compile_options(kest_light_pch PRIVATE -O0)
+  set_target_properties(kest_light_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
+endif()
+
 # kest_sources(VAR FOLDER...): the .cpp files below those folders, entry points aside.
 function(kest_sources var)
   list(TRANSFORM ARGN APPEND /*.cpp)
@@ -173,4 +183,33 @@ function(kest_program name)
   add_executable(${name} ${ARGN})
   target_precompile_headers(${name} REUSE_FROM kest_pch)
   kest_batch(${name})
+endfunction()
+
+# kest_unoptimised(TARGET REGEX): under the sanitizers, the target's sources whose paths match REGEX, or their batches,
+# are compiled at -O0. Once batches are made, a batch's path names its layer's first folder.
+function(kest_unoptimised target regex)
+  if(NOT KEST_SANITIZE)
+    return()
+  endif()
+  if(KEST_UNITY_BATCH GREATER 0)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kest_make_unoptimised [[${target}]] [[${regex}]])")
+  else()
+    kest_make_unoptimised(${target} ${regex})
+  endif()
+endfunction()
+
+function(kest_make_unoptimised target regex)
+  get_target_property(listed ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  set(sources)
+  foreach(source IN LISTS listed)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE)
+    if(source MATCHES "${regex}")
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  set(pch ${CMAKE_BINARY_DIR}/CMakeFiles/kest_light_pch.dir/cmake_pch.hxx.pch)
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                              COMPILE_OPTIONS "-O0;-Winvalid-pch;-Xclang;-include-pch;-Xclang;${pch}" OBJECT_DEPENDS ${pch})
+  add_dependencies(${target} kest_light_pch)
 endfunction()
