@@ -245,7 +245,8 @@ TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
   const Case cases[] = {
       {kCanvasSize, {32, 32}, 0, false},    {kCanvasSize, {64, 32}, 0, false},     {kCanvasSize, {30, 30}, 0, false},
       {kCanvasSize, {16, 16}, 0, true},     {kCanvasSize, {64, 16}, 0, true},      {kCanvasSize, {20, 20}, 45, true},
-      {kCanvasSize / 2, {32, 32}, 0, true}, {kCanvasSize * 2, {16, 16}, 0, false},
+      {kCanvasSize / 2, {32, 32}, 0, true}, {kCanvasSize * 2, {16, 16}, 0, false}, {kCanvasSize, {24, 24}, 0, false},
+      {kCanvasSize, {22, 22}, 0, true},
   };
   for (const Case& test : cases) {
     Display::Current()->Resize(test.window.x, test.window.y);
