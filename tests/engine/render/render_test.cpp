@@ -232,7 +232,8 @@ TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
 }
 
-// The smaller levels cost a third more memory, and only a picture drawn smaller than its size ever reads them.
+// The smaller levels cost a third more memory, and only a picture drawn at more than the square root of two texels to a
+// pixel ever reads them: 24 on a side of 32 is 1.33, 22 is 1.45.
 TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
   Screenshot();
   const std::string bytes = *Resources::Read("Atlas/Art.0.png");
