@@ -230,8 +230,10 @@ class Colours {
 };
 
 // Past this many texels to a pixel a mipmapped picture would read its smaller levels; below it, filtering reads the
-// full picture alone. Nearest-level mipmapping turns to the next level at the square root of two.
-constexpr float kMinifiedTexelsPerPixel = 1.25f;
+// full picture alone. Nearest-level mipmapping turns to the next level at the square root of two; the margin is for
+// rounding. Sprites drawn at their art's scale in a window a little smaller than the canvas come to some 1.33, and
+// levels made for them would never be read.
+constexpr float kMinifiedTexelsPerPixel = 1.4f;
 
 // Whether the triangle of `first` and the two vertices after it in the indices shows its picture smaller than its
 // size, as the GPU's level of detail would find: the longer of the texel steps along a pixel across and down.

@@ -48,8 +48,8 @@ class Texture {
   void Bind();
   // Differs from every other texture's, and changes with the pixels.
   std::uint64_t Version() const { return version_; }
-  // For the painter: a picture from a file is mipmapped only once it is drawn smaller than its size, since a picture
-  // drawn at its size or larger would never read the smaller levels and they cost a third more memory.
+  // For the painter: a picture from a file is mipmapped only once it is drawn small enough to read its smaller
+  // levels, since they cost a third more memory.
   void DrawnSmaller() { drawnSmaller_ = true; }
   bool IsDrawnSmaller() const { return drawnSmaller_; }
   bool HasMipmaps() const { return mipmapped_; }

@@ -232,7 +232,8 @@ TEST_F(DrawingTest, SeveralBatchesKeepTheirOrderInALetterboxedWindow) {
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
 }
 
-// The smaller levels cost a third more memory, and only a picture drawn smaller than its size ever reads them.
+// The smaller levels cost a third more memory, and only a picture drawn at more than the square root of two texels to a
+// pixel ever reads them: 24 on a side of 32 is 1.33, 22 is 1.45.
 TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
   Screenshot();
   const std::string bytes = *Resources::Read("Atlas/Art.0.png");
@@ -245,7 +246,8 @@ TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
   const Case cases[] = {
       {kCanvasSize, {32, 32}, 0, false},    {kCanvasSize, {64, 32}, 0, false},     {kCanvasSize, {30, 30}, 0, false},
       {kCanvasSize, {16, 16}, 0, true},     {kCanvasSize, {64, 16}, 0, true},      {kCanvasSize, {20, 20}, 45, true},
-      {kCanvasSize / 2, {32, 32}, 0, true}, {kCanvasSize * 2, {16, 16}, 0, false},
+      {kCanvasSize / 2, {32, 32}, 0, true}, {kCanvasSize * 2, {16, 16}, 0, false}, {kCanvasSize, {24, 24}, 0, false},
+      {kCanvasSize, {22, 22}, 0, true},
   };
   for (const Case& test : cases) {
     Display::Current()->Resize(test.window.x, test.window.y);
