@@ -220,7 +220,7 @@ void Driver::NoteHold() { parts_->wasHoldingInput = std::exchange(parts_->isHold
 
 bool Driver::TakesPresses() const {
   // Held as two frames ended, the hold has met the overlay's late update in between.
-  return (!IsHoldingInput() || parts_->wasHoldingInput) && !IsDayRefreshDue();
+  return (!IsHoldingInput() || parts_->wasHoldingInput) && !IsDayRefreshDue() && !IsPoppingIn();
 }
 
 void Driver::AwaitPresses() {

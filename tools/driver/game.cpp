@@ -1,12 +1,16 @@
 #include "tools/driver/game.h"
 
+#include <algorithm>
+
 #include "app/boot.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
+#include "engine/animation/animator.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/scene/scenes.h"
+#include "engine/scene/world.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "tables/text.h"
@@ -109,6 +113,22 @@ bool AreRequestsAnswered() {
 bool IsHoldingInput() {
   const Handle<KTApiServer> api = KTApiServer::Existing();
   return api && api->WaitInfo.ShouldBlockInput();
+}
+
+namespace {
+
+bool PlaysAClipThatEnds(const Node& node) {
+  if (!node.IsActiveInHierarchy()) return false;
+  const Handle<Animator> animator = node.Get<Animator>();
+  if (animator && animator->IsPlaying() && !animator->Current()->clip->loop) return true;
+  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return PlaysAClipThatEnds(*child); });
+}
+
+}  // namespace
+
+bool IsPoppingIn() {
+  const Handle<Node> root = World::Find("UIRoot");
+  return root && PlaysAClipThatEnds(*root);
 }
 
 bool IsDayRefreshDue() {
