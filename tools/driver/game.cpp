@@ -16,6 +16,7 @@
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
+#include "ui/effects/layout_group_effect.h"
 #include "ui/messages/notices.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
@@ -117,18 +118,21 @@ bool IsHoldingInput() {
 
 namespace {
 
-bool PlaysAClipThatEnds(const Node& node) {
+bool IsEntering(const Node& node) {
   if (!node.IsActiveInHierarchy()) return false;
   const Handle<Animator> animator = node.Get<Animator>();
   if (animator && animator->IsPlaying() && !animator->Current()->clip->loop) return true;
-  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return PlaysAClipThatEnds(*child); });
+  // A list's rows, which show one after another: until the last does, the first row seen is not the top one.
+  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
+  if (row && row->IsFading()) return true;
+  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsEntering(*child); });
 }
 
 }  // namespace
 
 bool IsPoppingIn() {
   const Handle<Node> root = World::Find("UIRoot");
-  return root && PlaysAClipThatEnds(*root);
+  return root && IsEntering(*root);
 }
 
 bool IsDayRefreshDue() {
