@@ -230,7 +230,7 @@ TEST_F(PaidShop, AnOrderLeftUnsettledIsToldAgainAtTheNextLoginAndPaidOnce) {
   EXPECT_EQ(Mails(), mails + 2);
 
   Restart();
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Mails(), mails + 2);
 }
 

@@ -71,7 +71,7 @@ TEST_F(Tour, EndsForGoodWhenTheServerIsFurtherOn) {
   Follow(5);
   Tap("Com_Msg_OkOnly/Ok");
   Tap("OnBtnHome");
-  Step(2);
+  Linger(2);
   EXPECT_FALSE(IsPlaying());
   EXPECT_FALSE(Visible("Step_Mail"));
 }
