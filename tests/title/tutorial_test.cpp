@@ -84,7 +84,7 @@ TEST_F(Tour, AnAnswerWithoutTheProgressLeavesItToBeAskedFor) {
   // The lobby's greeting popups and the hunt's report wait for this.
   WaitUntil([] { return KeTutorialManager::Instance().IsCompleteTutorial(1); }, "the progress");
   Tap("OnBtnHome");
-  Step(2);
+  Linger(2);
   EXPECT_FALSE(IsPlaying());
   EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
 }
