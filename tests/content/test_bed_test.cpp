@@ -55,7 +55,7 @@ class TestBedBuild : public testing::Test {
     return load.BuildBattleStart(
         load.BuildTurn(1, KeTestBedBattleStateLoad::BuildAction(Ally1, skill, load.BuildBattleAtk(Ally1, skill))));
   }
-  std::vector<KTActorType> Targets(int side, int target, const KeTableSklActBuffData* buff = nullptr) {
+  List<KTActorType> Targets(int side, int target, const KeTableSklActBuffData* buff = nullptr) {
     KeTableSklActData skill;
     skill.Side = side;
     skill.Target = target;

@@ -190,8 +190,8 @@ TEST(MemorialGiftTest, TellsCurrenciesApartThoughTheyShareAnItemId) {
   const auto diamonds = Share(RwdItemProto{RwdType::DiaFree, 0, 20});
 
   const MemorialGift gift = MemorialGift::Split({gold, diamonds}, 2);
-  EXPECT_EQ(gift.rewards, std::vector{gold});
-  EXPECT_EQ(gift.vipRewards, std::vector{diamonds});
+  EXPECT_EQ(gift.rewards, List<Ref<RwdItemProto>>{gold});
+  EXPECT_EQ(gift.vipRewards, List<Ref<RwdItemProto>>{diamonds});
   EXPECT_FALSE(MemorialGift::Split({gold, diamonds}, 6).hasVipBonus);
 }
 

@@ -24,7 +24,7 @@ class BlockPool {
   static std::size_t SlabCount();
 };
 
-// For std::allocate_shared: one object at a time from the pool, anything else from the heap.
+// Blocks up to the pool's largest from the pool, larger ones from the heap.
 template <class T>
 struct PoolAllocator {
   using value_type = T;
@@ -34,12 +34,18 @@ struct PoolAllocator {
   PoolAllocator(const PoolAllocator<U>&) {}
 
   T* allocate(std::size_t count) {
-    if (count != 1 || alignof(T) > BlockPool::kGranule) return static_cast<T*>(::operator new(count * sizeof(T)));
-    return static_cast<T*>(BlockPool::Take(sizeof(T)));
+    if constexpr (alignof(T) > BlockPool::kGranule) {
+      return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{alignof(T)}));
+    } else {
+      return static_cast<T*>(BlockPool::Take(count * sizeof(T)));
+    }
   }
   void deallocate(T* block, std::size_t count) {
-    if (count != 1 || alignof(T) > BlockPool::kGranule) return ::operator delete(block);
-    BlockPool::Give(block, sizeof(T));
+    if constexpr (alignof(T) > BlockPool::kGranule) {
+      ::operator delete(block, std::align_val_t{alignof(T)});
+    } else {
+      BlockPool::Give(block, count * sizeof(T));
+    }
   }
 
   template <class U>

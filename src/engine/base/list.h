@@ -2,24 +2,28 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "engine/base/block_pool.h"
 #include "engine/base/errors.h"
 
 namespace kest {
 
 // A vector whose indexing throws when out of range, and which remembers being null on the wire.
-// A null list reads as an empty one.
+// A null list reads as an empty one. Its buffers up to the pool's largest block come from the pool: a decode makes
+// thousands of short lists and frees them together.
 template <class T>
-class List : public std::vector<T> {
-  using Base = std::vector<T>;
+class List : public std::vector<T, PoolAllocator<T>> {
+  using Base = std::vector<T, PoolAllocator<T>>;
 
  public:
   using Base::Base;
   List() = default;
   List(std::nullptr_t) : null_(true) {}
   List(Base items) : Base(std::move(items)) {}
+  List(const std::vector<T>& items) : Base(items.begin(), items.end()) {}
 
   bool IsNull() const { return null_ && this->empty(); }
   int Count() const { return static_cast<int>(this->size()); }
@@ -65,7 +69,10 @@ class List : public std::vector<T> {
     return found;
   }
 
-  void Append(const Base& items) { this->insert(this->end(), items.begin(), items.end()); }
+  template <class Items>
+  void Append(const Items& items) {
+    this->insert(this->end(), std::begin(items), std::end(items));
+  }
   void RemoveAt(std::ptrdiff_t index) { this->erase(this->begin() + Checked(index)); }
   // Removes the first equal item and says whether there was one.
   bool Remove(const T& item) {

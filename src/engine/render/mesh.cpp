@@ -1,8 +1,20 @@
 #include "engine/render/mesh.h"
 
+#include <algorithm>
+
 #include "engine/render/sprite.h"
 
 namespace kest {
+namespace {
+
+// Grows by whole quads: one corner at a time, a new picture's four would take three reallocations.
+template <class T>
+void RoomFor(std::vector<T>& values, std::size_t more) {
+  if (values.capacity() >= values.size() + more) return;
+  values.reserve(std::max(values.size() + more, 2 * values.capacity()));
+}
+
+}  // namespace
 
 void Mesh::Clear() {
   vertices.clear();
@@ -31,8 +43,11 @@ std::uint32_t Mesh::AddVertex(Vec2 position, Vec2 uv, Color color) {
 void Mesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
 
 void Mesh::AddQuad(const std::array<Vec2, 4>& corners, const std::array<Vec2, 4>& uvs, Color color) {
+  if (current_ < 0) Use(Paint{});
   const auto first = static_cast<std::uint32_t>(vertices.size());
-  for (int i = 0; i < 4; ++i) AddVertex(corners[i], uvs[i], color);
+  RoomFor(vertices, 4);
+  RoomFor(indices, 6);
+  for (int i = 0; i < 4; ++i) vertices.push_back({corners[i], uvs[i], color, current_});
   indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 3, first});
 }
 

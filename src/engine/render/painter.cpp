@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -228,11 +229,6 @@ class Colours {
   Bytes4 bytes_;
 };
 
-void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed) {
-  Colours colours(tint);
-  for (const Vertex& vertex : mesh.vertices) (placed++)->color = colours.Of(vertex.color);
-}
-
 // Past this many texels to a pixel a mipmapped picture would read its smaller levels; below it, filtering reads the
 // full picture alone. Nearest-level mipmapping turns to the next level at the square root of two.
 constexpr float kMinifiedTexelsPerPixel = 1.25f;
@@ -306,6 +302,37 @@ struct Painter::Parts {
       written.uv = ToFloats(vertex.uv);
       written.color = colours.Of(vertex.color);
     }
+  }
+
+  // A kept mesh's corners under a new tint.
+  static void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed, Kept& kept) {
+    const std::span<const Vertex> vertices = mesh.vertices;
+    if (kept.runs_ != Kept::kRunsUnknown && kept.runs_ != Kept::kTooManyRuns) {
+      std::size_t start = 0;
+      for (std::size_t run = 0; run < kept.runs_; ++run) {
+        const Bytes4 bytes = ToBytes(vertices[start].color * tint);
+        const std::size_t end = kept.runEnds_[run];
+        for (std::size_t i = start; i < end; ++i) placed[i].color = bytes;
+        start = end;
+      }
+      return;
+    }
+    Colours colours(tint);
+    if (kept.runs_ == Kept::kTooManyRuns) {
+      for (std::size_t i = 0; i < vertices.size(); ++i) placed[i].color = colours.Of(vertices[i].color);
+      return;
+    }
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      if (i > 0 && vertices[i].color != vertices[i - 1].color) {
+        if (runs < Kept::kRuns) kept.runEnds_[runs] = static_cast<std::uint32_t>(i);
+        ++runs;
+      }
+      placed[i].color = colours.Of(vertices[i].color);
+    }
+    if (vertices.empty()) return;
+    if (runs < Kept::kRuns) kept.runEnds_[runs] = static_cast<std::uint32_t>(vertices.size());
+    kept.runs_ = static_cast<std::uint8_t>(std::min(runs + 1, std::size_t{Kept::kTooManyRuns}));
   }
 
   // Mixed batches are rounded up to a few programs, since each takes a moment to compile.
@@ -398,20 +425,25 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
     ++FrameStats().meshesKept;
     if (kept->first_ != base)
       std::memmove(placed, parts.vertices.data() + kept->first_, vertexCount * sizeof(GpuVertex));
-    if (kept->state_.tint != state.tint) Recolour(mesh, state.tint, placed);
+    if (kept->state_.tint != state.tint) Parts::Recolour(mesh, state.tint, placed, *kept);
     if (onePaint && unit != kept->unit_) {
       for (std::size_t i = 0; i < vertexCount; ++i) placed[i].modes[0] = unit;
     }
   } else {
     parts.Place(mesh, state, unit, placed);
+    if (kept) kept->runs_ = Kept::kRunsUnknown;
   }
 
   if (!onePaint) {
+    // Checked above, or unchanged since: a byte written through `placed` would otherwise reload the vectors' bounds.
+    const std::uint32_t* const indices = mesh.indices.data();
+    const Vertex* const vertices = mesh.vertices.data();
+    const std::size_t indexCount = mesh.indices.size();
     int lastPaint = -1;
     std::uint8_t paintUnit = kNoTexture;
-    for (std::size_t i = 0; i < mesh.indices.size(); ++i) {
-      const std::uint32_t index = mesh.indices[i];
-      if (const int paintIndex = mesh.vertices.at(index).paint; paintIndex != lastPaint) {
+    for (std::size_t i = 0; i < indexCount; ++i) {
+      const std::uint32_t index = indices[i];
+      if (const int paintIndex = vertices[index].paint; paintIndex != lastPaint) {
         paintUnit = unitFor(paintIndex, firstIndex + i);
         lastPaint = paintIndex;
       }

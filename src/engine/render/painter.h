@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,10 +37,18 @@ class Painter {
 
    private:
     friend class Painter;
+    // Where the corners' colours change, found at the first recolouring, so that a fade works out each new colour
+    // once a run rather than once a corner. A mesh of more runs is recoloured corner by corner.
+    static constexpr std::size_t kRuns = 4;
+    static constexpr std::uint8_t kRunsUnknown = 0;
+    static constexpr std::uint8_t kTooManyRuns = kRuns + 1;
+
     std::uint64_t frame_ = 0;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
     std::uint8_t unit_ = 0;
+    std::uint8_t runs_ = kRunsUnknown;
+    std::array<std::uint32_t, kRuns> runEnds_{};
     State state_;
   };
 

@@ -3,8 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace kest {
 namespace {
@@ -59,8 +62,19 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
 }
 
 const TypeInfo* TypeInfo::Find(const std::type_info& type) {
-  const auto found = TheRegistry().byType.find(type);
-  return found == TheRegistry().byType.end() ? nullptr : found->second.Completed();
+  // A type's hash is worked out from its whole mangled name, and equal hashes compare names: once found, a type is
+  // looked up by the address of its type_info, which is one per type in all but a shared library. A slot that another
+  // type took is found again the long way. Plain slots, so that nothing is torn down while the program ends.
+  constexpr std::size_t kSlots = 256;
+  thread_local std::array<std::pair<const std::type_info*, TypeInfo*>, kSlots> found{};
+  auto& [seen, info] = found[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % kSlots];
+  if (seen == &type) return info->Completed();
+  auto& byType = TheRegistry().byType;
+  const auto registered = byType.find(type);
+  if (registered == byType.end()) return nullptr;
+  seen = &type;
+  info = &registered->second;
+  return info->Completed();
 }
 
 // Described on first use, when every base class has registered.

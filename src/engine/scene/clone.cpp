@@ -37,7 +37,11 @@ class Cloner {
       const auto copy = std::ranges::lower_bound(copies_, source, {}, &std::pair<const Object*, ObjectId>::first);
       return copy != copies_.end() && copy->first == source ? copy->second : id;
     };
-    for (const auto& [source, copy] : components_) CopyFields(typeid(*source), source, copy, remap);
+    for (const Copied& each : components_) {
+      for (const FieldInfo& field : each.type->Fields()) {
+        field.type->copy(field.locate(const_cast<Component*>(each.source)), field.locate(each.copy), remap);
+      }
+    }
   }
 
  private:
@@ -48,13 +52,19 @@ class Cloner {
     Component& copy = node.Attach(type->Create());
     copy.SetEnabled(source.IsEnabled());
     copies_.emplace_back(&source, copy.Id());
-    components_.emplace_back(&source, &copy);
+    components_.push_back({type, &source, &copy});
   }
 
   const Node* top_ = nullptr;
   // What each node and component copied became, by the address of the original; sorted once all are made.
   std::vector<std::pair<const Object*, ObjectId>> copies_;
-  std::vector<std::pair<const Component*, Component*>> components_;
+  // The type found when the component was copied, so that its fields need no second look-up.
+  struct Copied {
+    const TypeInfo* type;
+    const Component* source;
+    Component* copy;
+  };
+  std::vector<Copied> components_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -102,6 +103,9 @@ std::string Element::NodeName() const {
   return fields.empty() ? defaultName : std::string(fields.substr(0, fields.find(' ')));
 }
 
-std::vector<std::string> Words(std::string_view value) { return Split(value, ' ', EmptyParts::Drop); }
+std::vector<std::string> Words(std::string_view value) {
+  List<std::string> words = Split(value, ' ', EmptyParts::Drop);
+  return {std::make_move_iterator(words.begin()), std::make_move_iterator(words.end())};
+}
 
 }  // namespace kest

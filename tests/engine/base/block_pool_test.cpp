@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "engine/base/list.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -173,6 +176,36 @@ TEST(BlockPool, ThreadsTradeBlocks) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0u);
+  EXPECT_EQ(BlockPool::SlabCount(), slabsBefore);
+}
+
+// A list's buffer is a block while it fits one and comes from the heap beyond, aligned as its items need, and keeps
+// its items through every size it grows by. A buffer left when its thread ends is freed with its list elsewhere.
+TEST(BlockPool, ListsGrowFromBlocksOntoTheHeap) {
+  const std::size_t slabsBefore = BlockPool::SlabCount();
+  List<std::int64_t> left;
+  OnThread([&] {
+    List<std::int64_t> grown;
+    grown.reserve(1);
+    EXPECT_GT(BlockPool::SlabCount(), slabsBefore);
+    for (std::int64_t i = 0; i < 1000; ++i) {
+      const std::size_t capacity = grown.capacity();
+      grown.push_back(i);
+      if (grown.capacity() == capacity) continue;
+      std::vector<std::int64_t> expected(grown.size());
+      std::iota(expected.begin(), expected.end(), 0);
+      ASSERT_TRUE(std::equal(grown.begin(), grown.end(), expected.begin())) << grown.size();
+    }
+    struct alignas(64) Wide {
+      std::int64_t value = 0;
+    };
+    const List<Wide> wide(3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.data()) % alignof(Wide), 0u);
+    left = {1, 2, 3};
+  });
+  EXPECT_GT(BlockPool::SlabCount(), slabsBefore);
+  EXPECT_TRUE(std::ranges::equal(left, std::vector<std::int64_t>{1, 2, 3}));
+  left = List<std::int64_t>();
   EXPECT_EQ(BlockPool::SlabCount(), slabsBefore);
 }
 

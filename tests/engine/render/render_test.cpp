@@ -440,5 +440,30 @@ TEST_F(DrawingTest, CornersKeptFromTheFrameBeforeFollowWhatChanged) {
   }
 }
 
+// Through a fade, kept corners are recoloured by their runs of one colour, found at the first change of tint: a shadow
+// and its picture keep their own colours however often the alpha moves.
+TEST_F(DrawingTest, AFadeRecoloursEachRunOfKeptCorners) {
+  const Handle<Image> image = Put("shadowed", nullptr, {}, kRed);
+  const Handle<Shadow> shadow = image->GetNode()->Add<Shadow>();
+  shadow->SetEffectColor(kGreen);
+  shadow->SetEffectDistance({60, 0});
+  const Handle<CanvasGroup> fade = image->GetNode()->Add<CanvasGroup>();
+  Screenshot();
+
+  struct Step {
+    float alpha;
+    std::string_view picture, shadow;
+  };
+  const Step steps[] = {{0.5f, "400", "040"}, {0.25f, "200", "020"}, {1, "900", "090"}, {0.5f, "400", "040"}};
+  for (const Step& step : steps) {
+    fade->alpha = step.alpha;
+    FrameStats() = {};
+    const Bitmap picture = Screenshot();
+    EXPECT_EQ(FrameStats().meshesKept, 1) << step.alpha;
+    EXPECT_EQ(ColorAt(picture, {-30, 0}), step.picture) << step.alpha;
+    EXPECT_EQ(ColorAt(picture, {80, 0}), step.shadow) << step.alpha;
+  }
+}
+
 }  // namespace
 }  // namespace kest
