@@ -1,11 +1,14 @@
 #include "server/host/push_server.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/io/files.h"
@@ -62,6 +65,15 @@ void PushServer::Send(const std::string& token, const KTFrame& push) {
   const auto newest = std::ranges::find(connections_.rbegin(), connections_.rend(), token, &Connection::token);
   if (newest != connections_.rend()) return Write(newest->descriptor, push.Encode());
   if (waiting_[token].size() < kMaxWaitingBytes) waiting_[token] += push.Encode();
+}
+
+bool PushServer::HasPushesInFlight() const {
+  const std::lock_guard lock(mutex_);
+  return std::ranges::any_of(connections_, [](const Connection& connection) {
+    // Sent bytes stay unacknowledged until the other end has them.
+    int unacknowledged = 0;
+    return ioctl(connection.descriptor, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0;
+  });
 }
 
 int PushServer::ConnectionCount() const {

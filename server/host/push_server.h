@@ -27,6 +27,8 @@ class PushServer {
 
   // While nobody is connected with the token, a few pushes wait for it.
   void Send(const std::string& token, const KTFrame& push);
+  // Whether some push has yet to reach its connection's other end.
+  bool HasPushesInFlight() const;
   // The connections that are logged in.
   int ChannelCount() const;
   // All of them, logged in or not.

@@ -38,6 +38,10 @@ constexpr std::string_view kActiveDaysKey = "VH_EVENT_ACTIVE_DAY";
 
 KeDataManager::KeDataManager() : Events(MakeRef<KeDataEvents>()), EntryMeta(MakeRef<KeEntryMeta>()) {}
 
+// What the ended session learnt, pushes included, goes with it, rather than holding on through the title until the
+// next login replaces it.
+void KeDataManager::OnUnloadGame() { static_cast<KeAccountData&>(*this) = KeAccountData(); }
+
 bool KeDataManager::HasPlatformID() const { return Preferences::HasKey(KeDefine::PrefKey_PlatformID); }
 std::string KeDataManager::LoadPlatformID() const { return Preferences::GetString(KeDefine::PrefKey_PlatformID); }
 

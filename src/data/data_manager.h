@@ -23,7 +23,7 @@ struct KeTableCharStatData;
 struct KeAccountData {
   KeAccountData();
 
-  // Null before the first login. The user is null again after a soft restart.
+  // Null before the first login, and again after a soft restart, which drops the whole account.
   Ref<KeUserData> User;
   Ref<KeCharData> MainChar;
 
@@ -141,7 +141,7 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
 
   // False, with an error logged and nothing changed, when the response lacks the user or a usable main character.
   [[nodiscard]] bool OnLogin(Ref<UserLoginRes> res);
-  void OnUnloadGame() override { User = nullptr; }
+  void OnUnloadGame() override;
 
   // The session.
   bool HasPlatformID() const;

@@ -1,5 +1,6 @@
 #include "assets/asset_manager.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/data_manager.h"
 #include "engine/async/main_loop.h"
 #include "engine/render/font.h"
 #include "support/game_test.h"
@@ -27,6 +28,8 @@ TEST_F(LongRun, HuntingAndRestartingLeaveNothingBehind) {
           return !MainLoop::HasBackgroundWork() && !Font::IsPreparing() && !KeAssetManager::Instance().IsPreloading();
         },
         "the title's work done ahead");
+    // The title keeps nothing of the account, whose pushes would otherwise hold subscriptions through it.
+    EXPECT_FALSE(KeDataManager::Instance().MainChar);
     return Census::Take(*this, 3);
   };
   playASession();

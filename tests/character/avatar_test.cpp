@@ -63,8 +63,7 @@ TEST_F(Avatar, AFailedChangeLeavesTheOutfitAsItWas) {
   const int worn = Data().User->AvatarId.Value();
   const auto refused = Hooks().Fail("AvatarUpdateReq", KTResult::BadParameter);
   Tap("OnBtnEquip");
-  Step(1);
-  Tap("OnBtnOk");
+  Tap("Com_Msg_OkOnly/OnBtnOk");
   EXPECT_EQ(Data().User->AvatarId.Value(), worn);
   EXPECT_TRUE(Ui().Get<KeUIAvatar>()->GetNode()->IsActiveInHierarchy());
 }

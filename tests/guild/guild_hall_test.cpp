@@ -139,9 +139,8 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   };
   const auto before = grades();
 
-  // The last row is a plain member: promoted, made a member again, then expelled. The rows take taps once they are in.
+  // The last row is a plain member: promoted, made a member again, then expelled.
   WaitForAnswers();
-  Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goAddSubLeaderBtn");
@@ -176,7 +175,6 @@ TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
   WaitForAnswers();
-  Step(1);
   Tap("m_ScvMember/m_txBp");
   Wait("PopUp_GuildMemberInfo");
 }
@@ -223,7 +221,6 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
   Wait("m_goMemberStatus");
   WaitForAnswers();
   const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
-  Step(1);
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goGetOutBtn");

@@ -155,8 +155,7 @@ TEST_F(Api, AnEmptySuccessIsShownAsAFailure) {
   server.On("/api/GuildWarInfoReq", Answer("KTR_SUCCESS", ""));
   test::ExpectError("cannot be read");
   EXPECT_EQ(Await(Client().Send(GuildWarInfoReq{})).result, KTR_INVALID_PACKET_DATA);
-  Step(0.5);
-  EXPECT_FALSE(Ui().Windows().empty());
+  WaitUntil([&] { return !Ui().Windows().empty(); }, "the failure's box");
 }
 
 // The store's side of a purchase is an exchange of the client's too, and is given up like the game's requests.
@@ -230,8 +229,8 @@ TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed)
 TEST_F(Api, TellsThePlayerPlainlyWhenHerSaveCannotBeRead) {
   server.On("/api/MailInfoReq", Answer("BadAccountData"));
   EXPECT_EQ(Await(Client().Send(MailInfoReq{})).result, BadAccountData);
-  Step(0.5);
-  EXPECT_THAT(Texts(), Contains(HasSubstr("Your saved game cannot be read")));
+  WaitUntil([&] { return testing::Value(Texts(), Contains(HasSubstr("Your saved game cannot be read"))); },
+            "the explanation");
 }
 
 TEST_F(Api, TheOverlayBlocksAtOnceAndShowsItsCueByTheKindOfRequest) {

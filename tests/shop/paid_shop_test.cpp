@@ -230,7 +230,7 @@ TEST_F(PaidShop, AnOrderLeftUnsettledIsToldAgainAtTheNextLoginAndPaidOnce) {
   EXPECT_EQ(Mails(), mails + 2);
 
   Restart();
-  Step(1);
+  Linger(1);
   EXPECT_EQ(Mails(), mails + 2);
 }
 
@@ -362,9 +362,6 @@ TEST_F(PaidShop, AnAdvertisementSkippedForTodayComesBackTheNextDay) {
 
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
   GoHome();
-  // Under load a tap at once after the day's jump was lost now and then (cause not found); what the jump sets going
-  // is let run and answered first.
-  Linger(1);
   Tap("OnBtnPayShop");
   Wait("PopUp_Shop_Banner");
   Tap("GoToBanner");

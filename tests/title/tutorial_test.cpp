@@ -71,7 +71,7 @@ TEST_F(Tour, EndsForGoodWhenTheServerIsFurtherOn) {
   Follow(5);
   Tap("Com_Msg_OkOnly/Ok");
   Tap("OnBtnHome");
-  Step(2);
+  Linger(2);
   EXPECT_FALSE(IsPlaying());
   EXPECT_FALSE(Visible("Step_Mail"));
 }
@@ -84,7 +84,7 @@ TEST_F(Tour, AnAnswerWithoutTheProgressLeavesItToBeAskedFor) {
   // The lobby's greeting popups and the hunt's report wait for this.
   WaitUntil([] { return KeTutorialManager::Instance().IsCompleteTutorial(1); }, "the progress");
   Tap("OnBtnHome");
-  Step(2);
+  Linger(2);
   EXPECT_FALSE(IsPlaying());
   EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
 }

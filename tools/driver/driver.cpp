@@ -16,6 +16,7 @@
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
 #include "engine/io/folder_lock.h"
+#include "engine/io/tcp.h"
 #include "engine/render/display.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/selectable.h"
@@ -37,6 +38,9 @@ constexpr double kDragRest = 0.4;
 // A target that moves less than this in a frame has come to rest; one that never does is tapped after a while.
 constexpr float kRestingDistance = 0.5f;
 constexpr double kLongestEntrance = 1;
+// Of the wall clock. A push is a few bytes on this host: longer means a connection that nobody reads.
+constexpr auto kLongestPushWait = std::chrono::seconds(1);
+constexpr auto kPushPoll = std::chrono::microseconds(100);
 
 constexpr int kMonkeyBackPercent = 8;
 constexpr int kMonkeyDragPercent = 15;
@@ -178,6 +182,15 @@ void Driver::TickServer() {
   parts_->server->game.Tick();
 }
 
+void Driver::AwaitPushes() const {
+  if (!parts_->server || parts_->options.realTime) return;
+  const auto limit = std::chrono::steady_clock::now() + kLongestPushWait;
+  while (parts_->server->channel.HasPushesInFlight() || TcpSocket::HasUnheardBytes()) {
+    if (std::chrono::steady_clock::now() > limit) return;
+    std::this_thread::sleep_for(kPushPoll);
+  }
+}
+
 void Driver::Frame() { FrameOwnTime(); }
 void Driver::ClientFrame() { FrameOwnTime(/*tickServer=*/false); }
 void Driver::ServerTurn() { TickServer(); }
@@ -193,6 +206,7 @@ bool Driver::FrameOwnTime(bool tickServer) {
   MainLoop::RunFrame(parts_->steady);
   NoteHold();
   if (tickServer) TickServer();
+  AwaitPushes();
   const auto end = start + Seconds(kFrameSeconds);
   if (parts_->options.realTime) {
     std::this_thread::sleep_until(end);
@@ -208,7 +222,7 @@ void Driver::NoteHold() { parts_->wasHoldingInput = std::exchange(parts_->isHold
 
 bool Driver::TakesPresses() const {
   // Held as two frames ended, the hold has met the overlay's late update in between.
-  return (!IsHoldingInput() || parts_->wasHoldingInput) && !IsDayRefreshDue();
+  return (!IsHoldingInput() || parts_->wasHoldingInput) && !IsDayRefreshDue() && !IsPoppingIn();
 }
 
 void Driver::AwaitPresses() {

@@ -129,9 +129,13 @@ class Driver {
   void NoteHold();
   // Once each new second of game time, as the server's own clock would.
   void TickServer();
+  // Until what the push server has sent has reached the game's socket and been posted to the main loop, so that a push
+  // comes on the same frame however loaded the machine is.
+  void AwaitPushes() const;
   // Whether a press now lands where the screen shows it would. Not while a hold of input has begun that the waiting
-  // overlay does not cover yet, nor while a new day's refresh is due: either comes up between a press and its release,
-  // and swallows the release. A hold that the overlay shows is left to it: a notice above takes taps, the rest none.
+  // overlay does not cover yet, nor while a new day's refresh is due, nor while something on the interface pops in:
+  // each comes up between a press and its release, and swallows the release. A hold that the overlay shows is left to
+  // it: a notice above takes taps, the rest none.
   bool TakesPresses() const;
   void AwaitPresses();
   Vec2 Reach(std::string_view name);

@@ -1,17 +1,22 @@
 #include "tools/driver/game.h"
 
+#include <algorithm>
+
 #include "app/boot.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
+#include "engine/animation/animator.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/scene/scenes.h"
+#include "engine/scene/world.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "tables/text.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
+#include "ui/effects/layout_group_effect.h"
 #include "ui/messages/notices.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
@@ -109,6 +114,25 @@ bool AreRequestsAnswered() {
 bool IsHoldingInput() {
   const Handle<KTApiServer> api = KTApiServer::Existing();
   return api && api->WaitInfo.ShouldBlockInput();
+}
+
+namespace {
+
+bool IsEntering(const Node& node) {
+  if (!node.IsActiveInHierarchy()) return false;
+  const Handle<Animator> animator = node.Get<Animator>();
+  if (animator && animator->IsPlaying() && !animator->Current()->clip->loop) return true;
+  // A list's rows, which show one after another: until the last does, the first row seen is not the top one.
+  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
+  if (row && row->IsFading()) return true;
+  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsEntering(*child); });
+}
+
+}  // namespace
+
+bool IsPoppingIn() {
+  const Handle<Node> root = World::Find("UIRoot");
+  return root && IsEntering(*root);
 }
 
 bool IsDayRefreshDue() {

@@ -25,5 +25,8 @@ bool AreRequestsAnswered();
 bool IsHoldingInput();
 // Whether a new day has begun whose refresh, which holds input while it asks the server, has not started yet.
 bool IsDayRefreshDue();
+// Whether something on the interface plays a clip that ends, such as a notice's entrance, and may yet grow over a
+// press.
+bool IsPoppingIn();
 
 }  // namespace kest

@@ -41,8 +41,20 @@ void Sink::Complete() const {
 
 int Sink::LiveCount() { return liveSinks; }
 
+namespace {
+
+// Kept with what a source holds of a subscription upstream. A source that drops it, or ends it without completing, as a
+// destroyed subject does, ends the subscription downstream too, which would otherwise stay live with nothing to hear.
+struct DownstreamEnd {
+  Disposable downstream;
+  ~DownstreamEnd() { downstream.Dispose(); }
+};
+
+}  // namespace
+
 void Relay(const StreamSource& source, const Sink& sink, Sink::Listener onNext) {
-  const Sink upstream(std::move(onNext), [sink] { sink.Complete(); });
+  const Sink upstream(std::move(onNext),
+                      [sink, end = std::make_shared<const DownstreamEnd>(sink.Lifetime())] { sink.Complete(); });
   sink.Lifetime().Also(upstream.Lifetime());
   source(upstream);
 }
@@ -50,8 +62,9 @@ void Relay(const StreamSource& source, const Sink& sink, Sink::Listener onNext) 
 StreamSource MergeSources(StreamSource first, StreamSource second) {
   return [first, second](const Sink& sink) {
     const auto running = std::make_shared<int>(2);
+    const auto end = std::make_shared<const DownstreamEnd>(sink.Lifetime());
     for (const StreamSource* source : {&first, &second}) {
-      const Sink upstream([sink](const void* value) { sink.Next(value); },
+      const Sink upstream([sink, end](const void* value) { sink.Next(value); },
                           [sink, running] {
                             if (--*running == 0) sink.Complete();
                           });

@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/async/main_loop.h"
 #include "engine/async/worker.h"
@@ -21,6 +24,17 @@ struct Address {
   sockaddr_storage storage;
   socklen_t size;
 };
+
+// The sockets whose waiting threads have not posted yet.
+struct Listening {
+  std::mutex mutex;
+  std::vector<int> descriptors;
+};
+
+Listening& TheListening() {
+  [[clang::no_destroy]] static Listening listening;
+  return listening;
+}
 
 [[noreturn]] void Fail(int error) { throw IoError(std::generic_category().message(error)); }
 
@@ -101,25 +115,46 @@ void TcpSocket::Close() {
   shutdown(descriptor_, SHUT_RDWR);
 }
 
+bool TcpSocket::HasUnheardBytes() {
+  std::vector<pollfd> waiting;
+  {
+    const std::scoped_lock lock(TheListening().mutex);
+    for (const int descriptor : TheListening().descriptors) waiting.push_back({descriptor, POLLIN});
+  }
+  if (waiting.empty()) return false;
+  return poll(waiting.data(), waiting.size(), 0) > 0;
+}
+
 // Only the waiting happens on another thread.
 Task<> TcpSocket::WaitUntilReady(short events) {
   const auto self = shared_from_this();
   const auto ready = std::make_shared<CompletionSource<>>();
   // A peer may stay silent for good, so waiting to hear from it must not hold up simulated time.
   std::optional<BackgroundWork> work;
-  if (events != POLLIN) work.emplace();
+  const bool listens = events == POLLIN;
+  if (!listens) work.emplace();
+  if (listens) {
+    const std::scoped_lock lock(TheListening().mutex);
+    TheListening().descriptors.push_back(descriptor_);
+  }
 
-  const std::jthread waiter([descriptor = descriptor_, events, weak = std::weak_ptr(ready)](std::stop_token stop) {
-    {
-      // The task was dropped in mid-wait, as happens when the main loop shuts down.
-      const std::stop_callback abandon(stop, [descriptor] { shutdown(descriptor, SHUT_RDWR); });
-      pollfd wanted{descriptor, events};
-      while (poll(&wanted, 1, -1) < 0 && errno == EINTR) continue;
-    }
-    MainLoop::Post([weak] {
-      if (const auto source = weak.lock()) source->SetResult();
-    });
-  });
+  const std::jthread waiter(
+      [descriptor = descriptor_, events, listens, weak = std::weak_ptr(ready)](std::stop_token stop) {
+        {
+          // The task was dropped in mid-wait, as happens when the main loop shuts down.
+          const std::stop_callback abandon(stop, [descriptor] { shutdown(descriptor, SHUT_RDWR); });
+          pollfd wanted{descriptor, events};
+          while (poll(&wanted, 1, -1) < 0 && errno == EINTR) continue;
+        }
+        MainLoop::Post([weak] {
+          if (const auto source = weak.lock()) source->SetResult();
+        });
+        // Only once posted, so that the bytes are never unheard and untold at once.
+        if (!listens) return;
+        const std::scoped_lock lock(TheListening().mutex);
+        auto& descriptors = TheListening().descriptors;
+        descriptors.erase(std::ranges::find(descriptors, descriptor));
+      });
   co_await ready->GetTask();
 }
 

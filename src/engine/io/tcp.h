@@ -35,6 +35,10 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   Task<std::string> Receive();
   void Close();
 
+  // Whether bytes have come to a socket that waits to read them, or its peer has closed, and the main loop has yet to
+  // be told. Safe on any thread.
+  static bool HasUnheardBytes();
+
  private:
   Task<> WaitUntilReady(short events);
 

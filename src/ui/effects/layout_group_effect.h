@@ -11,6 +11,8 @@ class Shadow;
 class LayoutGroupChildEffect : public Component {
  public:
   void Play(float startDelay, float effectDuration);
+  // Until the child shows whole, its wait before the fade included.
+  bool IsFading() const { return fade.IsRunning(); }
 
  protected:
   void OnDisable() override { Finish(); }

@@ -116,7 +116,7 @@ TEST_F(GrowthGrade, ARollAnsweredAfterTheWindowClosedStillLands) {
   Step(0.5);
   held.Dispose();
   WaitUntil([] { return !KTApiServer::Instance().IsBusy(); }, "the answer");
-  Step(0.5);
+  Linger(0.5);
   const auto server = Server().game.Read([this](server::Call& call) { return *FindChar(call, charId)->char_param; });
   const auto client = Data().GetCharById(charId)->Parameters;
   EXPECT_EQ(client->str, server.str);

@@ -71,7 +71,7 @@ TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
   WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
   // Both late answers handled, and then the room's time to ask again.
   WaitForAnswers();
-  Step(10);
+  Linger(10);
   EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 1);
   EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 0);
   EXPECT_FALSE(Ui().Get<KeUIPartyRaidBattle>());

@@ -197,6 +197,22 @@ TEST(Streams, EndedChainsLeaveNoSubscription) {
   EXPECT_TRUE(first.IsDone());
   EXPECT_FALSE(stop.HasListeners());
   EXPECT_EQ(Sink::LiveCount(), before);
+
+  // Destroyed sources end what was chained on them, without completing it.
+  bool completed = false;
+  {
+    const ReactiveProperty<int> gold(5);
+    const Subject<> left;
+    const Subject<> right;
+    gold.AsObservable()
+        .Skip(1)
+        .Where([](int value) { return value > 0; })
+        .Subscribe({}, [] {}, [&] { completed = true; });
+    left.AsObservable().Merge(right.AsObservable()).Subscribe([] {});
+    EXPECT_GT(Sink::LiveCount(), before);
+  }
+  EXPECT_EQ(Sink::LiveCount(), before);
+  EXPECT_FALSE(completed);
 }
 
 }  // namespace

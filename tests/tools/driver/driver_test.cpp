@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "core/time/time.h"
+#include "data/user_setting.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/files.h"
@@ -12,6 +13,8 @@
 #include "support/game_test.h"
 #include "support/temp_folder.h"
 #include "support/ui_test.h"
+#include "ui/utils/messages.h"
+#include "ui/utils/shortcuts.h"
 
 namespace kest {
 namespace {
@@ -57,6 +60,24 @@ TEST_F(DriverInGame, ATapWaitsForADueRefreshOfTheDay) {
   Tap("OnBtnMail");
   EXPECT_EQ(Data().TokenRefreshAt, KeTime::NowOnBaseTimeZone().DayOfYear());
   Wait("Mail_Main");
+}
+
+// A notice pops in over the lobby and may grow over a button between its press and its release, whenever in its
+// entrance the press comes.
+TEST_F(DriverInGame, ATapWaitsForWhatPopsIn) {
+  Login();
+  constexpr int kEntranceFrames = 20;
+  for (int frames = 0; frames < kEntranceFrames; ++frames) {
+    KeUIUtils::ShowClientNotice(NotiType::GuildMemberLogin, "A mate is here");
+    // The press comes that far into the entrance.
+    for (int frame = 0; frame < frames; ++frame) Frame();
+    Tap("OnBtnPayShop");
+    // The advertisement comes at the first opening, and is skipped for the day.
+    if (frames == 0) Tap("NotToday");
+    Wait("BuyPackage");
+    KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
+    Wait("Home_Main");
+  }
 }
 
 TEST_F(DriverTest, SimulatedTimeDoesNotOutrunBackgroundWork) {
