@@ -90,8 +90,13 @@ class FtpServer {
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe[0]);
     const std::string folder = root.Path().string();
-    const char* arguments[] = {"/usr/bin/python3", "-m", "pyftpdlib", "-i",  "127.0.0.1", "-p",      "0",    "-d",
-                               folder.c_str(),     "-w", "-u",        kUser, "-P",        kPassword, nullptr};
+    // As pyftpdlib's own command, but without the pause of three seconds it makes after a refused login.
+    const char* kServer =
+        "import pyftpdlib.handlers as handlers, pyftpdlib.__main__ as command\n"
+        "handlers.FTPHandler.auth_failed_timeout = 0\n"
+        "command.main()";
+    const char* arguments[] = {"/usr/bin/python3", "-c", kServer, "-i",  "127.0.0.1", "-p",      "0",    "-d",
+                               folder.c_str(),     "-w", "-u",    kUser, "-P",        kPassword, nullptr};
     const int spawned = posix_spawn(&pid, arguments[0], &actions, nullptr, const_cast<char**>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe[1]);

@@ -1,5 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+
 #include "engine/async/main_loop.h"
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
@@ -12,10 +18,44 @@ class EngineShutdown : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo&) override { kest::MainLoop::Shutdown(); }
 };
 
+// Whether the test was written in one of the files, named from the repository's root; the compiler may have been given
+// the path from anywhere.
+bool IsFrom(const std::set<std::string>& files, std::string_view path) {
+  for (;;) {
+    if (files.contains(std::string(path))) return true;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return false;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+// With KEST_SHARED_TESTS naming a list of test files, one to a line, only their tests run (or are listed), so that
+// a process runs several of those that play no game and share nothing.
+void KeepToSharedFiles() {
+  const char* list = std::getenv("KEST_SHARED_TESTS");
+  if (!list) return;
+  std::set<std::string> files;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);) files.insert(line);
+  std::string filter;
+  const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
+  for (int suite = 0; suite < tests.total_test_suite_count(); ++suite) {
+    const testing::TestSuite& each = *tests.GetTestSuite(suite);
+    for (int test = 0; test < each.total_test_count(); ++test) {
+      const testing::TestInfo& info = *each.GetTestInfo(test);
+      if (!IsFrom(files, info.file())) continue;
+      if (!filter.empty()) filter += ':';
+      filter += std::string(info.test_suite_name()) + '.' + info.name();
+    }
+  }
+  GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
+  KeepToSharedFiles();
   // Listeners hear a test's end in reverse order, so errors during the shutdown count too.
   kest::test::WatchErrors();
   testing::UnitTest::GetInstance()->listeners().Append(new EngineShutdown);

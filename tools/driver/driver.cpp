@@ -75,10 +75,12 @@ std::vector<Sighting> ReachableControls() {
 }
 
 // The GL driver leaves memory behind when the video system closes, so the window stays open for the process, as the
-// headless display of screenshots does.
+// headless display of screenshots does. Nobody sees it, and drawing without a GPU costs by the pixel (a login at the
+// canvas's size took four times the CPU), so the canvas is scaled down to a quarter of its width to fit it.
 Display& UnseenWindow() {
+  constexpr Vec2 kSize = kCanvasSize / 4;
   [[clang::no_destroy]] static Display window(
-      {.width = int(kCanvasSize.x), .height = int(kCanvasSize.y), .videoDriver = "offscreen"});
+      {.width = int(kSize.x), .height = int(kSize.y), .videoDriver = "offscreen"});
   return window;
 }
 
