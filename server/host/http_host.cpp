@@ -169,10 +169,12 @@ void HttpHost::Stop() {
   stopping_ = true;
   shutdown(listener_, SHUT_RDWR);
   for (const int descriptor : open_) shutdown(descriptor, SHUT_RDWR);
+  arrived_.notify_all();
   lock.unlock();
   acceptor_.join();
-  lock.lock();
-  allClosed_.wait(lock, [this] { return open_.empty(); });
+  // No thread is started once the acceptor has ended.
+  for (std::thread& server : servers_) server.join();
+  servers_.clear();
   close(std::exchange(listener_, -1));
 }
 
@@ -202,7 +204,29 @@ void HttpHost::AcceptAll() {
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     open_.insert(descriptor);
-    std::thread([this, descriptor] { Serve(descriptor); }).detach();
+    waiting_.push_back(descriptor);
+    // Every waiting connection has a thread of its own to take it, so none waits on another's request.
+    if (std::ssize(waiting_) > idle_) {
+      ++idle_;
+      servers_.emplace_back([this] { ServeAll(); });
+    }
+    arrived_.notify_one();
+  }
+}
+
+void HttpHost::ServeAll() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    arrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    // Those accepted before the stop are still served, and end at once, since their sockets are shut.
+    if (waiting_.empty()) return;
+    const int descriptor = waiting_.front();
+    waiting_.pop_front();
+    --idle_;
+    lock.unlock();
+    Serve(descriptor);
+    lock.lock();
+    ++idle_;
   }
 }
 
@@ -219,7 +243,6 @@ void HttpHost::Serve(int descriptor) {
     // Out of the list before it is closed, so that its number, once reused, is not taken for it.
     const std::lock_guard lock(mutex_);
     open_.erase(descriptor);
-    if (open_.empty()) allClosed_.notify_all();
   }
   close(descriptor);
 }

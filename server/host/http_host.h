@@ -3,10 +3,12 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/host/http_limits.h"
 
@@ -14,7 +16,8 @@ namespace kest::server {
 
 // cpp-httplib's routing on sockets of our own, so that no client can hold the server up: each connection has a thread
 // of its own, a deadline for its request and a share of a fixed number of places, and a body longer than the cap is
-// refused with 413 however it is framed. One request to a connection.
+// refused with 413 however it is framed. One request to a connection. A thread whose connection has ended waits for
+// the next one, since starting a thread for every request cost more than many requests take to answer.
 class HttpHost : public httplib::Server {
  public:
   using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
@@ -33,14 +36,21 @@ class HttpHost : public httplib::Server {
 
  private:
   void AcceptAll();
+  // Serves one connection after another, as they come, until the host stops.
+  void ServeAll();
   void Serve(int descriptor);
 
   const HttpLimits limits_;
   int listener_ = -1;
   std::thread acceptor_;
   mutable std::mutex mutex_;
-  std::condition_variable allClosed_;
+  std::condition_variable arrived_;
   std::set<int> open_;
+  // Accepted and not yet taken by a thread.
+  std::deque<int> waiting_;
+  // Threads without a connection, counted from their start.
+  int idle_ = 0;
+  std::vector<std::thread> servers_;
   bool stopping_ = false;
 };
 

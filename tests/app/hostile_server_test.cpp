@@ -14,8 +14,10 @@
 #include "data/items/stackable_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
+#include "engine/resources/content.h"
 #include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
@@ -57,9 +59,11 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/source_folder.h"
+#include "support/temp_folder.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/store/table_stream.h"
 #include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
@@ -981,8 +985,15 @@ constexpr const char* kFaultErrors[] = {"ResponseError Msg=",
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  public:
   // Rows run in groups in one process, and every run restarts the game on the same files.
-  static void SetUpTestSuite() { keepingLoaded = Resources::KeepLoaded(); }
-  static void TearDownTestSuite() { keepingLoaded.Dispose(); }
+  static void SetUpTestSuite() {
+    keepingLoaded = Resources::KeepLoaded();
+    downloads.emplace();
+  }
+  static void TearDownTestSuite() {
+    keepingLoaded.Dispose();
+    downloads.reset();
+    downloaded.clear();
+  }
 
  protected:
   void SetUp() override {
@@ -992,7 +1003,9 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     StandIn::TheScript() = {};
     theHooks = &Hooks();
     SetCalendar();
+    PlaceDownloads();
     Login();
+    KeepDownloads();
     account_ = Server().game.Read([](server::Call& call) { return records::Encode(call.account); });
   }
 
@@ -1129,7 +1142,28 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     });
   }
 
+  // Each row has a data folder of its own, whose first launch would fetch and check the same bundles and tables from
+  // the server again; the rows after the first in the process start with those that it fetched, as on a device that
+  // has played before. A row run alone still fetches them.
+  static void KeepDownloads() {
+    if (!downloaded.empty()) return;
+    const std::filesystem::path tables = KeTableStreamWriter::GetPath().lexically_relative(DataFolder());
+    for (const std::filesystem::path& folder : {std::filesystem::path(Content::kBundleFolder), *tables.begin()}) {
+      std::filesystem::copy(DataFolder() / folder, downloads->Path() / folder,
+                            std::filesystem::copy_options::recursive);
+      downloaded.push_back(folder);
+    }
+  }
+  static void PlaceDownloads() {
+    for (const std::filesystem::path& folder : downloaded) {
+      std::filesystem::copy(downloads->Path() / folder, DataFolder() / folder,
+                            std::filesystem::copy_options::recursive);
+    }
+  }
+
   static inline Disposable keepingLoaded;
+  static inline std::optional<test::TempFolder> downloads;
+  static inline std::vector<std::filesystem::path> downloaded;
 
   std::string account_;
   bool isFresh_ = true;

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/text/format.h"
+#include "server/host/http_host.h"
 #include "server/host/local_server.h"
 #include "support/temp_folder.h"
 
@@ -77,6 +80,12 @@ class ServerBounds : public testing::Test {
   test::TempFolder folder;
   LocalServer server{{.dataFolder = folder.Path(), .httpLimits = {.requestDeadline = 1s, .maxConnections = 200}}};
   int port = PortOf(server.Url());
+
+  std::string AskQuickly() {
+    Socket client(port);
+    client.Send(Head("Content-Length: 2\r\n") + "{}");
+    return client.Receive();
+  }
 };
 
 // However the body is framed, no more than the cap is read, and the rest is refused.
@@ -105,8 +114,10 @@ TEST_F(ServerBounds, ABodyOverTheCapIsRefusedHoweverItIsFramed) {
   }
 }
 
-// Clients that trickle their headers lose their connection at the deadline, and hold nobody else up meanwhile.
+// Clients that trickle their headers lose their connection at the deadline, and hold nobody else up meanwhile, nor
+// do they when threads that served the connections before wait for the next.
 TEST_F(ServerBounds, SlowRequestsMeetADeadlineAndDelayNoOne) {
+  for (int i = 0; i < 3; ++i) ASSERT_THAT(AskQuickly(), testing::StartsWith("HTTP/1.1 200"));
   std::vector<std::unique_ptr<Socket>> slow;
   for (int i = 0; i < 100; ++i) {
     slow.push_back(std::make_unique<Socket>(port));
@@ -121,6 +132,27 @@ TEST_F(ServerBounds, SlowRequestsMeetADeadlineAndDelayNoOne) {
   for (const auto& each : slow) each->Send("X-Slow: 1\r\n");
   EXPECT_TRUE(slow.front()->IsClosedWithin(2s));
   EXPECT_TRUE(slow.back()->IsClosedWithin(1s));
+}
+
+// A request costs no thread of its own once the one before it has been answered.
+TEST(ServerConnections, OneAfterAnotherAreServedByAFewThreads) {
+  HttpHost host({});
+  std::mutex mutex;
+  std::set<pid_t> servers;
+  host.PostWithBody("/ask", [&](const httplib::Request&, const std::string&, httplib::Response& response) {
+    const std::lock_guard lock(mutex);
+    servers.insert(gettid());
+    response.status = 200;
+  });
+  const int port = host.Listen("127.0.0.1", 0);
+  constexpr int kRequests = 20;
+  for (int i = 0; i < kRequests; ++i) {
+    Socket client(port);
+    client.Send("POST /ask HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}");
+    ASSERT_THAT(client.Receive(), testing::StartsWith("HTTP/1.1 200"));
+  }
+  const std::lock_guard lock(mutex);
+  EXPECT_LT(std::ssize(servers), kRequests / 4);
 }
 
 TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
