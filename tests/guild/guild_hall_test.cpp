@@ -141,6 +141,7 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
 
   // The last row is a plain member: promoted, made a member again, then expelled.
   WaitForAnswers();
+  WaitForRows();
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goAddSubLeaderBtn");
@@ -175,6 +176,7 @@ TEST_F(GuildHall, ATapOnAMembersRowOpensHerCard) {
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
   WaitForAnswers();
+  WaitForRows();
   Tap("m_ScvMember/m_txBp");
   Wait("PopUp_GuildMemberInfo");
 }
@@ -221,6 +223,7 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
   Wait("m_goMemberStatus");
   WaitForAnswers();
   const int mates = Server().game.Read([](Call& call) { return call.State<server::GuildState>().mates.Count(); });
+  WaitForRows();
   Tap("m_ScvMember/Com_Icon_User");
   Wait("PopUp_GuildMemberInfo");
   Tap("m_goGetOutBtn");

@@ -28,6 +28,9 @@ void GameTest::LoginWith(const std::function<void(server::Call&)>& edit) {
 }
 
 void GameTest::WaitForAnswers() { WaitUntil(AreRequestsAnswered, "the answers to the client's requests"); }
+void GameTest::WaitForRows() {
+  WaitUntil([] { return !AreRowsFadingIn(); }, "the rows to fade in");
+}
 
 void GameTest::Edit(const std::function<void(server::Call&)>& edit) {
   WaitForAnswers();

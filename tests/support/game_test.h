@@ -29,6 +29,8 @@ class GameTest : public UiTest {
 
   // Until the client has no request in hand, such as those a screen sends as it opens.
   void WaitForAnswers();
+  // Until every list's rows have faded in.
+  void WaitForRows();
   // Edits the account once the client has no request in hand, so that no answer already under way carries the edit
   // or brings back what it replaced. Server().game.Edit edits at once, as while an answer is held.
   void Edit(const std::function<void(server::Call&)>& edit);

@@ -133,7 +133,7 @@ class Driver {
   // comes on the same frame however loaded the machine is.
   void AwaitPushes() const;
   // Whether a press now lands where the screen shows it would. Not while a hold of input has begun that the waiting
-  // overlay does not cover yet, nor while a new day's refresh is due, nor while something on the interface pops in:
+  // overlay does not cover yet, nor while a new day's refresh is due, nor while a pushed notice's banner pops in:
   // each comes up between a press and its release, and swallows the release. A hold that the overlay shows is left to
   // it: a notice above takes taps, the rest none.
   bool TakesPresses() const;

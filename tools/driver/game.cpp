@@ -118,21 +118,32 @@ bool IsHoldingInput() {
 
 namespace {
 
-bool IsEntering(const Node& node) {
+bool IsFadingIn(const Node& node) {
+  if (!node.IsActiveInHierarchy()) return false;
+  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
+  if (row && row->IsFading()) return true;
+  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsFadingIn(*child); });
+}
+
+bool IsPlayingAnEntrance(const Node& node) {
   if (!node.IsActiveInHierarchy()) return false;
   const Handle<Animator> animator = node.Get<Animator>();
   if (animator && animator->IsPlaying() && !animator->Current()->clip->loop) return true;
-  // A list's rows, which show one after another: until the last does, the first row seen is not the top one.
-  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
-  if (row && row->IsFading()) return true;
-  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsEntering(*child); });
+  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsPlayingAnEntrance(*child); });
 }
 
 }  // namespace
 
 bool IsPoppingIn() {
+  // Only the banner comes unasked, at a push; what a player's own taps open is theirs to wait for, as a player does.
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  const Handle<KeUIWindow> banner = ui ? ui->WindowOf<KeUIClientNotice>() : nullptr;
+  return banner && IsPlayingAnEntrance(*banner->GetNode());
+}
+
+bool AreRowsFadingIn() {
   const Handle<Node> root = World::Find("UIRoot");
-  return root && IsEntering(*root);
+  return root && IsFadingIn(*root);
 }
 
 bool IsDayRefreshDue() {

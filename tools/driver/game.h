@@ -25,8 +25,10 @@ bool AreRequestsAnswered();
 bool IsHoldingInput();
 // Whether a new day has begun whose refresh, which holds input while it asks the server, has not started yet.
 bool IsDayRefreshDue();
-// Whether something on the interface plays a clip that ends, such as a notice's entrance, and may yet grow over a
-// press.
+// Whether a pushed notice's banner is still entering, and may yet grow over a press.
 bool IsPoppingIn();
+// Whether a list's rows are still fading in one after another: until the last shows, the first row seen may be
+// another than the top one.
+bool AreRowsFadingIn();
 
 }  // namespace kest
