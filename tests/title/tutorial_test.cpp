@@ -17,8 +17,10 @@ class Tour : public test::GameTest {
 
   static bool IsPlaying() { return KeTutorialManager::Instance().IsPlaying(); }
 
-  // The overlay covers everything, so a tap goes to it and is passed on.
+  // The overlay covers everything, so a tap goes to it and is passed on. Like any tap it waits until the game takes
+  // presses, or its release could be swallowed and the tap never seen.
   void TapThroughOverlay(std::string_view name) {
+    AwaitPresses();
     PointerDown(CenterOf(name));
     PointerUp();
   }
@@ -36,7 +38,7 @@ TEST_F(Tour, LeadsToTheHuntAndPaysOnce) {
   Wait("Step_Mail");
   TapThroughOverlay("OnBtnBattle");
   Back();
-  Step(1);
+  Linger(1);
   EXPECT_TRUE(Visible("Step_Mail") && Visible("Home_Main"));
 
   Follow(5);

@@ -93,6 +93,8 @@ class Driver {
   void PointerUp();
   // Runs frames until the event has been handled.
   void Send(const InputEvent& event);
+  // For a press of the bare pointer that means to land as a tap does.
+  void AwaitPresses();
 
   void Frame();
   // A frame in its two parts, so that a measure of the client can leave out the local server's turn.
@@ -137,7 +139,6 @@ class Driver {
   // each comes up between a press and its release, and swallows the release. A hold that the overlay shows is left to
   // it: a notice above takes taps, the rest none.
   bool TakesPresses() const;
-  void AwaitPresses();
   Vec2 Reach(std::string_view name);
   void TapAt(Vec2 position);
   void DragFrom(Vec2 position, Vec2 distance);
