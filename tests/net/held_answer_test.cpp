@@ -10,6 +10,7 @@
 #include "protocol/core/item.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/call.h"
+#include "server/rules/characters.h"
 #include "support/demo_edits.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
@@ -119,6 +120,14 @@ void RunBakery(server::Call& call) {
   call.account.shop_vendor_list.clear();
 }
 
+// Every character that pieces make is hers, so that no pull completes one and its full-screen welcome covers the
+// results.
+void OwnEveryCharacter(server::Call& call) {
+  for (const auto& piece : call.tables.ItemPieceChar()) {
+    if (!server::FindChar(call, piece->MixResult)) server::AddSubChar(call, piece->MixResult);
+  }
+}
+
 struct Charge {
   const char* request;
   // The driver's commands from the lobby; the last one asks.
@@ -143,7 +152,8 @@ const Charge kCharges[] = {
     {"GachaRegularPickReq",
      {"tap OnBtnGacha", "wait Cells", "tap ArrowRight", "tap ArrowRight", "tap ArrowRight", "tap ArrowRight",
       "tap BtnPickLeft/BtnPick", "tap Buy", "tap BtnSkip", "tap BtnPickAgain/BtnPick", "tap Buy"},
-     {"BtnPickAgain/BtnPick", "Ok"}},
+     {"BtnPickAgain/BtnPick", "Ok"},
+     OwnEveryCharacter},
     {"ShopResourceBuyReq", {"tap OnBtnShop", "tap m_tgJewelShop", "tap Buy", "tap OnBtnOk"}, {"Buy"}},
     {"CharMainActSkillUpgradeReq",
      {"tap OnBtnCharacter", "tap OnBtnDaughter", "tap MainSkillInfo", "tap OnBtnUpgrade", "tap UpMulti"},
