@@ -118,18 +118,21 @@ bool IsHoldingInput() {
 
 namespace {
 
-bool IsFadingIn(const Node& node) {
+// Whether the node or any shown below it holds.
+bool AnyShown(const Node& node, bool (*holds)(const Node&)) {
   if (!node.IsActiveInHierarchy()) return false;
-  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
-  if (row && row->IsFading()) return true;
-  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsFadingIn(*child); });
+  if (holds(node)) return true;
+  return std::ranges::any_of(node.RawChildren(), [holds](const auto& child) { return AnyShown(*child, holds); });
 }
 
-bool IsPlayingAnEntrance(const Node& node) {
-  if (!node.IsActiveInHierarchy()) return false;
+bool IsFadingRow(const Node& node) {
+  const Handle<LayoutGroupChildEffect> row = node.Get<LayoutGroupChildEffect>();
+  return row && row->IsFading();
+}
+
+bool PlaysAnEntrance(const Node& node) {
   const Handle<Animator> animator = node.Get<Animator>();
-  if (animator && animator->IsPlaying() && !animator->Current()->clip->loop) return true;
-  return std::ranges::any_of(node.RawChildren(), [](const auto& child) { return IsPlayingAnEntrance(*child); });
+  return animator && animator->IsPlaying() && !animator->Current()->clip->loop;
 }
 
 }  // namespace
@@ -138,12 +141,12 @@ bool IsPoppingIn() {
   // Only the banner comes unasked, at a push; what a player's own taps open is theirs to wait for, as a player does.
   const Handle<KeUIManager> ui = KeUIManager::Existing();
   const Handle<KeUIWindow> banner = ui ? ui->WindowOf<KeUIClientNotice>() : nullptr;
-  return banner && IsPlayingAnEntrance(*banner->GetNode());
+  return banner && AnyShown(*banner->GetNode(), PlaysAnEntrance);
 }
 
 bool AreRowsFadingIn() {
   const Handle<Node> root = World::Find("UIRoot");
-  return root && IsFadingIn(*root);
+  return root && AnyShown(*root, IsFadingRow);
 }
 
 bool IsDayRefreshDue() {
