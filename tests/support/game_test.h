@@ -17,6 +17,9 @@ class GameTest : public UiTest {
   explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {}
   // As the game starts outside tests: the title parses every window's template and draws every text's glyphs ahead.
   static constexpr const char* kPrepareAhead = "PrepareAhead=true";
+  // How long a wait for the end of a fight may take, in the game's time: a fight of every turn it may have and, in the
+  // hunt, the pause before its next battle. Some take longer than a usual wait.
+  static constexpr double kLongestFight = 120;
 
   static KeUIManager& Ui() { return KeUIManager::Instance(); }
   static KeDataManager& Data() { return KeDataManager::Instance(); }

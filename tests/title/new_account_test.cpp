@@ -97,8 +97,9 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
 
   // The overlay of the tour covers everything, and passes a tap on.
   // A step's tap is taken once the answer to the one before is in: under load it comes frames later.
+  // The drops' step opens once the hunt's next battle has been fought.
   for (const char* step : {"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"}) {
-    Wait(step);
+    WaitUntil([&] { return static_cast<bool>(Visible(step)); }, step, kLongestFight);
     Step(0.5);
     WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "the input free");
     PointerDown(CenterOf("Tuto_Tour/Ring"));
@@ -107,7 +108,7 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   Tap("Com_TutoRwd/Ok");
   EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
   const int battles = Hooks().Count<HuntBattleStartReq>();
-  WaitUntil([&] { return Hooks().Count<HuntBattleStartReq>() > battles; }, "the hunt's next battle");
+  WaitUntil([&] { return Hooks().Count<HuntBattleStartReq>() > battles; }, "the hunt's next battle", kLongestFight);
   EXPECT_TRUE(Visible("Battle_Main"));
 
   Tap("OnBtnHome");

@@ -24,9 +24,10 @@ class Tour : public test::GameTest {
     PointerDown(CenterOf(name));
     PointerUp();
   }
+  // The step after the hunt's opens once the hunt's next battle has been fought.
   void Follow(int steps) {
     for (int i = 0; i < steps; ++i) {
-      Wait("Tuto_Tour/Ring");
+      WaitUntil([this] { return static_cast<bool>(Visible("Tuto_Tour/Ring")); }, "the ring", kLongestFight);
       Step(0.5);
       TapThroughOverlay("Tuto_Tour/Ring");
     }

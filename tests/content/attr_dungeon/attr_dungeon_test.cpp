@@ -20,7 +20,6 @@ constexpr int kTopStage = 6;
 
 class AttrDungeon : public GameTest {
  protected:
-  static constexpr double kLongestFight = 120;
 
   // A Wednesday, with nothing played yet and no memorial day.
   void SetUp() override {

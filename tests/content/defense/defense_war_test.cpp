@@ -29,7 +29,6 @@ constexpr int kGroup = 1;
 
 class DefenseWarBase : public GameTest {
  protected:
-  static constexpr double kLongestFight = 120;
 
   void SetUp() override { Login(); }
   void OpenMap() {

@@ -19,7 +19,6 @@ constexpr int kMill = 2;
 
 class EventDungeon : public GameTest {
  protected:
-  static constexpr double kLongestFight = 120;
 
   // A week into the festival, with nothing climbed yet.
   void SetUp() override {

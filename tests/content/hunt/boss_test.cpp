@@ -21,7 +21,6 @@ using testing::Not;
 
 class Boss : public GameTest {
  protected:
-  static constexpr double kLongestFight = 120;
 
   // The demo account, edited before it logs in. Its notice goes, or it would take the first press of the back key.
   void LoginWith(const std::function<void(server::Call&)>& edit) {

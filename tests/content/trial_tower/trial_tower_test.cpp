@@ -8,7 +8,6 @@ namespace {
 
 class TrialTower : public GameTest {
  protected:
-  static constexpr double kLongestFight = 120;
 
   // Nothing climbed yet.
   void SetUp() override {
