@@ -17,6 +17,9 @@ namespace {
 
 [[clang::no_destroy]] std::filesystem::path keptIn;
 int takenBack = 0;
+bool holdsCompiler = false;
+// Below zero until the first frame after a compile.
+double compiledAt = -1;
 
 // Another driver, or another version of it, makes other forms; it may also refuse what it made itself.
 std::filesystem::path FileOf(std::string_view vertex, std::string_view fragment) {
@@ -86,6 +89,16 @@ void KeepIn(std::filesystem::path folder) { keptIn = std::move(folder); }
 
 int TakenBack() { return takenBack; }
 
+bool HoldsCompiler() { return holdsCompiler; }
+
+void ReleaseCompilerWhenQuiet(double now) {
+  if (!holdsCompiler) return;
+  if (compiledAt < 0) compiledAt = now;
+  if (now - compiledAt < kQuietSeconds) return;
+  glReleaseShaderCompiler();
+  holdsCompiler = false;
+}
+
 unsigned Link(std::string_view vertex, std::string_view fragment) {
   const std::filesystem::path file = keptIn.empty() ? std::filesystem::path() : FileOf(vertex, fragment);
   if (!file.empty()) {
@@ -96,6 +109,8 @@ unsigned Link(std::string_view vertex, std::string_view fragment) {
     }
     glDeleteProgram(program);
   }
+  holdsCompiler = true;
+  compiledAt = -1;
   const GLuint program = glCreateProgram();
   for (const GLuint shader : {Compile(GL_VERTEX_SHADER, vertex), Compile(GL_FRAGMENT_SHADER, fragment)}) {
     glAttachShader(program, shader);

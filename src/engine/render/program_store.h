@@ -18,4 +18,11 @@ unsigned Link(std::string_view vertex, std::string_view fragment);
 // How many programs were taken from what was kept.
 int TakenBack();
 
+// For each frame, `now` in seconds: once no program has been compiled for kQuietSeconds, the compiler's tables are
+// given back. A later compile makes them again, which costs it a few milliseconds.
+void ReleaseCompilerWhenQuiet(double now);
+inline constexpr double kQuietSeconds = 30;
+// Whether the compiler has run since its tables were last given back.
+bool HoldsCompiler();
+
 }  // namespace kest::ProgramStore

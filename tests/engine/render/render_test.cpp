@@ -295,10 +295,22 @@ TEST_F(DrawingTest, ProgramsAreKeptForTheNextLaunch) {
   EXPECT_EQ(ListFiles(folder.Path()).size(), 2);
   for (const GLuint program : programs) EXPECT_GE(glGetUniformLocation(program, "tint"), 0);
 
+  // The compiler's tables go after a quiet spell, and come back for the next compile.
+  ASSERT_TRUE(ProgramStore::HoldsCompiler());
+  const double now = 1e7;
+  ProgramStore::ReleaseCompilerWhenQuiet(now);
+  ProgramStore::ReleaseCompilerWhenQuiet(now + ProgramStore::kQuietSeconds - 1);
+  EXPECT_TRUE(ProgramStore::HoldsCompiler());
+  ProgramStore::ReleaseCompilerWhenQuiet(now + ProgramStore::kQuietSeconds);
+  EXPECT_FALSE(ProgramStore::HoldsCompiler());
+  programs.push_back(ProgramStore::Link(vertex, fragment + "// after a quiet spell\n"));
+  EXPECT_TRUE(ProgramStore::HoldsCompiler());
+  EXPECT_GE(glGetUniformLocation(programs.back(), "tint"), 0);
+
   ProgramStore::KeepIn({});
   for (const GLuint program : programs) glDeleteProgram(program);
   glDeleteProgram(ProgramStore::Link(vertex, fragment + "// kept nowhere\n"));
-  EXPECT_EQ(ListFiles(folder.Path()).size(), 2);
+  EXPECT_EQ(ListFiles(folder.Path()).size(), 3);
 }
 
 // A closed window's pictures need no GPU copy; one shown again is decoded again and looks the same.
