@@ -8,8 +8,9 @@
 
 namespace kest::server {
 
-Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved)
+Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
     : saved_(saved),
+      work_(work),
       tables(tableSet),
       season(seasonContent),
       constants(*tableSet.GameConstant()),
@@ -26,16 +27,34 @@ DayType Call::Weekday() const {
   return sinceSunday == 0 ? DayType::DAY_SUN : static_cast<DayType>(sinceSunday);
 }
 
-records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const {
-  if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
-  const auto json = texts_.find(info.name);
-  if (json == texts_.end()) return {};
-  return decoded_.emplace(info.name, records::Decode(json->second, info)).first->second;
+Call::~Call() {
+  if (work_ == Work::OnCopies || isKept_) return;
+  for (const auto& [name, record] : opened_) saved_.Forget(name);
 }
 
-void SavedAccount::Keep(std::string_view name, records::AnyRecord record, std::string json) {
-  decoded_.insert_or_assign(std::string(name), std::move(record));
-  texts_.insert_or_assign(std::string(name), std::move(json));
+SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) const {
+  if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
+  const auto json = texts_.find(info.name);
+  records::AnyRecord record = json == texts_.end() ? records::AnyRecord() : records::Decode(json->second, info);
+  return decoded_.emplace(info.name, Decoded{std::move(record), std::nullopt}).first->second;
+}
+
+records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).record; }
+
+const records::Encoding* SavedAccount::KeptEncoding(const records::RecordInfo& info) const {
+  Decoded& decoded = DecodedOf(info);
+  if (!decoded.record) return nullptr;
+  if (!decoded.encoding) decoded.encoding = records::EncodeFields(decoded.record);
+  return &*decoded.encoding;
+}
+
+void SavedAccount::Keep(std::string_view name, records::AnyRecord record, records::Encoding encoding) {
+  texts_.insert_or_assign(std::string(name), encoding.text);
+  decoded_.insert_or_assign(std::string(name), Decoded{std::move(record), std::move(encoding)});
+}
+
+void SavedAccount::Forget(std::string_view name) const {
+  if (const auto decoded = decoded_.find(name); decoded != decoded_.end()) decoded_.erase(decoded);
 }
 
 SavedAccount Call::Save() const {
@@ -44,21 +63,30 @@ SavedAccount Call::Save() const {
   return SavedAccount(std::move(texts));
 }
 
-std::vector<records::AnyRecord> Call::Changes() const {
-  std::vector<records::AnyRecord> changes;
+std::vector<RecordChange> Call::Changes() const {
+  std::vector<RecordChange> changes;
   for (const auto& [name, record] : opened_) {
+    records::Encoding now = records::EncodeFields(record);
     // A record still at its defaults need not be saved.
-    const records::AnyRecord kept = saved_.Kept(record.Info());
-    if (!records::Equal(record, kept ? kept : records::AnyRecord::New(record.Info()))) changes.push_back(record);
+    const records::Encoding* kept = saved_.KeptEncoding(record.Info());
+    if (now.text == (kept ? kept->text : records::Encode(records::AnyRecord::New(record.Info())))) continue;
+    changes.push_back({record, std::move(now)});
   }
   return changes;
 }
 
 void* Call::Open(const records::RecordInfo& info) {
   records::AnyRecord& record = opened_[info.name];
-  if (!record) {
-    const records::AnyRecord kept = saved_.Kept(info);
-    record = kept ? records::Clone(kept) : records::AnyRecord::New(info);
+  if (record) return record.Data();
+  const records::AnyRecord kept = saved_.Kept(info);
+  if (!kept) {
+    record = records::AnyRecord::New(info);
+  } else if (work_ == Work::OnCopies) {
+    record = records::Clone(kept);
+  } else {
+    // What it was, before the call changes it.
+    saved_.KeptEncoding(info);
+    record = kept;
   }
   return record.Data();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -42,7 +43,7 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
 }
 
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
-// kept so: a Call works on a copy.
+// kept so; a Call works on the decoded records themselves.
 class SavedAccount {
  public:
   using Texts = std::map<std::string, std::string, std::less<>>;
@@ -53,28 +54,54 @@ class SavedAccount {
   const Texts& Json() const { return texts_; }
   // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
   records::AnyRecord Kept(const records::RecordInfo& info) const;
-  // `json` is the record's encoding.
-  void Keep(std::string_view name, records::AnyRecord record, std::string json);
+  // The encoding of the record as it was kept, which tells what a call changed; null when the account has none. It is
+  // made when first asked for, so a call asks before it changes the record.
+  const records::Encoding* KeptEncoding(const records::RecordInfo& info) const;
+  void Keep(std::string_view name, records::AnyRecord record, records::Encoding encoding);
+  // Drops the decoded record, which a call may have changed, so that its next use reads it again from its JSON.
+  void Forget(std::string_view name) const;
 
   bool operator==(const SavedAccount& other) const { return texts_ == other.texts_; }
 
  private:
+  struct Decoded {
+    records::AnyRecord record;
+    std::optional<records::Encoding> encoding;
+  };
+  Decoded& DecodedOf(const records::RecordInfo& info) const;
+
   Texts texts_;
-  // Only ever read under the game's lock.
-  mutable std::map<std::string, records::AnyRecord, std::less<>> decoded_;
+  // Only ever used under the game's lock.
+  mutable std::map<std::string, Decoded, std::less<>> decoded_;
+};
+
+// A record that a call changed, with its new encoding.
+struct RecordChange {
+  records::AnyRecord record;
+  records::Encoding encoding;
 };
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
 
-// One request's work on one account. It edits a copy, which is kept only when the request succeeds.
+// One request's work on one account. It works on the account's records themselves rather than on copies, since most
+// requests change little of a large account; unless the call is kept, the records it opened are read again from their
+// saved JSON once it ends, so a request that fails leaves nothing behind.
 class Call {
+ public:
+  enum class Work { InPlace, OnCopies };
+
+ private:
   // The records in use. It comes first, since the references below point into it.
   std::map<std::string_view, records::AnyRecord> opened_;
   const SavedAccount& saved_;
+  const Work work_;
+  bool isKept_ = false;
 
  public:
-  Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved);
+  Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved,
+       Work work = Work::InPlace);
   Call(const Call&) = delete;
+  ~Call();
 
   const KeTableSet& tables;
   // What the server runs by itself: the season's event gachas and events.
@@ -119,8 +146,10 @@ class Call {
 
   // The whole account, as it would be saved.
   SavedAccount Save() const;
-  // The records in use that differ from the saved ones.
-  std::vector<records::AnyRecord> Changes() const;
+  // The records in use whose encodings differ from the saved ones'.
+  std::vector<RecordChange> Changes() const;
+  // What the call did is saved, or it changed nothing: its records stand as they are.
+  void Keep() { isKept_ = true; }
 
  private:
   void* Open(const records::RecordInfo& info);

@@ -269,20 +269,17 @@ const SavedAccount* AccountStore::Find(const std::string& key) const {
   return &found->second.account;
 }
 
-void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes,
-                       const JournalledAnswer* answer) {
+void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes, const JournalledAnswer* answer) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = accounts_.at(key);
-  std::vector<std::string> encoded;
   std::string line = "{";
   // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
-  for (const records::AnyRecord& change : changes) {
-    const records::AnyRecord before = kept.account.Kept(change.Info());
-    records::EncodedChange encoding = records::EncodeChange(change, before);
-    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", change.Info().name, before ? kFields : "") +
-            (before ? encoding.changed : encoding.whole);
-    encoded.push_back(std::move(encoding.whole));
+  for (const RecordChange& change : changes) {
+    const records::RecordInfo& info = change.record.Info();
+    const records::Encoding* before = kept.account.KeptEncoding(info);
+    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", info.name, before ? kFields : "") +
+            (before ? records::ChangedFields(info, change.encoding, before) : change.encoding.text);
   }
   if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
   line += "}\n";
@@ -294,8 +291,9 @@ void AccountStore::Put(const std::string& key, const std::vector<records::AnyRec
   AppendSynced(FileOf(key, kJournal), line);
   kept.journalBytes += line.size();
   if (answer) kept.answers.push_back(*answer);
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    kept.account.Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
+  for (RecordChange& change : changes) {
+    const std::string_view name = change.record.Info().name;
+    kept.account.Keep(name, std::move(change.record), std::move(change.encoding));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/json/reader.h"
@@ -22,6 +23,16 @@ std::vector<AnyRecord> DecodeList(std::string_view text, const RecordInfo& info)
 void Write(json::Writer& writer, const AnyRecord& record);
 std::string Encode(const AnyRecord& record);
 std::string Encode(const RecordInfo& info, const void* record);
+
+// A record's encoding, and where each field's value begins and ends in it.
+struct Encoding {
+  std::string text;
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+};
+Encoding EncodeFields(const AnyRecord& record);
+// As an object, those fields of `now` that are encoded otherwise in `before`, an encoding of the same kind of record;
+// all of them when `before` is null.
+std::string ChangedFields(const RecordInfo& info, const Encoding& now, const Encoding* before);
 
 // A record's encoding, and, as an object, those of its fields that are encoded otherwise in `before`, a record of the
 // same kind; all of them when `before` is null.
