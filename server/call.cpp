@@ -29,32 +29,51 @@ DayType Call::Weekday() const {
 
 Call::~Call() {
   if (work_ == Work::OnCopies || isKept_) return;
-  for (const auto& [name, record] : opened_) saved_.Forget(name);
+  for (const auto& [name, record] : opened_) {
+    const records::AnyRecord kept = saved_.Kept(record.Info());
+    if (kept && kept.Data() == record.Data()) saved_.Undo(record.Info(), saved_.Unsaved(record));
+  }
 }
 
 SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) const {
   if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
   const auto json = texts_.find(info.name);
-  records::AnyRecord record = json == texts_.end() ? records::AnyRecord() : records::Decode(json->second, info);
-  return decoded_.emplace(info.name, Decoded{std::move(record), std::nullopt}).first->second;
+  if (json == texts_.end()) return decoded_[std::string(info.name)];
+  records::AnyRecord live = records::Decode(json->second, info);
+  records::AnyRecord saved = records::Clone(live);
+  return decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
 }
 
-records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).record; }
-
-const records::Encoding* SavedAccount::KeptEncoding(const records::RecordInfo& info) const {
-  Decoded& decoded = DecodedOf(info);
-  if (!decoded.record) return nullptr;
-  if (!decoded.encoding) decoded.encoding = records::EncodeFields(decoded.record);
-  return &*decoded.encoding;
+const SavedAccount::Texts& SavedAccount::Json() const {
+  for (const std::string& name : stale_) texts_[name] = records::Encode(decoded_.at(name).saved);
+  stale_.clear();
+  return texts_;
 }
 
-void SavedAccount::Keep(std::string_view name, records::AnyRecord record, records::Encoding encoding) {
-  texts_.insert_or_assign(std::string(name), encoding.text);
-  decoded_.insert_or_assign(std::string(name), Decoded{std::move(record), std::move(encoding)});
+records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).live; }
+
+std::vector<std::size_t> SavedAccount::Unsaved(const records::AnyRecord& record) const {
+  return records::DifferingFields(record, DecodedOf(record.Info()).saved);
 }
 
-void SavedAccount::Forget(std::string_view name) const {
-  if (const auto decoded = decoded_.find(name); decoded != decoded_.end()) decoded_.erase(decoded);
+void SavedAccount::Keep(const records::AnyRecord& record, std::span<const std::size_t> fields) {
+  const std::string_view name = record.Info().name;
+  stale_.emplace(name);
+  Decoded& decoded = DecodedOf(record.Info());
+  if (!decoded.live) {
+    texts_.emplace(name, "");
+    decoded = {records::Clone(record), records::Clone(record)};
+    return;
+  }
+  records::CopyFields(record, decoded.saved, fields);
+  // The live record takes fresh copies as well, so that nothing in it is shared with what the call made, as a record
+  // read again from its JSON would not be.
+  records::CopyFields(decoded.saved, decoded.live, fields);
+}
+
+void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const {
+  const Decoded& decoded = DecodedOf(info);
+  records::CopyFields(decoded.saved, decoded.live, fields);
 }
 
 SavedAccount Call::Save() const {
@@ -66,11 +85,14 @@ SavedAccount Call::Save() const {
 std::vector<RecordChange> Call::Changes() const {
   std::vector<RecordChange> changes;
   for (const auto& [name, record] : opened_) {
-    records::Encoding now = records::EncodeFields(record);
-    // A record still at its defaults need not be saved.
-    const records::Encoding* kept = saved_.KeptEncoding(record.Info());
-    if (now.text == (kept ? kept->text : records::Encode(records::AnyRecord::New(record.Info())))) continue;
-    changes.push_back({record, std::move(now)});
+    if (saved_.Kept(record.Info())) {
+      if (std::vector<std::size_t> fields = saved_.Unsaved(record); !fields.empty()) {
+        changes.push_back({record, std::move(fields)});
+      }
+    } else if (!records::Equal(record, records::AnyRecord::New(record.Info()))) {
+      // A record still at its defaults need not be saved.
+      changes.push_back({record, {}});
+    }
   }
   return changes;
 }
@@ -81,12 +103,8 @@ void* Call::Open(const records::RecordInfo& info) {
   const records::AnyRecord kept = saved_.Kept(info);
   if (!kept) {
     record = records::AnyRecord::New(info);
-  } else if (work_ == Work::OnCopies) {
-    record = records::Clone(kept);
   } else {
-    // What it was, before the call changes it.
-    saved_.KeptEncoding(info);
-    record = kept;
+    record = work_ == Work::OnCopies ? records::Clone(kept) : kept;
   }
   return record.Data();
 }

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -43,7 +44,8 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
 }
 
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
-// kept so; a Call works on the decoded records themselves.
+// kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
+// which of their fields it changed.
 class SavedAccount {
  public:
   using Texts = std::map<std::string, std::string, std::less<>>;
@@ -51,43 +53,49 @@ class SavedAccount {
   SavedAccount() = default;
   explicit SavedAccount(Texts texts) : texts_(std::move(texts)) {}
 
-  const Texts& Json() const { return texts_; }
+  const Texts& Json() const;
+  bool IsEmpty() const { return texts_.empty(); }
   // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
   records::AnyRecord Kept(const records::RecordInfo& info) const;
-  // The encoding of the record as it was kept, which tells what a call changed; null when the account has none. It is
-  // made when first asked for, so a call asks before it changes the record.
-  const records::Encoding* KeptEncoding(const records::RecordInfo& info) const;
-  void Keep(std::string_view name, records::AnyRecord record, records::Encoding encoding);
-  // Drops the decoded record, which a call may have changed, so that its next use reads it again from its JSON.
-  void Forget(std::string_view name) const;
+  // The fields in which the record, one that the account has, differs from it as saved.
+  std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
+  // The account's own record, or one that it lacks, is saved as it is now in these fields.
+  void Keep(const records::AnyRecord& record, std::span<const std::size_t> fields);
+  // Puts back these fields of the account's own record as they were saved.
+  void Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const;
 
-  bool operator==(const SavedAccount& other) const { return texts_ == other.texts_; }
+  bool operator==(const SavedAccount& other) const { return Json() == other.Json(); }
 
  private:
   struct Decoded {
-    records::AnyRecord record;
-    std::optional<records::Encoding> encoding;
+    // What calls work on.
+    records::AnyRecord live;
+    // As saved; it shares nothing with the live one.
+    records::AnyRecord saved;
   };
   Decoded& DecodedOf(const records::RecordInfo& info) const;
 
-  Texts texts_;
   // Only ever used under the game's lock.
+  mutable Texts texts_;
+  // The records whose JSON is yet to be written from their saved copy.
+  mutable std::set<std::string, std::less<>> stale_;
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
 };
 
-// A record that a call changed, with its new encoding.
+// A record that a call changed, and its fields that changed.
 struct RecordChange {
   records::AnyRecord record;
-  records::Encoding encoding;
+  std::vector<std::size_t> fields;
 };
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
 
 // One request's work on one account. It works on the account's records themselves rather than on copies, since most
-// requests change little of a large account; unless the call is kept, the records it opened are read again from their
-// saved JSON once it ends, so a request that fails leaves nothing behind.
+// requests change little of a large account; unless the call is kept, the fields that it changed are put back as they
+// were saved once it ends, so a request that fails leaves nothing behind.
 class Call {
  public:
+  // A reader works on copies, so that nothing it holds on to changes with later requests.
   enum class Work { InPlace, OnCopies };
 
  private:
@@ -146,7 +154,7 @@ class Call {
 
   // The whole account, as it would be saved.
   SavedAccount Save() const;
-  // The records in use whose encodings differ from the saved ones'.
+  // The records in use that differ from the saved ones.
   std::vector<RecordChange> Changes() const;
   // What the call did is saved, or it changed nothing: its records stand as they are.
   void Keep() { isKept_ = true; }

@@ -265,7 +265,7 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second.account.Json().empty(), KTResult::BadAccountData);
+  Require(!found->second.account.IsEmpty(), KTResult::BadAccountData);
   return &found->second.account;
 }
 
@@ -277,9 +277,9 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
   // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
   for (const RecordChange& change : changes) {
     const records::RecordInfo& info = change.record.Info();
-    const records::Encoding* before = kept.account.KeptEncoding(info);
-    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", info.name, before ? kFields : "") +
-            (before ? records::ChangedFields(info, change.encoding, before) : change.encoding.text);
+    const bool isSaved = static_cast<bool>(kept.account.Kept(info));
+    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", info.name, isSaved ? kFields : "") +
+            (isSaved ? records::EncodeFields(change.record, change.fields) : records::Encode(change.record));
   }
   if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
   line += "}\n";
@@ -291,10 +291,7 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
   AppendSynced(FileOf(key, kJournal), line);
   kept.journalBytes += line.size();
   if (answer) kept.answers.push_back(*answer);
-  for (RecordChange& change : changes) {
-    const std::string_view name = change.record.Info().name;
-    kept.account.Keep(name, std::move(change.record), std::move(change.encoding));
-  }
+  for (const RecordChange& change : changes) kept.account.Keep(change.record, change.fields);
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
@@ -327,7 +324,7 @@ void AccountStore::RemoveJournal(const std::string& key, Kept& kept) {
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_) {
-    if (!kept.account.Json().empty()) users.push_back(Open(kept.account)->user_info);
+    if (!kept.account.IsEmpty()) users.push_back(Open(kept.account)->user_info);
   }
   return users;
 }

@@ -200,39 +200,43 @@ std::string Encode(const RecordInfo& info, const void* record) {
   return std::move(writer).Text();
 }
 
-Encoding EncodeFields(const AnyRecord& record) {
-  Encoding encoding;
-  json::Writer writer;
-  WriteObject(writer, record.Info(), record.Data(), &encoding.values);
-  encoding.text = std::move(writer).Text();
-  return encoding;
-}
-
-std::string ChangedFields(const RecordInfo& info, const Encoding& now, const Encoding* before) {
-  const auto valueOf = [](const Encoding& encoding, std::size_t field) {
-    const auto [start, end] = encoding.values[field];
-    return std::string_view(encoding.text).substr(start, end - start);
-  };
-  std::string changed = "{";
-  for (std::size_t i = 0; i < now.values.size(); ++i) {
-    const std::string_view value = valueOf(now, i);
-    if (before && value == valueOf(*before, i)) continue;
-    if (changed.size() > 1) changed += ',';
-    changed += info.fields[i].encodedKey;
-    changed += value;
-  }
-  return changed + '}';
-}
-
 EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before) {
-  Encoding now = EncodeFields(record);
-  std::optional<Encoding> old;
+  Ranges values;
+  json::Writer writer;
+  WriteObject(writer, record.Info(), record.Data(), &values);
+  EncodedChange change{std::move(writer).Text(), "{"};
+  std::string old;
+  Ranges oldValues;
   if (before) {
     if (&before.Info() != &record.Info()) throw std::logic_error("a change compared with another kind of record");
-    old = EncodeFields(before);
+    json::Writer oldWriter;
+    WriteObject(oldWriter, before.Info(), before.Data(), &oldValues);
+    old = std::move(oldWriter).Text();
   }
-  std::string changed = ChangedFields(record.Info(), now, old ? &*old : nullptr);
-  return {std::move(now.text), std::move(changed)};
+  const auto valueOf = [](std::string_view text, std::pair<std::size_t, std::size_t> range) {
+    return text.substr(range.first, range.second - range.first);
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view value = valueOf(change.whole, values[i]);
+    if (before && value == valueOf(old, oldValues[i])) continue;
+    if (change.changed.size() > 1) change.changed += ',';
+    change.changed += record.Info().fields[i].encodedKey;
+    change.changed += value;
+  }
+  change.changed += '}';
+  return change;
+}
+
+std::string EncodeFields(const AnyRecord& record, std::span<const std::size_t> fields) {
+  json::Writer writer;
+  writer.BeginObject();
+  for (const std::size_t index : fields) {
+    const FieldInfo& field = record.Info().fields[index];
+    writer.WriteEncodedKey(field.encodedKey);
+    WriteSlot(writer, {field, record.Data()}, record.Info().dialect);
+  }
+  writer.EndObject();
+  return std::move(writer).Text();
 }
 
 }  // namespace kest::records

@@ -1,9 +1,9 @@
 // Records to and from JSON. Decoding throws json::ParseError on bad input, and gives null where the JSON says so.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/json/reader.h"
@@ -24,16 +24,6 @@ void Write(json::Writer& writer, const AnyRecord& record);
 std::string Encode(const AnyRecord& record);
 std::string Encode(const RecordInfo& info, const void* record);
 
-// A record's encoding, and where each field's value begins and ends in it.
-struct Encoding {
-  std::string text;
-  std::vector<std::pair<std::size_t, std::size_t>> values;
-};
-Encoding EncodeFields(const AnyRecord& record);
-// As an object, those fields of `now` that are encoded otherwise in `before`, an encoding of the same kind of record;
-// all of them when `before` is null.
-std::string ChangedFields(const RecordInfo& info, const Encoding& now, const Encoding* before);
-
 // A record's encoding, and, as an object, those of its fields that are encoded otherwise in `before`, a record of the
 // same kind; all of them when `before` is null.
 struct EncodedChange {
@@ -41,6 +31,8 @@ struct EncodedChange {
   std::string changed;
 };
 EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before);
+// Only these fields of the record, by their index, as an object.
+std::string EncodeFields(const AnyRecord& record, std::span<const std::size_t> fields);
 
 template <Record T>
 Ref<T> Decode(std::string_view text) {
