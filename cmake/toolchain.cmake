@@ -222,9 +222,9 @@ function(kest_make_unoptimised target regex)
 endfunction()
 
 # kest_shared_headers(TARGET HEADER...): under the sanitizers, the target's precompiled header holds these headers of
-# ours too, besides the standard library's. Most of its files include them, and parsing them was a third of those files'
-# compiling. Call it before kest_unoptimised. The optimised build keeps the lighter header, so that a file that lacks an
-# include of these still fails there. The cache checks the headers themselves, which each object's dependencies list.
+# ours too, besides the standard library's. Most of its files include them, and parsing them was two fifths of their
+# compiling. Call it before kest_unoptimised. The optimised build keeps the lighter header, so that a file that lacks
+# an include of these still fails there. The cache checks the headers themselves, which each object's dependencies list.
 function(kest_shared_headers target)
   if(NOT KEST_SANITIZE)
     return()
