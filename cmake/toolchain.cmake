@@ -46,6 +46,8 @@ if(CCACHE)
       CCACHE_PCH_EXTSUM=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
 endif()
 
+# Headers of ours in a precompiled header still warn: CMake would mark them as the system's.
+set(CMAKE_PCH_PROLOGUE "")
 # The precompiled header holds absolute paths, so the cache is given a checksum of its source to compare instead.
 set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 set(KEST_PCH_SOURCE ${CMAKE_SOURCE_DIR}/src/engine/pch.h)
@@ -199,6 +201,10 @@ function(kest_unoptimised target regex)
 endfunction()
 
 function(kest_make_unoptimised target regex)
+  get_target_property(light ${target} KEST_LIGHT_PCH)
+  if(NOT light)
+    set(light kest_light_pch)
+  endif()
   get_target_property(listed ${target} SOURCES)
   get_target_property(folder ${target} SOURCE_DIR)
   set(sources)
@@ -208,8 +214,36 @@ function(kest_make_unoptimised target regex)
       list(APPEND sources ${source})
     endif()
   endforeach()
-  set(pch ${CMAKE_BINARY_DIR}/CMakeFiles/kest_light_pch.dir/cmake_pch.hxx.pch)
+  get_target_property(pch_folder ${light} BINARY_DIR)
+  set(pch ${pch_folder}/CMakeFiles/${light}.dir/cmake_pch.hxx.pch)
   set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
                               COMPILE_OPTIONS "-O0;-Winvalid-pch;-Xclang;-include-pch;-Xclang;${pch}" OBJECT_DEPENDS ${pch})
-  add_dependencies(${target} kest_light_pch)
+  add_dependencies(${target} ${light})
+endfunction()
+
+# kest_shared_headers(TARGET HEADER...): under the sanitizers, the target's precompiled header holds these headers of
+# ours too, besides the standard library's. Most of its files include them, and parsing them was two fifths of their
+# compiling. Call it before kest_unoptimised. The optimised build keeps the lighter header, so that a file that lacks
+# an include of these still fails there. The cache checks the headers themselves, which each object's dependencies list.
+function(kest_shared_headers target)
+  if(NOT KEST_SANITIZE)
+    return()
+  endif()
+  set(headers ${ARGN})
+  list(TRANSFORM headers REPLACE "(.+)" "<\\1>")
+  foreach(level IN ITEMS O1 O0)
+    set(pch ${target}_pch)
+    if(level STREQUAL "O0")
+      set(pch ${target}_light_pch)
+    endif()
+    file(CONFIGURE OUTPUT CMakeFiles/${pch}.dir/cmake_pch.hxx.pch.sum CONTENT "${pch_sum} at -${level} with ${ARGN}")
+    add_library(${pch} OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
+    target_precompile_headers(${pch} PRIVATE ${pch_headers} ${headers})
+    target_include_directories(${pch} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_options(${pch} PRIVATE -${level})
+    set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER "")
+    add_dependencies(${pch} kest_records)
+  endforeach()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${target}_pch KEST_LIGHT_PCH
+                        ${target}_light_pch)
 endfunction()
