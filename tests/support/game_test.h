@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -14,7 +15,13 @@ namespace kest::test {
 // The whole client against a server of its own, which makes a demo account. A test begins with Launch or Login.
 class GameTest : public UiTest {
  protected:
-  explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {}
+  // The server rolls the same dice in every run, so that what it draws, a fight's turns and outcome among them, is
+  // what the test met when it was written.
+  static constexpr std::uint64_t kDiceSeed = 1;
+
+  explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {
+    Server().game.SeedDice(kDiceSeed);
+  }
   // As the game starts outside tests: the title parses every window's template and draws every text's glyphs ahead.
   static constexpr const char* kPrepareAhead = "PrepareAhead=true";
   // How long a wait for the end of a fight may take, in the game's time: a fight of every turn it may have and, in the
