@@ -1,5 +1,7 @@
 #include "engine/layout/arrange.h"
 
+#include "engine/base/cast.h"
+
 namespace kest {
 namespace {
 
@@ -174,12 +176,12 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 
 LayoutBox::LayoutBox(Node& node) : node(&node) {
   for (const auto& component : node.RawComponents()) {
-    if (auto* layout = dynamic_cast<Layout*>(component.get())) {
+    if (auto* layout = CachedCast<Layout>(component.get())) {
       if (layout->IsEnabled()) content = layout;
-    } else if (const auto* own = dynamic_cast<const LayoutItem*>(component.get())) {
+    } else if (const auto* own = CachedCast<const LayoutItem>(component.get())) {
       if (own->IsEnabled()) item = own->Settings();
     } else if (!content) {
-      content = dynamic_cast<Measurable*>(component.get());
+      content = CachedCast<Measurable>(component.get());
     }
   }
   const Vec2 own = node.OwnSize();

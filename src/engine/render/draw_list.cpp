@@ -1,5 +1,10 @@
 #include "engine/render/draw_list.h"
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+
 #include "engine/layout/layout.h"
 #include "engine/render/canvas.h"
 #include "engine/render/frame_stats.h"
@@ -16,16 +21,27 @@ constexpr std::size_t kMostLargeVertices = 40;
 
 enum class Role { None, Graphic, Canvas, Group, Mask };
 
-// Remembered by class, since a cast for each component would be most of the cost of sorting.
+Role CastRole(const Component& component) {
+  if (dynamic_cast<const ClipMask*>(&component)) return Role::Mask;
+  if (dynamic_cast<const CanvasGroup*>(&component)) return Role::Group;
+  if (dynamic_cast<const Canvas*>(&component)) return Role::Canvas;
+  if (dynamic_cast<const Graphic*>(&component)) return Role::Graphic;
+  return Role::None;
+}
+
+// Remembered by class, since a cast for each component would be most of the cost of sorting: in plain slots by the
+// address of the class's type_info, as a hash table's look-up is most of the cost of the rest. A slot that another
+// class took is worked out again.
 Role RoleOf(const Component& component) {
-  [[clang::no_destroy]] static std::unordered_map<const std::type_info*, Role> roles;
-  const auto [entry, isNew] = roles.try_emplace(&typeid(component), Role::None);
-  if (!isNew) return entry->second;
-  if (dynamic_cast<const Graphic*>(&component)) entry->second = Role::Graphic;
-  if (dynamic_cast<const Canvas*>(&component)) entry->second = Role::Canvas;
-  if (dynamic_cast<const CanvasGroup*>(&component)) entry->second = Role::Group;
-  if (dynamic_cast<const ClipMask*>(&component)) entry->second = Role::Mask;
-  return entry->second;
+  constexpr std::size_t kSlots = 256;
+  thread_local std::array<std::pair<const std::type_info*, Role>, kSlots> roles{};
+  const std::type_info& type = typeid(component);
+  auto& [seen, role] = roles[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % kSlots];
+  if (seen != &type) {
+    seen = &type;
+    role = CastRole(component);
+  }
+  return role;
 }
 
 Rect BoxAround(const Affine& placement, const Rect& rect) {

@@ -4,6 +4,10 @@
 #include <hb.h>
 
 #include <bitset>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/async/worker.h"
 #include "engine/base/log.h"
@@ -107,6 +111,12 @@ RenderedGlyphs RenderAll(const std::string& file, int faceIndex, const std::vect
   return rendered;
 }
 
+// Finds a string by a view of it, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 }  // namespace
 
 struct Font::Parts {
@@ -116,6 +126,8 @@ struct Font::Parts {
   Owned<hb_buffer_t, hb_buffer_destroy> buffer{hb_buffer_create()};
   OwnedFace outlines;
   std::vector<ShapedGlyph> shaped;
+  // Whole texts shaped lately: icons side by side repeat the same labels and figures.
+  std::unordered_map<std::string, std::vector<ShapedGlyph>, TextHash, std::equal_to<>> shapedTexts;
   std::unordered_map<unsigned, Picture> pictures;
   // Rendered ahead on a worker, and not yet asked for.
   std::unordered_map<unsigned, std::optional<RenderedGlyph>> prepared;
@@ -182,6 +194,13 @@ bool Font::Has(char32_t character) const {
 }
 
 const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int begin, int end) {
+  // Enough for the texts of a few windows; then it starts afresh.
+  constexpr std::size_t kShapedTexts = 1024;
+  const bool whole = begin == 0 && end == static_cast<int>(text.size());
+  auto& shapedTexts = parts_->shapedTexts;
+  if (whole) {
+    if (const auto found = shapedTexts.find(text); found != shapedTexts.end()) return found->second;
+  }
   // Without ligatures, carets and typewriters can stop at every letter, and "1x2" or "->" stay as typed.
   static constexpr std::array<hb_feature_t, 2> kFeatures{{
       {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
@@ -203,7 +222,9 @@ const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int beg
                               static_cast<float>(places[i].x_advance) / kShapingUnitsPerEm,
                               Vec2(places[i].x_offset, places[i].y_offset) / kShapingUnitsPerEm});
   }
-  return parts_->shaped;
+  if (!whole) return parts_->shaped;
+  if (shapedTexts.size() >= kShapedTexts) shapedTexts.clear();
+  return shapedTexts.try_emplace(std::string(text), parts_->shaped).first->second;
 }
 
 const Font::Picture& Font::PictureOf(unsigned glyph) {

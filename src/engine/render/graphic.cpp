@@ -1,5 +1,6 @@
 #include "engine/render/graphic.h"
 
+#include "engine/base/cast.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
@@ -29,9 +30,9 @@ const Mesh& Graphic::GetMesh() {
   try {
     BuildMesh(mesh_);
     for (std::size_t i = 0; i < node.RawComponents().size(); ++i) {
-      // No graphic modifies itself, and a failed cast from a deep class is the dearer kind.
+      // No graphic modifies itself.
       if (node.RawComponents()[i].get() == this) continue;
-      auto* modifier = dynamic_cast<MeshModifier*>(node.RawComponents()[i].get());
+      auto* modifier = CachedCast<MeshModifier>(node.RawComponents()[i].get());
       if (modifier && modifier->IsEnabled()) modifier->ModifyMesh(mesh_);
     }
   } catch (...) {

@@ -193,20 +193,26 @@ bool SamePlace(const Painter::State& before, const Painter::State& now) {
          before.effect == now.effect;
 }
 
+// Compared as bits: four float comparisons branch on each channel. Equal colours of other bits only cost a
+// conversion more.
+bool SameBits(const Color& one, const Color& other) { return std::memcmp(&one, &other, sizeof(Color)) == 0; }
+
 // Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
 class Colours {
  public:
   explicit Colours(Color tint) : tint_(tint), bytes_(ToBytes(kWhite * tint)) {}
 
-  Bytes4 Of(Color color) {
-    if (color != last_) {
-      last_ = color;
-      bytes_ = ToBytes(color * tint_);
-    }
+  Bytes4 Of(const Color& color) {
+    if (!SameBits(color, last_)) Convert(color);
     return bytes_;
   }
 
  private:
+  [[gnu::noinline]] void Convert(const Color& color) {
+    last_ = color;
+    bytes_ = ToBytes(color * tint_);
+  }
+
   Color tint_;
   Color last_ = kWhite;
   Bytes4 bytes_;
@@ -309,7 +315,7 @@ struct Painter::Parts {
     }
     std::size_t runs = 0;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-      if (i > 0 && vertices[i].color != vertices[i - 1].color) {
+      if (i > 0 && !SameBits(vertices[i].color, vertices[i - 1].color)) {
         if (runs < Kept::kRuns) kept.runEnds_[runs] = static_cast<std::uint32_t>(i);
         ++runs;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/async/observable.h"
+#include "engine/base/cast.h"
 #include "engine/base/geometry.h"
 #include "engine/base/list.h"
 #include "engine/scene/object.h"
@@ -181,12 +182,11 @@ class Node final : public Object {
   using Matcher = bool (*)(const Object&);
   struct Streams;
 
-  // Only components are searched. A dynamic_cast that fails walks the whole class tree, which is slow: a class that
-  // is searched for often is best final, as a cast to one is a single comparison.
+  // Only components are searched, by a cast whose answer is kept for each type of component.
   template <class T>
   static bool Is(const Object& component) {
     if constexpr (std::is_same_v<T, Component>) return true;
-    return dynamic_cast<const T*>(&component) != nullptr;
+    return CachedCast<const T>(&component) != nullptr;
   }
   template <class T>
   static bool IsExactly(const Object& component) {

@@ -7,12 +7,7 @@
 namespace kest {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
-
-[[clang::no_destroy]] std::vector<Slot> slots;
+std::vector<detail::ObjectSlot>& slots = detail::objectSlots;
 [[clang::no_destroy]] std::vector<std::uint32_t> freeSlots;
 [[clang::no_destroy]] std::vector<std::unique_ptr<Object>> retired;
 int liveCount = 0;
@@ -24,10 +19,6 @@ void Release(ObjectId id) {
 }
 
 }  // namespace
-
-Object* ObjectId::Find() const {
-  return generation != 0 && slots[slot].generation == generation ? slots[slot].object : nullptr;
-}
 
 Object::Object() {
   if (freeSlots.empty()) {

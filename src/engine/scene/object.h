@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/base/errors.h"
 
@@ -24,6 +25,23 @@ struct ObjectId {
   // Null once the object is destroyed.
   Object* Find() const;
 };
+
+namespace detail {
+
+struct ObjectSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+
+// Where each id's object is. Handles look here at nearly every step, so the look-up is inline.
+[[clang::no_destroy]] inline std::vector<ObjectSlot> objectSlots;
+
+}  // namespace detail
+
+inline Object* ObjectId::Find() const {
+  return generation != 0 && detail::objectSlots[slot].generation == generation ? detail::objectSlots[slot].object
+                                                                               : nullptr;
+}
 
 // The base of nodes and components. Destroying one empties its handles at once; its memory goes at the end of
 // the frame, or later while a task is still running in it. Main thread only.

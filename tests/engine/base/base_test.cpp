@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "engine/base/cast.h"
 #include "engine/base/enum.h"
 #include "engine/base/list.h"
 #include "engine/base/nullable_string.h"
@@ -59,6 +62,42 @@ TEST(Base, EnumNamesAreFoundAmongMany) {
     EXPECT_EQ(info.ValueOf(missing), std::nullopt) << missing;
   }
   EXPECT_EQ(EnumInfo("Empty", "", std::initializer_list<int>{}).ValueOf("x"), std::nullopt);
+}
+
+// Bases at offsets other than zero, a cross-cast and a class that is not one of them.
+struct Shape {
+  virtual ~Shape() = default;
+  int corners = 0;
+};
+struct Sized {
+  virtual ~Sized() = default;
+  float size = 0;
+};
+struct Tinted {
+  virtual ~Tinted() = default;
+  int tint = 0;
+};
+struct Square : Shape, Sized {};
+struct Badge : Tinted, Square {};
+struct Circle : Shape {};
+
+TEST(Base, ACachedCastAnswersAsADynamicCastDoes) {
+  Square square;
+  Badge badge;
+  Circle circle;
+  const std::array<Shape*, 3> shapes{&square, &badge, &circle};
+  // Twice over, so that the second round reads what the first kept, for each type in turn.
+  for (int round = 0; round < 2; ++round) {
+    for (Shape* shape : shapes) {
+      EXPECT_EQ(CachedCast<Sized>(shape), dynamic_cast<Sized*>(shape)) << round;
+      EXPECT_EQ(CachedCast<Tinted>(shape), dynamic_cast<Tinted*>(shape)) << round;
+      EXPECT_EQ(CachedCast<const Square>(static_cast<const Shape*>(shape)), dynamic_cast<const Square*>(shape));
+      EXPECT_EQ(CachedCast<Circle>(shape), dynamic_cast<Circle*>(shape)) << round;
+    }
+  }
+  EXPECT_NE(CachedCast<Sized>(shapes[1]), nullptr);
+  EXPECT_NE(static_cast<void*>(CachedCast<Sized>(shapes[1])), static_cast<void*>(&badge));
+  EXPECT_EQ(CachedCast<Sized>(static_cast<Shape*>(nullptr)), nullptr);
 }
 
 }  // namespace

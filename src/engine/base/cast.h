@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+
+namespace kest {
+
+namespace detail {
+
+// What a dynamic_cast from one most derived type to a target found: where the target lies in the whole object, or
+// that it is none. Both are fixed for the pair of types, so one look-up serves every object of that type.
+struct CastAnswer {
+  const std::type_info* from = nullptr;
+  const std::type_info* to = nullptr;
+  std::ptrdiff_t offset = 0;
+  bool is = false;
+};
+
+inline constexpr std::size_t kCastSlots = 512;
+
+// Plain slots a thread, so that nothing is torn down while the program ends. A slot that another pair took is
+// worked out again.
+inline CastAnswer& CastSlot(const std::type_info& from, const std::type_info& to) {
+  thread_local std::array<CastAnswer, kCastSlots> answers{};
+  const auto mix = (reinterpret_cast<std::uintptr_t>(&from) >> 4) * 31 + (reinterpret_cast<std::uintptr_t>(&to) >> 4);
+  return answers[mix % kCastSlots];
+}
+
+}  // namespace detail
+
+// Like dynamic_cast to a pointer, but a cast that fails walks the class tree, comparing names, once for each pair of
+// types rather than at every call: searching the components of a node for one kind does that at nearly each step.
+template <class T, class From>
+T* CachedCast(From* object) {
+  if (!object) return nullptr;
+  const std::type_info& from = typeid(*object);
+  const std::type_info& to = typeid(T);
+  auto* const whole = static_cast<std::byte*>(const_cast<void*>(dynamic_cast<const void*>(object)));
+  detail::CastAnswer& answer = detail::CastSlot(from, to);
+  if (answer.from != &from || answer.to != &to) {
+    T* const cast = dynamic_cast<T*>(object);
+    answer = {&from, &to, cast ? reinterpret_cast<std::byte*>(const_cast<std::remove_cv_t<T>*>(cast)) - whole : 0,
+              cast != nullptr};
+  }
+  return answer.is ? reinterpret_cast<T*>(whole + answer.offset) : nullptr;
+}
+
+}  // namespace kest
