@@ -20,7 +20,6 @@ constexpr int kTopStage = 6;
 
 class AttrDungeon : public GameTest {
  protected:
-
   // A Wednesday, with nothing played yet and no memorial day.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());

@@ -29,7 +29,6 @@ constexpr int kGroup = 1;
 
 class DefenseWarBase : public GameTest {
  protected:
-
   void SetUp() override { Login(); }
   void OpenMap() {
     Tap("OnBtnQuest");

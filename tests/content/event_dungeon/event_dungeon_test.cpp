@@ -19,7 +19,6 @@ constexpr int kMill = 2;
 
 class EventDungeon : public GameTest {
  protected:
-
   // A week into the festival, with nothing climbed yet.
   void SetUp() override {
     Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds());

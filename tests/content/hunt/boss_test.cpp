@@ -21,7 +21,6 @@ using testing::Not;
 
 class Boss : public GameTest {
  protected:
-
   // The demo account, edited before it logs in. Its notice goes, or it would take the first press of the back key.
   void LoginWith(const std::function<void(server::Call&)>& edit) {
     GameTest::LoginWith([&](server::Call& call) {

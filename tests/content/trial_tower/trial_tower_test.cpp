@@ -8,7 +8,6 @@ namespace {
 
 class TrialTower : public GameTest {
  protected:
-
   // Nothing climbed yet.
   void SetUp() override {
     LoginWith([](server::Call& call) { call.account.trial_tower_meta_id = 0; });
