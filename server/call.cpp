@@ -8,8 +8,9 @@
 
 namespace kest::server {
 
-Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved)
+Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
     : saved_(saved),
+      work_(work),
       tables(tableSet),
       season(seasonContent),
       constants(*tableSet.GameConstant()),
@@ -26,16 +27,53 @@ DayType Call::Weekday() const {
   return sinceSunday == 0 ? DayType::DAY_SUN : static_cast<DayType>(sinceSunday);
 }
 
-records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const {
-  if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
-  const auto json = texts_.find(info.name);
-  if (json == texts_.end()) return {};
-  return decoded_.emplace(info.name, records::Decode(json->second, info)).first->second;
+Call::~Call() {
+  if (work_ == Work::OnCopies || isKept_) return;
+  for (const auto& [name, record] : opened_) {
+    const records::AnyRecord kept = saved_.Kept(record.Info());
+    if (kept && kept.Data() == record.Data()) saved_.Undo(record.Info(), saved_.Unsaved(record));
+  }
 }
 
-void SavedAccount::Keep(std::string_view name, records::AnyRecord record, std::string json) {
-  decoded_.insert_or_assign(std::string(name), std::move(record));
-  texts_.insert_or_assign(std::string(name), std::move(json));
+SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) const {
+  if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
+  const auto json = texts_.find(info.name);
+  if (json == texts_.end()) return decoded_[std::string(info.name)];
+  records::AnyRecord live = records::Decode(json->second, info);
+  records::AnyRecord saved = records::Clone(live);
+  return decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
+}
+
+const SavedAccount::Texts& SavedAccount::Json() const {
+  for (const std::string& name : stale_) texts_[name] = records::Encode(decoded_.at(name).saved);
+  stale_.clear();
+  return texts_;
+}
+
+records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).live; }
+
+std::vector<std::size_t> SavedAccount::Unsaved(const records::AnyRecord& record) const {
+  return records::DifferingFields(record, DecodedOf(record.Info()).saved);
+}
+
+void SavedAccount::Keep(const records::AnyRecord& record, std::span<const std::size_t> fields) {
+  const std::string_view name = record.Info().name;
+  stale_.emplace(name);
+  Decoded& decoded = DecodedOf(record.Info());
+  if (!decoded.live) {
+    texts_.emplace(name, "");
+    decoded = {records::Clone(record), records::Clone(record)};
+    return;
+  }
+  records::CopyFields(record, decoded.saved, fields);
+  // The live record takes fresh copies as well, so that nothing in it is shared with what the call made, as a record
+  // read again from its JSON would not be.
+  records::CopyFields(decoded.saved, decoded.live, fields);
+}
+
+void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const {
+  const Decoded& decoded = DecodedOf(info);
+  records::CopyFields(decoded.saved, decoded.live, fields);
 }
 
 SavedAccount Call::Save() const {
@@ -44,21 +82,29 @@ SavedAccount Call::Save() const {
   return SavedAccount(std::move(texts));
 }
 
-std::vector<records::AnyRecord> Call::Changes() const {
-  std::vector<records::AnyRecord> changes;
+std::vector<RecordChange> Call::Changes() const {
+  std::vector<RecordChange> changes;
   for (const auto& [name, record] : opened_) {
-    // A record still at its defaults need not be saved.
-    const records::AnyRecord kept = saved_.Kept(record.Info());
-    if (!records::Equal(record, kept ? kept : records::AnyRecord::New(record.Info()))) changes.push_back(record);
+    if (saved_.Kept(record.Info())) {
+      if (std::vector<std::size_t> fields = saved_.Unsaved(record); !fields.empty()) {
+        changes.push_back({record, std::move(fields)});
+      }
+    } else if (!records::Equal(record, records::AnyRecord::New(record.Info()))) {
+      // A record still at its defaults need not be saved.
+      changes.push_back({record, {}});
+    }
   }
   return changes;
 }
 
 void* Call::Open(const records::RecordInfo& info) {
   records::AnyRecord& record = opened_[info.name];
-  if (!record) {
-    const records::AnyRecord kept = saved_.Kept(info);
-    record = kept ? records::Clone(kept) : records::AnyRecord::New(info);
+  if (record) return record.Data();
+  const records::AnyRecord kept = saved_.Kept(info);
+  if (!kept) {
+    record = records::AnyRecord::New(info);
+  } else {
+    record = work_ == Work::OnCopies ? records::Clone(kept) : kept;
   }
   return record.Data();
 }

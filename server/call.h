@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -42,7 +44,8 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
 }
 
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
-// kept so: a Call works on a copy.
+// kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
+// which of their fields it changed.
 class SavedAccount {
  public:
   using Texts = std::map<std::string, std::string, std::less<>>;
@@ -50,31 +53,63 @@ class SavedAccount {
   SavedAccount() = default;
   explicit SavedAccount(Texts texts) : texts_(std::move(texts)) {}
 
-  const Texts& Json() const { return texts_; }
+  const Texts& Json() const;
+  bool IsEmpty() const { return texts_.empty(); }
   // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
   records::AnyRecord Kept(const records::RecordInfo& info) const;
-  // `json` is the record's encoding.
-  void Keep(std::string_view name, records::AnyRecord record, std::string json);
+  // The fields in which the record, one that the account has, differs from it as saved.
+  std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
+  // The account's own record, or one that it lacks, is saved as it is now in these fields.
+  void Keep(const records::AnyRecord& record, std::span<const std::size_t> fields);
+  // Puts back these fields of the account's own record as they were saved.
+  void Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const;
 
-  bool operator==(const SavedAccount& other) const { return texts_ == other.texts_; }
+  bool operator==(const SavedAccount& other) const { return Json() == other.Json(); }
 
  private:
-  Texts texts_;
-  // Only ever read under the game's lock.
-  mutable std::map<std::string, records::AnyRecord, std::less<>> decoded_;
+  struct Decoded {
+    // What calls work on.
+    records::AnyRecord live;
+    // As saved; it shares nothing with the live one.
+    records::AnyRecord saved;
+  };
+  Decoded& DecodedOf(const records::RecordInfo& info) const;
+
+  // Only ever used under the game's lock.
+  mutable Texts texts_;
+  // The records whose JSON is yet to be written from their saved copy.
+  mutable std::set<std::string, std::less<>> stale_;
+  mutable std::map<std::string, Decoded, std::less<>> decoded_;
+};
+
+// A record that a call changed, and its fields that changed.
+struct RecordChange {
+  records::AnyRecord record;
+  std::vector<std::size_t> fields;
 };
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
 
-// One request's work on one account. It edits a copy, which is kept only when the request succeeds.
+// One request's work on one account. It works on the account's records themselves rather than on copies, since most
+// requests change little of a large account; unless the call is kept, the fields that it changed are put back as they
+// were saved once it ends, so a request that fails leaves nothing behind.
 class Call {
+ public:
+  // A reader works on copies, so that nothing it holds on to changes with later requests.
+  enum class Work { InPlace, OnCopies };
+
+ private:
   // The records in use. It comes first, since the references below point into it.
   std::map<std::string_view, records::AnyRecord> opened_;
   const SavedAccount& saved_;
+  const Work work_;
+  bool isKept_ = false;
 
  public:
-  Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved);
+  Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved,
+       Work work = Work::InPlace);
   Call(const Call&) = delete;
+  ~Call();
 
   const KeTableSet& tables;
   // What the server runs by itself: the season's event gachas and events.
@@ -120,7 +155,9 @@ class Call {
   // The whole account, as it would be saved.
   SavedAccount Save() const;
   // The records in use that differ from the saved ones.
-  std::vector<records::AnyRecord> Changes() const;
+  std::vector<RecordChange> Changes() const;
+  // What the call did is saved, or it changed nothing: its records stand as they are.
+  void Keep() { isKept_ = true; }
 
  private:
   void* Open(const records::RecordInfo& info);

@@ -265,24 +265,21 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second.account.Json().empty(), KTResult::BadAccountData);
+  Require(!found->second.account.IsEmpty(), KTResult::BadAccountData);
   return &found->second.account;
 }
 
-void AccountStore::Put(const std::string& key, const std::vector<records::AnyRecord>& changes,
-                       const JournalledAnswer* answer) {
+void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes, const JournalledAnswer* answer) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = accounts_.at(key);
-  std::vector<std::string> encoded;
   std::string line = "{";
   // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
-  for (const records::AnyRecord& change : changes) {
-    const records::AnyRecord before = kept.account.Kept(change.Info());
-    records::EncodedChange encoding = records::EncodeChange(change, before);
-    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", change.Info().name, before ? kFields : "") +
-            (before ? encoding.changed : encoding.whole);
-    encoded.push_back(std::move(encoding.whole));
+  for (const RecordChange& change : changes) {
+    const records::RecordInfo& info = change.record.Info();
+    const bool isSaved = static_cast<bool>(kept.account.Kept(info));
+    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", info.name, isSaved ? kFields : "") +
+            (isSaved ? records::EncodeFields(change.record, change.fields) : records::Encode(change.record));
   }
   if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
   line += "}\n";
@@ -294,9 +291,7 @@ void AccountStore::Put(const std::string& key, const std::vector<records::AnyRec
   AppendSynced(FileOf(key, kJournal), line);
   kept.journalBytes += line.size();
   if (answer) kept.answers.push_back(*answer);
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    kept.account.Keep(changes[i].Info().name, changes[i], std::move(encoded[i]));
-  }
+  for (const RecordChange& change : changes) kept.account.Keep(change.record, change.fields);
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
@@ -329,7 +324,7 @@ void AccountStore::RemoveJournal(const std::string& key, Kept& kept) {
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_) {
-    if (!kept.account.Json().empty()) users.push_back(Open(kept.account)->user_info);
+    if (!kept.account.IsEmpty()) users.push_back(Open(kept.account)->user_info);
   }
   return users;
 }

@@ -35,8 +35,7 @@ class AccountStore {
   const SavedAccount* Find(const std::string& key) const;
   // Saves the account with these records replaced, and the answer with them. When the file cannot be written, this
   // throws and the account stays as it was.
-  void Put(const std::string& key, const std::vector<records::AnyRecord>& changes,
-           const JournalledAnswer* answer = nullptr);
+  void Put(const std::string& key, std::vector<RecordChange> changes, const JournalledAnswer* answer = nullptr);
   void Add(const std::string& key, const SavedAccount& account);
 
   List<Ref<UserProto>> Users() const;

@@ -326,13 +326,14 @@ void Game::Transact(const Session& session, const std::function<void(Call&)>& wo
   StartDay(call);
   work(call);
   RefreshCharacters(call);
-  const std::vector<records::AnyRecord> changes = call.Changes();
+  std::vector<RecordChange> changes = call.Changes();
   std::optional<JournalledAnswer> answer;
   if (response && *response && inHand_ && !changes.empty()) {
     server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
     answer = JournalledAnswer{SessionFileOf(inHand_->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, changes, answer ? &*answer : nullptr);
+  accounts_.Put(session.accountKey, std::move(changes), answer ? &*answer : nullptr);
+  call.Keep();
   if (!options_.onPush) return;
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
 }

@@ -55,7 +55,7 @@ class Game {
   template <class Query>
   auto Read(Query query) {
     const std::lock_guard lock(mutex_);
-    Call call(tables_, season_, NeedAccount(latest_));
+    Call call(tables_, season_, NeedAccount(latest_), Call::Work::OnCopies);
     return query(call);
   }
 

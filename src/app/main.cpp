@@ -10,6 +10,7 @@
 #include "engine/io/files.h"
 #include "engine/io/folder_lock.h"
 #include "engine/render/display.h"
+#include "engine/render/program_store.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ std::optional<Options> ReadOptions(std::span<char*> arguments) {
 
 void Play(const Options& options) {
   using namespace kest;
+  ProgramStore::KeepIn(CacheFolder() / "programs");
   Display display;
   // The scene goes before the window that its textures live in, even when something throws.
   CompositeDisposable untilExit;

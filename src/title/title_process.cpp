@@ -120,7 +120,8 @@ Task<> KeTitleProcess::PlayOpeningVideo() {
   if (Preferences::GetInt(kOpeningVideoKey, 1) >= 1) {
     skipVideo = false;
     m_VideoPlayer->SetActive(true);
-    m_VideoPlayer->SetClip(Resources::Load<VideoClip>("Opening"));
+    // Read for this once, not kept among the loaded assets: the title never plays it again.
+    m_VideoPlayer->SetClip(VideoClip::Load("Opening"));
     m_VideoPlayer->Play();
     co_await WaitUntil([this] { return skipVideo || !m_VideoPlayer->IsPlaying(); }, lifetime);
     Preferences::SetInt(kOpeningVideoKey, 0);

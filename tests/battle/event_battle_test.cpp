@@ -28,7 +28,7 @@ TEST_F(OpeningBattle, PlaysWithoutAPlayerAndClosesItself) {
   const Handle<KeBattleManager> manager = Open()->m_BattleManager;
   WaitUntil([&] { return manager->CurrentState() == EBattleState::InBattle; });
   EXPECT_FALSE(Data().User);
-  WaitUntil([&] { return isClosed; }, "the end of the battle");
+  WaitUntil([&] { return isClosed; }, "the end of the battle", kLongestFight);
   EXPECT_EQ(Hooks().Count<OpeningTutorialBattleReq>(), 1);
 }
 

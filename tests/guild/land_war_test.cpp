@@ -219,7 +219,7 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   // She fights one still standing.
   Tap("OnBtnAtk");
   Wait("LandWarBattle_Main");
-  WaitUntil([&] { return Visible("LandWar_Result") != nullptr; }, "the result", 180);
+  Wait("LandWar_Result", 180);
   Tap("OnBtnOk");
   WaitUntil([] { return Data().LandWar->UserBattleCount == 1; }, "her battle");
 }

@@ -118,7 +118,8 @@ TEST_F(Tournament, MatchesOpenTheirBattlesReplaysAndMembers) {
   Tap("OnBtnExit");
   Wait("GuildBattle32_Replay");
   Tap("Watch");
-  Wait("m_goResult");
+  // The replay plays the whole fight.
+  Wait("m_goResult", kLongestFight);
   // Played to its end, the replay is left by its OK.
   Tap("m_goResult/Ok");
   Wait("GuildBattle32_Replay");

@@ -115,12 +115,13 @@ TEST_F(Alba, AHelperAtWorkWalksToAndFroAcrossHerPlace) {
     if (child->Name() != "S" && child->Name() != "E") figure = child;
   }
   ASSERT_TRUE(figure);
-  const float left = place->Find("S")->WorldPosition().x;
-  const float right = place->Find("E")->WorldPosition().x;
-  const auto near = [&](float x) { return std::abs(figure->WorldPosition().x - x) < 1; };
-  EXPECT_TRUE(near(left));
-  WaitUntil([&] { return near(right) && figure->Scale().x < 0; }, "her walk to the far end", 10);
-  WaitUntil([&] { return near(left) && figure->Scale().x > 0; }, "her walk back", 10);
+  // The ends are read as she reaches them: while the window comes in, her place and its ends move.
+  const auto isAt = [&](const char* end) {
+    return std::abs(figure->WorldPosition().x - place->Find(end)->WorldPosition().x) < 1;
+  };
+  EXPECT_TRUE(isAt("S"));
+  WaitUntil([&] { return isAt("E") && figure->Scale().x < 0; }, "her walk to the far end", 10);
+  WaitUntil([&] { return isAt("S") && figure->Scale().x > 0; }, "her walk back", 10);
 }
 
 TEST_F(Alba, ThePedlarAnnouncedByAJobIsShownOnce) {

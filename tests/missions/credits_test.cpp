@@ -25,7 +25,7 @@ class Credits : public test::GameTest {
 
 TEST_F(Credits, TheStaffRollRisesTwiceAsFastWhilePressedThenThanksAndClosesByItself) {
   Tap("StaffRoll");
-  WaitUntil([&] { return static_cast<bool>(Visible("txtTitle")); }, "the first heading", 1);
+  Wait("txtTitle", 1);
   const auto height = [&] { return CenterOf("txtTitle").y; };
   Step(1);
   const float start = height();

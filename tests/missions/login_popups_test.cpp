@@ -224,6 +224,8 @@ TEST_F(LoginPopups, TheStampCardNeverStaysLocked) {
 }
 
 TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
+  // Long enough to claim it first, however slowly the claim is answered.
+  constexpr int kSecondsLeft = 20;
   LoginOn(2027, 3, 10);
   Server().game.Edit([](server::Call& call) {
     const auto add = [&](int id, int goal, int progress, int secondsLeft) {
@@ -235,7 +237,7 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
       call.account.time_mission_list.push_back(Share(TimeMissionProto{.meta_id = id, .total_cnt = progress}));
     };
     add(2, 8, 8, -1);
-    add(3, 9, 9, 20);
+    add(3, 9, 9, kSecondsLeft);
   });
   const int diamonds = Data().User->DiaTotal.Value();
 
@@ -246,6 +248,7 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   EXPECT_TRUE(Visible("Claimed"));
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 100);
 
+  PassTime(kSecondsLeft);
   WaitForText("3/5");
   EXPECT_FALSE(Visible("Claimed"));
   Tap("OnBtnAllItems");

@@ -11,6 +11,7 @@
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
+#include "server/handlers/profile_state.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
@@ -103,20 +104,40 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
       {[](Call& call) { call.user.lv = call.tables.UserLv()[0]->Id; }, KTR_SERVER_EXCEPTION},
       // The changes are never taken.
       {[](Call&) {}, KTR_SERVER_EXCEPTION}};
+  // A feature's state that is saved already, besides the account, and one that is not.
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
   const auto saved = [&] { return Game().Read([](Call& call) { return call.Save(); }); };
   const SavedAccount before = saved();
+  const std::int64_t materials = Held(RwdType::Material, 1);
 
+  const auto grant = [](Call& call) {
+    Grant(call, RwdType::Material, 1, 5);
+    call.State<TutorialProto>().group_id = 1;
+    call.State<ProfileState>().used_coupons.push_back("once");
+    call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{});
+  };
   for (const auto& [fail, result] : failures) {
     extraWork = [&](Call& call) {
-      Grant(call, RwdType::Material, 1, 5);
-      call.State<TutorialProto>().group_id = 1;
-      call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{});
+      grant(call);
       fail(call);
     };
     EXPECT_EQ(Send(TutorialListReq{}).result, result);
     EXPECT_TRUE(saved() == before) << EnumName(result);
   }
   EXPECT_TRUE(pushes.empty());
+
+  // What a request after them earns is kept whole, across a restart.
+  extraWork = [&](Call& call) {
+    grant(call);
+    call.TakeChanges();
+  };
+  EXPECT_EQ(Send(TutorialListReq{}).result, KTR_SUCCESS);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(Held(RwdType::Material, 1), materials + 5);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 1);
+  EXPECT_THAT(Game().Read([](Call& call) { return call.State<ProfileState>().used_coupons; }),
+              testing::ElementsAre("once"));
 }
 
 TEST_F(ServerGame, ChargesFreeDiamondsFirstAndRollsEveryRewardGroup) {

@@ -38,6 +38,7 @@ std::filesystem::path KeptDownloads() {
 }
 
 GameTest::GameTest(DriverOptions options, Device device) : UiTest(std::move(options)) {
+  Server().game.SeedDice(kDiceSeed);
   const std::filesystem::path kept = KeptDownloads();
   if (device == Device::Fresh || kept.empty() || !std::filesystem::exists(kept)) return;
   try {

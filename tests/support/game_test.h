@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -23,6 +24,10 @@ std::filesystem::path KeptDownloads();
 // The whole client against a server of its own, which makes a demo account. A test begins with Launch or Login.
 class GameTest : public UiTest {
  protected:
+  // The server rolls the same dice in every run, so that what it draws, a fight's turns and outcome among them, is
+  // what the test met when it was written.
+  static constexpr std::uint64_t kDiceSeed = 1;
+
   // A device that has played before holds what a first launch fetched, when the test runner kept it; the download
   // then only checks those files against the server's lists, and the test spares fetching and unpacking them.
   enum class Device { PlayedBefore, Fresh };

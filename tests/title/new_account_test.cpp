@@ -100,7 +100,7 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   // A step's tap is taken once the answer to the one before is in: under load it comes frames later.
   // The drops' step opens once the hunt's next battle has been fought.
   for (const char* step : {"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"}) {
-    WaitUntil([&] { return static_cast<bool>(Visible(step)); }, step, kLongestFight);
+    Wait(step, kLongestFight);
     Step(0.5);
     WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "the input free");
     PointerDown(CenterOf("Tuto_Tour/Ring"));

@@ -27,7 +27,7 @@ class Tour : public test::GameTest {
   // The step after the hunt's opens once the hunt's next battle has been fought.
   void Follow(int steps) {
     for (int i = 0; i < steps; ++i) {
-      WaitUntil([this] { return static_cast<bool>(Visible("Tuto_Tour/Ring")); }, "the ring", kLongestFight);
+      Wait("Tuto_Tour/Ring", kLongestFight);
       Step(0.5);
       TapThroughOverlay("Tuto_Tour/Ring");
     }

@@ -271,8 +271,8 @@ bool Driver::TryTapAny(std::initializer_list<std::string_view> names) {
   return false;
 }
 
-Handle<Node> Driver::Wait(std::string_view name) {
-  WaitUntil([&] { return static_cast<bool>(Visible(name)); }, fmt::format("\"{}\"", name));
+Handle<Node> Driver::Wait(std::string_view name, double patience) {
+  WaitUntil([&] { return static_cast<bool>(Visible(name)); }, fmt::format("\"{}\"", name), patience);
   return Visible(name);
 }
 

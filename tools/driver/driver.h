@@ -101,7 +101,7 @@ class Driver {
   void ClientFrame();
   void ServerTurn();
   void Step(double seconds);
-  Handle<Node> Wait(std::string_view name);
+  Handle<Node> Wait(std::string_view name, double patience = kPatience);
   void WaitUntil(const std::function<bool()>& holds, std::string_view what = "the condition",
                  double patience = kPatience);
 

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/audio/mixer.h"
 #include "engine/resources/definition.h"
 
 namespace kest {
@@ -31,10 +32,10 @@ std::string_view FindChunk(std::string_view bytes, std::string_view id) {
 
 Ref<AudioClip> AudioClip::Load(std::string_view assetPath) {
   const std::optional<std::string> bytes = Resources::Read(std::string(assetPath).append(kExtension));
-  return bytes ? FromFileBytes(std::string(Resources::NameOf(assetPath)), *bytes) : nullptr;
+  return bytes ? FromFileBytes(std::string(Resources::NameOf(assetPath)), *bytes, Mixer::HasDevice()) : nullptr;
 }
 
-Ref<AudioClip> AudioClip::FromFileBytes(std::string name, std::string_view bytes) {
+Ref<AudioClip> AudioClip::FromFileBytes(std::string name, std::string_view bytes, bool withSamples) {
   const std::string_view format = FindChunk(bytes, "fmt ");
   if (!bytes.starts_with("RIFF") || format.size() < kFormatSize) throw std::runtime_error("not a WAV file");
   AudioClip clip{std::move(name), ReadAt<std::int32_t>(format, 4), ReadAt<std::uint16_t>(format, 2)};
@@ -43,6 +44,10 @@ Ref<AudioClip> AudioClip::FromFileBytes(std::string name, std::string_view bytes
     throw std::runtime_error("only 16-bit mono or stereo sound can be played");
 
   const std::string_view data = FindChunk(bytes, "data");
+  if (!withSamples) {
+    clip.unheardFrames = data.size() / sizeof(std::int16_t) / clip.channels;
+    return Share(std::move(clip));
+  }
   clip.samples.resize(data.size() / sizeof(std::int16_t));
   if (!clip.samples.empty()) std::memcpy(clip.samples.data(), data.data(), clip.samples.size() * sizeof(std::int16_t));
   return Share(std::move(clip));

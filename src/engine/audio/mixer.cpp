@@ -17,7 +17,8 @@ std::atomic<SDL_AudioDeviceID> device = 0;
 
 void AddVoice(Voice& voice, std::span<float> output) {
   const AudioClip& clip = *voice.clip;
-  const std::size_t frames = clip.FrameCount();
+  // A clip read without its samples plays as silence.
+  const std::size_t frames = clip.samples.size() / clip.channels;
   const double step = static_cast<double>(clip.sampleRate) / kSampleRate;
   double at = voice.position * clip.sampleRate;
   for (std::size_t i = 0; i + kChannels <= output.size() && voice.remaining > 0; i += kChannels) {

@@ -141,4 +141,10 @@ bool IsSafeRelativePath(std::string_view name) {
 fs::path DataFolder() { return DataFolderSetting(); }
 void SetDataFolder(fs::path folder) { DataFolderSetting() = std::move(folder); }
 
+fs::path CacheFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return fs::path(cache) / "kest";
+  const char* home = std::getenv("HOME");
+  return fs::path(home ? home : ".") / ".cache/kest";
+}
+
 }  // namespace kest

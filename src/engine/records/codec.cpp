@@ -227,4 +227,16 @@ EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before) {
   return change;
 }
 
+std::string EncodeFields(const AnyRecord& record, std::span<const std::size_t> fields) {
+  json::Writer writer;
+  writer.BeginObject();
+  for (const std::size_t index : fields) {
+    const FieldInfo& field = record.Info().fields[index];
+    writer.WriteEncodedKey(field.encodedKey);
+    WriteSlot(writer, {field, record.Data()}, record.Info().dialect);
+  }
+  writer.EndObject();
+  return std::move(writer).Text();
+}
+
 }  // namespace kest::records

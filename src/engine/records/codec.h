@@ -1,6 +1,7 @@
 // Records to and from JSON. Decoding throws json::ParseError on bad input, and gives null where the JSON says so.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ struct EncodedChange {
   std::string changed;
 };
 EncodedChange EncodeChange(const AnyRecord& record, const AnyRecord& before);
+// Only these fields of the record, by their index, as an object.
+std::string EncodeFields(const AnyRecord& record, std::span<const std::size_t> fields);
 
 template <Record T>
 Ref<T> Decode(std::string_view text) {

@@ -94,6 +94,24 @@ bool Equal(const AnyRecord& one, const AnyRecord& other) {
       one.Info().fields, [&](const FieldInfo& field) { return SameSlots({field, one.Data()}, {field, other.Data()}); });
 }
 
+std::vector<std::size_t> DifferingFields(const AnyRecord& one, const AnyRecord& other) {
+  if (&one.Info() != &other.Info()) throw std::logic_error("fields compared with another kind of record");
+  std::vector<std::size_t> fields;
+  const std::span<const FieldInfo> all = one.Info().fields;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!SameSlots({all[i], one.Data()}, {all[i], other.Data()})) fields.push_back(i);
+  }
+  return fields;
+}
+
+void CopyFields(const AnyRecord& from, const AnyRecord& to, std::span<const std::size_t> fields) {
+  if (&from.Info() != &to.Info()) throw std::logic_error("fields copied into another kind of record");
+  for (const std::size_t i : fields) {
+    const FieldInfo& field = from.Info().fields[i];
+    Copy({field, from.Data()}, {field, to.Data()});
+  }
+}
+
 const FieldInfo* RecordInfo::Find(std::string_view key) const {
   for (const FieldInfo& field : fields) {
     if (field.Key() == key) return &field;

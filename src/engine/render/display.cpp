@@ -7,6 +7,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter.h"
+#include "engine/render/program_store.h"
 #include "engine/render/texture.h"
 
 namespace kest {
@@ -147,6 +148,7 @@ void Display::Present() {
   parts_->Collect(size);
   const std::uint64_t fingerprint = parts_->painter->Fingerprint();
   Texture::ForgetUnshown(Clock::RealTime());
+  ProgramStore::ReleaseCompilerWhenQuiet(Clock::RealTime());
   if (sameSize && parts_->shown == fingerprint) return;
   parts_->Render(size);
   SDL_GL_SwapWindow(parts_->window.get());

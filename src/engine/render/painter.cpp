@@ -17,6 +17,7 @@
 #include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/mesh.h"
+#include "engine/render/program_store.h"
 #include "engine/render/shaders.h"
 #include "engine/render/texture.h"
 
@@ -97,33 +98,15 @@ Bytes4 ToBytes(const Color& color) {
   return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
 }
 
-GLuint Compile(GLenum type, const Features& features, const char* body) {
-  const std::string source = fmt::format(
+std::string Source(const Features& features, const char* body) {
+  return fmt::format(
       "#version 300 es\n#define UNITS {}\n#define SHAPES {:d}\n#define EXTRAS {:d}\n#define FILTER {:d}\n"
       "precision highp float;\nprecision highp int;\n{}",
       features.units, features.shapes, features.extras, features.filter, body);
-  const char* text = source.c_str();
-  const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  return shader;
 }
 
 GLuint MakeProgram(const Features& features) {
-  const GLuint program = glCreateProgram();
-  for (const GLuint shader : {Compile(GL_VERTEX_SHADER, features, shaders::kVertex),
-                              Compile(GL_FRAGMENT_SHADER, features, shaders::kFragment)}) {
-    glAttachShader(program, shader);
-    glDeleteShader(shader);
-  }
-  glLinkProgram(program);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    std::array<char, 1024> message{};
-    glGetProgramInfoLog(program, message.size(), nullptr, message.data());
-    throw std::runtime_error(std::string("The graphics driver refused a shader: ") + message.data());
-  }
+  const GLuint program = ProgramStore::Link(Source(features, shaders::kVertex), Source(features, shaders::kFragment));
   glUseProgram(program);
   std::array<GLint, shaders::kTextureUnits> units;
   std::iota(units.begin(), units.end(), 0);

@@ -86,7 +86,7 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   const auto sent = Hooks().Last<DefenseWarBattleStartReq>();
   EXPECT_EQ(sent->step, 1);
   for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
-  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  Wait("Com_BattleResult", kLongestFight);
   // The daughter's row names the job she has, as the log does, not the one her looks are named after.
   const std::string job = GetString(KeTableManager::Instance().Job()[Data().MainChar->Job]->Name);
   EXPECT_THAT(Texts(), Contains(job));
@@ -212,7 +212,7 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
   Tap("OnBtnAutoSetting");
   Tap("Confirm");
   Wait("Menu_Top/Title");  // the last stage is a boss's
-  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", kLongestFight);
+  Wait("Com_BattleResult", kLongestFight);
   Tap("OnBtnOk");
   WaitForText("Defence Map");
   if (ending.message) {

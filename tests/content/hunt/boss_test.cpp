@@ -49,8 +49,9 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   Tap("OnBtnTryBoss");
   StartFight();
   WaitUntil([] { return State() == EBattleState::InBattle; });
+  // The back key leaves the fight alone, and it plays to its end.
   Back();
-  const Handle<Node> panel = Wait("Com_BattleResult/Win");
+  const Handle<Node> panel = Wait("Com_BattleResult/Win", kLongestFight);
   EXPECT_THAT(Texts(), Contains("Poppy"));
   EXPECT_TRUE(panel->GetInChildren<KeUISIconExp>());
   Tap("OnBtnOk");

@@ -117,7 +117,7 @@ TEST_F(PartyRaidMain, ARaidIsFoughtAloneForATicketAndTheScreenComesBack) {
   Tap("OnBtnOK");
   WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
-  WaitUntil([&] { return Visible("Com_BattleResult") != nullptr; }, "the result", 120);
+  Wait("Com_BattleResult", kLongestFight);
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>() && !Ui().Get<KeUIPartyRaidSetting>(); }, "the raid screen");
   Wait("Slot0");

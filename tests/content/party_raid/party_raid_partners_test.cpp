@@ -48,7 +48,7 @@ TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
   EXPECT_EQ(Data().PartyRaidMemberList[0]->user_idx, Data().User->UserIdx);
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
 
-  WaitUntil([this] { return Visible("PopUp_PartyRaid_Result") != nullptr; }, "the party's result", 120);
+  Wait("PopUp_PartyRaid_Result", kLongestFight);
   // Every member's fighters are filed under that member.
   const auto& displays = Ui().Get<KeUIPartyRaidBattle>()->MemberDisplays();
   for (int member = 1; member <= 3; ++member) EXPECT_TRUE(displays.contains(member)) << member;

@@ -26,7 +26,7 @@ TEST_F(TrialTower, AWonFloorPlaysItsClearAndOpensTheNextOne) {
   Tap("Challenge");
   Tap("OnBtnTrialTowerEnter");
   WaitUntil([] { return Ui().Get<KeUITrialTowerBattle>() != nullptr; }, "the fight");
-  WaitUntil([&] { return Visible("PopUp_TrialTower_Result") != nullptr; }, "the result", kLongestFight);
+  Wait("PopUp_TrialTower_Result", kLongestFight);
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().Get<KeUITrialTowerBattle>(); }, "the tower");
   EXPECT_EQ(Data().TrialTowerMetaID, 1);

@@ -69,5 +69,25 @@ TEST(AudioClip, ReadsWhatIsThereOfACutFile) {
     EXPECT_THROW(AudioClip::FromFileBytes("Beep", file.substr(0, size)), std::runtime_error);
 }
 
+// Without a sound device a clip keeps its length for what waits on it, and plays as silence.
+TEST(AudioClip, ReadWithoutSamplesKeepsItsLength) {
+  const std::string file = "RIFF....WAVEfmt \20\0\0\0\1\0\2\0\100\37\0\0......\20\0data\10\0\0\0\1\0\2\0\3\0\4\0"s;
+  const auto heard = AudioClip::FromFileBytes("Beep", file);
+  const auto unheard = AudioClip::FromFileBytes("Beep", file, false);
+  EXPECT_THAT(heard->samples, testing::ElementsAre(1, 2, 3, 4));
+  EXPECT_TRUE(unheard->samples.empty());
+  EXPECT_EQ(unheard->FrameCount(), 2);
+  EXPECT_FLOAT_EQ(unheard->Length(), heard->Length());
+
+  const auto source = SourceOf(*unheard);
+  source->SetLoop(true);
+  source->Play();
+  EXPECT_TRUE(source->IsPlaying());
+  std::array<float, 8> output;
+  Mixer::Mix(output);
+  EXPECT_THAT(output, testing::Each(0));
+  source->GetNode()->DestroyNow();
+}
+
 }  // namespace
 }  // namespace kest

@@ -1,15 +1,18 @@
+#include <GLES3/gl3.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
 #include <functional>
 
 #include "engine/async/main_loop.h"
+#include "engine/io/files.h"
 #include "engine/render/canvas.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/image.h"
 #include "engine/render/painter.h"
+#include "engine/render/program_store.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
@@ -264,6 +267,50 @@ TEST_F(DrawingTest, OnlyPicturesDrawnSmallerAreMipmapped) {
     picture->GetNode()->Destroy();
   }
   Display::Current()->Resize(kCanvasSize.x, kCanvasSize.y);
+}
+
+// A program kept by an earlier launch is taken back as it is; one that the driver refuses, as from a damaged file, is
+// compiled again and kept anew.
+TEST_F(DrawingTest, ProgramsAreKeptForTheNextLaunch) {
+  Screenshot();
+  const test::TempFolder folder;
+  ProgramStore::KeepIn(folder.Path());
+  const std::string vertex = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+  const std::string fragment =
+      "#version 300 es\nprecision mediump float;\nuniform vec4 tint;\nout vec4 result;\nvoid main() { result = tint; "
+      "}\n";
+  const int before = ProgramStore::TakenBack();
+  std::vector<GLuint> programs{ProgramStore::Link(vertex, fragment)};
+  EXPECT_EQ(ProgramStore::TakenBack(), before);
+  const std::vector<std::filesystem::path> kept = ListFiles(folder.Path());
+  ASSERT_EQ(kept.size(), 1);
+  programs.push_back(ProgramStore::Link(vertex, fragment));
+  EXPECT_EQ(ProgramStore::TakenBack(), before + 1);
+
+  WriteFile(kept[0], "damaged");
+  programs.push_back(ProgramStore::Link(vertex, fragment));
+  EXPECT_EQ(ProgramStore::TakenBack(), before + 1);
+  EXPECT_NE(ReadFile(kept[0]), "damaged");
+  programs.push_back(ProgramStore::Link(vertex, fragment + "// another\n"));
+  EXPECT_EQ(ListFiles(folder.Path()).size(), 2);
+  for (const GLuint program : programs) EXPECT_GE(glGetUniformLocation(program, "tint"), 0);
+
+  // The compiler's tables go after a quiet spell, and come back for the next compile.
+  ASSERT_TRUE(ProgramStore::HoldsCompiler());
+  const double now = 1e7;
+  ProgramStore::ReleaseCompilerWhenQuiet(now);
+  ProgramStore::ReleaseCompilerWhenQuiet(now + ProgramStore::kQuietSeconds - 1);
+  EXPECT_TRUE(ProgramStore::HoldsCompiler());
+  ProgramStore::ReleaseCompilerWhenQuiet(now + ProgramStore::kQuietSeconds);
+  EXPECT_FALSE(ProgramStore::HoldsCompiler());
+  programs.push_back(ProgramStore::Link(vertex, fragment + "// after a quiet spell\n"));
+  EXPECT_TRUE(ProgramStore::HoldsCompiler());
+  EXPECT_GE(glGetUniformLocation(programs.back(), "tint"), 0);
+
+  ProgramStore::KeepIn({});
+  for (const GLuint program : programs) glDeleteProgram(program);
+  glDeleteProgram(ProgramStore::Link(vertex, fragment + "// kept nowhere\n"));
+  EXPECT_EQ(ListFiles(folder.Path()).size(), 3);
 }
 
 // A closed window's pictures need no GPU copy; one shown again is decoded again and looks the same.
