@@ -17,7 +17,6 @@
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
-#include "engine/resources/content.h"
 #include "engine/resources/resources.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
@@ -63,7 +62,6 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/store/table_stream.h"
 #include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 #include "tools/driver/way_back.h"
@@ -992,7 +990,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   static void TearDownTestSuite() {
     keepingLoaded.Dispose();
     downloads.reset();
-    downloaded.clear();
+    hasDownloads = false;
   }
 
  protected:
@@ -1146,24 +1144,16 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   // the server again; the rows after the first in the process start with those that it fetched, as on a device that
   // has played before. A row run alone still fetches them.
   static void KeepDownloads() {
-    if (!downloaded.empty()) return;
-    const std::filesystem::path tables = KeTableStreamWriter::GetPath().lexically_relative(DataFolder());
-    for (const std::filesystem::path& folder : {std::filesystem::path(Content::kBundleFolder), *tables.begin()}) {
-      std::filesystem::copy(DataFolder() / folder, downloads->Path() / folder,
-                            std::filesystem::copy_options::recursive);
-      downloaded.push_back(folder);
-    }
+    if (std::exchange(hasDownloads, true)) return;
+    test::CopyDownloads(DataFolder(), downloads->Path());
   }
   static void PlaceDownloads() {
-    for (const std::filesystem::path& folder : downloaded) {
-      std::filesystem::copy(downloads->Path() / folder, DataFolder() / folder,
-                            std::filesystem::copy_options::recursive);
-    }
+    if (hasDownloads) test::CopyDownloads(downloads->Path(), DataFolder());
   }
 
   static inline Disposable keepingLoaded;
   static inline std::optional<test::TempFolder> downloads;
-  static inline std::vector<std::filesystem::path> downloaded;
+  static inline bool hasDownloads = false;
 
   std::string account_;
   bool isFresh_ = true;

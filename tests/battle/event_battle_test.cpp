@@ -8,7 +8,8 @@ namespace {
 
 class OpeningBattle : public GameTest {
  protected:
-  OpeningBattle() : GameTest({}) {}
+  // Its steps pass the title of a device that has never played, through the download's box.
+  OpeningBattle() : GameTest({}, Device::Fresh) {}
 
   Handle<KeUIEventBattle> Open() {
     Launch();

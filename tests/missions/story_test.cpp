@@ -24,7 +24,8 @@ constexpr int kCoatStory = 5;
 // In the title scene, where there is no player data.
 class StoryPlayer : public test::GameTest {
  protected:
-  StoryPlayer() {
+  // Its steps pass the title of a device that has never played, through the download's box.
+  StoryPlayer() : GameTest({.demo = true}, Device::Fresh) {
     Launch();
     for (const char* name : {"OnBtnMovieSkip", "OnBtnGuest", "Com_Msg_OkOnly/Ok", "Platform_Dialog/Confirm"}) Tap(name);
     WaitUntil([] { return KeTableManager::Instance().Story().Has(kPrologue); });

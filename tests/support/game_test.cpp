@@ -2,17 +2,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "core/game_lifecycle_manager.h"
 #include "engine/async/clock.h"
+#include "engine/io/files.h"
+#include "engine/resources/content.h"
 #include "engine/text/strings.h"
 #include "protocol/core/character.h"
 #include "protocol/core/login.h"
+#include "tables/store/table_stream.h"
 #include "tools/driver/game.h"
 
 namespace kest::test {
+
+std::vector<std::filesystem::path> DownloadFolders() {
+  const std::filesystem::path tables = KeTableStreamWriter::GetPath().lexically_relative(DataFolder());
+  return {std::filesystem::path(Content::kBundleFolder), *tables.begin()};
+}
+
+void CopyDownloads(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const std::filesystem::path& folder : DownloadFolders()) {
+    if (!std::filesystem::exists(from / folder)) continue;
+    std::filesystem::create_directories(to / folder);
+    std::filesystem::copy(from / folder, to / folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+std::filesystem::path KeptDownloads() {
+  const char* folder = std::getenv("KEST_KEPT_DOWNLOADS");
+  return folder ? folder : "";
+}
+
+GameTest::GameTest(DriverOptions options, Device device) : UiTest(std::move(options)) {
+  Server().game.SeedDice(kDiceSeed);
+  const std::filesystem::path kept = KeptDownloads();
+  if (device == Device::Fresh || kept.empty() || !std::filesystem::exists(kept)) return;
+  try {
+    CopyDownloads(kept, DataFolder());
+  } catch (const std::filesystem::filesystem_error&) {
+    // Half a copy would be fetched again file by file; none is the plainer start.
+    std::error_code ignored;
+    for (const std::filesystem::path& folder : DownloadFolders())
+      std::filesystem::remove_all(DataFolder() / folder, ignored);
+  }
+}
 
 Disposable GameTest::EditAtLogin(std::function<void(server::Call&)> edit) {
   return Hooks().Add(UserLoginReq::kName, [this, edit = std::move(edit)](const server::Hooks::Proceed& proceed) {

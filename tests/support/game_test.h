@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "data/data_manager.h"
 #include "protocol/fwd.h"
@@ -12,6 +14,13 @@
 
 namespace kest::test {
 
+// What a first launch fetches from the server and keeps on the device: the bundles and the tables.
+std::vector<std::filesystem::path> DownloadFolders();
+// Copies those folders from one data folder to another; a folder missing from the first is skipped.
+void CopyDownloads(const std::filesystem::path& from, const std::filesystem::path& to);
+// Where the test runner keeps what a first launch fetched (KEST_KEPT_DOWNLOADS), or empty.
+std::filesystem::path KeptDownloads();
+
 // The whole client against a server of its own, which makes a demo account. A test begins with Launch or Login.
 class GameTest : public UiTest {
  protected:
@@ -19,9 +28,10 @@ class GameTest : public UiTest {
   // what the test met when it was written.
   static constexpr std::uint64_t kDiceSeed = 1;
 
-  explicit GameTest(DriverOptions options = {.demo = true}) : UiTest(std::move(options)) {
-    Server().game.SeedDice(kDiceSeed);
-  }
+  // A device that has played before holds what a first launch fetched, when the test runner kept it; the download
+  // then only checks those files against the server's lists, and the test spares fetching and unpacking them.
+  enum class Device { PlayedBefore, Fresh };
+  explicit GameTest(DriverOptions options = {.demo = true}, Device device = Device::PlayedBefore);
   // As the game starts outside tests: the title parses every window's template and draws every text's glyphs ahead.
   static constexpr const char* kPrepareAhead = "PrepareAhead=true";
   // How long a wait for the end of a fight may take, in the game's time: a fight of every turn it may have and, in the

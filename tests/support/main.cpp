@@ -30,10 +30,11 @@ bool IsFrom(const std::set<std::string>& files, std::string_view path) {
 }
 
 // With KEST_SHARED_TESTS naming a list of test files, one to a line, only their tests run (or are listed), so that
-// a process runs several of those that play no game and share nothing.
+// a process runs several of those that leave nothing behind for the next.
 void KeepToSharedFiles() {
   const char* list = std::getenv("KEST_SHARED_TESTS");
-  if (!list) return;
+  // A death test's child runs only its own test, which its filter names.
+  if (!list || !GTEST_FLAG_GET(internal_run_death_test).empty()) return;
   std::set<std::string> files;
   std::ifstream in(list);
   for (std::string line; std::getline(in, line);) files.insert(line);

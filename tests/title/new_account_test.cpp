@@ -24,7 +24,8 @@ using testing::Contains;
 
 class NewAccount : public test::GameTest {
  protected:
-  NewAccount() : GameTest({}) {
+  // A player's very first launch, through the download's box.
+  NewAccount() : GameTest({}, Device::Fresh) {
     // A Thursday, so that no gift for Tuesdays is due.
     Clock::SetUtcSeconds(DateTime(2027, 3, 11, 6).ToUnixSeconds());
     Launch();

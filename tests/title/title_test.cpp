@@ -21,10 +21,11 @@ namespace {
 using StandIn::Outcome;
 using StandIn::TheScript;
 
-// The title as it starts outside tests, preparing ahead.
+// The title as it starts outside tests, preparing ahead, on a device that fetches everything.
 class Title : public test::GameTest {
  protected:
-  explicit Title(DriverOptions options = {.demo = true}) : GameTest(PreparingAhead(std::move(options))) {}
+  explicit Title(DriverOptions options = {.demo = true})
+      : GameTest(PreparingAhead(std::move(options)), Device::Fresh) {}
 
   void LaunchAsGuest() {
     Launch();

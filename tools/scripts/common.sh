@@ -5,10 +5,11 @@ jobs=${KEST_JOBS:-$(nproc)}
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 # ctest's choice of tests into the array `selection`: those whose name matches $1, or all. Picked by name, the
-# hostile-server rows and the unit tests run one to a process; all of them run in their groups, several to a process.
+# hostile-server rows, the unit tests and the grouped game tests run one to a process; all of them run in their groups,
+# several to a process.
 select_tests() {
-  selection=(-LE '^(row|unit)$')
-  if [ -n "${1:-}" ]; then selection=(-R "$1" -LE '^(rows|units)$'); fi
+  selection=(-LE '^(row|unit|game)$')
+  if [ -n "${1:-}" ]; then selection=(-R "$1" -LE '^(rows|units|games)$'); fi
 }
 
 install_packages() {

@@ -1,0 +1,45 @@
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/files.h"
+#include "engine/resources/content.h"
+#include "support/game_test.h"
+
+namespace kest {
+namespace {
+
+class FirstLaunch : public test::GameTest {
+ protected:
+  FirstLaunch() : GameTest({.demo = true}, Device::Fresh) {}
+
+  // Whole or not at all, since other tests copy from it as soon as it is there.
+  static void Keep(const std::filesystem::path& kept) {
+    std::filesystem::path fresh = kept;
+    fresh += ".new-" + std::to_string(getpid());
+    std::filesystem::remove_all(fresh);
+    test::CopyDownloads(DataFolder(), fresh);
+    std::filesystem::remove_all(kept);
+    std::filesystem::rename(fresh, kept);
+  }
+};
+
+// The test runner keeps what this one fetched (KEST_KEPT_DOWNLOADS) for the other game tests to start with.
+TEST_F(FirstLaunch, FetchesTheServersBundlesAndTables) {
+  Login();
+  const std::filesystem::path served = Content::ServerFolder() / "Android/A1/Bundles";
+  int bundles = 0;
+  for (const std::filesystem::path& file : ListFiles(DataFolder() / Content::kBundleFolder)) {
+    if (file.extension() != ".ab") continue;
+    ++bundles;
+    EXPECT_TRUE(ReadFile(file) == ReadFile(served / file.filename())) << file.filename();
+  }
+  EXPECT_GT(bundles, 0);
+  for (const std::filesystem::path& folder : test::DownloadFolders()) {
+    EXPECT_FALSE(ListFilesRecursively(DataFolder() / folder).empty()) << folder;
+  }
+  if (!HasFailure() && !test::KeptDownloads().empty()) Keep(test::KeptDownloads());
+}
+
+}  // namespace
+}  // namespace kest
