@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 #include <xxhash.h>
 
-#include <cstdlib>
-
 #include "engine/io/files.h"
 
 namespace kest::packer {
@@ -16,11 +14,7 @@ std::string ContentHash(std::string_view bytes) {
   return fmt::format("{:016x}{:016x}", hash.high64, hash.low64);
 }
 
-fs::path Cache::DefaultFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return fs::path(cache) / "kest";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache/kest";
-  return fs::temp_directory_path() / "kest-cache";
-}
+fs::path Cache::DefaultFolder() { return CacheFolder(); }
 
 std::string Cache::Get(std::string_view recipe, const std::function<std::string()>& make) {
   const std::string key = ContentHash(KEST_PACKER_SOURCES_HASH + std::string(recipe));

@@ -143,8 +143,8 @@ void SetDataFolder(fs::path folder) { DataFolderSetting() = std::move(folder); }
 
 fs::path CacheFolder() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return fs::path(cache) / "kest";
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : ".") / ".cache/kest";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache/kest";
+  return fs::temp_directory_path() / "kest-cache";
 }
 
 }  // namespace kest

@@ -44,7 +44,8 @@ bool IsSafeRelativePath(std::string_view name);
 // Where everything kept between runs lives: $XDG_DATA_HOME/kest unless set. It may not exist yet.
 std::filesystem::path DataFolder();
 void SetDataFolder(std::filesystem::path folder);
-// Where what can be made again is kept for this user, whatever the data folder: $XDG_CACHE_HOME/kest, or ~/.cache/kest.
+// Where what can be made again is kept for this user, whatever the data folder: $XDG_CACHE_HOME/kest, or ~/.cache/kest
+// (without a home, a folder of the temporary one).
 std::filesystem::path CacheFolder();
 
 }  // namespace kest
