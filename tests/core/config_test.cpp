@@ -21,5 +21,16 @@ TEST(Config, IsReadByNameAndBuildsItsVersionTexts) {
   EXPECT_THROW(config.Set("TutorialOff", "maybe"), std::invalid_argument);
 }
 
+// A test process plays many games in turn, and a setting one of them changed must not reach the next.
+TEST(Config, ResetUndoesWhatWasChanged) {
+  const double timeout = KeConfigManager::Current().RequestTimeoutSeconds;
+  const std::string tag = KeConfigManager::Current().Tag;
+  KeConfigManager::Current().RequestTimeoutSeconds = timeout + 1;
+  KeConfigManager::Current().Tag = tag + "-changed";
+  KeConfigManager::Reset();
+  EXPECT_EQ(KeConfigManager::Current().RequestTimeoutSeconds, timeout);
+  EXPECT_EQ(KeConfigManager::Current().Tag, tag);
+}
+
 }  // namespace
 }  // namespace kest

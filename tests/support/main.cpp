@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/config/config.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
@@ -14,8 +15,12 @@
 
 namespace {
 
+// A test that changes a setting, such as the time a request may take, leaves it to no test after it in the process.
 class EngineShutdown : public testing::EmptyTestEventListener {
-  void OnTestEnd(const testing::TestInfo&) override { kest::MainLoop::Shutdown(); }
+  void OnTestEnd(const testing::TestInfo&) override {
+    kest::MainLoop::Shutdown();
+    kest::KeConfigManager::Reset();
+  }
 };
 
 // Whether the test was written in one of the files, named from the repository's root; the compiler may have been given

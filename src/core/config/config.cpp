@@ -59,13 +59,23 @@ std::string KeConfig::GetAssetBundleMetaFilename() const {
 
 std::string KeConfig::GetAssetBundleMetaFilename(int version) { return Format("A{0:0000}.json", version); }
 
-KeConfig& KeConfigManager::Current() {
-  [[clang::no_destroy]] static KeConfig current = [] {
-    KeConfig config;
-    if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
-    return config;
-  }();
+namespace {
+
+KeConfig ReadSettings() {
+  KeConfig config;
+  if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
+  return config;
+}
+
+KeConfig& Held() {
+  [[clang::no_destroy]] static KeConfig current = ReadSettings();
   return current;
 }
+
+}  // namespace
+
+KeConfig& KeConfigManager::Current() { return Held(); }
+
+void KeConfigManager::Reset() { Held() = ReadSettings(); }
 
 }  // namespace kest
