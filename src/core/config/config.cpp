@@ -1,5 +1,7 @@
 #include "core/config/config.h"
 
+#include <atomic>
+
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
@@ -61,21 +63,31 @@ std::string KeConfig::GetAssetBundleMetaFilename(int version) { return Format("A
 
 namespace {
 
-KeConfig ReadSettings() {
-  KeConfig config;
-  if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
-  return config;
-}
+// The settings as first read, and as they are now.
+struct Settings {
+  KeConfig first;
+  KeConfig current;
+};
 
-KeConfig& Held() {
-  [[clang::no_destroy]] static KeConfig current = ReadSettings();
-  return current;
+std::atomic<bool> isRead = false;
+
+Settings& Held() {
+  [[clang::no_destroy]] static Settings settings = [] {
+    KeConfig config;
+    if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
+    isRead = true;
+    return Settings{config, config};
+  }();
+  return settings;
 }
 
 }  // namespace
 
-KeConfig& KeConfigManager::Current() { return Held(); }
+KeConfig& KeConfigManager::Current() { return Held().current; }
 
-void KeConfigManager::Reset() { Held() = ReadSettings(); }
+// Before any use there is nothing to undo, and reading now could find other resources than the first use will.
+void KeConfigManager::Reset() {
+  if (isRead) Held().current = Held().first;
+}
 
 }  // namespace kest
