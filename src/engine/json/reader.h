@@ -28,7 +28,8 @@ inline int LeadingDigits(const char* at, std::uint64_t& value) {
   // from a byte above 0xB9 leaves it set; adding 0x46 to one from ':' to 0xB9 sets it. No digit sets it, borrows or
   // carries, so the first other byte is found right; what it spoils after it does not count.
   const std::uint64_t others = ((word - '0' * kEachByte) | (word + 0x46 * kEachByte)) & 0x80 * kEachByte;
-  const int count = others ? std::countr_zero(others) / 8 : kWordDigits;
+  // Eight digits where there is no other byte.
+  const int count = std::countr_zero(others) / 8;
   if (count == 0) return 0;
   // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
   std::uint64_t digits = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
@@ -153,10 +154,10 @@ class Reader {
     std::uint64_t magnitude = 0;
     const int count = LeadingDigits(digits, magnitude);
     const char after = digits[count];
-    if (count == 0 || count == kWordDigits || (count > 1 && *digits == '0') || after == '.' || after == 'e' ||
-        after == 'E') {
-      return false;
-    }
+    // One branch for all: how many digits a number has is as good as random, so a branch on it is mispredicted.
+    const bool isLeft = (count == 0) | (count == kWordDigits) | ((count > 1) & (*digits == '0')) | (after == '.') |
+                        ((after | 0x20) == 'e');
+    if (isLeft) return false;
     at_ = digits + count;
     value = static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
     return true;
