@@ -87,6 +87,9 @@ class Reader {
   void Skip();
   // Reads a string without escapes or bytes beyond ASCII that starts right here, and says whether there was one.
   bool TryPlainString(std::string_view& text);
+  // The same for one of at most ShortBytes::kMost bytes away from the input's end, in steps that do not depend on
+  // its length; false, and nothing read, for anything else.
+  bool TryShortPlainString(ShortBytes& text);
 
   void BeginArray() { Open('['); }
   // False once the array has ended.
