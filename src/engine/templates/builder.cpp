@@ -329,6 +329,7 @@ class Builder {
   }
 
   static void Attach(Built& built) {
+    built.node->Reserve(0, built.node->RawComponents().size() + built.parts.size());
     for (Part& part : built.parts) {
       if (part.component) continue;
       std::unique_ptr<Component> component = part.type->Create();
@@ -390,6 +391,7 @@ class Builder {
   Handle<Node> AddNode(const Element& element, Handle<Node> parent, const Built* above) {
     Built& built = built_.emplace_back(above, Node::Create(element.NodeName(), parent), above ? above->palette : "");
     built.parts.reserve(kUsualParts);
+    built.node->Reserve(element.children.size(), 0);
     SetNodeAttributes(built, element);
     AddComponents(built, element);
     for (const Element& child : element.children) {
