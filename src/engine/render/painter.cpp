@@ -265,7 +265,8 @@ void* MapLargePages(std::size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-// For the corners: what reaches half a large page lies on whole large pages.
+// For the corners: what reaches three eighths of a large page lies on whole large pages. The lobby paints up to some
+// 5,000 corners, below it, where a large page would hold more than it fills; a window over it some 10,000.
 template <class T>
 struct OnLargePages : Unwritten<T> {
   template <class U>
@@ -276,7 +277,7 @@ struct OnLargePages : Unwritten<T> {
   template <class U>
   OnLargePages(const OnLargePages<U>&) {}
 
-  static bool IsLarge(std::size_t count) { return count * sizeof(T) >= kLargePage / 2; }
+  static bool IsLarge(std::size_t count) { return count * sizeof(T) >= kLargePage / 8 * 3; }
   T* allocate(std::size_t count) {
     if (!IsLarge(count)) return Unwritten<T>::allocate(count);
     return static_cast<T*>(MapLargePages(InLargePages(count * sizeof(T))));
@@ -286,6 +287,13 @@ struct OnLargePages : Unwritten<T> {
     munmap(memory, InLargePages(count * sizeof(T)));
   }
 };
+
+// Doubled, as a vector grows, but once on large pages to as many corners as its pages hold.
+std::size_t GrownCapacity(std::size_t needed, std::size_t capacity) {
+  const std::size_t doubled = std::max(needed, 2 * capacity);
+  if (!OnLargePages<GpuVertex>::IsLarge(doubled)) return doubled;
+  return InLargePages(doubled * sizeof(GpuVertex)) / sizeof(GpuVertex);
+}
 
 }  // namespace
 
@@ -397,8 +405,6 @@ struct Painter::Parts {
 
 // The GL objects end with the context.
 Painter::Painter() : parts_(std::make_unique<Parts>()) {
-  // A large page's worth at once, some 22,000 corners: the lobby paints some 5,000, a window over it 10,000.
-  parts_->vertices.reserve(kLargePage / sizeof(GpuVertex));
   // A driver that refuses our shaders should say so now, not in every frame.
   parts_->ProgramFor({});
   currentContext = ++paintersMade;
@@ -457,6 +463,9 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
   const std::uint8_t unit = onePaint && !mesh.indices.empty() ? unitFor(0, firstIndex) : kNoTexture;
 
   parts.vertexCount = base + vertexCount;
+  if (parts.vertices.capacity() < parts.vertexCount) {
+    parts.vertices.reserve(GrownCapacity(parts.vertexCount, parts.vertices.capacity()));
+  }
   if (parts.vertices.size() < parts.vertexCount) parts.vertices.resize(parts.vertexCount);
   GpuVertex* placed = parts.vertices.data() + base;
   if (isKept) {

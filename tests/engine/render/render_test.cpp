@@ -514,7 +514,8 @@ TEST_F(DrawingTest, AFadeRecoloursEachRunOfKeptCorners) {
   }
 }
 
-// The painter's buffer holds some 22,000 corners at first; a screen of more moves it, with the corners kept so far.
+// The painter's buffer grows onto large pages, then past the 22,000 corners of the first; the corners kept so far go
+// with it.
 TEST_F(DrawingTest, AScreenOfMoreCornersThanTheFirstBufferIsPaintedWhole) {
   constexpr int kSmallPictures = 6000;
   for (int i = 0; i < kSmallPictures; ++i) Put("small", nullptr, {-300, 0})->GetNode()->SetSize({10, 10});
