@@ -329,7 +329,8 @@ class Builder {
   }
 
   static void Attach(Built& built) {
-    built.node->Reserve(0, built.node->RawComponents().size() + built.parts.size());
+    const auto coming = std::ranges::count(built.parts, nullptr, &Part::component);
+    built.node->Reserve(0, built.node->RawComponents().size() + coming);
     for (Part& part : built.parts) {
       if (part.component) continue;
       std::unique_ptr<Component> component = part.type->Create();
