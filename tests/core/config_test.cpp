@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/io/files.h"
+#include "engine/resources/resources.h"
+#include "support/temp_folder.h"
+
 namespace kest {
 namespace {
 
@@ -29,6 +33,16 @@ TEST(Config, ResetUndoesWhatWasChanged) {
   KeConfigManager::Current().Tag = tag + "-changed";
   KeConfigManager::Reset();
   EXPECT_EQ(KeConfigManager::Current().RequestTimeoutSeconds, timeout);
+  EXPECT_EQ(KeConfigManager::Current().Tag, tag);
+}
+
+// Between two games of one process the settings file may be unmounted, or another mounted in its place.
+TEST(Config, ResetKeepsToTheSettingsAsFirstRead) {
+  const std::string tag = KeConfigManager::Current().Tag;
+  const test::TempFolder folder;
+  WriteFile(folder / "settings.json", R"({"Tag": "mounted later"})");
+  const Disposable mounted = Resources::MountFolder(folder.Path());
+  KeConfigManager::Reset();
   EXPECT_EQ(KeConfigManager::Current().Tag, tag);
 }
 

@@ -67,8 +67,14 @@ KeConfig ReadSettings() {
   return config;
 }
 
+// Read once: by a test's end, the files it was read from may no longer be mounted.
+const KeConfig& AsRead() {
+  [[clang::no_destroy]] static const KeConfig read = ReadSettings();
+  return read;
+}
+
 KeConfig& Held() {
-  [[clang::no_destroy]] static KeConfig current = ReadSettings();
+  [[clang::no_destroy]] static KeConfig current = AsRead();
   return current;
 }
 
@@ -76,6 +82,6 @@ KeConfig& Held() {
 
 KeConfig& KeConfigManager::Current() { return Held(); }
 
-void KeConfigManager::Reset() { Held() = ReadSettings(); }
+void KeConfigManager::Reset() { Held() = AsRead(); }
 
 }  // namespace kest
