@@ -41,7 +41,8 @@ TEST(Config, ResetKeepsToTheSettingsAsFirstRead) {
   const std::string tag = KeConfigManager::Current().Tag;
   const test::TempFolder folder;
   WriteFile(folder / "settings.json", R"({"Tag": "mounted later"})");
-  const Disposable mounted = Resources::MountFolder(folder.Path());
+  CompositeDisposable mounted;
+  Resources::MountFolder(folder.Path()).AddTo(mounted);
   KeConfigManager::Reset();
   EXPECT_EQ(KeConfigManager::Current().Tag, tag);
 }

@@ -1,5 +1,8 @@
 #include "core/config/config.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
@@ -67,21 +70,34 @@ KeConfig ReadSettings() {
   return config;
 }
 
-// Read once: by a test's end, the files it was read from may no longer be mounted.
-const KeConfig& AsRead() {
-  [[clang::no_destroy]] static const KeConfig read = ReadSettings();
-  return read;
-}
+// Read on first use, while the game's files are mounted; by a test's end they may no longer be, and a test that never
+// used the settings must not be the one to read them.
+struct Settings {
+  std::once_flag reading;
+  std::atomic<bool> isRead = false;
+  KeConfig asRead;
+  KeConfig current;
+};
 
-KeConfig& Held() {
-  [[clang::no_destroy]] static KeConfig current = AsRead();
-  return current;
+Settings& TheSettings() {
+  [[clang::no_destroy]] static Settings settings;
+  return settings;
 }
 
 }  // namespace
 
-KeConfig& KeConfigManager::Current() { return Held(); }
+KeConfig& KeConfigManager::Current() {
+  Settings& settings = TheSettings();
+  std::call_once(settings.reading, [&] {
+    settings.current = settings.asRead = ReadSettings();
+    settings.isRead = true;
+  });
+  return settings.current;
+}
 
-void KeConfigManager::Reset() { Held() = AsRead(); }
+void KeConfigManager::Reset() {
+  Settings& settings = TheSettings();
+  if (settings.isRead) settings.current = settings.asRead;
+}
 
 }  // namespace kest
