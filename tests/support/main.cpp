@@ -12,14 +12,17 @@
 #include "engine/io/files.h"
 #include "support/expected_errors.h"
 #include "support/temp_folder.h"
+#include "title/platform/stand_in.h"
 
 namespace {
 
-// A test that changes a setting, such as the time a request may take, leaves it to no test after it in the process.
+// A test that changes a setting, such as the time a request may take, or scripts the platform's answers, leaves them to
+// no test after it in the process.
 class EngineShutdown : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo&) override {
     kest::MainLoop::Shutdown();
     kest::KeConfigManager::Reset();
+    kest::StandIn::TheScript() = {};
   }
 };
 
