@@ -1,7 +1,6 @@
 #include "core/config/config.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
@@ -64,40 +63,31 @@ std::string KeConfig::GetAssetBundleMetaFilename(int version) { return Format("A
 
 namespace {
 
-KeConfig ReadSettings() {
-  KeConfig config;
-  if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
-  return config;
-}
-
-// Read on first use, while the game's files are mounted; by a test's end they may no longer be, and a test that never
-// used the settings must not be the one to read them.
+// The settings as first read, and as they are now.
 struct Settings {
-  std::once_flag reading;
-  std::atomic<bool> isRead = false;
-  KeConfig asRead;
+  KeConfig first;
   KeConfig current;
 };
 
-Settings& TheSettings() {
-  [[clang::no_destroy]] static Settings settings;
+std::atomic<bool> isRead = false;
+
+Settings& Held() {
+  [[clang::no_destroy]] static Settings settings = [] {
+    KeConfig config;
+    if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
+    isRead = true;
+    return Settings{config, config};
+  }();
   return settings;
 }
 
 }  // namespace
 
-KeConfig& KeConfigManager::Current() {
-  Settings& settings = TheSettings();
-  std::call_once(settings.reading, [&] {
-    settings.current = settings.asRead = ReadSettings();
-    settings.isRead = true;
-  });
-  return settings.current;
-}
+KeConfig& KeConfigManager::Current() { return Held().current; }
 
+// Before any use there is nothing to undo, and reading now could find other resources than the first use will.
 void KeConfigManager::Reset() {
-  Settings& settings = TheSettings();
-  if (settings.isRead) settings.current = settings.asRead;
+  if (isRead) Held().current = Held().first;
 }
 
 }  // namespace kest

@@ -92,7 +92,7 @@ namespace KeConfigManager {
 
 // Read from "settings.json" on first use. A command line or a test may change it before the game starts.
 KeConfig& Current();
-// The settings as first read, undoing what was changed since: a test process runs many games one after another.
+// Puts back the settings as first read: a test process runs many games in turn.
 void Reset();
 
 }  // namespace KeConfigManager

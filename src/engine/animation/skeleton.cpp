@@ -10,9 +10,29 @@
 namespace kest {
 namespace {
 
-SkeletonData::Part ReadPart(const XmlElement& element, const Rig& rig) {
+// A figure's parts come from one or two atlases: each is looked up once, not for every part.
+class PartSprites {
+ public:
+  Ref<Sprite> Find(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == name.npos) return Sprite::Find(name);
+    const std::string_view atlas = name.substr(0, slash);
+    if (!atlas_ || atlas != atlasName_) {
+      atlasName_ = atlas;
+      atlas_ = SpriteAtlas::Find(atlas);
+    }
+    if (Ref<Sprite> sprite = atlas_ ? atlas_->GetSprite(name.substr(slash + 1)) : nullptr) return sprite;
+    return Sprite::Find(name);
+  }
+
+ private:
+  std::string atlasName_;
+  Ref<SpriteAtlas> atlas_;
+};
+
+SkeletonData::Part ReadPart(const XmlElement& element, const Rig& rig, PartSprites& sprites) {
   element.Expect("part", {"sprite", "bone", "at", "size", "look", "color"});
-  SkeletonData::Part part{Sprite::Find(element.Required("sprite")), rig.FindBone(element.Required("bone"))};
+  SkeletonData::Part part{sprites.Find(element.Required("sprite")), rig.FindBone(element.Required("bone"))};
   if (!part.sprite) element.Fail(Format("there is no sprite {0}", element.Text("sprite")));
   if (part.bone == Rig::kNone) element.Fail(Format("there is no bone {0}", element.Text("bone")));
 
@@ -35,7 +55,9 @@ Ref<SkeletonData> SkeletonData::Load(std::string_view assetPath) {
   root.Expect("skeleton", {"rig", "scale"});
   SkeletonData data{Resources::Load<Rig>(root.Required("rig")), root.Number("scale", 1)};
   if (!data.rig) root.Fail("its rig cannot be loaded");
-  for (const XmlElement& child : root.children) data.parts.push_back(ReadPart(child, *data.rig));
+  PartSprites sprites;
+  data.parts.reserve(root.children.size());
+  for (const XmlElement& child : root.children) data.parts.push_back(ReadPart(child, *data.rig, sprites));
   return Share(std::move(data));
 }
 

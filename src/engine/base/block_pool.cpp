@@ -192,7 +192,9 @@ void Unlink(Slab*& head, Slab* slab) {
 // The empty slab at the lowest address, or a new one.
 Slab* EmptySlab() { return heap.emptyCount ? heap.empty[--heap.emptyCount] : NewSlab(); }
 
-void Retire(Slab* slab) {
+// Kept out of the callers, as are the other slow ways, so that the common steps of taking and freeing a block need
+// no registers saved.
+[[gnu::noinline]] void Retire(Slab* slab) {
   Unlink(heap.slabs[slab->kind], slab);
   if (heap.current[slab->kind] == slab) heap.current[slab->kind] = nullptr;
   if (heap.emptyCount == kMostKeptSlabs) return DeleteSlab(slab);
@@ -230,7 +232,7 @@ struct Reaper {
 
 thread_local Reaper reaper;
 
-void* TakeSlow(std::size_t kind) {
+[[gnu::noinline]] void* TakeSlow(std::size_t kind) {
   if (heap.closed) return TakeOrphan(kind);
   if (!heap.id) {
     (void)&reaper;
@@ -262,7 +264,7 @@ void* TakeSlow(std::size_t kind) {
 }
 
 // Frees a block of a slab that another thread carves, or carved until it ended.
-void GiveAway(Slab* slab, void* block) {
+[[gnu::noinline]] void GiveAway(Slab* slab, void* block) {
   const std::size_t bytes = slab->blockBytes;
   FreeBlock* head = slab->returned.load(std::memory_order_relaxed);
   while (head != Orphaned()) {

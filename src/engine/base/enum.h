@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace kest {
+
+struct ShortBytes;
 
 // The names of an enumeration's members, in declaration order.
 class EnumInfo {
@@ -29,17 +32,29 @@ class EnumInfo {
   std::string NameOf(int value) const;
   // By exact name only.
   std::optional<int> ValueOf(std::string_view name) const;
+  // The same for a name held as words, which a decode finds in a few steps that do not depend on its length.
+  std::optional<int> ValueOf(const ShortBytes& name) const;
   bool Has(int value) const;
 
  private:
   void AddNext(std::string_view& names, int value);
   void IndexNames();
   static std::size_t HashOf(std::string_view name);
+  static std::size_t HashOf(const ShortBytes& name);
 
   std::string_view typeName_;
   std::vector<Member> members_;
   // Open addressing by the hash of a name: the index of its member, or -1.
   std::vector<int> byName_;
+  // The names of up to ShortBytes::kMost bytes by the hash of their words, held in the slots themselves, so that a
+  // look-up reads one line; a slot of no member has a size no name has.
+  struct ShortSlot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint32_t size = ~std::uint32_t{0};
+    int value = 0;
+  };
+  std::vector<ShortSlot> byShortName_;
 };
 
 // Follows an enumeration, at namespace scope, to give it names: `KEST_ENUM(EColour, Red, Green);`

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace kest {
 
@@ -31,6 +32,27 @@ inline bool SameBytes(const char* one, const char* other, std::size_t size) {
     if (word(one + i) != word(other + i)) return false;
   }
   return word(one + size - kWord) == word(other + size - kWord);
+}
+
+// Up to sixteen bytes held as two words, zeros after them, so that short names compare and hash as numbers, with no
+// branch on their length.
+struct ShortBytes {
+  static constexpr std::size_t kMost = 16;
+
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::size_t size = 0;
+
+  bool operator==(const ShortBytes&) const = default;
+};
+
+// At most ShortBytes::kMost of them.
+inline ShortBytes ShortBytesOf(std::string_view bytes) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  ShortBytes packed{.size = bytes.size()};
+  std::memcpy(&packed.low, bytes.data(), bytes.size() < kWord ? bytes.size() : kWord);
+  if (bytes.size() > kWord) std::memcpy(&packed.high, bytes.data() + kWord, bytes.size() - kWord);
+  return packed;
 }
 
 }  // namespace kest

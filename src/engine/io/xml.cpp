@@ -24,6 +24,13 @@ class Lines {
 XmlElement Convert(pugi::xml_node node, std::string_view file, const Lines& lines, int depth = 0) {
   XmlElement element{.name = node.name(), .file = std::string(file), .line = lines.At(node.offset_debug())};
   if (depth > kDeepestNesting) element.Fail("nested too deeply");
+  // Counted first: a figure is some forty parts of five attributes, and each growth moves them all.
+  std::size_t attributes = 0;
+  std::size_t children = 0;
+  for ([[maybe_unused]] const pugi::xml_attribute attribute : node.attributes()) ++attributes;
+  for (const pugi::xml_node child : node.children()) children += child.type() == pugi::node_element;
+  element.attributes.reserve(attributes);
+  element.children.reserve(children);
   for (const pugi::xml_attribute attribute : node.attributes()) {
     if (element.Has(attribute.name())) element.Fail(Format("\"{0}\" is given twice", attribute.name()));
     element.attributes.emplace_back(attribute.name(), attribute.value());

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -31,12 +32,21 @@ constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 10000
 // How many of the eight bytes at `at` come before the first quotation mark, backslash or byte beyond ASCII. A byte is
 // one of the first two when it is zero after the exclusive or with either; a borrow out of a byte that is zero only
 // spoils the bytes after it.
-int PlainBytes(const char* at) {
+std::uint64_t Word(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Marks the first quotation mark, backslash or byte beyond ASCII of the word by its high bit; what it marks after
+// that does not count.
+std::uint64_t Stops(std::uint64_t word) {
   const auto zeroBytes = [](std::uint64_t bytes) { return (bytes - kEachByte) & ~bytes & 0x80 * kEachByte; };
-  const std::uint64_t stops =
-      zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte) | (word & 0x80 * kEachByte);
+  return zeroBytes(word ^ '"' * kEachByte) | zeroBytes(word ^ '\\' * kEachByte) | (word & 0x80 * kEachByte);
+}
+
+int PlainBytes(const char* at) {
+  const std::uint64_t stops = Stops(Word(at));
   return stops ? std::countr_zero(stops) / 8 : kWordBytes;
 }
 
@@ -123,17 +133,18 @@ const char* ReadShortDecimalByWords(const char* at, const char* end, Real& value
   at += isNegative;
   std::uint64_t whole = 0;
   const int count = LeadingDigits(at, whole);
-  if (count == 0 || count == kWordDigits || (count > 1 && *at == '0')) return nullptr;
+  // As for integers, the counts of digits decide in few branches, which do not depend on them.
+  if ((count == 0) | (count == kWordDigits) | ((count > 1) & (*at == '0'))) return nullptr;
   const char* after = at + count;
   int decimals = 0;
   if (*after == '.') {
     std::uint64_t fraction = 0;
     decimals = LeadingDigits(after + 1, fraction);
-    if (decimals == 0 || decimals == kWordDigits) return nullptr;
+    if ((decimals == 0) | (decimals == kWordDigits)) return nullptr;
     whole = whole * kPowersOfTen[decimals] + fraction;
     after += 1 + decimals;
   }
-  if (*after == 'e' || *after == 'E' || whole > kLargestWhole || decimals >= std::ssize(kExactPowersOfTen<Real>)) {
+  if (((*after | 0x20) == 'e') | (whole > kLargestWhole) | (decimals >= std::ssize(kExactPowersOfTen<Real>))) {
     return nullptr;
   }
   const Real magnitude = static_cast<Real>(whole) / kExactPowersOfTen<Real>[decimals];
@@ -318,6 +329,31 @@ bool Reader::TryPlainString(std::string_view& text) {
   if (at == end_ || *at != '"') return false;
   text = {start, at};
   at_ = at + 1;
+  return true;
+}
+
+bool Reader::TryShortPlainString(ShortBytes& text) {
+  // The opening quotation mark, the most bytes and the closing one.
+  constexpr std::ptrdiff_t kReadBytes = ShortBytes::kMost + 2;
+  if (end_ - at_ < kReadBytes || *at_ != '"') return false;
+  const char* const start = at_ + 1;
+  const std::uint64_t low = Word(start);
+  const std::uint64_t high = Word(start + kWordBytes);
+  // Where the first stop lies, counted so that no step depends on it: a word's top bit set first saves the branch
+  // that a count of a zero word's trailing zeros otherwise costs, and a word without a stop then adds its last byte.
+  const std::uint64_t lowStops = Stops(low);
+  const std::uint64_t highStops = Stops(high);
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  const int highPlain = std::countr_zero(highStops | kTop) / 8 + (highStops == 0);
+  const int size = std::countr_zero(lowStops | kTop) / 8 + (lowStops == 0) * (1 + highPlain);
+  if (start[size] != '"') return false;
+  const auto keep = [](int bytes) {
+    return bytes >= kWordBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+  };
+  text.low = low & keep(size);
+  text.high = high & keep(std::max(size - kWordBytes, 0));
+  text.size = static_cast<std::size_t>(size);
+  at_ = start + size + 1;
   return true;
 }
 

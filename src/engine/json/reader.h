@@ -18,17 +18,17 @@ enum class Kind { Null, Bool, Number, String, Array, Object };
 // Integers of fewer digits than this are read as one word.
 inline constexpr int kWordDigits = 8;
 
-// Reads the digits among the eight bytes at `at` up to the first other byte, all at once, into `value` and says
-// how many there were. Numbers on the wire are mostly short, and a byte at a time costs a branch a digit.
-inline int LeadingDigits(const char* at, std::uint64_t& value) {
+// Reads the digits among the eight bytes of `word`, the first in its lowest byte, up to the first other byte, all at
+// once, into `value` and says how many there were. Numbers on the wire are mostly short, and a byte at a time costs a
+// branch a digit.
+inline int LeadingDigitsOf(std::uint64_t word, std::uint64_t& value) {
   constexpr std::uint64_t kEachByte = 0x0101010101010101;
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
   // Each byte that is no digit has its high bit set by one of the two: taking '0' from a byte below it borrows, and
   // from a byte above 0xB9 leaves it set; adding 0x46 to one from ':' to 0xB9 sets it. No digit sets it, borrows or
   // carries, so the first other byte is found right; what it spoils after it does not count.
   const std::uint64_t others = ((word - '0' * kEachByte) | (word + 0x46 * kEachByte)) & 0x80 * kEachByte;
-  const int count = others ? std::countr_zero(others) / 8 : kWordDigits;
+  // Eight digits where there is no other byte.
+  const int count = std::countr_zero(others) / 8;
   if (count == 0) return 0;
   // The first byte is the first digit, so shifting the digits up puts zeros in front of the number.
   std::uint64_t digits = (word & 0x0F * kEachByte) << (8 * (kWordDigits - count));
@@ -36,6 +36,12 @@ inline int LeadingDigits(const char* at, std::uint64_t& value) {
   digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
   value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
   return count;
+}
+
+inline int LeadingDigits(const char* at, std::uint64_t& value) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return LeadingDigitsOf(word, value);
 }
 
 // Objects and arrays nested deeper than this are an error, so that no input can exhaust the stack.
@@ -86,6 +92,9 @@ class Reader {
   void Skip();
   // Reads a string without escapes or bytes beyond ASCII that starts right here, and says whether there was one.
   bool TryPlainString(std::string_view& text);
+  // The same for one of at most ShortBytes::kMost bytes away from the input's end, in steps that do not depend on
+  // its length; false, and nothing read, for anything else.
+  bool TryShortPlainString(ShortBytes& text);
 
   void BeginArray() { Open('['); }
   // False once the array has ended.
@@ -148,17 +157,30 @@ class Reader {
   // to the full reading where it cannot tell, blanks before the number included.
   [[gnu::always_inline]] bool TryShortInteger(std::int64_t& value) {
     if (end_ - at_ <= kWordDigits + 1) return false;
-    const bool isNegative = *at_ == '-';
-    const char* const digits = at_ + isNegative;
+    // Minus signs are rare, so a branch on one is foreseen, and the digits' word is read without waiting for the
+    // first byte to say where it starts.
     std::uint64_t magnitude = 0;
-    const int count = LeadingDigits(digits, magnitude);
-    const char after = digits[count];
-    if (count == 0 || count == kWordDigits || (count > 1 && *digits == '0') || after == '.' || after == 'e' ||
-        after == 'E') {
-      return false;
+    if (*at_ == '-') [[unlikely]] {
+      if (!TryShortMagnitude(at_ + 1, magnitude)) return false;
+      value = -static_cast<std::int64_t>(magnitude);
+      return true;
     }
+    if (!TryShortMagnitude(at_, magnitude)) return false;
+    value = static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+  [[gnu::always_inline]] bool TryShortMagnitude(const char* digits, std::uint64_t& magnitude) {
+    std::uint64_t word;
+    std::memcpy(&word, digits, sizeof word);
+    const int count = LeadingDigitsOf(word, magnitude);
+    // The byte after fewer than eight digits is in the same word: no read of memory waits for the count.
+    const char after = static_cast<char>(word >> (8 * count % 64));
+    const char first = static_cast<char>(word);
+    // One branch for all: how many digits a number has is as good as random, so a branch on it is mispredicted.
+    const bool isLeft = (count == 0) | (count == kWordDigits) | ((count > 1) & (first == '0')) | (after == '.') |
+                        ((after | 0x20) == 'e');
+    if (isLeft) return false;
     at_ = digits + count;
-    value = static_cast<std::int64_t>(isNegative ? -magnitude : magnitude);
     return true;
   }
   char SkipBlanks();

@@ -110,7 +110,10 @@ void WriteObject(json::Writer& writer, const RecordInfo& info, const void* recor
 int ReadEnumValue(json::Reader& reader, const EnumInfo& info) {
   // Nearly all come as a member's plain name right after the key.
   const json::Reader start = reader;
-  if (std::string_view name; reader.TryPlainString(name)) {
+  if (ShortBytes name; reader.TryShortPlainString(name)) {
+    if (const std::optional<int> value = info.ValueOf(name)) return *value;
+    reader = start;
+  } else if (std::string_view name; reader.TryPlainString(name)) {
     if (const std::optional<int> value = info.ValueOf(name)) return *value;
     reader = start;
   }

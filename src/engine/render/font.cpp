@@ -240,8 +240,10 @@ const Font::Picture& Font::PictureOf(unsigned glyph) {
 }
 
 void Font::Prepare(std::string_view text) {
-  // The texts of a whole game run to a few hundred kilobytes, nearly all of them ASCII.
+  // The texts of a whole game run to a few hundred kilobytes, nearly all of them ASCII. Names from the server are in
+  // no table, so every printable ASCII character comes along.
   std::bitset<0x80> ascii;
+  for (char32_t character = U'!'; character <= U'~'; ++character) ascii.set(character);
   std::unordered_set<char32_t> characters;
   for (std::size_t offset = 0; offset < text.size();) {
     const auto byte = static_cast<unsigned char>(text[offset]);
@@ -255,6 +257,7 @@ void Font::Prepare(std::string_view text) {
   for (char32_t character = 0; character < ascii.size(); ++character) {
     if (ascii.test(character)) characters.insert(character);
   }
+  characters.insert(kEllipsisCharacter);
   std::map<Font*, std::vector<unsigned>> wanted;
   for (const FontWeight weight : EnumValues<FontWeight>()) {
     for (const char32_t character : characters) {

@@ -23,6 +23,9 @@ class Font {
   static constexpr int kPixelsPerEm = 64;
   // How far the field reaches on each side of the outline, in pixels.
   static constexpr int kSpread = 12;
+  // Ends a line cut short. No text holds it, so every preparation renders it too.
+  static constexpr std::string_view kEllipsis = "…";
+  static constexpr char32_t kEllipsisCharacter = U'…';
 
   struct ShapedGlyph {
     unsigned id;
@@ -50,8 +53,9 @@ class Font {
   // Rasterises the glyph on first use, unless it was prepared.
   const Picture& PictureOf(unsigned glyph);
 
-  // Renders on a worker, in every weight, the glyphs of the text's characters that no text has used yet, so that
-  // their first use only places them on a page. Meant for the texts of a screen before it opens.
+  // Renders on a worker, in every weight, the glyphs of the text's characters, of printable ASCII and of the ellipsis
+  // that no text has used yet, so that their first use only places them on a page. Meant for the texts of a screen
+  // before it opens.
   static void Prepare(std::string_view text);
   static bool IsPreparing();
 

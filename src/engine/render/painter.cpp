@@ -2,10 +2,12 @@
 
 #include <GLES3/gl3.h>
 #include <fmt/core.h>
+#include <sys/mman.h>
 #include <xxhash.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -242,11 +244,62 @@ bool DrawnSmaller(const Mesh& mesh, std::size_t first, const Affine& toWorld, Ve
   return texelsPerUnit > kMinifiedTexelsPerPixel * pixelsPerUnit;
 }
 
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t InLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+// Whole large pages, aligned to one, which the system may back by huge pages: a frame's corners fill a megabyte or
+// more, and faulting them in 4 KB at a time, as the first large window's frames would, costs a few microseconds a
+// page. Where there are no huge pages they are plain pages, touched as they are written.
+void* MapLargePages(std::size_t bytes) {
+  const std::size_t mapped = bytes + kLargePage;
+  void* const start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  const auto first = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t aligned = (first + kLargePage - 1) & ~(kLargePage - 1);
+  if (aligned > first) munmap(start, aligned - first);
+  if (const std::uintptr_t end = aligned + bytes; end < first + mapped) {
+    munmap(reinterpret_cast<void*>(end), first + mapped - end);
+  }
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// For the corners: what reaches three eighths of a large page lies on whole large pages. The lobby paints up to some
+// 5,000 corners, below it, where a large page would hold more than it fills; a window over it some 10,000.
+template <class T>
+struct OnLargePages : Unwritten<T> {
+  template <class U>
+  struct rebind {
+    using other = OnLargePages<U>;
+  };
+  OnLargePages() = default;
+  template <class U>
+  OnLargePages(const OnLargePages<U>&) {}
+
+  static bool IsLarge(std::size_t count) { return count * sizeof(T) >= kLargePage / 8 * 3; }
+  T* allocate(std::size_t count) {
+    if (!IsLarge(count)) return Unwritten<T>::allocate(count);
+    return static_cast<T*>(MapLargePages(InLargePages(count * sizeof(T))));
+  }
+  void deallocate(T* memory, std::size_t count) {
+    if (!IsLarge(count)) return Unwritten<T>::deallocate(memory, count);
+    munmap(memory, InLargePages(count * sizeof(T)));
+  }
+};
+
+// Doubled, as a vector grows, but once on large pages to as many corners as its pages hold.
+std::size_t GrownCapacity(std::size_t needed, std::size_t capacity) {
+  const std::size_t doubled = std::max(needed, 2 * capacity);
+  if (!OnLargePages<GpuVertex>::IsLarge(doubled)) return doubled;
+  return InLargePages(doubled * sizeof(GpuVertex)) / sizeof(GpuVertex);
+}
+
 }  // namespace
 
 struct Painter::Parts {
   std::map<Features, GLuint> programs;
-  std::vector<GpuVertex, Unwritten<GpuVertex>> vertices;
+  std::vector<GpuVertex, OnLargePages<GpuVertex>> vertices;
   std::vector<std::uint32_t, Unwritten<std::uint32_t>> indices;
   std::vector<Batch> batches;
   std::vector<GpuVertex> prototypes;
@@ -410,6 +463,9 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
   const std::uint8_t unit = onePaint && !mesh.indices.empty() ? unitFor(0, firstIndex) : kNoTexture;
 
   parts.vertexCount = base + vertexCount;
+  if (parts.vertices.capacity() < parts.vertexCount) {
+    parts.vertices.reserve(GrownCapacity(parts.vertexCount, parts.vertices.capacity()));
+  }
   if (parts.vertices.size() < parts.vertexCount) parts.vertices.resize(parts.vertexCount);
   GpuVertex* placed = parts.vertices.data() + base;
   if (isKept) {

@@ -211,10 +211,9 @@ void TextLayout::AddLine(int begin, int end, float lineSpacing, Lines& result) c
 }
 
 TextLayout::Glyph TextLayout::Ellipsis(const Glyph& glyph) const {
-  constexpr std::string_view kEllipsis = "…";
   const TextStyle& style = StyleOf(glyph);
-  Font& font = Font::For(U'…', style.weight);
-  const Font::ShapedGlyph shaped = font.Shape(kEllipsis, 0, kEllipsis.size()).at(0);
+  Font& font = Font::For(Font::kEllipsisCharacter, style.weight);
+  const Font::ShapedGlyph shaped = font.Shape(Font::kEllipsis, 0, Font::kEllipsis.size()).at(0);
   return {&font, shaped.id, glyph.span, glyph.offset, shaped.advance * style.size};
 }
 

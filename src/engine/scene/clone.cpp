@@ -22,6 +22,7 @@ class Cloner {
     copy->SetScale(source.Scale());
     copy->SetRotation(source.Rotation());
     copy->SetActive(source.IsActive());
+    copy->Reserve(children.size(), source.RawComponents().size());
     for (const auto& component : source.RawComponents()) CopyComponent(*component, *copy);
     // Only the top of the copy can lie among the nodes copied; what is below it was made below it.
     for (const Handle<Node> child : children) {

@@ -245,6 +245,11 @@ Component& Node::Attach(std::unique_ptr<Component> component) {
   return *components_.emplace_back(std::move(component));
 }
 
+void Node::Reserve(std::size_t children, std::size_t components) {
+  children_.reserve(children);
+  components_.reserve(components);
+}
+
 void Node::Awaken() {
   for (const Handle<Component> component : GetAllInChildren<Component>(Include::Inactive)) {
     if (component) component->Create();

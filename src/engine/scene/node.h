@@ -124,6 +124,8 @@ class Node final : public Object {
   Component& Add(std::unique_ptr<Component> component);
   Component& Attach(std::unique_ptr<Component> component);
   void Awaken();
+  // For builders that know how many children and components are coming, so that neither list regrows on the way.
+  void Reserve(std::size_t children, std::size_t components);
 
   // Placement. Local space has its origin at the pivot, y up.
 

@@ -329,6 +329,8 @@ class Builder {
   }
 
   static void Attach(Built& built) {
+    const auto coming = std::ranges::count(built.parts, nullptr, &Part::component);
+    built.node->Reserve(0, built.node->RawComponents().size() + coming);
     for (Part& part : built.parts) {
       if (part.component) continue;
       std::unique_ptr<Component> component = part.type->Create();
@@ -390,6 +392,7 @@ class Builder {
   Handle<Node> AddNode(const Element& element, Handle<Node> parent, const Built* above) {
     Built& built = built_.emplace_back(above, Node::Create(element.NodeName(), parent), above ? above->palette : "");
     built.parts.reserve(kUsualParts);
+    built.node->Reserve(element.children.size(), 0);
     SetNodeAttributes(built, element);
     AddComponents(built, element);
     for (const Element& child : element.children) {

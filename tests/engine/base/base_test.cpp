@@ -7,6 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/base/nullable_string.h"
 #include "engine/base/ref.h"
+#include "engine/base/same_bytes.h"
 #include "support/expected_errors.h"
 
 namespace kest {
@@ -62,6 +63,34 @@ TEST(Base, EnumNamesAreFoundAmongMany) {
     EXPECT_EQ(info.ValueOf(missing), std::nullopt) << missing;
   }
   EXPECT_EQ(EnumInfo("Empty", "", std::initializer_list<int>{}).ValueOf("x"), std::nullopt);
+}
+
+// A name held as two words is found by other steps than its text, so both must agree for every length a word can
+// end at, and for names that differ from a member in any one byte.
+TEST(Base, EnumNamesHeldAsWordsAreFoundAsTheirTextIs) {
+  // A member of each length up to one past the most, all alike but for their last byte.
+  const EnumInfo info(
+      "Lengths",
+      "b, Nc, NNd, NNNe, NNNNf, NNNNNg, NNNNNNh, NNNNNNNi, NNNNNNNNj, NNNNNNNNNk, NNNNNNNNNNl, NNNNNNNNNNNm, "
+      "NNNNNNNNNNNNn, NNNNNNNNNNNNNo, NNNNNNNNNNNNNNp, NNNNNNNNNNNNNNNq, NNNNNNNNNNNNNNNNr",
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+  std::vector<std::string> tried = {""};
+  for (const EnumInfo::Member& member : info.Members()) {
+    const std::string name(member.name);
+    tried.push_back(name);
+    for (std::size_t at = 0; at < name.size(); ++at) tried.push_back(std::string(name).replace(at, 1, "x"));
+    tried.push_back(name + "N");
+    tried.push_back(name.substr(1));
+  }
+  for (const std::string& name : tried) {
+    if (name.size() > ShortBytes::kMost) continue;
+    EXPECT_EQ(info.ValueOf(ShortBytesOf(name)), info.ValueOf(name)) << name;
+  }
+  EXPECT_EQ(info.ValueOf(ShortBytesOf("NNNNNNNi")), 8);
+  EXPECT_EQ(info.ValueOf(ShortBytesOf("NNNNNNNNNNNNNNNq")), 16);
+  EXPECT_EQ(EnumInfo("Empty", "", std::initializer_list<int>{}).ValueOf(ShortBytesOf("")), std::nullopt);
+  const EnumInfo twice("Twice", "Same, Same", {1, 2});
+  EXPECT_EQ(twice.ValueOf(ShortBytesOf("Same")), 1);
 }
 
 // Bases at offsets other than zero, a cross-cast and a class that is not one of them.

@@ -180,6 +180,41 @@ TEST(JsonReader, ReadsStringsAndKeysOfEveryLength) {
   }
 }
 
+// A short string is read as two words, so its length, where an escape or a byte beyond ASCII falls, and how near the
+// end of the input it lies all decide whether it is taken; one not taken leaves the reader where it was.
+TEST(JsonReader, ReadsShortPlainStringsAsWords) {
+  for (std::size_t length = 0; length <= ShortBytes::kMost + 2; ++length) {
+    const std::string plain(length, 'a');
+    for (std::size_t after = 0; after <= ShortBytes::kMost + 2; ++after) {
+      const std::string text = '"' + plain + '"' + std::string(after, '!');
+      const bool isTaken = length <= ShortBytes::kMost && text.size() >= ShortBytes::kMost + 2;
+      Reader reader(text);
+      ShortBytes read;
+      ASSERT_EQ(reader.TryShortPlainString(read), isTaken) << length << " " << after;
+      if (!isTaken) {
+        EXPECT_TRUE(reader.TryBytes(text)) << length << " " << after;
+        continue;
+      }
+      EXPECT_EQ(read, ShortBytesOf(plain)) << length;
+      EXPECT_TRUE(reader.TryBytes(std::string(after, '!'))) << length;
+      EXPECT_EQ(reader.Offset(), text.size()) << length;
+    }
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char* stop : {"\\n", "\xC3\xA9", "\""}) {
+        const std::string text = '"' + std::string(plain).replace(at, 1, stop) + '"' + std::string(24, ' ');
+        Reader reader(text);
+        ShortBytes read;
+        const bool isEnd = stop == std::string_view("\"") && at <= ShortBytes::kMost;
+        ASSERT_EQ(reader.TryShortPlainString(read), isEnd) << text;
+        if (isEnd) EXPECT_EQ(read, ShortBytesOf(plain.substr(0, at))) << text;
+      }
+    }
+  }
+  Reader notString(R"(12345678901234567890)");
+  ShortBytes read;
+  EXPECT_FALSE(notString.TryShortPlainString(read));
+}
+
 // Text on the wire is UTF-8, and a response that is not is refused whole. A string's bytes are searched eight at a
 // time, so where in a word a character falls matters.
 TEST(JsonReader, TakesOnlyUtf8InStrings) {

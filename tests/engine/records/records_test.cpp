@@ -180,7 +180,9 @@ TEST(RecordCodec, ReadsEnumerationsHoweverTheyAreWritten) {
       {"\"Light\"\n", Shade::Light},
   };
   for (const auto& [value, expected] : cases) {
-    for (const std::string& text : {R"({"shade":)" + value + "}", R"({"shades":[)" + value + "]}"}) {
+    // The last has enough after it that a short name is looked up as words.
+    for (const std::string& text : {R"({"shade":)" + value + "}", R"({"shades":[)" + value + "]}",
+                                    R"({"shades":[)" + value + R"(,"Dark","Dark","Dark","Dark"]})"}) {
       if (!expected) {
         EXPECT_THROW(Decode<Sample>(text), json::ParseError) << text;
         continue;

@@ -522,5 +522,20 @@ TEST_F(DrawingTest, AFadeRecoloursEachRunOfKeptCorners) {
   }
 }
 
+// The painter's buffer grows onto large pages, then past the 22,000 corners of the first; the corners kept so far go
+// with it.
+TEST_F(DrawingTest, AScreenOfMoreCornersThanTheFirstBufferIsPaintedWhole) {
+  constexpr int kSmallPictures = 6000;
+  for (int i = 0; i < kSmallPictures; ++i) Put("small", nullptr, {-300, 0})->GetNode()->SetSize({10, 10});
+  Put("last", nullptr, {}, kRed);
+  for (const int kept : {0, kSmallPictures + 1}) {
+    FrameStats() = {};
+    const Bitmap picture = Screenshot();
+    EXPECT_EQ(FrameStats().meshesKept, kept);
+    EXPECT_EQ(ColorAt(picture, {0, 0}), "900") << kept;
+    EXPECT_EQ(ColorAt(picture, {-300, 0}), "999") << kept;
+  }
+}
+
 }  // namespace
 }  // namespace kest

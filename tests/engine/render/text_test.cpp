@@ -67,14 +67,16 @@ TEST(TextLayoutTest, FallsBackForCjkAndSurvivesAMissingFont) {
 }
 
 TEST(FontTest, GlyphsPreparedAheadMatchThoseRenderedOnDemand) {
-  // The space leaves no mark, and the Hangul comes from the CJK font.
+  // The space leaves no mark, and the Hangul comes from the CJK font. The ellipsis that ends a cut line and ASCII
+  // that names may hold come along.
   Font::Prepare("Ag 한");
   ASSERT_TRUE(test::RunUntil([] { return !Font::IsPreparing(); }));
   Font onDemand("/usr/share/fonts/opentype/inter/Inter-Bold.otf");
   Font& prepared = Font::For(U'A', FontWeight::Bold);
-  for (const std::string_view letter : {"A", "g", " "}) {
+  for (const std::string_view letter :
+       {std::string_view("A"), std::string_view("g"), std::string_view(" "), std::string_view("&"), Font::kEllipsis}) {
     SCOPED_TRACE(letter);
-    const unsigned id = prepared.Shape(letter, 0, 1).at(0).id;
+    const unsigned id = prepared.Shape(letter, 0, static_cast<int>(letter.size())).at(0).id;
     FrameStats() = {};
     const Font::Picture& ready = prepared.PictureOf(id);
     EXPECT_EQ(FrameStats().glyphsRendered, 0);
