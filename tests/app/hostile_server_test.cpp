@@ -997,8 +997,6 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   void SetUp() override {
     // The client logs what it meets, and the faults make it meet these.
     for (const char* error : kFaultErrors) test::AllowError(error);
-    // A row before this one in the process may have scripted the platform.
-    StandIn::TheScript() = {};
     theHooks = &Hooks();
     SetCalendar();
     PlaceDownloads();

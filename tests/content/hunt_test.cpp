@@ -3,7 +3,6 @@
 #include "content/hunt/auto_battle_report.h"
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
-#include "core/config/config.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
@@ -12,6 +11,7 @@
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
+#include "support/brief_timeout.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
@@ -242,7 +242,6 @@ TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
 TEST_F(HuntTest, AFastBattleWhoseAnswerIsLostOrLateIsPaidOnce) {
   Hooks().Amend<FastHuntRewardReq>([](FastHuntRewardRes& res) { res.level_change_list.front()->lv_change = nullptr; });
   OpenHunt();
-  KeConfigManager::Current().RequestTimeoutSeconds = 1;
   test::ExpectError("ResponseError Msg=FastHuntRewardReq");
   test::ExpectError("Network Error=");
   const auto heldOnServer = [&] {
@@ -252,19 +251,26 @@ TEST_F(HuntTest, AFastBattleWhoseAnswerIsLostOrLateIsPaidOnce) {
     });
   };
 
-  const std::tuple<const char*, std::function<Disposable()>, const char*> cases[] = {
-      {"lost", [&] { return Hooks().LoseAnswer<FastHuntRewardReq>(); }, "4/5"},
-      {"later than the time-out", [&] { return Hooks().HoldAnswer<FastHuntRewardReq>(); }, "3/5"},
+  // The wait for a held answer is given up soon; its resend, as every other request, has the usual time.
+  constexpr double kHeldAnswerTimeout = 1;
+  const std::tuple<const char*, std::function<Disposable()>, bool, const char*> cases[] = {
+      {"lost", [&] { return Hooks().LoseAnswer<FastHuntRewardReq>(); }, false, "4/5"},
+      {"later than the time-out", [&] { return Hooks().HoldAnswer<FastHuntRewardReq>(); }, true, "3/5"},
   };
   int tickets = Data().Material->GetCount(kFastTicket);
   Tap("FastHunt");
-  for (const auto& [name, meddle, usesLeft] : cases) {
+  for (const auto& [name, meddle, isHeld, usesLeft] : cases) {
     SCOPED_TRACE(name);
     const int sent = Hooks().Count<FastHuntRewardReq>();
     const std::int64_t gold = Data().User->GoldFree.Value();
     const Disposable meddling = meddle();
-    Tap("Use");
-    Tap("OnBtnOK");
+    {
+      std::optional<test::BriefTimeout> brief;
+      if (isHeld) brief.emplace(kHeldAnswerTimeout);
+      Tap("Use");
+      Tap("OnBtnOK");
+      WaitUntil([&] { return Hooks().Count<FastHuntRewardReq>() > sent; }, "the fast battle to be asked for");
+    }
     Wait("Fast battle report");
     Tap("OnBtnOK");
     Wait(usesLeft);

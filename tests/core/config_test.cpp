@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "engine/io/files.h"
+#include "engine/resources/resources.h"
+#include "support/temp_folder.h"
+
 namespace kest {
 namespace {
 
@@ -30,6 +37,39 @@ TEST(Config, ResetUndoesWhatWasChanged) {
   KeConfigManager::Reset();
   EXPECT_EQ(KeConfigManager::Current().RequestTimeoutSeconds, timeout);
   EXPECT_EQ(KeConfigManager::Current().Tag, tag);
+}
+
+// Between two games of one process the settings file may be unmounted, or another mounted in its place.
+TEST(Config, ResetKeepsToTheSettingsAsFirstRead) {
+  const std::string tag = KeConfigManager::Current().Tag;
+  const test::TempFolder folder;
+  WriteFile(folder / "settings.json", R"({"Tag": "mounted later"})");
+  CompositeDisposable mounted;
+  Resources::MountFolder(folder.Path()).AddTo(mounted);
+  KeConfigManager::Reset();
+  EXPECT_EQ(KeConfigManager::Current().Tag, tag);
+}
+
+// The first test of a process may never read the settings: its end must leave them to the game that comes next.
+TEST(ConfigDeathTest, AResetBeforeTheFirstReadLeavesTheSettingsToIt) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  // A process of its own, in which nothing has read the settings yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        KeConfigManager::Reset();
+        bool read = false;
+        {
+          const test::TempFolder folder;
+          WriteFile(folder / "settings.json", R"({"Tag": "from the files"})");
+          CompositeDisposable mounted;
+          Resources::MountFolder(folder.Path()).AddTo(mounted);
+          read = KeConfigManager::Current().Tag == "from the files";
+        }
+        std::exit(read ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -14,6 +14,14 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 
+// The console is the process's, and other tests write to it too: each test that reads it starts from an empty one.
+void ClearConsole() {
+  KeConsoleManager& console = KeConsoleManager::Instance();
+  for (KeConsoleData& each : console.ConsoleBuffers) each.Clear();
+  console.CommandHistory().Clear();
+  console.ConsoleIndex = 0;
+}
+
 std::vector<std::string> Lines(int newest = 0) {
   KeConsoleBuffer<KeConsoleMessage>& buffer = KeConsoleManager::Instance().GetConsole(0).Buffer();
   std::vector<std::string> lines;
@@ -65,6 +73,7 @@ TEST(ConsoleTest, SplitsLinesAsTyped) {
 }
 
 TEST(ConsoleTest, WithoutCommandsEveryLineIsUnknown) {
+  ClearConsole();
   KeConsoleManager& console = KeConsoleManager::Instance();
   for (const char* line : {"help", "Help", "anything at all", ""}) console.ExecuteCommand(line);
   EXPECT_THAT(Lines(), ElementsAre("Command not found.", "Command not found.", "Command not found."));
@@ -123,6 +132,7 @@ class Later : public IConsoleManifest, public IConsoleCommandAsync {
 class ConsoleCommandsTest : public test::UiTest {
  protected:
   ConsoleCommandsTest() {
+    ClearConsole();
     auto spawn = std::make_unique<Command>("spawn", EConsoleCommandResult::Succeed);
     spawned = spawn.get();
     executor.Add(std::move(spawn));
@@ -190,6 +200,8 @@ TEST(CommandParamTest, ReadsEachParameterByItsType) {
 
 class ConsoleWindowTest : public test::WindowTest {
  protected:
+  ConsoleWindowTest() { ClearConsole(); }
+
   Handle<KeDevConsole> Open() {
     KeConsoleManager::Instance().Open();
     Frame();

@@ -60,8 +60,11 @@ TEST_F(Session, ManagersLiveThroughASoftRestartAndATwinRemovesItself) {
 TEST_F(Session, ACrashTellsTheLastBreadcrumbs) {
   KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::Level, 36);
   KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::Level, 37);
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((CrashReport::Install(), std::raise(SIGABRT)), testing::KilledBySignal(SIGABRT), "Level: 37");
+  // The style is the process's, and the tests after this one share it.
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Session, DamagedOptionsGiveTheDefaultsAndSoundsAreSavedOncePerChannel) {

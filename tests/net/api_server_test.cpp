@@ -14,6 +14,7 @@
 #include "protocol/battle_guild/guild_war.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/mail.h"
+#include "support/brief_timeout.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
@@ -74,6 +75,8 @@ class Api : public test::WindowTest {
 };
 
 TEST_F(Api, PostsExactlyTheRecordWithItsHeaders) {
+  // Set here: which settings file the process read first depends on the tests before this one.
+  KeConfigManager::Current().Revision = "7";
   KeDataManager::Instance().AssetBundleNo = 12;
   server.On("/api/MailRewardReq", Answer("KTR_SUCCESS KTMessage: thank you"));
   EXPECT_EQ(Await(Client().Send(MailRewardReq{.mail_idx_list = {"a", "b"}})).result, KTR_SUCCESS);
@@ -83,7 +86,7 @@ TEST_F(Api, PostsExactlyTheRecordWithItsHeaders) {
   EXPECT_EQ(request.body, R"({"mail_idx_list":["a","b"]})");
   EXPECT_THAT(request.headers,
               ElementsAre(Pair("Host", testing::_), Pair("Content-Type", "application/json; charset=UTF-8"),
-                          Pair("Kest-Client-Revision", "1"), Pair("Kest-Asset-Build-No", "12"),
+                          Pair("Kest-Client-Revision", "7"), Pair("Kest-Asset-Build-No", "12"),
                           Pair("Kest-Meta-Bundle-Version", "0"), Pair("Kest-Request-Id", MatchesRegex("[0-9a-f]{32}")),
                           Pair("Content-Length", "27")));
 }
@@ -117,13 +120,16 @@ TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
 }
 
 TEST_F(Api, AnAnswerThatNeverComesIsGivenUpAndTheRequestSentAgain) {
-  KeConfigManager::Current().RequestTimeoutSeconds = 0.5;
   server.Script("/api/MailInfoReq", {Held(), Answer("KTR_SUCCESS", kOneMail)});
   server.On("/api/HomeInfoReq", Answer("KTR_SUCCESS"));
   test::ExpectError("Network Error=");
   test::ExpectError("ResponseError Msg=MailInfoReq");
 
-  const auto mail = Client().Send(MailInfoReq{});
+  // Sent at once, as the queue is empty; its resend and the request behind it have the usual time.
+  const auto mail = [&] {
+    const test::BriefTimeout brief(0.5);
+    return Client().Send(MailInfoReq{});
+  }();
   EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
   EXPECT_EQ(mail.Get().response->mail_list[0]->mail_idx, "7");
   EXPECT_THAT(Paths(), ElementsAre("MailInfoReq", "MailInfoReq", "HomeInfoReq"));
@@ -160,10 +166,12 @@ TEST_F(Api, AnEmptySuccessIsShownAsAFailure) {
 
 // The store's side of a purchase is an exchange of the client's too, and is given up like the game's requests.
 TEST_F(Api, AnUnansweredSettlementIsGivenUpAndKeptForTheNextLogin) {
-  KeConfigManager::Current().RequestTimeoutSeconds = 0.5;
   server.On("/store/settle", Held());
   bool answered = false;
-  StandIn::Settle("kest.diamonds", "1", [&] { answered = true; });
+  {
+    const test::BriefTimeout brief(0.5);
+    StandIn::Settle("kest.diamonds", "1", [&] { answered = true; });
+  }
   WaitUntil([&] { return answered; }, "the settlement to be given up", 5);
   EXPECT_THAT(Preferences::GetString("StandIn.PendingOrders"), HasSubstr("kest.diamonds"));
   server.Release();

@@ -21,6 +21,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kCap = 1 << 20;
+// Long enough that a loaded machine answers a quick request well within it.
+constexpr auto kDeadline = 3s;
 
 class Socket {
  public:
@@ -51,13 +53,13 @@ class Socket {
       received.append(bytes, count);
     }
   }
-  // Whether the server has closed the connection within the time.
+  // Whether the server has closed the connection within the time; with none, whether it has already.
   bool IsClosedWithin(std::chrono::milliseconds limit) {
     const auto until = Clock::now() + limit;
     for (char bytes[256];;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       pollfd polled{descriptor_, POLLIN, 0};
-      if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0) return false;
+      if (left < 0 || poll(&polled, 1, static_cast<int>(left)) <= 0) return false;
       if (recv(descriptor_, bytes, sizeof bytes, 0) <= 0) return true;
     }
   }
@@ -78,7 +80,8 @@ std::string Chunk(std::size_t size) { return Format("{0:x}\r\n", size) + std::st
 class ServerBounds : public testing::Test {
  protected:
   test::TempFolder folder;
-  LocalServer server{{.dataFolder = folder.Path(), .httpLimits = {.requestDeadline = 1s, .maxConnections = 200}}};
+  LocalServer server{
+      {.dataFolder = folder.Path(), .httpLimits = {.requestDeadline = kDeadline, .maxConnections = 200}}};
   int port = PortOf(server.Url());
 
   std::string AskQuickly() {
@@ -127,11 +130,14 @@ TEST_F(ServerBounds, SlowRequestsMeetADeadlineAndDelayNoOne) {
   Socket quick(port);
   quick.Send(Head("Content-Length: 2\r\n") + "{}");
   EXPECT_THAT(quick.Receive(), testing::StartsWith("HTTP/1.1 200"));
-  EXPECT_LT(Clock::now() - start, 500ms);
+  // Answered while the slow ones still wait: a server held up by them would answer only once their deadline let
+  // them go.
+  EXPECT_LT(Clock::now() - start, kDeadline);
+  EXPECT_FALSE(slow.back()->IsClosedWithin(0ms));
 
   for (const auto& each : slow) each->Send("X-Slow: 1\r\n");
-  EXPECT_TRUE(slow.front()->IsClosedWithin(2s));
-  EXPECT_TRUE(slow.back()->IsClosedWithin(1s));
+  EXPECT_TRUE(slow.front()->IsClosedWithin(kDeadline + 2s));
+  EXPECT_TRUE(slow.back()->IsClosedWithin(kDeadline));
 }
 
 // A request costs no thread of its own once the one before it has been answered.
@@ -160,17 +166,22 @@ TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
   LocalServer server({.dataFolder = folder.Path(), .httpLimits = {.maxConnections = 8}});
   std::vector<std::unique_ptr<Socket>> http;
   for (int i = 0; i < 20; ++i) http.push_back(std::make_unique<Socket>(PortOf(server.Url())));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(std::ranges::count_if(http, [](const auto& each) { return each->IsClosedWithin(100ms); }), 12);
+  // Those over the cap are closed at once, which a loaded machine may take a while to get round to.
+  const auto closed = [&](std::chrono::milliseconds limit) {
+    return std::ranges::count_if(http, [&](const auto& each) { return each->IsClosedWithin(limit); });
+  };
+  for (const auto until = Clock::now() + 5s; closed(0ms) < 12 && Clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(closed(100ms), 12);
 
   std::vector<std::unique_ptr<Socket>> silent;
   for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<Socket>(server.channel.Port()));
   std::this_thread::sleep_for(100ms);
   EXPECT_LE(server.channel.ConnectionCount(), 32);
-  EXPECT_TRUE(silent.back()->IsClosedWithin(100ms));
-  EXPECT_TRUE(silent.front()->IsClosedWithin(5s));
+  EXPECT_TRUE(silent.back()->IsClosedWithin(5s));
+  EXPECT_TRUE(silent.front()->IsClosedWithin(10s));
   // The others came a little later, and go a little later.
-  const auto until = Clock::now() + 1s;
+  const auto until = Clock::now() + 5s;
   while (server.channel.ConnectionCount() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server.channel.ConnectionCount(), 0);
 }

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,15 +14,34 @@
 #include "engine/io/files.h"
 #include "support/expected_errors.h"
 #include "support/temp_folder.h"
+#include "title/platform/stand_in.h"
 
 namespace {
 
-// A test that changes a setting, such as the time a request may take, leaves it to no test after it in the process.
+// What a test leaves behind reaches no test after it in the process: a setting it changed, such as the time a request
+// may take, what it scripted the platform to answer, the browser it stood in for, and what it saved in its data folder.
 class EngineShutdown : public testing::EmptyTestEventListener {
+ public:
+  explicit EngineShutdown(std::filesystem::path between) : between_(std::move(between)) {}
+
+ private:
+  void OnTestStart(const testing::TestInfo&) override {
+    dataFolder_.emplace();
+    kest::SetDataFolder(dataFolder_->Path());
+  }
   void OnTestEnd(const testing::TestInfo&) override {
     kest::MainLoop::Shutdown();
     kest::KeConfigManager::Reset();
+    kest::StandIn::TheScript() = {};
+    kest::SetUrlOpener(OpenNothing);
+    kest::SetDataFolder(between_);
+    dataFolder_.reset();
   }
+
+  static void OpenNothing(const std::string&) {}
+
+  std::filesystem::path between_;
+  std::optional<kest::test::TempFolder> dataFolder_;
 };
 
 // Whether the test was written in one of the files, named from the repository's root; the compiler may have been given
@@ -62,13 +83,13 @@ void KeepToSharedFiles() {
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   KeepToSharedFiles();
-  // Listeners hear a test's end in reverse order, so errors during the shutdown count too.
-  kest::test::WatchErrors();
-  testing::UnitTest::GetInstance()->listeners().Append(new EngineShutdown);
-  // No test may touch the player's own data or browser.
+  // No test may touch the player's own data or browser, nor may what runs between the tests.
   const kest::test::TempFolder dataFolder;
   kest::SetDataFolder(dataFolder.Path());
   kest::SetUrlOpener([](const std::string&) {});
+  // Listeners hear a test's end in reverse order, so errors during the shutdown count too.
+  kest::test::WatchErrors();
+  testing::UnitTest::GetInstance()->listeners().Append(new EngineShutdown(dataFolder.Path()));
   return RUN_ALL_TESTS();
 }
 

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
@@ -104,6 +105,13 @@ bool Texture::IsOnGpu() const { return gpuName_ && context_ == Painter::ContextI
 void Texture::ForgetUnshown(double now) {
   clock_ = now;
   Forgettable& forgettable = Forgettables();
+  // A clock behind the last sweep is a new one, as when the main loop starts again: what the old one saw counts as
+  // seen now, or nothing would be swept until the new clock caught up with the old.
+  if (now < forgettable.lastSweep) {
+    forgettable.lastSweep = now;
+    const std::scoped_lock lock(forgettable.mutex);
+    for (Texture* texture : forgettable.textures) texture->shownAt_ = std::min(texture->shownAt_, now);
+  }
   if (now - forgettable.lastSweep < kSweepSeconds) return;
   forgettable.lastSweep = now;
   const std::scoped_lock lock(forgettable.mutex);

@@ -344,6 +344,14 @@ TEST_F(DrawingTest, PicturesNotShownForAMinuteLeaveTheGpu) {
   EXPECT_TRUE(picture->IsOnGpu());
   EXPECT_EQ(ColorAt(shot, {200, 25}), "900");
   EXPECT_EQ(ColorAt(shot, {200, -25}), "090");
+
+  // A main loop that starts again starts its clock again, and what it hides from then on goes all the same.
+  closed->GetNode()->SetActive(false);
+  show(0);
+  show(Texture::kForgottenAfterSeconds - 1);
+  EXPECT_TRUE(picture->IsOnGpu());
+  show(Texture::kForgottenAfterSeconds + 1);
+  EXPECT_FALSE(picture->IsOnGpu());
 }
 
 // A downloaded picture is decoded on a worker; once on the GPU only its file's bytes stay, to decode it again.

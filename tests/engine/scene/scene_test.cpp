@@ -75,7 +75,14 @@ KEST_REGISTER(Shelf, ShelfBase) {
 
 namespace {
 
-TEST(Scene, HooksRunInOrderWithinTheFrame) {
+// Each test starts from an empty trace: the objects of the test before it trace their end as the scene shuts down
+// after that test.
+class Scene : public testing::Test {
+ protected:
+  Scene() { TakeTrace(); }
+};
+
+TEST_F(Scene, HooksRunInOrderWithinTheFrame) {
   CompositeDisposable phases;
   for (const auto& [phase, name] :
        {std::pair(Phase::Input, "input"), {Phase::Layout, "layout"}, {Phase::Draw, "draw"}}) {
@@ -100,7 +107,7 @@ TEST(Scene, HooksRunInOrderWithinTheFrame) {
   EXPECT_EQ(Object::LiveCount(), 0);
 }
 
-TEST(Scene, ActiveInHierarchyAndEnabledAreSeparate) {
+TEST_F(Scene, ActiveInHierarchyAndEnabledAreSeparate) {
   const Handle<Node> parent = Node::Create("Parent");
   const Handle<Node> child = Node::Create("Child", parent);
   child->OnEnabled().Subscribe([] { trace.push_back("shown"); });
@@ -120,7 +127,7 @@ TEST(Scene, ActiveInHierarchyAndEnabledAreSeparate) {
   EXPECT_THAT(TakeTrace(), ElementsAre("enable", "disable", "enable", "start", "update", "late"));
 }
 
-TEST(Scene, AnyHookMayDestroyOrThrow) {
+TEST_F(Scene, AnyHookMayDestroyOrThrow) {
   // What an earlier test in the same process left to be destroyed goes first.
   RunFrames();
   TakeTrace();
@@ -144,7 +151,7 @@ TEST(Scene, AnyHookMayDestroyOrThrow) {
   }
 }
 
-TEST(Scene, AComponentOutlivesTheHandlerThatDestroysIt) {
+TEST_F(Scene, AComponentOutlivesTheHandlerThatDestroysIt) {
   const Handle<Shelf> shelf = Node::Create("Shelf")->Add<Shelf>();
   EXPECT_TRUE(InvokeHandler(*shelf, "OnPick", "3"));
   EXPECT_EQ(shelf->picked, 3);
@@ -159,7 +166,7 @@ TEST(Scene, AComponentOutlivesTheHandlerThatDestroysIt) {
   EXPECT_FALSE(shelf);
 }
 
-TEST(Scene, LookUpByPathAndClass) {
+TEST_F(Scene, LookUpByPathAndClass) {
   const Handle<Node> root = Node::Create("Root");
   const Handle<Node> hidden = Node::Create("B", Node::Create("A", root));
   const Handle<Shelf> deep = hidden->Add<Shelf>();
@@ -181,7 +188,7 @@ TEST(Scene, LookUpByPathAndClass) {
 
 class LateShelf : public Shelf {};
 
-TEST(Scene, ATypeRegisteredAfterALookUpIsFoundWithItsBase) {
+TEST_F(Scene, ATypeRegisteredAfterALookUpIsFoundWithItsBase) {
   const TypeInfo* shelf = TypeInfo::Find("Shelf");
   TypeInfo::Register<LateShelf, Shelf>([](TypeInfo&) {});
   const TypeInfo* late = TypeInfo::Find("LateShelf");
@@ -190,7 +197,7 @@ TEST(Scene, ATypeRegisteredAfterALookUpIsFoundWithItsBase) {
   EXPECT_TRUE(late->FindHandler("OnPick"));
 }
 
-TEST(Scene, PlacementFollowsAnchorsAndSurvivesReparenting) {
+TEST_F(Scene, PlacementFollowsAnchorsAndSurvivesReparenting) {
   const Handle<Node> parent = Node::Create("Parent");
   parent->SetSize({200, 100});
   const Handle<Node> child = Node::Create("Child", parent);
@@ -210,7 +217,7 @@ TEST(Scene, PlacementFollowsAnchorsAndSurvivesReparenting) {
   EXPECT_NEAR((child->ToWorld({1, 0}) - child->WorldPosition()).x, 1, 0.01);
 }
 
-TEST(Scene, ACloneRefersToItsOwnParts) {
+TEST_F(Scene, ACloneRefersToItsOwnParts) {
   const Handle<Node> root = Node::Create("Shelf");
   const Handle<Shelf> shelf = root->Add<Shelf>();
   shelf->label = Node::Create("Label", root);
@@ -230,7 +237,7 @@ TEST(Scene, ACloneRefersToItsOwnParts) {
   EXPECT_EQ(copied->tint, Color::FromBytes(255, 0, 0, 128));
 }
 
-TEST(Scene, LoadingWaitsForActivationAndSparesKeptObjects) {
+TEST_F(Scene, LoadingWaitsForActivationAndSparesKeptObjects) {
   Scenes::SetBuilder([](std::string_view name) { Node::Create(std::string(name)); });
   const Handle<Node> old = Node::Create("Old");
   const Handle<Node> kept = Node::Create("Kept");

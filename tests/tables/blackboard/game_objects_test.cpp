@@ -27,6 +27,13 @@ class RichPlayer : public KeExpressionPlayer {
 };
 
 TEST(ExpressionGameObjects, AnswerForThePlayerAndTheBuild) {
+  // The name typed and the player are the process's: the tests after this one find the defaults.
+  struct Undo {
+    ~Undo() {
+      BDaughterObject::Nickname.clear();
+      KeExpressionPlayer::Use(std::make_unique<KeExpressionPlayer>());
+    }
+  } const undo;
   BDaughterObject::Nickname = "Typed";
   EXPECT_EQ(GetString("$Father.Name and $Daughter.Name"), "Father and Typed");
 
