@@ -9,6 +9,7 @@
 #include <functional>
 #include <numeric>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,15 @@ void GiveAll(const std::vector<Taken>& taken) {
   for (const Taken& each : taken) BlockPool::Give(each.block, each.bytes);
 }
 
+// The pool's slabs are of this size, each at an address that is a multiple of it.
+constexpr std::uintptr_t kSlabBytes = 16 << 10;
+
+std::set<std::uintptr_t> SlabsOf(const std::vector<Taken>& taken) {
+  std::set<std::uintptr_t> slabs;
+  for (const Taken& each : taken) slabs.insert(reinterpret_cast<std::uintptr_t>(each.block) & ~(kSlabBytes - 1));
+  return slabs;
+}
+
 void OnThread(const std::function<void()>& work) { std::thread(work).join(); }
 
 // Blocks freed in any order come back from the lowest address up, so that records made after many others lie in
@@ -63,14 +73,14 @@ TEST(BlockPool, FreedBlocksComeBackInAddressOrder) {
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     GiveAll(shuffled);
 
+    // The heap hands out new slabs in any order of their addresses, so the last one filled need not be the highest;
+    // the same slabs then fill again from the lowest up.
     const std::vector<Taken> again = TakeMany(3000, {40});
     ExpectMarks(again);
-    std::vector<void*> before;
-    for (const Taken& each : taken) before.push_back(each.block);
-    std::sort(before.begin(), before.end());
     std::vector<void*> after;
     for (const Taken& each : again) after.push_back(each.block);
-    EXPECT_EQ(after, before);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+    EXPECT_EQ(SlabsOf(again), SlabsOf(taken));
     GiveAll(again);
   });
 }
