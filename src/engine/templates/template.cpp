@@ -2,8 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include "engine/base/log.h"
 #include "engine/render/frame_stats.h"
+#include "engine/resources/named_content.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/builder.h"
@@ -16,9 +21,45 @@ Ref<Template> Template::Find(std::string_view path) {
   return located ? Resources::Load<Template>(*located) : nullptr;
 }
 
+namespace {
+
+// A template's expansion reads only the mounted files, so the same content gives the same template. By content, the
+// latest first; a few are kept, as the game mounts its bundles one after another.
+constexpr std::size_t kContentsKept = 32;
+using TemplatesByPath = std::map<std::string, Ref<Template>, std::less<>>;
+using KeptTemplates = std::pair<std::string, TemplatesByPath>;
+[[clang::no_destroy]] std::vector<KeptTemplates> keptTemplates;
+
+Ref<Template> KeptTemplate(const std::string& content, std::string_view path) {
+  const auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
+  if (kept == keptTemplates.end()) return nullptr;
+  const auto found = kept->second.find(path);
+  return found == kept->second.end() ? nullptr : found->second;
+}
+
+void KeepTemplate(const std::string& content, std::string_view path, const Ref<Template>& parsed) {
+  auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
+  if (kept == keptTemplates.end()) {
+    if (keptTemplates.size() == kContentsKept) keptTemplates.pop_back();
+    kept = keptTemplates.emplace(keptTemplates.begin(), content, TemplatesByPath());
+  }
+  kept->second.emplace(path, parsed);
+}
+
+}  // namespace
+
 Ref<Template> Template::Load(std::string_view path) {
+  const std::optional<std::string> content =
+      Resources::IsKeepingParsesOfContent() ? Resources::MountedContent() : std::nullopt;
+  if (content) {
+    if (Ref<Template> kept = KeptTemplate(*content, path)) return kept;
+  }
   const std::optional<std::string> xml = Resources::Read(path);
-  return xml ? Parse(*xml, path) : nullptr;
+  if (!xml) return nullptr;
+  Ref<Template> parsed = Parse(*xml, path);
+  // Unless what was mounted changed meanwhile.
+  if (content && Resources::MountedContent() == content) KeepTemplate(*content, path, parsed);
+  return parsed;
 }
 
 Ref<Template> Template::Parse(std::string_view xml, std::string_view file) {
