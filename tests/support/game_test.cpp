@@ -16,6 +16,7 @@
 #include "protocol/core/login.h"
 #include "tables/shared_rows.h"
 #include "tables/store/table_stream.h"
+#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 
 namespace kest::test {
@@ -54,6 +55,8 @@ GameTest::GameTest(DriverOptions options, Device device) : UiTest(std::move(opti
   // the process.
   [[clang::no_destroy]] static const Disposable sharingTables = ShareParsedTables();
   [[clang::no_destroy]] static const Disposable keepingParses = Resources::KeepParsesOfContent();
+  // What an earlier test of the process scripted for the platform, and heard from it, is not this test's.
+  StandIn::TheScript() = {};
   Server().game.SeedDice(kDiceSeed);
   const std::filesystem::path kept = KeptDownloads();
   if (device == Device::Fresh || kept.empty() || !std::filesystem::exists(kept)) return;
