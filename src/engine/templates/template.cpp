@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/async/main_loop.h"
 #include "engine/base/log.h"
 #include "engine/render/frame_stats.h"
 #include "engine/resources/named_content.h"
@@ -24,26 +25,43 @@ Ref<Template> Template::Find(std::string_view path) {
 namespace {
 
 // A template's expansion reads only the mounted files, so the same content gives the same template. By content, the
-// latest first; a few are kept, as the game mounts its bundles one after another.
+// latest first; a few are kept, as the game mounts its bundles one after another. Only a later run of the main loop
+// takes them: a game that lets a template go parses it again, as it would in a process of its own.
 constexpr std::size_t kContentsKept = 32;
-using TemplatesByPath = std::map<std::string, Ref<Template>, std::less<>>;
+struct KeptTemplate {
+  Ref<Template> parsed;
+  // The main loop's runs ended before it was parsed.
+  int runsBefore = 0;
+};
+using TemplatesByPath = std::map<std::string, KeptTemplate, std::less<>>;
 using KeptTemplates = std::pair<std::string, TemplatesByPath>;
 [[clang::no_destroy]] std::vector<KeptTemplates> keptTemplates;
 
-Ref<Template> KeptTemplate(const std::string& content, std::string_view path) {
+int EndedRuns() {
+  static int ended = 0;
+  [[maybe_unused]] static const bool kCounting = [] {
+    MainLoop::OnShutdown().Subscribe([] { ++ended; });
+    return true;
+  }();
+  return ended;
+}
+
+Ref<Template> FindKept(const std::string& content, std::string_view path) {
   const auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
   if (kept == keptTemplates.end()) return nullptr;
   const auto found = kept->second.find(path);
-  return found == kept->second.end() ? nullptr : found->second;
+  if (found == kept->second.end() || found->second.runsBefore == EndedRuns()) return nullptr;
+  // A template of its own, that the game may let go as it would a parsed one, sharing what was parsed.
+  return MakeRef<Template>(*found->second.parsed);
 }
 
-void KeepTemplate(const std::string& content, std::string_view path, const Ref<Template>& parsed) {
+void KeepParsed(const std::string& content, std::string_view path, const Ref<Template>& parsed) {
   auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
   if (kept == keptTemplates.end()) {
     if (keptTemplates.size() == kContentsKept) keptTemplates.pop_back();
     kept = keptTemplates.emplace(keptTemplates.begin(), content, TemplatesByPath());
   }
-  kept->second.emplace(path, parsed);
+  kept->second.insert_or_assign(std::string(path), KeptTemplate{MakeRef<Template>(*parsed), EndedRuns()});
 }
 
 }  // namespace
@@ -52,13 +70,13 @@ Ref<Template> Template::Load(std::string_view path) {
   const std::optional<std::string> content =
       Resources::IsKeepingParsesOfContent() ? Resources::MountedContent() : std::nullopt;
   if (content) {
-    if (Ref<Template> kept = KeptTemplate(*content, path)) return kept;
+    if (Ref<Template> kept = FindKept(*content, path)) return kept;
   }
   const std::optional<std::string> xml = Resources::Read(path);
   if (!xml) return nullptr;
   Ref<Template> parsed = Parse(*xml, path);
   // Unless what was mounted changed meanwhile.
-  if (content && Resources::MountedContent() == content) KeepTemplate(*content, path, parsed);
+  if (content && Resources::MountedContent() == content) KeepParsed(*content, path, parsed);
   return parsed;
 }
 
