@@ -59,6 +59,14 @@ bool KeGameLifecycleManager::IsApplicationPause() { return isApplicationPause; }
 bool KeGameLifecycleManager::IsNotiPause() { return isNotiPause; }
 
 void KeGameLifecycleManager::InitializeGame() {
+  // The manager lives as long as the game runs, so none yet means a game that has just started, also in a process
+  // that ran one before it: its sessions and pauses count from here.
+  if (!Existing()) {
+    sessionCount = 0;
+    isApplicationPause = false;
+    isNotiPause = false;
+    pauseStartTime.reset();
+  }
   // Only a live component hears of pauses.
   Instance();
   const KeConfig& config = KeConfigManager::Current();

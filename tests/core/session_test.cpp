@@ -44,7 +44,6 @@ KeOptionData& StartWithOptions(std::string_view file) {
 
 TEST_F(Session, ManagersLiveThroughASoftRestartAndATwinRemovesItself) {
   Scenes::SetBuilder([](std::string_view) { KeGameLifecycleManager::InitializeGame(); });
-  const int before = KeGameLifecycleManager::SessionCount();
   KeGameLifecycleManager::InitializeGame();
   const Listener& listener = Listener::Instance();
   const Handle<Listener> twin = Node::Create("Twin")->Add<Listener>();
@@ -54,7 +53,8 @@ TEST_F(Session, ManagersLiveThroughASoftRestartAndATwinRemovesItself) {
   Step(0.1);
   EXPECT_FALSE(twin);
   EXPECT_EQ(Listener::Instance().heard, "made begin end begin ");
-  EXPECT_EQ(KeBreadcrumbManager::Instance().Breadcrumbs[BreadcrumbKey::GameSessionCount], ToString(before + 2));
+  // The game's first session and the one after the restart, whatever the process ran before.
+  EXPECT_EQ(KeBreadcrumbManager::Instance().Breadcrumbs[BreadcrumbKey::GameSessionCount], "2");
 }
 
 TEST_F(Session, ACrashTellsTheLastBreadcrumbs) {

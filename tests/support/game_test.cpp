@@ -10,10 +10,13 @@
 #include "engine/async/clock.h"
 #include "engine/io/files.h"
 #include "engine/resources/content.h"
+#include "engine/resources/named_content.h"
 #include "engine/text/strings.h"
 #include "protocol/core/character.h"
 #include "protocol/core/login.h"
+#include "tables/shared_rows.h"
 #include "tables/store/table_stream.h"
+#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 
 namespace kest::test {
@@ -23,13 +26,23 @@ std::vector<std::filesystem::path> DownloadFolders() {
   return {std::filesystem::path(Content::kBundleFolder), *tables.begin()};
 }
 
-void CopyDownloads(const std::filesystem::path& from, const std::filesystem::path& to) {
+namespace {
+
+void PlaceDownloads(const std::filesystem::path& from, const std::filesystem::path& to,
+                    std::filesystem::copy_options how) {
   for (const std::filesystem::path& folder : DownloadFolders()) {
     if (!std::filesystem::exists(from / folder)) continue;
+    // Written over in place, a file linked from elsewhere would change there too.
+    std::filesystem::remove_all(to / folder);
     std::filesystem::create_directories(to / folder);
-    std::filesystem::copy(from / folder, to / folder,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(from / folder, to / folder, how | std::filesystem::copy_options::recursive);
   }
+}
+
+}  // namespace
+
+void CopyDownloads(const std::filesystem::path& from, const std::filesystem::path& to) {
+  PlaceDownloads(from, to, std::filesystem::copy_options::none);
 }
 
 std::filesystem::path KeptDownloads() {
@@ -38,16 +51,27 @@ std::filesystem::path KeptDownloads() {
 }
 
 GameTest::GameTest(DriverOptions options, Device device) : UiTest(std::move(options)) {
+  // Each test starts the game and its server afresh on the same tables and bundles; parsing them once is enough for
+  // the process.
+  [[clang::no_destroy]] static const Disposable sharingTables = ShareParsedTables();
+  [[clang::no_destroy]] static const Disposable keepingParses = Resources::KeepParsesOfContent();
+  // What an earlier test of the process scripted for the platform, and heard from it, is not this test's.
+  StandIn::TheScript() = {};
   Server().game.SeedDice(kDiceSeed);
   const std::filesystem::path kept = KeptDownloads();
   if (device == Device::Fresh || kept.empty() || !std::filesystem::exists(kept)) return;
-  try {
-    CopyDownloads(kept, DataFolder());
-  } catch (const std::filesystem::filesystem_error&) {
-    // Half a copy would be fetched again file by file; none is the plainer start.
-    std::error_code ignored;
-    for (const std::filesystem::path& folder : DownloadFolders())
-      std::filesystem::remove_all(DataFolder() / folder, ignored);
+  // A link costs a directory entry where a copy costs a new file, and the game never writes in a downloaded file: it
+  // writes a new one in its place. Links serve only on the same disk.
+  for (const auto how : {std::filesystem::copy_options::create_hard_links, std::filesystem::copy_options::none}) {
+    try {
+      PlaceDownloads(kept, DataFolder(), how);
+      return;
+    } catch (const std::filesystem::filesystem_error&) {
+      // Half a copy would be fetched again file by file; none is the plainer start.
+      std::error_code ignored;
+      for (const std::filesystem::path& folder : DownloadFolders())
+        std::filesystem::remove_all(DataFolder() / folder, ignored);
+    }
   }
 }
 

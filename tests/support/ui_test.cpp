@@ -1,11 +1,12 @@
 #include "support/ui_test.h"
 
+#include "engine/resources/named_content.h"
 #include "engine/resources/resources.h"
 #include "engine/templates/template.h"
 
 namespace kest::test {
 
-class UiTest::Files : public ResourceSource {
+class UiTest::Files : public NamedResourceSource {
  public:
   bool Contains(std::string_view path) const override { return texts.contains(path); }
   std::optional<std::string> Read(std::string_view path) const override {
@@ -15,6 +16,11 @@ class UiTest::Files : public ResourceSource {
     std::vector<std::string> paths;
     for (const auto& [path, text] : texts) paths.push_back(path);
     return paths;
+  }
+  std::string ContentName() const override {
+    std::string name;
+    for (const auto& [path, text] : texts) name.append(path).append(1, '\0').append(text).append(1, '\0');
+    return name;
   }
 
   std::map<std::string, std::string, std::less<>> texts;

@@ -1,5 +1,8 @@
 #include "engine/resources/resources.h"
 
+#include "engine/resources/named_content.h"
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -51,6 +54,7 @@ using Source = std::shared_ptr<const ResourceSource>;
 [[clang::no_destroy]] std::map<std::string, std::optional<std::string>, std::less<>> readAhead;
 int mountChanges = 0;
 int keepers = 0;
+int contentKeepers = 0;
 
 Source SourceOf(std::string_view path) {
   const auto found = std::ranges::find_if(sources, [&](const auto& source) { return source->Contains(path); });
@@ -153,6 +157,56 @@ Disposable KeepLoaded() {
 }
 
 bool IsKeepingLoaded() { return keepers > 0; }
+
+namespace {
+
+// Whether no path is in two sources, so that the order in which they were mounted changes no read.
+bool HoldsEachPathOnce() {
+  std::set<std::string> paths;
+  for (const Source& source : sources) {
+    for (std::string& path : source->Paths()) {
+      if (!paths.insert(std::move(path)).second) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> MountedContent() {
+  std::vector<std::string> names;
+  for (const Source& source : sources) {
+    const auto* named = dynamic_cast<const NamedResourceSource*>(source.get());
+    if (!named) return std::nullopt;
+    names.push_back(named->ContentName());
+  }
+  const auto joined = [](const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text.append(part).append(1, '\0');
+    return text;
+  };
+  // The game mounts its bundles as each is read, in no fixed order.
+  std::vector<std::string> sorted = names;
+  std::ranges::sort(sorted);
+  std::string content = joined(sorted);
+  struct Checked {
+    int mountChanges = -1;
+    std::string content;
+    bool isOnce = false;
+  };
+  [[clang::no_destroy]] static Checked checked;
+  if (checked.mountChanges != mountChanges || checked.content != content)
+    checked = {mountChanges, content, HoldsEachPathOnce()};
+  // Where two hold a path, the later mounted wins.
+  return checked.isOnce ? content : joined(names) + '\1';
+}
+
+Disposable KeepParsesOfContent() {
+  ++contentKeepers;
+  return Disposable([] { --contentKeepers; });
+}
+
+bool IsKeepingParsesOfContent() { return contentKeepers > 0; }
 
 void ReleaseUnused() {
   if (keepers > 0) return;

@@ -2,8 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "engine/async/main_loop.h"
 #include "engine/base/log.h"
 #include "engine/render/frame_stats.h"
+#include "engine/resources/named_content.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/builder.h"
@@ -16,9 +22,62 @@ Ref<Template> Template::Find(std::string_view path) {
   return located ? Resources::Load<Template>(*located) : nullptr;
 }
 
+namespace {
+
+// A template's expansion reads only the mounted files, so the same content gives the same template. By content, the
+// latest first; a few are kept, as the game mounts its bundles one after another. Only a later run of the main loop
+// takes them: a game that lets a template go parses it again, as it would in a process of its own.
+constexpr std::size_t kContentsKept = 32;
+struct KeptTemplate {
+  Ref<Template> parsed;
+  // The main loop's runs ended before it was parsed.
+  int runsBefore = 0;
+};
+using TemplatesByPath = std::map<std::string, KeptTemplate, std::less<>>;
+using KeptTemplates = std::pair<std::string, TemplatesByPath>;
+[[clang::no_destroy]] std::vector<KeptTemplates> keptTemplates;
+
+int EndedRuns() {
+  static int ended = 0;
+  [[maybe_unused]] static const bool kCounting = [] {
+    MainLoop::OnShutdown().Subscribe([] { ++ended; });
+    return true;
+  }();
+  return ended;
+}
+
+Ref<Template> FindKept(const std::string& content, std::string_view path) {
+  const auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
+  if (kept == keptTemplates.end()) return nullptr;
+  const auto found = kept->second.find(path);
+  if (found == kept->second.end() || found->second.runsBefore == EndedRuns()) return nullptr;
+  // A template of its own, that the game may let go as it would a parsed one, sharing what was parsed.
+  return MakeRef<Template>(*found->second.parsed);
+}
+
+void KeepParsed(const std::string& content, std::string_view path, const Ref<Template>& parsed) {
+  auto kept = std::ranges::find(keptTemplates, content, &KeptTemplates::first);
+  if (kept == keptTemplates.end()) {
+    if (keptTemplates.size() == kContentsKept) keptTemplates.pop_back();
+    kept = keptTemplates.emplace(keptTemplates.begin(), content, TemplatesByPath());
+  }
+  kept->second.insert_or_assign(std::string(path), KeptTemplate{MakeRef<Template>(*parsed), EndedRuns()});
+}
+
+}  // namespace
+
 Ref<Template> Template::Load(std::string_view path) {
+  const std::optional<std::string> content =
+      Resources::IsKeepingParsesOfContent() ? Resources::MountedContent() : std::nullopt;
+  if (content) {
+    if (Ref<Template> kept = FindKept(*content, path)) return kept;
+  }
   const std::optional<std::string> xml = Resources::Read(path);
-  return xml ? Parse(*xml, path) : nullptr;
+  if (!xml) return nullptr;
+  Ref<Template> parsed = Parse(*xml, path);
+  // Unless what was mounted changed meanwhile.
+  if (content && Resources::MountedContent() == content) KeepParsed(*content, path, parsed);
+  return parsed;
 }
 
 Ref<Template> Template::Parse(std::string_view xml, std::string_view file) {

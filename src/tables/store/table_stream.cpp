@@ -9,6 +9,7 @@
 #include "engine/resources/resources.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "tables/shared_rows.h"
 #include "tables/store/table_stream_version.h"
 
 namespace kest {
@@ -29,15 +30,16 @@ const std::string& Password() { return KeConfigManager::Current().TablePassPhras
 std::string DecryptKept(std::string_view fileName, const std::string& text) {
   struct Deciphered {
     std::string text;
+    std::string password;
     std::string plain;
   };
   [[clang::no_destroy]] static std::unordered_map<std::string, Deciphered> kept;
-  if (!Resources::IsKeepingLoaded()) {
+  if (!Resources::IsKeepingLoaded() && !IsSharingParsedTables()) {
     kept.clear();
     return AES::Decrypt(text, Password());
   }
   Deciphered& entry = kept[std::string(fileName)];
-  if (entry.text != text) entry = {text, AES::Decrypt(text, Password())};
+  if (entry.text != text || entry.password != Password()) entry = {text, Password(), AES::Decrypt(text, Password())};
   return entry.plain;
 }
 
