@@ -982,15 +982,20 @@ constexpr const char* kFaultErrors[] = {"ResponseError Msg=",
 
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  public:
+  // The rows place what a first launch fetched themselves.
+  HostileServer() : GameTest({.demo = true}, Device::Fresh) {}
+
   // Rows run in groups in one process, and every run restarts the game on the same files.
   static void SetUpTestSuite() {
     keepingLoaded = Resources::KeepLoaded();
     downloads.emplace();
+    fetched = test::KeptDownloads();
+    if (!fetched.empty() && !std::filesystem::exists(fetched)) fetched.clear();
   }
   static void TearDownTestSuite() {
     keepingLoaded.Dispose();
     downloads.reset();
-    hasDownloads = false;
+    fetched.clear();
   }
 
  protected:
@@ -1139,19 +1144,22 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
   }
 
   // Each row has a data folder of its own, whose first launch would fetch and check the same bundles and tables from
-  // the server again; the rows after the first in the process start with those that it fetched, as on a device that
-  // has played before. A row run alone still fetches them.
+  // the server again; a row starts with what an earlier launch fetched, as on a device that has played before: in the
+  // whole suite, what the test runner kept; else what the first row of the process fetched. A row run alone still
+  // fetches them.
   static void KeepDownloads() {
-    if (std::exchange(hasDownloads, true)) return;
+    if (!fetched.empty()) return;
     test::CopyDownloads(DataFolder(), downloads->Path());
+    fetched = downloads->Path();
   }
   static void PlaceDownloads() {
-    if (hasDownloads) test::CopyDownloads(downloads->Path(), DataFolder());
+    if (!fetched.empty()) test::LinkDownloads(fetched, DataFolder());
   }
 
   static inline Disposable keepingLoaded;
   static inline std::optional<test::TempFolder> downloads;
-  static inline bool hasDownloads = false;
+  // Where the rows' downloads come from, once there are some.
+  static inline std::filesystem::path fetched;
 
   std::string account_;
   bool isFresh_ = true;

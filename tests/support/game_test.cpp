@@ -16,7 +16,6 @@
 #include "protocol/core/login.h"
 #include "tables/shared_rows.h"
 #include "tables/store/table_stream.h"
-#include "title/platform/stand_in.h"
 #include "tools/driver/game.h"
 
 namespace kest::test {
@@ -45,6 +44,21 @@ void CopyDownloads(const std::filesystem::path& from, const std::filesystem::pat
   PlaceDownloads(from, to, std::filesystem::copy_options::none);
 }
 
+// A link costs a directory entry where a copy costs a new file, and the game never writes in a downloaded file: it
+// writes a new one in its place. Links serve only on the same disk.
+void LinkDownloads(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const auto how : {std::filesystem::copy_options::create_hard_links, std::filesystem::copy_options::none}) {
+    try {
+      PlaceDownloads(from, to, how);
+      return;
+    } catch (const std::filesystem::filesystem_error&) {
+      // Half a copy would be fetched again file by file; none is the plainer start.
+      std::error_code ignored;
+      for (const std::filesystem::path& folder : DownloadFolders()) std::filesystem::remove_all(to / folder, ignored);
+    }
+  }
+}
+
 std::filesystem::path KeptDownloads() {
   const char* folder = std::getenv("KEST_KEPT_DOWNLOADS");
   return folder ? folder : "";
@@ -55,24 +69,10 @@ GameTest::GameTest(DriverOptions options, Device device) : UiTest(std::move(opti
   // the process.
   [[clang::no_destroy]] static const Disposable sharingTables = ShareParsedTables();
   [[clang::no_destroy]] static const Disposable keepingParses = Resources::KeepParsesOfContent();
-  // What an earlier test of the process scripted for the platform, and heard from it, is not this test's.
-  StandIn::TheScript() = {};
   Server().game.SeedDice(kDiceSeed);
   const std::filesystem::path kept = KeptDownloads();
   if (device == Device::Fresh || kept.empty() || !std::filesystem::exists(kept)) return;
-  // A link costs a directory entry where a copy costs a new file, and the game never writes in a downloaded file: it
-  // writes a new one in its place. Links serve only on the same disk.
-  for (const auto how : {std::filesystem::copy_options::create_hard_links, std::filesystem::copy_options::none}) {
-    try {
-      PlaceDownloads(kept, DataFolder(), how);
-      return;
-    } catch (const std::filesystem::filesystem_error&) {
-      // Half a copy would be fetched again file by file; none is the plainer start.
-      std::error_code ignored;
-      for (const std::filesystem::path& folder : DownloadFolders())
-        std::filesystem::remove_all(DataFolder() / folder, ignored);
-    }
-  }
+  LinkDownloads(kept, DataFolder());
 }
 
 Disposable GameTest::EditAtLogin(std::function<void(server::Call&)> edit) {

@@ -18,6 +18,8 @@ namespace kest::test {
 std::vector<std::filesystem::path> DownloadFolders();
 // Copies those folders from one data folder to another; a folder missing from the first is skipped.
 void CopyDownloads(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same as links where the disk allows, else as copies.
+void LinkDownloads(const std::filesystem::path& from, const std::filesystem::path& to);
 // Where the test runner keeps what a first launch fetched (KEST_KEPT_DOWNLOADS), or empty.
 std::filesystem::path KeptDownloads();
 

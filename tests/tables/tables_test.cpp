@@ -15,6 +15,7 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/csv_parser.h"
 #include "tables/json_helper.h"
+#include "tables/shared_rows.h"
 #include "tables/table_sources.h"
 #include "tables/text.h"
 
@@ -68,6 +69,37 @@ TEST(Tables, RowsOutliveTheSessionAndTheNextLoad) {
   LoadSampleTables();
   EXPECT_FALSE(tables.StarLv()[1] == row);
   EXPECT_EQ(row->Exp, 7);
+}
+
+// A test process starts many games on the same tables, which it parses once: each set still gets rows of its own, and
+// a text that changed, or failed, is parsed anew.
+TEST(Tables, SetsThatShareParsesGetRowsOfTheirOwn) {
+  Disposable sharing = ShareParsedTables();
+  std::string starLv = R"([{"Id":1,"Exp":7}])";
+  const auto read = [&](const std::string& name) { return name == "StarLv" ? starLv : std::string("[]"); };
+  const auto load = [&] {
+    auto tables = std::make_unique<KeTableSet>();
+    tables->LoadAll(GameLanguage::English, read);
+    return tables;
+  };
+  const auto first = load();
+  const auto second = load();
+  EXPECT_FALSE(second->StarLv()[1] == first->StarLv()[1]);
+  first->StarLv()[1]->Exp = 8;
+  EXPECT_EQ(second->StarLv()[1]->Exp, 7);
+  EXPECT_EQ(load()->StarLv()[1]->Exp, 7);
+
+  test::ExpectError(", StarLv");
+  starLv = R"([{"Id":1,"Exp":9}, {"Id":1}, {"Id":2}])";
+  // Twice: a text whose indexing failed is not kept half done.
+  for (int time = 0; time < 2; ++time) {
+    const auto changed = load();
+    EXPECT_EQ(changed->StarLv()[1]->Exp, 9);
+    EXPECT_FALSE(changed->StarLv()[2]);
+    EXPECT_THAT(Ids(changed->StarLv()), ElementsAre(1, 1, 2));
+  }
+  EXPECT_EQ(test::ErrorCount(", StarLv"), 2);
+  EXPECT_EQ(second->StarLv()[1]->Exp, 7);
 }
 
 TEST(Tables, ASetOfItsOwnReadsTheFilesOfItsLanguage) {
