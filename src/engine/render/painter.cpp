@@ -51,16 +51,39 @@ struct GpuVertex {
 };
 static_assert(std::is_trivially_default_constructible_v<GpuVertex>);
 
-// Grows a vector without initialising what it adds, for elements that are written right after.
-template <class T>
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t InLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+// Whole large pages, aligned to one, which the system may back by huge pages: a frame's corners fill a megabyte or
+// more, and faulting them in 4 KB at a time, as the first large window's frames would, costs a few microseconds a
+// page. Where there are no huge pages they are plain pages, touched as they are written.
+void* MapLargePages(std::size_t bytes) {
+  const std::size_t mapped = bytes + kLargePage;
+  void* const start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  const auto first = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t aligned = (first + kLargePage - 1) & ~(kLargePage - 1);
+  if (aligned > first) munmap(start, aligned - first);
+  if (const std::uintptr_t end = aligned + bytes; end < first + mapped) {
+    munmap(reinterpret_cast<void*>(end), first + mapped - end);
+  }
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Grows a vector without initialising what it adds, for elements that are written right after. With `kLarge`, for the
+// corners, what reaches three eighths of a large page lies on whole large pages. The lobby paints up to some 5,000
+// corners, below it, where a large page would hold more than it fills; a window over it some 10,000.
+template <class T, bool kLarge = false>
 struct Unwritten : std::allocator<T> {
   template <class U>
   struct rebind {
-    using other = Unwritten<U>;
+    using other = Unwritten<U, kLarge>;
   };
   Unwritten() = default;
   template <class U>
-  Unwritten(const Unwritten<U>&) {}
+  Unwritten(const Unwritten<U, kLarge>&) {}
 
   template <class U>
   void construct(U* place) noexcept {
@@ -70,7 +93,20 @@ struct Unwritten : std::allocator<T> {
   void construct(U* place, Args&&... args) {
     ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
   }
+
+  static bool IsLarge(std::size_t count) { return kLarge && count * sizeof(T) >= kLargePage / 8 * 3; }
+  T* allocate(std::size_t count) {
+    if (!IsLarge(count)) return std::allocator<T>::allocate(count);
+    return static_cast<T*>(MapLargePages(InLargePages(count * sizeof(T))));
+  }
+  void deallocate(T* memory, std::size_t count) {
+    if (!IsLarge(count)) return std::allocator<T>::deallocate(memory, count);
+    munmap(memory, InLargePages(count * sizeof(T)));
+  }
 };
+
+template <class T>
+using OnLargePages = Unwritten<T, true>;
 
 Floats2 ToFloats(Vec2 point) { return {point.x, point.y}; }
 Floats4 ToFloats(const Rect& rect) { return {rect.min.x, rect.min.y, rect.max.x, rect.max.y}; }
@@ -243,50 +279,6 @@ bool DrawnSmaller(const Mesh& mesh, std::size_t first, const Affine& toWorld, Ve
       std::sqrt(std::max(alongX.x * alongX.x + alongX.y * alongX.y, alongY.x * alongY.x + alongY.y * alongY.y));
   return texelsPerUnit > kMinifiedTexelsPerPixel * pixelsPerUnit;
 }
-
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
-std::size_t InLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
-
-// Whole large pages, aligned to one, which the system may back by huge pages: a frame's corners fill a megabyte or
-// more, and faulting them in 4 KB at a time, as the first large window's frames would, costs a few microseconds a
-// page. Where there are no huge pages they are plain pages, touched as they are written.
-void* MapLargePages(std::size_t bytes) {
-  const std::size_t mapped = bytes + kLargePage;
-  void* const start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) throw std::bad_alloc();
-  const auto first = reinterpret_cast<std::uintptr_t>(start);
-  const std::uintptr_t aligned = (first + kLargePage - 1) & ~(kLargePage - 1);
-  if (aligned > first) munmap(start, aligned - first);
-  if (const std::uintptr_t end = aligned + bytes; end < first + mapped) {
-    munmap(reinterpret_cast<void*>(end), first + mapped - end);
-  }
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
-}
-
-// For the corners: what reaches three eighths of a large page lies on whole large pages. The lobby paints up to some
-// 5,000 corners, below it, where a large page would hold more than it fills; a window over it some 10,000.
-template <class T>
-struct OnLargePages : Unwritten<T> {
-  template <class U>
-  struct rebind {
-    using other = OnLargePages<U>;
-  };
-  OnLargePages() = default;
-  template <class U>
-  OnLargePages(const OnLargePages<U>&) {}
-
-  static bool IsLarge(std::size_t count) { return count * sizeof(T) >= kLargePage / 8 * 3; }
-  T* allocate(std::size_t count) {
-    if (!IsLarge(count)) return Unwritten<T>::allocate(count);
-    return static_cast<T*>(MapLargePages(InLargePages(count * sizeof(T))));
-  }
-  void deallocate(T* memory, std::size_t count) {
-    if (!IsLarge(count)) return Unwritten<T>::deallocate(memory, count);
-    munmap(memory, InLargePages(count * sizeof(T)));
-  }
-};
 
 // Doubled, as a vector grows, but once on large pages to as many corners as its pages hold.
 std::size_t GrownCapacity(std::size_t needed, std::size_t capacity) {
