@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -50,6 +51,42 @@ struct GpuVertex {
   Floats4 roundClip;
 };
 static_assert(std::is_trivially_default_constructible_v<GpuVertex>);
+
+// What the corners of one paint share, all but their first bytes, held in registers while it is written into corner
+// after corner: as arrays it would be read again from memory for each.
+class Shared {
+ public:
+  Shared(const GpuVertex& prototype, std::uint8_t unit) {
+    std::array<std::byte, kBytes> bytes;
+    std::memcpy(bytes.data(), reinterpret_cast<const std::byte*>(&prototype) + kFirst, kBytes);
+    bytes[offsetof(GpuVertex, modes) - kFirst] = static_cast<std::byte>(unit);
+    std::memcpy(&head_, bytes.data(), sizeof head_);
+    std::memcpy(&shape_, bytes.data() + kShape, sizeof(Lanes));
+    std::memcpy(&levels_, bytes.data() + kShape + sizeof(Lanes), sizeof(Lanes));
+    std::memcpy(&clip_, bytes.data() + kShape + 2 * sizeof(Lanes), sizeof(Lanes));
+    std::memcpy(&roundClip_, bytes.data() + kShape + 3 * sizeof(Lanes), sizeof(Lanes));
+  }
+
+  void WriteTo(GpuVertex& vertex) const {
+    std::byte* const place = reinterpret_cast<std::byte*>(&vertex) + kFirst;
+    std::memcpy(place, &head_, sizeof head_);
+    std::memcpy(place + kShape, &shape_, sizeof(Lanes));
+    std::memcpy(place + kShape + sizeof(Lanes), &levels_, sizeof(Lanes));
+    std::memcpy(place + kShape + 2 * sizeof(Lanes), &clip_, sizeof(Lanes));
+    std::memcpy(place + kShape + 3 * sizeof(Lanes), &roundClip_, sizeof(Lanes));
+  }
+
+ private:
+  using Lanes = float __attribute__((vector_size(16)));
+  // The colour to recolour with and the modes, then four times four floats.
+  static constexpr std::size_t kFirst = offsetof(GpuVertex, recolor);
+  static constexpr std::size_t kShape = offsetof(GpuVertex, shape) - kFirst;
+  static constexpr std::size_t kBytes = sizeof(GpuVertex) - kFirst;
+  static_assert(kShape == sizeof(std::uint64_t) && kBytes == kShape + 4 * sizeof(Lanes));
+
+  std::uint64_t head_;
+  Lanes shape_, levels_, clip_, roundClip_;
+};
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
@@ -129,11 +166,18 @@ struct Batch {
   std::array<Texture*, shaders::kTextureUnits> textures{};
 };
 
+// All four channels at once and without a branch: what is not above 0, a NaN too, becomes 0.5 and so 0, and the rest
+// is clamped and rounded as one channel would be.
 Bytes4 ToBytes(const Color& color) {
-  const auto byte = [](float channel) -> std::uint8_t {
-    return channel > 0 ? std::min(channel, 1.0f) * 255 + 0.5f : 0;
-  };
-  return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
+  const Floats zero = {}, one = zero + 1;
+  Floats channels = {color.r, color.g, color.b, color.a};
+  channels = channels > zero ? channels : zero;
+  channels = one < channels ? one : channels;
+  using Narrow = std::uint8_t __attribute__((vector_size(4)));
+  const Narrow narrow = __builtin_convertvector(__builtin_convertvector(channels * 255 + 0.5f, Ints), Narrow);
+  return std::bit_cast<Bytes4>(narrow);
 }
 
 std::string Source(const Features& features, const char* body) {
@@ -213,27 +257,52 @@ GpuVertex Prototype(const Mesh& mesh, int paintIndex, const Effect& effect, cons
   return vertex;
 }
 
-// Checked before anything is added, so that a faulty mesh leaves no half-written vertices behind.
+// Checked before anything is added, so that a faulty mesh leaves no half-written vertices behind. The largest paint
+// and index are found without a branch a value, and a negative paint is a large one.
 void Check(const Mesh& mesh) {
-  const std::size_t paintCount = mesh.paints.size();
-  const std::size_t vertexCount = mesh.vertices.size();
-  if (!std::ranges::all_of(mesh.vertices, [&](const Vertex& vertex) {
-        return vertex.paint >= 0 && static_cast<std::size_t>(vertex.paint) < paintCount;
-      }))
-    throw std::out_of_range("a vertex names no paint");
-  if (!std::ranges::all_of(mesh.indices, [&](std::uint32_t index) { return index < vertexCount; }))
+  unsigned highestPaint = 0;
+  for (const Vertex& vertex : mesh.vertices) highestPaint = std::max(highestPaint, static_cast<unsigned>(vertex.paint));
+  if (!mesh.vertices.empty() && highestPaint >= mesh.paints.size()) throw std::out_of_range("a vertex names no paint");
+  std::uint32_t highestIndex = 0;
+  for (const std::uint32_t index : mesh.indices) highestIndex = std::max(highestIndex, index);
+  if (!mesh.indices.empty() && highestIndex >= mesh.vertices.size())
     throw std::out_of_range("an index names no vertex");
 }
 
-// Whether corners painted under `before` stand where `now` puts them, the tint apart.
-bool SamePlace(const Painter::State& before, const Painter::State& now) {
-  return before.toWorld == now.toWorld && before.clip == now.clip && before.blend == now.blend &&
-         before.effect == now.effect;
+// Compared as bits, sixteen bytes at a time with no branch but the last, rather than with a branch a float. Equal
+// values of other bits, as 0 and -0, only cost painting the corners anew, and equal bits paint the same corners.
+bool SameBytes(const void* one, const void* other, std::size_t count) {
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  const auto lanesAt = [](const void* bytes, std::size_t at) {
+    Lanes lanes;
+    std::memcpy(&lanes, static_cast<const std::byte*>(bytes) + at, sizeof lanes);
+    return lanes;
+  };
+  // The last sixteen bytes overlap those before, if need be.
+  Lanes differ = lanesAt(one, count - sizeof(Lanes)) ^ lanesAt(other, count - sizeof(Lanes));
+  for (std::size_t at = 0; at + sizeof(Lanes) < count; at += sizeof(Lanes)) {
+    differ |= lanesAt(one, at) ^ lanesAt(other, at);
+  }
+  return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
 }
 
-// Compared as bits: four float comparisons branch on each channel. Equal colours of other bits only cost a
-// conversion more.
 bool SameBits(const Color& one, const Color& other) { return std::memcmp(&one, &other, sizeof(Color)) == 0; }
+
+// Whether corners painted under `before` stand where `now` puts them, the tint apart: the placement, and the clip,
+// blend and effect, which lie side by side.
+bool SamePlace(const Painter::State& before, const Painter::State& now) {
+  using State = Painter::State;
+  constexpr std::size_t kClip = offsetof(State, clip);
+  constexpr std::size_t kEnd = offsetof(State, effect) + sizeof(Effect);
+  static_assert(sizeof(Affine) == 6 * sizeof(float) && offsetof(State, toWorld) == 0 && kClip >= 16 &&
+                    offsetof(State, blend) == kClip + 9 * sizeof(float) &&
+                    offsetof(State, effect) == offsetof(State, blend) + sizeof(Blend) &&
+                    sizeof(Effect) == 9 * sizeof(float),
+                "compared as bits, so without padding");
+  const auto* first = reinterpret_cast<const std::byte*>(&before);
+  const auto* second = reinterpret_cast<const std::byte*>(&now);
+  return SameBytes(first, second, sizeof(Affine)) && SameBytes(first + kClip, second + kClip, kEnd - kClip);
+}
 
 // Neighbouring corners mostly share a colour, as the letters of a text do, and its bytes cost more than a compare.
 class Colours {
@@ -295,19 +364,30 @@ struct Painter::Parts {
   std::vector<std::uint32_t, Unwritten<std::uint32_t>> indices;
   std::vector<Batch> batches;
   std::vector<GpuVertex> prototypes;
-  // The vertices are kept from frame to frame, so that a frame can find the last one's where they were.
+  // The vertices and indices are kept from frame to frame, so that a frame can find the last one's where they were:
+  // what lies past the counts is the last frame's.
   std::size_t vertexCount = 0;
+  std::size_t indexCount = 0;
   std::uint64_t frame = 0;
   std::uint64_t lastFrame = 0;
   float pixelsPerUnit = 1;
 
   // The texture's unit in the last batch, which is a new one starting at `firstIndex` if the old could not take it.
+  // Units are handed out in order, so a batch's textures past its count are null.
   std::uint8_t Reserve(Texture* texture, const Features& needs, bool exclusive, std::size_t firstIndex) {
+    int found = -1;
     const auto takes = [&](const Batch& batch) {
+      if (texture) {
+        const auto used = std::span(batch.textures).first(batch.features.units);
+        if (const auto at = std::ranges::find(used, texture); at != used.end()) found = at - used.begin();
+      }
       if (exclusive || batch.exclusive) return batch.features == needs && batch.textures[0] == texture;
-      return !texture || std::ranges::count(batch.textures, texture) > 0 || !batch.textures.back();
+      return !texture || found >= 0 || batch.features.units < shaders::kTextureUnits;
     };
-    if (batches.empty() || !takes(batches.back())) batches.push_back({.firstIndex = firstIndex});
+    if (batches.empty() || !takes(batches.back())) {
+      batches.push_back({.firstIndex = firstIndex});
+      found = -1;
+    }
 
     Batch& batch = batches.back();
     batch.exclusive |= exclusive;
@@ -315,60 +395,73 @@ struct Painter::Parts {
     batch.features.extras |= needs.extras;
     batch.features.filter |= needs.filter;
     if (!texture) return kNoTexture;
-    for (int unit = 0; unit < batch.features.units; ++unit) {
-      if (batch.textures[unit] == texture) return unit;
-    }
+    if (found >= 0) return found;
     batch.textures[batch.features.units] = texture;
     return batch.features.units++;
   }
 
-  // Writes each corner once, from what the corners of its paint share.
-  void Place(const Mesh& mesh, const Painter::State& state, std::uint8_t unit, GpuVertex* placed) {
+  // Writes each corner once, from what the corners of its paint share, and notes where their colours change.
+  void Place(const Mesh& mesh, const Painter::State& state, std::uint8_t unit, GpuVertex* placed, Kept* kept) {
+    if (mesh.paints.size() == 1) {
+      const Paint& paint = mesh.paints[0];
+      const Shared shared(Prototype(mesh, 0, paint.effect ? *paint.effect : state.effect, state), unit);
+      PlaceByRuns(mesh, state, placed, kept, [shared](const Vertex&, GpuVertex& written) { shared.WriteTo(written); });
+      return;
+    }
     prototypes.clear();
     for (int i = 0; i < mesh.paints.size(); ++i) {
       const Paint& paint = mesh.paints[i];
       prototypes.push_back(Prototype(mesh, i, paint.effect ? *paint.effect : state.effect, state));
     }
-    if (mesh.paints.size() == 1) prototypes[0].modes[0] = unit;
-    Colours colours(state.tint);
-    for (const Vertex& vertex : mesh.vertices) {
-      GpuVertex& written = *placed++;
-      written = prototypes[vertex.paint];
-      written.position = ToFloats(state.toWorld * vertex.position);
-      written.uv = ToFloats(vertex.uv);
-      written.color = colours.Of(vertex.color);
-    }
+    const GpuVertex* const shared = prototypes.data();
+    PlaceByRuns(mesh, state, placed, kept,
+                [&](const Vertex& vertex, GpuVertex& written) { written = shared[vertex.paint]; });
   }
 
-  // A kept mesh's corners under a new tint.
-  static void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed, Kept& kept) {
+  // A run of one colour at a time, so that nothing is called while a run is written and what its corners share stays
+  // in registers. `share` writes all but the position, the texture coordinates and the colour.
+  template <class Share>
+  static void PlaceByRuns(const Mesh& mesh, const Painter::State& state, GpuVertex* placed, Kept* kept,
+                          const Share& share) {
     const std::span<const Vertex> vertices = mesh.vertices;
-    if (kept.runs_ != Kept::kRunsUnknown && kept.runs_ != Kept::kTooManyRuns) {
-      std::size_t start = 0;
-      for (std::size_t run = 0; run < kept.runs_; ++run) {
-        const Bytes4 bytes = ToBytes(vertices[start].color * tint);
-        const std::size_t end = kept.runEnds_[run];
-        for (std::size_t i = start; i < end; ++i) placed[i].color = bytes;
-        start = end;
-      }
-      return;
+    // Copied, since a corner written could otherwise be the state, to be read again.
+    const Affine toWorld = state.toWorld;
+    std::size_t runs = 0;
+    std::array<std::uint32_t, Kept::kRuns> runEnds{};
+    for (std::size_t i = 0; i < vertices.size();) {
+      const Color colour = vertices[i].color;
+      const Bytes4 bytes = ToBytes(colour * state.tint);
+      do {
+        const Vertex& vertex = vertices[i];
+        GpuVertex& written = placed[i];
+        share(vertex, written);
+        written.position = ToFloats(toWorld * vertex.position);
+        written.uv = ToFloats(vertex.uv);
+        written.color = bytes;
+      } while (++i < vertices.size() && SameBits(vertices[i].color, colour));
+      if (runs < Kept::kRuns) runEnds[runs] = static_cast<std::uint32_t>(i);
+      ++runs;
     }
-    Colours colours(tint);
+    if (!kept) return;
+    kept->runEnds_ = runEnds;
+    kept->runs_ = static_cast<std::uint8_t>(std::min(runs, std::size_t{Kept::kTooManyRuns}));
+  }
+
+  // A kept mesh's corners under a new tint, by the runs found when they were placed.
+  static void Recolour(const Mesh& mesh, Color tint, GpuVertex* placed, const Kept& kept) {
+    const std::span<const Vertex> vertices = mesh.vertices;
     if (kept.runs_ == Kept::kTooManyRuns) {
+      Colours colours(tint);
       for (std::size_t i = 0; i < vertices.size(); ++i) placed[i].color = colours.Of(vertices[i].color);
       return;
     }
-    std::size_t runs = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-      if (i > 0 && !SameBits(vertices[i].color, vertices[i - 1].color)) {
-        if (runs < Kept::kRuns) kept.runEnds_[runs] = static_cast<std::uint32_t>(i);
-        ++runs;
-      }
-      placed[i].color = colours.Of(vertices[i].color);
+    std::size_t start = 0;
+    for (std::size_t run = 0; run < kept.runs_; ++run) {
+      const Bytes4 bytes = ToBytes(vertices[start].color * tint);
+      const std::size_t end = kept.runEnds_[run];
+      for (std::size_t i = start; i < end; ++i) placed[i].color = bytes;
+      start = end;
     }
-    if (vertices.empty()) return;
-    if (runs < Kept::kRuns) kept.runEnds_[runs] = static_cast<std::uint32_t>(vertices.size());
-    kept.runs_ = static_cast<std::uint8_t>(std::min(runs + 1, std::size_t{Kept::kTooManyRuns}));
   }
 
   // Mixed batches are rounded up to a few programs, since each takes a moment to compile.
@@ -422,7 +515,7 @@ void Painter::Begin(float pixelsPerUnit) {
   parts_->pixelsPerUnit = pixelsPerUnit;
   parts_->lastFrame = std::exchange(parts_->frame, ++frames);
   parts_->vertexCount = 0;
-  parts_->indices.clear();
+  parts_->indexCount = 0;
   parts_->batches.clear();
 }
 
@@ -432,13 +525,16 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
     return paint.effect ? *paint.effect : state.effect;
   };
   const std::size_t base = parts.vertexCount;
+  const std::size_t firstIndex = parts.indexCount;
   const std::size_t vertexCount = mesh.vertices.size();
-  // What lies below `base` is this frame's: corners kept higher up are still there.
-  const bool isKept = kept && kept->frame_ != 0 && kept->frame_ == parts.lastFrame && kept->count_ == vertexCount &&
-                      kept->first_ >= base && SamePlace(kept->state_, state);
-  if (!isKept) Check(mesh);
+  const std::size_t indexCount = mesh.indices.size();
+  // A mesh added before and not changed since was checked then.
+  const bool unchanged = kept && kept->frame_ != 0 && kept->count_ == vertexCount && kept->indexCount_ == indexCount;
+  if (!unchanged) Check(mesh);
+  // What lies below `base` is this frame's: corners kept higher up are still there, and so are indices.
+  const bool isKept =
+      unchanged && kept->frame_ == parts.lastFrame && kept->first_ >= base && SamePlace(kept->state_, state);
 
-  const std::size_t firstIndex = parts.indices.size();
   const auto unitFor = [&](int paintIndex, std::size_t at) {
     const Paint& paint = mesh.paints[paintIndex];
     if (Texture* texture = paint.texture.Get();
@@ -452,51 +548,81 @@ void Painter::Add(const Mesh& mesh, const State& state, Kept* kept) {
   };
   // Most meshes have one paint, whose unit then goes into its prototype and needs no look at the indices.
   const bool onePaint = mesh.paints.size() == 1;
-  const std::uint8_t unit = onePaint && !mesh.indices.empty() ? unitFor(0, firstIndex) : kNoTexture;
+  const std::uint8_t unit = onePaint && indexCount > 0 ? unitFor(0, firstIndex) : kNoTexture;
 
   parts.vertexCount = base + vertexCount;
   if (parts.vertices.capacity() < parts.vertexCount) {
     parts.vertices.reserve(GrownCapacity(parts.vertexCount, parts.vertices.capacity()));
   }
   if (parts.vertices.size() < parts.vertexCount) parts.vertices.resize(parts.vertexCount);
+  parts.indexCount = firstIndex + indexCount;
+  if (parts.indices.size() < parts.indexCount) parts.indices.resize(parts.indexCount);
   GpuVertex* placed = parts.vertices.data() + base;
   if (isKept) {
     ++FrameStats().meshesKept;
     if (kept->first_ != base)
       std::memmove(placed, parts.vertices.data() + kept->first_, vertexCount * sizeof(GpuVertex));
-    if (kept->state_.tint != state.tint) Parts::Recolour(mesh, state.tint, placed, *kept);
+    if (!SameBits(kept->state_.tint, state.tint)) Parts::Recolour(mesh, state.tint, placed, *kept);
     if (onePaint && unit != kept->unit_) {
       for (std::size_t i = 0; i < vertexCount; ++i) placed[i].modes[0] = unit;
     }
   } else {
-    parts.Place(mesh, state, unit, placed);
-    if (kept) kept->runs_ = Kept::kRunsUnknown;
+    parts.Place(mesh, state, unit, placed, kept);
   }
 
+  // Checked above, or unchanged since: a byte written through `placed` would otherwise reload the vectors' bounds.
+  const std::uint32_t* const indices = mesh.indices.data();
   if (!onePaint) {
-    // Checked above, or unchanged since: a byte written through `placed` would otherwise reload the vectors' bounds.
-    const std::uint32_t* const indices = mesh.indices.data();
     const Vertex* const vertices = mesh.vertices.data();
-    const std::size_t indexCount = mesh.indices.size();
-    int lastPaint = -1;
-    std::uint8_t paintUnit = kNoTexture;
-    for (std::size_t i = 0; i < indexCount; ++i) {
-      const std::uint32_t index = indices[i];
-      if (const int paintIndex = vertices[index].paint; paintIndex != lastPaint) {
-        paintUnit = unitFor(paintIndex, firstIndex + i);
-        lastPaint = paintIndex;
+    const auto write = [&](std::size_t from, std::size_t to, std::uint8_t paintUnit) {
+      for (std::size_t i = from; i < to; ++i) placed[indices[i]].modes[0] = paintUnit;
+    };
+    if (isKept && kept->turns_ != Kept::kTooManyTurns) {
+      // The same turns as the frame before: the corners need their units again only where one changed.
+      const std::span turns = std::span(kept->turnsAt_).first(kept->turns_);
+      bool changed = false;
+      for (Kept::Turn& turn : turns) {
+        const std::uint8_t now = unitFor(turn.paint, firstIndex + turn.at);
+        changed |= now != std::exchange(turn.unit, now);
       }
-      placed[index].modes[0] = paintUnit;
+      for (std::size_t t = 0; changed && t < turns.size(); ++t) {
+        write(turns[t].at, t + 1 < turns.size() ? turns[t + 1].at : indexCount, turns[t].unit);
+      }
+    } else {
+      std::size_t turns = 0;
+      int lastPaint = -1;
+      std::uint8_t paintUnit = kNoTexture;
+      for (std::size_t i = 0; i < indexCount; ++i) {
+        const std::uint32_t index = indices[i];
+        if (const int paintIndex = vertices[index].paint; paintIndex != lastPaint) [[unlikely]] {
+          paintUnit = unitFor(paintIndex, firstIndex + i);
+          lastPaint = paintIndex;
+          if (turns < Kept::kTurns && paintIndex <= std::numeric_limits<std::uint16_t>::max()) {
+            if (kept)
+              kept->turnsAt_[turns] = {static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(paintIndex),
+                                       paintUnit};
+            ++turns;
+          } else {
+            turns = Kept::kTooManyTurns;
+          }
+        }
+        placed[index].modes[0] = paintUnit;
+      }
+      if (kept) kept->turns_ = static_cast<std::uint8_t>(turns);
     }
   }
-  parts.indices.resize(firstIndex + mesh.indices.size());
-  const auto first = static_cast<std::uint32_t>(base);
-  std::ranges::transform(mesh.indices, parts.indices.begin() + firstIndex,
-                         [first](std::uint32_t index) { return first + index; });
+  // Indices where they were, for corners where they were, are still right.
+  if (!isKept || kept->firstIndex_ != firstIndex || kept->first_ != base) {
+    const auto first = static_cast<std::uint32_t>(base);
+    std::uint32_t* const written = parts.indices.data() + firstIndex;
+    for (std::size_t i = 0; i < indexCount; ++i) written[i] = first + indices[i];
+  }
   if (!kept) return;
   kept->frame_ = parts.frame;
   kept->first_ = base;
   kept->count_ = vertexCount;
+  kept->firstIndex_ = firstIndex;
+  kept->indexCount_ = indexCount;
   kept->unit_ = unit;
   kept->state_ = state;
 }
@@ -507,7 +633,7 @@ std::uint64_t Painter::Fingerprint() {
   XXH64_reset(state, 0);
   const auto add = [&](const auto& value) { XXH64_update(state, &value, sizeof value); };
   XXH64_update(state, parts.vertices.data(), parts.vertexCount * sizeof(GpuVertex));
-  XXH64_update(state, parts.indices.data(), parts.indices.size() * sizeof(std::uint32_t));
+  XXH64_update(state, parts.indices.data(), parts.indexCount * sizeof(std::uint32_t));
   for (const Batch& batch : parts.batches) {
     add(batch.firstIndex);
     add(batch.exclusive);
@@ -531,10 +657,9 @@ std::uint64_t Painter::Fingerprint() {
 void Painter::Finish() {
   Parts& parts = *parts_;
   glBufferData(GL_ARRAY_BUFFER, parts.vertexCount * sizeof(GpuVertex), parts.vertices.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, parts.indices.size() * sizeof(std::uint32_t), parts.indices.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, parts.indexCount * sizeof(std::uint32_t), parts.indices.data(), GL_STREAM_DRAW);
   for (std::size_t i = 0; i < parts.batches.size(); ++i) {
-    parts.Draw(parts.batches[i], i + 1 < parts.batches.size() ? parts.batches[i + 1].firstIndex : parts.indices.size());
+    parts.Draw(parts.batches[i], i + 1 < parts.batches.size() ? parts.batches[i + 1].firstIndex : parts.indexCount);
   }
   FrameStats().vertices += parts.vertexCount;
 }

@@ -28,8 +28,9 @@ class Painter {
     bool isLarge = false;
   };
 
-  // Where a mesh's corners went in the last frame. While the mesh and its place stay the same, the next frame finds
-  // them there, or moves them down, and only recolours them when the tint changed, as it does all through a fade.
+  // Where a mesh's corners and indices went in the last frame. While the mesh and its place stay the same, the next
+  // frame finds them there, or moves them down, and only recolours them when the tint changed, as it does all through
+  // a fade.
   class Kept {
    public:
     // Must be called whenever the mesh changes.
@@ -37,18 +38,30 @@ class Painter {
 
    private:
     friend class Painter;
-    // Where the corners' colours change, found at the first recolouring, so that a fade works out each new colour
-    // once a run rather than once a corner. A mesh of more runs is recoloured corner by corner.
+    // Where the corners' colours change, found as they are placed, so that a fade works out each new colour once a
+    // run rather than once a corner. A mesh of more runs is recoloured corner by corner.
     static constexpr std::size_t kRuns = 4;
-    static constexpr std::uint8_t kRunsUnknown = 0;
     static constexpr std::uint8_t kTooManyRuns = kRuns + 1;
+    // Where the indices of a mesh of several paints turn to another paint, and the unit it took there: while each
+    // takes the unit it had, the corners keep theirs. A mesh of more turns writes its units again each frame.
+    struct Turn {
+      std::uint32_t at = 0;
+      std::uint16_t paint = 0;
+      std::uint8_t unit = 0;
+    };
+    static constexpr std::size_t kTurns = 6;
+    static constexpr std::uint8_t kTooManyTurns = kTurns + 1;
 
     std::uint64_t frame_ = 0;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
+    std::size_t firstIndex_ = 0;
+    std::size_t indexCount_ = 0;
     std::uint8_t unit_ = 0;
-    std::uint8_t runs_ = kRunsUnknown;
+    std::uint8_t runs_ = 0;
+    std::uint8_t turns_ = 0;
     std::array<std::uint32_t, kRuns> runEnds_{};
+    std::array<Turn, kTurns> turnsAt_{};
     State state_;
   };
 
