@@ -497,7 +497,7 @@ TEST_F(DrawingTest, CornersKeptFromTheFrameBeforeFollowWhatChanged) {
   }
 }
 
-// Through a fade, kept corners are recoloured by their runs of one colour, found at the first change of tint: a shadow
+// Through a fade, kept corners are recoloured by their runs of one colour, found when they were placed: a shadow
 // and its picture keep their own colours however often the alpha moves.
 TEST_F(DrawingTest, AFadeRecoloursEachRunOfKeptCorners) {
   const Handle<Image> image = Put("shadowed", nullptr, {}, kRed);
@@ -519,6 +519,94 @@ TEST_F(DrawingTest, AFadeRecoloursEachRunOfKeptCorners) {
     EXPECT_EQ(FrameStats().meshesKept, 1) << step.alpha;
     EXPECT_EQ(ColorAt(picture, {-30, 0}), step.picture) << step.alpha;
     EXPECT_EQ(ColorAt(picture, {80, 0}), step.shadow) << step.alpha;
+  }
+}
+
+// Quads side by side, each in the next of the textures and the next of the colours, so that the mesh's paints and
+// colours change as often as a test needs.
+class Patchwork : public Graphic {
+ public:
+  void Make(std::vector<Ref<Texture>> textures, std::vector<Color> colours, int quads) {
+    textures_ = std::move(textures);
+    colours_ = std::move(colours);
+    quads_ = quads;
+    SetMeshDirty();
+  }
+
+ protected:
+  void BuildMesh(Mesh& mesh) override {
+    for (int i = 0; i < quads_; ++i) {
+      mesh.Use(textures_[i % textures_.size()]);
+      const float left = -50 + 100.0f * i / quads_;
+      mesh.AddRect({{left, -50}, {left + 100.0f / quads_, 50}}, {{0, 0}, {1, 1}}, colours_[i % colours_.size()]);
+    }
+  }
+
+ private:
+  std::vector<Ref<Texture>> textures_;
+  std::vector<Color> colours_;
+  int quads_ = 0;
+};
+
+// A frame painted from the corners and indices of the one before is the frame painted anew, byte for byte, through
+// fades, moves, meshes shifting in the buffer and paints that change their texture unit.
+TEST_F(DrawingTest, AFramePaintedFromTheOneBeforeIsTheFramePaintedAnew) {
+  std::vector<Ref<Texture>> textures;
+  for (int i = 0; i < 10; ++i) textures.push_back(MakeRef<Texture>(Bitmap::Filled(2, 2, {i / 9.0f, 0, 1})));
+  // Filled round, so that its indices are no quad's, and what follows it cannot take them for its own.
+  const Handle<Image> first = Put("first", nullptr, {-200, 400});
+  first->SetFillMethod(FillMethod::Clockwise);
+  first->SetFillAmount(0.6f);
+  const Handle<Node> group = Node::Create("group");
+  group->SetSize({600, 600});
+  group->Add<ClipMask>()->radius = 20;
+  const Handle<CanvasGroup> fade = group->Add<CanvasGroup>();
+  const auto patchwork = [&](Vec2 position, std::vector<Ref<Texture>> paints, std::vector<Color> colours, int quads) {
+    Put<Patchwork>("patchwork", group, position)->Make(std::move(paints), std::move(colours), quads);
+  };
+  // Few turns and runs, more than are kept, and more textures than a batch has units.
+  patchwork({-100, 0}, {textures[0], textures[1], textures[2]}, {kRed, kGreen}, 6);
+  patchwork({0, 0}, {textures[3], textures[4]}, {kRed, kGreen, kBlue}, 14);
+  patchwork({100, 0}, {textures.begin() + 5, textures.end()}, {kBlue}, 5);
+  const Handle<Text> text = Put<Text>("text", group, {0, -200}, kGreen);
+  text->EditFormat() = {.size = 40, .outlineWidth = 3, .shadowColor = kBlack};
+  text->SetText("<color=#f00>A</color>b<color=#00f>C</color>d<color=#f00>E</color>f<color=#0f0>G</color>");
+
+  Screenshot();
+  Painter& painter = Display::Current()->GetPainter();
+  const auto paint = [&](bool anew) {
+    if (anew) {
+      for (const DrawItem& item : DrawList()) ForgetPainting(*item.graphic);
+    }
+    FrameStats() = {};
+    painter.Begin();
+    PaintScene(painter);
+    return std::pair{painter.Fingerprint(), FrameStats().meshesKept};
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    // Whether anything can be kept: what comes after a mesh that grew or came back lies higher in the buffer.
+    bool keeps = true;
+  };
+  const Step steps[] = {
+      {"still", [] {}},
+      {"faded", [&] { fade->alpha = 0.5f; }},
+      {"faded further", [&] { fade->alpha = 0.25f; }},
+      {"first moved", [&] { first->GetNode()->SetAnchoredPosition({-100, 400}); }},
+      {"first textured, the others' units one up", [&] { first->SetSprite(Sprite::Load("Art/flag")); }},
+      {"first gone, the others lower in the buffer", [&] { first->GetNode()->SetActive(false); }},
+      {"first back, the others higher", [&] { first->GetNode()->SetActive(true); }, false},
+      {"still again", [] {}},
+  };
+  paint(true);
+  for (const Step& step : steps) {
+    step.change();
+    const auto [kept, keptMeshes] = paint(false);
+    const auto [anew, keptAnew] = paint(true);
+    EXPECT_EQ(kept, anew) << step.what;
+    EXPECT_EQ(keptMeshes > 0, step.keeps) << step.what;
+    EXPECT_EQ(keptAnew, 0) << step.what;
   }
 }
 
