@@ -32,6 +32,11 @@ int Mesh::IndexOf(const Paint& paint) {
 
 void Mesh::Use(const Paint& paint) { current_ = IndexOf(paint); }
 
+void Mesh::ReserveQuads(std::size_t quads) {
+  RoomFor(vertices, 4 * quads);
+  RoomFor(indices, 6 * quads);
+}
+
 void Mesh::Use(const Ref<Texture>& texture) { Use(Paint{.texture = texture}); }
 
 std::uint32_t Mesh::AddVertex(Vec2 position, Vec2 uv, Color color) {
@@ -48,7 +53,7 @@ void Mesh::AddQuad(const std::array<Vec2, 4>& corners, const std::array<Vec2, 4>
   RoomFor(vertices, 4);
   RoomFor(indices, 6);
   for (int i = 0; i < 4; ++i) vertices.push_back({corners[i], uvs[i], color, current_});
-  indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 3, first});
+  for (const std::uint32_t corner : {0, 1, 2, 2, 3, 0}) indices.push_back(first + corner);
 }
 
 void Mesh::AddRect(const Rect& rect, const Rect& uv, Color color) {

@@ -58,6 +58,8 @@ class Mesh {
   void Use(const Paint& paint);
   void Use(const Ref<Texture>& texture);
 
+  // Makes room for this many more quads at once, for a mesh that knows how many it will add.
+  void ReserveQuads(std::size_t quads);
   std::uint32_t AddVertex(Vec2 position, Vec2 uv, Color color);
   void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
   // Corners in order around the quad.

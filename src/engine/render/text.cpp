@@ -195,6 +195,10 @@ std::vector<Rect> Text::SelectionRects(int begin, int end) {
 
 void Text::BuildMesh(Mesh& mesh) {
   Arrange();
+  // A quad a letter, and an ellipsis a line, for each layer: grown once rather than doubled letter by letter.
+  std::size_t quads = 0;
+  for (int line = 0; line < shownLines_; ++line) quads += lines_.lines[line].end - lines_.lines[line].begin + 1;
+  mesh.ReserveQuads(quads * (1 + (format_.shadowColor.a > 0) + (format_.outlineWidth > 0)));
   const auto addLayer = [&](const Layer& layer) {
     for (int line = 0; line < shownLines_; ++line) AddLine(mesh, line, layer);
   };
