@@ -109,12 +109,13 @@ Task<> KeUILandWarMemberCell::LandWarPartyInfoAsync() {
 
 KEST_REGISTER(KeUILandWarMemberList, KeUIWindow) { KEST_FIELDS(m_txTime, m_txDefenseCount, m_trDeck); }
 
-void KeUILandWarMemberList::OnStart() { Options = EUIWindowOption::ExclusiveInAllLayers; }
-
-void KeUILandWarMemberList::OnSetupView() {
+// Once in the window's life: a pooled window that listened at each opening would refresh the map as often.
+void KeUILandWarMemberList::OnStart() {
+  Options = EUIWindowOption::ExclusiveInAllLayers;
   OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUILandWarMain>(); });
-  LandWarBattleInfoAsync();
 }
+
+void KeUILandWarMemberList::OnSetupView() { LandWarBattleInfoAsync(); }
 
 Task<> KeUILandWarMemberList::LandWarBattleInfoAsync() {
   if (!m_keLandWarSpot) co_return;
