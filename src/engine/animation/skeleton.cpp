@@ -168,12 +168,18 @@ std::optional<Affine> Skeleton::BonePlacement(std::string_view name) {
 
 std::optional<Affine> Skeleton::BonePlacement(int bone) {
   if (!data_ || bone < 0 || bone >= static_cast<int>(data_->rig->Bones().size())) return std::nullopt;
-  PoseChain(bone);
+  // One drawn last frame is likely drawn again, and then worked out whole anyway.
+  if (meshFrame_ + 1 >= Clock::FrameCount()) {
+    RefreshPose();
+  } else {
+    PoseChain(bone);
+  }
   return placed_[bone].placement;
 }
 
 void Skeleton::BuildMesh(Mesh& mesh) {
   if (!data_ || !visible_) return;
+  meshFrame_ = Clock::FrameCount();
   RefreshPose();
   const Color color = GetColor();
   for (const SkeletonData::Part& part : data_->parts) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,8 @@ class Skeleton : public Graphic {
 
   // In the node's local space. Nothing when there is no such bone.
   std::optional<Affine> BonePlacement(std::string_view name);
-  // `bone` is an index into the rig's bones. Works out only that bone and those above it, unless the figure was drawn.
+  // `bone` is an index into the rig's bones. Works out only that bone and those above it, unless the figure is being
+  // drawn.
   std::optional<Affine> BonePlacement(int bone);
 
   // Takes out `gray` of the colour, from 0 to 1, and multiplies the rest; black gives a silhouette. The alpha of
@@ -105,6 +108,7 @@ class Skeleton : public Graphic {
   // The bones of the chain last posed on its own.
   std::vector<char> chain_;
   int posedChain_ = Rig::kNone;
+  std::int64_t meshFrame_ = std::numeric_limits<std::int64_t>::min() / 2;
   bool visible_ = true;
   bool posed_ = false;
 };
