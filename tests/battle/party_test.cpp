@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/user_data.h"
@@ -146,6 +147,31 @@ TEST_F(Party, LockedSlotsTakeNobody) {
   PointerUp();
   EXPECT_EQ(window->PartySet(), strongest);
   EXPECT_FALSE(Visible("DragIcon"));
+}
+
+// The marks come from the window's pattern only when shown, each in its place among the icon's parts.
+TEST_F(Party, ATappedEnemyMarksWhoIsStrongOrWeakAgainstIt) {
+  OpenBossParty({});
+  const Handle<Node> enemy = Wait("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+  const int attr = enemy->Get<KeUISIconCharParty>()->GetCharacterAttr();
+  Tap("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+  Wait("Char_Skl_Tooltip");
+  EXPECT_TRUE(enemy->Find("FocusBG") && enemy->Find("FocusBG")->IsActiveInHierarchy());
+  int marked = 0;
+  for (int index = 0; Visible(Format("Listed{0}", index)); ++index) {
+    const float edge = KeUtils::GetStrongAttrValue(Listed(index)->TableChar->Attr, attr);
+    const Handle<Node> icon = Visible(Format("Listed{0}", index));
+    const Handle<Node> strong = icon->Find("Strong"), weak = icon->Find("Weak");
+    EXPECT_EQ(strong && strong->IsActiveInHierarchy(), edge > 0) << index;
+    EXPECT_EQ(weak && weak->IsActiveInHierarchy(), edge < 0) << index;
+    // Above the picture and the check, below the tags.
+    if (edge != 0) {
+      ++marked;
+      EXPECT_GT((edge > 0 ? strong : weak)->SiblingIndex(), icon->Find("check")->SiblingIndex()) << index;
+      EXPECT_LT((edge > 0 ? strong : weak)->SiblingIndex(), icon->Find("IsBattle")->SiblingIndex()) << index;
+    }
+  }
+  EXPECT_GT(marked, 0);
 }
 
 TEST_F(Party, ARefreshDuringADragLeavesTheStoredParty) {
