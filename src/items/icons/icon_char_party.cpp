@@ -271,13 +271,13 @@ Handle<Node> KeUISIconCharParty::Mark(std::string_view name) {
   const Handle<Node> marks = PartyIconMarks(GetNode());
   const Handle<Node> source = marks ? marks->Find(name) : nullptr;
   if (!source) return nullptr;
-  // After the parts that come before it in the pattern.
+  // After the parts that come before it in the pattern, which the icon holds in the same order.
+  const Handle<Node> icon = GetNode();
   int place = 0;
-  for (const Handle<Node> each : marks->Children()) {
-    if (each == source) break;
-    if (Part(each->Name())) ++place;
+  for (int index = 0; index < marks->ChildCount() && marks->Child(index) != source; ++index) {
+    if (place < icon->ChildCount() && icon->Child(place)->Name() == marks->Child(index)->Name()) ++place;
   }
-  const Handle<Node> part = source->Clone(GetNode());
+  const Handle<Node> part = source->Clone(icon);
   part->SetName(std::string(name));
   part->SetSiblingIndex(place);
   return part;
