@@ -152,26 +152,38 @@ TEST_F(Party, LockedSlotsTakeNobody) {
 // The marks come from the window's pattern only when shown, each in its place among the icon's parts.
 TEST_F(Party, ATappedEnemyMarksWhoIsStrongOrWeakAgainstIt) {
   OpenBossParty({});
+  Tap("OnBtnAutoSetting");
   const Handle<Node> enemy = Wait("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
   const int attr = enemy->Get<KeUISIconCharParty>()->GetCharacterAttr();
   Tap("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
   Wait("Char_Skl_Tooltip");
   EXPECT_TRUE(enemy->Find("FocusBG") && enemy->Find("FocusBG")->IsActiveInHierarchy());
-  int marked = 0;
+  const auto shown = [](Handle<Node> part) { return part && part->IsActiveInHierarchy(); };
+  int marked = 0, joined = 0;
   for (int index = 0; Visible(Format("Listed{0}", index)); ++index) {
-    const float edge = KeUtils::GetStrongAttrValue(Listed(index)->TableChar->Attr, attr);
     const Handle<Node> icon = Visible(Format("Listed{0}", index));
-    const Handle<Node> strong = icon->Find("Strong"), weak = icon->Find("Weak");
-    EXPECT_EQ(strong && strong->IsActiveInHierarchy(), edge > 0) << index;
-    EXPECT_EQ(weak && weak->IsActiveInHierarchy(), edge < 0) << index;
-    // Above the picture and the check, below the tags.
-    if (edge != 0) {
-      ++marked;
-      EXPECT_GT((edge > 0 ? strong : weak)->SiblingIndex(), icon->Find("check")->SiblingIndex()) << index;
-      EXPECT_LT((edge > 0 ? strong : weak)->SiblingIndex(), icon->Find("IsBattle")->SiblingIndex()) << index;
+    const int info = icon->Find("Info")->SiblingIndex();
+    const bool isIn = window->PartySet().Contains(Listed(index)->CharId);
+    EXPECT_EQ(shown(icon->Find("check")), isIn) << index;
+    EXPECT_EQ(shown(icon->Find("IsBattle")), isIn) << index;
+    if (isIn) {
+      ++joined;
+      EXPECT_LT(icon->Find("check")->SiblingIndex(), info) << index;
+      EXPECT_GT(icon->Find("IsBattle")->SiblingIndex(), info) << index;
     }
+    const float edge = KeUtils::GetStrongAttrValue(Listed(index)->TableChar->Attr, attr);
+    const Handle<Node> strong = icon->Find("Strong"), weak = icon->Find("Weak");
+    EXPECT_EQ(shown(strong), edge > 0) << index;
+    EXPECT_EQ(shown(weak), edge < 0) << index;
+    if (edge == 0) continue;
+    // Above the picture and the figure, below the tags.
+    ++marked;
+    const Handle<Node> mark = edge > 0 ? strong : weak;
+    EXPECT_GT(mark->SiblingIndex(), info) << index;
+    if (isIn) EXPECT_LT(mark->SiblingIndex(), icon->Find("IsBattle")->SiblingIndex()) << index;
   }
   EXPECT_GT(marked, 0);
+  EXPECT_GT(joined, 0);
 }
 
 TEST_F(Party, ARefreshDuringADragLeavesTheStoredParty) {

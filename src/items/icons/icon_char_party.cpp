@@ -34,9 +34,9 @@ namespace kest {
 namespace {
 
 constexpr float kFullLife = 100;
-// The parts that an icon shows only in some modes or after a tap.
-constexpr std::string_view kMarks[] = {"FocusBG", "cancel", "HP",   "HP_Defense",     "Strong",
-                                       "Weak",    "IsAlba", "Boss", "IsDefenseBattle"};
+// The parts that an icon shows only in some modes, for some characters or after a tap.
+constexpr std::string_view kMarks[] = {"FocusBG", "check",  "cancel",   "HP",   "HP_Defense",     "Strong",
+                                       "Weak",    "IsAlba", "IsBattle", "Boss", "IsDefenseBattle"};
 
 float LifePercent(float left, float life) { return life > 0 ? std::clamp(left / life, 0.0f, 1.0f) * kFullLife : 0; }
 
@@ -212,8 +212,8 @@ int KeUISIconCharParty::GetCharacterAttr() const { return m_TableChar ? m_TableC
 
 void KeUISIconCharParty::UpdateState(bool bIsPartyIn) {
   m_bIsPartyIn = bIsPartyIn;
-  Part("check")->SetActive(bIsPartyIn);
-  Part("IsBattle")->SetActive(bIsPartyIn);
+  ShowMark("check", bIsPartyIn);
+  ShowMark("IsBattle", bIsPartyIn);
 }
 
 void KeUISIconCharParty::SetHP(float preValue, float curValue, std::string_view objectName) {
