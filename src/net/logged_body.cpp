@@ -22,8 +22,8 @@ std::size_t SkipSpaces(std::string_view body, std::size_t at) {
   return at;
 }
 
-// Where the value starts of a key quoted from `at` that names a secret and is followed by a colon and a string;
-// kNone for any other quote. Any quote may open such a key, so that a broken body is masked all the same.
+// Where the string value begins of a key that opens at the quote `at`, names a secret and is followed by a colon;
+// kNone otherwise. Any quote may open such a key, so that a broken body is masked all the same.
 std::size_t SecretValueAt(std::string_view body, std::size_t at) {
   const std::size_t close = body.find('"', at + 1);
   if (close == kNone || !NamesASecret(body.substr(at + 1, close - at - 1))) return kNone;
