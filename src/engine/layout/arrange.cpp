@@ -176,7 +176,10 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 
 LayoutBox::LayoutBox(Node& node) : node(&node) {
   for (const auto& component : node.RawComponents()) {
-    if (auto* layout = CachedCast<Layout>(component.get())) {
+    // Most components take no part in layout, and one cast tells so.
+    if (!CachedCast<const LayoutStep>(component.get())) {
+      if (!content) content = CachedCast<Measurable>(component.get());
+    } else if (auto* layout = CachedCast<Layout>(component.get())) {
       if (layout->IsEnabled()) content = layout;
     } else if (const auto* own = CachedCast<const LayoutItem>(component.get())) {
       if (own->IsEnabled()) item = own->Settings();

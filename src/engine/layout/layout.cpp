@@ -1,6 +1,7 @@
 #include "engine/layout/layout.h"
 
 #include "engine/async/main_loop.h"
+#include "engine/base/cast.h"
 #include "engine/layout/arrange.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
@@ -24,6 +25,32 @@ bool HasLayout(const Node* node) {
   return layout && layout->IsEnabled();
 }
 
+// A node's first Layout and first LayoutItem, found in one look at its components: marking a change looks for both
+// at every level up a nest of layouts.
+struct LayoutParts {
+  Layout* layout = nullptr;
+  LayoutItem* item = nullptr;
+};
+
+LayoutParts PartsOf(const Node& node) {
+  LayoutParts parts;
+  for (const auto& component : node.RawComponents()) {
+    // Most components are neither, and one cast tells so.
+    if (!CachedCast<LayoutStep>(component.get())) continue;
+    if (Layout* layout = CachedCast<Layout>(component.get())) {
+      if (!parts.layout) parts.layout = layout;
+    } else if (LayoutItem* item = CachedCast<LayoutItem>(component.get())) {
+      if (!parts.item) parts.item = item;
+    }
+    if (parts.layout && parts.item) break;
+  }
+  return parts;
+}
+
+bool TakesRoom(const Node& node, const LayoutItem* item) {
+  return node.IsActive() && !(item && item->Settings().ignore);
+}
+
 std::vector<LayoutBox> BoxesIn(const Node& node) {
   std::vector<LayoutBox> boxes;
   boxes.reserve(node.ChildCount());
@@ -45,8 +72,16 @@ void LayoutStep::Schedule() {
 }
 
 void LayoutStep::MarkChanged() {
-  MarkLayoutDirty(*GetNode());
-  if (Node* parent = GetNode()->RawParent(); HasLayout(parent)) MarkLayoutDirty(*parent);
+  Node& node = *GetNode();
+  MarkLayoutDirty(node);
+  // That has marked the parent already, unless the node takes no room in it.
+  Node* parent = node.RawParent();
+  if (parent && !TakesRoom(node, PartsOf(node).item) && HasLayout(parent)) MarkLayoutDirty(*parent);
+}
+
+// A live node's OnEnable follows at once, and marks the same.
+void LayoutStep::OnCreate() {
+  if (!IsEnabled() || !GetNode()->IsActiveInHierarchy()) MarkChanged();
 }
 
 KEST_REGISTER(Layout, Component) {
@@ -121,14 +156,19 @@ void LayoutItem::Apply() {
 Vec2 PreferredSize(Node& node, float maxWidth) { return LayoutBox(node).Measure(maxWidth); }
 
 void MarkLayoutDirty(Node& node) {
-  LayoutItem* item = node.Get<LayoutItem>().Get();
-  if (Layout* layout = node.Get<Layout>().Get()) {
-    layout->measured_.clear();
-    layout->Schedule();
+  LayoutParts parts = PartsOf(node);
+  for (Node* at = &node;;) {
+    if (parts.layout) {
+      parts.layout->measured_.clear();
+      parts.layout->Schedule();
+    }
+    if (parts.item) parts.item->Schedule();
+    Node* parent = at->RawParent();
+    if (!parent || !TakesRoom(*at, parts.item)) return;
+    parts = PartsOf(*parent);
+    if (!parts.layout || !parts.layout->IsEnabled()) return;
+    at = parent;
   }
-  if (item) item->Schedule();
-  const bool takesRoom = node.IsActive() && !(item && item->Settings().ignore);
-  if (takesRoom && HasLayout(node.RawParent())) MarkLayoutDirty(*node.RawParent());
 }
 
 void UpdateLayouts() {

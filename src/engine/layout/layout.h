@@ -59,7 +59,7 @@ class LayoutStep : public Component {
   // Tells the node's parent too, even where the node takes no room in it any more.
   void MarkChanged();
 
-  void OnCreate() override { MarkChanged(); }
+  void OnCreate() override;
   void OnEnable() override { MarkChanged(); }
   void OnDisable() override { MarkChanged(); }
   void OnResize() override { Schedule(); }

@@ -34,6 +34,30 @@ bool Walk(const Node& node, Include include, const Visit& visit) {
   });
 }
 
+// A list that a walk fills and then reads while hooks run. A hook may start another walk, which takes a list of its
+// own; the lists are kept for later walks rather than freed, as nearly every change of activity makes one.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    if (spares_.empty()) return;
+    list_ = std::move(spares_.back());
+    spares_.pop_back();
+  }
+  ~Scratch() {
+    list_.clear();
+    spares_.push_back(std::move(list_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  std::vector<T>& operator*() { return list_; }
+
+ private:
+  [[clang::no_destroy]] static inline std::vector<std::vector<T>> spares_;
+  std::vector<T> list_;
+};
+
 }  // namespace
 
 struct Node::Streams {
@@ -117,9 +141,9 @@ void Node::SetActive(bool active) {
 
 // The flags of the whole subtree change before any hook runs, and a hook may change them again.
 void Node::RefreshActivity() {
-  std::vector<Handle<Node>> changed;
-  MarkActivity(changed);
-  for (const Handle<Node> node : changed) {
+  Scratch<Handle<Node>> changed;
+  MarkActivity(*changed);
+  for (const Handle<Node> node : *changed) {
     if (node) node->AnnounceActivity();
   }
 }
@@ -132,7 +156,10 @@ void Node::MarkActivity(std::vector<Handle<Node>>& changed) {
 }
 
 void Node::AnnounceActivity() {
-  for (const Handle<Component> component : GetAll<Component>()) {
+  Scratch<ObjectId> ids;
+  CollectComponents(&Is<Component>, Reach::Self, Include::Inactive, *ids);
+  for (const ObjectId id : *ids) {
+    const Handle<Component> component(id);
     if (component && !activeInHierarchy_) component->StopAllRoutines();
     if (component) component->Reconcile();
   }
@@ -251,8 +278,10 @@ void Node::Reserve(std::size_t children, std::size_t components) {
 }
 
 void Node::Awaken() {
-  for (const Handle<Component> component : GetAllInChildren<Component>(Include::Inactive)) {
-    if (component) component->Create();
+  Scratch<ObjectId> ids;
+  CollectComponents(&Is<Component>, Reach::Children, Include::Inactive, *ids);
+  for (const ObjectId id : *ids) {
+    if (const Handle<Component> component(id); component) component->Create();
   }
 }
 
@@ -283,13 +312,18 @@ ObjectId Node::FindComponent(Matcher matches, Reach reach, Include include) cons
 
 std::vector<ObjectId> Node::FindComponents(Matcher matches, Reach reach, Include include) const {
   std::vector<ObjectId> found;
+  if (reach == Reach::Self) found.reserve(components_.size());
+  CollectComponents(matches, reach, include, found);
+  return found;
+}
+
+void Node::CollectComponents(Matcher matches, Reach reach, Include include, std::vector<ObjectId>& found) const {
   Walk(*this, include, [&](const Node& node) {
     for (const auto& component : node.components_) {
       if (matches(*component)) found.push_back(component->Id());
     }
     return reach == Reach::Self;
   });
-  return found;
 }
 
 void Node::SetPlacement(const Placement& placement) {

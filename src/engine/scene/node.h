@@ -204,6 +204,7 @@ class Node final : public Object {
   explicit Node(std::string name);
   ObjectId FindComponent(Matcher matches, Reach reach, Include include) const;
   std::vector<ObjectId> FindComponents(Matcher matches, Reach reach, Include include) const;
+  void CollectComponents(Matcher matches, Reach reach, Include include, std::vector<ObjectId>& found) const;
   std::vector<Handle<Node>> Subtree() const;
   std::vector<std::unique_ptr<Node>>& Siblings() const;
   std::unique_ptr<Node> Detach();

@@ -134,6 +134,22 @@ TEST(LayoutTest, FollowsChildrenThatAreHiddenResizedMovedOrCloned) {
   EXPECT_EQ(wide->Size().y, 0);
 }
 
+TEST(LayoutTest, AnIgnoredChildThatRejoinsTakesItsPlace) {
+  const Handle<Node> column = Container({}, {.width = 100, .fit = FitContent::Height});
+  Item(column, {.height = 10});
+  const Handle<Node> floating = Item(column, {.height = 20, .ignore = true});
+  MainLoop::Tick(0);
+  EXPECT_EQ(column->Size().y, 10);
+
+  floating->Get<LayoutItem>()->Edit().ignore = false;
+  EXPECT_THAT(BoxesOf(column), ElementsAre(Box{0, 0, 100, 10}, Box{0, 10, 100, 20}));
+  EXPECT_EQ(column->Size().y, 30);
+
+  floating->Get<LayoutItem>()->Edit().ignore = true;
+  MainLoop::Tick(0);
+  EXPECT_EQ(column->Size().y, 10);
+}
+
 TEST(LayoutTest, OnlyWhatChangedIsLaidOutAgain) {
   const Handle<Node> page = Container({}, {.width = 300, .height = 900});
   std::vector<Handle<Text>> labels;
