@@ -1,0 +1,103 @@
+#include "engine/base/heap_reserve.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kest {
+namespace {
+
+constexpr std::uintptr_t kPage = 4096;
+
+std::uintptr_t PageBelow(std::uintptr_t address) { return address & ~(kPage - 1); }
+std::uintptr_t PageAbove(std::uintptr_t address) { return PageBelow(address + kPage - 1); }
+
+// Freed memory at the heap's top up to this much stays for the next window rather than going back to the system and
+// being faulted in again; the texture sweep's trim hands back the rest.
+constexpr int kTrimAbove = 8 << 20;
+// Setting the other limits stops glibc from raising this one as large blocks are freed; this is as high as it would
+// raise it, so that the blocks it would have kept on the heap stay there.
+constexpr int kMappedAbove = 32 << 20;
+
+}  // namespace
+
+struct PagesAhead::Parts {
+  explicit Parts(std::size_t reach) : reach(reach) {}
+
+  void Write(const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    while (moved.wait(lock, stop, [this] { return from < to; })) {
+      const std::uintptr_t start = std::exchange(from, to), end = to;
+      writing = true;
+      lock.unlock();
+      // Fails where the range has shrunk below `end` meanwhile, which leaves nothing to write.
+      madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+      lock.lock();
+      writing = false;
+    }
+  }
+
+  const std::size_t reach;
+  mutable std::mutex mutex;
+  std::condition_variable_any moved;
+  std::uintptr_t end = 0;
+  // What is still to be written.
+  std::uintptr_t from = 0;
+  std::uintptr_t to = 0;
+  bool writing = false;
+  std::jthread thread;
+};
+
+PagesAhead::PagesAhead(std::size_t reach) : parts_(std::make_unique<Parts>(reach)) {
+  parts_->thread = std::jthread([parts = parts_.get()](const std::stop_token& stop) { parts->Write(stop); });
+}
+
+PagesAhead::~PagesAhead() {
+  parts_->thread.request_stop();
+  parts_->thread.join();
+}
+
+void PagesAhead::Follow(std::uintptr_t end) {
+  Parts& parts = *parts_;
+  const std::scoped_lock lock(parts.mutex);
+  const std::uintptr_t last = std::exchange(parts.end, end);
+  if (end <= last) {
+    parts.to = std::min(parts.to, PageAbove(end));
+    return;
+  }
+  const std::uintptr_t lowest = end > parts.reach ? PageBelow(end - parts.reach) : 0;
+  const std::uintptr_t start = parts.from < parts.to ? std::min(parts.from, PageBelow(last)) : PageBelow(last);
+  parts.from = std::max(start, lowest);
+  parts.to = PageAbove(end);
+  parts.moved.notify_one();
+}
+
+bool PagesAhead::IsDone() const {
+  const std::scoped_lock lock(parts_->mutex);
+  return parts_->from >= parts_->to && !parts_->writing;
+}
+
+void KeepHeapReserve() {
+  static std::uintptr_t end = [] {
+    mallopt(M_MMAP_THRESHOLD, kMappedAbove);
+    mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+    mallopt(M_TOP_PAD, kHeapReserve);
+    return reinterpret_cast<std::uintptr_t>(sbrk(0));
+  }();
+  // Reads the allocator's note of the end, without a call to the system. Where another allocator has replaced glibc's,
+  // as under the address sanitizer, it never moves and no thread is started.
+  const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (now == end) return;
+  end = now;
+  [[clang::no_destroy]] static PagesAhead ahead(kHeapReserve);
+  ahead.Follow(now);
+}
+
+void TrimHeap() { malloc_trim(kHeapReserve); }
+
+}  // namespace kest
