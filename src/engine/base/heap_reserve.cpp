@@ -6,11 +6,25 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEST_HEAP_REPLACED 1
+#endif
+#endif
+
 namespace kest {
 namespace {
+
+// The sanitizers bring heaps of their own, which neither grow by the break nor take glibc's limits.
+#ifdef KEST_HEAP_REPLACED
+constexpr bool kHeapIsGlibcs = false;
+#else
+constexpr bool kHeapIsGlibcs = true;
+#endif
 
 constexpr std::uintptr_t kPage = 4096;
 
@@ -23,6 +37,16 @@ constexpr int kTrimAbove = 8 << 20;
 // Setting the other limits stops glibc from raising this one as large blocks are freed; this is as high as it would
 // raise it, so that the blocks it would have kept on the heap stay there.
 constexpr int kMappedAbove = 32 << 20;
+// What the heap adds beyond a request when it grows: glibc's own.
+constexpr int kTopPad = 128 << 10;
+// A window takes the reserve from the top at once; it is made again within a third of a second.
+constexpr int kFramesBetweenChecks = 20;
+
+// Asks for the reserve and gives it back at once: the heap grows if its top holds less.
+void AskForReserve() {
+  void* volatile taken = std::malloc(kHeapReserve);
+  std::free(taken);
+}
 
 }  // namespace
 
@@ -83,18 +107,20 @@ bool PagesAhead::IsDone() const {
 }
 
 void KeepHeapReserve() {
+  if constexpr (!kHeapIsGlibcs) return;
   static std::uintptr_t end = [] {
     mallopt(M_MMAP_THRESHOLD, kMappedAbove);
     mallopt(M_TRIM_THRESHOLD, kTrimAbove);
-    mallopt(M_TOP_PAD, kHeapReserve);
+    mallopt(M_TOP_PAD, kTopPad);
     return reinterpret_cast<std::uintptr_t>(sbrk(0));
   }();
-  // Reads the allocator's note of the end, without a call to the system. Where another allocator has replaced glibc's,
-  // as under the address sanitizer, it never moves and no thread is started.
+  static int frames = 0;
+  if (++frames % kFramesBetweenChecks == 0) AskForReserve();
+  // Reads the allocator's note of the end, without a call to the system.
   const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
   if (now == end) return;
   end = now;
-  [[clang::no_destroy]] static PagesAhead ahead(kHeapReserve);
+  [[clang::no_destroy]] static PagesAhead ahead(kHeapReserve + kTopPad);
   ahead.Follow(now);
 }
 

@@ -25,9 +25,8 @@ class PagesAhead {
   std::unique_ptr<Parts> parts_;
 };
 
-// A window's first opening takes a megabyte or more of the heap beyond anything the process touched before. The heap
-// grows by this much more than it is asked for, and those pages are written ahead while the player is elsewhere;
-// trimming it keeps them.
+// A window's first opening takes a megabyte or more of the heap beyond anything the process touched before. The heap's
+// top keeps this much free, its pages written ahead while the player is elsewhere, and trimming it keeps them.
 constexpr std::size_t kHeapReserve = std::size_t{2} << 20;
 
 // Once a frame, from the main loop: the first call sets the heap's limits, later ones follow its end.
