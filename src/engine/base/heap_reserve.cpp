@@ -39,10 +39,8 @@ constexpr int kTrimAbove = 8 << 20;
 constexpr int kMappedAbove = 32 << 20;
 // What the heap adds beyond a request when it grows: glibc's own.
 constexpr int kTopPad = 128 << 10;
-// A window takes the reserve from the top at once; it is made again within a third of a second.
-constexpr int kFramesBetweenChecks = 20;
-
-// Asks for the reserve and gives it back at once: the heap grows if its top holds less.
+// Asks for the reserve and gives it back at once: the heap grows if its top holds less. A few microseconds at most, so
+// it is done each frame: a window takes the reserve in the frame of the tap and more when the server's answer fills it.
 void AskForReserve() {
   void* volatile taken = std::malloc(kHeapReserve);
   std::free(taken);
@@ -114,8 +112,7 @@ void KeepHeapReserve() {
     mallopt(M_TOP_PAD, kTopPad);
     return reinterpret_cast<std::uintptr_t>(sbrk(0));
   }();
-  static int frames = 0;
-  if (++frames % kFramesBetweenChecks == 0) AskForReserve();
+  AskForReserve();
   // Reads the allocator's note of the end, without a call to the system.
   const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
   if (now == end) return;

@@ -25,9 +25,10 @@ class PagesAhead {
   std::unique_ptr<Parts> parts_;
 };
 
-// A window's first opening takes a megabyte or more of the heap beyond anything the process touched before. The heap's
-// top keeps this much free, its pages written ahead while the player is elsewhere, and trimming it keeps them.
-constexpr std::size_t kHeapReserve = std::size_t{2} << 20;
+// A window's first opening takes up to a megabyte or so of the heap beyond anything the process held before, in the
+// frame of the tap and again when the server's answer fills it. The heap's top keeps this much free, its pages written
+// ahead while the player is elsewhere, and trimming it keeps them.
+constexpr std::size_t kHeapReserve = std::size_t{1280} << 10;
 
 // Once a frame, from the main loop: the first call sets the heap's limits, later ones follow its end.
 void KeepHeapReserve();
