@@ -579,9 +579,10 @@ KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "
 
 // Windows of the heroes, the bag, the shops and the stories that only the right hero, item or story opens.
 // Only one hero of the demo has the stars to awaken: the fire sword-hero filter leaves that hero alone in the list. The
-// result follows the awakening's show.
+// result comes by itself after the awakening's show, as a fight's result does, so it is timed from its arrival: the
+// show's frames are the awakening window's own.
 KEST_FIRST_OPENING(AwakenResult, kHeroes, "OnBtnFilterBy", "Fire", "SwordMan", "OnBtnClose",
-                   "Completed/CharCollection_Icon", "Awaken", "BtnAwaken", "wait PopUp_AwakenResult");
+                   "Completed/CharCollection_Icon", "Awaken", "tap BtnAwaken", "wait PopUp_AwakenResult");
 
 // A hero's story that brings a new outfit shows it once its rewards are taken.
 KEST_FIRST_OPENING(NewOutfit, kStories, "OnBtnCharStory", "CharGroup1", "BtnPlay", "OnBtn_Skip", "Com_Msg_YesNo/Ok",

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "engine/base/log.h"
@@ -17,6 +16,7 @@
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "server/host/account_names.h"
 #include "server/host/given_answers.h"
 
 namespace kest::server {
@@ -113,24 +113,14 @@ std::string ToJson(const SavedAccount::Texts& texts) {
   return json + Format("\n\"{0}\":", kContents) + json::Value(std::move(names)).ToJson() + "\n}\n";
 }
 
-std::string FromHex(std::string_view hex) {
-  std::string bytes;
-  for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
-    bytes += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
-  }
-  return bytes;
-}
-
 // Files were once named by the platform id in hexadecimal; they take their new names once.
 void Rename(const std::filesystem::path& folder) {
-  static const std::regex kOldName(R"((\d+)-((?:[0-9a-f]{2})+)(\.json(?:\.bak)?|\.log))");
   for (const auto& file : ListFiles(folder)) {
-    std::smatch parts;
     const std::string name = file.filename().string();
-    if (!std::regex_match(name, parts, kOldName)) continue;
-    const std::string key = AccountStore::KeyOf(FromHex(parts[2].str()), std::stoi(parts[1].str()));
+    const std::optional<std::string> renamed = RenamedFrom(name);
+    if (!renamed) continue;
     std::error_code error;
-    std::filesystem::rename(file, folder / (key + parts[3].str()), error);
+    std::filesystem::rename(file, folder / *renamed, error);
     if (error) LogWarning(Format("[Server] cannot rename the account {0}: {1}", name, error.message()));
   }
 }

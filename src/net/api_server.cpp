@@ -1,7 +1,6 @@
 #include "net/api_server.h"
 
 #include <cstring>
-#include <regex>
 
 #include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
@@ -22,6 +21,7 @@
 #include "engine/records/codec.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "net/logged_body.h"
 #include "net/server_error_code.h"
 #include "tables/store/table_stream_version.h"
 
@@ -31,7 +31,6 @@ KEST_SINGLETON(KTApiServer);
 namespace {
 
 constexpr std::size_t kLongestBody = 32 << 20;
-constexpr std::size_t kLongestLoggedBody = 256;
 
 constexpr std::size_t kRequestIdBytes = 16;
 
@@ -59,9 +58,7 @@ KTResult ResultOf(const HttpResponse& reply) {
 
 // A reply may hold a session token, which must stay out of the log; so may a compressed one, unreadably.
 std::string Loggable(const HttpResponse& reply) {
-  if (reply.Header("Compress")) return "(compressed)";
-  static const std::regex kSecret(R"(("[^"]*(token|session)[^"]*"\s*:\s*")(\\.|[^"\\])*)", std::regex::icase);
-  return std::regex_replace(reply.body.substr(0, kLongestLoggedBody), kSecret, "$1***");
+  return reply.Header("Compress") ? "(compressed)" : LoggedBody(reply.body);
 }
 
 void LogResponseError(std::string_view name, const HttpResponse& reply) {

@@ -35,6 +35,8 @@ namespace {
 class AssetPools : public test::UiTest {
  protected:
   AssetPools() {
+    // A test before this one in the process may have left its cells' calls here.
+    TakeTrace();
     AddTemplate("UI/Test/Cell", R"(<Node script="PooledCell" width="40" height="30"><Node name="Face"/></Node>)");
   }
 

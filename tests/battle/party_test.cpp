@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/options/option_manager.h"
 #include "core/utils/number_extensions.h"
+#include "core/utils/utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/user_data.h"
@@ -146,6 +147,43 @@ TEST_F(Party, LockedSlotsTakeNobody) {
   PointerUp();
   EXPECT_EQ(window->PartySet(), strongest);
   EXPECT_FALSE(Visible("DragIcon"));
+}
+
+// The marks come from the window's pattern only when shown, each in its place among the icon's parts.
+TEST_F(Party, ATappedEnemyMarksWhoIsStrongOrWeakAgainstIt) {
+  OpenBossParty({});
+  Tap("OnBtnAutoSetting");
+  const Handle<Node> enemy = Wait("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+  const int attr = enemy->Get<KeUISIconCharParty>()->GetCharacterAttr();
+  Tap("Com_PartySetting_Enemy/Com_Icon_PartyCharSub");
+  Wait("Char_Skl_Tooltip");
+  EXPECT_TRUE(enemy->Find("FocusBG") && enemy->Find("FocusBG")->IsActiveInHierarchy());
+  const auto shown = [](Handle<Node> part) { return part && part->IsActiveInHierarchy(); };
+  int marked = 0, joined = 0;
+  for (int index = 0; Visible(Format("Listed{0}", index)); ++index) {
+    const Handle<Node> icon = Visible(Format("Listed{0}", index));
+    const int info = icon->Find("Info")->SiblingIndex();
+    const bool isIn = window->PartySet().Contains(Listed(index)->CharId);
+    EXPECT_EQ(shown(icon->Find("check")), isIn) << index;
+    EXPECT_EQ(shown(icon->Find("IsBattle")), isIn) << index;
+    if (isIn) {
+      ++joined;
+      EXPECT_LT(icon->Find("check")->SiblingIndex(), info) << index;
+      EXPECT_GT(icon->Find("IsBattle")->SiblingIndex(), info) << index;
+    }
+    const float edge = KeUtils::GetStrongAttrValue(Listed(index)->TableChar->Attr, attr);
+    const Handle<Node> strong = icon->Find("Strong"), weak = icon->Find("Weak");
+    EXPECT_EQ(shown(strong), edge > 0) << index;
+    EXPECT_EQ(shown(weak), edge < 0) << index;
+    if (edge == 0) continue;
+    // Above the picture and the figure, below the tags.
+    ++marked;
+    const Handle<Node> mark = edge > 0 ? strong : weak;
+    EXPECT_GT(mark->SiblingIndex(), info) << index;
+    if (isIn) EXPECT_LT(mark->SiblingIndex(), icon->Find("IsBattle")->SiblingIndex()) << index;
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_GT(joined, 0);
 }
 
 TEST_F(Party, ARefreshDuringADragLeavesTheStoredParty) {

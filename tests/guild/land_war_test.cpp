@@ -212,6 +212,14 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   Server().game.Tick();
   WaitForText("Defeated");
   const int cells = list->GetAllInChildren<KeUILandWarAtkListItem>().Count();
+  // The push fills the list again, and each defender keeps one cell.
+  const int defenders = Server().game.Read([](Call& call) {
+    const auto fight =
+        call.State<server::LandWarState>().fights.Find([](const auto& each) { return each->land_idx == kNextLand; });
+    return fight ? fight->defenders.Count() : 0;
+  });
+  EXPECT_GT(defenders, 1);
+  EXPECT_EQ(cells, defenders);
   const auto buttons = list->GetAllInChildren<Button>();
   EXPECT_EQ(std::ranges::count(buttons, "Atk", [](const auto& button) { return button->GetNode()->Name(); }),
             cells - 1);

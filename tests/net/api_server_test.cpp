@@ -11,6 +11,7 @@
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
+#include "net/logged_body.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/mail.h"
@@ -258,6 +259,45 @@ TEST_F(Api, TheOverlayBlocksAtOnceAndShowsItsCueByTheKindOfRequest) {
     Step(0.6);
     EXPECT_FALSE(Visible("WaitingCue")) << request;
   }
+}
+
+// The log keeps a reply's start, every byte of it as it came but the secrets.
+TEST(ApiLog, MasksTheStringValuesOfKeysThatNameATokenOrASession) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string logged;
+  };
+  std::vector<Case> cases = {
+      {"a key", R"({"token":"abc"})", R"({"token":"***"})"},
+      {"the word inside a key, in any case", R"({"userSessionId":"1","AccessTOKENs":"2","SeSsIoN":"3"})",
+       R"({"userSessionId":"***","AccessTOKENs":"***","SeSsIoN":"***"})"},
+      {"each secret, and nothing else", R"({"name":"Token","session":"a","level":"3","token":"b"})",
+       R"({"name":"Token","session":"***","level":"3","token":"***"})"},
+      {"escaped quotes and backslashes", R"({"token":"a\"b\\","next":"c"})", R"({"token":"***","next":"c"})"},
+      {"spaces about the colon", "{\"session\"\r\v\f :\n\t \"abc\"}", "{\"session\"\r\v\f :\n\t \"***\"}"},
+      {"an empty value", R"({"token":"","a":"b"})", R"({"token":"***","a":"b"})"},
+      {"bytes beyond ASCII", "{\"token\":\"\xc3\xa9t\xc3\xa9\"}", R"({"token":"***"})"},
+      {"values that are no strings", R"({"token":12,"session":null,"tokens":{"a":"b"}})",
+       R"({"token":12,"session":null,"tokens":{"a":"b"}})"},
+      {"words near the names", R"({"tok":"a","sess":"b","t0ken":"c"})", R"({"tok":"a","sess":"b","t0ken":"c"})"},
+      {"the word in values only", R"({"kind":"token","a":"my session"})", R"({"kind":"token","a":"my session"})"},
+      {"a broken body, read quote by quote", R"({"a":"x",token":"v"})", R"({"a":"x",token":"***"})"},
+      {"a line break after a backslash ends the value", "{\"token\":\"a\\\rb\",\"session\":\"c\\\nd\"}",
+       "{\"token\":\"***\\\rb\",\"session\":\"***\\\nd\"}"},
+      {"a masked value's closing quote opening a key", R"({"token":"a"session":"b"})",
+       R"({"token":"***"session":"***"})"},
+      {"an empty body", "", ""},
+  };
+  const std::size_t limit = kLongestLoggedBody;
+  const std::string filler(limit, 'x');
+  const std::string head = R"({"token":")";
+  cases.push_back({"a value cut at the limit", head + filler + R"("})", head + "***"});
+  cases.push_back(
+      {"a value cut after a backslash", head + filler.substr(head.size() + 1) + R"(\"x"})", head + R"(***\)"});
+  const std::string keyAtTheLimit = R"({"a":")" + filler.substr(14) + R"(","token":"v"})";
+  cases.push_back({"a key cut at the limit", keyAtTheLimit, keyAtTheLimit.substr(0, limit)});
+  for (const auto& [what, body, logged] : cases) EXPECT_EQ(LoggedBody(body), logged) << what;
 }
 
 }  // namespace

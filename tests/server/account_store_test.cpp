@@ -18,6 +18,7 @@
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/profile_state.h"
+#include "server/host/account_names.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/item_rows.h"
@@ -258,6 +259,42 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
     EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::HasSubstr(ToHex("tester"))));
   }
   EXPECT_EQ(StatOf(folder.Path()).st_mode & 0777, 0700);
+}
+
+// A file under the name that accounts once had takes its new name; any other name is left as it is.
+TEST(AccountFileNames, OnlyTheOldFormIsRenamed) {
+  const std::string id = ToHex("tester");
+  const std::string key = AccountStore::KeyOf("tester", 12);
+  const std::string other = AccountStore::KeyOf("\xab", 3);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"12-" + id + ".json", key + ".json"},
+      {"12-" + id + ".json.bak", key + ".json.bak"},
+      {"12-" + id + ".log", key + ".log"},
+      {"012-" + id + ".json", key + ".json"},
+      {"3-ab.json", other + ".json"},
+      {"12-" + id.substr(1) + ".json", std::nullopt},
+      {"3-abc.json", std::nullopt},
+      {"3-AB.json", std::nullopt},
+      {"3-aB.log", std::nullopt},
+      {"3-ag.json", std::nullopt},
+      {"3-.json", std::nullopt},
+      {"-ab.json", std::nullopt},
+      {"x3-ab.json", std::nullopt},
+      {" 3-ab.json", std::nullopt},
+      {"3-ab-cd.json", std::nullopt},
+      {"3_ab.json", std::nullopt},
+      {key + ".json", std::nullopt},
+      {"3-ab", std::nullopt},
+      {"3-ab.json.bak.old", std::nullopt},
+      {"3-ab.json.tmp", std::nullopt},
+      {"3-ab.jsonx", std::nullopt},
+      {"3-ab.json ", std::nullopt},
+      {"3-ab.log.bak", std::nullopt},
+      {"3-ab.bak", std::nullopt},
+      {"3-ab.JSON", std::nullopt},
+      {"3-ab.json.log", std::nullopt},
+  };
+  for (const auto& [name, renamed] : cases) EXPECT_EQ(RenamedFrom(name), renamed) << name;
 }
 
 }  // namespace

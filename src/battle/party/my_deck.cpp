@@ -85,14 +85,16 @@ Task<> RenameDeckAsync(int deckGroupIndex, int deckIndex, std::string name) {
 // A party window that saves a deck.
 class KeUIMyDeckPartySetting : public KeUIBattlePartySetting {
  public:
+  // Right after opening: the window sets itself up once it opens.
   void Init(int group, int deck) {
     deckGroupIndex = group;
     deckIndex = deck;
-    Init(PartyType::PARTY_NONE);
   }
 
  private:
   using KeUIBattlePartySetting::Init;
+
+  void OnSetupView() override { Init(PartyType::PARTY_NONE); }
 
   void InitPartySet() override {
     originalCharIDList = Decks().GetDeck(deckGroupIndex, deckIndex)->char_id_list;
@@ -248,11 +250,12 @@ Handle<KeUIMyDeck> KeUIMyDeck::Init(UIMode mode, std::function<void(Ref<DeckProt
 
 void KeUIMyDeck::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
 
+// The lists are filled once, for the mode that the window opens in.
 void KeUIMyDeck::OnSetupView() {
   InitBtnSort();
   InitDeckGroupList();
-  UpdateDeckList(SelectedDeckGroupIndex);
-  UpdateButtonState();
+  FillDeckList();
+  ShowModeButtons();
 }
 
 void KeUIMyDeck::OnUnload() { Init(UIMode::Edit); }
@@ -273,6 +276,10 @@ void KeUIMyDeck::InitDeckGroupList() {
 void KeUIMyDeck::UpdateDeckList(int deckGroupIndex) {
   SelectedDeckGroupIndex = deckGroupIndex;
   scvDeckGroupList->RefreshCells();
+  FillDeckList();
+}
+
+void KeUIMyDeck::FillDeckList() {
   const int count = std::max(Constants().DeckCnt, 0);
   scvDeckList->SetItems(count, [this, count](int index, Handle<Node> cell) {
     const int deckIndex = sortingMode == SortingMode::Ascending ? index + 1 : count - index;
@@ -291,10 +298,14 @@ void KeUIMyDeck::SetMode(UIMode mode) {
 }
 
 void KeUIMyDeck::UpdateButtonState() {
+  ShowModeButtons();
+  scvDeckList->RefreshCells();
+}
+
+void KeUIMyDeck::ShowModeButtons() {
   btnConfirm->SetActive(uiMode != UIMode::Copy);
   btnCancel->SetActive(uiMode == UIMode::Copy);
   btnEditName->SetActive(uiMode != UIMode::Load);
-  scvDeckList->RefreshCells();
 }
 
 void KeUIMyDeck::SetCopiedDeck(int deckGroupIndex, int deckIndex) {

@@ -47,6 +47,11 @@ class KeUIMyDeck : public KeUIWindow {
  private:
   void InitBtnSort();
   void InitDeckGroupList();
+  // The decks of the selected group, in the sorting order.
+  void FillDeckList();
+  // The window's buttons for the mode; the cells' own wait for a refresh.
+  void ShowModeButtons();
+  // The buttons, the cells' too.
   void UpdateButtonState();
   Task<> RenameGroupAsync(int deckGroupIndex, std::string name);
 

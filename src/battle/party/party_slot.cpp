@@ -18,17 +18,24 @@ namespace {
 constexpr int kTextRequiredLevel = 2000134;
 // Where a window keeps the pattern of its party icons.
 constexpr std::string_view kIconPatterns = "PartyIconPatterns";
+// Beside it, the marks that few icons show, among empty stand-ins for the other parts, so that each keeps its place.
+constexpr std::string_view kIconMarks = "Marks";
+
+Handle<Node> IconPatterns(KeUIWindow& window) {
+  const Handle<Node> node = window.GetNode();
+  if (const Handle<Node> patterns = node->Find(kIconPatterns)) return patterns;
+  const Handle<Node> patterns = Node::Create(std::string(kIconPatterns), node);
+  patterns->SetActive(false);
+  return patterns;
+}
 
 Handle<Node> IconPattern(KeUIWindow& window) {
-  const Handle<Node> node = window.GetNode();
-  Handle<Node> patterns = node->Find(kIconPatterns);
-  if (!patterns) {
-    patterns = Node::Create(std::string(kIconPatterns), node);
-    patterns->SetActive(false);
-  }
+  const Handle<Node> patterns = IconPatterns(window);
   if (patterns->ChildCount() > 0) return patterns->Child(0);
   const Ref<Template> source = KeAssetManager::Instance().LoadAsset(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB);
-  return source ? source->BuildPattern(patterns) : nullptr;
+  const Handle<Node> pattern = source ? source->BuildPattern(patterns) : nullptr;
+  if (pattern) pattern->Get<KeUISIconCharParty>()->SetMarksAside(Node::Create(std::string(kIconMarks), patterns));
+  return pattern;
 }
 
 }  // namespace
@@ -40,6 +47,12 @@ Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent) {
     return KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB, parent);
   }
   return pattern->Clone(parent)->Get<KeUISIconCharParty>();
+}
+
+Handle<Node> PartyIconMarks(Handle<Node> icon) {
+  const Handle<KeUIWindow> window = icon->GetInParents<KeUIWindow>();
+  if (!window || !IconPattern(*window)) return nullptr;
+  return IconPatterns(*window)->Find(kIconMarks);
 }
 
 bool IsLockSlot(int slotIndex) {

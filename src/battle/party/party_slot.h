@@ -67,8 +67,11 @@ class KeUISBattlePartyInfo : public KeAssetUI {
 };
 
 // A character's icon below `parent`. A window sets a party with a score of them, so the first build of the template is
-// kept below the window, unshown and not awake, and each icon is a copy of it, at half the cost of a build.
+// kept below the window, unshown and not awake, and each icon is a copy of it, at half the cost of a build. The copies
+// leave out the marks that few icons show (KeUISIconCharParty::SetMarksAside) until one is shown.
 Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent);
+// Where such an icon finds the marks that it left out; null for one that no window holds.
+Handle<Node> PartyIconMarks(Handle<Node> icon);
 
 // The six slots of the player's side, made under `root`.
 List<Handle<KeUISBattlePartyInfo>> MakeAllySlots(Handle<Node> root);

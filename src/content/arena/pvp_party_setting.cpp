@@ -19,7 +19,6 @@ void KeUIPvpBattlePartySetting::InitPvpPraty(List<Ref<SimpleCharProto>> enemies,
   _enemyPartyList = std::move(enemies);
   _enemyUserLvl = enemyLevel;
   _callbackPvPStart = std::move(callbackPvPStart);
-  UpdateEnemyPartySlot();
 }
 
 void KeUIPvpBattlePartySetting::OnStart() {

@@ -13,7 +13,7 @@ class KeUIPvpBattlePartySetting : public KeUIBattlePartySetting {
  public:
   static constexpr char kPath[] = "Battle/PvpBattle_PartySetting";
 
-  // Right after opening. The opponent's characters are in slot order.
+  // Right after opening, before the view is set up. The opponent's characters are in slot order.
   void InitPvpPraty(List<Ref<SimpleCharProto>> enemies, int enemyLevel, std::function<void()> callbackPvPStart);
 
  private:

@@ -20,20 +20,18 @@ KEST_REGISTER(KeUIEventDungeonPartySetting, KeUIBattlePartySetting) {
 }
 
 void KeUIEventDungeonPartySetting::OnSetupView() {
-  m_ePartyType = PartyType::PARTY_EVENT_DUNGEON;
   m_goBossBG->SetActive(m_isBoss);
-  InitEnemyPartySlot();
   EventDungeonBattleInfoAsync();
 }
 
+// The stored party shows at once, before the enemies come; they join the window as it stands.
 Task<> KeUIEventDungeonPartySetting::EventDungeonBattleInfoAsync() {
-  Init(m_ePartyType);
+  Init(PartyType::PARTY_EVENT_DUNGEON);
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, EventDungeonBattleInfoReq{.dungeon_stage_id = KeDataManager::Instance().EventDungeon->CurrentStageId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 
   m_listEnemyInfo = res->enemy_list;
-  Init(m_ePartyType);
   UpdateEnemyPartySlot();
 }
 

@@ -20,13 +20,9 @@ namespace kest {
 
 KEST_REGISTER(KeUITrialTowerPartySetting, KeUIBattlePartySetting) { KEST_HANDLERS(OnBtnTrialTowerEnter); }
 
-void KeUITrialTowerPartySetting::OnSetupView() {
-  m_ePartyType = PartyType::PARTY_TRIAL_TOWER;
-  InitEnemyPartySlot();
-  InfoAsync();
-}
+void KeUITrialTowerPartySetting::OnSetupView() { InfoAsync(); }
 
-// The stored party shows at once, before the enemies come.
+// The stored party shows at once, before the enemies come; they join the window as it stands.
 Task<> KeUITrialTowerPartySetting::InfoAsync() {
   KeUIBattlePartySetting::Init(PartyType::PARTY_TRIAL_TOWER);
   const auto [result, res, context] =
@@ -34,7 +30,6 @@ Task<> KeUITrialTowerPartySetting::InfoAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 
   m_listEnemyInfo = WithoutNulls(res->enemy_list);
-  KeUIBattlePartySetting::Init(PartyType::PARTY_TRIAL_TOWER);
   UpdateEnemyPartySlot();
 }
 

@@ -29,8 +29,9 @@ int Rig::Bone::FindLook(std::string_view look) const {
   return found == looks.end() ? kNone : found - looks.begin();
 }
 
-void Rig::Animation::Apply(float time, Pose& pose) const {
+void Rig::Animation::Apply(float time, Pose& pose, std::span<const char> only) const {
   for (const Channel& channel : channels) {
+    if (!only.empty() && !only[channel.bone]) continue;
     BonePose& bone = pose[channel.bone];
     const KeyValue value = channel.keys.At(time);
     switch (channel.property) {
@@ -66,6 +67,8 @@ void Rig::AddBone(const XmlElement& element) {
   if (element.Has("parent") && bone.parent == kNone) element.Fail("a bone's parent must come before it");
   const std::string looks = element.Text("looks");
   for (const std::string_view look : SplitWords(looks)) bone.looks.emplace_back(look);
+  std::vector<int>& chain = chains_.emplace_back(bone.parent == kNone ? std::vector<int>{} : chains_[bone.parent]);
+  chain.push_back(static_cast<int>(bones_.size()));
   bones_.push_back(std::move(bone));
 }
 
@@ -93,16 +96,22 @@ const Rig::Animation* Rig::FindAnimation(std::string_view name) const {
   return found == animations_.end() ? nullptr : &*found;
 }
 
+PlacedBone Rig::PlaceOne(std::size_t i, const Pose& pose, const std::vector<PlacedBone>& placed, float scale) const {
+  const Bone& bone = bones_[i];
+  const bool isRoot = bone.parent == kNone;
+  const PlacedBone parent = isRoot ? PlacedBone{Affine::From({}, 0, {scale, scale})} : placed[bone.parent];
+  return {parent.placement * Affine::From(bone.joint + pose[i].move, bone.rotation + pose[i].rotation, pose[i].scale),
+          parent.alpha * pose[i].alpha};
+}
+
 void Rig::Place(const Pose& pose, std::vector<PlacedBone>& placed, float scale) const {
   placed.resize(bones_.size());
-  for (std::size_t i = 0; i < bones_.size(); ++i) {
-    const Bone& bone = bones_[i];
-    const bool isRoot = bone.parent == kNone;
-    const PlacedBone parent = isRoot ? PlacedBone{Affine::From({}, 0, {scale, scale})} : placed[bone.parent];
-    placed[i] = {
-        parent.placement * Affine::From(bone.joint + pose[i].move, bone.rotation + pose[i].rotation, pose[i].scale),
-        parent.alpha * pose[i].alpha};
-  }
+  for (std::size_t i = 0; i < bones_.size(); ++i) placed[i] = PlaceOne(i, pose, placed, scale);
+}
+
+void Rig::PlaceChain(int bone, const Pose& pose, std::vector<PlacedBone>& placed, float scale) const {
+  placed.resize(bones_.size());
+  for (const int i : Chain(bone)) placed[i] = PlaceOne(i, pose, placed, scale);
 }
 
 }  // namespace kest

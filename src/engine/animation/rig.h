@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,8 @@ class Rig {
     float duration = 0;
     std::vector<Channel> channels;
 
-    // Changes only what it has tracks for.
-    void Apply(float time, Pose& pose) const;
+    // Changes only what it has tracks for, and with `only` (a flag a bone) only those bones.
+    void Apply(float time, Pose& pose, std::span<const char> only = {}) const;
   };
 
   // For Resources::Load.
@@ -73,15 +74,21 @@ class Rig {
   const std::vector<Animation>& Animations() const { return animations_; }
   int FindBone(std::string_view name) const;
   const Animation* FindAnimation(std::string_view name) const;
+  // The bone and those above it, the root first.
+  std::span<const int> Chain(int bone) const { return chains_[bone]; }
 
   void Place(const Pose& pose, std::vector<PlacedBone>& placed, float scale = 1) const;
+  // Places only the bone's chain, as Place would; the other bones' placements are left as they were.
+  void PlaceChain(int bone, const Pose& pose, std::vector<PlacedBone>& placed, float scale = 1) const;
 
  private:
   void AddBone(const XmlElement& element);
   void AddAnimation(const AnimationClip& clip, const XmlElement& element);
+  PlacedBone PlaceOne(std::size_t bone, const Pose& pose, const std::vector<PlacedBone>& placed, float scale) const;
 
   // Parents come before their children.
   std::vector<Bone> bones_;
+  std::vector<std::vector<int>> chains_;
   std::vector<Animation> animations_;
 };
 

@@ -136,6 +136,7 @@ void Skeleton::SetShade(float gray, Color multiply) {
 
 void Skeleton::Invalidate() {
   posed_ = false;
+  posedChain_ = Rig::kNone;
   SetMeshDirty();
 }
 
@@ -146,15 +147,39 @@ void Skeleton::RefreshPose() {
   data_->rig->Place(pose_, placed_, data_->scale);
 }
 
+// A figure that is not drawn, as in a fight behind a window, still has its followers asking for a bone or two.
+void Skeleton::PoseChain(int bone) {
+  if (posed_ || std::exchange(posedChain_, bone) == bone) return;
+  const Rig& rig = *data_->rig;
+  const std::size_t count = rig.Bones().size();
+  if (pose_.size() != count) pose_.assign(count, {});
+  chain_.assign(count, 0);
+  for (const int each : rig.Chain(bone)) {
+    pose_[each] = {};
+    chain_[each] = 1;
+  }
+  tracks_.Apply(pose_, chain_);
+  rig.PlaceChain(bone, pose_, placed_, data_->scale);
+}
+
 std::optional<Affine> Skeleton::BonePlacement(std::string_view name) {
-  const int bone = data_ ? data_->rig->FindBone(name) : Rig::kNone;
-  if (bone == Rig::kNone) return std::nullopt;
-  RefreshPose();
+  return BonePlacement(data_ ? data_->rig->FindBone(name) : Rig::kNone);
+}
+
+std::optional<Affine> Skeleton::BonePlacement(int bone) {
+  if (!data_ || bone < 0 || bone >= static_cast<int>(data_->rig->Bones().size())) return std::nullopt;
+  // One drawn last frame is likely drawn again, and then worked out whole anyway.
+  if (meshFrame_ + 1 >= Clock::FrameCount()) {
+    RefreshPose();
+  } else {
+    PoseChain(bone);
+  }
   return placed_[bone].placement;
 }
 
 void Skeleton::BuildMesh(Mesh& mesh) {
   if (!data_ || !visible_) return;
+  meshFrame_ = Clock::FrameCount();
   RefreshPose();
   const Color color = GetColor();
   for (const SkeletonData::Part& part : data_->parts) {
@@ -167,9 +192,20 @@ void Skeleton::BuildMesh(Mesh& mesh) {
 
 KEST_REGISTER(BoneFollower, Component) { KEST_OPTIONAL_FIELDS(skeleton, bone, followRotation); }
 
+int BoneFollower::BoneIndex() {
+  const Ref<SkeletonData>& data = skeleton->Data();
+  if (!data) return Rig::kNone;
+  if (data->rig != rig_ || bone != found_) {
+    rig_ = data->rig;
+    found_ = bone;
+    index_ = rig_->FindBone(bone);
+  }
+  return index_;
+}
+
 void BoneFollower::LateUpdate() {
   if (!skeleton) skeleton = GetNode()->GetInParents<Skeleton>();
-  const std::optional<Affine> placement = skeleton ? skeleton->BonePlacement(bone) : std::nullopt;
+  const std::optional<Affine> placement = skeleton ? skeleton->BonePlacement(BoneIndex()) : std::nullopt;
   if (!placement) return;
   const Affine world = skeleton->GetNode()->LocalToWorld() * *placement;
   const Handle<Node> parent = GetNode()->Parent();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,9 @@ class Skeleton : public Graphic {
 
   // In the node's local space. Nothing when there is no such bone.
   std::optional<Affine> BonePlacement(std::string_view name);
+  // `bone` is an index into the rig's bones. Works out only that bone and those above it, unless the figure is being
+  // drawn.
+  std::optional<Affine> BonePlacement(int bone);
 
   // Takes out `gray` of the colour, from 0 to 1, and multiplies the rest; black gives a silhouette. The alpha of
   // `multiply` darkens, since fading would show the parts through each other.
@@ -93,12 +98,17 @@ class Skeleton : public Graphic {
   std::optional<TrackEntry> Entry(std::string_view name, bool loop) const;
   void Invalidate();
   void RefreshPose();
+  void PoseChain(int bone);
 
   Ref<SkeletonData> data_;
   std::string animation_;
   SkeletonTracks tracks_;
   Pose pose_;
   std::vector<PlacedBone> placed_;
+  // The bones of the chain last posed on its own.
+  std::vector<char> chain_;
+  int posedChain_ = Rig::kNone;
+  std::int64_t meshFrame_ = std::numeric_limits<std::int64_t>::min() / 2;
   bool visible_ = true;
   bool posed_ = false;
 };
@@ -112,6 +122,14 @@ class BoneFollower : public Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  int BoneIndex();
+
+  // The bone's index, found once a rig and name.
+  Ref<Rig> rig_;
+  std::string found_;
+  int index_ = Rig::kNone;
 };
 
 }  // namespace kest

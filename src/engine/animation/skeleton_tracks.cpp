@@ -13,8 +13,8 @@ float EndAfter(const TrackEntry& entry, float elapsed) {
   return entry.loop ? pass * (std::floor(elapsed / pass) + 1) : pass;
 }
 
-void Apply(const TrackEntry& entry, Pose& pose) {
-  if (entry.animation) entry.animation->Apply(entry.Time(), pose);
+void Apply(const TrackEntry& entry, Pose& pose, std::span<const char> only) {
+  if (entry.animation) entry.animation->Apply(entry.Time(), pose, only);
 }
 
 // Looks cannot be blended: the incoming one shows at once. Turns take the short way round.
@@ -87,16 +87,18 @@ bool SkeletonTracks::Advance(float seconds) {
   return moving;
 }
 
-void SkeletonTracks::Apply(Pose& pose) {
+void SkeletonTracks::Apply(Pose& pose, std::span<const char> only) {
   for (const Lane& lane : tracks_) {
     if (lane.IsMixing()) {
       outgoing_ = pose;
-      kest::Apply(lane.previous, outgoing_);
+      kest::Apply(lane.previous, outgoing_, only);
     }
-    kest::Apply(lane.current, pose);
+    kest::Apply(lane.current, pose, only);
     if (!lane.IsMixing()) continue;
     const float weight = Eased(Ease::OutSine, lane.current.elapsed / lane.current.mixDuration);
-    for (std::size_t i = 0; i < pose.size(); ++i) MixFrom(outgoing_[i], weight, pose[i]);
+    for (std::size_t i = 0; i < pose.size(); ++i) {
+      if (only.empty() || only[i]) MixFrom(outgoing_[i], weight, pose[i]);
+    }
   }
 }
 

@@ -41,7 +41,8 @@ class SkeletonTracks {
 
   // False when no pose can have changed.
   bool Advance(float seconds);
-  void Apply(Pose& pose);
+  // With `only` (a flag a bone), the other bones are left as they were.
+  void Apply(Pose& pose, std::span<const char> only = {});
 
  private:
   struct Lane {

@@ -287,10 +287,14 @@ constexpr std::size_t kCornersAhead = 8192;
 constexpr std::size_t kIndicesAhead = kCornersAhead / 4 * 6;
 static_assert(!OnLargePages<GpuVertex>::IsLarge(kCornersAhead));
 
-// Doubled, as a vector grows, but once on large pages to as many corners as its pages hold.
+// Doubled, as a vector grows, but onto large pages only for a frame that needs them, and then to as many corners as
+// they hold. A doubling past them for fewer corners would have a window's first frame fault in a whole fresh large
+// page, which often costs it milliseconds more than the small pages that its corners fill.
 std::size_t GrownCapacity(std::size_t needed, std::size_t capacity) {
+  constexpr std::size_t kMostBelowLargePages = (kLargePage / 8 * 3 - 1) / sizeof(GpuVertex);
   const std::size_t doubled = std::max(needed, 2 * capacity);
   if (!OnLargePages<GpuVertex>::IsLarge(doubled)) return doubled;
+  if (!OnLargePages<GpuVertex>::IsLarge(needed)) return kMostBelowLargePages;
   return InLargePages(doubled * sizeof(GpuVertex)) / sizeof(GpuVertex);
 }
 

@@ -138,19 +138,17 @@ Task<> KeUILandWarAtkListMain::BattleLayerLandWarStartAsync(Ref<LandWarDefensePr
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   const auto& data = KeDataManager::Instance();
-  if (context.IsValid()) {
-    const Handle<KeUIWindow> parent = PrevWindow();
-    Close();
-    const auto battle = ui.Open<KeUILandWarBattle>(KeUILandWarBattle::kPath, EUIOpenType::BattleLayer2, parent);
-    if (battle) {
-      battle->InitLandWarInfo(data.User->Name.Value(), defenseInfo->member_name, false, KeLandWar::MyGuild());
-      battle->m_BattleManager->InitBattle(res->battle_start);
-      battle->SetLandWarBattleResult(res);
-    }
-  }
   data.LandWar->SetUserBattleCount(res->battle_count);
   if (res->dead_member_idx != 0) data.LandWar->AddDeadMember(res->dead_member_idx);
-  ui.Refresh<KeUILandWarMain>();
+  // Closing this list refreshes the map, which by now knows of the battle.
+  if (!context.IsValid()) co_return ui.Refresh<KeUILandWarMain>();
+  const Handle<KeUIWindow> parent = PrevWindow();
+  Close();
+  const auto battle = ui.Open<KeUILandWarBattle>(KeUILandWarBattle::kPath, EUIOpenType::BattleLayer2, parent);
+  if (!battle) co_return;
+  battle->InitLandWarInfo(data.User->Name.Value(), defenseInfo->member_name, false, KeLandWar::MyGuild());
+  battle->m_BattleManager->InitBattle(res->battle_start);
+  battle->SetLandWarBattleResult(res);
 }
 
 }  // namespace kest

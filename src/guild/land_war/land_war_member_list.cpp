@@ -13,6 +13,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/templates/template.h"
 #include "guild/land_war/land_war_main.h"
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
@@ -31,6 +32,8 @@ constexpr int kTextRoundLeft = 2000429;
 // Of the defenders, those still standing and all.
 constexpr int kTextStanding = 9560039;
 constexpr double kRedBelowPercent = 50;
+// Where a list keeps the pattern of its cells, unshown.
+constexpr std::string_view kCellPatterns = "CellPatterns";
 
 }  // namespace
 
@@ -106,12 +109,13 @@ Task<> KeUILandWarMemberCell::LandWarPartyInfoAsync() {
 
 KEST_REGISTER(KeUILandWarMemberList, KeUIWindow) { KEST_FIELDS(m_txTime, m_txDefenseCount, m_trDeck); }
 
-void KeUILandWarMemberList::OnStart() { Options = EUIWindowOption::ExclusiveInAllLayers; }
-
-void KeUILandWarMemberList::OnSetupView() {
+// Once in the window's life: a pooled window that listened at each opening would refresh the map as often.
+void KeUILandWarMemberList::OnStart() {
+  Options = EUIWindowOption::ExclusiveInAllLayers;
   OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUILandWarMain>(); });
-  LandWarBattleInfoAsync();
 }
+
+void KeUILandWarMemberList::OnSetupView() { LandWarBattleInfoAsync(); }
 
 Task<> KeUILandWarMemberList::LandWarBattleInfoAsync() {
   if (!m_keLandWarSpot) co_return;
@@ -126,14 +130,31 @@ Task<> KeUILandWarMemberList::LandWarBattleInfoAsync() {
   OnBattleInfo(*res);
 }
 
+List<Handle<Node>> KeUILandWarMemberList::ShowCells(int count) {
+  std::erase_if(cells, [](Handle<Node> cell) { return !cell; });
+  while (cells.Count() < count) {
+    const Handle<Node> pattern = CellPattern();
+    if (!pattern) break;
+    cells.push_back(pattern->Clone(m_trDeck));
+  }
+  for (int index = 0; index < cells.Count(); ++index) cells[index]->SetActive(index < count);
+  return {cells.begin(), cells.begin() + std::min(count, cells.Count())};
+}
+
+Handle<Node> KeUILandWarMemberList::CellPattern() {
+  if (cellPattern) return cellPattern;
+  const Handle<Node> keeper = Node::Create(std::string(kCellPatterns), GetNode());
+  keeper->SetActive(false);
+  const Ref<Template> source = KeAssetManager::Instance().LoadAsset(EAssetType::UI, CellPath());
+  cellPattern = source ? source->BuildPattern(keeper) : nullptr;
+  return cellPattern;
+}
+
 void KeUILandWarMemberList::UpdateDefenseList(const List<Ref<LandWarDefenseProto>>& defenseList) {
   m_defenseList = defenseList;
   std::erase(m_defenseList, nullptr);
-  KeAssetManager::Instance().PutAssetChild(m_trDeck);
-  for (const auto& defender : m_defenseList) {
-    const auto cell = KeAssetManager::Instance().GetAsset(EAssetType::UI, CellPath(), m_trDeck);
-    if (cell) FillCell(cell, defender);
-  }
+  const List<Handle<Node>> shown = ShowCells(m_defenseList.Count());
+  for (int index = 0; index < shown.Count(); ++index) FillCell(shown[index], m_defenseList[index]);
   const auto& landWar = KeDataManager::Instance().LandWar;
   m_txTime->SetText(GetString(kTextRoundLeft, KeUIUtils::ConvertRemainDateTime(landWar->NextUpdateTime.Value())));
   const int total = m_defenseList.Count();

@@ -64,6 +64,15 @@ class KeUILandWarMemberList : public KeUIWindow {
   Handle<Node> m_trDeck;
   Ref<KeLandWarSpotData> m_keLandWarSpot;
   List<Ref<LandWarDefenseProto>> m_defenseList;
+
+ private:
+  // That many cells, shown in order, and the rest hidden. They stay below the list, and each new one is a copy of the
+  // template's pattern, for about half a build.
+  List<Handle<Node>> ShowCells(int count);
+  Handle<Node> CellPattern();
+
+  Handle<Node> cellPattern;
+  List<Handle<Node>> cells;
 };
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #include "items/icons/icon_char_party.h"
 
+#include <algorithm>
+
 #include "battle/party/party_setting.h"
 #include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
@@ -32,6 +34,9 @@ namespace kest {
 namespace {
 
 constexpr float kFullLife = 100;
+// The parts that an icon shows only in some modes, for some characters or after a tap.
+constexpr std::string_view kMarks[] = {"FocusBG", "check",  "cancel",   "HP",   "HP_Defense",     "Strong",
+                                       "Weak",    "IsAlba", "IsBattle", "Boss", "IsDefenseBattle"};
 
 float LifePercent(float left, float life) { return life > 0 ? std::clamp(left / life, 0.0f, 1.0f) * kFullLife : 0; }
 
@@ -93,7 +98,7 @@ void KeUISIconCharParty::ShowCharacter(int charId, int job, int avatarId, int aw
   for (const auto effect : GetNode()->GetAllInChildren<KeUIEffect>(Include::Inactive)) {
     effect->SetEffectMode(KeUIEffect::EEffectMode::None);
   }
-  for (const char* part : {"IsAlba", "HP", "HP_Defense"}) Part(part)->SetActive(false);
+  for (const char* part : {"IsAlba", "HP", "HP_Defense"}) SetActiveIfAny(Part(part), false);
   m_bDefenseEnd = false;
   ShowFallen(false);
   ShowAwakenLv(awakenLv != 0);
@@ -146,15 +151,15 @@ void KeUISIconCharParty::ShowDefenseLife() {
   m_bDefenseEnd = life == 0;
   ShowFallen(m_bDefenseEnd);
 
-  const Handle<Slider> bar = Part("HP_Defense")->Get<Slider>();
+  const Handle<Slider> bar = Mark("HP_Defense")->Get<Slider>();
   bar->SetActive(true);
   const bool runs = m_bUseLongPress && bar->Value() != 0;
   SetHP(runs ? bar->Value() : life, life, "HP_Defense");
 }
 
 void KeUISIconCharParty::ShowFallen(bool fallen) {
-  Part("cancel")->SetActive(fallen);
-  Part("IsDefenseBattle")->SetActive(fallen);
+  ShowMark("cancel", fallen);
+  ShowMark("IsDefenseBattle", fallen);
 }
 
 void KeUISIconCharParty::SetIconEnemy(Ref<EntryProto> enemy, int index, bool isBoss, bool isDefense) {
@@ -190,13 +195,15 @@ void KeUISIconCharParty::ShowEnemy(int charId, int job, int avatarId, int index,
 }
 
 void KeUISIconCharParty::ShowEnemyLife(float percent) {
-  Part("HP")->SetActive(true);
-  Part("HP")->Get<Slider>()->SetValue(percent);
+  const Handle<Node> bar = Mark("HP");
+  bar->SetActive(true);
+  bar->Get<Slider>()->SetValue(percent);
 }
 
 void KeUISIconCharParty::SetStrongAttr(int targetAttr) {
-  if (m_goStrongAttrs.Count() < 2) return;
   const float edge = targetAttr == 0 || !m_TableChar ? 0 : KeUtils::GetStrongAttrValue(m_TableChar->Attr, targetAttr);
+  if (m_goStrongAttrs.empty() && edge != 0) m_goStrongAttrs = {Mark("Strong"), Mark("Weak")};
+  if (m_goStrongAttrs.Count() < 2 || !m_goStrongAttrs[0] || !m_goStrongAttrs[1]) return;
   m_goStrongAttrs[0]->SetActive(edge > 0);
   m_goStrongAttrs[1]->SetActive(edge < 0);
 }
@@ -205,12 +212,12 @@ int KeUISIconCharParty::GetCharacterAttr() const { return m_TableChar ? m_TableC
 
 void KeUISIconCharParty::UpdateState(bool bIsPartyIn) {
   m_bIsPartyIn = bIsPartyIn;
-  Part("check")->SetActive(bIsPartyIn);
-  Part("IsBattle")->SetActive(bIsPartyIn);
+  ShowMark("check", bIsPartyIn);
+  ShowMark("IsBattle", bIsPartyIn);
 }
 
 void KeUISIconCharParty::SetHP(float preValue, float curValue, std::string_view objectName) {
-  const Handle<Slider> bar = Part(objectName)->Get<Slider>();
+  const Handle<Slider> bar = Mark(objectName)->Get<Slider>();
   StopAllRoutines();
   // A hidden icon runs no routine.
   bar->SetValue(curValue);
@@ -240,6 +247,44 @@ void KeUISIconCharParty::OnLongPress() {
                           if (const auto party = window.As<KeUIBattlePartySetting>()) party->RefreshPartyInfo();
                         }
                       }));
+}
+
+void KeUISIconCharParty::SetBossTag(bool active) {
+  if (active && !m_goBossTag) m_goBossTag = Mark("Boss");
+  SetActiveIfAny(m_goBossTag, active);
+}
+
+void KeUISIconCharParty::SetMarksAside(Handle<Node> marks) {
+  for (const Handle<Node> part : GetNode()->Children()) {
+    if (std::ranges::count(kMarks, part->Name()) > 0) {
+      part->SetParent(marks);
+    } else {
+      Node::Create(part->Name(), marks);
+    }
+  }
+  m_goStrongAttrs.clear();
+  m_goBossTag = nullptr;
+}
+
+Handle<Node> KeUISIconCharParty::Mark(std::string_view name) {
+  if (const Handle<Node> part = Part(name)) return part;
+  const Handle<Node> marks = PartyIconMarks(GetNode());
+  const Handle<Node> source = marks ? marks->Find(name) : nullptr;
+  if (!source) return nullptr;
+  // After the parts that come before it in the pattern, which the icon holds in the same order.
+  const Handle<Node> icon = GetNode();
+  int place = 0;
+  for (int index = 0; index < marks->ChildCount() && marks->Child(index) != source; ++index) {
+    if (place < icon->ChildCount() && icon->Child(place)->Name() == marks->Child(index)->Name()) ++place;
+  }
+  const Handle<Node> part = source->Clone(icon);
+  part->SetName(std::string(name));
+  part->SetSiblingIndex(place);
+  return part;
+}
+
+void KeUISIconCharParty::ShowMark(std::string_view name, bool show) {
+  SetActiveIfAny(show ? Mark(name) : Part(name), show);
 }
 
 void KeUISIconCharParty::OnDisable() {

@@ -32,14 +32,17 @@ class KeUISIconCharParty : public KeUIIcon {
   // Marks an advantage or a weakness against that attribute; 0 for neither.
   void SetStrongAttr(int targetAttr);
   int GetCharacterAttr() const;
-  void SetFocusBG(bool active) { Part("FocusBG")->SetActive(active); }
-  void SetBossTag(bool active) { SetActiveIfAny(m_goBossTag, active); }
+  void SetFocusBG(bool active) { ShowMark("FocusBG", active); }
+  void SetBossTag(bool active);
   void UpdateState(bool bIsPartyIn);
   void ShowAwakenLv(bool show) { Part("AwakenLv")->SetActive(show); }
   void UpdateAwakenLv(int level) { ShowAwakenStars(Part("AwakenLv"), level); }
   // Runs the bar of that name between two percentages.
   void SetHP(float preValue, float curValue, std::string_view objectName);
   void OnLongPress();
+  // Of a pattern: moves the marks that few icons show below `marks`, so that its copies are made without them and
+  // make each from there once it is shown.
+  void SetMarksAside(Handle<Node> marks);
 
   Ref<KeCharData> data;
   Ref<KeTableCharacterData> m_TableChar;
@@ -55,6 +58,9 @@ class KeUISIconCharParty : public KeUIIcon {
 
  private:
   Handle<Node> Part(std::string_view path) const { return GetNode()->Find(path); }
+  // A part that may have been left out, made now if need be; null if it cannot be.
+  Handle<Node> Mark(std::string_view name);
+  void ShowMark(std::string_view name, bool show);
   void ShowCharacter(int charId, int job, int avatarId, int awakenLv);
   void ShowEnemy(int charId, int job, int avatarId, int index, bool isBoss, std::string_view info);
   void ShowEnemyLife(float percent);

@@ -232,6 +232,31 @@ TEST_F(Figures, QueuedAnimationsStartWhenDue) {
   EXPECT_EQ(skeleton_->CurrentName(0), "Idle");
 }
 
+// A follower's figure that is not drawn works out only the bones its follower needs: they must come out as the whole
+// pose has them, through a mix and after an animation that moved other properties.
+TEST_F(Figures, ABoneAskedForAloneIsPlacedAsInTheWholePose) {
+  const Handle<Skeleton> drawn = Node::Create("Drawn")->Add<Skeleton>();
+  drawn->SetData(skeleton_->Data());
+  for (const Handle<Skeleton>& each : {skeleton_, drawn}) {
+    each->mix = 0.2f;
+    each->SetAnimation(0, "Lift", true);
+    each->SetAnimation(1, "Clench", true);
+  }
+  for (int step = 0; step < 12; ++step) {
+    if (step == 4) {
+      for (const Handle<Skeleton>& each : {skeleton_, drawn}) each->SetAnimation(0, "Idle", true);
+    }
+    Step(0.05);
+    drawn->GetMesh();
+    EXPECT_EQ(skeleton_->BonePlacement("hand"), drawn->BonePlacement("hand")) << step;
+    EXPECT_EQ(skeleton_->BonePlacement("arm"), drawn->BonePlacement("arm")) << step;
+  }
+  EXPECT_NEAR(Hand().y, 108, kClose);
+  ASSERT_EQ(skeleton_->GetMesh().vertices.size(), drawn->GetMesh().vertices.size());
+  for (std::size_t i = 0; i < drawn->GetMesh().vertices.size(); ++i)
+    EXPECT_EQ(skeleton_->GetMesh().vertices[i].position, drawn->GetMesh().vertices[i].position);
+}
+
 TEST_F(Figures, MistakesNameTheirFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"<rig>\n<bone name='a'/>\n<clip name='x' length='1'>\na scale 1\na wobble 2</clip></rig>",
