@@ -19,7 +19,7 @@
 namespace kest {
 namespace {
 
-// The sanitizers bring heaps of their own, which neither grow by the break nor take glibc's limits.
+// The sanitizers bring heaps of their own, which do not grow by the break.
 #ifdef KEST_HEAP_REPLACED
 constexpr bool kHeapIsGlibcs = false;
 #else
@@ -31,16 +31,12 @@ constexpr std::uintptr_t kPage = 4096;
 std::uintptr_t PageBelow(std::uintptr_t address) { return address & ~(kPage - 1); }
 std::uintptr_t PageAbove(std::uintptr_t address) { return PageBelow(address + kPage - 1); }
 
-// Freed memory at the heap's top up to this much stays for the next window rather than going back to the system and
-// being faulted in again; the texture sweep's trim hands back the rest.
-constexpr int kTrimAbove = 8 << 20;
-// Setting the other limits stops glibc from raising this one as large blocks are freed; this is as high as it would
-// raise it, so that the blocks it would have kept on the heap stay there.
-constexpr int kMappedAbove = 32 << 20;
 // What the heap adds beyond a request when it grows: glibc's own.
 constexpr int kTopPad = 128 << 10;
 // Asks for the reserve and gives it back at once: the heap grows if its top holds less. A few microseconds at most, so
 // it is done each frame: a window takes the reserve in the frame of the tap and more when the server's answer fills it.
+// The allocator's limits are left to glibc, which raises them past any block that it gave pages of its own and took
+// back, this one included: from then on the reserve lies on the heap, and its top is trimmed only past twice that.
 void AskForReserve() {
   void* volatile taken = std::malloc(kHeapReserve);
   std::free(taken);
@@ -106,12 +102,7 @@ bool PagesAhead::IsDone() const {
 
 void KeepHeapReserve() {
   if constexpr (!kHeapIsGlibcs) return;
-  static std::uintptr_t end = [] {
-    mallopt(M_MMAP_THRESHOLD, kMappedAbove);
-    mallopt(M_TRIM_THRESHOLD, kTrimAbove);
-    mallopt(M_TOP_PAD, kTopPad);
-    return reinterpret_cast<std::uintptr_t>(sbrk(0));
-  }();
+  static std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   AskForReserve();
   // Reads the allocator's note of the end, without a call to the system.
   const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));

@@ -30,7 +30,7 @@ class PagesAhead {
 // ahead while the player is elsewhere, and trimming it keeps them.
 constexpr std::size_t kHeapReserve = std::size_t{1280} << 10;
 
-// Once a frame, from the main loop: the first call sets the heap's limits, later ones follow its end.
+// Once a frame, from the main loop.
 void KeepHeapReserve();
 // Hands the heap's free pages back to the system, all but the reserve at its top.
 void TrimHeap();
