@@ -10,6 +10,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/async/worker.h"
+#include "engine/base/heap_reserve.h"
 #include "engine/io/preferences.h"
 #include "engine/scene/world.h"
 
@@ -66,6 +67,7 @@ void MainLoop::Tick(double seconds) {
 
   World::DestroyDoomed();
   Object::FreeRetired();
+  KeepHeapReserve();
 }
 
 void MainLoop::RunFrame(FrameSource& source) {

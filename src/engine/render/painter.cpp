@@ -131,7 +131,7 @@ struct Unwritten : std::allocator<T> {
     ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
   }
 
-  static bool IsLarge(std::size_t count) { return kLarge && count * sizeof(T) >= kLargePage / 8 * 3; }
+  static constexpr bool IsLarge(std::size_t count) { return kLarge && count * sizeof(T) >= kLargePage / 8 * 3; }
   T* allocate(std::size_t count) {
     if (!IsLarge(count)) return std::allocator<T>::allocate(count);
     return static_cast<T*>(MapLargePages(InLargePages(count * sizeof(T))));
@@ -349,6 +349,13 @@ bool DrawnSmaller(const Mesh& mesh, std::size_t first, const Affine& toWorld, Ve
   return texelsPerUnit > kMinifiedTexelsPerPixel * pixelsPerUnit;
 }
 
+// The buffers are made this large and written once with the painter: a party setting or a deck paints up to some
+// 7,300 corners, and a window's first frames would otherwise grow them and fault in their fresh pages as the player
+// waits. It stays below the large pages, which hold three times as many and would cost the lobby the rest.
+constexpr std::size_t kCornersAhead = 8192;
+constexpr std::size_t kIndicesAhead = kCornersAhead / 4 * 6;
+static_assert(!OnLargePages<GpuVertex>::IsLarge(kCornersAhead));
+
 // Doubled, as a vector grows, but onto large pages only for a frame that needs them, and then to as many corners as
 // they hold. A doubling past them for fewer corners would have a window's first frame fault in a whole fresh large
 // page, which often costs it milliseconds more than the small pages that its corners fill.
@@ -494,6 +501,11 @@ struct Painter::Parts {
 
 // The GL objects end with the context.
 Painter::Painter() : parts_(std::make_unique<Parts>()) {
+  parts_->vertices.resize(kCornersAhead);
+  std::memset(parts_->vertices.data(), 0, kCornersAhead * sizeof(GpuVertex));
+  parts_->indices.resize(kIndicesAhead);
+  std::ranges::fill(parts_->indices, 0);
+  parts_->indices.clear();
   // A driver that refuses our shaders should say so now, not in every frame.
   parts_->ProgramFor({});
   currentContext = ++paintersMade;

@@ -1,13 +1,13 @@
 #include "engine/render/texture.h"
 
 #include <GLES3/gl3.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/base/heap_reserve.h"
 #include "engine/base/log.h"
 #include "engine/render/painter.h"
 #include "engine/resources/resources.h"
@@ -121,7 +121,7 @@ void Texture::ForgetUnshown(double now) {
     return true;
   });
   // The driver's copies are large enough that the allocator would keep their pages for itself.
-  if (released > 0) malloc_trim(0);
+  if (released > 0) TrimHeap();
 }
 
 void Texture::ReleaseGpuCopy() {
