@@ -15,8 +15,9 @@ namespace {
 
 constexpr int kWorkerCount = 4;
 // Left alone, glibc gives each worker an arena of its own, which keeps what the worker freed: some 25 MB after the
-// bundles that workers read. Two arenas serve a main thread and four workers that mostly wait.
-constexpr int kMostArenas = 2;
+// bundles that workers read. A second arena still kept 2 to 5 MB of freed blocks below the trim limit, shared by
+// whichever threads it happened to serve; the renderer's threads and four workers that mostly wait share the main one.
+constexpr int kMostArenas = 1;
 
 [[maybe_unused]] const bool kArenasCapped = mallopt(M_ARENA_MAX, kMostArenas) == 1;
 
