@@ -15,8 +15,9 @@ namespace {
 
 constexpr int kWorkerCount = 4;
 // Left alone, glibc gives each worker an arena of its own, which keeps what the worker freed: some 25 MB after the
-// bundles that workers read. Two arenas serve a main thread and four workers that mostly wait.
-constexpr int kMostArenas = 2;
+// bundles that workers read. Even a second arena held 2.5 to 8 MB, a third of it freed blocks, for whichever threads
+// the timing of their first allocation gave it; in the main one, the main thread reuses what the workers free.
+constexpr int kMostArenas = 1;
 
 [[maybe_unused]] const bool kArenasCapped = mallopt(M_ARENA_MAX, kMostArenas) == 1;
 
