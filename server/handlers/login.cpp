@@ -4,7 +4,6 @@
 #include "protocol/core/home.h"
 #include "server/handler.h"
 #include "server/rules/land_war.h"
-#include "server/rules/levels.h"
 #include "server/rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
@@ -22,8 +21,6 @@ void SetLandWarRound(const Call& call, UserLoginRes& res) {
 KEST_HANDLE(UserLoginReq) {
   if (!call.IsToday(call.account.last_login_at)) call.Raise(Progress{AchieveMissionType::AMT_LOGIN_COUNT});
   call.account.last_login_at = call.now;
-  // Accounts made before new ones wore an outfit have none.
-  call.user.avatar_id = AvatarFor(call, call.user.main_job_type);
   RefreshCharacters(call);
 
   // The fields that both records have.
