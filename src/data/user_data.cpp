@@ -2,8 +2,8 @@
 
 #include "core/breadcrumb_manager.h"
 #include "core/time/time.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "engine/base/saturating.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/character_item/alba.h"

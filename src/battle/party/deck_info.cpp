@@ -10,7 +10,7 @@
 #include "items/icons/icon_char_party.h"
 #include "tables/catalogue/character_rows.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 

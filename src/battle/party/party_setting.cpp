@@ -28,7 +28,7 @@
 #include "tables/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/widgets/drag.h"
 #include "ui/window/ui_manager.h"
 

@@ -3,7 +3,7 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"

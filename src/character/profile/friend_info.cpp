@@ -8,7 +8,7 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "engine/render/display.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"

@@ -2,7 +2,7 @@
 
 #include "data/content/day_dungeon_data.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "home/lobby/quest.h"
 
 namespace kest::AttrDungeon {

@@ -11,9 +11,9 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "engine/animation/animator.h"
 #include "engine/async/wait.h"
@@ -34,7 +34,7 @@
 #include "ui/messages/message_box.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

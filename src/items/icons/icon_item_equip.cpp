@@ -12,7 +12,7 @@
 #include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -13,7 +13,7 @@
 #include "tables/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 

@@ -6,7 +6,7 @@
 #include "core/utils/number_extensions.h"
 #include "core/utils/utils.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -25,7 +25,7 @@
 #include "tables/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

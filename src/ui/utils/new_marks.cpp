@@ -27,7 +27,7 @@
 #include "tables/catalogue/unlock_rows.h"
 #include "tables/table_manager.h"
 #include "ui/utils/balance.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {

@@ -1,4 +1,4 @@
-#include "data/rules.h"
+#include "data/data_rules.h"
 
 #include "data/data_manager.h"
 #include "data/user_data.h"
