@@ -80,7 +80,7 @@ class ExpressionPlayer : public KeExpressionPlayer {
   bool IsAvailableEquip(EquipSlotType slot) const override {
     return std::ranges::any_of(Account().Equip->Items, [&](const auto& item) {
       const auto type = TypeInSlot(*item, slot);
-      return type && item->CharId < 1 && KeUIUtils::IsEquipLv(KeTableManager::Instance().ItemEquip()[item->Id]) &&
+      return type && item->CharId < 1 && KeDataRules::IsEquipLv(KeTableManager::Instance().ItemEquip()[item->Id]) &&
              (type->JobType == 0 || type->JobType == static_cast<int>(Account().MainChar->JobType));
     });
   }

@@ -71,7 +71,7 @@ void KeUserData::FillTickets(const List<Ref<TokenProto>>& tokens) {
 void KeUserData::KeepDerivedValues() {
   Lv.Subscribe([this](int level) {
     KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::Level, level);
-    AgeTypeVar = KeUIUtils::CalcAgeType(level);
+    AgeTypeVar = KeDataRules::CalcAgeType(level);
   });
   ClearHuntId.Subscribe([](int stage) { KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ClearHuntId, stage); });
   KeepSum(m_diaTotal, DiaPaid, DiaFree);

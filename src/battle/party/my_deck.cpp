@@ -156,7 +156,7 @@ class KeUISMyDeckCell : public Component {
       const Ref<KeCharData> character = CharacterInSlot(data->char_id_list, index);
       if (character) totalBattlePoint += character->Parameters->battle_point;
       if (IsLockSlot(index)) {
-        goSlotList[index]->SetLock(KeUIUtils::ReqLvPartySet(index));
+        goSlotList[index]->SetLock(KeDataRules::ReqLvPartySet(index));
       } else {
         goSlotList[index]->SetAllyChar(character, nullptr, ECharacterOrderBy::BattlePoint, index, true);
       }

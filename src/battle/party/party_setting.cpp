@@ -136,7 +136,7 @@ void KeUIBattlePartySetting::UpdateAllyPartySlot() {
 
 void KeUIBattlePartySetting::SetPartyInfo(int index) {
   const Handle<KeUISBattlePartyInfo> slot = m_uiAllyPartyInfos[index];
-  if (IsLockSlot(index)) return slot->SetLock(KeUIUtils::ReqLvPartySet(index));
+  if (IsLockSlot(index)) return slot->SetLock(KeDataRules::ReqLvPartySet(index));
 
   const Ref<KeCharData> character = GetPartyCharInfo(index);
   if (IsDefenseDeck()) {

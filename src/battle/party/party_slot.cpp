@@ -56,7 +56,7 @@ Handle<Node> PartyIconMarks(Handle<Node> icon) {
 }
 
 bool IsLockSlot(int slotIndex) {
-  return KeDataManager::Instance().User->Lv.Value() < KeUIUtils::ReqLvPartySet(slotIndex);
+  return KeDataManager::Instance().User->Lv.Value() < KeDataRules::ReqLvPartySet(slotIndex);
 }
 
 List<int> PartyMembers(const List<int>& slots) {

@@ -136,7 +136,7 @@ void KeUIUserDeck::Init(int avatarId, const List<Ref<CharProto>>& charList, cons
     const auto cell = m_uiDeckInfos[i] ? m_uiDeckInfos[i]->Get<KeUISDeckInfo>() : nullptr;
     if (!cell) continue;
     const auto character = i < CharList.Count() ? MakeRef<KeCharData>(CharList[i]) : nullptr;
-    if (!character || UserLevel < KeUIUtils::ReqLvPartySet(i)) {
+    if (!character || UserLevel < KeDataRules::ReqLvPartySet(i)) {
       cell->SetLock();
       continue;
     }

@@ -337,7 +337,7 @@ void KeUICharacter::OnBtnItemEqu(std::string slotName) {
     const auto row = Tables().ItemEquip()[item->Id];
     const auto type = row ? Tables().ItemEquipType()[row->Type] : nullptr;
     if (!type || !KeUIUtils::IsEquipSlot(type, *kind) || !KeUIUtils::IsEquipJob(character, type)) continue;
-    if (KeUIUtils::IsEquipLv(row)) m_ListEquipExchange.push_back(item);
+    if (KeDataRules::IsEquipLv(row)) m_ListEquipExchange.push_back(item);
   }
   const auto named = [&](const auto& candidate) { return candidate && candidate->Name() == slotName; };
   auto slot = UIChar->m_goEquipSlotLeft.Find(named);

@@ -109,7 +109,7 @@ double KeAlbaData::GetRemainMinutes() const {
 }
 
 bool KeAlbaData::GreatSuccessCharStat(Ref<KeTableAlbaData> job, Ref<KeCharData> character) {
-  return KeUIUtils::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), character->Parameters);
+  return KeDataRules::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), character->Parameters);
 }
 
 bool KeAlbaData::GreatSuccessCharAttr(Ref<KeTableAlbaData> job, Ref<KeCharData> character) {

@@ -54,7 +54,7 @@ void KeAttendanceMemorialData::SetLastReward(std::int64_t unixSeconds) {
 
 bool KeAttendanceMemorialData::HasUndoneItem() const {
   const KeDataManager& data = KeDataManager::Instance();
-  return data.User->MemorialDay.Value() == KeUIUtils::ConvertDayOfWeek(data.DayOfWeek) && !IsToday(LastRewardTime);
+  return data.User->MemorialDay.Value() == KeDataRules::ConvertDayOfWeek(data.DayOfWeek) && !IsToday(LastRewardTime);
 }
 
 }  // namespace kest

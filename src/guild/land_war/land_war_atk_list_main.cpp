@@ -99,7 +99,7 @@ void KeUILandWarAtkListMain::UpdateAtkCharList(const List<Ref<LandWarBattleCharP
   for (int index = 0; index < m_uiPartyInfos.Count(); ++index) {
     const auto slot = m_uiPartyInfos[index];
     if (!slot) continue;
-    const int required = index == 0 ? 0 : KeUIUtils::ReqLvPartySet(index);
+    const int required = index == 0 ? 0 : KeDataRules::ReqLvPartySet(index);
     if (level < required) {
       slot->SetLock(required);
       continue;

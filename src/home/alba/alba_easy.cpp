@@ -229,7 +229,7 @@ void KeUISAlbaEasyItem::UpdateResult() {
   const auto placed = Placed();
   const auto& row = *tableAlbaData;
   isCompletedStat = std::ranges::any_of(placed, [&](const auto& character) {
-    return KeUIUtils::CheckAlbaStatus(row.StatKind, static_cast<float>(row.StatVal), character->Parameters);
+    return KeDataRules::CheckAlbaStatus(row.StatKind, static_cast<float>(row.StatVal), character->Parameters);
   });
   const auto count = [&](auto matches) { return std::ranges::count_if(placed, matches); };
   isCompletedAttr =

@@ -20,7 +20,7 @@ KEST_REGISTER(KeUIQuest, KeUIMain) {
 
 bool KeUIQuest::IsMemorialDay() {
   const KeDataManager& data = KeDataManager::Instance();
-  return data.User->MemorialDay.Value() == KeUIUtils::ConvertDayOfWeek(data.DayOfWeek);
+  return data.User->MemorialDay.Value() == KeDataRules::ConvertDayOfWeek(data.DayOfWeek);
 }
 
 void KeUIQuest::OnSetupView() {

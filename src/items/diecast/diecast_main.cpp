@@ -51,7 +51,7 @@ int GodPointId() { return Tables().ItemMat().GetIdByType(ItemMatType::GOD_POINT)
 
 Ref<KeTableItemEquData> RowOf(const KeEquipItemData& equip) { return Tables().ItemEquip()[equip.Id]; }
 
-bool IsWithinLevel(const KeEquipItemData& equip) { return KeUIUtils::IsEquipLv(RowOf(equip)); }
+bool IsWithinLevel(const KeEquipItemData& equip) { return KeDataRules::IsEquipLv(RowOf(equip)); }
 
 Handle<Node> IconRootOf(const Handle<Node>& slot) { return slot ? slot->Find(kSlotIcon) : Handle<Node>{}; }
 

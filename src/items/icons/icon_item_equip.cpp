@@ -71,7 +71,7 @@ void KeUISIconItemEquip::SetItemEquip(Ref<KeEquipItemData> equip) {
   m_Equip = equip;
   ItemEnchant(equip->Enchant + (row->OverEnct ? equip->OverEnchantUpgrade : 0), m_txEnchant);
   ItemEquJewels(equip->Jewels);
-  SetOutline(m_txLv, KeUIUtils::IsEquipLv(row) ? kBlack : KeUtils::HexToColor(kLevelTooHigh));
+  SetOutline(m_txLv, KeDataRules::IsEquipLv(row) ? kBlack : KeUtils::HexToColor(kLevelTooHigh));
   Show(row);
 }
 

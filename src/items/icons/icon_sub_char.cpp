@@ -126,7 +126,7 @@ bool KeUISIconSubChar::IsDisableAlba() {
 void KeUISIconSubChar::SetAlbaGreatSuccess(Ref<KeTableAlbaData> job) {
   const bool suits =
       m_SubChar && m_TableChar &&
-      KeUIUtils::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), m_SubChar->Parameters) &&
+      KeDataRules::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), m_SubChar->Parameters) &&
       (job->AttrKind == 0 || job->AttrKind == m_TableChar->Attr) &&
       (job->JobKind == 0 || job->JobKind == m_TableChar->JobType);
   SetActiveIfAny(m_goAlbaGreatSuccess, suits);

@@ -143,7 +143,7 @@ void KeUISIconUserSimple::SetIconUserSimple(const SimpleCharProto& charData, BAT
 
   const auto row = KeTableManager::Instance().Character()[charData.char_id];
   if (row && row->Type == CharType::CT_CHAR_MAIN) {
-    const auto show = KeDataManager::GetCharShowByAge(charData.char_id, charData.job, KeUIUtils::CalcAgeType(userLv));
+    const auto show = KeDataManager::GetCharShowByAge(charData.char_id, charData.job, KeDataRules::CalcAgeType(userLv));
     if (show) KeUIUtils::SetPortraitIcon(show->Id, m_imgIcon);
   } else if (const auto stat = KeDataManager::GetCharStat(charData.char_id, charData.job)) {
     KeUIUtils::SetPortraitIcon(stat->Show, m_imgIcon);

@@ -32,7 +32,7 @@ DateTime NextGiftDay() {
   const DateTime last = Data().AttendanceMemorial->LastRewardTime;
   for (int days = 1; last < now && days <= kDaysInWeek; ++days) {
     const DateTime day = now.AddDays(days);
-    if (KeUIUtils::ConvertDayOfWeek(day.DayOfWeek()) == Data().User->MemorialDay.Value()) return day.Date();
+    if (KeDataRules::ConvertDayOfWeek(day.DayOfWeek()) == Data().User->MemorialDay.Value()) return day.Date();
   }
   return std::max(last.AddDays(kDaysInWeek), now).Date();
 }

@@ -71,7 +71,7 @@ void KeUIMemorialDaySelect::Init() {
   KeCharInteractManager::Instance().StopInteraction();
   Greet();
   if (m_UICells.empty()) CreateCells();
-  SelectDay(KeUIUtils::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek));
+  SelectDay(KeDataRules::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek));
 }
 
 void KeUIMemorialDaySelect::Greet() {

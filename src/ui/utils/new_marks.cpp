@@ -59,7 +59,7 @@ Ref<KeEquipItemData> BestFreeItem(const Ref<KeTableCharacterData>& character, Eq
     if (!row || row->Bp <= toBeat) continue;
     const auto type = Tables().ItemEquipType()[row->Type];
     if (!type || !KeUIUtils::IsEquipSlot(type, slot)) continue;
-    if (!KeUIUtils::IsEquipJob(character, type) || !KeUIUtils::IsEquipLv(row)) continue;
+    if (!KeUIUtils::IsEquipJob(character, type) || !KeDataRules::IsEquipLv(row)) continue;
     best = item;
     toBeat = row->Bp;
   }
