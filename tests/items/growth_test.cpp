@@ -33,7 +33,7 @@
 #include "protocol/core/equip.h"
 #include "protocol/core/item.h"
 #include "server/handler.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"

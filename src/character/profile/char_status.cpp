@@ -20,7 +20,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -1,8 +1,8 @@
-#include "server/rules/levels.h"
+#include "server/server_rules/levels.h"
 
 #include "server/events.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/unlock_tables.h"

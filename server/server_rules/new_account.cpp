@@ -1,4 +1,4 @@
-#include "server/rules/new_account.h"
+#include "server/server_rules/new_account.h"
 
 #include "engine/text/strings.h"
 #include "server/handler.h"
