@@ -2,7 +2,7 @@
 
 #include "engine/text/strings.h"
 #include "server/handler.h"
-#include "server/rules/levels.h"
+#include "server/server_rules/levels.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"

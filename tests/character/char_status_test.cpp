@@ -13,7 +13,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 namespace {
