@@ -22,7 +22,7 @@ namespace kest::server {
 class AccountStore {
  public:
   // Makes the answers lasting, or throws; until it has, their journal stays.
-  using AnswerKeeper = std::function<void(const std::vector<JournalledAnswer>&)>;
+  using AnswerKeeper = std::function<void(const std::string& key, const std::vector<JournalledAnswer>&)>;
 
   // A player has an account of their own on each game server. The key names the file, and gives nobody the
   // platform's id, which a local server takes on trust.

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/text/strings.h"
@@ -32,6 +34,22 @@ TEST_F(DeviceAccount, ANewAccountInPlaceOfAnUnreadableOneIsAnnounced) {
   Wait("Platform_Dialog");
   EXPECT_THAT(Join(Texts(), " "), testing::HasSubstr("could not be read"));
   Tap("Platform_Dialog/Confirm");
+}
+
+// The id is all that the local server asks for at the login, so a new one is 128 bits of chance; one made from the
+// clock, as ids once were, stays hers.
+TEST_F(DeviceAccount, ANewIdCannotBeGuessedAndAnOldOneStays) {
+  constexpr char kKey[] = "LocalPlatformAccount";
+  std::set<std::string> made;
+  for (int i = 0; i < 3; ++i) {
+    Preferences::DeleteKey(kKey);
+    made.insert(StandIn::DeviceAccountId());
+  }
+  EXPECT_EQ(made.size(), 3u);
+  for (const std::string& id : made) EXPECT_THAT(id, testing::MatchesRegex("guest[0-9a-f]{32}"));
+
+  Preferences::SetString(kKey, "guest8DE4A0B1C2D3E4F");
+  EXPECT_EQ(StandIn::DeviceAccountId(), "guest8DE4A0B1C2D3E4F");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "engine/json/value.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/text/date_time.h"
 #include "engine/text/strings.h"
 #include "tables/text.h"
 #include "ui/window/ui_manager.h"
@@ -71,6 +70,7 @@ constexpr int kTextOk = 9004001;
 constexpr int kTextAccountTitle = 9007032;
 constexpr int kTextAccountLost = 9007033;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
+constexpr std::size_t kAccountIdBytes = 16;
 
 void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
   const auto dialog = KeUIManager::Instance().OpenNotice<KeUIPlatformDialog>("Prefabs/Platform_Dialog");
@@ -182,7 +182,9 @@ std::string DeviceAccountId() {
       LogWarning("[StandIn] the saved account could not be read, so a new one is made");
       Tell(kTextAccountTitle, GetString(kTextAccountLost));
     }
-    Preferences::SetString(kAccountKey, Format("guest{0:X}", DateTime::UtcNow().Ticks()));
+    // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
+    // stay as they are.
+    Preferences::SetString(kAccountKey, "guest" + ToHex(SecureRandomBytes(kAccountIdBytes)));
     Preferences::Save();
   }
   return Preferences::GetString(kAccountKey);
