@@ -33,6 +33,13 @@ TEST_F(DeviceAccount, ANewAccountInPlaceOfAnUnreadableOneIsAnnounced) {
   EXPECT_NE(StandIn::DeviceAccountId(), first);
   Wait("Platform_Dialog");
   EXPECT_THAT(Join(Texts(), " "), testing::HasSubstr("could not be read"));
+  // The news that the title shows next waits until she has read the box, however long she takes.
+  StandIn::Tell(9007025, "Today's news");
+  Step(2);
+  EXPECT_THAT(Join(Texts(), " "), testing::HasSubstr("could not be read"));
+  EXPECT_THAT(Join(Texts(), " "), testing::Not(testing::HasSubstr("Today's news")));
+  Tap("Platform_Dialog/Confirm");
+  WaitUntil([&] { return Join(Texts(), " ").find("Today's news") != std::string::npos; }, "the news");
   Tap("Platform_Dialog/Confirm");
 }
 
