@@ -317,13 +317,7 @@ void AccountStore::Load(const std::string& key) {
   kept.answers = std::move(loaded->journal.answers);
   try {
     if (!loaded->journal.rest.empty()) WritePrivately(FileOf(key, kJournalKeptAside), loaded->journal.rest);
-    if (!kept.answers.empty()) keepAnswers_(key, kept.answers);
-    kept.answers.clear();
-    const std::string text = ToJson(kept.account.Json());
-    WritePrivately(FileOf(key, kGoodCopy), text);
-    WritePrivately(file, text);
-    kept.fileBytes = text.size();
-    RemoveJournal(key, kept);
+    Fold(key, kept);
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
     std::error_code ignored;
@@ -379,11 +373,13 @@ void AccountStore::Fold(const std::string& key, Kept& kept) {
   Write(key, kept, kept.account.Json());
 }
 
-// The journal goes once the file holds its changes; should it stay, replaying it over the new file changes nothing.
+// The journal goes once the file and its copy hold its changes; should it stay, replaying it over either changes
+// nothing. The copy is written whenever the file is, so that the journal after it always applies to both.
 void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
   const std::string text = ToJson(texts);
   WritePrivately(FileOf(key, kExtension), text);
   kept.fileBytes = text.size();
+  WritePrivately(FileOf(key, kGoodCopy), text);
   RemoveJournal(key, kept);
 }
 
