@@ -269,7 +269,9 @@ Task<> KeTitleProcess::DownloadBundles() {
   bundles.AssetUrl = Data().EntryMeta->GetAssetUrl();
   bundles.ShowDownloadNotice = &AskToDownload;
   bundles.OnPublisherNoticeDue.Subscribe(this, [] { KeGamePotManager::Instance().ShowNotice(true); });
-  bundles.OnNotSaved.Subscribe(this, [] { KeUIUtils::DrawLineMsg(GetString(kTextNotSaved)); });
+  // A box, which stays until she has read it.
+  bundles.OnNotSaved.Subscribe(
+      this, [] { KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNotSaved), EMessageBox::Ok); });
   const KeSystemResult result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
   if (result.ResultCode == AssetBundle_Canceled) throw Cancelled();
   if (!result.IsSuccess()) Fail(result);
