@@ -20,6 +20,7 @@
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/profile_state.h"
 #include "server/host/account_names.h"
+#include "server/host/kept_answers.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/item_rows.h"
@@ -258,6 +259,17 @@ TEST_F(ServerStorageOnDisk, ARepeatGetsItsAnswerWhateverTheSession) {
   ASSERT_EQ(Bag(), std::tuple(slot, diamonds));
   EXPECT_EQ(repeat().result, KTR_SUCCESS);
   EXPECT_EQ(Bag(), once);
+
+  // Answers were once kept in a file to each session, named by it; the repeat on such a session still gets its own.
+  std::string oldSession = "a session from before";
+  fs::remove(folder / "answers");
+  fs::rename(folder / "away", folder / "answers");
+  AppendSynced(folder / "answers" / (KeptAnswers::SessionName(oldSession) + ".log"),
+               records::Encode(GivenAnswer{"extend", std::string(kExtend), first.body}) + "\n");
+  Start(true);
+  const Answer old = Game().Handle(kExtend, "{}", oldSession, "extend");
+  EXPECT_EQ(old.result, KTR_SUCCESS);
+  EXPECT_EQ(old.body, first.body);
 }
 
 // A draft is left behind only by a process that ended before the draft took its file's name.
