@@ -38,6 +38,8 @@ struct KeDataEvents {
   // Gains that a screen asked to have told; the screens' layer shows them as line messages.
   Subject<Gains> GainsToTell;
   Subject<> EquipUpdated;
+  // What the bag holds: equipment, materials, jewels or pieces.
+  Subject<> ItemsChanged;
   Subject<> ShopVendorAdded;
   // Gives the new story's number within the main story; the footer offers to open the story modes.
   Subject<int> MainStoryOpened;

@@ -11,7 +11,6 @@
 namespace kest {
 
 class KeUIAttrDungeonMain;
-class KeUIInvenMain;
 
 namespace {
 
@@ -35,9 +34,6 @@ Handle<KeUIAttrTicketRefill> KeUIAttrTicketRefill::Init(Ref<KeTableItemMatData> 
 
 void KeUIAttrTicketRefill::ShowShortage() const { KeUIUtils::DrawLineMsg(GetString(kTextNoTicketItem)); }
 
-void KeUIAttrTicketRefill::RefreshAfterUse() const {
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
-  KeUIManager::Instance().Refresh<KeUIAttrDungeonMain>();
-}
+void KeUIAttrTicketRefill::RefreshAfterUse() const { KeUIManager::Instance().Refresh<KeUIAttrDungeonMain>(); }
 
 }  // namespace kest

@@ -19,7 +19,6 @@
 
 namespace kest {
 
-class KeUIInvenMain;
 class KeUIPartyRaidMain;
 class KeUITooltip_ItemMat;
 
@@ -76,7 +75,6 @@ void KeUISHuntBossTicketRefill::ShowShortage() const {
 }
 
 void KeUISHuntBossTicketRefill::RefreshAfterUse() const {
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (m_bIsPartyRaid) KeUIManager::Instance().Refresh<KeUIPartyRaidMain>();
 }
 

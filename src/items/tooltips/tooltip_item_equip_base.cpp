@@ -199,7 +199,6 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
   if (charInfo) Data().UpdateChar(charInfo);
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : m_Equip;
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (!context.IsValid()) return updated;
   RefreshCharacterEquip(nullptr, equip);
   RefreshTooltipEquip(updated);
