@@ -10,8 +10,6 @@
 
 namespace kest {
 
-class KeUIAttrDungeonMain;
-
 namespace {
 
 constexpr int kTextNoTicketItem = 2001454;
@@ -33,7 +31,5 @@ Handle<KeUIAttrTicketRefill> KeUIAttrTicketRefill::Init(Ref<KeTableItemMatData> 
 }
 
 void KeUIAttrTicketRefill::ShowShortage() const { KeUIUtils::DrawLineMsg(GetString(kTextNoTicketItem)); }
-
-void KeUIAttrTicketRefill::RefreshAfterUse() const { KeUIManager::Instance().Refresh<KeUIAttrDungeonMain>(); }
 
 }  // namespace kest
