@@ -42,6 +42,8 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
   const auto change = Share(LevelChangeBaseProto{.exp_change = Share(LevelChangeExpProto{exp, user.exp})});
   if (user.lv == oldLevel) return {{change}};
 
+  // A new age wears that age's first outfit: the one worn is for the age before.
+  if (Age(call) != oldAge) user.avatar_id = AvatarFor(call, user.main_job_type);
   RefreshCharacters(call);
   change->lv_change = Share(LevelChangeLvProto{.delta_exp = exp,
                                                .exp = user.exp,

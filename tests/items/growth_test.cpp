@@ -143,7 +143,7 @@ TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
   Data().User->Lv.Set(3);
   window->CheckCount(10);
   EXPECT_EQ(window->PlayCount(), 3);
-  WaitForText("Her level is too low for that yet.");
+  WaitForText("That would go past her level: level up first.");
   Data().User->Lv.Set(0);
   window->CheckCount(1);
   EXPECT_EQ(window->PlayCount(), 1);
