@@ -38,6 +38,10 @@ struct KeDataEvents {
   // Gains that a screen asked to have told; the screens' layer shows them as line messages.
   Subject<Gains> GainsToTell;
   Subject<> EquipUpdated;
+  // What the bag holds: equipment, materials, jewels or pieces.
+  Subject<> ItemsChanged;
+  // The player's guild: its record, its balances, her place in it or its members.
+  Subject<> GuildChanged;
   Subject<> ShopVendorAdded;
   // Gives the new story's number within the main story; the footer offers to open the story modes.
   Subject<int> MainStoryOpened;

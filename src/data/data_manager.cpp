@@ -72,10 +72,13 @@ void KeDataManager::SetBattleStatistic(Ref<HuntStatisticsProto> statistics) {
 void KeDataManager::UpdateGuild(Ref<GuildProto> guild) {
   Guild->Update(guild);
   User->GuildIdx.Set(Guild->Idx.Value());
+  Events->GuildChanged.OnNext();
 }
 
 void KeDataManager::UpdateGuildMember(Ref<GuildMemberProto> member) {
-  if (member && member->member_idx == User->UserIdx) User->SetGuildMemberData(member);
+  if (!member) return;
+  if (member->member_idx == User->UserIdx) User->SetGuildMemberData(member);
+  Events->GuildChanged.OnNext();
 }
 
 void KeDataManager::UpdateSimpleGuildMember(const List<Ref<SimpleGuildMemberProto>>& protoData) {
@@ -94,6 +97,7 @@ void KeDataManager::UpdateGuildSchedule(Ref<GuildInfoRes> res) {
 void KeDataManager::SetGuildOut() {
   User->SetGuildMemberData(MakeRef<GuildMemberProto>());
   Guild->Name.Set("");
+  Events->GuildChanged.OnNext();
 }
 
 std::int64_t KeDataManager::GetOwnAsset(CostType costType, int costItem, bool useTotal) const {

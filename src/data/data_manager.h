@@ -212,8 +212,9 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   // Null when that ticket needs no refill.
   Ref<TokenChangeProto> GetRefreshTokenData(TokenType tokenType) const;
 
-  // The guild. No record means no guild.
+  // The guild. No record means no guild. Each raises Events->GuildChanged.
   void UpdateGuild(Ref<GuildProto> guild);
+  // Any member's record: hers is kept, and whoever's it is, the guild's members have changed.
   void UpdateGuildMember(Ref<GuildMemberProto> member);
   void UpdateSimpleGuildMember(const List<Ref<SimpleGuildMemberProto>>& protoData);
   void UpdateGuildSchedule(Ref<GuildInfoRes> res);

@@ -5,7 +5,6 @@
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
-#include "guild/hall/guild_main.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "tables/text.h"
@@ -21,8 +20,6 @@ constexpr int kTextNewLevel = 2000955;
 
 void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
   KeDataManager& data = KeDataManager::Instance();
-  data.UpdateGuild(res->guild_info);
-  data.User->GuildIdx.Set(res->guild_idx);
   data.User->GuildGrade.Set(res->member_grade);
   data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
   data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
@@ -30,6 +27,9 @@ void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
   data.User->SetLastGuildLandWarGrade(res->last_land_war_grade);
   data.UpdateSimpleGuildMember(res->member_list);
   data.UpdateGuildSchedule(res);
+  // Last, since it tells the windows that show her guild, which then find all of it.
+  data.UpdateGuild(res->guild_info);
+  data.User->GuildIdx.Set(res->guild_idx);
 }
 
 Task<> KeGuildReload::GuildInfoAsync() {
@@ -39,7 +39,6 @@ Task<> KeGuildReload::GuildInfoAsync() {
     co_return;
   }
   Store(res);
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateGuildMainView();
 }
 
 }  // namespace kest

@@ -5,6 +5,7 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/widgets/input_field.h"
+#include "guild/hall/guild_main.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
@@ -25,6 +26,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/scroll/sc_view.h"
 
 namespace kest {
 namespace {
@@ -168,6 +170,29 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   WaitUntil([&] { return ServerGuildIdx() == 0; }, "her leaving");
   WaitUntil([] { return Data().User->GuildIdx.Value() == 0; }, "her guild forgotten");
   Wait("OnBtnMail");
+}
+
+// What a member's card changes reaches the hall's list beneath it, which asks for the members again.
+TEST_F(GuildHall, TheMemberListFollowsWhatAMembersCardChanged) {
+  OpenHall();
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  WaitForAnswers();
+  WaitForRows();
+  const auto hall = Ui().Get<KeUIGuildMain>();
+  const int subLeaders = hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER);
+  const auto list = Wait("m_ScvMember")->Get<KeUIScView>();
+  const int members = list->TotalCount();
+
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goAddSubLeaderBtn");
+  WaitUntil([&] { return hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER) == subLeaders + 1; },
+            "the list with the new sub-leader");
+
+  Tap("m_goGetOutBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return list->TotalCount() == members - 1; }, "the list without the expelled member");
 }
 
 // Her name, level or power open a member's card as well as her portrait does.

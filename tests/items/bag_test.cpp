@@ -30,6 +30,7 @@
 #include "tables/catalogue/item_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/scroll/sc_view.h"
 
 namespace kest {
 namespace {
@@ -277,6 +278,37 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
   WaitUntil([&] { return Data().CharPiece->GetCount(id) == count - 3; });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeReq>()->count, 3);
   EXPECT_EQ(Held(ticket), tickets + 3 * rule->RwdTicketCnt);
+}
+
+// Another window spends from the bag while it shows: the list follows.
+class BagBeneath : public test::GameTest {
+ protected:
+  static int ListedMaterials() {
+    const auto bag = Ui().Get<KeUIInvenMain>();
+    return bag->GetNode()->GetInChildren<KeUISInvenItemMat>()->GetNode()->GetInChildren<KeUIScView>()->TotalCount();
+  }
+};
+
+TEST_F(BagBeneath, ATicketRefillTakesTheLastTicketOutOfTheList) {
+  constexpr int kBossTicket = 12;
+  LoginWith([](server::Call& call) {
+    const auto held = server::CountOf(call, RwdType::Material, kBossTicket);
+    if (held > 1) server::Spend(call, RwdType::Material, kBossTicket, held - 1);
+    if (held < 1) server::Grant(call, RwdType::Material, kBossTicket, 1);
+  });
+  ASSERT_EQ(KeTableManager::Instance().ItemMat()[kBossTicket]->Type, ItemMatType::BOSS_TICKET);
+  Tap("OnBtnInven");
+  Tap("OnBtnTab(2)");
+  Wait("IconItem/Icon_Item_Mat");
+  const int listed = ListedMaterials();
+  ASSERT_EQ(Data().Material->GetCount(kBossTicket), 1);
+
+  OpenMaterialTooltip(Data().Material->Get(kBossTicket));
+  Tap("OnBtnUsedFunc1");
+  Wait("Hunt_BossTicketRefill");
+  Tap("OnBtnUse");
+  WaitUntil([] { return Data().Material->GetCount(kBossTicket) == 0; }, "the ticket used");
+  WaitUntil([&] { return ListedMaterials() == listed - 1; }, "the bag without the ticket");
 }
 
 class GradeSell : public Bag {

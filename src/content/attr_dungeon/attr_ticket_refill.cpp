@@ -10,9 +10,6 @@
 
 namespace kest {
 
-class KeUIAttrDungeonMain;
-class KeUIInvenMain;
-
 namespace {
 
 constexpr int kTextNoTicketItem = 2001454;
@@ -34,10 +31,5 @@ Handle<KeUIAttrTicketRefill> KeUIAttrTicketRefill::Init(Ref<KeTableItemMatData> 
 }
 
 void KeUIAttrTicketRefill::ShowShortage() const { KeUIUtils::DrawLineMsg(GetString(kTextNoTicketItem)); }
-
-void KeUIAttrTicketRefill::RefreshAfterUse() const {
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
-  KeUIManager::Instance().Refresh<KeUIAttrDungeonMain>();
-}
 
 }  // namespace kest

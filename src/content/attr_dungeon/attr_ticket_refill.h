@@ -16,7 +16,6 @@ class KeUIAttrTicketRefill : public KeUISHuntBossTicketRefill {
 
  private:
   void ShowShortage() const override;
-  void RefreshAfterUse() const override;
 };
 
 }  // namespace kest

@@ -19,8 +19,6 @@
 
 namespace kest {
 
-class KeUIInvenMain;
-class KeUIPartyRaidMain;
 class KeUITooltip_ItemMat;
 
 namespace {
@@ -75,11 +73,6 @@ void KeUISHuntBossTicketRefill::ShowShortage() const {
   KeUIUtils::DrawLineMsg(GetString(m_bIsPartyRaid ? kTextNoRaidTicketItem : kTextNoBossTicketItem));
 }
 
-void KeUISHuntBossTicketRefill::RefreshAfterUse() const {
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
-  if (m_bIsPartyRaid) KeUIManager::Instance().Refresh<KeUIPartyRaidMain>();
-}
-
 void KeUISHuntBossTicketRefill::OnBtnUse() {
   if (m_iItemMatCount < 1) return ShowShortage();
   UseMatTicketAsync();
@@ -93,7 +86,6 @@ Task<> KeUISHuntBossTicketRefill::UseMatTicketAsync() {
 
   KeSoundManager::PlayUI("Sound/UI/Material_Use");
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
-  RefreshAfterUse();
   auto& ui = KeUIManager::Instance();
   if (context.IsValid()) Close();
   if (const Handle<KeUIWindow> tooltip{ui.Get<KeUITooltip_ItemMat>().Id()}) tooltip->Close();

@@ -29,8 +29,6 @@ class KeUISHuntBossTicketRefill : public KeUIWindow {
  protected:
   bool IsPartyRaid() const { return m_bIsPartyRaid; }
   virtual void ShowShortage() const;
-  // The screens that show the tickets or the items.
-  virtual void RefreshAfterUse() const;
 
  private:
   void UpdateCount();

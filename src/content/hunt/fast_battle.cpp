@@ -28,9 +28,6 @@
 
 namespace kest {
 
-class KeUIInvenMain;
-class KeUITooltip_ItemMat;
-
 namespace {
 
 constexpr int kTextNoneLeftToday = 2001211;
@@ -81,10 +78,6 @@ KEST_REGISTER(KeUIFastBattle, KeUIWindow) {
   KEST_HANDLERS(OnBtnClose);
 }
 
-void KeUIFastBattle::OnStart() {
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUITooltip_ItemMat>(); });
-}
-
 void KeUIFastBattle::OnSetupView() {
   UpdateItemList();
   KeTutorialManager::Instance().SetAniWin(m_Win);
@@ -126,8 +119,6 @@ Task<> KeUIFastBattleRwdPreview::FastHuntRewardAsync() {
   KeDataManager& data = KeDataManager::Instance();
   KeUIManager& ui = KeUIManager::Instance();
   const auto changeset = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  ui.Refresh<KeUIInvenMain>();
-  ui.Refresh<KeUITooltip_ItemMat>();
   data.SetShopTriggerList(res->shop_trigger_change_list);
   if (IsHuntRewardExplained())
     ui.OpenPopup<KeUIAutoBattleReport>(KeDefine::UI_FAST_BATTLE_REWARD)->Init(*res, *changeset);

@@ -38,7 +38,6 @@ class KeUIFastBattle : public KeUIWindow {
   void Refresh() override { UpdateItemList(); }
 
  protected:
-  void OnStart() override;
   void OnSetupView() override;
 
  private:

@@ -195,7 +195,7 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
   data.m_isAlone = false;
   data.m_iPartyRaidId = m_TablePartyRaid->Id;
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(this, PartyRaidBattleStartReq{.meta_id = data.m_iPartyRaidId});
+      co_await KTApiServer::Instance().Send(this, PartyRaidBattleStartReq{.meta_id = m_TablePartyRaid->Id});
   if (result != KTResult::KTR_SUCCESS) {
     // A start that failed gives the room back: it unlocks and is left.
     if (!context.IsValid()) co_return;

@@ -140,7 +140,7 @@ Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
   data.m_isAlone = true;
   data.m_iPartyRaidId = m_tablePartyRaid->Id;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      this, PartyRaidSoloBattleStartReq{.meta_id = data.m_iPartyRaidId,
+      this, PartyRaidSoloBattleStartReq{.meta_id = m_tablePartyRaid->Id,
                                         .char_id_list = slots.Where([](int charId) { return charId > 0; })});
   if (context.IsValid()) m_btnParty->SetInteractable(true);
   if (result != KTResult::KTR_SUCCESS) co_return;

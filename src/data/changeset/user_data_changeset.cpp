@@ -1,6 +1,7 @@
 #include "data/changeset/user_data_changeset.h"
 
 #include "core/define/analytics_events.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/record_lists.h"
@@ -188,6 +189,9 @@ Self KeUserDataChangeset::Apply() {
   AddTo(data.Guild->Point, GuildPoint);
   AddTo(user->GuildContribute, GuildContribute);
   AddTo(data.Guild->Crystal, GuildCrystal);
+  const bool guildChanged =
+      !GuildPoint.Changes.empty() || !GuildContribute.Changes.empty() || !GuildCrystal.Changes.empty();
+  if (guildChanged) data.Events->GuildChanged.OnNext();
   m_isApplied = true;
   return shared_from_this();
 }

@@ -84,6 +84,7 @@ void KeEquipData::Drop(const std::string& idx) { Items.Remove(Get(idx)); }
 void KeEquipData::Stamp() {
   UpdatedAt.SetAndNotify(DateTime::Now());
   KeDataManager::Instance().Events->EquipUpdated.OnNext();
+  KeDataManager::Instance().Events->ItemsChanged.OnNext();
 }
 
 }  // namespace kest

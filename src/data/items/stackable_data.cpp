@@ -1,5 +1,7 @@
 #include "data/items/stackable_data.h"
 
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "engine/base/saturating.h"
 #include "protocol/character_item/char_piece.h"
@@ -28,7 +30,7 @@ int KeStackableData::GetCount(int id) const {
 
 void KeStackableData::Update(const List<KeStackableItemDiff>& counts) {
   for (const KeStackableItemDiff& held : counts) UpdateInternal(held.Id, held.Count);
-  UpdatedAt.SetAndNotify(DateTime::Now());
+  Stamp();
 }
 
 Ref<KeStackableItemData> KeStackableData::UpdateInternal(int id, int count) {
@@ -44,12 +46,17 @@ Ref<KeStackableItemData> KeStackableData::UpdateInternal(int id, int count) {
 
 Ref<KeStackableItemData> KeStackableData::UpdateDelta(KeStackableItemDiff diff) {
   const auto stack = UpdateInternal(diff.Id, SaturatingAdd(GetCount(diff.Id), diff.Delta));
-  UpdatedAt.SetAndNotify(DateTime::Now());
+  Stamp();
   return stack;
 }
 
 void KeStackableData::UpdateDelta(const List<KeStackableItemDiff>& diffs) {
   for (const KeStackableItemDiff& sum : SumById(diffs)) UpdateDelta(sum);
+}
+
+void KeStackableData::Stamp() {
+  UpdatedAt.SetAndNotify(DateTime::Now());
+  KeDataManager::Instance().Events->ItemsChanged.OnNext();
 }
 
 void KeCharPieceExchangeData::Update(const List<Ref<CharPieceExchangeProto>>& list) { items = WithoutNulls(list); }

@@ -43,6 +43,9 @@ class KeStackableData {
   List<Ref<KeStackableItemData>> Items;
   // Fires after every update. The time is the device's.
   ReactiveProperty<DateTime> UpdatedAt;
+
+ private:
+  void Stamp();
 };
 
 // How often each character piece has been exchanged in the shop.

@@ -5,6 +5,7 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/guild/land_war_data.h"
@@ -183,6 +184,7 @@ KEST_REGISTER(KeUIGuildMain, KeUIMain) {
 
 void KeUIGuildMain::OnStart() {
   KeUIMain::OnStart();
+  RefreshOn(Data().Events->GuildChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSpawnSDChar();
     for (const auto& anchor : m_trBuildingTagRoot) KeAssetManager::Instance().PutAssetChild(anchor, true);
@@ -275,6 +277,11 @@ void KeUIGuildMain::OpenBuilding(EBuildingType target) {
 }
 
 void KeUIGuildMain::Refresh() {
+  // Joining or leaving, from whichever window, changes the panel that the hall shows; a joining shows once the guild's
+  // own record has come too.
+  const bool showsMember = m_UISGuildMember && m_UISGuildMember->IsActive();
+  const bool isMember = Data().User->IsGuildMember() && Data().Guild->Idx.Value() != 0;
+  if (isMember != showsMember) return UpdateGuildMainView();
   if (m_UISGuildMember && m_UISGuildMember->IsActiveAndEnabled()) {
     m_UISGuildMember->RefreshUI();
     EnableButtons(true);

@@ -158,7 +158,7 @@ Task<> KeUISGuildJoin::GuildRankingAsync() {
   const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(window, GuildRankingInfoReq{GuildRankingType::GRT_LEVEL});
-  if (result == KTResult::KTR_GUILD_NOT_LEADER) co_return KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  if (result == KTResult::KTR_GUILD_NOT_LEADER && context.IsValid()) co_return window->Refresh();
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   guildRanks = res->ranking_list.Where([](const auto& row) { return row != nullptr; });
   ShowPanel(goRank);

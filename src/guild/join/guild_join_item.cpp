@@ -8,7 +8,6 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "guild/hall/guild_main.h"
 #include "guild/join/guild_info.h"
 #include "guild/join/guild_join.h"
 #include "items/icons/icon_user.h"
@@ -100,12 +99,12 @@ Task<> KeUISGuildJoinItem::GuildApplyCancelAsync(std::int64_t guildIdx) {
       co_await KTApiServer::Instance().Send(window, GuildApplyCancelReq{.guild_idx = guildIdx});
   // A guild that is gone has no application left either.
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_GUILD_DATA_EMPTY) co_return;
+  KeDataManager::Instance().IsApplyGuild = false;
   if (context.IsValid()) {
     if (const auto join = GetNode()->GetInParents<KeUISGuildJoin>()) join->Init();
+    window->Refresh();
   }
   KeUIUtils::DrawLineMsg(GetString(kDoneText));
-  KeUIManager::Instance().Refresh<KeUIGuildMain>();
-  KeDataManager::Instance().IsApplyGuild = false;
 }
 
 KEST_REGISTER(KeUISGuildRankItem, KeAssetUI) {

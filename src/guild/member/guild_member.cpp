@@ -281,7 +281,7 @@ void KeUISGuildMember::SetApplyScView() {
 Task<> KeUISGuildMember::RankingTopGuildAsync() {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(Window(), GuildRankingInfoReq{GuildRankingType::GRT_LEVEL});
-  if (result == KTResult::KTR_GUILD_NOT_LEADER) co_return KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  if (result == KTResult::KTR_GUILD_NOT_LEADER && context.IsValid()) co_return Window()->Refresh();
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   guildRanks = res->ranking_list.Where([](const auto& row) { return row != nullptr; });
   SetRankScView(res->my_guild_ranking);
@@ -332,7 +332,6 @@ Task<> KeUISGuildMember::GuildMasterAcquireAsync() {
   data.UpdateGuildMember(res->guild_member_info);
   KeUIUtils::DrawLineMsg(GetString(kTookOverText));
   if (context.IsValid()) SetMemberScView();
-  KeUIManager::Instance().Refresh<KeUIGuildMain>();
 }
 
 void KeUISGuildMember::OnBtnLeave() {

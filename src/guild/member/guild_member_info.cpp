@@ -33,8 +33,6 @@ constexpr int kHandedOverText = 2000694;
 constexpr int kGradeChangedText = 2000693;
 constexpr int kExpelledText = 2000692;
 
-void RefreshHall() { KeUIManager::Instance().Refresh<KeUIGuildMain>(); }
-
 }  // namespace
 
 KEST_REGISTER(KeUIGuildMemberInfo, KeUIWindow) {
@@ -136,7 +134,6 @@ Task<> KeUIGuildMemberInfo::GuildMasterUpdateAsync() {
     member->member_grade = GuildGradeType::GUILD_GRADE_LEADER;
     SetGuildMember(member);
   }
-  RefreshHall();
 }
 
 Task<> KeUIGuildMemberInfo::GuildMemberGradeUpdateAsync(GuildGradeType guildGradeType) {
@@ -146,9 +143,9 @@ Task<> KeUIGuildMemberInfo::GuildMemberGradeUpdateAsync(GuildGradeType guildGrad
       this, GuildMemberGradeUpdateReq{
                 .guild_idx = member->guild_idx, .change_user_idx = member->member_idx, .grade_type = guildGradeType});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  KeDataManager::Instance().UpdateGuildMember(res->guild_member_info);
   if (context.IsValid()) SetGuildMember(res->guild_member_info);
   KeUIUtils::DrawLineMsg(GetString(kGradeChangedText));
-  RefreshHall();
 }
 
 Task<> KeUIGuildMemberInfo::GuildMemberOutAsync() {
@@ -160,7 +157,6 @@ Task<> KeUIGuildMemberInfo::GuildMemberOutAsync() {
   KeDataManager::Instance().UpdateGuild(res->guild_info);
   KeUIUtils::DrawLineMsg(GetString(kExpelledText));
   if (context.IsValid()) Close();
-  RefreshHall();
 }
 
 Task<> KeUIGuildMemberInfo::UserProfileDetailAsync(std::int64_t lUserIdx) {

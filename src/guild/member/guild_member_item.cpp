@@ -11,7 +11,6 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "guild/hall/guild_main.h"
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
@@ -120,7 +119,6 @@ Task<> KeUISGuildMemberItem::GuildApplyAcceptAsync() {
     case KTResult::KTR_SUCCESS:
       KeDataManager::Instance().UpdateGuild(res->guild_info);
       KeUIUtils::DrawLineMsg(GetString(kDoneText));
-      KeUIManager::Instance().Refresh<KeUIGuildMain>();
       break;
     case KTResult::KTR_GUILD_EXIST_GUILD: KeUIUtils::DrawLineMsg(GetString(kJoinedElsewhereText)); break;
     case KTResult::KTR_GUILD_MEMBER_FULL: KeUIUtils::DrawLineMsg(GetString(kFullNowText)); break;
@@ -145,7 +143,8 @@ Task<> KeUISGuildMemberItem::GuildApplyRejectAsync() {
   }
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUIUtils::DrawLineMsg(GetString(kDoneText));
-  KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  // The applicants are the server's alone: the list that showed this one asks again.
+  if (context.IsValid()) window->Refresh();
 }
 
 }  // namespace kest

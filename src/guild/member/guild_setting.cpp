@@ -163,7 +163,6 @@ Task<> KeUIGuildSetting::GuildCondUpdateAsync(GuildCondUpdateType type) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().UpdateGuild(res->guild_info);
   KeUIUtils::DrawLineMsg(GetString(kSavedText));
-  KeUIManager::Instance().Refresh<KeUIGuildMain>();
 }
 
 KEST_REGISTER(KeUIGuildNotice, KeUIWindow) {

@@ -23,7 +23,6 @@
 #include "items/diecast/diecast_lists.h"
 #include "items/diecast/great_success.h"
 #include "items/icons/icon_item_equip.h"
-#include "items/inventory/inven_main.h"
 #include "net/api_server.h"
 #include "protocol/character_item/inventory.h"
 #include "protocol/core/character.h"
@@ -235,7 +234,6 @@ Task<> KeUIDieCastMain::EquipDiecastAsync(List<NullableString> idxs) {
   }
   const int gained = static_cast<int>(
       std::ranges::count_if(res->change_list, [](const auto& change) { return change && change->equip_change_add; }));
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (const auto grade = KeUIManager::Instance().Get<KeUIDieCastGrade>()) {
     grade->SetVoice();
     grade->Close();

@@ -8,7 +8,6 @@
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "items/inventory/inven_main.h"
 #include "items/inventory/item_box.h"
 #include "net/api_server.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -171,7 +170,6 @@ Task<> KeUITooltip_ItemEquipOverEnchantReset::ResetAsync(bool useDia) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   const auto updated = Data().Equip->Update(res->equip_info);
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (!context.IsValid() || !refreshFunc) co_return;
   if (updated) refreshFunc(updated, res->char_info, res->equip_info);
   if (const auto list = KeUIManager::Instance().OpenPopup<KeUIItemList>(KeDefine::UI_ITEM_LIST)) {

@@ -2,6 +2,7 @@
 
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -21,16 +22,14 @@ KEST_REGISTER(KeUIInvenMain, KeUIMain) {
 
 void KeUIInvenMain::OnStart() {
   KeUIMain::OnStart();
-  // A change of equipment or jewels redraws the bag once in the frame, however many come.
-  const auto markDirty = [this] { ViewIsDirty.Set(true); };
-  Data().Equip->UpdatedAt.AsObservable().Skip(1).Subscribe(this, markDirty);
-  Data().Jewel->UpdatedAt.AsObservable().Skip(1).Subscribe(this, markDirty);
+  RefreshOn(Data().Events->ItemsChanged);
 }
 
 void KeUIInvenMain::Update() {
   if (!ViewIsDirty.Value()) return;
   ViewIsDirty.Set(false);
-  Refresh();
+  m_UISInvenItemEquip->SlotCount();
+  SetInven(false);
 }
 
 void KeUIInvenMain::OnSetupView() {
@@ -94,10 +93,8 @@ void KeUIInvenMain::SetInven(bool bReset) {
   m_UISInvenItemEquip->SetItemEquipData(still, bReset);
 }
 
-void KeUIInvenMain::Refresh() {
-  m_UISInvenItemEquip->SlotCount();
-  SetInven(false);
-}
+// A change set touches several holdings at once: the bag redraws once in the frame, however many come.
+void KeUIInvenMain::Refresh() { ViewIsDirty.Set(true); }
 
 void KeUIInvenMain::RefreshCells() { m_UISInvenItemEquip->RefreshCells(); }
 

@@ -10,7 +10,6 @@
 #include "engine/widgets/toggle.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/bag_rewards.h"
-#include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "net/api_server.h"
 #include "protocol/character_item/inventory.h"
@@ -95,7 +94,6 @@ Task<> KeUIItemSelectOpenBox::PickAsync(int materialId, int index) {
       this, SelectBoxOpenReq{.item_mat_id = materialId, .select_func_val_index = index});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   ShowBagRewards(changes, true);
   if (context.IsValid()) Close();
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemMat>();

@@ -14,7 +14,6 @@
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/bag_rewards.h"
-#include "items/inventory/inven_main.h"
 #include "items/inventory/item_box.h"
 #include "net/api_server.h"
 #include "protocol/character_item/inventory.h"
@@ -144,7 +143,6 @@ Task<> KeUIItemComposeEquipPiece::ComposeAsync(int pieceId, int count) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateFullInventory();
   if (context.IsValid()) Close();
 }
@@ -275,7 +273,6 @@ Task<> KeUIItemMatCompose::ComposeAsync(int materialId, int count, List<Ref<RwdI
       co_await KTApiServer::Instance().Send(this, MaterialComposeReq{.item_mat_id = materialId, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Refresh();
   if (expected.empty()) {
     changes->DrawPlusDeltaMessages(true);

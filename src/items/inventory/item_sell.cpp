@@ -191,7 +191,6 @@ Task<> KeUIItemSellEquipPiece::SellAsync(int count) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSellSoundMix);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateFullInventory();
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
@@ -234,7 +233,6 @@ Task<> KeUIItemSellMaterial::SellAsync(int count) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSellSoundMix);
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
 }

@@ -18,7 +18,6 @@
 #include "items/growth/equip_jewel.h"
 #include "items/growth/jewel_compose.h"
 #include "items/icons/icon_stacks.h"
-#include "items/inventory/inven_main.h"
 #include "items/tooltips/tooltip_item_equip.h"
 #include "items/tooltips/tooltip_item_equip_base.h"
 #include "net/api_server.h"
@@ -76,7 +75,6 @@ Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> char
                                       const List<Ref<ItemChangeBaseProto>>& changes) {
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : nullptr;
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (charInfo) {
     const auto before = KeUITooltip_ItemEquipBase::ParametersOf(charInfo->char_id);
     if (before) KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);

@@ -360,7 +360,6 @@ Task<> KeUITooltip_ItemEquip::CharEquipAsync(int charId, std::string equipIdx) {
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(res->equip_item, res->unequip_item);
   RefreshCharacterEquip(nullptr, res->equip_item);
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
 }
 
@@ -375,7 +374,6 @@ Task<> KeUITooltip_ItemEquip::CharUnequipAsync(int charId, std::string equipIdx)
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(nullptr, res->unequip_item);
   if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
 }
 

@@ -56,14 +56,14 @@ KEST_REGISTER(KeUISTooltip_ItemEquipInfo, KeAssetUI) {
 }
 KEST_REGISTER(KeUITooltip_ItemEquipBase, KeUIWindow) { KEST_FIELDS(m_trIconPos); }
 
-void KeUISTooltip_ItemEquipInfo::SetEquipInfo(int iSetItemCount, int iSetTotalCount) {
-  const auto shared = Data().TooltipEquipData;
-  if (!shared || !shared->m_Equip || !shared->m_tableItemEquip) return;
-  m_Equip = shared->m_Equip;
-  m_tableItemEquip = shared->m_tableItemEquip;
-  m_tableItemEquipSet = shared->m_tableItemEquipSet;
-  m_tableItemEquipType = shared->m_tableItemEquipType;
-  m_tableItemEquipGrade = shared->m_tableItemEquipGrade;
+void KeUISTooltip_ItemEquipInfo::SetEquipInfo(const TooltipItemEquipData& piece, int iSetItemCount,
+                                              int iSetTotalCount) {
+  if (!piece.m_Equip || !piece.m_tableItemEquip) return;
+  m_Equip = piece.m_Equip;
+  m_tableItemEquip = piece.m_tableItemEquip;
+  m_tableItemEquipSet = piece.m_tableItemEquipSet;
+  m_tableItemEquipType = piece.m_tableItemEquipType;
+  m_tableItemEquipGrade = piece.m_tableItemEquipGrade;
   ShowIcon();
   ShowNameAndType();
   const bool hasSet = m_tableItemEquip->Set != 0 && m_tableItemEquipSet;
@@ -172,7 +172,13 @@ void KeUITooltip_ItemEquipBase::ItemEquipInfo() {
   ItemEquipSetCount();
   m_uiItemEquip =
       KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipInfo>(EAssetType::UI, kEquipInfoPath, m_trIconPos);
-  if (m_uiItemEquip) m_uiItemEquip->SetEquipInfo(m_iSetItemCount, m_iSetTotalCount);
+  if (!m_uiItemEquip) return;
+  const TooltipItemEquipData piece{.m_Equip = m_Equip,
+                                   .m_tableItemEquip = m_tableItemEquip,
+                                   .m_tableItemEquipSet = m_tableItemEquipSet,
+                                   .m_tableItemEquipType = m_tableItemEquipType,
+                                   .m_tableItemEquipGrade = m_tableItemEquipGrade};
+  m_uiItemEquip->SetEquipInfo(piece, m_iSetItemCount, m_iSetTotalCount);
 }
 
 void KeUITooltip_ItemEquipBase::ItemEquipSetCount() {
@@ -199,7 +205,6 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
   if (charInfo) Data().UpdateChar(charInfo);
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : m_Equip;
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (!context.IsValid()) return updated;
   RefreshCharacterEquip(nullptr, equip);
   RefreshTooltipEquip(updated);

@@ -14,13 +14,13 @@ class Text;
 class KeUISIconItemEquip;
 struct KeUIWindowContext;
 
-// The head of every window about one piece: icon, name, battle point, type and job, set. It reads the shared
-// TooltipEquipData, which the window loaded last. In the inherit windows it is also a button.
+// The head of every window about one piece: icon, name, battle point, type and job, set. Its window gives it the piece
+// and its rows. In the inherit windows it is also a button.
 class KeUISTooltip_ItemEquipInfo : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  void SetEquipInfo(int iSetItemCount, int iSetTotalCount);
+  void SetEquipInfo(const TooltipItemEquipData& piece, int iSetItemCount, int iSetTotalCount);
   // Any piece, with its rows looked up here; no set line.
   void SetTargetInherit(Ref<KeEquipItemData> equip);
   void BtnInherit(bool isTarget);

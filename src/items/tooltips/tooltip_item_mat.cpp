@@ -6,6 +6,7 @@
 #include "content/hunt/boss_ticket_refill.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "engine/base/enum.h"
@@ -75,6 +76,11 @@ void KeUITooltip_ItemMat::SetTooltip(Ref<KeMaterialItemData> materialProto) {
   m_txItemDesc->SetText(GetString(m_tableItemMat->Desc));
   m_txUseDesc->SetText(GetString(m_tableItemMat->Type == ItemMatType::GACHA_TICKET ? kTextUseGacha : kTextUseOther));
   SetUseFuncBtn();
+}
+
+void KeUITooltip_ItemMat::OnStart() {
+  KeUIWindow::OnStart();
+  RefreshOn(Data().Events->ItemsChanged);
 }
 
 void KeUITooltip_ItemMat::Refresh() {
@@ -181,7 +187,6 @@ Task<> KeUITooltip_ItemMat::UseMatRandRewardAsync(int materialId, int count) {
       co_await KTApiServer::Instance().Send(this, RandBoxOpenReq{.item_mat_id = materialId, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
 }

@@ -20,6 +20,9 @@ class KeUITooltip_ItemMat : public KeUIWindow {
   void SetTooltip(Ref<KeMaterialItemData> materialProto);
   void Refresh() override;
 
+ protected:
+  void OnStart() override;
+
  private:
   void SetUseFuncBtn();
   void OnBtnUsedFunc1();

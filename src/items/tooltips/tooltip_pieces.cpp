@@ -4,6 +4,7 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -184,6 +185,11 @@ void KeUITooltip_ItemPieceChar::SetTooltip(Ref<KeCharPieceItemData> stack) {
   m_txDesc->SetText(GetString(m_TableItemPieceChar->Desc));
 }
 
+void KeUITooltip_ItemPieceChar::OnStart() {
+  KeUIWindow::OnStart();
+  RefreshOn(Data().Events->ItemsChanged);
+}
+
 // A stack that has gone shows the piece with none held.
 void KeUITooltip_ItemPieceChar::Refresh() {
   if (!m_KeCharPieceItemData) return;
@@ -279,8 +285,6 @@ Task<> KeUITooltip_ItemPieceChar_Decompose::CharPieceDecomposeAsync(int charPiec
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
   if (context.IsValid()) Refresh();
-  KeUIManager::Instance().Refresh<KeUITooltip_ItemPieceChar>();
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
 }

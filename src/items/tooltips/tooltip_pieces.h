@@ -62,6 +62,9 @@ class KeUITooltip_ItemPieceChar : public KeUIWindow {
   void SetTooltip(Ref<KeCharPieceItemData> stack);
   void Refresh() override;
 
+ protected:
+  void OnStart() override;
+
  private:
   void OnBtnDecompose();
 

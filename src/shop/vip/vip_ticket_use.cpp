@@ -21,7 +21,6 @@
 
 namespace kest {
 
-class KeUIInvenMain;
 class KeUITooltip_ItemMat;
 
 namespace {
@@ -69,7 +68,6 @@ Task<> KeUIVipTicketUse::OpenBoxesAsync() {
   KeUserDataChangeset::New(res->change_list)->VipLvExp(res->vip_lv, res->vip_exp)->Apply()->DrawPlusDeltaMessages(true);
   Data().VipBenefit->UpdateShopVipExp(res->shop_vip_exp);
   KeUIManager& ui = KeUIManager::Instance();
-  ui.Refresh<KeUIInvenMain>();
   if (context.IsValid()) Close();
   ui.CloseIfOpen<KeUITooltip_ItemMat>();
 }
