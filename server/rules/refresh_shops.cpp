@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/text/random.h"
+#include "rules/refresh_goods.h"
 #include "server/rules/holdings.h"
 #include "server/rules/refresh_shop_state.h"
 #include "server/rules/rewards.h"
@@ -29,8 +30,7 @@ std::int64_t TurnSeconds(const KeTableShopRefreshData& shop) {
 }
 
 bool IsOffered(const Call& call, const KeTableShopRefreshResourceData& row) {
-  const int level = call.user.lv;
-  return level >= row.LvMin && (row.LvMax <= 0 || level <= row.LvMax) && call.user.vip_lv >= row.VipVal;
+  return IsRefreshGoodsOffered(row, call.user.lv, call.user.vip_lv);
 }
 
 // The discount is drawn by the row's Pro, one weight to each discount kind.

@@ -84,7 +84,10 @@ void KeUIGacha::OnSetupView() {
 }
 
 void KeUIGacha::LoadSpine() {
-  KeAssetManager::Instance().PutAssetChild(trSpine);
+  // A figure carries no asset component, so the one shown before is handed back by its type, not by PutAssetChild.
+  for (const Handle<Node> shown : trSpine->Children()) {
+    if (shown && shown->IsActive()) KeAssetManager::Instance().PutBack(EAssetType::UI, shown);
+  }
   KeAssetManager::Instance().GetAsset(EAssetType::UI, std::string(kSpinePrefix) + tableChar->Prefab, trSpine);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
+#include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -35,6 +36,9 @@ namespace kest {
 namespace {
 
 constexpr int kTextRenewQuestion = 2000379;
+constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextStockChanged = 2000384;
+constexpr int kTextRenewalRefused = 2003484;
 constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
 
 int CostIconId(CostType type, int costItem) {
@@ -73,7 +77,11 @@ void KeUISDefenseShop::OnUpdateItem(int index, Handle<Node> cell) {
 
 void KeUISDefenseShop::RedrawCells() const { scvItem->RefreshCells(); }
 
-void KeUISDefenseShop::OnBtnBuy(int shopId, int count) { BuyAsync(shopId, count); }
+void KeUISDefenseShop::OnBtnBuy(int shopId, int count) {
+  const auto window = GetNode()->GetInParents<KeUIDefenseShop>();
+  if (window && window->RefuseWhileDue(kTextStockChanged)) return;
+  BuyAsync(shopId, count);
+}
 
 Task<> KeUISDefenseShop::BuyAsync(int shopId, int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
@@ -107,6 +115,7 @@ std::int64_t KeUIDefenseShop::NextRenewalPrice() const {
 
 void KeUIDefenseShop::OnSetupView() {
   m_ListShopInfo = {};
+  IsRefreshDefenseShop = false;
   const auto subscriptions = PrepareSubscription(this);
   const int medal = Tables().ItemMat().GetIdByType(ItemMatType::DEFENSE_WAR_VICTORY);
   Data()
@@ -136,6 +145,8 @@ Task<> KeUIDefenseShop::InfoAsync() {
       co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kRefreshId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
+  clock.Drawn(res->refresh_info);
+  IsRefreshDefenseShop = false;
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
   if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
@@ -150,12 +161,20 @@ Routine KeUIDefenseShop::CheckRefreshTime() {
   }
 }
 
-// The server turns the goods over by itself; the timers only count down, and its answers stay authoritative.
+// The server turns the goods over by itself: once they are due, the list and its count are asked for again, and
+// until they come nothing is bought or renewed.
 void KeUIDefenseShop::UpdateRefreshTime() {
   const auto row = ShopRow();
   if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
+  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, KeTime::NowOnServerTimeZone()));
+  if (clock.IsDue(*row)) IsRefreshDefenseShop = true;
+  if (clock.ShouldAskAgain(*row)) InfoAsync();
+}
+
+bool KeUIDefenseShop::RefuseWhileDue(int text) const {
+  if (!IsRefreshDefenseShop) return false;
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(text), EMessageBox::Ok);
+  return true;
 }
 
 void KeUIDefenseShop::UpdateFreeRefreshTime() {
@@ -170,14 +189,17 @@ void KeUIDefenseShop::UpdateRefreshButton() {
                                          *m_goNewRefresh);
 }
 
-void KeUIDefenseShop::OnBtnRefreshFree() { ShopDefenseRefreshAsync(); }
+void KeUIDefenseShop::OnBtnRefreshFree() {
+  if (!RefuseWhileDue(kTextRenewalRefused)) ShopDefenseRefreshAsync();
+}
 
 void KeUIDefenseShop::OnBtnRefresh() {
   const auto row = ShopRow();
-  if (!row) return;
+  if (!row || RefuseWhileDue(kTextRenewalRefused)) return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, this);
   if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion));
+  popup->SetText(GetString(kTextRenewQuestion),
+                 KeShopRefreshTimes::RenewalNote(EShopRefreshType::DEFENSE, EShopType::DEFENSE));
   popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
   popup->SetOnConfirm(Guarded([this] { ShopDefenseRefreshAsync(); }));
 }
@@ -197,6 +219,7 @@ Task<> KeUIDefenseShop::ShopDefenseRefreshAsync() {
   if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
+  clock.Drawn(res->refresh_info);
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
   UpdateRefreshButton();
 }

@@ -37,6 +37,7 @@
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
+#include "ui/window/window_context.h"
 
 namespace kest {
 namespace {
@@ -145,7 +146,8 @@ void KeUISGuildShop::OnBtnBuy(int shopId, int count) {
 }
 
 Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(),
       ShopRefreshBuyReq{.refresh_id = kGuildRefreshId, .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
@@ -153,7 +155,8 @@ Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
   if (const auto state = FindBy(m_listShopInfo, &ShopRefreshResourceProto::resource_id, shopId)) {
     state->buy_cnt = res->buy_cnt;
   }
-  if (scvItem) scvItem->RefreshCells();
+  if (!context.IsValid()) co_return;
+  scvItem->RefreshCells();
 }
 
 KEST_REGISTER(KeUIGuildShop, KeUIWindow) {
@@ -228,7 +231,8 @@ Task<> KeUIGuildShop::ShopInfoAsync() {
       co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kGuildRefreshId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
-  m_loadedAt = KeTime::NowOnServerTimeZone();
+  clock.Drawn(res->refresh_info);
+  IsRefreshGuildShop = false;
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
   if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
@@ -243,25 +247,20 @@ Routine KeUIGuildShop::CountDown() {
   }
 }
 
-// Refresh is due once the goods loaded last have reached their turn or a new shop day, on the server's clock.
+// Refresh is due once the goods loaded last have reached their turn or a new shop day, on the server's clock; until
+// the server's new goods and count come, buying and renewing are refused.
 void KeUIGuildShop::UpdateRefreshTime() {
   const auto row = GuildRefreshRow();
   if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
-  if (now >= KeShopRefreshTimes::GoodsDueAt(*row, m_loadedAt)) IsRefreshGuildShop = true;
+  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, KeTime::NowOnServerTimeZone()));
+  if (clock.IsDue(*row)) IsRefreshGuildShop = true;
+  if (clock.ShouldAskAgain(*row)) ShopInfoAsync();
 }
 
 void KeUIGuildShop::UpdateFreeRefreshTime() {
   const auto row = GuildRefreshRow();
   if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
-  if (now < KeShopRefreshTimes::NextShopDay(*row, m_loadedAt.AddSeconds(1))) return;
-  // A new shop day gives the free renewal back; the guild hall asks the server again before any renewal.
-  IsRefreshGuildShop = true;
-  KeDataManager::Instance().User->ShopGuildRefreshCount.Set(0);
-  UpdateRefreshButton();
+  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, KeTime::NowOnServerTimeZone()));
 }
 
 void KeUIGuildShop::UpdateRefreshButton() {
@@ -288,7 +287,7 @@ void KeUIGuildShop::OnBtnRefresh() {
   if (!price || !row) return;
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
-  alert->SetText(GetString(kRenewAskText));
+  alert->SetText(GetString(kRenewAskText), KeShopRefreshTimes::RenewalNote(EShopRefreshType::GUILD, EShopType::GUILD));
   alert->SetCost(row->CostType, price->ReqVal);
   alert->SetOnConfirm(Guarded([this] { ShopGuildRefreshAsync(); }));
 }
@@ -302,7 +301,7 @@ Task<> KeUIGuildShop::ShopGuildRefreshAsync() {
   if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
-  m_loadedAt = KeTime::NowOnServerTimeZone();
+  clock.Drawn(res->refresh_info);
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
   UpdateRefreshButton();
 }

@@ -7,6 +7,7 @@
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_times.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -111,8 +112,7 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Node> m_imgShopTab;
   Handle<Node> m_imgGiftTab;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  // When the goods shown were loaded, on the server's clock.
-  DateTime m_loadedAt;
+  KeRefreshShopClock clock;
   RoutineHandle CoGuildRefresh;
   bool isGuildDia = false;
   CompositeDisposable subscriptions;

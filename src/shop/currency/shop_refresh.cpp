@@ -146,13 +146,8 @@ void KeUISShopRefresh::UpdateFreeRefreshTime() {
   const auto row = ShopRow();
   const auto shop = OpenShop();
   if (!row || !shop) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
-  const DateTime dayStart = KeShopRefreshTimes::NextShopDay(*row, shop->ShopInfo(line.refresh).drawnAt.AddSeconds(1));
-  if (now < dayStart || RefreshCount() == 0) return;
-  // A new shop day gives the free renewal back.
-  Count().Set(0);
-  UpdateRefreshButton();
+  // A new shop day is also a turn of the goods, at which the shop asks the server again for them and their count.
+  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, KeTime::NowOnServerTimeZone()));
 }
 
 bool KeUISShopRefresh::RefuseWhileDue(int text) const {
@@ -191,7 +186,7 @@ void KeUISShopRefresh::OnBtnRefresh() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT,
                                                                      KeUIManager::Instance().WindowOf<KeUIShopMain>());
   if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion));
+  popup->SetText(GetString(kTextRenewQuestion), KeShopRefreshTimes::RenewalNote(line.refresh, line.tab));
   popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
   popup->SetOnConfirm(Guarded([this] { RefreshAsync(); }));
 }

@@ -66,7 +66,6 @@ constexpr int kTextBenefitNoticeTitle = 2000163;
 constexpr int kTextGoodsTurned = 2000384;
 constexpr int kTextRenewLater = 2003484;
 constexpr int kTextAskRenew = 2002270;
-constexpr int kTextGoodsIn = 2000377;
 constexpr int kTextDayIn = 2001890;
 
 }  // namespace
@@ -203,10 +202,8 @@ Task<> KeUISVipShop::ShopVipInfoAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
   Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
-  if (const auto shop = VipShopRow()) {
-    goodsDueAt = KeShopRefreshTimes::GoodsDueAt(*shop, KeTime::NowOnServerTimeZone());
-    dayTurnsAt = KeShopRefreshTimes::NextShopDay(*shop, KeTime::NowOnServerTimeZone().AddSeconds(1));
-  }
+  clock.Drawn(res->refresh_info);
+  Data().IsRefreshVipShop = false;
   SetVipScView();
 }
 
@@ -260,7 +257,7 @@ void KeUISVipShop::OnBtnRefresh() {
   if (!cost || !shop) return;
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
-  alert->SetText(GetString(kTextAskRenew));
+  alert->SetText(GetString(kTextAskRenew), KeShopRefreshTimes::RenewalNote(EShopRefreshType::VIP, EShopType::VIP));
   alert->SetCost(shop->CostType, cost->ReqVal);
   alert->SetOnConfirm(Guarded([this] { ShopVipRefreshAsync(); }));
 }
@@ -268,12 +265,15 @@ void KeUISVipShop::OnBtnRefresh() {
 Task<> KeUISVipShop::ShopVipRefreshAsync() {
   const auto cost = CostRow();
   if (!cost || !KeUIUtils::ReqCheckUserData(CostType::DiaFreeFirst, 0, cost->ReqVal)) co_return;
+  const auto window = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>();
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(nullptr, ShopRefreshRenewReq{.refresh_id = int(EShopRefreshType::VIP)});
+      co_await KTApiServer::Instance().Send(window, ShopRefreshRenewReq{.refresh_id = int(EShopRefreshType::VIP)});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
   m_ListShopInfo = WithoutNulls(res->resource_list);
   Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  clock.Drawn(res->refresh_info);
+  if (!context.IsValid()) co_return;
   SetVipScView();
 }
 
@@ -281,15 +281,15 @@ Routine KeUISVipShop::CheckRefreshTime() {
   while (m_ListShopInfo.empty()) co_await NextFrame();
   m_goRefreshTime->SetActive(true);
   while (true) {
+    const auto shop = VipShopRow();
+    if (!shop) co_return;
     const DateTime now = KeTime::NowOnServerTimeZone();
-    if (goodsDueAt <= now) Data().IsRefreshVipShop = true;
-    if (dayTurnsAt <= now && m_goRefreshTime->IsActive()) {
-      Data().IsRefreshVipShop = true;
-      Data().User->ShopVipRefreshCount.Set(0);
-      m_goRefreshTime->SetActive(false);
-    }
-    m_txRefreshTimer->SetText(GetString(kTextGoodsIn) + KeUIUtils::ConvertRemainDateTime(goodsDueAt));
-    m_txFreeRefreshTimer->SetText(GetString(kTextDayIn, KeUIUtils::ConvertRemainDateTime(dayTurnsAt)));
+    // Due goods are asked for again, with the server's count; until they come nothing is bought or renewed.
+    if (clock.IsDue(*shop)) Data().IsRefreshVipShop = true;
+    if (clock.ShouldAskAgain(*shop)) ShopVipInfoAsync();
+    m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*shop, now));
+    m_txFreeRefreshTimer->SetText(
+        GetString(kTextDayIn, KeUIUtils::ConvertRemainDateTime(KeShopRefreshTimes::NextShopDay(*shop, now))));
     co_await Delay(1.0);
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_times.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -84,9 +85,7 @@ class KeUISVipShop : public Component {
   Handle<Text> m_txFreeRefreshTimer;
   Handle<Node> m_goRefreshTime;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  // When the goods on show are replaced, and when the renewals' day turns, on the server's clock.
-  DateTime goodsDueAt;
-  DateTime dayTurnsAt;
+  KeRefreshShopClock clock;
 };
 
 // A VIP parcel for diamonds, a few times a day at a rising price.
