@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <set>
+
 #include "core/define/preference_keys.h"
 #include "core/time/time.h"
 #include "data/user_data.h"
@@ -5,13 +8,17 @@
 #include "engine/io/preferences.h"
 #include "protocol/shop_event/shop_refresh.h"
 #include "server/call.h"
+#include "server/rules/refresh_shop_state.h"
 #include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 
 namespace kest::test {
 namespace {
+
+constexpr int kTextRedrawsTheSame = 2009101;
 
 // One of the five shops whose goods the server draws: how a player opens it, and the count it shows.
 struct RefreshShop {
@@ -22,6 +29,7 @@ struct RefreshShop {
   ReactiveProperty<int> KeUserData::* count;
   // The VIP shop has no free renewal.
   bool hasFreeRenewal = true;
+  const char* paidRenewal = "OnBtnRefresh";
 };
 
 const std::vector<RefreshShop>& Shops() {
@@ -65,6 +73,17 @@ class ShopDays : public GameTest, public ::testing::WithParamInterface<RefreshSh
     });
   }
   int Shown() const { return (*Data().User.*GetParam().count).Value(); }
+  // What the server offers in the shop now.
+  std::set<int> ServerGoods() {
+    const int id = static_cast<int>(GetParam().refresh);
+    return Server().game.Read([&](server::Call& call) {
+      std::set<int> goods;
+      for (const auto& item : call.State<server::RefreshShopState>().goods) {
+        if (item->refresh_id == id) goods.insert(item->resource_id);
+      }
+      return goods;
+    });
+  }
 };
 
 // At a new shop day every shop shows the count that the server answers, not one of its own.
@@ -89,6 +108,22 @@ TEST_P(ShopDays, ANewShopDayShowsTheServersRenewalCount) {
     EXPECT_TRUE(Visible("OnBtnRefresh"));
     EXPECT_FALSE(Visible("OnBtnRefreshFree"));
   }
+}
+
+// A paid renewal that can only draw the goods on show again says so before it is paid for.
+TEST_P(ShopDays, APaidRenewalSaysWhenItBringsTheSameGoods) {
+  const RefreshShop& shop = GetParam();
+  SetServerRenewals(1, 0);
+  for (const char* tap : shop.taps) Tap(tap);
+  WaitUntil([&] { return Shown() == 1; }, "the server's count");
+  const std::set<int> before = ServerGoods();
+  Tap(shop.paidRenewal);
+  Wait("PopUp_BuyAlert");
+  const auto texts = Texts();
+  const bool saysTheSame = std::ranges::find(texts, GetString(kTextRedrawsTheSame)) != texts.end();
+  Tap("OnBtnOk");
+  WaitUntil([&] { return Shown() == 2; }, "the renewal");
+  EXPECT_EQ(saysTheSame, ServerGoods() == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ShopDays, ::testing::ValuesIn(Shops()),

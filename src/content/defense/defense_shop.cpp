@@ -198,7 +198,7 @@ void KeUIDefenseShop::OnBtnRefresh() {
   if (!row || RefuseWhileDue(kTextRenewalRefused)) return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, this);
   if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion),
+  popup->SetText(GetString(kTextRenewQuestion), {},
                  KeShopRefreshTimes::RenewalNote(EShopRefreshType::DEFENSE, EShopType::DEFENSE));
   popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
   popup->SetOnConfirm(Guarded([this] { ShopDefenseRefreshAsync(); }));

@@ -287,7 +287,8 @@ void KeUIGuildShop::OnBtnRefresh() {
   if (!price || !row) return;
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
-  alert->SetText(GetString(kRenewAskText), KeShopRefreshTimes::RenewalNote(EShopRefreshType::GUILD, EShopType::GUILD));
+  alert->SetText(GetString(kRenewAskText), {},
+                 KeShopRefreshTimes::RenewalNote(EShopRefreshType::GUILD, EShopType::GUILD));
   alert->SetCost(row->CostType, price->ReqVal);
   alert->SetOnConfirm(Guarded([this] { ShopGuildRefreshAsync(); }));
 }

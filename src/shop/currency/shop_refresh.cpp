@@ -186,7 +186,7 @@ void KeUISShopRefresh::OnBtnRefresh() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT,
                                                                      KeUIManager::Instance().WindowOf<KeUIShopMain>());
   if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion), KeShopRefreshTimes::RenewalNote(line.refresh, line.tab));
+  popup->SetText(GetString(kTextRenewQuestion), {}, KeShopRefreshTimes::RenewalNote(line.refresh, line.tab));
   popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
   popup->SetOnConfirm(Guarded([this] { RefreshAsync(); }));
 }

@@ -257,7 +257,7 @@ void KeUISVipShop::OnBtnRefresh() {
   if (!cost || !shop) return;
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
   if (!alert) return;
-  alert->SetText(GetString(kTextAskRenew), KeShopRefreshTimes::RenewalNote(EShopRefreshType::VIP, EShopType::VIP));
+  alert->SetText(GetString(kTextAskRenew), {}, KeShopRefreshTimes::RenewalNote(EShopRefreshType::VIP, EShopType::VIP));
   alert->SetCost(shop->CostType, cost->ReqVal);
   alert->SetOnConfirm(Guarded([this] { ShopVipRefreshAsync(); }));
 }
