@@ -95,17 +95,20 @@ Task<> KeUITitleMain::GameServerLogin() {
   KeDataManager& data = KeDataManager::Instance();
   data.SetTimeScale(1);
   m_goRetry->SetActive(false);
-  const auto [result, res] = co_await KTApiServer::Instance().Send(MakeLoginRequest(m_stPlatformID));
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, MakeLoginRequest(m_stPlatformID));
   if (result != KTResult::KTR_SUCCESS || !res->server) {
     if (result == KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(KTResult::KTR_INVALID_PACKET_DATA);
-    if (!KeServerErrorCode::EndsSession(result)) (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
+    if (!KeServerErrorCode::EndsSession(result) && context.IsValid())
+      (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
     co_return;
   }
 
   if (!TitleConfig().UseGamePot()) data.SavePlatformID(m_stPlatformID);
   data.SelectServer = m_ServerInfo = res->server;
-  SetTextSelectServerName();
-  UpdateStartButton();
+  if (context.IsValid()) {
+    SetTextSelectServerName();
+    UpdateStartButton();
+  }
   KeTitleProcess::Find()->SetLoginStatus(KeTitleProcess::ELoginStatus::LoginGameServerResult);
 }
 

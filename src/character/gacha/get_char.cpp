@@ -256,7 +256,8 @@ Task<> KeUIGacha::SnsRewardAsync(int charId) {
   const Handle<KeUIGacha> self = this;
   const auto character = Data().GetCharById(charId);
   if (character && !character->SnsReward) {
-    const auto [result, res] = co_await KTApiServer::Instance().Send(CharSubSnsRewardCollectReq{.char_id = charId});
+    const auto [result, res, context] =
+        co_await KTApiServer::Instance().Send(self, CharSubSnsRewardCollectReq{.char_id = charId});
     if (result == KTResult::KTR_SUCCESS) {
       const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
       const auto layer = self && self->isGachaLayer ? EUIOpenType::GachaBody : EUIOpenType::PopUp;

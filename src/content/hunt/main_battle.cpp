@@ -197,8 +197,8 @@ void KeUIMainBattle::OnBtnAutoReward() {
 void KeUIMainBattle::ButtonEnable(bool enable) { m_btnReward->SetInteractable(enable); }
 
 Task<> KeUIMainBattle::HuntRewardAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(HuntRewardReq{});
-  ButtonEnable(true);
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, HuntRewardReq{});
+  if (context.IsValid()) ButtonEnable(true);
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUIManager& ui = KeUIManager::Instance();
