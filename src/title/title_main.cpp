@@ -95,20 +95,18 @@ Task<> KeUITitleMain::GameServerLogin() {
   KeDataManager& data = KeDataManager::Instance();
   data.SetTimeScale(1);
   m_goRetry->SetActive(false);
+  // The title scene has no window manager, so no context there is ever valid; its window lasts as long as the scene.
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, MakeLoginRequest(m_stPlatformID));
   if (result != KTResult::KTR_SUCCESS || !res->server) {
     if (result == KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(KTResult::KTR_INVALID_PACKET_DATA);
-    if (!KeServerErrorCode::EndsSession(result) && context.IsValid())
-      (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
+    if (!KeServerErrorCode::EndsSession(result)) (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);
     co_return;
   }
 
   if (!TitleConfig().UseGamePot()) data.SavePlatformID(m_stPlatformID);
   data.SelectServer = m_ServerInfo = res->server;
-  if (context.IsValid()) {
-    SetTextSelectServerName();
-    UpdateStartButton();
-  }
+  SetTextSelectServerName();
+  UpdateStartButton();
   KeTitleProcess::Find()->SetLoginStatus(KeTitleProcess::ELoginStatus::LoginGameServerResult);
 }
 

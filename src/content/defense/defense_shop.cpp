@@ -41,14 +41,6 @@ constexpr int kTextStockChanged = 2000384;
 constexpr int kTextRenewalRefused = 2003484;
 constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
 
-int CostIconId(CostType type, int costItem) {
-  if (type != CostType::Material) return 0;
-  const auto material = Tables().ItemMat()[costItem];
-  return material ? material->Icon : 0;
-}
-
-ReactiveProperty<int>& RefreshCount() { return Data().User->ShopDefenseRefreshCount; }
-
 }  // namespace
 
 KEST_REGISTER(KeUISDefenseShop, Component) { KEST_FIELDS(m_txDefenseMedal, scvItem, scvItemEffect); }
@@ -104,15 +96,6 @@ KEST_REGISTER(KeUIDefenseShop, KeUIWindow) {
 
 void KeUIDefenseShop::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
 
-Ref<KeTableShopRefreshData> KeUIDefenseShop::ShopRow() const {
-  return Tables().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::DEFENSE; });
-}
-
-std::int64_t KeUIDefenseShop::NextRenewalPrice() const {
-  const auto cost = Tables().ShopRefreshCost().GetNextCost(EShopRefreshType::DEFENSE, RefreshCount().Value());
-  return cost ? cost->ReqVal : 0;
-}
-
 void KeUIDefenseShop::OnSetupView() {
   m_ListShopInfo = {};
   IsRefreshDefenseShop = false;
@@ -125,15 +108,8 @@ void KeUIDefenseShop::OnSetupView() {
                    m_UIDefenseShop->m_txDefenseMedal->SetText(ToNumberString(Data().Material->GetCount(medal)));
                  })
       .AddTo(*subscriptions);
-  RefreshCount()
-      .Subscribe(this,
-                 [this](int) {
-                   if (const auto row = ShopRow()) {
-                     KeUIUtils::SetCostTypeIcon(imgRefreshCost, row->CostType,
-                                                CostIconId(row->CostType, row->CostItem));
-                   }
-                   txRefreshCost->SetText(ToNumberString(NextRenewalPrice()));
-                 })
+  bar.Follow(this, {m_txRefreshTimer, m_txFreeRefreshTimer, m_goFreeRefreshTimer, m_goNewFreeRefresh, m_goNewRefresh,
+                    imgRefreshCost, txRefreshCost})
       .AddTo(*subscriptions);
   InfoAsync();
   CoDefenseRefresh.Stop();
@@ -148,7 +124,7 @@ Task<> KeUIDefenseShop::InfoAsync() {
   clock.Drawn(res->refresh_info);
   IsRefreshDefenseShop = false;
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
-  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
 }
 
@@ -164,9 +140,9 @@ Routine KeUIDefenseShop::CheckRefreshTime() {
 // The server turns the goods over by itself: once they are due, the list and its count are asked for again, and
 // until they come nothing is bought or renewed.
 void KeUIDefenseShop::UpdateRefreshTime() {
-  const auto row = ShopRow();
+  const auto row = bar.Row();
   if (!row) return;
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, KeTime::NowOnServerTimeZone()));
+  bar.ShowTimes();
   if (clock.IsDue(*row)) IsRefreshDefenseShop = true;
   if (clock.ShouldAskAgain(*row)) InfoAsync();
 }
@@ -177,46 +153,27 @@ bool KeUIDefenseShop::RefuseWhileDue(int text) const {
   return true;
 }
 
-void KeUIDefenseShop::UpdateFreeRefreshTime() {
-  const auto row = ShopRow();
-  if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
-}
+void KeUIDefenseShop::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
-void KeUIDefenseShop::UpdateRefreshButton() {
-  KeShopRefreshTimes::ShowRenewalButtons(RefreshCount().Value(), *m_goNewFreeRefresh, *m_goFreeRefreshTimer,
-                                         *m_goNewRefresh);
-}
+void KeUIDefenseShop::UpdateRefreshButton() { bar.ShowButtons(); }
 
 void KeUIDefenseShop::OnBtnRefreshFree() {
   if (!RefuseWhileDue(kTextRenewalRefused)) ShopDefenseRefreshAsync();
 }
 
 void KeUIDefenseShop::OnBtnRefresh() {
-  const auto row = ShopRow();
-  if (!row || RefuseWhileDue(kTextRenewalRefused)) return;
-  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, this);
-  if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion), {},
-                 KeShopRefreshTimes::RenewalNote(EShopRefreshType::DEFENSE, EShopType::DEFENSE));
-  popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
-  popup->SetOnConfirm(Guarded([this] { ShopDefenseRefreshAsync(); }));
+  if (RefuseWhileDue(kTextRenewalRefused)) return;
+  bar.AskToRenew(this, kTextRenewQuestion, Guarded([this] { ShopDefenseRefreshAsync(); }));
 }
 
+// The price is in the currency of the shop's row, as the button shows it, not always in gold.
 Task<> KeUIDefenseShop::ShopDefenseRefreshAsync() {
-  const auto row = ShopRow();
-  if (!row) co_return;
-  // The price is in the currency of the shop's row, as the button shows it, not always in gold.
-  if (RefreshCount().Value() > 0 &&
-      !KeUIUtils::ReqCheckUserData(row->CostType, row->CostItem, NextRenewalPrice(), true)) {
-    co_return;
-  }
+  if (!bar.CanPayNext()) co_return;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, ShopRefreshRenewReq{.refresh_id = kRefreshId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
   clock.Drawn(res->refresh_info);

@@ -3,6 +3,7 @@
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
 #include "shop/currency/refresh_times.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
@@ -57,8 +58,6 @@ class KeUIDefenseShop : public KeUIWindow {
   void OnStart() override;
   void OnSetupView() override;
   bool ProcessSelfBackNavigation() override;
-  Ref<KeTableShopRefreshData> ShopRow() const;
-  std::int64_t NextRenewalPrice() const;
   Task<> InfoAsync();
   Routine CheckRefreshTime();
   void OnBtnRefreshFree();
@@ -69,6 +68,7 @@ class KeUIDefenseShop : public KeUIWindow {
 
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
   KeRefreshShopClock clock;
+  KeRefreshShopBar bar{KeRefreshShops::Defense};
   RoutineHandle CoDefenseRefresh;
   Handle<KeUISDefenseShop> m_UIDefenseShop;
   Handle<Text> m_txRefreshTimer;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kTextNewStockIn = 2000377;
-constexpr int kTextFreeRefreshIn = 2000778;
 constexpr int kTextRedrawsTheSame = 2009101;
 
 // A row without a turn still turns over once a day.
@@ -51,10 +50,6 @@ DateTime KeShopRefreshTimes::GoodsDueAt(const KeTableShopRefreshData& shop, Date
 
 std::string KeShopRefreshTimes::GoodsTurnText(const KeTableShopRefreshData& shop, DateTime now) {
   return GetString(kTextNewStockIn) + KeUIUtils::ConvertRemainDateTime(NextGoodsTurn(shop, now));
-}
-
-std::string KeShopRefreshTimes::FreeRenewalText(const KeTableShopRefreshData& shop, DateTime now) {
-  return GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(NextShopDay(shop, now)));
 }
 
 std::string KeShopRefreshTimes::RenewalNote(EShopRefreshType shop, EShopType tab) {

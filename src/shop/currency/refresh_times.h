@@ -24,9 +24,8 @@ DateTime NextShopDay(const KeTableShopRefreshData& shop, DateTime now);
 // When goods drawn at `drawnAt` are replaced: at the first turn or day start after it, whichever comes first.
 DateTime GoodsDueAt(const KeTableShopRefreshData& shop, DateTime drawnAt);
 
-// What every refreshing shop shows: "New stock in" and the time to the next turn, and the time to the free renewal.
+// What every refreshing shop shows: "New stock in" and the time to the next turn.
 std::string GoodsTurnText(const KeTableShopRefreshData& shop, DateTime now);
-std::string FreeRenewalText(const KeTableShopRefreshData& shop, DateTime now);
 // The free renewal while none has been used this shop day, else its countdown and the paid one.
 void ShowRenewalButtons(int renewals, Node& free, Node& freeTimer, Node& paid);
 // What a paid renewal's confirmation adds: when the shop has no other goods for her, that it draws these again.

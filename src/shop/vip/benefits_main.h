@@ -6,6 +6,7 @@
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
 #include "shop/currency/refresh_times.h"
 #include "ui/window/window.h"
 
@@ -74,7 +75,6 @@ class KeUISVipShop : public Component {
   void OnBtnBuy(int shopId, int count);
   void OnBtnRefresh();
   Routine CheckRefreshTime();
-  Ref<KeTableShopRefreshCostData> CostRow() const;
   bool RefuseWhilePending(int textId) const;
 
   Handle<Node> m_trVipRoot;
@@ -86,6 +86,7 @@ class KeUISVipShop : public Component {
   Handle<Node> m_goRefreshTime;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
   KeRefreshShopClock clock;
+  KeRefreshShopBar bar{KeRefreshShops::Vip};
 };
 
 // A VIP parcel for diamonds, a few times a day at a rising price.
