@@ -197,8 +197,10 @@ void KeUIMainBattle::OnBtnAutoReward() {
 void KeUIMainBattle::ButtonEnable(bool enable) { m_btnReward->SetInteractable(enable); }
 
 Task<> KeUIMainBattle::HuntRewardAsync() {
+  // The main battle window is the manager's own, for the scene's life, and in no list of open windows: no context of
+  // it is ever valid, and none need be.
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, HuntRewardReq{});
-  if (context.IsValid()) ButtonEnable(true);
+  ButtonEnable(true);
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUIManager& ui = KeUIManager::Instance();
