@@ -8,7 +8,7 @@
 #include "engine/io/preferences.h"
 #include "protocol/shop_event/shop_refresh.h"
 #include "server/call.h"
-#include "server/rules/refresh_shop_state.h"
+#include "server/server_rules/refresh_shop_state.h"
 #include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/shop_tables.h"

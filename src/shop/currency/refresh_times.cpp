@@ -8,7 +8,7 @@
 #include "data/user_data.h"
 #include "engine/scene/node.h"
 #include "protocol/shop_event/shop_refresh.h"
-#include "rules/refresh_goods.h"
+#include "shared_rules/refresh_goods.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"

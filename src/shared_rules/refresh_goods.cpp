@@ -1,4 +1,4 @@
-#include "rules/refresh_goods.h"
+#include "shared_rules/refresh_goods.h"
 
 #include "tables/catalogue/shop_tables.h"
 #include "tables/table_set.h"

@@ -1,12 +1,12 @@
-#include "server/rules/refresh_shops.h"
+#include "server/server_rules/refresh_shops.h"
 
 #include <algorithm>
 
 #include "engine/text/random.h"
-#include "rules/refresh_goods.h"
-#include "server/rules/holdings.h"
-#include "server/rules/refresh_shop_state.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/refresh_shop_state.h"
+#include "server/server_rules/rewards.h"
+#include "shared_rules/refresh_goods.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
