@@ -112,7 +112,8 @@ bool PayOffer(Call& call, const StorePurchase& purchase) {
   return true;
 }
 
-// The premium battle pass of a season; the push tells the client, which has only its record to go by.
+// The premium battle pass of a season and its VIP experience, at once; the push tells the client of both, as it has
+// only its record to go by.
 bool PayBattlePass(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.Pass()[purchase.rowId];
   if (!row || row->GoogleProductID != purchase.productId) return false;
@@ -123,7 +124,8 @@ bool PayBattlePass(Call& call, const StorePurchase& purchase) {
   }
   pass->is_premium = true;
   GrantVipExp(call, row->VipExp);
-  call.Push(ChannelServerProtocol::PASS_PREMIUM_BUY_NOTI_ID, PassPremiumBuyNoti{.meta_id = row->Id});
+  call.Push(ChannelServerProtocol::PASS_PREMIUM_BUY_NOTI_ID,
+            PassPremiumBuyNoti{.meta_id = row->Id, .vip_lv = call.user.vip_lv, .vip_exp = call.user.vip_exp});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/refresh_shop_state.h"
 #include "server/server_rules/rewards.h"
+#include "shared_rules/refresh_goods.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
@@ -29,8 +30,7 @@ std::int64_t TurnSeconds(const KeTableShopRefreshData& shop) {
 }
 
 bool IsOffered(const Call& call, const KeTableShopRefreshResourceData& row) {
-  const int level = call.user.lv;
-  return level >= row.LvMin && (row.LvMax <= 0 || level <= row.LvMax) && call.user.vip_lv >= row.VipVal;
+  return IsRefreshGoodsOffered(row, call.user.lv, call.user.vip_lv);
 }
 
 // The discount is drawn by the row's Pro, one weight to each discount kind.

@@ -104,8 +104,8 @@ Task<> KeGameLifecycleManager::EventDungeonInfoAsync() {
   const DateTime storyEnd = KeTime::ConvertToLocalTime(KeTime::ConvertToDateTime(event->dun_story_end_at));
   if (storyEnd <= KeTime::NowOnServerTimeZone()) co_return;
 
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(EventDungeonInfoReq{.event_dungeon_menu_id = event->event_dungeon_menu});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(
+      kNoWindow, EventDungeonInfoReq{.event_dungeon_menu_id = event->event_dungeon_menu});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().EventDungeon->Updata(res->event_dungeon_grp_list);

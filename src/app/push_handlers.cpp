@@ -2,6 +2,7 @@
 
 #include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
+#include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/land_war_data.h"
@@ -169,6 +170,8 @@ void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
   Data().ShopPass->SetPremiumPass(noti.meta_id);
+  // Premium's VIP experience came with it, and shows at once.
+  KeUserDataChangeset::New()->VipLvExp(noti.vip_lv, noti.vip_exp)->Apply()->DrawPlusDeltaMessages(true);
   if (const auto pass = KeUIManager::Instance().Get<KeUISShopBattlePass>(); pass && pass->IsOpened()) pass->UpdateUI();
   if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
 }

@@ -58,6 +58,10 @@ class KeAssetUI : public KeAsset {
   Subject<> onUnload;
   CompositeDisposable disposablesOnUnload;
   bool unloadsOnDestroy = false;
+
+  // Hides the network's kNoWindow from every window and part: what they send names their window, so that what they
+  // draw after the answer can ask whether that window is still open.
+  static constexpr int kNoWindow = 0;
 };
 
 // Disposes at once when the part is gone.

@@ -33,7 +33,7 @@ void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
 }
 
 Task<> KeGuildReload::GuildInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildInfoReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, GuildInfoReq{});
   if (result != KTResult::KTR_SUCCESS) {
     if (const auto states = KeGameStateManager::Existing()) states->ChangeState(EGameState::Home);
     co_return;
@@ -47,7 +47,7 @@ namespace kest {
 
 Task<> KeGuildReload::FollowGrowthAsync() {
   const int before = KeDataManager::Instance().Guild->Lv.Value();
-  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildInfoReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, GuildInfoReq{});
   if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return;
   KeDataManager::Instance().UpdateGuild(res->guild_info);
   const int after = KeDataManager::Instance().Guild->Lv.Value();

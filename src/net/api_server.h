@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -36,6 +37,13 @@ struct KTWindowReply {
   Context context;
 };
 
+// Names a request that no window waits on: a manager's, or one whose answer reaches windows only by events. Nothing
+// is drawn after it. Windows and their parts cannot name it (KeAssetUI hides it), so they send with their window.
+struct KTNoWindow {
+  explicit KTNoWindow() = default;
+};
+inline constexpr KTNoWindow kNoWindow{};
+
 // The one way to call the game server. Requests go out one at a time, in order, and are sent again until a result
 // code comes back. A failed result is shown to the player after the caller has seen it, unless the caller opts out.
 // The call is cancelled by a soft restart, by its token, or when it repeats a pending request that must not be doubled.
@@ -47,7 +55,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   static constexpr std::string_view RequestIdHeader = "Kest-Request-Id";
 
   template <records::Request Request, class Response = typename Request::Response>
-  Task<KTReply<Response>> Send(Request request, bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
+  Task<KTReply<Response>> Send(KTNoWindow, Request request, bool skipFallbackErrorPopup = false,
+                               CancellationToken token = {}) {
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
     co_return {result, response.template As<Response>()};
@@ -59,6 +68,9 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
     co_return {result, response.template As<Response>(), {sourceWindow}};
   }
+  // A request without a window says so by kNoWindow.
+  template <records::Request Request>
+  void Send(std::nullptr_t, Request, bool = false, CancellationToken = {}) = delete;
 
   bool IsBusy() const { return isSending; }
   // No request waits to be sent, is on the wire or is being handed out.

@@ -95,7 +95,8 @@ Task<> KeUITitleMain::GameServerLogin() {
   KeDataManager& data = KeDataManager::Instance();
   data.SetTimeScale(1);
   m_goRetry->SetActive(false);
-  const auto [result, res] = co_await KTApiServer::Instance().Send(MakeLoginRequest(m_stPlatformID));
+  // The title scene has no window manager, so no context there is ever valid; its window lasts as long as the scene.
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, MakeLoginRequest(m_stPlatformID));
   if (result != KTResult::KTR_SUCCESS || !res->server) {
     if (result == KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(KTResult::KTR_INVALID_PACKET_DATA);
     if (!KeServerErrorCode::EndsSession(result)) (TitleConfig().UseGamePot() ? m_goRetry : m_goSno)->SetActive(true);

@@ -311,7 +311,8 @@ Task<> KeTitleProcess::LoginAsync() {
   breadcrumbs.Drop(BreadcrumbKey::PlatformId, Data().PlatformId);
   breadcrumbs.Drop(BreadcrumbKey::ServerIdx, *enteredServerIdx);
 
-  const auto [result, res] = co_await KTApiServer::Instance().Send(UserLoginReq{.server_idx = *enteredServerIdx});
+  const auto [result, res] =
+      co_await KTApiServer::Instance().Send(kNoWindow, UserLoginReq{.server_idx = *enteredServerIdx});
   if (result != KTResult::KTR_SUCCESS || !Data().OnLogin(res)) {
     if (result == KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(KTResult::KTR_INVALID_PACKET_DATA);
     co_return uiTitleMain->OfferStartAgain();

@@ -1,6 +1,7 @@
 #include "character/gacha/gacha_main.h"
 
 #include <iostream>
+#include <set>
 
 #include "character/gacha/gacha_btn_pick.h"
 #include "character/gacha/gacha_effect.h"
@@ -14,12 +15,14 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
+#include "engine/text/strings.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/server_rules/holdings.h"
 #include "shop/currency/shop_main.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -160,6 +163,20 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   OpenEverything();
   CloseRewards();
   EXPECT_FALSE(root->IsActive());
+  Wait("Cells/Gacha_Cell_Regular");
+}
+
+// Without its cut-scene a pull is still shown: what it gave opens over the gacha window.
+TEST_F(GachaMain, APullWhoseCutSceneIsMissingIsShownAsGains) {
+  Select(GachaType::GachaRegular, kRegular);
+  Ui().UIRootGacha()->Get<KeUIGachaEffect>()->DestroyNow();
+  const auto dia = Data().User->DiaTotal.Value();
+  Tap("BtnPickLeft/BtnPick");
+  Tap("Buy");
+  Wait("PopUp_Com_GetReward");
+  EXPECT_LT(Data().User->DiaTotal.Value(), dia);
+  EXPECT_FALSE(Ui().UIRootGacha()->IsActive());
+  Tap("PopUp_Com_GetReward/Ok");
   Wait("Cells/Gacha_Cell_Regular");
 }
 
@@ -306,13 +323,23 @@ TEST_F(GachaMain, APullThatCompletesTwoCharactersPresentsThemInTurn) {
   Tap("Buy");
   Tap("BtnSkip");
   TryTap("BtnOpenAll");  // a pull of one gem opens it by itself
+  // Each presentation shows her figure alone, not over the ones before.
+  std::set<std::string> expectedFigures;
+  for (const auto& piece : {missing[0], missing[1]}) {
+    expectedFigures.insert(KeTableManager::Instance().Character()[piece->MixResult]->Prefab);
+  }
+  std::set<std::string> figuresShown;
   for (int presented = 0; presented < 2; ++presented) {
     SCOPED_TRACE(presented);
     Wait("OnClickShare");
     Step(3);
     EXPECT_EQ(presentations(), 1);
+    const auto figures = Wait("GetChar/trSpine")->Children().Where([](const auto& child) { return child->IsActive(); });
+    ASSERT_EQ(figures.Count(), 1);
+    figuresShown.insert(Replace(figures[0]->Name(), "(Clone)", ""));
     Tap("GetChar/OnBtnClose");
   }
+  EXPECT_EQ(figuresShown, expectedFigures);
   OpenEverything();
   EXPECT_EQ(Hooks().Count<CharSubSummonReq>(), 2);
 }

@@ -338,21 +338,23 @@ TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
 
 // Goods that have reached their turn while the shop was open are not renewed or sold: the player is sent back to the
 // hall, which asks for the new ones.
+// At their turn the goods on show are asked for again, and the shop goes on with the server's new ones.
 TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
   OpenHall();
   Tap("OnBtnGuildShop");
   Wait("m_goBtnBuy");
+  const int asked = Hooks().Count("ShopRefreshInfoReq");
   const auto row =
       KeTableManager::Instance().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::GUILD; });
   const DateTime now = KeTime::NowOnServerTimeZone();
   const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
-  WaitUntil([] { return Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the goods due");
+  WaitUntil([&] { return Hooks().Count("ShopRefreshInfoReq") == asked + 1; }, "the goods asked for again");
+  WaitUntil([] { return !Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the new goods");
   const int renewals = Hooks().Count("ShopRefreshRenewReq");
   Tap("m_goNewFreeRefresh");
-  Tap("Com_Msg_OkOnly/Ok");
-  WaitUntil([] { return !Ui().Get<KeUIGuildShop>() || !Ui().Get<KeUIGuildShop>()->IsOpened(); }, "back in the hall");
-  EXPECT_EQ(Hooks().Count("ShopRefreshRenewReq"), renewals);
+  WaitUntil([&] { return Hooks().Count("ShopRefreshRenewReq") == renewals + 1; }, "the renewal");
+  EXPECT_TRUE(Ui().Get<KeUIGuildShop>()->IsOpened());
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

@@ -80,7 +80,7 @@ TEST_F(Api, PostsExactlyTheRecordWithItsHeaders) {
   KeConfigManager::Current().Revision = "7";
   KeDataManager::Instance().AssetBundleNo = 12;
   server.On("/api/MailRewardReq", Answer("KTR_SUCCESS KTMessage: thank you"));
-  EXPECT_EQ(Await(Client().Send(MailRewardReq{.mail_idx_list = {"a", "b"}})).result, KTR_SUCCESS);
+  EXPECT_EQ(Await(Client().Send(kNoWindow, MailRewardReq{.mail_idx_list = {"a", "b"}})).result, KTR_SUCCESS);
 
   const auto request = server.Requests().at(0);
   EXPECT_EQ(request.method, "POST");
@@ -107,8 +107,8 @@ TEST_F(Api, ResendsUntilAResultComesWhileTheRestWait) {
   test::ExpectError("Network Error=");
   test::ExpectError("ResponseError Msg=MailInfoReq");
 
-  const auto mail = Client().Send(MailInfoReq{});
-  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  const auto mail = Client().Send(kNoWindow, MailInfoReq{});
+  EXPECT_EQ(Await(Client().Send(kNoWindow, HomeInfoReq{})).result, KTR_SUCCESS);
   EXPECT_EQ(mail.Get().response->mail_list[0]->mail_idx, "7");
   EXPECT_EQ(Paths().size(), 7);
   EXPECT_EQ(Paths().back(), "HomeInfoReq");
@@ -129,9 +129,9 @@ TEST_F(Api, AnAnswerThatNeverComesIsGivenUpAndTheRequestSentAgain) {
   // Sent at once, as the queue is empty; its resend and the request behind it have the usual time.
   const auto mail = [&] {
     const test::BriefTimeout brief(0.5);
-    return Client().Send(MailInfoReq{});
+    return Client().Send(kNoWindow, MailInfoReq{});
   }();
-  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  EXPECT_EQ(Await(Client().Send(kNoWindow, HomeInfoReq{})).result, KTR_SUCCESS);
   EXPECT_EQ(mail.Get().response->mail_list[0]->mail_idx, "7");
   EXPECT_THAT(Paths(), ElementsAre("MailInfoReq", "MailInfoReq", "HomeInfoReq"));
   EXPECT_THAT(RequestIds("/api/MailInfoReq"), testing::Each(RequestIds("/api/MailInfoReq").front()));
@@ -150,7 +150,7 @@ TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {
   test::ExpectError("cannot be read");
   for (const auto& [reply, expected] : cases) {
     server.On("/api/MailInfoReq", reply);
-    const auto [result, response] = Await(Client().Send(MailInfoReq{}, true));
+    const auto [result, response] = Await(Client().Send(kNoWindow, MailInfoReq{}, true));
     EXPECT_EQ(result, expected) << reply.body;
     EXPECT_TRUE(response->mail_list.empty());
   }
@@ -161,7 +161,7 @@ TEST_F(Api, AnUnreadableAnswerFailsTheCallOnceAndTheQueueMovesOn) {
 TEST_F(Api, AnEmptySuccessIsShownAsAFailure) {
   server.On("/api/GuildWarInfoReq", Answer("KTR_SUCCESS", ""));
   test::ExpectError("cannot be read");
-  EXPECT_EQ(Await(Client().Send(GuildWarInfoReq{})).result, KTR_INVALID_PACKET_DATA);
+  EXPECT_EQ(Await(Client().Send(kNoWindow, GuildWarInfoReq{})).result, KTR_INVALID_PACKET_DATA);
   WaitUntil([&] { return !Ui().Windows().empty(); }, "the failure's box");
 }
 
@@ -184,11 +184,11 @@ TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
   server.On("/api/HomeInfoReq", Held());
   server.On("/api/MailInfoReq", Answer("KTR_SUCCESS"));
   const CancellationSource changedMind;
-  Client().Send(HomeInfoReq{});
-  const auto duplicate = Client().Send(HomeInfoReq{});
-  const auto cancelled = Client().Send(MailRewardReq{}, false, changedMind.Token());
-  Client().Send(MailInfoReq{});
-  const auto last = Client().Send(MailInfoReq{});
+  Client().Send(kNoWindow, HomeInfoReq{});
+  const auto duplicate = Client().Send(kNoWindow, HomeInfoReq{});
+  const auto cancelled = Client().Send(kNoWindow, MailRewardReq{}, false, changedMind.Token());
+  Client().Send(kNoWindow, MailInfoReq{});
+  const auto last = Client().Send(kNoWindow, MailInfoReq{});
   EXPECT_THROW(duplicate.Get(), Cancelled);
 
   changedMind.Cancel();
@@ -205,12 +205,12 @@ TEST_F(Api, DuplicatesAndCancelledRequestsAreNeverSent) {
 
 TEST_F(Api, ASoftRestartDoesNotWaitForTheOldReply) {
   server.Script("/api/HomeInfoReq", {Held(), Answer("KTR_SUCCESS")});
-  const auto old = Client().Send(HomeInfoReq{});
-  const auto queued = Client().Send(MailInfoReq{});
+  const auto old = Client().Send(kNoWindow, HomeInfoReq{});
+  const auto queued = Client().Send(kNoWindow, MailInfoReq{});
   WaitUntil([&] { return Paths().size() == 1; });
 
   Client().OnUnloadGame();
-  EXPECT_EQ(Await(Client().Send(HomeInfoReq{})).result, KTR_SUCCESS);
+  EXPECT_EQ(Await(Client().Send(kNoWindow, HomeInfoReq{})).result, KTR_SUCCESS);
   EXPECT_THROW(old.Get(), Cancelled);
   EXPECT_THROW(queued.Get(), Cancelled);
   EXPECT_FALSE(Client().WaitInfo.ShouldBlockInput());
@@ -237,7 +237,7 @@ TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed)
 // A save that the server cannot read is explained, rather than shown as a bare code.
 TEST_F(Api, TellsThePlayerPlainlyWhenHerSaveCannotBeRead) {
   server.On("/api/MailInfoReq", Answer("BadAccountData"));
-  EXPECT_EQ(Await(Client().Send(MailInfoReq{})).result, BadAccountData);
+  EXPECT_EQ(Await(Client().Send(kNoWindow, MailInfoReq{})).result, BadAccountData);
   WaitUntil([&] { return testing::Value(Texts(), Contains(HasSubstr("Your saved game cannot be read"))); },
             "the explanation");
 }

@@ -142,8 +142,8 @@ class ServerSockets : public test::WindowTest {
                            .body = body}));
   }
   static Ref<UserLoginRes> LogIn() {
-    Await(KTApiServer::Instance().Send(LoginReq{.platform_id = "ann"}));
-    return Await(KTApiServer::Instance().Send(UserLoginReq{1})).response;
+    Await(KTApiServer::Instance().Send(kNoWindow, LoginReq{.platform_id = "ann"}));
+    return Await(KTApiServer::Instance().Send(kNoWindow, UserLoginReq{1})).response;
   }
 
   test::TempFolder folder;
@@ -181,7 +181,7 @@ TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
   test::ExpectError("ResponseError Msg=HomeInfoReq Code=500");
   server.game.hooks.Fail<HomeInfoReq>(KTResult::KTR_DEFAULT);
   const Disposable held = server.game.hooks.Hold<HomeInfoReq>();
-  const auto home = KTApiServer::Instance().Send(HomeInfoReq{});
+  const auto home = KTApiServer::Instance().Send(kNoWindow, HomeInfoReq{});
   test::RunSeconds(0.2);
   EXPECT_FALSE(home.IsDone());
   held.Dispose();

@@ -40,6 +40,14 @@ class BattlePass : public test::GameTest {
     });
     KeDataManager::Instance().ShopPass->Update(Share(pass));
   }
+  // All that the player has earned, over the levels too.
+  int ServerVipExp() {
+    return Server().game.Read([](server::Call& call) {
+      int exp = call.user.vip_exp;
+      for (const auto& level : call.tables.Vip()) exp += level->Id < call.user.vip_lv ? level->Exp : 0;
+      return exp;
+    });
+  }
   PassProto ServerPass() {
     return Server().game.Read([](server::Call& call) { return *call.account.pass_list[0]; });
   }
@@ -77,6 +85,7 @@ TEST_F(BattlePass, StepsAreClaimedInOrderOnEachTrack) {
   EXPECT_GE(KeDataManager::Instance().User->DiaTotal.Value(), diamonds);
 
   TheScript().purchase = Outcome::Succeed;
+  const int vipExp = ServerVipExp();
   Tap("GetPremium");
   Wait("PopUp_Shop_BattlePass_PremiumBuy");
   Tap("BuyPremium");
@@ -84,6 +93,12 @@ TEST_F(BattlePass, StepsAreClaimedInOrderOnEachTrack) {
   Tap("OnBtnOk");
   WaitUntil([] { return Data().ShopPass->Get(kSeason)->is_premium; }, "the premium push");
   EXPECT_TRUE(ServerPass().is_premium);
+  // Its VIP experience comes at once, and the player sees it without a new login.
+  EXPECT_EQ(ServerVipExp(), vipExp + KeTableManager::Instance().Pass()[kSeason]->VipExp);
+  const auto [vipLv, vipExpInLevel] =
+      Server().game.Read([](server::Call& call) { return std::pair{call.user.vip_lv, call.user.vip_exp}; });
+  EXPECT_EQ(Data().User->VipLv.Value(), vipLv);
+  EXPECT_EQ(Data().User->VipExp.Value(), vipExpInLevel);
   Wait("ClaimPremium");
   EXPECT_FALSE(Visible("GetPremium"));
   Claim("ClaimPremium");

@@ -12,13 +12,13 @@ namespace kest {
 namespace {
 
 Task<> GuildApplyInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(GuildApplyInfoReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, GuildApplyInfoReq{});
   if (result == KTResult::KTR_SUCCESS) KeDataManager::Instance().IsApplyGuild = res->apply_guild != nullptr;
 }
 
 Task<> GuildInfoAsync(CancellationToken token, KeGameStateData data) {
   const auto [result, res] =
-      co_await KTApiServer::Instance().Send(GuildInfoReq{}, /*skipFallbackErrorPopup=*/false, token);
+      co_await KTApiServer::Instance().Send(kNoWindow, GuildInfoReq{}, /*skipFallbackErrorPopup=*/false, token);
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   if (!states) co_return;
   if (result != KTResult::KTR_SUCCESS) co_return states->ChangeState(EGameState::Home);

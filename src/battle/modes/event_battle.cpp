@@ -20,7 +20,7 @@ class KeEventBattleStateLoad : public KeBattleStateLoad {
 
   // The state lives as long as its manager does.
   Task<> OpeningTutorialBattleAsync(Handle<KeBattleManager> manager) {
-    const auto [result, res] = co_await KTApiServer::Instance().Send(OpeningTutorialBattleReq{});
+    const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, OpeningTutorialBattleReq{});
     if (!manager || KeServerErrorCode::EndsSession(result)) co_return;
     if (result == KTResult::KTR_SUCCESS) {
       manager->InitBattle(res->battle_start_proto);

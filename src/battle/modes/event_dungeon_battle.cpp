@@ -36,7 +36,7 @@ Ref<KeTableEventDungeonStageData> CurrentStage() {
 
 // The new marks may have changed with a new clear; nothing waits for them.
 Task<> HomeInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(HomeInfoReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, HomeInfoReq{});
   if (result == KTResult::KTR_SUCCESS) KeDataManager::Instance().NewMark->Update(res->new_mark_info);
 }
 

@@ -58,26 +58,26 @@ void Redraw(int deckIndex) {
 }
 
 // A deck that is emptied loses its name too.
-Task<bool> DeckUpdateAsync(int deckGroupIndex, int deckIndex, List<int> slots) {
+Task<bool> DeckUpdateAsync(Handle<KeUIWindow> source, int deckGroupIndex, int deckIndex, List<int> slots) {
   const List<int> members = PartyMembers(slots);
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      DeckUpdateReq{.deck_group_idx = deckGroupIndex, .deck_idx = deckIndex, .char_id_list = members});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      source, DeckUpdateReq{.deck_group_idx = deckGroupIndex, .deck_idx = deckIndex, .char_id_list = members});
   if (result != KTResult::KTR_SUCCESS) co_return false;
 
   const Ref<DeckProto> deck = Decks().GetDeck(deckGroupIndex, deckIndex);
   deck->char_id_list = members;
   if (members.empty()) deck->deck_name = "";
-  Redraw(deckIndex);
+  if (context.IsValid()) Redraw(deckIndex);
   co_return true;
 }
 
-Task<> RenameDeckAsync(int deckGroupIndex, int deckIndex, std::string name) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      DeckNameUpdateReq{.deck_group_idx = deckGroupIndex, .deck_idx = deckIndex, .deck_name = name});
+Task<> RenameDeckAsync(Handle<KeUIWindow> source, int deckGroupIndex, int deckIndex, std::string name) {
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      source, DeckNameUpdateReq{.deck_group_idx = deckGroupIndex, .deck_idx = deckIndex, .deck_name = name});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Decks().GetDeck(deckGroupIndex, deckIndex)->deck_name = name;
-  Redraw(deckIndex);
+  if (context.IsValid()) Redraw(deckIndex);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ class KeUIMyDeckPartySetting : public KeUIBattlePartySetting {
 
   Task<> SaveAsync() {
     const bool isChanged = PartyMembers(m_listPartySet) != PartyMembers(originalCharIDList);
-    if (!isChanged || co_await DeckUpdateAsync(deckGroupIndex, deckIndex, m_listPartySet)) Close();
+    if (!isChanged || co_await DeckUpdateAsync(this, deckGroupIndex, deckIndex, m_listPartySet)) Close();
   }
 
   int deckGroupIndex = 1;
@@ -183,20 +183,23 @@ class KeUISMyDeckCell : public Component {
   }
 
   void AskToStore(int question, List<int> members) const {
-    KeUIUtils::DrawMessageBox(
-        GetString(kTextQuestion), GetString(question), EMessageBox::Ok_Cancel,
-        [group = DeckGroupIndex, deck = DeckIndex, members] { DeckUpdateAsync(group, deck, members); });
+    KeUIUtils::DrawMessageBox(GetString(kTextQuestion), GetString(question), EMessageBox::Ok_Cancel,
+                              [window = uiMyDeck, group = DeckGroupIndex, deck = DeckIndex, members] {
+                                DeckUpdateAsync(window, group, deck, members);
+                              });
   }
 
   void OnClickBtnEditName() {
     AskName(EInputRule::DeckName, Constants().DeckNameLenMin, Constants().DeckNameLenMax, DeckName(*data),
-            [group = DeckGroupIndex, deck = DeckIndex](std::string name) { RenameDeckAsync(group, deck, name); });
+            [window = uiMyDeck, group = DeckGroupIndex, deck = DeckIndex](std::string name) {
+              RenameDeckAsync(window, group, deck, name);
+            });
   }
 
   void OnClickDeckPaste() {
     const List<int> members = uiMyDeck->CopiedDeckInfo.charIDList;
     if (!PartyMembers(data->char_id_list).empty()) return AskToStore(kTextAskOverwrite, members);
-    DeckUpdateAsync(DeckGroupIndex, DeckIndex, members);
+    DeckUpdateAsync(uiMyDeck, DeckGroupIndex, DeckIndex, members);
   }
 
   void OnClickDeckSetting() {

@@ -2,6 +2,7 @@
 
 #include "character/gacha/gacha_effect.h"
 #include "character/gacha/gacha_main.h"
+#include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -16,6 +17,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/gacha.h"
 #include "shared_rules/gacha_offer.h"
@@ -28,6 +30,7 @@
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
+#include "ui/window/window_context.h"
 
 namespace kest {
 namespace {
@@ -102,10 +105,10 @@ List<Ref<RwdItemProto>> Expanded(const List<Ref<ItemChangeBaseProto>>& changes) 
   return KeUserDataChangeset::New(changes)->GenerateRwdItemsForceExpand();
 }
 
-void ApplyAll(std::initializer_list<const List<Ref<ItemChangeBaseProto>>*> lists) {
+Ref<KeUserDataChangeset> ApplyAll(std::initializer_list<const List<Ref<ItemChangeBaseProto>>*> lists) {
   const auto changes = KeUserDataChangeset::New();
   for (const auto* list : lists) changes->Add(*list);
-  changes->Apply();
+  return changes->Apply();
 }
 
 }  // namespace
@@ -115,12 +118,18 @@ KEST_REGISTER(KeUISGachaBtnPick, KeAssetUI) {
   KEST_HANDLERS(OnClickBtnPick);
 }
 
-void StartGachaPresentation(const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
+void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
+                            const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
                             Ref<KeGachaPickData> pickAgain) {
   const Handle<Node> root = KeUIManager::Instance().UIRootGacha();
   const auto effect = root ? root->Get<KeUIGachaEffect>() : nullptr;
-  if (!effect) return;
+  if (!effect) {
+    // What the pull gave is hers already: it is shown, if not as a cut-scene.
+    KeDebug::LogWarning("The pull's cut-scene is missing: its rewards are shown as plain gains", "Gacha");
+    KeUIGetReward::ShowGains(std::move(applied), context);
+    return;
+  }
   effect->SetReward(Expanded(main), Expanded(bonus), Expanded(mileage), mileageBefore, mileageAfter,
                     std::move(pickAgain));
 }
@@ -360,8 +369,9 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
           co_await api.Send(source, GachaRegularPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
-      ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0, made());
+      const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
+      co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
+                                       0, 0, made());
     }
     case GachaType::GachaEvent: {
       const int perPick = gachaData ? gachaData->mileage : 0;
@@ -371,8 +381,9 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       if (result != KTResult::KTR_SUCCESS) co_return;
       const int pulls = IsMulti(pickType) && gachaData ? gachaData->pickCount : 1;
       gacha.UpdateUserData(res->change_list);
-      ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list, &res->mileage_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list,
+      const auto applied =
+          ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list, &res->mileage_item_change_list});
+      co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list,
                                        res->mileage_item_change_list, before, before + perPick * pulls, made());
     }
     case GachaType::GachaOnce: {
@@ -380,15 +391,17 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
           co_await api.Send(source, GachaOncePickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
-      ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->bonus_item_change_list, {}, 0, 0, made());
+      const auto applied = ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
+      co_return StartGachaPresentation(context, applied, res->item_change_list, res->bonus_item_change_list, {}, 0, 0,
+                                       made());
     }
     case GachaType::GachaEquip: {
       const auto [result, res, context] =
           co_await api.Send(source, GachaEquipPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
-      ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
-      co_return StartGachaPresentation(res->item_change_list, res->multi_bonus_item_change_list, {}, 0, 0, made());
+      const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
+      co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
+                                       0, 0, made());
     }
     default: co_return;
   }

@@ -13,8 +13,10 @@ namespace kest {
 
 class Button;
 class Image;
+class KeUserDataChangeset;
 class Text;
 struct KeGachaPickData;
+struct KeUIWindowContext;
 
 // One pick of a gacha: which pick it offers after the ticket rules, its title and price, the confirmation, the VIP
 // and balance checks, and the pull itself, whose rewards go on to the cut-scene.
@@ -67,9 +69,11 @@ class KeUISGachaBtnPick : public KeAssetUI {
   Ref<GachaData> gachaData;
 };
 
-// Hands a pull's rewards to the cut-scene on the gacha canvas, when there is one. `pickAgain`, when given, is the pull
-// that the results offer to repeat.
-void StartGachaPresentation(const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
+// Hands a pull's rewards, already applied as `applied`, to the cut-scene on the gacha canvas. Without the cut-scene
+// they are shown as any other gain, over the window that asked. `pickAgain`, when given, is the pull that the results
+// offer to repeat.
+void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
+                            const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
                             Ref<KeGachaPickData> pickAgain = nullptr);
 

@@ -390,8 +390,8 @@ Task<> KeUISGachaCellAd::GachaStartAsync(int id) {
       co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), GachaAdPickReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().Gacha->UpdateUserData(res->change_list);
-  KeUserDataChangeset::New(res->item_change_list)->Apply();
-  StartGachaPresentation(res->item_change_list, {}, {}, 0, 0);
+  const auto applied = KeUserDataChangeset::New(res->item_change_list)->Apply();
+  StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0);
   if (free) RecomputeFreeBadge();
 }
 

@@ -270,10 +270,10 @@ void KeUIGachaReward::Update() {
 
 Task<> KeUIGachaReward::SummonCharSubAsync(int run, int charId, Ref<RwdItemProto> piece, Handle<Node> slot) {
   const Handle<KeUIGachaReward> self = this;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharSubSummonReq{.char_id = charId});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharSubSummonReq{.char_id = charId});
   if (result != KTResult::KTR_SUCCESS) {
     // Nothing was made: the pieces stay pieces, and the player goes on.
-    if (!self || run != runCount) co_return;
+    if (!context.IsValid() || run != runCount) co_return;
     PutSlot(slot);
     const Handle<Node> icon = KeUIUtils::CreateItemIcon(piece->rwd_type, piece->meta_id, piece->count, slot);
     if (icon) {

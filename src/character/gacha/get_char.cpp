@@ -84,7 +84,10 @@ void KeUIGacha::OnSetupView() {
 }
 
 void KeUIGacha::LoadSpine() {
-  KeAssetManager::Instance().PutAssetChild(trSpine);
+  // A figure carries no asset component, so the one shown before is handed back by its type, not by PutAssetChild.
+  for (const Handle<Node> shown : trSpine->Children()) {
+    if (shown && shown->IsActive()) KeAssetManager::Instance().PutBack(EAssetType::UI, shown);
+  }
   KeAssetManager::Instance().GetAsset(EAssetType::UI, std::string(kSpinePrefix) + tableChar->Prefab, trSpine);
 }
 
@@ -253,7 +256,8 @@ Task<> KeUIGacha::SnsRewardAsync(int charId) {
   const Handle<KeUIGacha> self = this;
   const auto character = Data().GetCharById(charId);
   if (character && !character->SnsReward) {
-    const auto [result, res] = co_await KTApiServer::Instance().Send(CharSubSnsRewardCollectReq{.char_id = charId});
+    const auto [result, res, context] =
+        co_await KTApiServer::Instance().Send(self, CharSubSnsRewardCollectReq{.char_id = charId});
     if (result == KTResult::KTR_SUCCESS) {
       const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
       const auto layer = self && self->isGachaLayer ? EUIOpenType::GachaBody : EUIOpenType::PopUp;

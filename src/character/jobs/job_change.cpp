@@ -445,10 +445,10 @@ void KeUICharJobChange::OnBtnJobUpgradeConfirm() { CharMainJobUpgradeAsync(); }
 
 Task<> KeUICharJobChange::CharMainJobUpgradeAsync() {
   if (!m_tableJobUpgrade) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharMainJobUpgradeReq{m_tableJobUpgrade->Id});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, CharMainJobUpgradeReq{m_tableJobUpgrade->Id});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
-  ShowPanel(nullptr);
   auto& data = Data();
   const auto before = m_curCharInfo ? m_curCharInfo->Parameters : nullptr;
   if (res->char_info && data.MainChar && data.MainChar->CharId == data.HomeCharId())
@@ -458,6 +458,8 @@ Task<> KeUICharJobChange::CharMainJobUpgradeAsync() {
     if (held) held->job = res->job_info->job;
   }
   const auto entry = data.UpdateMainChar(res->char_info);
+  if (!context.IsValid()) co_return;
+  ShowPanel(nullptr);
   if (entry) SetCurCharInfo(entry);
   UpdateCharJobInfoData();
   if (m_uiChar && entry) {

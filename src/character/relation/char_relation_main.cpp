@@ -194,10 +194,12 @@ void KeUICharRelationGroup::UpdateCount() {
 }
 
 Task<> KeUICharRelationGroup::CompleteRelation() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(RelationAddReq{m_iRelId});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), RelationAddReq{m_iRelId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   ApplyAnswer(res->item_change_list, res->main_char, res->sub_char_list, res->relation_change_list);
   CheckComplete();
+  if (!context.IsValid()) co_return;
   UpdateUI();
 }
 
@@ -209,13 +211,15 @@ void KeUICharRelationGroup::OnBtnReset() {
 }
 
 Task<> KeUICharRelationGroup::ResetRequest() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(RelationResetReq{m_iRelId});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), RelationResetReq{m_iRelId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto before = RecordOf(m_iRelId);
   const float was = before ? before->all_char_stat_val : 0;
   ApplyAnswer(res->item_change_list, res->main_char, res->sub_char_list, res->relation_change_list);
   const auto after = RecordOf(m_iRelId);
   const float now = after ? after->all_char_stat_val : 0;
+  if (!context.IsValid()) co_return;
   UpdateUI();
   StopAllRoutines();
   isCheckDue = false;

@@ -134,7 +134,7 @@ void KeUICharResetMain::OnBtnResetPreview() { CharSubResetPreviewAsync(); }
 Task<> KeUICharResetMain::CharSubResetPreviewAsync() {
   const int charId = SelectedCharId();
   if (charId == 0) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharSubResetPreviewReq{charId});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharSubResetPreviewReq{charId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (!res->can_reset) {
     KeUIUtils::DrawMessageBox(GetString(kTextBoxTitle), GetString(kTextCannotReset), EMessageBox::Ok);
@@ -161,7 +161,7 @@ void KeUICharResetMain::SendReset() { CharSubResetAsync(); }
 Task<> KeUICharResetMain::CharSubResetAsync() {
   const int charId = SelectedCharId();
   if (charId == 0) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharSubResetReq{charId});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharSubResetReq{charId});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().UpdateChar(res->sub_char_info);
@@ -172,7 +172,7 @@ Task<> KeUICharResetMain::CharSubResetAsync() {
   KeUIManager::Instance().CloseIfOpen<KeUIItemList>();
   if (const auto list = KeUIManager::Instance().OpenPopup<KeUIItemList>(KeDefine::UI_ITEM_LIST))
     list->Init(GetString(kTextResultTitle), items, false);
-  UpdateView();
+  if (context.IsValid()) UpdateView();
 }
 
 }  // namespace kest

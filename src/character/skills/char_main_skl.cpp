@@ -174,7 +174,7 @@ void KeUICharMainSkl::OnBtnSklEquEdit() {
 void KeUICharMainSkl::OnBtnSklInitPreview() { MainCharSklResetPreviewAsync(); }
 
 Task<> KeUICharMainSkl::MainCharSklResetPreviewAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharMainSkillResetPreviewReq{});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharMainSkillResetPreviewReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (!res->can_reset) {
     KeUIUtils::DrawMessageBox(GetString(kTextBoxTitle), GetString(kTextNoSkillToReset), EMessageBox::Ok);
@@ -197,14 +197,14 @@ void KeUICharMainSkl::OnBtnInitReq() {
 void KeUICharMainSkl::SklInit() { MainCharSklResetAsync(); }
 
 Task<> KeUICharMainSkl::MainCharSklResetAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CharMainSkillResetReq{});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharMainSkillResetReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().UpdateChar(res->char_info);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
   KeUIManager::Instance().CloseIfOpen<KeUIItemListDesc>();
   const auto list = KeUIManager::Instance().OpenPopup<KeUIItemList>(KeDefine::UI_ITEM_LIST);
   if (list) list->Init(GetString(kTextRefunded), changes->GenerateRwdItems(false), false);
-  Refresh();
+  if (context.IsValid()) Refresh();
 }
 
 }  // namespace kest

@@ -314,7 +314,8 @@ Task<> KeUIPvpMain::MatchInfoAsync(bool isButton) {
   if (stored.empty()) {
     // Nobody can attack without a party: the main character alone is the first one.
     const auto party = Share(PartyProto{.party_type = PartyType::PARTY_PVP, .char_id_list = {data.MainChar->CharId}});
-    const auto [saved, savedRes] = co_await KTApiServer::Instance().Send(PartyUpdateReq{.party_info = party});
+    const auto [saved, savedRes, savedContext] =
+        co_await KTApiServer::Instance().Send(this, PartyUpdateReq{.party_info = party});
     if (saved != KTResult::KTR_SUCCESS) co_return;
     data.Party->Update(party);
   }

@@ -27,6 +27,7 @@
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
+#include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -35,15 +36,10 @@ namespace kest {
 namespace {
 
 constexpr int kTextRenewQuestion = 2000379;
+constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextStockChanged = 2000384;
+constexpr int kTextRenewalRefused = 2003484;
 constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
-
-int CostIconId(CostType type, int costItem) {
-  if (type != CostType::Material) return 0;
-  const auto material = Tables().ItemMat()[costItem];
-  return material ? material->Icon : 0;
-}
-
-ReactiveProperty<int>& RefreshCount() { return Data().User->ShopDefenseRefreshCount; }
 
 }  // namespace
 
@@ -73,7 +69,11 @@ void KeUISDefenseShop::OnUpdateItem(int index, Handle<Node> cell) {
 
 void KeUISDefenseShop::RedrawCells() const { scvItem->RefreshCells(); }
 
-void KeUISDefenseShop::OnBtnBuy(int shopId, int count) { BuyAsync(shopId, count); }
+void KeUISDefenseShop::OnBtnBuy(int shopId, int count) {
+  const auto window = GetNode()->GetInParents<KeUIDefenseShop>();
+  if (window && window->RefuseWhileDue(kTextStockChanged)) return;
+  BuyAsync(shopId, count);
+}
 
 Task<> KeUISDefenseShop::BuyAsync(int shopId, int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
@@ -96,17 +96,9 @@ KEST_REGISTER(KeUIDefenseShop, KeUIWindow) {
 
 void KeUIDefenseShop::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
 
-Ref<KeTableShopRefreshData> KeUIDefenseShop::ShopRow() const {
-  return Tables().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::DEFENSE; });
-}
-
-std::int64_t KeUIDefenseShop::NextRenewalPrice() const {
-  const auto cost = Tables().ShopRefreshCost().GetNextCost(EShopRefreshType::DEFENSE, RefreshCount().Value());
-  return cost ? cost->ReqVal : 0;
-}
-
 void KeUIDefenseShop::OnSetupView() {
   m_ListShopInfo = {};
+  IsRefreshDefenseShop = false;
   const auto subscriptions = PrepareSubscription(this);
   const int medal = Tables().ItemMat().GetIdByType(ItemMatType::DEFENSE_WAR_VICTORY);
   Data()
@@ -116,15 +108,8 @@ void KeUIDefenseShop::OnSetupView() {
                    m_UIDefenseShop->m_txDefenseMedal->SetText(ToNumberString(Data().Material->GetCount(medal)));
                  })
       .AddTo(*subscriptions);
-  RefreshCount()
-      .Subscribe(this,
-                 [this](int) {
-                   if (const auto row = ShopRow()) {
-                     KeUIUtils::SetCostTypeIcon(imgRefreshCost, row->CostType,
-                                                CostIconId(row->CostType, row->CostItem));
-                   }
-                   txRefreshCost->SetText(ToNumberString(NextRenewalPrice()));
-                 })
+  bar.Follow(this, {m_txRefreshTimer, m_txFreeRefreshTimer, m_goFreeRefreshTimer, m_goNewFreeRefresh, m_goNewRefresh,
+                    imgRefreshCost, txRefreshCost})
       .AddTo(*subscriptions);
   InfoAsync();
   CoDefenseRefresh.Stop();
@@ -136,8 +121,10 @@ Task<> KeUIDefenseShop::InfoAsync() {
       co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kRefreshId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
+  clock.Drawn(res->refresh_info);
+  IsRefreshDefenseShop = false;
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
-  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
 }
 
@@ -150,53 +137,46 @@ Routine KeUIDefenseShop::CheckRefreshTime() {
   }
 }
 
-// The server turns the goods over by itself; the timers only count down, and its answers stay authoritative.
+// The server turns the goods over by itself: once they are due, the list and its count are asked for again, and
+// until they come nothing is bought or renewed.
 void KeUIDefenseShop::UpdateRefreshTime() {
-  const auto row = ShopRow();
+  const auto row = bar.Row();
   if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
+  bar.ShowTimes();
+  if (clock.IsDue(*row)) IsRefreshDefenseShop = true;
+  if (clock.ShouldAskAgain(*row)) InfoAsync();
 }
 
-void KeUIDefenseShop::UpdateFreeRefreshTime() {
-  const auto row = ShopRow();
-  if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
+bool KeUIDefenseShop::RefuseWhileDue(int text) const {
+  if (!IsRefreshDefenseShop) return false;
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(text), EMessageBox::Ok);
+  return true;
 }
 
-void KeUIDefenseShop::UpdateRefreshButton() {
-  KeShopRefreshTimes::ShowRenewalButtons(RefreshCount().Value(), *m_goNewFreeRefresh, *m_goFreeRefreshTimer,
-                                         *m_goNewRefresh);
-}
+void KeUIDefenseShop::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
-void KeUIDefenseShop::OnBtnRefreshFree() { ShopDefenseRefreshAsync(); }
+void KeUIDefenseShop::UpdateRefreshButton() { bar.ShowButtons(); }
+
+void KeUIDefenseShop::OnBtnRefreshFree() {
+  if (!RefuseWhileDue(kTextRenewalRefused)) ShopDefenseRefreshAsync();
+}
 
 void KeUIDefenseShop::OnBtnRefresh() {
-  const auto row = ShopRow();
-  if (!row) return;
-  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT, this);
-  if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion));
-  popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
-  popup->SetOnConfirm(Guarded([this] { ShopDefenseRefreshAsync(); }));
+  if (RefuseWhileDue(kTextRenewalRefused)) return;
+  bar.AskToRenew(this, kTextRenewQuestion, Guarded([this] { ShopDefenseRefreshAsync(); }));
 }
 
+// The price is in the currency of the shop's row, as the button shows it, not always in gold.
 Task<> KeUIDefenseShop::ShopDefenseRefreshAsync() {
-  const auto row = ShopRow();
-  if (!row) co_return;
-  // The price is in the currency of the shop's row, as the button shows it, not always in gold.
-  if (RefreshCount().Value() > 0 &&
-      !KeUIUtils::ReqCheckUserData(row->CostType, row->CostItem, NextRenewalPrice(), true)) {
-    co_return;
-  }
+  if (!bar.CanPayNext()) co_return;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, ShopRefreshRenewReq{.refresh_id = kRefreshId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (res->refresh_info) RefreshCount().Set(res->refresh_info->turn_renew_cnt);
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
+  clock.Drawn(res->refresh_info);
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
   UpdateRefreshButton();
 }

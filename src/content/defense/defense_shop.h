@@ -3,6 +3,8 @@
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
+#include "shop/currency/refresh_times.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"
 
@@ -46,13 +48,16 @@ class KeUIDefenseShop : public KeUIWindow {
   void UpdateRefreshTime();
   void UpdateFreeRefreshTime();
   void UpdateRefreshButton();
+  // The box instead of a request while the goods on show are due to be replaced.
+  bool RefuseWhileDue(int text) const;
+
+  // The goods on show have reached their turn or a new shop day: they and their count are being asked for again.
+  bool IsRefreshDefenseShop = false;
 
  private:
   void OnStart() override;
   void OnSetupView() override;
   bool ProcessSelfBackNavigation() override;
-  Ref<KeTableShopRefreshData> ShopRow() const;
-  std::int64_t NextRenewalPrice() const;
   Task<> InfoAsync();
   Routine CheckRefreshTime();
   void OnBtnRefreshFree();
@@ -62,6 +67,8 @@ class KeUIDefenseShop : public KeUIWindow {
   void OnBtnEquipBook();
 
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
+  KeRefreshShopClock clock;
+  KeRefreshShopBar bar{KeRefreshShops::Defense};
   RoutineHandle CoDefenseRefresh;
   Handle<KeUISDefenseShop> m_UIDefenseShop;
   Handle<Text> m_txRefreshTimer;

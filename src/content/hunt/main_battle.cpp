@@ -197,7 +197,9 @@ void KeUIMainBattle::OnBtnAutoReward() {
 void KeUIMainBattle::ButtonEnable(bool enable) { m_btnReward->SetInteractable(enable); }
 
 Task<> KeUIMainBattle::HuntRewardAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(HuntRewardReq{});
+  // The main battle window is the manager's own, for the scene's life, and in no list of open windows: no context of
+  // it is ever valid, and none need be.
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, HuntRewardReq{});
   ButtonEnable(true);
   if (result != KTResult::KTR_SUCCESS) co_return;
 

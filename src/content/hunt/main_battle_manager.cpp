@@ -50,7 +50,7 @@ class KeMainBattleStateLoad : public KeBattleStateLoad {
   Routine HuntBattleStartAsync() {
     for (KTResult lastFailure = KTResult::KTR_SUCCESS;;) {
       const auto [result, res] =
-          co_await KTApiServer::Instance().Send(HuntBattleStartReq{}, /*skipFallbackErrorPopup=*/true);
+          co_await KTApiServer::Instance().Send(kNoWindow, HuntBattleStartReq{}, /*skipFallbackErrorPopup=*/true);
       if (result == KTResult::KTR_SUCCESS) co_return Begin(res);
       if (std::exchange(lastFailure, result) != result) KeServerErrorCode::ErrorCode(result);
       if (KeServerErrorCode::EndsSession(result) || KeDataManager::Instance().IsSessionInvalid) co_return;

@@ -104,7 +104,7 @@ void KeUIPartyRaidMatching::OnClosed() {
   m_bLeft = true;
   if (m_bStarted) return;
   StopAllRoutines();
-  KTApiServer::Instance().Send(PartyRaidLeaveReq{});
+  KTApiServer::Instance().Send(this, PartyRaidLeaveReq{});
 }
 
 void KeUIPartyRaidMatching::UpdatePartyRaidStatus() {

@@ -191,8 +191,8 @@ Task<> KeUISExploreInfo::ExploreOpenAsync() {
 
 Task<> KeUISExploreInfo::ExploreCloseAsync() {
   if (!data) co_return;
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(ExploreCloseReq{data->Idx}, /*skipFallbackErrorPopup=*/true);
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(), ExploreCloseReq{data->Idx}, /*skipFallbackErrorPopup=*/true);
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_EXPLORE_ALREADY_CLOSE) {
     KeServerErrorCode::ErrorCode(result);
     co_return;
@@ -203,7 +203,8 @@ Task<> KeUISExploreInfo::ExploreCloseAsync() {
 Task<> KeUISExploreInfo::ExploreRecordAsync() {
   if (!data) co_return;
   const int exploreId = data->Id;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(ExploreRecordReq{data->Idx});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), ExploreRecordReq{data->Idx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto rank = KeUIManager::Instance().OpenPopup<KeUIExploreRank>(KeDefine::UI_EXPLORE_RANK);
   if (rank) rank->SetRank(exploreId, res->member_record_list);

@@ -433,8 +433,8 @@ Task<> KeUIExplorePlay::ExplorePlayAsync(int extraCnt) {
 Task<> KeUIExplorePlay::ExploreCloseAsync() {
   const auto ing = Data().Explore->Ing;
   if (!ing) co_return;
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(ExploreCloseReq{ing->Idx}, /*skipFallbackErrorPopup=*/true);
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, ExploreCloseReq{ing->Idx}, /*skipFallbackErrorPopup=*/true);
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_EXPLORE_ALREADY_CLOSE) {
     KeServerErrorCode::ErrorCode(result);
     co_return;

@@ -206,7 +206,7 @@ Task<> KeUILandWarSpot::LandWarAttackAsync() {
 }
 
 Task<> KeUILandWarSpot::LandWarInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(LandWarInfoReq{});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, LandWarInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().LandWar->Update(res);
   KeUIManager::Instance().Refresh<KeUILandWarSpot>();

@@ -24,7 +24,7 @@ class KeUILandWarSpot : public KeUIWindow {
   static void SetRwdFix(Handle<Node> parent, int rewardFixId);
   static void SetRwdGuildExp(Handle<Node> parent, int guildExp);
   // Brings the map and this popup up to date, after a declaration that the server refused.
-  static Task<> LandWarInfoAsync();
+  Task<> LandWarInfoAsync();
 
  private:
   void OnSetupView() override;

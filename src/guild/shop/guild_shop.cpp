@@ -19,6 +19,7 @@
 #include "guild/shop/guild_gift.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop_refresh.h"
+#include "shop/currency/refresh_shop_bar.h"
 #include "shop/currency/refresh_times.h"
 #include "shop/currency/shop_item.h"
 #include "tables/catalogue/item_tables.h"
@@ -37,6 +38,7 @@
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
+#include "ui/window/window_context.h"
 
 namespace kest {
 namespace {
@@ -48,19 +50,6 @@ constexpr int kShopBanner = 2000682;
 constexpr int kRenewDueText = 2003484;
 constexpr int kBuyDueText = 2000384;
 constexpr int kRenewAskText = 2000379;
-
-Ref<KeTableShopRefreshData> GuildRefreshRow() {
-  return KeTableManager::Instance().ShopRefresh().Find(
-      [](const auto& row) { return row->ShopTab == EShopType::GUILD; });
-}
-
-// The price of the renewal after `count` of the day: the last row once they run out.
-Ref<KeTableShopRefreshCostData> PriceRow(int count) {
-  const auto rows = KeTableManager::Instance().ShopRefreshCost().FindAll(
-      [](const auto& row) { return row->ShopRefresh == EShopRefreshType::GUILD; });
-  if (rows.empty()) return nullptr;
-  return count >= 0 && count < rows.Count() ? rows[count] : rows.back();
-}
 
 int GuildMedalId() {
   const auto medal =
@@ -145,7 +134,8 @@ void KeUISGuildShop::OnBtnBuy(int shopId, int count) {
 }
 
 Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(),
       ShopRefreshBuyReq{.refresh_id = kGuildRefreshId, .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
@@ -153,7 +143,8 @@ Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
   if (const auto state = FindBy(m_listShopInfo, &ShopRefreshResourceProto::resource_id, shopId)) {
     state->buy_cnt = res->buy_cnt;
   }
-  if (scvItem) scvItem->RefreshCells();
+  if (!context.IsValid()) co_return;
+  scvItem->RefreshCells();
 }
 
 KEST_REGISTER(KeUIGuildShop, KeUIWindow) {
@@ -187,13 +178,8 @@ void KeUIGuildShop::OnSetupView() {
       data.Guild->Lv.Subscribe(this, [this](int lv) { m_UIGuildShop->SetGuildLv(GetString(kLevelText, lv)); }));
   subscriptions.Add(data.Guild->Crystal.Subscribe(
       this, [this](int crystal) { m_UIGuildShop->SetGuildDia(ToNumberString(crystal)); }));
-  const auto refreshRow = GuildRefreshRow();
-  subscriptions.Add(data.User->ShopGuildRefreshCount.Subscribe(this, [this, refreshRow](int count) {
-    const auto price = PriceRow(count);
-    if (!price || !refreshRow) return;
-    KeUIUtils::SetCostTypeIcon(imgRefreshCost, refreshRow->CostType);
-    txRefreshCost->SetText(ToNumberString(price->ReqVal));
-  }));
+  subscriptions.Add(bar.Follow(this, {m_txRefreshTimer, m_txFreeRefreshTimer, m_goFreeRefreshTimer, m_goNewFreeRefresh,
+                                      m_goNewRefresh, imgRefreshCost, txRefreshCost}));
   ShopInfoAsync();
   SetGnb(false);
   CoGuildRefresh.Stop();
@@ -228,45 +214,29 @@ Task<> KeUIGuildShop::ShopInfoAsync() {
       co_await KTApiServer::Instance().Send(this, ShopRefreshInfoReq{.refresh_id = kGuildRefreshId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
-  m_loadedAt = KeTime::NowOnServerTimeZone();
+  clock.Drawn(res->refresh_info);
+  IsRefreshGuildShop = false;
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
-  if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
-  UpdateRefreshButton();
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
+  bar.ShowButtons();
 }
 
 Routine KeUIGuildShop::CountDown() {
   while (m_ListShopInfo.empty()) co_await NextFrame();
   while (true) {
     UpdateRefreshTime();
-    UpdateFreeRefreshTime();
     co_await Delay(1);
   }
 }
 
-// Refresh is due once the goods loaded last have reached their turn or a new shop day, on the server's clock.
+// Refresh is due once the goods loaded last have reached their turn or a new shop day, on the server's clock; until
+// the server's new goods and count come, buying and renewing are refused.
 void KeUIGuildShop::UpdateRefreshTime() {
-  const auto row = GuildRefreshRow();
+  const auto row = bar.Row();
   if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
-  if (now >= KeShopRefreshTimes::GoodsDueAt(*row, m_loadedAt)) IsRefreshGuildShop = true;
-}
-
-void KeUIGuildShop::UpdateFreeRefreshTime() {
-  const auto row = GuildRefreshRow();
-  if (!row) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
-  if (now < KeShopRefreshTimes::NextShopDay(*row, m_loadedAt.AddSeconds(1))) return;
-  // A new shop day gives the free renewal back; the guild hall asks the server again before any renewal.
-  IsRefreshGuildShop = true;
-  KeDataManager::Instance().User->ShopGuildRefreshCount.Set(0);
-  UpdateRefreshButton();
-}
-
-void KeUIGuildShop::UpdateRefreshButton() {
-  KeShopRefreshTimes::ShowRenewalButtons(KeDataManager::Instance().User->ShopGuildRefreshCount.Value(),
-                                         *m_goNewFreeRefresh, *m_goFreeRefreshTimer, *m_goNewRefresh);
+  bar.ShowTimes();
+  if (clock.IsDue(*row)) IsRefreshGuildShop = true;
+  if (clock.ShouldAskAgain(*row)) ShopInfoAsync();
 }
 
 void KeUIGuildShop::BackToHall(int text) {
@@ -280,31 +250,25 @@ void KeUIGuildShop::OnBtnRefreshFree() {
   ShopGuildRefreshAsync();
 }
 
-// The price is checked in the row's own currency before anything is sent.
 void KeUIGuildShop::OnBtnRefresh() {
   if (IsRefreshGuildShop) return BackToHall(kRenewDueText);
-  const auto price = PriceRow(KeDataManager::Instance().User->ShopGuildRefreshCount.Value());
-  const auto row = GuildRefreshRow();
-  if (!price || !row) return;
-  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
-  if (!alert) return;
-  alert->SetText(GetString(kRenewAskText));
-  alert->SetCost(row->CostType, price->ReqVal);
-  alert->SetOnConfirm(Guarded([this] { ShopGuildRefreshAsync(); }));
+  bar.AskToRenew(nullptr, kRenewAskText, Guarded([this] { ShopGuildRefreshAsync(); }));
 }
 
+// The price is checked in the row's own currency before anything is sent.
 Task<> KeUIGuildShop::ShopGuildRefreshAsync() {
+  if (!bar.CanPayNext()) co_return;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, ShopRefreshRenewReq{.refresh_id = kGuildRefreshId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   // The server has charged: a success is always applied.
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (res->refresh_info) KeDataManager::Instance().User->ShopGuildRefreshCount.Set(res->refresh_info->turn_renew_cnt);
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   if (!context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
-  m_loadedAt = KeTime::NowOnServerTimeZone();
+  clock.Drawn(res->refresh_info);
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
-  UpdateRefreshButton();
+  bar.ShowButtons();
 }
 
 void KeUIGuildShop::OnClickShortCut() {

@@ -7,6 +7,8 @@
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
+#include "shop/currency/refresh_times.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -86,9 +88,7 @@ class KeUIGuildShop : public KeUIWindow {
  private:
   void OnSetupView() override;
   void SetGnb(bool gift);
-  void UpdateRefreshButton();
   void UpdateRefreshTime();
-  void UpdateFreeRefreshTime();
   Routine CountDown();
   static void BackToHall(int text);
   Task<> ShopInfoAsync();
@@ -111,8 +111,8 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Node> m_imgShopTab;
   Handle<Node> m_imgGiftTab;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  // When the goods shown were loaded, on the server's clock.
-  DateTime m_loadedAt;
+  KeRefreshShopClock clock;
+  KeRefreshShopBar bar{KeRefreshShops::Guild};
   RoutineHandle CoGuildRefresh;
   bool isGuildDia = false;
   CompositeDisposable subscriptions;

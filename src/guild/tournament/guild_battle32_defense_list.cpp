@@ -51,8 +51,8 @@ Task<> KeUIGuildBattle32DefenseListItem::GuildWarPartyInfoAsync() {
   const std::int64_t guildIdx = m_lGuildIdx;
   const std::int64_t memberIdx = m_DefenseInfo->member_idx;
   const Handle<Node> anchor = GetNode();
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(GuildWarPartyInfoReq{.guild_idx = guildIdx, .member_idx = memberIdx});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(), GuildWarPartyInfoReq{.guild_idx = guildIdx, .member_idx = memberIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBattleUserInfo>(KeDefine::UI_BATTLEUSER_INFO);
   if (!popup) co_return;

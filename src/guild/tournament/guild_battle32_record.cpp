@@ -67,8 +67,8 @@ void KeUISGuildBattle32RecordInfo::OnBtnShowDetail() {
 // The battle list opens even when the record has closed meanwhile.
 Task<> KeUISGuildBattle32RecordInfo::GuildMatchRoundRecordAsync() {
   const auto match = m_RoundInfo;
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(GuildWarBattleInfoReq{.match_idx = WireMatchIdx(match->match_idx)});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(), GuildWarBattleInfoReq{.match_idx = WireMatchIdx(match->match_idx)});
   if (result != KTResult::KTR_SUCCESS) {
     KeUIUtils::DrawLineMsg(GetString(kTextBattlesFailed));
     co_return;

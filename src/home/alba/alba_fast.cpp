@@ -136,8 +136,9 @@ void KeUISAlbaFastTicketItem::OnClickUsedItem() {
 
 Task<> KeUISAlbaFastTicketItem::ReduceByTicketAsync(Handle<KeUISAlbaFastTicketItem> cell, int location,
                                                     Ref<KeTableItemMatData> ticket) {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(AlbaReduceOrEndReq{.item_mat_id = ticket->Id, .location = location});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr,
+                                            AlbaReduceOrEndReq{.item_mat_id = ticket->Id, .location = location});
   if (result != KTResult::KTR_SUCCESS) co_return;
   HandleSpeedUp(*res, location, ticket);
 }
@@ -152,10 +153,11 @@ void KeUISAlbaFastTicketItem::OnClickShowAD() {
 }
 
 Task<> KeUISAlbaFastTicketItem::ReduceByAdAsync(Handle<KeUISAlbaFastTicketItem> cell, int location) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(AlbaReduceOrEndByAdReq{.location = location});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr, AlbaReduceOrEndByAdReq{.location = location});
   if (result != KTResult::KTR_SUCCESS) co_return;
   HandleSpeedUp(*res, location, nullptr);
-  if (cell && Jobs().AlbaStatus(location) == EAlbaStatus::Work) cell->UpdateRemains();
+  if (context.IsValid() && cell && Jobs().AlbaStatus(location) == EAlbaStatus::Work) cell->UpdateRemains();
 }
 
 void KeUISAlbaFastTicketItem::UpdateRemains() {

@@ -72,7 +72,7 @@ void KeChatManager::SendChatMessage(const std::string& text) const {
   request.chat_message_type = ActivatedType.Value();
   request.speech_bubble_id = m_iSpeechBubbleid;
   request.chat_message = text;
-  KTApiServer::Instance().Send(request);
+  KTApiServer::Instance().Send(kNoWindow, request);
 }
 
 void KeChatManager::SetSpeechBubbleid(int id) {

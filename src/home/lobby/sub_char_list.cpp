@@ -159,7 +159,8 @@ Task<> KeUISubCharList::HomeCharChangeAsync() {
     if (stored) changed.push_back(stored);
   }
   if (!isHomeCharIdChange && !dirty) co_return;
-  co_await KTApiServer::Instance().Send(HomeCharUpdateReq{.home_char_id = homeCharId, .home_char_image_list = changed});
+  co_await KTApiServer::Instance().Send(this,
+                                        HomeCharUpdateReq{.home_char_id = homeCharId, .home_char_image_list = changed});
   isHomeCharIdChange = false;
 }
 

@@ -47,12 +47,13 @@ void KeUIUserInfoCoupon::OnBtnPaste() {
 }
 
 Task<> KeUIUserInfoCoupon::UseCoupon(std::string code) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(CouponUseReq{code});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CouponUseReq{code});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUIUtils::DrawLineMsg(GetString(kRedeemedText));
+  Data().NewMark->IsDirty.Set(true);
+  if (!context.IsValid()) co_return;
   // The popup is pooled: the next opening starts empty.
   if (m_inputCode) m_inputCode->SetTextSilently("");
-  Data().NewMark->IsDirty.Set(true);
 }
 
 void KeUIAccountInfo::OnBtnLogout() {

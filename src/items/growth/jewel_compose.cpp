@@ -155,13 +155,13 @@ void KeUITooltip_ItemEquipJewelCompose::AfterCompose(Ref<EquipProto> equip, Ref<
 }
 
 Task<> KeUITooltip_ItemEquipJewelCompose::JewelComposeAsync(int jewelId, int count, std::string equipIdx) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(
-      JewelComposeReq{.jewel_id = jewelId, .count = count, .equip_idx = equipIdx});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      this, JewelComposeReq{.jewel_id = jewelId, .count = count, .equip_idx = equipIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
   AfterCompose(m_EJewelComposeType == EJewelComposeType::EquipTooltip ? res->equip : nullptr, res->char_info);
-  Close();
+  if (context.IsValid()) Close();
 }
 
 // Every level of the kind that has a next one, lowest first; what a level makes joins the next.
@@ -239,13 +239,13 @@ void KeUITooltip_ItemEquipJewelCompose::OnBtnJewelComposeMax() {
 Task<> KeUITooltip_ItemEquipJewelCompose::JewelComposeMaxAsync(int jewelId, std::string equipIdx) {
   const auto results = arrResultItem;
   const bool withEquip = m_Equip != nullptr;
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(JewelComposeMaxReq{.jewel_id = jewelId, .equip_idx = equipIdx});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, JewelComposeMaxReq{.jewel_id = jewelId, .equip_idx = equipIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   KeUserDataChangeset::New(res->change_list)->Apply();
   AfterCompose(withEquip ? res->equip : nullptr, res->char_info);
-  Close();
+  if (context.IsValid()) Close();
   if (const auto list = KeUIManager::Instance().OpenPopup<KeUIItemList>(KeDefine::UI_ITEM_LIST)) {
     list->Init(GetString(kTextComposed), results, withEquip);
   }

@@ -117,7 +117,8 @@ void KeUIStarterMissionCell::OnBtnReward() {
 }
 
 Task<> KeUIStarterMissionCell::StarterMissionRewardAsync(int id) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StarterMissionRewardReq{.meta_id = id});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(),
+                                                                            StarterMissionRewardReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().AddRewardId(id);
   ShowClaim(res->item_change_list);
@@ -165,7 +166,8 @@ void KeUIStarterRwdSpecialCell::OnBtnSpecial() {
 
 // The wire counts steps from 1.
 Task<> KeUIStarterRwdSpecialCell::SpecialRewardAsync(int step) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StarterMissionSpecialRewardReq{.step = step});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(), StarterMissionSpecialRewardReq{.step = step});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().UpdateRewardStep(step);
   ShowClaim(res->item_change_list);

@@ -24,7 +24,7 @@ class KeUIStarterMissionCell : public KeAssetUI {
   void OnBtnIcon() {}
   void OnBtnGo();
   void OnBtnReward();
-  static Task<> StarterMissionRewardAsync(int id);
+  Task<> StarterMissionRewardAsync(int id);
 
   Handle<Image> m_imgBorder;
   Handle<Image> m_imgIcon;
@@ -50,7 +50,7 @@ class KeUIStarterRwdSpecialCell : public KeAssetUI {
 
  private:
   void OnBtnSpecial();
-  static Task<> SpecialRewardAsync(int step);
+  Task<> SpecialRewardAsync(int step);
 
   Handle<Text> m_txPoint;
   Handle<Image> m_imgReward;

@@ -399,10 +399,11 @@ void KeUIStoryMode::SetMainList(bool bReset) {
 }
 
 Task<> KeUIStoryMode::StoryClearInfoAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeInfoReq{});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, StoryModeInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().SetClearStoryInfoList(res->story_mode_list);
   Data().SetCleaRelationStoryIDList(res->relation_story_meta_id_list);
+  if (!context.IsValid()) co_return;
   SetStoryList(false, false);
 }
 
@@ -426,14 +427,16 @@ Task<> KeUIStoryMode::RelationStoryClearAsync(int relationStory) {
   const auto row =
       KeTableManager::Instance().RelationStory().Find([&](const auto& story) { return story->Story == relationStory; });
   if (!row || Data().IsClearRelationStory(row->Id)) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(RelationStoryModeClearReq{.meta_id = row->Id});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, RelationStoryModeClearReq{.meta_id = row->Id});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().SetClearRelationStory(row->Id);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  Data().NewMark->IsDirty.Set(true);
+  if (!context.IsValid()) co_return;
   OpenRewards(changes->GenerateRwdItems(true), nullptr, nullptr);
   SetStoryList(false, true);
-  Data().NewMark->IsDirty.Set(true);
 }
 
 void KeUIStoryMode::OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTableStoryModeData> row,
@@ -444,14 +447,16 @@ void KeUIStoryMode::OpenRewards(const List<Ref<RwdItemProto>>& rewards, Ref<KeTa
 
 Task<> KeUIStoryMode::StoryModeClearAsync(Ref<KeTableStoryModeData> tableStoryMode) {
   if (!tableStoryMode || IsCleared(*tableStoryMode)) co_return;
-  const auto [result, res] = co_await KTApiServer::Instance().Send(StoryModeClearReq{.meta_id = tableStoryMode->Id});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(this, StoryModeClearReq{.meta_id = tableStoryMode->Id});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().SetSingleClearStoryInfo(res->story_mode);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
+  Data().NewMark->IsDirty.Set(true);
+  if (!context.IsValid()) co_return;
   OpenRewards(changes->GenerateRwdItems(true), tableStoryMode, m_currentCharGrpData);
   SetStoryList(false, true);
-  Data().NewMark->IsDirty.Set(true);
 }
 
 KEST_REGISTER(KeUISStoryModeItem, KeAssetUI) {
@@ -654,8 +659,8 @@ void KeUISStoryRelationshipItem::SetReward() {
 
 // Owning every member completes the relation itself; the entry is drawn again only when the list shows it.
 Task<> KeUISStoryRelationshipItem::CompleteRelation() {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(RelationAddReq{.relation_id = m_tableRelationStory->Relation});
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      GetNode()->GetInParents<KeUIWindow>(), RelationAddReq{.relation_id = m_tableRelationStory->Relation});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (res->main_char) Data().UpdateChar(res->main_char);

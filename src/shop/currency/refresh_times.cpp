@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/time/time.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/scene/node.h"
+#include "protocol/shop_event/shop_refresh.h"
+#include "shared_rules/refresh_goods.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/texts.h"
 
@@ -13,7 +19,7 @@ namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kTextNewStockIn = 2000377;
-constexpr int kTextFreeRefreshIn = 2000778;
+constexpr int kTextRedrawsTheSame = 2009101;
 
 // A row without a turn still turns over once a day.
 int TurnMinutes(const KeTableShopRefreshData& shop) {
@@ -46,8 +52,11 @@ std::string KeShopRefreshTimes::GoodsTurnText(const KeTableShopRefreshData& shop
   return GetString(kTextNewStockIn) + KeUIUtils::ConvertRemainDateTime(NextGoodsTurn(shop, now));
 }
 
-std::string KeShopRefreshTimes::FreeRenewalText(const KeTableShopRefreshData& shop, DateTime now) {
-  return GetString(kTextFreeRefreshIn, KeUIUtils::ConvertRemainDateTime(NextShopDay(shop, now)));
+std::string KeShopRefreshTimes::RenewalNote(EShopRefreshType shop, EShopType tab) {
+  const auto& user = *KeDataManager::Instance().User;
+  const bool same =
+      DoesRenewalRedrawTheSame(KeTableManager::Instance(), shop, tab, user.Lv.Value(), user.VipLv.Value());
+  return same ? GetString(kTextRedrawsTheSame) : std::string();
 }
 
 void KeShopRefreshTimes::ShowRenewalButtons(int renewals, Node& free, Node& freeTimer, Node& paid) {
@@ -55,6 +64,22 @@ void KeShopRefreshTimes::ShowRenewalButtons(int renewals, Node& free, Node& free
   free.SetActive(isFree);
   freeTimer.SetActive(!isFree);
   paid.SetActive(!isFree);
+}
+
+void KeRefreshShopClock::Drawn(const Ref<ShopRefreshProto>& info) {
+  const DateTime at = info && info->refresh_at > 0 ? KeTime::ConvertToLocalTime(static_cast<double>(info->refresh_at))
+                                                   : KeTime::NowOnServerTimeZone();
+  // Fresh goods have a deadline of their own, which may be asked about at once.
+  if (at != drawnAt) dueCheck.Reset();
+  drawnAt = at;
+}
+
+bool KeRefreshShopClock::IsDue(const KeTableShopRefreshData& shop) const {
+  return KeTime::NowOnServerTimeZone() >= KeShopRefreshTimes::GoodsDueAt(shop, drawnAt);
+}
+
+bool KeRefreshShopClock::ShouldAskAgain(const KeTableShopRefreshData& shop) {
+  return IsDue(shop) && dueCheck.ShouldAsk();
 }
 
 }  // namespace kest

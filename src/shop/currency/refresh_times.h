@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "core/time/due_check.h"
+#include "engine/base/ref.h"
 #include "engine/text/date_time.h"
+#include "protocol/fwd.h"
+#include "tables/catalogue/kinds.h"
 
 namespace kest {
 
@@ -20,11 +24,30 @@ DateTime NextShopDay(const KeTableShopRefreshData& shop, DateTime now);
 // When goods drawn at `drawnAt` are replaced: at the first turn or day start after it, whichever comes first.
 DateTime GoodsDueAt(const KeTableShopRefreshData& shop, DateTime drawnAt);
 
-// What every refreshing shop shows: "New stock in" and the time to the next turn, and the time to the free renewal.
+// What every refreshing shop shows: "New stock in" and the time to the next turn.
 std::string GoodsTurnText(const KeTableShopRefreshData& shop, DateTime now);
-std::string FreeRenewalText(const KeTableShopRefreshData& shop, DateTime now);
 // The free renewal while none has been used this shop day, else its countdown and the paid one.
 void ShowRenewalButtons(int renewals, Node& free, Node& freeTimer, Node& paid);
+// What a paid renewal's confirmation adds: when the shop has no other goods for her, that it draws these again.
+std::string RenewalNote(EShopRefreshType shop, EShopType tab);
 
 }  // namespace KeShopRefreshTimes
+
+// The one rule of every refreshing shop at a turn of its goods or a new shop day: the goods and the renewal count on
+// show are the server's of before, so the shop asks the server again and shows what it answers. The client never
+// guesses the count.
+class KeRefreshShopClock {
+ public:
+  // The goods of an answer: drawn when its `refresh_info` says, or now when it says nothing.
+  void Drawn(const Ref<ShopRefreshProto>& info);
+  // Their turn or a new shop day has come since.
+  bool IsDue(const KeTableShopRefreshData& shop) const;
+  // Due, and not asked about in the last few seconds.
+  bool ShouldAskAgain(const KeTableShopRefreshData& shop);
+
+ private:
+  DateTime drawnAt;
+  KeDueCheck dueCheck;
+};
+
 }  // namespace kest

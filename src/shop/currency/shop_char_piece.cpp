@@ -75,13 +75,14 @@ void KeUISShopItemCharPiece::OnBtnExchange() {
 }
 
 Task<> KeUISShopItemCharPiece::CharPieceExchangeAsync(Handle<KeUISShopItemCharPiece> cell, int pieceId, int count) {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(CharPieceExchangeReq{.char_piece_id = pieceId, .count = count});
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr,
+                                            CharPieceExchangeReq{.char_piece_id = pieceId, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().CharPieceExchange->Update(res->char_piece_exchange_info);
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
   // A pooled cell may show another piece by now.
-  if (cell && cell->Shown() && cell->Shown()->Id == pieceId) cell->UpdateCharPiece();
+  if (context.IsValid() && cell && cell->Shown() && cell->Shown()->Id == pieceId) cell->UpdateCharPiece();
 }
 
 void KeUISShopItemCharPiece::OnUnload() {

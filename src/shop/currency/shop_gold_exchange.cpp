@@ -28,7 +28,7 @@ constexpr int kTextAskExchange = 2003303;
 constexpr int kTextResetIn = 2001888;
 
 Task<> BuyGoldAsync() {
-  const auto [result, res, context] = co_await KTApiServer::Instance().Send(nullptr, ShopGoldBuyReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, ShopGoldBuyReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply()->DrawPlusDeltaMessages(true);
 }

@@ -33,12 +33,12 @@ Ref<KeTableRwdElementData> RewardOf(const KeTableShopResourceData& row) {
   return Tables().RewardElement()[row.RwdElement];
 }
 
-Task<> ShopResourceBuyAsync(int shopId, int count) {
-  const auto [result, res] =
-      co_await KTApiServer::Instance().Send(ShopResourceBuyReq{.shop_id = shopId, .buy_count = count});
+Task<> ShopResourceBuyAsync(Handle<KeUIShopMain> shop, int shopId, int count) {
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(shop, ShopResourceBuyReq{.shop_id = shopId, .buy_count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
-  if (const auto shop = KeUIManager::Instance().Get<KeUIShopMain>()) shop->UpdateJewelShop();
+  if (context.IsValid()) shop->UpdateJewelShop();
 }
 
 }  // namespace
@@ -81,12 +81,12 @@ void KeUISShopItemJewel::OnBtnShopItem() {
 void KeUISShopItemJewel::OnBtnBuy() {
   const auto row = m_TableShopResource;
   if (!row) return;
-  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlertCountGold>(
-      KeDefine::UI_BUYALERT_COUNT_GOLD, KeUIManager::Instance().WindowOf<KeUIShopMain>());
+  const Handle<KeUIShopMain> shop = GetNode()->GetInParents<KeUIShopMain>();
+  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlertCountGold>(KeDefine::UI_BUYALERT_COUNT_GOLD, shop);
   if (!popup) return;
   popup->SetText(GetString(kTextBuyTitle), GetString(kTextBuyMessage));
   popup->SetCost(row->CostType, row->ReqVal, row->CostItem, row->Gold);
-  popup->SetOnConfirm([id = row->Id](int count) { ShopResourceBuyAsync(id, count); });
+  popup->SetOnConfirm([shop, id = row->Id](int count) { ShopResourceBuyAsync(shop, id, count); });
 }
 
 void KeUISShopItemJewel::OnUnload() {

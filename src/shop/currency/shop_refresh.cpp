@@ -42,19 +42,12 @@ constexpr int kTextRenewQuestion = 2000379;
 constexpr int kTextStockChanged = 2000384;
 constexpr int kTextRenewalRefused = 2003484;
 
-const KeRefreshShopLine kGeneralLine{EShopType::GENERAL, EShopRefreshType::GENERAL, 2000378,
-                                     &KeUserData::ShopGeneralRefreshCount};
-const KeRefreshShopLine kPvpLine{EShopType::PVP, EShopRefreshType::PVP, 2000419, &KeUserData::ShopPvpRefreshCount};
+const KeRefreshShopLine kGeneralLine{KeRefreshShops::General, 2000378};
+const KeRefreshShopLine kPvpLine{KeRefreshShops::Pvp, 2000419};
 
 Handle<KeUIShopMain> OpenShop() {
   const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
   return shop && shop->IsOpened() ? shop : nullptr;
-}
-
-int CostIconId(CostType type, int costItem) {
-  if (type != CostType::Material) return 0;
-  const auto material = Tables().ItemMat()[costItem];
-  return material ? material->Icon : 0;
 }
 
 }  // namespace
@@ -65,28 +58,14 @@ KEST_REGISTER(KeUISShopRefresh, Component) {
   KEST_HANDLERS(OnBtnRefreshFree, OnBtnRefresh, OnBtnEquipBook);
 }
 
-Ref<KeTableShopRefreshData> KeUISShopRefresh::ShopRow() const {
-  return Tables().ShopRefresh().Find([this](const auto& row) { return row->ShopTab == line.tab; });
-}
-
-ReactiveProperty<int>& KeUISShopRefresh::Count() const { return (*Data().User).*line.refreshCount; }
-
-int KeUISShopRefresh::RefreshCount() const { return Count().Value(); }
-
-std::int64_t KeUISShopRefresh::NextRenewalPrice() const {
-  const auto cost = Tables().ShopRefreshCost().GetNextCost(line.refresh, RefreshCount());
-  return cost ? cost->ReqVal : 0;
-}
-
 void KeUISShopRefresh::SetShop() {
-  const auto row = ShopRow();
   KePlayerPrefs::SetDateTime(KeDefine::PrefKey_GenaralShopOpenAt, KeTime::NowOnServerTimeZone());
   Preferences::Save();
   Data().IsRefreshShop = false;
   m_txDesc->SetText(GetString(line.descText));
 
   const auto shop = OpenShop();
-  dataList = shop ? KeShopRefresh::GetRefreshResourceDataList(shop->ShopInfo(line.refresh).goods) : nullptr;
+  dataList = shop ? KeShopRefresh::GetRefreshResourceDataList(shop->ShopInfo(line.kind.refresh).goods) : nullptr;
   if (dataList.empty()) {
     scv->ClearCells();
   } else {
@@ -95,18 +74,9 @@ void KeUISShopRefresh::SetShop() {
     scvEffect->Play();
   }
 
-  const auto subscriptions = PrepareSubscription(this);
-  Count()
-      .Subscribe(this,
-                 [this, row](int) {
-                   if (row)
-                     KeUIUtils::SetCostTypeIcon(imgRefreshCost, row->CostType,
-                                                CostIconId(row->CostType, row->CostItem));
-                   txRefreshCost->SetText(ToNumberString(NextRenewalPrice()));
-                   UpdateRefreshButton();
-                 })
-      .AddTo(*subscriptions);
-  UpdateRefreshButton();
+  bar.Follow(this, {m_txRefreshTimer, m_txFreeRefreshTimer, m_goFreeRefreshTimer, m_goNewFreeRefresh, m_goNewRefresh,
+                    imgRefreshCost, txRefreshCost})
+      .AddTo(*PrepareSubscription(this));
 }
 
 void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
@@ -114,13 +84,9 @@ void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
   const auto shop = OpenShop();
   if (!item || !shop || !dataList.HasIndex(index)) return;
   const auto& row = dataList[index];
-  const auto record = FindBy(shop->ShopInfo(line.refresh).goods, &ShopRefreshResourceProto::resource_id, row->Id);
+  const auto record = FindBy(shop->ShopInfo(line.kind.refresh).goods, &ShopRefreshResourceProto::resource_id, row->Id);
   item->SetShopItem(row, record ? record->buy_cnt : 0, record ? record->discount : 0);
   item->m_delShopFunc = Guarded([this](int shopId, int count) { OnBtnBuy(shopId, count); });
-}
-
-void KeUISShopRefresh::UpdateRefreshButton() {
-  KeShopRefreshTimes::ShowRenewalButtons(RefreshCount(), *m_goNewFreeRefresh, *m_goFreeRefreshTimer, *m_goNewRefresh);
 }
 
 void KeUISShopRefresh::ResetScrollView() {
@@ -131,29 +97,19 @@ void KeUISShopRefresh::ResetScrollView() {
 void KeUISShopRefresh::RedrawCells() const { scv->RefreshCells(); }
 
 void KeUISShopRefresh::UpdateRefreshTime() {
-  const auto row = ShopRow();
+  const auto row = bar.Row();
   const auto shop = OpenShop();
   if (!row || !shop) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txRefreshTimer->SetText(KeShopRefreshTimes::GoodsTurnText(*row, now));
+  bar.ShowTimes();
   // The server turns the goods over by itself: once they are due, the list is asked for again.
-  if (now < KeShopRefreshTimes::GoodsDueAt(*row, shop->ShopInfo(line.refresh).drawnAt)) return;
+  if (KeTime::NowOnServerTimeZone() < KeShopRefreshTimes::GoodsDueAt(*row, shop->ShopInfo(line.kind.refresh).drawnAt))
+    return;
   Data().IsRefreshShop = true;
   shop->AskAgainWhenDue();
 }
 
-void KeUISShopRefresh::UpdateFreeRefreshTime() {
-  const auto row = ShopRow();
-  const auto shop = OpenShop();
-  if (!row || !shop) return;
-  const DateTime now = KeTime::NowOnServerTimeZone();
-  m_txFreeRefreshTimer->SetText(KeShopRefreshTimes::FreeRenewalText(*row, now));
-  const DateTime dayStart = KeShopRefreshTimes::NextShopDay(*row, shop->ShopInfo(line.refresh).drawnAt.AddSeconds(1));
-  if (now < dayStart || RefreshCount() == 0) return;
-  // A new shop day gives the free renewal back.
-  Count().Set(0);
-  UpdateRefreshButton();
-}
+// A new shop day is also a turn of the goods, at which the shop asks the server again for them and their count.
+void KeUISShopRefresh::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
 bool KeUISShopRefresh::RefuseWhileDue(int text) const {
   if (!Data().IsRefreshShop) return false;
@@ -169,13 +125,14 @@ void KeUISShopRefresh::OnBtnBuy(int shopId, int count) {
 Task<> KeUISShopRefresh::BuyAsync(int shopId, int count) {
   const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      source, ShopRefreshBuyReq{.refresh_id = int(line.refresh), .resource_id = shopId, .cnt = count});
+      source, ShopRefreshBuyReq{.refresh_id = int(line.kind.refresh), .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
   const auto shop = OpenShop();
   if (!context.IsValid() || !shop) co_return;
-  if (const auto record = FindBy(shop->ShopInfo(line.refresh).goods, &ShopRefreshResourceProto::resource_id, shopId)) {
+  if (const auto record =
+          FindBy(shop->ShopInfo(line.kind.refresh).goods, &ShopRefreshResourceProto::resource_id, shopId)) {
     record->buy_cnt = res->buy_cnt;
   }
   AfterBuy(*shop);
@@ -186,34 +143,24 @@ void KeUISShopRefresh::OnBtnRefreshFree() {
 }
 
 void KeUISShopRefresh::OnBtnRefresh() {
-  const auto row = ShopRow();
-  if (!row || RefuseWhileDue(kTextRenewalRefused)) return;
-  const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT,
-                                                                     KeUIManager::Instance().WindowOf<KeUIShopMain>());
-  if (!popup) return;
-  popup->SetText(GetString(kTextRenewQuestion));
-  popup->SetCost(row->CostType, NextRenewalPrice(), row->CostItem);
-  popup->SetOnConfirm(Guarded([this] { RefreshAsync(); }));
+  if (RefuseWhileDue(kTextRenewalRefused)) return;
+  bar.AskToRenew(KeUIManager::Instance().WindowOf<KeUIShopMain>(), kTextRenewQuestion,
+                 Guarded([this] { RefreshAsync(); }));
 }
 
 Task<> KeUISShopRefresh::RefreshAsync() {
-  const auto row = ShopRow();
-  if (!row) co_return;
-  // The price is in the currency of the shop's row, as the button shows it.
-  if (RefreshCount() != 0 && !KeUIUtils::ReqCheckUserData(row->CostType, row->CostItem, NextRenewalPrice(), true)) {
-    co_return;
-  }
+  if (!bar.CanPayNext()) co_return;
   const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(source, ShopRefreshRenewReq{.refresh_id = int(line.refresh)});
+      co_await KTApiServer::Instance().Send(source, ShopRefreshRenewReq{.refresh_id = int(line.kind.refresh)});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (res->refresh_info) Count().Set(res->refresh_info->turn_renew_cnt);
-  UpdateRefreshButton();
+  if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   const auto shop = OpenShop();
   if (!context.IsValid() || !shop) co_return;
-  shop->SetShopInfo(line.refresh, res->resource_list, res->refresh_info);
+  bar.ShowButtons();
+  shop->SetShopInfo(line.kind.refresh, res->resource_list, res->refresh_info);
   AfterRenew(*shop);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
 #include "tables/catalogue/kinds.h"
 
 namespace kest {
@@ -16,16 +17,11 @@ class LayoutGroupEffect;
 class Text;
 struct KeTableShopRefreshData;
 struct KeTableShopRefreshResourceData;
-class KeUserData;
-template <class T>
-class ReactiveProperty;
 
 // What a refreshing tab of the currency shop is: the twins differ only in these.
 struct KeRefreshShopLine {
-  EShopType tab;
-  EShopRefreshType refresh;
+  const KeRefreshShopKind& kind;
   int descText;
-  ReactiveProperty<int> KeUserData::* refreshCount;
 };
 
 // One refreshing tab of the currency shop: the goods that the server drew for the player, the countdowns to the next
@@ -40,7 +36,7 @@ class KeUISShopRefresh : public Component {
   void OnBtnBuy(int shopId, int count);
 
  protected:
-  explicit KeUISShopRefresh(const KeRefreshShopLine& line) : line(line) {}
+  explicit KeUISShopRefresh(const KeRefreshShopLine& line) : line(line), bar(line.kind) {}
   // Sets the tab up from the window's list.
   void SetShop();
   // After a purchase and after a renewal, while the window is open.
@@ -53,18 +49,14 @@ class KeUISShopRefresh : public Component {
   void OnBtnRefresh();
   void OnBtnEquipBook();
 
-  Ref<KeTableShopRefreshData> ShopRow() const;
-  ReactiveProperty<int>& Count() const;
-  int RefreshCount() const;
-  std::int64_t NextRenewalPrice() const;
   void OnUpdateItem(int index, Handle<Node> cell);
-  void UpdateRefreshButton();
   // The goods on screen have been replaced on the server: the box whose OK closes the shop.
   bool RefuseWhileDue(int text) const;
   Task<> BuyAsync(int shopId, int count);
   Task<> RefreshAsync();
 
   const KeRefreshShopLine& line;
+  KeRefreshShopBar bar;
 
   Handle<KeUIScView> scv;
   Handle<LayoutGroupEffect> scvEffect;

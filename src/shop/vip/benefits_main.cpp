@@ -66,8 +66,6 @@ constexpr int kTextBenefitNoticeTitle = 2000163;
 constexpr int kTextGoodsTurned = 2000384;
 constexpr int kTextRenewLater = 2003484;
 constexpr int kTextAskRenew = 2002270;
-constexpr int kTextGoodsIn = 2000377;
-constexpr int kTextDayIn = 2001890;
 
 }  // namespace
 
@@ -157,43 +155,19 @@ KEST_REGISTER(KeUISVipShop, Component) {
   KEST_HANDLERS(OnBtnRefresh);
 }
 
-namespace {
-
-Ref<KeTableShopRefreshData> VipShopRow() {
-  return Tables().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::VIP; });
-}
-
-}  // namespace
-
 void KeUISVipShop::SetVipShop() {
   Data().IsRefreshVipShop = false;
   m_ListShopInfo.clear();
   SetVipScView();
   ShopVipInfoAsync();
-  const auto subscriptions = PrepareSubscription(this);
-  Data()
-      .User->ShopVipRefreshCount
-      .Subscribe(this,
-                 [this](int) {
-                   const auto cost = CostRow();
-                   const auto shop = VipShopRow();
-                   if (!cost || !shop) return;
-                   KeUIUtils::SetCostTypeIcon(imgRefreshCost, shop->CostType);
-                   txRefreshCost->SetText(ToNumberString(cost->ReqVal));
-                 })
-      .AddTo(*subscriptions);
+  bar.Follow(this, {.goodsTimer = m_txRefreshTimer,
+                    .dayTimer = m_txFreeRefreshTimer,
+                    .dayTimerGroup = m_goRefreshTime,
+                    .costIcon = imgRefreshCost,
+                    .cost = txRefreshCost})
+      .AddTo(*PrepareSubscription(this));
   StopAllRoutines();
   StartRoutine(CheckRefreshTime());
-}
-
-// Counts beyond the ladder pay its last step.
-Ref<KeTableShopRefreshCostData> KeUISVipShop::CostRow() const {
-  List<Ref<KeTableShopRefreshCostData>> ladder;
-  for (const auto row : Tables().ShopRefreshCost()) {
-    if (row->ShopRefresh == EShopRefreshType::VIP) ladder.push_back(row);
-  }
-  if (ladder.empty()) return nullptr;
-  return ladder[std::min(Data().User->ShopVipRefreshCount.Value(), ladder.Count() - 1)];
 }
 
 Task<> KeUISVipShop::ShopVipInfoAsync() {
@@ -202,11 +176,9 @@ Task<> KeUISVipShop::ShopVipInfoAsync() {
       co_await KTApiServer::Instance().Send(window, ShopRefreshInfoReq{.refresh_id = int(EShopRefreshType::VIP)});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
-  Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
-  if (const auto shop = VipShopRow()) {
-    goodsDueAt = KeShopRefreshTimes::GoodsDueAt(*shop, KeTime::NowOnServerTimeZone());
-    dayTurnsAt = KeShopRefreshTimes::NextShopDay(*shop, KeTime::NowOnServerTimeZone().AddSeconds(1));
-  }
+  bar.SetCount(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  clock.Drawn(res->refresh_info);
+  Data().IsRefreshVipShop = false;
   SetVipScView();
 }
 
@@ -255,25 +227,20 @@ Task<> KeUISVipShop::ShopVipBuyAsync(int iShopId, int iCount) {
 
 void KeUISVipShop::OnBtnRefresh() {
   if (RefuseWhilePending(kTextRenewLater)) return;
-  const auto cost = CostRow();
-  const auto shop = VipShopRow();
-  if (!cost || !shop) return;
-  const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
-  if (!alert) return;
-  alert->SetText(GetString(kTextAskRenew));
-  alert->SetCost(shop->CostType, cost->ReqVal);
-  alert->SetOnConfirm(Guarded([this] { ShopVipRefreshAsync(); }));
+  bar.AskToRenew(nullptr, kTextAskRenew, Guarded([this] { ShopVipRefreshAsync(); }));
 }
 
 Task<> KeUISVipShop::ShopVipRefreshAsync() {
-  const auto cost = CostRow();
-  if (!cost || !KeUIUtils::ReqCheckUserData(CostType::DiaFreeFirst, 0, cost->ReqVal)) co_return;
+  if (!bar.CanPayNext()) co_return;
+  const auto window = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>();
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(nullptr, ShopRefreshRenewReq{.refresh_id = int(EShopRefreshType::VIP)});
+      co_await KTApiServer::Instance().Send(window, ShopRefreshRenewReq{.refresh_id = int(EShopRefreshType::VIP)});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
   m_ListShopInfo = WithoutNulls(res->resource_list);
-  Data().User->ShopVipRefreshCount.Set(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  bar.SetCount(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
+  clock.Drawn(res->refresh_info);
+  if (!context.IsValid()) co_return;
   SetVipScView();
 }
 
@@ -281,15 +248,12 @@ Routine KeUISVipShop::CheckRefreshTime() {
   while (m_ListShopInfo.empty()) co_await NextFrame();
   m_goRefreshTime->SetActive(true);
   while (true) {
-    const DateTime now = KeTime::NowOnServerTimeZone();
-    if (goodsDueAt <= now) Data().IsRefreshVipShop = true;
-    if (dayTurnsAt <= now && m_goRefreshTime->IsActive()) {
-      Data().IsRefreshVipShop = true;
-      Data().User->ShopVipRefreshCount.Set(0);
-      m_goRefreshTime->SetActive(false);
-    }
-    m_txRefreshTimer->SetText(GetString(kTextGoodsIn) + KeUIUtils::ConvertRemainDateTime(goodsDueAt));
-    m_txFreeRefreshTimer->SetText(GetString(kTextDayIn, KeUIUtils::ConvertRemainDateTime(dayTurnsAt)));
+    const auto shop = bar.Row();
+    if (!shop) co_return;
+    // Due goods are asked for again, with the server's count; until they come nothing is bought or renewed.
+    if (clock.IsDue(*shop)) Data().IsRefreshVipShop = true;
+    if (clock.ShouldAskAgain(*shop)) ShopVipInfoAsync();
+    bar.ShowTimes();
     co_await Delay(1.0);
   }
 }

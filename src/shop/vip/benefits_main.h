@@ -6,6 +6,8 @@
 #include "engine/base/ref.h"
 #include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_shop_bar.h"
+#include "shop/currency/refresh_times.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -73,7 +75,6 @@ class KeUISVipShop : public Component {
   void OnBtnBuy(int shopId, int count);
   void OnBtnRefresh();
   Routine CheckRefreshTime();
-  Ref<KeTableShopRefreshCostData> CostRow() const;
   bool RefuseWhilePending(int textId) const;
 
   Handle<Node> m_trVipRoot;
@@ -84,9 +85,8 @@ class KeUISVipShop : public Component {
   Handle<Text> m_txFreeRefreshTimer;
   Handle<Node> m_goRefreshTime;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  // When the goods on show are replaced, and when the renewals' day turns, on the server's clock.
-  DateTime goodsDueAt;
-  DateTime dayTurnsAt;
+  KeRefreshShopClock clock;
+  KeRefreshShopBar bar{KeRefreshShops::Vip};
 };
 
 // A VIP parcel for diamonds, a few times a day at a rising price.

@@ -69,7 +69,7 @@ Task<> KeTutorialManager::TutorialListAsync() {
 }
 
 Task<> KeTutorialManager::ProgressAsync() {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(TutorialListReq{});
+  const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, TutorialListReq{});
   if (result == KTResult::KTR_SUCCESS && !res->tutorial_list.empty()) m_Tutorial = res->tutorial_list.front();
 }
 
@@ -217,7 +217,8 @@ void KeTutorialManager::OnUnloadGame() {
 }
 
 Task<> KeTutorialManager::TutorialCompleteAsync(Group group) {
-  const auto [result, res] = co_await KTApiServer::Instance().Send(TutorialCompleteReq{.meta_id = group->Id});
+  const auto [result, res] =
+      co_await KTApiServer::Instance().Send(kNoWindow, TutorialCompleteReq{.meta_id = group->Id});
   // A group that was reported without being played must not disturb the one that is.
   const bool isRunning = group == m_TableTutoGrp;
   if (result != KTResult::KTR_SUCCESS) {

@@ -44,7 +44,7 @@ TEST_F(DriverInGame, ATapWaitsForAHoldOfInputThatTheOverlayDoesNotShowYet) {
   int frames = 0;
   const Disposable late = MainLoop::On(Phase::EndOfFrame).Subscribe([&] {
     constexpr int kHeldFrames = 30;
-    if (++frames == 1) KTApiServer::Instance().Send(MailInfoReq{});
+    if (++frames == 1) KTApiServer::Instance().Send(kNoWindow, MailInfoReq{});
     if (frames == kHeldFrames) held.Dispose();
   });
   Tap("OnBtnMail");
