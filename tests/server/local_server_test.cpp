@@ -201,7 +201,7 @@ TEST_F(ServerSockets, AProgramHoldingIdleConnectionsKeepsNobodyOut) {
     for (int round = 0; round < kRounds; ++round) {
       const auto login = LogIn();
       done[0] += login->user_info != nullptr;
-      done[1] += Await(KTApiServer::Instance().Send(MailInfoReq{}, true)).result == KTResult::KTR_SUCCESS;
+      done[1] += Await(KTApiServer::Instance().Send(kNoWindow, MailInfoReq{}, true)).result == KTResult::KTR_SUCCESS;
       done[2] += login->user_info && IsWelcomed(server.channel.Port(), login->noti_server_token);
     }
     EXPECT_THAT(done, testing::Each(kRounds));
