@@ -19,9 +19,10 @@ namespace kest::server {
 
 inline constexpr int kNeighbourCount = 40;
 inline constexpr int kNeighbourGuildCount = 6;
-// Far above any account's idx.
-inline constexpr std::int64_t kFirstNeighbourIdx = 900'000'001;
-inline constexpr std::int64_t kFirstNeighbourGuildIdx = 950'000'001;
+// Far above any account's idx, and numbered as a live server's players would be rather than by round numbers, which
+// read as made up on a profile. A guild of her own takes her idx, so the neighbours' guilds stay below every account's.
+inline constexpr std::int64_t kFirstNeighbourIdx = 3'184'207;
+inline constexpr std::int64_t kFirstNeighbourGuildIdx = 40'517;
 
 struct Neighbour {
   std::int64_t user_idx = 0;
