@@ -7,6 +7,8 @@
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/widgets/input_field.h"
+#include "guild/hall/guild_main.h"
+#include "guild/hall/guild_scenery.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
@@ -131,6 +133,23 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Tap("OnBtnMail");
   Wait("Popup_Guild_Msg/GuildDonateHistory_Cell");
   EXPECT_FALSE(Visible("Popup_Guild_Msg/trEmpty"));
+}
+
+// Her mates' figures take their places apart, so that no name tag covers another.
+TEST_F(GuildHall, TheMembersNameTagsStandClearOfEachOther) {
+  OpenHall();
+  WaitUntil([] { return Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>().Count() > 2; },
+            "her mates' figures");
+  List<Rect> tags;
+  for (const auto& figure : Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>()) {
+    // The name is the one text that a figure shows.
+    const auto name = figure->GetNode()->GetInChildren<Text>();
+    ASSERT_TRUE(name);
+    tags.push_back(name->GetNode()->Parent()->WorldRect());
+  }
+  for (int i = 0; i < tags.Count(); ++i) {
+    for (int j = i + 1; j < tags.Count(); ++j) EXPECT_TRUE(tags[i].Intersection(tags[j]).IsEmpty()) << i << " " << j;
+  }
 }
 
 // Free diamonds are no donation, and the popup says so; the count is of donations, whose price it names.
