@@ -5,8 +5,8 @@
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
-#include "server/rules/chatter.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/chatter.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/presentation_rows.h"
 
 namespace kest::server {

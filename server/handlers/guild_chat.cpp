@@ -6,8 +6,8 @@
 #include "server/handler.h"
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_state.h"
-#include "server/rules/chatter.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/chatter.h"
+#include "server/server_rules/neighbours.h"
 
 // Her guild's channel: her mates chat, greet when they come online, welcome newcomers, cheer a new leader and answer
 // her now and then. She hears them on her push channel, on whichever service carries her own lines.

@@ -9,8 +9,8 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/core/push.h"
 #include "server/handlers/guild_state.h"
-#include "server/rules/chatter.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/chatter.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 
 namespace kest::server {

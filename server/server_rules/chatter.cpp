@@ -1,4 +1,4 @@
-#include "server/rules/chatter.h"
+#include "server/server_rules/chatter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "protocol/core/push.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 
 namespace kest::server {
 
