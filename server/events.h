@@ -35,6 +35,25 @@ struct Progress {
   std::int64_t amount = 1;
 };
 
+// She said something on a chat channel: through the game server, or on the cloud chat service, which tells it.
+struct ChatHeard {
+  ChatMessageType channel = ChatMessageType::CHAT_MESSAGE_NONE;
+  std::string text;
+};
+
+// Someone joined her guild: she herself, or a newcomer whom the staff let in.
+struct GuildJoined {
+  std::int64_t member_idx = 0;
+};
+// Her guild has a new leader.
+struct GuildLeaderChanged {
+  std::int64_t leader_idx = 0;
+};
+// One of her guild's members came online.
+struct GuildMateOnline {
+  std::int64_t member_idx = 0;
+};
+
 // The platform's store took the player's money for a product, and tells the server so. The same order may be told
 // again; it is paid once.
 struct StorePurchase {

@@ -5,42 +5,41 @@
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
 #include "tables/catalogue/presentation_rows.h"
 
 namespace kest::server {
 namespace {
 
-// The marker that an emoticon id travels between, at the end of a line.
-constexpr std::string_view kEmoticonMarker = "\u00aa";
+using enum ChatMessageType;
+
 // Room for the emoticon beside the longest line the client lets through.
 constexpr std::size_t kEmoticonRoom = 16;
 constexpr std::int64_t kFirstChatterDelay = 20;
-constexpr std::int64_t kChatterInterval = 45;
+constexpr std::int64_t kChatterInterval = 70;
 // Each line comes somewhere in the next this many seconds on top of the interval.
-constexpr std::int64_t kChatterSpread = 40;
+constexpr std::int64_t kChatterSpread = 50;
+// Another neighbour answers a line or her this long after it, and a little more.
+constexpr std::int64_t kAnswerDelay = 8;
+constexpr std::int64_t kAnswerSpread = 12;
 // After a long absence only the last few are told.
 constexpr int kMostChatterAtOnce = 3;
+constexpr int kMostLinesAtOnce = kMostChatterAtOnce + 1;
 constexpr int kSpeechBubbleType = 2;
 
-std::string WithEmoticon(std::string_view text, int emoticon) {
-  std::string line(text);
-  if (emoticon != 0) line += std::string(kEmoticonMarker) + std::to_string(emoticon) + std::string(kEmoticonMarker);
-  return line;
+std::int64_t Spread(std::uint64_t seed, int count, std::int64_t spread) {
+  return static_cast<std::int64_t>(Mix(seed ^ static_cast<std::uint64_t>(count)) % static_cast<std::uint64_t>(spread));
 }
 
-std::int64_t Pause(int count) { return kChatterInterval + (count * 17) % kChatterSpread; }
+int SpeakerOf(int everyone, std::uint64_t seed, int count) {
+  return static_cast<int>(Mix(seed + static_cast<std::uint64_t>(count)) % static_cast<std::uint64_t>(everyone));
+}
 
-void PushChatter(Call& call, const Neighbour& speaker, const ChatterLine& line, int bubbleId, std::int64_t at) {
-  call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID,
-            ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
-                            .chat_message = WithEmoticon(line.text, line.emoticon),
-                            .speech_bubble_id = bubbleId,
-                            .user_idx = speaker.user_idx,
-                            .user_name = speaker.user_name,
-                            .portrait_id = speaker.portrait_id,
-                            .guild_idx = speaker.guild_idx,
-                            .send_time = at});
+// Anyone but the one who spoke.
+int AnswererOf(int everyone, int speaker, std::uint64_t seed, int count) {
+  const int answerer = SpeakerOf(everyone, ~seed, count);
+  return answerer != speaker ? answerer : (speaker + 1) % everyone;
 }
 
 }  // namespace
@@ -48,12 +47,12 @@ void PushChatter(Call& call, const Neighbour& speaker, const ChatterLine& line, 
 // Accounts share nothing, so a message comes back to its sender alone.
 KEST_HANDLE(ChatMessageReq) {
   const auto type = req.chat_message_type;
-  Require(type == ChatMessageType::ServerChat || type == ChatMessageType::GuildChat, KTResult::BadType);
+  Require(type == ServerChat || type == GuildChat, KTResult::BadType);
   Require(!req.chat_message.empty(), KTResult::BadParameter);
   const int limit = call.constants.ChatMaxStringCnt;
   Require(limit == 0 || req.chat_message.size() <= 4 * static_cast<std::size_t>(limit) + kEmoticonRoom,
           KTResult::BadParameter);
-  if (type == ChatMessageType::ServerChat) {
+  if (type == ServerChat) {
     Require(call.user.lv >= call.constants.TotalChatReqLv, KTResult::BadLevel);
   } else {
     Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
@@ -66,11 +65,28 @@ KEST_HANDLE(ChatMessageReq) {
                                                                          .portrait_id = call.user.portrait_id,
                                                                          .guild_idx = call.user.guild_idx,
                                                                          .send_time = call.now});
+  call.Raise(ChatHeard{type, req.chat_message});
 }
 
-// The neighbours chat on the server channel now and then, while the player is there to read it.
+// Someone on the server channel answers her now and then.
+KEST_ON(ChatHeard) {
+  if (event.channel != ServerChat) return;
+  ChatterState& state = call.State<ChatterState>();
+  const int count = state.heard++;
+  const HeardKind kind = KindOf(event.text);
+  if (!IsAnswered(kind, count)) return;
+  const std::uint64_t seed = NeighbourSeed(call);
+  const auto everyone = SharedNeighbours(call);
+  const Neighbour& answerer = (*everyone)[SpeakerOf(everyone->Count(), ~seed, count)];
+  const std::int64_t at = call.now + kAnswerDelay + Spread(seed, count, kAnswerSpread);
+  state.due.push_back(Share(SaidBy(ServerChat, answerer, AnswerTo(kind, count, call.user.user_name), at)));
+}
+
+// The neighbours chat on the server channel now and then, while the player is there to read it, and answer each
+// other's questions.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
+  PushDue(call, state.due, kMostLinesAtOnce);
   if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay + kChatterInterval + kChatterSpread) {
     state.next_at = call.now + kFirstChatterDelay;
     return;
@@ -80,14 +96,26 @@ KEST_ON(Tick) {
   // Nobody was there to hear what was said long ago.
   state.next_at = std::max(state.next_at, call.now - kMostChatterAtOnce * kChatterInterval);
   const auto bubble = call.tables.Emoticon().Find([](const auto& row) { return row->Type == kSpeechBubbleType; });
+  const std::uint64_t seed = NeighbourSeed(call);
+  const auto everyone = SharedNeighbours(call);
+  const auto& lines = Words().chatter;
   while (state.next_at <= call.now) {
-    const int count = state.count++;
-    const auto speaker = NeedNeighbour(call, kFirstNeighbourIdx + (count * 7 + 3) % kNeighbourCount);
-    const int bubbleId = bubble && count % 3 == 0 ? bubble->Id : 0;
-    const auto& lines = Words().chatter;
-    PushChatter(call, speaker, lines[static_cast<std::size_t>(count) % lines.size()], bubbleId, state.next_at);
-    state.next_at += Pause(count);
+    const int count = state.count;
+    const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
+    if (!index) break;
+    const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
+    const int speaker = SpeakerOf(everyone->Count(), seed, count);
+    auto said = SaidBy(ServerChat, (*everyone)[speaker], WithEmoticon(line.text, line.emoticon), state.next_at);
+    said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
+    state.due.push_back(Share(std::move(said)));
+    if (!line.answer.empty()) {
+      const std::int64_t at = state.next_at + kAnswerDelay + Spread(seed, count, kAnswerSpread);
+      const Neighbour& answerer = (*everyone)[AnswererOf(everyone->Count(), speaker, seed, count)];
+      state.due.push_back(Share(SaidBy(ServerChat, answerer, line.answer, at)));
+    }
+    state.next_at += kChatterInterval + Spread(seed, count, kChatterSpread);
   }
+  PushDue(call, state.due, kMostLinesAtOnce);
 }
 
 }  // namespace kest::server

@@ -150,7 +150,8 @@ Ref<GuildMemberProto> NewSelf(Call& call, std::int64_t guildIdx, Grade grade) {
   return Share(GuildMemberProto{.guild_idx = guildIdx, .member_grade = grade, .join_date = call.now});
 }
 
-// She joins a neighbours' guild, with its members as her mates.
+// She joins a neighbours' guild, with its members as her mates. Her push channel hears of it, as when the staff let
+// her in, so that the client opens the guild's chat.
 void Join(Call& call, const NeighbourGuild& other) {
   GuildState& state = State(call);
   call.account.guild = Share(GuildProto(*other.guild));
@@ -162,6 +163,8 @@ void Join(Call& call, const NeighbourGuild& other) {
   call.account.guild_member->member_idx = call.user.user_idx;
   Self(call);
   Recount(call);
+  call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{.guild_idx = other.guild->guild_idx});
+  call.Raise(GuildJoined{call.user.user_idx});
 }
 
 // Her push channel hears of it, as every member's would.
@@ -360,6 +363,7 @@ KEST_HANDLE(GuildApplyAcceptReq) {
   applicant->join_date = call.now;
   state.mates.push_back(applicant);
   Recount(call);
+  call.Raise(GuildJoined{applicant->member_idx});
   res.guild_info = guild;
   res.guild_member_info = applicant;
 }
@@ -411,6 +415,7 @@ KEST_HANDLE(GuildMasterUpdateReq) {
   guild->guild_leader_idx = mate->member_idx;
   guild->guild_leader_name = mate->member_name;
   guild->guild_leader_portrait_id = mate->portrait_id;
+  call.Raise(GuildLeaderChanged{mate->member_idx});
   res.guild_info = guild;
   // Her own record, with the grade that she now has.
   res.guild_member_info = Self(call);
@@ -430,6 +435,7 @@ KEST_HANDLE(GuildMasterAcquireReq) {
   guild->guild_leader_idx = self->member_idx;
   guild->guild_leader_name = self->member_name;
   guild->guild_leader_portrait_id = self->portrait_id;
+  call.Raise(GuildLeaderChanged{self->member_idx});
   res.guild_info = guild;
   res.guild_member_info = self;
 }
@@ -558,7 +564,6 @@ KEST_ON(Tick) {
     state.apply_guild_idx = 0;
     if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) {
       Join(call, *other);
-      call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{.guild_idx = other->guild->guild_idx});
     }
   }
   if (IsLetGo(call)) return Leave(call);
@@ -569,6 +574,7 @@ KEST_ON(Tick) {
   const auto mate = state.mates[static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count())];
   mate->time = call.now;
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
+  call.Raise(GuildMateOnline{mate->member_idx});
 }
 
 // The demo guild has mates of every grade, and applicants waiting.

@@ -161,6 +161,15 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
   return true;
 }
 
+bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
+  const std::lock_guard lock(mutex_);
+  const Random::Scope dice(DiceFor("Chat"));
+  const auto found = sessions_.find(sessionId);
+  if (found == sessions_.end() || found->second.accountKey.empty()) return false;
+  Transact(found->second, [&](Call& call) { call.Raise(heard); });
+  return true;
+}
+
 void Game::SeedDice(std::uint64_t seed) {
   const std::lock_guard lock(mutex_);
   diceSeed_ = seed;

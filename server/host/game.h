@@ -41,6 +41,9 @@ class Game {
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
+  // The chat service's word that the player of this session said something on a channel. False when the session is
+  // unknown.
+  bool HearChat(const std::string& session, const ChatHeard& heard);
   // Raises Tick on every account whose user login still stands.
   void Tick();
   // Whether the user login that gave out this token still stands.

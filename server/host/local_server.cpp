@@ -126,6 +126,9 @@ void LocalServer::Route() {
   http_->PostWithBody("/store/settle", [this](const Request& request, const std::string& body, Response& response) {
     SettlePurchase(request, body, response);
   });
+  http_->PostWithBody("/chat/heard", [this](const Request& request, const std::string& body, Response& response) {
+    HearChat(request, body, response);
+  });
   // The publisher counts watched ads; here nobody does.
   http_->PostWithBody("/act/adViewLimit", [](const Request&, const std::string&, Response& response) {
     response.set_content("{}", kJsonType);
@@ -147,6 +150,21 @@ void LocalServer::SettlePurchase(const Request& request, const std::string& body
     response.status = game.SettlePurchase(SessionOf(request), purchase) ? 200 : 401;
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
+    response.status = 400;
+  }
+  response.set_content("{}", kJsonType);
+}
+
+// The cloud chat service, on the player's session: {"guild", "text"}.
+void LocalServer::HearChat(const Request& request, const std::string& body, Response& response) {
+  try {
+    const json::Value fields = json::Parse(body);
+    const ChatHeard heard{
+        .channel = fields["guild"].AsBool() ? ChatMessageType::GuildChat : ChatMessageType::ServerChat,
+        .text = fields["text"].AsString()};
+    response.status = game.HearChat(SessionOf(request), heard) ? 200 : 401;
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] a bad chat line: {0}", error.what()));
     response.status = 400;
   }
   response.set_content("{}", kJsonType);

@@ -55,6 +55,7 @@ class LocalServer {
   void ServeEntryMeta(httplib::Response& response) const;
   void ServeApi(const httplib::Request& request, const std::string& body, httplib::Response& response);
   void SettlePurchase(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void HearChat(const httplib::Request& request, const std::string& body, httplib::Response& response);
 
   std::string url_;
   std::unique_ptr<HttpHost> http_;

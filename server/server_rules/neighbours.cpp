@@ -45,14 +45,6 @@ constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
 constexpr int kContributionPerLevel = 15;
 constexpr int kMembersForSubLeader = 4;
 
-// A well-mixed number from a few, so that each neighbour and each choice gets dice of its own.
-std::uint64_t Mix(std::uint64_t value) {
-  value += 0x9e3779b97f4a7c15ULL;
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
-}
-
 class Dice {
  public:
   explicit Dice(std::uint64_t seed) : state_(seed) {}
@@ -312,6 +304,13 @@ NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& eve
 }
 
 }  // namespace
+
+std::uint64_t Mix(std::uint64_t value) {
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
 
 const NeighbourWords& Words() { return chosenWords ? *chosenWords : kPlainWords; }
 void UseNeighbourWords(const NeighbourWords* words) { chosenWords = words; }

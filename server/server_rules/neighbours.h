@@ -19,9 +19,10 @@ namespace kest::server {
 
 inline constexpr int kNeighbourCount = 40;
 inline constexpr int kNeighbourGuildCount = 6;
-// Far above any account's idx.
-inline constexpr std::int64_t kFirstNeighbourIdx = 900'000'001;
-inline constexpr std::int64_t kFirstNeighbourGuildIdx = 950'000'001;
+// Far above any account's idx, and numbered as a live server's players would be rather than by round numbers, which
+// read as made up on a profile. A guild of her own takes her idx, so the neighbours' guilds stay below every account's.
+inline constexpr std::int64_t kFirstNeighbourIdx = 3'184'207;
+inline constexpr std::int64_t kFirstNeighbourGuildIdx = 40'517;
 
 struct Neighbour {
   std::int64_t user_idx = 0;
@@ -59,11 +60,18 @@ struct GuildWords {
   std::string notice;
   std::string introduce;
 };
+// The part of the day, in the server's time zone, that a line belongs to.
+enum class DayPart { Any, Morning, Afternoon, Evening, Night };
 struct ChatterLine {
   std::string text;
   // Sent after the text between the emoticon markers; 0 for none.
   int emoticon = 0;
+  DayPart when = DayPart::Any;
+  // What another neighbour says to it a little later; empty for nothing.
+  std::string answer;
 };
+// Lines said to someone: "~" stands for the name of the one spoken to.
+using AddressedLines = std::vector<std::string>;
 // What the neighbours and their guilds call themselves and say on the server channel. The default world's words are
 // as players write them; tests swap in words that look like markup or expressions, to prove that screens show them as
 // typed. A list shorter than what it names goes round again.
@@ -73,11 +81,27 @@ struct NeighbourWords {
   std::vector<GuildWords> guilds;
   std::vector<std::string> farGuildNames;
   std::vector<ChatterLine> chatter;
+  // What her guild's members say among themselves, and when one comes online.
+  std::vector<ChatterLine> guildChatter;
+  std::vector<ChatterLine> onlineGreetings;
+  // To her when she joins, to a newcomer when one joins, and to a new leader; then the newcomer's own first words.
+  AddressedLines welcomes;
+  AddressedLines newcomerWelcomes;
+  AddressedLines leaderCheers;
+  std::vector<std::string> newcomerHellos;
+  // Answers to what she says, by what it was.
+  AddressedLines greetingAnswers;
+  AddressedLines questionAnswers;
+  AddressedLines thanksAnswers;
+  AddressedLines otherAnswers;
 };
 const NeighbourWords& Words();
 // Until the next call; null goes back to the default world's. The words must outlive their use.
 void UseNeighbourWords(const NeighbourWords* words);
 extern const NeighbourWords kPlainWords;
+
+// A well-mixed number from a few, so that each neighbour and each choice gets dice of its own.
+std::uint64_t Mix(std::uint64_t value);
 
 // The account's seed; tests may draw other worlds from seeds of their own.
 std::uint64_t NeighbourSeed(const Call& call);

@@ -12,11 +12,7 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-namespace {
-
-constexpr int kTextNewLevel = 2000955;
-
-}  // namespace
+namespace {}  // namespace
 
 void KeGuildReload::Store(const Ref<GuildInfoRes>& res) {
   KeDataManager& data = KeDataManager::Instance();
@@ -45,13 +41,13 @@ Task<> KeGuildReload::GuildInfoAsync() {
 
 namespace kest {
 
-Task<> KeGuildReload::FollowGrowthAsync() {
+Task<int> KeGuildReload::FollowGrowthAsync() {
   const int before = KeDataManager::Instance().Guild->Lv.Value();
   const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, GuildInfoReq{});
-  if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return;
+  if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return 0;
   KeDataManager::Instance().UpdateGuild(res->guild_info);
   const int after = KeDataManager::Instance().Guild->Lv.Value();
-  if (after > before) KeUIUtils::DrawLineMsg(GetString(kTextNewLevel, after));
+  co_return after > before ? after : 0;
 }
 
 }  // namespace kest

@@ -11,8 +11,8 @@ namespace kest::KeGuildReload {
 void Store(const Ref<GuildInfoRes>& res);
 // Asks for her guild again and shows the hall's member view; a failure takes her home.
 Task<> GuildInfoAsync();
-// Asks for her guild again after something that grows it, so that its level and experience follow; a new level is
-// told in a line.
-Task<> FollowGrowthAsync();
+// Asks for her guild again after something that grows it, so that its level and experience follow. Gives the new
+// level when the guild reached one, for the caller to tell; otherwise 0.
+Task<int> FollowGrowthAsync();
 
 }  // namespace kest::KeGuildReload

@@ -1,16 +1,20 @@
 #include <map>
 
 #include "core/time/time.h"
+#include "core/utils/number_extensions.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "engine/widgets/input_field.h"
 #include "guild/hall/guild_main.h"
+#include "guild/hall/guild_scenery.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
 #include "guild/shop/guild_gift.h"
 #include "guild/shop/guild_shop.h"
+#include "home/chat/chat_manager.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -111,8 +115,12 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Tap("Buy");
   const auto& constants = *KeTableManager::Instance().GameConstant();
   WaitUntil([&] { return Data().Guild->Point.Value() > point; }, "the guild's points");
-  // The hall's card follows the guild's growth at once, and the new level is told.
+  // The hall's card follows the guild's growth at once, and the new level is told in the donation's box, where a
+  // line would pass unseen beneath it.
   WaitForText(GetString(2000955, level + 1));
+  std::string boxed;
+  for (const auto& text : Wait("Com_Msg_OkOnly")->GetAllInChildren<Text>()) boxed += text->PlainText() + "\n";
+  EXPECT_THAT(boxed, testing::HasSubstr(GetString(2000955, level + 1)));
   EXPECT_EQ(Data().Guild->Lv.Value(), level + 1);
   EXPECT_EQ(Data().Guild->Exp.Value(), Server().game.Read([](Call& call) { return call.account.guild->guild_exp; }));
   EXPECT_EQ(Data().Guild->Point.Value(), point + constants.GuildDonateRwdGuildPoint);
@@ -126,6 +134,47 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Tap("OnBtnMail");
   Wait("Popup_Guild_Msg/GuildDonateHistory_Cell");
   EXPECT_FALSE(Visible("Popup_Guild_Msg/trEmpty"));
+}
+
+// Her mates' figures take their places apart, so that no name tag covers another.
+TEST_F(GuildHall, TheMembersNameTagsStandClearOfEachOther) {
+  OpenHall();
+  WaitUntil([] { return Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>().Count() > 2; },
+            "her mates' figures");
+  List<Rect> tags;
+  for (const auto& figure : Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>()) {
+    // The name is the one text that a figure shows.
+    const auto name = figure->GetNode()->GetInChildren<Text>();
+    ASSERT_TRUE(name);
+    tags.push_back(name->GetNode()->Parent()->WorldRect());
+  }
+  for (int i = 0; i < tags.Count(); ++i) {
+    for (int j = i + 1; j < tags.Count(); ++j) EXPECT_TRUE(tags[i].Intersection(tags[j]).IsEmpty()) << i << " " << j;
+  }
+}
+
+// Free diamonds are no donation, and the popup says so; the count is of donations, whose price it names.
+TEST_F(GuildHall, ADonationNamesItsPriceAndTakesOnlyPaidDiamonds) {
+  // A restart loads the tables again.
+  const int price = KeTableManager::Instance().GameConstant()->GuildDonateDia;
+  const struct {
+    int paid;
+    bool isTold;
+  } cases[] = {{0, true}, {price - 1, true}, {price, false}};
+  OpenHall();
+  for (const auto& [paid, isTold] : cases) {
+    SCOPED_TRACE(paid);
+    Edit([&](Call& call) {
+      call.user.dia = paid;
+      call.user.dia_free = 5'000;
+    });
+    Restart();
+    OpenHall();
+    Tap("OnBtnGuildDonate");
+    WaitForText(ToNumberString(price) + " paid diamonds");
+    EXPECT_EQ(bool(Visible("m_goPaidOnly")), isTold);
+    Back();
+  }
 }
 
 TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
@@ -408,6 +457,56 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   Wait("m_UISGuildMember");
   EXPECT_EQ(ServerGuildIdx(), open->guild->guild_idx);
   EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
+}
+
+// Whether a line from someone else on that channel speaks to her by name.
+bool IsSpokenTo(const KeChatData& store) {
+  const auto& user = KeDataManager::Instance().User;
+  const std::string& name = user->Name.Value();
+  return std::ranges::any_of(store.ChatList, [&](const Ref<ChatMessageData>& entry) {
+    const auto& message = entry->ChatMessage;
+    return message && message->user_idx != user->UserIdx && message->chat_message.find(name) != std::string::npos;
+  });
+}
+
+// Joined in play, her new guild's channel carries her words as at once as a guild that she logs in to, and the
+// neighbours hear her on either channel.
+TEST_F(GuildHall, ANewcomersFirstWordsInTheGuildChatShowAndAreAnswered) {
+  DropGuild();
+  Restart();
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto open = std::ranges::find_if(guilds, [](const auto& g) {
+    return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  ASSERT_TRUE(open != guilds.end());
+  Search(std::to_string(open->guild->guild_idx));
+  // The guild found, not the list shown before.
+  WaitForAnswers();
+  Tap("m_txGulidIntroduce");
+  Tap("ApplyButton");
+  Wait("m_UISGuildMember");
+  Back();
+
+  Tap("OnBtnCloseChatView");
+  Tap("OnBtnAcademyChat");
+  Tap("m_Input");
+  Type("Hi everyone");
+  Tap("OnBtnSendMsg");
+  WaitUntil(
+      [] {
+        const auto& latest = KeChatManager::Instance().GuildChatData.Latest;
+        return latest && latest->chat_message == "Hi everyone";
+      },
+      "her line in the guild's channel");
+  WaitForText("Hi everyone");
+  WaitUntil([] { return IsSpokenTo(KeChatManager::Instance().GuildChatData); }, "a mate's word to her");
+
+  Tap("OnBtnServerChat");
+  Tap("m_Input");
+  Type("Is anyone around?");
+  Tap("OnBtnSendMsg");
+  WaitUntil([] { return IsSpokenTo(KeChatManager::Instance().ServerChatData); }, "a neighbour's answer");
 }
 
 TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {

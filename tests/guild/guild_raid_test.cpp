@@ -3,6 +3,7 @@
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/async/disposable.h"
+#include "engine/text/format.h"
 #include "server/handlers/guild_raid_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
@@ -68,9 +69,13 @@ TEST_F(GuildRaid, StaffOpenItAndTriesGoFreeThenAlongThePriceLadder) {
   // The boss stands after a try, which no title calls a victory.
   WaitForText("Well fought!");
   EXPECT_EQ(std::ranges::count(Texts(), std::string("Victory!")), 0);
+  // The pages of the try's battles say which one is shown.
   if (battles > 1) {
+    WaitForText(Format("{0}/{0}", battles));
     for (int i = 1; i < battles; ++i) Tap("OnBtnLeftArrow");
+    WaitForText(Format("1/{0}", battles));
     Tap("OnBtnRightArrow");
+    WaitForText(Format("2/{0}", battles));
   }
   Tap("OnBtnOk");
   Wait("GuildRaid_Main");
@@ -84,6 +89,7 @@ TEST_F(GuildRaid, StaffOpenItAndTriesGoFreeThenAlongThePriceLadder) {
   {
     const Disposable refused = Hooks().Fail<GuildRaidBattleStartReq>(KTResult::BadCount);
     Tap("OnBtnBattleStart");
+    WaitForText("Buy one more try at the boss?");
     Tap("PopUp_BuyAlert/Buy");
     WaitUntil([this] { return Hooks().Count<GuildRaidBattleStartReq>() == 2; }, "the refused try");
     Tap("Com_Msg_OkOnly/Ok");

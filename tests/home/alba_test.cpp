@@ -52,6 +52,8 @@ class Alba : public test::GameTest {
 TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
   LoginWithBakeryDone();
   OpenJobs();
+  // The finished job's card says what it waits for.
+  WaitForText("Done! Tap to collect.");
   Tap("Location2");
   Wait("Alba_Work");
   Tap("Start");

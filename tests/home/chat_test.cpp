@@ -165,6 +165,15 @@ TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
   EXPECT_FALSE(Visible("m_goServerNew"));
 }
 
+TEST_F(ChatWindow, AChannelWithNothingSaidSaysSoUntilALineComes) {
+  OpenChat();
+  Tap("OnBtnAcademyChat");
+  Wait("m_goEmptyChat");
+  Receive("Ann", "hello", ChatMessageType::GuildChat);
+  WaitForText("hello");
+  EXPECT_FALSE(Visible("m_goEmptyChat"));
+}
+
 TEST_F(ChatWindow, TheHandleSizesTheOpenChatWithinItsBounds) {
   OpenChat();
   const auto panel = Wait("ChatPanel");

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/text/strings.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/battle/simulator.h"
@@ -96,12 +97,22 @@ TEST_F(Neighbours, AreNamedPlainlyUnlessATestNamesThemLikeMarkup) {
       for (const NeighbourGuild& entry : BracketGuilds(call)) {
         all += entry.guild->guild_name + "\n" + entry.guild->notice + "\n" + entry.guild->introduce;
       }
-      for (const ChatterLine& line : server::Words().chatter) all += line.text + "\n";
+      const NeighbourWords& words = server::Words();
+      for (const auto* lines : {&words.chatter, &words.guildChatter, &words.onlineGreetings}) {
+        for (const ChatterLine& line : *lines) all += line.text + "\n" + line.answer + "\n";
+      }
+      for (const auto* lines :
+           {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
+            &words.greetingAnswers, &words.questionAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+        for (const std::string& line : *lines) all += line + "\n";
+      }
       return all;
     });
   };
   const std::string plain = words();
   EXPECT_EQ(plain.find_first_of("<>{}$[]"), std::string::npos) << plain;
+  // The game's word for it.
+  EXPECT_EQ(ToLower(plain).find("gacha"), std::string::npos);
 
   const auto parties = [&] {
     return Game().Read([](Call& call) {

@@ -26,12 +26,14 @@ class Players : public test::ServerTest {
     return Game().Read([](Call& call) { return call.user.user_idx; });
   }
 
-  List<Ref<ChatMessageNoti>> Chat() {
+  // On every channel, or on one.
+  List<Ref<ChatMessageNoti>> Chat(ChatMessageType channel = ChatMessageType::CHAT_MESSAGE_NONE) {
     List<Ref<ChatMessageNoti>> messages;
     for (const KTFrame& push : std::exchange(pushes, {})) {
-      if (push.id == ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) {
-        messages.push_back(records::Decode<ChatMessageNoti>(push.bytes));
-      }
+      if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
+      auto message = records::Decode<ChatMessageNoti>(push.bytes);
+      if (channel == ChatMessageType::CHAT_MESSAGE_NONE || message->chat_message_type == channel)
+        messages.push_back(message);
     }
     return messages;
   }
@@ -136,14 +138,14 @@ TEST_F(Players, AMessageComesBackOnlyThroughThePush) {
 
 TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
   Game().Tick();
-  EXPECT_TRUE(Chat().empty()) << "nobody speaks the moment she arrives";
+  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty()) << "nobody speaks the moment she arrives";
   PassSeconds(5);
   Game().Tick();
-  EXPECT_TRUE(Chat().empty());
+  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty());
 
   PassSeconds(20);
   Game().Tick();
-  const auto first = Chat();
+  const auto first = Chat(ChatMessageType::ServerChat);
   ASSERT_EQ(first.Count(), 1);
   EXPECT_EQ(first[0]->chat_message_type, ChatMessageType::ServerChat);
   EXPECT_TRUE(IsNeighbour(first[0]->user_idx));
@@ -153,7 +155,7 @@ TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
   // After a long absence only the last few lines arrive, oldest first.
   PassSeconds(kSecondsPerDay);
   Game().Tick();
-  const auto caughtUp = Chat();
+  const auto caughtUp = Chat(ChatMessageType::ServerChat);
   ASSERT_GE(caughtUp.Count(), 1);
   EXPECT_LE(caughtUp.Count(), 4);
   for (int i = 1; i < caughtUp.Count(); ++i) EXPECT_LT(caughtUp[i - 1]->send_time, caughtUp[i]->send_time);

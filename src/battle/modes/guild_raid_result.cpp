@@ -12,9 +12,12 @@
 #include "protocol/core/battle.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/table_manager.h"
+#include "tables/text.h"
 
 namespace kest {
 namespace {
+
+constexpr int kTextPage = 9550001;
 
 const List<Ref<BattleStartProto>>& Battles() { return KeDataManager::Instance().GuildRaidData->ListForRaidResult; }
 
@@ -22,6 +25,7 @@ const List<Ref<BattleStartProto>>& Battles() { return KeDataManager::Instance().
 
 KEST_REGISTER(KeUIGuildRaidResult, KeUIBattleResult) {
   KEST_FIELDS(TxtRewardPoint, TxtBossInfo, BtnLeftArrow, BtnRightArrow);
+  KEST_OPTIONAL_FIELDS(TxtPage);
   KEST_HANDLERS(OnBtnLeftArrow, OnBtnRightArrow);
 }
 
@@ -46,6 +50,9 @@ void KeUIGuildRaidResult::UpdateBtnEnable() {
   BtnRightArrow->GetNode()->SetActive(TotalIndex != 0);
   BtnLeftArrow->SetInteractable(CurrentIndex > 0);
   BtnRightArrow->SetInteractable(CurrentIndex < TotalIndex);
+  if (!TxtPage) return;
+  TxtPage->GetNode()->SetActive(TotalIndex != 0);
+  TxtPage->SetText(GetString(kTextPage, CurrentIndex + 1, TotalIndex + 1));
 }
 
 void KeUIGuildRaidResult::OnBtnLeftArrow() {

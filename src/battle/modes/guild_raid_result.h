@@ -31,6 +31,8 @@ class KeUIGuildRaidResult : public KeUIBattleResult {
   Handle<Text> TxtBossInfo;
   Handle<Button> BtnLeftArrow;
   Handle<Button> BtnRightArrow;
+  // Which of her tries is shown, of how many.
+  Handle<Text> TxtPage;
   int TotalIndex = 0;
   int CurrentIndex = 0;
   Manager m_BattleManager;

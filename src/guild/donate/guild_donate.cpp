@@ -31,6 +31,8 @@ constexpr int kDoneTitle = 2000094;
 constexpr int kDonatedText = 2000950;
 constexpr int kDiamondsName = 2000633;
 constexpr int kAskText = 2000951;
+constexpr int kNewLevelText = 2000955;
+constexpr int kUnitText = 2000997;
 
 const KeTableGameConstData& GameConstants() { return *KeTableManager::Instance().GameConstant(); }
 
@@ -41,13 +43,14 @@ constexpr std::int64_t kMostDiamonds = std::numeric_limits<int>::max();
 
 KEST_REGISTER(KeUIGuildDonate, KeUIWindow) {
   KEST_FIELDS(m_txGuildPoint, m_txGuildExp, m_txRequireDiaCount, m_txDonateCount);
-  KEST_OPTIONAL_FIELDS(scCountControl);
+  KEST_OPTIONAL_FIELDS(scCountControl, m_txDonateUnit, m_goPaidOnly);
   KEST_HANDLERS(OnBtnDonate);
 }
 
 void KeUIGuildDonate::Init() {
   m_txGuildPoint->SetText(std::to_string(GameConstants().GuildDonateRwdGuildPoint));
   m_txGuildExp->SetText(std::to_string(GameConstants().GuildDonateRwdGuildExp));
+  if (m_txDonateUnit) m_txDonateUnit->SetText(GetString(kUnitText, ToNumberString(GameConstants().GuildDonateDia)));
 }
 
 void KeUIGuildDonate::OnSetupView() {
@@ -61,6 +64,7 @@ void KeUIGuildDonate::UpdateCount() {
   const std::int64_t cost = Cost();
   m_txDonateCount->SetText(ToNumberString(m_iDonateCount));
   const int owned = KeDataManager::Instance().User->DiaPaid.Value();
+  SetActiveIfAny(m_goPaidOnly, owned < GameConstants().GuildDonateDia);
   m_txRequireDiaCount->SetText(GetString(KeUIUtils::ReqCheckUserDiamondPaid(cost) ? kEnoughText : kShortText,
                                          ToNumberString(owned), ToNumberString(cost)));
   m_txGuildPoint->SetText(std::to_string(std::int64_t{GameConstants().GuildDonateRwdGuildPoint} * m_iDonateCount));
@@ -103,9 +107,12 @@ Task<> KeUIGuildDonate::GuildDonateAsync() {
   if (changes->HasPlusDelta) changes->DrawPlusDeltaMessages(true);
   KeUserDataChangeset::New(res->guild_change_list)->Add(res->guild_member_change_list)->Apply();
   if (context.IsValid()) UpdateCount();
-  KeUIUtils::DrawMessageBox(GetString(kDoneTitle),
-                            GetString(kDonatedText, GetString(kDiamondsName), ToNumberString(dia)), EMessageBox::Ok);
-  co_await KeGuildReload::FollowGrowthAsync();
+  // A new level of the guild is told in the same box, where a line beneath it would pass unseen.
+  std::string text = GetString(kDonatedText, GetString(kDiamondsName), ToNumberString(dia));
+  if (const int level = co_await KeGuildReload::FollowGrowthAsync(); level > 0) {
+    text += "\n" + GetString(kNewLevelText, level);
+  }
+  KeUIUtils::DrawMessageBox(GetString(kDoneTitle), text, EMessageBox::Ok);
 }
 
 }  // namespace kest

@@ -29,6 +29,10 @@ class KeUIGuildDonate : public KeUIWindow {
   Handle<Text> m_txRequireDiaCount;
   Handle<KeControlCount> scCountControl;
   Handle<Text> m_txDonateCount;
+  // What one donation of the count costs, and the word that free diamonds are no donation, while she has too few paid
+  // ones for a single donation.
+  Handle<Text> m_txDonateUnit;
+  Handle<Node> m_goPaidOnly;
   int m_iDonateCount = 0;
 };
 

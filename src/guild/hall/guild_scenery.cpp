@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
@@ -32,6 +33,11 @@ constexpr float kMostSpeed = 500;
 constexpr float kStepFactor = 40;
 constexpr float kAreaMargin = 20;
 constexpr char kNameTag[] = "Guild/Guild_SDMemberName";
+// Figures keep at least a name tag's width apart, or its height above or below, so that no tag covers another. Of
+// this many places drawn, the first that is clear of everyone is taken, else the clearest.
+constexpr float kTagWidth = 190;
+constexpr float kTagHeight = 44;
+constexpr int kPlacesTried = 16;
 constexpr char kIntroduceBubble[] = "Guild/Guild_SDIntroduce";
 
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -189,7 +195,33 @@ void KeUISGuildCharMotion::ShowIntroduce(bool show) {
 }
 
 Vec2 KeUISGuildCharMotion::RandomPoint() const {
-  return {Random::Range(-areaSizeX, areaSizeX), Random::Range(-areaSizeY, areaSizeY)};
+  List<Vec2> taken;
+  if (const Handle<Node> area = GetNode()->Parent()) {
+    for (const auto& other : area->GetAllInChildren<KeUISGuildCharMotion>()) {
+      if (other.Get() == this) continue;
+      taken.push_back(other->curPosition);
+      taken.push_back(other->targetPosition);
+    }
+  }
+  // How far a place is from the nearest figure, in tags: 1 or more is clear.
+  const auto clearance = [&](Vec2 place) {
+    float nearest = std::numeric_limits<float>::max();
+    for (const Vec2 other : taken) {
+      nearest = std::min(nearest,
+                         std::max(std::abs(place.x - other.x) / kTagWidth, std::abs(place.y - other.y) / kTagHeight));
+    }
+    return nearest;
+  };
+  Vec2 best{};
+  float bestClearance = -1;
+  for (int i = 0; i < kPlacesTried && bestClearance < 1; ++i) {
+    const Vec2 place{Random::Range(-areaSizeX, areaSizeX), Random::Range(-areaSizeY, areaSizeY)};
+    if (const float clear = clearance(place); clear > bestClearance) {
+      best = place;
+      bestClearance = clear;
+    }
+  }
+  return best;
 }
 
 void KeUISGuildCharMotion::OnEnable() {

@@ -32,6 +32,7 @@ constexpr char kExtraPath[] = "Face/Extra";
 constexpr char kExtraCountPath[] = "Face/Extra/Count";
 constexpr int kTextEmptySlots = 2001613;
 constexpr int kTextRaidOver = 2001947;
+constexpr int kTextBuyTry = 2001951;
 
 }  // namespace
 
@@ -95,6 +96,7 @@ void KeUIGuildRaidPartySetting::OnBtnBattleStart() {
   const auto price = Tables().GuildRaidExtraPlay()[tries.nextExtra];
   if (!price) return;
   const auto alert = KeUIManager::Instance().OpenPopup<KeUIBuyAlert>(KeDefine::UI_BUYALERT);
+  alert->SetText(GetString(kTextBuyTry));
   alert->SetCost(CostType::DiaFreeFirst, price->CostDia);
   alert->SetOnConfirm(Guarded([this] { BattleStartCheck(); }));
 }

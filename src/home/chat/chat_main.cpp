@@ -57,7 +57,7 @@ KEST_REGISTER(KeUIChatMain, KeUIWindow) {
               m_goAcademyChatView, m_goEmoticonList, m_goEmoticonPreview, m_goBtnOpenChatView, m_goBtnCloseChatView,
               m_btnSend, m_txSend, m_goServerNew, m_goAcademyNew, m_Input, m_txOneLine, m_txChannelName,
               m_ImgPrevEmoticon);
-  KEST_OPTIONAL_FIELDS(m_tgServer, m_goServerTab, m_goAcademyTab, m_goWarning);
+  KEST_OPTIONAL_FIELDS(m_tgServer, m_goServerTab, m_goAcademyTab, m_goWarning, m_goEmptyChat);
   KEST_HANDLERS(OnBtnServerChat, OnBtnAcademyChat, OnBtnOpenChatView, OnBtnCloseChatView, OnBtnSendMsg, OnBtnEmoticon,
                 OnBtnClosePrevEmoticon);
 }
@@ -168,7 +168,9 @@ void KeUIChatMain::OnNewMessage(ChatMessageType type) {
 
 void KeUIChatMain::ShowActiveStore() {
   KeChatData* store = Chat().GetChatData();
-  if (!store || store->Count() == 0) return;
+  const bool isEmpty = !store || store->Count() == 0;
+  SetActiveIfAny(m_goEmptyChat, isEmpty);
+  if (isEmpty) return;
   chatList = store->ChatList;
   const auto list = ActiveList();
   const bool stick = bForceMoveToBottom || !list->IsInitialized() || list->IsAtEnd();

@@ -66,6 +66,8 @@ class KeUIChatMain : public KeUIWindow {
   Handle<Node> m_goBtnOpenChatView;
   Handle<Node> m_goBtnCloseChatView;
   Handle<Node> m_goWarning;
+  // Over the list while its channel has said nothing yet.
+  Handle<Node> m_goEmptyChat;
   Handle<ButtonEx> m_btnSend;
   Handle<Text> m_txSend;
   Handle<Node> m_goServerNew;

@@ -3,12 +3,16 @@
 
 #include "engine/text/date_time.h"
 #include "title/platform/cloud_chat_sdk.h"
+#include "title/platform/sdk_payload.h"
 #include "title/platform/stand_in.h"
 
 namespace kest {
 namespace {
 
 using StandIn::Later;
+
+// The game names its guild's channels so.
+constexpr std::string_view kGuildChannelPrefix = "GuildChat_";
 
 class LocalCloudChat : public CloudChatSdk {
  public:
@@ -50,6 +54,7 @@ class LocalCloudChat : public CloudChatSdk {
                                    nickname_};
     channels_[channel].push_back(message);
     if (subscriptions_.contains(channel)) Later([this, message] { listener_.OnChatMessage(message); });
+    StandIn::TellChatHeard(channel.starts_with(kGuildChannelPrefix), SdkPayload(content).Text("Msg"));
   }
 
   void GetMessages(const std::string& channel, int limit, History done) override {

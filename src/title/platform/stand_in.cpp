@@ -139,12 +139,13 @@ void Tell(int titleId, const std::string& text, std::function<void()> onClose) {
 
 namespace {
 
-// Where the game server hears from the store: beside its API, on the same host.
-std::string SettlementUrl() {
+// Where the game server hears from the platform's services: beside its API, on the same host.
+std::string ServiceUrl(std::string_view route) {
   const std::string& api = KeDataManager::Instance().EntryMeta->GetEntryUrl();
   const std::size_t path = api.find("/api/");
-  return (path == std::string::npos ? api : api.substr(0, path)) + "/store/settle";
+  return (path == std::string::npos ? api : api.substr(0, path)) + std::string(route);
 }
+std::string SettlementUrl() { return ServiceUrl("/store/settle"); }
 
 // Orders paid for whose settlement the game server has not answered yet, kept over a crash or a lost connection.
 constexpr char kPendingOrdersKey[] = "StandIn.PendingOrders";
@@ -210,6 +211,18 @@ Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(
 void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer) {
   SettleAsync(productId, rowId, std::move(answer));
 }
+
+Task<> TellChatHeardAsync(bool isGuildChannel, std::string text) {
+  const HttpResponse response =
+      co_await SendHttp({.url = ServiceUrl("/chat/heard"),
+                         .method = "POST",
+                         .headers = {{"Content-Type", "application/json"}},
+                         .body = json::Value(json::Object{{"guild", isGuildChannel}, {"text", text}}).ToJson(),
+                         .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)});
+  if (response.IsError()) LogWarning("[StandIn] the game server did not hear the chat: " + response.Error());
+}
+
+void TellChatHeard(bool isGuildChannel, const std::string& text) { TellChatHeardAsync(isGuildChannel, text); }
 
 void SettlePending() {
   for (const json::Value& order : PendingOrders()) SendOrderAsync(order);

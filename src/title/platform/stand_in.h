@@ -49,6 +49,10 @@ void Settle(const std::string& productId, const std::string& rowId, std::functio
 // Sends again the orders whose settlement had no answer, as a store does when the game starts again after a crash.
 void SettlePending();
 
+// The chat service's side of a line that the player said on a channel: tells the game server, on the player's session,
+// as the service's own hook would, so that other players there can answer. Nobody waits for it.
+void TellChatHeard(bool isGuildChannel, const std::string& text);
+
 // The account that this installation logs in with, made up on first use.
 std::string DeviceAccountId();
 

@@ -1,0 +1,154 @@
+#include <string>
+
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "protocol/core/push.h"
+#include "server/handler.h"
+#include "server/handlers/guild_chatter_state.h"
+#include "server/handlers/guild_state.h"
+#include "server/server_rules/chatter.h"
+#include "server/server_rules/neighbours.h"
+
+// Her guild's channel: her mates chat, greet when they come online, welcome newcomers, cheer a new leader and answer
+// her now and then. She hears them on her push channel, on whichever service carries her own lines.
+namespace kest::server {
+namespace {
+
+using enum ChatMessageType;
+
+constexpr std::int64_t kFirstGuildChatterDelay = 90;
+constexpr std::int64_t kGuildChatterInterval = 200;
+constexpr std::int64_t kGuildChatterSpread = 200;
+// A welcome or a cheer comes this long after what it is for, and a second one as long again after it.
+constexpr std::int64_t kWelcomeDelay = 5;
+constexpr std::int64_t kAnswerDelay = 8;
+constexpr std::int64_t kAnswerSpread = 12;
+// One mate in this many says hello on coming online.
+constexpr int kGreetedEvery = 2;
+constexpr int kMostChatterAtOnce = 3;
+constexpr int kMostLinesAtOnce = kMostChatterAtOnce + 1;
+
+// The talk of the guild she is in; another guild's is forgotten.
+GuildChatterState& TalkOf(Call& call) {
+  GuildChatterState& state = call.State<GuildChatterState>();
+  const std::int64_t guildIdx = call.account.guild ? call.account.guild->guild_idx : 0;
+  if (state.guild_idx != guildIdx) {
+    state = GuildChatterState{.guild_idx = guildIdx, .count = state.count, .greetings = state.greetings};
+  }
+  return state;
+}
+
+const List<Ref<GuildMemberProto>>& Mates(Call& call) { return call.State<GuildState>().mates; }
+
+// One of her mates by the dice, other than the one named; null when there is nobody else.
+Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other = 0) {
+  List<Ref<GuildMemberProto>> mates;
+  for (const auto& mate : Mates(call)) {
+    if (mate->member_idx != other) mates.push_back(mate);
+  }
+  if (mates.empty()) return nullptr;
+  return mates[static_cast<int>(Mix(NeighbourSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
+}
+
+void Say(GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text, std::int64_t at) {
+  if (speaker && !text.empty()) state.due.push_back(Share(SaidBy(GuildChat, *speaker, std::move(text), at)));
+}
+
+template <class T>
+const T& Nth(const std::vector<T>& list, std::uint64_t index) {
+  return list[index % list.size()];
+}
+
+std::string NameOf(Call& call, std::int64_t memberIdx) {
+  if (memberIdx == call.user.user_idx) return call.user.user_name;
+  const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, memberIdx);
+  return mate ? mate->member_name : "";
+}
+
+}  // namespace
+
+KEST_ON(GuildJoined) {
+  if (!call.account.guild) return;
+  GuildChatterState& state = TalkOf(call);
+  const NeighbourWords& words = Words();
+  const auto dice = static_cast<std::uint64_t>(event.member_idx);
+  if (event.member_idx == call.user.user_idx) {
+    if (words.welcomes.empty()) return;
+    const auto first = MateOf(call, dice);
+    Say(state, first, Addressed(Nth(words.welcomes, Mix(dice)), call.user.user_name), call.now + kWelcomeDelay);
+    const auto second = MateOf(call, dice + 1, first ? first->member_idx : 0);
+    if (second != first) {
+      Say(state, second, Addressed(Nth(words.welcomes, Mix(dice) + 1), call.user.user_name),
+          call.now + 2 * kWelcomeDelay);
+    }
+    return;
+  }
+  const auto newcomer = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
+  if (!newcomer || words.newcomerWelcomes.empty() || words.newcomerHellos.empty()) return;
+  Say(state, MateOf(call, dice, newcomer->member_idx),
+      Addressed(Nth(words.newcomerWelcomes, Mix(dice)), newcomer->member_name), call.now + kWelcomeDelay);
+  Say(state, newcomer, Nth(words.newcomerHellos, Mix(dice + 1)), call.now + 2 * kWelcomeDelay);
+}
+
+KEST_ON(GuildLeaderChanged) {
+  if (!call.account.guild || Words().leaderCheers.empty()) return;
+  GuildChatterState& state = TalkOf(call);
+  const auto dice = static_cast<std::uint64_t>(call.now);
+  Say(state, MateOf(call, dice, event.leader_idx),
+      Addressed(Nth(Words().leaderCheers, Mix(dice)), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
+}
+
+KEST_ON(GuildMateOnline) {
+  if (!call.account.guild) return;
+  GuildChatterState& state = TalkOf(call);
+  if (state.online++ % kGreetedEvery != 0) return;
+  const auto& lines = Words().onlineGreetings;
+  const auto index = NextLine(lines, NeighbourSeed(call), state.greetings, DayPartAt(call, call.now));
+  const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
+  if (!index || !mate) return;
+  const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
+  Say(state, mate, WithEmoticon(line.text, line.emoticon), call.now + kWelcomeDelay);
+}
+
+KEST_ON(ChatHeard) {
+  if (event.channel != GuildChat || !call.account.guild) return;
+  GuildChatterState& state = TalkOf(call);
+  const int count = state.heard++;
+  const HeardKind kind = KindOf(event.text);
+  if (!IsAnswered(kind, count)) return;
+  const auto dice = static_cast<std::uint64_t>(count);
+  const std::int64_t at = call.now + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % kAnswerSpread);
+  Say(state, MateOf(call, dice), AnswerTo(kind, count, call.user.user_name), at);
+}
+
+KEST_ON(Tick) {
+  if (!call.account.guild) return;
+  GuildChatterState& state = TalkOf(call);
+  PushDue(call, state.due, kMostLinesAtOnce);
+  if (Mates(call).empty()) return;
+  if (state.next_at == 0) {
+    state.next_at = call.now + kFirstGuildChatterDelay;
+    return;
+  }
+  // Nobody was there to hear what was said long ago.
+  state.next_at = std::max(state.next_at, call.now - kMostChatterAtOnce * kGuildChatterInterval);
+  const auto& lines = Words().guildChatter;
+  const std::uint64_t seed = NeighbourSeed(call);
+  while (state.next_at <= call.now) {
+    const int count = state.count;
+    const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
+    if (!index) break;
+    const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
+    const auto dice = static_cast<std::uint64_t>(count);
+    const auto speaker = MateOf(call, dice);
+    state.due.push_back(Share(SaidBy(GuildChat, *speaker, WithEmoticon(line.text, line.emoticon), state.next_at)));
+    if (!line.answer.empty()) {
+      const std::int64_t at = state.next_at + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % kAnswerSpread);
+      Say(state, MateOf(call, dice + 1, speaker->member_idx), line.answer, at);
+    }
+    state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
+  }
+  PushDue(call, state.due, kMostLinesAtOnce);
+}
+
+}  // namespace kest::server
