@@ -22,6 +22,9 @@ class KeUISGuildShareRow : public KeAssetUI {
 
  public:
   void ShowNoReward(bool active);
+  void ShowName(const std::string& name);
+  // Her own row when she has no part in the list: no rank, nothing scored, nothing to share.
+  void ShowNoRecord();
   void OnBtnExpand();
 
  protected:
@@ -60,7 +63,7 @@ class KeUISExploreRankInfo : public KeUISGuildShareRow {
   int exploreId = 0;
 };
 
-// Every member's part of an exploration's score.
+// Every member's part of an exploration's score, best first, with her own row pinned below the list.
 class KeUIExploreRank : public KeUIWindow {
   KEST_COMPONENT;
 
@@ -70,8 +73,9 @@ class KeUIExploreRank : public KeUIWindow {
   void RefreshRank(int openIndex);
 
  private:
-  Handle<Node> m_trContent;
-  Handle<Node> m_goEmpty;
+  Handle<Node> myRank;
+  Handle<Node> m_trRankRoot;
+  Handle<Node> m_goNoList;
   int m_iExploreId = 0;
   List<Ref<ExploreMemberRecordProto>> m_Records;
 };
