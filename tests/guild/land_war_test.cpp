@@ -196,11 +196,14 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   EXPECT_FALSE(KeLandWar::IsFighting(*Spot(kNextLand)));
   Tap("LandWar_Main/btnDeclareWar");
   Wait("goDimBG");
+  // The dimmed map says what the lit lands are for.
+  Wait("goDimHint");
   Tap("trSpotRoot/" + std::to_string(kNextLand));
   Tap("Popup_LandWar_Spot/btnDeclareWar");
   WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
   // The choice is made: the map is no longer dimmed.
   WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+  EXPECT_FALSE(Visible("goDimHint"));
 
   Tap("trSpotRoot/" + std::to_string(kNextLand));
   Tap("Popup_LandWar_Spot/btnAttack");
@@ -234,7 +237,7 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
 }
 
 // Her attack's panel says whether she came out standing, not who was left when the turns ran out.
-TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFell) {
+TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnded) {
   struct Case {
     BattleResult result;
     bool dead;
@@ -270,6 +273,11 @@ TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFell) {
     Back();
     WaitUntil([&] { return !Visible("Popup_LandWar_Spot"); }, "the land's popup closed");
   }
+
+  // The attack runs out with defenders standing: the map says so as it ends.
+  Clock::SetUtcSeconds(static_cast<double>(Spot(kNextLand)->AttackEndTime.Value().ToUnixSeconds()) + 1);
+  WaitForText("Our attack is over");
+  EXPECT_NE(Spot(kNextLand)->GuildIdx.Value(), MyGuild());
 }
 
 TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {
