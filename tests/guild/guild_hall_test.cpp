@@ -13,6 +13,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/rules/neighbours.h"
 #include "server/rules/refresh_shop_state.h"
@@ -254,6 +255,25 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
   EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
   EXPECT_EQ(last->guild_crystal, cost);
+}
+
+// A gift to nobody, and a search that finds nobody, each say why nothing happened.
+TEST_F(GuildHall, TheGiftPopupSaysWhenNobodyIsChosenOrFound) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  Tap("OnBtnGuildGiftShop");
+  Tap("OnBtnBuy");
+  Wait("PopUp_GuildGift");
+  Wait("m_txMemberName");
+  Tap("OnBtnGift");
+  WaitForText("Tick the members who should get the gift.");
+  Tap("m_ifSearch");
+  Type("Nobody Of That Name");
+  Tap("OnBtnSearch");
+  WaitForText("No member of the guild has that name.");
+  Linger(1);
+  EXPECT_EQ(Hooks().Count<ShopGuildGiftBuyReq>(), 0);
 }
 
 TEST_F(GuildHall, TheBackKeyStepsFromItsPanelsToTheHall) {
