@@ -121,17 +121,17 @@ void KeUISExploreRankInfo::RefreshList() {
 
 KEST_REGISTER(KeUIExploreRank, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList); }
 
-void KeUIExploreRank::SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>> records) {
-  m_iExploreId = exploreId;
-  m_Records = WithoutNulls(records);
-  std::ranges::sort(m_Records, [](const auto& a, const auto& b) { return a->score > b->score; });
+void KeUIExploreRank::SetRank(int tableId, List<Ref<ExploreMemberRecordProto>> records) {
+  exploreId = tableId;
+  rankRecords = WithoutNulls(records);
+  std::ranges::sort(rankRecords, [](const auto& a, const auto& b) { return a->score > b->score; });
   RefreshRank(-1);
 
   const auto mine = myRank->Get<KeUISExploreRankInfo>();
   if (!mine) return;
-  const int myIndex = m_Records.IndexWhere([](const auto& record) { return IsMine(*record); });
+  const int myIndex = rankRecords.IndexWhere([](const auto& record) { return IsMine(*record); });
   if (myIndex >= 0) {
-    mine->SetRankInfo(exploreId, m_Records[myIndex], myIndex, true);
+    mine->SetRankInfo(exploreId, rankRecords[myIndex], myIndex, true);
   } else {
     // A picnic she did not play: her row says so rather than keeping what an earlier picnic left in it.
     mine->ShowNoRecord();
@@ -141,12 +141,12 @@ void KeUIExploreRank::SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>>
 }
 
 void KeUIExploreRank::RefreshRank(int openIndex) {
-  m_goNoList->SetActive(m_Records.empty());
+  m_goNoList->SetActive(rankRecords.empty());
   KeAssetManager::Instance().PutAssetChild(m_trRankRoot);
-  for (int i = 0; i < m_Records.Count(); ++i) {
+  for (int i = 0; i < rankRecords.Count(); ++i) {
     const auto row = KeAssetManager::Instance().GetAsset<KeUISExploreRankInfo>(
         EAssetType::UI, KeDefine::UI_EXPLORE_RANKCELL, m_trRankRoot);
-    if (row) row->SetRankInfo(m_iExploreId, m_Records[i], i, i == openIndex);
+    if (row) row->SetRankInfo(exploreId, rankRecords[i], i, i == openIndex);
   }
 }
 

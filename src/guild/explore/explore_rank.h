@@ -68,7 +68,7 @@ class KeUIExploreRank : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>> records);
+  void SetRank(int tableId, List<Ref<ExploreMemberRecordProto>> records);
   // Only the row at `openIndex` is expanded; -1 for none.
   void RefreshRank(int openIndex);
 
@@ -76,8 +76,8 @@ class KeUIExploreRank : public KeUIWindow {
   Handle<Node> myRank;
   Handle<Node> m_trRankRoot;
   Handle<Node> m_goNoList;
-  int m_iExploreId = 0;
-  List<Ref<ExploreMemberRecordProto>> m_Records;
+  int exploreId = 0;
+  List<Ref<ExploreMemberRecordProto>> rankRecords;
 };
 
 }  // namespace kest
