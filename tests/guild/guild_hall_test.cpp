@@ -257,6 +257,22 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   EXPECT_EQ(last->guild_crystal, cost);
 }
 
+// The press that ends the editing of the introduction, on the close button, closes the popup too, and the edit is kept.
+TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
+  OpenHall();
+  Tap("OnBtnSetting");
+  Wait("PopUp_Guild_Setting");
+  Tap("m_InputIntroduce");
+  Type(" See you at the lake.");
+  Tap("PopUp_Guild_Setting/Close");
+  WaitUntil([] { return !Ui().Get<KeUIGuildSetting>(); }, "the popup closed");
+  // The caret stands where the field was tapped, so the words land somewhere inside.
+  constexpr std::string_view kAdded = "See you at the lake.";
+  WaitUntil([&] { return Data().Guild->Introduce.Value().find(kAdded) != std::string::npos; }, "the edit kept");
+  EXPECT_TRUE(
+      Server().game.Read([&](Call& call) { return call.account.guild->introduce.find(kAdded) != std::string::npos; }));
+}
+
 // A gift to nobody, and a search that finds nobody, each say why nothing happened.
 TEST_F(GuildHall, TheGiftPopupSaysWhenNobodyIsChosenOrFound) {
   OpenHall();
