@@ -16,13 +16,14 @@ namespace kest::server {
 // each change, synced before it counts; of a record already saved, only the fields that changed. The answer to the
 // request that made the change goes on the same line, so that a crash keeps both or neither. Before the journal
 // outgrows the file, the file is written anew and the journal starts again; a file is only ever replaced whole, through
-// a draft that reaches the disk before it takes the file's name. Each start folds the journal in, and keeps what it
-// loaded well as NAME.json.bak, the last good copy, which is read in place of a damaged file. A journal's answers are
-// handed to the keeper before the journal goes.
+// a draft that reaches the disk before it takes the file's name, and its last good copy, NAME.json.bak, with it. The
+// file and each line end with a digest of what comes before them. Each start folds the journal in as far as its lines
+// pass their checks; a file that fails them is read from the copy. What failed is kept aside as NAME.json.damaged and
+// NAME.log.damaged. A journal's answers are handed to the keeper before the journal goes.
 class AccountStore {
  public:
   // Makes the answers lasting, or throws; until it has, their journal stays.
-  using AnswerKeeper = std::function<void(const std::vector<JournalledAnswer>&)>;
+  using AnswerKeeper = std::function<void(const std::string& key, const std::vector<JournalledAnswer>&)>;
 
   // A player has an account of their own on each game server. The key names the file, and gives nobody the
   // platform's id, which a local server takes on trust.

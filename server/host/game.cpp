@@ -13,7 +13,7 @@
 #include "server/battle/opening.h"
 #include "server/handler.h"
 #include "server/host/given_answers.h"
-#include "server/rules/new_account.h"
+#include "server/server_rules/new_account.h"
 
 namespace kest::server {
 namespace {
@@ -26,8 +26,6 @@ constexpr std::int64_t kFirstUserIdx = 100'001;
 // answers kept, and an idle client's polls pile up no answers.
 constexpr std::size_t kAnswersPerSession = 8;
 constexpr std::size_t kAnsweredSessions = 256;
-constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
-constexpr auto kAnswersKeptFor = std::chrono::days(7);
 constexpr std::size_t kLongestRequestId = 64;
 // Every demo account rolls the same gear, so that a run over the demo can be told again roll by roll.
 constexpr std::uint64_t kDemoDice = 2027;
@@ -36,48 +34,6 @@ constexpr std::uint64_t kDemoDice = 2027;
 bool IsReplayable(std::string_view request, std::string_view requestId) {
   return !requestId.empty() && requestId.size() <= kLongestRequestId && request != LoginReq::kName &&
          request != UserLoginReq::kName;
-}
-
-std::string SessionFileOf(std::string_view sessionId) { return NameOf(sessionId, "answers"); }
-
-// The answers of a session that changed its account, a line to each, newest last. Once the file has grown past its
-// size it starts anew, and the one before stays beside it, so that at least the last of them is always kept.
-void KeepAnswers(const std::filesystem::path& folder, const std::vector<JournalledAnswer>& answers) {
-  std::map<std::string, std::string> lines;
-  for (const JournalledAnswer& each : answers) lines[each.session] += records::Encode(*each.answer) + "\n";
-  for (const auto& [session, text] : lines) {
-    const auto file = folder / (session + ".log");
-    std::error_code ignored;
-    if (std::filesystem::file_size(file, ignored) > kAnswerFileSize && !ignored) {
-      std::filesystem::rename(file, std::filesystem::path(file) += ".old", ignored);
-    }
-    AppendSynced(file, text);
-  }
-}
-
-std::optional<std::string> KeptAnswer(const std::filesystem::path& file, std::string_view request,
-                                      std::string_view requestId) {
-  std::optional<std::string> found;
-  for (const auto& each : {std::filesystem::path(file) += ".old", file}) {
-    for (const std::string& line : Split(TryReadFile(each).value_or(""), '\n')) {
-      try {
-        const auto answer = records::Decode<GivenAnswer>(line);
-        if (answer && answer->id == requestId && answer->request == request) found = answer->body;
-      } catch (const json::ParseError&) {
-        // A line cut short by a crash.
-      }
-    }
-  }
-  return found;
-}
-
-// Sessions end with the client, so their answers need not outlive a few days.
-void ForgetOldAnswers(const std::filesystem::path& folder) {
-  const auto oldest = std::filesystem::file_time_type::clock::now() - kAnswersKeptFor;
-  for (const auto& file : ListFiles(folder)) {
-    std::error_code ignored;
-    if (std::filesystem::last_write_time(file, ignored) < oldest && !ignored) std::filesystem::remove(file, ignored);
-  }
 }
 
 std::string NewSecret() { return ToHex(SecureRandomBytes(16)); }
@@ -107,12 +63,13 @@ void StartDay(Call& call) {
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      answersFolder_(MakePrivateFolder(MakePrivateFolder(options_.dataFolder) / "answers")),
+      answers_(MakePrivateFolder(MakePrivateFolder(options_.dataFolder) / "answers")),
       accounts_(options_.dataFolder / "accounts",
-                [this](const std::vector<JournalledAnswer>& answers) { KeepAnswers(answersFolder_, answers); }) {
+                [this](const std::string& key, const std::vector<JournalledAnswer>& answers) {
+                  answers_.Keep(key, answers);
+                }) {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
-  ForgetOldAnswers(answersFolder_);
 }
 
 Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId) {
@@ -148,13 +105,16 @@ std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_vi
       if (last.requestId == requestId && last.request == request) return last.answer;
     }
   }
-  // After a restart, only the answers that changed an account are known; the others may as well be given anew. A live
-  // session has its answers in memory, since the client repeats only the request that it awaits.
-  if (sessionId.empty() || sessions_.contains(sessionId)) return std::nullopt;
-  if (std::optional<std::string> kept =
-          KeptAnswer(answersFolder_ / (SessionFileOf(sessionId) + ".log"), request, requestId)) {
-    return Answer{.body = *std::move(kept)};
+  // The answers that changed an account are kept for it, whatever the session; after a restart the session is
+  // unknown, and its own answers are found by its name. The others may as well be given anew: a live session has them
+  // in memory, since the client repeats only the request that it awaits.
+  const server::GivenAnswer* kept = nullptr;
+  if (const auto session = sessions_.find(sessionId); session != sessions_.end()) {
+    if (!session->second.accountKey.empty()) kept = answers_.Find(session->second.accountKey, request, requestId);
+  } else if (!sessionId.empty()) {
+    kept = answers_.FindBySession(KeptAnswers::SessionName(sessionId), request, requestId);
   }
+  if (kept) return Answer{.body = kept->body};
   return std::nullopt;
 }
 
@@ -330,9 +290,10 @@ void Game::Transact(const Session& session, const std::function<void(Call&)>& wo
   std::optional<JournalledAnswer> answer;
   if (response && *response && inHand_ && !changes.empty()) {
     server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
-    answer = JournalledAnswer{SessionFileOf(inHand_->sessionId), Share(std::move(given))};
+    answer = JournalledAnswer{KeptAnswers::SessionName(inHand_->sessionId), Share(std::move(given))};
   }
   accounts_.Put(session.accountKey, std::move(changes), answer ? &*answer : nullptr);
+  if (answer) answers_.Remember(session.accountKey, *answer);
   call.Keep();
   if (!options_.onPush) return;
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);

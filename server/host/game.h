@@ -14,6 +14,7 @@
 #include "server/events.h"
 #include "server/host/account_store.h"
 #include "server/host/hooks.h"
+#include "server/host/kept_answers.h"
 
 namespace kest::server {
 
@@ -91,7 +92,7 @@ class Game {
   Random::Source* DiceFor(std::string_view work);
 
   const GameOptions options_;
-  const std::filesystem::path answersFolder_;
+  KeptAnswers answers_;
   KeTableSet tables_;
   SeasonContent season_;
   std::mutex mutex_;

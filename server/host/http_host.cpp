@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ bool WaitFor(int descriptor, short events, Clock::time_point until) {
   }
 }
 
+bool HasBytes(int descriptor) {
+  int waiting = 0;
+  return ioctl(descriptor, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 std::string Address(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
@@ -42,8 +48,12 @@ std::string Address(const sockaddr_in& address) {
 // Reads stop at the request's deadline; each write has a time-out of its own.
 class DeadlineStream : public httplib::Stream {
  public:
-  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
-      : descriptor_(descriptor), deadline_(deadline), writeTimeout_(writeTimeout) {}
+  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout,
+                 std::function<void()> onFirstBytes)
+      : descriptor_(descriptor),
+        deadline_(deadline),
+        writeTimeout_(writeTimeout),
+        onFirstBytes_(std::move(onFirstBytes)) {}
 
   bool is_readable() const override { return start_ != end_ || WaitFor(descriptor_, POLLIN, deadline_); }
   bool is_writable() const override { return WaitFor(descriptor_, POLLOUT, Clock::now() + writeTimeout_); }
@@ -53,6 +63,7 @@ class DeadlineStream : public httplib::Stream {
       if (!WaitFor(descriptor_, POLLIN, deadline_)) return -1;
       const ssize_t count = recv(descriptor_, buffer_, sizeof buffer_, 0);
       if (count <= 0) return count;
+      if (const auto heard = std::exchange(onFirstBytes_, nullptr)) heard();
       start_ = 0;
       end_ = static_cast<std::size_t>(count);
     }
@@ -83,6 +94,7 @@ class DeadlineStream : public httplib::Stream {
   int descriptor_;
   Clock::time_point deadline_;
   std::chrono::milliseconds writeTimeout_;
+  std::function<void()> onFirstBytes_;
   char buffer_[kReadAhead];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -170,6 +182,7 @@ void HttpHost::Stop() {
   shutdown(listener_, SHUT_RDWR);
   for (const int descriptor : open_) shutdown(descriptor, SHUT_RDWR);
   arrived_.notify_all();
+  room_.notify_all();
   lock.unlock();
   acceptor_.join();
   // No thread is started once the acceptor has ended.
@@ -185,6 +198,7 @@ int HttpHost::OpenConnections() const {
 
 void HttpHost::AcceptAll() {
   for (;;) {
+    WaitForRoom();
     const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     const std::lock_guard lock(mutex_);
     if (stopping_) {
@@ -196,14 +210,16 @@ void HttpHost::AcceptAll() {
         std::this_thread::sleep_for(kPauseWhenOutOfDescriptors);
       continue;
     }
-    // Beyond the cap a client is turned away at once rather than kept waiting.
-    if (std::ssize(open_) >= limits_.maxConnections) {
+    // Only when the one that was to give way has just been heard from.
+    if (IsFull() && !MakeRoom()) {
       close(descriptor);
       continue;
     }
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     open_.insert(descriptor);
+    // A client's request is often there as soon as its connection is.
+    if (!HasBytes(descriptor)) silent_.push_back({descriptor, Clock::now()});
     waiting_.push_back(descriptor);
     // Every waiting connection has a thread of its own to take it, so none waits on another's request.
     if (std::ssize(waiting_) > idle_) {
@@ -230,8 +246,49 @@ void HttpHost::ServeAll() {
   }
 }
 
+bool HttpHost::IsFull() const { return std::ssize(open_) - std::ssize(dropped_) >= limits_.maxConnections; }
+
+// With every place taken, a new connection waits to be accepted until one ends, or one that has sent nothing for its
+// grace can give way; so a program that holds idle connections, however fast it opens them, keeps nobody out, and
+// each connection has its grace to send its request.
+void HttpHost::WaitForRoom() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_ && IsFull()) {
+    const std::optional<Clock::time_point> due = Evictable();
+    if (due && *due <= Clock::now()) return;
+    if (due) {
+      room_.wait_until(lock, *due);
+    } else {
+      room_.wait(lock);
+    }
+  }
+}
+
+std::optional<Clock::time_point> HttpHost::Evictable() {
+  // Those whose requests have come, though their threads have not read a byte of them yet, are heard.
+  while (!silent_.empty() && HasBytes(silent_.front().descriptor)) silent_.pop_front();
+  if (silent_.empty()) return std::nullopt;
+  return silent_.front().since + limits_.silentGrace;
+}
+
+bool HttpHost::MakeRoom() {
+  const std::optional<Clock::time_point> due = Evictable();
+  if (!due || *due > Clock::now()) return false;
+  const int oldest = silent_.front().descriptor;
+  silent_.pop_front();
+  dropped_.insert(oldest);
+  shutdown(oldest, SHUT_RDWR);
+  return true;
+}
+
+void HttpHost::Heard(int descriptor) {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(silent_, [&](const Silent& silent) { return silent.descriptor == descriptor; });
+}
+
 void HttpHost::Serve(int descriptor) {
-  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout);
+  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout,
+                        [this, descriptor] { Heard(descriptor); });
   bool closed = false;
   try {
     process_request(stream, true, closed, nullptr);
@@ -243,7 +300,10 @@ void HttpHost::Serve(int descriptor) {
     // Out of the list before it is closed, so that its number, once reused, is not taken for it.
     const std::lock_guard lock(mutex_);
     open_.erase(descriptor);
+    dropped_.erase(descriptor);
+    std::erase_if(silent_, [&](const Silent& silent) { return silent.descriptor == descriptor; });
   }
+  room_.notify_one();
   close(descriptor);
 }
 

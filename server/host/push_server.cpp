@@ -21,8 +21,10 @@ constexpr std::size_t kMaxWaitingBytes = 64 << 10;
 constexpr timeval kSendTimeout{.tv_sec = 1};
 // The client logs in as soon as it connects.
 constexpr auto kLoginTime = std::chrono::seconds(3);
-// One client holds one connection; a few more cover reconnections that overlap.
+// One client holds one connection; a few more cover reconnections that overlap. Beyond that, a connection that has sent
+// nothing for this grace gives way to the next; the client logs in as soon as its connection is made.
 constexpr std::size_t kMaxConnections = 32;
+constexpr auto kSilentGrace = std::chrono::milliseconds(250);
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
@@ -96,8 +98,11 @@ void PushServer::DropConnections() {
 
 void PushServer::Serve(const LoginCheck& accepts) {
   for (;;) {
-    const int timeout = DropLate();
-    std::vector<pollfd> watched{{listener_, POLLIN}};
+    int timeout = DropLate();
+    // With every place taken, a new connection waits to be accepted until one may give way.
+    const int room = MillisecondsToRoom();
+    if (room > 0 && (timeout < 0 || room < timeout)) timeout = room;
+    std::vector<pollfd> watched{{listener_, static_cast<short>(room == 0 ? POLLIN : 0)}};
     for (const Connection& connection : connections_) watched.push_back({connection.descriptor, POLLIN});
     if (poll(watched.data(), watched.size(), timeout) < 0) continue;
     if (watched.front().revents & POLLHUP) return;
@@ -141,7 +146,7 @@ void PushServer::Accept() {
     return;
   }
   const std::lock_guard lock(mutex_);
-  if (connections_.size() >= kMaxConnections) {
+  if (connections_.size() >= kMaxConnections && !MakeRoom()) {
     close(descriptor);
     return;
   }
@@ -151,10 +156,37 @@ void PushServer::Accept() {
   connections_.push_back({descriptor, std::chrono::steady_clock::now() + kLoginTime});
 }
 
+// A program that only holds connections open would otherwise keep the game's own out; each connection has its grace
+// to log in, however fast such a program opens them.
+std::list<PushServer::Connection>::iterator PushServer::Evictable() {
+  return std::ranges::find_if(connections_, [](const Connection& connection) {
+    int waiting = 0;
+    return !connection.isHeard && ioctl(connection.descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
+  });
+}
+
+int PushServer::MillisecondsToRoom() {
+  if (connections_.size() < kMaxConnections) return 0;
+  const auto silent = Evictable();
+  if (silent == connections_.end()) return -1;
+  const auto due = silent->loginDeadline - kLoginTime + kSilentGrace;
+  return static_cast<int>(std::max<std::int64_t>(
+      0, std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count()));
+}
+
+bool PushServer::MakeRoom() {
+  if (MillisecondsToRoom() != 0) return false;
+  const auto silent = Evictable();
+  close(silent->descriptor);
+  connections_.erase(silent);
+  return true;
+}
+
 bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
   char bytes[4096];
   const ssize_t count = recv(connection.descriptor, bytes, sizeof bytes, 0);
   if (count <= 0) return false;
+  connection.isHeard = true;
   connection.resolver.Receive({bytes, static_cast<std::size_t>(count)});
 
   while (const auto frame = connection.resolver.Next()) {

@@ -49,6 +49,7 @@ using enum KeSystemResultCode;
 constexpr char kOpeningVideoKey[] = "OpeningVideo";
 constexpr int kTextDownloadNotice = 2100002;
 constexpr int kTextLoggingIn = 2100019;
+constexpr int kTextNotSaved = 2100039;
 constexpr int kTableSyncTries = 5;
 constexpr double kMetaTimeoutSeconds = 30;
 constexpr double kSecondsBeforeMain = 1;
@@ -268,6 +269,9 @@ Task<> KeTitleProcess::DownloadBundles() {
   bundles.AssetUrl = Data().EntryMeta->GetAssetUrl();
   bundles.ShowDownloadNotice = &AskToDownload;
   bundles.OnPublisherNoticeDue.Subscribe(this, [] { KeGamePotManager::Instance().ShowNotice(true); });
+  // A box, which stays until she has read it.
+  bundles.OnNotSaved.Subscribe(
+      this, [] { KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNotSaved), EMessageBox::Ok); });
   const KeSystemResult result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
   if (result.ResultCode == AssetBundle_Canceled) throw Cancelled();
   if (!result.IsSuccess()) Fail(result);

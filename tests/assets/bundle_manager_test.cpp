@@ -256,6 +256,19 @@ TEST_F(BundleManager, AFolderThatCannotBeWrittenIsNotRetried) {
   EXPECT_EQ(server.RequestCount(kUi), 1);
 }
 
+// As on a full disk: the game starts with what it has, and hears what it could not keep.
+TEST_F(BundleManager, AMetaThatCannotBeSavedDoesNotStopTheStart) {
+  ASSERT_EQ(Start(), Success);
+  std::filesystem::remove(Local("Meta.Ondemand.json"));
+  WriteFile(Local("Meta.Ondemand.json/in the way"), "");
+  const Task<KeSystemResult> started = Launch();
+  int unsaved = 0;
+  const Disposable heard = Manager().OnNotSaved.Subscribe([&] { ++unsaved; });
+  EXPECT_EQ(test::Await(started).ResultCode, Success);
+  EXPECT_EQ(unsaved, 1);
+  EXPECT_TRUE(Manager().IsMainAssetBundlesLoaded);
+}
+
 TEST_F(BundleManager, ASoftRestartEndsTheLoad) {
   KeConfigManager::Current().AssetBundleSourceForAndroid = AssetBundleSource::StreamingAssets;
   test::ExpectError("Load assetBundle canceled : table.ab");

@@ -12,7 +12,7 @@
 #include "protocol/character_item/main_char.h"
 #include "protocol/core/character.h"
 #include "server/handlers/char_skills_state.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 
 namespace kest {
@@ -28,10 +28,11 @@ class MainSkills : public test::GameTest {
  protected:
   MainSkills() { Login(); }
 
-  void Open() {
+  // By the list button, or by a tap on one of the skills, which the row below them takes.
+  void Open(std::string_view through = "MainSkillInfo") {
     Tap("OnBtnCharacter");
     Tap("OnBtnDaughter");
-    Tap("MainSkillInfo");
+    Tap(through);
     Wait("Char_SklInfo_CharMain");
   }
   static Handle<KeUICharMainSkl> Window() { return Ui().Get<KeUICharMainSkl>(); }
@@ -92,7 +93,7 @@ TEST_F(MainSkills, TheBossSetIsEditedOnItsOwnTabAndKept) {
 }
 
 TEST_F(MainSkills, OneSetGoesToEveryKindOfBattle) {
-  Open();
+  Open("m_trCharMainSkillRoot/Com_Icon_Skill");
   Tap("OnBtnSklEquEdit");
   RemoveFirstSlot();
   WaitUntil([] { return Editor()->WorkingSet().Count() + 1 == Data().MainChar->ActiveNormalSkills.Count(); });

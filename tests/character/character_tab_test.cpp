@@ -14,6 +14,8 @@
 #include "protocol/character_item/equip_upgrade.h"
 #include "protocol/character_item/equipping.h"
 #include "protocol/core/character.h"
+#include "server/call.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
@@ -164,6 +166,23 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
   Tap("OnBtnClose");
   Wait("Listed0");
   EXPECT_FALSE(tab->IsSingleMode());
+}
+
+// A main character with fewer skills than slots shows the open slots and, past what her job allows, the locked ones.
+class CharacterTabFewSkills : public test::GameTest {};
+
+TEST_F(CharacterTabFewSkills, EmptySkillSlotsShowWhetherTheyAreOpen) {
+  LoginWith([](server::Call& call) { server::MainChar(call)->act_skill_set_normal = {201}; });
+  Tap("OnBtnCharacter");
+  Tap("OnBtnDaughter");
+  const Handle<Node> slots = Wait("m_trCharMainSkillRoot");
+  const auto shown = [&](std::string_view part) {
+    return std::ranges::count_if(slots->Children(), [&](const Handle<Node>& slot) {
+      const auto found = slot->Find(part);
+      return slot->IsActiveInHierarchy() && found && found->IsActiveInHierarchy();
+    });
+  };
+  EXPECT_EQ(shown("Cap") + shown("Lock"), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "engine/text/strings.h"
 #include "protocol/character_item/inventory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
@@ -19,6 +20,7 @@
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/profile_state.h"
 #include "server/host/account_names.h"
+#include "server/host/kept_answers.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/item_rows.h"
@@ -132,6 +134,155 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
   EXPECT_EQ(ReadFile(copy), "");
 }
 
+// Damage that still parses is found out by the digest of the file or of a journal line. The last good copy stands in
+// for a damaged file, which is kept aside; the journal is read up to its first line that fails, and the rest is kept
+// aside.
+TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  const fs::path copy = fs::path(AccountFile()) += ".bak";
+  const auto aside = [](fs::path file) { return TryReadFile(file += ".damaged"); };
+  const auto gold = [&] { return Game().Read([](Call& call) { return call.user.gold_free; }); };
+  const auto firstLine = [&] { return ReadFile(journal).substr(0, ReadFile(journal).find('\n') + 1); };
+  const auto replace = [](const fs::path& file, const std::string& from, const std::string& to) {
+    const std::string text = ReadFile(file);
+    ASSERT_THAT(text, testing::HasSubstr(from));
+    WriteFile(file, Replace(text, from, to));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    // The group that the account has after the restart: 7 as folded, 8 and 9 from the journal's two lines.
+    int group;
+    bool isFileAside;
+    bool isJournalAside;
+  };
+  const Case cases[] = {
+      {"a changed digit in the file", [&] { replace(AccountFile(), "\"gold_free\":1234", "\"gold_free\":9234"); }, 9,
+       true, false},
+      {"a record gone with its list",
+       [&] {
+         replace(AccountFile(), ",\"TutorialProto\"", "");
+         WriteFile(AccountFile(),
+                   std::regex_replace(ReadFile(AccountFile()), std::regex("\n\"TutorialProto\":[^\n]*"), ""));
+       },
+       9, true, false},
+      {"a file from before digests",
+       [&] {
+         WriteFile(AccountFile(),
+                   std::regex_replace(ReadFile(AccountFile()), std::regex(",\n\"#digest\":\"[0-9a-f]+\""), ""));
+       },
+       9, false, false},
+      {"a journal line that does not decode",
+       [&] { AppendSynced(journal, "{\"Account#fields\":{\"user_info\":\"x\"}}\n"); }, 9, false, true},
+      {"a changed digit in the first line", [&] { replace(journal, "\"group_id\":8", "\"group_id\":5"); }, 7, false,
+       true},
+      {"a first line cut short",
+       [&] { WriteFile(journal, Replace(ReadFile(journal), firstLine(), firstLine().substr(0, 20) + "\n")); }, 7, false,
+       true},
+      {"a journal line from before digests",
+       [&] {
+         AppendSynced(journal, "{\"TutorialProto#fields\":" + records::Encode(TutorialProto{.group_id = 4}) + "}\n");
+       },
+       4, false, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInDemo();
+    Game().Edit([](Call& call) {
+      call.State<TutorialProto>().group_id = 7;
+      call.user.gold_free = 1234;
+    });
+    Start(true);
+    LogInDemo();
+    for (const int group : {8, 9}) Game().Edit([&](Call& call) { call.State<TutorialProto>().group_id = group; });
+    each.damage();
+    const std::string damaged = ReadFile(AccountFile());
+    if (each.isFileAside) test::ExpectError("is damaged");
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(GroupId(), each.group);
+    EXPECT_EQ(gold(), 1234);
+    // The copy is only ever what passed, and it holds a digest again.
+    EXPECT_THAT(ReadFile(copy), testing::HasSubstr("\"#digest\":"));
+    EXPECT_THAT(ReadFile(copy), testing::Not(testing::HasSubstr("9234")));
+    EXPECT_EQ(aside(AccountFile()), each.isFileAside ? std::optional(damaged) : std::nullopt);
+    EXPECT_EQ(aside(journal).has_value(), each.isJournalAside);
+  }
+}
+
+// A request is carried out once whatever repeats it: the same session after many other requests, a later session, or
+// the old session after a restart on a disk too full to take the journal's answers into their files. Another player
+// who names the id has it carried out for herself.
+TEST_F(ServerStorageOnDisk, ARepeatGetsItsAnswerWhateverTheSession) {
+  constexpr std::string_view kExtend = "EquipSlotExtendReq";
+  const auto repeat = [&] { return Game().Handle(kExtend, "{}", session, "extend"); };
+  LogInDemo();
+  const std::string made = session;
+  const auto [slot, diamonds] = Bag();
+  const Answer first = repeat();
+  ASSERT_EQ(first.result, KTR_SUCCESS);
+  const auto once = Bag();
+  ASSERT_EQ(std::get<0>(once), slot + 1);
+
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+  };
+  const Case cases[] = {
+      {"after many other requests",
+       [&] {
+         for (int i = 0; i < 20; ++i) Game().Handle("MailInfoReq", "{}", session, Format("read-{0}", i));
+       }},
+      {"on a later session", [&] { LogInDemo(); }},
+      {"on the old session after a restart on a full disk",
+       [&] {
+         fs::rename(folder / "answers", folder / "away");
+         WriteFile(folder / "answers", "");
+         Start(true);
+         session = made;
+       }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    each.before();
+    const Answer repeated = repeat();
+    EXPECT_EQ(repeated.result, KTR_SUCCESS);
+    EXPECT_EQ(repeated.body, first.body);
+    LogInDemo();
+    EXPECT_EQ(Bag(), once);
+  }
+
+  Ok(LoginReq{.platform_id = "other"});
+  Relogin();
+  ASSERT_EQ(Bag(), std::tuple(slot, diamonds));
+  EXPECT_EQ(repeat().result, KTR_SUCCESS);
+  EXPECT_EQ(Bag(), once);
+
+  // Answers were once kept in a file to each session, named by it; the repeat on such a session still gets its own.
+  std::string oldSession = "a session from before";
+  fs::remove(folder / "answers");
+  fs::rename(folder / "away", folder / "answers");
+  AppendSynced(folder / "answers" / (KeptAnswers::SessionName(oldSession) + ".log"),
+               records::Encode(GivenAnswer{"extend", std::string(kExtend), first.body}) + "\n");
+  Start(true);
+  const Answer old = Game().Handle(kExtend, "{}", oldSession, "extend");
+  EXPECT_EQ(old.result, KTR_SUCCESS);
+  EXPECT_EQ(old.body, first.body);
+}
+
+// A draft is left behind only by a process that ended before the draft took its file's name.
+TEST_F(ServerStorageOnDisk, AStartRemovesTheDraftsLeftBehind) {
+  LogInDemo();
+  const std::pair<const char*, bool> cases[] = {
+      {".123-4.tmp", true}, {".9-12.tmp", true}, {"notes.tmp", false}, {".123-4.tmp.old", false}, {".x-4.tmp", false},
+  };
+  for (const auto& [name, isDraft] : cases) WriteFile(folder / "accounts" / name, "{");
+  Start(true);
+  for (const auto& [name, isDraft] : cases) EXPECT_EQ(FileExists(folder / "accounts" / name), !isDraft) << name;
+}
+
 // Runs the work in a child process, which may end itself early as a crash would. Gives how it ended and what it wrote.
 std::pair<int, std::string> InChild(const std::function<void(int output)>& work) {
   int pipeEnds[2];
@@ -188,7 +339,7 @@ TEST_F(ServerStorageOnDisk, ACrashBeforeAnyWriteKeepsAChangeWithItsAnswerOrNeith
         beforeDiskWrite = [&] {
           if (++writes == crashAt) _exit(kCrashed);
         };
-        const Answer answer = Game().Handle(kExtend, "{}", session, "extend");
+        const Answer answer = Game().Handle(kExtend, "{}", session, each.name);
         if (answer.result == KTR_SUCCESS) Say(output, answer.body);
         Start(true);
       });
@@ -199,7 +350,7 @@ TEST_F(ServerStorageOnDisk, ACrashBeforeAnyWriteKeepsAChangeWithItsAnswerOrNeith
       // once a refused request is made again.
       const auto [checked, report] = InChild([&](int output) {
         Start(true);
-        const Answer resent = Game().Handle(kExtend, "{}", session, "extend");
+        const Answer resent = Game().Handle(kExtend, "{}", session, each.name);
         LogInDemo();
         const auto [slotThen, diamondsThen] = Bag();
         if (resent.result != KTR_SUCCESS) Ok(EquipSlotExtendReq{});

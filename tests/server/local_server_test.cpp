@@ -2,7 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "app/push_handlers.h"
 #include "core/config/entry_meta.h"
@@ -10,11 +17,13 @@
 #include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/resources/content.h"
+#include "engine/text/format.h"
 #include "net/api_server.h"
 #include "net/channel_socket.h"
 #include "net/socket.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
+#include "protocol/shop_event/mail.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/sample_login.h"
@@ -29,6 +38,61 @@ namespace {
 using test::Await;
 using test::RunUntilHeard;
 using testing::HasSubstr;
+
+int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+// A program on the same machine that holds this many connections to the port open and sends nothing, opening another
+// as soon as one is dropped.
+class ConnectionHolder {
+ public:
+  ConnectionHolder(int port, int count)
+      : thread_([this, port, count](std::stop_token stop) { Hold(port, count, stop); }) {}
+
+  int Dropped() const { return dropped_; }
+
+ private:
+  static int Open(int port) {
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return descriptor;
+  }
+
+  void Hold(int port, int count, const std::stop_token& stop) {
+    std::vector<pollfd> held;
+    for (int i = 0; i < count; ++i) held.push_back({Open(port), POLLIN, 0});
+    while (!stop.stop_requested()) {
+      if (poll(held.data(), held.size(), 20) <= 0) continue;
+      for (pollfd& each : held) {
+        char byte;
+        if (each.revents == 0 || recv(each.fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
+        close(each.fd);
+        each.fd = Open(port);
+        ++dropped_;
+      }
+    }
+    for (const pollfd& each : held) close(each.fd);
+  }
+
+  std::atomic<int> dropped_ = 0;
+  std::jthread thread_;
+};
+
+// Whether the push port welcomes the token within the time.
+bool IsWelcomed(int port, const std::string& token) {
+  const auto channel = std::make_shared<KTSocket>();
+  Await(channel->Connect("127.0.0.1", port));
+  channel->SendAsync({ChannelServerProtocol::NOTI_LOGIN_REQ_ID, records::Encode(NotiLoginReq{.token = token})});
+  bool isWelcomed = false;
+  RunUntilHeard([&] {
+    for (std::optional<KTFrame> frame; (frame = channel->RecvPacket());) {
+      isWelcomed |= frame->id == ChannelServerProtocol::NOTI_LOGIN_RES_ID;
+    }
+    return isWelcomed || !channel->CheckConnect();
+  });
+  channel->Close();
+  return isWelcomed;
+}
 
 struct Finished {
   int status = -1;
@@ -122,6 +186,29 @@ TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
   EXPECT_FALSE(home.IsDone());
   held.Dispose();
   EXPECT_TRUE(Await(home).response->new_mark_info->is_mail);
+}
+
+// Connections that have sent nothing make room for the game's, the oldest first, on both ports.
+TEST_F(ServerSockets, AProgramHoldingIdleConnectionsKeepsNobodyOut) {
+  constexpr int kRounds = 10;
+  for (const int count : {64, 200}) {
+    SCOPED_TRACE(Format("{0} held", count));
+    const ConnectionHolder http(PortOf(server.Url()), count);
+    const ConnectionHolder push(server.channel.Port(), count);
+    ASSERT_TRUE(RunUntilHeard([&] { return server.channel.ConnectionCount() == 32; }));
+    // Each part of each round: the login, the mail, the push channel.
+    std::array<int, 3> done{};
+    for (int round = 0; round < kRounds; ++round) {
+      const auto login = LogIn();
+      done[0] += login->user_info != nullptr;
+      done[1] += Await(KTApiServer::Instance().Send(MailInfoReq{}, true)).result == KTResult::KTR_SUCCESS;
+      done[2] += login->user_info && IsWelcomed(server.channel.Port(), login->noti_server_token);
+    }
+    EXPECT_THAT(done, testing::Each(kRounds));
+    // The places were all taken, so the game's connections made room.
+    EXPECT_GT(http.Dropped(), 0);
+    EXPECT_GT(push.Dropped(), 0);
+  }
 }
 
 TEST_F(ServerSockets, PushesToTheLoggedInChannelAlsoAfterADrop) {

@@ -166,7 +166,8 @@ TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
   LocalServer server({.dataFolder = folder.Path(), .httpLimits = {.maxConnections = 8}});
   std::vector<std::unique_ptr<Socket>> http;
   for (int i = 0; i < 20; ++i) http.push_back(std::make_unique<Socket>(PortOf(server.Url())));
-  // Those over the cap are closed at once, which a loaded machine may take a while to get round to.
+  // Those over the cap wait, and the oldest that have sent nothing give way to them: twelve go in all, which a loaded
+  // machine may take a while to get round to.
   const auto closed = [&](std::chrono::milliseconds limit) {
     return std::ranges::count_if(http, [&](const auto& each) { return each->IsClosedWithin(limit); });
   };

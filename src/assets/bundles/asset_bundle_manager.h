@@ -69,6 +69,8 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
   std::function<Task<bool>()> ShowDownloadNotice;
   // Fires when the first session's bundle step has ended, if the publishing SDK is used.
   Subject<> OnPublisherNoticeDue;
+  // Fires when a file that the download fetched could not be written, as on a full disk.
+  Subject<> OnNotSaved;
 
  protected:
   void Initialize() override;

@@ -54,8 +54,14 @@ bool HasChanged(const KeAssetBundleMeta& fresh, const KeAssetBundleMeta& current
   });
 }
 
+// A full disk costs the copy, not the start: the game plays with what it has, and hears what it could not keep.
 void SaveLocally(std::string_view fileName, std::string_view text) {
-  WriteFile(KeAssetBundleManager::GetLocalAssetPath(fileName), text);
+  try {
+    WriteFile(KeAssetBundleManager::GetLocalAssetPath(fileName), text);
+  } catch (const IoError& error) {
+    KeDebug::LogWarning(error.what());
+    KeAssetBundleManager::Instance().OnNotSaved.OnNext();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "title/platform/stand_in.h"
 
+#include <deque>
+
 #include "core/config/config.h"
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
@@ -12,7 +14,6 @@
 #include "engine/json/value.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "engine/text/date_time.h"
 #include "engine/text/strings.h"
 #include "tables/text.h"
 #include "ui/window/ui_manager.h"
@@ -71,10 +72,49 @@ constexpr int kTextOk = 9004001;
 constexpr int kTextAccountTitle = 9007032;
 constexpr int kTextAccountLost = 9007033;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
+constexpr std::size_t kAccountIdBytes = 16;
+
+struct Dialog {
+  int titleId;
+  std::string text;
+  int confirmId;
+  bool canCancel;
+  std::function<void(bool)> answer;
+};
+
+// Dialogs share one window, so one that comes while another is up waits until she has answered that one, rather than
+// take its place unread.
+struct Dialogs {
+  Handle<KeUIPlatformDialog> shown;
+  std::deque<Dialog> waiting;
+};
+
+Dialogs& TheDialogs() {
+  [[clang::no_destroy]] static Dialogs dialogs;
+  return dialogs;
+}
+
+void Show(Dialog dialog) {
+  Dialogs& dialogs = TheDialogs();
+  dialogs.shown = KeUIManager::Instance().OpenNotice<KeUIPlatformDialog>("Prefabs/Platform_Dialog");
+  const auto answered = [answer = std::move(dialog.answer)](bool yes) {
+    Dialogs& dialogs = TheDialogs();
+    dialogs.shown = nullptr;
+    answer(yes);
+    if (dialogs.waiting.empty() || dialogs.shown) return;
+    Dialog next = std::move(dialogs.waiting.front());
+    dialogs.waiting.pop_front();
+    Show(std::move(next));
+  };
+  if (!dialogs.shown) return Later([answered] { answered(false); });
+  dialogs.shown->Init(dialog.titleId, dialog.text, dialog.confirmId, dialog.canCancel, answered);
+}
 
 void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
-  const auto dialog = KeUIManager::Instance().OpenNotice<KeUIPlatformDialog>("Prefabs/Platform_Dialog");
-  dialog ? dialog->Init(titleId, text, confirmId, canCancel, answer) : Later([answer] { answer(false); });
+  Dialog dialog{titleId, text, confirmId, canCancel, std::move(answer)};
+  Dialogs& dialogs = TheDialogs();
+  if (dialogs.shown) return dialogs.waiting.push_back(std::move(dialog));
+  Show(std::move(dialog));
 }
 
 }  // namespace
@@ -182,7 +222,9 @@ std::string DeviceAccountId() {
       LogWarning("[StandIn] the saved account could not be read, so a new one is made");
       Tell(kTextAccountTitle, GetString(kTextAccountLost));
     }
-    Preferences::SetString(kAccountKey, Format("guest{0:X}", DateTime::UtcNow().Ticks()));
+    // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
+    // stay as they are.
+    Preferences::SetString(kAccountKey, "guest" + ToHex(SecureRandomBytes(kAccountIdBytes)));
     Preferences::Save();
   }
   return Preferences::GetString(kAccountKey);
