@@ -136,6 +136,11 @@ class Call {
   void Push(ChannelServerProtocol id, const T& noti) {
     pushes_.push_back({id, records::Encode(noti)});
   }
+  // The same, ahead of the call's other pushes: the client shows one banner at a time, and drops the next.
+  template <records::Record T>
+  void PushFirst(ChannelServerProtocol id, const T& noti) {
+    pushes_.insert(pushes_.begin() + firstPushes_++, {id, records::Encode(noti)});
+  }
   const std::vector<KTFrame>& Pushes() const { return pushes_; }
 
   // Runs every KEST_ON of that event.
@@ -165,6 +170,7 @@ class Call {
 
   ItemChanges changes_;
   std::vector<KTFrame> pushes_;
+  std::ptrdiff_t firstPushes_ = 0;
 };
 
 }  // namespace kest::server

@@ -385,17 +385,26 @@ std::optional<Neighbour> Striker(Call& call, const LandWarLandProto& land, int t
   return Member(call, members[turn % members.Count()]);
 }
 
+// A land-war attack is lost only when the attacker's party falls: one that outlasts the turn limit is won, and the
+// defender is beaten as by any other win.
+Ref<BattleStartProto> FightAnAttack(const KeTableSet& tables, const Battle& battle) {
+  auto record = Fight(tables, battle);
+  if (record->battle_result == BattleResult::TURN_OVER_LOSE) record->battle_result = BattleResult::WIN;
+  return record;
+}
+
 // How the striker beat the defender: the first of a few seeded fights that the striker wins. None when every one of
 // them was lost, which the blow does not wait for.
 Ref<BattleStartProto> StrikeRecord(Call& call, const Neighbour& striker, const LandWarDefender& defender, int landIdx) {
   constexpr std::uint32_t kTries = 4;
   for (std::uint32_t seed = 1; seed <= kTries; ++seed) {
-    auto record = Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
-                                      .allies = NeighbourSide(call.tables, striker, BattleType::LAND_WAR_BATTLE),
-                                      .enemies = SideOf(call, defender),
-                                      .maxTurn = call.constants.LandWarTurnLimit,
-                                      .metaId = landIdx,
-                                      .seed = seed + static_cast<std::uint32_t>(defender.revision) * kTries});
+    auto record =
+        FightAnAttack(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                    .allies = NeighbourSide(call.tables, striker, BattleType::LAND_WAR_BATTLE),
+                                    .enemies = SideOf(call, defender),
+                                    .maxTurn = call.constants.LandWarTurnLimit,
+                                    .metaId = landIdx,
+                                    .seed = seed + static_cast<std::uint32_t>(defender.revision) * kTries});
     if (record->battle_result == BattleResult::WIN) return record;
   }
   return nullptr;
@@ -446,12 +455,12 @@ auto FightDefender(Call& call, const auto& party, const auto& lives, const auto&
                    std::optional<std::uint32_t> seed = std::nullopt) {
   Side allies = PartySide(call, party, BattleType::LAND_WAR_BATTLE);
   Hurt(allies, lives);
-  return Fight(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
-                             .allies = std::move(allies),
-                             .enemies = SideOf(call, defender),
-                             .maxTurn = call.constants.LandWarTurnLimit,
-                             .metaId = landIdx,
-                             .seed = seed});
+  return FightAnAttack(call.tables, {.type = BattleType::LAND_WAR_BATTLE,
+                                     .allies = std::move(allies),
+                                     .enemies = SideOf(call, defender),
+                                     .maxTurn = call.constants.LandWarTurnLimit,
+                                     .metaId = landIdx,
+                                     .seed = seed});
 }
 
 // She fights the land's defenders one after another until her party falls, as she would in that attack. Seeded, so

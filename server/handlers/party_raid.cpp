@@ -94,10 +94,11 @@ void Invite(Call& call) {
   for (int i = 0; i < neighbours.Count(); ++i) {
     const Neighbour& inviter = neighbours[(count * kInviterStep + i) % neighbours.Count()];
     if (inviter.battle_point < raid->NeedAtt) continue;
-    call.Push(ChannelServerProtocol::PARTY_RAID_OPEN_NOTI_ID, PartyRaidOpenNoti{.user_idx = inviter.user_idx,
-                                                                                .user_name = inviter.user_name,
-                                                                                .portrait_id = inviter.portrait_id,
-                                                                                .meta_id = raid->Id});
+    // Before a mate's greeting of the same moment, so that the invitation is the banner she can tap.
+    call.PushFirst(ChannelServerProtocol::PARTY_RAID_OPEN_NOTI_ID, PartyRaidOpenNoti{.user_idx = inviter.user_idx,
+                                                                                     .user_name = inviter.user_name,
+                                                                                     .portrait_id = inviter.portrait_id,
+                                                                                     .meta_id = raid->Id});
     return;
   }
 }

@@ -399,7 +399,10 @@ List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call
 List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone) {
   List<NeighbourGuild> guilds;
   for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(tables, everyone, i));
-  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, everyone, i));
+  // Those lent to the far guilds come from the nearby ones: a neighbour of no guild, who may apply to hers, leads none.
+  const List<Neighbour> lent = everyone.Where([](const Neighbour& neighbour) { return neighbour.guild_idx != 0; });
+  if (lent.empty()) return guilds;
+  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, lent, i));
   return guilds;
 }
 

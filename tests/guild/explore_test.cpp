@@ -3,9 +3,12 @@
 #include "core/utils/number_extensions.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/guild_data.h"
+#include "data/user_data.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/text.h"
 #include "guild/explore/explore_main.h"
 #include "guild/explore/explore_play.h"
+#include "guild/explore/explore_rank.h"
 #include "server/handlers/explore_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
@@ -97,6 +100,49 @@ TEST_F(GuildExplore, APlayAfterTheGoalIsReachedIsRefusedWithWhy) {
   Tap("OnBtnPlay");
   WaitForText("already reached the picnic's goal");
   EXPECT_EQ(Data().Explore->Ing->Score.Value(), 0);
+}
+
+// Her own row is pinned below the list: with her rank and share when she played, and saying she has none when she did
+// not, whatever an earlier look at the results left in it.
+TEST_F(GuildExplore, TheResultsPinHerOwnRow) {
+  struct Case {
+    bool played;
+    std::string rank;
+    std::string percent;
+    std::string matePercent;
+  };
+  const auto row = KeTableManager::Instance().Explore()[1];
+  OpenLobby();
+  for (const Case& c : {Case{true, "2", "25%", "75%"}, Case{false, "-", "0%", "100%"}}) {
+    SCOPED_TRACE(c.played ? "she played" : "she did not play");
+    Edit([&](Call& call) {
+      auto& state = call.State<server::ExploreState>();
+      state.ing = nullptr;
+      state.end = Share(ExploreProto{
+          .explore_idx = 9, .meta_id = row->Id, .total_score = row->Score, .end_at = call.now - 1, .closed = true});
+      state.end_members.clear();
+      state.end_members.push_back(
+          Share(ExploreMemberProto{.member_idx = 77, .user_name = "Mate", .score = row->Score * 3 / 4}));
+      if (c.played) {
+        state.end_members.push_back(
+            Share(ExploreMemberProto{.member_idx = call.user.user_idx, .score = row->Score / 4}));
+      }
+    });
+    Ui().Refresh<KeUIExploreMain>();
+    Tap("OnBtnResult");
+    Wait("PopUp_ExploreRank");
+    EXPECT_EQ(Wait("myRank/Name")->Get<Text>()->GetText(), Data().User->Name.Value());
+    EXPECT_EQ(Wait("myRank/m_txRank")->Get<Text>()->GetText(), c.rank);
+    EXPECT_EQ(Wait("myRank/m_txPercent")->Get<Text>()->GetText(), c.percent);
+    EXPECT_EQ(Visible("myRank/m_goRwdEmpty") != nullptr, !c.played);
+    // Best first: the mate heads the list.
+    const auto rows = Wait("PopUp_ExploreRank")->GetAllInChildren<KeUISExploreRankInfo>();
+    ASSERT_EQ(rows.Count(), c.played ? 3 : 2);
+    const auto firstTexts = rows[0]->GetNode()->GetAllInChildren<Text>();
+    EXPECT_TRUE(std::ranges::any_of(firstTexts, [&](const auto& text) { return text->GetText() == c.matePercent; }));
+    Back();
+    WaitUntil([&] { return !Visible("PopUp_ExploreRank"); }, "the results closed");
+  }
 }
 
 TEST_F(GuildExplore, AMemberWhoIsNotStaffWaitsForTheStaff) {

@@ -18,6 +18,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/refresh_shop_state.h"
@@ -328,6 +329,41 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   const auto last = Server().game.Read([](Call& call) { return call.State<server::GuildState>().history.front(); });
   EXPECT_EQ(last->history_type, GuildDonateGiftHistoryType::GiftAll);
   EXPECT_EQ(last->guild_crystal, cost);
+}
+
+// The press that ends the editing of the introduction, on the close button, closes the popup too, and the edit is kept.
+TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
+  OpenHall();
+  Tap("OnBtnSetting");
+  Wait("PopUp_Guild_Setting");
+  Tap("m_InputIntroduce");
+  Type(" See you at the lake.");
+  Tap("PopUp_Guild_Setting/Close");
+  WaitUntil([] { return !Ui().Get<KeUIGuildSetting>(); }, "the popup closed");
+  // The caret stands where the field was tapped, so the words land somewhere inside.
+  constexpr std::string_view kAdded = "See you at the lake.";
+  WaitUntil([&] { return Data().Guild->Introduce.Value().find(kAdded) != std::string::npos; }, "the edit kept");
+  EXPECT_TRUE(
+      Server().game.Read([&](Call& call) { return call.account.guild->introduce.find(kAdded) != std::string::npos; }));
+}
+
+// A gift to nobody, and a search that finds nobody, each say why nothing happened.
+TEST_F(GuildHall, TheGiftPopupSaysWhenNobodyIsChosenOrFound) {
+  OpenHall();
+  Tap("OnBtnGuildShop");
+  Wait("Guild_Shop");
+  Tap("OnBtnGuildGiftShop");
+  Tap("OnBtnBuy");
+  Wait("PopUp_GuildGift");
+  Wait("m_txMemberName");
+  Tap("OnBtnGift");
+  WaitForText("Tick the members who should get the gift.");
+  Tap("m_ifSearch");
+  Type("Nobody Of That Name");
+  Tap("OnBtnSearch");
+  WaitForText("No member of the guild has that name.");
+  Linger(1);
+  EXPECT_EQ(Hooks().Count<ShopGuildGiftBuyReq>(), 0);
 }
 
 TEST_F(GuildHall, TheBackKeyStepsFromItsPanelsToTheHall) {

@@ -8,6 +8,7 @@
 #include "engine/widgets/button.h"
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_rules.h"
+#include "protocol/battle_guild/land_war.h"
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -195,11 +196,14 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   EXPECT_FALSE(KeLandWar::IsFighting(*Spot(kNextLand)));
   Tap("LandWar_Main/btnDeclareWar");
   Wait("goDimBG");
+  // The dimmed map says what the lit lands are for.
+  Wait("goDimHint");
   Tap("trSpotRoot/" + std::to_string(kNextLand));
   Tap("Popup_LandWar_Spot/btnDeclareWar");
   WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
   // The choice is made: the map is no longer dimmed.
   WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+  EXPECT_FALSE(Visible("goDimHint"));
 
   Tap("trSpotRoot/" + std::to_string(kNextLand));
   Tap("Popup_LandWar_Spot/btnAttack");
@@ -230,6 +234,50 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   Wait("LandWar_Result", 180);
   Tap("OnBtnOk");
   WaitUntil([] { return Data().LandWar->UserBattleCount == 1; }, "her battle");
+}
+
+// Her attack's panel says whether she came out standing, not who was left when the turns ran out.
+TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnded) {
+  struct Case {
+    BattleResult result;
+    bool dead;
+    const char* panel;
+  };
+  OpenMap();
+  WaitUntil([] { return Data().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE; },
+            "the battle round");
+  WaitUntil([&] { return Spot(kNextLand) != nullptr; }, "the lands");
+  Tap("LandWar_Main/btnDeclareWar");
+  Wait("goDimBG");
+  Tap("trSpotRoot/" + std::to_string(kNextLand));
+  Tap("Popup_LandWar_Spot/btnDeclareWar");
+  WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
+  WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+
+  const std::int64_t me = Data().User->UserIdx;
+  for (const Case& c : {Case{BattleResult::TURN_OVER_LOSE, false, "LandWar_Result/Win"},
+                        Case{BattleResult::LOSE, true, "LandWar_Result/Lose"}}) {
+    SCOPED_TRACE(c.panel);
+    const Disposable amended = Hooks().Amend<LandWarBattleStartReq>([&](LandWarBattleStartRes& res) {
+      res.battle_start->battle_result = c.result;
+      res.dead_member_idx = c.dead ? me : 0;
+    });
+    Tap("trSpotRoot/" + std::to_string(kNextLand));
+    Tap("Popup_LandWar_Spot/btnAttack");
+    Wait("LandWarAtk_List_Cell/Atk");
+    Tap("OnBtnAtk");
+    Wait("LandWarBattle_Main");
+    Wait(c.panel, kLongestFight);
+    Tap("OnBtnOk");
+    Wait("Popup_LandWar_Spot");
+    Back();
+    WaitUntil([&] { return !Visible("Popup_LandWar_Spot"); }, "the land's popup closed");
+  }
+
+  // The attack runs out with defenders standing: the map says so as it ends.
+  Clock::SetUtcSeconds(static_cast<double>(Spot(kNextLand)->AttackEndTime.Value().ToUnixSeconds()) + 1);
+  WaitForText("Our attack is over");
+  EXPECT_NE(Spot(kNextLand)->GuildIdx.Value(), MyGuild());
 }
 
 TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {

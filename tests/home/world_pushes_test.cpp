@@ -51,6 +51,17 @@ TEST_F(WorldInTheLobby, ANeighboursPartyRaidInvitationShowsItsBanner) {
   WaitForText("is gathering a party for");
 }
 
+// A mate comes online at the moment a neighbour invites her: the invitation is the banner, and a tap opens its raid.
+TEST_F(WorldInTheLobby, AnInvitationThatComesWithAMatesGreetingIsTheBannerSheTaps) {
+  Login();
+  Due([](Call& call) {
+    call.State<server::PartyRaidState>().next_invite_at = call.now;
+    call.State<server::GuildState>().next_mate_login_at = call.now;
+  });
+  Tap("txtPartyRaidJoin");
+  Wait("PartyRaid_Main");
+}
+
 TEST_F(WorldInTheLobby, ANeighbourLeaderWhoLetsHerGoLeavesHerWithoutAGuild) {
   Login();
   ASSERT_NE(Data().User->GuildIdx.Value(), 0);

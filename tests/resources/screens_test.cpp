@@ -1,3 +1,6 @@
+#include <regex>
+#include <set>
+
 #include "app/preview.h"
 #include "engine/io/files.h"
 #include "engine/render/image.h"
@@ -32,6 +35,41 @@ TEST_F(ScreensTest, EveryTemplateInstantiates) {
     ++count;
   }
   EXPECT_GT(count, 0);
+}
+
+// The names of the form UI_... in a piece of code.
+std::set<std::string> WindowNamesIn(std::string_view code) {
+  std::set<std::string> names;
+  const auto isNamePart = [](char c) { return std::isupper(c) || std::isdigit(c) || c == '_'; };
+  for (std::size_t at = code.find("UI_"); at != code.npos; at = code.find("UI_", at + 1)) {
+    if (at > 0 && (std::isalnum(code[at - 1]) || code[at - 1] == '_')) continue;
+    std::size_t stop = at;
+    while (stop < code.size() && isNamePart(code[stop])) ++stop;
+    names.emplace(code.substr(at, stop - at));
+  }
+  return names;
+}
+
+// A window that the code names by its path must be there to open: a button whose window is missing does nothing.
+TEST_F(ScreensTest, EveryWindowPathThatTheCodeNamesHasATemplate) {
+  const std::filesystem::path sources = test::SourceFolder() / "src";
+  const std::filesystem::path pathsFile = sources / "core/define/asset_paths.h";
+  std::set<std::string> used;
+  for (const std::filesystem::path& file : ListFilesRecursively(sources)) {
+    if (file != pathsFile) used.merge(WindowNamesIn(ReadFile(file)));
+  }
+  const std::regex constant(R"re(inline constexpr char (UI_[A-Z0-9_]+)\[\] = "([^"]+)";)re");
+  const std::string paths = ReadFile(pathsFile);
+  int named = 0;
+  for (std::sregex_iterator it(paths.begin(), paths.end(), constant), end; it != end; ++it) {
+    if (!used.contains((*it)[1].str())) continue;
+    ++named;
+    const std::string path = (*it)[2].str() + std::string(Template::kExtension);
+    const bool found = std::ranges::any_of(std::array{"UI/", "Builtin/", "UI-Fx/"},
+                                           [&](const char* folder) { return Resources::Exists(folder + path); });
+    EXPECT_TRUE(found) << (*it)[1].str() << " names " << (*it)[2].str() << ", which has no template";
+  }
+  EXPECT_GT(named, 100);
 }
 
 // The ranges that interface texts take. A round number in them is an amount or a limit.

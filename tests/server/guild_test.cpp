@@ -80,6 +80,23 @@ TEST_F(ServerGuild, ANewcomerFindsAppliesWithdrawsJoinsAndLeaves) {
   EXPECT_EQ(Relogin()->user_info->guild_idx, choosyIdx);
 }
 
+// Her mates and applicants belong to no other guild: none of them leads or joins one of the guilds she meets.
+TEST_F(ServerGuild, HerMatesAndApplicantsBelongToNoOtherGuild) {
+  LogInDemo();
+  const auto [mine, others] = Game().Read([](Call& call) {
+    List<std::int64_t> ours;
+    for (const auto& mate : call.State<server::GuildState>().mates) ours.push_back(mate->member_idx);
+    for (const auto& applicant : call.State<server::GuildState>().applicants) ours.push_back(applicant->member_idx);
+    List<std::int64_t> theirs;
+    for (const auto& guild : server::BracketGuilds(call)) {
+      for (const auto& member : guild.members) theirs.push_back(member->member_idx);
+    }
+    return std::pair{ours, theirs};
+  });
+  ASSERT_FALSE(mine.empty());
+  for (const std::int64_t idx : mine) EXPECT_FALSE(others.Contains(idx)) << idx;
+}
+
 TEST_F(ServerGuild, AGuildIsCreatedUnderTheNameRulesAtItsCost) {
   LogInNew();
   const std::string taken = Game().Read([](Call& call) { return server::NeighbourGuilds(call)[5].guild->guild_name; });

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/async/clock.h"
+#include "engine/io/files.h"
 #include "engine/text/date_time.h"
 #include "protocol/battle_guild/deck.h"
 #include "protocol/battle_guild/land_war.h"
@@ -8,6 +9,7 @@
 #include "server/handlers/land_war_state.h"
 #include "server/server_rules/land_war.h"
 #include "support/server_test.h"
+#include "support/source_folder.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
 
@@ -158,6 +160,54 @@ TEST_F(ServerLandWar, AnAttackThatRunsOutOfTimeIsLost) {
   EXPECT_EQ(records.at(0)->record_type, LandWarRecordType::LAND_WAR_RECORD_LOSE);
   EXPECT_EQ(Send(LandWarBattleStartReq{.land_idx = kHeldRim, .guild_idx = owner, .member_idx = 1}).result,
             KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
+}
+
+// With a turn limit too short for anyone to fall, her attack outlasts it: that is her win, and beats the defender,
+// which the war's record keeps for the replay to show as she saw it.
+class ServerLandWarOneTurn : public ServerLandWar {
+ protected:
+  void SetUp() override {
+    std::string constants = ReadTextFile(SourceFolder() / "resources/tables/GameConstant.json");
+    const std::string limit = "\"LandWarTurnLimit\": 15";
+    const auto at = constants.find(limit);
+    ASSERT_NE(at, std::string::npos);
+    constants.replace(at, limit.size(), "\"LandWarTurnLimit\": 1");
+    replacedTables["GameConstant"] = constants;
+    ServerLandWar::SetUp();
+    // Her whole hunting party, which one turn cannot beat.
+    Game().Edit([](Call& call) {
+      List<int> party;
+      for (const auto& member : server::PartyOf(call, PartyType::PARTY_NORMAL)) party.push_back(member->char_id);
+      server::SetParty(call, PartyType::PARTY_LAND_WAR_ATTACK, party);
+    });
+  }
+};
+
+TEST_F(ServerLandWarOneTurn, AnAttackThatOutlastsTheTurnsIsWon) {
+  Declare(kHeldRim);
+  const auto owner = Land(kHeldRim)->guild_idx;
+  const auto first = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner})->defense_list.at(0);
+  const auto fought = Ok(LandWarBattleStartReq{.land_idx = kHeldRim,
+                                               .guild_idx = owner,
+                                               .member_idx = first->member_idx,
+                                               .defense_revision = first->defense_revision});
+  ASSERT_TRUE(fought->battle_start);
+  EXPECT_EQ(fought->battle_start->battle_result, BattleResult::WIN);
+  EXPECT_EQ(fought->dead_member_idx, first->member_idx);
+  EXPECT_TRUE(std::ranges::any_of(fought->char_list, [](const auto& life) { return life->life_play > 0; }));
+  const auto defenders = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner})->defense_list;
+  const auto beaten = FindBy(defenders, &LandWarDefenseProto::member_idx, first->member_idx);
+  ASSERT_TRUE(beaten);
+  EXPECT_TRUE(beaten->member_dead);
+
+  const auto war = Ok(LandWarRecordReq{})->record_list.at(0);
+  const auto user = Game().Read([](Call& call) { return call.user.user_name; });
+  const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
+  const auto hers = battles.Find([&](const auto& battle) { return battle->attack_member_name == user; });
+  ASSERT_TRUE(hers);
+  EXPECT_EQ(hers->battle_result, BattleResult::WIN);
+  EXPECT_EQ(Ok(LandWarReplayReq{.battle_record_idx = hers->battle_record_idx})->battle_info->battle_result,
+            BattleResult::WIN);
 }
 
 // The demo guild holds a land of the rim and lost a war on the land beside it, whose battles play again.

@@ -37,10 +37,9 @@ class KeLandWarBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
       if (!land) continue;
       if (const auto spot = data.LandWar->GetSpot(land->land_idx)) spot->Update(land);
     }
-    // A battle that ran out of turns is the defender's, whoever is left standing.
+    // Her attack is won unless it cost her party, however many turns it took.
     const bool dead = res->dead_member_idx == data.User->UserIdx;
-    const bool isWin = !dead && Record().battle_result != BattleResult::TURN_OVER_LOSE;
-    KeUIBattleResult::Show(KeDefine::UI_LAND_WAR_RESULT)->InitLandWar(m_BattleManager, isWin)->SetCloseAction(close);
+    KeUIBattleResult::Show(KeDefine::UI_LAND_WAR_RESULT)->InitLandWar(m_BattleManager, !dead)->SetCloseAction(close);
     ResetAllyActor();
     ResetEnemyActor();
     if (const auto list = KeUIManager::Instance().Get<KeUILandWarAtkListMain>())

@@ -1,5 +1,7 @@
 #include "battle/party/battle_user_info.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "character/collection/detail_view.h"
 #include "core/define/asset_paths.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr int kSlots = 6;
 // The body floats this far above the list entry that it belongs to.
 constexpr float kAboveTarget = 110;
+constexpr float kCanvasHeight = 1280;
+constexpr float kHeaderHeight = 110;
+constexpr float kEdgeMargin = 16;
 
 }  // namespace
 
@@ -54,7 +59,13 @@ void KeUIBattleUserInfo::SetGuildBattleData(std::int64_t guild, std::int64_t mem
 }
 
 void KeUIBattleUserInfo::OnSetupView() {
-  if (trTarget) m_trChild->SetWorldPosition(trTarget->WorldPosition() + Vec2{0, kAboveTarget});
+  if (trTarget) {
+    // Above its entry, but never over the window's header nor off the foot of the screen.
+    const float halfHeight = m_trChild->Size().y / 2;
+    Vec2 at = trTarget->WorldPosition() + Vec2{0, kAboveTarget};
+    at.y = std::clamp(at.y, halfHeight + kEdgeMargin, kCanvasHeight - kHeaderHeight - halfHeight);
+    m_trChild->SetWorldPosition(at);
+  }
   KeAssetManager::Instance().PutAssetChild(m_trDeckSlot);
   for (int i = 0; i < kSlots; ++i) {
     const auto slot = KeAssetManager::Instance()

@@ -1,9 +1,12 @@
 #include "guild/explore/explore_rank.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
+#include "data/record_lists.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -24,6 +27,7 @@ constexpr int kPercentText = 2003153;
 constexpr float kRowWidth = 640;
 constexpr float kOpenedHeight = 204;
 constexpr float kNormalHeight = 92;
+constexpr char kNoRankText[] = "-";
 
 template <class T, class Fill>
 void ForEach(const List<Handle<T>>& list, Fill fill) {
@@ -31,6 +35,8 @@ void ForEach(const List<Handle<T>>& list, Fill fill) {
     if (item) fill(*item);
   }
 }
+
+bool IsMine(const ExploreMemberRecordProto& record) { return record.member_idx == Data().User->UserIdx; }
 
 }  // namespace
 
@@ -63,6 +69,25 @@ void KeUISGuildShareRow::ShowShare(int index, const std::string& userName, std::
 
 void KeUISGuildShareRow::ShowNoReward(bool active) { SetActiveIfAny(m_goRwdEmpty, active); }
 
+void KeUISGuildShareRow::ShowName(const std::string& name) {
+  ForEach(m_txName, [&](Text& text) { text.SetText(name); });
+}
+
+void KeUISGuildShareRow::ShowNoRecord() {
+  rankIndex = -1;
+  ForEach(m_txRank, [](Text& text) { text.SetText(kNoRankText); });
+  ForEach(m_txDamage, [](Text& text) { text.SetText("0"); });
+  ForEach(m_txPercent, [](Text& text) { text.SetText(GetString(kPercentText, "0")); });
+  ForEach(m_slPercent, [](Slider& slider) { slider.SetValueSilently(0); });
+  m_bOpened = true;
+  SetActiveIfAny(m_goNormal, false);
+  SetActiveIfAny(m_goOpened, true);
+  ForEach(m_goBG, [](Node& node) { node.SetActive(false); });
+  ForEach(m_goMyBG, [](Node& node) { node.SetActive(true); });
+  if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
+  GetNode()->SetSize({kRowWidth, kOpenedHeight});
+}
+
 void KeUISGuildShareRow::ShowReward(bool hasRow, const std::function<void(Handle<Node>)>& addIcons) {
   if (m_trReward) KeAssetManager::Instance().PutAssetChild(m_trReward);
   ShowNoReward(!hasRow);
@@ -79,8 +104,7 @@ KEST_REGISTER(KeUISExploreRankInfo, KeUISGuildShareRow) {}
 void KeUISExploreRankInfo::SetRankInfo(int tableId, Ref<ExploreMemberRecordProto> rankInfo, int iIndex, bool isOpen) {
   if (!rankInfo) return;
   exploreId = tableId;
-  ShowShare(iIndex, rankInfo->user_name, rankInfo->score, rankInfo->score_ratio,
-            rankInfo->member_idx == Data().User->UserIdx, isOpen);
+  ShowShare(iIndex, rankInfo->user_name, rankInfo->score, rankInfo->score_ratio, IsMine(*rankInfo), isOpen);
   if (isOpen) SetReward(rankInfo->score_ratio);
 }
 
@@ -95,22 +119,34 @@ void KeUISExploreRankInfo::RefreshList() {
   if (const auto rank = KeUIManager::Instance().Get<KeUIExploreRank>()) rank->RefreshRank(rankIndex);
 }
 
-KEST_REGISTER(KeUIExploreRank, KeUIWindow) { KEST_FIELDS(m_trContent, m_goEmpty); }
+KEST_REGISTER(KeUIExploreRank, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList); }
 
-void KeUIExploreRank::SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>> records) {
-  m_iExploreId = exploreId;
-  m_Records = std::move(records);
+void KeUIExploreRank::SetRank(int tableId, List<Ref<ExploreMemberRecordProto>> records) {
+  exploreId = tableId;
+  rankRecords = WithoutNulls(records);
+  std::ranges::sort(rankRecords, [](const auto& a, const auto& b) { return a->score > b->score; });
   RefreshRank(-1);
+
+  const auto mine = myRank->Get<KeUISExploreRankInfo>();
+  if (!mine) return;
+  const int myIndex = rankRecords.IndexWhere([](const auto& record) { return IsMine(*record); });
+  if (myIndex >= 0) {
+    mine->SetRankInfo(exploreId, rankRecords[myIndex], myIndex, true);
+  } else {
+    // A picnic she did not play: her row says so rather than keeping what an earlier picnic left in it.
+    mine->ShowNoRecord();
+  }
+  mine->ShowNoReward(myIndex < 0);
+  mine->ShowName(Data().User->Name.Value());
 }
 
 void KeUIExploreRank::RefreshRank(int openIndex) {
-  SetActiveIfAny(m_goEmpty, m_Records.empty());
-  if (!m_trContent) return;
-  KeAssetManager::Instance().PutAssetChild(m_trContent);
-  for (int i = 0; i < m_Records.Count(); ++i) {
+  m_goNoList->SetActive(rankRecords.empty());
+  KeAssetManager::Instance().PutAssetChild(m_trRankRoot);
+  for (int i = 0; i < rankRecords.Count(); ++i) {
     const auto row = KeAssetManager::Instance().GetAsset<KeUISExploreRankInfo>(
-        EAssetType::UI, KeDefine::UI_EXPLORE_RANKCELL, m_trContent);
-    if (row) row->SetRankInfo(m_iExploreId, m_Records[i], i, i == openIndex);
+        EAssetType::UI, KeDefine::UI_EXPLORE_RANKCELL, m_trRankRoot);
+    if (row) row->SetRankInfo(exploreId, rankRecords[i], i, i == openIndex);
   }
 }
 

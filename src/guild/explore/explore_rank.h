@@ -22,6 +22,9 @@ class KeUISGuildShareRow : public KeAssetUI {
 
  public:
   void ShowNoReward(bool active);
+  void ShowName(const std::string& name);
+  // Her own row when she has no part in the list: no rank, nothing scored, nothing to share.
+  void ShowNoRecord();
   void OnBtnExpand();
 
  protected:
@@ -60,20 +63,21 @@ class KeUISExploreRankInfo : public KeUISGuildShareRow {
   int exploreId = 0;
 };
 
-// Every member's part of an exploration's score.
+// Every member's part of an exploration's score, best first, with her own row pinned below the list.
 class KeUIExploreRank : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void SetRank(int exploreId, List<Ref<ExploreMemberRecordProto>> records);
+  void SetRank(int tableId, List<Ref<ExploreMemberRecordProto>> records);
   // Only the row at `openIndex` is expanded; -1 for none.
   void RefreshRank(int openIndex);
 
  private:
-  Handle<Node> m_trContent;
-  Handle<Node> m_goEmpty;
-  int m_iExploreId = 0;
-  List<Ref<ExploreMemberRecordProto>> m_Records;
+  Handle<Node> myRank;
+  Handle<Node> m_trRankRoot;
+  Handle<Node> m_goNoList;
+  int exploreId = 0;
+  List<Ref<ExploreMemberRecordProto>> rankRecords;
 };
 
 }  // namespace kest

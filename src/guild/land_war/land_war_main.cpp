@@ -1,6 +1,7 @@
 #include "guild/land_war/land_war_main.h"
 
 #include <string>
+#include <utility>
 
 #include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
@@ -43,6 +44,8 @@ constexpr int kTextAttackLandChanged = 2001899;
 constexpr int kTextDefenseFailed = 2001900;
 constexpr int kTextSetDefenseDeck = 2001903;
 constexpr int kTextNoticeTitle = 2000163;
+constexpr int kTextAttackWon = 9560042;
+constexpr int kTextAttackLost = 9560043;
 constexpr char kRefreshTag[] = "refresh";
 constexpr char kFightingTag[] = "check_fighting_spot";
 constexpr float kSpentAlpha = 0.5F;
@@ -59,7 +62,7 @@ void Show(const Handle<Button>& button, bool shown) {
 
 KEST_REGISTER(KeUILandWarMain, KeUIWindow) {
   KEST_FIELDS(trSpotRoot, btnAttack, btnDeclareWar, btnReward, btnMyGuildSpot, btnDefenseDeck, btnBattleLog,
-              goNoDefenseDeck, goBattleIcon, goDimBG, txtTimeCaption, txtTimeValue, txtDeclareCount, uiMap);
+              goNoDefenseDeck, goBattleIcon, goDimBG, goDimHint, txtTimeCaption, txtTimeValue, txtDeclareCount, uiMap);
   KEST_HANDLERS(OnBtnDeclareWar, OnBtnDimBG, OnBtnAttack, OnBtnMyGuildSpot, OnBtnDefenseDeck, OnBtnBattleLog,
                 OnBtnReward);
 }
@@ -67,6 +70,7 @@ KEST_REGISTER(KeUILandWarMain, KeUIWindow) {
 void KeUILandWarMain::OnSetupView() {
   reloadOnShow = true;
   isTargetFocusView = false;
+  watchedAttackLand = 0;
   const auto group = PrepareSubscription(this);
   const auto& landWar = KeDataManager::Instance().LandWar;
   // What the lobby last heard may lie a round or more behind; the prompt for a deck goes by the round of now.
@@ -191,6 +195,7 @@ void KeUILandWarMain::CheckMyFightingSpot() {
   const auto defending = spots.Find([mine](const auto& spot) {
     return spot->GuildIdx.Value() == mine && spot->AttackGuildIdx.Value() != 0 && KeLandWar::IsFighting(*spot);
   });
+  TellAttackEnded(attacking);
   const bool battle = KeLandWar::IsBattleRound();
   Show(btnAttack, battle && attacking);
   Show(btnDeclareWar, battle && !attacking && !defending);
@@ -208,8 +213,20 @@ void KeUILandWarMain::CheckMyFightingSpot() {
   UpdateTargetFocusView(isTargetFocusView);
 }
 
+// The attack ends by the clock or with its last defender: either way the map says how, not only the records.
+void KeUILandWarMain::TellAttackEnded(const Ref<KeLandWarSpotData>& attacking) {
+  const int ended = std::exchange(watchedAttackLand, attacking ? attacking->Idx : 0);
+  if (ended == 0 || attacking) return;
+  const auto land = KeDataManager::Instance().LandWar->GetSpot(ended);
+  if (!land) return;
+  if (land->GuildIdx.Value() == KeLandWar::MyGuild()) return KeUIUtils::DrawLineMsg(GetString(kTextAttackWon));
+  KeUIUtils::DrawLineMsg(GetString(kTextAttackLost, KeUIUtils::PlayerText(land->GuildName.Value())));
+}
+
 void KeUILandWarMain::UpdateTargetFocusView(bool active) {
   goDimBG->SetActive(active);
+  // The dimmed map says what the lit lands are for.
+  goDimHint->SetActive(active);
   for (const auto& marker : uiSpots) {
     if (marker) marker->UpdateFocusView(active);
   }

@@ -36,6 +36,7 @@ class KeUILandWarMain : public KeUIWindow {
   void ReloadInfo();
   void ResetSpots();
   void UpdateTargetFocusView(bool active);
+  void TellAttackEnded(const Ref<KeLandWarSpotData>& attacking);
   void CentreOn(Handle<Node> marker);
   void CentreOnLand(int landIdx);
   Task<> LandWarInfoAsync();
@@ -60,6 +61,7 @@ class KeUILandWarMain : public KeUIWindow {
   Handle<Node> goNoDefenseDeck;
   Handle<Node> goBattleIcon;
   Handle<Node> goDimBG;
+  Handle<Node> goDimHint;
   Handle<Text> txtTimeCaption;
   Handle<Text> txtTimeValue;
   Handle<Text> txtDeclareCount;
@@ -67,6 +69,8 @@ class KeUILandWarMain : public KeUIWindow {
   List<Handle<KeUISLandWarSpot>> uiSpots;
   bool reloadOnShow = false;
   bool isTargetFocusView = false;
+  // The land of her guild's running attack, as last seen while open.
+  int watchedAttackLand = 0;
 };
 
 }  // namespace kest

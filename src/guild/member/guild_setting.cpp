@@ -8,6 +8,8 @@
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
+#include "engine/async/wait.h"
+#include "engine/input/input.h"
 #include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -134,7 +136,16 @@ void KeUIGuildSetting::OnBtnAutoJoin(bool isOn) {
 void KeUIGuildSetting::OnInputIntroduce(const std::string& text) {
   if (!CheckLeader() || !m_InputIntroduce) return;
   if (Guild().Introduce.Value() == text || !KeInputUtils::CheckInput(text, EInputRule::GuildIntro)) return;
-  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE);
+  IntroduceUpdateAsync();
+}
+
+// The edit ends as a press elsewhere begins, on the close button as often as not. The request holds input while it
+// is answered, so it waits for that press to end, which then still does what it was for.
+Task<> KeUIGuildSetting::IntroduceUpdateAsync() {
+  do {
+    co_await NextFrame();
+  } while (Input::IsPointerDown());
+  co_await GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE);
 }
 
 // Sent again even when unchanged.

@@ -34,6 +34,7 @@ class KeUIGuildSetting : public KeUIWindow {
   void OnSetupView() override;
   bool CheckLeader() const;
   void UpdateMarks();
+  Task<> IntroduceUpdateAsync();
   Task<> GuildCondUpdateAsync(GuildCondUpdateType type);
 
   Handle<Node> m_goCondBpAcive;

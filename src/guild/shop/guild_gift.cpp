@@ -40,6 +40,8 @@ constexpr int kNotStaffText = 2000954;
 constexpr int kDoneTitle = 2000094;
 constexpr int kFewCrystalsText = 2000961;
 constexpr int kSentText = 2000982;
+constexpr int kNobodyChosenText = 9190072;
+constexpr int kNobodyFoundText = 9190073;
 // What the wire carries as the price.
 constexpr std::int64_t kMostCrystal = std::numeric_limits<int>::max();
 
@@ -168,6 +170,8 @@ void KeUIGuildGift::OnBtnSearch() {
         m_lGuildMemberData.Where([&](const auto& member) { return member->member_name == text; });
     SetSearchMemberScView();
     b_search = true;
+    // The search is by the whole name: an empty list would otherwise look like a list still on its way.
+    if (m_lSearchGuildMemberData.empty()) KeUIUtils::DrawLineMsg(GetString(kNobodyFoundText));
   }
   UpdateCheckNumber();
   CheckSelectAll();
@@ -190,7 +194,8 @@ void KeUIGuildGift::OnBtnCheckBox() {
 }
 
 void KeUIGuildGift::OnBtnGift() {
-  if (m_iBuyCount < 1 || m_iSelectCount < 1) return;
+  if (m_iBuyCount < 1) return;
+  if (m_iSelectCount < 1) return KeUIUtils::DrawLineMsg(GetString(kNobodyChosenText));
   const std::int64_t self = KeDataManager::Instance().User->UserIdx;
   const auto own = m_lGuildMemberData.Find([self](const auto& member) { return member->member_idx == self; });
   if (!own || !IsStaff(own->member_grade)) return KeUIUtils::DrawLineMsg(GetString(kNotStaffText));

@@ -86,8 +86,8 @@ KEST_REGISTER(KeUIHome, KeUIMain) {
   KEST_FIELD_AT("m_txGuildExploreTime", m_exploreBadge.time);
   KEST_FIELD_AT("m_txGuildRaidTime", m_raidBadge.time);
   KEST_HANDLERS(OnToggleUI, OnBtnAttendance, OnBtnMemorialDay, OnBtnSpecialMission, OnBtnAchieveMission,
-                OnBtnStarterMission, OnBtnEventMission, OnBtnBonus, OnBtnMail, OnBtnBenefit, OnBtnRank, OnBtnShop,
-                OnBtnPayShop, OnBtnQuest, OnBtnBlackMarket);
+                OnBtnStarterMission, OnBtnEventMission, OnBtnMail, OnBtnBenefit, OnBtnRank, OnBtnShop, OnBtnPayShop,
+                OnBtnQuest, OnBtnBlackMarket);
   KEST_HANDLERS(OnBtnCutInDead, OnBtnCutInDeadOkay, OnBtnEventDungeon, OnBtnEventExchange, OnBtnEventRoulette,
                 OnBtnLandWarBadge, OnBtnExploreBadge, OnBtnGuildRaidBadge);
 }
@@ -229,7 +229,6 @@ void KeUIHome::OnBtnEventMission() {
 
 void KeUIHome::OnBtnAchieveMission() { OpenScreen(UI_ACHIEVEMISSION_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnStarterMission() { OpenScreen(kStarterMissions, EUIOpenType::PopUp); }
-void KeUIHome::OnBtnBonus() { OpenScreen(UI_BONUS_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnMail() { OpenScreen(UI_MAIL_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnBenefit() { OpenScreen(UI_BENEFIT_MAIN, EUIOpenType::Body); }
 void KeUIHome::OnBtnBlackMarket() { KeUIShopBlackMarket::OpenForVisit(); }

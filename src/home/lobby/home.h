@@ -101,7 +101,6 @@ class KeUIHome : public KeUIMain {
   void OnBtnAchieveMission();
   void OnBtnStarterMission();
   void OnBtnEventMission();
-  void OnBtnBonus();
   void OnBtnMail();
   void OnBtnBenefit();
   void OnBtnRank();

@@ -6,6 +6,7 @@
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_party_setting.h"
 #include "data/characters/char_data.h"
+#include "data/characters/party_data.h"
 #include "data/content/defense_war_data.h"
 #include "data/user_data.h"
 #include "protocol/core/account.h"
@@ -106,6 +107,26 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   WaitUntil([] { return War().Grp_id == 0; }, "the end of the run");
   EXPECT_EQ(OnServer().grp_id, 0);
   WaitForText("Defence Map");
+}
+
+// The next stage's party starts as the last stage's was, less those worn out.
+TEST_F(DefenseWar, TheNextStageKeepsThePartyThatFoughtTheLast) {
+  StartRun();
+  Tap("Fight");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnAutoSetting");
+  Tap("Confirm");
+  Wait("Com_BattleResult", kLongestFight);
+  const List<int> fought = Hooks().Last<DefenseWarBattleStartReq>()->char_id_list;
+  Tap("OnBtnOk");
+  WaitUntil([] { return !Ui().Get<KeUIDefenseBattle>(); }, "the map");
+
+  Tap("Fight");
+  Wait("Com_PartySetting_Enemy");
+  WaitForAnswers();
+  const List<int> offered = Data().Party->Get(PartyType::PARTY_DEFENSE_WAR);
+  EXPECT_GT(offered.Count(), 1);
+  for (const int charId : offered) EXPECT_TRUE(fought.Contains(charId)) << charId;
 }
 
 TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
