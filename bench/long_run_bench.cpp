@@ -7,8 +7,12 @@
 #include "core/game_lifecycle_manager.h"
 #include "engine/base/log.h"
 #include "memory.h"
+#include "protocol/core/enums.h"
+#include "server/host/local_server.h"
+#include "server/rules/holdings.h"
 #include "tools/driver/census.h"
 #include "tools/driver/driver.h"
+#include "tools/driver/way_back.h"
 
 namespace kest {
 namespace {
@@ -74,6 +78,35 @@ void LongRunOfRestarts(benchmark::State& state) {
   });
 }
 BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The game's roads back into a fight, fifty times each in one process: the arena's next fight and the boss fought
+// again, each skipped to its result. A day's tickets are topped up before each.
+void LongRunOfModeFights(benchmark::State& state) {
+  constexpr int kFightsEach = 50;
+  constexpr int kWarmFights = 5;
+  // A fight's result comes some seconds after its skip.
+  constexpr double kLongestFight = 120;
+  bench::StartOnTheBenchDay();
+  Driver driver({.demo = true});
+  driver.Login();
+  const auto fight = [&](TokenType ticket, std::initializer_list<const char*> taps, const char* result) {
+    driver.Server().game.Edit([&](server::Call& call) { server::GrantToken(call, ticket, 1); });
+    FindWayToLobby(driver);
+    for (const char* tap : taps) driver.Tap(tap);
+    driver.Step(2);
+    driver.Tap("Skip");
+    driver.Wait(result, kLongestFight);
+    FindWayToLobby(driver);
+  };
+  // The lobby's counts swing a little with what its screen plays; one thing kept from each fight would be far more.
+  constexpr double kSlack = 0.1;
+  ExpectFlat(state, kFightsEach, kWarmFights, kSlack, [&] {
+    fight(TokenType::Pvp, {"OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack"}, "Pvp_Result");
+    fight(TokenType::Boss, {"OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart"}, "Com_BattleResult");
+    return Census::Take(driver, 3);
+  });
+}
+BENCHMARK(LongRunOfModeFights)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kest
