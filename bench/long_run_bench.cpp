@@ -5,6 +5,8 @@
 
 #include "bench_day.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/base/log.h"
 #include "memory.h"
 #include "protocol/core/enums.h"
@@ -80,7 +82,7 @@ void LongRunOfRestarts(benchmark::State& state) {
 BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The game's roads back into a fight, fifty times each in one process: the arena's next fight and the boss fought
-// again, each skipped to its result. A day's tickets are topped up before each.
+// again, each skipped to its result. A ticket is added before each.
 void LongRunOfModeFights(benchmark::State& state) {
   constexpr int kFightsEach = 50;
   constexpr int kWarmFights = 5;
@@ -90,7 +92,13 @@ void LongRunOfModeFights(benchmark::State& state) {
   Driver driver({.demo = true});
   driver.Login();
   const auto fight = [&](TokenType ticket, std::initializer_list<const char*> taps, const char* result) {
-    driver.Server().game.Edit([&](server::Call& call) { server::GrantToken(call, ticket, 1); });
+    // On both sides, as the day's refill does: the client counts its own tickets down.
+    int held = 0;
+    driver.Server().game.Edit([&](server::Call& call) {
+      server::GrantToken(call, ticket, 1);
+      held = server::TokenCount(call, ticket);
+    });
+    KeDataManager::Instance().User->Ticket(ticket)->Set(held);
     FindWayToLobby(driver);
     for (const char* tap : taps) driver.Tap(tap);
     driver.Step(2);
