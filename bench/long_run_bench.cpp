@@ -85,7 +85,8 @@ BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
 // again, each skipped to its result. A ticket is added before each.
 void LongRunOfModeFights(benchmark::State& state) {
   constexpr int kFightsEach = 50;
-  constexpr int kWarmFights = 5;
+  // The arena keeps its last twenty fights to be watched again, so memory climbs until they are all there.
+  constexpr int kWarmFights = 25;
   // A fight's result comes some seconds after its skip.
   constexpr double kLongestFight = 120;
   bench::StartOnTheBenchDay();
