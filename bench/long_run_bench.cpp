@@ -81,37 +81,33 @@ void LongRunOfRestarts(benchmark::State& state) {
 }
 BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The game's roads back into a fight, fifty times each in one process: the arena's next fight and the boss fought
-// again, each skipped to its result. A ticket is added before each.
+// The arena's next fight, fifty times in one process, each skipped to its result; a ticket is added before each. (A
+// boss won is a stage cleared, and the demo runs out of bosses after some thirty.)
 void LongRunOfModeFights(benchmark::State& state) {
-  constexpr int kFightsEach = 50;
+  constexpr int kFights = 50;
   // The arena keeps its last twenty fights to be watched again, so memory climbs until they are all there.
   constexpr int kWarmFights = 25;
   // A fight's result comes some seconds after its skip.
   constexpr double kLongestFight = 120;
+  // The lobby's counts swing a little with what its screen plays; one thing kept from each fight would be far more.
+  constexpr double kSlack = 0.1;
   bench::StartOnTheBenchDay();
   Driver driver({.demo = true});
   driver.Login();
-  const auto fight = [&](TokenType ticket, std::initializer_list<const char*> taps, const char* result) {
+  ExpectFlat(state, kFights, kWarmFights, kSlack, [&] {
     // On both sides, as the day's refill does: the client counts its own tickets down.
     int held = 0;
     driver.Server().game.Edit([&](server::Call& call) {
-      server::GrantToken(call, ticket, 1);
-      held = server::TokenCount(call, ticket);
+      server::GrantToken(call, TokenType::Pvp, 1);
+      held = server::TokenCount(call, TokenType::Pvp);
     });
-    KeDataManager::Instance().User->Ticket(ticket)->Set(held);
+    KeDataManager::Instance().User->Ticket(TokenType::Pvp)->Set(held);
     FindWayToLobby(driver);
-    for (const char* tap : taps) driver.Tap(tap);
+    for (const char* tap : {"OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack"}) driver.Tap(tap);
     driver.Step(2);
     driver.Tap("Skip");
-    driver.Wait(result, kLongestFight);
+    driver.Wait("Pvp_Result", kLongestFight);
     FindWayToLobby(driver);
-  };
-  // The lobby's counts swing a little with what its screen plays; one thing kept from each fight would be far more.
-  constexpr double kSlack = 0.1;
-  ExpectFlat(state, kFightsEach, kWarmFights, kSlack, [&] {
-    fight(TokenType::Pvp, {"OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack"}, "Pvp_Result");
-    fight(TokenType::Boss, {"OnBtnBattle", "OnBtnTryBoss", "OnBtnBattleStart"}, "Com_BattleResult");
     return Census::Take(driver, 3);
   });
 }
