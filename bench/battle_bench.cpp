@@ -1,11 +1,13 @@
 // A fight of six against six should take at most 40 draw calls a frame, and 1 ms outside the graphics driver.
 
 #include <benchmark/benchmark.h>
+#include <fmt/core.h>
 
 #include "allocations.h"
 #include "app/preview.h"
 #include "battle/window/battle_window.h"
 #include "engine/async/main_loop.h"
+#include "engine/base/log.h"
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
@@ -13,6 +15,7 @@
 #include "engine/render/painter.h"
 #include "engine/resources/resources.h"
 #include "engine/templates/template.h"
+#include "memory.h"
 #include "server/battle/simulator.h"
 #include "tables/table_manager.h"
 #include "thread_time.h"
@@ -34,34 +37,58 @@ Ref<BattleStartProto> BusyFight(const KeTableSet& tables) {
   return server::Fight(tables, battle);
 }
 
+// The busy fight in a window of its own on a headless display, as the title leaves the game before any fight.
+class Field {
+ public:
+  Field() {
+    KeTableManager& tables = KeTableManager::Instance();
+    tables.LoadTable(GameLanguage::English,
+                     [](const std::string& file) { return *Resources::Read("Table/" + file + ".json"); });
+    tables.PrepareGlyphs();
+    while (Font::IsPreparing()) MainLoop::Tick(kFrameSeconds);
+    const auto window = Template::Find("Battle/Battlefield")->Instantiate(Preview::CreateStage())->Get<KeUIBattle>();
+    manager = window->m_BattleManager;
+    window->SetBackground("Battle/Bg/Bg_Meadow");
+    manager->InitBattle(BusyFight(tables));
+  }
+  Field(const Field&) = delete;
+  ~Field() {
+    MainLoop::Shutdown();
+    content_.Dispose();
+  }
+
+  // Starts the fight again once it is over, as a retry does.
+  void RestartWhenOver() const {
+    if (manager->CurrentState() == EBattleState::BattleEnd) manager->ChangeState(EBattleState::Load);
+  }
+  void Paint() {
+    display.GetPainter().Begin();
+    PaintScene(display.GetPainter());
+  }
+
+ private:
+  const Disposable content_ = Preview::MountContent();
+
+ public:
+  Display display{{.headless = true}};
+  Handle<KeBattleManager> manager;
+};
+
 // One iteration is one frame; the fight starts again when it is over.
 void SixAgainstSix(benchmark::State& state) {
-  const Disposable content = Preview::MountContent();
-  Display display({.headless = true});
-  KeTableManager& tables = KeTableManager::Instance();
-  tables.LoadTable(GameLanguage::English,
-                   [](const std::string& file) { return *Resources::Read("Table/" + file + ".json"); });
-  // As the title has them prepared, before any fight.
-  tables.PrepareGlyphs();
-  while (Font::IsPreparing()) MainLoop::Tick(kFrameSeconds);
-  const auto window = Template::Find("Battle/Battlefield")->Instantiate(Preview::CreateStage())->Get<KeUIBattle>();
-  const Handle<KeBattleManager> manager = window->m_BattleManager;
-  window->SetBackground("Battle/Bg/Bg_Meadow");
-  manager->InitBattle(BusyFight(tables));
-
+  Field field;
   std::vector<double> seconds;
   // Loading reads the fighters' pictures and skeletons, once a process; the rest is the fight itself.
   double worstPlaying = 0;
   std::int64_t mostDrawCalls = 0;
   std::int64_t allocations = 0;
   for (auto _ : state) {
-    if (manager->CurrentState() == EBattleState::BattleEnd) manager->ChangeState(EBattleState::Load);
-    const bool isLoading = manager->CurrentState() == EBattleState::Load;
+    field.RestartWhenOver();
+    const bool isLoading = field.manager->CurrentState() == EBattleState::Load;
     const std::int64_t allocated = bench::Allocations();
     const double start = bench::ThreadSeconds();
     MainLoop::Tick(kFrameSeconds);
-    display.GetPainter().Begin();
-    PaintScene(display.GetPainter());
+    field.Paint();
     const double frame = bench::ThreadSeconds() - start;
     allocations += bench::Allocations() - allocated;
     state.SetIterationTime(seconds.emplace_back(frame));
@@ -69,7 +96,7 @@ void SixAgainstSix(benchmark::State& state) {
 
     if (seconds.size() % kFramesPerSample != 0) continue;
     FrameStats() = {};
-    display.Present();
+    field.display.Present();
     mostDrawCalls = std::max(mostDrawCalls, FrameStats().drawCalls);
   }
 
@@ -79,10 +106,38 @@ void SixAgainstSix(benchmark::State& state) {
   state.counters["worstPlayingMs"] = 1000 * worstPlaying;
   state.counters["p99ms"] = 1000 * seconds[seconds.size() * 99 / 100];
   state.counters["allocations"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
-  MainLoop::Shutdown();
-  content.Dispose();
 }
 BENCHMARK(SixAgainstSix)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(6000);
+
+// Fifty fights in one process, shown as SixAgainstSix shows them: resident memory after the last may be at most 2%
+// above what it was after the fifth.
+void LongRunOfFights(benchmark::State& state) {
+  constexpr int kFights = 50;
+  constexpr int kWarmFights = 5;
+  constexpr double kMostGrowth = 1.02;
+  // Well past the longest of them; a fight that never ends fails the line.
+  constexpr int kMostFramesAFight = 60 * 60 * 10;
+  Field field;
+  double warm = 0;
+  for (auto _ : state) {
+    for (int fight = 1; fight <= kFights; ++fight) {
+      field.RestartWhenOver();
+      for (int frame = 0; field.manager->CurrentState() != EBattleState::BattleEnd; ++frame) {
+        if (frame > kMostFramesAFight) return state.SkipWithError("a fight did not end");
+        MainLoop::Tick(kFrameSeconds);
+        field.Paint();
+        if (frame % kFramesPerSample == 0) field.display.Present();
+      }
+      LogInfo(fmt::format("Fight {}: {:.1f} MB", fight, bench::ResidentMegabytes()));
+      if (fight == kWarmFights) warm = bench::ResidentMegabytes();
+    }
+  }
+  const double resident = bench::ResidentMegabytes();
+  const std::string figures = fmt::format("{:.1f} MB after the fifth fight, {:.1f} MB after the last", warm, resident);
+  state.SetLabel(figures);
+  if (resident > warm * kMostGrowth) state.SkipWithError(figures.c_str());
+}
+BENCHMARK(LongRunOfFights)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kest

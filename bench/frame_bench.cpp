@@ -115,14 +115,15 @@ void BattleOf12Skeletons(benchmark::State& state) {
 }
 BENCHMARK(BattleOf12Skeletons)->Unit(benchmark::kMicrosecond);
 
-void Opening500Widgets(benchmark::State& state) {
+// Building that many, with as many different labels; ten times the widgets should cost about ten times as much.
+void OpeningWidgets(benchmark::State& state) {
   for (auto _ : state) {
-    BuildWidgets(500);
+    BuildWidgets(static_cast<int>(state.range(0)));
     DrawList();
     MainLoop::Shutdown();
   }
 }
-BENCHMARK(Opening500Widgets)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpeningWidgets)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // With the driver's share, which on a machine without a GPU is nearly all of it.
 void Capturing500Widgets(benchmark::State& state) {

@@ -5,10 +5,16 @@
 
 #include "bench_day.h"
 #include "core/game_lifecycle_manager.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/base/log.h"
 #include "memory.h"
+#include "protocol/core/enums.h"
+#include "server/host/local_server.h"
+#include "server/rules/holdings.h"
 #include "tools/driver/census.h"
 #include "tools/driver/driver.h"
+#include "tools/driver/way_back.h"
 
 namespace kest {
 namespace {
@@ -74,6 +80,38 @@ void LongRunOfRestarts(benchmark::State& state) {
   });
 }
 BENCHMARK(LongRunOfRestarts)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The arena's next fight, fifty times in one process, each skipped to its result; a ticket is added before each. (A
+// boss won is a stage cleared, and the demo runs out of bosses after some thirty.)
+void LongRunOfModeFights(benchmark::State& state) {
+  constexpr int kFights = 50;
+  // The arena keeps its last twenty fights to be watched again, so memory climbs until they are all there.
+  constexpr int kWarmFights = 25;
+  // A fight's result comes some seconds after its skip.
+  constexpr double kLongestFight = 120;
+  // The lobby's counts swing a little with what its screen plays; one thing kept from each fight would be far more.
+  constexpr double kSlack = 0.1;
+  bench::StartOnTheBenchDay();
+  Driver driver({.demo = true});
+  driver.Login();
+  ExpectFlat(state, kFights, kWarmFights, kSlack, [&] {
+    // On both sides, as the day's refill does: the client counts its own tickets down.
+    int held = 0;
+    driver.Server().game.Edit([&](server::Call& call) {
+      server::GrantToken(call, TokenType::Pvp, 1);
+      held = server::TokenCount(call, TokenType::Pvp);
+    });
+    KeDataManager::Instance().User->Ticket(TokenType::Pvp)->Set(held);
+    FindWayToLobby(driver);
+    for (const char* tap : {"OnBtnQuest", "Pvp/Open", "OnBtnBattleStart", "Attack"}) driver.Tap(tap);
+    driver.Step(2);
+    driver.Tap("Skip");
+    driver.Wait("Pvp_Result", kLongestFight);
+    FindWayToLobby(driver);
+    return Census::Take(driver, 3);
+  });
+}
+BENCHMARK(LongRunOfModeFights)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kest

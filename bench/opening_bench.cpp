@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -167,14 +168,23 @@ double TappedSeconds(Driver& driver, std::vector<const char*> taps) {
 // `firstFaults` counts the page faults of its frames. A window that only a change to the account opens cannot be
 // opened again the same way: its time is the first.
 void Measure(benchmark::State& state, const std::function<double()>& opening, bool repeatable = true) {
-  try {
-    const double first = opening();
-    state.counters["firstMs"] = 1000 * first;
-    state.counters["firstFaults"] = static_cast<double>(openingFaults);
-    for (auto _ : state) state.SetIterationTime(repeatable ? opening() : first);
-  } catch (const DriverError& error) {
-    state.SkipWithError(error.what());
-  }
+  // A failure is told once every iteration has run, so that a failed run counts as many as the others: the library's
+  // sums over repetitions abort the whole bench on a difference.
+  std::optional<std::string> failure;
+  const auto attempt = [&] {
+    if (failure) return 0.0;
+    try {
+      return opening();
+    } catch (const DriverError& error) {
+      failure = error.what();
+      return 0.0;
+    }
+  };
+  const double first = attempt();
+  state.counters["firstMs"] = 1000 * first;
+  state.counters["firstFaults"] = static_cast<double>(openingFaults);
+  for (auto _ : state) state.SetIterationTime(repeatable ? attempt() : first);
+  if (failure) state.SkipWithError(failure->c_str());
 }
 
 // Gives what the title sets going, glyphs and templates, the time that a player takes to reach a window.
@@ -242,9 +252,14 @@ constexpr int kReadyRoundHour = 12;
       ->UseManualTime()                                               \
       ->Iterations(3)
 
-// For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each.
-#define KEST_FIRST_OPENING(name, ...) \
-  BENCHMARK_CAPTURE(FirstOpening, name, Way(__VA_ARGS__))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+// For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each. A
+// process has one first opening of each, so they are never repeated.
+#define KEST_FIRST_OPENING(name, ...)                     \
+  BENCHMARK_CAPTURE(FirstOpening, name, Way(__VA_ARGS__)) \
+      ->Unit(benchmark::kMillisecond)                     \
+      ->UseManualTime()                                   \
+      ->Iterations(1)                                     \
+      ->Repetitions(1)
 
 // The ways in that several lines share, named after where they lead. A line starts with the way it goes by, then its
 // own steps: `KEST_OPENING(SettingSound, kSettings, "Sound")`. A way is made of steps and the ways above it;
@@ -643,6 +658,8 @@ void ServerList(benchmark::State& state) {
     Display display({.headless = true});
     Driver driver({.dataFolder = folder, .demo = true});
     driver.Launch();
+    // The title's news covers the button until it is dismissed.
+    driver.Tap("Platform_Dialog/Confirm");
     Measure(state, [&] {
       driver.Wait("OnBtnGameStart");
       WaitForPreparations(driver);

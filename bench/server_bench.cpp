@@ -1,4 +1,6 @@
-// A cheap request should cost the same on a save of 5 MB as on a new account, and under 2 ms; one that writes too.
+// A cheap request should cost the same on a save of 5 MB as on a new account, and under 2 ms; one that writes too. With
+// 5 or 50 MB of pieces of equipment, a request that leaves them alone takes under 1 ms of CPU, and a tick that changes
+// nothing next to none.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ namespace kest {
 namespace {
 
 constexpr std::uintmax_t kLargeSave = 5'000'000;
+constexpr std::uintmax_t kHoardedSave = 50'000'000;
 
 constexpr int kDeliveryMail = 3;
 
@@ -33,26 +36,47 @@ std::uintmax_t SavedBytes(const std::filesystem::path& folder) {
   return bytes;
 }
 
-// A long-time player's save is mostly what she can watch again: her arena fights.
-void Grow(server::LocalServer& server, const std::filesystem::path& folder) {
+// A long-time player's save is mostly what she can watch again, her arena fights, or what she never threw away.
+void GrowReplays(server::Call& call, std::uintmax_t bytes) {
   const Ref<BattleStartProto> fight =
-      server::Fight(server.game.Tables(), {.allies = {server::MakeFighter(server.game.Tables(), 1007, 40, 3)},
-                                           .enemies = {server::MakeFighter(server.game.Tables(), 1008, 40, 3)},
-                                           .seed = 1});
+      server::Fight(call.tables, {.allies = {server::MakeFighter(call.tables, 1007, 40, 3)},
+                                  .enemies = {server::MakeFighter(call.tables, 1008, 40, 3)},
+                                  .seed = 1});
   const std::size_t fightBytes = records::Encode(fight).size();
-  server.game.Edit([&](server::Call& call) {
-    auto& replays = call.State<server::ArenaState>().replays;
-    while (replays.size() * fightBytes < kLargeSave) replays.push_back(records::Clone(fight));
-  });
-  if (SavedBytes(folder) < kLargeSave) throw std::logic_error("the save did not grow");
+  auto& replays = call.State<server::ArenaState>().replays;
+  while (replays.size() * fightBytes < bytes) replays.push_back(records::Clone(fight));
 }
 
-// On a new account, on the demo's, and on the demo's grown to 5 MB. Each request has an id, as the client's have, so
-// that its answer would be kept for a repeat. `work` makes one request, and says whether it succeeded.
+void GrowEquips(server::Call& call, std::uintmax_t bytes) {
+  const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+  piece->equip_char_id = 0;
+  const std::size_t pieceBytes = records::Encode(piece).size();
+  auto& equips = call.Equips();
+  for (std::uintmax_t grown = 0; grown < bytes; grown += pieceBytes) {
+    const auto copy = equips.emplace_back(records::Clone(piece));
+    copy->equip_idx = call.NewIdx();
+  }
+}
+
+enum class Save { New, Demo, Replays, Equips, HoardedEquips };
+
+void Grow(server::LocalServer& server, const std::filesystem::path& folder, Save save) {
+  const std::uintmax_t bytes = save == Save::HoardedEquips ? kHoardedSave : kLargeSave;
+  server.game.Edit([&](server::Call& call) {
+    if (save == Save::Replays) return GrowReplays(call, bytes);
+    GrowEquips(call, bytes);
+  });
+  if (SavedBytes(folder) < bytes) throw std::logic_error("the save did not grow");
+}
+
+// On a new account, on the demo's, on the demo's grown to 5 MB of replays, to 5 MB of pieces and to 50 MB of them.
+// Each request has an id, as the client's have, so that its answer would be kept for a repeat. `work` makes one
+// request, and says whether it succeeded.
 void OnAccounts(benchmark::State& state,
                 const std::function<bool(benchmark::State&, server::Game&, std::string&, int)>& work) {
-  const bool isDemo = state.range(0) > 0;
-  const bool isLarge = state.range(0) > 1;
+  const auto save = static_cast<Save>(state.range(0));
+  const bool isDemo = save != Save::New;
+  const bool isLarge = save > Save::Demo;
   const auto folder = std::filesystem::temp_directory_path() / Format("kest-bench-{0}", getpid());
   std::string session;
   const auto logIn = [&](server::Game& game) {
@@ -65,7 +89,7 @@ void OnAccounts(benchmark::State& state,
   if (isLarge) {
     server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     logIn(grower.game);
-    Grow(grower, folder);
+    Grow(grower, folder, save);
   }
   // As after a restart: the save is read from the disk.
   {
@@ -87,7 +111,9 @@ void MailInfo(benchmark::State& state) {
     return game.Handle("MailInfoReq", "{}", session, Format("mail-{0}", count)).result == KTResult::KTR_SUCCESS;
   });
 }
-BENCHMARK(MailInfo)->ArgName("new_demo_large")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+constexpr const char* kSaves = "new_demo_replays_equips_hoard";
+constexpr int kLastSave = static_cast<int>(Save::HoardedEquips);
+BENCHMARK(MailInfo)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
 // A claim writes what it changed, and the journal is now and then folded into the file. The mail that it claims is sent
 // outside the time, though what that writes is counted in "KB written".
@@ -101,7 +127,16 @@ void MailClaim(benchmark::State& state) {
     return game.Handle("MailRewardReq", claim, session, Format("claim-{0}", count)).result == KTResult::KTR_SUCCESS;
   });
 }
-BENCHMARK(MailClaim)->ArgName("new_demo_large")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(MailClaim)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
+
+// The once-a-second tick on an account that it finds nothing to change in.
+void Tick(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State&, server::Game& game, std::string&, int) {
+    game.Tick();
+    return true;
+  });
+}
+BENCHMARK(Tick)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

@@ -1,12 +1,38 @@
 #include "server/call.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/async/clock.h"
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/date_time.h"
+#include "engine/text/format.h"
 #include "server/registry.h"
 
 namespace kest::server {
+namespace {
+
+// The tests run under the sanitizers: there a call compares the pieces it did not ask for as well, so that a change
+// made to them behind Call::Equips fails its test instead of being lost.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEST_CHECKS_UNREAD_FIELDS 1
+#endif
+#endif
+#ifdef KEST_CHECKS_UNREAD_FIELDS
+constexpr bool kChecksUnreadFields = true;
+#else
+constexpr bool kChecksUnreadFields = false;
+#endif
+
+std::span<const std::size_t> EquipsField() {
+  static const std::array<std::size_t, 1> field{
+      static_cast<std::size_t>(Account::kInfo.Find("equips") - Account::kInfo.fields.data())};
+  return field;
+}
+
+}  // namespace
 
 Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const SavedAccount& saved, Work work)
     : saved_(saved),
@@ -31,8 +57,32 @@ Call::~Call() {
   if (work_ == Work::OnCopies || isKept_) return;
   for (const auto& [name, record] : opened_) {
     const records::AnyRecord kept = saved_.Kept(record.Info());
-    if (kept && kept.Data() == record.Data()) saved_.Undo(record.Info(), saved_.Unsaved(record));
+    if (!kept || kept.Data() != record.Data()) continue;
+    saved_.Undo(record.Info(),
+                saved_.Unsaved(record, kChecksUnreadFields ? std::span<const std::size_t>() : Unread(record)));
   }
+}
+
+List<Ref<EquipProto>>& Call::Equips() {
+  isEquipsAsked_ = true;
+  return account.equips;
+}
+
+std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) const {
+  if (isEquipsAsked_ || &record.Info() != &Account::kInfo) return {};
+  return EquipsField();
+}
+
+std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
+  const std::span<const std::size_t> unread = Unread(record);
+  if (!kChecksUnreadFields || unread.empty()) return saved_.Unsaved(record, unread);
+  std::vector<std::size_t> fields = saved_.Unsaved(record);
+  for (const std::size_t field : unread) {
+    if (std::ranges::find(fields, field) == fields.end()) continue;
+    throw std::logic_error(
+        Format("the account's {0} changed without being asked for", record.Info().fields[field].Key()));
+  }
+  return fields;
 }
 
 SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) const {
@@ -52,8 +102,9 @@ const SavedAccount::Texts& SavedAccount::Json() const {
 
 records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).live; }
 
-std::vector<std::size_t> SavedAccount::Unsaved(const records::AnyRecord& record) const {
-  return records::DifferingFields(record, DecodedOf(record.Info()).saved);
+std::vector<std::size_t> SavedAccount::Unsaved(const records::AnyRecord& record,
+                                               std::span<const std::size_t> unread) const {
+  return records::DifferingFields(record, DecodedOf(record.Info()).saved, unread);
 }
 
 void SavedAccount::Keep(const records::AnyRecord& record, std::span<const std::size_t> fields) {
@@ -86,7 +137,7 @@ std::vector<RecordChange> Call::Changes() const {
   std::vector<RecordChange> changes;
   for (const auto& [name, record] : opened_) {
     if (saved_.Kept(record.Info())) {
-      if (std::vector<std::size_t> fields = saved_.Unsaved(record); !fields.empty()) {
+      if (std::vector<std::size_t> fields = Unsaved(record); !fields.empty()) {
         changes.push_back({record, std::move(fields)});
       }
     } else if (!records::Equal(record, records::AnyRecord::New(record.Info()))) {

@@ -57,8 +57,8 @@ class SavedAccount {
   bool IsEmpty() const { return texts_.empty(); }
   // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
   records::AnyRecord Kept(const records::RecordInfo& info) const;
-  // The fields in which the record, one that the account has, differs from it as saved.
-  std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
+  // The fields in which the record, one that the account has, differs from it as saved, less those `unread`.
+  std::vector<std::size_t> Unsaved(const records::AnyRecord& record, std::span<const std::size_t> unread = {}) const;
   // The account's own record, or one that it lacks, is saved as it is now in these fields.
   void Keep(const records::AnyRecord& record, std::span<const std::size_t> fields);
   // Puts back these fields of the account's own record as they were saved.
@@ -120,6 +120,12 @@ class Call {
   // Unix seconds, as all times are.
   const std::int64_t now;
 
+  // The pieces of equipment, which a player may keep by the thousand. The call compares them with the saved ones only
+  // once they were asked for here, so a request that leaves them alone costs nothing for them. Reading them from
+  // `account` or by `ReadEquips` and changing them there is a fault that the tests' builds refuse.
+  List<Ref<EquipProto>>& Equips();
+  const List<Ref<EquipProto>>& ReadEquips() const { return account.equips; }
+
   // A feature's own saved state: any record, usually from a schema beside its handlers. It starts with its defaults.
   template <records::Record T>
   T& State() {
@@ -167,6 +173,11 @@ class Call {
  private:
   void* Open(const records::RecordInfo& info);
   void Raise(std::type_index type, const void* event);
+  // The fields of an opened record that the call cannot have changed.
+  std::span<const std::size_t> Unread(const records::AnyRecord& record) const;
+  std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
+
+  bool isEquipsAsked_ = false;
 
   ItemChanges changes_;
   std::vector<KTFrame> pushes_;

@@ -35,7 +35,7 @@ PartyDetail OwnDetail(const Call& call, PartyType type) {
   detail.chars = PartyOf(call, type);
   for (const auto& member : detail.chars) {
     for (const auto& worn : member->char_equip) {
-      if (const auto equip = FindBy(call.account.equips, &EquipProto::equip_idx, worn->equip_idx)) {
+      if (const auto equip = FindBy(call.ReadEquips(), &EquipProto::equip_idx, worn->equip_idx)) {
         detail.equips.push_back(equip);
       }
     }

@@ -103,7 +103,7 @@ std::int64_t CountOf(const Call& call, RwdType type, int id) {
     case RwdType::EquipPiece: return kEquipPieces.Count(call, id);
     case RwdType::CharPiece: return kCharPieces.Count(call, id);
     case RwdType::Equip:
-      return std::ranges::count(call.account.equips, id, [](const auto& equip) { return equip->equip_id; });
+      return std::ranges::count(call.ReadEquips(), id, [](const auto& equip) { return equip->equip_id; });
     default: return 0;
   }
 }
@@ -176,13 +176,13 @@ void RefillTokens(Call& call) {
 Ref<EquipProto> GrantEquip(Call& call, int equipId) {
   const auto equip =
       Share(EquipProto{.equip_id = equipId, .equip_idx = call.NewIdx(), .options = RollEquipOptions(call, equipId)});
-  call.account.equips.push_back(equip);
+  call.Equips().push_back(equip);
   ReportEquip(call, equip);
   return equip;
 }
 
-Ref<EquipProto> NeedEquip(const Call& call, std::string_view idx) {
-  return Need(FindBy(call.account.equips, &EquipProto::equip_idx, idx), KTResult::BadEquipIdx);
+Ref<EquipProto> NeedEquip(Call& call, std::string_view idx) {
+  return Need(FindBy(call.Equips(), &EquipProto::equip_idx, idx), KTResult::BadEquipIdx);
 }
 
 void ReportEquip(Call& call, const Ref<EquipProto>& equip) {
@@ -192,7 +192,7 @@ void ReportEquip(Call& call, const Ref<EquipProto>& equip) {
 void RemoveEquip(Call& call, std::string_view idx) {
   const Ref<EquipProto> equip = NeedEquip(call, idx);
   Require(equip->equip_char_id == 0, KTResult::KTR_ITEM_ALREADY_EQUIP);
-  call.account.equips.Remove(equip);
+  call.Equips().Remove(equip);
   call.AddChange({.equip_change_remove = Share(EquipChangeRemoveProto{equip->equip_idx})});
 }
 
@@ -220,7 +220,7 @@ List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int 
 
 bool HasEquipRoom(const Call& call, int count) {
   const int slots = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id], KTResult::BadMetaData)->Slot;
-  const auto inBag = std::ranges::count(call.account.equips, 0, [](const auto& equip) { return equip->equip_char_id; });
+  const auto inBag = std::ranges::count(call.ReadEquips(), 0, [](const auto& equip) { return equip->equip_char_id; });
   return inBag + count <= slots;
 }
 

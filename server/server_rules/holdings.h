@@ -26,7 +26,7 @@ void RefillTokens(Call& call);
 
 // A new piece with random options. What is done to it before the request ends is part of the change.
 Ref<EquipProto> GrantEquip(Call& call, int equipId);
-Ref<EquipProto> NeedEquip(const Call& call, std::string_view idx);
+Ref<EquipProto> NeedEquip(Call& call, std::string_view idx);
 // Tells the client of a piece that has been edited.
 void ReportEquip(Call& call, const Ref<EquipProto>& equip);
 // Refused while the piece is worn.

@@ -108,7 +108,7 @@ void Dress(Call& scratch, const Ref<CharProto>& wearer, const List<int>& types, 
   for (const int type : types) {
     const auto row = PieceFor(scratch.tables, type, scratch.user.lv);
     if (!row) continue;
-    const auto equip = scratch.account.equips.emplace_back(
+    const auto equip = scratch.Equips().emplace_back(
         Share(EquipProto{.equip_id = row->Id,
                          .equip_idx = "n" + std::to_string(scratch.user.user_idx) + "-" + scratch.NewIdx(),
                          .enchant = std::min(scratch.user.lv / kLevelsPerEnchant + dice.Below(2), kMaxEnchant),

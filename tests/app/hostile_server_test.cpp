@@ -300,7 +300,7 @@ void ShowMaterial() {
 }
 // Three open sockets in every worn piece, so the one left is the last that a tap finds.
 void OpenThreeSockets(server::Call& call) {
-  for (const auto& equip : call.account.equips) {
+  for (const auto& equip : call.Equips()) {
     if (equip->jewels == List<int>{0}) equip->jewels = {0, 0, 0};
   }
 }
@@ -308,7 +308,7 @@ void OpenThreeSockets(server::Call& call) {
 // Every piece that takes over-enchanting has spent its tries, at these bonuses.
 template <int Bonus, int Kept>
 void SpendOverEnchantTries(server::Call& call) {
-  for (const auto& equip : call.account.equips) {
+  for (const auto& equip : call.Equips()) {
     const auto row = call.tables.ItemEquip()[equip->equip_id];
     if (!row || !row->OverEnct) continue;
     equip->over_enchant_count = call.constants.OverEnct_TryMax;
@@ -1138,6 +1138,8 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     Server().game.Edit([&](server::Call& call) {
       const auto first = records::Decode<server::Account>(account_);
       call.user = *std::exchange(first->user_info, call.account.user_info);
+      // The whole account goes back, its pieces with it.
+      call.Equips();
       call.account = *first;
       if (GetParam().prepare) GetParam().prepare(call);
     });

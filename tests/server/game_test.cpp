@@ -111,9 +111,12 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
   const auto saved = [&] { return Game().Read([](Call& call) { return call.Save(); }); };
   const SavedAccount before = saved();
   const std::int64_t materials = Held(RwdType::Material, 1);
+  const auto enchant = [&] { return Game().Read([](Call& call) { return call.ReadEquips().front()->enchant; }); };
+  const int enchantBefore = enchant();
 
   const auto grant = [](Call& call) {
     Grant(call, RwdType::Material, 1, 5);
+    ++NeedEquip(call, call.ReadEquips().front()->equip_idx)->enchant;
     call.State<TutorialProto>().group_id = 1;
     call.State<ProfileState>().used_coupons.push_back("once");
     call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{});
@@ -137,9 +140,20 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
   Start(true);
   LogInDemo();
   EXPECT_EQ(Held(RwdType::Material, 1), materials + 5);
+  EXPECT_EQ(enchant(), enchantBefore + 1);
   EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 1);
   EXPECT_THAT(Game().Read([](Call& call) { return call.State<ProfileState>().used_coupons; }),
               testing::ElementsAre("once"));
+}
+
+// A call compares the pieces only once it has asked for them: the tests' builds refuse a change made behind that.
+TEST_F(ServerGame, APieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
+  const auto enchant = [&] { return Game().Read([](Call& call) { return call.ReadEquips().front()->enchant; }); };
+  const int before = enchant();
+  EXPECT_THROW(Game().Edit([](Call& call) { ++call.account.equips.front()->enchant; }), std::logic_error);
+  EXPECT_EQ(enchant(), before);
+  Game().Edit([](Call& call) { ++call.Equips().front()->enchant; });
+  EXPECT_EQ(enchant(), before + 1);
 }
 
 TEST_F(ServerGame, ChargesFreeDiamondsFirstAndRollsEveryRewardGroup) {

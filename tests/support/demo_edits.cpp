@@ -6,7 +6,7 @@
 namespace kest::test {
 
 void FillSockets(server::Call& call) {
-  for (const auto& equip : call.account.equips) {
+  for (const auto& equip : call.Equips()) {
     const auto row = call.tables.ItemEquip()[equip->equip_id];
     const auto type = row ? call.tables.ItemEquipType()[row->Type] : nullptr;
     if (!type || equip->jewels != List<int>{0}) continue;

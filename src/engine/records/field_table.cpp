@@ -94,11 +94,16 @@ bool Equal(const AnyRecord& one, const AnyRecord& other) {
       one.Info().fields, [&](const FieldInfo& field) { return SameSlots({field, one.Data()}, {field, other.Data()}); });
 }
 
-std::vector<std::size_t> DifferingFields(const AnyRecord& one, const AnyRecord& other) {
+std::vector<std::size_t> DifferingFields(const AnyRecord& one, const AnyRecord& other,
+                                         std::span<const std::size_t> skipped) {
   if (&one.Info() != &other.Info()) throw std::logic_error("fields compared with another kind of record");
   std::vector<std::size_t> fields;
   const std::span<const FieldInfo> all = one.Info().fields;
   for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!skipped.empty() && skipped.front() == i) {
+      skipped = skipped.subspan(1);
+      continue;
+    }
     if (!SameSlots({all[i], one.Data()}, {all[i], other.Data()})) fields.push_back(i);
   }
   return fields;

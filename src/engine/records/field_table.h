@@ -128,8 +128,10 @@ void Walk(const AnyRecord& record, const Visitor& visit);
 
 // Whether the two hold the same, field by field; reals by their bits, so that a copy equals its original.
 bool Equal(const AnyRecord& one, const AnyRecord& other);
-// The fields, by their index, in which two records of one kind differ, as Equal tells.
-std::vector<std::size_t> DifferingFields(const AnyRecord& one, const AnyRecord& other);
+// The fields, by their index, in which two records of one kind differ, as Equal tells; those `skipped`, in increasing
+// order, are not compared.
+std::vector<std::size_t> DifferingFields(const AnyRecord& one, const AnyRecord& other,
+                                         std::span<const std::size_t> skipped = {});
 // Copies these fields of `from` into `to`, of the same kind, sharing nothing with `from`.
 void CopyFields(const AnyRecord& from, const AnyRecord& to, std::span<const std::size_t> fields);
 

@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <string_view>
+
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/render/draw_list.h"
@@ -94,6 +96,8 @@ struct Display::Parts {
     SDL_SetWindowMinimumSize(window.get(), kSmallestWindow.x, kSmallestWindow.y);
     SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
     painter.emplace();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    isOffscreen = driver && std::string_view(driver) == "offscreen";
   }
 
   Vec2 SizeBy(void (*ask)(SDL_Window*, int*, int*)) const {
@@ -127,6 +131,9 @@ struct Display::Parts {
   Vec2 shownSize;
   double shownAt = 0;
   bool resting = false;
+  // Without a screen a swap shows nothing, and the software renderer holds each frame's work, and its memory, until
+  // it is told to finish it: some 200 MB over a fight drawn for a minute and a half.
+  bool isOffscreen = false;
 };
 
 Display::Display(const DisplayOptions& options) {
@@ -152,6 +159,7 @@ void Display::Present() {
   if (sameSize && parts_->shown == fingerprint) return;
   parts_->Render(size);
   SDL_GL_SwapWindow(parts_->window.get());
+  if (parts_->isOffscreen) glFinish();
   parts_->shown = fingerprint;
   parts_->shownSize = size;
   parts_->shownAt = Clock::RealTime();

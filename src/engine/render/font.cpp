@@ -3,6 +3,7 @@
 #include <freetype/freetype.h>
 #include <hb.h>
 
+#include <atomic>
 #include <bitset>
 #include <functional>
 #include <string>
@@ -111,6 +112,10 @@ RenderedGlyphs RenderAll(const std::string& file, int faceIndex, const std::vect
   return rendered;
 }
 
+// Whole texts a font keeps shaped besides those held: icons side by side repeat the same labels and figures.
+constexpr std::size_t kShapedTexts = 1024;
+std::atomic<std::size_t> holders = 0;
+
 // Finds a string by a view of it, without a copy.
 struct TextHash {
   using is_transparent = void;
@@ -188,14 +193,18 @@ Font::Font(std::string file, int faceIndex) : parts_(std::make_unique<Parts>(std
 
 Font::~Font() = default;
 
+Font::Holder::Holder() { holders.fetch_add(1, std::memory_order_relaxed); }
+
+Font::Holder::Holder(const Holder&) : Holder() {}
+
+Font::Holder::~Holder() { holders.fetch_sub(1, std::memory_order_relaxed); }
+
 bool Font::Has(char32_t character) const {
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(parts_->shaper.get(), character, &glyph);
 }
 
 const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int begin, int end) {
-  // Enough for the texts of a few windows; then it starts afresh.
-  constexpr std::size_t kShapedTexts = 1024;
   const bool whole = begin == 0 && end == static_cast<int>(text.size());
   auto& shapedTexts = parts_->shapedTexts;
   if (whole) {
@@ -212,6 +221,7 @@ const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int beg
   hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(buffer);
   hb_shape(parts_->shaper.get(), buffer, kFeatures.data(), kFeatures.size());
+  ++FrameStats().runsShaped;
 
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
@@ -223,7 +233,9 @@ const std::vector<Font::ShapedGlyph>& Font::Shape(std::string_view text, int beg
                               Vec2(places[i].x_offset, places[i].y_offset) / kShapingUnitsPerEm});
   }
   if (!whole) return parts_->shaped;
-  if (shapedTexts.size() >= kShapedTexts) shapedTexts.clear();
+  // Enough for the texts of a few windows, and for twice those held: those shown and as many changed lately. Then it
+  // starts afresh.
+  if (shapedTexts.size() >= kShapedTexts + 2 * holders.load(std::memory_order_relaxed)) shapedTexts.clear();
   return shapedTexts.try_emplace(std::string(text), parts_->shaped).first->second;
 }
 

@@ -40,6 +40,16 @@ class Font {
     Rect bounds;
   };
 
+  // Held by whatever keeps a shaped text for showing. While it lives, the fonts keep room for its text among those they
+  // shaped, so that a window of many labels does not push its own out and shape them all again on its next opening.
+  class Holder {
+   public:
+    Holder();
+    Holder(const Holder&);
+    Holder& operator=(const Holder&) = default;
+    ~Holder();
+  };
+
   // The font that draws this character: the Latin one if it can, else the CJK one.
   static Font& For(char32_t character, FontWeight weight);
 

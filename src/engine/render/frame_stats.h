@@ -8,6 +8,8 @@ namespace kest {
 struct FrameCounters {
   std::int64_t layouts = 0;
   std::int64_t textsShaped = 0;
+  // Runs of text that a font shaped, rather than found among those it keeps.
+  std::int64_t runsShaped = 0;
   // On the main thread, rather than ahead on a worker.
   std::int64_t glyphsRendered = 0;
   std::int64_t templatesParsed = 0;

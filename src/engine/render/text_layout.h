@@ -88,6 +88,7 @@ class TextLayout {
 
   StyledText text_;
   std::vector<Glyph> glyphs_;
+  Font::Holder holder_;
 };
 
 }  // namespace kest

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/render/font.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/text_size_group.h"
@@ -93,6 +96,20 @@ TEST(FontTest, GlyphsPreparedAheadMatchThoseRenderedOnDemand) {
   // What is drawn or ready already is not rendered again.
   Font::Prepare("gA");
   EXPECT_FALSE(Font::IsPreparing());
+}
+
+// A window of more labels than the font keeps texts besides finds them all again on its next opening.
+TEST(FontTest, KeepsTheShapingsOfEveryTextHeld) {
+  constexpr int kTexts = 3000;
+  const auto shapeAll = [](std::vector<TextLayout>& layouts) {
+    for (int i = 0; i < kTexts; ++i) layouts[i].Shape(StyledText::Parse("held " + std::to_string(i), {}), 0);
+  };
+  std::vector<TextLayout> held(kTexts);
+  shapeAll(held);
+  FrameStats() = {};
+  std::vector<TextLayout> again(kTexts);
+  shapeAll(again);
+  EXPECT_EQ(FrameStats().runsShaped, 0);
 }
 
 TEST(TextLayoutTest, ShrinksAndThenEndsInAnEllipsis) {
