@@ -15,7 +15,7 @@
 #include "server/battle/simulator.h"
 #include "server/handlers/arena_state.h"
 #include "server/host/local_server.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 
 namespace kest {
 namespace {

@@ -14,7 +14,7 @@
 #include "protocol/core/push_frames.h"
 #include "protocol/core/result.h"
 #include "server/account.h"
-#include "server/rules/season_content.h"
+#include "server/server_rules/season_content.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 

@@ -13,10 +13,10 @@
 #include "server/call.h"
 #include "server/events.h"
 #include "server/registry.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
-#include "server/rules/levels.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/levels.h"
+#include "server/server_rules/rewards.h"
 
 // Answers a request of a logged-in player. The body has `call`, `req` and `res`; reaching its end is success. The
 // function is `HandleGuildDonateReq` for `KEST_HANDLE(GuildDonateReq)`, so a debugger finds it by that name.

@@ -1,7 +1,7 @@
 #include "server/battle/fighters.h"
 
-#include "server/rules/characters.h"
-#include "server/rules/stats.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/stats.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_rows.h"
 #include "tables/catalogue/skill_rows.h"

@@ -6,8 +6,8 @@
 #include "server/battle/simulator.h"
 #include "server/handler.h"
 #include "server/handlers/arena_state.h"
-#include "server/rules/neighbours.h"
-#include "server/rules/schedules.h"
+#include "server/server_rules/neighbours.h"
+#include "server/server_rules/schedules.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
 

@@ -2,7 +2,7 @@
 
 #include "protocol/core/user.h"
 #include "server/handler.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/mission_rows.h"
 
 // The daily stamps, the special attendances and the memorial day.

@@ -2,8 +2,8 @@
 #include "protocol/character_item/sub_char_training.h"
 #include "protocol/core/character.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 

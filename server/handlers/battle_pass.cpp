@@ -1,7 +1,7 @@
 #include "protocol/core/push.h"
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
-#include "server/rules/pass_seasons.h"
+#include "server/server_rules/pass_seasons.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
 

@@ -5,7 +5,7 @@
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/presentation_rows.h"
 
 namespace kest::server {

@@ -1,7 +1,7 @@
 #include "protocol/battle_guild/day_dungeon.h"
 #include "server/battle/simulator.h"
 #include "server/handler.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/content_tables.h"
 
 namespace kest::server {

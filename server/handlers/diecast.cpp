@@ -1,7 +1,7 @@
 #include "protocol/character_item/inventory.h"
 #include "server/handler.h"
-#include "server/rules/holdings.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/item_tables.h"
 
 // Breaking equipment down: each piece pays its grade's god points, and its grade's pool may add a bonus.

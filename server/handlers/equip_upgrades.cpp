@@ -1,9 +1,9 @@
 #include "engine/text/random.h"
 #include "protocol/character_item/equip_upgrade.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/equip_answers.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/equip_answers.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 

@@ -2,8 +2,8 @@
 
 #include "protocol/character_item/equipping.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/item_tables.h"
 
 namespace kest::server {

@@ -2,7 +2,7 @@
 #include "protocol/shop_event/event.h"
 #include "server/handler.h"
 #include "server/handlers/event_shop_state.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "tables/catalogue/shop_tables.h"
 
 // The events' exchange shops: goods for the event's token, within a limit by day and by event.

@@ -1,9 +1,9 @@
 #include "protocol/shop_event/gacha.h"
 #include "protocol/core/home.h"
-#include "rules/gacha_offer.h"
 #include "server/handler.h"
-#include "server/rules/holdings.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/rewards.h"
+#include "shared_rules/gacha_offer.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
 

@@ -5,8 +5,8 @@
 #include "protocol/shop_event/pass.h"
 #include "server/handler.h"
 #include "server/handlers/goals_state.h"
-#include "server/rules/characters.h"
-#include "server/rules/pass_seasons.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/pass_seasons.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_rows.h"
 

@@ -1,8 +1,8 @@
 #include "protocol/character_item/jewel.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/equip_answers.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/equip_answers.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/item_tables.h"
 
 // Opening sockets in a piece and putting jewels in and out of them. The wearer's stats follow after the handler.

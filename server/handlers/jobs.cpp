@@ -1,9 +1,9 @@
 #include "protocol/character_item/job.h"
 #include "protocol/character_item/main_char.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
-#include "server/rules/levels.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/levels.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 

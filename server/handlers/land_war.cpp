@@ -10,14 +10,14 @@
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/land_war_state.h"
-#include "server/rules/guild_grades.h"
-#include "server/rules/land_war.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/guild_grades.h"
+#include "server/server_rules/land_war.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/guild_rows.h"
 
-// The land war on the map of rules/land_war.h. The other guilds are the neighbours': they hold most lands at first,
-// declare war on each other and on her guild on the server's clock, and beat defenders now and then, as her mates do
-// in her guild's attacks.
+// The land war on the map of server_rules/land_war.h. The other guilds are the neighbours': they hold most lands at
+// first, declare war on each other and on her guild on the server's clock, and beat defenders now and then, as her
+// mates do in her guild's attacks.
 namespace kest::server {
 namespace {
 

@@ -3,8 +3,8 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "server/handler.h"
-#include "server/rules/land_war.h"
-#include "server/rules/schedules.h"
+#include "server/server_rules/land_war.h"
+#include "server/server_rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
 namespace kest::server {

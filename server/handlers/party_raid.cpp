@@ -3,7 +3,7 @@
 #include "server/battle/simulator.h"
 #include "server/handler.h"
 #include "server/handlers/party_raid_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/content_tables.h"
 

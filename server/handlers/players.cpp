@@ -9,7 +9,7 @@
 #include "protocol/character_item/job.h"
 #include "protocol/core/user.h"
 #include "server/handler.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/character_rows.h"
 
 namespace kest::server {

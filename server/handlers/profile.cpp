@@ -10,8 +10,8 @@
 #include "protocol/shop_event/coupon.h"
 #include "server/handler.h"
 #include "server/handlers/profile_state.h"
-#include "server/rules/neighbours.h"
-#include "server/rules/new_account.h"
+#include "server/server_rules/neighbours.h"
+#include "server/server_rules/new_account.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 

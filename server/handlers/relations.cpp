@@ -1,8 +1,8 @@
 #include "engine/text/random.h"
 #include "protocol/character_item/relation.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 

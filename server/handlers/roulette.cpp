@@ -1,6 +1,6 @@
 #include "protocol/shop_event/roulette.h"
 #include "server/handler.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "tables/catalogue/mission_rows.h"
 
 // The event's prize wheel: a spin for its token, or for diamonds, wins one of its prizes by their weights.

@@ -1,9 +1,9 @@
 #include "protocol/shop_event/shop_refresh.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
-#include "server/rules/refresh_shops.h"
+#include "server/server_rules/refresh_shops.h"
 
-// The refreshing shops: see rules/refresh_shops.h.
+// The refreshing shops: see server_rules/refresh_shops.h.
 namespace kest::server {
 namespace {
 

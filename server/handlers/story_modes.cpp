@@ -1,8 +1,8 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "server/handler.h"
-#include "server/rules/characters.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/story_tables.h"
 

@@ -2,7 +2,7 @@
 #include "protocol/shop_event/mission.h"
 #include "server/handler.h"
 #include "server/handlers/time_mission_state.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/mission_rows.h"
 
 // There is a time mission for each row of their texts. All run for a week, and then start over.

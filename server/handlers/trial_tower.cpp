@@ -4,8 +4,8 @@
 #include "protocol/battle_guild/trial_tower.h"
 #include "server/battle/simulator.h"
 #include "server/handler.h"
-#include "server/rules/neighbours.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/neighbours.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/content_tables.h"
 
 namespace kest::server {

@@ -13,7 +13,7 @@
 #include "server/battle/opening.h"
 #include "server/handler.h"
 #include "server/host/given_answers.h"
-#include "server/rules/new_account.h"
+#include "server/server_rules/new_account.h"
 
 namespace kest::server {
 namespace {

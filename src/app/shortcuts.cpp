@@ -33,7 +33,7 @@
 #include "title/contents_open_manager.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -6,8 +6,8 @@
 #include "data/characters/party_data.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/base/saturating.h"
@@ -205,7 +205,7 @@ std::int64_t KeDataManager::GetPartyBattlePoint(PartyType eParty) const {
 bool KeDataManager::IsEmptyPartySet(const List<int>& partySet) const {
   if (std::ranges::all_of(SubChars, [&](const auto& one) { return partySet.Contains(one->CharId); })) return false;
   for (int position = 1; position <= kLastPartyPosition; ++position) {
-    const bool isOpen = KeUIUtils::ReqLvPartySet(position) <= User->Lv.Value();
+    const bool isOpen = KeDataRules::ReqLvPartySet(position) <= User->Lv.Value();
     if (isOpen && (!partySet.HasIndex(position) || partySet[position] == 0)) return true;
   }
   return false;

@@ -6,10 +6,10 @@
 #include "data/characters/party_data.h"
 #include "data/content/alba_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/content_tables.h"
@@ -80,7 +80,7 @@ class ExpressionPlayer : public KeExpressionPlayer {
   bool IsAvailableEquip(EquipSlotType slot) const override {
     return std::ranges::any_of(Account().Equip->Items, [&](const auto& item) {
       const auto type = TypeInSlot(*item, slot);
-      return type && item->CharId < 1 && KeUIUtils::IsEquipLv(KeTableManager::Instance().ItemEquip()[item->Id]) &&
+      return type && item->CharId < 1 && KeDataRules::IsEquipLv(KeTableManager::Instance().ItemEquip()[item->Id]) &&
              (type->JobType == 0 || type->JobType == static_cast<int>(Account().MainChar->JobType));
     });
   }

@@ -2,8 +2,8 @@
 
 #include "core/breadcrumb_manager.h"
 #include "core/time/time.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "engine/base/saturating.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/character_item/alba.h"
@@ -71,7 +71,7 @@ void KeUserData::FillTickets(const List<Ref<TokenProto>>& tokens) {
 void KeUserData::KeepDerivedValues() {
   Lv.Subscribe([this](int level) {
     KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::Level, level);
-    AgeTypeVar = KeUIUtils::CalcAgeType(level);
+    AgeTypeVar = KeDataRules::CalcAgeType(level);
   });
   ClearHuntId.Subscribe([](int stage) { KeBreadcrumbManager::Instance().Drop(BreadcrumbKey::ClearHuntId, stage); });
   KeepSum(m_diaTotal, DiaPaid, DiaFree);

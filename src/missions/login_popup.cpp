@@ -1,6 +1,7 @@
 #include "missions/login_popup.h"
 
 #include "core/config/config.h"
+#include "core/game_lifecycle_manager.h"
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/missions/mission_data.h"
@@ -24,7 +25,13 @@ std::string_view FirstPopup() {
 }
 
 void OpenOrAskForReview(std::string_view popup, Handle<KeUIWindow> parent = nullptr) {
-  if (!popup.empty()) {
+  if (popup == kTimeMissionPopup) {
+    // What the login brought may be older than a fight since: the counts are asked for first, as the lobby's button
+    // does.
+    const Handle<KeUIWindow> asker = parent ? parent : KeUIManager::Instance().WindowOf<KeUIHome>();
+    KeGameLifecycleManager::Instance().TimeMissionInfoAsync(
+        asker, [parent] { KeUIManager::Instance().OpenPopup(kTimeMissionPopup, parent); });
+  } else if (!popup.empty()) {
     KeUIManager::Instance().OpenPopup(popup, parent);
   } else if (KeConfigManager::Current().UseNerion() &&
              std::exchange(KeDataManager::Instance().IsStoreReviewGuideOpen, false)) {

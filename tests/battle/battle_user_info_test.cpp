@@ -4,7 +4,7 @@
 
 #include "core/utils/number_extensions.h"
 #include "protocol/battle_guild/arena.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/game_test.h"
 
 namespace kest {

@@ -14,7 +14,7 @@
 #include "protocol/character_item/sub_char.h"
 #include "protocol/character_item/sub_char_training.h"
 #include "protocol/core/character.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"

@@ -12,7 +12,7 @@
 #include "protocol/character_item/main_char.h"
 #include "protocol/core/character.h"
 #include "server/handlers/char_skills_state.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 
 namespace kest {

@@ -7,11 +7,13 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
+#include "server/call.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 namespace {
@@ -88,6 +90,17 @@ TEST_F(CharStatusPopup, AHerosAwakeningLightsHerMarksUpToItAndNoFurther) {
     EXPECT_EQ(marks->Find(Format("{0}/On", n))->IsActive(), n <= 2) << n;
     EXPECT_EQ(marks->Find(Format("{0}/Off", n))->IsActive(), n > 2) << n;
   }
+}
+
+// An account that wears no outfit yet, as one made before new accounts were given one, still tells her age.
+class CharStatusWithoutOutfit : public test::GameTest {};
+
+TEST_F(CharStatusWithoutOutfit, ShowsTheAgeOfHerLevel) {
+  LoginWith([](server::Call& call) { call.user.avatar_id = 0; });
+  Tap("OnBtnCharacter");
+  Tap("OnBtnDaughter");
+  Tap("OnBtnPopupState");
+  WaitForText(GetString(2002323, KeUIUtils::ReqCharAge(Data().User->AgeTypeVar)));
 }
 
 }  // namespace

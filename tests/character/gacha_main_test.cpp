@@ -17,7 +17,7 @@
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/change.h"
 #include "protocol/shop_event/gacha.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "shop/currency/shop_main.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"

@@ -1,4 +1,4 @@
-#include "server/rules/land_war.h"
+#include "server/server_rules/land_war.h"
 #include "data/characters/party_data.h"
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"

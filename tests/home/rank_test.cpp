@@ -6,7 +6,7 @@
 #include "engine/render/display.h"
 #include "engine/render/text.h"
 #include "protocol/core/user.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/game_test.h"
 #include "tools/driver/way_back.h"
 

@@ -24,7 +24,7 @@
 #include "protocol/character_item/jewel.h"
 #include "protocol/core/character.h"
 #include "server/handler.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"

@@ -33,7 +33,7 @@
 #include "protocol/core/equip.h"
 #include "protocol/core/item.h"
 #include "server/handler.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -143,7 +143,7 @@ TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
   Data().User->Lv.Set(3);
   window->CheckCount(10);
   EXPECT_EQ(window->PlayCount(), 3);
-  WaitForText("Her level is too low for that yet.");
+  WaitForText("That would go past her level: level up first.");
   Data().User->Lv.Set(0);
   window->CheckCount(1);
   EXPECT_EQ(window->PlayCount(), 1);

@@ -2,7 +2,7 @@
 #include "engine/async/clock.h"
 #include "engine/widgets/button.h"
 #include "protocol/shop_event/event_dungeon.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/game_test.h"
 
 namespace kest::test {

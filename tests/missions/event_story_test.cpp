@@ -8,7 +8,7 @@
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/handlers/event_dungeon_state.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 

@@ -1,7 +1,9 @@
+#include "core/define/preference_keys.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/io/preferences.h"
 #include "engine/render/graphic.h"
 #include "missions/memorial/memorial_gift.h"
 #include "protocol/core/tutorial.h"
@@ -256,6 +258,16 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   Tap("OnBtnBack");
   ExpectLobbyIsClear();
   EXPECT_FALSE(Visible(kMission));
+}
+
+// A fight since the login counts towards the week's missions: the lobby's first showing of them says so.
+TEST_F(LoginPopups, TheDaysFirstTimeMissionsShowWhatWasDoneSinceTheLogin) {
+  LoginOn(2027, 3, 10);
+  Server().game.Edit([](server::Call& call) { call.account.time_mission_list[0]->total_cnt = 4; });
+  Preferences::SetInt(KeDefine::PrefKey_TimeMissionOpenAt, 0);
+  ReopenLobby();
+  Wait(kMission);
+  WaitForText("4/5");
 }
 
 }  // namespace

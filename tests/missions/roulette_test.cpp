@@ -3,7 +3,7 @@
 #include "engine/async/clock.h"
 #include "engine/widgets/button.h"
 #include "server/call.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/game_test.h"
 #include "tables/catalogue/mission_rows.h"
 

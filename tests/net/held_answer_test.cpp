@@ -10,7 +10,7 @@
 #include "protocol/core/item.h"
 #include "protocol/shop_event/gacha.h"
 #include "server/call.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/demo_edits.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "protocol/battle_guild/arena.h"
-#include "server/rules/holdings.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 
 namespace kest::server {

@@ -3,7 +3,7 @@
 #include "protocol/core/user.h"
 #include "protocol/shop_event/mission.h"
 #include "server/events.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 
 namespace kest::test {

@@ -3,8 +3,8 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 
 namespace kest::test {

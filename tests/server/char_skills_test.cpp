@@ -3,8 +3,8 @@
 #include "protocol/core/character.h"
 #include "protocol/core/login.h"
 #include "server/handlers/char_skills_state.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 

@@ -2,8 +2,8 @@
 
 #include "protocol/core/account.h"
 #include "server/handlers/defense_war_state.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 
 namespace kest::test {

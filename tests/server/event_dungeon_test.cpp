@@ -1,5 +1,5 @@
 #include "protocol/shop_event/event_dungeon.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/server_test.h"
 
 namespace kest::test {

@@ -1,7 +1,7 @@
 #include "protocol/core/home.h"
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/server_test.h"
 
 namespace kest::test {

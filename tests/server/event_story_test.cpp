@@ -1,8 +1,8 @@
 #include "protocol/shop_event/event.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "server/handlers/event_dungeon_state.h"
-#include "server/rules/characters.h"
-#include "server/rules/events.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/events.h"
 #include "support/server_test.h"
 
 namespace kest::test {

@@ -52,6 +52,8 @@ TEST_F(ServerGame, RegistersASoundFirstLevelAccount) {
   EXPECT_EQ(login->user_info->lv, 1);
   EXPECT_EQ(login->current_server_time, kStart);
   EXPECT_EQ(login->main_char_info->char_id, 2);
+  // She wears an outfit of her age from the start: the hero's status reads her age from it.
+  EXPECT_EQ(Tables().Avatar()[login->user_info->avatar_id]->ReqAge, static_cast<int>(AgeType::AGE_8));
   EXPECT_THAT(login->main_char_info->act_skill_set_normal, testing::ElementsAre(201));
   EXPECT_EQ(login->main_char_info->char_equip.front()->equip_idx, login->equips.front()->equip_idx);
   EXPECT_GT(login->main_char_info->char_param->battle_point, 0);
@@ -196,8 +198,11 @@ TEST_F(ServerGame, ExperienceRaisesLevelsAgesSkillsAndStats) {
     EXPECT_TRUE(gain.levelGifts.front()->dia_free_change && gain.ageGifts.empty());
     EXPECT_EQ(call.TakeChanges().Count(), 1);
 
-    EXPECT_FALSE(GrantExp(call, 1'000'000'000).ageGifts.empty());
+    const ExpGain grown = GrantExp(call, 1'000'000'000);
+    EXPECT_FALSE(grown.ageGifts.empty());
     EXPECT_EQ(call.user.lv, call.tables.UserLv().Count());
+    const int avatar = grown.levelChanges.front()->lv_change->avatar_id;
+    EXPECT_EQ(call.tables.Avatar()[avatar]->ReqAge, static_cast<int>(AgeType::AGE_18));
     EXPECT_EQ(call.user.exp, toFill(call.user.lv));
   });
 }

@@ -2,7 +2,7 @@
 #include "protocol/core/login.h"
 #include "protocol/shop_event/mission.h"
 #include "server/events.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 #include "tables/catalogue/mission_rows.h"
 

@@ -10,7 +10,7 @@
 #include "protocol/shop_event/mail.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/shop_rows.h"

@@ -7,7 +7,7 @@
 #include "protocol/battle_guild/guild_ranking.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "server/handlers/guild_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 
 namespace kest::server {

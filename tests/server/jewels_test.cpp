@@ -2,7 +2,7 @@
 
 #include "protocol/core/equip.h"
 #include "protocol/core/login.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 #include "tables/catalogue/item_tables.h"
 

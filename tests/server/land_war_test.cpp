@@ -6,7 +6,7 @@
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/core/push.h"
 #include "server/handlers/land_war_state.h"
-#include "server/rules/land_war.h"
+#include "server/server_rules/land_war.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"

@@ -1,4 +1,4 @@
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 
 #include <gmock/gmock.h>
 
@@ -7,7 +7,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/battle/simulator.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/markup_neighbours.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"

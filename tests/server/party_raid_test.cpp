@@ -1,7 +1,7 @@
 #include "protocol/battle_guild/party_raid.h"
 
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 
 namespace kest::test {

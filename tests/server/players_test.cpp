@@ -6,8 +6,8 @@
 #include "protocol/character_item/job.h"
 #include "protocol/core/push.h"
 #include "protocol/core/user.h"
-#include "server/rules/characters.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 
 namespace kest::server {

@@ -1,8 +1,8 @@
-#include "server/rules/refresh_shops.h"
+#include "server/server_rules/refresh_shops.h"
 
 #include "protocol/core/login.h"
 #include "protocol/shop_event/shop_refresh.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/server_test.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"

@@ -1,6 +1,6 @@
 #include "protocol/shop_event/roulette.h"
 #include "protocol/core/login.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/server_test.h"
 #include "tables/catalogue/mission_rows.h"
 

@@ -11,7 +11,7 @@
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/party_raid_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/content_tables.h"

@@ -4,7 +4,7 @@
 #include "protocol/shop_event/event.h"
 #include "server/call.h"
 #include "server/handlers/event_shop_state.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/game_test.h"
 
 namespace kest::test {

@@ -2,7 +2,7 @@
 // text as typed.
 #pragma once
 
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 
 namespace kest::test {
 

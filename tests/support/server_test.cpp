@@ -5,7 +5,7 @@
 #include "engine/text/random.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/source_folder.h"
 #include "tables/table_sources.h"
 

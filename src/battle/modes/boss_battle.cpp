@@ -12,7 +12,7 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/table_manager.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 

@@ -6,7 +6,7 @@
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -8,7 +8,7 @@
 #include "home/rewards/level_up.h"
 #include "tables/text.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -7,7 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/arena.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

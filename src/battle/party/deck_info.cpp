@@ -10,7 +10,7 @@
 #include "items/icons/icon_char_party.h"
 #include "tables/catalogue/character_rows.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 
@@ -44,7 +44,8 @@ void KeUISDeckInfo::SetDeckInfo(Ref<KeCharData> charInfo, int userLv, std::funct
 
 void KeUISDeckInfo::ShowPortrait(const KeCharData& character, int userLv) {
   if (KeUtils::IsMainChar(character.CharId)) {
-    const auto show = KeDataManager::GetCharShowByAge(character.CharId, character.Job, KeUIUtils::CalcAgeType(userLv));
+    const auto show =
+        KeDataManager::GetCharShowByAge(character.CharId, character.Job, KeDataRules::CalcAgeType(userLv));
     if (show) KeUIUtils::SetPortraitIcon(show->Id, m_imgIcon);
   } else if (const auto stat = KeDataManager::GetCharStat(character.CharId, character.Job)) {
     KeUIUtils::SetPortraitIcon(stat->Show, m_imgIcon);

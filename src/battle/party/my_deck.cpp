@@ -6,7 +6,7 @@
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
@@ -156,7 +156,7 @@ class KeUISMyDeckCell : public Component {
       const Ref<KeCharData> character = CharacterInSlot(data->char_id_list, index);
       if (character) totalBattlePoint += character->Parameters->battle_point;
       if (IsLockSlot(index)) {
-        goSlotList[index]->SetLock(KeUIUtils::ReqLvPartySet(index));
+        goSlotList[index]->SetLock(KeDataRules::ReqLvPartySet(index));
       } else {
         goSlotList[index]->SetAllyChar(character, nullptr, ECharacterOrderBy::BattlePoint, index, true);
       }

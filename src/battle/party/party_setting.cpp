@@ -28,7 +28,7 @@
 #include "tables/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/widgets/drag.h"
 #include "ui/window/ui_manager.h"
 
@@ -136,7 +136,7 @@ void KeUIBattlePartySetting::UpdateAllyPartySlot() {
 
 void KeUIBattlePartySetting::SetPartyInfo(int index) {
   const Handle<KeUISBattlePartyInfo> slot = m_uiAllyPartyInfos[index];
-  if (IsLockSlot(index)) return slot->SetLock(KeUIUtils::ReqLvPartySet(index));
+  if (IsLockSlot(index)) return slot->SetLock(KeDataRules::ReqLvPartySet(index));
 
   const Ref<KeCharData> character = GetPartyCharInfo(index);
   if (IsDefenseDeck()) {

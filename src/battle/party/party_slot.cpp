@@ -3,7 +3,7 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -56,7 +56,7 @@ Handle<Node> PartyIconMarks(Handle<Node> icon) {
 }
 
 bool IsLockSlot(int slotIndex) {
-  return KeDataManager::Instance().User->Lv.Value() < KeUIUtils::ReqLvPartySet(slotIndex);
+  return KeDataManager::Instance().User->Lv.Value() < KeDataRules::ReqLvPartySet(slotIndex);
 }
 
 List<int> PartyMembers(const List<int>& slots) {

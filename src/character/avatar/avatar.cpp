@@ -20,7 +20,7 @@
 #include "tables/text.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -28,7 +28,7 @@
 #include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
 #include "ui/scroll/page_control.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

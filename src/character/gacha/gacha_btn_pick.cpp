@@ -18,7 +18,7 @@
 #include "engine/widgets/button.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/gacha.h"
-#include "rules/gacha_offer.h"
+#include "shared_rules/gacha_offer.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/text.h"

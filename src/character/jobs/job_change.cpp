@@ -33,7 +33,7 @@
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

@@ -32,7 +32,7 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -20,7 +20,7 @@
 #include "tables/table_manager.h"
 #include "tables/text.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -121,7 +121,8 @@ void KeUICharStatus::Init(Ref<KeCharData> charInfo, int avatarId, bool isMine) {
     const auto avatar = Tables().Avatar()[avatarId];
     const std::string& name = isMine ? KeDataManager::Instance().User->DaughterName.Value() : shown.Name.Value();
     m_txName->SetText(KeUIUtils::PlayerText(name));
-    const int age = avatar ? avatar->ReqAge : 0;
+    // Her own account may wear no outfit yet (one made before new accounts were given one): her level tells her age.
+    const int age = avatar ? avatar->ReqAge : isMine ? static_cast<int>(Data().User->AgeTypeVar) : 0;
     m_txAge->SetText(GetString(kTextAge, KeUIUtils::ReqCharAge(static_cast<AgeType>(age))));
     m_txAge->GetNode()->Parent()->SetActive(true);
     profile = KeCharProfile::Find(shown.CharId, age);

@@ -8,7 +8,7 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "engine/render/display.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -136,7 +136,7 @@ void KeUIUserDeck::Init(int avatarId, const List<Ref<CharProto>>& charList, cons
     const auto cell = m_uiDeckInfos[i] ? m_uiDeckInfos[i]->Get<KeUISDeckInfo>() : nullptr;
     if (!cell) continue;
     const auto character = i < CharList.Count() ? MakeRef<KeCharData>(CharList[i]) : nullptr;
-    if (!character || UserLevel < KeUIUtils::ReqLvPartySet(i)) {
+    if (!character || UserLevel < KeDataRules::ReqLvPartySet(i)) {
       cell->SetLock();
       continue;
     }

@@ -19,8 +19,8 @@
 #include "data/characters/character_collection_data.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/items/equip_data.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
@@ -44,7 +44,7 @@
 #include "ui/scroll/page_control.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
@@ -337,7 +337,7 @@ void KeUICharacter::OnBtnItemEqu(std::string slotName) {
     const auto row = Tables().ItemEquip()[item->Id];
     const auto type = row ? Tables().ItemEquipType()[row->Type] : nullptr;
     if (!type || !KeUIUtils::IsEquipSlot(type, *kind) || !KeUIUtils::IsEquipJob(character, type)) continue;
-    if (KeUIUtils::IsEquipLv(row)) m_ListEquipExchange.push_back(item);
+    if (KeDataRules::IsEquipLv(row)) m_ListEquipExchange.push_back(item);
   }
   const auto named = [&](const auto& candidate) { return candidate && candidate->Name() == slotName; };
   auto slot = UIChar->m_goEquipSlotLeft.Find(named);

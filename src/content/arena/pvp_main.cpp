@@ -17,8 +17,8 @@
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
@@ -229,7 +229,7 @@ void KeUISPvpMyInfo::UpdatePartySlot() {
     const int charId = i < party.Count() ? party[i] : 0;
     const auto character = charId > 0 ? data.GetCharById(charId) : nullptr;
     if (character && character->Parameters) total += character->Parameters->battle_point;
-    const int needed = i == 0 ? 0 : KeUIUtils::ReqLvPartySet(i);
+    const int needed = i == 0 ? 0 : KeDataRules::ReqLvPartySet(i);
     if (level < needed) {
       allySlots[i]->SetLock(needed);
       continue;

@@ -2,7 +2,7 @@
 
 #include "data/content/day_dungeon_data.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "home/lobby/quest.h"
 
 namespace kest::AttrDungeon {
@@ -12,7 +12,7 @@ int Reached(int grpId) { return KeDataManager::Instance().DayDungeon->GetStateBy
 
 }  // namespace
 
-int Today() { return static_cast<int>(KeUIUtils::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek)); }
+int Today() { return static_cast<int>(KeDataRules::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek)); }
 
 bool IsOpen(int grpId) {
   return KeUIQuest::IsMemorialDay() || grpId == Today() || KeDataManager::Instance().DayDungeon->IsOpenGrp(grpId);

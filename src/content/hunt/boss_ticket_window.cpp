@@ -10,7 +10,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -22,7 +22,7 @@
 #include "tables/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 

@@ -3,8 +3,8 @@
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_tables.h"
@@ -109,7 +109,7 @@ double KeAlbaData::GetRemainMinutes() const {
 }
 
 bool KeAlbaData::GreatSuccessCharStat(Ref<KeTableAlbaData> job, Ref<KeCharData> character) {
-  return KeUIUtils::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), character->Parameters);
+  return KeDataRules::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), character->Parameters);
 }
 
 bool KeAlbaData::GreatSuccessCharAttr(Ref<KeTableAlbaData> job, Ref<KeCharData> character) {

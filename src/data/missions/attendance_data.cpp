@@ -2,8 +2,8 @@
 
 #include "core/time/time.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/table_manager.h"
@@ -54,7 +54,7 @@ void KeAttendanceMemorialData::SetLastReward(std::int64_t unixSeconds) {
 
 bool KeAttendanceMemorialData::HasUndoneItem() const {
   const KeDataManager& data = KeDataManager::Instance();
-  return data.User->MemorialDay.Value() == KeUIUtils::ConvertDayOfWeek(data.DayOfWeek) && !IsToday(LastRewardTime);
+  return data.User->MemorialDay.Value() == KeDataRules::ConvertDayOfWeek(data.DayOfWeek) && !IsToday(LastRewardTime);
 }
 
 }  // namespace kest

@@ -11,7 +11,7 @@
 #include "engine/widgets/slider.h"
 #include "guild/explore/explore_reward_icon.h"
 #include "protocol/battle_guild/explore.h"
-#include "rules/explore_share.h"
+#include "shared_rules/explore_share.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/text.h"
 #include "ui/utils/texts.h"

@@ -7,9 +7,9 @@
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/guild/land_war_data.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/node.h"
@@ -99,7 +99,7 @@ void KeUILandWarAtkListMain::UpdateAtkCharList(const List<Ref<LandWarBattleCharP
   for (int index = 0; index < m_uiPartyInfos.Count(); ++index) {
     const auto slot = m_uiPartyInfos[index];
     if (!slot) continue;
-    const int required = index == 0 ? 0 : KeUIUtils::ReqLvPartySet(index);
+    const int required = index == 0 ? 0 : KeDataRules::ReqLvPartySet(index);
     if (level < required) {
       slot->SetLock(required);
       continue;

@@ -13,7 +13,7 @@
 #include "guild/explore/explore_reward_icon.h"
 #include "guild/raid/raid_tries.h"
 #include "protocol/battle_guild/guild_raid.h"
-#include "rules/explore_share.h"
+#include "shared_rules/explore_share.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/text.h"
 #include "ui/utils/texts.h"

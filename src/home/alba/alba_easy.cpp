@@ -8,8 +8,8 @@
 #include "data/characters/char_data.h"
 #include "data/content/alba_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/record_lists.h"
-#include "data/rules.h"
 #include "data/user_data.h"
 #include "engine/base/sort.h"
 #include "engine/render/text.h"
@@ -229,7 +229,7 @@ void KeUISAlbaEasyItem::UpdateResult() {
   const auto placed = Placed();
   const auto& row = *tableAlbaData;
   isCompletedStat = std::ranges::any_of(placed, [&](const auto& character) {
-    return KeUIUtils::CheckAlbaStatus(row.StatKind, static_cast<float>(row.StatVal), character->Parameters);
+    return KeDataRules::CheckAlbaStatus(row.StatKind, static_cast<float>(row.StatVal), character->Parameters);
   });
   const auto count = [&](auto matches) { return std::ranges::count_if(placed, matches); };
   isCompletedAttr =

@@ -40,7 +40,7 @@
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/text_effects.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

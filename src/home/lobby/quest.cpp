@@ -3,7 +3,7 @@
 #include "character/interaction/char_interact_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/scene/bindings.h"
 #include "title/time_reward_event.h"
@@ -20,7 +20,7 @@ KEST_REGISTER(KeUIQuest, KeUIMain) {
 
 bool KeUIQuest::IsMemorialDay() {
   const KeDataManager& data = KeDataManager::Instance();
-  return data.User->MemorialDay.Value() == KeUIUtils::ConvertDayOfWeek(data.DayOfWeek);
+  return data.User->MemorialDay.Value() == KeDataRules::ConvertDayOfWeek(data.DayOfWeek);
 }
 
 void KeUIQuest::OnSetupView() {

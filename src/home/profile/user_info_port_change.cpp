@@ -19,7 +19,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "ui/effects/style_pack.h"
 #include "ui/scroll/sc_view.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

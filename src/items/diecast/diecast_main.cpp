@@ -11,9 +11,9 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "engine/animation/animator.h"
 #include "engine/async/wait.h"
@@ -34,7 +34,7 @@
 #include "ui/messages/message_box.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -51,7 +51,7 @@ int GodPointId() { return Tables().ItemMat().GetIdByType(ItemMatType::GOD_POINT)
 
 Ref<KeTableItemEquData> RowOf(const KeEquipItemData& equip) { return Tables().ItemEquip()[equip.Id]; }
 
-bool IsWithinLevel(const KeEquipItemData& equip) { return KeUIUtils::IsEquipLv(RowOf(equip)); }
+bool IsWithinLevel(const KeEquipItemData& equip) { return KeDataRules::IsEquipLv(RowOf(equip)); }
 
 Handle<Node> IconRootOf(const Handle<Node>& slot) { return slot ? slot->Find(kSlotIcon) : Handle<Node>{}; }
 

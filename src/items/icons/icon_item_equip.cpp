@@ -12,7 +12,7 @@
 #include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -71,7 +71,7 @@ void KeUISIconItemEquip::SetItemEquip(Ref<KeEquipItemData> equip) {
   m_Equip = equip;
   ItemEnchant(equip->Enchant + (row->OverEnct ? equip->OverEnchantUpgrade : 0), m_txEnchant);
   ItemEquJewels(equip->Jewels);
-  SetOutline(m_txLv, KeUIUtils::IsEquipLv(row) ? kBlack : KeUtils::HexToColor(kLevelTooHigh));
+  SetOutline(m_txLv, KeDataRules::IsEquipLv(row) ? kBlack : KeUtils::HexToColor(kLevelTooHigh));
   Show(row);
 }
 

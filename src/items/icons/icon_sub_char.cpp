@@ -13,7 +13,7 @@
 #include "tables/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 
@@ -126,7 +126,7 @@ bool KeUISIconSubChar::IsDisableAlba() {
 void KeUISIconSubChar::SetAlbaGreatSuccess(Ref<KeTableAlbaData> job) {
   const bool suits =
       m_SubChar && m_TableChar &&
-      KeUIUtils::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), m_SubChar->Parameters) &&
+      KeDataRules::CheckAlbaStatus(job->StatKind, static_cast<float>(job->StatVal), m_SubChar->Parameters) &&
       (job->AttrKind == 0 || job->AttrKind == m_TableChar->Attr) &&
       (job->JobKind == 0 || job->JobKind == m_TableChar->JobType);
   SetActiveIfAny(m_goAlbaGreatSuccess, suits);

@@ -6,7 +6,7 @@
 #include "core/utils/number_extensions.h"
 #include "core/utils/utils.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -25,7 +25,7 @@
 #include "tables/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/utils/images.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -143,7 +143,7 @@ void KeUISIconUserSimple::SetIconUserSimple(const SimpleCharProto& charData, BAT
 
   const auto row = KeTableManager::Instance().Character()[charData.char_id];
   if (row && row->Type == CharType::CT_CHAR_MAIN) {
-    const auto show = KeDataManager::GetCharShowByAge(charData.char_id, charData.job, KeUIUtils::CalcAgeType(userLv));
+    const auto show = KeDataManager::GetCharShowByAge(charData.char_id, charData.job, KeDataRules::CalcAgeType(userLv));
     if (show) KeUIUtils::SetPortraitIcon(show->Id, m_imgIcon);
   } else if (const auto stat = KeDataManager::GetCharStat(charData.char_id, charData.job)) {
     KeUIUtils::SetPortraitIcon(stat->Show, m_imgIcon);

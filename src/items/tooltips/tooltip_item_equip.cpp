@@ -11,8 +11,8 @@
 #include "core/utils/number_extensions.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
+#include "data/data_rules.h"
 #include "data/items/equip_data.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -347,7 +347,7 @@ void KeUITooltip_ItemEquip::OnBtnEqu() {
   if (!wearer || !m_tableItemEquipType) return;
   const auto job = static_cast<JobType>(m_tableItemEquipType->JobType);
   if (job != JobType{} && job != wearer->JobType) return KeUIUtils::DrawLineMsg(GetString(kTextWrongJob));
-  if (!KeUIUtils::IsEquipLv(m_tableItemEquip)) return KeUIUtils::DrawLineMsg(GetString(kTextLevelTooLow));
+  if (!KeDataRules::IsEquipLv(m_tableItemEquip)) return KeUIUtils::DrawLineMsg(GetString(kTextLevelTooLow));
   CharEquipAsync(wearer->CharId, m_Equip->Idx);
 }
 

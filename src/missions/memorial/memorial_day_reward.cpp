@@ -3,8 +3,8 @@
 #include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/missions/attendance_data.h"
-#include "data/rules.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -32,7 +32,7 @@ DateTime NextGiftDay() {
   const DateTime last = Data().AttendanceMemorial->LastRewardTime;
   for (int days = 1; last < now && days <= kDaysInWeek; ++days) {
     const DateTime day = now.AddDays(days);
-    if (KeUIUtils::ConvertDayOfWeek(day.DayOfWeek()) == Data().User->MemorialDay.Value()) return day.Date();
+    if (KeDataRules::ConvertDayOfWeek(day.DayOfWeek()) == Data().User->MemorialDay.Value()) return day.Date();
   }
   return std::max(last.AddDays(kDaysInWeek), now).Date();
 }

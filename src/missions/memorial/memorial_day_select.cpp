@@ -4,7 +4,7 @@
 #include "core/sound/sound_manager.h"
 #include "core/utils/color_utils.h"
 #include "data/data_manager.h"
-#include "data/rules.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
 #include "engine/render/text.h"
@@ -71,7 +71,7 @@ void KeUIMemorialDaySelect::Init() {
   KeCharInteractManager::Instance().StopInteraction();
   Greet();
   if (m_UICells.empty()) CreateCells();
-  SelectDay(KeUIUtils::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek));
+  SelectDay(KeDataRules::ConvertDayOfWeek(KeDataManager::Instance().DayOfWeek));
 }
 
 void KeUIMemorialDaySelect::Greet() {

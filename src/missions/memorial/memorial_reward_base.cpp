@@ -14,7 +14,7 @@
 #include "tables/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/utils/items.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -44,7 +44,7 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 

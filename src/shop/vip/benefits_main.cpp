@@ -42,7 +42,7 @@
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

@@ -27,7 +27,7 @@
 #include "tables/catalogue/unlock_rows.h"
 #include "tables/table_manager.h"
 #include "ui/utils/balance.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {
@@ -59,7 +59,7 @@ Ref<KeEquipItemData> BestFreeItem(const Ref<KeTableCharacterData>& character, Eq
     if (!row || row->Bp <= toBeat) continue;
     const auto type = Tables().ItemEquipType()[row->Type];
     if (!type || !KeUIUtils::IsEquipSlot(type, slot)) continue;
-    if (!KeUIUtils::IsEquipJob(character, type) || !KeUIUtils::IsEquipLv(row)) continue;
+    if (!KeUIUtils::IsEquipJob(character, type) || !KeDataRules::IsEquipLv(row)) continue;
     best = item;
     toBeat = row->Bp;
   }

@@ -7,7 +7,7 @@
 #include "protocol/character_item/stat_tree.h"
 #include "protocol/core/character.h"
 #include "server/call.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"

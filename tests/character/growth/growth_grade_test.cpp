@@ -10,7 +10,7 @@
 #include "protocol/character_item/sub_char_growth.h"
 #include "protocol/core/character.h"
 #include "server/call.h"
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "support/game_test.h"
 
 namespace kest {

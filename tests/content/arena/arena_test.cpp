@@ -7,7 +7,7 @@
 #include "protocol/battle_guild/deck.h"
 #include "protocol/core/item.h"
 #include "server/handlers/arena_state.h"
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 #include "support/game_test.h"
 
 namespace kest::test {

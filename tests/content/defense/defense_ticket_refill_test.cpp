@@ -4,7 +4,7 @@
 #include "engine/render/text.h"
 #include "protocol/battle_guild/hunt.h"
 #include "server/call.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 
 namespace kest::test {

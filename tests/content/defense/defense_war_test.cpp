@@ -11,13 +11,13 @@
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "server/call.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/table_manager.h"
 #include "tables/text.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/async/clock.h"
 #include "protocol/core/home.h"
 #include "server/handlers/event_dungeon_state.h"
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 #include "support/game_test.h"
 
 namespace kest::test {

@@ -10,8 +10,8 @@
 #include "engine/render/text.h"
 #include "protocol/battle_guild/party_raid.h"
 #include "server/call.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 
 namespace kest::test {

@@ -23,7 +23,7 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/new_marks.h"
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 

@@ -1,4 +1,4 @@
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 
 namespace kest::server {
 

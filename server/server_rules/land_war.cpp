@@ -1,8 +1,8 @@
-#include "server/rules/land_war.h"
+#include "server/server_rules/land_war.h"
 
 #include <algorithm>
 
-#include "server/rules/schedules.h"
+#include "server/server_rules/schedules.h"
 #include "tables/catalogue/constant_rows.h"
 
 namespace kest::server {

@@ -1,8 +1,8 @@
-#include "server/rules/levels.h"
+#include "server/server_rules/levels.h"
 
 #include "server/events.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/unlock_tables.h"
@@ -42,6 +42,8 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
   const auto change = Share(LevelChangeBaseProto{.exp_change = Share(LevelChangeExpProto{exp, user.exp})});
   if (user.lv == oldLevel) return {{change}};
 
+  // A new age wears that age's first outfit: the one worn is for the age before.
+  if (Age(call) != oldAge) user.avatar_id = AvatarFor(call, user.main_job_type);
   RefreshCharacters(call);
   change->lv_change = Share(LevelChangeLvProto{.delta_exp = exp,
                                                .exp = user.exp,

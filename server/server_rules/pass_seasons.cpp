@@ -1,8 +1,8 @@
-#include "server/rules/pass_seasons.h"
+#include "server/server_rules/pass_seasons.h"
 
 #include "engine/text/date_time.h"
 #include "protocol/shop_event/pass.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
 

@@ -1,4 +1,4 @@
-#include "data/rules.h"
+#include "data/data_rules.h"
 
 #include "data/data_manager.h"
 #include "data/user_data.h"
@@ -9,7 +9,7 @@
 #include "tables/catalogue/item_rows.h"
 #include "tables/table_manager.h"
 
-namespace kest::KeUIUtils {
+namespace kest::KeDataRules {
 
 AgeType CalcAgeType(int level) {
   AgeType age = AgeType::AGE_8;
@@ -60,4 +60,4 @@ float GetStatusValue(int statusKind, const Ref<CharParamProto>& param) {
   }
 }
 
-}  // namespace kest::KeUIUtils
+}  // namespace kest::KeDataRules

@@ -1,6 +1,6 @@
-#include "server/rules/stats.h"
+#include "server/server_rules/stats.h"
 
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/skill_rows.h"

@@ -1,4 +1,4 @@
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "server/rules/events.h"
+#include "server/server_rules/events.h"
 
 #include "protocol/shop_event/event.h"
 

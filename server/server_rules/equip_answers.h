@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 
 namespace kest::server {
 

@@ -1,4 +1,4 @@
-// The utilities that the player's data needs as much as the screens do.
+// The rules of the player's data that the screens need as well; they stand on the tables and the data alone.
 #pragma once
 
 #include "engine/base/ref.h"
@@ -8,7 +8,7 @@ namespace kest {
 struct KeTableItemEquData;
 }
 
-namespace kest::KeUIUtils {
+namespace kest::KeDataRules {
 
 AgeType CalcAgeType(int level);
 // From Sunday as 0 to Sunday as 7.
@@ -23,4 +23,4 @@ inline bool CheckAlbaStatus(int statusKind, float required, const Ref<CharParamP
   return GetStatusValue(statusKind, param) >= required;
 }
 
-}  // namespace kest::KeUIUtils
+}  // namespace kest::KeDataRules

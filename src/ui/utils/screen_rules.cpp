@@ -1,4 +1,4 @@
-#include "ui/utils/rules.h"
+#include "ui/utils/screen_rules.h"
 
 #include <map>
 

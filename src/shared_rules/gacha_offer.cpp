@@ -1,4 +1,4 @@
-#include "rules/gacha_offer.h"
+#include "shared_rules/gacha_offer.h"
 
 #include "protocol/shop_event/gacha.h"
 #include "tables/catalogue/gacha_rows.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "data/data_rules.h"
 #include "data/fwd.h"
-#include "data/rules.h"
 #include "engine/base/list.h"
 #include "tables/fwd.h"
 
@@ -21,7 +21,7 @@ enum class EVIPType {
   GUILD_RAID_SKIP = 13,
 };
 
-// Small rules that several screens share. Those that the player's data needs too are in data/rules.h.
+// Small rules that several screens share. Those that the player's data needs too are in data/data_rules.h.
 namespace KeUIUtils {
 
 // In years.

@@ -1,7 +1,7 @@
-#include "server/rules/characters.h"
+#include "server/server_rules/characters.h"
 
-#include "server/rules/holdings.h"
-#include "server/rules/stats.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/stats.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/skill_rows.h"

@@ -1,11 +1,11 @@
-#include "server/rules/refresh_shops.h"
+#include "server/server_rules/refresh_shops.h"
 
 #include <algorithm>
 
 #include "engine/text/random.h"
-#include "server/rules/holdings.h"
-#include "server/rules/refresh_shop_state.h"
-#include "server/rules/rewards.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/refresh_shop_state.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
 

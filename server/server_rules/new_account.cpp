@@ -1,7 +1,8 @@
-#include "server/rules/new_account.h"
+#include "server/server_rules/new_account.h"
 
 #include "engine/text/strings.h"
 #include "server/handler.h"
+#include "server/server_rules/levels.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -40,6 +41,7 @@ void SetUpAccount(Call& call, JobType job) {
   RefillTokens(call);
 
   user.main_job_type = job;
+  user.avatar_id = AvatarFor(call, job);
   const int daughter = user.home_char_id = OpenJob(call, job)->char_id;
   user.portrait_id = call.tables.Portrait().Find([&](const auto& row) { return row->Char == daughter; })->Id;
   account.home_char_image_list.push_back(Share(HomeCharImageProto{daughter, 1}));

@@ -1,9 +1,9 @@
-#include "server/rules/rewards.h"
+#include "server/server_rules/rewards.h"
 
 #include <numeric>
 
 #include "engine/text/random.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
 

@@ -1,4 +1,4 @@
-#include "server/rules/guild_grades.h"
+#include "server/server_rules/guild_grades.h"
 
 #include <algorithm>
 

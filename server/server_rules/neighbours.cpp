@@ -1,4 +1,4 @@
-#include "server/rules/neighbours.h"
+#include "server/server_rules/neighbours.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
-#include "server/rules/characters.h"
-#include "server/rules/holdings.h"
-#include "server/rules/levels.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/levels.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/item_rows.h"
