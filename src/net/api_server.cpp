@@ -28,6 +28,24 @@
 namespace kest {
 
 KEST_SINGLETON(KTApiServer);
+
+namespace {
+
+// Filled as the program starts, by the static objects of each kind of request that is sent.
+std::vector<const records::RecordInfo*>& Sendable() {
+  [[clang::no_destroy]] static std::vector<const records::RecordInfo*> kinds;
+  return kinds;
+}
+
+}  // namespace
+
+const std::vector<const records::RecordInfo*>& SendableRequests() { return Sendable(); }
+
+bool detail::AddSendable(const records::RecordInfo& info) {
+  Sendable().push_back(&info);
+  return true;
+}
+
 namespace {
 
 constexpr std::size_t kLongestBody = 32 << 20;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/singleton_manager.h"
 #include "engine/async/cancellation.h"
@@ -44,6 +45,14 @@ struct KTNoWindow {
 };
 inline constexpr KTNoWindow kNoWindow{};
 
+// Every kind of request that the linked code sends through KTApiServer: each one that a call of Send is compiled for.
+const std::vector<const records::RecordInfo*>& SendableRequests();
+namespace detail {
+bool AddSendable(const records::RecordInfo& info);
+template <class Request>
+inline const bool kSendable = AddSendable(Request::kInfo);
+}  // namespace detail
+
 // The one way to call the game server. Requests go out one at a time, in order, and are sent again until a result
 // code comes back. A failed result is shown to the player after the caller has seen it, unless the caller opts out.
 // The call is cancelled by a soft restart, by its token, or when it repeats a pending request that must not be doubled.
@@ -57,6 +66,7 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   template <records::Request Request, class Response = typename Request::Response>
   Task<KTReply<Response>> Send(KTNoWindow, Request request, bool skipFallbackErrorPopup = false,
                                CancellationToken token = {}) {
+    static_cast<void>(detail::kSendable<Request>);
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
     co_return {result, response.template As<Response>()};
@@ -64,6 +74,7 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   template <records::Request Request, class Response = typename Request::Response>
   Task<KTWindowReply<Response>> Send(Handle<KeUIWindow> sourceWindow, Request request,
                                      bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
+    static_cast<void>(detail::kSendable<Request>);
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
     co_return {result, response.template As<Response>(), {sourceWindow}};

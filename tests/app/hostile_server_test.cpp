@@ -1,6 +1,4 @@
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,7 +15,9 @@
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
+#include "engine/records/field_table.h"
 #include "engine/resources/resources.h"
+#include "home/chat/chat_manager.h"
 #include "items/tooltips/tooltip_item_mat.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "net/api_server.h"
@@ -57,7 +57,6 @@
 #include "support/demo_edits.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
-#include "support/source_folder.h"
 #include "support/temp_folder.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -92,6 +91,8 @@ struct Errand {
   bool isBattleOnTheWay = false;
   // Each run logs in anew, since what the client keeps from the run before would change its way.
   bool isLoginEachTime = false;
+  // Build settings under which the game sends the request at all.
+  std::vector<std::string> settings = {};
 };
 
 void PrintTo(const Errand& errand, std::ostream* output) { *output << errand.request; }
@@ -379,6 +380,8 @@ void LoseLandWar(server::Call& call) {
                                                                          .battle_result = record->battle_result}),
                                 .record = record})};
 }
+// The chat stays open over a new login.
+void CloseChat() { KeChatManager::Instance().CloseChat(); }
 void OweLandReward(server::Call& call) { call.State<server::LandWarState>() = {.reward_grade = 3}; }
 
 const Errand kErrands[] = {
@@ -524,6 +527,11 @@ const Errand kErrands[] = {
      {"tap OnBtnQuest", "tap TrialTower/Open", "tap OnBtnTabRanking", "tap m_scvRank/Com_Icon_User",
       "tap OnBtnDetailView"}},
     {"IntroduceUpdateReq", {"tap OnBtnUserInfo", "tap m_inputProfile", "type Hi", "back"}},
+    {.request = "ChatMessageReq",
+     .steps = {"tap OnBtnCloseChatView", "tap m_Input", "type Hi", "tap OnBtnSendMsg"},
+     .begin = CloseChat,
+     .isLoginEachTime = true,
+     .settings = {"GameChatEnabled=false"}},
     {.request = "UserNameUpdateReq",
      .steps = {"tap OnBtnUserInfo", "tap OnBtnChangeUserName", "tap m_inputName", "type x9", "tap OnBtnChangeName",
                "tap PopUp_BuyAlert/Buy"},
@@ -983,7 +991,7 @@ constexpr const char* kFaultErrors[] = {"ResponseError Msg=",
 class HostileServer : public test::GameTest, public testing::WithParamInterface<Errand> {
  public:
   // The rows place what a first launch fetched themselves.
-  HostileServer() : GameTest({.demo = true}, Device::Fresh) {}
+  HostileServer() : GameTest({.demo = true, .settings = GetParam().settings}, Device::Fresh) {}
 
   // Rows run in groups in one process, and every run restarts the game on the same files.
   static void SetUpTestSuite() {
@@ -1209,39 +1217,14 @@ TEST_P(HostileServer, LeavesThePlayerAWayOn) {
 INSTANTIATE_TEST_SUITE_P(, HostileServer, testing::ValuesIn(kErrands),
                          [](const auto& info) { return info.param.request; });
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The names of requests built in the text, `NameReq{`: a regular expression took seconds under the sanitizers.
-void AddRequestsBuilt(std::string_view text, std::set<std::string>& names) {
-  constexpr std::string_view kEnd = "Req{";
-  for (std::size_t end = text.find(kEnd); end != text.npos; end = text.find(kEnd, end + 1)) {
-    std::size_t start = end;
-    while (start > 0 && std::isalnum(static_cast<unsigned char>(text[start - 1]))) --start;
-    const bool isName = start < end && std::isupper(static_cast<unsigned char>(text[start])) &&
-                        (start == 0 || !IsWordChar(text[start - 1]));
-    if (isName) names.insert(std::string(text.substr(start, end + kEnd.size() - 1 - start)));
-  }
-}
-
-// What the game builds a request of, it sends; each such request needs its row above.
-std::set<std::string> RequestsTheGameSends() {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(test::SourceFolder() / "src")) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream file(entry.path());
-    AddRequestsBuilt(std::string{std::istreambuf_iterator<char>(file), {}}, names);
-  }
-  return names;
-}
-
+// Every request that the game sends needs its row above, and a row for one that it cannot send has lost its purpose.
 TEST(HostileServerRows, CoverEveryRequestTheGameSends) {
-  // The table download runs before any screen and has its own tests.
-  const std::set<std::string> kWithoutRow = {"MetaSyncReq"};
   std::set<std::string> rows;
   for (const Errand& errand : kErrands) rows.insert(errand.request);
-  for (const std::string& request : RequestsTheGameSends()) {
-    EXPECT_TRUE(rows.contains(request) || kWithoutRow.contains(request)) << request << " has no row";
-  }
+  std::set<std::string> sent;
+  for (const records::RecordInfo* info : SendableRequests()) sent.insert(std::string(info->name));
+  for (const std::string& request : sent) EXPECT_TRUE(rows.contains(request)) << request << " has no row";
+  for (const std::string& request : rows) EXPECT_TRUE(sent.contains(request)) << request << " is never sent";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/user_setting.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "net/api_server.h"
 #include "protocol/core/enums.h"
 #include "support/loopback_server.h"
 #include "support/sample_login.h"
@@ -30,6 +31,16 @@ class LifeCycle : public test::WindowTest {
     server.On("/" + request, {.headers = {{"Kest-Result", "KTR_SUCCESS"}}, .body = body});
   }
   static void PassMinutes(double minutes) { Clock::SetUtcSeconds(Clock::UtcSeconds() + minutes * 60); }
+  // For what must not happen: the game runs its own while, then every request it sent meanwhile is answered.
+  void Linger(double seconds) {
+    Step(seconds);
+    WaitUntil(
+        [] {
+          const Handle<KTApiServer> api = KTApiServer::Existing();
+          return !api || api->IsIdle();
+        },
+        "the answers to the client's requests");
+  }
 
   test::LoopbackServer server;
   KeDataManager& data = test::LogIn();
@@ -40,7 +51,7 @@ TEST_F(LifeCycle, EachNewDayIsRefreshedOnce) {
   Answer("AchieveMissionInfoReq");
   Lifecycle::Instance().OnLogin();
   for (int day = 1; day <= 2; ++day) {
-    Step(4);
+    Linger(4);
     EXPECT_EQ(server.Requests().size(), 2 * (day - 1));
     data.User->BossTicket.Set(0);
     PassMinutes(24 * 60);
@@ -88,7 +99,7 @@ TEST_F(LifeCycle, TheGuildTabOpensOnlyWithItsData) {
 
   states.ChangeState(EGameState::Guild);
   states.ChangeState(EGameState::Home);
-  Step(1);
+  Linger(1);
   EXPECT_EQ(data.User->LastGuildLandWarGrade, 0);
 
   states.ChangeState(EGameState::Guild);

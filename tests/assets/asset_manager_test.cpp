@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "assets/asset.h"
+#include "core/game_lifecycle_manager.h"
 #include "engine/base/log.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
@@ -132,19 +133,25 @@ class Preloading : public test::GameTest {
 TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
   Login();
   WaitUntil([] { return !KeAssetManager::Instance().IsPreloading(); }, "the templates to be parsed");
-  for (const char* button : {"OnBtnMail", "OnBtnBattle"}) {
+  const struct {
+    const char* button;
+    const char* shown;
+  } kWindows[] = {{"OnBtnMail", "Mail_Cell_New"}, {"OnBtnBattle", "Chest"}};
+  for (const auto& [button, shown] : kWindows) {
     SCOPED_TRACE(button);
     FrameStats() = {};
     Tap(button);
-    Step(1);
+    Wait(shown);
+    Linger(1);
     EXPECT_EQ(FrameStats().templatesParsed, 0);
     Back();
-    Step(1);
+    WaitUntil([&] { return !Visible(shown); }, "the window closed");
   }
 
-  // A soft restart lets them go, and the title parses them again.
-  Restart();
-  EXPECT_TRUE(KeAssetManager::Instance().IsPreloading());
+  // A soft restart lets them go, and the title parses them again. It does so only for a while, which a loaded
+  // machine's login may outlast, so it is seen as it begins.
+  KeGameLifecycleManager::QuitGame();
+  WaitUntil([] { return KeAssetManager::Instance().IsPreloading(); }, "the title to parse them again");
 }
 
 }  // namespace

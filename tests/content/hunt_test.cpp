@@ -123,7 +123,7 @@ TEST_F(HuntTest, AFailedRequestIsRepeatedWithOneBoxAndNoReplay) {
   const Disposable failing = Hooks().Fail<HuntBattleStartReq>(KTResult::BadMetaId, 100);
   DismissBox();
   WaitUntil([&] { return Requests() == before + 3; });
-  Step(0.5);
+  Linger(0.5);
   EXPECT_FALSE(Ui().ActiveHierarchy<KeUIMessageOK>());
 
   failing.Dispose();

@@ -178,7 +178,7 @@ TEST_F(GuildHall, ADonationNamesItsPriceAndTakesOnlyPaidDiamonds) {
   }
 }
 
-TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
+TEST_F(GuildHall, TheLeaderPromotesDemotesAndHandsOver) {
   OpenHall();
   Tap("OnBtnMemberList");
   Wait("m_goMemberStatus");
@@ -191,7 +191,7 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   };
   const auto before = grades();
 
-  // The last row is a plain member: promoted, made a member again, then expelled.
+  // The last row is a plain member: promoted, made a member again, then promoted once more.
   WaitForAnswers();
   WaitForRows();
   Tap("m_ScvMember/Com_Icon_User");
@@ -204,6 +204,12 @@ TEST_F(GuildHall, TheLeaderPromotesExpelsAndHandsOver) {
   ASSERT_NE(changed, promoted.end());
   EXPECT_EQ(changed->second, GuildGradeType::GUILD_GRADE_SUB_LEADER);
   const std::int64_t target = changed->first;
+  Tap("m_goDeleteSubLeaderBtn");
+  Wait("m_goAddSubLeaderBtn");
+  EXPECT_EQ(grades(), before);
+  Tap("m_goAddSubLeaderBtn");
+  Wait("m_goDeleteSubLeaderBtn");
+  EXPECT_EQ(grades().at(target), GuildGradeType::GUILD_GRADE_SUB_LEADER);
 
   // A sub-leader may take the guild over; the leader hands it over only after asking.
   Tap("m_goLeaderBtn");

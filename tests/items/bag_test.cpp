@@ -334,7 +334,7 @@ TEST_F(GradeSell, AGradeWithoutPiecesOrNothingTickedSendsNothing) {
   Tick(2);
   EXPECT_TRUE(Window()->SelectedGrades().empty());
   Tap("SellGrades");
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
   EXPECT_TRUE(Window());
 }
@@ -374,7 +374,7 @@ TEST_F(GradeSell, AFineGradeAsksFirstAndCancellingKeepsIt) {
   Tick(9);
   Tap("SellGrades");
   Tap("OnBtnCancel");
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipItemSellReq>(), 0);
   Tap("SellGrades");
   Tap("OnBtnOK");
@@ -430,7 +430,7 @@ TEST_F(PieceGradeSell, TheHighestTickedGradeWithPiecesDecidesTheQuestion) {
   Tap("GradeR/Tick");
   Tap("BreakDown");
   Tap("OnBtnCancel");
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<CharPieceDecomposeAllReq>(), 0);
   EXPECT_TRUE(Ui().Get<KeUISItemPieceCharGradeSell>());
 }
@@ -466,7 +466,7 @@ TEST_F(SetPieceSell, AFineSetIsSoldBehindTheQuestionForThePreviewedMedals) {
   for (const auto& one : records) TickSet(one);
   Tap("SellSets");
   Tap("OnBtnCancel");
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipPieceSellAllReq>(), 0);
 
   const int medal = KeTableManager::Instance().ItemMat().GetIdByType(ItemMatType::RUNE_MEDAL);

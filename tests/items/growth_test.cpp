@@ -149,7 +149,7 @@ TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
   EXPECT_EQ(window->PlayCount(), 1);
   EXPECT_EQ(window->NextEnchant(), 1);
   window->OnBtnEnchant();
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipEnchantReq>(), 0);
 }
 
@@ -679,7 +679,7 @@ TEST_F(OverEnchantReset, SavingOrLoadingWithTriesLeftSendsNothing) {
   Tap("Save");
   WaitForText("Spend every try first");
   Tap("Load");
-  Frame();
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipOverEnchantSaveReq>() + Hooks().Count<EquipOverEnchantLoadReq>(), 0);
 }
 

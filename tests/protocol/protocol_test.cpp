@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "engine/records/codec.h"
 #include "protocol/catalog.h"
 #include "protocol/core/account.h"
@@ -11,16 +15,24 @@ namespace {
 
 using records::Role;
 
-TEST(Protocol, HasEveryRecordAndEnumeration) {
+// A name that two schemas define, or a response that no request or two requests name, is a fault in the schemas that
+// the codec alone would not notice: it reads whichever record the name finds first.
+TEST(Protocol, EachNameIsOneRecordOfItsRoleAndEachResponseAnswersOneRequest) {
   const std::map<Role, std::string> suffixes{
       {Role::Request, "Req"}, {Role::Response, "Res"}, {Role::Record, "Proto"}, {Role::Push, "Noti"}};
-  std::map<std::string, int> counts;
+  std::map<const records::RecordInfo*, int> askers;
   for (const records::RecordInfo* info : ProtocolCatalog().Records()) {
-    ++counts[suffixes.at(info->role)];
     EXPECT_THAT(std::string(info->name), testing::EndsWith(suffixes.at(info->role)));
+    EXPECT_EQ(ProtocolCatalog().Find(info->name), info) << info->name;
+    if (info->role == Role::Request && info->response) ++askers[info->response];
   }
-  EXPECT_EQ(counts, (std::map<std::string, int>{{"Req", 245}, {"Res", 244}, {"Proto", 162}, {"Noti", 17}}));
-  EXPECT_EQ(ProtocolCatalog().Enums().size(), 53);
+  for (const records::RecordInfo* info : ProtocolCatalog().Records()) {
+    if (info->role == Role::Response) EXPECT_EQ(askers[info], 1) << info->name;
+  }
+  std::set<std::string> enums;
+  for (const EnumInfo* info : ProtocolCatalog().Enums()) {
+    EXPECT_TRUE(enums.insert(std::string(info->TypeName())).second) << info->TypeName();
+  }
 }
 
 TEST(Protocol, EveryRequestButTheTableSyncNamesItsResponse) {

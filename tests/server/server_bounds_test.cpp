@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -176,9 +177,17 @@ TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {
   EXPECT_EQ(closed(100ms), 12);
 
   std::vector<std::unique_ptr<Socket>> silent;
-  for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<Socket>(server.channel.Port()));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_LE(server.channel.ConnectionCount(), 32);
+  constexpr int kSilent = 100;
+  for (int i = 0; i < kSilent; ++i) silent.push_back(std::make_unique<Socket>(server.channel.Port()));
+  // Once the server has met them all, each is either held or closed; at no time does it hold more than the cap.
+  int most = 0;
+  for (const auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
+    const int held = server.channel.ConnectionCount();
+    most = std::max(most, held);
+    const auto gone = std::ranges::count_if(silent, [](const auto& each) { return each->IsClosedWithin(0ms); });
+    if (held + gone >= kSilent) break;
+  }
+  EXPECT_EQ(most, 32);
   EXPECT_TRUE(silent.back()->IsClosedWithin(5s));
   EXPECT_TRUE(silent.front()->IsClosedWithin(10s));
   // The others came a little later, and go a little later.

@@ -435,8 +435,8 @@ TEST_F(PaidShop, TheVipShopSellsItsGoodsAndEveryRenewalIsPaid) {
   const int sent = Hooks().Count<ShopRefreshBuyReq>();
   Tap("m_goBtnBuy");
   Tap("Buy");
-  // Goods drawn at a price in diamonds are asked about once more; others are bought at once.
-  if (TryTap("OnBtnOk")) Step(0.1);
+  // The seeded dice draw the first good at a price in diamonds, which is asked about once more.
+  Tap("OnBtnOk");
   WaitUntil([&] { return Hooks().Count<ShopRefreshBuyReq>() == sent + 1; }, "the purchase");
   WaitForText("1/3");
 

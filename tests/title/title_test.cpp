@@ -122,7 +122,8 @@ TEST_F(Title, ALoginRefusedForGoodOffersNoRetry) {
   Hooks().Fail<LoginReq>(KTResult::KTR_BAD_CLIENT_REVISION);
   LaunchAsGuest();
   Tap("Com_Msg_OkOnly/Ok");
-  Step(1);
+  Linger(1);
+  EXPECT_EQ(Hooks().Count<LoginReq>(), 1);
   EXPECT_FALSE(Visible("GameServerLogin") || Visible("OnBtnGameStart") || Visible("Com_Msg_OkOnly"));
 }
 

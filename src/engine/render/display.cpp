@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string_view>
 
 #include "engine/async/clock.h"
@@ -18,6 +19,7 @@ namespace {
 // Of the desktop's height; the rest is for the title bar.
 constexpr float kTallestShare = 0.92f;
 constexpr Vec2 kSmallestWindow = kCanvasSize / 5;
+constexpr const char* kUnseenDriver = "offscreen";
 // While the player is away, moving decorations are not worth a frame's drawing each, only a glance now and then.
 constexpr double kRestingFrameSeconds = 1;
 
@@ -27,17 +29,26 @@ Display* current = nullptr;
   throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")");
 }
 
+// A window that nobody sees has no business with the desktop's session bus. Left to look for one, the bus library
+// would start a bus for the X display when there is none, and leak when it cannot. Set once, before the first window,
+// while few threads can be reading the environment.
+void LeaveTheSessionBusAlone() {
+  static const bool done = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+  static_cast<void>(done);
+}
+
 class VideoSystem {
  public:
   explicit VideoSystem(bool headless, const std::string& driver) {
     // Left to itself, SDL would fall back on a driver that shows nothing.
     const bool chosen = headless || !driver.empty();
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
-                            headless ? "offscreen"
+                            headless ? kUnseenDriver
                             : chosen ? driver.c_str()
                                      : "x11,wayland",
                             chosen ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
     if (headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (headless || driver == kUnseenDriver) LeaveTheSessionBusAlone();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("There is no display to open a window on.");
   }
   ~VideoSystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

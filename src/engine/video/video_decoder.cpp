@@ -21,6 +21,13 @@ namespace {
 constexpr int kReaderBufferSize = 64 * 1024;
 // Further ahead than this, seeking is quicker than decoding every picture on the way.
 constexpr double kSeekDistance = 2;
+// The leak check at exit finds what the libraries keep for the process through their own data; once they were
+// unmapped it would take all of that for leaks of unknown origin, so under it they stay mapped.
+#if __has_feature(address_sanitizer)
+constexpr int kKeptMapped = RTLD_NODELETE;
+#else
+constexpr int kKeptMapped = 0;
+#endif
 
 // The decoding libraries bring some seventy others with them, 19 MB resident, so they are opened only while a video
 // is: the title's opening would otherwise leave them mapped for as long as the game runs.
@@ -100,7 +107,7 @@ class Libraries {
 
   static void* Open(std::string_view name, int version) {
     const std::string file = fmt::format("lib{}.so.{}", name, version);
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | kKeptMapped);
     if (!handle) throw std::runtime_error(fmt::format("{} cannot be opened: {}", file, dlerror()));
     return handle;
   }
