@@ -33,6 +33,17 @@ std::vector<std::string_view> FoldersToSearch(EAssetType type, bool isMapped) {
   return {"UI/", "Builtin/", "UI-Fx/"};
 }
 
+std::string AtlasIndexPath(std::string_view name) {
+  return Format("{0}{1}{2}", SpriteAtlas::kFolder, name, SpriteAtlas::kExtension);
+}
+
+// The atlas that a tag names, or else the one that packs the tag's folder among others.
+std::string AtlasNameOf(std::string_view tag) {
+  const std::string_view name = tag.substr(std::min(SpriteAtlas::kTagPrefix.size(), tag.size()));
+  if (Resources::Exists(AtlasIndexPath(name))) return std::string(name);
+  return KeAssetBundleManager::Instance().Config.GetSpriteBundleNameFromAtlasTag(tag);
+}
+
 }  // namespace
 
 void KeAssetManager::Initialize() {
@@ -40,11 +51,27 @@ void KeAssetManager::Initialize() {
   StartRoutine(GC_AssetPool());
 }
 
+void KeAssetManager::OnEnable() {
+  if (Existing().Id() == Id()) ListenForAtlasRequests();
+}
+
+void KeAssetManager::OnDisable() {
+  if (Existing().Id() == Id()) SpriteAtlas::SetRequester({});
+}
+
+void KeAssetManager::ListenForAtlasRequests() {
+  SpriteAtlas::SetRequester(
+      [this](std::string tag, SpriteAtlas::Binder bind) { RequestAtlas(std::move(tag), std::move(bind)); });
+}
+
 void KeAssetManager::OnUnloadGame() {
   assetPoolOff = Preferences::GetInt(KeDefine::PrefKey_AssetPoolOff) > 0;
   cts.Renew();
+  pendingAtlases.clear();
   loadedAtlases.clear();
   loadingAtlases.clear();
+  // So that the engine asks again for what it asked for in vain.
+  if (IsEnabled()) ListenForAtlasRequests();
   ClearAll();
 }
 
@@ -197,6 +224,24 @@ Routine KeAssetManager::GC_AssetPool() {
   }
 }
 
+void KeAssetManager::RequestAtlas(std::string tag, AtlasBinder bind) {
+  pendingAtlases.insert_or_assign(tag, std::move(bind));
+  BindAtlasAsync(std::move(tag));
+}
+
+void KeAssetManager::BindPendingAtlases() {
+  std::vector<std::string> tags;
+  for (const auto& [tag, bind] : pendingAtlases) tags.push_back(tag);
+  for (std::string& tag : tags) BindAtlasAsync(std::move(tag));
+}
+
+Task<> KeAssetManager::BindAtlasAsync(std::string tag) {
+  // A load that runs binds it when it ends.
+  if (loadingAtlases.contains(tag)) co_return;
+  if (loadedAtlases.contains(tag)) co_return ResolveUnbindedAtlases();
+  co_await LoadAtlasAsync(tag);
+}
+
 Task<> KeAssetManager::LoadAtlasAsync(std::string_view tag) {
   if (loadedAtlases.contains(tag)) return {};
   if (const auto loading = loadingAtlases.find(tag); loading != loadingAtlases.end()) return loading->second;
@@ -206,13 +251,36 @@ Task<> KeAssetManager::LoadAtlasAsync(std::string_view tag) {
 }
 
 Task<> KeAssetManager::ReadAtlasAsync(std::string tag) {
-  constexpr std::string_view kPrefix = "Atlas";
   const CancellationToken unloaded = cts.Token();
-  const Ref<SpriteAtlas> atlas =
-      tag.starts_with(kPrefix) ? co_await SpriteAtlas::FindAsync(tag.substr(kPrefix.size())) : nullptr;
+  const std::string name = AtlasNameOf(tag);
+  Ref<SpriteAtlas> atlas;
+  // A sprite that waits for it is drawn in this frame; what nobody waits for yet has its pages read on a worker.
+  if (pendingAtlases.contains(tag)) {
+    atlas = SpriteAtlas::Find(name);
+  } else {
+    atlas = co_await SpriteAtlas::FindAsync(name);
+  }
   if (unloaded.IsCancelled()) co_return;
   loadingAtlases.erase(tag);
-  atlas ? void(loadedAtlases.emplace(tag, atlas)) : WarnMissing(tag);
+  // A request keeps waiting until bundles bring it.
+  if (!atlas) co_return WarnMissing(AtlasIndexPath(name));
+  loadedAtlases.insert_or_assign(tag, atlas);
+  ResolveUnbindedAtlases();
+}
+
+void KeAssetManager::ResolveUnbindedAtlases() {
+  std::vector<std::pair<std::string, Ref<SpriteAtlas>>> ready;
+  for (const auto& [tag, atlas] : loadedAtlases) {
+    if (pendingAtlases.contains(tag)) ready.emplace_back(tag, atlas);
+  }
+  for (const auto& [tag, atlas] : ready) {
+    const auto pending = pendingAtlases.find(tag);
+    if (pending == pendingAtlases.end()) continue;
+    const AtlasBinder bind = std::move(pending->second);
+    pendingAtlases.erase(pending);
+    loadedAtlases.erase(tag);
+    bind(atlas);
+  }
 }
 
 void KeAssetManager::PreloadTemplates() {
