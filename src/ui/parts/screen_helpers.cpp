@@ -58,15 +58,15 @@ void KeFullscreen::FitToScreen() {
   const Vec2 before = scales ? node->Scale() : placement.sizeDelta;
   const Vec2 after = Covering(before, canvas->GetNode()->Size());
   scales ? node->SetScale(after) : node->SetSizeDelta(after);
-  const Vec2 ratio = RatioOf(after, before);
+  const Vec2 newOldRatio = RatioOf(after, before);
   const Vec2 offset = CentreOnScreen();
 
   for (const Handle<Node> follower : matchingTransforms) {
     if (!follower) continue;
     // Its own children moved with it already.
     const Vec2 moved = IsBelow(*follower, *node) ? Vec2{} : offset;
-    follower->SetSizeDelta(follower->SizeDelta() * ratio);
-    follower->SetLocalPosition((moved + follower->LocalPosition()) * ratio);
+    follower->SetSizeDelta(follower->SizeDelta() * newOldRatio);
+    follower->SetLocalPosition((moved + follower->LocalPosition()) * newOldRatio);
   }
 }
 
