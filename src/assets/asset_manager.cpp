@@ -8,6 +8,7 @@
 #include "core/define/preference_keys.h"
 #include "core/singleton_making.h"
 #include "core/utils/transform_utils.h"
+#include "engine/animation/skeleton.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/io/preferences.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr double kCleanUpSeconds = 5;
 constexpr char kFreeMark[] = "*";
+constexpr std::string_view kFiguresFolder = "Figures/";
 
 std::vector<std::string_view> FoldersToSearch(EAssetType type, bool isMapped) {
   if (isMapped || type >= EAssetType::Sound) return {""};
@@ -78,6 +80,7 @@ void KeAssetManager::OnUnloadGame() {
 void KeAssetManager::ClearAll() {
   preloading.Stop();
   preloadedTemplates.clear();
+  preloadedFigures.clear();
   for (const Slot& slot : std::exchange(slots, {})) {
     for (const auto& [name, pool] : slot.pools) {
       for (const AssetPoolObject& entry : pool) {
@@ -291,12 +294,18 @@ void KeAssetManager::PreloadTemplates() {
       if (path.ends_with(Template::kExtension)) paths.push_back(std::move(path));
     }
   }
-  preloading = StartRoutine(PreloadEachFrame(std::move(paths)));
+  // A window of many figures would otherwise read each one's parts as it opens.
+  std::vector<std::string> figures;
+  for (std::string& path : Resources::Paths(kFiguresFolder)) {
+    if (path.ends_with(SkeletonData::kExtension))
+      figures.push_back(path.substr(0, path.size() - SkeletonData::kExtension.size()));
+  }
+  preloading = StartRoutine(PreloadEachFrame(std::move(paths), std::move(figures)));
 }
 
 // For about a millisecond of each frame, by the wall clock, since the game's clock stands still within a frame. All of
 // them take some 30 ms, and the largest one about a millisecond.
-Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths) {
+Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths, std::vector<std::string> figures) {
   using namespace std::chrono;
   constexpr auto kTimeAFrame = 1ms;
   steady_clock::time_point frameEnds;
@@ -306,6 +315,18 @@ Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths) {
       frameEnds = steady_clock::now() + kTimeAFrame;
     }
     if (Ref<Template> parsed = Resources::Load<Template>(path)) preloadedTemplates.push_back(std::move(parsed));
+  }
+  // Their parts come from these, whose pages are read on a worker meanwhile.
+  for (const std::string_view tag : kFigureAtlasTags) LoadAtlasAsync(tag);
+  while (std::ranges::any_of(kFigureAtlasTags, [this](std::string_view tag) { return IsAtlasLoading(tag); })) {
+    co_await NextFrame();
+  }
+  for (const std::string& path : figures) {
+    if (steady_clock::now() >= frameEnds) {
+      co_await NextFrame();
+      frameEnds = steady_clock::now() + kTimeAFrame;
+    }
+    if (Ref<SkeletonData> read = Resources::Load<SkeletonData>(path)) preloadedFigures.push_back(std::move(read));
   }
 }
 

@@ -17,6 +17,7 @@ namespace kest {
 class KeAsset;
 class SpriteAtlas;
 class Template;
+struct SkeletonData;
 
 // Turns asset paths into templates, instances and other assets, and pools the instances that are handed back.
 class KeAssetManager : public KeSingletonManager<KeAssetManager> {
@@ -97,8 +98,8 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   bool IsAtlasPending(std::string_view tag) const { return pendingAtlases.contains(tag); }
   bool IsAtlasLoading(std::string_view tag) const { return loadingAtlases.contains(tag); }
   bool IsAtlasLoaded(std::string_view tag) const { return loadedAtlases.contains(tag); }
-  // Parses the templates of windows and effects from now on, a few a frame, so that no window's first opening has to.
-  // They are kept until ClearAll.
+  // Parses the templates of windows and effects, and then the figures, from now on, a few a frame, so that no window's
+  // first opening has to. They are kept until ClearAll.
   void PreloadTemplates();
   bool IsPreloading() const { return preloading.IsRunning(); }
 
@@ -128,7 +129,7 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   Handle<Node> TakeFromPool(EAssetType type, std::string_view name);
   void PushToAssetPool(EAssetType type, Handle<Node> instance);
   Routine GC_AssetPool();
-  Routine PreloadEachFrame(std::vector<std::string> paths);
+  Routine PreloadEachFrame(std::vector<std::string> paths, std::vector<std::string> figures);
   void ListenForAtlasRequests();
   Task<> BindAtlasAsync(std::string tag);
   Task<> ReadAtlasAsync(std::string tag);
@@ -141,6 +142,7 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   // Until a request takes them.
   std::map<std::string, Ref<SpriteAtlas>, std::less<>> loadedAtlases;
   std::vector<Ref<Template>> preloadedTemplates;
+  std::vector<Ref<SkeletonData>> preloadedFigures;
   RoutineHandle preloading;
   CancellationSource cts;
   bool assetPoolOff = false;

@@ -6,6 +6,8 @@
 
 #include "assets/asset.h"
 #include "assets/bundles/asset_bundle_manager.h"
+#include "character/relation/char_relation_main.h"
+#include "engine/animation/skeleton.h"
 #include "engine/base/log.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/frame_stats.h"
@@ -244,6 +246,13 @@ TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
     Back();
     Step(1);
   }
+  // Nor do the sixteen figures of the relations read their parts.
+  Tap("OnBtnCharacter");
+  FrameStats() = {};
+  Tap("OnBtnRelation");
+  Wait("CharRelation_Main");
+  EXPECT_THAT(Ui().Get<KeUICharRelationMain>()->GetNode()->GetAllInChildren<Skeleton>(), testing::Not(IsEmpty()));
+  EXPECT_EQ(FrameStats().figuresRead, 0);
 
   // A soft restart lets them go, and the title parses them again.
   Restart();
