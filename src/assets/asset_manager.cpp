@@ -72,6 +72,7 @@ void KeAssetManager::OnUnloadGame() {
   pendingAtlases.clear();
   loadedAtlases.clear();
   loadingAtlases.clear();
+  readingAtlases.clear();
   // So that the engine asks again for what it asked for in vain.
   if (IsEnabled()) ListenForAtlasRequests();
   ClearAll();
@@ -261,7 +262,12 @@ Task<> KeAssetManager::ReadAtlasAsync(std::string tag) {
   if (pendingAtlases.contains(tag)) {
     atlas = SpriteAtlas::Find(name);
   } else {
-    atlas = co_await SpriteAtlas::FindAsync(name);
+    // Several tags may name one atlas: its pages are read once for all.
+    auto reading = readingAtlases.find(name);
+    if (reading == readingAtlases.end()) reading = readingAtlases.emplace(name, SpriteAtlas::FindAsync(name)).first;
+    const Task<Ref<SpriteAtlas>> read = reading->second;
+    atlas = co_await read;
+    if (!unloaded.IsCancelled()) readingAtlases.erase(name);
   }
   if (unloaded.IsCancelled()) co_return;
   loadingAtlases.erase(tag);

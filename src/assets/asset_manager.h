@@ -139,6 +139,8 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   std::array<Slot, static_cast<int>(EAssetType::Misc) + 1> slots;
   std::map<std::string, AtlasBinder, std::less<>> pendingAtlases;
   std::map<std::string, Task<>, std::less<>> loadingAtlases;
+  // By the atlas's name.
+  std::map<std::string, Task<Ref<SpriteAtlas>>, std::less<>> readingAtlases;
   // Until a request takes them.
   std::map<std::string, Ref<SpriteAtlas>, std::less<>> loadedAtlases;
   std::vector<Ref<Template>> preloadedTemplates;
