@@ -8,6 +8,7 @@
 #include "core/define/preference_keys.h"
 #include "core/singleton_making.h"
 #include "core/utils/transform_utils.h"
+#include "engine/animation/skeleton.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/io/preferences.h"
@@ -26,11 +27,23 @@ namespace {
 
 constexpr double kCleanUpSeconds = 5;
 constexpr char kFreeMark[] = "*";
+constexpr std::string_view kFiguresFolder = "Figures/";
 
 std::vector<std::string_view> FoldersToSearch(EAssetType type, bool isMapped) {
   if (isMapped || type >= EAssetType::Sound) return {""};
   if (type == EAssetType::Effect) return {"UI-Fx/", "UI/", "Builtin/"};
   return {"UI/", "Builtin/", "UI-Fx/"};
+}
+
+std::string AtlasIndexPath(std::string_view name) {
+  return Format("{0}{1}{2}", SpriteAtlas::kFolder, name, SpriteAtlas::kExtension);
+}
+
+// The atlas that a tag names, or else the one that packs the tag's folder among others.
+std::string AtlasNameOf(std::string_view tag) {
+  const std::string_view name = tag.substr(std::min(SpriteAtlas::kTagPrefix.size(), tag.size()));
+  if (Resources::Exists(AtlasIndexPath(name))) return std::string(name);
+  return KeAssetBundleManager::Instance().Config.GetSpriteBundleNameFromAtlasTag(tag);
 }
 
 }  // namespace
@@ -40,17 +53,35 @@ void KeAssetManager::Initialize() {
   StartRoutine(GC_AssetPool());
 }
 
+void KeAssetManager::OnEnable() {
+  if (Existing().Id() == Id()) ListenForAtlasRequests();
+}
+
+void KeAssetManager::OnDisable() {
+  if (Existing().Id() == Id()) SpriteAtlas::SetRequester({});
+}
+
+void KeAssetManager::ListenForAtlasRequests() {
+  SpriteAtlas::SetRequester(
+      [this](std::string tag, SpriteAtlas::Binder bind) { RequestAtlas(std::move(tag), std::move(bind)); });
+}
+
 void KeAssetManager::OnUnloadGame() {
   assetPoolOff = Preferences::GetInt(KeDefine::PrefKey_AssetPoolOff) > 0;
   cts.Renew();
+  pendingAtlases.clear();
   loadedAtlases.clear();
   loadingAtlases.clear();
+  readingAtlases.clear();
+  // So that the engine asks again for what it asked for in vain.
+  if (IsEnabled()) ListenForAtlasRequests();
   ClearAll();
 }
 
 void KeAssetManager::ClearAll() {
   preloading.Stop();
   preloadedTemplates.clear();
+  preloadedFigures.clear();
   for (const Slot& slot : std::exchange(slots, {})) {
     for (const auto& [name, pool] : slot.pools) {
       for (const AssetPoolObject& entry : pool) {
@@ -197,6 +228,24 @@ Routine KeAssetManager::GC_AssetPool() {
   }
 }
 
+void KeAssetManager::RequestAtlas(std::string tag, AtlasBinder bind) {
+  pendingAtlases.insert_or_assign(tag, std::move(bind));
+  BindAtlasAsync(std::move(tag));
+}
+
+void KeAssetManager::BindPendingAtlases() {
+  std::vector<std::string> tags;
+  for (const auto& [tag, bind] : pendingAtlases) tags.push_back(tag);
+  for (std::string& tag : tags) BindAtlasAsync(std::move(tag));
+}
+
+Task<> KeAssetManager::BindAtlasAsync(std::string tag) {
+  // A load that runs binds it when it ends.
+  if (loadingAtlases.contains(tag)) co_return;
+  if (loadedAtlases.contains(tag)) co_return ResolveUnbindedAtlases();
+  co_await LoadAtlasAsync(tag);
+}
+
 Task<> KeAssetManager::LoadAtlasAsync(std::string_view tag) {
   if (loadedAtlases.contains(tag)) return {};
   if (const auto loading = loadingAtlases.find(tag); loading != loadingAtlases.end()) return loading->second;
@@ -206,13 +255,41 @@ Task<> KeAssetManager::LoadAtlasAsync(std::string_view tag) {
 }
 
 Task<> KeAssetManager::ReadAtlasAsync(std::string tag) {
-  constexpr std::string_view kPrefix = "Atlas";
   const CancellationToken unloaded = cts.Token();
-  const Ref<SpriteAtlas> atlas =
-      tag.starts_with(kPrefix) ? co_await SpriteAtlas::FindAsync(tag.substr(kPrefix.size())) : nullptr;
+  const std::string name = AtlasNameOf(tag);
+  Ref<SpriteAtlas> atlas;
+  // A sprite that waits for it is drawn in this frame; what nobody waits for yet has its pages read on a worker.
+  if (pendingAtlases.contains(tag)) {
+    atlas = SpriteAtlas::Find(name);
+  } else {
+    // Several tags may name one atlas: its pages are read once for all.
+    auto reading = readingAtlases.find(name);
+    if (reading == readingAtlases.end()) reading = readingAtlases.emplace(name, SpriteAtlas::FindAsync(name)).first;
+    const Task<Ref<SpriteAtlas>> read = reading->second;
+    atlas = co_await read;
+    if (!unloaded.IsCancelled()) readingAtlases.erase(name);
+  }
   if (unloaded.IsCancelled()) co_return;
   loadingAtlases.erase(tag);
-  atlas ? void(loadedAtlases.emplace(tag, atlas)) : WarnMissing(tag);
+  // A request keeps waiting until bundles bring it.
+  if (!atlas) co_return WarnMissing(AtlasIndexPath(name));
+  loadedAtlases.insert_or_assign(tag, atlas);
+  ResolveUnbindedAtlases();
+}
+
+void KeAssetManager::ResolveUnbindedAtlases() {
+  std::vector<std::pair<std::string, Ref<SpriteAtlas>>> ready;
+  for (const auto& [tag, atlas] : loadedAtlases) {
+    if (pendingAtlases.contains(tag)) ready.emplace_back(tag, atlas);
+  }
+  for (const auto& [tag, atlas] : ready) {
+    const auto pending = pendingAtlases.find(tag);
+    if (pending == pendingAtlases.end()) continue;
+    const AtlasBinder bind = std::move(pending->second);
+    pendingAtlases.erase(pending);
+    loadedAtlases.erase(tag);
+    bind(atlas);
+  }
 }
 
 void KeAssetManager::PreloadTemplates() {
@@ -223,12 +300,18 @@ void KeAssetManager::PreloadTemplates() {
       if (path.ends_with(Template::kExtension)) paths.push_back(std::move(path));
     }
   }
-  preloading = StartRoutine(PreloadEachFrame(std::move(paths)));
+  // A window of many figures would otherwise read each one's parts as it opens.
+  std::vector<std::string> figures;
+  for (std::string& path : Resources::Paths(kFiguresFolder)) {
+    if (path.ends_with(SkeletonData::kExtension))
+      figures.push_back(path.substr(0, path.size() - SkeletonData::kExtension.size()));
+  }
+  preloading = StartRoutine(PreloadEachFrame(std::move(paths), std::move(figures)));
 }
 
 // For about a millisecond of each frame, by the wall clock, since the game's clock stands still within a frame. All of
 // them take some 30 ms, and the largest one about a millisecond.
-Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths) {
+Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths, std::vector<std::string> figures) {
   using namespace std::chrono;
   constexpr auto kTimeAFrame = 1ms;
   steady_clock::time_point frameEnds;
@@ -238,6 +321,18 @@ Routine KeAssetManager::PreloadEachFrame(std::vector<std::string> paths) {
       frameEnds = steady_clock::now() + kTimeAFrame;
     }
     if (Ref<Template> parsed = Resources::Load<Template>(path)) preloadedTemplates.push_back(std::move(parsed));
+  }
+  // Their parts come from these, whose pages are read on a worker meanwhile.
+  for (const std::string_view tag : kFigureAtlasTags) LoadAtlasAsync(tag);
+  while (std::ranges::any_of(kFigureAtlasTags, [this](std::string_view tag) { return IsAtlasLoading(tag); })) {
+    co_await NextFrame();
+  }
+  for (const std::string& path : figures) {
+    if (steady_clock::now() >= frameEnds) {
+      co_await NextFrame();
+      frameEnds = steady_clock::now() + kTimeAFrame;
+    }
+    if (Ref<SkeletonData> read = Resources::Load<SkeletonData>(path)) preloadedFigures.push_back(std::move(read));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +17,14 @@ namespace kest {
 class KeAsset;
 class SpriteAtlas;
 class Template;
+struct SkeletonData;
 
 // Turns asset paths into templates, instances and other assets, and pools the instances that are handed back.
 class KeAssetManager : public KeSingletonManager<KeAssetManager> {
  public:
+  // SpriteAtlas::Binder.
+  using AtlasBinder = std::function<void(Ref<SpriteAtlas>)>;
+
   static bool IsMappablePath(std::string_view path);
   // The path as the AssetPathMap table redirects it, and whether it did.
   static std::pair<std::string, bool> GetMappedPath(std::string_view path);
@@ -74,14 +79,27 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
 
   // The atlases that fighters and the cast are dressed from.
   static constexpr std::array<std::string_view, 2> kFigureAtlasTags = {"AtlasSpriteChar", "AtlasWardrobe"};
+  // Those that most windows show, read while the title waits for the player.
+  static constexpr std::array<std::string_view, 7> kCommonAtlasTags = {
+      "AtlasCommon", "AtlasItem", "AtlasBuff", "AtlasSklAct", "AtlasSklPas", "AtlasCharList", "AtlasChar"};
 
-  // Reads an atlas ahead of its first use, its pages on a worker. The tag is "Atlas" and the atlas's name.
+  // A tag is "Atlas" and the name of an atlas, or of a sprite folder that an atlas packs among others.
+
+  // The engine's request for an atlas: `bind` is called with it as soon as it is loaded, at once when it is there
+  // already. A later request for the tag replaces the binder that waits.
+  void RequestAtlas(std::string tag, AtlasBinder bind);
+  // Reads an atlas ahead of its first use, its pages on a worker. It waits until a request takes it.
   void PreloadAtlas(std::string_view tag) { LoadAtlasAsync(tag); }
-  // Ends when the atlas is loaded, or is found missing. One load runs for a tag at a time; a loaded atlas is kept until
-  // the game unloads.
+  // Loads again the atlases that requests still wait for, once bundles have come.
+  void BindPendingAtlases();
+  // Ends when the atlas is loaded, or is found missing. One load runs for a tag at a time.
   Task<> LoadAtlasAsync(std::string_view tag);
-  // Parses the templates of windows and effects from now on, a few a frame, so that no window's first opening has to.
-  // They are kept until ClearAll.
+  // What a test can wait on.
+  bool IsAtlasPending(std::string_view tag) const { return pendingAtlases.contains(tag); }
+  bool IsAtlasLoading(std::string_view tag) const { return loadingAtlases.contains(tag); }
+  bool IsAtlasLoaded(std::string_view tag) const { return loadedAtlases.contains(tag); }
+  // Parses the templates of windows and effects, and then the figures, from now on, a few a frame, so that no window's
+  // first opening has to. They are kept until ClearAll.
   void PreloadTemplates();
   bool IsPreloading() const { return preloading.IsRunning(); }
 
@@ -90,6 +108,8 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
 
  protected:
   void Initialize() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   struct AssetPoolObject {
@@ -109,13 +129,22 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   Handle<Node> TakeFromPool(EAssetType type, std::string_view name);
   void PushToAssetPool(EAssetType type, Handle<Node> instance);
   Routine GC_AssetPool();
-  Routine PreloadEachFrame(std::vector<std::string> paths);
+  Routine PreloadEachFrame(std::vector<std::string> paths, std::vector<std::string> figures);
+  void ListenForAtlasRequests();
+  Task<> BindAtlasAsync(std::string tag);
   Task<> ReadAtlasAsync(std::string tag);
+  // Hands each loaded atlas to the request that waits for it, and forgets both.
+  void ResolveUnbindedAtlases();
 
   std::array<Slot, static_cast<int>(EAssetType::Misc) + 1> slots;
-  std::map<std::string, Ref<SpriteAtlas>, std::less<>> loadedAtlases;
+  std::map<std::string, AtlasBinder, std::less<>> pendingAtlases;
   std::map<std::string, Task<>, std::less<>> loadingAtlases;
+  // By the atlas's name.
+  std::map<std::string, Task<Ref<SpriteAtlas>>, std::less<>> readingAtlases;
+  // Until a request takes them.
+  std::map<std::string, Ref<SpriteAtlas>, std::less<>> loadedAtlases;
   std::vector<Ref<Template>> preloadedTemplates;
+  std::vector<Ref<SkeletonData>> preloadedFigures;
   RoutineHandle preloading;
   CancellationSource cts;
   bool assetPoolOff = false;

@@ -140,6 +140,7 @@ Task<> KeTitleProcess::LoadBuiltinAssets() {
   lifetime.ThrowIfCancelled();
 
   KeTableManager::Instance().LoadBuiltinTable(language);
+  KeAssetManager::Instance().BindPendingAtlases();
   KeUIManager::Instance().PrepareUIWait();
   uiTitleMain = KeAssetManager::Instance().GetAsset<KeUITitleMain>(EAssetType::UI, "Prefabs/Title_Main",
                                                                    m_VideoPlayer->GetNode()->Parent());
@@ -249,6 +250,7 @@ void KeTitleProcess::LoginWithPlatform(EGamePotLogin provider) {
 Task<> KeTitleProcess::DownloadAssets() {
   Data().UserExperienceEvent(KeDefine::VH_EVENT_START_DOWNLOAD_SRC, "");
   if (Config().UseAssetBundle()) co_await DownloadBundles();
+  KeAssetManager::Instance().BindPendingAtlases();
   uiTitleMain->HideProgress();
   // Only the Nerion platform has anything to log out of.
   uiTitleMain->m_goBtnLogout->SetActive(Config().UseNerion());
@@ -290,7 +292,9 @@ Task<> KeTitleProcess::LoadTables() {
 }
 
 Task<> KeTitleProcess::LoadSpriteAtlases() {
-  for (const std::string_view tag : KeAssetManager::kFigureAtlasTags) KeAssetManager::Instance().PreloadAtlas(tag);
+  KeAssetManager& assets = KeAssetManager::Instance();
+  for (const std::string_view tag : KeAssetManager::kCommonAtlasTags) assets.PreloadAtlas(tag);
+  for (const std::string_view tag : KeAssetManager::kFigureAtlasTags) assets.PreloadAtlas(tag);
   return {};
 }
 

@@ -2,12 +2,21 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "assets/asset.h"
+#include "assets/bundles/asset_bundle_manager.h"
+#include "character/relation/char_relation_main.h"
 #include "core/game_lifecycle_manager.h"
+#include "engine/animation/skeleton.h"
 #include "engine/base/log.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/frame_stats.h"
+#include "engine/render/sprite.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
 #include "support/game_test.h"
+#include "support/temp_folder.h"
 
 namespace kest {
 namespace {
@@ -125,6 +134,96 @@ TEST_F(AssetPools, PutBackTakesEachInstanceItsOwnWayWithoutAWarning) {
   EXPECT_THAT(warnings, ElementsAre(HasSubstr("The asset class should not use this function")));
 }
 
+// An atlas of its own, "AtlasLate", on a folder that is mounted only when a test says so, as a bundle that comes late.
+class AtlasBinding : public test::UiTest {
+ protected:
+  AtlasBinding() {
+    std::filesystem::create_directory(folder_ / "Atlas");
+    SavePng(Bitmap::Filled(8, 8, kWhite), folder_ / "Atlas/Late.0.png");
+    std::ofstream(folder_ / "Atlas/Late.atlas") << "page 8 8\nsprite dot 0 0 0 8 8 0 0 0 0 1\n";
+  }
+
+  void MountBundle() { Resources::MountFolder(folder_.Path()).AddTo(mounts_); }
+  // Counts the calls of a request's binder, and keeps the atlas it was given.
+  KeAssetManager::AtlasBinder Binder(int& calls, Ref<SpriteAtlas>* atlas = nullptr) {
+    return [&calls, atlas](Ref<SpriteAtlas> bound) {
+      ++calls;
+      if (atlas) *atlas = bound;
+    };
+  }
+
+  KeAssetManager& assets = KeAssetManager::Instance();
+  test::TempFolder folder_;
+  CompositeDisposable mounts_;
+};
+
+TEST_F(AtlasBinding, APreloadedAtlasIsBoundAtOnceAndALoadingOneWhenItEnds) {
+  MountBundle();
+  assets.PreloadAtlas("AtlasLate");
+  assets.PreloadAtlas("AtlasLate");
+  EXPECT_TRUE(assets.IsAtlasLoading("AtlasLate"));
+  int first = 0;
+  int second = 0;
+  assets.RequestAtlas("AtlasLate", Binder(first));
+  assets.RequestAtlas("AtlasLate", Binder(second));
+  WaitUntil([&] { return !assets.IsAtlasLoading("AtlasLate"); }, "the atlas to load");
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(assets.IsAtlasPending("AtlasLate"));
+  EXPECT_FALSE(assets.IsAtlasLoaded("AtlasLate"));
+
+  // Loaded ahead and asked for later: bound before the request returns, and forgotten.
+  assets.PreloadAtlas("AtlasCommon");
+  WaitUntil([&] { return assets.IsAtlasLoaded("AtlasCommon"); }, "the preload");
+  int common = 0;
+  Ref<SpriteAtlas> atlas;
+  assets.RequestAtlas("AtlasCommon", Binder(common, &atlas));
+  EXPECT_EQ(common, 1);
+  EXPECT_EQ(atlas, SpriteAtlas::Find("Sprite"));
+  EXPECT_FALSE(assets.IsAtlasLoaded("AtlasCommon"));
+  EXPECT_FALSE(assets.IsAtlasPending("AtlasCommon"));
+}
+
+TEST_F(AtlasBinding, ARequestBeforeItsBundleWaitsForTheBundle) {
+  // A sprite folder that the late atlas packs.
+  List<KeSpriteAtlasMapItem>& map = KeAssetBundleManager::Instance().Config.SpriteAtlasMap;
+  map.push_back({"Late", {"Dots"}});
+  const auto restore = std::shared_ptr<void>(nullptr, [&map](void*) { map.pop_back(); });
+
+  int calls = 0;
+  Ref<SpriteAtlas> atlas;
+  assets.RequestAtlas("AtlasDots", Binder(calls, &atlas));
+  assets.BindPendingAtlases();
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(assets.IsAtlasPending("AtlasDots"));
+
+  MountBundle();
+  assets.BindPendingAtlases();
+  WaitUntil([&] { return calls > 0; }, "the atlas to be bound");
+  ASSERT_TRUE(atlas);
+  EXPECT_TRUE(atlas->GetSprite("dot"));
+  assets.BindPendingAtlases();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(assets.IsAtlasPending("AtlasDots"));
+}
+
+TEST_F(AtlasBinding, ATagNamesAnAtlasOrTheBundleThatPacksItsFolder) {
+  const std::pair<const char*, const char*> cases[] = {{"AtlasCommon", "Sprite"},   {"AtlasCharList", "SpriteChar"},
+                                                       {"AtlasChar", "SpriteChar"}, {"AtlasGuild", "SpriteBG"},
+                                                       {"AtlasNowhere", "Sprite"},  {"Atlas", "Sprite"}};
+  for (const auto& [tag, bundle] : cases) EXPECT_EQ(KeAssetBundleConfig().GetSpriteBundleNameFromAtlasTag(tag), bundle);
+
+  const std::pair<const char*, const char*> atlases[] = {
+      {"AtlasNowhere", "Sprite"}, {"AtlasCharList", "SpriteChar"}, {"AtlasWardrobe", "Wardrobe"}, {"AtlasUI", "UI"}};
+  for (const auto& [tag, name] : atlases) {
+    int calls = 0;
+    Ref<SpriteAtlas> atlas;
+    assets.RequestAtlas(tag, Binder(calls, &atlas));
+    WaitUntil([&] { return calls > 0; }, tag);
+    EXPECT_EQ(atlas, SpriteAtlas::Find(name)) << tag;
+  }
+}
+
 class Preloading : public test::GameTest {
  protected:
   Preloading() : GameTest({.demo = true, .settings = {kPrepareAhead}}) {}
@@ -132,6 +231,12 @@ class Preloading : public test::GameTest {
 
 TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
   Login();
+  KeAssetManager& assets = KeAssetManager::Instance();
+  for (const std::string_view tag : KeAssetManager::kCommonAtlasTags) {
+    WaitUntil([&] { return assets.IsAtlasLoaded(tag); }, tag);
+  }
+  // Whatever the lobby shows found its atlas at once.
+  for (const char* tag : {"AtlasSprite", "AtlasSpriteChar", "AtlasUI"}) EXPECT_FALSE(assets.IsAtlasPending(tag)) << tag;
   WaitUntil([] { return !KeAssetManager::Instance().IsPreloading(); }, "the templates to be parsed");
   const struct {
     const char* button;
@@ -147,6 +252,13 @@ TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
     Back();
     WaitUntil([&] { return !Visible(shown); }, "the window closed");
   }
+  // Nor do the sixteen figures of the relations read their parts.
+  Tap("OnBtnCharacter");
+  FrameStats() = {};
+  Tap("OnBtnRelation");
+  Wait("CharRelation_Main");
+  EXPECT_THAT(Ui().Get<KeUICharRelationMain>()->GetNode()->GetAllInChildren<Skeleton>(), testing::Not(IsEmpty()));
+  EXPECT_EQ(FrameStats().figuresRead, 0);
 
   // A soft restart lets them go, and the title parses them again. It does so only for a while, which a loaded
   // machine's login may outlast, so it is seen as it begins.

@@ -4,7 +4,13 @@
 
 #include "core/utils/color_utils.h"
 #include "core/utils/input_utils.h"
+#include "core/utils/screen_utils.h"
 #include "core/utils/transform_utils.h"
+#include "engine/input/input.h"
+#include "engine/layout/safe_area.h"
+#include "engine/render/canvas.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/image.h"
 #include "engine/widgets/input_field.h"
 #include "support/expected_errors.h"
 #include "support/sample_tables.h"
@@ -96,6 +102,122 @@ TEST_F(Utils, ABackgroundGrowsOverTheCanvasWithItsFollowers) {
   fit->FitToScreen();
   EXPECT_EQ(back->Size(), (Vec2{720, 1280}));
   EXPECT_EQ(follower->Size(), (Vec2{20, 40}));
+}
+
+TEST_F(Utils, ABackgroundKeepsItsShapeOverATallerCanvas) {
+  const Handle<Node> tall = Node::Create("Tall", Stage());
+  tall->Add<Canvas>();
+  tall->SetSizeDelta({720, 1560});
+  const Handle<Node> back = Node::Create("Back", tall), follower = Node::Create("Follower", tall);
+  back->SetSizeDelta({1000, 1000});
+  follower->SetSizeDelta({100, 50});
+  follower->SetLocalPosition({10, -20});
+  const auto fit = back->Add<KeFullscreen>();
+  fit->preserveAspect = true;
+  fit->matchingTransforms = {follower};
+  Frame();
+  const auto near = [](Vec2 value, Vec2 expected) {
+    EXPECT_NEAR(value.x, expected.x, 1e-3f);
+    EXPECT_NEAR(value.y, expected.y, 1e-3f);
+  };
+  near(back->Size(), {1560, 1560});
+  near(follower->Size(), {156, 78});
+  near(follower->LocalPosition(), {15.6f, -31.2f});
+}
+
+TEST_F(Utils, UnderASafeAreaABackgroundStaysOnTheScreensCentreAndMovesItsFollowers) {
+  const auto madeUp = std::shared_ptr<void>(nullptr, [](void*) { SafeArea::SetScreenInsets(std::nullopt); });
+  // A notch of 100 at the top, and 40 at the bottom for a home bar.
+  constexpr Insets kNotch{0, 100, 0, 40};
+  struct Case {
+    Insets insets;
+    bool conformY;
+    Vec2 safeCentre;
+    Vec2 backCentre;
+    Vec2 outside;
+  };
+  const Case cases[] = {{Insets{}, true, {0, 0}, {0, 0}, {5, 0}},
+                        {kNotch, true, {0, -30}, {0, 0}, {5, 30}},
+                        {kNotch, false, {0, 0}, {0, 0}, {5, 0}}};
+  for (const auto& [insets, conformY, safeCentre, backCentre, outside] : cases) {
+    SCOPED_TRACE(testing::Message() << insets.top << " " << conformY);
+    SafeArea::SetScreenInsets(insets);
+    const Handle<Node> safe = Node::Create("Safe", Stage());
+    safe->SetActive(false);
+    safe->Add<SafeArea>()->conformY = conformY;
+    const Handle<Node> back = Node::Create("Back", safe), inside = Node::Create("Inside", back);
+    const Handle<Node> follower = Node::Create("Follower", safe);
+    back->Stretch();
+    follower->SetLocalPosition({5, 0});
+    inside->SetLocalPosition({5, 0});
+    const auto fit = back->Add<KeFullscreen>();
+    fit->matchingTransforms = {follower, inside};
+    safe->SetActive(true);
+    Frame();
+    EXPECT_EQ(safe->WorldRect().Center(), safeCentre);
+    EXPECT_EQ(back->WorldPosition(), backCentre);
+    EXPECT_EQ(back->Size(), kCanvasSize);
+    EXPECT_EQ(follower->LocalPosition(), outside);
+    EXPECT_EQ(inside->LocalPosition(), (Vec2{5, 0}));
+    safe->Destroy();
+    Frame();
+  }
+}
+
+TEST_F(Utils, TheResolutionSettingGivesItsCameraTheWholeCanvasBack) {
+  const Handle<Node> eye = Node::Create("Eye", Stage());
+  const Handle<Camera> camera = eye->Add<Camera>();
+  const Handle<Node> shown = Node::Create("Shown", Stage());
+  shown->Add<Canvas>()->SetCamera(camera);
+  const Handle<Node> right = Node::Create("Right", shown);
+  right->SetSizeDelta({100, 100});
+  right->SetAnchoredPosition({200, 0});
+  const Handle<Image> picture = right->Add<Image>();
+  constexpr Rect kLeftHalf{{0, 0}, {0.5f, 1}};
+  camera->SetViewport(kLeftHalf);
+  Frame();
+  EXPECT_EQ(HitTest({200, 0}), nullptr);
+
+  eye->Add<KeResolutionSetting>();
+  Frame();
+  EXPECT_EQ(HitTest({200, 0}), picture.Get());
+  camera->SetViewport(kLeftHalf);
+  Frame();
+  EXPECT_EQ(camera->Viewport(), kLeftHalf);
+  Input::Post({.kind = InputEvent::Kind::KeyDown, .press = {Key::Space}});
+  Frame();
+  EXPECT_EQ(camera->Viewport(), (Rect{{0, 0}, {1, 1}}));
+  Input::Post({.kind = InputEvent::Kind::KeyUp, .press = {Key::Space}});
+  Frame();
+}
+
+TEST_F(Utils, TheCameraSeesTheCanvasAndNoMore) {
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(1), 8.96f);
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(0.5f), 4.48f);
+  EXPECT_EQ(KeScreenUtils::GetToPixelPerfectScreenSize(), (Vec2{7.2f, 12.8f}));
+  struct Case {
+    Vec2 worldPos;
+    bool out;
+    bool horizontally;
+    bool vertically;
+  };
+  const Case cases[] = {{{0, 0}, false, false, false},  {{360, 640}, false, false, false},
+                        {{361, 0}, true, true, false},  {{-361, 0}, true, true, false},
+                        {{0, 641}, true, false, true},  {{0, -641}, true, false, true},
+                        {{-400, 700}, true, true, true}};
+  for (const auto& [worldPos, out, horizontally, vertically] : cases) {
+    SCOPED_TRACE(testing::Message() << worldPos.x << " " << worldPos.y);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCamera(worldPos), out);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraHorizontaly(worldPos), horizontally);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraVerticaly(worldPos), vertically);
+  }
+  // 10 canvas units beyond either side is 0.1 of the screen's 7.2.
+  const Vec2 screen = KeScreenUtils::GetToPixelPerfectScreenSize();
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0.2f));
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0.2f));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, true, screen, 0));
 }
 
 TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {

@@ -2,6 +2,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/sprite.h"
 #include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
@@ -51,6 +52,7 @@ SkeletonData::Part ReadPart(const XmlElement& element, const Rig& rig, PartSprit
 }  // namespace
 
 Ref<SkeletonData> SkeletonData::Load(std::string_view assetPath) {
+  ++FrameStats().figuresRead;
   const XmlElement root = ReadDefinition(assetPath, kExtension);
   root.Expect("skeleton", {"rig", "scale"});
   SkeletonData data{Resources::Load<Rig>(root.Required("rig")), root.Number("scale", 1)};

@@ -17,6 +17,14 @@ KEST_REGISTER(Canvas, Component) {
   KEST_OPTIONAL_FIELDS(receivesInput);
 }
 
+void Camera::SetViewport(const Rect& viewport) {
+  if (std::exchange(viewport_, viewport) != viewport) Node::MarkStructureChanged();
+}
+
+Rect Camera::ViewportInWorld() const {
+  return {kCanvasRect.min + viewport_.min * kCanvasSize, kCanvasRect.min + viewport_.max * kCanvasSize};
+}
+
 void Canvas::SetCamera(Handle<Camera> camera) {
   camera_ = camera;
   Node::MarkStructureChanged();

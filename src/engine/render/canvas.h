@@ -15,9 +15,15 @@ class Camera : public Component {
  public:
   int Depth() const { return depth_; }
   void SetDepth(int depth);
+  // The share of the canvas that its canvases draw on and are hit in, from (0, 0) at the bottom left to (1, 1).
+  const Rect& Viewport() const { return viewport_; }
+  void SetViewport(const Rect& viewport);
+  // The same in world space.
+  Rect ViewportInWorld() const;
 
  private:
   int depth_ = 0;
+  Rect viewport_{{0, 0}, {1, 1}};
 };
 
 // Shows or hides everything below it, and sorts it. The outermost canvas gives a node without a size the screen's.

@@ -211,6 +211,22 @@ Vec2 Display::WorldToWindow(Vec2 world) const {
   return canvas.Center() + world * Vec2{1, -1} * (canvas.Width() / kCanvasSize.x);
 }
 
+Insets Display::UnsafeInsets() const {
+  SDL_Window* window = parts_->window.get();
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return {};
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  // In window points, y down; the letterbox is centred, so its top lies as far down as its bottom's margin.
+  const Rect canvas = Letterbox(parts_->SizeBy(SDL_GetWindowSize));
+  const Rect free{Vec2(usable.x - x, usable.y - y), Vec2(usable.x + usable.w - x, usable.y + usable.h - y)};
+  const float units = kCanvasSize.x / canvas.Width();
+  const auto beyond = [units](float distance) { return std::max(distance, 0.0f) * units; };
+  return {beyond(free.min.x - canvas.min.x), beyond(free.min.y - canvas.min.y), beyond(canvas.max.x - free.max.x),
+          beyond(canvas.max.y - free.max.y)};
+}
+
 Bitmap Screenshot() {
   [[clang::no_destroy]] static std::optional<Display> headless;
   if (!current) headless.emplace(DisplayOptions{.headless = true});

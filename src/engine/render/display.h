@@ -7,6 +7,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/render/bitmap.h"
+#include "engine/render/insets.h"
 
 namespace kest {
 
@@ -58,6 +59,8 @@ class Display {
   // Window points are the pointer's: from the top left corner, y down.
   Vec2 WindowToWorld(Vec2 point) const;
   Vec2 WorldToWindow(Vec2 world) const;
+  // What of the canvas lies beyond the display's usable area, as the window is placed now, in canvas units.
+  Insets UnsafeInsets() const;
 
  private:
   struct Parts;

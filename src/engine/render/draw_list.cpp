@@ -143,6 +143,9 @@ class SceneOrder {
     } else if (scope.role == Role::Canvas) {
       const auto& canvas = static_cast<const Canvas&>(*scope.component);
       if (canvas.SortingOrder()) state.clip = {};
+      if (const Camera* camera = canvas.GetCamera().Get()) {
+        state.clip.rect = state.clip.rect.Intersection(camera->ViewportInWorld());
+      }
       state.blocksRaycasts &= canvas.receivesInput;
     } else if (scope.role == Role::Group) {
       const auto& group = static_cast<const CanvasGroup&>(*scope.component);

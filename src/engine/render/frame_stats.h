@@ -13,6 +13,7 @@ struct FrameCounters {
   // On the main thread, rather than ahead on a worker.
   std::int64_t glyphsRendered = 0;
   std::int64_t templatesParsed = 0;
+  std::int64_t figuresRead = 0;
   std::int64_t meshesBuilt = 0;
   // Painted again from the corners of the frame before.
   std::int64_t meshesKept = 0;

@@ -114,12 +114,27 @@ KEST_REGISTER(Image, Graphic) {
   KEST_FIELD_AS("fillAmount", fillAmount_);
 }
 
-void Image::OnCreate() { MarkLayoutDirty(*GetNode()); }
+void Image::OnCreate() {
+  MarkLayoutDirty(*GetNode());
+  AwaitAtlas();
+}
 
 void Image::SetSprite(Ref<Sprite> sprite) {
   const Vec2 oldSize = Measure(kUnbounded);
   Change(sprite_, sprite);
   if (Measure(kUnbounded) != oldSize) MarkLayoutDirty(*GetNode());
+  AwaitAtlas();
+}
+
+void Image::AwaitAtlas() {
+  atlasWait_.Dispose();
+  if (!sprite_ || !sprite_->pending) return;
+  atlasWait_ = SpriteAtlas::Bindings().Subscribe(this, [this](const std::string&) {
+    if (sprite_ && sprite_->pending) return;
+    atlasWait_.Dispose();
+    SetMeshDirty();
+    MarkLayoutDirty(*GetNode());
+  });
 }
 
 void Image::SetNativeSize() {
@@ -140,6 +155,7 @@ void Image::BuildMesh(Mesh& mesh) {
 void Image::BuildPicture(Mesh& mesh) {
   const Rect rect = GetNode()->LocalRect();
   if (!sprite_) return mesh.AddRect(rect, {}, GetColor());
+  if (sprite_->pending) return;
   mesh.Use(sprite_->texture);
   if (sprite_->border != Insets{}) return AddSliced(mesh, rect, *sprite_, GetColor());
   AddFitted(mesh, rect, sprite_->uv, AspectRatio(), fit_, GetColor());

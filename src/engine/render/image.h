@@ -41,7 +41,11 @@ class Image : public Graphic, public Measurable {
   virtual void BuildPicture(Mesh& mesh);
 
  private:
+  // Measures and draws it again once a pending sprite's atlas is bound.
+  void AwaitAtlas();
+
   Ref<Sprite> sprite_;
+  Disposable atlasWait_;
   ImageFit fit_ = ImageFit::Stretch;
   FillMethod fillMethod_ = FillMethod::None;
   float fillAmount_ = 1;

@@ -59,14 +59,77 @@ Sprite ReadSprite(const NameList& words, const std::vector<Ref<Texture>>& pages)
           Insets{left / scale, top / scale, right / scale, bottom / scale}};
 }
 
+// What late binding knows of an atlas, on the main thread.
+struct AtlasBinding {
+  std::weak_ptr<SpriteAtlas> atlas;
+  bool asked = false;
+  // By the sprite's name in the atlas.
+  std::map<std::string, std::weak_ptr<Sprite>, std::less<>> waiting;
+};
+
+struct LateBinding {
+  SpriteAtlas::Requester requester;
+  std::map<std::string, AtlasBinding, std::less<>> atlases;
+  Subject<std::string> bindings;
+};
+
+LateBinding& Late() {
+  [[clang::no_destroy]] static LateBinding late;
+  return late;
+}
+
+void Bind(const std::string& name, const Ref<SpriteAtlas>& atlas) {
+  if (!atlas) return;
+  AtlasBinding& binding = Late().atlases[name];
+  binding.asked = false;
+  binding.atlas = atlas.Shared();
+  for (const auto& [spriteName, waiting] : std::exchange(binding.waiting, {})) {
+    const std::shared_ptr<Sprite> sprite = waiting.lock();
+    if (!sprite) continue;
+    const Ref<Sprite> found = atlas->GetSprite(spriteName);
+    if (!found) {
+      LogError(NoSuchSprite(fmt::format("{}/{}", name, spriteName)));
+      continue;
+    }
+    *sprite = *found;
+  }
+  Late().bindings.OnNext(name);
+}
+
+// The atlas as it stands, without asking for it.
+Ref<SpriteAtlas> BoundNow(std::string_view name) {
+  if (!Late().requester) return SpriteAtlas::Find(name);
+  const auto found = Late().atlases.find(name);
+  return found == Late().atlases.end() ? nullptr : Ref<SpriteAtlas>(found->second.atlas.lock());
+}
+
+// The sprite that stands for one of an atlas that is asked for, the same for each time it is named.
+Ref<Sprite> Pending(std::string_view atlasName, std::string_view spriteName) {
+  AtlasBinding& binding = Late().atlases.find(atlasName)->second;
+  auto waiting = binding.waiting.find(spriteName);
+  if (waiting == binding.waiting.end())
+    waiting = binding.waiting.emplace(std::string(spriteName), std::weak_ptr<Sprite>{}).first;
+  if (std::shared_ptr<Sprite> sprite = waiting->second.lock()) return Ref<Sprite>(sprite);
+  const Ref<Sprite> sprite = Share(Sprite{.name = std::string(spriteName), .pending = true});
+  waiting->second = sprite.Shared();
+  return sprite;
+}
+
 }  // namespace
 
 Ref<Sprite> Sprite::Find(std::string_view name) {
-  if (const std::size_t slash = name.find('/'); slash != name.npos) {
-    const Ref<SpriteAtlas> atlas = SpriteAtlas::Find(name.substr(0, slash));
-    if (Ref<Sprite> sprite = atlas ? atlas->GetSprite(name.substr(slash + 1)) : nullptr) return sprite;
-  }
-  return FromTexture(Texture::Find(name));
+  const std::size_t slash = name.find('/');
+  if (slash == name.npos) return FromTexture(Texture::Find(name));
+  const std::string_view atlasName = name.substr(0, slash);
+  const std::string_view inAtlas = name.substr(slash + 1);
+  const Ref<SpriteAtlas> atlas = BoundNow(atlasName);
+  if (Ref<Sprite> sprite = atlas ? atlas->GetSprite(inAtlas) : nullptr) return sprite;
+  // Before its atlas is asked for, since a folder of pictures need not be an atlas.
+  if (Ref<Sprite> picture = FromTexture(Texture::Find(name))) return picture;
+  if (atlas || !Late().requester) return nullptr;
+  // The requester may bind it at once.
+  if (const Ref<SpriteAtlas> asked = SpriteAtlas::Bound(atlasName)) return asked->GetSprite(inAtlas);
+  return Pending(atlasName, inAtlas);
 }
 
 Ref<Sprite> Sprite::Load(std::string_view name) {
@@ -92,6 +155,28 @@ Ref<SpriteAtlas> SpriteAtlas::Find(std::string_view name) {
   path.append(kFolder).append(name).append(kExtension);
   return Resources::Load<SpriteAtlas>(path);
 }
+
+void SpriteAtlas::SetRequester(Requester requester) {
+  Late().requester = std::move(requester);
+  for (auto& [name, binding] : Late().atlases) binding.asked = false;
+}
+
+Ref<SpriteAtlas> SpriteAtlas::Bound(std::string_view name) {
+  LateBinding& late = Late();
+  if (!late.requester) return Find(name);
+  auto found = late.atlases.find(name);
+  if (found == late.atlases.end()) found = late.atlases.emplace(std::string(name), AtlasBinding{}).first;
+  AtlasBinding& binding = found->second;
+  if (std::shared_ptr<SpriteAtlas> atlas = binding.atlas.lock()) return Ref<SpriteAtlas>(atlas);
+  if (binding.asked) return nullptr;
+  binding.asked = true;
+  // The requester may bind it before it returns.
+  late.requester(fmt::format("{}{}", kTagPrefix, name),
+                 [name = std::string(name)](Ref<SpriteAtlas> atlas) { Bind(name, atlas); });
+  return Ref<SpriteAtlas>(binding.atlas.lock());
+}
+
+const Subject<std::string>& SpriteAtlas::Bindings() { return Late().bindings; }
 
 Task<Ref<SpriteAtlas>> SpriteAtlas::FindAsync(std::string name) {
   const std::string path = fmt::format("{}{}", kFolder, name);

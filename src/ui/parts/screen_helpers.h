@@ -4,6 +4,7 @@
 
 namespace kest {
 
+class Camera;
 class Text;
 
 // Grows its node, such as a background, until it covers the canvas.
@@ -20,9 +21,23 @@ class KeFullscreen : public Component {
   void OnEnable() override;
 
  private:
-  Vec2 Covering(Vec2 size) const;
+  Vec2 Covering(Vec2 size, Vec2 canvas) const;
+  // Under a safe area that conforms vertically, centres the node on the screen. How far that moved it.
+  Vec2 CentreOnScreen();
 
   bool IsInit = false;
+};
+
+// Gives the camera on its node the whole canvas, when it starts and whenever the space key goes down.
+class KeResolutionSetting : public Component {
+ protected:
+  void Start() override;
+
+ private:
+  void Update() override;
+  void ResetViewport();
+
+  Handle<Camera> m_Camera;
 };
 
 // Shows the frame rate in its node's text.

@@ -13,6 +13,7 @@
 #include "engine/render/image.h"
 #include "engine/render/painter.h"
 #include "engine/render/program_store.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
@@ -140,6 +141,38 @@ class DrawingTest : public testing::Test {
   test::TempFolder folder_;
   CompositeDisposable mounts_;
 };
+
+TEST_F(DrawingTest, ASpriteOfAnAtlasAskedForWaitsUntilItIsBound) {
+  std::vector<std::pair<std::string, SpriteAtlas::Binder>> asked;
+  SpriteAtlas::SetRequester([&](std::string tag, SpriteAtlas::Binder bind) { asked.emplace_back(tag, bind); });
+  const auto noRequester = std::shared_ptr<void>(nullptr, [](void*) { SpriteAtlas::SetRequester({}); });
+
+  const Ref<Sprite> flag = Sprite::Find("Art/flag");
+  ASSERT_TRUE(flag);
+  EXPECT_TRUE(flag->pending);
+  EXPECT_EQ(Sprite::Find("Art/flag"), flag);
+  const Ref<Sprite> lost = Sprite::Find("Art/lost");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked.front().first, "AtlasArt");
+  const Handle<Image> image = Put("flag");
+  image->SetSprite(flag);
+  EXPECT_TRUE(image->GetMesh().indices.empty());
+  EXPECT_EQ(image->Measure(kUnbounded), Vec2{});
+
+  test::ExpectError("there is no sprite \"Art/lost\"");
+  asked.front().second(SpriteAtlas::Find("Art"));
+  EXPECT_FALSE(flag->pending);
+  EXPECT_EQ(flag->size, (Vec2{16, 16}));
+  EXPECT_EQ(image->Measure(kUnbounded), (Vec2{16, 16}));
+  EXPECT_EQ(image->GetMesh().indices.size(), 6);
+  EXPECT_TRUE(lost->pending);
+  EXPECT_EQ(Sprite::Find("Art/frame")->size, (Vec2{32, 32}));
+  EXPECT_EQ(asked.size(), 1);
+
+  // Without a requester, an atlas is read as it is named.
+  SpriteAtlas::SetRequester({});
+  EXPECT_FALSE(Sprite::Find("Art/frame")->pending);
+}
 
 TEST_F(DrawingTest, BrokenArtIsReportedWithItsFile) {
   EXPECT_EQ(Sprite::Load("Art/flag")->size, (Vec2{16, 16}));
