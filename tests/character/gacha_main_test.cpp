@@ -406,6 +406,41 @@ TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
   EXPECT_FALSE(count->Get<Text>()->GetText().empty());
 }
 
+// The names under the pieces, on up to two lines, stay inside their well and clear of the lines that follow.
+TEST_F(GachaMain, PieceNamesKeepClearOfTheLinesBelow) {
+  const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;
+  const struct {
+    GachaType type;
+    int id;
+    std::string_view button;
+  } pulls[] = {{GachaType::GachaEvent, event, "BtnPickCenter"},
+               {GachaType::GachaEvent, event, "BtnPickRight"},
+               {GachaType::GachaOnce, KeTableManager::Instance().GachaOnce().Get(0)->Id, "BtnPickOnce"}};
+  for (const auto& pull : pulls) {
+    SCOPED_TRACE(pull.button);
+    Select(pull.type, pull.id);
+    Pull(pull.button);
+    List<Handle<Node>> names;
+    for (int slot = 1; slot <= 10; ++slot) {
+      if (const auto name = Visible(Format("Slot{0}/Name", slot))) names.push_back(name);
+    }
+    const int inGrid = names.Count();
+    for (int bonus = 1; bonus <= 2; ++bonus) {
+      if (const auto name = Visible(Format("Bonus{0}/Name", bonus))) names.push_back(name);
+    }
+    ASSERT_GT(inGrid, 0);
+    const float gridBottom = Wait("Slot1")->Parent()->WorldRect().min.y;
+    for (int i = 0; i < names.Count(); ++i) {
+      SCOPED_TRACE(i);
+      if (i < inGrid) EXPECT_GE(names[i]->WorldRect().min.y, gridBottom);
+      for (const auto& after : {Visible("MileageGained"), Visible("CloseDesc")}) {
+        if (after) EXPECT_TRUE(names[i]->WorldRect().Intersection(after->WorldRect()).IsEmpty());
+      }
+    }
+    CloseRewards();
+  }
+}
+
 // Coming back to the event draws its mileage marks again, from the same hidden mark.
 TEST_F(GachaMain, TheEventsMileageIsDrawnAgainOnEachVisit) {
   const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kHpPath[] = "Info/HP";
 constexpr char kInfoPath[] = "Info";
+constexpr char kDamageSharesPath[] = "DamageShares";
 
 void SetRange(Slider& slider, float max, float value) {
   slider.SetMinValue(0);
@@ -79,6 +80,7 @@ void KeUIPartyRaidResultEx::SetMemberInfo(bool bWin) {
     damages.push_back(damage);
     total += damage;
   }
+  SetActiveIfAny(m_goPartyMemberView->Find(kDamageSharesPath), bWin);
   if (!bWin) {
     for (const auto& slider : {m_sDamage1, m_sDamage2, m_sDamage3}) SetRange(*slider, 1, 0);
     return;

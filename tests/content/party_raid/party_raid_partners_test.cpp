@@ -60,6 +60,23 @@ TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
   Wait("Slot0");
 }
 
+// The members' shares of the damage are told after a win; a loss shows no empty bar for them.
+TEST_F(PartyRaidPartners, TheDamageSharesShowForAWinOnly) {
+  for (const BattleResult outcome : {BattleResult::WIN, BattleResult::LOSE}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    const Disposable told = Hooks().Amend<PartyRaidBattleStartReq>(
+        [outcome](PartyRaidBattleStartRes& res) { res.battle_start->battle_result = outcome; });
+    EnterRoom();
+    Wait("PopUp_PartyRaid_Result", kLongestFight);
+    EXPECT_EQ(Visible("DamageShares") != nullptr, outcome == BattleResult::WIN);
+    Tap("OnBtnOk");
+    WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>(); }, "the raid screen");
+    Wait("Slot0");
+    Tap("Start");
+    Wait("Com_PartySetting_Enemy");
+  }
+}
+
 TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
   // The room's answer that the battle is on comes only after she has cancelled: it may start nothing.
   const Disposable full = Hooks().Amend<PartyRaidRefreshReq>([](PartyRaidRefreshRes& res) { res.is_battle = true; });

@@ -46,7 +46,7 @@ TEST_F(BuyAlert, ConfirmsOnlyWhatCanBePaidAndForgetsItsTexts) {
   Frame();
   EXPECT_FALSE(IsRed("uiPrice/txtCostValue"));
   user.DiaFree.Set(1500);
-  EXPECT_THAT(Texts(), testing::ElementsAre("Confirm", "Do you want to buy this?", "Free diamonds are spent first.",
+  EXPECT_THAT(Texts(), testing::ElementsAre("Confirm", "Do you want to spend this?", "Free diamonds are spent first.",
                                             "You have", "Free", "1,500", "Paid", "100", "Cancel", "OK", "600"));
   Tap("OnBtnOk");
   EXPECT_EQ(bought, 1);
