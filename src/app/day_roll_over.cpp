@@ -1,6 +1,5 @@
 #include "core/game_lifecycle_manager.h"
 #include "core/time/time.h"
-#include "data/content/day_dungeon_data.h"
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
 #include "data/missions/attendance_data.h"
@@ -19,13 +18,8 @@
 namespace kest {
 
 class KeUIAchieveMissionMain;
-class KeUIAttrDungeonMain;
-class KeUIBattleHuntMap;
 class KeUIEventMain;
-class KeUIFastBattle;
-class KeUIGachaMain;
 class KeUIHome;
-class KeUIShopEventExchange;
 
 namespace {
 
@@ -57,14 +51,7 @@ Routine KeGameLifecycleManager::CheckNextDay() {
 }
 
 Task<> KeGameLifecycleManager::TodayRefresh() {
-  const KeUIManager& ui = KeUIManager::Instance();
   Data().TodayRefresh();
-  ui.Refresh<KeUIBattleHuntMap>();
-  ui.Refresh<KeUIFastBattle>();
-  ui.Refresh<KeUIGachaMain>();
-  Data().DayDungeon->ClearWinInfo();
-  ui.Refresh<KeUIAttrDungeonMain>();
-  ui.Refresh<KeUIShopEventExchange>();
   EventDungeonInfoAsync();
   RestartTimeChecker();
 

@@ -1,6 +1,8 @@
 // The daily refill of the tickets.
 #include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/content/day_dungeon_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "protocol/core/change.h"
@@ -49,7 +51,9 @@ void KeDataManager::TodayRefresh() {
   const DateTime now = KeTime::NowOnBaseTimeZone();
   DayOfWeek = now.DayOfWeek();
   TokenRefreshAt = now.DayOfYear();
+  DayDungeon->ClearWinInfo();
   refill->DrawPlusDeltaMessages(true);
+  Events->NewDay.OnNext();
 }
 
 }  // namespace kest

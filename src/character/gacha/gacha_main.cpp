@@ -9,6 +9,7 @@
 #include "character/profile/char_status.h"
 #include "core/states/game_state_manager.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/shop/gacha_data.h"
 #include "data/shorthands.h"
 #include "engine/base/sort.h"
@@ -58,6 +59,7 @@ Handle<KeUIGachaMain> KeUIGachaMain::Init(GachaType gachaType, int gachaID) {
 
 void KeUIGachaMain::OnStart() {
   KeUIMain::OnStart();
+  RefreshOn(Data().Events->NewDay);
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipeHandlers();
     ClearBanners();

@@ -7,7 +7,9 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/content/day_dungeon_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -98,7 +100,10 @@ KEST_REGISTER(KeUISAttrDungeonItem, KeAssetUI) {
 
 KEST_REGISTER(KeUIAttrDungeonMain, KeUIAttrTicketWindow) { KEST_FIELDS(m_trItemParent); }
 
-void KeUIAttrDungeonMain::OnStart() { KeUIQuest::UpdateOnClose(*this); }
+void KeUIAttrDungeonMain::OnStart() {
+  KeUIQuest::UpdateOnClose(*this);
+  RefreshOn(Data().Events->NewDay);
+}
 
 // Today's group comes first, unless every group is open for the memorial day.
 void KeUIAttrDungeonMain::Refresh() {

@@ -6,7 +6,9 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/disposable_collector.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -77,6 +79,8 @@ KEST_REGISTER(KeUIFastBattle, KeUIWindow) {
   KEST_FIELDS(m_trItemRoot, m_txTicketCount, m_Win);
   KEST_HANDLERS(OnBtnClose);
 }
+
+void KeUIFastBattle::OnStart() { RefreshOn(Data().Events->NewDay); }
 
 void KeUIFastBattle::OnSetupView() {
   UpdateItemList();

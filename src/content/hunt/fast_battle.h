@@ -38,6 +38,7 @@ class KeUIFastBattle : public KeUIWindow {
   void Refresh() override { UpdateItemList(); }
 
  protected:
+  void OnStart() override;
   void OnSetupView() override;
 
  private:

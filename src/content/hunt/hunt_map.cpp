@@ -7,7 +7,9 @@
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
+#include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -61,6 +63,7 @@ void KeUIBattleHuntMap::Show(HUNTMAP_MODE view) {
 }
 
 void KeUIBattleHuntMap::OnStart() {
+  RefreshOn(Data().Events->NewDay);
   OnCloseAsObservable().Subscribe(this, [this] {
     DestroyAsset();
     m_ECurrentView = HUNTMAP_MODE::NONE;

@@ -8,6 +8,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/content/event_data.h"
+#include "data/data_events.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
@@ -88,6 +89,8 @@ void KeUIShopEventExchange::Init(Ref<EventMainDataProto> event, bool bHideBanner
   eventShopData = Tables().EventShop()[eventMainData->event_shop];
   eventShopItemDataList = Tables().EventShopItem().GetList(eventMainData->event_shop);
 }
+
+void KeUIShopEventExchange::OnStart() { RefreshOn(Data().Events->NewDay); }
 
 void KeUIShopEventExchange::OnSetupView() {
   // Opened without an event, as a stray shortcut would, it has nothing to sell.

@@ -48,6 +48,7 @@ class KeUIShopEventExchange : public KeUIWindow {
   void Refresh() override { EventShopInfoAsync(); }
 
  private:
+  void OnStart() override;
   void OnSetupView() override;
   void OnClickCost();
   Task<> EventShopInfoAsync();

@@ -1,4 +1,5 @@
 #include "battle/modes/attr_battle.h"
+#include "content/attr_dungeon/attr_dungeon_windows.h"
 #include "content/attr_dungeon/attr_party_setting.h"
 #include "core/time/time.h"
 #include "data/characters/party_data.h"
@@ -10,6 +11,7 @@
 #include "protocol/battle_guild/day_dungeon.h"
 #include "support/game_test.h"
 #include "tables/text.h"
+#include "ui/effects/text_effects.h"
 #include "ui/utils/texts.h"
 
 namespace kest::test {
@@ -95,6 +97,22 @@ TEST_F(AttrDungeon, TodaysGroupLeadsAWinOpensTheNextStageAndOnlyAClearedOneIsSki
     return FindBy(call.account.party_info, &PartyProto::party_type, PartyType::PARTY_DAY_DUNGEON_WED)->char_id_list;
   });
   EXPECT_EQ(saved, Data().Party->Get(PartyType::PARTY_DAY_DUNGEON_WED));
+}
+
+// The list open at midnight redraws for the new day: its group leads, marked as today's.
+TEST_F(AttrDungeon, TheOpenListFollowsTheTurnOfTheDay) {
+  Tap("OnBtnQuest");
+  Tap("AttrDungeon/Open");
+  const auto leader = [] {
+    const auto list = Ui().Get<KeUIAttrDungeonMain>();
+    const auto title = list ? list->GetNode()->GetInChildren<KeTextGradient>() : nullptr;
+    return title ? title->GetNode()->Get<Text>()->PlainText() : std::string();
+  };
+  WaitUntil([&] { return leader() == "Wednesday Forge"; }, "Wednesday's group first");
+  const DateTime now = KeTime::NowOnBaseTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1) - now).TotalSeconds() + 1);
+  WaitUntil([&] { return leader() == "Thursday Thicket"; }, "Thursday's group first");
+  EXPECT_TRUE(Visible("Today"));
 }
 
 TEST_F(AttrDungeon, AnotherDaysGroupIsBoughtForTheRestOfTheDay) {
