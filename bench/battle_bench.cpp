@@ -17,7 +17,7 @@
 #include "engine/templates/template.h"
 #include "memory.h"
 #include "server/battle/simulator.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "thread_time.h"
 
 namespace kest {

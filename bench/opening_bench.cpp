@@ -25,7 +25,7 @@
 #include "engine/render/painter.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "thread_time.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"

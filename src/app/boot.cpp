@@ -6,7 +6,7 @@
 #include "engine/resources/content.h"
 #include "engine/scene/scenes.h"
 #include "engine/templates/template.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

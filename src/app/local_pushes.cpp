@@ -9,8 +9,8 @@
 #include "data/user_setting.h"
 #include "engine/io/preferences.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_manager.h"
 
 namespace kest {

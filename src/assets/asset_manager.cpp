@@ -18,7 +18,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

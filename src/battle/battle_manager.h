@@ -6,7 +6,7 @@
 #include "battle/battle_record.h"
 #include "battle/states/battle_state.h"
 #include "engine/scene/component.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 

@@ -4,7 +4,7 @@
 #include "engine/text/format.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

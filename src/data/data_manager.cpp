@@ -24,7 +24,7 @@
 #include "protocol/core/account.h"
 #include "protocol/shop_event/shop_vendor.h"
 #include "tables/catalogue/item_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

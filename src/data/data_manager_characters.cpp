@@ -19,7 +19,7 @@
 #include "protocol/core/change.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -37,7 +37,7 @@
 #include "protocol/shop_event/shop_refresh.h"
 #include "protocol/shop_event/shop_vendor.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

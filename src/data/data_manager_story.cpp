@@ -12,7 +12,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/story_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

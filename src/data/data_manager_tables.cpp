@@ -11,11 +11,11 @@
 #include "data/items/stackable_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
-#include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_rows.h"
-#include "tables/catalogue/story_progress.h"
-#include "tables/table_manager.h"
+#include "tables/client/blackboard/game_objects.h"
+#include "tables/client/catalogue/story_progress.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

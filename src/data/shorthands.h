@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/data_manager.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 // For source files that ask these two at every turn.
 namespace kest {

@@ -7,7 +7,7 @@
 #include "data/user_data.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -3,7 +3,7 @@
 #include "core/time/time.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

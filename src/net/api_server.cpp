@@ -23,7 +23,7 @@
 #include "engine/text/strings.h"
 #include "net/logged_body.h"
 #include "net/server_error_code.h"
-#include "tables/store/table_stream_version.h"
+#include "tables/client/store/table_stream_version.h"
 
 namespace kest {
 

@@ -3,7 +3,7 @@
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest::KeServerErrorCode {
 namespace {

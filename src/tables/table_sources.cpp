@@ -2,8 +2,9 @@
 
 #include "engine/io/files.h"
 #include "engine/json/writer.h"
+#include "engine/text/format.h"
 #include "engine/text/strings.h"
-#include "tables/text.h"
+#include "tables/text_ids.h"
 
 namespace kest {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/widgets/button.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/window_parts.h"
 

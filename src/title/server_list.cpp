@@ -6,7 +6,7 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/core/account.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/title_main.h"
 #include "title/title_process.h"
 #include "ui/scroll/sc_view.h"

@@ -7,8 +7,8 @@
 #include "data/user_setting.h"
 #include "engine/io/files.h"
 #include "engine/text/strings.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "title/contents_open_manager.h"
 #include "title/platform/gamepot_manager.h"
 

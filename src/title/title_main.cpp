@@ -13,7 +13,7 @@
 #include "net/api_server.h"
 #include "net/server_error_code.h"
 #include "protocol/core/account.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/new_account/char_main_select.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"

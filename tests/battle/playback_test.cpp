@@ -18,7 +18,7 @@
 #include "support/window_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -18,7 +18,7 @@
 #include "support/sample_tables.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

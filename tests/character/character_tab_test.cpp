@@ -18,7 +18,7 @@
 #include "server/server_rules/characters.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/characters/char_data.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

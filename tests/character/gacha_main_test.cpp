@@ -26,7 +26,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/stand_in.h"
 
 namespace kest {

@@ -8,7 +8,7 @@
 #include "support/window_test.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
 
 namespace kest {

@@ -4,7 +4,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/shortcuts.h"
 
 namespace kest {

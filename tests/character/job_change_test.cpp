@@ -9,8 +9,8 @@
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest::test {
 namespace {

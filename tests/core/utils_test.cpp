@@ -15,7 +15,7 @@
 #include "support/expected_errors.h"
 #include "support/sample_tables.h"
 #include "support/ui_test.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/parts/screen_helpers.h"
 
 namespace kest {

@@ -7,7 +7,7 @@
 #include "support/expected_errors.h"
 #include "support/window_test.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/story_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {

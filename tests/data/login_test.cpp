@@ -25,7 +25,7 @@
 #include "protocol/core/account.h"
 #include "protocol/core/item.h"
 #include "support/expected_errors.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest::test {
 namespace {

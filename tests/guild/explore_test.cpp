@@ -12,7 +12,7 @@
 #include "server/handlers/explore_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

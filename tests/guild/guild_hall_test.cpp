@@ -29,8 +29,8 @@
 #include "tables/catalogue/kinds.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
 
 namespace kest {

@@ -7,7 +7,7 @@
 #include "server/handlers/guild_raid_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

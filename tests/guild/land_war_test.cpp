@@ -12,7 +12,7 @@
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -9,7 +9,7 @@
 #include "server/handlers/guild_war_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

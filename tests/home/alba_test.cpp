@@ -11,7 +11,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/content_rows.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/stand_in.h"
 
 namespace kest {

@@ -18,7 +18,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/presentation_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "tools/driver/game.h"
 
 namespace kest {

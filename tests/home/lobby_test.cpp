@@ -24,7 +24,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/spine_tint.h"
 

@@ -10,7 +10,7 @@
 #include "support/sample_login.h"
 #include "support/window_test.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -9,8 +9,8 @@
 #include "support/window_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/effects/ui_effect.h"
 
 namespace kest {

@@ -11,7 +11,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -12,7 +12,7 @@
 #include "protocol/character_item/equipping.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

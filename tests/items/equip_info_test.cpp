@@ -4,8 +4,8 @@
 #include "support/sample_login.h"
 #include "support/window_test.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

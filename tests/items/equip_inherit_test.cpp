@@ -4,7 +4,7 @@
 #include "data/items/equip_data.h"
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -8,7 +8,7 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/story_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

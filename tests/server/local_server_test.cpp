@@ -29,7 +29,7 @@
 #include "support/sample_login.h"
 #include "support/temp_folder.h"
 #include "support/window_test.h"
-#include "tables/store/table_stream_process.h"
+#include "tables/client/store/table_stream_process.h"
 #include "tools/driver/driver.h"
 
 namespace kest::server {

@@ -10,7 +10,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/stand_in.h"
 #include "ui/utils/new_marks.h"
 

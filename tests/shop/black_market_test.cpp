@@ -7,7 +7,7 @@
 #include "server/call.h"
 #include "server/handlers/alba_state.h"
 #include "support/game_test.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

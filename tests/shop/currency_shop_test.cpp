@@ -18,7 +18,7 @@
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
 
 namespace kest {

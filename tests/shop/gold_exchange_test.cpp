@@ -3,7 +3,7 @@
 #include "server/call.h"
 #include "support/game_test.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -30,7 +30,7 @@
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/stand_in.h"
 #include "ui/utils/items.h"
 #include "ui/utils/shortcuts.h"

@@ -12,8 +12,8 @@
 #include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/text/strings.h"
 #include "protocol/core/character.h"
 #include "protocol/core/login.h"
+#include "tables/client/store/table_stream.h"
 #include "tables/shared_rows.h"
-#include "tables/store/table_stream.h"
 #include "tools/driver/game.h"
 
 namespace kest::test {

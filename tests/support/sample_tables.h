@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 

@@ -12,11 +12,11 @@
 #include "support/frames.h"
 #include "support/loopback_server.h"
 #include "support/source_folder.h"
-#include "tables/store/table_stream.h"
-#include "tables/store/table_stream_meta.h"
-#include "tables/store/table_stream_process.h"
-#include "tables/store/table_stream_version.h"
-#include "tables/table_manager.h"
+#include "tables/client/store/table_stream.h"
+#include "tables/client/store/table_stream_meta.h"
+#include "tables/client/store/table_stream_process.h"
+#include "tables/client/store/table_stream_version.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

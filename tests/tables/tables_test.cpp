@@ -10,14 +10,14 @@
 #include "tables/catalogue/presentation_tables.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/catalogue/story_progress.h"
 #include "tables/catalogue/story_tables.h"
 #include "tables/catalogue/unlock_tables.h"
+#include "tables/client/catalogue/story_progress.h"
+#include "tables/client/text.h"
 #include "tables/csv_parser.h"
 #include "tables/json_helper.h"
 #include "tables/shared_rows.h"
 #include "tables/table_sources.h"
-#include "tables/text.h"
 
 namespace kest {
 namespace {

@@ -15,7 +15,7 @@
 #include "support/loopback_server.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/contents_open_manager.h"
 #include "title/platform/ad_manager.h"
 #include "title/platform/game_chat_manager.h"

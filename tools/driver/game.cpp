@@ -13,7 +13,7 @@
 #include "engine/scene/world.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"
 #include "ui/effects/layout_group_effect.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/day_dungeon.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"

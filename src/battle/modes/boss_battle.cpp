@@ -10,7 +10,7 @@
 #include "protocol/battle_guild/boss.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"

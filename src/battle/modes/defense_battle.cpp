@@ -6,7 +6,7 @@
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/defense_war.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -6,7 +6,7 @@
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/story.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/messages/message_box.h"
 #include "ui/window/ui_manager.h"
 

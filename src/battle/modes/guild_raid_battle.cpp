@@ -9,8 +9,8 @@
 #include "guild/raid/raid_tries.h"
 #include "protocol/core/battle.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -6,7 +6,7 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "home/rewards/level_up.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"

@@ -10,7 +10,7 @@
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

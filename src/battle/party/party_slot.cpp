@@ -9,7 +9,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/templates/template.h"
 #include "items/icons/icon_char_party.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/window/window.h"
 
 namespace kest {

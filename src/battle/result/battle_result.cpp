@@ -25,7 +25,7 @@
 #include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"

@@ -11,7 +11,7 @@
 #include "engine/base/log.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

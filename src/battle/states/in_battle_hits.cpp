@@ -12,7 +12,7 @@
 #include "data/data_manager.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/widgets/slider.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 
 namespace kest {

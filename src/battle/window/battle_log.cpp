@@ -7,7 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -21,7 +21,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/unlock_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -7,7 +7,7 @@
 #include "engine/render/image.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 
 namespace kest {

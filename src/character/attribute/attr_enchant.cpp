@@ -23,7 +23,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/control_count.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"

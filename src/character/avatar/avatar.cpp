@@ -17,7 +17,7 @@
 #include "protocol/character_item/main_char.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/images.h"
 #include "ui/utils/screen_rules.h"

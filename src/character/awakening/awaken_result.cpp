@@ -18,7 +18,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/animation/tweens.h"
 #include "ui/utils/images.h"
 

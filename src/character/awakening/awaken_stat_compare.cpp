@@ -11,7 +11,7 @@
 #include "items/icons/icon_sub_char.h"
 #include "protocol/character_item/sub_char_training.h"
 #include "protocol/core/character.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

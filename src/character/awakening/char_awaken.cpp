@@ -35,7 +35,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/spine_tint.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/display.h"

@@ -8,7 +8,7 @@
 #include "protocol/character_item/home_char.h"
 #include "protocol/character_item/sub_char.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

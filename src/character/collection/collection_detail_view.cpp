@@ -16,7 +16,7 @@
 #include "items/icons/icon_char_collection.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

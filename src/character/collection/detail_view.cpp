@@ -26,7 +26,7 @@
 #include "protocol/core/user.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/scroll/page_control.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"

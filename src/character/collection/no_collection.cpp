@@ -33,7 +33,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/spine_tint.h"
 #include "ui/scroll/page_control.h"

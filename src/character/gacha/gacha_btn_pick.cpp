@@ -23,7 +23,7 @@
 #include "shared_rules/gacha_offer.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"

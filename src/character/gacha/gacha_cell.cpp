@@ -33,7 +33,7 @@
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/ad_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"

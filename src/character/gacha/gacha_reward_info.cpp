@@ -10,7 +10,7 @@
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/presentation_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
 
 namespace kest {

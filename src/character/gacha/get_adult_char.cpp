@@ -15,7 +15,7 @@
 #include "items/tooltips/tooltip_interaction.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

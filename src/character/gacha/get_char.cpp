@@ -28,7 +28,7 @@
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"

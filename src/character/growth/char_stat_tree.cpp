@@ -25,7 +25,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"

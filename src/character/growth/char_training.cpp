@@ -32,7 +32,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/effects/spine_tint.h"
 #include "ui/effects/ui_effect.h"

@@ -18,7 +18,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/buttons/button_ex.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"

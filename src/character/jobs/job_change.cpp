@@ -26,7 +26,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"

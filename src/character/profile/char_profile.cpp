@@ -3,8 +3,8 @@
 #include "assets/asset_manager.h"
 #include "engine/render/text.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/display.h"
 
 namespace kest::KeCharProfile {

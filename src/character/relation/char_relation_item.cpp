@@ -18,7 +18,7 @@
 #include "engine/text/strings.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/effects/ui_effect.h"
 #include "ui/utils/shortcuts.h"

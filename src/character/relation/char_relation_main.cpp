@@ -24,7 +24,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/cost.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/texts.h"

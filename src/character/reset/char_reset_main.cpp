@@ -23,7 +23,7 @@
 #include "protocol/core/character.h"
 #include "protocol/core/item.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/messages.h"

@@ -13,7 +13,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -15,7 +15,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -10,7 +10,7 @@
 #include "items/icons/icon_skill.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"

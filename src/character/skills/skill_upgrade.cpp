@@ -17,7 +17,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/ui_effect.h"
 #include "ui/utils/shortcuts.h"
 

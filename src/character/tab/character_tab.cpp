@@ -39,7 +39,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/scroll/page_control.h"
 #include "ui/utils/messages.h"

@@ -21,7 +21,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/core/battle.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"

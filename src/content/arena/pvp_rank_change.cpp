@@ -13,7 +13,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "protocol/battle_guild/arena.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 

@@ -12,8 +12,8 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/day_dungeon.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -3,8 +3,8 @@
 #include "core/define/asset_paths.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -22,8 +22,8 @@
 #include "protocol/core/battle.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/hunt_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

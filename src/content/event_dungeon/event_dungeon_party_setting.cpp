@@ -10,7 +10,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/event_dungeon.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

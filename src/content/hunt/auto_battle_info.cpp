@@ -9,7 +9,7 @@
 #include "home/rewards/reward_preview.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
 
 namespace kest {

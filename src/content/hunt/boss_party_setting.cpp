@@ -7,7 +7,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/boss.h"
 #include "tables/catalogue/hunt_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

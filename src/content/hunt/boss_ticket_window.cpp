@@ -8,8 +8,8 @@
 #include "engine/scene/bindings.h"
 #include "missions/countdown.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 

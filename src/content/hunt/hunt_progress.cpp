@@ -3,7 +3,7 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "tables/catalogue/hunt_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 

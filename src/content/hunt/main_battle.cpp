@@ -26,7 +26,7 @@
 #include "net/api_server.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/hunt_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/animation/tweens.h"
 #include "ui/utils/balance.h"

@@ -12,7 +12,7 @@
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/hunt_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

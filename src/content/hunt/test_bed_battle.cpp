@@ -14,7 +14,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -22,7 +22,7 @@
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/time_reward_event.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"

@@ -5,7 +5,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 
 namespace kest {

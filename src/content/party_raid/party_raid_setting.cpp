@@ -17,7 +17,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/party_raid.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

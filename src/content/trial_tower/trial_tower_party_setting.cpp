@@ -14,7 +14,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -7,7 +7,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "tables/blackboard/blackboard.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/data_manager.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::KeTime {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

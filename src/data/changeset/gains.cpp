@@ -5,8 +5,8 @@
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

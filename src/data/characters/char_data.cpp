@@ -4,8 +4,8 @@
 #include "data/record_lists.h"
 #include "protocol/character_item/job.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/base/sort.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::DataExtensions {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/user_data.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

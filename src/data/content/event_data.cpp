@@ -8,7 +8,7 @@
 #include "engine/io/preferences.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

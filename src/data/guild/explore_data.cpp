@@ -3,7 +3,7 @@
 #include "core/time/time.h"
 #include "protocol/battle_guild/explore.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

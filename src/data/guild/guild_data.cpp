@@ -8,7 +8,7 @@
 #include "protocol/battle_guild/guild_war.h"
 #include "protocol/core/battle.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -6,7 +6,7 @@
 #include "data/record_lists.h"
 #include "engine/async/wait.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

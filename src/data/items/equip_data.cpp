@@ -3,7 +3,7 @@
 #include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -6,7 +6,7 @@
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

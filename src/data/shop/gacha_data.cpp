@@ -5,8 +5,8 @@
 #include "data/shorthands.h"
 #include "engine/base/saturating.h"
 #include "engine/base/sort.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

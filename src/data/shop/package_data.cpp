@@ -9,8 +9,8 @@
 #include "engine/io/preferences.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/shop_tables.h"
+#include "tables/client/table_manager.h"
 #include "tables/json_helper.h"
-#include "tables/table_manager.h"
 
 namespace kest {
 namespace {

@@ -4,7 +4,7 @@
 #include "data/record_lists.h"
 #include "protocol/shop_event/shop_refresh.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -12,8 +12,8 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_donation.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"
 

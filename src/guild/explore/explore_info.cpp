@@ -21,7 +21,7 @@
 #include "net/server_error_code.h"
 #include "protocol/battle_guild/explore.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"

@@ -16,7 +16,7 @@
 #include "protocol/battle_guild/explore.h"
 #include "shared_rules/explore_share.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

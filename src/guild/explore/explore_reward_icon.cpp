@@ -8,7 +8,7 @@
 #include "items/tooltips/tooltip_rwd_item.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/text/random.h"
 #include "protocol/battle_guild/guild.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/animation/tweens.h"
 #include "ui/utils/texts.h"
 

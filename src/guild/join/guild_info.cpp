@@ -14,7 +14,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"

@@ -16,7 +16,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_ranking.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"

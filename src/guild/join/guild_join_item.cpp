@@ -15,7 +15,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_ranking.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

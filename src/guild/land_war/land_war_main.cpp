@@ -28,7 +28,7 @@
 #include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/land_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

@@ -19,7 +19,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/core/push.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

@@ -8,7 +8,7 @@
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_main.h"
 #include "guild/land_war/land_war_rules.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

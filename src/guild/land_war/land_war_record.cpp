@@ -11,7 +11,7 @@
 #include "guild/land_war/land_war_replay.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/land_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"

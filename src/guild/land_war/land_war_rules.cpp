@@ -6,7 +6,7 @@
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::KeLandWar {
 

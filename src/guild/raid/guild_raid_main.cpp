@@ -26,7 +26,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/animation/tweens.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"

@@ -18,7 +18,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_raid.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"

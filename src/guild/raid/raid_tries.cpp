@@ -7,7 +7,7 @@
 #include "protocol/battle_guild/guild_raid.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/guild_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 

@@ -9,7 +9,7 @@
 #include "engine/widgets/toggle.h"
 #include "guild/tournament/guild_battle32_record.h"
 #include "protocol/battle_guild/guild_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

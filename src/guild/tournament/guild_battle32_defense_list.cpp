@@ -10,7 +10,7 @@
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

@@ -20,7 +20,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_ranking.h"
 #include "protocol/battle_guild/guild_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"

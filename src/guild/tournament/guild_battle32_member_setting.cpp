@@ -16,8 +16,8 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 

@@ -11,7 +11,7 @@
 #include "items/icons/icon_user.h"
 #include "protocol/battle_guild/guild_ranking.h"
 #include "protocol/battle_guild/guild_war.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -9,7 +9,7 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_war.h"
 #include "protocol/core/battle.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

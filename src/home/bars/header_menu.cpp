@@ -9,7 +9,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"

@@ -7,7 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

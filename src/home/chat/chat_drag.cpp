@@ -8,7 +8,7 @@
 #include "engine/widgets/list_view.h"
 #include "home/chat/chat_manager.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -8,7 +8,7 @@
 #include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "tables/catalogue/presentation_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 
 namespace kest {

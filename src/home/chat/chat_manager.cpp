@@ -9,7 +9,7 @@
 #include "protocol/battle_guild/chat.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/game_chat_manager.h"
 
 namespace kest {

@@ -31,7 +31,7 @@
 #include "shop/currency/shop_main.h"
 #include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/time_reward_event.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/notices.h"

@@ -11,8 +11,8 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "tables/catalogue/presentation_tables.h"
+#include "tables/client/table_manager.h"
 #include "tables/json_helper.h"
-#include "tables/table_manager.h"
 #include "ui/scroll/paging_scroll_view.h"
 #include "ui/utils/shortcuts.h"
 

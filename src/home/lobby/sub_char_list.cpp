@@ -18,7 +18,7 @@
 #include "protocol/character_item/home_char.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/story_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"

@@ -14,7 +14,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/mail.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

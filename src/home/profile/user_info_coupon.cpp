@@ -8,7 +8,7 @@
 #include "engine/widgets/input_field.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/coupon.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_manager.h"
 #include "ui/utils/messages.h"
 

@@ -21,7 +21,7 @@
 #include "protocol/core/user.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "ui/utils/images.h"

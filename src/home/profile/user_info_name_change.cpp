@@ -19,7 +19,7 @@
 #include "protocol/core/user.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"

@@ -7,7 +7,7 @@
 #include "engine/widgets/list_view.h"
 #include "items/icons/icon_reward.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

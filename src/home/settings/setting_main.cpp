@@ -15,7 +15,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
 #include "home/settings/setting_notices.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "ui/utils/messages.h"

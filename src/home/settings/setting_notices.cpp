@@ -16,7 +16,7 @@
 #include "protocol/core/user_setting.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -9,7 +9,7 @@
 #include "home/share/screen_capture.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/nerion_manager.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/images.h"

@@ -10,7 +10,7 @@
 #include "items/diecast/diecast_main.h"
 #include "items/icons/icon_item_equip.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"

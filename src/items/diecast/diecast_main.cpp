@@ -28,7 +28,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/message_box.h"
 #include "ui/utils/items.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/bindings.h"
 #include "home/rewards/get_reward.h"
 #include "protocol/core/item.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"
 

@@ -12,7 +12,7 @@
 #include "items/icons/icon_item_equip.h"
 #include "items/tooltips/tooltip_pieces.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

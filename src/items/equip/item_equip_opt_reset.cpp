@@ -8,7 +8,7 @@
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 

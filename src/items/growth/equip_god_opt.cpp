@@ -12,7 +12,7 @@
 #include "protocol/character_item/equip_upgrade.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"

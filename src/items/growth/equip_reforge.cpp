@@ -17,7 +17,7 @@
 #include "protocol/character_item/equip_upgrade.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"

@@ -19,7 +19,7 @@
 #include "protocol/character_item/jewel.h"
 #include "protocol/core/item.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/control_count.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/messages.h"

@@ -16,7 +16,7 @@
 #include "protocol/character_item/jewel.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/control_count.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/items.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "items/tooltips/tooltip_rwd_item.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/style_pack.h"
 #include "ui/utils/images.h"
 

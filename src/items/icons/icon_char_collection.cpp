@@ -23,7 +23,7 @@
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/ui_effect.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"

@@ -10,7 +10,7 @@
 #include "items/tooltips/tooltip_pieces.h"
 #include "items/tooltips/tooltip_rwd_item.h"
 #include "tables/catalogue/item_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"

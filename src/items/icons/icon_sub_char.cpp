@@ -10,7 +10,7 @@
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/content_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/images.h"
 #include "ui/utils/new_marks.h"
 #include "ui/utils/screen_rules.h"

@@ -6,7 +6,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "home/rewards/get_reward.h"
 #include "items/inventory/inven_main.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

@@ -10,7 +10,7 @@
 #include "engine/widgets/toggle.h"
 #include "items/inventory/inven_main.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -15,8 +15,8 @@
 #include "protocol/character_item/inventory.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"
 

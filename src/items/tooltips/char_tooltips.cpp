@@ -7,8 +7,8 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 
 namespace kest {

@@ -5,7 +5,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 

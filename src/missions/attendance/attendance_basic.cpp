@@ -12,8 +12,8 @@
 #include "missions/attendance/attendance_cells.h"
 #include "net/api_server.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 

@@ -3,8 +3,8 @@
 #include "core/utils/number_extensions.h"
 #include "engine/scene/node.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 
 namespace kest {

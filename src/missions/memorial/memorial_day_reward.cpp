@@ -16,8 +16,8 @@
 #include "net/api_server.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"
 

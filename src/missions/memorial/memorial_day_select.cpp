@@ -14,7 +14,7 @@
 #include "net/api_server.h"
 #include "protocol/core/user.h"
 #include "tables/catalogue/mission_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"
 

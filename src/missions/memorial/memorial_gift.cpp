@@ -3,7 +3,7 @@
 #include "protocol/core/item.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 

@@ -29,7 +29,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/purchase/cost.h"
 #include "ui/utils/images.h"

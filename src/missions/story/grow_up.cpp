@@ -5,7 +5,7 @@
 #include "engine/scene/bindings.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "protocol/core/item.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"

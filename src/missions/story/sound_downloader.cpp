@@ -7,7 +7,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "engine/widgets/slider.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 

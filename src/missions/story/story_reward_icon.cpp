@@ -9,7 +9,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 

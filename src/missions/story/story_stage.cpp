@@ -10,7 +10,7 @@
 #include "engine/resources/resources.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/story_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/animation/ani_controller.h"
 #include "ui/animation/tweens.h"
 #include "ui/effects/story_char_fx_controller.h"

@@ -21,8 +21,8 @@
 #include "net/api_server.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -10,8 +10,8 @@
 #include "protocol/shop_event/shop_refresh.h"
 #include "shared_rules/refresh_goods.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -13,7 +13,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/shop.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/texts.h"
 #include "ui/widgets/vip_name.h"

@@ -24,7 +24,7 @@
 #include "shop/currency/shop_main.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/scroll/sc_view.h"

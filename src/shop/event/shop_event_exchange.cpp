@@ -22,7 +22,7 @@
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/purchase/buy_alert_count.h"
 #include "ui/purchase/cost.h"

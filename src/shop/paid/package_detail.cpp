@@ -8,7 +8,7 @@
 #include "items/icons/icon_counters.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/messages/message_box.h"
 #include "ui/utils/items.h"
 #include "ui/window/ui_manager.h"

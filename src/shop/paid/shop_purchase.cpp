@@ -5,7 +5,7 @@
 #include "core/config/config.h"
 #include "core/system_result.h"
 #include "net/api_server.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "ui/messages/game_observer.h"

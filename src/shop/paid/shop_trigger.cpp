@@ -15,7 +15,7 @@
 #include "shop/paid/shop_purchase.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"

@@ -28,7 +28,7 @@
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/purchase/control_count.h"
 #include "ui/scroll/sc_view.h"

@@ -36,7 +36,7 @@
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/purchase/buy_alert.h"
 #include "ui/utils/balance.h"

@@ -9,7 +9,7 @@
 #include "shop/paid/shop_pay_main.h"
 #include "shop/vip/vip_exp_gauge.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/widgets/vip_name.h"
 #include "ui/window/ui_manager.h"

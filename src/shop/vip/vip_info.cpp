@@ -12,7 +12,7 @@
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/texts.h"
 #include "ui/widgets/vip_name.h"

@@ -13,7 +13,7 @@
 #include "net/api_server.h"
 #include "protocol/shop_event/vip.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/control_count.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"

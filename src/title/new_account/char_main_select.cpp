@@ -12,7 +12,7 @@
 #include "net/server_error_code.h"
 #include "protocol/core/account.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/new_account/char_job.h"
 #include "title/new_account/name_parts.h"
 #include "title/title_process.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/video/video_player.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

@@ -5,10 +5,10 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/input_field.h"
-#include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/blackboard/game_objects.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "title/new_account/char_main_select.h"
 #include "ui/window/window_parts.h"
 

@@ -9,7 +9,7 @@
 #include "engine/io/http.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/strings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/stand_in.h"
 
 namespace kest {

@@ -8,7 +8,7 @@
 #include "engine/text/strings.h"
 #include "home/chat/chat_manager.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "title/platform/sdk_payload.h"
 
 namespace kest {

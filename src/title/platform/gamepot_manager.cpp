@@ -8,7 +8,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/io/browser.h"
 #include "engine/text/strings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/nerion_manager.h"
 #include "title/platform/sdk_payload.h"
 #include "title/title_process.h"

@@ -2,8 +2,8 @@
 #include "engine/io/preferences.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "title/platform/gamepot_sdk.h"
 #include "title/platform/stand_in.h"
 

@@ -1,5 +1,5 @@
 #include "engine/json/value.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/nerion_sdk.h"
 #include "title/platform/stand_in.h"
 

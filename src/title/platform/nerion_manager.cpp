@@ -11,7 +11,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "title/platform/sdk_payload.h"
 #include "title/title_process.h"
 #include "ui/utils/messages.h"

@@ -15,7 +15,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/strings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {

@@ -1,7 +1,7 @@
 #include "ui/buttons/button_ex.h"
 
 #include "engine/scene/bindings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 
 namespace kest {

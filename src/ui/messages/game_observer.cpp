@@ -2,7 +2,7 @@
 
 #include "core/debug.h"
 #include "core/game_lifecycle_manager.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 

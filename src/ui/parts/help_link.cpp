@@ -5,7 +5,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/window/ui_features.h"
 
 namespace kest {

@@ -2,7 +2,7 @@
 
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/purchase/cost.h"
 #include "ui/utils/balance.h"
 

@@ -4,7 +4,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 

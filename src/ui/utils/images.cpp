@@ -9,7 +9,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/presentation_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
 
 namespace kest {

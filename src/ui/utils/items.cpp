@@ -8,8 +8,8 @@
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "tables/catalogue/item_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -25,7 +25,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/catalogue/story_tables.h"
 #include "tables/catalogue/unlock_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/window/ui_features.h"

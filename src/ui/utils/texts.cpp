@@ -8,7 +8,7 @@
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/skill_rows.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

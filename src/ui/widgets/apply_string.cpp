@@ -2,7 +2,7 @@
 
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 

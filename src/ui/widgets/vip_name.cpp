@@ -5,8 +5,8 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/scene/world.h"
 #include "engine/text/format.h"
 #include "net/api_server.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 

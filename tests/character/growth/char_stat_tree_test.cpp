@@ -11,7 +11,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/buttons/button_ex.h"
 
 namespace kest {

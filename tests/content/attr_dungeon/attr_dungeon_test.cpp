@@ -10,7 +10,7 @@
 #include "engine/render/text.h"
 #include "protocol/battle_guild/day_dungeon.h"
 #include "support/game_test.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/effects/text_effects.h"
 #include "ui/utils/texts.h"
 

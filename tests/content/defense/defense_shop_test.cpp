@@ -7,7 +7,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {

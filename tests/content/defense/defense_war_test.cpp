@@ -16,8 +16,8 @@
 #include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
-#include "tables/table_manager.h"
-#include "tables/text.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/screen_rules.h"
 
 namespace kest::test {

@@ -1,4 +1,4 @@
-#include "tables/blackboard/game_objects.h"
+#include "tables/client/blackboard/game_objects.h"
 
 #include <gmock/gmock.h>
 
@@ -10,8 +10,8 @@
 #include "support/source_folder.h"
 #include "tables/blackboard/blackboard.h"
 #include "tables/blackboard/expression_parser.h"
+#include "tables/client/text.h"
 #include "tables/table_sources.h"
-#include "tables/text.h"
 
 namespace kest {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "support/sample_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 #include "ui/utils/texts.h"
 
 namespace kest {

@@ -17,7 +17,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/display.h"
 #include "ui/utils/images.h"

@@ -1,7 +1,7 @@
 // The queries of this folder's tables that answer with the client's texts.
 
 #include "tables/catalogue/content_tables.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 

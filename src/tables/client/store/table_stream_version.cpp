@@ -1,11 +1,11 @@
-#include "tables/store/table_stream_version.h"
+#include "tables/client/store/table_stream_version.h"
 
 #include "core/debug.h"
 #include "core/singleton_making.h"
 #include "engine/async/worker.h"
 #include "engine/text/strings.h"
-#include "tables/store/table_stream.h"
-#include "tables/store/table_stream_meta.h"
+#include "tables/client/store/table_stream.h"
+#include "tables/client/store/table_stream_meta.h"
 
 namespace kest {
 

@@ -1,4 +1,4 @@
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 #include "core/debug.h"
 #include "engine/text/strings.h"
@@ -6,7 +6,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/skill_rows.h"
 #include "tables/catalogue/string_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

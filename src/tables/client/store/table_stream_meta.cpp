@@ -1,4 +1,4 @@
-#include "tables/store/table_stream_meta.h"
+#include "tables/client/store/table_stream_meta.h"
 
 #include "core/debug.h"
 #include "engine/io/crypto.h"

@@ -8,10 +8,9 @@
 
 #include "engine/base/nullable_string.h"
 #include "engine/text/format.h"
+#include "tables/text_ids.h"
 
 namespace kest {
-
-constexpr bool IsStoryTextId(int id) { return id >= 20'000'000 && id <= 39'999'999; }
 
 // As stored. A missing id is logged and gives the empty text, which is null while the server's tables are not loaded.
 NullableString GetRawString(int id);

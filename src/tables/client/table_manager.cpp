@@ -1,12 +1,12 @@
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 #include "core/singleton_making.h"
 #include "engine/render/font.h"
 #include "engine/resources/resources.h"
 #include "tables/blackboard/blackboard.h"
-#include "tables/blackboard/game_objects.h"
 #include "tables/catalogue/string_tables.h"
-#include "tables/store/table_stream.h"
+#include "tables/client/blackboard/game_objects.h"
+#include "tables/client/store/table_stream.h"
 
 namespace kest {
 

@@ -1,4 +1,4 @@
-#include "tables/store/table_stream.h"
+#include "tables/client/store/table_stream.h"
 
 #include <unordered_map>
 
@@ -9,8 +9,8 @@
 #include "engine/resources/resources.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "tables/client/store/table_stream_version.h"
 #include "tables/shared_rows.h"
-#include "tables/store/table_stream_version.h"
 
 namespace kest {
 namespace {

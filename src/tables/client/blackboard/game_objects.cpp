@@ -1,4 +1,4 @@
-#include "tables/blackboard/game_objects.h"
+#include "tables/client/blackboard/game_objects.h"
 
 #include "core/config/config.h"
 #include "core/options/option_manager.h"
@@ -8,7 +8,7 @@
 #include "protocol/core/enums.h"
 #include "tables/blackboard/blackboard.h"
 #include "tables/blackboard/library_objects.h"
-#include "tables/text.h"
+#include "tables/client/text.h"
 
 namespace kest {
 namespace {

@@ -1,9 +1,9 @@
-#include "tables/catalogue/story_progress.h"
+#include "tables/client/catalogue/story_progress.h"
 
 #include "core/utils/utils.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/story_tables.h"
-#include "tables/table_manager.h"
+#include "tables/client/table_manager.h"
 
 namespace kest {
 namespace {

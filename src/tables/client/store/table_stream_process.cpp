@@ -1,4 +1,4 @@
-#include "tables/store/table_stream_process.h"
+#include "tables/client/store/table_stream_process.h"
 
 #include "core/config/config.h"
 #include "core/debug.h"
@@ -11,8 +11,8 @@
 #include "engine/text/strings.h"
 #include "protocol/core/account.h"
 #include "protocol/core/result.h"
-#include "tables/store/table_stream.h"
-#include "tables/store/table_stream_version.h"
+#include "tables/client/store/table_stream.h"
+#include "tables/client/store/table_stream_version.h"
 
 namespace kest {
 namespace {
