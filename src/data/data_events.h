@@ -43,6 +43,8 @@ struct KeDataEvents {
   // The player's guild: its record, its balances, her place in it or its members.
   Subject<> GuildChanged;
   Subject<> ShopVendorAdded;
+  // The figures turned to silhouettes or back (`IsSubwayMode`).
+  Subject<> SubwayModeChanged;
   // The player's day turned: the daily counts, tickets and dungeon wins start again.
   Subject<> NewDay;
   // Gives the new story's number within the main story; the footer offers to open the story modes.

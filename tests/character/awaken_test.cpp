@@ -1,6 +1,7 @@
 #include "character/awakening/char_awaken.h"
 
 #include "character/attribute/attr_enchant.h"
+#include "character/awakening/awaken_anim.h"
 #include "character/awakening/awaken_result.h"
 #include "character/collection/collection_main.h"
 #include "character/tab/character_tab.h"
@@ -9,6 +10,7 @@
 #include "data/characters/character_collection_data.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
+#include "engine/input/input.h"
 #include "engine/widgets/button.h"
 #include "items/icons/icon_char_collection.h"
 #include "protocol/character_item/sub_char.h"
@@ -20,6 +22,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
+#include "ui/effects/spine_tint.h"
 
 namespace kest {
 namespace {
@@ -117,6 +120,39 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
   WaitUntil([] { return Ui().Get<KeUICharacter>()->GetVisibility(); }, "the tab");
   Restart();
   EXPECT_EQ(Data().GetCharById(chosen->CharId)->AwakenLv, level + 1);
+}
+
+// The silhouettes, turned on and off over the open window, show on its figure too.
+TEST_F(Awakening, TheFigureFollowsTheSilhouettes) {
+  Data().EnableSubwayModeSetting = true;
+  ASSERT_NO_FATAL_FAILURE(OpenReady());
+  OpenAwakening();
+  const auto figure = [] { return Window()->GetNode()->GetInChildren<KeSpineSubway>(Include::Inactive); };
+  const auto silhouette = [&] { return figure() && figure()->SubwayOn(); };
+  ASSERT_FALSE(silhouette());
+  for (const bool on : {true, false}) {
+    Send({InputEvent::Kind::ThreeFingerTap, CenterOf("Title")});
+    WaitUntil([&] { return silhouette() == on; }, on ? "the silhouette" : "the figure again");
+  }
+
+  // Turned on while the awakening plays, they show on its figure and on the illustration it gives back.
+  Tap("BtnAwaken");
+  const auto show = Window()->GetNode()->GetInChildren<KeUICharAwakenAnim>(Include::Inactive)->GetNode();
+  WaitUntil([&] { return show->IsActiveInHierarchy(); }, "the show");
+  Send({InputEvent::Kind::ThreeFingerTap, CenterOf("m_trAnim")});
+  WaitUntil(
+      [&] {
+        const auto shown = show->GetInChildren<KeSpineSubway>(Include::Inactive);
+        return shown && shown->SubwayOn();
+      },
+      "the show's silhouette");
+  Wait("PopUp_AwakenResult");
+  const auto result = Ui().Get<KeUICharAwakenResult>();
+  WaitUntil([&] { return result->IsClosable(); }, "the result's rows");
+  Tap("PopUp_AwakenResult/Ok");
+  WaitUntil([&] { return !result->IsOpened() && !Window()->IsAwakening(); }, "the awakening to end");
+  EXPECT_TRUE(silhouette());
+  EXPECT_TRUE(figure()->GetNode()->IsActiveInHierarchy());
 }
 
 TEST_F(Awakening, AHeroShortOfStarsIsToldSoAndNothingIsSent) {

@@ -13,6 +13,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -161,13 +162,18 @@ void KeUICharAwaken::OnSetupView() {
   trEffectPanel->Stop();
 }
 
-// The subway mode changed, or the data behind the lines did.
+void KeUICharAwaken::OnStart() {
+  KeUIWindow::OnStart();
+  RefreshOn(Data().Events->SubwayModeChanged);
+}
+
+// The subway mode changed. The figures are switched where they stand rather than loaded again: while the awakening
+// plays, its shake moves the illustration and its fade darkens the background, which a reload would swap underneath.
 void KeUICharAwaken::Refresh() {
-  if (!m_CharInfo) return;
-  if (const auto subway = m_goLoadChar ? m_goLoadChar->Get<KeSpineSubway>() : nullptr) {
-    KeDataManager::Instance().IsSubwayMode ? subway->EnableSubway() : subway->DisableSubway();
+  const bool on = KeDataManager::Instance().IsSubwayMode;
+  for (const auto& figure : GetNode()->GetAllInChildren<KeSpineSubway>(Include::Inactive)) {
+    on ? figure->EnableSubway() : figure->DisableSubway();
   }
-  UpdateUI();
 }
 
 void KeUICharAwaken::UpdateTitle() {

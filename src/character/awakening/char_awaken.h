@@ -38,6 +38,7 @@ class KeUICharAwaken : public KeUIWindow {
   bool ReqCheck();
 
  protected:
+  void OnStart() override;
   void OnCreate() override;
   void OnDisable() override;
   void OnSetupView() override;

@@ -11,6 +11,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/character_collection_data.h"
 #include "data/characters/growth_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -90,6 +91,7 @@ Handle<KeUICharNoCollection> KeUICharNoCollection::Init(int charId) {
 
 void KeUICharNoCollection::OnStart() {
   KeUIWindow::OnStart();
+  RefreshOn(Data().Events->SubwayModeChanged);
   OnCloseAsObservable().Subscribe(this, [this] { swipeHandlers.Clear(); });
 }
 

@@ -14,6 +14,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -113,6 +114,7 @@ void KeUICharTraining::Refresh() { LoadChar(); }
 // However the window closes, the illustration answers taps again and the tab comes back.
 void KeUICharTraining::OnStart() {
   KeUIWindow::OnStart();
+  RefreshOn(Data().Events->SubwayModeChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     StopHold();
     ActiveInteraction(true);

@@ -3,21 +3,16 @@
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "core/singleton_making.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
 #include "home/lobby/home.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 
 KEST_SINGLETON(KeSwipeManager);
-
-class KeUICharacter;
-class KeUICharAwaken;
-class KeUICharNoCollection;
-class KeUICharTraining;
 
 namespace {
 
@@ -38,11 +33,7 @@ void KeSwipeManager::SubwayModeRefresh() {
   const Handle<KeUIHome> home = KeUIHome::Existing();
   if (!home) return;
   home->SubwayModeRefresh();
-  const KeUIManager& ui = KeUIManager::Instance();
-  ui.Refresh<KeUICharacter>();
-  ui.Refresh<KeUICharNoCollection>();
-  ui.Refresh<KeUICharTraining>();
-  ui.Refresh<KeUICharAwaken>();
+  KeDataManager::Instance().Events->SubwayModeChanged.OnNext();
 }
 
 void KeSwipeManager::Update() {

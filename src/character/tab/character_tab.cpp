@@ -106,6 +106,7 @@ Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, in
 void KeUICharacter::OnStart() {
   KeUIWindow::OnStart();
   RefreshOn(KeDataManager::Instance().Events->LevelChanged);
+  RefreshOn(KeDataManager::Instance().Events->SubwayModeChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipe();
     if (auto callback = std::exchange(uaCallback, nullptr)) callback();
