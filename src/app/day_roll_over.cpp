@@ -17,8 +17,6 @@
 
 namespace kest {
 
-class KeUIAchieveMissionMain;
-class KeUIEventMain;
 class KeUIHome;
 
 namespace {
@@ -64,7 +62,6 @@ Task<> KeGameLifecycleManager::AchieveMissionInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().OnAchieveMissionInfo(res);
-  KeUIManager::Instance().Refresh<KeUIAchieveMissionMain>();
 }
 
 Task<> KeGameLifecycleManager::AttendanceMemorialInfoAsync(Handle<KeUIWindow> sourceWindow,
@@ -96,7 +93,6 @@ Task<> KeGameLifecycleManager::EventDungeonInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   Data().EventDungeon->Updata(res->event_dungeon_grp_list);
-  KeUIManager::Instance().Refresh<KeUIEventMain>();
 }
 
 }  // namespace kest

@@ -22,7 +22,6 @@
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "shop/paid/shop_pay_main.h"
-#include "shop/pass/battle_pass.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
@@ -73,12 +72,9 @@ void OnGuildMemeberLoginNoti(const GuildMemberLoginNoti& noti) {
 }
 
 void OnLandWarLand(const LandWarLandNoti& noti) {
+  Data().LandWar->UpdateSpots(noti.land_list);
   std::int64_t lastAttacker = 0;
-  for (const auto& land : noti.land_list) {
-    Data().LandWar->UpdateOrAddSpot(land);
-    lastAttacker = land->attack_guild_idx;
-  }
-  KeUIManager::Instance().Refresh<KeUILandWarMain>();
+  for (const auto& land : noti.land_list) lastAttacker = land->attack_guild_idx;
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
   TellLobby(NotiType::LandWarAttack);
 }
@@ -172,7 +168,6 @@ void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
   Data().ShopPass->SetPremiumPass(noti.meta_id);
   // Premium's VIP experience came with it, and shows at once.
   KeUserDataChangeset::New()->VipLvExp(noti.vip_lv, noti.vip_exp)->Apply()->DrawPlusDeltaMessages(true);
-  if (const auto pass = KeUIManager::Instance().Get<KeUISShopBattlePass>(); pass && pass->IsOpened()) pass->UpdateUI();
   if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
 }
 

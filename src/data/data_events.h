@@ -43,6 +43,14 @@ struct KeDataEvents {
   // The player's guild: its record, its balances, her place in it or its members.
   Subject<> GuildChanged;
   Subject<> ShopVendorAdded;
+  // The achievements and the missions: their progress, claims and the mission gauge.
+  Subject<> MissionsChanged;
+  // The groups of the event dungeon: their counts and clears.
+  Subject<> EventDungeonChanged;
+  // The land war's spots.
+  Subject<> LandWarChanged;
+  // The battle passes: their points and premium.
+  Subject<> PassChanged;
   // The figures turned to silhouettes or back (`IsSubwayMode`).
   Subject<> SubwayModeChanged;
   // The player's day turned: the daily counts, tickets and dungeon wins start again.

@@ -135,14 +135,19 @@ void KeDataManager::AddShopVendor(Ref<ShopVendorProto> vendor) {
 }
 
 void KeDataManager::OnAchieveMissionInfo(Ref<AchieveMissionInfoRes> res) {
-  if (const auto info = res->achieve_mission_info) {
-    Mission->Update(info->mission_list);
-    Achieve->Update(info->achieve_list);
-  }
   Mission->UpdateGaugeStep(res->mission_gauge_step);
   Mission->UpdateAllStepComplete(res->mission_gauge_complete);
   Mission->Point.Set(res->mission_point);
   Mission->Group.Set(res->mission_grp_meta_id);
+  UpdateGoals(res->achieve_mission_info);
+}
+
+void KeDataManager::UpdateGoals(Ref<AchieveMissionProto> goals) {
+  if (goals) {
+    Mission->Update(goals->mission_list);
+    Achieve->Update(goals->achieve_list);
+  }
+  Events->MissionsChanged.OnNext();
 }
 
 void KeDataManager::SetPartyRaidMember(const List<Ref<PartyRaidWaitMemberProto>>& members) {

@@ -228,6 +228,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   void AddShopVendor(Ref<ShopVendorProto> vendor);
 
   void OnAchieveMissionInfo(Ref<AchieveMissionInfoRes> res);
+  // The achievements and missions of an answer; without any, still tells that the goals moved.
+  void UpdateGoals(Ref<AchieveMissionProto> goals);
   void SetPartyRaidMember(const List<Ref<PartyRaidWaitMemberProto>>& members);
   void SetTooltipEquipData(Ref<KeEquipItemData> equip);
 

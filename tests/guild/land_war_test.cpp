@@ -236,6 +236,27 @@ TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLoc
   WaitUntil([] { return Data().LandWar->UserBattleCount == 1; }, "her battle");
 }
 
+// A land that the map did not have comes by push while it is open, and its marker shows.
+TEST_F(DemoLandWarLater, ALandPushedToTheOpenMapShowsOnIt) {
+  Ref<LandWarLandProto> held;
+  Server().game.Edit([&](Call& call) {
+    auto& lands = call.State<server::LandWarState>().lands;
+    held = FindBy(lands, &LandWarLandProto::land_idx, kRimLand);
+    lands.Remove(held);
+  });
+  ASSERT_TRUE(held);
+  OpenMap();
+  WaitUntil([&] { return Spot(kNextLand) != nullptr; }, "the lands");
+  const std::string marker = "trSpotRoot/" + std::to_string(kRimLand);
+  EXPECT_FALSE(Visible(marker));
+
+  Server().game.Edit([&](Call& call) {
+    call.State<server::LandWarState>().lands.push_back(held);
+    call.Push(ChannelServerProtocol::LAND_WAR_LAND_NOTI_ID, LandWarLandNoti{{held}});
+  });
+  Wait(marker);
+}
+
 // Her attack's panel says whether she came out standing, not who was left when the turns ran out.
 TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnded) {
   struct Case {

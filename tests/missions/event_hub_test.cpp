@@ -1,7 +1,9 @@
+#include "core/time/time.h"
 #include "data/content/event_data.h"
 #include "engine/async/clock.h"
 #include "engine/widgets/button.h"
 #include "protocol/shop_event/event_dungeon.h"
+#include "server/handlers/event_dungeon_state.h"
 #include "server/server_rules/events.h"
 #include "support/game_test.h"
 
@@ -49,6 +51,23 @@ TEST_F(EventHub, LeadsToItsDungeonsAndShopUntilItsPartsEnd) {
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
   WaitUntil([&] { return !Visible("Event_Main"); }, "the hub to close");
   WaitForText("This event is over.");
+}
+
+// The dungeons left open over midnight give their cells the day's tries back, which the day's turn fetched.
+TEST_F(EventHub, TheOpenDungeonsGetTheirTriesBackAtMidnight) {
+  Edit([](server::Call& call) {
+    call.State<server::EventDungeonState>() = {
+        .round_start = server::EventRoundStart(call),
+        .groups = {Share(EventDungeonGrpProto{.dungeon_id = 1, .use_count = 2, .last_use_at = call.now})}};
+  });
+  Tap("OnBtnEventDungeon");
+  Tap("NotToday");
+  Tap("OnBtnDungeonMain");
+  WaitForText("3/5 tries left");
+
+  const DateTime now = KeTime::NowOnBaseTimeZone();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1) - now).TotalSeconds() + 1);
+  WaitForText("5/5 tries left");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include "missions/goals/achieve_mission_main.h"
+
 #include "data/missions/mission_data.h"
 #include "data/shop/shop_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "server/call.h"
 #include "server/events.h"
 #include "support/game_test.h"
@@ -60,6 +63,21 @@ TEST_F(Goals, AClaimedMissionFillsTheGaugeWhoseStepPaysAndBothOutlastARestartUnt
             "the day's missions to start over");
   EXPECT_EQ(MissionOf(kBossWinMission)->Value, 0);
   EXPECT_EQ(Data().Mission->GaugeStep, 1);
+}
+
+// The window left open over midnight redraws with the new day's missions that the day's turn fetched.
+TEST_F(Goals, TheOpenWindowFollowsTheTurnOfTheDay) {
+  OpenMissions();
+  const auto shownPoints = [this] {
+    const auto label = Visible("Pane/Row/m_txMissionPoint");
+    return label ? label->Get<Text>()->PlainText() : std::string();
+  };
+  Tap("OnBtnReward");
+  WaitUntil([&] { return shownPoints() == "20"; }, "the points of the claim");
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  WaitUntil([&] { return shownPoints() == "0"; }, "the new day's points");
+  EXPECT_TRUE(Ui().Get<KeUIAchieveMissionMain>()->IsOpened());
 }
 
 TEST_F(Goals, StarterClaimsEarnPointsThatPayTheSpecialTrackInOrder) {

@@ -2,6 +2,7 @@
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "engine/text/date_time.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/pass.h"
@@ -104,6 +105,27 @@ TEST_F(BattlePass, StepsAreClaimedInOrderOnEachTrack) {
   Claim("ClaimPremium");
   EXPECT_EQ(ServerPass().premium_step, 1);
   EXPECT_EQ(ServerPass().free_step, 2);
+}
+
+// The points that the missions' gauge gives, in the window that the pass opens, show on the pass below it.
+TEST_F(BattlePass, TheMissionGaugesPointsShowOnThePass) {
+  Open();
+  // The pass's own total, which comes before the steps' labels of the same name.
+  const auto shownPoints = [] {
+    for (const auto& label : Ui().Get<KeUISShopBattlePass>()->GetNode()->GetAllInChildren<Text>()) {
+      if (label->GetNode()->Name() == "txBattlePoint") return label->PlainText();
+    }
+    return std::string();
+  };
+  ASSERT_EQ(shownPoints(), "120");
+  Tap("OnClickMission");
+  Wait("AchieveMission/AchieveMission_Cell");
+  Tap("OnBtnReward");
+  Tap("Btn_Active");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnClose");
+  Wait("Shop_BattlePass");
+  EXPECT_EQ(shownPoints(), "130");
 }
 
 // Points are bought by premium holders, never past what the last step needs.

@@ -3,6 +3,7 @@
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "engine/io/preferences.h"
@@ -115,6 +116,7 @@ void KeEventDungeonData::Updata(const List<Ref<EventDungeonGrpProto>>& groups) {
   for (const auto& group : GrpList) {
     if (KeTime::ConvertToLocalTime(group->last_use_at, true).Date() != today) group->use_count = 0;
   }
+  KeDataManager::Instance().Events->EventDungeonChanged.OnNext();
 }
 
 int KeEventDungeonData::UpdateChanges(const List<Ref<EventDungeonChangeBaseProto>>& changes) {
@@ -128,6 +130,7 @@ int KeEventDungeonData::UpdateChanges(const List<Ref<EventDungeonChangeBaseProto
     group->use_count = sent->use_count;
     group->last_use_at = sent->last_use_at;
   }
+  if (!changes.empty()) KeDataManager::Instance().Events->EventDungeonChanged.OnNext();
   return firstClearStage;
 }
 

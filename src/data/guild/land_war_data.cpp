@@ -1,6 +1,7 @@
 #include "data/guild/land_war_data.h"
 
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/record_lists.h"
@@ -90,6 +91,11 @@ void KeLandWarData::UpdateOrAddSpot(Ref<LandWarLandProto> record) {
   if (!record) return;
   if (const auto spot = GetSpot(record->land_idx)) return spot->Update(record);
   Spots.push_back(MakeRef<KeLandWarSpotData>(record));
+}
+
+void KeLandWarData::UpdateSpots(const List<Ref<LandWarLandProto>>& records) {
+  for (const auto& record : records) UpdateOrAddSpot(record);
+  KeDataManager::Instance().Events->LandWarChanged.OnNext();
 }
 
 void KeLandWarData::AddDeadMember(std::int64_t memberIdx) {

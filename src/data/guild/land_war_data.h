@@ -52,6 +52,8 @@ class KeLandWarData {
   Ref<KeLandWarSpotData> GetSpot(int landIdx) const;
   // Updates the land in place, or appends it.
   void UpdateOrAddSpot(Ref<LandWarLandProto> record);
+  // Tells the land war's windows once for all of them.
+  void UpdateSpots(const List<Ref<LandWarLandProto>>& records);
   // Each member is listed once.
   void AddDeadMember(std::int64_t memberIdx);
 

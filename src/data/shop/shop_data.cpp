@@ -1,6 +1,8 @@
 #include "data/shop/shop_data.h"
 
 #include "core/time/time.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "protocol/shop_event/shop_refresh.h"
 #include "tables/catalogue/shop_rows.h"
@@ -8,6 +10,8 @@
 
 namespace kest {
 namespace {
+
+void TellPassChanged() { KeDataManager::Instance().Events->PassChanged.OnNext(); }
 
 // Screens hold the stored record, so it is overwritten and not replaced.
 template <class Record>
@@ -23,8 +27,15 @@ void Store(List<Ref<Record>>& records, const Ref<Record>& record) {
 }  // namespace
 
 Ref<PassProto> KeShopPass::Get(int id) const { return FindBy(ShopPassUserDataList, &PassProto::meta_id, id); }
-void KeShopPass::Update(const List<Ref<PassProto>>& passes) { ShopPassUserDataList = WithoutNulls(passes); }
-void KeShopPass::Update(Ref<PassProto> pass) { Store(ShopPassUserDataList, pass); }
+void KeShopPass::Update(const List<Ref<PassProto>>& passes) {
+  ShopPassUserDataList = WithoutNulls(passes);
+  TellPassChanged();
+}
+
+void KeShopPass::Update(Ref<PassProto> pass) {
+  Store(ShopPassUserDataList, pass);
+  TellPassChanged();
+}
 
 Ref<PassProto> KeShopPass::UpdateStep(int id, int freeStep, int premiumStep) {
   const auto pass = Get(id);
@@ -36,9 +47,13 @@ Ref<PassProto> KeShopPass::UpdateStep(int id, int freeStep, int premiumStep) {
 
 void KeShopPass::UpdatePoint(int id, int point) {
   if (const auto pass = Get(id)) pass->pass_point = point;
+  TellPassChanged();
 }
 
-void KeShopPass::SetPremiumPass(int id) { FindOrAdd(ShopPassUserDataList, &PassProto::meta_id, id)->is_premium = true; }
+void KeShopPass::SetPremiumPass(int id) {
+  FindOrAdd(ShopPassUserDataList, &PassProto::meta_id, id)->is_premium = true;
+  TellPassChanged();
+}
 
 Ref<ShopPeriodProto> KeShopPeriod::Get(int id) const {
   return FindBy(ShopPeriodUserDataList, &ShopPeriodProto::meta_id, id);

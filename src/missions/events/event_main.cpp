@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "data/content/event_data.h"
+#include "data/data_events.h"
 #include "data/new_mark_data.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
@@ -55,6 +56,7 @@ void KeUIEventMain::Init(Ref<EventMainDataProto> eventData) {
 }
 
 void KeUIEventMain::OnStart() {
+  RefreshOn(Data().Events->EventDungeonChanged);
   OnCloseAsObservable().Subscribe(this, [] {
     if (const auto quest = KeUIManager::Instance().Get<KeUIQuest>()) quest->UpdateNewIconQuest();
   });
@@ -159,8 +161,8 @@ Task<> KeUIEventMain::EventDungeonInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, EventDungeonInfoReq{.event_dungeon_menu_id = event->event_dungeon_menu});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  // The data's event draws the groups while the window is open.
   Data().EventDungeon->Updata(res->event_dungeon_grp_list);
-  if (context.IsValid()) RefreshGrpCell();
 }
 
 void KeUIEventMain::RefreshGrpCell() {

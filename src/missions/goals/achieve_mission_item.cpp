@@ -19,29 +19,19 @@
 #include "ui/utils/images.h"
 #include "ui/utils/items.h"
 #include "ui/utils/shortcuts.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIAchieveMissionMain;
 
 namespace {
 
 constexpr int kTextCount = 2000406;
 constexpr char kRewardSeparator[] = " / ";
 
-void ApplyGoals(const Ref<AchieveMissionProto>& info) {
-  if (!info) return;
-  KeDataManager::Instance().Mission->Update(info->mission_list);
-  KeDataManager::Instance().Achieve->Update(info->achieve_list);
-}
-
-// Both claims end alike: the gains as line messages, and the whole window drawn again.
+// Both claims end alike: the gains as line messages, and the goals, whose event draws the whole window again.
 void AfterClaim(const List<Ref<ItemChangeBaseProto>>& changes, const Ref<AchieveMissionProto>& info) {
   KeUserDataChangeset::New(changes)->Apply()->DrawPlusDeltaMessages(true);
-  ApplyGoals(info);
   KeDataManager::Instance().NewMark->IsDirty.Set(true);
-  KeUIManager::Instance().Refresh<KeUIAchieveMissionMain>();
+  KeDataManager::Instance().UpdateGoals(info);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/missions/mission_data.h"
 #include "data/new_mark_data.h"
@@ -28,8 +29,6 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUISShopBattlePass;
 
 namespace {
 
@@ -101,8 +100,7 @@ KEST_REGISTER(KeUIAchieveMissionMain, KeUIWindow) {
 
 void KeUIAchieveMissionMain::OnStart() {
   Options = EUIWindowOption::ExclusiveInLayer;
-  // The battle pass shows the points that the gauge gives.
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUISShopBattlePass>(); });
+  RefreshOn(KeDataManager::Instance().Events->MissionsChanged);
 }
 
 void KeUIAchieveMissionMain::OnEnable() {
@@ -121,10 +119,9 @@ void KeUIAchieveMissionMain::OnSetupView() {
 Task<> KeUIAchieveMissionMain::AchieveMissionInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, AchieveMissionInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  // The answer always opens on the missions; the data's event draws them.
+  if (context.IsValid()) m_EType = EAchieveMissionType::Mission;
   KeDataManager::Instance().OnAchieveMissionInfo(res);
-  if (!context.IsValid()) co_return;
-  m_EType = EAchieveMissionType::Mission;
-  InitAchieveMission();
 }
 
 Task<> KeUIAchieveMissionMain::MissionGaugeCompleteAsync(int iIndex) {

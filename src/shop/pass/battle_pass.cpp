@@ -8,6 +8,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
@@ -172,6 +173,7 @@ KEST_REGISTER(KeUISShopBattlePass, KeUIWindow) {
 
 void KeUISShopBattlePass::OnStart() {
   KeUIWindow::OnStart();
+  RefreshOn(Data().Events->PassChanged);
   OnCloseAsObservable().Subscribe(this, [] {
     if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) home->UpdatePayShopNewMark();
   });
@@ -337,11 +339,8 @@ void KeUIPopupShopBattlePassPremiumBuy::OnClickBuy() {
   KeShopPurchase::RequestPurchase(passData->Id, passData->GoogleProductID, Guarded([this] { OnBuySuccess(); }));
 }
 
-// The premium mark itself comes with the server's push.
-void KeUIPopupShopBattlePassPremiumBuy::OnBuySuccess() {
-  KeUIManager::Instance().Refresh<KeUISShopBattlePass>();
-  Close();
-}
+// The premium mark itself comes with the server's push, and the pass follows the data.
+void KeUIPopupShopBattlePassPremiumBuy::OnBuySuccess() { Close(); }
 
 KEST_REGISTER(KeUIPopupShopBattlePointExchange, KeUIWindow) {
   KEST_FIELDS(m_imgInfoIcon, m_txInfoCost, m_txPoint, m_txRequireCost, m_txExchangeCount, m_imgCostType,
@@ -418,7 +417,6 @@ Task<> KeUIPopupShopBattlePointExchange::ExchangePointAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply()->DrawPlusDeltaMessages(true);
   Data().ShopPass->UpdatePoint(seasonId, res->pass_point);
-  KeUIManager::Instance().Refresh<KeUISShopBattlePass>();
   if (context.IsValid()) Close();
 }
 
