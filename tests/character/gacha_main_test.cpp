@@ -4,11 +4,13 @@
 #include <set>
 
 #include "character/gacha/gacha_btn_pick.h"
+#include "character/gacha/gacha_cell.h"
 #include "character/gacha/gacha_effect.h"
 #include "character/gacha/gacha_gem_effect.h"
 #include "character/gacha/gacha_reward.h"
 #include "character/gacha/gacha_reward_info.h"
 #include "character/gacha/get_char.h"
+#include "core/utils/number_extensions.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shop/gacha_data.h"
@@ -142,6 +144,15 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   EXPECT_TRUE(Visible("BtnSkip"));
   EXPECT_EQ(Hooks().Last<GachaRegularPickReq>()->pick_type, GachaPickType::SalePick);
   EXPECT_EQ(Data().User->DiaTotal.Value(), dia - row->SaleCostVal);
+  // The cell's balance follows at once, not only once the results have gone.
+  const auto shownFree = [] {
+    const auto cell = Gacha()->GetNode()->GetInChildren<KeUISGachaCellRegular>(Include::Inactive)->GetNode();
+    for (const auto& label : cell->GetAllInChildren<Text>(Include::Inactive)) {
+      if (label->GetNode()->Name() == "txtDiaFree") return label->PlainText();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(shownFree(), ToNumberString(Data().User->DiaFree.Value()));
   // The clip ends by itself, then the window's one gem opens by itself too.
   WaitUntil([] { return Reward() && Reward()->IsAllowedBackNavigation(); }, "the rewards", 30);
   EXPECT_EQ(Reward()->PendingGems(), 0);

@@ -255,9 +255,12 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   EXPECT_FALSE(Visible("Claimed"));
   Tap("OnBtnAllItems");
   Dismiss("PopUp_Com_PreviewReward");
+  // The claim may have changed the lobby's marks: back in front, it asks for them again.
+  const int asked = Hooks().Count("HomeInfoReq");
   Tap("OnBtnBack");
   ExpectLobbyIsClear();
   EXPECT_FALSE(Visible(kMission));
+  WaitUntil([&] { return Hooks().Count("HomeInfoReq") == asked + 1; }, "the lobby's marks");
 }
 
 // A fight since the login counts towards the week's missions: the lobby's first showing of them says so.

@@ -32,6 +32,8 @@ class KeUISGachaCell : public KeAssetUI {
   // The rates and pools of the gacha shown.
   virtual void OnBtnReward() {}
   int GachaId() const { return gachaID; }
+  // The diamonds and tickets that the cell shows have changed.
+  void RedrawBalances() { SetAsset(); }
 
  protected:
   virtual void SetAsset() {}

@@ -1,5 +1,7 @@
 #include "character/gacha/gacha_main.h"
 
+#include <array>
+
 #include "assets/asset_manager.h"
 #include "character/gacha/gacha_cell.h"
 #include "character/gacha/gacha_item.h"
@@ -9,9 +11,11 @@
 #include "character/profile/char_status.h"
 #include "core/states/game_state_manager.h"
 #include "core/time/time.h"
+#include "core/utils/disposable_collector.h"
 #include "data/data_events.h"
 #include "data/shop/gacha_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
 #include "engine/base/sort.h"
 #include "engine/scene/bindings.h"
 #include "home/lobby/home.h"
@@ -67,6 +71,19 @@ void KeUIGachaMain::OnStart() {
 }
 
 void KeUIGachaMain::OnSetupView() {
+  // The balances on the cells follow the player's, wherever they were spent or bought.
+  const auto group = PrepareSubscription(this, "balances");
+  const auto redrawBalances = [this](auto&&...) {
+    if (!IsOpened()) return;
+    // Only the cell of the gacha shown has one to draw them for; the window itself may be hidden by a pull.
+    const std::array<Handle<KeUISGachaCell>, 5> cells{m_GachaCellAd, m_GachaCellEvent, m_GachaCellRegular,
+                                                      m_GachaCellOnce, m_GachaCellEquip};
+    for (const auto& cell : cells) {
+      if (cell->GetNode()->IsActive()) cell->RedrawBalances();
+    }
+  };
+  Data().User->DiaTotal.AsObservable().Skip(1).Subscribe(this, redrawBalances).AddTo(*group);
+  Data().Events->ItemsChanged.Subscribe(this, redrawBalances).AddTo(*group);
   loadComplete = false;
   goGachaCell->SetActive(false);
   goBtnBack->SetActive(false);

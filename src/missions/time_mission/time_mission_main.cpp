@@ -8,6 +8,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/missions/mission_data.h"
+#include "data/new_mark_data.h"
 #include "data/record_lists.h"
 #include "engine/async/wait.h"
 #include "engine/base/sort.h"
@@ -26,8 +27,6 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIHome;
 
 namespace {
 
@@ -156,8 +155,10 @@ bool KeUITimeMissionMain::IsRewardable(const TimeMissionProto& record) {
   return mission && !record.is_reward && record.total_cnt >= mission->total_cnt;
 }
 
-void KeUITimeMissionMain::OnStart() {
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUIHome>(); });
+// Claims here change the lobby's marks: it asks for them again as soon as it is in front, which the close makes it.
+void KeUITimeMissionMain::Close() {
+  if (IsOpened()) KeDataManager::Instance().NewMark->IsDirty.Set(true);
+  KeUIWindow::Close();
 }
 
 void KeUITimeMissionMain::OnSetupView() {

@@ -12,11 +12,11 @@ class KeUITimeMissionMain : public KeUIWindow {
 
  public:
   static bool IsRewardable(const TimeMissionProto& record);
+  void Close() override;
   // False moves on to the next mission.
   void SetShowPopUp(bool active) { ShowingPopup = active; }
 
  private:
-  void OnStart() override;
   void OnSetupView() override;
   Routine Present(List<Ref<TimeMissionProto>> records);
   void OpenTimeMissionPopUp(Ref<TimeMissionProto> record);

@@ -25,7 +25,6 @@
 namespace kest {
 
 class KeUIBenefitsMain;
-class KeUIGachaMain;
 
 KEST_REGISTER(KeUIShopPayMain, KeUIWindow) {
   KEST_FIELDS(m_PackageShop, m_Daily, m_Weekly, m_DiaShop, m_PeriodShop, m_tgPeriodShop, m_TriggerShop, m_tgTriggerShop,
@@ -45,8 +44,6 @@ void KeUIShopPayMain::OnStart() {
   KeUIWindow::OnStart();
   isPopupShown = false;
   Options = EUIWindowOption::ExclusiveInAllLayers;
-  // The gacha shows the diamonds bought here.
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUIGachaMain>(); });
 }
 
 bool KeUIShopPayMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); }

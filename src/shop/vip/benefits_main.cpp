@@ -10,6 +10,7 @@
 #include "core/utils/disposable_collector.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/new_mark_data.h"
 #include "data/record_lists.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
@@ -47,8 +48,6 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIHome;
 
 namespace {
 
@@ -318,7 +317,12 @@ KEST_REGISTER(KeUIBenefitsMain, KeUIWindow) {
 void KeUIBenefitsMain::OnStart() {
   KeUIWindow::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUIHome>(); });
+}
+
+// What is bought here changes the lobby's marks: it asks for them again when it is next in front.
+void KeUIBenefitsMain::Close() {
+  if (IsOpened()) Data().NewMark->IsDirty.Set(true);
+  KeUIWindow::Close();
 }
 
 void KeUIBenefitsMain::OnSetupView() {

@@ -119,6 +119,7 @@ class KeUIBenefitsMain : public KeUIWindow {
   void Init(EBenefitTab startTab) { CurTab = startTab; }
   EBenefitTab CurTab = EBenefitTab::None;
   void Refresh() override { SetTab(); }
+  void Close() override;
 
  protected:
   void OnStart() override;
