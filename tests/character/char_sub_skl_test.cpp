@@ -10,6 +10,7 @@
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/items/stackable_data.h"
+#include "engine/render/text.h"
 #include "items/icons/icon_char_collection.h"
 #include "protocol/character_item/sub_char.h"
 #include "protocol/core/character.h"
@@ -118,6 +119,16 @@ TEST_F(SubSkillList, ScrollsRaiseASkillAndARefusalLeavesTheButtonsWorking) {
   constexpr int kScroll = 21;  // worth half the first level
   const int skillId = ShownActives().back();
   const int scrolls = Data().Material->GetCount(kScroll);
+  // What the list below says of the skill, which it draws again for each level.
+  const auto listed = [&] {
+    std::string texts;
+    for (const auto& cell : List()->GetNode()->GetAllInChildren<KeUISCharSubSklInfo>(Include::Inactive)) {
+      if (cell->Skill_ID() != skillId) continue;
+      for (const auto& text : cell->GetNode()->GetAllInChildren<Text>(Include::Inactive)) texts += text->PlainText();
+    }
+    return texts;
+  };
+  const std::string atFirstLevel = listed();
   Tap("OnBtnUpgrade");  // the last cell's, which drew last
   Wait("CharSub_SklInfo_SklGrow");
   const auto upgrade = Ui().Get<KeUICharSubSklUpgrade>();
@@ -138,6 +149,7 @@ TEST_F(SubSkillList, ScrollsRaiseASkillAndARefusalLeavesTheButtonsWorking) {
   };
   WaitUntil([&] { return level() == 2 && !upgrade->IsBusy(); });
   EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls - 2);
+  EXPECT_NE(listed(), atFirstLevel) << "the list below follows the rise at once";
   WaitForText("0/200");
 
   Tap("Up");

@@ -27,8 +27,6 @@
 
 namespace kest {
 
-class KeUICharacter;
-
 namespace {
 
 constexpr int kTextTitle = 2000394;
@@ -64,11 +62,6 @@ KEST_REGISTER(KeUICharMainSkl, KeUIWindow) {
   KEST_FIELDS(m_txName, m_trSklPasRoot, m_trSklActEquRoot, m_trSklActNotEquRoot, m_tgNormal, m_tgSpecial, m_tgSiege,
               m_txSklInitBtn);
   KEST_HANDLERS(OnBtnSklNormal, OnBtnSklSpecial, OnBtnSklSiege, OnBtnSklEquEdit, OnBtnSklInitPreview, OnBtnClose);
-}
-
-void KeUICharMainSkl::OnStart() {
-  KeUIWindow::OnStart();
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUICharacter>(); });
 }
 
 // Always opens on the normal tab.
@@ -163,12 +156,16 @@ void KeUICharMainSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto record = main ? LevelRecord(*main, iSklActId) : nullptr;
   if (!record) return;
   const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharMainSklUpgrade>(kSkillUpgrade, this);
-  if (upgrade) upgrade->Init(m_tableSklSet, record);
+  if (!upgrade) return;
+  upgrade->Init(m_tableSklSet, record);
+  upgrade->SetOnChange(Guarded([this] { RefreshIfOpen(); }));
 }
 
 void KeUICharMainSkl::OnBtnSklEquEdit() {
   const auto editor = KeUIManager::Instance().OpenBody<KeUICharMainSklEquip>(KeDefine::UI_CHAR_MAIN_SKILL_EDIT, this);
-  if (editor) editor->Init(m_eSklSetType, m_tableSklSet);
+  if (!editor) return;
+  editor->Init(m_eSklSetType, m_tableSklSet);
+  editor->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
 }
 
 void KeUICharMainSkl::OnBtnSklInitPreview() { MainCharSklResetPreviewAsync(); }

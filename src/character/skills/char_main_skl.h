@@ -35,7 +35,6 @@ class KeUICharMainSkl : public KeUIWindow {
   ActiveSkillSetType ShownSet() const { return m_eSklSetType; }
 
  private:
-  void OnStart() override;
   void OnSetupView() override;
   void AddPassives(const KeCharData& main);
   void AddEquipped(const KeCharData& main, const List<int>& set);

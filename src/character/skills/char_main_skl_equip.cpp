@@ -56,7 +56,6 @@ void KeUICharMainSklEquip::SetSklList(ActiveSkillSetType argSklType) {
 void KeUICharMainSklEquip::OnStart() {
   KeUIWindow::OnStart();
   Options = Options | EUIWindowOption::ExclusiveInLayer;
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUICharMainSkl>(); });
 }
 
 void KeUICharMainSklEquip::UpdateSklList() {

@@ -43,11 +43,6 @@ KEST_REGISTER(KeUICharMainSklUpgrade, KeUISklUpgradeBase) {
 
 int KeUICharMainSklUpgrade::GetBaseJob(int job) { return job >= 1 ? (job - 1) % kJobsInLine + 1 : job; }
 
-void KeUICharMainSklUpgrade::OnStart() {
-  KeUISklUpgradeBase::OnStart();
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUICharMainSkl>(); });
-}
-
 int KeUICharMainSklUpgrade::MaxLevel() const { return Tables().SklCharMainLv().GetMaxLevel(); }
 
 SkillLevelStep KeUICharMainSklUpgrade::StepAt(int level) const {
@@ -101,7 +96,5 @@ Task<SkillUpgradeOutcome> KeUICharMainSklUpgrade::SendUpgrade(int skillId, int m
   }
   co_return SkillUpgradeOutcome{record, context.IsValid()};
 }
-
-void KeUICharMainSklUpgrade::OnLevelRose() { KeUIManager::Instance().Refresh<KeUICharMainSkl>(); }
 
 }  // namespace kest

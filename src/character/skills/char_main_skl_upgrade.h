@@ -13,13 +13,11 @@ class KeUICharMainSklUpgrade : public KeUISklUpgradeBase {
   static int GetBaseJob(int job);
 
  private:
-  void OnStart() override;
   int MaxLevel() const override;
   SkillLevelStep StepAt(int level) const override;
   void MakeCell(Handle<Node> root, Ref<KeTableSklActData> skill, int level, bool isNext) override;
   bool ShowRequirements(int level, bool isTop) override;
   Task<SkillUpgradeOutcome> SendUpgrade(int skillId, int matId, int count, int oldLevel) override;
-  void OnLevelRose() override;
 
   Handle<Node> m_goReqMainCharLv;
   Handle<Node> m_goReqMasterSklLv;

@@ -20,8 +20,6 @@
 
 namespace kest {
 
-class KeUICharacter;
-
 namespace {
 
 constexpr int kTextTitle = 2000389;
@@ -50,11 +48,6 @@ KEST_REGISTER(KeUICharSubSkl, KeUIWindow) {
 void KeUICharSubSkl::Init(int argCharID, bool argUpgradable) {
   charID = argCharID;
   upgradable = argUpgradable;
-}
-
-void KeUICharSubSkl::OnStart() {
-  KeUIWindow::OnStart();
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUICharacter>(); });
 }
 
 void KeUICharSubSkl::OnSetupView() {
@@ -143,7 +136,9 @@ void KeUICharSubSkl::OnBtnSklUpgrade(int iSklActId) {
       selectCharInfo->ActiveSkillLevels.Find([&](const auto& level) { return level && level->skill_id == iSklActId; });
   if (!record) return;
   const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharSubSklUpgrade>(kSkillUpgrade, this);
-  if (upgrade) upgrade->Init(m_tableSklSet, record);
+  if (!upgrade) return;
+  upgrade->Init(m_tableSklSet, record);
+  upgrade->SetOnChange(Guarded([this] { RefreshIfOpen(); }));
 }
 
 void KeUICharSubSkl::OnBtnSklOrderChange() { SendSkillOrder(); }

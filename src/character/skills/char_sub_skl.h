@@ -27,7 +27,6 @@ class KeUICharSubSkl : public KeUIWindow {
   bool IsWaitingSkillOrder() const { return waitingSkillOrder; }
 
  private:
-  void OnStart() override;
   void OnSetupView() override;
   // Empties both lists, titles the window and picks the skill set. False without a row to show.
   bool PrepareLists(int charId, int job);

@@ -39,7 +39,6 @@ KEST_REGISTER(KeUICharSubSklUpgrade, KeUISklUpgradeBase) { KEST_FIELDS(m_goReqAw
 void KeUICharSubSklUpgrade::OnStart() {
   KeUISklUpgradeBase::OnStart();
   Options = Options | EUIWindowOption::ExclusiveInLayer;
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUICharSubSkl>(); });
 }
 
 int KeUICharSubSklUpgrade::MaxLevel() const { return Tables().SklCharSubLv().GetMaxLevel(); }
@@ -80,7 +79,6 @@ Task<SkillUpgradeOutcome> KeUICharSubSklUpgrade::SendUpgrade(int skillId, int ma
       owner ? owner->ActiveSkillLevels.Find([&](const auto& level) { return level && level->skill_id == skillId; })
             : nullptr;
   if (record && record->skill_lv > oldLevel) {
-    KeUIManager::Instance().Refresh<KeUICharSubSkl>();
     const auto show = Data().GetSubCharShow(charId);
     if (show && Tables().GameConstant()) {
       KeSoundManager::PlayTalkAsync(show->VoicePathPrefix + Tables().GameConstant()->CharSubSkillUpgradeVoice);

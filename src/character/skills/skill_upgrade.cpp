@@ -159,6 +159,11 @@ void KeUISklUpgradeBase::OnSelectMatItem(int slot) {
   UpdateSelectItemInfo(slot);
 }
 
+void KeUISklUpgradeBase::SetOnChange(std::function<void()> action) {
+  onChange = action;
+  SetCloseAction(std::move(action));
+}
+
 void KeUISklUpgradeBase::OnBtnUpgrade() {
   if (!m_bBtnEnable) return;
   m_bBtnEnable = false;
@@ -175,14 +180,16 @@ void KeUISklUpgradeBase::OnBtnUpgradeMulti() {
 Task<> KeUISklUpgradeBase::UpgradeAsync(int upgradeCount) {
   const int oldLevel = m_sklLvInfo->skill_lv;
   const auto outcome = co_await SendUpgrade(m_sklLvInfo->skill_id, m_iSelectMatItemID, upgradeCount, oldLevel);
+  // The opener shows the new level whether or not this window is still open.
+  const bool rose = outcome.record && outcome.record->skill_lv > oldLevel;
+  if (rose && onChange) onChange();
   if (!outcome.record || !outcome.isWindowOpen) {
     m_bBtnEnable = true;
     co_return;
   }
-  if (outcome.record->skill_lv > oldLevel) {
+  if (rose) {
     m_sklLvUpInfo = outcome.record;
     m_fTargetExp = m_sliderExp->MaxValue();
-    OnLevelRose();
   } else {
     m_sklLvInfo = outcome.record;
     m_sklLvUpInfo = nullptr;

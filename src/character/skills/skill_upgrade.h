@@ -52,6 +52,8 @@ class KeUISklUpgradeBase : public KeUIWindow {
   int SelectedMaterial() const { return m_iSelectMatItemID; }
   bool IsBusy() const { return !m_bBtnEnable; }
   int SkillId() const;
+  // What the window that opens this one redraws: after every rise of the level, and at the close.
+  void SetOnChange(std::function<void()> action);
 
  protected:
   void OnSetupView() override;
@@ -62,8 +64,6 @@ class KeUISklUpgradeBase : public KeUIWindow {
   virtual bool ShowRequirements(int level, bool isTop) = 0;
   // Sends the request and applies its answer; plays the sounds.
   virtual Task<SkillUpgradeOutcome> SendUpgrade(int skillId, int matId, int count, int oldLevel) = 0;
-  // After a rise, for windows that list the levels.
-  virtual void OnLevelRose() {}
   static void SetRequirementRow(Handle<Node> row, int required, const std::string& requirement, bool isMet,
                                 const std::string& current);
 
@@ -71,6 +71,7 @@ class KeUISklUpgradeBase : public KeUIWindow {
   Ref<KeTableSklSetData> m_tableSklSet;
 
  private:
+  std::function<void()> onChange;
   void ShowExp(float value);
   Task<> UpgradeAsync(int upgradeCount);
   Routine CoSliderUpdate();

@@ -245,11 +245,14 @@ void KeUICharacter::OnBtnCharSubSkillInfo() {
   const auto shown = SelectCharInfo();
   if (!shown) return;
   const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
-  if (skills) skills->Init(shown->CharId, true);
+  if (!skills) return;
+  skills->Init(shown->CharId, true);
+  skills->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
 }
 
 void KeUICharacter::OnBtnCharMainSkillInfo() {
-  KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
+  const auto skills = KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
+  if (skills) skills->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
 }
 
 void KeUICharacter::OnBtnAvatar() {

@@ -53,9 +53,11 @@ class KeUIWindow : public KeAssetUI {
   // Refreshes the window whenever `event` comes while it is open. Once, from OnStart.
   template <class T>
   void RefreshOn(const Subject<T>& event) {
-    event.Subscribe(this, [this] {
-      if (IsOpened()) Refresh();
-    });
+    event.Subscribe(this, [this] { RefreshIfOpen(); });
+  }
+  // For the action that a window gives one it opens, which may close after it.
+  void RefreshIfOpen() {
+    if (IsOpened()) Refresh();
   }
   void Activate() { OnActivateWindow(); }
   bool IsOpened() const { return state == State::Open || state == State::Closing; }
