@@ -107,6 +107,8 @@ void KeUICharacter::OnStart() {
   KeUIWindow::OnStart();
   RefreshOn(KeDataManager::Instance().Events->LevelChanged);
   RefreshOn(KeDataManager::Instance().Events->SubwayModeChanged);
+  // Her equipment and the stacks that her growth spends, whichever window changed them.
+  RefreshOn(KeDataManager::Instance().Events->ItemsChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipe();
     if (auto callback = std::exchange(uaCallback, nullptr)) callback();

@@ -31,8 +31,6 @@ namespace kest {
 
 KEST_SINGLETON(KeTutorialManager);
 
-class KeUICharacter;
-
 namespace {
 
 constexpr double kBlockSeconds = 0.25;
@@ -188,7 +186,6 @@ void KeTutorialManager::GetReward(const Ref<KeUserDataChangeset>& changes, std::
   popup->Init(changes->GenerateRwdItems(true));
   // Unlike its close, this also comes when the window lock refuses the popup.
   popup->OnUnloadAsObservable().Subscribe(this, std::move(onClose));
-  KeUIManager::Instance().Refresh<KeUICharacter>();
 }
 
 void KeTutorialManager::SetTutorialGrp() {
