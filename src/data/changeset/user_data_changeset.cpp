@@ -7,6 +7,7 @@
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "protocol/core/change.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/client/table_manager.h"
@@ -118,6 +119,11 @@ Self KeUserDataChangeset::VipLvExp(int vipLv, int vipExp) {
   if (vipLv != level) {
     VipLvChanges.ReachDelta(WideInt{vipLv} - level);
     gainedExp += VipExpOfLevelsLeft(level, vipLv);
+    // The server raised today's tickets with the level, and tells no more than the level.
+    for (const TokenType type : kTicketTypes) {
+      const int raise = TicketsOfVipRise(KeTableManager::Instance(), type, level, vipLv);
+      if (raise > 0) TokenChangesOf(type).AddDelta(raise);
+    }
   }
   VipExpChanges.ReachDelta(gainedExp);
   HasPlusDelta |= VipLvChanges.PlusDelta() > 0 || VipExpChanges.PlusDelta() > 0;
