@@ -42,6 +42,14 @@ struct KeDataEvents {
   Subject<> ItemsChanged;
   // The player's guild: its record, its balances, her place in it or its members.
   Subject<> GuildChanged;
+  // The day dungeons' groups and stages: a purchase, a win, a new day.
+  Subject<> DayDungeonChanged;
+  // The event dungeons' groups: a clear or a try.
+  Subject<> EventDungeonChanged;
+  // The land war: its round, its lands, the player's battles in it.
+  Subject<> LandWarChanged;
+  // The idle hunt moved on to another hunting ground.
+  Subject<> HuntGroundChanged;
   Subject<> ShopVendorAdded;
   // The player's day turned: the daily counts, tickets and dungeon wins start again.
   Subject<> NewDay;

@@ -3,6 +3,7 @@
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "engine/io/preferences.h"
@@ -128,6 +129,7 @@ int KeEventDungeonData::UpdateChanges(const List<Ref<EventDungeonChangeBaseProto
     group->use_count = sent->use_count;
     group->last_use_at = sent->last_use_at;
   }
+  KeDataManager::Instance().Events->EventDungeonChanged.OnNext();
   return firstClearStage;
 }
 

@@ -9,6 +9,7 @@
 #include "core/time/time.h"
 #include "core/utils/disposable_collector.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
@@ -66,6 +67,8 @@ KEST_REGISTER(KeUILandWarMain, KeUIWindow) {
   KEST_HANDLERS(OnBtnDeclareWar, OnBtnDimBG, OnBtnAttack, OnBtnMyGuildSpot, OnBtnDefenseDeck, OnBtnBattleLog,
                 OnBtnReward);
 }
+
+void KeUILandWarMain::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
 
 void KeUILandWarMain::OnSetupView() {
   reloadOnShow = true;

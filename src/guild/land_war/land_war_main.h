@@ -30,6 +30,7 @@ class KeUILandWarMain : public KeUIWindow {
   void CheckAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t failAt);
 
  private:
+  void OnStart() override;
   void OnSetupView() override;
   void ShowDefenseDeck();
   void DrawRoundCaption();

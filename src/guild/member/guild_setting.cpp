@@ -181,7 +181,8 @@ KEST_REGISTER(KeUIGuildNotice, KeUIWindow) {
   KEST_HANDLERS(OnClickClose);
 }
 
-void KeUIGuildNotice::Init() {
+void KeUIGuildNotice::Init(std::function<void()> onStale) {
+  m_onStale = std::move(onStale);
   subscriptions.Clear();
   subscriptions.Add(
       Guild().Notice.Subscribe(this, [this](const std::string& notice) { m_Input->SetTextSilently(notice); }));
@@ -220,8 +221,8 @@ Task<> KeUIGuildNotice::GuildNoticeUpdateAsync() {
     KeDataManager::Instance().UpdateGuild(res->guild_info);
     Preferences::SetString(kNoticePref, notice);
     KeUIUtils::DrawLineMsg(GetString(kNoticeSavedText));
-  } else if (result == KTResult::KTR_GUILD_TARGET_GRADE_WRONG) {
-    KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  } else if (result == KTResult::KTR_GUILD_TARGET_GRADE_WRONG && m_onStale) {
+    m_onStale();
   }
   Close();
 }

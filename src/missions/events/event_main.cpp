@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "data/content/event_data.h"
+#include "data/data_events.h"
 #include "data/new_mark_data.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
@@ -59,6 +60,7 @@ void KeUIEventMain::OnStart() {
     if (const auto quest = KeUIManager::Instance().Get<KeUIQuest>()) quest->UpdateNewIconQuest();
   });
   OnCloseAsObservable().Subscribe(this, [this] { m_eEventState = EEventViewState::NONE; });
+  RefreshOn(Data().Events->EventDungeonChanged);
 }
 
 void KeUIEventMain::OnSetupView() {

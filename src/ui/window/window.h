@@ -57,6 +57,13 @@ class KeUIWindow : public KeAssetUI {
       if (IsOpened()) Refresh();
     });
   }
+  // For a window that this one opens and that hands back "what you show has changed": refreshes this one if it is
+  // still open then.
+  std::function<void()> RefreshAction() const {
+    return Guarded([this] {
+      if (IsOpened()) const_cast<KeUIWindow*>(this)->Refresh();
+    });
+  }
   void Activate() { OnActivateWindow(); }
   bool IsOpened() const { return state == State::Open || state == State::Closing; }
 
