@@ -51,10 +51,12 @@ void KeUserDataChangeset::RecordToken(const TokenChangeProto& token) {
   Record(TokenChangesOf(tokens[token.token_id]->Type), token.delta, token.count);
 }
 
-UserDataIntFieldChangeset& KeUserDataChangeset::TokenChangesOf(TokenType type) {
+KeUserDataChangeset::TokenChange& KeUserDataChangeset::TokenChangeOf(TokenType type) {
   const auto known = std::ranges::find(TokenChanges, type, &TokenChange::type);
-  return (known != TokenChanges.end() ? *known : TokenChanges.emplace_back(TokenChange{.type = type})).changes;
+  return known != TokenChanges.end() ? *known : TokenChanges.emplace_back(TokenChange{.type = type});
 }
+
+UserDataIntFieldChangeset& KeUserDataChangeset::TokenChangesOf(TokenType type) { return TokenChangeOf(type).changes; }
 
 Self KeUserDataChangeset::Add(const List<Ref<ItemChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) Add(change);
@@ -119,10 +121,14 @@ Self KeUserDataChangeset::VipLvExp(int vipLv, int vipExp) {
   if (vipLv != level) {
     VipLvChanges.ReachDelta(WideInt{vipLv} - level);
     gainedExp += VipExpOfLevelsLeft(level, vipLv);
-    // The server raised today's tickets with the level, and tells no more than the level.
+    // The server raised today's tickets with the level, and tells no more than the level. The raise is no gain of
+    // the answer, so it is not listed among its rewards.
     for (const TokenType type : kTicketTypes) {
       const int raise = TicketsOfVipRise(KeTableManager::Instance(), type, level, vipLv);
-      if (raise > 0) TokenChangesOf(type).AddDelta(raise);
+      if (raise <= 0) continue;
+      TokenChange& token = TokenChangeOf(type);
+      token.changes.AddDelta(raise);
+      token.vipRaise += raise;
     }
   }
   VipExpChanges.ReachDelta(gainedExp);
