@@ -434,6 +434,38 @@ TEST_F(GuildHall, OnlyARecommendedGuildsRowTakesATapAndHerOwnIsFramed) {
   Wait("PopUp_GuildInfo");
 }
 
+// A plain member reads the settings and the notice: no field takes typing, and none says how long it may be or asks
+// her to write; the rename answers that it is the leader's. The leader's own popups say both.
+TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
+  for (const bool isLeader : {true, false}) {
+    SCOPED_TRACE(isLeader ? "the leader" : "a member");
+    Server().game.Edit([&](Call& call) {
+      call.account.guild->notice = "";
+      call.account.guild_member->member_grade =
+          isLeader ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL;
+    });
+    Restart();
+    OpenHall();
+    Tap("OnBtnSetting");
+    Wait("PopUp_Guild_Setting");
+    EXPECT_EQ(Visible("txtIntroPlaceHolder") != nullptr, isLeader);
+    EXPECT_EQ(Wait("m_InputIntroduce")->Get<InputField>()->IsInteractable(), isLeader);
+    if (!isLeader) {
+      Tap("OnBtnChangeGuildName");
+      WaitForText(GetString(2000689));
+    }
+    Back();
+    Tap("OnBtnNotice");
+    Wait("Popup_GuildNotice");
+    EXPECT_EQ(Visible("txtPlaceHolder") != nullptr, isLeader);
+    const auto field = Wait("m_Input")->Get<InputField>();
+    EXPECT_EQ(field->IsInteractable(), isLeader);
+    EXPECT_EQ(field->Placeholder()->GetText(), GetString(isLeader ? 9190042 : 9190069));
+    Back();
+    Wait("m_goMain");
+  }
+}
+
 TEST_F(GuildHall, TheGuildShopSellsForMedalsAndRenewsOnceFree) {
   OpenHall();
   Tap("OnBtnGuildShop");
