@@ -66,6 +66,7 @@ class KeUIGuildNotice : public KeUIWindow {
   void OnClickClose();
 
  private:
+  void ShowEditable(bool editable);
   void OnSetupView() override;
   Task<> GuildNoticeUpdateAsync();
 
