@@ -45,16 +45,17 @@ KeAssetManager& Assets() { return KeAssetManager::Instance(); }
 
 bool IsWin(Handle<KeBattleManager> manager) { return manager->BattleInfo()->battle_result == BattleResult::WIN; }
 
-// Her own main character goes by the name that the player gave her in every result but the duels', which name the
-// sides; anyone else's goes by the job of the fighter, as in the battle's log.
-std::string GetCharNameByBattleType(const KeBattleActor& fighter, BattleType battleType, bool bAlly, bool isOwn) {
+std::string GetCharNameByBattleType(const KeBattleActor& fighter, BattleType battleType, bool bAlly) {
   const auto character = KeTableManager::Instance().Character()[fighter.CharId()];
   if (!character || character->Type != CharType::CT_CHAR_MAIN) return fighter.CharName();
   switch (battleType) {
     case PVP_BATTLE:
     case GUILD_WAR_BATTLE:
     case LAND_WAR_BATTLE: return GetString(bAlly ? kTextAttacker : kTextDefender);
-    default: return bAlly && isOwn ? KeDataManager::Instance().User->DaughterName.Value() : fighter.CharName();
+    case BOSS_BATTLE:
+    case DAY_DUNGEON_BATTLE: return KeDataManager::Instance().User->DaughterName.Value();
+    // The tables name her looks after a job of some age; as in the battle's log, she goes by the job she has.
+    default: return fighter.CharName();
   }
 }
 
@@ -187,7 +188,7 @@ void KeUIBattleResult::AddRow(Handle<Node> parent, Handle<KeUISBattleActorInfo> 
   const char* path = bAlly ? "Common/Com_BattleResult_Record_Ally" : "Common/Com_BattleResult_Record_Enemy";
   Assets()
       .GetAsset<KeUISBattleResultActorInfo>(EAssetType::UI, path, parent)
-      ->Init(GetCharNameByBattleType(*hud->BattleActor(), side.battleType, bAlly, side.isOwn), *hud, side.isOwn);
+      ->Init(GetCharNameByBattleType(*hud->BattleActor(), side.battleType, bAlly), *hud, side.isOwn);
 }
 
 void KeUIBattleResult::SetReward(const List<Ref<RwdItemProto>>& rewards) {

@@ -31,8 +31,6 @@ TEST_F(TrialTower, AWonFloorPlaysItsClearAndOpensTheNextOne) {
   Tap("OnBtnTrialTowerEnter");
   WaitUntil([] { return Ui().Get<KeUITrialTowerBattle>() != nullptr; }, "the fight");
   Wait("PopUp_TrialTower_Result", kLongestFight);
-  // Her row goes by her own name, as the boss's and the dungeons' results have it.
-  EXPECT_THAT(Texts(), testing::Contains(Data().User->DaughterName.Value()));
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().Get<KeUITrialTowerBattle>(); }, "the tower");
   EXPECT_EQ(Data().TrialTowerMetaID, 1);
