@@ -5,6 +5,7 @@
 #include "engine/text/random.h"
 #include "protocol/battle_guild/guild.h"
 #include "server/events.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
@@ -87,6 +88,8 @@ void Add(Call& call, RwdType type, int id, std::int64_t delta) {
   }
 }
 
+int TokenIdOf(const Call& call, TokenType type) { return call.tables.ItemToken().GetIdByType(type); }
+
 void AddToken(Call& call, TokenType type, int delta) {
   if (delta != 0) kTokens.Add(call, call.tables.ItemToken(), call.tables.ItemToken().GetIdByType(type), delta);
 }
@@ -154,23 +157,21 @@ void SpendToken(Call& call, TokenType type, int count) {
   AddToken(call, type, -count);
 }
 
+// Both change the counts in place: the client works out the same by itself.
 void RefillTokens(Call& call) {
-  const auto& constants = call.constants;
-  const auto vipRow = call.tables.Vip()[call.user.vip_lv];
-  const KeTableVipData vip = vipRow && call.user.vip_lv > 0 ? *vipRow : KeTableVipData{};
-  const std::pair<TokenType, int> allowances[] = {
-      {TokenType::Boss, constants.Boss_BasicChallenge + vip.BossBattleToken},
-      {TokenType::Pvp, constants.PvpResetCount},
-      {TokenType::PartyRaid, constants.PartyRaid_BasicChallenge},
-      {TokenType::DayDungeon, constants.DayDungeonDailyCount},
-      {TokenType::FastHunt, constants.DayFastBattleCount + vip.FastHuntToken},
-      {TokenType::GoldBuy, vip.GoldBuyToken},
-      {TokenType::DefenseWar, constants.DefenseWarDailyCount}};
-  for (const auto& [type, allowance] : allowances) {
+  for (const TokenType type : kDailyTicketTypes) {
+    const int allowance = DailyTickets(call.tables, type, call.user.vip_lv);
     if (TokenCount(call, type) >= allowance) continue;
-    FindOrAdd(call.account.tokens, &TokenProto::token_id, call.tables.ItemToken().GetIdByType(type))->count = allowance;
+    FindOrAdd(call.account.tokens, &TokenProto::token_id, TokenIdOf(call, type))->count = allowance;
   }
   call.user.token_refresh_at = call.now;
+}
+
+void RaiseTokensForVip(Call& call, int fromVipLv) {
+  for (const TokenType type : kDailyTicketTypes) {
+    const int raise = TicketsOfVipRise(call.tables, type, fromVipLv, call.user.vip_lv);
+    if (raise > 0) FindOrAdd(call.account.tokens, &TokenProto::token_id, TokenIdOf(call, type))->count += raise;
+  }
 }
 
 Ref<EquipProto> GrantEquip(Call& call, int equipId) {

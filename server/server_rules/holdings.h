@@ -23,6 +23,9 @@ void GrantToken(Call& call, TokenType type, int count);
 void SpendToken(Call& call, TokenType type, int count = 1);
 // Tops every token up to its daily allowance. This makes no change, since the client does the same by itself.
 void RefillTokens(Call& call);
+// Adds what a VIP level reached since `fromVipLv` adds to the day's tokens. No change either: the client adds the same
+// when it learns of the level.
+void RaiseTokensForVip(Call& call, int fromVipLv);
 
 // A new piece with random options. What is done to it before the request ends is part of the change.
 Ref<EquipProto> GrantEquip(Call& call, int equipId);

@@ -57,7 +57,11 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
           Gift(call, kDiaPerAge * (static_cast<int>(Age(call)) - static_cast<int>(oldAge)))};
 }
 
-void GrantVipExp(Call& call, int exp) { Climb(call.tables.Vip(), call.user.vip_lv, call.user.vip_exp, exp); }
+void GrantVipExp(Call& call, int exp) {
+  const int fromVipLv = call.user.vip_lv;
+  Climb(call.tables.Vip(), call.user.vip_lv, call.user.vip_exp, exp);
+  RaiseTokensForVip(call, fromVipLv);
+}
 
 // As the client works it out: the age of the last level reached that opens one.
 AgeType Age(const Call& call) {

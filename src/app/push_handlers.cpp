@@ -72,9 +72,11 @@ void OnGuildMemeberLoginNoti(const GuildMemberLoginNoti& noti) {
 }
 
 void OnLandWarLand(const LandWarLandNoti& noti) {
-  Data().LandWar->UpdateSpots(noti.land_list);
   std::int64_t lastAttacker = 0;
-  for (const auto& land : noti.land_list) lastAttacker = land->attack_guild_idx;
+  for (const auto& land : noti.land_list) {
+    Data().LandWar->UpdateOrAddSpot(land);
+    lastAttacker = land->attack_guild_idx;
+  }
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
   TellLobby(NotiType::LandWarAttack);
 }

@@ -42,13 +42,17 @@ struct KeDataEvents {
   Subject<> ItemsChanged;
   // The player's guild: its record, its balances, her place in it or its members.
   Subject<> GuildChanged;
+  // The day dungeons' groups and stages: a purchase, a win, a new day.
+  Subject<> DayDungeonChanged;
+  // The event dungeons' groups: a clear or a try.
+  Subject<> EventDungeonChanged;
+  // The land war: its round, its lands, the player's battles in it.
+  Subject<> LandWarChanged;
+  // The idle hunt moved on to another hunting ground.
+  Subject<> HuntGroundChanged;
   Subject<> ShopVendorAdded;
   // The achievements and the missions: their progress, claims and the mission gauge.
   Subject<> MissionsChanged;
-  // The groups of the event dungeon: their counts and clears.
-  Subject<> EventDungeonChanged;
-  // The land war's spots.
-  Subject<> LandWarChanged;
   // The battle passes: their points and premium.
   Subject<> PassChanged;
   // The figures turned to silhouettes or back (`IsSubwayMode`).

@@ -203,6 +203,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
 
   // The hunt. ClearHuntID is the stage to play next, which is the last one once all are cleared.
   static int ClearHuntID();
+  // Keeps the idle hunt's battle in play; one on another hunting ground raises Events->HuntGroundChanged.
+  void SetMainBattle(Ref<HuntBattleStartRes> res);
   bool IsBossStage() const { return IsBossStage(m_iBossHuntId); }
   static bool IsBossStage(int huntId);
   void SetBattleStatistic(Ref<HuntStatisticsProto> statistics);

@@ -8,6 +8,7 @@
 #include "data/user_data.h"
 #include "engine/base/saturating.h"
 #include "engine/io/preferences.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/battle_guild/story.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
@@ -64,6 +65,12 @@ int KeDataManager::ClearHuntID() {
   const int cleared = Instance().User->ClearHuntId.Value();
   const int next = SaturatingAdd(cleared, 1);
   return KeTableManager::Instance().Hunt().Has(next) ? next : cleared;
+}
+
+void KeDataManager::SetMainBattle(Ref<HuntBattleStartRes> res) {
+  MainBattleRes = std::move(res);
+  const auto& battle = MainBattleRes ? MainBattleRes->battle_start : nullptr;
+  if (battle && battle->meta_id != ClearHuntID()) Events->HuntGroundChanged.OnNext();
 }
 
 bool KeDataManager::IsBossStage(int huntId) {

@@ -9,6 +9,7 @@
 #include "engine/text/date_time.h"
 #include "protocol/core/enums.h"
 #include "protocol/fwd.h"
+#include "shared_rules/daily_tickets.h"
 
 namespace kest {
 
@@ -105,8 +106,6 @@ class KeUserData {
 };
 
 // The kinds that KeUserData counts, in ascending order.
-inline constexpr TokenType kTicketTypes[] = {TokenType::Boss,       TokenType::Pvp,      TokenType::PartyRaid,
-                                             TokenType::DayDungeon, TokenType::FastHunt, TokenType::GoldBuy,
-                                             TokenType::DefenseWar};
+inline constexpr const auto& kTicketTypes = kDailyTicketTypes;
 
 }  // namespace kest

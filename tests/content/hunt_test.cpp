@@ -11,10 +11,13 @@
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/levels.h"
 #include "support/brief_timeout.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
+#include "tables/catalogue/item_tables.h"
 #include "ui/messages/message_box.h"
 
 namespace kest {
@@ -236,6 +239,37 @@ TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
   Data().User->FastHuntCount.Set(0);
   Tap("Use");
   WaitForText("no fast battles left");
+}
+
+// A VIP level reached during the day brings that level's extra fast battles at once, on both sides: the count left
+// is the day's full number before any is fought.
+TEST_F(HuntTest, AVipLevelReachedTodayAddsItsFastBattles) {
+  const auto fastBattlesOnServer = [&] {
+    return Server().game.Read([](server::Call& call) { return server::TokenCount(call, TokenType::FastHunt); });
+  };
+  Login();
+  Server().game.Edit([](server::Call& call) {
+    call.user.vip_lv = 1;
+    call.user.vip_exp = 0;
+    call.user.token_refresh_at = call.now;
+    FindBy(call.account.tokens, &TokenProto::token_id, call.tables.ItemToken().GetIdByType(TokenType::FastHunt))
+        ->count = 3;
+  });
+  Restart();
+  // A purchase settled meanwhile takes her to VIP 3, whose day has two more; the mail's answer tells of the level.
+  Server().game.Edit([](server::Call& call) { server::GrantVipExp(call, 500); });
+  EXPECT_EQ(fastBattlesOnServer(), 5);
+  Tap("OnBtnMail");
+  Tap("OnBtnAllReward");
+  Wait("Popup_Common_LineMsgVip");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnClose");
+  WaitUntil([] { return Data().User->VipLv.Value() == 3; }, "the new VIP level");
+
+  Tap("OnBtnBattle");
+  Tap("FastHunt");
+  Wait("5/5");
+  EXPECT_EQ(Data().User->FastHuntCount.Value(), fastBattlesOnServer());
 }
 
 // The server has paid by the time the answer goes astray, so the resend must not pay again.

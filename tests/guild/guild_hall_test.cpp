@@ -6,9 +6,11 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "guild/hall/guild_main.h"
 #include "guild/hall/guild_scenery.h"
+#include "guild/join/guild_join_item.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/member/guild_member_item.h"
 #include "guild/member/guild_setting.h"
@@ -381,6 +383,86 @@ TEST_F(GuildHall, TheBackKeyStepsFromItsPanelsToTheHall) {
     Back();
     Wait("m_goMain");
     EXPECT_TRUE(Visible("Guild_Main"));
+  }
+}
+
+// Her guild is framed as hers both in the row above the ranking and at its place in the list; the rankings' rows open
+// nothing and take no press, while a recommended guild opens its card for one who is in no guild.
+TEST_F(GuildHall, OnlyARecommendedGuildsRowTakesATapAndHerOwnIsFramed) {
+  // Her guild near the top of the list.
+  Server().game.Edit([](Call& call) {
+    auto& guild = *call.account.guild;
+    guild.guild_lv = call.tables.GuildLv().Count();
+    guild.guild_exp = 0;
+  });
+  OpenHall();
+  Tap("OnBtnRankList");
+  Wait("scvRank/m_txGulidConcept");
+  WaitForRows();
+  const auto isMine = [](const Handle<KeUISGuildRankItem>& row) {
+    return row->GetNode()->Find("m_goMine")->IsActive();
+  };
+  const auto isPressable = [](const Handle<KeUISGuildRankItem>& row) { return row->Get<Button>()->IsEnabled(); };
+  const auto pinned = Wait("m_MyRankItem")->Get<KeUISGuildRankItem>();
+  EXPECT_TRUE(isMine(pinned));
+  EXPECT_FALSE(isPressable(pinned));
+  const auto rows = Wait("scvRank")->GetAllInChildren<KeUISGuildRankItem>();
+  const auto mine = rows.Where(isMine);
+  ASSERT_EQ(mine.Count(), 1);
+  const auto rankOf = [](const Handle<KeUISGuildRankItem>& row) {
+    return row->GetNode()->Find("Rank/m_txGuildRank")->Get<Text>()->GetText();
+  };
+  EXPECT_EQ(rankOf(mine[0]), rankOf(pinned));
+  EXPECT_GE(rows.Count(), 2);
+  for (const auto& row : rows) EXPECT_FALSE(isPressable(row));
+  Tap("scvRank/m_txGulidMembarCnt");
+  Linger(0.6);
+  EXPECT_FALSE(Visible("PopUp_GuildInfo"));
+
+  Back();
+  Wait("m_goMain");
+  DropGuild();
+  Restart();
+  OpenHall();
+  Wait("m_ScvRecommendGuild/m_txGulidConcept");
+  WaitForRows();
+  const auto recommended = Wait("m_ScvRecommendGuild")->GetAllInChildren<KeUISGuildRankItem>();
+  ASSERT_FALSE(recommended.empty());
+  EXPECT_TRUE(isPressable(recommended[0]));
+  EXPECT_FALSE(isMine(recommended[0]));
+  Tap("m_ScvRecommendGuild/m_txGulidMembarCnt");
+  Wait("PopUp_GuildInfo");
+}
+
+// A plain member reads the settings and the notice: no field takes typing, and none says how long it may be or asks
+// her to write; the rename answers that it is the leader's. The leader's own popups say both.
+TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
+  for (const bool isLeader : {true, false}) {
+    SCOPED_TRACE(isLeader ? "the leader" : "a member");
+    Server().game.Edit([&](Call& call) {
+      call.account.guild->notice = "";
+      call.account.guild_member->member_grade =
+          isLeader ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL;
+    });
+    Restart();
+    OpenHall();
+    Tap("OnBtnSetting");
+    Wait("PopUp_Guild_Setting");
+    EXPECT_EQ(Visible("txtIntroPlaceHolder") != nullptr, isLeader);
+    EXPECT_EQ(Wait("m_InputIntroduce")->Get<InputField>()->IsInteractable(), isLeader);
+    if (!isLeader) {
+      Tap("OnBtnChangeGuildName");
+      WaitForText(GetString(2000689));
+    }
+    Back();
+    Tap("OnBtnNotice");
+    Wait("Popup_GuildNotice");
+    EXPECT_EQ(Visible("txtPlaceHolder") != nullptr, isLeader);
+    const auto field = Wait("m_Input")->Get<InputField>();
+    EXPECT_EQ(field->IsInteractable(), isLeader);
+    EXPECT_EQ(field->Placeholder()->GetText(), GetString(isLeader ? 9190042 : 9190069));
+    Back();
+    Wait("m_goMain");
   }
 }
 

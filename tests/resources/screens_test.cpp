@@ -9,6 +9,7 @@
 #include "engine/templates/template.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
+#include "server/server_rules/neighbours.h"
 #include "support/source_folder.h"
 #include "support/ui_test.h"
 #include "ui/scroll/sc_view.h"
@@ -107,6 +108,37 @@ TEST_F(ScreensTest, EveryTextIdInTheCodeHasAText) {
       }
     }
   }
+}
+
+// The game, and the players that the local server makes up, speak of a summon, never of the trade's word for it.
+TEST_F(ScreensTest, EveryTextSaysSummon) {
+  const auto says = [](std::string_view text) {
+    const std::string lower = ToLower(text);
+    return lower.find("gacha") != std::string::npos;
+  };
+  const std::filesystem::path strings = test::SourceFolder() / "resources/strings";
+  for (const std::filesystem::path& file : ListFilesRecursively(strings)) {
+    int line = 0;
+    for (const std::string& text : Split(ReadFile(file), '\n')) {
+      ++line;
+      if (!text.starts_with('#') && says(text)) ADD_FAILURE_AT(file.c_str(), line) << text;
+    }
+  }
+  const server::NeighbourWords& words = server::kPlainWords;
+  std::vector<std::string> said = words.introductions;
+  for (const auto* lines : {&words.chatter, &words.guildChatter, &words.onlineGreetings}) {
+    for (const server::ChatterLine& each : *lines) {
+      said.push_back(each.text);
+      said.push_back(each.answer);
+    }
+  }
+  for (const auto* lines :
+       {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos, &words.greetingAnswers,
+        &words.questionAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+    said.insert(said.end(), lines->begin(), lines->end());
+  }
+  for (const auto& guild : words.guilds) said.insert(said.end(), {guild.name, guild.notice, guild.introduce});
+  for (const std::string& text : said) EXPECT_FALSE(says(text)) << text;
 }
 
 // A fight's top bar stands over its backdrop, a sky as often as not: a text there that no pill backs needs an outline

@@ -1,8 +1,14 @@
 #include "assets/asset_manager.h"
 #include "engine/records/field_table.h"
+#include "engine/render/image.h"
 #include "engine/render/sprite.h"
+#include "engine/templates/template.h"
 #include "support/sample_tables.h"
 #include "support/ui_test.h"
+#include "tables/catalogue/content_rows.h"
+#include "tables/catalogue/content_tables.h"
+#include "tables/catalogue/story_rows.h"
+#include "tables/catalogue/story_tables.h"
 
 namespace kest {
 namespace {
@@ -25,6 +31,41 @@ TEST_F(SamplePictures, EveryPictureAndBackgroundThatARowNamesIsPacked) {
   for (const auto& path : sprites) EXPECT_TRUE(Sprite::Find(path)) << path;
   for (const auto& path : backgrounds)
     EXPECT_TRUE(KeAssetManager::Instance().LoadAsset(EAssetType::Battle, path)) << path;
+}
+
+// A chapter's card and a job's window show that chapter's or job's own place, not one that another shares.
+TEST_F(SamplePictures, EachMainStoryChapterAndEachJobHasAPlaceOfItsOwn) {
+  const KeTableManager& tables = test::LoadSampleTables();
+  constexpr int kMainStory = 1;
+  std::map<std::string, int> chapterOf;
+  for (const auto& row : tables.StoryMode()) {
+    if (row->Cate != kMainStory) continue;
+    const auto [first, isNew] = chapterOf.emplace(row->TitleBg, row->Id);
+    EXPECT_TRUE(isNew) << "chapters " << first->second << " and " << row->Id << " share " << row->TitleBg;
+  }
+  EXPECT_GE(chapterOf.size(), 2u);
+
+  // A job's levels keep its place and icon; another job has others.
+  std::map<std::string, int> locationOfPlace;
+  std::map<int, int> locationOfIcon;
+  for (const auto& row : tables.Alba()) {
+    EXPECT_EQ(locationOfPlace.emplace(row->Prefab, row->Location).first->second, row->Location) << row->Prefab;
+    EXPECT_EQ(locationOfIcon.emplace(row->Icon, row->Location).first->second, row->Location) << "icon " << row->Icon;
+  }
+  EXPECT_GE(locationOfPlace.size(), 3u);
+
+  for (const auto& [path, location] : locationOfPlace) {
+    SCOPED_TRACE(path);
+    const Ref<Template> place = KeAssetManager::Instance().LoadAsset(EAssetType::UI, path);
+    ASSERT_TRUE(place);
+    const Handle<Node> shown = place->Instantiate(Stage());
+    const Handle<Image> picture = shown->GetInChildren<Image>(Include::Inactive);
+    EXPECT_TRUE(picture && picture->GetSprite());
+    for (int number = 1; number <= 3; ++number) {
+      const Handle<Node> helper = shown->Find("Places/Pos_SD_" + std::to_string(number));
+      EXPECT_TRUE(helper && helper->Find("S") && helper->Find("E")) << number;
+    }
+  }
 }
 
 }  // namespace

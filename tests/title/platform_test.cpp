@@ -9,6 +9,7 @@
 #include "engine/io/browser.h"
 #include "engine/io/crypto.h"
 #include "engine/text/format.h"
+#include "engine/text/strings.h"
 #include "home/chat/chat_manager.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
@@ -114,6 +115,34 @@ TEST_F(Platform, AnEarnedAdvertIsRewardedOnResumeAndReportedOnce) {
   EXPECT_THAT(publisher.Requests()[0].body,
               testing::MatchesRegex(Format("gamecode=ZOVAK&roleid={0}&timestamp=[0-9]+&signature={1}", role,
                                            ToHex(Md5(Format("ZOVAK{0}KEST#LOCAL_AD#SIGN_KEY#", role))))));
+}
+
+// The launch's news, which the download asks for on every launch, stays away for the day once she says so, unless
+// there is other news; from the profile it shows whenever she asks.
+TEST_F(Platform, TheLaunchsNewsCanBeSkippedForTheDay) {
+  const auto launchNews = [this] {
+    // Once the last box has gone and its answer has come.
+    WaitUntil([this] { return !Visible("Platform_Dialog"); }, "the box to close");
+    Step(0.1);
+    KeGamePotManager::Instance().ShowNotice(true);
+    Linger(0.5);
+    return Visible("Platform_Dialog") != nullptr;
+  };
+  ASSERT_TRUE(launchNews());
+  Tap("Platform_Dialog/Confirm");
+  ASSERT_TRUE(launchNews());
+  EXPECT_THAT(Join(Texts(), " "), HasSubstr("Not today"));
+  Tap("Platform_Dialog/Cancel");
+  EXPECT_FALSE(launchNews());
+
+  KeGamePotManager::Instance().ShowNotice(false);
+  Wait("Platform_Dialog");
+  EXPECT_THAT(Join(Texts(), " "), testing::Not(HasSubstr("Not today")));
+  Tap("Platform_Dialog/Confirm");
+
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 24 * 60 * 60);
+  EXPECT_TRUE(launchNews());
+  Tap("Platform_Dialog/Confirm");
 }
 
 TEST_F(Platform, ARestartDuringAnAdvertEndsItUnrewarded) {

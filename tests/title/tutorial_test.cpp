@@ -1,8 +1,10 @@
 #include "protocol/core/tutorial.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "server/call.h"
 #include "support/game_test.h"
 #include "title/tutorial/tutorial_manager.h"
+#include "tools/driver/sight.h"
 
 namespace kest {
 namespace {
@@ -24,11 +26,12 @@ class Tour : public test::GameTest {
     PointerDown(CenterOf(name));
     PointerUp();
   }
-  // The step after the hunt's opens once the hunt's next battle has been fought.
-  void Follow(int steps) {
+  // The step after the hunt's opens once the hunt's next battle has been fought. Each step is looked at first.
+  void Follow(int steps, const std::function<void()>& look = {}) {
     for (int i = 0; i < steps; ++i) {
       Wait("Tuto_Tour/Ring", kLongestFight);
       Step(0.5);
+      if (look) look();
       TapThroughOverlay("Tuto_Tour/Ring");
     }
   }
@@ -52,6 +55,41 @@ TEST_F(Tour, LeadsToTheHuntAndPaysOnce) {
   Restart();
   EXPECT_FALSE(IsPlaying());
   EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
+}
+
+constexpr float kArrowSwing = 12;
+
+// The letters of a label, in world space: a label may be far wider than what it says.
+std::vector<Rect> InkOf(Handle<Node> node) {
+  const Handle<Text> text = node->Get<Text>();
+  std::vector<Rect> lines;
+  if (!text || text->PlainText().empty()) return lines;
+  for (const Rect& line : text->SelectionRects(0, static_cast<int>(text->PlainText().size()))) {
+    lines.push_back(Rect{node->ToWorld(line.min), node->ToWorld(line.min)}.Including(node->ToWorld(line.max)));
+  }
+  return lines;
+}
+
+TEST_F(Tour, ArrowsKeepClearOfTheWords) {
+  int looked = 0;
+  Follow(5, [&] {
+    const std::vector<Sighting> arrows = VisibleNodes("Arrow");
+    ASSERT_EQ(arrows.size(), 1);
+    // With the room that it bobs in, across the ring's side or along it.
+    const Rect ring = Visible("Tuto_Tour/Ring")->WorldRect();
+    const Rect seen = arrows.front().rect;
+    const bool upright = seen.Center().x > ring.min.x && seen.Center().x < ring.max.x;
+    const Vec2 swing = upright ? Vec2{0, kArrowSwing} : Vec2{kArrowSwing, 0};
+    const Rect arrow{seen.min - swing, seen.max + swing};
+    for (const Sighting& label : VisibleNodes()) {
+      for (const Rect& line : InkOf(label.node)) {
+        EXPECT_TRUE(line.Intersection(label.rect).Intersection(arrow).IsEmpty())
+            << "the arrow of step " << looked << " covers \"" << label.node->Get<Text>()->PlainText() << "\"";
+      }
+    }
+    ++looked;
+  });
+  EXPECT_EQ(looked, 5);
 }
 
 TEST_F(Tour, StartsOverAfterARestartOrARefusal) {

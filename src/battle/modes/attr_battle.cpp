@@ -15,9 +15,6 @@
 
 namespace kest {
 
-class KeUIAttrDungeonMain;
-class KeUIAttrDungeonInfo;
-
 namespace {
 
 Ref<KeTableDayDungeonStageData> CurrentStage() {
@@ -45,11 +42,9 @@ class KeAttrBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   }
 
   static void OnResultClose(Handle<KeUIAttrBattle> window) {
+    // The dungeon's windows below have redrawn on the data's DayDungeonChanged.
     KeUIUtils::ShowTriggerShop([window] {
       if (window) window->Close();
-      const auto& ui = KeUIManager::Instance();
-      ui.Refresh<KeUIAttrDungeonMain>();
-      ui.Refresh<KeUIAttrDungeonInfo>();
     });
   }
 };

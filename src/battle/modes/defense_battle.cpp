@@ -11,7 +11,6 @@
 
 namespace kest {
 
-class KeUIDefenseMain;
 class KeUIDefensePartySetting;
 
 namespace {
@@ -28,10 +27,10 @@ class KeDefenseBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   }
 
   static void OnResultClose(Handle<KeUIDefenseBattle> window) {
-    if (window) window->Close();
-    auto& ui = KeUIManager::Instance();
-    ui.CloseIfOpen<KeUIDefensePartySetting>();
-    ui.Refresh<KeUIDefenseMain>();
+    KeUIManager::Instance().CloseIfOpen<KeUIDefensePartySetting>();
+    if (!window) return;
+    window->Close();
+    window->RunOnEnd();
   }
 };
 

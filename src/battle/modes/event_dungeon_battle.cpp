@@ -22,9 +22,6 @@
 
 namespace kest {
 
-class KeUIEventMain;
-class KeUIEventDungeonInfo;
-
 namespace {
 
 constexpr int kTextStageAndLevel = 2000241;
@@ -67,10 +64,8 @@ class KeEventDungeonBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   static void OnResultClose(Handle<KeUIEventDungeonBattle> window, int firstClearId) {
     window->ResetEnemyActor();
     window->ResetAllyActor();
+    // The event's windows below have redrawn on the data's EventDungeonChanged.
     window->Close();
-    const auto& ui = KeUIManager::Instance();
-    ui.Refresh<KeUIEventMain>();
-    ui.Refresh<KeUIEventDungeonInfo>();
     if (firstClearId < 1) return;
     HomeInfoAsync();
     OfferStory(firstClearId);

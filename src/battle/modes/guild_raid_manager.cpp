@@ -11,7 +11,6 @@
 
 namespace kest {
 
-class KeUIGuildRaidMain;
 class KeUIGuildRaidPartySetting;
 
 namespace {
@@ -71,17 +70,18 @@ class KeGuildRaidBattleStateBattleEnd : public KeBattleStateBattleEnd {
     ResetEnemyActor();
     ResetAllyActor();
     const auto parent = window->PrevWindow();
+    const auto onEnd = window->OnEnd();
     window->Close();
     const auto next = raid.ListBattelStart.front();
     raid.ListBattelStart.RemoveAt(0);
-    KeUIGuildRaidBattle::Open(parent, next);
+    if (const auto battle = KeUIGuildRaidBattle::Open(parent, next)) battle->SetOnEnd(onEnd);
   }
 
   static void OnResultClose(Handle<KeUIGuildRaidBattle> window) {
-    if (window) window->Close();
-    auto& ui = KeUIManager::Instance();
-    ui.CloseIfOpen<KeUIGuildRaidPartySetting>();
-    ui.Refresh<KeUIGuildRaidMain>();
+    KeUIManager::Instance().CloseIfOpen<KeUIGuildRaidPartySetting>();
+    if (!window) return;
+    window->Close();
+    window->RunOnEnd();
   }
 };
 

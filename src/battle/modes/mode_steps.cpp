@@ -1,5 +1,6 @@
 #include "battle/modes/mode_steps.h"
 
+#include "battle/party/party_setting.h"
 #include "battle/window/battle_window.h"
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
@@ -23,7 +24,10 @@ Handle<KeUIBattle> OpenModeBattle(Handle<KeUIWindow> partySetting, std::string_v
   const Handle<KeUIWindow> parent = partySetting ? partySetting->PrevWindow() : nullptr;
   if (partySetting) partySetting->Close();
   const auto battle = KeUIManager::Instance().Open<KeUIBattle>(path, EUIOpenType::BattleLayer2, parent);
-  if (battle) battle->m_BattleManager->InitBattle(std::move(record));
+  if (!battle) return battle;
+  battle->m_BattleManager->InitBattle(std::move(record));
+  const auto setting = partySetting.As<KeUIBattlePartySetting>();
+  if (const auto mode = battle.As<KeUIModeBattle>()) mode->SetOnEnd(setting ? setting->OnEnd() : nullptr);
   return battle;
 }
 

@@ -16,7 +16,8 @@ class KeUIWindow;
 enum class EVIPType;
 
 // Puts a mode's battle window in the place of the party setting that asked for the fight, above the window that the
-// party setting was opened from, and hands it the record. Null when the template is missing.
+// party setting was opened from, and hands it the record and what that window does after the fight (the setting's
+// OnEnd). Null when the template is missing.
 Handle<KeUIBattle> OpenModeBattle(Handle<KeUIWindow> partySetting, std::string_view path, Ref<BattleStartProto> record);
 template <class Window>
 Handle<Window> OpenModeBattle(Handle<KeUIWindow> partySetting, std::string_view path, Ref<BattleStartProto> record) {

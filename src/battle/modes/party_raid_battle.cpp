@@ -16,7 +16,6 @@
 
 namespace kest {
 
-class KeUIPartyRaidMain;
 class KeUIPartyRaidSetting;
 
 namespace {
@@ -51,10 +50,10 @@ class KePartyRaidBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
   }
 
   static void OnResultClose(Handle<KeUIPartyRaidBattle> window) {
-    if (window) window->Close();
-    auto& ui = KeUIManager::Instance();
-    ui.CloseIfOpen<KeUIPartyRaidSetting>();
-    ui.Refresh<KeUIPartyRaidMain>();
+    KeUIManager::Instance().CloseIfOpen<KeUIPartyRaidSetting>();
+    if (!window) return;
+    window->Close();
+    window->RunOnEnd();
   }
 };
 

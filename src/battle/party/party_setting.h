@@ -31,6 +31,14 @@ class KeUIBattlePartySetting : public KeUIWindow {
   // One id to a slot, 0 for an empty one.
   const List<int>& PartySet() const { return m_listPartySet; }
 
+  // Given by the opener: what it does when the player comes back to it, from this setting or from the fight that the
+  // setting started. A mode's battle takes it over.
+  void SetOnEnd(std::function<void()> onEnd) { m_onEnd = std::move(onEnd); }
+  const std::function<void()>& OnEnd() const { return m_onEnd; }
+  void RunOnEnd() const {
+    if (m_onEnd) m_onEnd();
+  }
+
  protected:
   void OnStart() override;
   void OnSetupView() override;
@@ -96,6 +104,8 @@ class KeUIBattlePartySetting : public KeUIWindow {
   List<Ref<EntryProto>> m_listDefenseAllylist;
 
  private:
+  std::function<void()> m_onEnd;
+
   // Swaps two slots as one is dragged onto the other.
   class PartyDragDropController {
    public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 
 #include "battle/battle_manager.h"
 #include "ui/window/window.h"
@@ -141,10 +142,20 @@ class KeUIModeBattle : public KeUIBattle {
   bool ProcessSelfBackNavigation() override { return true; }
   void UpdateStageInfo() override { ShowStage(); }
 
+  // What the lobby that asked for the fight does once its result has closed, given at every opening.
+  void SetOnEnd(std::function<void()> onEnd) { m_onEnd = std::move(onEnd); }
+  const std::function<void()>& OnEnd() const { return m_onEnd; }
+  void RunOnEnd() const {
+    if (m_onEnd) m_onEnd();
+  }
+
  protected:
   void OnStart() override;
   // At every opening.
   virtual void OnBattleOpened();
+
+ private:
+  std::function<void()> m_onEnd;
 };
 
 }  // namespace kest

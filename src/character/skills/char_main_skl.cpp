@@ -158,14 +158,14 @@ void KeUICharMainSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharMainSklUpgrade>(kSkillUpgrade, this);
   if (!upgrade) return;
   upgrade->Init(m_tableSklSet, record);
-  upgrade->SetOnChange(Guarded([this] { RefreshIfOpen(); }));
+  upgrade->SetOnChange(RefreshAction());
 }
 
 void KeUICharMainSkl::OnBtnSklEquEdit() {
   const auto editor = KeUIManager::Instance().OpenBody<KeUICharMainSklEquip>(KeDefine::UI_CHAR_MAIN_SKILL_EDIT, this);
   if (!editor) return;
   editor->Init(m_eSklSetType, m_tableSklSet);
-  editor->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
+  editor->SetCloseAction(RefreshAction());
 }
 
 void KeUICharMainSkl::OnBtnSklInitPreview() { MainCharSklResetPreviewAsync(); }

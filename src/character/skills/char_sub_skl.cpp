@@ -138,7 +138,7 @@ void KeUICharSubSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharSubSklUpgrade>(kSkillUpgrade, this);
   if (!upgrade) return;
   upgrade->Init(m_tableSklSet, record);
-  upgrade->SetOnChange(Guarded([this] { RefreshIfOpen(); }));
+  upgrade->SetOnChange(RefreshAction());
 }
 
 void KeUICharSubSkl::OnBtnSklOrderChange() { SendSkillOrder(); }

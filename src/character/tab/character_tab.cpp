@@ -249,12 +249,12 @@ void KeUICharacter::OnBtnCharSubSkillInfo() {
   const auto skills = KeUIManager::Instance().OpenPopup<KeUICharSubSkl>(KeDefine::UI_CHAR_SUB_SKILL, this);
   if (!skills) return;
   skills->Init(shown->CharId, true);
-  skills->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
+  skills->SetCloseAction(RefreshAction());
 }
 
 void KeUICharacter::OnBtnCharMainSkillInfo() {
   const auto skills = KeUIManager::Instance().OpenBody<KeUICharMainSkl>(KeDefine::UI_CHAR_MAIN_SKILL);
-  if (skills) skills->SetCloseAction(Guarded([this] { RefreshIfOpen(); }));
+  if (skills) skills->SetCloseAction(RefreshAction());
 }
 
 void KeUICharacter::OnBtnAvatar() {

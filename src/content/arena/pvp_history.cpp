@@ -123,7 +123,8 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
         owner, PvpBattleStartReq{.rank = 0, .target_user_idx = record->attack_user_idx, .target_rank = 0});
     if (result == KTResult::KTR_PVP_ALREADY_MY_RANK_CHANGE || result == KTResult::KTR_PVP_ALREADY_TARGET_RANK_CHANGE ||
         result == KTResult::KTR_PVP_RANKING_TURN_EXPIRE) {
-      co_return KeUIManager::Instance().Refresh<KeUIPvpHistory>();
+      if (context.IsValid()) owner->Refresh();
+      co_return;
     }
     if (result != KTResult::KTR_SUCCESS) co_return;
 

@@ -131,10 +131,11 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
     if (result != KTResult::KTR_SUCCESS) co_return;
     const int rank = m_rank;
     const Handle<KeUIWindow> owner = m_Owner;
-    KeUIManager::Instance()
-        .OpenBody<KeUIPvpBattlePartySetting>(KeUIPvpBattlePartySetting::kPath)
-        ->InitPvpPraty(WithoutNulls(res->char_list), res->lv,
-                       [owner, rank, enemy] { BattleStartAsync(owner, rank, enemy); });
+    const auto setting = KeUIManager::Instance().OpenBody<KeUIPvpBattlePartySetting>(KeUIPvpBattlePartySetting::kPath);
+    setting->InitPvpPraty(WithoutNulls(res->char_list), res->lv,
+                          [owner, rank, enemy] { BattleStartAsync(owner, rank, enemy); });
+    // The lobby shows the party that the setting saves.
+    if (owner) setting->SetCloseAction(owner->RefreshAction());
   }
 
   static Task<> BattleStartAsync(Handle<KeUIWindow> owner, int rank, Ref<PvpRankingProto> enemy) {

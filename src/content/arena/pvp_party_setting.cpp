@@ -24,7 +24,6 @@ void KeUIPvpBattlePartySetting::InitPvpPraty(List<Ref<SimpleCharProto>> enemies,
 void KeUIPvpBattlePartySetting::OnStart() {
   KeUIBattlePartySetting::OnStart();
   m_ePartyType = PartyType::PARTY_PVP;
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUIPvpMain>(); });
 }
 
 void KeUIPvpBattlePartySetting::OnSetupView() {

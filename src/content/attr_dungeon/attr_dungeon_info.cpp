@@ -5,6 +5,7 @@
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/content/day_dungeon_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -57,8 +58,8 @@ class KeUISAttrDungeonInfoItem : public KeAssetUI {
     auto& ui = KeUIManager::Instance();
     if (!AttrDungeon::IsOpen(m_tableStage->Day)) {
       KeUIUtils::DrawLineMsg(GetString(kTextDayClosed));
-      ui.CloseIfOpen<KeUIAttrDungeonInfo>();
-      return ui.Refresh<KeUIAttrDungeonMain>();
+      if (const auto info = ui.Get<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
+      return;
     }
     if (!KeUIUtils::ReqCheckUserAttrDungeonTicket(m_tableStage->ReqTicket)) {
       return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNoTickets), EMessageBox::Ok);
@@ -97,10 +98,19 @@ KEST_REGISTER(KeUIAttrDungeonInfo, KeUIAttrTicketWindow) {
   KEST_FIELDS(m_imgBG, m_imgIcon, m_txName, m_trAttrDungeonRoot);
 }
 
-void KeUIAttrDungeonInfo::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
+void KeUIAttrDungeonInfo::OnStart() {
+  Options = EUIWindowOption::ExclusiveInLayer;
+  RefreshOn(KeDataManager::Instance().Events->DayDungeonChanged);
+}
 
-void KeUIAttrDungeonInfo::Init(Ref<KeTableDayDungeonGrpData> group) {
+void KeUIAttrDungeonInfo::LeaveClosedDay() {
+  Close();
+  if (m_onDayClosed) m_onDayClosed();
+}
+
+void KeUIAttrDungeonInfo::Init(Ref<KeTableDayDungeonGrpData> group, std::function<void()> onDayClosed) {
   tableDungeon = std::move(group);
+  m_onDayClosed = std::move(onDayClosed);
   KeUIUtils::SetImage(tableDungeon->MenuBG, m_imgBG);
   KeUIUtils::SetImage(tableDungeon->TitleIcon, m_imgIcon);
   m_txName->SetText(GetString(tableDungeon->Name));

@@ -62,7 +62,9 @@ class KeUISAttrDungeonItem : public KeAssetUI {
   void OnBtnSelect() {
     if (!tableDungeon) return;
     const auto main = KeUIManager::Instance().Get<KeUIAttrDungeonMain>();
-    KeUIManager::Instance().OpenBody<KeUIAttrDungeonInfo>(KeDefine::UI_ATTR_DUNGEON_INFO, main)->Init(tableDungeon);
+    KeUIManager::Instance()
+        .OpenBody<KeUIAttrDungeonInfo>(KeDefine::UI_ATTR_DUNGEON_INFO, main)
+        ->Init(tableDungeon, main->RefreshAction());
   }
 
   void OnBtnOpenDay() {
@@ -81,7 +83,6 @@ class KeUISAttrDungeonItem : public KeAssetUI {
 
     KeDataManager::Instance().DayDungeon->UpdateChanges(res->day_dungeon_change_list);
     KeUserDataChangeset::New(res->item_change_list)->Apply();
-    if (context.IsValid()) KeUIManager::Instance().Refresh<KeUIAttrDungeonMain>();
   }
 
   Handle<Image> ImgBG;
@@ -103,6 +104,7 @@ KEST_REGISTER(KeUIAttrDungeonMain, KeUIAttrTicketWindow) { KEST_FIELDS(m_trItemP
 void KeUIAttrDungeonMain::OnStart() {
   KeUIQuest::UpdateOnClose(*this);
   RefreshOn(Data().Events->NewDay);
+  RefreshOn(Data().Events->DayDungeonChanged);
 }
 
 // Today's group comes first, unless every group is open for the memorial day.

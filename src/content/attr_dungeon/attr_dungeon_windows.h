@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "content/attr_dungeon/attr_ticket_window.h"
 #include "tables/fwd.h"
 
@@ -25,9 +27,11 @@ class KeUIAttrDungeonInfo : public KeUIAttrTicketWindow {
   KEST_COMPONENT;
 
  public:
-  // Before the view is set up.
-  void Init(Ref<KeTableDayDungeonGrpData> group);
+  // Before the view is set up. `onDayClosed` is what the opener does once the group has closed under the player.
+  void Init(Ref<KeTableDayDungeonGrpData> group, std::function<void()> onDayClosed);
   void Refresh() override;
+  // The group's day is over: closes, and tells the opener.
+  void LeaveClosedDay();
 
  private:
   void OnStart() override;
@@ -37,6 +41,7 @@ class KeUIAttrDungeonInfo : public KeUIAttrTicketWindow {
   Handle<Text> m_txName;
   Handle<Node> m_trAttrDungeonRoot;
   Ref<KeTableDayDungeonGrpData> tableDungeon;
+  std::function<void()> m_onDayClosed;
 };
 
 }  // namespace kest

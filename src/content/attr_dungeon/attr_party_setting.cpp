@@ -57,10 +57,9 @@ void KeUIAttrDungeonPartySetting::UpdateEnemyPartySlot() { ShowEnemies(m_listEne
 void KeUIAttrDungeonPartySetting::OnBtnAttrDungeonEnter() {
   if (!AttrDungeon::IsOpen(tryDayType)) {
     KeUIUtils::DrawLineMsg(GetString(kTextDayClosed));
-    auto& ui = KeUIManager::Instance();
     Close();
-    ui.CloseIfOpen<KeUIAttrDungeonInfo>();
-    return ui.Refresh<KeUIAttrDungeonMain>();
+    if (const auto info = KeUIManager::Instance().Get<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
+    return;
   }
   ConfirmParty([this] { Enter(); });
 }

@@ -347,16 +347,17 @@ void KeUIDefenseMain::OnClickSpot(int number) {
     KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextOtherGroupRunning), EMessageBox::Ok);
     return;
   }
-  KeUIManager::Instance()
-      .OpenBody<KeUIDefensePartySetting>(KeDefine::UI_DEFENSE_PARTY_SETTING, this)
-      ->InitCharChoiceMode(group);
+  OpenPartySetting()->InitCharChoiceMode(group);
 }
 
-void KeUIDefenseMain::OnBtnBattle() {
-  KeUIManager::Instance()
-      .OpenBody<KeUIDefensePartySetting>(KeDefine::UI_DEFENSE_PARTY_SETTING, this)
-      ->InitDeckSettingMode(IsBossStage());
+Handle<KeUIDefensePartySetting> KeUIDefenseMain::OpenPartySetting() {
+  const auto setting =
+      KeUIManager::Instance().OpenBody<KeUIDefensePartySetting>(KeDefine::UI_DEFENSE_PARTY_SETTING, this);
+  setting->SetOnEnd(RefreshAction());
+  return setting;
 }
+
+void KeUIDefenseMain::OnBtnBattle() { OpenPartySetting()->InitDeckSettingMode(IsBossStage()); }
 
 void KeUIDefenseMain::OnBtnGiveUp() {
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextGiveUp), EMessageBox::Ok_Cancel,

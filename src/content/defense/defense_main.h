@@ -10,6 +10,7 @@ namespace kest {
 
 class Button;
 class Image;
+class KeUIDefensePartySetting;
 class KeUIWorldMapScv;
 class Text;
 
@@ -57,6 +58,8 @@ class KeUIDefenseMain : public KeUIWindow {
   // By the spot's number, which is its group's.
   void OnClickSpot(int number);
   void OnBtnBattle();
+  // The setting redraws this map when the player comes back.
+  Handle<KeUIDefensePartySetting> OpenPartySetting();
   void OnBtnGiveUp();
   Task<> DefenseResetAsync();
   void OnBtnRewardPreview();

@@ -269,10 +269,7 @@ Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {
   // Applied even when the window has closed: the server has moved the run on.
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   War().Update(res->defense_war_change_list, res->is_all_dead);
-  if (!context.IsValid()) {
-    KeUIManager::Instance().Refresh<KeUIDefenseMain>();
-    co_return;
-  }
+  if (!context.IsValid()) co_return RunOnEnd();
   if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->ShowStageEffect(false);
   const auto battle = OpenModeBattle<KeUIDefenseBattle>(this, KeUIDefenseBattle::kPath, res->battle_start);
   if (battle) battle->SetDefenseBattleResult(res, changes);

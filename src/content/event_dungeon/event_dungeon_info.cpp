@@ -5,6 +5,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/content/event_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
@@ -72,7 +73,10 @@ KEST_REGISTER(KeUIEventDungeonInfo, KeUIWindow) {
   KEST_FIELDS(m_txTitle, m_txCount, m_txTime, m_scrollWindow, m_trItemParentNormal, m_trItemParentBoss);
 }
 
-void KeUIEventDungeonInfo::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
+void KeUIEventDungeonInfo::OnStart() {
+  Options = EUIWindowOption::ExclusiveInLayer;
+  RefreshOn(KeDataManager::Instance().Events->EventDungeonChanged);
+}
 
 void KeUIEventDungeonInfo::Init(int iGrpId) {
   m_iDungeonGrpId = iGrpId;

@@ -64,6 +64,7 @@ void KeUIBattleHuntMap::Show(HUNTMAP_MODE view) {
 
 void KeUIBattleHuntMap::OnStart() {
   RefreshOn(Data().Events->NewDay);
+  RefreshOn(Data().Events->HuntGroundChanged);
   OnCloseAsObservable().Subscribe(this, [this] {
     DestroyAsset();
     m_ECurrentView = HUNTMAP_MODE::NONE;

@@ -17,8 +17,6 @@
 
 namespace kest {
 
-class KeUIBattleHuntMap;
-
 namespace {
 
 using enum EBattleTeam;
@@ -60,10 +58,7 @@ class KeMainBattleStateLoad : public KeBattleStateLoad {
 
   void Begin(const Ref<HuntBattleStartRes>& res) {
     KeDataManager& data = KeDataManager::Instance();
-    data.MainBattleRes = res;
-    if (res->battle_start && res->battle_start->meta_id != KeDataManager::ClearHuntID()) {
-      KeUIManager::Instance().Refresh<KeUIBattleHuntMap>();
-    }
+    data.SetMainBattle(res);
     data.SetBattleStatistic(res->hunt_statistics);
     m_BattleManager->InitBattle(res->battle_start);
     LoadBattleState();

@@ -15,6 +15,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "home/lobby/quest.h"
 #include "items/tooltips/tooltip_rwd_item.h"
 #include "missions/countdown.h"
 #include "tables/catalogue/character_tables.h"
@@ -30,8 +31,6 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
-
-class KeUIQuest;
 
 namespace {
 
@@ -118,10 +117,8 @@ void KeUIPartyRaidMain::OnStart() {
   m_buffRatio = ratio;
   m_trBuffIcon->SetActive(isRunning);
   if (isRunning) m_trBuffIcon->GetInChildren<Text>()->SetText("x" + FormatArg(ratio).ToString());
-  OnCloseAsObservable().Subscribe(this, [this] {
-    StopAllRoutines();
-    KeUIManager::Instance().Refresh<KeUIQuest>();
-  });
+  OnCloseAsObservable().Subscribe(this, [this] { StopAllRoutines(); });
+  KeUIQuest::UpdateOnClose(*this);
 }
 
 void KeUIPartyRaidMain::OnEnable() {
@@ -230,7 +227,7 @@ void KeUIPartyRaidMain::OnBtnStartPartyRaid() {
   const int secondsLeft = m_iSelectIndex == 0 ? m_tFirstSlotTime : m_tOtherSlotTime;
   KeUIManager::Instance()
       .OpenBody<KeUIPartyRaidSetting>(KeUIPartyRaidSetting::kPath, this)
-      ->InitPartyRaid(raid, TimeSpan::FromSeconds(secondsLeft));
+      ->InitPartyRaid(raid, TimeSpan::FromSeconds(secondsLeft), RefreshAction());
 }
 
 void KeUIPartyRaidMain::OnBtnShowTimeBuffToolTip() {

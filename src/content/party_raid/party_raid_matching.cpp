@@ -216,6 +216,7 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
     const auto battle =
         KeUIManager::Instance().Open<KeUIPartyRaidBattle>(KeUIPartyRaidBattle::kPath, EUIOpenType::BattleLayer2, main);
     if (battle) {
+      battle->SetOnEnd(main ? main->RefreshAction() : nullptr);
       battle->SetPartyMembers(m_PartyRaidMember);
       battle->SetPartyName(res->member_name_list);
       battle->m_BattleManager->InitBattle(res->battle_start);

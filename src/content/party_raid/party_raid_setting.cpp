@@ -44,7 +44,9 @@ void KeUIPartyRaidSetting::OnStart() {
   m_ePartyType = PartyType::PARTY_RAID;
 }
 
-void KeUIPartyRaidSetting::InitPartyRaid(Ref<KeTablePartyRaidData> tablePartyRaid, TimeSpan refreshTime) {
+void KeUIPartyRaidSetting::InitPartyRaid(Ref<KeTablePartyRaidData> tablePartyRaid, TimeSpan refreshTime,
+                                         std::function<void()> onEnd) {
+  SetOnEnd(std::move(onEnd));
   m_bIsTimeOver = false;
   m_dLimiteDateTime = KeTime::NowOnBaseTimeZone() + refreshTime;
   m_tablePartyRaid = std::move(tablePartyRaid);
@@ -164,7 +166,7 @@ void KeUIPartyRaidSetting::OnClickClose() { ProcessSelfBackNavigation(); }
 bool KeUIPartyRaidSetting::ProcessSelfBackNavigation() {
   StopAllRoutines();
   Close();
-  KeUIManager::Instance().Refresh<KeUIPartyRaidMain>();
+  RunOnEnd();
   return true;
 }
 

@@ -17,7 +17,8 @@ class KeUIPartyRaidSetting : public KeUIBattlePartySetting {
 
   using KeUIBattlePartySetting::Init;
   // `refreshTime` is what is left of the slot's turn.
-  void InitPartyRaid(Ref<KeTablePartyRaidData> tablePartyRaid, TimeSpan refreshTime);
+  // `onEnd` is what the opener does when the player comes back to it.
+  void InitPartyRaid(Ref<KeTablePartyRaidData> tablePartyRaid, TimeSpan refreshTime, std::function<void()> onEnd);
   bool ProcessSelfBackNavigation() override;
 
  private:

@@ -212,8 +212,10 @@ Routine KeUITrialTowerMain::ScrollToNewFloor() {
 }
 
 void OnTrialTowerBattleEnd(bool isWin) {
-  if (const auto tower = OpenTower()) tower->UpdateStatus(isWin ? TowerStatus::FX_1 : TowerStatus::NONE);
-  KeUIManager::Instance().Refresh<KeUITrialTowerMain>();
+  const auto tower = OpenTower();
+  if (!tower) return;
+  tower->UpdateStatus(isWin ? TowerStatus::FX_1 : TowerStatus::NONE);
+  tower->Refresh();
 }
 
 }  // namespace kest

@@ -3,6 +3,8 @@
 #include "home/rank/rank_item.h"
 
 #include "core/utils/number_extensions.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -18,10 +20,11 @@
 #include "ui/window/window.h"
 
 namespace kest {
-KEST_REGISTER(KeUISTrialTowerRanking, KeAssetUI) { KEST_FIELDS(m_scvRank, scvEnemyEffect); }
+KEST_REGISTER(KeUISTrialTowerRanking, KeAssetUI) { KEST_FIELDS(m_scvRank, m_MyRankItem, scvEnemyEffect); }
 
 void KeUISTrialTowerRanking::RefreshRanking() {
   m_scvRank->ClearCells();
+  SetMyRank();
   RankingAsync();
 }
 
@@ -31,9 +34,17 @@ Task<> KeUISTrialTowerRanking::RankingAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 
   m_listRank = res->ranking_list.Where([](const auto& entry) { return entry != nullptr; });
+  SetMyRank();
   if (m_listRank.empty()) co_return m_scvRank->ClearCells();
   m_scvRank->SetItems(m_listRank.Count(), [this](int index, Handle<Node> cell) { OnUpdateRank(index, cell); });
   if (scvEnemyEffect) scvEnemyEffect->Play();
+}
+
+// The answer carries no rank of her own, so it is her place in the list, or none when the list leaves her out.
+void KeUISTrialTowerRanking::SetMyRank() const {
+  const std::int64_t self = KeDataManager::Instance().User->UserIdx;
+  const auto mine = m_listRank.Find([self](const auto& entry) { return entry->user_idx == self; });
+  m_MyRankItem->SetMyTrialRank(mine ? mine->rank : 0);
 }
 
 void KeUISTrialTowerRanking::OnUpdateRank(int index, Handle<Node> cell) const {

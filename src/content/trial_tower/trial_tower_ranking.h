@@ -8,9 +8,10 @@
 namespace kest {
 
 class KeUIScView;
+class KeUISRankItem;
 class LayoutGroupEffect;
 
-// The tower's ranking: the highest floors that the players have reached.
+// The tower's ranking: the highest floors that the players have reached, with her own row pinned above.
 class KeUISTrialTowerRanking : public KeAssetUI {
   KEST_COMPONENT;
 
@@ -23,7 +24,10 @@ class KeUISTrialTowerRanking : public KeAssetUI {
   Task<> RankingAsync();
   void OnUpdateRank(int index, Handle<Node> cell) const;
 
+  void SetMyRank() const;
+
   Handle<KeUIScView> m_scvRank;
+  Handle<KeUISRankItem> m_MyRankItem;
   Handle<LayoutGroupEffect> scvEnemyEffect;
   List<Ref<TrialTowerRankingProto>> m_listRank;
 };

@@ -33,7 +33,8 @@ List<Ref<RwdItemProto>> CountedRewards(const KeUserDataChangeset& changes, bool 
   add(RwdType::DiaFree, 0, changes.DiaFreeChanges.PlusDelta());
   add(RwdType::GoldFree, 0, changes.GoldFreeChanges.PlusDelta());
   for (const auto& token : changes.TokenChanges) {
-    add(RwdType::Unknown, KeTableManager::Instance().ItemToken().GetIdByType(token.type), token.changes.PlusDelta());
+    add(RwdType::Unknown, KeTableManager::Instance().ItemToken().GetIdByType(token.type),
+        token.changes.PlusDelta() - token.vipRaise);
   }
   addStacks(RwdType::Material, changes.MaterialChanges);
   addStacks(RwdType::Jewel, changes.JewelChanges);

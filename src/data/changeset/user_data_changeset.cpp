@@ -7,6 +7,7 @@
 #include "data/record_lists.h"
 #include "data/user_data.h"
 #include "protocol/core/change.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/client/table_manager.h"
@@ -50,10 +51,12 @@ void KeUserDataChangeset::RecordToken(const TokenChangeProto& token) {
   Record(TokenChangesOf(tokens[token.token_id]->Type), token.delta, token.count);
 }
 
-UserDataIntFieldChangeset& KeUserDataChangeset::TokenChangesOf(TokenType type) {
+KeUserDataChangeset::TokenChange& KeUserDataChangeset::TokenChangeOf(TokenType type) {
   const auto known = std::ranges::find(TokenChanges, type, &TokenChange::type);
-  return (known != TokenChanges.end() ? *known : TokenChanges.emplace_back(TokenChange{.type = type})).changes;
+  return known != TokenChanges.end() ? *known : TokenChanges.emplace_back(TokenChange{.type = type});
 }
+
+UserDataIntFieldChangeset& KeUserDataChangeset::TokenChangesOf(TokenType type) { return TokenChangeOf(type).changes; }
 
 Self KeUserDataChangeset::Add(const List<Ref<ItemChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) Add(change);
@@ -118,6 +121,15 @@ Self KeUserDataChangeset::VipLvExp(int vipLv, int vipExp) {
   if (vipLv != level) {
     VipLvChanges.ReachDelta(WideInt{vipLv} - level);
     gainedExp += VipExpOfLevelsLeft(level, vipLv);
+    // The server raised today's tickets with the level, and tells no more than the level. The raise is no gain of
+    // the answer, so it is not listed among its rewards.
+    for (const TokenType type : kTicketTypes) {
+      const int raise = TicketsOfVipRise(KeTableManager::Instance(), type, level, vipLv);
+      if (raise <= 0) continue;
+      TokenChange& token = TokenChangeOf(type);
+      token.changes.AddDelta(raise);
+      token.vipRaise += raise;
+    }
   }
   VipExpChanges.ReachDelta(gainedExp);
   HasPlusDelta |= VipLvChanges.PlusDelta() > 0 || VipExpChanges.PlusDelta() > 0;

@@ -38,6 +38,8 @@ class KeUserDataChangeset : public std::enable_shared_from_this<KeUserDataChange
   struct TokenChange {
     TokenType type{};
     UserDataIntFieldChangeset changes;
+    // What a VIP level reached added to today's tickets, among the changes but no gain to tell.
+    int vipRaise = 0;
   };
 
   static Self New() { return MakeRef<KeUserDataChangeset>(); }
@@ -110,6 +112,7 @@ class KeUserDataChangeset : public std::enable_shared_from_this<KeUserDataChange
   void Record(UserDataFieldChangeset<T>& field, T delta, T count);
   void Record(List<KeStackableItemDiff>& diffs, const KeTable& table, KeStackableItemDiff diff);
   void RecordToken(const TokenChangeProto& token);
+  TokenChange& TokenChangeOf(TokenType type);
   UserDataIntFieldChangeset& TokenChangesOf(TokenType type);
   void AddEquip(const Ref<EquipProto>& equip);
   void RemoveEquip(const std::string& idx);

@@ -1,6 +1,8 @@
 #include "data/content/day_dungeon_data.h"
 
 #include "core/time/time.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/record_lists.h"
 
 namespace kest {
@@ -22,10 +24,12 @@ void KeDayDungeonData::UpdateChanges(const List<Ref<DayDungeonChangeBaseProto>>&
       FindOrAdd(StageList, &DayDungeonStageProto::meta_id, sent->meta_id)->win_count = sent->win_count;
     }
   }
+  KeDataManager::Instance().Events->DayDungeonChanged.OnNext();
 }
 
 void KeDayDungeonData::ClearWinInfo() {
   for (const auto& stage : StageList) stage->win_count = 0;
+  KeDataManager::Instance().Events->DayDungeonChanged.OnNext();
 }
 
 int KeDayDungeonData::GetStateByGrpId(int grpId) const {

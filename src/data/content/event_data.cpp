@@ -130,7 +130,7 @@ int KeEventDungeonData::UpdateChanges(const List<Ref<EventDungeonChangeBaseProto
     group->use_count = sent->use_count;
     group->last_use_at = sent->last_use_at;
   }
-  if (!changes.empty()) KeDataManager::Instance().Events->EventDungeonChanged.OnNext();
+  KeDataManager::Instance().Events->EventDungeonChanged.OnNext();
   return firstClearStage;
 }
 

@@ -49,7 +49,15 @@ void KeLandWarData::Update(Ref<LandWarInfoRes> res) {
   AttackCount.Set(res->attack_count);
   RewardFixId.Set(res->rwd_fix_meta_id);
   DeadMemberIdxList.clear();
+  Stamp();
 }
+
+void KeLandWarData::SetUserBattleCount(int count) {
+  UserBattleCount = count;
+  Stamp();
+}
+
+void KeLandWarData::Stamp() { KeDataManager::Instance().Events->LandWarChanged.OnNext(); }
 
 void KeLandWarData::CalcNextRoundTime() {
   using enum LandWarRoundType;
@@ -89,17 +97,18 @@ Ref<KeLandWarSpotData> KeLandWarData::GetSpot(int landIdx) const {
 
 void KeLandWarData::UpdateOrAddSpot(Ref<LandWarLandProto> record) {
   if (!record) return;
-  if (const auto spot = GetSpot(record->land_idx)) return spot->Update(record);
-  Spots.push_back(MakeRef<KeLandWarSpotData>(record));
-}
-
-void KeLandWarData::UpdateSpots(const List<Ref<LandWarLandProto>>& records) {
-  for (const auto& record : records) UpdateOrAddSpot(record);
-  KeDataManager::Instance().Events->LandWarChanged.OnNext();
+  if (const auto spot = GetSpot(record->land_idx)) {
+    spot->Update(record);
+  } else {
+    Spots.push_back(MakeRef<KeLandWarSpotData>(record));
+  }
+  Stamp();
 }
 
 void KeLandWarData::AddDeadMember(std::int64_t memberIdx) {
-  if (!DeadMemberIdxList.Contains(memberIdx)) DeadMemberIdxList.push_back(memberIdx);
+  if (DeadMemberIdxList.Contains(memberIdx)) return;
+  DeadMemberIdxList.push_back(memberIdx);
+  Stamp();
 }
 
 void ConvertLandWarRecord::UpdateCustomData(Ref<LandWarRecordProto> record, LandWarRecordType recordType,

@@ -35,7 +35,8 @@ class KeLandWarSpotData {
 };
 
 // The land war: ready and battle phases take turns for ever, and the client moves on by itself between the server's
-// reports. Times are on the server's zone.
+// reports. Times are on the server's zone. Each change of the lands or of the player's battles raises
+// Events->LandWarChanged.
 class KeLandWarData {
  public:
   // `time` is the end of the phase.
@@ -46,14 +47,12 @@ class KeLandWarData {
   void CalcNextRoundTime();
   // Until the next battle phase begins.
   double GetRemainMinutes();
-  void SetUserBattleCount(int count) { UserBattleCount = count; }
+  void SetUserBattleCount(int count);
 
   // Null for an unknown land.
   Ref<KeLandWarSpotData> GetSpot(int landIdx) const;
   // Updates the land in place, or appends it.
   void UpdateOrAddSpot(Ref<LandWarLandProto> record);
-  // Tells the land war's windows once for all of them.
-  void UpdateSpots(const List<Ref<LandWarLandProto>>& records);
   // Each member is listed once.
   void AddDeadMember(std::int64_t memberIdx);
 
@@ -67,6 +66,9 @@ class KeLandWarData {
   List<std::int64_t> DeadMemberIdxList;
   int UserBattleCount = 0;
   List<Ref<LandWarRecordProto>> RecordList;
+
+ private:
+  static void Stamp();
 };
 
 // A row of the war's history: one event of a record.

@@ -183,10 +183,8 @@ Task<> KeUISExploreInfo::ExploreOpenAsync() {
   Data().Explore->Update(res->explore_change_list);
   KeUserDataChangeset::New(res->guild_change_list)->Apply();
   if (!context.IsValid()) co_return;
-  KeUIManager::Instance().Refresh<KeUIExploreMain>();
-  if (const auto play = KeUIManager::Instance().OpenBody<KeUIExplorePlay>(KeDefine::UI_EXPLORE_PLAY)) {
-    play->Init(row->Id, /*bProceeding=*/false);
-  }
+  lobby->Refresh();
+  OpenPlay(row->Id, /*bProceeding=*/false);
 }
 
 Task<> KeUISExploreInfo::ExploreCloseAsync() {
@@ -197,7 +195,7 @@ Task<> KeUISExploreInfo::ExploreCloseAsync() {
     KeServerErrorCode::ErrorCode(result);
     co_return;
   }
-  KeUIManager::Instance().Refresh<KeUIExploreMain>();
+  if (context.IsValid()) GetNode()->GetInParents<KeUIWindow>()->Refresh();
 }
 
 Task<> KeUISExploreInfo::ExploreRecordAsync() {
@@ -211,9 +209,15 @@ Task<> KeUISExploreInfo::ExploreRecordAsync() {
 }
 
 void KeUISExploreInfo::OpenExplorePlay(bool bProceeding) {
-  if (!tableExplore) return;
+  if (tableExplore) OpenPlay(tableExplore->Id, bProceeding);
+}
+
+// Coming back from the play, the lobby asks for the explorations again.
+void KeUISExploreInfo::OpenPlay(int exploreId, bool bProceeding) {
   const auto play = KeUIManager::Instance().OpenBody<KeUIExplorePlay>(KeDefine::UI_EXPLORE_PLAY);
-  if (play) play->Init(tableExplore->Id, bProceeding);
+  if (!play) return;
+  play->Init(exploreId, bProceeding);
+  if (const auto lobby = GetNode()->GetInParents<KeUIWindow>()) play->SetCloseAction(lobby->RefreshAction());
 }
 
 }  // namespace kest

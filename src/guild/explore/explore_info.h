@@ -38,6 +38,7 @@ class KeUISExploreInfo : public KeAssetUI {
   void StartRemainingTimer();
   void HideAll();
   void OpenExplorePlay(bool bProceeding);
+  void OpenPlay(int exploreId, bool bProceeding);
 
   Ref<KeTableExploreData> tableExplore;
   Ref<KeExploreData> data;

@@ -385,10 +385,7 @@ void KeUIExplorePlay::OnBtnPlay() {
 
 void KeUIExplorePlay::OnBtnCloseExplore() { ExploreCloseAsync(); }
 
-void KeUIExplorePlay::OnBtnClose() {
-  Close();
-  KeUIManager::Instance().Refresh<KeUIExploreMain>();
-}
+void KeUIExplorePlay::OnBtnClose() { Close(); }
 
 Task<> KeUIExplorePlay::ExploreDetailAsync() {
   const auto ing = Data().Explore->Ing;
@@ -439,7 +436,6 @@ Task<> KeUIExplorePlay::ExploreCloseAsync() {
     KeServerErrorCode::ErrorCode(result);
     co_return;
   }
-  KeUIManager::Instance().Refresh<KeUIExploreMain>();
   KeUIManager::Instance().CloseIfOpen<KeUIExplorePlay>();
 }
 

@@ -8,6 +8,7 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/widgets/button.h"
 #include "guild/join/guild_info.h"
 #include "guild/join/guild_join.h"
 #include "items/icons/icon_user.h"
@@ -110,7 +111,7 @@ Task<> KeUISGuildJoinItem::GuildApplyCancelAsync(std::int64_t guildIdx) {
 KEST_REGISTER(KeUISGuildRankItem, KeAssetUI) {
   KEST_FIELDS(m_trIconChar, m_txGuildName, m_txGuildId, m_txReaderName, m_txGuildLv, m_txGulidMembarCnt,
               m_txGulidConcept, m_txGuildRank);
-  KEST_OPTIONAL_FIELDS(m_txGuildRankIcon, m_goGuildInfoText, m_goRankIcon);
+  KEST_OPTIONAL_FIELDS(m_txGuildRankIcon, m_goGuildInfoText, m_goMine, m_goRankIcon);
   KEST_HANDLERS(OnBtnGuildApply);
 }
 
@@ -124,9 +125,22 @@ void KeUISGuildRankItem::ShowCaption(bool isScore) {
   if (const auto desc2 = m_goGuildInfoText->Find("Desc2")) desc2->SetActive(isScore);
 }
 
+void KeUISGuildRankItem::ShowMine(std::int64_t guildIdx) {
+  const std::int64_t own = KeDataManager::Instance().User->GuildIdx.Value();
+  SetActiveIfAny(m_goMine, own != 0 && guildIdx == own);
+}
+
+void KeUISGuildRankItem::SetPressable() {
+  const bool opens = isJoinItem && !KeDataManager::Instance().User->IsGuildMember();
+  if (const auto button = Get<Button>()) button->SetEnabled(opens);
+}
+
 void KeUISGuildRankItem::SetMyGuildRank(int rank, int score) {
   m_RankGuildInfo = nullptr;
+  isJoinItem = false;
+  SetPressable();
   const KeGuildData& guild = *KeDataManager::Instance().Guild;
+  ShowMine(guild.Idx.Value());
   SetLeader(guild.LeaderPortraitId.Value(), 0);
   m_txGuildName->SetText(KeUIUtils::PlayerText(guild.Name.Value()));
   if (m_txGuildId) m_txGuildId->SetText(GetString(kGuildNumberText, std::to_string(guild.Idx.Value())));
@@ -144,7 +158,10 @@ void KeUISGuildRankItem::SetMyGuildRank(int rank, int score) {
 
 void KeUISGuildRankItem::SetGuildRank(Ref<GuildRankingProto> row, bool /*isGuildWar*/) {
   m_RankGuildInfo = std::move(row);
+  isJoinItem = false;
+  SetPressable();
   const GuildRankingProto& entry = *m_RankGuildInfo;
+  ShowMine(entry.guild_idx);
   SetLeader(entry.guild_leader_portrait_id, 0);
   m_txGuildName->SetText(KeUIUtils::PlayerText(entry.guild_name));
   if (m_txGuildId) m_txGuildId->SetText(GetString(kGuildNumberText, std::to_string(entry.guild_idx)));
@@ -158,7 +175,10 @@ void KeUISGuildRankItem::SetGuildRank(Ref<GuildRankingProto> row, bool /*isGuild
 
 void KeUISGuildRankItem::SetGuildJoinItem(Ref<GuildProto> guild) {
   m_GuildInfo = std::move(guild);
+  isJoinItem = true;
+  SetPressable();
   const GuildProto& entry = *m_GuildInfo;
+  ShowMine(entry.guild_idx);
   SetLeader(entry.guild_leader_portrait_id, entry.guild_leader_idx);
   m_txGuildName->SetText(KeUIUtils::PlayerText(entry.guild_name));
   if (m_txGuildId) m_txGuildId->SetText(GetString(kGuildNumberText, std::to_string(entry.guild_idx)));
@@ -183,7 +203,7 @@ void KeUISGuildRankItem::SetRank(int rank) {
 }
 
 void KeUISGuildRankItem::OnBtnGuildApply() {
-  if (!m_GuildInfo || KeDataManager::Instance().User->IsGuildMember()) return;
+  if (!isJoinItem || !m_GuildInfo || KeDataManager::Instance().User->IsGuildMember()) return;
   OpenGuildInfo(m_GuildInfo);
 }
 

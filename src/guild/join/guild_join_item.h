@@ -36,6 +36,7 @@ class KeUISGuildJoinItem : public KeAssetUI {
   Handle<Text> m_txGulidIntroduce;
   Handle<KeUISIconUser> m_uiCharIcon;
   Ref<GuildProto> m_GuildInfo;
+  bool isJoinItem = false;
 };
 
 // A guild of a ranking, of the recommended list, or the player's own above the ranking.
@@ -53,6 +54,10 @@ class KeUISGuildRankItem : public KeAssetUI {
  private:
   void SetLeader(int portraitId, std::int64_t leaderIdx);
   void ShowCaption(bool isScore);
+  // Framed when the row is her own guild's, in the list as in the row pinned above it.
+  void ShowMine(std::int64_t guildIdx);
+  // Only a recommended guild opens on a tap, for one who is in no guild; the other rows take no press.
+  void SetPressable();
 
   Handle<Node> m_trIconChar;
   Handle<Text> m_txGuildName;
@@ -64,10 +69,12 @@ class KeUISGuildRankItem : public KeAssetUI {
   Handle<Text> m_txGuildRank;
   Handle<Text> m_txGuildRankIcon;
   Handle<Node> m_goGuildInfoText;
+  Handle<Node> m_goMine;
   List<Handle<Node>> m_goRankIcon;
   Ref<GuildRankingProto> m_RankGuildInfo;
   Handle<KeUISIconUser> m_uiCharIcon;
   Ref<GuildProto> m_GuildInfo;
+  bool isJoinItem = false;
 };
 
 }  // namespace kest

@@ -140,8 +140,8 @@ Task<> KeUILandWarAtkListMain::BattleLayerLandWarStartAsync(Ref<LandWarDefensePr
   const auto& data = KeDataManager::Instance();
   data.LandWar->SetUserBattleCount(res->battle_count);
   if (res->dead_member_idx != 0) data.LandWar->AddDeadMember(res->dead_member_idx);
-  // Closing this list refreshes the map, which by now knows of the battle.
-  if (!context.IsValid()) co_return ui.Refresh<KeUILandWarMain>();
+  // The map redraws on the data's LandWarChanged.
+  if (!context.IsValid()) co_return;
   const Handle<KeUIWindow> parent = PrevWindow();
   Close();
   const auto battle = ui.Open<KeUILandWarBattle>(KeUILandWarBattle::kPath, EUIOpenType::BattleLayer2, parent);

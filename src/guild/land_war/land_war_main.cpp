@@ -68,10 +68,7 @@ KEST_REGISTER(KeUILandWarMain, KeUIWindow) {
                 OnBtnReward);
 }
 
-void KeUILandWarMain::OnStart() {
-  KeUIWindow::OnStart();
-  RefreshOn(KeDataManager::Instance().Events->LandWarChanged);
-}
+void KeUILandWarMain::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
 
 void KeUILandWarMain::OnSetupView() {
   reloadOnShow = true;

@@ -9,6 +9,7 @@
 #include "core/time/time.h"
 #include "core/utils/disposable_collector.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
@@ -65,6 +66,8 @@ void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTa
   data = std::move(data_);
   nextTarget = nextTarget_;
 }
+
+void KeUILandWarSpot::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
 
 void KeUILandWarSpot::OnSetupView() {
   if (grade >= 1 && grade <= std::ssize(kGradeTitles)) txtHeaderTitle->SetText(GetString(kGradeTitles[grade - 1]));
@@ -208,9 +211,8 @@ Task<> KeUILandWarSpot::LandWarAttackAsync() {
 Task<> KeUILandWarSpot::LandWarInfoAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, LandWarInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  // The land and the map redraw on the data's LandWarChanged.
   KeDataManager::Instance().LandWar->Update(res);
-  KeUIManager::Instance().Refresh<KeUILandWarSpot>();
-  KeUIManager::Instance().Refresh<KeUILandWarMain>();
 }
 
 }  // namespace kest

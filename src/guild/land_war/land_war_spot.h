@@ -27,6 +27,7 @@ class KeUILandWarSpot : public KeUIWindow {
   Task<> LandWarInfoAsync();
 
  private:
+  void OnStart() override;
   void OnSetupView() override;
   void OnBtnDefense();
   void OnBtnAttack();

@@ -387,7 +387,7 @@ void KeUISGuildMember::OnBtnNotice() {
     Preferences::SetString(kNoticePref, KeDataManager::Instance().Guild->Notice.Value());
   }
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIGuildNotice>(KeDefine::UI_GUILD_NOTICE);
-  if (popup) popup->Init();
+  if (popup) popup->Init(Window()->RefreshAction());
 }
 
 void KeUISGuildMember::OnBtnSetting() {

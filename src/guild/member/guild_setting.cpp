@@ -34,6 +34,8 @@ constexpr int kSavedText = 2000695;
 constexpr int kIntroduceHintText = 2001616;
 constexpr int kNoticeHintText = 2001615;
 constexpr int kNoticeSavedText = 2000691;
+constexpr int kNoticeAskText = 9190042;
+constexpr int kNoNoticeText = 9190069;
 constexpr char kNoticePref[] = "GuildNotice";
 
 KeGuildData& Guild() { return *KeDataManager::Instance().Guild; }
@@ -75,6 +77,8 @@ void KeUIGuildSetting::OnSetupView() {
   m_InputCondBp->SetInteractable(isLeader);
   m_InputIntroduce->SetInteractable(isLeader);
   m_goCondBpButton->SetActive(isLeader);
+  // How long an introduction may be is only for the one who may write it.
+  txtIntroPlaceHolder->SetActive(isLeader);
   m_InputIntroduce->onEndEdit.Clear();
   m_InputIntroduce->onEndEdit.Subscribe(this, [this](const std::string& text) { OnInputIntroduce(text); });
   txtIntroPlaceHolder->SetText(
@@ -181,15 +185,25 @@ KEST_REGISTER(KeUIGuildNotice, KeUIWindow) {
   KEST_HANDLERS(OnClickClose);
 }
 
-void KeUIGuildNotice::Init() {
+void KeUIGuildNotice::Init(std::function<void()> onStale) {
+  m_onStale = std::move(onStale);
   subscriptions.Clear();
   subscriptions.Add(
       Guild().Notice.Subscribe(this, [this](const std::string& notice) { m_Input->SetTextSilently(notice); }));
   subscriptions.Add(KeDataManager::Instance().User->GuildGrade.Subscribe(
-      this, [this](GuildGradeType grade) { m_Input->SetInteractable(IsStaff(grade)); }));
+      this, [this](GuildGradeType grade) { ShowEditable(IsStaff(grade)); }));
   m_Input->characterLimit = KeTableManager::Instance().GameConstant()->GuildNoticeMaxStringCnt;
   m_Input->onEndEdit.Clear();
   m_Input->onEndEdit.Subscribe(this, [this](const std::string& text) { OnEndInput(text); });
+}
+
+// A member who may not write the notice is not told how long it may be, nor asked to write one.
+void KeUIGuildNotice::ShowEditable(bool editable) {
+  m_Input->SetInteractable(editable);
+  txtPlaceHolder->SetActive(editable);
+  if (const auto placeholder = m_Input->Placeholder()) {
+    placeholder->SetText(GetString(editable ? kNoticeAskText : kNoNoticeText));
+  }
 }
 
 void KeUIGuildNotice::OnSetupView() {
@@ -220,8 +234,8 @@ Task<> KeUIGuildNotice::GuildNoticeUpdateAsync() {
     KeDataManager::Instance().UpdateGuild(res->guild_info);
     Preferences::SetString(kNoticePref, notice);
     KeUIUtils::DrawLineMsg(GetString(kNoticeSavedText));
-  } else if (result == KTResult::KTR_GUILD_TARGET_GRADE_WRONG) {
-    KeUIManager::Instance().Refresh<KeUIGuildMain>();
+  } else if (result == KTResult::KTR_GUILD_TARGET_GRADE_WRONG && m_onStale) {
+    m_onStale();
   }
   Close();
 }

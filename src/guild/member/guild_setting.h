@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,17 +60,20 @@ class KeUIGuildNotice : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void Init();
+  // `onStale` is what the opener does when the server finds the player's grade changed.
+  void Init(std::function<void()> onStale);
   void OnEndInput(const std::string& text);
   void OnClickClose();
 
  private:
+  void ShowEditable(bool editable);
   void OnSetupView() override;
   Task<> GuildNoticeUpdateAsync();
 
   Handle<InputField> m_Input;
   Handle<Text> txtPlaceHolder;
   std::string strNewNotice;
+  std::function<void()> m_onStale;
   CompositeDisposable subscriptions;
 };
 

@@ -263,7 +263,10 @@ Task<> KeUIGuildRaidMain::GuildRaidOpenAsync() {
 }
 
 void KeUIGuildRaidMain::OnBtnTryGuildRaid() {
-  KeUIManager::Instance().OpenBody<KeUIGuildRaidPartySetting>(KeUIGuildRaidPartySetting::kPath, this);
+  if (const auto setting =
+          KeUIManager::Instance().OpenBody<KeUIGuildRaidPartySetting>(KeUIGuildRaidPartySetting::kPath, this)) {
+    setting->SetOnEnd(RefreshAction());
+  }
 }
 
 void KeUIGuildRaidMain::OnBtnReward() {

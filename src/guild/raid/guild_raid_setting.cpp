@@ -143,7 +143,9 @@ Task<> KeUIGuildRaidPartySetting::GuildRaidBattleStartAsync(Ref<GuildRaidProto> 
   raidData.SetRewardPoint(res->raid_point);
   raid->extra_play_cnt = res->extra_play_cnt;
   if (!context.IsValid() || raidData.ListBattelStart.empty()) co_return;
-  KeUIGuildRaidBattle::Open(PrevWindow(), raidData.ListBattelStart.front());
+  if (const auto battle = KeUIGuildRaidBattle::Open(PrevWindow(), raidData.ListBattelStart.front())) {
+    battle->SetOnEnd(OnEnd());
+  }
   raidData.ListBattelStart.RemoveAt(0);
 }
 
@@ -163,7 +165,7 @@ void KeUIGuildRaidPartySetting::ShowRaidOver() {
 
 void KeUIGuildRaidPartySetting::LeaveForLobby() {
   Close();
-  KeUIManager::Instance().Refresh<KeUIGuildRaidMain>();
+  RunOnEnd();
 }
 
 }  // namespace kest

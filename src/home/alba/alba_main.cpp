@@ -39,6 +39,7 @@
 #include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/effects/text_effects.h"
+#include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
@@ -101,7 +102,7 @@ void PlayDogabi(Handle<Node> figure, std::string_view clip) {
 
 KEST_REGISTER(KeUISAlbaItem, KeAssetUI) {
   KEST_FIELDS(m_goStatusFrames, m_goReqTime, m_txReqTime, m_goRemainTime, m_txRemainTime, m_txAlbaName, m_txClass,
-              m_txAlbaReadyLv, m_txAlbaWorkLv, m_imgEffect);
+              m_txAlbaReadyLv, m_txAlbaWorkLv, m_imgEffect, m_imgIcon);
   KEST_HANDLERS(OnBtnItemClick);
 }
 
@@ -138,6 +139,7 @@ void KeUISAlbaItem::ChangeInfoInEffect() {
   const std::string level = GetString(kTextLocationLv, ToNumberString(m_tableAlba->LocationLv));
   m_txAlbaReadyLv->SetText(level);
   m_txAlbaWorkLv->SetText(level);
+  if (m_imgIcon) KeUIUtils::SetTableIconImage(m_tableAlba->Icon, m_imgIcon);
   const bool ready = m_eAlbaStatus == EAlbaStatus::Ready;
   m_goReqTime->SetActive(ready);
   if (ready) {

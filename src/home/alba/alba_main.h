@@ -45,6 +45,8 @@ class KeUISAlbaItem : public KeAssetUI {
   Handle<Text> m_txAlbaReadyLv;
   Handle<Text> m_txAlbaWorkLv;
   Handle<Image> m_imgEffect;
+  // What the job is about, from its row, while it waits for helpers.
+  Handle<Image> m_imgIcon;
 
   Ref<AlbaProto> m_AlbaData;
   Ref<KeTableAlbaData> m_tableAlba;

@@ -136,8 +136,7 @@ void KeUISAlbaSubCharIcon::OnBtnClick() {
 
 KEST_REGISTER(KeUIAlbaWork, KeUIWindow) {
   KEST_FIELDS(m_txTitle, m_txClearCount, m_Slider, m_goReady, m_goTimePrev, m_txTimerPrev, arrIconChar, m_trStatKind,
-              m_trAttrKind, m_trJobKind, m_goTimeWork, m_txTimerWork, m_goTicket, m_SDCharPos, WaitTimeMin,
-              WaitTimeMax);
+              m_trAttrKind, m_trJobKind, m_goTimeWork, m_txTimerWork, m_goTicket, m_trBg, WaitTimeMin, WaitTimeMax);
   KEST_HANDLERS(OnBtnAutoPlace, OnBtnStartAlba, OnBtnTicket, OnBtnRewardPrev, OnBtnClose);
 }
 
@@ -145,11 +144,29 @@ void KeUIAlbaWork::ShowRecord(Ref<AlbaProto> albaData) {
   m_AlbaData = std::move(albaData);
   m_TableAlba = KeTableManager::Instance().Alba().Get(m_AlbaData->location, m_AlbaData->location_lv);
   if (!m_TableAlba) return;
+  ShowBackground();
   m_txTitle->SetText(GetString(kTextTitle, GetString(m_TableAlba->Name), m_AlbaData->location_lv));
   m_txClearCount->SetText(
       GetString(kTextClearCount, ToNumberString(m_AlbaData->location_exp), ToNumberString(m_TableAlba->LvUpCount)));
   const int needed = m_TableAlba->LvUpCount;
   m_Slider->SetValue(needed == 0 ? 0.f : static_cast<float>(m_AlbaData->location_exp) / static_cast<float>(needed));
+}
+
+void KeUIAlbaWork::ShowBackground() {
+  // The figures stand in the old place, so they go back before it does.
+  HideFigures();
+  auto& assets = KeAssetManager::Instance();
+  if (const Handle<Node> shown = std::exchange(m_goBg, nullptr)) assets.PutBack(EAssetType::UI, shown);
+  m_SDCharPos.clear();
+  if (!m_trBg || m_TableAlba->Prefab.empty()) return;
+  m_goBg = assets.GetAsset(EAssetType::UI, m_TableAlba->Prefab, m_trBg);
+  if (!m_goBg) return;
+  for (int number = 1; number <= kFigures; ++number) {
+    const Handle<Node> place = m_goBg->Find("Places/Pos_SD_" + std::to_string(number));
+    if (!place) continue;
+    place->SetActive(false);
+    m_SDCharPos.push_back(place);
+  }
 }
 
 void KeUIAlbaWork::SetAlbaWorkPrev(Ref<AlbaProto> albaData) {

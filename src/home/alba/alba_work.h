@@ -67,6 +67,7 @@ class KeUIAlbaWork : public KeUIWindow {
   void OnBtnClose() { Close(); }
 
   void ShowRecord(Ref<AlbaProto> albaData);
+  void ShowBackground();
   void SetSlots();
   void SetConditions();
   void ShowFigures();
@@ -89,11 +90,14 @@ class KeUIAlbaWork : public KeUIWindow {
   Handle<Node> m_goTimeWork;
   Handle<Text> m_txTimerWork;
   Handle<Node> m_goTicket;
-  List<Handle<Node>> m_SDCharPos;
+  Handle<Node> m_trBg;
 
   Ref<AlbaProto> m_AlbaData;
   Ref<KeTableAlbaData> m_TableAlba;
   List<Ref<KeCharData>> m_ListSubCharAlba;
+  // The row's place, and the three places in it where helpers work.
+  Handle<Node> m_goBg;
+  List<Handle<Node>> m_SDCharPos;
   List<Handle<Node>> m_uiCharSD;
   List<RoutineHandle> m_walks;
   RoutineHandle m_timer;

@@ -76,6 +76,13 @@ void KeUISRankItem::SetMyRank(int rank, PartyType type, const std::string& guild
           data.GetPartyBattlePoint(type));
 }
 
+void KeUISRankItem::SetMyTrialRank(int rank) {
+  partyType = PartyType::PARTY_TRIAL_TOWER;
+  const auto& data = KeDataManager::Instance();
+  const KeUserData& user = *data.User;
+  SetTrialRank(user.UserIdx, user.Name.Value(), rank, user.PortraitId.Value(), user.Lv.Value(), data.TrialTowerMetaID);
+}
+
 void KeUISRankItem::SetCommon(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv) {
   user_idx = idx;
   if (m_uiCharIcon) m_uiCharIcon->PutAsset();

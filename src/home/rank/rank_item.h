@@ -24,6 +24,8 @@ class KeUISRankItem : public KeAssetUI {
   void SetRank(const PvpRankingProto& row);
   void SetRank(const TrialTowerRankingProto& row);
   void SetMyRank(int rank, PartyType type, const std::string& guildName);
+  // Her own row of the tower's ranking: the highest floor that she has cleared.
+  void SetMyTrialRank(int rank);
   void SetRank(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv,
                const std::string& guildName, std::int64_t battlePoint);
   void SetTrialRank(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv, int metaId);

@@ -56,11 +56,11 @@ void KeUIEventMain::Init(Ref<EventMainDataProto> eventData) {
 }
 
 void KeUIEventMain::OnStart() {
-  RefreshOn(Data().Events->EventDungeonChanged);
   OnCloseAsObservable().Subscribe(this, [] {
     if (const auto quest = KeUIManager::Instance().Get<KeUIQuest>()) quest->UpdateNewIconQuest();
   });
   OnCloseAsObservable().Subscribe(this, [this] { m_eEventState = EEventViewState::NONE; });
+  RefreshOn(Data().Events->EventDungeonChanged);
 }
 
 void KeUIEventMain::OnSetupView() {

@@ -1,5 +1,6 @@
 #include "engine/io/browser.h"
 #include "engine/io/preferences.h"
+#include "engine/text/date_time.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/client/table_manager.h"
@@ -16,6 +17,22 @@ using StandIn::TheScript;
 
 constexpr char kLastLoginKey[] = "LocalPlatformLogin";
 constexpr int kRefusalCode = 7;
+constexpr int kTextOk = 9004001;
+constexpr int kTextNewsTitle = 9007025;
+constexpr int kTextNews = 9007026;
+constexpr int kTextNotToday = 9007034;
+// The day on which she chose not to see the news again, and the news she saw then.
+constexpr char kNewsHiddenKey[] = "LocalPlatformNewsHidden";
+
+std::string Today() { return DateTime::Now().ToString("yyyy-MM-dd"); }
+
+// Hidden only for the rest of the day, and only until there is other news.
+bool IsNewsHidden(const std::string& news) { return Preferences::GetString(kNewsHiddenKey) == Today() + "\n" + news; }
+
+void HideNewsForToday(const std::string& news) {
+  Preferences::SetString(kNewsHiddenKey, Today() + "\n" + news);
+  Preferences::Save();
+}
 
 GamePotError Refusal() { return {kRefusalCode, GetString(9007020)}; }
 
@@ -84,7 +101,15 @@ class LocalGamePot : public GamePotSdk {
     Answer(&GamePotListener::onDeleteLinkingSuccess, &GamePotListener::onDeleteLinkingFailure);
   }
 
-  void showNotice(bool) override { StandIn::Tell(9007025, GetString(9007026)); }
+  // The launch's news comes with a way to skip it for the day; asked for from the profile, it always shows.
+  void showNotice(bool force) override {
+    const std::string news = GetString(kTextNews);
+    if (!force) return StandIn::Tell(kTextNewsTitle, news);
+    if (IsNewsHidden(news)) return;
+    StandIn::ShowDialog(kTextNewsTitle, news, kTextOk, kTextNotToday, [news](StandIn::Reply reply) {
+      if (reply == StandIn::Reply::Other) HideNewsForToday(news);
+    });
+  }
   void showAgreeDialog() override { StandIn::Tell(9041001, GetString(9041002)); }
   void showWebView(const std::string& url) override { OpenUrl(url); }
   std::string getConfig(const std::string& key) override { return TheScript().remoteConfig[key]; }

@@ -25,12 +25,16 @@ class KeUIPlatformDialog : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void Init(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
+  using Reply = StandIn::Reply;
+
+  // Without a text for the other button, there is none.
+  void Init(int titleId, const std::string& text, int confirmId, int otherId, std::function<void(Reply)> answer) {
     m_txTitle->SetText(GetString(titleId));
     m_txBody->SetText(text);
     m_txConfirm->SetText(GetString(confirmId));
-    m_goCancel->SetActive(canCancel);
-    isConfirmed = false;
+    m_goCancel->SetActive(otherId != 0);
+    if (otherId != 0) m_txCancel->SetText(GetString(otherId));
+    reply = Reply::Closed;
     onAnswer = std::move(answer);
     SetCloseAction([this] { Answer(); });
   }
@@ -44,11 +48,13 @@ class KeUIPlatformDialog : public KeUIWindow {
 
   void Answer() {
     if (const auto answer = std::exchange(onAnswer, nullptr))
-      StandIn::Later([answer, confirmed = isConfirmed] { answer(confirmed); });
+      StandIn::Later([answer, reply = reply] { answer(reply); });
   }
 
-  void OnBtnConfirm() {
-    isConfirmed = true;
+  void OnBtnConfirm() { CloseWith(Reply::Confirmed); }
+  void OnBtnOther() { CloseWith(Reply::Other); }
+  void CloseWith(Reply chosen) {
+    reply = chosen;
     Close();
   }
 
@@ -56,19 +62,21 @@ class KeUIPlatformDialog : public KeUIWindow {
   Handle<Text> m_txBody;
   Handle<Text> m_txConfirm;
   Handle<Node> m_goCancel;
-  std::function<void(bool)> onAnswer;
-  bool isConfirmed = false;
+  Handle<Text> m_txCancel;
+  std::function<void(Reply)> onAnswer;
+  Reply reply = Reply::Closed;
 };
 
 KEST_REGISTER(KeUIPlatformDialog, KeUIWindow) {
-  KEST_FIELDS(m_txTitle, m_txBody, m_txConfirm, m_goCancel);
-  KEST_HANDLERS(OnBtnConfirm);
+  KEST_FIELDS(m_txTitle, m_txBody, m_txConfirm, m_goCancel, m_txCancel);
+  KEST_HANDLERS(OnBtnConfirm, OnBtnOther);
 }
 
 namespace StandIn {
 namespace {
 
 constexpr int kTextOk = 9004001;
+constexpr int kTextCancel = 9004002;
 constexpr int kTextAccountTitle = 9007032;
 constexpr int kTextAccountLost = 9007033;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
@@ -78,8 +86,8 @@ struct Dialog {
   int titleId;
   std::string text;
   int confirmId;
-  bool canCancel;
-  std::function<void(bool)> answer;
+  int otherId;
+  std::function<void(Reply)> answer;
 };
 
 // Dialogs share one window, so one that comes while another is up waits until she has answered that one, rather than
@@ -97,27 +105,27 @@ Dialogs& TheDialogs() {
 void Show(Dialog dialog) {
   Dialogs& dialogs = TheDialogs();
   dialogs.shown = KeUIManager::Instance().OpenNotice<KeUIPlatformDialog>("Prefabs/Platform_Dialog");
-  const auto answered = [answer = std::move(dialog.answer)](bool yes) {
+  const auto answered = [answer = std::move(dialog.answer)](Reply reply) {
     Dialogs& dialogs = TheDialogs();
     dialogs.shown = nullptr;
-    answer(yes);
+    answer(reply);
     if (dialogs.waiting.empty() || dialogs.shown) return;
     Dialog next = std::move(dialogs.waiting.front());
     dialogs.waiting.pop_front();
     Show(std::move(next));
   };
-  if (!dialogs.shown) return Later([answered] { answered(false); });
-  dialogs.shown->Init(dialog.titleId, dialog.text, dialog.confirmId, dialog.canCancel, answered);
+  if (!dialogs.shown) return Later([answered] { answered(Reply::Closed); });
+  dialogs.shown->Init(dialog.titleId, dialog.text, dialog.confirmId, dialog.otherId, answered);
 }
 
-void ShowDialog(int titleId, const std::string& text, int confirmId, bool canCancel, std::function<void(bool)> answer) {
-  Dialog dialog{titleId, text, confirmId, canCancel, std::move(answer)};
+}  // namespace
+
+void ShowDialog(int titleId, const std::string& text, int confirmId, int otherId, std::function<void(Reply)> answer) {
+  Dialog dialog{titleId, text, confirmId, otherId, std::move(answer)};
   Dialogs& dialogs = TheDialogs();
   if (dialogs.shown) return dialogs.waiting.push_back(std::move(dialog));
   Show(std::move(dialog));
 }
-
-}  // namespace
 
 Script& TheScript() {
   [[clang::no_destroy]] static Script script;
@@ -128,11 +136,12 @@ void Later(std::function<void()> answer) { CallAfter({}, 0, std::move(answer)); 
 
 void Ask(Outcome scripted, int titleId, const std::string& text, int confirmId, std::function<void(Outcome)> answer) {
   if (scripted != Outcome::Usual) return Later([=] { answer(scripted); });
-  ShowDialog(titleId, text, confirmId, true, [answer](bool yes) { answer(yes ? Outcome::Succeed : Outcome::Cancel); });
+  ShowDialog(titleId, text, confirmId, kTextCancel,
+             [answer](Reply reply) { answer(reply == Reply::Confirmed ? Outcome::Succeed : Outcome::Cancel); });
 }
 
 void Tell(int titleId, const std::string& text, std::function<void()> onClose) {
-  ShowDialog(titleId, text, kTextOk, false, [onClose](bool) {
+  ShowDialog(titleId, text, kTextOk, 0, [onClose](Reply) {
     if (onClose) onClose();
   });
 }

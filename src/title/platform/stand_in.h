@@ -40,6 +40,10 @@ Script& TheScript();
 void Later(std::function<void()> answer);
 // Answers with Succeed, Fail or Cancel: as scripted, or else as the player decides in a dialog.
 void Ask(Outcome scripted, int titleId, const std::string& text, int confirmId, std::function<void(Outcome)> answer);
+// How the player left a dialog: by its confirming button, by its other one, or by closing it.
+enum class Reply { Closed, Confirmed, Other };
+// A dialog of the stand-ins; otherId 0 gives it no other button. One that comes while another is up waits its turn.
+void ShowDialog(int titleId, const std::string& text, int confirmId, int otherId, std::function<void(Reply)> answer);
 // A dialog with nothing to decide.
 void Tell(int titleId, const std::string& text, std::function<void()> onClose = {});
 

@@ -53,11 +53,16 @@ class KeUIWindow : public KeAssetUI {
   // Refreshes the window whenever `event` comes while it is open. Once, from OnStart.
   template <class T>
   void RefreshOn(const Subject<T>& event) {
-    event.Subscribe(this, [this] { RefreshIfOpen(); });
+    event.Subscribe(this, [this] {
+      if (IsOpened()) Refresh();
+    });
   }
-  // For the action that a window gives one it opens, which may close after it.
-  void RefreshIfOpen() {
-    if (IsOpened()) Refresh();
+  // For a window that this one opens and that hands back "what you show has changed": refreshes this one if it is
+  // still open then.
+  std::function<void()> RefreshAction() const {
+    return Guarded([this] {
+      if (IsOpened()) const_cast<KeUIWindow*>(this)->Refresh();
+    });
   }
   void Activate() { OnActivateWindow(); }
   bool IsOpened() const { return state == State::Open || state == State::Closing; }
