@@ -2,7 +2,6 @@
 
 #include "assets/asset_manager.h"
 #include "character/collection/char_summon.h"
-#include "character/collection/collection_main.h"
 #include "character/interaction/char_interact_manager.h"
 #include "character/interaction/swipe_manager.h"
 #include "character/panel/character_panel.h"
@@ -253,14 +252,13 @@ Task<> KeUICharNoCollection::SummonAsync(int charId) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, CharSubSummonReq{.char_id = charId});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
-  if (context.IsValid()) Close();
   ApplyCharSummon(*res);
+  if (context.IsValid()) Close();
   KeUIUtils::GetCharPrefab(charId, false, EUIOpenType::Body, EUIWindowOption::None);
   if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().CheckTutorialStep();
   if (m_goLoadChar) {
     if (const auto grey = m_goLoadChar->Get<KeSpineGrayscale>()) grey->DisableGrayscale();
   }
-  KeUIManager::Instance().Refresh<KeUICharCollectionMain>();
 }
 
 void KeUICharNoCollection::OnBtnAttr() {

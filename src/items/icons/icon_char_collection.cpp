@@ -178,7 +178,10 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
   }
   if (isFavoriteEditMode) return KeUIUtils::DrawLineMsg(GetString(kTextNotOwnedYet));
   const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);
-  if (view) view->Init(data->CharacterRef->Id);
+  if (!view) return;
+  view->Init(data->CharacterRef->Id);
+  // A summon there moves her card: the card's window draws itself again once the view has gone.
+  if (const auto owner = GetNode()->GetInParents<KeUIWindow>()) view->SetCloseAction(owner->RefreshAction());
 }
 
 }  // namespace kest
