@@ -74,13 +74,16 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
 
 // The server settled the fight as it began; a game ended in the middle of it tells the outcome at the next login, once.
 TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
+  const auto cutShort = [this] {
+    Tap("OnBtnTryBoss");
+    StartFight();
+    WaitUntil([] { return State() == EBattleState::InBattle; });
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    EnterGame(*this);
+  };
   HuntAfter(4);
-  Tap("OnBtnTryBoss");
-  StartFight();
-  WaitUntil([] { return State() == EBattleState::InBattle; });
-  KeGameLifecycleManager::QuitGame();
-  Frame();
-  EnterGame(*this);
+  cutShort();
   const Handle<Node> popup = Wait("PopUp_Com_GetReward");
   WaitForText("Won while you were away");
   EXPECT_TRUE(popup->GetInChildren<KeUIIcon>());
@@ -90,6 +93,12 @@ TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
   Linger(2);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
   EXPECT_FALSE(Visible("While you were away"));
+
+  const Disposable lost = Hooks().Amend<BossBattleStartReq>(
+      [](BossBattleStartRes& res) { res.battle_start->battle_result = BattleResult::LOSE; });
+  Tap("OnBtnBattle");
+  cutShort();
+  WaitForText("your party had to fall back");
 }
 
 TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {
