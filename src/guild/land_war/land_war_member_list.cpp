@@ -116,7 +116,7 @@ void KeUILandWarMemberList::OnStart() {
 
 void KeUILandWarMemberList::SetRedrawMap(std::function<void()> redraw) { redrawMap = std::move(redraw); }
 
-// Even when nothing changed: the map then draws its lands and buttons afresh for what the player did here.
+// Also when no data changed: the player comes back to a map drawn afresh.
 void KeUILandWarMemberList::RedrawMap() const {
   if (redrawMap) redrawMap();
 }
