@@ -109,33 +109,39 @@ void SixAgainstSix(benchmark::State& state) {
 }
 BENCHMARK(SixAgainstSix)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(6000);
 
-// Fifty fights in one process, shown as SixAgainstSix shows them: resident memory after the last may be at most 2%
-// above what it was after the fifth.
+// Fifty fights in one process, shown as SixAgainstSix shows them: what the last leaves resident may be at most 2% above
+// what the fifth left. A fight's figure is the lowest of its readings, one every ten seconds of play and one at its
+// end, as the process holds some 10 MB more for a moment now and then (at the end of 5 of 50 fights in one run): that
+// is no growth, but one reading that fell on it would fail the line.
 void LongRunOfFights(benchmark::State& state) {
   constexpr int kFights = 50;
   constexpr int kWarmFights = 5;
   constexpr double kMostGrowth = 1.02;
+  constexpr int kFramesPerReading = 600;
   // Well past the longest of them; a fight that never ends fails the line.
   constexpr int kMostFramesAFight = 60 * 60 * 10;
   Field field;
-  double warm = 0;
+  double warm = 0, last = 0;
   for (auto _ : state) {
     for (int fight = 1; fight <= kFights; ++fight) {
       field.RestartWhenOver();
+      double lowest = bench::ResidentMegabytes();
       for (int frame = 0; field.manager->CurrentState() != EBattleState::BattleEnd; ++frame) {
         if (frame > kMostFramesAFight) return state.SkipWithError("a fight did not end");
         MainLoop::Tick(kFrameSeconds);
         field.Paint();
         if (frame % kFramesPerSample == 0) field.display.Present();
+        if (frame % kFramesPerReading == 0) lowest = std::min(lowest, bench::ResidentMegabytes());
       }
-      LogInfo(fmt::format("Fight {}: {:.1f} MB", fight, bench::ResidentMegabytes()));
-      if (fight == kWarmFights) warm = bench::ResidentMegabytes();
+      const double atTheEnd = bench::ResidentMegabytes();
+      last = std::min(lowest, atTheEnd);
+      LogInfo(fmt::format("Fight {}: {:.1f} MB at its end, {:.1f} at its lowest", fight, atTheEnd, last));
+      if (fight == kWarmFights) warm = last;
     }
   }
-  const double resident = bench::ResidentMegabytes();
-  const std::string figures = fmt::format("{:.1f} MB after the fifth fight, {:.1f} MB after the last", warm, resident);
+  const std::string figures = fmt::format("{:.1f} MB after the fifth fight, {:.1f} MB after the last", warm, last);
   state.SetLabel(figures);
-  if (resident > warm * kMostGrowth) state.SkipWithError(figures.c_str());
+  if (last > warm * kMostGrowth) state.SkipWithError(figures.c_str());
 }
 BENCHMARK(LongRunOfFights)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -11,7 +11,7 @@
 #include "memory.h"
 #include "protocol/core/enums.h"
 #include "server/host/local_server.h"
-#include "server/rules/holdings.h"
+#include "server/server_rules/holdings.h"
 #include "tools/driver/census.h"
 #include "tools/driver/driver.h"
 #include "tools/driver/way_back.h"

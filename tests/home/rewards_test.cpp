@@ -1,16 +1,20 @@
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/render/image.h"
+#include "engine/render/text.h"
 #include "engine/widgets/list_view.h"
 #include "home/rewards/get_reward.h"
 #include "home/rewards/level_up.h"
 #include "home/rewards/reward_preview.h"
 #include "protocol/core/change.h"
+#include "protocol/core/notice.h"
 #include "support/sample_login.h"
 #include "support/window_test.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/client/table_manager.h"
+#include "ui/utils/messages.h"
 
 namespace kest {
 namespace {
@@ -92,6 +96,35 @@ TEST_F(Rewards, TheLevelUpNoticeRevealsStepByStep) {
   Wait("m_txTalk");
   Tap("Ok");
   EXPECT_FALSE(Visible("Char_Levelup"));
+}
+
+// The bubble says its whole line, and keeps its whole time, whatever opens over the level-up while it talks: a
+// banner leaves the notice showing, and a window that hides it only holds the talk up.
+TEST_F(Rewards, TheLevelUpBubbleSaysItsWholeLineWhateverOpensOverIt) {
+  OpenLevelUp(11);
+  Handle<Text> talk = Wait("m_txTalk")->Get<Text>();
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  KeUIUtils::ShowRealTimeNotice(
+      Share(NoticeProto{.start_at = now,
+                        .end_at = now + 100,
+                        .content_list = {Share(NoticeContentProto{.lang_code = "en", .message = "Maintenance"})}}));
+  Wait("Maintenance");
+  EXPECT_TRUE(Visible("m_txTalk")) << "under a banner";
+  WaitUntil([&] { return talk->VisibleCharacters() < 0; }, "the whole line under a banner");
+  Tap("Maintenance");
+  Tap("Char_Levelup/Ok");
+
+  // A window that hides the notice for a while, as one exclusive in its layer does.
+  const auto notice = OpenLevelUp(12);
+  Wait("Level 12");
+  talk = Wait("m_txTalk")->Get<Text>();
+  notice->SetVisibility(false);
+  Step(6);
+  notice->SetVisibility(true);
+  Wait("m_txTalk");
+  WaitUntil([&] { return talk->VisibleCharacters() < 0; }, "the whole line once shown again");
+  Step(1);
+  EXPECT_TRUE(Visible("m_txTalk")) << "the bubble kept its time";
 }
 
 TEST_F(Rewards, ALevelThatMakesHerOlderIsFollowedByTheGrowUpPopup) {

@@ -1,5 +1,6 @@
 #include "app/states/main_states.h"
 
+#include "battle/unseen_battle.h"
 #include "character/gacha/gacha_main.h"
 
 #include "core/define/asset_paths.h"
@@ -80,6 +81,7 @@ void KeGameStateHome::DoStart(const KeGameStateData& data) {
   KeGameStateTab::DoStart(data);
   const Ref<NoticeProto> notice = KeDataManager::Instance().RealTimeNotice;
   if (isFirstEntry && notice) KeUIUtils::ShowRealTimeNotice(notice);
+  if (isFirstEntry) KeUnseenBattle::TellIfAny(m_uiBaseWindow);
 }
 
 KeGameStateBattle::KeGameStateBattle() : KeGameStateTab(KeDefine::BATTLE_MAIN_UI_PATH) {}

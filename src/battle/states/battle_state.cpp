@@ -3,6 +3,7 @@
 #include "assets/asset_manager.h"
 #include "battle/battle_manager.h"
 #include "battle/field/battle_actor.h"
+#include "battle/unseen_battle.h"
 #include "battle/window/battle_log.h"
 #include "battle/window/battle_popups.h"
 #include "battle/window/battle_window.h"
@@ -137,6 +138,7 @@ void KeModeBattleStateBattleEnd::DoStart() {
   if (std::exchange(m_BattleManager->m_bSkipBattle, false)) m_BattleManager->BattleSkipProcess();
   Window().SetBtnBattleSkip(false);
   ShowBattleResult();
+  KeUnseenBattle::Seen();
 }
 
 }  // namespace kest

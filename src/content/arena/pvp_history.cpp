@@ -6,6 +6,7 @@
 #include "assets/asset_manager.h"
 #include "battle/battle_manager.h"
 #include "battle/modes/pvp_battle.h"
+#include "battle/unseen_battle.h"
 #include "content/arena/pvp_main.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
@@ -132,6 +133,7 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
                              ->Add(res->guild_change_list)
                              ->Add(res->guild_member_change_list)
                              ->Apply();
+    KeUnseenBattle::Keep(res->battle_start_proto, changes);
     if (!context.IsValid()) co_return;
     std::int64_t battlePoint = 0;
     if (res->battle_start_proto) {

@@ -6,6 +6,7 @@
 #include "battle/modes/pvp_battle.h"
 #include "battle/party/battle_user_info.h"
 #include "battle/party/party_slot.h"
+#include "battle/unseen_battle.h"
 #include "content/arena/pvp_history.h"
 #include "content/arena/pvp_party_setting.h"
 #include "content/arena/pvp_ranking.h"
@@ -148,6 +149,7 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
                              ->Add(res->guild_change_list)
                              ->Add(res->guild_member_change_list)
                              ->Apply();
+    KeUnseenBattle::Keep(res->battle_start_proto, changes);
     if (!context.IsValid()) co_return;
     OpenPvpBattle(owner, res, changes, enemy);
   }

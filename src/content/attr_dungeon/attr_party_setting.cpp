@@ -2,6 +2,7 @@
 
 #include "battle/modes/attr_battle.h"
 #include "battle/modes/mode_steps.h"
+#include "battle/unseen_battle.h"
 #include "content/attr_dungeon/attr_dungeon_windows.h"
 #include "content/attr_dungeon/day_rules.h"
 #include "data/changeset/user_data_changeset.h"
@@ -80,6 +81,7 @@ Task<> KeUIAttrDungeonPartySetting::StartAsync(List<int> slots) {
                            ->Add(res->guild_change_list)
                            ->Add(res->guild_member_change_list)
                            ->Apply();
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (context.IsValid()) {
     const auto battle = OpenModeBattle<KeUIAttrBattle>(this, KeUIAttrBattle::kPath, res->battle_start);
     if (battle) battle->SetAttrBattleResult(res, changes);

@@ -2,6 +2,7 @@
 
 #include "battle/modes/defense_battle.h"
 #include "battle/modes/mode_steps.h"
+#include "battle/unseen_battle.h"
 #include "character/collection/list_options.h"
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_ticket_refill.h"
@@ -269,6 +270,7 @@ Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {
   // Applied even when the window has closed: the server has moved the run on.
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   War().Update(res->defense_war_change_list, res->is_all_dead);
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return RunOnEnd();
   if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->ShowStageEffect(false);
   const auto battle = OpenModeBattle<KeUIDefenseBattle>(this, KeUIDefenseBattle::kPath, res->battle_start);

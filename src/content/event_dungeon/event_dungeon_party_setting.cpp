@@ -2,6 +2,7 @@
 
 #include "battle/modes/event_dungeon_battle.h"
 #include "battle/modes/mode_steps.h"
+#include "battle/unseen_battle.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/party_data.h"
 #include "data/content/event_data.h"
@@ -61,6 +62,7 @@ Task<> KeUIEventDungeonPartySetting::EventDungeonStart(List<int> slots) {
 
   const auto levelGifts = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) {
     // No battle will end to record the progress and the experience, so they are recorded now.
     data.EventDungeon->UpdateChanges(res->event_dungeon_change_list);

@@ -1,6 +1,7 @@
 #include "content/hunt/boss_start.h"
 
 #include "battle/modes/boss_battle.h"
+#include "battle/unseen_battle.h"
 #include "content/hunt/boss_party_setting.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -25,6 +26,7 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
   const auto levelChanges = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   data.SetBossBattleResult(res);
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (isPartySetting) data.SetShopTriggerList(res->shop_trigger_change_list);
   if (isPartySetting && !context.IsValid()) co_return;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/modes/party_raid_battle.h"
+#include "battle/unseen_battle.h"
 #include "content/party_raid/party_raid_main.h"
 #include "content/party_raid/party_raid_setting.h"
 #include "core/time/time.h"
@@ -210,6 +211,7 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
                            ->Add(res->guild_member_change_list)
                            ->Apply();
   data.SetShopTriggerList(res->shop_trigger_change_list);
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (context.IsValid()) {
     const auto main = KeUIManager::Instance().Get<KeUIPartyRaidMain>();
     if (main) main->CloseNextWindow();

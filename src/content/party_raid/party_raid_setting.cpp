@@ -2,6 +2,7 @@
 
 #include "battle/modes/mode_steps.h"
 #include "battle/modes/party_raid_battle.h"
+#include "battle/unseen_battle.h"
 #include "content/party_raid/party_raid_main.h"
 #include "content/party_raid/party_raid_matching.h"
 #include "core/time/time.h"
@@ -153,6 +154,7 @@ Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
                            ->Apply();
   data.SetShopTriggerList(res->shop_trigger_change_list);
   data.SetBattleResult(res);
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return;
   const auto battle = OpenModeBattle<KeUIPartyRaidBattle>(this, KeUIPartyRaidBattle::kPath, res->battle_start);
   if (!battle) co_return;

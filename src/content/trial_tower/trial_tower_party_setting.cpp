@@ -4,6 +4,7 @@
 
 #include "battle/modes/mode_steps.h"
 #include "battle/modes/trial_tower_battle.h"
+#include "battle/unseen_battle.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/party_data.h"
@@ -71,6 +72,7 @@ Task<> KeUITrialTowerPartySetting::StartAsync(List<int> slots) {
                            ->Add(res->guild_change_list)
                            ->Add(res->guild_member_change_list)
                            ->Apply();
+  KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return;
   const auto battle = OpenModeBattle<KeUITrialTowerBattle>(this, KeUITrialTowerBattle::kPath, res->battle_start);
   if (battle) battle->SetTrialTowerBattleResult(res, changes);

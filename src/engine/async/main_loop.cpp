@@ -67,7 +67,7 @@ void MainLoop::Tick(double seconds) {
 
   World::DestroyDoomed();
   Object::FreeRetired();
-  KeepHeapReserve();
+  KeepHeapReserve(Clock::RealTime());
 }
 
 void MainLoop::RunFrame(FrameSource& source) {

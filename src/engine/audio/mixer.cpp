@@ -51,13 +51,18 @@ bool OpenDevice() {
                              .channels = kChannels,
                              .samples = kBufferFrames,
                              .callback = FeedDevice};
+  bool isStarted = false;
   {
     // A machine without sound makes the sound drivers complain at length.
     const LibraryOutputToLog quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    isStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (isStarted) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   }
   if (!HasDevice()) {
     LogInfo(std::string("Playing without sound: ") + SDL_GetError());
+    // Left on, the sound drivers would look for a device on a thread of their own every second for as long as the
+    // game runs, a thousand small allocations a second, which spread into the heap's trimmed pages.
+    if (isStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(device, 0);

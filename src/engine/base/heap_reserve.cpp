@@ -100,16 +100,22 @@ bool PagesAhead::IsDone() const {
   return parts_->from >= parts_->to && !parts_->writing;
 }
 
-void KeepHeapReserve() {
+void KeepHeapReserve(double now) {
   if constexpr (!kHeapIsGlibcs) return;
   static std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // A clock behind the last trim is a new one, as when the main loop starts again.
+  static double trimmedAt = now;
+  if (now < trimmedAt || now - trimmedAt >= kTrimSeconds) {
+    trimmedAt = now;
+    TrimHeap();
+  }
   AskForReserve();
   // Reads the allocator's note of the end, without a call to the system.
-  const auto now = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  if (now == end) return;
-  end = now;
+  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  if (top == end) return;
+  end = top;
   [[clang::no_destroy]] static PagesAhead ahead(kHeapReserve + kTopPad);
-  ahead.Follow(now);
+  ahead.Follow(top);
 }
 
 void TrimHeap() { malloc_trim(kHeapReserve); }

@@ -30,8 +30,13 @@ class PagesAhead {
 // ahead while the player is elsewhere, and trimming it keeps them.
 constexpr std::size_t kHeapReserve = std::size_t{1280} << 10;
 
-// Once a frame, from the main loop.
-void KeepHeapReserve();
+// Pages freed within the heap stay resident until trimmed, and whatever allocates and frees afterwards touches more
+// of them over time: an idle lobby's heap held up to a megabyte more each minute with as much in use. The heap is
+// trimmed this often, besides when pictures leave the GPU.
+constexpr double kTrimSeconds = 30;
+
+// Once a frame, from the main loop, with the seconds of a clock that the time scale does not change.
+void KeepHeapReserve(double now);
 // Hands the heap's free pages back to the system, all but the reserve at its top.
 void TrimHeap();
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "engine/base/list.h"
+#include "engine/base/ref.h"
 #include "protocol/fwd.h"
 #include "ui/window/window.h"
 
 namespace kest {
 
 class Button;
+class KeLandWarSpotData;
 class KeUILandWarMapScv;
 class KeUISLandWarSpot;
 class Text;

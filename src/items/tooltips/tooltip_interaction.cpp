@@ -13,34 +13,51 @@ KEST_REGISTER(KeUITooltip_Interaction, KeAssetUI) {
   KEST_FIELDS(m_txTalk, m_FadeInCurve, m_FadeOutCurve, m_fFadeTime, m_Typewriter);
 }
 
-void KeUITooltip_Interaction::SetTalk(int iTalk) {
+void KeUITooltip_Interaction::ShowText(int iTalk) {
   StopAllRoutines();
+  talk = {};
   SetActive(true);
   GetNode()->GetOrAdd<CanvasGroup>()->alpha = 1;
   m_txTalk->SetText(GetString(iTalk));
   m_txTalk->SetVisibleCharacters(-1);
 }
 
+void KeUITooltip_Interaction::SetTalk(int iTalk) { ShowText(iTalk); }
+
 void KeUITooltip_Interaction::StartTalk(int iTalk, float fTime) {
-  SetTalk(iTalk);
-  StartRoutine(Talk(fTime));
+  ShowText(iTalk);
+  talk = {.isTalking = true, .seconds = fTime};
+  if (m_Typewriter > 0) m_txTalk->SetVisibleCharacters(0);
+  GetNode()->GetOrAdd<CanvasGroup>()->alpha = 0;
+  ResumeTalk();
+}
+
+void KeUITooltip_Interaction::OnEnable() { ResumeTalk(); }
+
+// Routines end while the bubble is hidden, so they start again from the progress kept.
+void KeUITooltip_Interaction::ResumeTalk() {
+  if (!talk.isTalking || !GetNode()->IsActiveInHierarchy()) return;
+  StopAllRoutines();
+  StartRoutine(Talk());
   if (m_Typewriter > 0) StartRoutine(Type());
 }
 
-Routine KeUITooltip_Interaction::Talk(float seconds) {
-  const float fadeOutAt = m_fFadeTime + std::max(seconds - 1, 0.0f);
+Routine KeUITooltip_Interaction::Talk() {
+  const float fadeOutAt = m_fFadeTime + std::max(talk.seconds - 1, 0.0f);
   const auto progress = [this](float time) { return m_fFadeTime > 0 ? Clamp01(time / m_fFadeTime) : 1; };
-  for (float time = 0; time < fadeOutAt + m_fFadeTime; time += Clock::DeltaTime()) {
+  for (; talk.elapsed < fadeOutAt + m_fFadeTime; talk.elapsed += Clock::DeltaTime()) {
+    const float time = talk.elapsed;
     Get<CanvasGroup>()->alpha = Clamp01(time < fadeOutAt ? m_FadeInCurve.Evaluate(progress(time))
                                                          : m_FadeOutCurve.Evaluate(progress(time - fadeOutAt)));
     co_await NextFrame();
   }
+  talk = {};
   SetActive(false);
 }
 
 Routine KeUITooltip_Interaction::Type() {
-  for (float shown = 0; shown < m_txTalk->CharacterCount(); shown += m_Typewriter * Clock::DeltaTime()) {
-    m_txTalk->SetVisibleCharacters(static_cast<int>(shown));
+  for (; talk.typed < m_txTalk->CharacterCount(); talk.typed += m_Typewriter * Clock::DeltaTime()) {
+    m_txTalk->SetVisibleCharacters(static_cast<int>(talk.typed));
     co_await NextFrame();
   }
   m_txTalk->SetVisibleCharacters(-1);

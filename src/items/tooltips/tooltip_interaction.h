@@ -12,13 +12,19 @@ class KeUITooltip_Interaction : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  // Fades in while the text is typed, and has faded out and hidden itself after `fTime` seconds.
+  // Fades in while the text is typed, and has faded out and hidden itself after `fTime` seconds of being shown.
   void StartTalk(int iTalk, float fTime);
   // Shows the text at once, and for good.
   void SetTalk(int iTalk);
 
+ protected:
+  // A window above may hide the bubble's host for a while; the talk goes on from where it was when it shows again.
+  void OnEnable() override;
+
  private:
-  Routine Talk(float seconds);
+  void ShowText(int iTalk);
+  void ResumeTalk();
+  Routine Talk();
   Routine Type();
 
   Handle<Text> m_txTalk;
@@ -27,6 +33,14 @@ class KeUITooltip_Interaction : public KeAssetUI {
   float m_fFadeTime = 0.5f;
   // Letters to the second; 0 shows them all at once.
   float m_Typewriter = 0;
+
+  // The talk under way: how long it lasts, how much of it has been shown and how many letters typed.
+  struct TalkProgress {
+    bool isTalking = false;
+    float seconds = 0;
+    float elapsed = 0;
+    float typed = 0;
+  } talk;
 };
 
 }  // namespace kest

@@ -23,6 +23,10 @@ Ref<NoticeContentProto> ContentForPlayer(const NoticeProto& notice) {
   return matching || contents.empty() ? matching : contents.front();
 }
 
+// A banner covers a strip of the screen, so unlike other notices it leaves the one below it showing: a level-up
+// hidden by it would stop its reveal halfway.
+void LetNoticesBelowShow(KeUIWindow& banner) { banner.Options = EUIWindowOption::None; }
+
 }  // namespace
 
 KEST_REGISTER(KeUIRealTimeNotice, KeUIWindow) {
@@ -31,6 +35,7 @@ KEST_REGISTER(KeUIRealTimeNotice, KeUIWindow) {
 }
 
 void KeUIRealTimeNotice::UpdateNotice(Ref<NoticeProto> notice) {
+  LetNoticesBelowShow(*this);
   StopAllRoutines();
   m_CurNotice = notice;
   StartRoutine(Cycle(notice));
@@ -72,6 +77,7 @@ KEST_REGISTER(KeUIClientNotice, KeUIWindow) {
 }
 
 void KeUIClientNotice::Show(NotiType type, std::string_view message, int extraValue) {
+  LetNoticesBelowShow(*this);
   eNotiType = type;
   partyRaidId = extraValue;
   txtPartyRaidJoin->SetText(message);

@@ -2,8 +2,10 @@
 
 #include "battle/modes/boss_battle.h"
 #include "content/hunt/hunt_map.h"
+#include "core/game_lifecycle_manager.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
+#include "items/icons/icon.h"
 #include "items/icons/icon_counters.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
@@ -11,6 +13,7 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/client/table_manager.h"
+#include "tools/driver/game.h"
 #include "ui/utils/shortcuts.h"
 
 namespace kest::test {
@@ -67,6 +70,35 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   Tap("OnBtnBattle");
   Tap("HuntMap");
   WaitForText("Willow Lake");
+}
+
+// The server settled the fight as it began; a game ended in the middle of it tells the outcome at the next login, once.
+TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
+  const auto cutShort = [this] {
+    Tap("OnBtnTryBoss");
+    StartFight();
+    WaitUntil([] { return State() == EBattleState::InBattle; });
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    EnterGame(*this);
+  };
+  HuntAfter(4);
+  cutShort();
+  const Handle<Node> popup = Wait("PopUp_Com_GetReward");
+  WaitForText("Won while you were away");
+  EXPECT_TRUE(popup->GetInChildren<KeUIIcon>());
+  LogIn(*this);
+
+  Restart();
+  Linger(2);
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+  EXPECT_FALSE(Visible("While you were away"));
+
+  const Disposable lost = Hooks().Amend<BossBattleStartReq>(
+      [](BossBattleStartRes& res) { res.battle_start->battle_result = BattleResult::LOSE; });
+  Tap("OnBtnBattle");
+  cutShort();
+  WaitForText("your party had to fall back");
 }
 
 TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {

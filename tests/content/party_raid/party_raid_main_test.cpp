@@ -1,5 +1,7 @@
 #include "content/party_raid/party_raid_main.h"
 
+#include <algorithm>
+
 #include "battle/modes/party_raid_battle.h"
 #include "content/hunt/boss_ticket_refill.h"
 #include "content/party_raid/party_raid_setting.h"
@@ -7,6 +9,8 @@
 #include "data/user_data.h"
 #include "data/zones.h"
 #include "engine/async/clock.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text.h"
 #include "protocol/battle_guild/party_raid.h"
 #include "server/call.h"
@@ -138,6 +142,48 @@ TEST_F(PartyRaidMain, ATooWeakPartyIsToldSoAndSendsNothing) {
   Tap("OnBtnOK");
   WaitForText("The party is not strong enough");
   EXPECT_EQ(Hooks().Count<PartyRaidSoloBattleStartReq>(), 0);
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// The nodes under `root`, itself included, whose name begins with `prefix`, and the images that show `sprite`.
+struct Marks {
+  int rows = 0;
+  int sprites = 0;
+};
+Marks Count(const Handle<Node>& root, std::string_view prefix, const Ref<Sprite>& sprite) {
+  Marks marks;
+  if (!root->IsActiveInHierarchy()) return marks;
+  if (root->Name().starts_with(prefix)) ++marks.rows;
+  if (const auto image = root->Get<Image>(); image && image->GetSprite() == sprite) ++marks.sprites;
+  for (const Handle<Node>& child : root->Children()) {
+    const Marks below = Count(child, prefix, sprite);
+    marks.rows += below.rows;
+    marks.sprites += below.sprites;
+  }
+  return marks;
+}
+
+// The setting shows the enemies' power beside the power mark; the result shows what each fighter dealt, which is
+// another figure, so it is named as damage and never carries that mark.
+TEST_F(PartyRaidMain, TheResultNamesDamageApartFromPower) {
+  Tap("Slot2");
+  Tap("Start");
+  Wait("Com_PartySetting_Enemy");
+  Tap("OnBtnAutoSetting");
+  Tap("Solo");
+  Tap("OnBtnOK");
+  const Handle<Node> result = Wait("Com_BattleResult", kLongestFight);
+  Step(0.5);
+  const Marks marks = Count(result, "Com_BattleResult_Record", Sprite::Find("UI/sword"));
+  EXPECT_GT(marks.rows, 1);
+  EXPECT_EQ(marks.sprites, 0) << "the power mark on a result";
+  const auto texts = Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "damage"), marks.rows);
 }
 
 }  // namespace

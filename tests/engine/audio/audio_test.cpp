@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/audio/audio_source.h"
@@ -57,6 +61,24 @@ TEST(Mixer, AddsResamplesAndForgetsSources) {
   ramp->Play();
   Mixer::Mix(output);
   EXPECT_THAT(output, testing::Each(0));
+}
+
+int ThreadCount() {
+  const std::filesystem::directory_iterator threads("/proc/self/task");
+  return static_cast<int>(std::distance(begin(threads), end(threads)));
+}
+
+// The sound drivers look for devices every second on a thread of their own while they are on: a game that found none
+// must not leave them looking, a thousand small allocations a second for the rest of its run.
+TEST(Mixer, LeavesNothingRunningWhenThereIsNoDevice) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "kest-no-such-device", 1);
+  const int before = ThreadCount();
+  EXPECT_FALSE(Mixer::OpenDevice());
+  EXPECT_FALSE(Mixer::HasDevice());
+  EXPECT_EQ(ThreadCount(), before);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("AUDIODEV");
 }
 
 TEST(AudioClip, ReadsWhatIsThereOfACutFile) {

@@ -1,0 +1,96 @@
+#include "battle/unseen_battle.h"
+
+#include "core/define/asset_paths.h"
+#include "data/changeset/user_data_changeset.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
+#include "engine/io/preferences.h"
+#include "engine/records/codec.h"
+#include "engine/text/format.h"
+#include "home/rewards/get_reward.h"
+#include "protocol/core/battle.h"
+#include "protocol/core/item.h"
+#include "tables/client/text.h"
+#include "ui/utils/messages.h"
+#include "ui/window/ui_features.h"
+#include "ui/window/ui_manager.h"
+
+namespace kest {
+namespace {
+
+// The account, the outcome and the rewards of the fight in play.
+constexpr char kKeyAccount[] = "UnseenBattle.Account";
+constexpr char kKeyResult[] = "UnseenBattle.Result";
+constexpr char kKeyRewards[] = "UnseenBattle.Rewards";
+
+constexpr int kTextWonAway = 9008020;
+constexpr int kTextAwayTitle = 9008021;
+constexpr int kTextWonAwayNoRewards = 9008022;
+constexpr int kTextLostAway = 9008023;
+
+std::string AccountKey() { return ToString(KeDataManager::Instance().User->UserIdx); }
+
+std::string EncodeRewards(const List<Ref<RwdItemProto>>& rewards) {
+  std::string text = "[";
+  for (const auto& reward : rewards) {
+    if (text.size() > 1) text += ',';
+    text += records::Encode(*reward);
+  }
+  return text + "]";
+}
+
+List<Ref<RwdItemProto>> DecodeRewards(std::string_view text) {
+  try {
+    return records::DecodeList<RwdItemProto>(text);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// A fight of this account is still to be told.
+bool IsPending() {
+  const KeDataManager& data = KeDataManager::Instance();
+  return data.User && Preferences::HasKey(kKeyAccount) && Preferences::GetString(kKeyAccount) == AccountKey();
+}
+
+void Forget() {
+  for (const char* key : {kKeyAccount, kKeyResult, kKeyRewards}) Preferences::DeleteKey(key);
+  Preferences::Save();
+}
+
+}  // namespace
+
+namespace KeUnseenBattle {
+
+void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& gains) {
+  if (!record) return;
+  const bool isWin = record->battle_result == BattleResult::WIN;
+  Preferences::SetString(kKeyAccount, AccountKey());
+  Preferences::SetInt(kKeyResult, static_cast<int>(record->battle_result));
+  Preferences::SetString(kKeyRewards,
+                         EncodeRewards(isWin && gains ? gains->GenerateRwdItems(true) : List<Ref<RwdItemProto>>{}));
+  // Now, as a game that is killed saves nothing as it goes.
+  Preferences::Save();
+}
+
+void Seen() {
+  if (Preferences::HasKey(kKeyAccount)) Forget();
+}
+
+void TellIfAny(Handle<KeUIWindow> lobby) {
+  if (!IsPending() || KeUIFeatures::IsTutorialPlaying()) return;
+  const auto result = static_cast<BattleResult>(Preferences::GetInt(kKeyResult));
+  const List<Ref<RwdItemProto>> rewards = DecodeRewards(Preferences::GetString(kKeyRewards));
+  Forget();
+  const bool isWin = result == BattleResult::WIN;
+  if (isWin && !rewards.empty()) {
+    const auto popup = KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, lobby);
+    if (popup) popup->Init(rewards)->SetTitle(GetString(kTextWonAway));
+    return;
+  }
+  KeUIUtils::DrawMessageBox(GetString(kTextAwayTitle), GetString(isWin ? kTextWonAwayNoRewards : kTextLostAway),
+                            EMessageBox::Ok);
+}
+
+}  // namespace KeUnseenBattle
+}  // namespace kest
