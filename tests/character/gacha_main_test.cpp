@@ -172,9 +172,16 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   EXPECT_TRUE(Visible("BtnSkip"));
   Tap("BtnSkip");
   OpenEverything();
+  // The gacha draws itself afresh as the results close, though the pick again opened them: the record that its sale
+  // counts changes behind its back meanwhile.
+  Data().Gacha->GetUserGachaRegularData(kRegular)->sale_buy_cnt = 0;
   CloseRewards();
   EXPECT_FALSE(root->IsActive());
-  Wait("Cells/Gacha_Cell_Regular");
+  const Handle<Node> cell = Wait("Cells/Gacha_Cell_Regular");
+  const auto sale = cell->GetAllInChildren<KeUISGachaBtnPick>().Find(
+      [](const auto& button) { return button->GetNode()->Name() == "BtnPickLeft"; });
+  ASSERT_TRUE(sale);
+  WaitUntil([&] { return sale->Data().ownBuyCount == 0; }, "the sale's count redrawn");
 }
 
 // Without its cut-scene a pull is still shown: what it gave opens over the gacha window.

@@ -48,8 +48,8 @@ class LandWarScreens : public test::GameTest {
   Ref<KeLandWarSpotData> Spot(int idx) { return Data().LandWar->GetSpot(idx); }
   std::int64_t MyGuild() { return Data().User->GuildIdx.Value(); }
 
-  void OpenAttackList() {
-    Tap("trSpotRoot/" + std::to_string(kRimLand));
+  void OpenAttackList(int land = kRimLand) {
+    Tap("trSpotRoot/" + std::to_string(land));
     Tap("Popup_LandWar_Spot/btnAttack");
     Wait("LandWarAtk_List_Main");
   }
@@ -186,6 +186,19 @@ class DemoLandWarLater : public LandWarScreens {
   static constexpr int kTickMinutes = 5;
   // Her guild's land of the rim leads there.
   static constexpr int kNextLand = 2;
+
+  void DeclareWarOnTheNextLand() {
+    OpenMap();
+    WaitUntil([] { return Data().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE; },
+              "the battle round");
+    WaitUntil([&] { return Spot(kNextLand) != nullptr; }, "the lands");
+    Tap("LandWar_Main/btnDeclareWar");
+    Wait("goDimBG");
+    Tap("trSpotRoot/" + std::to_string(kNextLand));
+    Tap("Popup_LandWar_Spot/btnDeclareWar");
+    WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
+    WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+  }
 };
 
 TEST_F(DemoLandWarLater, TheLandBesideHersIsFreeToAttackAndBeatenDefendersAreLocked) {
@@ -264,16 +277,7 @@ TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnde
     bool dead;
     const char* panel;
   };
-  OpenMap();
-  WaitUntil([] { return Data().LandWar->CurrentRoundType.Value() == LandWarRoundType::LAND_WAR_BATTLE; },
-            "the battle round");
-  WaitUntil([&] { return Spot(kNextLand) != nullptr; }, "the lands");
-  Tap("LandWar_Main/btnDeclareWar");
-  Wait("goDimBG");
-  Tap("trSpotRoot/" + std::to_string(kNextLand));
-  Tap("Popup_LandWar_Spot/btnDeclareWar");
-  WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == MyGuild(); }, "the declaration");
-  WaitUntil([&] { return !Visible("goDimBG"); }, "the map undimmed");
+  DeclareWarOnTheNextLand();
 
   const std::int64_t me = Data().User->UserIdx;
   for (const Case& c : {Case{BattleResult::TURN_OVER_LOSE, false, "LandWar_Result/Win"},
@@ -299,6 +303,32 @@ TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnde
   Clock::SetUtcSeconds(static_cast<double>(Spot(kNextLand)->AttackEndTime.Value().ToUnixSeconds()) + 1);
   WaitForText("Our attack is over");
   EXPECT_NE(Spot(kNextLand)->GuildIdx.Value(), MyGuild());
+}
+
+// The map draws itself afresh as a list of defenders closes, and when a battle start finds the defender taken, though
+// no land changed. Her rank changes behind its back, and only a redraw shows or hides the staff's count.
+TEST_F(DemoLandWarLater, TheMapRedrawsAsItsListsCloseAndWhenABattleIsRefused) {
+  DeclareWarOnTheNextLand();
+  const Handle<Node> count = Wait("LandWar_Main/DeclareCount");
+  // The list's answer raises the land war's event, which the map follows too: her rank changes once it is in.
+  const auto openList = [this] {
+    OpenAttackList(kNextLand);
+    WaitForAnswers();
+  };
+
+  openList();
+  Data().User->GuildGrade.Set(GuildGradeType::GUILD_GRADE_NORMAL);
+  Back();
+  WaitUntil([&] { return !count->IsActive(); }, "the map redrawn at the close");
+
+  Back();
+  openList();
+  Data().User->GuildGrade.Set(GuildGradeType::GUILD_GRADE_LEADER);
+  const Disposable refused = Hooks().Fail<LandWarBattleStartReq>(KTResult::KTR_LAND_WAR_ALREADY_BATTLE_MEMBER);
+  Tap("OnBtnAtk");
+  WaitForText("That member is already in a battle.");
+  WaitUntil([&] { return count->IsActive(); }, "the map redrawn at the refusal");
+  EXPECT_TRUE(Visible("LandWarAtk_List_Main"));
 }
 
 TEST_F(LandWar, BeforeAnyBattleTheRecordsSaySo) {

@@ -1,7 +1,6 @@
 #include "character/gacha/gacha_btn_pick.h"
 
 #include "character/gacha/gacha_effect.h"
-#include "character/gacha/gacha_main.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
@@ -30,6 +29,7 @@
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
+#include "ui/window/window.h"
 #include "ui/window/window_context.h"
 
 namespace kest {
@@ -121,7 +121,7 @@ KEST_REGISTER(KeUISGachaBtnPick, KeAssetUI) {
 void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
                             const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
-                            Ref<KeGachaPickData> pickAgain) {
+                            std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain) {
   const Handle<Node> root = KeUIManager::Instance().UIRootGacha();
   const auto effect = root ? root->Get<KeUIGachaEffect>() : nullptr;
   if (!effect) {
@@ -131,12 +131,18 @@ void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChan
     return;
   }
   effect->SetReward(Expanded(main), Expanded(bonus), Expanded(mileage), mileageBefore, mileageAfter,
-                    std::move(pickAgain));
+                    std::move(redrawGacha), std::move(pickAgain));
 }
 
 const KeUISGachaBtnPick::GachaData& KeUISGachaBtnPick::Data() const {
   static const GachaData kNone;
   return gachaData ? *gachaData : kNone;
+}
+
+std::function<void()> KeUISGachaBtnPick::RedrawGacha() const {
+  if (redrawGacha) return redrawGacha;
+  const auto window = GetNode()->GetInParents<KeUIWindow>();
+  return window ? window->RefreshAction() : nullptr;
 }
 
 bool KeUISGachaBtnPick::IsInteractable() const { return btnPick && btnPick->IsInteractable(); }
@@ -324,7 +330,7 @@ Routine KeUISGachaBtnPick::UpdateRefreshTime() {
   }
   while (true) {
     if (refreshAt <= KeTime::NowOnServerTimeZone()) {
-      KeUIManager::Instance().Refresh<KeUIGachaMain>();
+      if (const auto redraw = RedrawGacha()) redraw();
       co_return;
     }
     txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) + GetString(kTextUntilSaleAgain));
@@ -358,6 +364,7 @@ void KeUISGachaBtnPick::OnConfirmPick() {
 // from here.
 Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   const Handle<KeUIWindow> source = GetNode()->GetInParents<KeUIWindow>();
+  const auto redraw = RedrawGacha();
   KeGachaData& gacha = *kest::Data().Gacha;
   auto& api = KTApiServer::Instance();
   const GachaPickType pickType = pick.pickType;
@@ -371,7 +378,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
-                                       0, 0, made());
+                                       0, 0, redraw, made());
     }
     case GachaType::GachaEvent: {
       const int perPick = gachaData ? gachaData->mileage : 0;
@@ -384,7 +391,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       const auto applied =
           ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list, &res->mileage_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list,
-                                       res->mileage_item_change_list, before, before + perPick * pulls, made());
+                                       res->mileage_item_change_list, before, before + perPick * pulls, redraw, made());
     }
     case GachaType::GachaOnce: {
       const auto [result, res, context] =
@@ -393,7 +400,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->bonus_item_change_list, {}, 0, 0,
-                                       made());
+                                       redraw, made());
     }
     case GachaType::GachaEquip: {
       const auto [result, res, context] =
@@ -401,7 +408,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       if (result != KTResult::KTR_SUCCESS) co_return;
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
-                                       0, 0, made());
+                                       0, 0, redraw, made());
     }
     default: co_return;
   }

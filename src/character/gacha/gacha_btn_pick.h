@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "assets/asset.h"
 #include "engine/async/routine.h"
@@ -33,6 +34,10 @@ class KeUISGachaBtnPick : public KeAssetUI {
   void Init(GachaPickType pickType, Ref<KeTableGachaOnceData> data, Ref<GachaOnceProto> userData);
   void Init(GachaPickType pickType, Ref<KeTableGachaEquipData> data);
 
+  // What redraws the gacha that this pick belongs to, when its sale opens again and once its pull's results close.
+  // Without it, the button's own window: the results set the gacha's on their pick again.
+  void SetRedrawGacha(std::function<void()> redraw) { redrawGacha = std::move(redraw); }
+
   // 0 once the sale's cool time is over.
   static int GetOwnBuyCount(std::int64_t lastBuyAt, int buyCoolTime, int ownBuyCount);
   // Of the button itself, shown or not.
@@ -56,6 +61,7 @@ class KeUISGachaBtnPick : public KeAssetUI {
   Routine UpdateRefreshTime();
   void OnConfirmPick();
   Task<> GachaStartAsync(GachaData pick);
+  std::function<void()> RedrawGacha() const;
 
   Handle<Button> btnPick;
   Handle<Text> txtRefreshTime;
@@ -67,14 +73,15 @@ class KeUISGachaBtnPick : public KeAssetUI {
   Handle<Node> goBonus;
   Handle<Node> goComplete;
   Ref<GachaData> gachaData;
+  std::function<void()> redrawGacha;
 };
 
 // Hands a pull's rewards, already applied as `applied`, to the cut-scene on the gacha canvas. Without the cut-scene
-// they are shown as any other gain, over the window that asked. `pickAgain`, when given, is the pull that the results
-// offer to repeat.
+// they are shown as any other gain, over the window that asked. The results run `redrawGacha` as they close, and
+// offer `pickAgain`, when given, to repeat.
 void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
                             const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
-                            Ref<KeGachaPickData> pickAgain = nullptr);
+                            std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain = nullptr);
 
 }  // namespace kest

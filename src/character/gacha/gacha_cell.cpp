@@ -391,7 +391,9 @@ Task<> KeUISGachaCellAd::GachaStartAsync(int id) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().Gacha->UpdateUserData(res->change_list);
   const auto applied = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0);
+  const auto gacha = GetNode()->GetInParents<KeUIWindow>();
+  StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0,
+                         gacha ? gacha->RefreshAction() : nullptr);
   if (free) RecomputeFreeBadge();
 }
 

@@ -34,9 +34,10 @@ KEST_REGISTER(KeUIGachaEffect, Component) {
 
 void KeUIGachaEffect::SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
                                 List<Ref<RwdItemProto>> rewardMileage, int before, int after,
-                                Ref<KeGachaPickData> pickAgain) {
+                                std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain) {
   m_ListReward = std::move(listReward);
   m_PickAgain = std::move(pickAgain);
+  m_RedrawGacha = std::move(redrawGacha);
   m_RewardBonus = std::move(rewardBonus);
   m_RewardMileage = std::move(rewardMileage);
   mileageBefore = before;
@@ -147,6 +148,7 @@ void KeUIGachaEffect::OpenUIGachaReward() {
   window->SetReward(m_ListReward, m_RewardBonus, m_RewardMileage);
   window->SetMileage(mileageBefore, mileageAfter);
   window->SetPickAgain(std::exchange(m_PickAgain, nullptr));
+  window->SetRedrawGacha(std::exchange(m_RedrawGacha, nullptr));
 }
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "data/fwd.h"
 #include "engine/async/routine.h"
 #include "engine/base/list.h"
@@ -19,10 +21,11 @@ class KeUIGachaEffect : public Component {
   KEST_COMPONENT;
 
  public:
-  // The only way in. Missing bonus or mileage lists count as empty; the results offer `pickAgain` when given.
+  // The only way in. Missing bonus or mileage lists count as empty; the results run `redrawGacha` as they close and
+  // offer `pickAgain` when given.
   void SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
                  List<Ref<RwdItemProto>> rewardMileage, int mileageBefore, int mileageAfter,
-                 Ref<KeGachaPickData> pickAgain = nullptr);
+                 std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain = nullptr);
   void OnBtnSkip();
 
   CharGradeType ShowGradeType() const { return showGradeType; }
@@ -52,6 +55,7 @@ class KeUIGachaEffect : public Component {
   List<Ref<RwdItemProto>> m_RewardBonus;
   List<Ref<RwdItemProto>> m_RewardMileage;
   Ref<KeGachaPickData> m_PickAgain;
+  std::function<void()> m_RedrawGacha;
   int mileageBefore = 0;
   int mileageAfter = 0;
   CharGradeType showGradeType = CharGradeType::CGT_N;

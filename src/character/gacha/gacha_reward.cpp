@@ -4,7 +4,6 @@
 #include "character/collection/char_summon.h"
 #include "character/gacha/gacha_btn_pick.h"
 #include "character/gacha/gacha_gem_effect.h"
-#include "character/gacha/gacha_main.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/states/start_values.h"
@@ -91,7 +90,7 @@ void KeUIGachaReward::OnClosed() {
   PutSlot(m_trItemMileageRoot);
   gachaGemList.clear();
   KeUIManager::Instance().VisibleGachaUIRoot(false);
-  KeUIManager::Instance().Refresh<KeUIGachaMain>();
+  if (const auto redraw = std::exchange(redrawGacha, nullptr)) redraw();
 }
 
 void KeUIGachaReward::OnSetupView() {
@@ -297,6 +296,7 @@ Task<> KeUIGachaReward::PlayFinalGetEffect(int run, float delay) {
   goShortCut->SetActive(m_bExistCharPiece);
   if (const auto last = std::exchange(pickAgain, nullptr)) {
     btnPickAgain->GetNode()->SetActive(true);
+    btnPickAgain->SetRedrawGacha(redrawGacha);
     btnPickAgain->Init(*last);
     btnPickAgain->GetNode()->SetActive(btnPickAgain->Data().cost >= 1 && btnPickAgain->IsInteractable());
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "data/fwd.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
@@ -25,6 +27,8 @@ class KeUIGachaReward : public KeUIWindow {
   void SetMileage(int before, int after);
   // The pull that the results offer to repeat; none for a pull that cannot be.
   void SetPickAgain(Ref<KeGachaPickData> pick) { pickAgain = std::move(pick); }
+  // What redraws the gacha that the pull came from: at the close, and for the pick again.
+  void SetRedrawGacha(std::function<void()> redraw) { redrawGacha = std::move(redraw); }
   bool IsAllowedBackNavigation() const override;
 
   void OnBtnAutoOpenGem();
@@ -80,6 +84,7 @@ class KeUIGachaReward : public KeUIWindow {
   List<Ref<RwdItemProto>> rewardBonus;
   List<Ref<RwdItemProto>> rewardMileage;
   Ref<KeGachaPickData> pickAgain;
+  std::function<void()> redrawGacha;
   Handle<Animator> animFinalGet;
   List<Handle<KeUISGachaGemEffect>> gachaGemList;
   int mileageBefore = 0;

@@ -13,7 +13,6 @@
 #include "data/user_data.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/node.h"
-#include "guild/land_war/land_war_main.h"
 #include "guild/land_war/land_war_party_setting.h"
 #include "guild/land_war/land_war_rules.h"
 #include "net/api_server.h"
@@ -132,7 +131,7 @@ Task<> KeUILandWarAtkListMain::BattleLayerLandWarStartAsync(Ref<LandWarDefensePr
   auto& ui = KeUIManager::Instance();
   if (result == KTResult::KTR_LAND_WAR_ALREADY_BATTLE_MEMBER || result == KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END) {
     KeUIUtils::DrawLineMsg(GetString(kTextAttackOver));
-    ui.Refresh<KeUILandWarMain>();
+    RedrawMap();
     co_return;
   }
   if (result != KTResult::KTR_SUCCESS) co_return;

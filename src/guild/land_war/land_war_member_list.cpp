@@ -14,7 +14,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/template.h"
-#include "guild/land_war/land_war_main.h"
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/land_war.h"
@@ -109,10 +108,17 @@ Task<> KeUILandWarMemberCell::LandWarPartyInfoAsync() {
 
 KEST_REGISTER(KeUILandWarMemberList, KeUIWindow) { KEST_FIELDS(m_txTime, m_txDefenseCount, m_trDeck); }
 
-// Once in the window's life: a pooled window that listened at each opening would refresh the map as often.
+// Once in the window's life: a pooled window that listened at each opening would redraw the map as often.
 void KeUILandWarMemberList::OnStart() {
   Options = EUIWindowOption::ExclusiveInAllLayers;
-  OnCloseAsObservable().Subscribe(this, [] { KeUIManager::Instance().Refresh<KeUILandWarMain>(); });
+  OnCloseAsObservable().Subscribe(this, [this] { RedrawMap(); });
+}
+
+void KeUILandWarMemberList::SetRedrawMap(std::function<void()> redraw) { redrawMap = std::move(redraw); }
+
+// Also when no data changed: the player comes back to a map drawn afresh.
+void KeUILandWarMemberList::RedrawMap() const {
+  if (redrawMap) redrawMap();
 }
 
 void KeUILandWarMemberList::OnSetupView() { LandWarBattleInfoAsync(); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "assets/asset.h"
@@ -46,6 +47,8 @@ class KeUILandWarMemberList : public KeUIWindow {
 
  public:
   void SetLandWarSpotData(Ref<KeLandWarSpotData> spot) { m_keLandWarSpot = std::move(spot); }
+  // What redraws the map that the land popup was opened from: at each close, and when a battle start is refused.
+  void SetRedrawMap(std::function<void()> redraw);
   // A defender's change of state, from a push.
   void NotiMemberInfo(const LandWarDefenseNoti& noti);
   void UpdateDefenseList(const List<Ref<LandWarDefenseProto>>& defenseList);
@@ -53,6 +56,7 @@ class KeUILandWarMemberList : public KeUIWindow {
  protected:
   void OnStart() override;
   void OnSetupView() override;
+  void RedrawMap() const;
   // Asks for the land's defenders; the attack list also for the player's lives.
   Task<> LandWarBattleInfoAsync();
   virtual void OnBattleInfo(const LandWarBattleInfoRes& res) {}
@@ -66,6 +70,7 @@ class KeUILandWarMemberList : public KeUIWindow {
   List<Ref<LandWarDefenseProto>> m_defenseList;
 
  private:
+  std::function<void()> redrawMap;
   // That many cells, shown in order, and the rest hidden. They stay below the list, and each new one is a copy of the
   // template's pattern, for about half a build.
   List<Handle<Node>> ShowCells(int count);

@@ -61,10 +61,12 @@ KEST_REGISTER(KeUILandWarSpot, KeUIWindow) {
   KEST_HANDLERS(OnBtnDefense, OnBtnAttack, OnBtnOccupy, OnBtnDeclareWar);
 }
 
-void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTarget_) {
+void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTarget_,
+                           std::function<void()> redrawMap_) {
   grade = grade_;
   data = std::move(data_);
   nextTarget = nextTarget_;
+  redrawMap = std::move(redrawMap_);
 }
 
 void KeUILandWarSpot::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
@@ -150,16 +152,19 @@ void KeUILandWarSpot::StartCountdown() {
       .AddTo(*group);
 }
 
-void KeUILandWarSpot::OnBtnDefense() {
-  const auto list =
-      KeUIManager::Instance().OpenBody<KeUILandWarDefenseListMain>(KeUILandWarDefenseListMain::kPath, this);
-  if (list) list->SetLandWarSpotData(data);
+template <class ListWindow>
+void KeUILandWarSpot::OpenList() {
+  const auto list = KeUIManager::Instance().OpenBody<ListWindow>(ListWindow::kPath, this);
+  if (!list) return;
+  list->SetLandWarSpotData(data);
+  list->SetRedrawMap(redrawMap);
 }
+
+void KeUILandWarSpot::OnBtnDefense() { OpenList<KeUILandWarDefenseListMain>(); }
 
 void KeUILandWarSpot::OnBtnAttack() {
   if (!KeLandWar::HasDefenseDeck()) return KeUIUtils::DrawLineMsg(GetString(kTextNoDefenseDeck));
-  const auto list = KeUIManager::Instance().OpenBody<KeUILandWarAtkListMain>(KeUILandWarAtkListMain::kPath, this);
-  if (list) list->SetLandWarSpotData(data);
+  OpenList<KeUILandWarAtkListMain>();
 }
 
 void KeUILandWarSpot::OnBtnOccupy() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/base/ref.h"
 #include "ui/window/window.h"
 
@@ -17,8 +19,8 @@ class KeUILandWarSpot : public KeUIWindow {
  public:
   static constexpr char kPath[] = "LandWar/Popup_LandWar_Spot";
 
-  // Right after opening. `nextTarget` is worked out by the marker.
-  void Init(int grade, Ref<KeLandWarSpotData> data, bool nextTarget);
+  // Right after opening. `nextTarget` is worked out by the marker; `redrawMap` goes on to the lists opened here.
+  void Init(int grade, Ref<KeLandWarSpotData> data, bool nextTarget, std::function<void()> redrawMap);
   void Refresh() override;
 
   static void SetRwdFix(Handle<Node> parent, int rewardFixId);
@@ -35,6 +37,8 @@ class KeUILandWarSpot : public KeUIWindow {
   void OnBtnDeclareWar();
   Task<> LandWarAttackAsync();
   void StartCountdown();
+  template <class ListWindow>
+  void OpenList();
 
   Handle<Node> goHeader;
   Handle<Node> goTime;
@@ -56,6 +60,7 @@ class KeUILandWarSpot : public KeUIWindow {
   int grade = 0;
   Ref<KeLandWarSpotData> data;
   bool nextTarget = false;
+  std::function<void()> redrawMap;
 };
 
 }  // namespace kest

@@ -128,7 +128,10 @@ bool KeUISLandWarSpot::UpdateFocusView(bool isFocusMode) {
 void KeUISLandWarSpot::OnBtnSelf() {
   const bool nextTarget = IsNextTarget();
   const auto popup = KeUIManager::Instance().OpenPopup<KeUILandWarSpot>(KeDefine::UI_LAND_WAR_SPOT);
-  if (popup) popup->Init(grade, data, nextTarget);
+  if (!popup) return;
+  // The lists that the popup opens redraw the map at their close: the marker's own window.
+  const auto map = GetNode()->GetInParents<KeUIWindow>();
+  popup->Init(grade, data, nextTarget, map ? map->RefreshAction() : nullptr);
 }
 
 }  // namespace kest

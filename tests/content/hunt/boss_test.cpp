@@ -208,6 +208,16 @@ TEST_F(Boss, ARematchWithoutTicketsGoesThroughTheRefill) {
   EXPECT_EQ(Cleared(), 10);
 }
 
+// The map open over the hunt draws the next ground once the hunt fights off the ground that it shows, as after a
+// boss's win that another window took in.
+TEST_F(Boss, TheOpenMapFollowsTheHuntToAnotherGround) {
+  HuntAfter(0);
+  Tap("HuntMap");
+  WaitForText("Clover Meadow");
+  Data().User->ClearHuntId.Set(5);
+  WaitForText("Willow Lake");
+}
+
 TEST_F(Boss, TheListUnfoldsAGroundAndTriesItsBoss) {
   HuntAfter(0);
   Tap("HuntList");
