@@ -7,6 +7,7 @@
 #include "support/ui_test.h"
 #include "tables/catalogue/content_rows.h"
 #include "tables/catalogue/content_tables.h"
+#include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/story_rows.h"
 #include "tables/catalogue/story_tables.h"
 
@@ -36,14 +37,23 @@ TEST_F(SamplePictures, EveryPictureAndBackgroundThatARowNamesIsPacked) {
 // A chapter's card and a job's window show that chapter's or job's own place, not one that another shares.
 TEST_F(SamplePictures, EachMainStoryChapterAndEachJobHasAPlaceOfItsOwn) {
   const KeTableManager& tables = test::LoadSampleTables();
+  // The main story's chapters and the festival's: no card is another's, nor a backdrop that a scene plays on.
+  std::set<std::string> backdrops;
+  for (const auto& line : tables.StoryLine()) backdrops.insert(line->BG.begin(), line->BG.end());
+  std::map<std::string, std::string> chapterOf;
+  const auto addChapter = [&](const std::string& card, const std::string& chapter) {
+    const auto [first, isNew] = chapterOf.emplace(card, chapter);
+    EXPECT_TRUE(isNew) << first->second << " and " << chapter << " share " << card;
+    EXPECT_FALSE(backdrops.contains(card)) << chapter << " shows the backdrop " << card;
+  };
   constexpr int kMainStory = 1;
-  std::map<std::string, int> chapterOf;
   for (const auto& row : tables.StoryMode()) {
-    if (row->Cate != kMainStory) continue;
-    const auto [first, isNew] = chapterOf.emplace(row->TitleBg, row->Id);
-    EXPECT_TRUE(isNew) << "chapters " << first->second << " and " << row->Id << " share " << row->TitleBg;
+    if (row->Cate == kMainStory) addChapter(row->TitleBg, "chapter " + std::to_string(row->Id));
   }
-  EXPECT_GE(chapterOf.size(), 2u);
+  for (const auto& row : tables.EventStoryMode()) {
+    addChapter(row->TitleBg, "festival chapter " + std::to_string(row->Id));
+  }
+  EXPECT_GE(chapterOf.size(), 4u);
 
   // A job's levels keep its place and icon; another job has others.
   std::map<std::string, int> locationOfPlace;

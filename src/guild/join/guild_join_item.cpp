@@ -17,6 +17,7 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_ranking.h"
 #include "tables/client/text.h"
+#include "ui/utils/display.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -126,8 +127,7 @@ void KeUISGuildRankItem::ShowCaption(bool isScore) {
 }
 
 void KeUISGuildRankItem::ShowMine(std::int64_t guildIdx) {
-  const std::int64_t own = KeDataManager::Instance().User->GuildIdx.Value();
-  SetActiveIfAny(m_goMine, own != 0 && guildIdx == own);
+  KeUIUtils::ShowOwnFrame(m_goMine, guildIdx, KeDataManager::Instance().User->GuildIdx.Value());
 }
 
 void KeUISGuildRankItem::SetPressable() {

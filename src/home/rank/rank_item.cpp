@@ -18,6 +18,7 @@
 #include "tables/catalogue/reward_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/display.h"
 #include "ui/utils/items.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -49,7 +50,7 @@ int MedalOf(int rank) {
 
 KEST_REGISTER(KeUISRankItem, KeAssetUI) {
   KEST_FIELDS(m_trIconChar, m_txLv, m_txName, m_txGuild, m_txBattlePoint);
-  KEST_OPTIONAL_FIELDS(m_goRankIcon, m_txInfoRank, m_txRank);
+  KEST_OPTIONAL_FIELDS(m_goRankIcon, m_txInfoRank, m_txRank, m_goMine);
   KEST_HANDLERS(OnBtnPortrait);
 }
 
@@ -85,6 +86,7 @@ void KeUISRankItem::SetMyTrialRank(int rank) {
 
 void KeUISRankItem::SetCommon(std::int64_t idx, const std::string& userName, int rank, int portraitId, int lv) {
   user_idx = idx;
+  KeUIUtils::ShowOwnFrame(m_goMine, idx, KeDataManager::Instance().User->UserIdx);
   if (m_uiCharIcon) m_uiCharIcon->PutAsset();
   m_uiCharIcon = KeAssetManager::Instance().GetAsset<KeUISIconUser>(EAssetType::UI, KeDefine::ICON_USER, m_trIconChar);
   if (m_uiCharIcon) m_uiCharIcon->SetIconUser(portraitId, idx, false, [this] { OnBtnPortrait(); });

@@ -15,7 +15,7 @@ class KeUISIconUser;
 class Text;
 
 // A row of a ranking: the job ranking's, the arena's and the trial tower's. A tap on someone else's portrait shows
-// their profile with the party of this list.
+// their profile with the party of this list. Her own row is framed, pinned above the list and at its place in it.
 class KeUISRankItem : public KeAssetUI {
   KEST_COMPONENT;
 
@@ -44,6 +44,7 @@ class KeUISRankItem : public KeAssetUI {
   Handle<Text> m_txRank;
   Handle<Text> m_txBattlePoint;
   Handle<KeUISIconUser> m_uiCharIcon;
+  Handle<Node> m_goMine;
   PartyType partyType{};
   std::int64_t user_idx = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/async/wait.h"
 #include "engine/render/canvas.h"
 #include "engine/render/graphic.h"
+#include "engine/scene/component.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "ui/widgets/char_sorting_order.h"
@@ -46,6 +47,10 @@ void KeUIUtils::SetCanvasSortOrder(Handle<Node> node, int order) {
 
 void KeUIUtils::CharSortingOrder(Handle<Node> character) {
   if (const auto sorting = character ? character->Get<KeCharSortingOrder>() : nullptr) sorting->SetSortingOrder();
+}
+
+void KeUIUtils::ShowOwnFrame(Handle<Node> frame, std::int64_t rowId, std::int64_t ownId) {
+  SetActiveIfAny(frame, ownId != 0 && rowId == ownId);
 }
 
 std::string KeUIUtils::GetPrefabNameOfClone(Handle<Node> clone) { return Replace(clone->Name(), "(Clone)", ""); }

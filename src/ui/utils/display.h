@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,9 @@ void SetRaycast(Handle<Node> node, bool enable);
 void SetCanvasSortOrder(Handle<Node> node, int order);
 void CharSortingOrder(Handle<Node> character);
 std::string GetPrefabNameOfClone(Handle<Node> clone);
+// A ranking frames her own row, or her guild's (Common/Com_Frame_Mine), pinned above the list and at its place in it
+// alike. An id of 0 is no one's.
+void ShowOwnFrame(Handle<Node> frame, std::int64_t rowId, std::int64_t ownId);
 
 // Lays a map's path (Stage/Stage_Line) from one stage to the next, drawn as cleared or as still ahead.
 void PlaceStageLine(Handle<Node> line, Vec2 start, Vec2 end, bool isClear);

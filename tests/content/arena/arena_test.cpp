@@ -4,6 +4,8 @@
 #include "data/characters/party_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
+#include "home/rank/rank_item.h"
 #include "protocol/battle_guild/deck.h"
 #include "protocol/core/item.h"
 #include "server/handlers/arena_state.h"
@@ -171,6 +173,33 @@ TEST_F(Arena, TheRankingListsEveryoneAndTheRewardsListEveryBand) {
   Tap("OnBtnPvpRangkingRwd");
 
   WaitForText("101~999999");
+}
+
+// Her row is framed above the list and again at her place in it, as her guild's rows are in the guild ranking.
+TEST_F(Arena, HerRankingRowIsFramedAboveTheListAndAtHerPlaceInIt) {
+  OpenArena();
+  // Second, so that her place is among the rows drawn.
+  Server().game.Edit([](server::Call& call) {
+    auto& ladder = call.State<server::ArenaState>().ladder;
+    if (const auto own = std::ranges::find(ladder, call.user.user_idx); own != ladder.end()) {
+      std::iter_swap(own, ladder.begin() + 1);
+    }
+  });
+  Tap("OnBtnTabRanking");
+  Wait("m_scvRank/m_txBattlePoint");
+  WaitForRows();
+  const auto isFramed = [](const Handle<KeUISRankItem>& row) { return row->GetNode()->Find("m_goMine")->IsActive(); };
+  const auto rankOf = [](const Handle<KeUISRankItem>& row) {
+    return row->GetNode()->Find("Rank/m_txRank")->Get<Text>()->GetText();
+  };
+  const auto pinned = Wait("m_MyRankItem")->Get<KeUISRankItem>();
+  EXPECT_TRUE(isFramed(pinned));
+  EXPECT_EQ(rankOf(pinned), "2");
+  const auto rows = Wait("m_scvRank")->GetAllInChildren<KeUISRankItem>();
+  EXPECT_GE(rows.Count(), 3);
+  const auto framed = rows.Where(isFramed);
+  ASSERT_EQ(framed.Count(), 1);
+  EXPECT_EQ(rankOf(framed[0]), "2");
 }
 
 }  // namespace
