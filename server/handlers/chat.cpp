@@ -20,12 +20,6 @@ constexpr std::int64_t kFirstChatterDelay = 20;
 constexpr std::int64_t kChatterInterval = 70;
 // Each line comes somewhere in the next this many seconds on top of the interval.
 constexpr std::int64_t kChatterSpread = 50;
-// Another neighbour answers a line or her this long after it, and a little more.
-constexpr std::int64_t kAnswerDelay = 8;
-constexpr std::int64_t kAnswerSpread = 12;
-// After a long absence only the last few are told.
-constexpr int kMostChatterAtOnce = 3;
-constexpr int kMostLinesAtOnce = kMostChatterAtOnce + 1;
 constexpr int kSpeechBubbleType = 2;
 
 std::int64_t Spread(std::uint64_t seed, int count, std::int64_t spread) {
@@ -78,7 +72,7 @@ KEST_ON(ChatHeard) {
   const std::uint64_t seed = NeighbourSeed(call);
   const auto everyone = SharedNeighbours(call);
   const Neighbour& answerer = (*everyone)[SpeakerOf(everyone->Count(), ~seed, count)];
-  const std::int64_t at = call.now + kAnswerDelay + Spread(seed, count, kAnswerSpread);
+  const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
   state.due.push_back(Share(SaidBy(ServerChat, answerer, AnswerTo(kind, count, call.user.user_name), at)));
 }
 
@@ -86,7 +80,7 @@ KEST_ON(ChatHeard) {
 // other's questions.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  PushDue(call, state.due, kMostLinesAtOnce);
+  PushDue(call, state.due);
   if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay + kChatterInterval + kChatterSpread) {
     state.next_at = call.now + kFirstChatterDelay;
     return;
@@ -109,13 +103,13 @@ KEST_ON(Tick) {
     said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
     state.due.push_back(Share(std::move(said)));
     if (!line.answer.empty()) {
-      const std::int64_t at = state.next_at + kAnswerDelay + Spread(seed, count, kAnswerSpread);
+      const std::int64_t at = AnswerAt(state.next_at, seed ^ static_cast<std::uint64_t>(count));
       const Neighbour& answerer = (*everyone)[AnswererOf(everyone->Count(), speaker, seed, count)];
       state.due.push_back(Share(SaidBy(ServerChat, answerer, line.answer, at)));
     }
     state.next_at += kChatterInterval + Spread(seed, count, kChatterSpread);
   }
-  PushDue(call, state.due, kMostLinesAtOnce);
+  PushDue(call, state.due);
 }
 
 }  // namespace kest::server

@@ -21,12 +21,8 @@ constexpr std::int64_t kGuildChatterInterval = 200;
 constexpr std::int64_t kGuildChatterSpread = 200;
 // A welcome or a cheer comes this long after what it is for, and a second one as long again after it.
 constexpr std::int64_t kWelcomeDelay = 5;
-constexpr std::int64_t kAnswerDelay = 8;
-constexpr std::int64_t kAnswerSpread = 12;
 // One mate in this many says hello on coming online.
 constexpr int kGreetedEvery = 2;
-constexpr int kMostChatterAtOnce = 3;
-constexpr int kMostLinesAtOnce = kMostChatterAtOnce + 1;
 
 // The talk of the guild she is in; another guild's is forgotten.
 GuildChatterState& TalkOf(Call& call) {
@@ -117,14 +113,14 @@ KEST_ON(ChatHeard) {
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
   const auto dice = static_cast<std::uint64_t>(count);
-  const std::int64_t at = call.now + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % kAnswerSpread);
+  const std::int64_t at = AnswerAt(call.now, dice);
   Say(state, MateOf(call, dice), AnswerTo(kind, count, call.user.user_name), at);
 }
 
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  PushDue(call, state.due, kMostLinesAtOnce);
+  PushDue(call, state.due);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
@@ -143,12 +139,12 @@ KEST_ON(Tick) {
     const auto speaker = MateOf(call, dice);
     state.due.push_back(Share(SaidBy(GuildChat, *speaker, WithEmoticon(line.text, line.emoticon), state.next_at)));
     if (!line.answer.empty()) {
-      const std::int64_t at = state.next_at + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % kAnswerSpread);
+      const std::int64_t at = AnswerAt(state.next_at, dice);
       Say(state, MateOf(call, dice + 1, speaker->member_idx), line.answer, at);
     }
     state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
   }
-  PushDue(call, state.due, kMostLinesAtOnce);
+  PushDue(call, state.due);
 }
 
 }  // namespace kest::server

@@ -128,27 +128,44 @@ std::string AnswerTo(HeardKind kind, int count, std::string_view name) {
   return Addressed(answers[static_cast<std::size_t>(count) % answers.size()], name);
 }
 
-ChatMessageNoti SaidBy(ChatMessageType channel, const GuildMemberProto& speaker, std::string text, std::int64_t at) {
+namespace {
+
+// Who says a line, as the push channel names them.
+struct Speaker {
+  decltype(ChatMessageNoti::user_idx) idx;
+  const std::string& name;
+  decltype(ChatMessageNoti::portrait_id) portrait;
+  decltype(ChatMessageNoti::guild_idx) guild;
+};
+
+ChatMessageNoti Said(ChatMessageType channel, const Speaker& speaker, std::string text, std::int64_t at) {
   return {.chat_message_type = channel,
           .chat_message = std::move(text),
-          .user_idx = speaker.member_idx,
-          .user_name = speaker.member_name,
-          .portrait_id = speaker.portrait_id,
-          .guild_idx = speaker.guild_idx,
+          .user_idx = speaker.idx,
+          .user_name = speaker.name,
+          .portrait_id = speaker.portrait,
+          .guild_idx = speaker.guild,
           .send_time = at};
+}
+
+}  // namespace
+
+ChatMessageNoti SaidBy(ChatMessageType channel, const GuildMemberProto& speaker, std::string text, std::int64_t at) {
+  return Said(channel, {speaker.member_idx, speaker.member_name, speaker.portrait_id, speaker.guild_idx},
+              std::move(text), at);
 }
 
 ChatMessageNoti SaidBy(ChatMessageType channel, const Neighbour& speaker, std::string text, std::int64_t at) {
-  return {.chat_message_type = channel,
-          .chat_message = std::move(text),
-          .user_idx = speaker.user_idx,
-          .user_name = speaker.user_name,
-          .portrait_id = speaker.portrait_id,
-          .guild_idx = speaker.guild_idx,
-          .send_time = at};
+  return Said(channel, {speaker.user_idx, speaker.user_name, speaker.portrait_id, speaker.guild_idx}, std::move(text),
+              at);
 }
 
-void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, int most) {
+std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice) {
+  return after + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % static_cast<std::uint64_t>(kAnswerSpread));
+}
+
+void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due) {
+  constexpr int most = kMostChatterAtOnce + 1;
   // By time, and those of the same time in the order they were said.
   std::vector<std::pair<std::int64_t, int>> order;
   for (int i = 0; i < due.Count(); ++i) {

@@ -35,8 +35,17 @@ std::string AnswerTo(HeardKind kind, int count, std::string_view name);
 ChatMessageNoti SaidBy(ChatMessageType channel, const GuildMemberProto& speaker, std::string text, std::int64_t at);
 ChatMessageNoti SaidBy(ChatMessageType channel, const Neighbour& speaker, std::string text, std::int64_t at);
 
+// Someone answers a line or her this long after it, and a little more.
+constexpr std::int64_t kAnswerDelay = 8;
+constexpr std::int64_t kAnswerSpread = 12;
+// After a long absence only the last few lines of chatter are told, and an answer beside them.
+constexpr int kMostChatterAtOnce = 3;
+
+// When an answer to what was said at `after` comes, by the dice.
+std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice);
+
 // Pushes the lines whose time has come, in order, and keeps the rest. Of many due at once, after a long absence, only
 // the last few are told.
-void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, int most);
+void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due);
 
 }  // namespace kest::server

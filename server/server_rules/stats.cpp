@@ -1,5 +1,8 @@
 #include "server/server_rules/stats.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "server/server_rules/characters.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_rows.h"
@@ -19,27 +22,40 @@ constexpr float kLifePerVitality = 5;
 // Of hit, avoid and critical for a point of dexterity; of the defences for one of strength or wisdom.
 constexpr float kSideGainPerAttribute = 0.25f;
 
+// Which stat each column of a row raises.
+template <class Row>
+using StatColumns = std::initializer_list<std::pair<StatusType, float Row::*>>;
+
+template <class Row>
+void AddColumns(StatSheet& sheet, const Row& row, StatColumns<Row> columns, float times) {
+  for (const auto& [stat, column] : columns) sheet.Add(stat, row.*column * times);
+}
+
 template <class Growth>
 void AddGrowth(StatSheet& sheet, const Growth& growth, float times) {
-  sheet.Add(Str, growth.Str * times);
-  sheet.Add(Dex, growth.Dex * times);
-  sheet.Add(Wis, growth.Wis * times);
-  sheet.Add(Vit, growth.Vit * times);
-  sheet.Add(LifeRaw, growth.LifeRaw * times);
-  sheet.Add(AtkRaw, growth.AtkRaw * times);
-  sheet.Add(PhyDefRaw, growth.PhyDefRaw * times);
-  sheet.Add(MagDefRaw, growth.MagDefRaw * times);
+  AddColumns<Growth>(sheet, growth,
+                     {{Str, &Growth::Str},
+                      {Dex, &Growth::Dex},
+                      {Wis, &Growth::Wis},
+                      {Vit, &Growth::Vit},
+                      {LifeRaw, &Growth::LifeRaw},
+                      {AtkRaw, &Growth::AtkRaw},
+                      {PhyDefRaw, &Growth::PhyDefRaw},
+                      {MagDefRaw, &Growth::MagDefRaw}},
+                     times);
 }
 
 void AddPercentages(StatSheet& sheet, const AwakenPer& gain, float times) {
-  sheet.Add(LifePer, gain.LifePer * times);
-  sheet.Add(ManaPer, gain.ManaPer * times);
-  sheet.Add(AtkPer, gain.AtkPer * times);
-  sheet.Add(CriPer, gain.CriPer * times);
-  sheet.Add(HitPer, gain.HitPer * times);
-  sheet.Add(AvoPer, gain.AvoPer * times);
-  sheet.Add(PhyDefPer, gain.PhyDefPer * times);
-  sheet.Add(MagDefPer, gain.MagDefPer * times);
+  AddColumns<AwakenPer>(sheet, gain,
+                        {{LifePer, &AwakenPer::LifePer},
+                         {ManaPer, &AwakenPer::ManaPer},
+                         {AtkPer, &AwakenPer::AtkPer},
+                         {CriPer, &AwakenPer::CriPer},
+                         {HitPer, &AwakenPer::HitPer},
+                         {AvoPer, &AwakenPer::AvoPer},
+                         {PhyDefPer, &AwakenPer::PhyDefPer},
+                         {MagDefPer, &AwakenPer::MagDefPer}},
+                        times);
 }
 
 float At(const List<float>& values, int index) { return values.HasIndex(index) ? values[index] : 0; }
