@@ -8,6 +8,7 @@
 #include "engine/records/codec.h"
 #include "engine/text/format.h"
 #include "home/rewards/get_reward.h"
+#include "home/rewards/level_up.h"
 #include "protocol/core/battle.h"
 #include "protocol/core/item.h"
 #include "tables/client/text.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr char kKeyAccount[] = "UnseenBattle.Account";
 constexpr char kKeyResult[] = "UnseenBattle.Result";
 constexpr char kKeyRewards[] = "UnseenBattle.Rewards";
+// The level that the fight raised her to, 0 for none.
+constexpr char kKeyLevel[] = "UnseenBattle.Level";
 
 constexpr int kTextWonAway = 9008020;
 constexpr int kTextAwayTitle = 9008021;
@@ -54,7 +57,7 @@ bool IsPending() {
 }
 
 void Forget() {
-  for (const char* key : {kKeyAccount, kKeyResult, kKeyRewards}) Preferences::DeleteKey(key);
+  for (const char* key : {kKeyAccount, kKeyResult, kKeyRewards, kKeyLevel}) Preferences::DeleteKey(key);
   Preferences::Save();
 }
 
@@ -62,13 +65,19 @@ void Forget() {
 
 namespace KeUnseenBattle {
 
-void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& gains) {
+void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& gains, int newLevel,
+          const Ref<KeUserDataChangeset>& levelGifts) {
   if (!record) return;
   const bool isWin = record->battle_result == BattleResult::WIN;
+  List<Ref<RwdItemProto>> rewards;
+  // The level's gifts are told with the fight's, as the level's notice then has no record to show them from.
+  for (const auto& paid : {gains, levelGifts}) {
+    if (isWin && paid) rewards.Append(paid->GenerateRwdItems(true));
+  }
   Preferences::SetString(kKeyAccount, AccountKey());
   Preferences::SetInt(kKeyResult, static_cast<int>(record->battle_result));
-  Preferences::SetString(kKeyRewards,
-                         EncodeRewards(isWin && gains ? gains->GenerateRwdItems(true) : List<Ref<RwdItemProto>>{}));
+  Preferences::SetString(kKeyRewards, EncodeRewards(rewards));
+  Preferences::SetInt(kKeyLevel, isWin ? newLevel : 0);
   // Now, as a game that is killed saves nothing as it goes.
   Preferences::Save();
 }
@@ -81,8 +90,14 @@ void TellIfAny(Handle<KeUIWindow> lobby) {
   if (!IsPending() || KeUIFeatures::IsTutorialPlaying()) return;
   const auto result = static_cast<BattleResult>(Preferences::GetInt(kKeyResult));
   const List<Ref<RwdItemProto>> rewards = DecodeRewards(Preferences::GetString(kKeyRewards));
+  const int newLevel = Preferences::GetInt(kKeyLevel);
   Forget();
   const bool isWin = result == BattleResult::WIN;
+  // The login brought the level already: the notice celebrates it over the fight's outcome.
+  if (isWin && newLevel > 0) {
+    if (const auto notice = KeUIManager::Instance().OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP))
+      notice->Init(newLevel);
+  }
   if (isWin && !rewards.empty()) {
     const auto popup = KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, lobby);
     if (popup) popup->Init(rewards)->SetTitle(GetString(kTextWonAway));

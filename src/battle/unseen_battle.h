@@ -14,8 +14,9 @@ class KeUserDataChangeset;
 // login tells it.
 namespace KeUnseenBattle {
 
-// At the start of a fight that counts, with what it paid.
-void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& gains);
+// At the start of a fight that counts, with what it paid, and the level it raised her to (0 for none) with its gifts.
+void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& gains, int newLevel = 0,
+          const Ref<KeUserDataChangeset>& levelGifts = nullptr);
 // Its result is on the screen.
 void Seen();
 // Once the lobby is up after a login: the outcome of the last fight, above the lobby, if its result never showed.

@@ -81,7 +81,7 @@ Task<> KeUIAttrDungeonPartySetting::StartAsync(List<int> slots) {
                            ->Add(res->guild_change_list)
                            ->Add(res->guild_member_change_list)
                            ->Apply();
-  KeUnseenBattle::Keep(res->battle_start, changes);
+  KeUnseenBattle::Keep(res->battle_start, changes, data.IsLevelUp(res->level_change_list));
   if (context.IsValid()) {
     const auto battle = OpenModeBattle<KeUIAttrBattle>(this, KeUIAttrBattle::kPath, res->battle_start);
     if (battle) battle->SetAttrBattleResult(res, changes);

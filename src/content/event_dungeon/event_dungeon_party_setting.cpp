@@ -62,7 +62,9 @@ Task<> KeUIEventDungeonPartySetting::EventDungeonStart(List<int> slots) {
 
   const auto levelGifts = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  KeUnseenBattle::Keep(res->battle_start, changes);
+  // A window closed meanwhile shows the level at once, below.
+  KeUnseenBattle::Keep(res->battle_start, changes, context.IsValid() ? data.IsLevelUp(res->level_change_list) : 0,
+                       levelGifts);
   if (!context.IsValid()) {
     // No battle will end to record the progress and the experience, so they are recorded now.
     data.EventDungeon->UpdateChanges(res->event_dungeon_change_list);

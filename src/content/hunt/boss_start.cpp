@@ -26,7 +26,7 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
   const auto levelChanges = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   data.SetBossBattleResult(res);
-  KeUnseenBattle::Keep(res->battle_start, changes);
+  KeUnseenBattle::Keep(res->battle_start, changes, data.IsLevelUp(res->level_change_list), levelChanges);
   if (isPartySetting) data.SetShopTriggerList(res->shop_trigger_change_list);
   if (isPartySetting && !context.IsValid()) co_return;
 

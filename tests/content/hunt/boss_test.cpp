@@ -43,6 +43,16 @@ class Boss : public GameTest {
     Wait("BossTitle");
   }
 
+  // The game ends in the middle of a boss fight, and starts again.
+  void CutShort() {
+    Tap("OnBtnTryBoss");
+    StartFight();
+    WaitUntil([] { return State() == EBattleState::InBattle; });
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    EnterGame(*this);
+  }
+
   static int Cleared() { return Data().User->ClearHuntId.Value(); }
   static EBattleState State() { return Ui().Get<KeUIBossBattle>()->m_BattleManager->CurrentState(); }
 };
@@ -74,19 +84,12 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
 
 // The server settled the fight as it began; a game ended in the middle of it tells the outcome at the next login, once.
 TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
-  const auto cutShort = [this] {
-    Tap("OnBtnTryBoss");
-    StartFight();
-    WaitUntil([] { return State() == EBattleState::InBattle; });
-    KeGameLifecycleManager::QuitGame();
-    Frame();
-    EnterGame(*this);
-  };
   HuntAfter(4);
-  cutShort();
+  CutShort();
   const Handle<Node> popup = Wait("PopUp_Com_GetReward");
   WaitForText("Won while you were away");
   EXPECT_TRUE(popup->GetInChildren<KeUIIcon>());
+  EXPECT_FALSE(Visible("Char_Levelup"));
   LogIn(*this);
 
   Restart();
@@ -97,8 +100,30 @@ TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
   const Disposable lost = Hooks().Amend<BossBattleStartReq>(
       [](BossBattleStartRes& res) { res.battle_start->battle_result = BattleResult::LOSE; });
   Tap("OnBtnBattle");
-  cutShort();
+  CutShort();
   WaitForText("your party had to fall back");
+}
+
+// The login brings the level; the notice that the fight's end would have opened opens over the lobby instead, once.
+TEST_F(Boss, ALevelReachedInAFightCutShortIsCelebratedOnceAtTheNextLogin) {
+  LoginWith([](server::Call& call) {
+    call.user.hunt_id = 4;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+  });
+  const int level = Data().User->Lv.Value();
+  Tap("OnBtnBattle");
+  CutShort();
+  Wait("Char_Levelup/Ok");
+  EXPECT_EQ(Data().User->Lv.Value(), level + 1);
+  WaitForText("Level " + std::to_string(level + 1));
+  Tap("Char_Levelup/Ok");
+  Wait("PopUp_Com_GetReward");
+  LogIn(*this);
+
+  Restart();
+  Linger(2);
+  EXPECT_FALSE(Visible("Char_Levelup"));
+  EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
 }
 
 TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {
