@@ -11,6 +11,8 @@
 namespace kest {
 namespace {
 
+using testing::ElementsAre;
+
 class HomeFriend : public test::GameTest {
  protected:
   HomeFriend() {
@@ -20,6 +22,15 @@ class HomeFriend : public test::GameTest {
   }
 
   static Handle<KeUISubCharList> Picker() { return Ui().Get<KeUISubCharList>(); }
+  // The characters whose icons wear the mark of the one at home.
+  static std::vector<int> Marked() {
+    std::vector<int> marked;
+    for (const auto& icon : Picker()->GetNode()->GetAllInChildren<KeUISIconCharSubAdult>()) {
+      const Handle<Node> mark = icon->GetNode()->Find("m_goActive");
+      if (mark && mark->IsActiveInHierarchy()) marked.push_back(icon->m_iCharId);
+    }
+    return marked;
+  }
   // Taps the icon of that character.
   void TapIcon(int charId) {
     for (const auto& icon : Picker()->GetNode()->GetAllInChildren<KeUISIconCharSubAdult>()) {
@@ -37,8 +48,10 @@ TEST_F(HomeFriend, TheFriendChosenStandsAtHomeAndIsSentOnceOnClosing) {
   const int before = Data().User->HomeCharId.Value();
   const auto chosen = Data().SubChars.Find([&](const auto& character) { return character->CharId != before; });
   ASSERT_TRUE(chosen);
+  EXPECT_THAT(Marked(), ElementsAre(before));
   TapIcon(chosen->CharId);
   EXPECT_EQ(Data().User->HomeCharId.Value(), chosen->CharId);
+  EXPECT_THAT(Marked(), ElementsAre(chosen->CharId)) << "the mark moves at once";
   EXPECT_EQ(Hooks().Count<HomeCharUpdateReq>(), 0);  // nothing is sent while choosing
 
   Tap("OnBtnClose");

@@ -170,5 +170,24 @@ TEST_F(ScreensTest, EveryFightsTitleStandsOutFromItsBackdrop) {
   EXPECT_GE(fights, 5);
 }
 
+// A panel's colour fades all of it, its border too: a frame meant to show alone needs a clear fill, not a clear colour.
+TEST_F(ScreensTest, EveryFramedPanelShowsItsFrame) {
+  int framed = 0;
+  for (const std::string& path : Resources::Paths()) {
+    if (!path.ends_with(Template::kExtension)) continue;
+    const Ref<Template> each = Resources::Load<Template>(path);
+    if (!each || each->IsData()) continue;
+    const Handle<Node> root = each->Instantiate(Stage(), Instance::AsAuthored);
+    for (const Handle<Panel> panel : root->GetAllInChildren<Panel>(Include::Inactive)) {
+      const PanelStyle& style = panel->Style();
+      if (style.borderWidth <= 0 || style.borderColor.a <= 0) continue;
+      ++framed;
+      EXPECT_GT(panel->GetColor().a, 0) << path << ": " << panel->GetNode()->Name();
+    }
+    root->DestroyNow();
+  }
+  EXPECT_GT(framed, 0);
+}
+
 }  // namespace
 }  // namespace kest
