@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/config/config.h"
+#include "core/game_lifecycle_manager.h"
 #include "core/time/time.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
@@ -8,6 +9,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/io/browser.h"
 #include "engine/io/crypto.h"
+#include "engine/scene/scenes.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "home/chat/chat_manager.h"
@@ -24,6 +26,7 @@
 #include "title/platform/nerion_manager.h"
 #include "title/platform/stand_in.h"
 #include "title/time_reward_event.h"
+#include "tools/driver/game.h"
 
 namespace kest {
 namespace {
@@ -134,6 +137,19 @@ TEST_F(Platform, TheLaunchsNewsCanBeSkippedForTheDay) {
   EXPECT_THAT(Join(Texts(), " "), HasSubstr("Not today"));
   Tap("Platform_Dialog/Cancel");
   EXPECT_FALSE(launchNews());
+  // A new launch asks for it again, and it stays away.
+  KeGameLifecycleManager::QuitGame();
+  Frame();
+  bool seen = false;
+  WaitUntil(
+      [&] {
+        seen |= Visible("Platform_Dialog") && Contains(Join(Texts(), " "), "Welcome to Kest");
+        StepTowardsLobby(*this);
+        return Scenes::CurrentName() == "Main" && Data().User;
+      },
+      "the next launch");
+  EXPECT_FALSE(seen);
+  LogIn(*this);
 
   KeGamePotManager::Instance().ShowNotice(false);
   Wait("Platform_Dialog");
