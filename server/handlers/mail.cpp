@@ -45,7 +45,7 @@ KEST_ON(DemoAccount) {
   sendEarlier(5, kGuildPresent, {Item(CharPiece, 1009, 5), Item(Material, 1, 10)});
   sendEarlier(9, kValleyNews);
   sendEarlier(26, kArenaReward, {Item(DiaFree, 0, 120)});
-  sendEarlier(50, kGuildNews)->msg_param_list = {"Wren"};
+  sendEarlier(50, kGuildNews)->msg_param_list = {"Winnie"};
   sendEarlier(80, kFullBag, {Item(Equip, 105, 1), Item(Jewel, 103, 2)});
 }
 

@@ -2,15 +2,15 @@
 
 namespace kest::server {
 
-// Friendly and varied, as players name themselves.
+// Friendly and varied, as players name themselves. None is a friend's name, which would stand under another face.
 const NeighbourWords kPlainWords{
-    .names = {"Maple",        "Tobias Reed", "Juniper", "Sunny",       "Rowan",  "Pim",
-              "Saffron",      "Odette",      "Dahlia",  "Bartholomew", "Kiko",   "Lumi",
-              "Ferdinand",    "Nia",         "Quill",   "Pebble",      "Tansy",  "Oskar",
-              "Marigold",     "Bao",         "Elowen",  "Ruby",        "Ziggy",  "Priya",
-              "Ansel",        "Clementine",  "Dmitri",  "Wren",        "Clover", "Fable",
-              "Yuki",         "Theo",        "Ines",    "Mosswick",    "Nib",    "Ollie the Great",
-              "Hazel & Fern", "Cocoa Bean",  "Tamsin",  "Ludo"},
+    .names = {"Maple",        "Tobias Reed", "Bluebell", "Sunny",       "Rosalind", "Pim",
+              "Saffron",      "Odette",      "Dahlia",   "Bartholomew", "Kiko",     "Lumi",
+              "Ferdinand",    "Nia",         "Quill",    "Pebble",      "Tilly",    "Oskar",
+              "Marigold",     "Bao",         "Elowen",   "Ruby",        "Ziggy",    "Priya",
+              "Ansel",        "Clementine",  "Dmitri",   "Winnie",      "Clover",   "Fable",
+              "Yuki",         "Theo",        "Ines",     "Mosswick",    "Nib",      "Ollie the Great",
+              "Hazel & Fern", "Cocoa Bean",  "Tamsin",   "Ludo"},
     .introductions = {"Looking for friends to hunt slimes with!", "Tea, naps and boss fights.",
                       "My daughter wants to be a knight. I just want a nap.", "Collecting every hat in the valley.",
                       "Bold move: I only use bows.", "Say hi! I answer every message.",

@@ -44,6 +44,7 @@ constexpr int kLevelsPerAwakening = 20;
 constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
 constexpr int kContributionPerLevel = 15;
 constexpr int kMembersForSubLeader = 4;
+constexpr int kDaughterPortraitEvery = 4;
 
 class Dice {
  public:
@@ -155,10 +156,10 @@ void GatherParty(Call& scratch, Dice& dice) {
   }
 }
 
+// As a player picks hers from the friends she has met: most show the party's lead friend, a few their daughter.
 int PortraitOf(const KeTableSet& tables, const Neighbour& neighbour, Dice& dice) {
-  // Most show their daughter; some a favourite companion.
-  const int shown = dice.Below(3) == 0 && neighbour.party.Count() > 1 ? neighbour.party[1]->char_id
-                                                                      : neighbour.party.front()->char_id;
+  const bool showsDaughter = dice.Below(kDaughterPortraitEvery) == 0 || neighbour.party.Count() < 2;
+  const int shown = neighbour.party[showsDaughter ? 0 : 1]->char_id;
   const auto row = tables.Portrait().Find([&](const auto& candidate) {
     return candidate->Char == shown && (candidate->Job == 0 || candidate->Job == neighbour.main_job);
   });

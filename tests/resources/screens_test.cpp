@@ -10,8 +10,11 @@
 #include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "server/server_rules/neighbours.h"
+#include "support/sample_tables.h"
 #include "support/source_folder.h"
 #include "support/ui_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
 
 namespace kest {
@@ -139,6 +142,14 @@ TEST_F(ScreensTest, EveryTextSaysSummon) {
   }
   for (const auto& guild : words.guilds) said.insert(said.end(), {guild.name, guild.notice, guild.introduce});
   for (const std::string& text : said) EXPECT_FALSE(says(text)) << text;
+}
+
+// A player the local server makes up never goes by a friend's name, which would stand under another face.
+TEST_F(ScreensTest, NoNeighbourIsNamedAfterAFriend) {
+  std::set<std::string> friends;
+  for (const auto& show : test::LoadSampleTables().CharShow()) friends.insert(GetString(show->Name));
+  ASSERT_GT(friends.size(), 10U);
+  for (const std::string& name : server::kPlainWords.names) EXPECT_FALSE(friends.contains(name)) << name;
 }
 
 // A fight's top bar stands over its backdrop, a sky as often as not: a text there that no pill backs needs an outline

@@ -86,6 +86,24 @@ TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
   });
 }
 
+// As players pick theirs from the friends they have met: most show their party's lead friend, a few their daughter.
+TEST_F(Neighbours, MostWearTheirLeadFriendsFace) {
+  LogInDemo();
+  Game().Edit([&](Call& call) {
+    int friends = 0;
+    for (const Neighbour& neighbour : server::Neighbours(call)) {
+      SCOPED_TRACE(neighbour.user_name);
+      const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
+      ASSERT_TRUE(portrait);
+      if (portrait->Char == neighbour.party.front()->char_id) continue;
+      ++friends;
+      ASSERT_GT(neighbour.party.Count(), 1);
+      EXPECT_EQ(portrait->Char, neighbour.party[1]->char_id);
+    }
+    EXPECT_GT(friends * 2, kNeighbourCount);
+  });
+}
+
 // Markup-like words belong in the tests that show them as typed; the default world speaks plainly.
 TEST_F(Neighbours, AreNamedPlainlyUnlessATestNamesThemLikeMarkup) {
   LogInDemo();
