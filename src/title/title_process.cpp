@@ -1,10 +1,13 @@
 #include "title/title_process.h"
 
+#include <cmath>
+
 #include "assets/asset_manager.h"
 #include "assets/bundles/asset_bundle_manager.h"
 #include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
 #include "core/config/entry_meta.h"
+#include "core/debug.h"
 #include "core/define/analytics_events.h"
 #include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
@@ -14,6 +17,7 @@
 #include "data/data_manager.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
+#include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
@@ -50,6 +54,7 @@ constexpr char kOpeningVideoKey[] = "OpeningVideo";
 constexpr int kTextDownloadNotice = 2100002;
 constexpr int kTextLoggingIn = 2100019;
 constexpr int kTextNotSaved = 2100039;
+constexpr int kTextNoRoom = 9007037;
 constexpr int kTableSyncTries = 5;
 constexpr double kMetaTimeoutSeconds = 30;
 constexpr double kSecondsBeforeMain = 1;
@@ -82,6 +87,17 @@ Task<bool> AskToDownload() {
 }
 
 double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes * 10 / (1 << 20)) / 10; }
+
+// The start cannot go on without the data, so she hears what to free and where, and the game ends at her OK.
+[[noreturn]] void TellNoRoom(const NoRoom& noRoom) {
+  KeDebug::LogWarning(noRoom.what());
+  // Rounded up, since less would not be enough.
+  const double missing = std::ceil(static_cast<double>(noRoom.missing) * 10 / (1 << 20)) / 10;
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice),
+                            GetString(kTextNoRoom, Format("{0:f1}", missing), DataFolder().string()), EMessageBox::Ok,
+                            &KeGameLifecycleManager::QuitApplication);
+  throw Cancelled();
+}
 
 }  // namespace
 
@@ -200,9 +216,13 @@ Task<> KeTitleProcess::DownloadTableMetaNdata() {
   uiTitleMain->m_LoadingCircleGO->SetActive(true);
   const KeTableStreamProcess sync(Data().EntryMeta->GetEntryUrl());
   bool isCurrent = false;
-  for (int attempt = 0; attempt < kTableSyncTries && !isCurrent; ++attempt) {
-    isCurrent = co_await sync.RunAsync(attempt > 0);
-    lifetime.ThrowIfCancelled();
+  try {
+    for (int attempt = 0; attempt < kTableSyncTries && !isCurrent; ++attempt) {
+      isCurrent = co_await sync.RunAsync(attempt > 0);
+      lifetime.ThrowIfCancelled();
+    }
+  } catch (const NoRoom& noRoom) {
+    TellNoRoom(noRoom);
   }
   uiTitleMain->m_LoadingCircleGO->SetActive(false);
   if (!isCurrent) Fail(KeSystemResult::New(Json_DownloadFailed));
@@ -274,7 +294,12 @@ Task<> KeTitleProcess::DownloadBundles() {
   // A box, which stays until she has read it.
   bundles.OnNotSaved.Subscribe(
       this, [] { KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNotSaved), EMessageBox::Ok); });
-  const KeSystemResult result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
+  KeSystemResult result;
+  try {
+    result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
+  } catch (const NoRoom& noRoom) {
+    TellNoRoom(noRoom);
+  }
   if (result.ResultCode == AssetBundle_Canceled) throw Cancelled();
   if (!result.IsSuccess()) Fail(result);
   co_await bundles.LoadMetaForOnDemandAsync();
