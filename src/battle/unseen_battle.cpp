@@ -6,6 +6,7 @@
 #include "data/user_data.h"
 #include "engine/io/preferences.h"
 #include "engine/records/codec.h"
+#include "engine/records/record.h"
 #include "engine/text/format.h"
 #include "home/rewards/get_reward.h"
 #include "home/rewards/level_up.h"
@@ -50,6 +51,20 @@ List<Ref<RwdItemProto>> DecodeRewards(std::string_view text) {
   }
 }
 
+// One icon to a kind of gain, as each change set groups its own; a piece of equipment stays one of its own.
+void AddRewards(List<Ref<RwdItemProto>>& rewards, const List<Ref<RwdItemProto>>& more) {
+  for (const auto& reward : more) {
+    const auto same = rewards.Find([&](const auto& kept) {
+      return kept->rwd_type != RwdType::Equip && kept->rwd_type == reward->rwd_type && kept->meta_id == reward->meta_id;
+    });
+    if (same) {
+      same->count += reward->count;
+    } else {
+      rewards.push_back(records::Clone(reward));
+    }
+  }
+}
+
 // A fight of this account is still to be told.
 bool IsPending() {
   const KeDataManager& data = KeDataManager::Instance();
@@ -72,7 +87,7 @@ void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& g
   List<Ref<RwdItemProto>> rewards;
   // The level's gifts are told with the fight's, as the level's notice then has no record to show them from.
   for (const auto& paid : {gains, levelGifts}) {
-    if (isWin && paid) rewards.Append(paid->GenerateRwdItems(true));
+    if (isWin && paid) AddRewards(rewards, paid->GenerateRwdItems(true));
   }
   Preferences::SetString(kKeyAccount, AccountKey());
   Preferences::SetInt(kKeyResult, static_cast<int>(record->battle_result));
