@@ -109,6 +109,12 @@ void KeUICharacter::OnStart() {
   RefreshOn(KeDataManager::Instance().Events->SubwayModeChanged);
   // Her equipment and the stacks that her growth spends, whichever window changed them.
   RefreshOn(KeDataManager::Instance().Events->ItemsChanged);
+  // A growth, equipment or avatar window changed a character: drawn again, cheering if she grew stronger.
+  KeDataManager::Instance().Events->CharactersChanged.Subscribe(this, [this] {
+    if (!IsOpened()) return;
+    avatarId = Data().User->AvatarId.Value();
+    RefreshEquip();
+  });
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipe();
     if (auto callback = std::exchange(uaCallback, nullptr)) callback();
@@ -149,15 +155,7 @@ void KeUICharacter::Refresh() {
   UpdatePage();
 }
 
-void KeUICharacter::RefreshEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
-  Data().Equip->Update(equip);
-  if (charInfo) UIChar->m_SelectCharInfo = Data().GetCharById(charInfo->char_id);
-  UIChar->UpdateSelectEquip(SelectCharInfo(), equip);
-}
-
 void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo()); }
-
-void KeUICharacter::RefeshAttrEnchant(Ref<KeTableAttrData> attrData) { UIChar->UpdateAttrEnchantInfo(attrData); }
 
 void KeUICharacter::PreviewJob(int iJobType) {
   const auto entry = Data().MainCharAllList.Find([&](const auto& candidate) {

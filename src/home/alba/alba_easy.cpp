@@ -137,7 +137,6 @@ Task<> KeUIAlbaEasy::StartAsync(List<Ref<AlbaStartProto>> starts) {
       co_await KTApiServer::Instance().Send(this, AlbaStartReq{.alba_start_list = starts});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Jobs().Update(res->alba_change_list);
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->RefreshAlbaData(false);
   if (context.IsValid()) Close();
 }
 

@@ -53,16 +53,6 @@ void SetAdButton(Handle<Button> button, bool enable) {
   if (const auto disabled = button->GetNode()->Find("Disabled")) disabled->SetActive(!enable);
 }
 
-void RefreshMain(bool collected, const KeAlbaCollected& levels) {
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
-    main->RefreshAlbaData(collected && levels.oldLv != levels.newLv && !KeTutorialManager::Instance().IsPlaying());
-  }
-}
-
-void CloseIfOpen(Handle<KeUIWindow> window) {
-  if (window && window->IsOpened()) window->Close();
-}
-
 // A speed-up either shortened the job, or ended it and paid.
 template <class Response>
 void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ticket) {
@@ -77,14 +67,13 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
       fast->Refresh();
     }
   } else if (ticket) {
-    CloseIfOpen(ui.Get<KeUIAlbaFast>());
-    CloseIfOpen(ui.Get<KeUIAlbaWork>());
+    ui.CloseIfOpen<KeUIAlbaFast>();
+    ui.CloseIfOpen<KeUIAlbaWork>();
   } else {
-    CloseIfOpen(ui.Get<KeUIAlbaWork>());
-    CloseIfOpen(ui.Get<KeUIAlbaFast>());
+    ui.CloseIfOpen<KeUIAlbaWork>();
+    ui.CloseIfOpen<KeUIAlbaFast>();
   }
   if (ended) KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  RefreshMain(ended, collected);
   if (const auto work = ui.Get<KeUIAlbaWork>(); work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
 }
 
@@ -265,10 +254,9 @@ Task<> KeUIAlbaFast::OnAlbaEnd() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
   if (context.IsValid()) Close();
-  CloseIfOpen(KeUIManager::Instance().Get<KeUIAlbaWork>());
+  KeUIManager::Instance().CloseIfOpen<KeUIAlbaWork>();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  RefreshMain(true, collected);
 }
 
 void KeUIAlbaFast::OnBtnPvpPointShop() {

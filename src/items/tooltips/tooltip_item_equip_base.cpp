@@ -148,14 +148,6 @@ void KeUISTooltip_ItemEquipInfo::OnUnload() {
   m_uiItemEquip = nullptr;
 }
 
-void KeUITooltip_ItemEquipBase::OnStart() {
-  KeUIWindow::OnStart();
-  // The windows are pooled, so this outlives each use.
-  OnCloseAsObservable().Subscribe(this, [] {
-    if (const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>()) inven->RefreshCells();
-  });
-}
-
 void KeUITooltip_ItemEquipBase::ItemEquipTables(Ref<KeEquipItemData> equip) {
   Data().SetTooltipEquipData(equip);
   const auto shared = Data().TooltipEquipData;
@@ -206,17 +198,10 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : m_Equip;
   if (!context.IsValid()) return updated;
-  RefreshCharacterEquip(nullptr, equip);
   RefreshTooltipEquip(updated);
   Reinit(updated);
   Refresh();
   return updated;
-}
-
-void KeUITooltip_ItemEquipBase::RefreshCharacterEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
-  if (charInfo) Data().UpdateChar(charInfo);
-  if (!InCharacterState()) return;
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip(charInfo, equip);
 }
 
 void KeUITooltip_ItemEquipBase::RefreshTooltipEquip(Ref<KeEquipItemData> equip) {
