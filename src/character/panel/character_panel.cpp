@@ -368,13 +368,13 @@ void KeUISCharacter::InitEquipSlot(const List<Handle<Node>>& slots) {
 }
 
 // Battle points are compared before the redraw: a stronger record makes the small figure cheer.
-void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo) {
+void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo, int avatar) {
   if (!charInfo) return;
   const auto after = charInfo->Parameters;
   const bool stronger = after && charInfo->CharId == drawnCharId && drawnBattlePoint < after->battle_point;
   if (m_spineAni_SD && stronger && m_TableChar)
     KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::Win, false, m_TableChar->JobType);
-  UpdateChar(charInfo, avatarId, isOtherUser, false, ESwipeDirection::None, false);
+  UpdateChar(charInfo, avatar, isOtherUser, false, ESwipeDirection::None, false);
 }
 
 void KeUISCharacter::AddEquipSlot(const List<Handle<Node>>& slots) {

@@ -50,7 +50,8 @@ class KeUISCharacter : public Component {
   void UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool bReset, ESwipeDirection swipeDirection,
                   bool bUIHide);
   void UpdateJobType();
-  void UpdateEquip(Ref<KeCharData> charInfo);
+  // Draws the character again in `avatar`; she cheers if her battle point rose since the last drawing.
+  void UpdateEquip(Ref<KeCharData> charInfo, int avatar);
 
   // What the owning window reads.
   Ref<KeCharData> m_SelectCharInfo;

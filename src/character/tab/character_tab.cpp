@@ -109,10 +109,12 @@ void KeUICharacter::OnStart() {
   RefreshOn(KeDataManager::Instance().Events->SubwayModeChanged);
   // Her equipment and the stacks that her growth spends, whichever window changed them.
   RefreshOn(KeDataManager::Instance().Events->ItemsChanged);
-  // A growth, equipment or avatar window changed a character: drawn again, cheering if she grew stronger.
+  // A growth, equipment or avatar window changed a character: drawn again, cheering if she grew stronger. Hidden
+  // below a window, the tab cannot load her figure, so it draws her again once it is shown.
   KeDataManager::Instance().Events->CharactersChanged.Subscribe(this, [this] {
     if (!IsOpened()) return;
     avatarId = Data().User->AvatarId.Value();
+    changedWhileHidden = !GetNode()->IsActiveInHierarchy();
     RefreshEquip();
   });
   OnCloseAsObservable().Subscribe(this, [this] {
@@ -139,6 +141,10 @@ void KeUICharacter::OnSetupView() {
   if (bShortCut) OnBtnTraining();
 }
 
+void KeUICharacter::OnActivateWindow() {
+  if (std::exchange(changedWhileHidden, false)) RefreshEquip();
+}
+
 Ref<KeCharData> KeUICharacter::SelectCharInfo() const { return UIChar->m_SelectCharInfo; }
 Ref<KeTableCharacterData> KeUICharacter::TableCharacter() const { return UIChar->m_TableChar; }
 const List<Ref<KeEquipItemData>>& KeUICharacter::GetCharEquip() const { return UIChar->m_ListCharEquip; }
@@ -155,7 +161,7 @@ void KeUICharacter::Refresh() {
   UpdatePage();
 }
 
-void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo()); }
+void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo(), avatarId); }
 
 void KeUICharacter::PreviewJob(int iJobType) {
   const auto entry = Data().MainCharAllList.Find([&](const auto& candidate) {
@@ -460,7 +466,7 @@ void KeUICharacter::RefreshEquip(const KeUIWindowContext& context, Ref<CharProto
   if (!context.IsValid()) return;
   const auto shown = SelectCharInfo();
   if (shown && (!updated || updated->CharId != shown->CharId)) updated = Data().GetCharById(shown->CharId);
-  UIChar->UpdateEquip(updated);
+  UIChar->UpdateEquip(updated, avatarId);
 }
 
 void KeUICharacter::OnBtnRemoveUI() {

@@ -75,6 +75,7 @@ class KeUICharacter : public KeUIWindow {
  protected:
   void OnStart() override;
   void OnSetupView() override;
+  void OnActivateWindow() override;
 
  private:
   void SetupSwipe();
@@ -103,6 +104,7 @@ class KeUICharacter : public KeUIWindow {
   bool bIsUIHide = false;
   bool bShortCut = false;
   bool bSingleMode = false;
+  bool changedWhileHidden = false;
   std::function<void()> uaCallback;
   CompositeDisposable swipeHandlers;
   List<Ref<KeCharacterCollectionItemData>> characterList;
