@@ -122,8 +122,7 @@ void KeUICharTraining::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] {
     StopHold();
     ActiveInteraction(true);
-    const auto tab = KeUIManager::Instance().Get<KeUICharacter>();
-    if (tab && tab->IsOpened()) {
+    if (const auto tab = OpenedFrom<KeUICharacter>()) {
       tab->SetVisibility(true);
       tab->Open();
     }
@@ -132,7 +131,7 @@ void KeUICharTraining::OnStart() {
 
 void KeUICharTraining::OnSetupView() {
   shown.Clear();
-  m_uiChar = KeUIManager::Instance().Get<KeUICharacter>();
+  m_uiChar = OpenedFrom<KeUICharacter>();
   if (m_uiChar) m_uiChar->SetVisibility(false);
   m_bIsItemSelect = false;
   m_iItemMatId = 0;

@@ -217,7 +217,7 @@ Task<> KeUIDefensePartySetting::DefenseBattleOpenAsync() {
   War().Update(res->defense_war_change_list, false);
   War().UpdateCharList(set);
   if (context.IsValid()) Close();
-  if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->UpdateStageInfo(grpId);
+  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->UpdateStageInfo(grpId);
 }
 
 Task<> KeUIDefensePartySetting::DefenseBattleInfoAsync() {
@@ -272,7 +272,7 @@ Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {
   War().Update(res->defense_war_change_list, res->is_all_dead);
   KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return RunOnEnd();
-  if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->ShowStageEffect(false);
+  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->ShowStageEffect(false);
   const auto battle = OpenModeBattle<KeUIDefenseBattle>(this, KeUIDefenseBattle::kPath, res->battle_start);
   if (battle) battle->SetDefenseBattleResult(res, changes);
 }

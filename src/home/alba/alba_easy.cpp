@@ -159,10 +159,8 @@ Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) 
   const int oldLv = user->AlbaLv.Value();
   Jobs().Update(res->alba_change_list);
   const int newLv = user->AlbaLv.Value();
-  const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>();
-  if (main) main->RefreshAlbaData(oldLv != newLv);
   if (oldLv == newLv) {
-    if (main) main->CheckNewBlackMarket();
+    if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
     co_return;
   }
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP)) {

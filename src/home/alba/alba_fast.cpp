@@ -60,6 +60,8 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
   const auto changes = KeUserDataChangeset::New(res.item_change_list)->Apply();
   const bool ended = !changes->GenerateRwdItems(true).empty();
   auto& ui = KeUIManager::Instance();
+  const auto fastWindow = ui.Get<KeUIAlbaFast>();
+  const Handle<KeUIAlbaWork> work = fastWindow ? fastWindow->OpenedFrom<KeUIAlbaWork>() : nullptr;
   if (!ended) {
     if (ticket && !ticket->Param.empty()) KeUIUtils::DrawLineMsg(GetString(kTextShortened, ticket->Param[0]));
     if (const auto fast = ui.Get<KeUIAlbaFast>()) {
@@ -74,7 +76,7 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
     ui.CloseIfOpen<KeUIAlbaFast>();
   }
   if (ended) KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  if (const auto work = ui.Get<KeUIAlbaWork>(); work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
+  if (work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
 }
 
 }  // namespace
@@ -199,7 +201,7 @@ void KeUIAlbaFast::OnStart() {
   tableFastAlbaItems = KeTableManager::Instance().ItemMat().FindAll(
       [](const auto& row) { return row->Type == ItemMatType::ALBA_TICKET; });
   OnCloseAsObservable().Subscribe(this, [this] {
-    const auto work = KeUIManager::Instance().Get<KeUIAlbaWork>();
+    const auto work = OpenedFrom<KeUIAlbaWork>();
     if (!work || !m_AlbaData) return;
     if (Jobs().AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) return work->SetAlbaWork(m_AlbaData);
     work->SetAlbaWorkPrev(m_AlbaData);

@@ -39,7 +39,7 @@ KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
 // The shop is a window over whatever state the game is in; its tab stands for no state.
 bool ShopShown() {
-  const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
+  const auto shop = KeUIManager::Instance().WindowOf<KeUIShopMain>();
   return shop && shop->GetNode()->IsActiveInHierarchy();
 }
 

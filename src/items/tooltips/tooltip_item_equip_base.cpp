@@ -130,15 +130,15 @@ void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
 
 // A cell of the inherit list: its piece becomes the target, and the list has done its work.
 void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {
-  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
+  const Handle<KeUIWindow> list = GetNode()->GetInParents<KeUIWindow>();
+  if (const auto inherit = list ? list->OpenedFrom<KeUITooltip_ItemEquipInherit>() : nullptr)
     inherit->SetTargetEquip(m_Equip);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipInheritList>();
 }
 
 // The shown target: a tap takes it away.
 void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {
-  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
-    inherit->SetTargetEquip(nullptr);
+  if (const auto inherit = GetNode()->GetInParents<KeUITooltip_ItemEquipInherit>()) inherit->SetTargetEquip(nullptr);
 }
 
 // The icon is this header's own, so it goes with it rather than back to the pool.
