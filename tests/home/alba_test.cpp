@@ -242,5 +242,18 @@ TEST_F(Alba, TheJobsWindowShowsWhatTheBatchPopupChanged) {
   EXPECT_FALSE(Visible("Location1/Complete"));
 }
 
+// The lobby marks the jobs while one waits to be collected, and drops the mark when the player comes back from
+// collecting it.
+TEST_F(Alba, TheLobbysMarkGoesWithTheLastJobCollected) {
+  LoginWithBakeryDone();
+  WaitUntil([&] { return bool(Visible("Alba/Open/New")); }, "the lobby's mark");
+  OpenJobs();
+  Tap("Location1");
+  Tap("PopUp_Alba_GetReward/Ok");
+  ASSERT_EQ(StatusOf(kBakery), EAlbaStatus::Ready);
+  Tap("OnBtnClose");
+  WaitUntil([&] { return Visible("Alba/Open") && !Visible("Alba/Open/New"); }, "the lobby without its mark");
+}
+
 }  // namespace
 }  // namespace kest
