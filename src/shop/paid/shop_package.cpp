@@ -2,7 +2,6 @@
 
 #include "assets/images/image_manager.h"
 #include "core/define/asset_paths.h"
-#include "core/game_language.h"
 #include "core/locale/locale.h"
 #include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
@@ -27,6 +26,7 @@
 #include "shop/pass/battle_pass.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/client/text.h"
+#include "tables/game_language.h"
 #include "tables/json_helper.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"
@@ -52,8 +52,8 @@ std::string PriceText(const KeTableShopPackageData& row) { return Format("{0} {1
 }  // namespace
 
 KEST_REGISTER(KeUISShopItemPackage, KeAssetUI) {
-  KEST_FIELDS(imgBg, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp, m_goResetTime,
-              m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
+  KEST_FIELDS(imgBg, trContents, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp,
+              m_goResetTime, m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
   KEST_HANDLERS(OnBtnBuy, OnBtnComplete, OnBtnDetail);
 }
 
@@ -65,6 +65,8 @@ void KeUISShopItemPackage::SetShopItem(Ref<KeTableShopPackageData> data) {
 
   const bool canBuy = data->BuyMax == 0 || userData->buy_cnt < data->BuyMax;
   txName->SetText(GetString(data->Name));
+  // The chip beside the name shows the VIP experience.
+  ShowPackageContents(trContents, data->Rwd, 0);
   m_goVipExp->SetActive(data->VipExp >= 1);
   if (data->VipExp >= 1) txVipExp->SetText(Format("+{0}", data->VipExp));
   ShowPayButton(canBuy);
