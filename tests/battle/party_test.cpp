@@ -54,8 +54,8 @@ class Party : public test::GameTest {
     Step(0.5);
   }
   void OpenDecks() {
-    Tap("Hunt");
-    Tap("Decks");
+    Tap("OnBtnCharacter");
+    Tap("MyDeck");
     Wait("Deck 2");
     Step(0.5);
   }
@@ -277,8 +277,8 @@ TEST_F(Party, DecksAreEditedNamedCopiedKeptAndLoaded) {
 
   // The pooled window is for editing again.
   Tap("BossBattle_PartySetting/Close");
-  Tap("Hunt");
-  Tap("Decks");
+  Tap("OnBtnCharacter");
+  Tap("MyDeck");
   Wait("Hunters");
   TapOnDeck("Hunters", "btnRemove");
   Tap("OK");
