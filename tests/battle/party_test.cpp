@@ -218,6 +218,30 @@ TEST_F(Party, SortAndFilterOutlastTheWindowUnlessBackedOutOf) {
   EXPECT_LT(Listed(0)->Parameters->life, Listed(2)->Parameters->life);
 }
 
+// Each mode starts from a party of its own: the hunt's is kept apart from the boss's.
+TEST_F(Party, TheHuntsPartyIsItsOwn) {
+  const List<int> boss = Data().Party->Get(PartyType::PARTY_BOSS);
+  Tap("Hunt");
+  Tap("Party");
+  window = Wait("Hunt_PartySetting")->Get<KeUIBattlePartySetting>();
+  EXPECT_EQ(PartyMembers(window->PartySet()), Data().Party->Get(PartyType::PARTY_NORMAL));
+  Tap("Slot1");
+  const List<int> hunting = PartyMembers(window->PartySet());
+  Tap("Save");
+  // A friend is left out while a slot is empty.
+  Tap("OnBtnOK");
+  WaitUntilGone("Hunt_PartySetting");
+
+  Restart();
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_NORMAL), hunting);
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_BOSS), boss);
+  Tap("Hunt");
+  Tap("OnBtnTryBoss");
+  window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
+  Wait("Com_PartySetting_Enemy");
+  EXPECT_EQ(PartyMembers(window->PartySet()), boss);
+}
+
 TEST_F(Party, ApplyingSavesOnlyWhatChangedAndWhatTheServerTook) {
   const List<int> before = Data().Party->Get(PartyType::PARTY_GUILD_WAR);
   OpenPlainParty(PartyType::PARTY_GUILD_WAR);
