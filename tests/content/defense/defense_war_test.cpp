@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 
 #include "battle/modes/defense_battle.h"
+#include "battle/party/party_slot.h"
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_party_setting.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/content/defense_war_data.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -134,6 +136,10 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
   Wait("Defense_PartySetting");
   Tap("OnBtnAutoSetting");
   WaitForText("7/7");
+  // The set is marked as such: no party row stands beside it, and nobody is marked as in the party.
+  EXPECT_FALSE(Visible("Allies"));
+  EXPECT_THAT(Texts(), Contains("In set"));
+  EXPECT_THAT(Texts(), Not(Contains("Party")));
   Tap("Confirm");
   WaitForText("The set stays the same until the group ends.");
   Tap("OnBtnOK");
@@ -143,6 +149,15 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
   auto companions = Data().SubChars;
   std::ranges::sort(companions, [](const auto& x, const auto& y) { return KeUIUtils::SortBattlePoint(x, y) < 0; });
   for (int i = 1; i < sent.Count(); ++i) EXPECT_EQ(sent[i], companions[i - 1]->CharId) << i;
+
+  // The first stage's party is the set's first members, as many as her slots hold.
+  Tap("Fight");
+  const auto party = Wait("Defense_PartySetting")->Get<KeUIDefensePartySetting>();
+  Wait("Com_PartySetting_Enemy");
+  int slots = 0;
+  while (slots < kPartySlots && KeDataRules::ReqLvPartySet(slots) <= Data().User->Lv.Value()) ++slots;
+  EXPECT_EQ(PartyMembers(party->PartySet()), List<int>(sent.begin(), sent.begin() + slots));
+  EXPECT_TRUE(Visible("Allies"));
 }
 
 TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
