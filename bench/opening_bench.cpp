@@ -379,7 +379,7 @@ KEST_OPENING(TournamentPrevious, kTournament, "Previous");
 KEST_OPENING(TournamentBattles, kTournamentBattles);
 KEST_OPENING(TournamentReplay, kTournamentBattles, "Watch");
 KEST_OPENING(DefenseMap, kDefense);
-KEST_OPENING(DefenseSet, kDefense, "OnClickSpot");
+KEST_OPENING(DefenseSet, kDefense, "OnClickSpot(1)");
 KEST_OPENING(DefenseShop, kDefense, "OnBtnExchange");
 KEST_OPENING(PartyRaid, kPartyRaid);
 KEST_OPENING(Arena, kArena);
@@ -575,7 +575,7 @@ KEST_FIRST_OPENING(GuildToJoin, kNoGuild, "OnBtnGuildApply");
 
 // Fights and rewards that spend a ticket or a job. The defence war's one ticket goes on its set of companions, and
 // its first fight follows on the map.
-KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
+KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot(1)", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
                    "Listed5", "Listed6", "Confirm", "Com_Msg_YesNo/Ok", "Fight", "OnBtnAutoSetting", "Confirm");
 KEST_FIRST_OPENING(PartyRaidAlone, kPartyRaid, "Start", "OnBtnAutoSetting", "Solo", "Com_Msg_YesNo/Ok");
 // The neighbours fill the room and the fight starts; its result comes when it ends.

@@ -46,7 +46,7 @@ class DefenseWarBase : public GameTest {
 
   // From the map to the stage view of a new run, with three companions.
   void StartRun() {
-    Tap("OnClickSpot");
+    Tap("OnClickSpot(1)");
     Wait("Defense_PartySetting");
     for (const char* icon : {"Listed0", "Listed1", "Listed2"}) Tap(icon);
     WaitForText("3/7");
@@ -67,7 +67,7 @@ class DefenseWar : public DefenseWarBase {
 
 TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   const int tickets = Data().User->DefenseWarCount.Value();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Defense_PartySetting");
   Tap("Confirm");
   WaitForText("Pick at least one companion.");
@@ -132,7 +132,7 @@ TEST_F(DefenseWar, TheNextStageKeepsThePartyThatFoughtTheLast) {
 }
 
 TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Defense_PartySetting");
   Tap("OnBtnAutoSetting");
   WaitForText("7/7");
@@ -167,12 +167,12 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   WaitForText("Defence Map");
   EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
   // The spot of the run says so in a small balloon over the daughter's head, not a card over her and the map.
-  const Rect spot = Wait("EventArea")->WorldRect();
-  const Rect balloon = Wait("EventArea/Ballon")->WorldRect();
+  const Rect spot = Wait("1/EventArea")->WorldRect();
+  const Rect balloon = Wait("1/EventArea/Ballon")->WorldRect();
   EXPECT_LT(balloon.Width(), spot.Width() / 2);
-  EXPECT_GT(balloon.min.y, Wait("EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
+  EXPECT_GT(balloon.min.y, Wait("1/EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
   // The group in progress opens its stages again, not a new choice.
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Fight");
   EXPECT_FALSE(Ui().Get<KeUIDefensePartySetting>());
 }
@@ -184,7 +184,7 @@ TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
   });
   Restart();
   OpenMap();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Tap("Listed0");
   Tap("Confirm");
   Tap("OnBtnOK");
@@ -194,7 +194,7 @@ TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
 
 // A start whose answer comes after the set window closed still begins the run.
 TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Tap("Listed0");
   Tap("Confirm");
   Disposable held = Hooks().HoldAnswer<DefenseWarOpenReq>();
@@ -241,7 +241,7 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
             .step = isWin ? 3 : 2, .lose_count = isWin ? 2 : 3, .complete_grp_id = isWin ? kGroup : 0})})};
   });
   OpenMap();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("MidBoss");
   Tap("Fight");
   Wait("Com_PartySetting_Enemy");
@@ -256,8 +256,10 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
     EXPECT_EQ(War().Grp_id, 0);
   } else {
     EXPECT_EQ(War().Complete_grp_id, kGroup);
-    // The last group opens nothing more, so nothing blocks the map.
+    // The next group comes out of the mist, and may be chosen at once.
     WaitUntil([&] { return !Visible("Block"); }, "the map to answer");
+    Tap("OnClickSpot(2)");
+    Wait("Defense_PartySetting");
   }
 }
 
