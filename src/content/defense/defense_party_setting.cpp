@@ -99,7 +99,7 @@ void KeUIDefensePartySetting::OnSetupView() {
 }
 
 void KeUIDefensePartySetting::InitView() {
-  m_goDeckViewGroup->SetActive(m_bDefenseDeckSetting);
+  for (const Handle<Node> part : m_goDeckViewGroup) part->SetActive(m_bDefenseDeckSetting);
   m_goChoiceViewGrp->SetActive(!m_bDefenseDeckSetting);
   m_txtTitle->SetText(GetString(m_bDefenseDeckSetting ? kTextNextStage : kTextChooseSet));
   if (!m_bDefenseDeckSetting) ShowJoinCount();
@@ -122,7 +122,7 @@ Ref<KeCharData> KeUIDefensePartySetting::GetPartyCharInfo(int slotIndex) const {
 }
 
 void KeUIDefensePartySetting::RefreshSlots() {
-  if (!m_bDefenseDeckSetting) return KeUIBattlePartySetting::RefreshSlots();
+  if (!m_bDefenseDeckSetting) return RefreshSetSlots();
   const auto& data = KeDataManager::Instance();
   DataExtensions::FilterAndSort(data.PartyList);
   List<Ref<KeCharData>> characters;
@@ -140,13 +140,21 @@ void KeUIDefensePartySetting::RefreshSlots() {
   m_bLoadCompleted = !m_listDefensePlanlist.empty();
 }
 
+// The list marks the set, which is not a party yet.
+void KeUIDefensePartySetting::RefreshSetSlots() {
+  KeUIBattlePartySetting::RefreshSlots();
+  for (const auto icon : listSlots) {
+    if (icon->IsActive()) icon->UpdateSetState(IsJoinParty(icon->data->CharId));
+  }
+}
+
 void KeUIDefensePartySetting::UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) {
   const int charId = charIcon->data->CharId;
   if (m_CharGroupList.Remove(charId)) {
-    charIcon->UpdateState(false);
+    charIcon->UpdateSetState(false);
   } else if (m_CharGroupList.Count() - 1 < m_iDefensePickMax - 1) {
     m_CharGroupList.push_back(charId);
-    charIcon->UpdateState(true);
+    charIcon->UpdateSetState(true);
   }
   ShowJoinCount();
   UpdateAllyPartySlot();
