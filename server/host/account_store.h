@@ -48,6 +48,8 @@ class AccountStore {
     SavedAccount account;
     std::uintmax_t fileBytes = 0;
     std::uintmax_t journalBytes = 0;
+    // The number of the journal's last line.
+    int lines = 0;
     // Those of the journal that the keeper has not taken yet.
     std::vector<JournalledAnswer> answers;
   };
@@ -57,6 +59,8 @@ class AccountStore {
   void Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts);
   void RemoveJournal(const std::string& key, Kept& kept);
   std::filesystem::path FileOf(const std::string& key, const char* suffix) const;
+  // The first of NAME.SUFFIX, NAME.SUFFIX.2 and on that is free, so that nothing kept aside is written over.
+  std::filesystem::path FreeFileOf(const std::string& key, const char* suffix) const;
 
   std::filesystem::path folder_;
   AnswerKeeper keepAnswers_;
