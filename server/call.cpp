@@ -63,7 +63,7 @@ Call::~Call() {
   }
   if (isEquipsAsked_) return;
   for (const int at : equipsAsked_) {
-    if (!records::Equal(account.equips[at], saved_.SavedEquip(at))) saved_.UndoEquip(at);
+    if (!records::Equal(account.equips[at], saved_.SavedEquips()[at])) saved_.UndoEquip(at);
   }
 }
 
@@ -83,7 +83,7 @@ PlacedEquips Call::ChangedEquips() const {
   PlacedEquips changed;
   if (isEquipsAsked_) return changed;
   for (const int at : equipsAsked_) {
-    if (!records::Equal(account.equips[at], saved_.SavedEquip(at))) changed.emplace_back(at, account.equips[at]);
+    if (!records::Equal(account.equips[at], saved_.SavedEquips()[at])) changed.emplace_back(at, account.equips[at]);
   }
   return changed;
 }
@@ -110,10 +110,10 @@ std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
 }
 
 bool Call::HasOnlyAskedEquipsChanged() const {
-  const List<Ref<EquipProto>>& saved = saved_.Kept(Account::kInfo).As<Account>()->equips;
+  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
   if (saved.Count() != account.equips.Count()) return false;
   for (int at = 0; at < saved.Count(); ++at) {
-    if (records::Equal(account.equips[at], saved_.SavedEquip(at))) continue;
+    if (records::Equal(account.equips[at], saved[at])) continue;
     if (std::ranges::find(equipsAsked_, at) == equipsAsked_.end()) return false;
   }
   return true;
@@ -175,8 +175,8 @@ int SavedAccount::EquipAt(const List<Ref<EquipProto>>& equips, std::string_view 
   return placeOf();
 }
 
-const Ref<EquipProto>& SavedAccount::SavedEquip(int at) const {
-  return DecodedOf(Account::kInfo).saved.As<Account>()->equips[at];
+const List<Ref<EquipProto>>& SavedAccount::SavedEquips() const {
+  return DecodedOf(Account::kInfo).saved.As<Account>()->equips;
 }
 
 void SavedAccount::KeepEquip(int at, const Ref<EquipProto>& piece) {

@@ -67,8 +67,8 @@ class SavedAccount {
   // Where the piece of equipment of that idx is in `equips`, the account's list or a copy of it in the same order; -1
   // when there is none. The places are kept, so that a change to one piece need not look through all of them.
   int EquipAt(const List<Ref<EquipProto>>& equips, std::string_view idx) const;
-  // The account's piece there, as saved.
-  const Ref<EquipProto>& SavedEquip(int at) const;
+  // The account's pieces as saved.
+  const List<Ref<EquipProto>>& SavedEquips() const;
   // The piece at the same place in the account's list is saved as this one is now, and the list keeps its order.
   void KeepEquip(int at, const Ref<EquipProto>& piece);
   // Puts back the piece there as it was saved.
