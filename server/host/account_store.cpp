@@ -121,40 +121,8 @@ class Replay {
     const json::Value changes = json::Parse(line);
     const int number = changes[kLine].AsInt();
     if (isNumbered && number <= lastLine) throw Repeated("it comes again, or out of turn");
-    Ref<JournalledAnswer> answer;
-    // All is checked before anything is changed.
-    for (const auto& [name, record] : changes.Members()) {
-      if (name == kDigest || name == kLine) continue;
-      if (name == kAnswer) {
-        answer = records::Decode<JournalledAnswer>(record.ToJson());
-        if (!answer || !answer->answer) throw IoError("its answer is empty");
-        continue;
-      }
-      const auto [whole, part] = NameParts(name);
-      if (whole == Account::kInfo.name && part != kEquips) CheckSound(record, part.empty());
-      if (part == kEquips) {
-        CheckEquips(record);
-        RecordOf(whole);
-        continue;
-      }
-      CheckDecodes(whole, record);
-      if (part == kFields) RecordOf(whole);
-    }
-    for (const auto& [name, record] : changes.Members()) {
-      if (name.starts_with('#')) continue;
-      const auto [whole, part] = NameParts(name);
-      if (part.empty()) {
-        parsed_.insert_or_assign(whole, record);
-        equips_.erase(whole);
-      } else if (part == kFields) {
-        json::Value& target = RecordOf(whole);
-        for (const auto& [field, value] : record.Members()) target.Set(field, value);
-        if (record.Find(kEquipsField)) equips_.erase(whole);
-      } else {
-        auto& pieces = equips_[whole];
-        for (const json::Value& piece : record.Items()) pieces.insert_or_assign(piece[kEquipKey].AsString(), piece);
-      }
-    }
+    const Ref<JournalledAnswer> answer = Check(changes);
+    Change(changes);
     if (answer) answers.push_back(*answer);
     return number;
   }
@@ -182,6 +150,46 @@ class Replay {
       if (name.ends_with(part)) return {name.substr(0, name.size() - part.size()), part};
     }
     return {name, {}};
+  }
+
+  // Throws where any of the changes fails. Gives the answer that the line holds, if any.
+  Ref<JournalledAnswer> Check(const json::Value& changes) {
+    Ref<JournalledAnswer> answer;
+    for (const auto& [name, record] : changes.Members()) {
+      if (name == kDigest || name == kLine) continue;
+      if (name == kAnswer) {
+        answer = records::Decode<JournalledAnswer>(record.ToJson());
+        if (!answer || !answer->answer) throw IoError("its answer is empty");
+        continue;
+      }
+      const auto [whole, part] = NameParts(name);
+      if (whole == Account::kInfo.name && part != kEquips) CheckSound(record, part.empty());
+      if (part == kEquips) {
+        CheckEquips(record);
+      } else {
+        CheckDecodes(whole, record);
+      }
+      if (!part.empty()) RecordOf(whole);
+    }
+    return answer;
+  }
+
+  void Change(const json::Value& changes) {
+    for (const auto& [name, record] : changes.Members()) {
+      if (name.starts_with('#')) continue;
+      const auto [whole, part] = NameParts(name);
+      if (part.empty()) {
+        parsed_.insert_or_assign(whole, record);
+        equips_.erase(whole);
+      } else if (part == kFields) {
+        json::Value& target = RecordOf(whole);
+        for (const auto& [field, value] : record.Members()) target.Set(field, value);
+        if (record.Find(kEquipsField)) equips_.erase(whole);
+      } else {
+        auto& pieces = equips_[whole];
+        for (const json::Value& piece : record.Items()) pieces.insert_or_assign(piece[kEquipKey].AsString(), piece);
+      }
+    }
   }
 
   static void CheckEquips(const json::Value& pieces) {
