@@ -182,9 +182,7 @@ Ref<EquipProto> GrantEquip(Call& call, int equipId) {
   return equip;
 }
 
-Ref<EquipProto> NeedEquip(Call& call, std::string_view idx) {
-  return Need(FindBy(call.Equips(), &EquipProto::equip_idx, idx), KTResult::BadEquipIdx);
-}
+Ref<EquipProto> NeedEquip(Call& call, std::string_view idx) { return Need(call.Equip(idx), KTResult::BadEquipIdx); }
 
 void ReportEquip(Call& call, const Ref<EquipProto>& equip) {
   call.AddChange({.equip_change_add = Share(EquipChangeAddProto{equip})});
