@@ -39,7 +39,11 @@ struct Progress {
 struct ChatHeard {
   ChatMessageType channel = ChatMessageType::CHAT_MESSAGE_NONE;
   std::string text;
+  int speech_bubble_id = 0;
 };
+
+// Her client's push channel has just logged in, and has emptied its chat: what it should show again goes now.
+struct ChannelOpened {};
 
 // Someone joined her guild: she herself, or a newcomer whom the staff let in.
 struct GuildJoined {

@@ -43,7 +43,7 @@ Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other 
     if (mate->member_idx != other) mates.push_back(mate);
   }
   if (mates.empty()) return nullptr;
-  return mates[static_cast<int>(Mix(NeighbourSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
+  return mates[static_cast<int>(Mix(ChatterSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
 }
 
 void Say(GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text, std::int64_t at) {
@@ -99,7 +99,7 @@ KEST_ON(GuildMateOnline) {
   GuildChatterState& state = TalkOf(call);
   if (state.online++ % kGreetedEvery != 0) return;
   const auto& lines = Words().onlineGreetings;
-  const auto index = NextLine(lines, NeighbourSeed(call), state.greetings, DayPartAt(call, call.now));
+  const auto index = NextLine(lines, ChatterSeed(call), state.greetings, DayPartAt(call, call.now));
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
@@ -109,27 +109,35 @@ KEST_ON(GuildMateOnline) {
 KEST_ON(ChatHeard) {
   if (event.channel != GuildChat || !call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
+  Keep(call, state.said, Share(HerLine(call, event)));
   const int count = state.heard++;
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
-  const auto dice = static_cast<std::uint64_t>(count);
+  // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
+  const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  Say(state, MateOf(call, dice), AnswerTo(kind, count, call.user.user_name), at);
+  Say(state, MateOf(call, dice), AnswerTo(call, kind, ~count, call.user.user_name), at);
+}
+
+KEST_ON(ChannelOpened) {
+  if (call.account.guild) Retell(call, TalkOf(call).said);
 }
 
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  PushDue(call, state.due);
+  if (IsLongOverdue(state.next_at, call.now, kGuildChatterInterval + kGuildChatterSpread)) {
+    DropOverdue(state.due, call.now);
+    state.next_at = 0;
+  }
+  PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
     return;
   }
-  // Nobody was there to hear what was said long ago.
-  state.next_at = std::max(state.next_at, call.now - kMostChatterAtOnce * kGuildChatterInterval);
   const auto& lines = Words().guildChatter;
-  const std::uint64_t seed = NeighbourSeed(call);
+  const std::uint64_t seed = ChatterSeed(call);
   while (state.next_at <= call.now) {
     const int count = state.count;
     const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
@@ -144,7 +152,7 @@ KEST_ON(Tick) {
     }
     state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
   }
-  PushDue(call, state.due);
+  PushDue(call, state.due, state.said);
 }
 
 }  // namespace kest::server

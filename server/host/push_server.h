@@ -44,6 +44,8 @@ class PushServer {
     std::string token;
     // It has sent something; until then it gives way to a new connection when all places are taken.
     bool isHeard = false;
+    // Its login is being checked: pushes for it wait until the welcome has gone.
+    bool isOpening = false;
   };
 
   void Serve(const LoginCheck& accepts);

@@ -175,11 +175,15 @@ const NeighbourWords kPlainWords{
     .newcomerHellos = {"Hi everyone, thanks for letting me in!", "Hello! Happy to be here",
                        "Hi all, looking forward to the raids", "Hello, guild! Nice to meet you"},
     .greetingAnswers = {"Hi ~!", "Hello ~, nice to see you", "Hey ~! Good luck out there", "Hiya ~", "Hello there, ~"},
-    .questionAnswers = {"Good question, ~. I think so, but try it and see", "Not sure, ~. Anyone else know?",
-                        "I asked the same last week, ~. Your guild will know", "I think it depends on your party, ~",
-                        "Yes! At least it worked for me", "Hmm, not that I know of, ~"},
+    .openAnswers = {"Not sure, ~. Anyone else know?", "I asked the same last week, ~. The guild hall knows best",
+                    "I think it depends on your party, ~", "Good question, ~. I'd try a few and see what works",
+                    "Hmm, ask again in an hour, ~, when more people are on"},
+    .yesNoAnswers = {"I think so, ~, but try it and see", "Yes! At least it worked for me",
+                     "Hmm, not that I know of, ~", "Not sure, ~. Anyone else know?", "I don't think so, ~"},
+    .invitationAnswers = {"Count me in, ~!", "Maybe later, ~. I'm out of tries for now", "I'm in, ~, give me a minute",
+                          "Not right now, sorry ~. Next time!"},
     .thanksAnswers = {"Any time, ~!", "Happy to help", "No problem, ~"},
-    .otherAnswers = {"Ha, same here, ~", "Nice one, ~!", "Good luck, ~!", "True!", "Love that, ~"},
+    .otherAnswers = {"Ha, same here, ~", "I hear you, ~", "True!", "Ha, fair enough, ~"},
 };
 
 }  // namespace kest::server

@@ -89,9 +89,12 @@ struct NeighbourWords {
   AddressedLines newcomerWelcomes;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
-  // Answers to what she says, by what it was.
+  // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who
+  // comes along, thanks, or anything else.
   AddressedLines greetingAnswers;
-  AddressedLines questionAnswers;
+  AddressedLines openAnswers;
+  AddressedLines yesNoAnswers;
+  AddressedLines invitationAnswers;
   AddressedLines thanksAnswers;
   AddressedLines otherAnswers;
 };

@@ -152,13 +152,17 @@ TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
   EXPECT_LE(first[0]->send_time, kStart + 25);
   EXPECT_EQ(first[0]->user_name, Someone(static_cast<int>(first[0]->user_idx - kFirstNeighbourIdx)).user_name);
 
-  // After a long absence only the last few lines arrive, oldest first.
+  // The server's clock stood still for a day, as while the server was down: nobody said anything then, and the talk
+  // starts again a little later.
   PassSeconds(kSecondsPerDay);
+  const std::int64_t resumed = kStart + 25 + kSecondsPerDay;
   Game().Tick();
-  const auto caughtUp = Chat(ChatMessageType::ServerChat);
-  ASSERT_GE(caughtUp.Count(), 1);
-  EXPECT_LE(caughtUp.Count(), 4);
-  for (int i = 1; i < caughtUp.Count(); ++i) EXPECT_LT(caughtUp[i - 1]->send_time, caughtUp[i]->send_time);
+  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty()) << "nothing is made up for the time that stood still";
+  PassSeconds(25);
+  Game().Tick();
+  const auto again = Chat(ChatMessageType::ServerChat);
+  ASSERT_EQ(again.Count(), 1);
+  EXPECT_GE(again[0]->send_time, resumed);
 }
 
 }  // namespace
