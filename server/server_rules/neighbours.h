@@ -129,8 +129,10 @@ inline constexpr int kFarGuildCount = 26;
 inline constexpr std::int64_t kFirstFarGuildIdx = kFirstNeighbourGuildIdx + 1000;
 List<NeighbourGuild> BracketGuilds(const Call& call);
 List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone);
-// Her guild's name, or empty.
+// Her guild's name, or empty, as the neighbours' guilds are drawn.
 std::string GuildNameOf(const Neighbour& neighbour);
+// The same as the player sees it: one who is her guild's mate is of her guild, on every screen that names a guild.
+std::string GuildNameOf(Call& call, const Neighbour& neighbour);
 
 // Her party as a side of a battle, with the main character's skills for that kind of battle.
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type);
