@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol/core/enums.h"
 
@@ -52,6 +53,10 @@ struct GuildJoined {
 // Her guild has a new leader.
 struct GuildLeaderChanged {
   std::int64_t leader_idx = 0;
+};
+// She sent gifts to these mates of her guild.
+struct GuildGiftsSent {
+  std::vector<std::int64_t> receivers;
 };
 // One of her guild's members came online.
 struct GuildMateOnline {

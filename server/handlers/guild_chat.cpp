@@ -94,16 +94,47 @@ KEST_ON(GuildLeaderChanged) {
       Addressed(Nth(Words().leaderCheers, Mix(dice)), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
 }
 
+// A mate who spoke within the hour was here already, and says no hello.
+bool SpokeLately(const GuildChatterState& state, std::int64_t memberIdx, std::int64_t now) {
+  const auto spoke = [&](const auto& line) {
+    return line->user_idx == memberIdx && line->send_time >= now - kSecondsPerHour;
+  };
+  return std::ranges::any_of(state.said, spoke) || std::ranges::any_of(state.due, spoke);
+}
+
 KEST_ON(GuildMateOnline) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (state.online++ % kGreetedEvery != 0) return;
+  if (state.online++ % kGreetedEvery != 0 || SpokeLately(state, event.member_idx, call.now)) return;
   const auto& lines = Words().onlineGreetings;
   const auto index = NextLine(lines, ChatterSeed(call), state.greetings, DayPartAt(call, call.now));
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-  Say(state, mate, WithEmoticon(line.text, line.emoticon), call.now + kWelcomeDelay);
+  const std::string text = WithEmoticon(line.text, line.emoticon);
+  if (!IsSaidLately(call, text)) Say(state, mate, text, call.now + kWelcomeDelay);
+}
+
+// One of those who got her gifts thanks her for them.
+KEST_ON(GuildGiftsSent) {
+  if (!call.account.guild || event.receivers.empty() || Words().giftThanks.empty()) return;
+  GuildChatterState& state = TalkOf(call);
+  const auto dice = static_cast<std::uint64_t>(call.now);
+  for (std::size_t i = 0; i < event.receivers.size(); ++i) {
+    const std::int64_t idx = event.receivers[(Mix(dice) + i) % event.receivers.size()];
+    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, idx);
+    if (!mate) continue;
+    Say(state, mate, Addressed(Nth(Words().giftThanks, Mix(dice + 1)), call.user.user_name), AnswerAt(call.now, dice));
+    return;
+  }
+}
+
+// A mate who speaks was there: the members list shows them seen then.
+void SeenSpeaking(Call& call, const GuildChatterState& state) {
+  for (const auto& line : state.said) {
+    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, line->user_idx);
+    if (mate && mate->time < line->send_time) mate->time = line->send_time;
+  }
 }
 
 KEST_ON(ChatHeard) {
@@ -153,6 +184,7 @@ KEST_ON(Tick) {
     state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
   }
   PushDue(call, state.due, state.said);
+  SeenSpeaking(call, state);
 }
 
 }  // namespace kest::server

@@ -87,6 +87,8 @@ struct NeighbourWords {
   // To her when she joins, to a newcomer when one joins, and to a new leader; then the newcomer's own first words.
   AddressedLines welcomes;
   AddressedLines newcomerWelcomes;
+  // From a mate to her, after she sent the guild gifts.
+  AddressedLines giftThanks;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
   // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who

@@ -13,10 +13,12 @@
 #include "protocol/core/login.h"
 #include "protocol/core/push.h"
 #include "protocol/core/push_frames.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
+#include "tables/catalogue/shop_tables.h"
 
 namespace kest::server {
 namespace {
@@ -374,6 +376,52 @@ TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
   const std::vector<std::string> secondOpening(secondTalk.begin(), secondTalk.begin() + 10);
   EXPECT_NE(firstOpening, secondOpening);
   Start(true);
+}
+
+// The mates' presence agrees with their words: one who speaks is seen then in the members list, nobody says hello
+// after talking within the hour, and thanks for gifts come only once she sent them, from one who got them.
+TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  std::set<std::string> hellos;
+  for (const ChatterLine& line : Words().onlineGreetings) hellos.insert(WithEmoticon(line.text, line.emoticon));
+  std::set<std::string> thanks;
+  for (const std::string& line : Words().giftThanks) thanks.insert(Addressed(line, name));
+
+  std::map<std::int64_t, std::int64_t> lastSpoke;
+  int greeted = 0;
+  for (const auto& line : On(Listen(3 * kSecondsPerHour, 10), GuildChat)) {
+    EXPECT_FALSE(thanks.contains(line->chat_message)) << "thanks before any gift: " << line->chat_message;
+    if (hellos.contains(line->chat_message)) {
+      ++greeted;
+      const auto spoke = lastSpoke.find(line->user_idx);
+      if (spoke != lastSpoke.end()) {
+        EXPECT_GT(line->send_time - spoke->second, kSecondsPerHour) << line->user_name << ": " << line->chat_message;
+      }
+    }
+    lastSpoke[line->user_idx] = line->send_time;
+  }
+  EXPECT_GT(greeted, 0);
+  ASSERT_GE(lastSpoke.size(), 3u);
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : members->guild_list) {
+    const auto spoke = lastSpoke.find(member->member_idx);
+    if (spoke != lastSpoke.end()) EXPECT_GE(member->time, spoke->second) << member->member_name;
+  }
+
+  const auto row = Tables().ShopResource().Find([](const auto& r) { return r->ShopTab == EShopType::GUILD_GIFT; });
+  ASSERT_TRUE(row);
+  const std::int64_t receiver = members->guild_list.back()->member_idx;
+  Game().Edit([](Call& call) { call.account.guild->guild_crystal = 1'000; });
+  Ok(ShopGuildGiftBuyReq{
+      .shop_id = row->Id, .buy_count = 1, .target_member_list = {receiver}, .guild_crystal = row->ReqVal});
+  List<Ref<ChatMessageNoti>> thanked;
+  for (const auto& line : On(Listen(60), GuildChat)) {
+    if (thanks.contains(line->chat_message)) thanked.push_back(line);
+  }
+  ASSERT_EQ(thanked.Count(), 1);
+  EXPECT_EQ(thanked[0]->user_idx, receiver);
 }
 
 }  // namespace
