@@ -54,6 +54,14 @@ struct GuildJoined {
 struct GuildLeaderChanged {
   std::int64_t leader_idx = 0;
 };
+// Something happened to her guild that its members talk about.
+struct GuildNews {
+  enum class Kind { LevelUp, RaidOpened, PicnicOpened };
+  Kind kind = Kind::LevelUp;
+  // Who opened the raid or picnic: she or a mate.
+  std::int64_t by = 0;
+};
+
 // She sent gifts to these mates of her guild.
 struct GuildGiftsSent {
   std::vector<std::int64_t> receivers;

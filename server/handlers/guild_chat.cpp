@@ -94,6 +94,8 @@ KEST_ON(GuildLeaderChanged) {
       Addressed(Nth(Words().leaderCheers, Mix(dice)), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
 }
 
+namespace {
+
 // A mate who spoke within the hour was here already, and says no hello.
 bool SpokeLately(const GuildChatterState& state, std::int64_t memberIdx, std::int64_t now) {
   const auto spoke = [&](const auto& line) {
@@ -101,6 +103,8 @@ bool SpokeLately(const GuildChatterState& state, std::int64_t memberIdx, std::in
   };
   return std::ranges::any_of(state.said, spoke) || std::ranges::any_of(state.due, spoke);
 }
+
+}  // namespace
 
 KEST_ON(GuildMateOnline) {
   if (!call.account.guild) return;
@@ -115,6 +119,50 @@ KEST_ON(GuildMateOnline) {
   if (!IsSaidLately(call, text)) Say(state, mate, text, call.now + kWelcomeDelay);
 }
 
+namespace {
+
+// A staff mate opens raids and picnics for the guild.
+Ref<GuildMemberProto> StaffMate(Call& call) {
+  const auto& mates = Mates(call);
+  const auto staff = std::ranges::find_if(mates, [](const auto& mate) {
+    return mate->member_grade == GuildGradeType::GUILD_GRADE_LEADER ||
+           mate->member_grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+  });
+  return staff != mates.end() ? *staff : MateOf(call, static_cast<std::uint64_t>(call.now));
+}
+
+const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
+  const auto& lines = Words().guildNews;
+  switch (news.kind) {
+    case GuildNews::Kind::RaidOpened: return isHers ? lines.raidByHer : lines.raidByMate;
+    case GuildNews::Kind::PicnicOpened: return isHers ? lines.picnicByHer : lines.picnicByMate;
+    case GuildNews::Kind::LevelUp: break;
+  }
+  return lines.levelUp;
+}
+
+// A mate who speaks was there: the members list shows them seen then.
+void SeenSpeaking(Call& call, const GuildChatterState& state) {
+  for (const auto& line : state.said) {
+    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, line->user_idx);
+    if (mate && mate->time < line->send_time) mate->time = line->send_time;
+  }
+}
+
+}  // namespace
+
+// The guild talks of what happened to it: a mate who opened a raid or picnic says so, and one she opened is thanked.
+KEST_ON(GuildNews) {
+  if (!call.account.guild || Mates(call).empty()) return;
+  GuildChatterState& state = TalkOf(call);
+  const bool isHers = event.by == call.user.user_idx;
+  const auto& lines = NewsLines(event, isHers);
+  if (lines.empty()) return;
+  const auto dice = static_cast<std::uint64_t>(call.now) ^ static_cast<std::uint64_t>(event.kind);
+  const auto speaker = event.kind != GuildNews::Kind::LevelUp && !isHers ? StaffMate(call) : MateOf(call, dice);
+  Say(state, speaker, Addressed(Nth(lines, Mix(dice)), call.user.user_name), call.now + kWelcomeDelay);
+}
+
 // One of those who got her gifts thanks her for them.
 KEST_ON(GuildGiftsSent) {
   if (!call.account.guild || event.receivers.empty() || Words().giftThanks.empty()) return;
@@ -126,14 +174,6 @@ KEST_ON(GuildGiftsSent) {
     if (!mate) continue;
     Say(state, mate, Addressed(Nth(Words().giftThanks, Mix(dice + 1)), call.user.user_name), AnswerAt(call.now, dice));
     return;
-  }
-}
-
-// A mate who speaks was there: the members list shows them seen then.
-void SeenSpeaking(Call& call, const GuildChatterState& state) {
-  for (const auto& line : state.said) {
-    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, line->user_idx);
-    if (mate && mate->time < line->send_time) mate->time = line->send_time;
   }
 }
 

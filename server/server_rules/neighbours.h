@@ -89,6 +89,15 @@ struct NeighbourWords {
   AddressedLines newcomerWelcomes;
   // From a mate to her, after she sent the guild gifts.
   AddressedLines giftThanks;
+  // What a mate says when the guild levels up, and when a raid or a picnic opens: one that a mate opened, or one that
+  // she opened ("~" is she).
+  struct GuildNewsLines {
+    AddressedLines levelUp;
+    AddressedLines raidByMate;
+    AddressedLines raidByHer;
+    AddressedLines picnicByMate;
+    AddressedLines picnicByHer;
+  } guildNews;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
   // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -7,8 +8,10 @@
 #include "engine/async/clock.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/chat.h"
+#include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_raid.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/core/push.h"
@@ -16,8 +19,10 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/holdings.h"
 #include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
+#include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
 namespace kest::server {
@@ -422,6 +427,37 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   }
   ASSERT_EQ(thanked.Count(), 1);
   EXPECT_EQ(thanked[0]->user_idx, receiver);
+}
+
+// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, and a level reached cheered.
+TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
+  LogInDemo();
+  const std::string name = Name();
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 10'000; });
+  Listen(30);
+  const auto& news = Words().guildNews;
+  const std::pair<std::function<void()>, const AddressedLines*> cases[] = {
+      {[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer},
+      {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer},
+      {[&] {
+         Game().Edit([](Call& call) {
+           const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
+           GrowGuild(call, level->Exp);
+         });
+       },
+       &news.levelUp}};
+  for (const auto& [happen, lines] : cases) {
+    std::set<std::string> expected;
+    for (const std::string& line : *lines) expected.insert(Addressed(line, name));
+    happen();
+    int spoken = 0;
+    for (const auto& line : On(Listen(30), GuildChat)) {
+      if (!expected.contains(line->chat_message)) continue;
+      ++spoken;
+      EXPECT_TRUE(IsNeighbour(line->user_idx));
+    }
+    EXPECT_EQ(spoken, 1) << *lines->begin();
+  }
 }
 
 }  // namespace
