@@ -56,19 +56,48 @@ file(SHA256 ${KEST_PCH_SOURCE} pch_sum)
 file(STRINGS ${KEST_PCH_SOURCE} pch_headers REGEX "^#include")
 list(TRANSFORM pch_headers REPLACE "^#include " "")
 file(CONFIGURE OUTPUT pch.cpp CONTENT "")
-file(CONFIGURE OUTPUT CMakeFiles/kest_pch.dir/cmake_pch.hxx.pch.sum CONTENT ${pch_sum})
-add_library(kest_pch OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
-target_precompile_headers(kest_pch PRIVATE ${pch_headers})
-set_target_properties(kest_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
+
+# A package update may change a system header that the precompiled header holds and give it an older time than the
+# precompiled header's: the build would miss it, and the compiler would refuse the precompiled header. So the headers
+# it holds are listed here and stamped at every build (cmake/system-headers), and both the precompiled header and the
+# cache's checksums of it follow the stamp.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -x c++-header -M ${KEST_PCH_SOURCE}
+                OUTPUT_VARIABLE pch_depends RESULT_VARIABLE pch_listed)
+if(NOT pch_listed EQUAL 0)
+  message(FATAL_ERROR "Cannot list the headers of ${KEST_PCH_SOURCE}")
+endif()
+string(REGEX REPLACE "\\\\\n" " " pch_depends "${pch_depends}")
+string(REGEX REPLACE "^[^:]*: *" "" pch_depends "${pch_depends}")
+string(REGEX REPLACE "[ \n]+" ";" pch_depends "${pch_depends}")
+list(REMOVE_ITEM pch_depends "" ${KEST_PCH_SOURCE})
+list(JOIN pch_depends "\n" pch_depends)
+file(CONFIGURE OUTPUT pch_system_headers.txt CONTENT "${pch_depends}\n")
+set(pch_stamp ${CMAKE_BINARY_DIR}/pch_system_headers.h)
+if(NOT EXISTS ${pch_stamp})
+  file(WRITE ${pch_stamp} "")
+endif()
+list(APPEND pch_headers ${pch_stamp})
+add_custom_target(kest_system_headers
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/system-headers pch_system_headers.txt ${pch_stamp}
+  BYPRODUCTS ${pch_stamp} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} COMMENT "Stamping the system headers" VERBATIM)
+
+# kest_pch(TARGET SUM): a precompiled header of the standard library's headers, and whatever the caller adds, whose
+# checksum for the cache is SUM and the stamp of the system headers.
+function(kest_pch target sum)
+  file(CONFIGURE OUTPUT CMakeFiles/${target}.dir/cmake_pch.hxx.pch.sum.base CONTENT "${sum}")
+  add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
+  target_precompile_headers(${target} PRIVATE ${pch_headers})
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  add_dependencies(${target} kest_system_headers)
+endfunction()
+
+kest_pch(kest_pch ${pch_sum})
 
 # Under the sanitizers, what does little at run time is compiled without optimising (kest_unoptimised), which takes a
 # precompiled header made the same way.
 if(KEST_SANITIZE)
-  file(CONFIGURE OUTPUT CMakeFiles/kest_light_pch.dir/cmake_pch.hxx.pch.sum CONTENT "${pch_sum} at -O0")
-  add_library(kest_light_pch OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
-  target_precompile_headers(kest_light_pch PRIVATE ${pch_headers})
+  kest_pch(kest_light_pch "${pch_sum} at -O0")
   target_compile_options(kest_light_pch PRIVATE -O0)
-  set_target_properties(kest_light_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
 endif()
 
 # kest_sources(VAR FOLDER...): the .cpp files below those folders, entry points aside.
@@ -236,12 +265,10 @@ function(kest_shared_headers target)
     if(level STREQUAL "O0")
       set(pch ${target}_light_pch)
     endif()
-    file(CONFIGURE OUTPUT CMakeFiles/${pch}.dir/cmake_pch.hxx.pch.sum CONTENT "${pch_sum} at -${level} with ${ARGN}")
-    add_library(${pch} OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
-    target_precompile_headers(${pch} PRIVATE ${pch_headers} ${headers})
+    kest_pch(${pch} "${pch_sum} at -${level} with ${ARGN}")
+    target_precompile_headers(${pch} PRIVATE ${headers})
     target_include_directories(${pch} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_options(${pch} PRIVATE -${level})
-    set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER "")
     add_dependencies(${pch} kest_records)
   endforeach()
   set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${target}_pch KEST_LIGHT_PCH

@@ -3,7 +3,11 @@
 #include <iostream>
 
 #include "engine/io/files.h"
+#include "engine/io/folder_lock.h"
 #include "server/host/local_server.h"
+
+// Told apart from other failures, so that ./play does not say a second time why it stops.
+constexpr int kAlreadyRunning = 3;
 
 int main(int argc, char** argv) {
   kest::server::ServerOptions options{.port = 7420, .dataFolder = kest::DataFolder() / "server"};
@@ -25,6 +29,9 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&endings, &received);
     return EXIT_SUCCESS;
+  } catch (const kest::FolderInUse& error) {
+    std::cerr << "kest-server: " << error.what() << '\n';
+    return kAlreadyRunning;
   } catch (const std::exception& error) {
     std::cerr << "kest-server: " << error.what() << '\n';
     return EXIT_FAILURE;

@@ -48,12 +48,8 @@ std::string Address(const sockaddr_in& address) {
 // Reads stop at the request's deadline; each write has a time-out of its own.
 class DeadlineStream : public httplib::Stream {
  public:
-  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout,
-                 std::function<void()> onFirstBytes)
-      : descriptor_(descriptor),
-        deadline_(deadline),
-        writeTimeout_(writeTimeout),
-        onFirstBytes_(std::move(onFirstBytes)) {}
+  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
+      : descriptor_(descriptor), deadline_(deadline), writeTimeout_(writeTimeout) {}
 
   bool is_readable() const override { return start_ != end_ || WaitFor(descriptor_, POLLIN, deadline_); }
   bool is_writable() const override { return WaitFor(descriptor_, POLLOUT, Clock::now() + writeTimeout_); }
@@ -63,7 +59,6 @@ class DeadlineStream : public httplib::Stream {
       if (!WaitFor(descriptor_, POLLIN, deadline_)) return -1;
       const ssize_t count = recv(descriptor_, buffer_, sizeof buffer_, 0);
       if (count <= 0) return count;
-      if (const auto heard = std::exchange(onFirstBytes_, nullptr)) heard();
       start_ = 0;
       end_ = static_cast<std::size_t>(count);
     }
@@ -94,7 +89,6 @@ class DeadlineStream : public httplib::Stream {
   int descriptor_;
   Clock::time_point deadline_;
   std::chrono::milliseconds writeTimeout_;
-  std::function<void()> onFirstBytes_;
   char buffer_[kReadAhead];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -121,12 +115,21 @@ bool DeclaresTooLong(const httplib::Request& request, std::size_t cap) {
   return error != std::errc{} || end != declared.data() + declared.size() || length > cap;
 }
 
+bool ExpectsBody(const httplib::Request& request) {
+  return request.has_header("Transfer-Encoding") ||
+         (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
+}
+
+// The connection that this thread serves, for the handlers to tell when its request has come whole.
+thread_local int tServed = -1;
+
 }  // namespace
 
 HttpHost::HttpHost(HttpLimits limits) : limits_(limits) {
   set_payload_max_length(limits_.maxBodySize);
   // A declared length over the cap is refused before a byte of the body is read.
   set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (!ExpectsBody(request)) Finished();
     if (!DeclaresTooLong(request, limits_.maxBodySize)) return HandlerResponse::Unhandled;
     response.status = 413;
     return HandlerResponse::Handled;
@@ -154,6 +157,7 @@ void HttpHost::PostWithBody(const std::string& pattern, BodyHandler handler) {
       response.status = isTooLong ? 413 : 400;
       return;
     }
+    Finished();
     handler(request, body, response);
   });
 }
@@ -218,8 +222,7 @@ void HttpHost::AcceptAll() {
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     open_.insert(descriptor);
-    // A client's request is often there as soon as its connection is.
-    if (!HasBytes(descriptor)) silent_.push_back({descriptor, Clock::now()});
+    unfinished_.push_back({descriptor, Clock::now()});
     waiting_.push_back(descriptor);
     // Every waiting connection has a thread of its own to take it, so none waits on another's request.
     if (std::ssize(waiting_) > idle_) {
@@ -248,13 +251,13 @@ void HttpHost::ServeAll() {
 
 bool HttpHost::IsFull() const { return std::ssize(open_) - std::ssize(dropped_) >= limits_.maxConnections; }
 
-// With every place taken, a new connection waits to be accepted until one ends, or one that has sent nothing for its
-// grace can give way; so a program that holds idle connections, however fast it opens them, keeps nobody out, and
-// each connection has its grace to send its request.
+// With every place taken, a new connection waits to be accepted until one ends, or one that has not sent its request
+// within its grace can give way; so a program that holds connections, however fast it opens them and whatever it
+// trickles into them, keeps nobody out, and each connection has its grace to send its request.
 void HttpHost::WaitForRoom() {
   std::unique_lock lock(mutex_);
   while (!stopping_ && IsFull()) {
-    const std::optional<Clock::time_point> due = Evictable();
+    const std::optional<Clock::time_point> due = EvictableAt();
     if (due && *due <= Clock::now()) return;
     if (due) {
       room_.wait_until(lock, *due);
@@ -264,44 +267,48 @@ void HttpHost::WaitForRoom() {
   }
 }
 
-std::optional<Clock::time_point> HttpHost::Evictable() {
-  // Those whose requests have come, though their threads have not read a byte of them yet, are heard.
-  while (!silent_.empty() && HasBytes(silent_.front().descriptor)) silent_.pop_front();
-  if (silent_.empty()) return std::nullopt;
-  return silent_.front().since + limits_.silentGrace;
+// Bytes that its thread has yet to read may be the rest of its request.
+std::deque<HttpHost::Unfinished>::iterator HttpHost::Evictable() {
+  return std::ranges::find_if(unfinished_, [](const Unfinished& each) { return !HasBytes(each.descriptor); });
+}
+
+std::optional<Clock::time_point> HttpHost::EvictableAt() {
+  const auto oldest = Evictable();
+  if (oldest == unfinished_.end()) return std::nullopt;
+  return oldest->since + limits_.requestGrace;
 }
 
 bool HttpHost::MakeRoom() {
-  const std::optional<Clock::time_point> due = Evictable();
-  if (!due || *due > Clock::now()) return false;
-  const int oldest = silent_.front().descriptor;
-  silent_.pop_front();
-  dropped_.insert(oldest);
-  shutdown(oldest, SHUT_RDWR);
+  const auto oldest = Evictable();
+  if (oldest == unfinished_.end() || oldest->since + limits_.requestGrace > Clock::now()) return false;
+  dropped_.insert(oldest->descriptor);
+  shutdown(oldest->descriptor, SHUT_RDWR);
+  unfinished_.erase(oldest);
   return true;
 }
 
-void HttpHost::Heard(int descriptor) {
+void HttpHost::Finished() {
   const std::lock_guard lock(mutex_);
-  std::erase_if(silent_, [&](const Silent& silent) { return silent.descriptor == descriptor; });
+  std::erase_if(unfinished_, [](const Unfinished& each) { return each.descriptor == tServed; });
 }
 
 void HttpHost::Serve(int descriptor) {
-  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout,
-                        [this, descriptor] { Heard(descriptor); });
+  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout);
+  tServed = descriptor;
   bool closed = false;
   try {
     process_request(stream, true, closed, nullptr);
   } catch (const std::exception&) {
     // A handler's own failures are answered inside; this is a connection that broke mid-way.
   }
+  tServed = -1;
   Linger(descriptor);
   {
     // Out of the list before it is closed, so that its number, once reused, is not taken for it.
     const std::lock_guard lock(mutex_);
     open_.erase(descriptor);
     dropped_.erase(descriptor);
-    std::erase_if(silent_, [&](const Silent& silent) { return silent.descriptor == descriptor; });
+    std::erase_if(unfinished_, [&](const Unfinished& each) { return each.descriptor == descriptor; });
   }
   room_.notify_one();
   close(descriptor);

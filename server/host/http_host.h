@@ -17,11 +17,10 @@ namespace kest::server {
 
 // cpp-httplib's routing on sockets of our own, so that no client can hold the server up: each connection has a thread
 // of its own, a deadline for its request and a share of a fixed number of places, and a body longer than the cap is
-// refused with 413 however it is framed. With all places taken, the oldest connection that has sent nothing within its
-// grace gives way to a new one, so that a program holding idle connections cannot keep others out. One request to a
-// connection. A
-// thread whose connection has ended waits for the next one, since starting a thread for every request cost more than
-// many requests take to answer.
+// refused with 413 however it is framed. With all places taken, the oldest connection that has not sent its whole
+// request within its grace gives way to a new one, so that a program holding connections, idle or trickling, cannot
+// keep others out. One request to a connection. A thread whose connection has ended waits for the next one, since
+// starting a thread for every request cost more than many requests take to answer.
 class HttpHost : public httplib::Server {
  public:
   using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
@@ -39,17 +38,25 @@ class HttpHost : public httplib::Server {
   int OpenConnections() const;
 
  private:
+  struct Unfinished {
+    int descriptor;
+    std::chrono::steady_clock::time_point since;
+  };
+
   void AcceptAll();
   // Serves one connection after another, as they come, until the host stops.
   void ServeAll();
   void Serve(int descriptor);
   bool IsFull() const;
   void WaitForRoom();
-  // When the oldest connection that has sent nothing may give way to a new one; nothing when none has.
-  std::optional<std::chrono::steady_clock::time_point> Evictable();
-  // Drops the oldest connection that has sent nothing for its grace, or says that there is none.
+  // The oldest connection still sending its request whose thread has read all it sent, if any.
+  std::deque<Unfinished>::iterator Evictable();
+  // When that one may give way to a new connection; nothing when there is none.
+  std::optional<std::chrono::steady_clock::time_point> EvictableAt();
+  // Drops the oldest connection that has not sent its request within its grace, or says that there is none.
   bool MakeRoom();
-  void Heard(int descriptor);
+  // The request of the connection that this thread serves has been read whole: from now on it keeps its place.
+  void Finished();
 
   const HttpLimits limits_;
   int listener_ = -1;
@@ -57,13 +64,9 @@ class HttpHost : public httplib::Server {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::set<int> open_;
-  // Of those open, the ones that have sent nothing yet, oldest first, and the ones dropped to make room, which stay
-  // open until their threads end them.
-  struct Silent {
-    int descriptor;
-    std::chrono::steady_clock::time_point since;
-  };
-  std::deque<Silent> silent_;
+  // Of those open, the ones whose requests are still coming, oldest first, and the ones dropped to make room, which
+  // stay open until their threads end them.
+  std::deque<Unfinished> unfinished_;
   std::set<int> dropped_;
   // A connection has ended, or the host stops.
   std::condition_variable room_;

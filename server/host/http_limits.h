@@ -12,9 +12,9 @@ struct HttpLimits {
   std::chrono::milliseconds requestDeadline = std::chrono::seconds(5);
   std::chrono::milliseconds writeTimeout = std::chrono::seconds(5);
   int maxConnections = 64;
-  // With every place taken, a connection that has sent nothing for this long gives way to a new one. A client sends
-  // its request as it connects.
-  std::chrono::milliseconds silentGrace = std::chrono::milliseconds(100);
+  // With every place taken, a connection that has not sent its whole request within this grace gives way to a new one,
+  // whatever it did send. A client sends its request as it connects.
+  std::chrono::milliseconds requestGrace = std::chrono::milliseconds(100);
 };
 
 }  // namespace kest::server

@@ -21,10 +21,11 @@ constexpr std::size_t kMaxWaitingBytes = 64 << 10;
 constexpr timeval kSendTimeout{.tv_sec = 1};
 // The client logs in as soon as it connects.
 constexpr auto kLoginTime = std::chrono::seconds(3);
-// One client holds one connection; a few more cover reconnections that overlap. Beyond that, a connection that has sent
-// nothing for this grace gives way to the next; the client logs in as soon as its connection is made.
+// One client holds one connection; a few more cover reconnections that overlap. Beyond that, a connection that has not
+// logged in within this grace gives way to the next, whatever it sent; the client logs in as soon as its connection is
+// made.
 constexpr std::size_t kMaxConnections = 32;
-constexpr auto kSilentGrace = std::chrono::milliseconds(250);
+constexpr auto kLoginGrace = std::chrono::milliseconds(250);
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
@@ -157,29 +158,30 @@ void PushServer::Accept() {
   connections_.push_back({descriptor, std::chrono::steady_clock::now() + kLoginTime});
 }
 
-// A program that only holds connections open would otherwise keep the game's own out; each connection has its grace
-// to log in, however fast such a program opens them.
+// A program that only holds connections open, or trickles bytes into them, would otherwise keep the game's own out;
+// each connection has its grace to log in, however fast such a program opens them. Bytes not yet read may be the rest
+// of a login.
 std::list<PushServer::Connection>::iterator PushServer::Evictable() {
   return std::ranges::find_if(connections_, [](const Connection& connection) {
     int waiting = 0;
-    return !connection.isHeard && ioctl(connection.descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
+    return connection.token.empty() && ioctl(connection.descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
   });
 }
 
 int PushServer::MillisecondsToRoom() {
   if (connections_.size() < kMaxConnections) return 0;
-  const auto silent = Evictable();
-  if (silent == connections_.end()) return -1;
-  const auto due = silent->loginDeadline - kLoginTime + kSilentGrace;
+  const auto oldest = Evictable();
+  if (oldest == connections_.end()) return -1;
+  const auto due = oldest->loginDeadline - kLoginTime + kLoginGrace;
   return static_cast<int>(std::max<std::int64_t>(
       0, std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count()));
 }
 
 bool PushServer::MakeRoom() {
   if (MillisecondsToRoom() != 0) return false;
-  const auto silent = Evictable();
-  close(silent->descriptor);
-  connections_.erase(silent);
+  const auto oldest = Evictable();
+  close(oldest->descriptor);
+  connections_.erase(oldest);
   return true;
 }
 
@@ -187,7 +189,6 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
   char bytes[4096];
   const ssize_t count = recv(connection.descriptor, bytes, sizeof bytes, 0);
   if (count <= 0) return false;
-  connection.isHeard = true;
   connection.resolver.Receive({bytes, static_cast<std::size_t>(count)});
 
   while (const auto frame = connection.resolver.Next()) {

@@ -41,20 +41,19 @@ class PushServer {
     // A connection that has not logged in by then is dropped.
     std::chrono::steady_clock::time_point loginDeadline;
     KTMsgResolver resolver;
+    // Until it has logged in, it gives way to a new connection when all places are taken.
     std::string token;
-    // It has sent something; until then it gives way to a new connection when all places are taken.
-    bool isHeard = false;
     // Its login is being checked: pushes for it wait until the welcome has gone.
     bool isOpening = false;
   };
 
   void Serve(const LoginCheck& accepts);
   void Accept();
-  // The oldest that has sent nothing, if any.
+  // The oldest that has not logged in and whose bytes have all been read, if any.
   std::list<Connection>::iterator Evictable();
   // 0 while there is room for one more, or one may give way; else how long until one may, or -1 for never.
   int MillisecondsToRoom();
-  // Drops the oldest connection that has sent nothing for its grace, or says that there is none.
+  // Drops the oldest connection that has not logged in within its grace, or says that there is none.
   bool MakeRoom();
   // Drops the connections late to log in, and gives how long until the next is due, or -1 for none.
   int DropLate();

@@ -69,7 +69,7 @@ const NeighbourWords kPlainWords{
          {"I keep forgetting to claim my mail", 0},
          {"Who names their character after their cat? Just me?", 0, DayPart::Any,
           "Mine is named after my dog, so close enough."},
-         {"The attribute dungeon drops were generous today", 1},
+         {"The Daily Dungeon drops were generous today", 1},
          {"Finally got the whole set of wooden armour", 0},
          {"My girl learned a new skill and I am weirdly proud", 2},
          {"Does the village defence get harder every stage?", 0, DayPart::Any,

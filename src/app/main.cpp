@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <iostream>
 
 #include "app/boot.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kest [--data DIR] [--config FILE] [--set Key=Value]... [--show TEMPLATE]\n"
+    "usage: kest [--data DIR] [--config FILE] [--set Key=Value]... [--show TEMPLATE] [--help]\n"
     "  --data    where to keep the player's files\n"
     "  --config  takes the build settings that FILE names, as in resources/settings.json\n"
     "  --set     overrides one build setting\n"
@@ -49,9 +50,16 @@ std::optional<Options> ReadOptions(std::span<char*> arguments) {
   return arguments.empty() ? std::optional(options) : std::nullopt;
 }
 
+// The graphics driver keeps compiled shaders of its own too, by default in a folder of its own name: they go with ours,
+// where what can be made again is kept. A folder the user chose stays.
+void KeepCompiledShadersIn(const std::filesystem::path& folder) {
+  kest::ProgramStore::KeepIn(folder / "programs");
+  setenv("MESA_SHADER_CACHE_DIR", (folder / "driver").c_str(), /*overwrite=*/0);
+}
+
 void Play(const Options& options) {
   using namespace kest;
-  ProgramStore::KeepIn(CacheFolder() / "programs");
+  KeepCompiledShadersIn(CacheFolder());
   Display display;
   // The scene goes before the window that its textures live in, even when something throws.
   CompositeDisposable untilExit;
@@ -68,7 +76,15 @@ void Play(const Options& options) {
 
 }  // namespace
 
+bool AsksForHelp(std::span<char*> arguments) {
+  return std::ranges::any_of(arguments, [](std::string_view word) { return word == "--help" || word == "-h"; });
+}
+
 int main(int argc, char** argv) {
+  if (AsksForHelp({argv + 1, argv + argc})) {
+    std::cout << kUsage;
+    return EXIT_SUCCESS;
+  }
   const std::optional<Options> options = ReadOptions({argv + 1, argv + argc});
   if (!options) {
     std::cerr << kUsage;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/game_language.h"
+#include "tables/game_language.h"
 #include "tables/json_table.h"
 #include "tables/table_list.h"
 

@@ -5,6 +5,7 @@
 #include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
 #include "core/config/entry_meta.h"
+#include "core/debug.h"
 #include "core/define/analytics_events.h"
 #include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
@@ -14,6 +15,7 @@
 #include "data/data_manager.h"
 #include "data/shorthands.h"
 #include "engine/async/wait.h"
+#include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
@@ -50,6 +52,7 @@ constexpr char kOpeningVideoKey[] = "OpeningVideo";
 constexpr int kTextDownloadNotice = 2100002;
 constexpr int kTextLoggingIn = 2100019;
 constexpr int kTextNotSaved = 2100039;
+constexpr int kTextNoRoom = 9007037;
 constexpr int kTableSyncTries = 5;
 constexpr double kMetaTimeoutSeconds = 30;
 constexpr double kSecondsBeforeMain = 1;
@@ -82,6 +85,16 @@ Task<bool> AskToDownload() {
 }
 
 double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes * 10 / (1 << 20)) / 10; }
+
+// The start cannot go on without the data, so she hears what to free and where, and the game ends at her OK.
+[[noreturn]] void TellNoRoom(const NoRoom& noRoom) {
+  KeDebug::LogWarning(noRoom.what());
+  const double missing = std::max(Megabytes(static_cast<std::int64_t>(noRoom.missing)), 0.1);
+  KeUIUtils::DrawMessageBox(GetString(kTextNotice),
+                            GetString(kTextNoRoom, Format("{0:f1}", missing), DataFolder().string()), EMessageBox::Ok,
+                            &KeGameLifecycleManager::QuitApplication);
+  throw Cancelled();
+}
 
 }  // namespace
 
@@ -200,9 +213,13 @@ Task<> KeTitleProcess::DownloadTableMetaNdata() {
   uiTitleMain->m_LoadingCircleGO->SetActive(true);
   const KeTableStreamProcess sync(Data().EntryMeta->GetEntryUrl());
   bool isCurrent = false;
-  for (int attempt = 0; attempt < kTableSyncTries && !isCurrent; ++attempt) {
-    isCurrent = co_await sync.RunAsync(attempt > 0);
-    lifetime.ThrowIfCancelled();
+  try {
+    for (int attempt = 0; attempt < kTableSyncTries && !isCurrent; ++attempt) {
+      isCurrent = co_await sync.RunAsync(attempt > 0);
+      lifetime.ThrowIfCancelled();
+    }
+  } catch (const NoRoom& noRoom) {
+    TellNoRoom(noRoom);
   }
   uiTitleMain->m_LoadingCircleGO->SetActive(false);
   if (!isCurrent) Fail(KeSystemResult::New(Json_DownloadFailed));
@@ -274,7 +291,12 @@ Task<> KeTitleProcess::DownloadBundles() {
   // A box, which stays until she has read it.
   bundles.OnNotSaved.Subscribe(
       this, [] { KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNotSaved), EMessageBox::Ok); });
-  const KeSystemResult result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
+  KeSystemResult result;
+  try {
+    result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
+  } catch (const NoRoom& noRoom) {
+    TellNoRoom(noRoom);
+  }
   if (result.ResultCode == AssetBundle_Canceled) throw Cancelled();
   if (!result.IsSuccess()) Fail(result);
   co_await bundles.LoadMetaForOnDemandAsync();

@@ -435,7 +435,7 @@ TEST_F(GuildHall, OnlyARecommendedGuildsRowTakesATapAndHerOwnIsFramed) {
 }
 
 // A plain member reads the settings and the notice: no field takes typing, and none says how long it may be or asks
-// her to write; the rename answers that it is the leader's. The leader's own popups say both.
+// her to write; the settings say they are the leader's, and so does the rename. The leader's own popups say both.
 TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
   for (const bool isLeader : {true, false}) {
     SCOPED_TRACE(isLeader ? "the leader" : "a member");
@@ -450,6 +450,7 @@ TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
     Wait("PopUp_Guild_Setting");
     EXPECT_EQ(Visible("txtIntroPlaceHolder") != nullptr, isLeader);
     EXPECT_EQ(Wait("m_InputIntroduce")->Get<InputField>()->IsInteractable(), isLeader);
+    EXPECT_EQ(Visible("goReadOnlyHint") != nullptr, !isLeader);
     if (!isLeader) {
       Tap("OnBtnChangeGuildName");
       WaitForText(GetString(2000689));

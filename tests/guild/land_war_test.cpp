@@ -1,4 +1,7 @@
 #include "server/server_rules/land_war.h"
+
+#include <ranges>
+
 #include "data/characters/party_data.h"
 #include "data/guild/land_war_data.h"
 #include "data/user_data.h"
@@ -301,8 +304,55 @@ TEST_F(DemoLandWarLater, HerAttackIsWonUnlessHerPartyFellAndTheMapTellsHowItEnde
 
   // The attack runs out with defenders standing: the map says so as it ends.
   Clock::SetUtcSeconds(static_cast<double>(Spot(kNextLand)->AttackEndTime.Value().ToUnixSeconds()) + 1);
-  WaitForText("Our attack is over");
+  WaitForText("Our attack on the Borderland is over: its time ran out");
   EXPECT_NE(Spot(kNextLand)->GuildIdx.Value(), MyGuild());
+}
+
+// Her attack ends while she is elsewhere, by the clock or as her mates beat its last defenders: the map tells how at
+// its next opening, and only once.
+TEST_F(DemoLandWarLater, AnAttackThatEndedWhileTheMapWasClosedIsToldAtItsNextOpening) {
+  struct Case {
+    bool won;
+    const char* told;
+  };
+  for (const Case& c : {Case{false, "its time ran out with defenders still standing"},
+                        Case{true, "every defender has fallen, and the land is ours!"}}) {
+    SCOPED_TRACE(c.told);
+    DeclareWarOnTheNextLand();
+    Back();
+    Wait("Guild_Main");
+    Server().game.Edit([&](Call& call) {
+      const auto& state = call.State<server::LandWarState>();
+      for (const auto& land : state.lands) {
+        if (land->land_idx == kNextLand && !c.won) land->attack_end_time = call.now;
+      }
+      for (const auto& fight : state.fights) {
+        if (!c.won || fight->land_idx != kNextLand) continue;
+        // One defender is left for the blow.
+        for (const auto& defender : fight->defenders | std::views::drop(1)) {
+          for (const auto& life : defender->chars) life->life_play = 0;
+        }
+        fight->next_blow_at = call.now;
+      }
+    });
+    Server().game.Tick();
+    WaitUntil([&] { return Spot(kNextLand)->AttackGuildIdx.Value() == 0; }, "the end of the attack");
+    EXPECT_EQ(Spot(kNextLand)->GuildIdx.Value() == MyGuild(), c.won);
+
+    Tap("OnBtnLandWar");
+    WaitForText(c.told);
+    Tap("Com_Msg_OkOnly/Ok");
+    Back();
+    Wait("Guild_Main");
+    Tap("OnBtnLandWar");
+    Wait("LandWar_Main");
+    WaitForAnswers();
+    EXPECT_FALSE(Visible("Com_Msg_OkOnly"));
+    Back();
+    Wait("Guild_Main");
+    Back();
+    Wait("Home_Main");
+  }
 }
 
 // The map draws itself afresh as a list of defenders closes, and when a battle start finds the defender taken, though

@@ -133,6 +133,31 @@ TEST_F(Tournament, MatchesOpenTheirBattlesReplaysAndMembers) {
   Wait("Popup_BattleUserInfo");
 }
 
+// The replay's panel crowns the side that won, and neither when the fight ran out of turns.
+TEST_F(Tournament, AReplayCrownsItsWinnerAndNeitherSideWhenTheTurnsRanOut) {
+  struct Case {
+    BattleResult result;
+    bool attacker;
+    bool defender;
+  };
+  GoToWednesday();
+  OpenTournament();
+  Tap("Records");
+  Tap("OnBtnShowDetail");
+  for (const Case& c : {Case{BattleResult::WIN, true, false}, Case{BattleResult::LOSE, false, true},
+                        Case{BattleResult::TURN_OVER_LOSE, false, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.result));
+    const Disposable amended =
+        Hooks().Amend<GuildWarReplayReq>([&](GuildWarReplayRes& res) { res.battle_info->battle_result = c.result; });
+    Tap("Watch");
+    Wait("m_goResult", kLongestFight);
+    EXPECT_EQ(Visible("m_goResult/m_goAttackWin") != nullptr, c.attacker);
+    EXPECT_EQ(Visible("m_goResult/m_goTargetWin") != nullptr, c.defender);
+    Tap("m_goResult/Ok");
+    Wait("GuildBattle32_Replay");
+  }
+}
+
 TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   GoToWednesday();
   OpenTournament();

@@ -47,5 +47,14 @@ TEST_F(IconUserSimple, DefendersHealthShowsOnlyInGuildBattlesAndLocksTheFallen) 
   }
 }
 
+TEST_F(IconUserSimple, AnEmptySlotShowsTheLockWithoutAPowerMark) {
+  const auto icon = Build<KeUISIconUserSimple>(R"(<Use template="Common/Com_Icon_User_Simple"/>)");
+  const auto power = icon->GetNode()->Find("BP");
+  ASSERT_TRUE(power && power->IsActive());
+  icon->SetLockIcon();
+  EXPECT_TRUE(icon->GetNode()->Find("m_goIsLock")->IsActive());
+  EXPECT_FALSE(power->IsActive());
+}
+
 }  // namespace
 }  // namespace kest

@@ -25,10 +25,13 @@ namespace kest {
 namespace {
 
 using namespace KeUIUtils;
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::Gt;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Lt;
 
 class Icons : public test::WindowTest {
  protected:
@@ -174,6 +177,29 @@ TEST_F(Icons, ASpeechBubbleLeavesAfterItsTimeAndRestarts) {
   EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
   Step(0.7);
   EXPECT_FALSE(bubble->IsActive());
+}
+
+// However short its time, a bubble fades only once its whole line is typed and has been read.
+TEST_F(Icons, ASpeechBubbleFadesOnlyOnceItsLineIsWholeAndRead) {
+  struct Case {
+    float seconds;
+    double fadesAt;
+  };
+  const auto bubble = Make<KeUITooltip_Interaction>(KeDefine::UI_TOOLTIP_INTERACTION);
+  const Handle<Text> line = bubble->GetNode()->GetInChildren<Text>();
+  // 52 letters: typed in 1.3 s, read in 2.1 s.
+  for (const Case& c : {Case{1, 2.3}, Case{0, 2.3}, Case{4, 3.5}}) {
+    SCOPED_TRACE(c.seconds);
+    bubble->StartTalk(2002334, c.seconds);
+    Step(1);
+    EXPECT_THAT(line->VisibleCharacters(), AllOf(Gt(0), Lt(line->CharacterCount()))) << "typing";
+    EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
+    Step(c.fadesAt - 1.1);
+    EXPECT_EQ(line->VisibleCharacters(), -1);
+    EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
+    Step(0.7);
+    EXPECT_FALSE(bubble->IsActive());
+  }
 }
 
 }  // namespace

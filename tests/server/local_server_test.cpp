@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,16 +42,26 @@ using testing::HasSubstr;
 
 int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
 
-// A program on the same machine that holds this many connections to the port open and sends nothing, opening another
-// as soon as one is dropped.
+// A program on the same machine that holds this many connections to the port open, opening another as soon as one is
+// dropped. Into each it sends nothing, or the first byte of what it sends, or the rest of that a byte every half
+// second.
 class ConnectionHolder {
  public:
-  ConnectionHolder(int port, int count)
-      : thread_([this, port, count](std::stop_token stop) { Hold(port, count, stop); }) {}
+  enum class Sends { Nothing, OneByte, Trickle };
+
+  ConnectionHolder(int port, int count, Sends sends, std::string opening)
+      : thread_([=, this](std::stop_token stop) { Hold(port, count, sends, opening, stop); }) {}
 
   int Dropped() const { return dropped_; }
 
  private:
+  static constexpr auto kTrickle = std::chrono::milliseconds(500);
+
+  struct Held {
+    int descriptor;
+    std::size_t sent = 0;
+  };
+
   static int Open(int port) {
     const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
@@ -58,20 +69,38 @@ class ConnectionHolder {
     return descriptor;
   }
 
-  void Hold(int port, int count, const std::stop_token& stop) {
-    std::vector<pollfd> held;
-    for (int i = 0; i < count; ++i) held.push_back({Open(port), POLLIN, 0});
+  static void SendNext(Held& held, const std::string& opening) {
+    if (held.sent < opening.size() && send(held.descriptor, &opening[held.sent], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+      ++held.sent;
+  }
+
+  void Hold(int port, int count, Sends sends, const std::string& opening, const std::stop_token& stop) {
+    std::vector<pollfd> polled;
+    std::vector<Held> held;
+    const auto open = [&](std::size_t i) {
+      held[i] = {Open(port)};
+      polled[i] = {held[i].descriptor, POLLIN, 0};
+      if (sends != Sends::Nothing) SendNext(held[i], opening);
+    };
+    polled.resize(count);
+    held.resize(count);
+    for (int i = 0; i < count; ++i) open(i);
+    auto trickled = std::chrono::steady_clock::now();
     while (!stop.stop_requested()) {
-      if (poll(held.data(), held.size(), 20) <= 0) continue;
-      for (pollfd& each : held) {
+      if (sends == Sends::Trickle && std::chrono::steady_clock::now() - trickled >= kTrickle) {
+        trickled = std::chrono::steady_clock::now();
+        for (Held& each : held) SendNext(each, opening);
+      }
+      if (poll(polled.data(), polled.size(), 20) <= 0) continue;
+      for (std::size_t i = 0; i < polled.size(); ++i) {
         char byte;
-        if (each.revents == 0 || recv(each.fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
-        close(each.fd);
-        each.fd = Open(port);
+        if (polled[i].revents == 0 || recv(polled[i].fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
+        close(polled[i].fd);
+        open(i);
         ++dropped_;
       }
     }
-    for (const pollfd& each : held) close(each.fd);
+    for (const pollfd& each : polled) close(each.fd);
   }
 
   std::atomic<int> dropped_ = 0;
@@ -188,23 +217,39 @@ TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
   EXPECT_TRUE(Await(home).response->new_mark_info->is_mail);
 }
 
-// Connections that have sent nothing make room for the game's, the oldest first, on both ports.
-TEST_F(ServerSockets, AProgramHoldingIdleConnectionsKeepsNobodyOut) {
-  constexpr int kRounds = 10;
-  for (const int count : {64, 200}) {
-    SCOPED_TRACE(Format("{0} held", count));
-    const ConnectionHolder http(PortOf(server.Url()), count);
-    const ConnectionHolder push(server.channel.Port(), count);
+// Connections that have not sent their whole request make room for the game's, the oldest first, on both ports,
+// whatever they sent, however many they are and however fast they are reopened.
+TEST_F(ServerSockets, AProgramHoldingConnectionsKeepsNobodyOut) {
+  using Sends = ConnectionHolder::Sends;
+  // Each thousand holds two thousand sockets here, besides the server's.
+  rlimit descriptors{};
+  getrlimit(RLIMIT_NOFILE, &descriptors);
+  descriptors.rlim_cur = descriptors.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &descriptors);
+  const std::string request = "POST /api/game/LoginReq HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
+  const std::string login =
+      KTFrame{ChannelServerProtocol::NOTI_LOGIN_REQ_ID, records::Encode(NotiLoginReq{.token = "held"})}.Encode();
+  struct Case {
+    const char* name;
+    Sends sends;
+    int count;
+    int rounds;
+  };
+  for (const Case& each : {Case{"idle", Sends::Nothing, 64, 10}, Case{"idle", Sends::Nothing, 200, 10},
+                           Case{"one byte", Sends::OneByte, 1000, 2}, Case{"trickling", Sends::Trickle, 1000, 2}}) {
+    SCOPED_TRACE(Format("{0} {1}", each.count, each.name));
+    const ConnectionHolder http(PortOf(server.Url()), each.count, each.sends, request);
+    const ConnectionHolder push(server.channel.Port(), each.count, each.sends, login);
     ASSERT_TRUE(RunUntilHeard([&] { return server.channel.ConnectionCount() == 32; }));
     // Each part of each round: the login, the mail, the push channel.
     std::array<int, 3> done{};
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < each.rounds; ++round) {
       const auto login = LogIn();
       done[0] += login->user_info != nullptr;
       done[1] += Await(KTApiServer::Instance().Send(kNoWindow, MailInfoReq{}, true)).result == KTResult::KTR_SUCCESS;
       done[2] += login->user_info && IsWelcomed(server.channel.Port(), login->noti_server_token);
     }
-    EXPECT_THAT(done, testing::Each(kRounds));
+    EXPECT_THAT(done, testing::Each(each.rounds));
     // The places were all taken, so the game's connections made room.
     EXPECT_GT(http.Dropped(), 0);
     EXPECT_GT(push.Dropped(), 0);

@@ -41,5 +41,20 @@ TEST_F(FirstLaunch, FetchesTheServersBundlesAndTables) {
   if (!HasFailure() && !test::KeptDownloads().empty()) Keep(test::KeptDownloads());
 }
 
+// Without room for the tables that a first launch must fetch, the title says how much to free and where, and goes no
+// further.
+TEST_F(FirstLaunch, OnAFullDiskSaysThereIsNoRoomAndWhatToFree) {
+  struct RoomRestored {
+    ~RoomRestored() { SetRoomForTests(std::nullopt); }
+  } const restored;
+  SetRoomForTests(0);
+  Launch();
+  WaitForText("There is no room on the disk");
+  WaitForText(DataFolder().string());
+  EXPECT_TRUE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
+  Linger(1);
+  EXPECT_FALSE(Visible("Title_Main/Start"));
+}
+
 }  // namespace
 }  // namespace kest

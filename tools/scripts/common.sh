@@ -44,7 +44,8 @@ build_quietly() {
     local line said=
     while IFS= read -r line; do
       case $line in
-        "ninja: Entering directory"* | *"Re-checking globbed directories"* | "ninja: no work to do.") continue ;;
+        "ninja: Entering directory"* | *"Re-checking globbed directories"* | *"Stamping the system headers" | \
+          "ninja: no work to do.") continue ;;
       esac
       [ -n "$said" ] || { say "Building into build/$preset"; said=1; }
       printf '%s\n' "$line"

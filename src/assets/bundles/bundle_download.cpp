@@ -140,6 +140,10 @@ List<FileEntry> KeAssetBundleManager::DecideDownloads(const KeAssetBundleMeta& r
 Task<KeSystemResult> KeAssetBundleManager::UpdateBundlesAsync(CancellationToken cancellationToken,
                                                               KeAssetBundleMeta remote, List<FileEntry> files,
                                                               DownloadProgressHandler downloadProgressHandler) {
+  // Without room for them, the files would be fetched to no end, and the game could not start.
+  std::uintmax_t total = 0;
+  for (const FileEntry& file : files) total += static_cast<std::uintmax_t>(std::max<std::int64_t>(file.Size, 0));
+  RequireRoom(GetLocalAssetPath(), total);
   const bool accepted = !ShowDownloadNotice || co_await ShowDownloadNotice();
   if (cancellationToken.IsCancelled()) co_return Canceled();
   if (!accepted) co_return KeSystemResult::New(AssetBundle_DownloadRejected);

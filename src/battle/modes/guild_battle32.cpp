@@ -82,10 +82,9 @@ void KeUIGuildBattle32::ShowTournamentWindows(bool visible) const {
 void KeUIGuildBattle32::ShowResult() {
   const auto& record = *m_BattleManager->BattleInfo();
   m_goResult->SetActive(true);
+  // A fight that ran out of turns was won by neither side, so it crowns neither.
   m_goAttackWin->SetActive(record.battle_result == BattleResult::WIN);
-  // Running out of turns leaves the defender standing, which is her win.
-  m_goTargetWin->SetActive(record.battle_result == BattleResult::LOSE ||
-                           record.battle_result == BattleResult::TURN_OVER_LOSE);
+  m_goTargetWin->SetActive(record.battle_result == BattleResult::LOSE);
   m_txAttackDamage->SetText(ToNumberString(record.ally_attack_damage_sum));
   m_txTargetDamage->SetText(ToNumberString(record.enemy_attack_damage_sum));
 }

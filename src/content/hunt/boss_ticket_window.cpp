@@ -7,10 +7,9 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "missions/countdown.h"
-#include "tables/catalogue/constant_rows.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
-#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -20,10 +19,8 @@ constexpr int kTextTicketsOfMax = 2000132;
 constexpr int kTextBossTickets = 2000388;
 constexpr int kTextRefillIn = 2001888;
 
-int DailyTickets() {
-  const int vipLv = KeDataManager::Instance().User->VipLv.Value();
-  return KeTableManager::Instance().GameConstant()->Boss_BasicChallenge +
-         KeUIUtils::GetVipBuffValueByUserLv(vipLv, EVIPType::BOSS_BTL_TOKEN);
+int DailyBossTickets() {
+  return DailyTickets(KeTableManager::Instance(), TokenType::Boss, KeDataManager::Instance().User->VipLv.Value());
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::S
 void KeUIBossTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->BossTicket, [this](int count) {
     m_txTicketCount->SetText(
-        GetString(kTextBossTickets, GetString(kTextTicketsOfMax, ToNumberString(count), DailyTickets())));
+        GetString(kTextBossTickets, GetString(kTextTicketsOfMax, ToNumberString(count), DailyBossTickets())));
   });
   Refresh();
 }

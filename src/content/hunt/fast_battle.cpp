@@ -17,14 +17,13 @@
 #include "home/rewards/level_up.h"
 #include "items/icons/icon_stacks.h"
 #include "net/api_server.h"
-#include "tables/catalogue/constant_rows.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
@@ -42,8 +41,7 @@ void OnBtnUseItem(int iItemId) {
 }
 
 int DailyFastBattles() {
-  return KeTableManager::Instance().GameConstant()->DayFastBattleCount +
-         KeUIUtils::GetVipBuffValueByUserLv(KeDataManager::Instance().User->VipLv.Value(), EVIPType::FAST_BTL_TOKEN);
+  return DailyTickets(KeTableManager::Instance(), TokenType::FastHunt, KeDataManager::Instance().User->VipLv.Value());
 }
 
 }  // namespace

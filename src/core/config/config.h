@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_language.h"
 #include "engine/base/enum.h"
+#include "tables/game_language.h"
 
 namespace kest {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_language.h"
+#include "tables/game_language.h"
 
 namespace kest {
 

@@ -66,6 +66,9 @@ class KeLandWarData {
   List<std::int64_t> DeadMemberIdxList;
   int UserBattleCount = 0;
   List<Ref<LandWarRecordProto>> RecordList;
+  // The land that the player's guild was last seen attacking, kept while the map is closed until the map has told how
+  // that attack ended; 0 for none.
+  int WatchedAttackLand = 0;
 
  private:
   static void Stamp();

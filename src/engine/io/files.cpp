@@ -141,6 +141,33 @@ bool IsSafeRelativePath(std::string_view name) {
 fs::path DataFolder() { return DataFolderSetting(); }
 void SetDataFolder(fs::path folder) { DataFolderSetting() = std::move(folder); }
 
+namespace {
+
+std::optional<std::uintmax_t>& RoomForTests() {
+  [[clang::no_destroy]] static std::optional<std::uintmax_t> room;
+  return room;
+}
+
+}  // namespace
+
+NoRoom::NoRoom(fs::path folder, std::uintmax_t missing)
+    : IoError(Format("no room for {0} more bytes in {1}", missing, folder.string())),
+      folder(std::move(folder)),
+      missing(missing) {}
+
+void RequireRoom(const fs::path& folder, std::uintmax_t bytes) {
+  fs::path existing = folder;
+  std::error_code error;
+  while (!fs::exists(existing, error) && existing.has_parent_path() && existing != existing.parent_path())
+    existing = existing.parent_path();
+  const fs::space_info space = fs::space(existing, error);
+  // A disk that does not say has room enough: the write itself will tell.
+  const std::uintmax_t room = RoomForTests().value_or(error ? bytes : space.available);
+  if (room < bytes) throw NoRoom(folder, bytes - room);
+}
+
+void SetRoomForTests(std::optional<std::uintmax_t> bytes) { RoomForTests() = bytes; }
+
 fs::path CacheFolder() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return fs::path(cache) / "kest";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache/kest";

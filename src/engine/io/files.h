@@ -44,6 +44,18 @@ bool IsSafeRelativePath(std::string_view name);
 // Where everything kept between runs lives: $XDG_DATA_HOME/kest unless set. It may not exist yet.
 std::filesystem::path DataFolder();
 void SetDataFolder(std::filesystem::path folder);
+
+// The disk has too little room for what is to be written in the folder.
+class NoRoom : public IoError {
+ public:
+  NoRoom(std::filesystem::path folder, std::uintmax_t missing);
+  std::filesystem::path folder;
+  std::uintmax_t missing;
+};
+// Throws NoRoom unless the folder, or the nearest one above it that exists, has room for so many bytes.
+void RequireRoom(const std::filesystem::path& folder, std::uintmax_t bytes);
+// Tests stand in for a disk that has only this much room; nothing gives the disk's own answer again.
+void SetRoomForTests(std::optional<std::uintmax_t> bytes);
 // Where what can be made again is kept for this user, whatever the data folder: $XDG_CACHE_HOME/kest, or ~/.cache/kest
 // (without a home, a folder of the temporary one).
 std::filesystem::path CacheFolder();

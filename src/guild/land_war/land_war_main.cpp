@@ -1,7 +1,6 @@
 #include "guild/land_war/land_war_main.h"
 
 #include <string>
-#include <utility>
 
 #include "core/define/asset_paths.h"
 #include "core/define/preference_keys.h"
@@ -73,7 +72,7 @@ void KeUILandWarMain::OnStart() { RefreshOn(KeDataManager::Instance().Events->La
 void KeUILandWarMain::OnSetupView() {
   reloadOnShow = true;
   isTargetFocusView = false;
-  watchedAttackLand = 0;
+  landsAnswered = false;
   const auto group = PrepareSubscription(this);
   const auto& landWar = KeDataManager::Instance().LandWar;
   // What the lobby last heard may lie a round or more behind; the prompt for a deck goes by the round of now.
@@ -162,6 +161,7 @@ Task<> KeUILandWarMain::LandWarInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().LandWar->Update(res);
   if (!context.IsValid()) co_return;
+  landsAnswered = true;
   DrawRoundCaption();
   DefenseDeckNew();
   ResetSpots();
@@ -198,7 +198,7 @@ void KeUILandWarMain::CheckMyFightingSpot() {
   const auto defending = spots.Find([mine](const auto& spot) {
     return spot->GuildIdx.Value() == mine && spot->AttackGuildIdx.Value() != 0 && KeLandWar::IsFighting(*spot);
   });
-  TellAttackEnded(attacking);
+  WatchAttack(attacking);
   const bool battle = KeLandWar::IsBattleRound();
   Show(btnAttack, battle && attacking);
   Show(btnDeclareWar, battle && !attacking && !defending);
@@ -216,14 +216,30 @@ void KeUILandWarMain::CheckMyFightingSpot() {
   UpdateTargetFocusView(isTargetFocusView);
 }
 
-// The attack ends by the clock or with its last defender: either way the map says how, not only the records.
-void KeUILandWarMain::TellAttackEnded(const Ref<KeLandWarSpotData>& attacking) {
-  const int ended = std::exchange(watchedAttackLand, attacking ? attacking->Idx : 0);
-  if (ended == 0 || attacking) return;
-  const auto land = KeDataManager::Instance().LandWar->GetSpot(ended);
-  if (!land) return;
-  if (land->GuildIdx.Value() == KeLandWar::MyGuild()) return KeUIUtils::DrawLineMsg(GetString(kTextAttackWon));
-  KeUIUtils::DrawLineMsg(GetString(kTextAttackLost, KeUIUtils::PlayerText(land->GuildName.Value())));
+// An attack ends by the clock or with its last defender, often while the map is closed: the map tells how as soon as
+// the server no longer names the guild as the land's attacker, at its next opening if not before.
+void KeUILandWarMain::WatchAttack(const Ref<KeLandWarSpotData>& attacking) {
+  int& watched = KeDataManager::Instance().LandWar->WatchedAttackLand;
+  const bool moved = !attacking || attacking->Idx != watched;
+  if (watched != 0 && moved && landsAnswered) {
+    const auto land = KeDataManager::Instance().LandWar->GetSpot(watched);
+    // Past its end by this device's clock, the attack is still the server's to settle.
+    if (!land || land->AttackGuildIdx.Value() != KeLandWar::MyGuild()) {
+      if (land) TellAttackEnded(*land);
+      watched = 0;
+    }
+  }
+  if (attacking && watched == 0) watched = attacking->Idx;
+}
+
+void KeUILandWarMain::TellAttackEnded(const KeLandWarSpotData& land) {
+  const auto marker = trSpotRoot->Find(std::to_string(land.Idx));
+  const auto spot = marker ? marker->Get<KeUISLandWarSpot>() : nullptr;
+  const std::string name = KeLandWar::LandName(spot ? spot->Grade() : 0);
+  const bool won = land.GuildIdx.Value() == KeLandWar::MyGuild();
+  const std::string text = won ? GetString(kTextAttackWon, name)
+                               : GetString(kTextAttackLost, name, KeUIUtils::PlayerText(land.GuildName.Value()));
+  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), text, EMessageBox::Ok);
 }
 
 void KeUILandWarMain::UpdateTargetFocusView(bool active) {

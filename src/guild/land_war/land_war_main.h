@@ -39,7 +39,8 @@ class KeUILandWarMain : public KeUIWindow {
   void ReloadInfo();
   void ResetSpots();
   void UpdateTargetFocusView(bool active);
-  void TellAttackEnded(const Ref<KeLandWarSpotData>& attacking);
+  void WatchAttack(const Ref<KeLandWarSpotData>& attacking);
+  void TellAttackEnded(const KeLandWarSpotData& land);
   void CentreOn(Handle<Node> marker);
   void CentreOnLand(int landIdx);
   Task<> LandWarInfoAsync();
@@ -72,8 +73,8 @@ class KeUILandWarMain : public KeUIWindow {
   List<Handle<KeUISLandWarSpot>> uiSpots;
   bool reloadOnShow = false;
   bool isTargetFocusView = false;
-  // The land of her guild's running attack, as last seen while open.
-  int watchedAttackLand = 0;
+  // The server has answered since this opening: the lands are its word, not what was left from before.
+  bool landsAnswered = false;
 };
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #include "guild/land_war/land_war_rules.h"
 
+#include <iterator>
+
 #include "core/time/time.h"
 #include "data/characters/party_data.h"
 #include "data/data_manager.h"
@@ -7,6 +9,7 @@
 #include "data/user_data.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 
 namespace kest::KeLandWar {
 
@@ -18,6 +21,12 @@ bool IsBattleRound() {
 
 bool IsFighting(const KeLandWarSpotData& spot) {
   return spot.AttackGuildIdx.Value() != 0 && spot.AttackEndTime.Value() > KeTime::NowOnServerTimeZone();
+}
+
+std::string LandName(int grade) {
+  constexpr int kGradeTitles[] = {1451, 1452, 1453};
+  if (grade < 1 || grade > std::ssize(kGradeTitles)) return "";
+  return GetString(kGradeTitles[grade - 1]);
 }
 
 int DeclarationsLeft() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/ref.h"
 
@@ -16,6 +17,8 @@ std::int64_t MyGuild();
 bool IsBattleRound();
 // Its attack has not ended.
 bool IsFighting(const KeLandWarSpotData& spot);
+// The title of a land of that grade, which also names it in messages; empty for no grade.
+std::string LandName(int grade);
 // Declarations of war that the guild has left this round.
 int DeclarationsLeft();
 bool HasDefenseDeck();

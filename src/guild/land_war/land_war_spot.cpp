@@ -36,7 +36,6 @@
 namespace kest {
 namespace {
 
-constexpr int kGradeTitles[] = {1451, 1452, 1453};
 constexpr int kTextNobody = 2001810;
 constexpr int kTextOccupied = 2001815;
 constexpr int kTextOccupyFailed = 2001816;
@@ -72,7 +71,7 @@ void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTa
 void KeUILandWarSpot::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
 
 void KeUILandWarSpot::OnSetupView() {
-  if (grade >= 1 && grade <= std::ssize(kGradeTitles)) txtHeaderTitle->SetText(GetString(kGradeTitles[grade - 1]));
+  if (const std::string name = KeLandWar::LandName(grade); !name.empty()) txtHeaderTitle->SetText(name);
   KeAssetManager::Instance().PutAssetChild(trRewardRoot);
   if (const auto row = KeTableManager::Instance().LandWar()[grade]) {
     SetRwdFix(trRewardRoot, row->Reward);

@@ -68,7 +68,7 @@ std::optional<std::int64_t> ParseBattlePoint(std::string_view text) {
 
 KEST_REGISTER(KeUIGuildSetting, KeUIWindow) {
   KEST_FIELDS(m_goCondBpAcive, m_goCondBpFreeActive, m_goAutoJoinActive, m_goAutoJoinFreeActive, m_goConceptActive,
-              m_InputCondBp, m_goCondBpButton, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName);
+              m_InputCondBp, m_goCondBpButton, goReadOnlyHint, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName);
   KEST_HANDLERS(OnBtnIsCondBp, OnBtnAutoJoin, OnBtnCondBp, OnBtnConcept, OnBtnChangeGuildName);
 }
 
@@ -77,6 +77,7 @@ void KeUIGuildSetting::OnSetupView() {
   m_InputCondBp->SetInteractable(isLeader);
   m_InputIntroduce->SetInteractable(isLeader);
   m_goCondBpButton->SetActive(isLeader);
+  goReadOnlyHint->SetActive(!isLeader);
   // How long an introduction may be is only for the one who may write it.
   txtIntroPlaceHolder->SetActive(isLeader);
   m_InputIntroduce->onEndEdit.Clear();

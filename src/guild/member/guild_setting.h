@@ -45,6 +45,8 @@ class KeUIGuildSetting : public KeUIWindow {
   List<Handle<Node>> m_goConceptActive;
   Handle<InputField> m_InputCondBp;
   Handle<Node> m_goCondBpButton;
+  // Tells anyone but the leader that the settings are only to be read.
+  Handle<Node> goReadOnlyHint;
   Handle<InputField> m_InputIntroduce;
   Handle<Text> txtIntroPlaceHolder;
   Handle<Text> txtGuildName;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/game_language.h"
+#include "tables/game_language.h"
 #include "ui/window/window.h"
 
 namespace kest {

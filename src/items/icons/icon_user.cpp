@@ -157,6 +157,7 @@ void KeUISIconUserSimple::SetIconUserSimple(const SimpleCharProto& charData, BAT
     UpdateAttr(row->Attr);
   }
   m_txBattlePoint->SetText(ToNumberString(charData.battle_point));
+  SetBattlePointActive(true);
   SetActiveIfAny(m_goIsLock, false);
 }
 
@@ -187,7 +188,13 @@ void KeUISIconUserSimple::SetLockIcon() {
   m_imgIcon->GetNode()->Parent()->SetActive(false);
   SetMarksActive(false);
   m_txBattlePoint->SetText("");
+  // A slot without a character has no power to show, nor its mark.
+  SetBattlePointActive(false);
   selectCharId = 0;
+}
+
+void KeUISIconUserSimple::SetBattlePointActive(bool active) {
+  if (const auto row = GetNode()->Find("BP")) row->SetActive(active);
 }
 
 void KeUISIconUserSimple::UpdateHPSlider(const LandWarBattleCharProto& defenseChar) {

@@ -69,6 +69,7 @@ class KeUISIconUserSimple : public KeAssetUI {
 
  private:
   void SetMarksActive(bool active);
+  void SetBattlePointActive(bool active);
 
   Handle<Slider> m_hpSlider;
   Handle<Image> m_imgIcon;

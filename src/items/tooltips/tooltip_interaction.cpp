@@ -1,5 +1,7 @@
 #include "items/tooltips/tooltip_interaction.h"
 
+#include <limits>
+
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/render/canvas.h"
@@ -8,6 +10,13 @@
 #include "tables/client/text.h"
 
 namespace kest {
+namespace {
+
+// A line is read as it is typed, if more slowly, and stays whole for a moment after its last letter.
+constexpr float kLettersReadPerSecond = 25;
+constexpr float kSecondsWhole = 1;
+
+}  // namespace
 
 KEST_REGISTER(KeUITooltip_Interaction, KeAssetUI) {
   KEST_FIELDS(m_txTalk, m_FadeInCurve, m_FadeOutCurve, m_fFadeTime, m_Typewriter);
@@ -26,7 +35,7 @@ void KeUITooltip_Interaction::SetTalk(int iTalk) { ShowText(iTalk); }
 
 void KeUITooltip_Interaction::StartTalk(int iTalk, float fTime) {
   ShowText(iTalk);
-  talk = {.isTalking = true, .seconds = fTime};
+  talk = {.isTalking = true, .seconds = fTime, .wholeAt = m_Typewriter > 0 ? -1.0f : 0.0f};
   if (m_Typewriter > 0) m_txTalk->SetVisibleCharacters(0);
   GetNode()->GetOrAdd<CanvasGroup>()->alpha = 0;
   ResumeTalk();
@@ -42,11 +51,21 @@ void KeUITooltip_Interaction::ResumeTalk() {
   if (m_Typewriter > 0) StartRoutine(Type());
 }
 
+bool KeUITooltip_Interaction::IsWhole() const { return talk.wholeAt >= 0; }
+
+// Unknown, and so never, while letters are still to come.
+float KeUITooltip_Interaction::FadeOutAt() const {
+  if (!IsWhole()) return std::numeric_limits<float>::infinity();
+  const float read =
+      std::max(static_cast<float>(m_txTalk->CharacterCount()) / kLettersReadPerSecond, talk.wholeAt + kSecondsWhole);
+  return std::max(m_fFadeTime + std::max(talk.seconds - 1, 0.0f), read);
+}
+
 Routine KeUITooltip_Interaction::Talk() {
-  const float fadeOutAt = m_fFadeTime + std::max(talk.seconds - 1, 0.0f);
   const auto progress = [this](float time) { return m_fFadeTime > 0 ? Clamp01(time / m_fFadeTime) : 1; };
-  for (; talk.elapsed < fadeOutAt + m_fFadeTime; talk.elapsed += Clock::DeltaTime()) {
+  for (; talk.elapsed < FadeOutAt() + m_fFadeTime; talk.elapsed += Clock::DeltaTime()) {
     const float time = talk.elapsed;
+    const float fadeOutAt = FadeOutAt();
     Get<CanvasGroup>()->alpha = Clamp01(time < fadeOutAt ? m_FadeInCurve.Evaluate(progress(time))
                                                          : m_FadeOutCurve.Evaluate(progress(time - fadeOutAt)));
     co_await NextFrame();
@@ -61,6 +80,7 @@ Routine KeUITooltip_Interaction::Type() {
     co_await NextFrame();
   }
   m_txTalk->SetVisibleCharacters(-1);
+  if (!IsWhole()) talk.wholeAt = talk.elapsed;
 }
 
 }  // namespace kest

@@ -12,7 +12,8 @@ class KeUITooltip_Interaction : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  // Fades in while the text is typed, and has faded out and hidden itself after `fTime` seconds of being shown.
+  // Fades in while the text is typed, and has faded out and hidden itself after `fTime` seconds of being shown, or
+  // once the whole line has had time to be read, whichever is later.
   void StartTalk(int iTalk, float fTime);
   // Shows the text at once, and for good.
   void SetTalk(int iTalk);
@@ -26,6 +27,8 @@ class KeUITooltip_Interaction : public KeAssetUI {
   void ResumeTalk();
   Routine Talk();
   Routine Type();
+  bool IsWhole() const;
+  float FadeOutAt() const;
 
   Handle<Text> m_txTalk;
   Curve m_FadeInCurve;
@@ -34,12 +37,14 @@ class KeUITooltip_Interaction : public KeAssetUI {
   // Letters to the second; 0 shows them all at once.
   float m_Typewriter = 0;
 
-  // The talk under way: how long it lasts, how much of it has been shown and how many letters typed.
+  // The talk under way: how long it lasts, how much of it has been shown, how many letters typed and when the last
+  // of them was (below 0 until then).
   struct TalkProgress {
     bool isTalking = false;
     float seconds = 0;
     float elapsed = 0;
     float typed = 0;
+    float wholeAt = -1;
   } talk;
 };
 

@@ -1,7 +1,6 @@
 #include "shop/paid/shop_banner.h"
 
 #include "assets/images/image_manager.h"
-#include "core/game_language.h"
 #include "core/locale/locale.h"
 #include "core/time/time.h"
 #include "data/shop/package_data.h"
@@ -14,6 +13,7 @@
 #include "engine/text/format.h"
 #include "protocol/shop_event/paid_shop.h"
 #include "tables/catalogue/shop_tables.h"
+#include "tables/game_language.h"
 #include "tables/json_helper.h"
 #include "ui/utils/shortcuts.h"
 

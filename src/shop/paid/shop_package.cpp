@@ -2,7 +2,6 @@
 
 #include "assets/images/image_manager.h"
 #include "core/define/asset_paths.h"
-#include "core/game_language.h"
 #include "core/locale/locale.h"
 #include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
@@ -27,6 +26,7 @@
 #include "shop/pass/battle_pass.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/client/text.h"
+#include "tables/game_language.h"
 #include "tables/json_helper.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/scroll/sc_view.h"

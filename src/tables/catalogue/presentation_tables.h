@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/game_language.h"
 #include "tables/catalogue/presentation_rows.h"
+#include "tables/game_language.h"
 #include "tables/json_table.h"
 
 namespace kest {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/game_language.h"
 #include "core/singleton_manager.h"
+#include "tables/game_language.h"
 #include "title/platform/gamepot_sdk.h"
 #include "title/platform/purchase_callbacks.h"
 

@@ -9,6 +9,7 @@
 #include "engine/async/wait.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
+#include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
@@ -79,6 +80,8 @@ constexpr int kTextOk = 9004001;
 constexpr int kTextCancel = 9004002;
 constexpr int kTextAccountTitle = 9007032;
 constexpr int kTextAccountLost = 9007033;
+constexpr int kTextAccountGone = 9007035;
+constexpr int kTextAccountChanged = 9007036;
 constexpr char kAccountKey[] = "LocalPlatformAccount";
 constexpr std::size_t kAccountIdBytes = 16;
 
@@ -240,19 +243,56 @@ void SettlePending() {
   for (const json::Value& order : PendingOrders()) SendOrderAsync(order);
 }
 
-std::string DeviceAccountId() {
-  if (!Preferences::HasKey(kAccountKey)) {
-    // The damaged file may have held her account: she hears of the new one rather than find her progress gone.
-    if (Preferences::GetHealth() == Preferences::Health::Damaged) {
-      LogWarning("[StandIn] the saved account could not be read, so a new one is made");
-      Tell(kTextAccountTitle, GetString(kTextAccountLost));
-    }
-    // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
-    // stay as they are.
-    Preferences::SetString(kAccountKey, "guest" + ToHex(SecureRandomBytes(kAccountIdBytes)));
-    Preferences::Save();
+namespace {
+
+// A digest of the account made on this computer, kept apart from the preferences, tells an account lost with both of
+// their files, or changed in them, from a first start.
+constexpr char kAccountCheckName[] = "account.check";
+
+std::string CheckOf(std::string_view id) { return ToHex(Md5(id)); }
+
+// Nothing when there is none, or when it is damaged itself and so cannot tell.
+std::optional<std::string> KeptCheck() {
+  const std::optional<std::string> text = TryReadFile(DataFolder() / kAccountCheckName);
+  if (!text || text->size() != CheckOf("").size() || !std::ranges::all_of(*text, ::isxdigit)) return std::nullopt;
+  return text;
+}
+
+void KeepCheck(std::string_view id) {
+  try {
+    WriteFile(DataFolder() / kAccountCheckName, CheckOf(id));
+  } catch (const IoError& error) {
+    LogWarning(Format("[StandIn] the account's check could not be kept: {0}", error.what()));
   }
-  return Preferences::GetString(kAccountKey);
+}
+
+// She hears of a new account made in place of one that this computer had, rather than find her progress gone.
+void TellOfNewAccount(const std::optional<std::string>& check) {
+  const bool isDamaged = Preferences::GetHealth() == Preferences::Health::Damaged;
+  const bool isChanged = Preferences::HasKey(kAccountKey);
+  if (!isDamaged && !isChanged && !check) return;
+  LogWarning("[StandIn] the saved account could not be read, so a new one is made");
+  Tell(kTextAccountTitle, GetString(isChanged ? kTextAccountChanged : isDamaged ? kTextAccountLost : kTextAccountGone));
+}
+
+}  // namespace
+
+std::string DeviceAccountId() {
+  const std::optional<std::string> check = KeptCheck();
+  if (Preferences::HasKey(kAccountKey)) {
+    const std::string id = Preferences::GetString(kAccountKey);
+    // An account made before its check was kept is taken as it stands.
+    if (!check) KeepCheck(id);
+    if (!check || *check == CheckOf(id)) return id;
+  }
+  TellOfNewAccount(check);
+  // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
+  // stay as they are.
+  const std::string id = "guest" + ToHex(SecureRandomBytes(kAccountIdBytes));
+  Preferences::SetString(kAccountKey, id);
+  Preferences::Save();
+  KeepCheck(id);
+  return id;
 }
 
 }  // namespace StandIn

@@ -140,7 +140,11 @@ Task<bool> KeTableStreamProcess::RunAsync(bool forceDownload) const {
       co_return co_await KeTableStreamVersion::Instance().VerifyLocalJsonAsync();
     }
     if (result != KTResult::KTR_SUCCESS || response.body.empty()) co_return false;
+    RequireRoom(KeTableStreamWriter::GetTempPath(), response.body.size());
     co_return co_await UnzipAsync(std::move(response.body), forceDownload, maxUnpackedSize);
+  } catch (const NoRoom&) {
+    // Trying again frees nothing.
+    throw;
   } catch (const std::exception& error) {
     KeDebug::LogWarning(Format("Retry Meta Table download! : {0}", error.what()));
     co_return false;
