@@ -110,7 +110,7 @@ std::vector<std::string> QuestionWordsOf(std::string_view text) {
 std::uint64_t WorldSeed(Call& call) {
   ChatterState& state = call.State<ChatterState>();
   constexpr int kHalf = 1 << 30;
-  while (state.world_seed <= 0) {
+  if (state.world_seed <= 0) {
     const auto high = static_cast<std::uint64_t>(Random::Range(1, kHalf));
     state.world_seed = static_cast<std::int64_t>(high << 31 | static_cast<std::uint64_t>(Random::Range(0, kHalf)));
   }
