@@ -1,5 +1,7 @@
 #include "title/title_process.h"
 
+#include <cmath>
+
 #include "assets/asset_manager.h"
 #include "assets/bundles/asset_bundle_manager.h"
 #include "core/breadcrumb_manager.h"
@@ -89,7 +91,8 @@ double Megabytes(std::int64_t bytes) { return static_cast<double>(bytes * 10 / (
 // The start cannot go on without the data, so she hears what to free and where, and the game ends at her OK.
 [[noreturn]] void TellNoRoom(const NoRoom& noRoom) {
   KeDebug::LogWarning(noRoom.what());
-  const double missing = std::max(Megabytes(static_cast<std::int64_t>(noRoom.missing)), 0.1);
+  // Rounded up, since less would not be enough.
+  const double missing = std::ceil(static_cast<double>(noRoom.missing) * 10 / (1 << 20)) / 10;
   KeUIUtils::DrawMessageBox(GetString(kTextNotice),
                             GetString(kTextNoRoom, Format("{0:f1}", missing), DataFolder().string()), EMessageBox::Ok,
                             &KeGameLifecycleManager::QuitApplication);

@@ -11,6 +11,7 @@
 #include "data/user_data.h"
 #include "engine/input/input.h"
 #include "engine/render/text.h"
+#include "engine/text/format.h"
 #include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "home/lobby/home_banner.h"
@@ -314,18 +315,37 @@ TEST_F(Lobby, TheFooterMarksItsTabAFullBagAndABeginnersNextBoss) {
   EXPECT_EQ(Wait("Com_Footer/Home/Face")->Scale().x, 1);
 }
 
-// The shop opens over the lobby or the bag; its own tab is the one marked while it shows.
+// The shops open over the lobby or the bag: the currency shop marks its own tab while it shows, and the store (from
+// the bag's diamonds), which has none, marks no tab at all.
 TEST_F(Lobby, TheFooterMarksTheShopWhileItIsOpen) {
   Login();
-  for (const char* from : {"OnBtnHome", "OnBtnInven"}) {
-    SCOPED_TRACE(from);
-    Tap(from);
-    Step(0.3);
+  struct Case {
+    const char *from, *open, *shown, *marked;
+  };
+  const auto openStore = [this] {
     Tap("Com_Footer/Shop");
-    Wait("Com_Footer/Shop/Selected");
-    EXPECT_FALSE(Visible("Com_Footer/Home/Selected"));
-    EXPECT_FALSE(Visible("Com_Footer/Inven/Selected"));
-    Back();
+    Wait("Shop_Main");
+    Tap("BuyDiamonds");
+  };
+  for (const Case& c : {Case{"OnBtnHome", "Com_Footer/Shop", "Shop_Main", "Com_Footer/Shop/Selected"},
+                        Case{"OnBtnInven", "Com_Footer/Shop", "Shop_Main", "Com_Footer/Shop/Selected"},
+                        Case{"OnBtnInven", "the store", "Shop_Pay_Main", nullptr}}) {
+    SCOPED_TRACE(Format("{0} {1}", c.from, c.open));
+    Tap(c.from);
+    Step(0.3);
+    c.open == std::string_view("the store") ? openStore() : Tap(c.open);
+    Wait(c.shown);
+    if (c.marked) Wait(c.marked);
+    Step(0.3);
+    for (const char* tab : {"Home", "Inven", "Shop"}) {
+      const std::string selected = Format("Com_Footer/{0}/Selected", tab);
+      EXPECT_EQ(Visible(selected) != nullptr, c.marked && selected == c.marked) << tab;
+    }
+    for (const char* window : {c.shown, "Shop_Main"}) {
+      if (!Visible(window)) continue;
+      Back();
+      WaitUntil([&] { return !Visible(window); }, window);
+    }
     WaitUntil([this] { return !Visible("Com_Footer/Shop/Selected"); }, "the shop's tab to let go");
   }
 }

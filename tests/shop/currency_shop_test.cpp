@@ -53,6 +53,46 @@ TEST(RefreshTimes, GoodsTurnAndFreeRenewalsFollowTheShopDay) {
   EXPECT_EQ(KeShopRefreshTimes::GoodsDueAt(shop, at(0, 4, 30)), at(0, 5, 0));
 }
 
+class RefreshClock : public test::WindowTest {
+ protected:
+  KeDataManager& data = test::LogIn();
+};
+
+// Every refreshing shop keeps its goods by one clock: drawn goods are not due; at their turn they are marked due and
+// asked for again, but not at every tick; while due, the notice refuses and its OK runs the shop's own way out; goods
+// drawn anew clear the mark.
+TEST_F(RefreshClock, MarksTheGoodsDueAtTheirTurnAndRefusesUntilNewOnesCome) {
+  KeTableShopRefreshData shop;
+  shop.BaseTimeHour = 5;
+  shop.RefreshTurnMinute = 360;
+  bool mark = true;
+  KeRefreshShopClock clock{[&]() -> bool& { return mark; }};
+  const auto drawn = [&] {
+    clock.Drawn(Share(ShopRefreshProto{.refresh_at = static_cast<std::int64_t>(Clock::UtcSeconds())}));
+  };
+  drawn();
+  EXPECT_FALSE(mark);
+  EXPECT_FALSE(clock.Watch(shop));
+  int wayOut = 0;
+  EXPECT_FALSE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
+
+  const DateTime turn = KeShopRefreshTimes::GoodsDueAt(shop, clock.DrawnAt());
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - clock.DrawnAt()).TotalSeconds() + 1);
+  EXPECT_TRUE(clock.Watch(shop));
+  EXPECT_TRUE(mark);
+  EXPECT_FALSE(clock.Watch(shop)) << "asked again at once";
+  EXPECT_TRUE(mark);
+
+  EXPECT_TRUE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
+  Tap("OnBtnOk");
+  WaitUntil([&] { return wayOut == 1; }, "the shop's way out");
+
+  drawn();
+  EXPECT_FALSE(mark);
+  EXPECT_FALSE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
+  EXPECT_EQ(wayOut, 1);
+}
+
 class ShopCell : public test::WindowTest {
  protected:
   Handle<KeUISShopItemLimitGeneral> cell = KeUIUtils::CreateItemCell<KeUISShopItemLimitGeneral>(
@@ -193,12 +233,12 @@ TEST_F(CurrencyShop, GoodsSellOutRenewFreeThenForDiamondsAndTurnOverOnTheServers
   // At the next turn the list on screen is asked for again and comes back fresh.
   Choose(EShopRefreshType::GENERAL, CostType::Gold);
   BuyChosen();
-  const DateTime drawnAt = Goods(EShopRefreshType::GENERAL).drawnAt;
+  const DateTime drawnAt = Goods(EShopRefreshType::GENERAL).clock.DrawnAt();
   const auto shopRow =
       KeTableManager::Instance().ShopRefresh().Find([](const auto& row) { return row->ShopTab == EShopType::GENERAL; });
   const DateTime turn = KeShopRefreshTimes::GoodsDueAt(*shopRow, drawnAt);
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - KeTime::NowOnServerTimeZone()).TotalSeconds() + 1);
-  WaitUntil([&] { return Goods(EShopRefreshType::GENERAL).drawnAt > drawnAt; }, "the new goods");
+  WaitUntil([&] { return Goods(EShopRefreshType::GENERAL).clock.DrawnAt() > drawnAt; }, "the new goods");
   for (const auto& goods : Goods(EShopRefreshType::GENERAL).goods) EXPECT_EQ(goods->buy_cnt, 0);
   EXPECT_THAT(Texts(), Not(Contains(Format("1/{0}", buyMax))));
 }

@@ -134,15 +134,19 @@ class PaidShop : public test::GameTest {
 };
 
 // The contents come from the package's reward group: fixed ones, the VIP experience, and the pools it may draw from.
+// The card shows the fixed ones too, its chip the VIP experience.
 TEST_F(PaidShop, APackageShowsItsContentsAndThePolicyIsAtHand) {
   OpenPayShop();
+  const auto& tables = KeTableManager::Instance();
+  const auto row = tables.ShopPackage().Find([](const auto& each) { return each->ShopTab == EShopType::PACKAGE; });
+  std::size_t fixed = 0;
+  for (const int fix : tables.RewardGroup()[row->Rwd]->RwdFix) fixed += tables.RewardFix()[fix]->Rwd.size();
+  ASSERT_GT(fixed, 0u);
+  EXPECT_EQ(Wait("trContents")->ChildCount(), static_cast<int>(fixed));
   Tap("Contents");
   Wait("PopUp_Shop_Package_Detail");
   const auto detail = Ui().Get<KeUISShopPackageDetail>();
-  const auto& tables = KeTableManager::Instance();
-  const auto row = tables.ShopPackage().Find([](const auto& each) { return each->ShopTab == EShopType::PACKAGE; });
-  std::size_t fixed = row->VipExp > 0 ? 1 : 0;
-  for (const int fix : tables.RewardGroup()[row->Rwd]->RwdFix) fixed += tables.RewardFix()[fix]->Rwd.size();
+  if (row->VipExp > 0) ++fixed;
   EXPECT_EQ(Wait("m_trRwdRoot")->ChildCount(), static_cast<int>(fixed));
   EXPECT_FALSE(Visible("m_trRwd"));
   WaitForText(std::to_string(row->BuyMax) + "/" + std::to_string(row->BuyMax));

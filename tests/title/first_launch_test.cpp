@@ -1,7 +1,10 @@
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "engine/async/main_loop.h"
 #include "engine/io/files.h"
 #include "engine/resources/content.h"
 #include "support/game_test.h"
@@ -41,12 +44,15 @@ TEST_F(FirstLaunch, FetchesTheServersBundlesAndTables) {
   if (!HasFailure() && !test::KeptDownloads().empty()) Keep(test::KeptDownloads());
 }
 
+// The disk's own answer again once the test ends, whichever way it ends.
+struct RoomRestored {
+  ~RoomRestored() { SetRoomForTests(std::nullopt); }
+};
+
 // Without room for the tables that a first launch must fetch, the title says how much to free and where, and goes no
 // further.
 TEST_F(FirstLaunch, OnAFullDiskSaysThereIsNoRoomAndWhatToFree) {
-  struct RoomRestored {
-    ~RoomRestored() { SetRoomForTests(std::nullopt); }
-  } const restored;
+  const RoomRestored restored;
   SetRoomForTests(0);
   Launch();
   WaitForText("There is no room on the disk");
@@ -54,6 +60,27 @@ TEST_F(FirstLaunch, OnAFullDiskSaysThereIsNoRoomAndWhatToFree) {
   EXPECT_TRUE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
   Linger(1);
   EXPECT_FALSE(Visible("Title_Main/Start"));
+}
+
+// The tables are in, as on a device that played before, but the bundles are still to fetch and the disk is full by
+// then: she hears what to free and where rather than play on without them, and her OK ends the game.
+TEST_F(FirstLaunch, OnADiskFullBeforeTheBundlesSaysThereIsNoRoomAndFetchesNone) {
+  const RoomRestored restored;
+  Launch();
+  Tap("OnBtnMovieSkip");
+  // The login comes after the tables.
+  Wait("OnBtnGuest");
+  ASSERT_FALSE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
+  SetRoomForTests(0);
+  Tap("OnBtnGuest");
+  WaitForText("There is no room on the disk");
+  WaitForText(DataFolder().string());
+  Linger(1);
+  EXPECT_EQ(std::ranges::count_if(ListFiles(DataFolder() / Content::kBundleFolder),
+                                  [](const std::filesystem::path& file) { return file.extension() == ".ab"; }),
+            0);
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil(&MainLoop::IsQuitRequested, "the game to end");
 }
 
 }  // namespace

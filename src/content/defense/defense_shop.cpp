@@ -36,7 +36,6 @@ namespace kest {
 namespace {
 
 constexpr int kTextRenewQuestion = 2000379;
-constexpr int kTextNoticeTitle = 2000163;
 constexpr int kTextStockChanged = 2000384;
 constexpr int kTextRenewalRefused = 2003484;
 constexpr int kRefreshId = static_cast<int>(EShopRefreshType::DEFENSE);
@@ -98,7 +97,7 @@ void KeUIDefenseShop::OnStart() { Options = EUIWindowOption::ExclusiveInLayer; }
 
 void KeUIDefenseShop::OnSetupView() {
   m_ListShopInfo = {};
-  IsRefreshDefenseShop = false;
+  clock.ClearDue();
   const auto subscriptions = PrepareSubscription(this);
   const int medal = Tables().ItemMat().GetIdByType(ItemMatType::DEFENSE_WAR_VICTORY);
   Data()
@@ -122,7 +121,6 @@ Task<> KeUIDefenseShop::InfoAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = WithoutNulls(res->resource_list);
   clock.Drawn(res->refresh_info);
-  IsRefreshDefenseShop = false;
   m_UIDefenseShop->InitDefenseShop(m_ListShopInfo);
   if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   UpdateRefreshButton();
@@ -143,15 +141,10 @@ void KeUIDefenseShop::UpdateRefreshTime() {
   const auto row = bar.Row();
   if (!row) return;
   bar.ShowTimes();
-  if (clock.IsDue(*row)) IsRefreshDefenseShop = true;
-  if (clock.ShouldAskAgain(*row)) InfoAsync();
+  if (clock.Watch(*row)) InfoAsync();
 }
 
-bool KeUIDefenseShop::RefuseWhileDue(int text) const {
-  if (!IsRefreshDefenseShop) return false;
-  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(text), EMessageBox::Ok);
-  return true;
-}
+bool KeUIDefenseShop::RefuseWhileDue(int text) const { return clock.RefuseWhileDue(text); }
 
 void KeUIDefenseShop::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 

@@ -67,7 +67,7 @@ class KeUIDefenseShop : public KeUIWindow {
   void OnBtnEquipBook();
 
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock;
+  KeRefreshShopClock clock{[this]() -> bool& { return IsRefreshDefenseShop; }};
   KeRefreshShopBar bar{KeRefreshShops::Defense};
   RoutineHandle CoDefenseRefresh;
   Handle<KeUISDefenseShop> m_UIDefenseShop;

@@ -124,12 +124,7 @@ void KeUISGuildShop::InitGuildGiftShop() {
 
 void KeUISGuildShop::OnBtnBuy(int shopId, int count) {
   const auto shop = KeUIManager::Instance().Get<KeUIGuildShop>();
-  if (shop && shop->IsRefreshGuildShop) {
-    KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kBuyDueText), EMessageBox::Ok, [] {
-      if (const auto states = KeGameStateManager::Existing()) states->ChangeState(EGameState::Guild);
-    });
-    return;
-  }
+  if (shop && shop->RefuseWhileDue(kBuyDueText)) return;
   ShopGuildBuyAsync(shopId, count);
 }
 
@@ -167,7 +162,7 @@ bool KeUIGuildShop::ProcessSelfBackNavigation() {
 void KeUIGuildShop::OnSetupView() {
   m_ListShopInfo.clear();
   isGuildDia = false;
-  IsRefreshGuildShop = false;
+  clock.ClearDue();
   subscriptions.Clear();
   KeDataManager& data = KeDataManager::Instance();
   const int medal = GuildMedalId();
@@ -215,7 +210,6 @@ Task<> KeUIGuildShop::ShopInfoAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   m_ListShopInfo = res->resource_list;
   clock.Drawn(res->refresh_info);
-  IsRefreshGuildShop = false;
   m_UIGuildShop->InitGuildShop(m_ListShopInfo);
   if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
   bar.ShowButtons();
@@ -235,23 +229,21 @@ void KeUIGuildShop::UpdateRefreshTime() {
   const auto row = bar.Row();
   if (!row) return;
   bar.ShowTimes();
-  if (clock.IsDue(*row)) IsRefreshGuildShop = true;
-  if (clock.ShouldAskAgain(*row)) ShopInfoAsync();
+  if (clock.Watch(*row)) ShopInfoAsync();
 }
 
-void KeUIGuildShop::BackToHall(int text) {
-  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(text), EMessageBox::Ok, [] {
+// The notice's OK takes her back to the hall, from which the shop opens with the new goods.
+bool KeUIGuildShop::RefuseWhileDue(int text) const {
+  return clock.RefuseWhileDue(text, [] {
     if (const auto states = KeGameStateManager::Existing()) states->ChangeState(EGameState::Guild);
   });
 }
-
 void KeUIGuildShop::OnBtnRefreshFree() {
-  if (IsRefreshGuildShop) return BackToHall(kRenewDueText);
-  ShopGuildRefreshAsync();
+  if (!RefuseWhileDue(kRenewDueText)) ShopGuildRefreshAsync();
 }
 
 void KeUIGuildShop::OnBtnRefresh() {
-  if (IsRefreshGuildShop) return BackToHall(kRenewDueText);
+  if (RefuseWhileDue(kRenewDueText)) return;
   bar.AskToRenew(nullptr, kRenewAskText, Guarded([this] { ShopGuildRefreshAsync(); }));
 }
 

@@ -79,8 +79,10 @@ class KeUIGuildShop : public KeUIWindow {
   void OnBtnRefresh();
   void OnClickShortCut();
 
-  // The list has reached a refresh time since it was loaded: buying and renewing send her back to the hall.
+  // The list has reached a refresh time since it was loaded: buying and renewing send her back to the hall. Its clock
+  // sets and clears it.
   bool IsRefreshGuildShop = false;
+  bool RefuseWhileDue(int text) const;
 
  protected:
   void Start() override;
@@ -90,7 +92,6 @@ class KeUIGuildShop : public KeUIWindow {
   void SetGnb(bool gift);
   void UpdateRefreshTime();
   Routine CountDown();
-  static void BackToHall(int text);
   Task<> ShopInfoAsync();
   Task<> ShopGuildRefreshAsync();
 
@@ -111,7 +112,7 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Node> m_imgShopTab;
   Handle<Node> m_imgGiftTab;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock;
+  KeRefreshShopClock clock{[this]() -> bool& { return IsRefreshGuildShop; }};
   KeRefreshShopBar bar{KeRefreshShops::Guild};
   RoutineHandle CoGuildRefresh;
   bool isGuildDia = false;

@@ -12,6 +12,7 @@
 #include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
 #include "shop/currency/shop_main.h"
+#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
@@ -37,10 +38,10 @@ constexpr int kTextStoryOpened = 2002357;
 
 KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
-// The shop is a window over whatever state the game is in; its tab stands for no state.
-bool ShopShown() {
-  const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
-  return shop && shop->GetNode()->IsActiveInHierarchy();
+template <class Window>
+bool IsShown() {
+  const auto window = KeUIManager::Instance().Get<Window>();
+  return window && window->GetNode()->IsActiveInHierarchy();
 }
 
 }  // namespace
@@ -80,10 +81,13 @@ void KeUIFooterMenu::SetVisibility(bool visible) {
 }
 
 void KeUIFooterMenu::ButtonSelected() {
-  const bool inShop = ShopShown();
+  // The shops are windows over whatever state the game is in: while one shows, no state's tab is current. The shop
+  // tab stands for the currency shop; the store has no tab.
+  const bool inShop = IsShown<KeUIShopMain>();
+  const bool overState = inShop || IsShown<KeUIShopPayMain>();
   for (KeUISFooterMenu& tab : m_UIFooterMenu) {
     const bool isShopTab = tab.m_eState == EGameState::None;
-    const bool isCurrent = isShopTab ? inShop : !inShop && tab.m_eState == States().CurrentState();
+    const bool isCurrent = isShopTab ? inShop : !overState && tab.m_eState == States().CurrentState();
     const float scale = isCurrent ? kSelectedScale : 1;
     tab.m_goSelected->SetActive(isCurrent);
     Tweens::Cancel(std::exchange(tab.m_iTweenId, 0));

@@ -12,12 +12,14 @@
 #include "tables/catalogue/shop_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
+constexpr int kTextDueTitle = 2000163;
 constexpr int kTextNewStockIn = 2000377;
 constexpr int kTextRedrawsTheSame = 2009101;
 
@@ -72,14 +74,19 @@ void KeRefreshShopClock::Drawn(const Ref<ShopRefreshProto>& info) {
   // Fresh goods have a deadline of their own, which may be asked about at once.
   if (at != drawnAt) dueCheck.Reset();
   drawnAt = at;
+  ClearDue();
 }
 
-bool KeRefreshShopClock::IsDue(const KeTableShopRefreshData& shop) const {
-  return KeTime::NowOnServerTimeZone() >= KeShopRefreshTimes::GoodsDueAt(shop, drawnAt);
+bool KeRefreshShopClock::Watch(const KeTableShopRefreshData& shop) {
+  if (KeTime::NowOnServerTimeZone() < KeShopRefreshTimes::GoodsDueAt(shop, drawnAt)) return false;
+  mark() = true;
+  return dueCheck.ShouldAsk();
 }
 
-bool KeRefreshShopClock::ShouldAskAgain(const KeTableShopRefreshData& shop) {
-  return IsDue(shop) && dueCheck.ShouldAsk();
+bool KeRefreshShopClock::RefuseWhileDue(int text, std::function<void()> afterOk) const {
+  if (!IsDue()) return false;
+  KeUIUtils::DrawMessageBox(GetString(kTextDueTitle), GetString(text), EMessageBox::Ok, std::move(afterOk));
+  return true;
 }
 
 }  // namespace kest

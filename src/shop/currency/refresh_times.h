@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/time/due_check.h"
@@ -34,18 +35,28 @@ std::string RenewalNote(EShopRefreshType shop, EShopType tab);
 }  // namespace KeShopRefreshTimes
 
 // The one rule of every refreshing shop at a turn of its goods or a new shop day: the goods and the renewal count on
-// show are the server's of before, so the shop asks the server again and shows what it answers. The client never
-// guesses the count.
+// show are the server's of before, so the shop marks them due, asks the server again and shows what it answers; until
+// then nothing is bought or renewed. The client never guesses the count.
 class KeRefreshShopClock {
  public:
-  // The goods of an answer: drawn when its `refresh_info` says, or now when it says nothing.
+  // Where the shop keeps its due mark: the player's data for the currency and VIP shops, whose lobby marks read it
+  // after the window has closed, or the window itself.
+  explicit KeRefreshShopClock(std::function<bool&()> mark) : mark(std::move(mark)) {}
+
+  // The goods of an answer: drawn when its `refresh_info` says, or now when it says nothing. They are not due.
   void Drawn(const Ref<ShopRefreshProto>& info);
-  // Their turn or a new shop day has come since.
-  bool IsDue(const KeTableShopRefreshData& shop) const;
-  // Due, and not asked about in the last few seconds.
-  bool ShouldAskAgain(const KeTableShopRefreshData& shop);
+  DateTime DrawnAt() const { return drawnAt; }
+  // Marks the goods due once their turn or a new shop day has come since; true when the shop should ask the server
+  // for them now, which is not more often than every few seconds.
+  bool Watch(const KeTableShopRefreshData& shop);
+  bool IsDue() const { return mark(); }
+  // A shop set up anew starts without the mark.
+  void ClearDue() { mark() = false; }
+  // While due, the notice says why nothing is done; its OK runs the shop's own way out, if it has one.
+  bool RefuseWhileDue(int text, std::function<void()> afterOk = nullptr) const;
 
  private:
+  std::function<bool&()> mark;
   DateTime drawnAt;
   KeDueCheck dueCheck;
 };

@@ -42,12 +42,8 @@ KeRefreshShopList& KeUIShopMain::ShopInfo(EShopRefreshType line) {
 void KeUIShopMain::SetShopInfo(EShopRefreshType line, const List<Ref<ShopRefreshResourceProto>>& goods,
                                const Ref<ShopRefreshProto>& refreshInfo) {
   KeRefreshShopList& list = ShopInfo(line);
-  const DateTime drawnAt = refreshInfo && refreshInfo->refresh_at > 0
-                               ? KeTime::ConvertToLocalTime(static_cast<double>(refreshInfo->refresh_at))
-                               : KeTime::NowOnServerTimeZone();
-  // Fresh goods have a deadline of their own, which may be asked about at once.
-  if (drawnAt != list.drawnAt) dueCheck.Reset();
-  list = {.goods = goods, .drawnAt = drawnAt};
+  list.goods = goods;
+  list.clock.Drawn(refreshInfo);
 }
 
 void KeUIShopMain::OnStart() {
@@ -146,10 +142,6 @@ Task<> KeUIShopMain::ShopInfoAync() {
       break;
     default: break;
   }
-}
-
-void KeUIShopMain::AskAgainWhenDue() {
-  if (dueCheck.ShouldAsk()) ShopInfoAync();
 }
 
 void KeUIShopMain::UpdateGenaralShopItemList() {

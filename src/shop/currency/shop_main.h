@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/time/due_check.h"
+#include "data/data_manager.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
-#include "engine/text/date_time.h"
 #include "protocol/fwd.h"
+#include "shop/currency/refresh_times.h"
 #include "tables/catalogue/kinds.h"
 #include "ui/window/window.h"
 
@@ -20,11 +20,11 @@ class KeUISShopPvp;
 class KeUISShopRefresh;
 class Toggle;
 
-// The goods that the server drew for one refreshing tab, as last received.
+// The goods that the server drew for one refreshing tab, as last received, and their clock. The general and arena
+// tabs share one due mark in the player's data.
 struct KeRefreshShopList {
   List<Ref<ShopRefreshResourceProto>> goods;
-  // When the server drew them, on its clock and zone.
-  DateTime drawnAt;
+  KeRefreshShopClock clock{[]() -> bool& { return KeDataManager::Instance().IsRefreshShop; }};
 };
 
 // The shop for in-game currencies ("Shop/Shop_Main"). It owns the goods of its refreshing tabs and runs their
@@ -45,9 +45,8 @@ class KeUIShopMain : public KeUIWindow {
   void UpdatePvpShopItemList() { SetPvpItemShop(); }
   // After a jewel purchase: the same type again, with the new counts.
   void UpdateJewelShop();
-  // The goods on screen have passed their time: the list is asked for again, though not more often than every few
-  // seconds.
-  void AskAgainWhenDue();
+  // The goods on screen have passed their time: the list is asked for again.
+  void AskAgain() { ShopInfoAync(); }
   void Refresh() override { OnSetupView(); }
 
   bool HeaderMenuEnabled() const override { return false; }
@@ -109,7 +108,6 @@ class KeUIShopMain : public KeUIWindow {
   KeRefreshShopList m_ListPvpShopInfo;
   RoutineHandle CoGeneralRefresh;
   RoutineHandle CoPvplRefresh;
-  KeDueCheck dueCheck;
 };
 
 }  // namespace kest

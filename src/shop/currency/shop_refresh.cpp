@@ -37,7 +37,6 @@
 namespace kest {
 namespace {
 
-constexpr int kTextNoticeTitle = 2000163;
 constexpr int kTextRenewQuestion = 2000379;
 constexpr int kTextStockChanged = 2000384;
 constexpr int kTextRenewalRefused = 2003484;
@@ -61,7 +60,7 @@ KEST_REGISTER(KeUISShopRefresh, Component) {
 void KeUISShopRefresh::SetShop() {
   KePlayerPrefs::SetDateTime(KeDefine::PrefKey_GenaralShopOpenAt, KeTime::NowOnServerTimeZone());
   Preferences::Save();
-  Data().IsRefreshShop = false;
+  if (const auto shop = OpenShop()) shop->ShopInfo(line.kind.refresh).clock.ClearDue();
   m_txDesc->SetText(GetString(line.descText));
 
   const auto shop = OpenShop();
@@ -102,20 +101,18 @@ void KeUISShopRefresh::UpdateRefreshTime() {
   if (!row || !shop) return;
   bar.ShowTimes();
   // The server turns the goods over by itself: once they are due, the list is asked for again.
-  if (KeTime::NowOnServerTimeZone() < KeShopRefreshTimes::GoodsDueAt(*row, shop->ShopInfo(line.kind.refresh).drawnAt))
-    return;
-  Data().IsRefreshShop = true;
-  shop->AskAgainWhenDue();
+  if (shop->ShopInfo(line.kind.refresh).clock.Watch(*row)) shop->AskAgain();
 }
 
 // A new shop day is also a turn of the goods, at which the shop asks the server again for them and their count.
 void KeUISShopRefresh::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
+// The notice's OK closes the shop: opening it again fetches the new goods.
 bool KeUISShopRefresh::RefuseWhileDue(int text) const {
-  if (!Data().IsRefreshShop) return false;
-  KeUIUtils::DrawMessageBox(GetString(kTextNoticeTitle), GetString(text), EMessageBox::Ok,
-                            [] { KeUIManager::Instance().CloseIfOpen<KeUIShopMain>(); });
-  return true;
+  const auto shop = OpenShop();
+  return shop && shop->ShopInfo(line.kind.refresh).clock.RefuseWhileDue(text, [] {
+    KeUIManager::Instance().CloseIfOpen<KeUIShopMain>();
+  });
 }
 
 void KeUISShopRefresh::OnBtnBuy(int shopId, int count) {

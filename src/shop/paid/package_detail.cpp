@@ -51,21 +51,7 @@ void KeUISShopPackageDetail::SetShopItem(Ref<KeTableShopPackageData> row, int co
 }
 
 void KeUISShopPackageDetail::SetRwdFix(Handle<Node> trRoot, int iRwdGrpId, int vipExp) {
-  KeAssetManager::Instance().PutAssetChild(trRoot);
-  if (const auto group = Tables().RewardGroup()[iRwdGrpId]) {
-    for (const int fixId : group->RwdFix) {
-      const auto fix = Tables().RewardFix()[fixId];
-      if (!fix) continue;
-      for (const int elementId : fix->Rwd) {
-        const auto element = Tables().RewardElement()[elementId];
-        if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, trRoot);
-      }
-    }
-  }
-  if (vipExp <= 0) return;
-  const auto icon =
-      KeAssetManager::Instance().GetAsset<KeUISIconVipExp>(EAssetType::UI, KeDefine::ITEM_ICON_VIPEXP, trRoot);
-  if (icon) icon->SetCount(vipExp);
+  ShowPackageContents(trRoot, iRwdGrpId, vipExp);
 }
 
 bool KeUISShopPackageDetail::SetRwdRnd(Handle<Node> trRoot, int iGreadRwdId) {
@@ -86,6 +72,24 @@ bool KeUISShopPackageDetail::SetRwdRnd(Handle<Node> trRoot, int iGreadRwdId) {
     }
   }
   return any;
+}
+
+void ShowPackageContents(Handle<Node> trRoot, int iRwdGrpId, int vipExp) {
+  KeAssetManager::Instance().PutAssetChild(trRoot);
+  if (const auto group = Tables().RewardGroup()[iRwdGrpId]) {
+    for (const int fixId : group->RwdFix) {
+      const auto fix = Tables().RewardFix()[fixId];
+      if (!fix) continue;
+      for (const int elementId : fix->Rwd) {
+        const auto element = Tables().RewardElement()[elementId];
+        if (element) KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMin, trRoot);
+      }
+    }
+  }
+  if (vipExp <= 0) return;
+  const auto icon =
+      KeAssetManager::Instance().GetAsset<KeUISIconVipExp>(EAssetType::UI, KeDefine::ITEM_ICON_VIPEXP, trRoot);
+  if (icon) icon->SetCount(vipExp);
 }
 
 void ShowPurchasePolicy(Handle<KeUIWindow> parent) {

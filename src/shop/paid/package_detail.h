@@ -32,6 +32,9 @@ class KeUISShopPackageDetail : public KeUIWindow {
   int hasCount = 0;
 };
 
+// A package's fixed contents as icons under the root, and its VIP experience when above 0.
+void ShowPackageContents(Handle<Node> root, int rewardGroupId, int vipExp);
+
 // The terms of paid purchases, in a long message above the window.
 void ShowPurchasePolicy(Handle<KeUIWindow> parent);
 

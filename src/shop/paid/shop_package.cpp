@@ -52,8 +52,8 @@ std::string PriceText(const KeTableShopPackageData& row) { return Format("{0} {1
 }  // namespace
 
 KEST_REGISTER(KeUISShopItemPackage, KeAssetUI) {
-  KEST_FIELDS(imgBg, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp, m_goResetTime,
-              m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
+  KEST_FIELDS(imgBg, trContents, txName, m_goRemainTime, txTimer, m_goBuyCount, txBuyCount, m_goVipExp, txVipExp,
+              m_goResetTime, m_goResetTimeBG, txBuyResetTime, m_goBtnPay, txPayPrice, m_goBtnComplete, m_goBtnBuy);
   KEST_HANDLERS(OnBtnBuy, OnBtnComplete, OnBtnDetail);
 }
 
@@ -65,6 +65,8 @@ void KeUISShopItemPackage::SetShopItem(Ref<KeTableShopPackageData> data) {
 
   const bool canBuy = data->BuyMax == 0 || userData->buy_cnt < data->BuyMax;
   txName->SetText(GetString(data->Name));
+  // The chip beside the name shows the VIP experience.
+  ShowPackageContents(trContents, data->Rwd, 0);
   m_goVipExp->SetActive(data->VipExp >= 1);
   if (data->VipExp >= 1) txVipExp->SetText(Format("+{0}", data->VipExp));
   ShowPayButton(canBuy);

@@ -41,6 +41,7 @@ class KeUISShopItemPackage : public KeAssetUI {
   void OnBtnDetail();
 
   Handle<RawImage> imgBg;
+  Handle<Node> trContents;
   Handle<Text> txName;
   Handle<Node> m_goRemainTime;
   Handle<Text> txTimer;

@@ -61,7 +61,6 @@ constexpr int kTextLeftToday = 2002312;
 constexpr int kTextBuysADay = 2002310;
 constexpr int kTextTitleBuys = 2002272;
 constexpr int kTextAskVipExp = 2002273;
-constexpr int kTextBenefitNoticeTitle = 2000163;
 constexpr int kTextGoodsTurned = 2000384;
 constexpr int kTextRenewLater = 2003484;
 constexpr int kTextAskRenew = 2002270;
@@ -155,7 +154,7 @@ KEST_REGISTER(KeUISVipShop, Component) {
 }
 
 void KeUISVipShop::SetVipShop() {
-  Data().IsRefreshVipShop = false;
+  clock.ClearDue();
   m_ListShopInfo.clear();
   SetVipScView();
   ShopVipInfoAsync();
@@ -177,7 +176,6 @@ Task<> KeUISVipShop::ShopVipInfoAsync() {
   m_ListShopInfo = WithoutNulls(res->resource_list);
   bar.SetCount(res->refresh_info ? res->refresh_info->turn_renew_cnt : 0);
   clock.Drawn(res->refresh_info);
-  Data().IsRefreshVipShop = false;
   SetVipScView();
 }
 
@@ -195,15 +193,12 @@ void KeUISVipShop::SetVipScView() {
 }
 
 // The goods on show have passed their time: the player goes home and sees fresh ones on the next visit.
-bool KeUISVipShop::RefuseWhilePending(int textId) const {
-  if (!Data().IsRefreshVipShop) return false;
-  KeUIUtils::DrawMessageBox(GetString(kTextBenefitNoticeTitle), GetString(textId), EMessageBox::Ok,
-                            [] { KeGameStateManager::Instance().ChangeState(EGameState::Home); });
-  return true;
+bool KeUISVipShop::RefuseWhileDue(int textId) const {
+  return clock.RefuseWhileDue(textId, [] { KeGameStateManager::Instance().ChangeState(EGameState::Home); });
 }
 
 void KeUISVipShop::OnBtnBuy(int shopId, int count) {
-  if (!RefuseWhilePending(kTextGoodsTurned)) ShopVipBuyAsync(shopId, count);
+  if (!RefuseWhileDue(kTextGoodsTurned)) ShopVipBuyAsync(shopId, count);
 }
 
 Task<> KeUISVipShop::ShopVipBuyAsync(int iShopId, int iCount) {
@@ -225,7 +220,7 @@ Task<> KeUISVipShop::ShopVipBuyAsync(int iShopId, int iCount) {
 }
 
 void KeUISVipShop::OnBtnRefresh() {
-  if (RefuseWhilePending(kTextRenewLater)) return;
+  if (RefuseWhileDue(kTextRenewLater)) return;
   bar.AskToRenew(nullptr, kTextAskRenew, Guarded([this] { ShopVipRefreshAsync(); }));
 }
 
@@ -250,8 +245,7 @@ Routine KeUISVipShop::CheckRefreshTime() {
     const auto shop = bar.Row();
     if (!shop) co_return;
     // Due goods are asked for again, with the server's count; until they come nothing is bought or renewed.
-    if (clock.IsDue(*shop)) Data().IsRefreshVipShop = true;
-    if (clock.ShouldAskAgain(*shop)) ShopVipInfoAsync();
+    if (clock.Watch(*shop)) ShopVipInfoAsync();
     bar.ShowTimes();
     co_await Delay(1.0);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/asset.h"
+#include "data/data_manager.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
@@ -75,7 +76,7 @@ class KeUISVipShop : public Component {
   void OnBtnBuy(int shopId, int count);
   void OnBtnRefresh();
   Routine CheckRefreshTime();
-  bool RefuseWhilePending(int textId) const;
+  bool RefuseWhileDue(int textId) const;
 
   Handle<Node> m_trVipRoot;
   Handle<LayoutGroupEffect> scvEffect;
@@ -85,7 +86,7 @@ class KeUISVipShop : public Component {
   Handle<Text> m_txFreeRefreshTimer;
   Handle<Node> m_goRefreshTime;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock;
+  KeRefreshShopClock clock{[]() -> bool& { return KeDataManager::Instance().IsRefreshVipShop; }};
   KeRefreshShopBar bar{KeRefreshShops::Vip};
 };
 
