@@ -33,13 +33,13 @@ std::int64_t PeriodNow(const Call& call) {
   return (call.now - StartOfSchedules(call)) / length + 1;
 }
 
-PvpRankingProto RankingOf(const Neighbour& neighbour, int rank) {
+PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
   return {.user_idx = neighbour.user_idx,
           .user_name = neighbour.user_name,
           .rank = rank,
           .portrait_id = neighbour.portrait_id,
           .lv = neighbour.lv,
-          .guild_name = GuildNameOf(neighbour),
+          .guild_name = GuildNameOf(call, neighbour),
           .battle_point = neighbour.battle_point};
 }
 
@@ -145,7 +145,7 @@ KEST_HANDLE(PvpInfoReq) {
   for (int rank = first; rank < first + count + 1 && rank <= arena.ladder.Count(); ++rank) {
     if (rank == res.rank || res.target_list.Count() == count) continue;
     if (const auto rival = FindNeighbour(call, arena.ladder[rank - 1])) {
-      res.target_list.push_back(Share(RankingOf(*rival, rank)));
+      res.target_list.push_back(Share(RankingOf(call, *rival, rank)));
     }
   }
 }
@@ -215,7 +215,7 @@ KEST_HANDLE(PvpRankingListReq) {
   for (int rank = 1; rank <= arena.ladder.Count(); ++rank) {
     const std::int64_t idx = arena.ladder[rank - 1];
     if (const auto rival = FindNeighbour(call, idx)) {
-      res.ranking_list.push_back(Share(RankingOf(*rival, rank)));
+      res.ranking_list.push_back(Share(RankingOf(call, *rival, rank)));
       continue;
     }
     res.ranking_list.push_back(Share(PvpRankingProto{.user_idx = idx,

@@ -553,6 +553,9 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
     for (const auto& member : receivers) entry.target_member_list.push_back(member->member_name);
   }
   Remember(call, std::move(entry));
+  GuildGiftsSent sent;
+  for (const auto& member : receivers) sent.receivers.push_back(member->member_idx);
+  call.Raise(sent);
 }
 
 // A neighbours' guild answers an open application in a while, its leader may let an idle member go, and her mates

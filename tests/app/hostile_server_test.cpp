@@ -41,6 +41,7 @@
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/guild_war_state.h"
@@ -247,6 +248,10 @@ void ServeUnderAbsentLeader(server::Call& call) {
   const auto& leader = call.State<server::GuildState>().mates[0];
   leader->member_grade = GuildGradeType::GUILD_GRADE_LEADER;
   leader->time = call.now - (call.constants.GuildLeaderChangeMinute + 60) * server::kSecondsPerMinute;
+  // Nobody away that long has spoken in the guild's channel since.
+  auto& talk = call.State<server::GuildChatterState>();
+  talk.said.clear();
+  talk.due.clear();
   call.account.guild->guild_leader_idx = leader->member_idx;
   call.account.guild_member->member_grade = kGrade;
 }
