@@ -269,7 +269,6 @@ constexpr auto kSettings = Way(kProfile, "Settings");
 constexpr auto kCredits = Way(kSettings, "Credits");
 constexpr auto kHunt = Way("OnBtnBattle");
 constexpr auto kBoss = Way(kHunt, "OnBtnTryBoss");
-constexpr auto kDecks = Way(kHunt, "Decks");
 constexpr auto kHub = Way("OnBtnQuest");
 constexpr auto kArena = Way(kHub, "Pvp/Open");
 constexpr auto kArenaParty = Way(kArena, "OnBtnBattleStart");
@@ -302,6 +301,7 @@ constexpr auto kOthersProfile = Way(kRanking, "scv/Com_Icon_User");
 constexpr auto kOthersParty = Way(kOthersProfile, "OnBtnDetailView");
 constexpr auto kOthersCharacter = Way(kOthersParty, "OnBtnDetail");
 constexpr auto kHeroes = Way("OnBtnCharacter");
+constexpr auto kDecks = Way(kHeroes, "MyDeck");
 constexpr auto kHeroCard = Way(kHeroes, "Completed/CharCollection_Icon");
 constexpr auto kHeroReset = Way(kHeroes, "OnBtnReset", "Hero2", "OnBtnResetPreview");
 constexpr auto kDaughter = Way(kHeroes, "OnBtnDaughter");
@@ -335,6 +335,7 @@ KEST_OPENING(Hunt, kHunt);
 KEST_OPENING(Drops, kHunt, "Drops");
 KEST_OPENING(FastHunt, kHunt, "FastHunt");
 KEST_OPENING(Decks, kDecks);
+KEST_OPENING(HuntParty, kHunt, "Party");
 KEST_OPENING(HuntList, kHunt, "HuntList");
 KEST_OPENING(HuntMap, kHunt, "HuntMap");
 KEST_OPENING(HuntReport, kHunt, "Chest");
@@ -378,7 +379,7 @@ KEST_OPENING(TournamentPrevious, kTournament, "Previous");
 KEST_OPENING(TournamentBattles, kTournamentBattles);
 KEST_OPENING(TournamentReplay, kTournamentBattles, "Watch");
 KEST_OPENING(DefenseMap, kDefense);
-KEST_OPENING(DefenseSet, kDefense, "OnClickSpot");
+KEST_OPENING(DefenseSet, kDefense, "OnClickSpot(1)");
 KEST_OPENING(DefenseShop, kDefense, "OnBtnExchange");
 KEST_OPENING(PartyRaid, kPartyRaid);
 KEST_OPENING(Arena, kArena);
@@ -574,7 +575,7 @@ KEST_FIRST_OPENING(GuildToJoin, kNoGuild, "OnBtnGuildApply");
 
 // Fights and rewards that spend a ticket or a job. The defence war's one ticket goes on its set of companions, and
 // its first fight follows on the map.
-KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
+KEST_FIRST_OPENING(DefenseFight, kDefense, "OnClickSpot(1)", "Listed0", "Listed1", "Listed2", "Listed3", "Listed4",
                    "Listed5", "Listed6", "Confirm", "Com_Msg_YesNo/Ok", "Fight", "OnBtnAutoSetting", "Confirm");
 KEST_FIRST_OPENING(PartyRaidAlone, kPartyRaid, "Start", "OnBtnAutoSetting", "Solo", "Com_Msg_YesNo/Ok");
 // The neighbours fill the room and the fight starts; its result comes when it ends.

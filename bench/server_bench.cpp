@@ -1,6 +1,6 @@
 // A cheap request should cost the same on a save of 5 MB as on a new account, and under 2 ms; one that writes too. With
 // 5 or 50 MB of pieces of equipment, a request that leaves them alone takes under 1 ms of CPU, and a tick that changes
-// nothing next to none.
+// nothing next to none; so does a change to one piece, which writes a few kB.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,12 +11,14 @@
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "memory.h"
+#include "protocol/character_item/equip_upgrade.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/mail.h"
 #include "server/battle/simulator.h"
 #include "server/handlers/arena_state.h"
 #include "server/host/local_server.h"
+#include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
 
 namespace kest {
@@ -137,6 +139,55 @@ void Tick(benchmark::State& state) {
   });
 }
 BENCHMARK(Tick)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
+
+// One level on one piece of equipment, a different piece each time, paid from a purse filled beforehand: it writes the
+// piece and the purse, however many pieces there are.
+void EquipEnchant(benchmark::State& state) {
+  std::vector<std::string> pieces;
+  OnAccounts(state, [&](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    if (pieces.empty()) {
+      state.PauseTiming();
+      game.Edit([&](server::Call& call) {
+        constexpr std::int64_t kPlenty = 1'000'000'000;
+        call.user.gold_free = kPlenty;
+        const auto& constants = call.constants;
+        for (const int material :
+             {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2, constants.ItemEqu_Enct_ItemMat3}) {
+          server::Grant(call, RwdType::Material, material, kPlenty);
+        }
+        call.TakeChanges();
+        for (const auto& piece : call.ReadEquips()) pieces.push_back(piece->equip_idx);
+      });
+      state.ResumeTiming();
+    }
+    // Each round through the pieces starts them again from no level, outside the time.
+    if (count % pieces.size() == 0) {
+      state.PauseTiming();
+      game.Edit([](server::Call& call) {
+        for (const auto& piece : call.Equips()) piece->enchant = 0;
+      });
+      state.ResumeTiming();
+    }
+    const std::string enchant = records::Encode(EquipEnchantReq{pieces[count % pieces.size()], 1});
+    return game.Handle("EquipEnchantReq", enchant, session, Format("enchant-{0}", count)).result ==
+           KTResult::KTR_SUCCESS;
+  });
+}
+// The demo's, and its pieces grown to 5 and 50 MB.
+BENCHMARK(EquipEnchant)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
+    ->Arg(kLastSave)
+    ->Unit(benchmark::kMillisecond);
+
+// The user login, which sends the pieces of equipment, on an account read from the disk.
+void UserLogin(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State&, server::Game& game, std::string& session, int) {
+    return game.Handle("UserLoginReq", R"({"server_idx":1})", session).result == KTResult::KTR_SUCCESS;
+  });
+}
+BENCHMARK(UserLogin)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

@@ -61,11 +61,31 @@ Call::~Call() {
     saved_.Undo(record.Info(),
                 saved_.Unsaved(record, kChecksUnreadFields ? std::span<const std::size_t>() : Unread(record)));
   }
+  if (isEquipsAsked_) return;
+  for (const int at : equipsAsked_) {
+    if (!records::Equal(account.equips[at], saved_.SavedEquips()[at])) saved_.UndoEquip(at);
+  }
 }
 
 List<Ref<EquipProto>>& Call::Equips() {
   isEquipsAsked_ = true;
   return account.equips;
+}
+
+Ref<EquipProto> Call::Equip(std::string_view idx) {
+  const int at = saved_.EquipAt(account.equips, idx);
+  if (at < 0) return nullptr;
+  if (std::ranges::find(equipsAsked_, at) == equipsAsked_.end()) equipsAsked_.push_back(at);
+  return account.equips[at];
+}
+
+PlacedEquips Call::ChangedEquips() const {
+  PlacedEquips changed;
+  if (isEquipsAsked_) return changed;
+  for (const int at : equipsAsked_) {
+    if (!records::Equal(account.equips[at], saved_.SavedEquips()[at])) changed.emplace_back(at, account.equips[at]);
+  }
+  return changed;
 }
 
 std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) const {
@@ -78,11 +98,25 @@ std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
   if (!kChecksUnreadFields || unread.empty()) return saved_.Unsaved(record, unread);
   std::vector<std::size_t> fields = saved_.Unsaved(record);
   for (const std::size_t field : unread) {
-    if (std::ranges::find(fields, field) == fields.end()) continue;
-    throw std::logic_error(
-        Format("the account's {0} changed without being asked for", record.Info().fields[field].Key()));
+    const auto found = std::ranges::find(fields, field);
+    if (found == fields.end()) continue;
+    if (!HasOnlyAskedEquipsChanged()) {
+      throw std::logic_error(
+          Format("the account's {0} changed without being asked for", record.Info().fields[field].Key()));
+    }
+    fields.erase(found);
   }
   return fields;
+}
+
+bool Call::HasOnlyAskedEquipsChanged() const {
+  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  if (saved.Count() != account.equips.Count()) return false;
+  for (int at = 0; at < saved.Count(); ++at) {
+    if (records::Equal(account.equips[at], saved[at])) continue;
+    if (std::ranges::find(equipsAsked_, at) == equipsAsked_.end()) return false;
+  }
+  return true;
 }
 
 SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) const {
@@ -127,6 +161,37 @@ void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::si
   records::CopyFields(decoded.saved, decoded.live, fields);
 }
 
+int SavedAccount::EquipAt(const List<Ref<EquipProto>>& equips, std::string_view idx) const {
+  const auto placeOf = [&] {
+    const auto found = equipAt_.find(idx);
+    return found == equipAt_.end() ? -1 : found->second;
+  };
+  if (const int at = placeOf(); equips.HasIndex(at) && equips[at] && equips[at]->equip_idx == idx) return at;
+  // The list changed since the places were taken, or the piece is new.
+  equipAt_.clear();
+  for (int at = 0; at < equips.Count(); ++at) {
+    if (equips[at]) equipAt_.emplace(equips[at]->equip_idx, at);
+  }
+  return placeOf();
+}
+
+const List<Ref<EquipProto>>& SavedAccount::SavedEquips() const {
+  return DecodedOf(Account::kInfo).saved.As<Account>()->equips;
+}
+
+void SavedAccount::KeepEquip(int at, const Ref<EquipProto>& piece) {
+  stale_.emplace(Account::kInfo.name);
+  const Decoded& decoded = DecodedOf(Account::kInfo);
+  Ref<EquipProto>& saved = decoded.saved.As<Account>()->equips[at];
+  saved = records::Clone(piece);
+  decoded.live.As<Account>()->equips[at] = records::Clone(saved);
+}
+
+void SavedAccount::UndoEquip(int at) const {
+  const Decoded& decoded = DecodedOf(Account::kInfo);
+  decoded.live.As<Account>()->equips[at] = records::Clone(decoded.saved.As<Account>()->equips[at]);
+}
+
 SavedAccount Call::Save() const {
   SavedAccount::Texts texts = saved_.Json();
   for (const auto& [name, record] : opened_) texts[std::string(name)] = records::Encode(record);
@@ -137,9 +202,10 @@ std::vector<RecordChange> Call::Changes() const {
   std::vector<RecordChange> changes;
   for (const auto& [name, record] : opened_) {
     if (saved_.Kept(record.Info())) {
-      if (std::vector<std::size_t> fields = Unsaved(record); !fields.empty()) {
-        changes.push_back({record, std::move(fields)});
-      }
+      std::vector<std::size_t> fields = Unsaved(record);
+      PlacedEquips equips;
+      if (&record.Info() == &Account::kInfo) equips = ChangedEquips();
+      if (!fields.empty() || !equips.empty()) changes.push_back({record, std::move(fields), std::move(equips)});
     } else if (!records::Equal(record, records::AnyRecord::New(record.Info()))) {
       // A record still at its defaults need not be saved.
       changes.push_back({record, {}});

@@ -64,6 +64,16 @@ class SavedAccount {
   // Puts back these fields of the account's own record as they were saved.
   void Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const;
 
+  // Where the piece of equipment of that idx is in `equips`, the account's list or a copy of it in the same order; -1
+  // when there is none. The places are kept, so that a change to one piece need not look through all of them.
+  int EquipAt(const List<Ref<EquipProto>>& equips, std::string_view idx) const;
+  // The account's pieces as saved.
+  const List<Ref<EquipProto>>& SavedEquips() const;
+  // The piece at the same place in the account's list is saved as this one is now, and the list keeps its order.
+  void KeepEquip(int at, const Ref<EquipProto>& piece);
+  // Puts back the piece there as it was saved.
+  void UndoEquip(int at) const;
+
   bool operator==(const SavedAccount& other) const { return Json() == other.Json(); }
 
  private:
@@ -80,12 +90,16 @@ class SavedAccount {
   // The records whose JSON is yet to be written from their saved copy.
   mutable std::set<std::string, std::less<>> stale_;
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
+  mutable std::map<std::string, int, std::less<>> equipAt_;
 };
 
-// A record that a call changed, and its fields that changed.
+// A record that a call changed, and its fields that changed. Of the account, the pieces of equipment that the call
+// changed one by one come apart from its fields, with their places in the list, which kept its order.
+using PlacedEquips = std::vector<std::pair<int, Ref<EquipProto>>>;
 struct RecordChange {
   records::AnyRecord record;
   std::vector<std::size_t> fields;
+  PlacedEquips equips;
 };
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
@@ -125,6 +139,9 @@ class Call {
   // `account` or by `ReadEquips` and changing them there is a fault that the tests' builds refuse.
   List<Ref<EquipProto>>& Equips();
   const List<Ref<EquipProto>>& ReadEquips() const { return account.equips; }
+  // One piece to change, by its idx; null when there is none. The call compares only the pieces asked for so, and saves
+  // only those of them that changed, unless the whole list was asked for too.
+  Ref<EquipProto> Equip(std::string_view idx);
 
   // A feature's own saved state: any record, usually from a schema beside its handlers. It starts with its defaults.
   template <records::Record T>
@@ -176,7 +193,13 @@ class Call {
   // The fields of an opened record that the call cannot have changed.
   std::span<const std::size_t> Unread(const records::AnyRecord& record) const;
   std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
+  // The pieces asked for one by one that differ from the saved ones, unless the whole list was asked for.
+  PlacedEquips ChangedEquips() const;
+  // Whether the pieces that differ from the saved ones, in a list of the same length, were all asked for one by one.
+  bool HasOnlyAskedEquipsChanged() const;
 
+  // The places in the list of the pieces asked for one by one.
+  std::vector<int> equipsAsked_;
   bool isEquipsAsked_ = false;
 
   ItemChanges changes_;

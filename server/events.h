@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol/core/enums.h"
 
@@ -39,7 +40,11 @@ struct Progress {
 struct ChatHeard {
   ChatMessageType channel = ChatMessageType::CHAT_MESSAGE_NONE;
   std::string text;
+  int speech_bubble_id = 0;
 };
+
+// Her client's push channel has just logged in, and has emptied its chat: what it should show again goes now.
+struct ChannelOpened {};
 
 // Someone joined her guild: she herself, or a newcomer whom the staff let in.
 struct GuildJoined {
@@ -48,6 +53,18 @@ struct GuildJoined {
 // Her guild has a new leader.
 struct GuildLeaderChanged {
   std::int64_t leader_idx = 0;
+};
+// Something happened to her guild that its members talk about.
+struct GuildNews {
+  enum class Kind { LevelUp, RaidOpened, PicnicOpened };
+  Kind kind = Kind::LevelUp;
+  // Who opened the raid or picnic: she or a mate.
+  std::int64_t by = 0;
+};
+
+// She sent gifts to these mates of her guild.
+struct GuildGiftsSent {
+  std::vector<std::int64_t> receivers;
 };
 // One of her guild's members came online.
 struct GuildMateOnline {

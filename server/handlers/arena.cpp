@@ -33,21 +33,17 @@ std::int64_t PeriodNow(const Call& call) {
   return (call.now - StartOfSchedules(call)) / length + 1;
 }
 
-PvpRankingProto RankingOf(const Neighbour& neighbour, int rank) {
+PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
   return {.user_idx = neighbour.user_idx,
           .user_name = neighbour.user_name,
           .rank = rank,
           .portrait_id = neighbour.portrait_id,
           .lv = neighbour.lv,
-          .guild_name = GuildNameOf(neighbour),
+          .guild_name = GuildNameOf(call, neighbour),
           .battle_point = neighbour.battle_point};
 }
 
-std::int64_t OwnBattlePoint(const Call& call) {
-  std::int64_t total = 0;
-  for (const auto& member : PartyOf(call, PartyType::PARTY_PVP)) total += member->char_param->battle_point;
-  return total;
-}
+std::int64_t OwnBattlePoint(const Call& call) { return PartyBattlePoint(call, PartyType::PARTY_PVP); }
 
 Side ArenaParty(const Call& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_PVP), BattleType::PVP_BATTLE);
@@ -145,7 +141,7 @@ KEST_HANDLE(PvpInfoReq) {
   for (int rank = first; rank < first + count + 1 && rank <= arena.ladder.Count(); ++rank) {
     if (rank == res.rank || res.target_list.Count() == count) continue;
     if (const auto rival = FindNeighbour(call, arena.ladder[rank - 1])) {
-      res.target_list.push_back(Share(RankingOf(*rival, rank)));
+      res.target_list.push_back(Share(RankingOf(call, *rival, rank)));
     }
   }
 }
@@ -215,7 +211,7 @@ KEST_HANDLE(PvpRankingListReq) {
   for (int rank = 1; rank <= arena.ladder.Count(); ++rank) {
     const std::int64_t idx = arena.ladder[rank - 1];
     if (const auto rival = FindNeighbour(call, idx)) {
-      res.ranking_list.push_back(Share(RankingOf(*rival, rank)));
+      res.ranking_list.push_back(Share(RankingOf(call, *rival, rank)));
       continue;
     }
     res.ranking_list.push_back(Share(PvpRankingProto{.user_idx = idx,

@@ -51,46 +51,47 @@ KEST_HANDLE(ChatMessageReq) {
   } else {
     Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
   }
-  call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, ChatMessageNoti{.chat_message_type = type,
-                                                                         .chat_message = req.chat_message,
-                                                                         .speech_bubble_id = req.speech_bubble_id,
-                                                                         .user_idx = call.user.user_idx,
-                                                                         .user_name = call.user.user_name,
-                                                                         .portrait_id = call.user.portrait_id,
-                                                                         .guild_idx = call.user.guild_idx,
-                                                                         .send_time = call.now});
-  call.Raise(ChatHeard{type, req.chat_message});
+  const ChatHeard heard{type, req.chat_message, req.speech_bubble_id};
+  call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, HerLine(call, heard));
+  call.Raise(heard);
 }
 
-// Someone on the server channel answers her now and then.
+// The channel keeps her line, and someone answers her now and then.
 KEST_ON(ChatHeard) {
   if (event.channel != ServerChat) return;
   ChatterState& state = call.State<ChatterState>();
+  Keep(call, state.said, Share(HerLine(call, event)));
   const int count = state.heard++;
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
-  const std::uint64_t seed = NeighbourSeed(call);
+  std::string answer = AnswerTo(call, kind, count, call.user.user_name);
+  if (answer.empty()) return;
+  const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
   const Neighbour& answerer = (*everyone)[SpeakerOf(everyone->Count(), ~seed, count)];
   const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
-  state.due.push_back(Share(SaidBy(ServerChat, answerer, AnswerTo(kind, count, call.user.user_name), at)));
+  state.due.push_back(Share(SaidBy(ServerChat, answerer, std::move(answer), at)));
 }
+
+KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 
 // The neighbours chat on the server channel now and then, while the player is there to read it, and answer each
 // other's questions.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  PushDue(call, state.due);
+  if (IsLongOverdue(state.next_at, call.now, kChatterInterval + kChatterSpread)) {
+    DropOverdue(state.due, call.now);
+    state.next_at = 0;
+  }
+  PushDue(call, state.due, state.said);
   if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay + kChatterInterval + kChatterSpread) {
     state.next_at = call.now + kFirstChatterDelay;
     return;
   }
   if (state.next_at > call.now) return;
 
-  // Nobody was there to hear what was said long ago.
-  state.next_at = std::max(state.next_at, call.now - kMostChatterAtOnce * kChatterInterval);
   const auto bubble = call.tables.Emoticon().Find([](const auto& row) { return row->Type == kSpeechBubbleType; });
-  const std::uint64_t seed = NeighbourSeed(call);
+  const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
   const auto& lines = Words().chatter;
   while (state.next_at <= call.now) {
@@ -109,7 +110,7 @@ KEST_ON(Tick) {
     }
     state.next_at += kChatterInterval + Spread(seed, count, kChatterSpread);
   }
-  PushDue(call, state.due);
+  PushDue(call, state.due, state.said);
 }
 
 }  // namespace kest::server

@@ -119,10 +119,9 @@ KEST_HANDLE(DefenseWarOpenReq) {
   war.plan_char_id_list = plan;
   war.last_open_grp_id = req.grp_id;
   call.State<DefenseWarState>().lives = {};
-  // The party of the last run named other characters.
-  if (const auto party = FindBy(call.account.party_info, &PartyProto::party_type, PartyType::PARTY_DEFENSE_WAR)) {
-    party->char_id_list = {};
-  }
+  // The first stage is fought by the set's first members, as many as her slots hold, until she places others.
+  const int slots = std::min(OpenPartySlots(call), plan.Count());
+  SetParty(call, PartyType::PARTY_DEFENSE_WAR, {plan.begin(), plan.begin() + slots});
   res.defense_war_change_list = {GroupChange(war)};
   res.item_change_list = call.TakeChanges();
 }

@@ -126,8 +126,8 @@ void Close(Call& call) {
   }
 }
 
-// The guild's members all hear of a new exploration, whoever opened it.
-List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row) {
+// The guild's members all hear of a new exploration, whoever opened it: she, or one of her mates for `by` 0.
+List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row, std::int64_t by) {
   ExploreState& state = State(call);
   state.ing = Share(ExploreProto{.explore_idx = ++state.next_idx,
                                  .meta_id = row.Id,
@@ -137,6 +137,7 @@ List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row
   state.next_mate_play_at = call.now + kMatePlayInterval;
   state.next_mate_open_at = state.ing->end_at + kMateOpenRest;
   call.Push(ChannelServerProtocol::EXPLORE_OPEN_NOTI_ID, ExploreOpenNoti{.end_at = state.ing->end_at});
+  call.Raise(GuildNews{GuildNews::Kind::PicnicOpened, by});
   return {Share(ExploreChangeBaseProto{.explore_change_add = Share(ExploreChangeAddProto{state.ing})})};
 }
 
@@ -156,7 +157,7 @@ void LetAMateOpen(Call& call) {
   const auto row = NextRow(call, state);
   if (!row || call.account.guild->guild_point < row->CostGuildPoint) return;
   ChangeGuild(call, -row->CostGuildPoint);
-  Open(call, *row);
+  Open(call, *row, 0);
 }
 
 Ref<UserExploreProto> UserOf(Call& call) {
@@ -185,7 +186,7 @@ KEST_HANDLE(ExploreOpenReq) {
   Require(row->Id <= state.complete_id + 1, KTResult::KTR_EXPLORE_META_ID_WRONG);
   Require(!state.ing, KTResult::KTR_EXPLORE_ALREADY_ING);
   res.guild_change_list = ChangeGuild(call, -row->CostGuildPoint);
-  res.explore_change_list = Open(call, *row);
+  res.explore_change_list = Open(call, *row, call.user.user_idx);
 }
 
 KEST_HANDLE(ExploreCloseReq) {

@@ -68,7 +68,7 @@ Ref<GuildMemberProto> Self(Call& call) {
   self->member_name = call.user.user_name;
   self->portrait_id = call.user.portrait_id;
   self->lv = call.user.lv;
-  self->battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL));
+  self->battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL);
   self->time = call.now;
   return self;
 }
@@ -314,7 +314,7 @@ KEST_HANDLE(GuildApplyReq) {
   Require(other.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
   const GuildProto& guild = *other->guild;
   Require(guild.member_cnt < guild.max_member_cnt, KTResult::KTR_GUILD_MEMBER_FULL);
-  Require(!guild.is_cond_battle_point || BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)) >= guild.cond_battle_point,
+  Require(!guild.is_cond_battle_point || PartyBattlePoint(call, PartyType::PARTY_NORMAL) >= guild.cond_battle_point,
           KTResult::KTR_GUILD_NEED_BATTLE_POINT);
 
   res.guild_leave_date = state.leave_date;
@@ -553,6 +553,9 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
     for (const auto& member : receivers) entry.target_member_list.push_back(member->member_name);
   }
   Remember(call, std::move(entry));
+  GuildGiftsSent sent;
+  for (const auto& member : receivers) sent.receivers.push_back(member->member_idx);
+  call.Raise(sent);
 }
 
 // A neighbours' guild answers an open application in a while, its leader may let an idle member go, and her mates

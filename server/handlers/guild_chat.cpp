@@ -43,7 +43,7 @@ Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other 
     if (mate->member_idx != other) mates.push_back(mate);
   }
   if (mates.empty()) return nullptr;
-  return mates[static_cast<int>(Mix(NeighbourSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
+  return mates[static_cast<int>(Mix(ChatterSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
 }
 
 void Say(GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text, std::int64_t at) {
@@ -94,42 +94,121 @@ KEST_ON(GuildLeaderChanged) {
       Addressed(Nth(Words().leaderCheers, Mix(dice)), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
 }
 
+namespace {
+
+// A mate who spoke within the hour was here already, and says no hello.
+bool SpokeLately(const GuildChatterState& state, std::int64_t memberIdx, std::int64_t now) {
+  const auto spoke = [&](const auto& line) {
+    return line->user_idx == memberIdx && line->send_time >= now - kSecondsPerHour;
+  };
+  return std::ranges::any_of(state.said, spoke) || std::ranges::any_of(state.due, spoke);
+}
+
+}  // namespace
+
 KEST_ON(GuildMateOnline) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (state.online++ % kGreetedEvery != 0) return;
+  if (state.online++ % kGreetedEvery != 0 || SpokeLately(state, event.member_idx, call.now)) return;
   const auto& lines = Words().onlineGreetings;
-  const auto index = NextLine(lines, NeighbourSeed(call), state.greetings, DayPartAt(call, call.now));
+  const auto index = NextLine(lines, ChatterSeed(call), state.greetings, DayPartAt(call, call.now));
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-  Say(state, mate, WithEmoticon(line.text, line.emoticon), call.now + kWelcomeDelay);
+  const std::string text = WithEmoticon(line.text, line.emoticon);
+  if (!IsSaidLately(call, text)) Say(state, mate, text, call.now + kWelcomeDelay);
+}
+
+namespace {
+
+// A staff mate opens raids and picnics for the guild.
+Ref<GuildMemberProto> StaffMate(Call& call) {
+  const auto& mates = Mates(call);
+  const auto staff = std::ranges::find_if(mates, [](const auto& mate) {
+    return mate->member_grade == GuildGradeType::GUILD_GRADE_LEADER ||
+           mate->member_grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+  });
+  return staff != mates.end() ? *staff : MateOf(call, static_cast<std::uint64_t>(call.now));
+}
+
+const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
+  const auto& lines = Words().guildNews;
+  switch (news.kind) {
+    case GuildNews::Kind::RaidOpened: return isHers ? lines.raidByHer : lines.raidByMate;
+    case GuildNews::Kind::PicnicOpened: return isHers ? lines.picnicByHer : lines.picnicByMate;
+    case GuildNews::Kind::LevelUp: break;
+  }
+  return lines.levelUp;
+}
+
+// A mate who speaks was there: the members list shows them seen then.
+void SeenSpeaking(Call& call, const GuildChatterState& state) {
+  for (const auto& line : state.said) {
+    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, line->user_idx);
+    if (mate && mate->time < line->send_time) mate->time = line->send_time;
+  }
+}
+
+}  // namespace
+
+// The guild talks of what happened to it: a mate who opened a raid or picnic says so, and one she opened is thanked.
+KEST_ON(GuildNews) {
+  if (!call.account.guild || Mates(call).empty()) return;
+  GuildChatterState& state = TalkOf(call);
+  const bool isHers = event.by == call.user.user_idx;
+  const auto& lines = NewsLines(event, isHers);
+  if (lines.empty()) return;
+  const auto dice = static_cast<std::uint64_t>(call.now) ^ static_cast<std::uint64_t>(event.kind);
+  const auto speaker = event.kind != GuildNews::Kind::LevelUp && !isHers ? StaffMate(call) : MateOf(call, dice);
+  Say(state, speaker, Addressed(Nth(lines, Mix(dice)), call.user.user_name), call.now + kWelcomeDelay);
+}
+
+// One of those who got her gifts thanks her for them.
+KEST_ON(GuildGiftsSent) {
+  if (!call.account.guild || event.receivers.empty() || Words().giftThanks.empty()) return;
+  GuildChatterState& state = TalkOf(call);
+  const auto dice = static_cast<std::uint64_t>(call.now);
+  for (std::size_t i = 0; i < event.receivers.size(); ++i) {
+    const std::int64_t idx = event.receivers[(Mix(dice) + i) % event.receivers.size()];
+    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, idx);
+    if (!mate) continue;
+    Say(state, mate, Addressed(Nth(Words().giftThanks, Mix(dice + 1)), call.user.user_name), AnswerAt(call.now, dice));
+    return;
+  }
 }
 
 KEST_ON(ChatHeard) {
   if (event.channel != GuildChat || !call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
+  Keep(call, state.said, Share(HerLine(call, event)));
   const int count = state.heard++;
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
-  const auto dice = static_cast<std::uint64_t>(count);
+  // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
+  const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  Say(state, MateOf(call, dice), AnswerTo(kind, count, call.user.user_name), at);
+  Say(state, MateOf(call, dice), AnswerTo(call, kind, ~count, call.user.user_name), at);
+}
+
+KEST_ON(ChannelOpened) {
+  if (call.account.guild) Retell(call, TalkOf(call).said);
 }
 
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  PushDue(call, state.due);
+  if (IsLongOverdue(state.next_at, call.now, kGuildChatterInterval + kGuildChatterSpread)) {
+    DropOverdue(state.due, call.now);
+    state.next_at = 0;
+  }
+  PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
     return;
   }
-  // Nobody was there to hear what was said long ago.
-  state.next_at = std::max(state.next_at, call.now - kMostChatterAtOnce * kGuildChatterInterval);
   const auto& lines = Words().guildChatter;
-  const std::uint64_t seed = NeighbourSeed(call);
+  const std::uint64_t seed = ChatterSeed(call);
   while (state.next_at <= call.now) {
     const int count = state.count;
     const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
@@ -144,7 +223,8 @@ KEST_ON(Tick) {
     }
     state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
   }
-  PushDue(call, state.due);
+  PushDue(call, state.due, state.said);
+  SeenSpeaking(call, state);
 }
 
 }  // namespace kest::server

@@ -179,7 +179,8 @@ int GuildMedalId(const Call& call) {
 }
 
 // The guild's members all hear of a new raid, whoever opened it.
-void Open(Call& call) {
+// `by` is she, or 0 for one of her mates.
+void Open(Call& call, std::int64_t by) {
   GuildRaidState& state = RaidState(call);
   const auto row = NextRow(call);
   state.raid = Share(GuildRaidProto{.raid_idx = ++state.next_idx,
@@ -190,6 +191,7 @@ void Open(Call& call) {
   state.next_mate_try_at = call.now + kMateTryInterval;
   state.next_mate_open_at = state.raid->end_at + kMateOpenRest;
   call.Push(ChannelServerProtocol::GUILD_RAID_OPEN_NOTI_ID, GuildRaidOpenNoti{.end_at = state.raid->end_at});
+  call.Raise(GuildNews{GuildNews::Kind::RaidOpened, by});
 }
 
 void LetAMateOpen(Call& call) {
@@ -201,7 +203,7 @@ void LetAMateOpen(Call& call) {
   SettleRaid(call);
   if (Shown(call) || call.account.guild->guild_point < call.constants.GuildRaidCostGuildPoint) return;
   ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
-  Open(call);
+  Open(call, 0);
 }
 
 }  // namespace
@@ -220,7 +222,7 @@ KEST_HANDLE(GuildRaidOpenReq) {
   GuildRaidState& state = RaidState(call);
   Require(!Shown(call), KTResult::AlreadyOpenGuildRaid);
   res.guild_change_list = ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
-  Open(call);
+  Open(call, call.user.user_idx);
   res.guild_raid = state.raid;
 }
 

@@ -44,7 +44,7 @@ PartyDetail OwnDetail(const Call& call, PartyType type) {
 }
 
 // Neighbours field the same party everywhere.
-PartyDetail DetailOf(const Call& call, std::int64_t userIdx, PartyType type) {
+PartyDetail DetailOf(Call& call, std::int64_t userIdx, PartyType type) {
   if (IsSelf(call, userIdx)) return OwnDetail(call, type);
   const Neighbour neighbour = NeedNeighbour(call, userIdx);
   return {neighbour.party,    neighbour.equips,    neighbour.lv,
@@ -100,7 +100,7 @@ KEST_HANDLE(UserProfileInfoReq) {
            .user_name = call.user.user_name,
            .portrait_id = call.user.portrait_id,
            .lv = call.user.lv,
-           .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)),
+           .battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL),
            .sub_char_count = call.account.sub_char_info.Count(),
            .guild_name = OwnGuildName(call)};
     return;
@@ -112,7 +112,7 @@ KEST_HANDLE(UserProfileInfoReq) {
          .lv = neighbour.lv,
          .battle_point = neighbour.battle_point,
          .sub_char_count = neighbour.SubCharCount(),
-         .guild_name = GuildNameOf(neighbour)};
+         .guild_name = GuildNameOf(call, neighbour)};
 }
 
 KEST_HANDLE(UserProfileDetailReq) { Fill(res, DetailOf(call, req.user_idx, PartyType::PARTY_NORMAL)); }
@@ -150,7 +150,7 @@ KEST_HANDLE(JobRankingInfoReq) {
                                          .lv = call.user.lv,
                                          .user_name = call.user.user_name,
                                          .guild_name = OwnGuildName(call),
-                                         .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL))}));
+                                         .battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL)}));
   }
   for (const Neighbour& neighbour : *SharedNeighbours(call)) {
     if (job != JobType::JT_NONE && neighbour.job_type != job) continue;
@@ -158,7 +158,7 @@ KEST_HANDLE(JobRankingInfoReq) {
                                          .portrait_id = neighbour.portrait_id,
                                          .lv = neighbour.lv,
                                          .user_name = neighbour.user_name,
-                                         .guild_name = GuildNameOf(neighbour),
+                                         .guild_name = GuildNameOf(call, neighbour),
                                          .battle_point = neighbour.battle_point}));
   }
   std::ranges::sort(rows, [](const auto& a, const auto& b) {

@@ -20,6 +20,7 @@
 #include "server/catalog.h"
 #include "server/host/account_names.h"
 #include "server/host/given_answers.h"
+#include "server/host/lost_changes.h"
 
 namespace kest::server {
 namespace {
@@ -39,10 +40,13 @@ constexpr std::size_t kNameBytes = 20;
 // The answer that a journal's line holds beside its change.
 constexpr std::string_view kAnswer = "#answer";
 
-// What a journal held up to its first line that failed, and that line with all after it, kept aside.
+// What a journal held, less its lines that failed, and the whole of it when one did, to be kept aside.
 struct Journal {
   std::vector<JournalledAnswer> answers;
-  std::string rest;
+  std::string damaged;
+  // The changes that were made and cannot be read; a line cut short by a crash or a full disk never counted.
+  int lost = 0;
+  int lastLine = 0;
 };
 
 struct Loaded {
@@ -52,6 +56,12 @@ struct Loaded {
 
 // A line names a record for the whole of it, or the record and this for the fields of it that changed.
 constexpr std::string_view kFields = "#fields";
+// Or the record and this for pieces of equipment, each of which replaces the one of its idx, or is new.
+constexpr std::string_view kEquips = "#equips";
+constexpr std::string_view kEquipsField = "equips";
+constexpr std::string_view kEquipKey = "equip_idx";
+// Lines are numbered from 1 after each fold, so that one taken out whole is found out too.
+constexpr std::string_view kLine = "#line";
 // A file and each journal line end with a digest of what comes before, so that damage that still parses is found out.
 constexpr std::string_view kDigest = "#digest";
 constexpr std::string_view kFileSeparator = ",\n";
@@ -63,11 +73,20 @@ std::string Sealed(std::string_view body, std::string_view separator, std::strin
   return Format("{0}{1}\"{2}\":\"{3}\"{4}", body, separator, kDigest, ToHex(Md5(body)), end);
 }
 
-// Throws where the text's digest does not match it. A text without one, as written before there were digests, is read
-// as before.
-void CheckDigest(std::string_view text, std::string_view separator, std::string_view end) {
-  const std::size_t at = text.rfind(Format("{0}\"{1}\":\"", separator, kDigest));
-  if (at == std::string_view::npos) return;
+std::size_t DigestAt(std::string_view text, std::string_view separator) {
+  return text.rfind(Format("{0}\"{1}\":\"", separator, kDigest));
+}
+
+bool IsSealedFile(std::string_view text) { return DigestAt(text, kFileSeparator) != std::string_view::npos; }
+
+// Throws where the text's digest does not match it, or where it has none and `isSealed`. Texts written before there
+// were digests are read as before.
+void CheckDigest(std::string_view text, std::string_view separator, std::string_view end, bool isSealed) {
+  const std::size_t at = DigestAt(text, separator);
+  if (at == std::string_view::npos) {
+    if (isSealed) throw IoError("its digest is missing");
+    return;
+  }
   if (Sealed(text.substr(0, at), separator, end) != text) throw IoError("its digest does not match");
 }
 
@@ -77,69 +96,163 @@ void CheckDecodes(std::string_view name, const json::Value& record) {
   if (info && !records::Decode(record.ToJson(), *info)) throw IoError(Format("its {0} is empty", name));
 }
 
-// Applies the line to the records, or throws and changes nothing.
-void ApplyLine(std::string_view line, const SavedAccount::Texts& texts,
-               std::map<std::string, json::Value, std::less<>>& parsed, std::vector<JournalledAnswer>& answers) {
-  CheckDigest(line, kLineSeparator, kLineEnd);
-  const auto recordOf = [&](const std::string& name) -> json::Value& {
-    if (const auto found = parsed.find(name); found != parsed.end()) return found->second;
-    const auto text = texts.find(name);
-    if (text == texts.end()) throw json::ParseError(Format("a change to {0}, which it lacks", name), 0);
-    return parsed.emplace(name, json::Parse(text->second)).first->second;
-  };
-  const json::Value changes = json::Parse(line);
-  std::map<std::string, json::Value, std::less<>> changed;
-  Ref<JournalledAnswer> answer;
-  for (const auto& [name, record] : changes.Members()) {
-    if (name == kDigest) continue;
-    if (name == kAnswer) {
-      answer = records::Decode<JournalledAnswer>(record.ToJson());
-      if (!answer || !answer->answer) throw IoError("its answer is empty");
-      continue;
-    }
-    const bool isPart = name.ends_with(kFields);
-    const std::string whole = isPart ? name.substr(0, name.size() - kFields.size()) : name;
-    CheckDecodes(whole, record);
-    if (!isPart) {
-      changed[whole] = record;
-      continue;
-    }
-    json::Value next = recordOf(whole);
-    for (const auto& [field, value] : record.Members()) next.Set(field, value);
-    changed[whole] = std::move(next);
-  }
-  for (auto& [name, record] : changed) parsed.insert_or_assign(name, std::move(record));
-  if (answer) answers.push_back(*answer);
+// Throws where the account, or the fields of it that a line changes, would leave it without a player or a level.
+void CheckSound(const json::Value& fields, bool isWhole) {
+  const json::Value* user = fields.Find("user_info");
+  if (!user && !isWhole) return;
+  if (!user || (*user)["lv"].AsInt() <= 0) throw IoError("it leaves the account without a level");
 }
 
-// The journal is read up to its first line that fails: one cut short by a crash or a full disk before its change
-// counted, or one damaged since. What follows it rests on it, so it is set aside with it. Records that lines change in
-// part are kept parsed until the journal's end.
+// A line that holds no change of its own: one seen already, or older than one seen.
+struct Repeated : IoError {
+  using IoError::IoError;
+};
+
+// The journal applied to the records so far: those that its lines change in part are kept parsed until its end, and
+// pieces of equipment by their idx, until the list is written whole again.
+class Replay {
+ public:
+  explicit Replay(SavedAccount::Texts& texts) : texts_(texts) {}
+
+  // Applies the line, or throws and changes nothing. Gives the line's number, 0 on lines from before they had one.
+  int Apply(std::string_view line, int lastLine, std::vector<JournalledAnswer>& answers) {
+    const bool isNumbered = line.find(Format("\"{0}\":", kLine)) != std::string_view::npos;
+    CheckDigest(line, kLineSeparator, kLineEnd, isNumbered);
+    const json::Value changes = json::Parse(line);
+    const int number = changes[kLine].AsInt();
+    if (isNumbered && number <= lastLine) throw Repeated("it comes again, or out of turn");
+    const Ref<JournalledAnswer> answer = Check(changes);
+    Change(changes);
+    if (answer) answers.push_back(*answer);
+    return number;
+  }
+
+  // Writes the records back as text.
+  void Finish() {
+    for (auto& [name, pieces] : equips_) {
+      json::Value& record = parsed_.at(name);
+      json::Array items = record[kEquipsField].Items();
+      for (json::Value& item : items) {
+        const auto piece = pieces.find(item[kEquipKey].AsString());
+        if (piece == pieces.end()) continue;
+        item = std::move(piece->second);
+        pieces.erase(piece);
+      }
+      for (auto& [key, piece] : pieces) items.push_back(std::move(piece));
+      record.Set(kEquipsField, json::Value(std::move(items)));
+    }
+    for (const auto& [name, record] : parsed_) texts_[name] = record.ToJson();
+  }
+
+ private:
+  static std::pair<std::string, std::string_view> NameParts(const std::string& name) {
+    for (const std::string_view part : {kFields, kEquips}) {
+      if (name.ends_with(part)) return {name.substr(0, name.size() - part.size()), part};
+    }
+    return {name, {}};
+  }
+
+  // Throws where any of the changes fails. Gives the answer that the line holds, if any.
+  Ref<JournalledAnswer> Check(const json::Value& changes) {
+    Ref<JournalledAnswer> answer;
+    for (const auto& [name, record] : changes.Members()) {
+      if (name == kDigest || name == kLine) continue;
+      if (name == kAnswer) {
+        answer = records::Decode<JournalledAnswer>(record.ToJson());
+        if (!answer || !answer->answer) throw IoError("its answer is empty");
+        continue;
+      }
+      const auto [whole, part] = NameParts(name);
+      if (whole == Account::kInfo.name && part != kEquips) CheckSound(record, part.empty());
+      if (part == kEquips) {
+        CheckEquips(record);
+      } else {
+        CheckDecodes(whole, record);
+      }
+      if (!part.empty()) RecordOf(whole);
+    }
+    return answer;
+  }
+
+  void Change(const json::Value& changes) {
+    for (const auto& [name, record] : changes.Members()) {
+      if (name.starts_with('#')) continue;
+      const auto [whole, part] = NameParts(name);
+      if (part.empty()) {
+        parsed_.insert_or_assign(whole, record);
+        equips_.erase(whole);
+      } else if (part == kFields) {
+        json::Value& target = RecordOf(whole);
+        for (const auto& [field, value] : record.Members()) target.Set(field, value);
+        if (record.Find(kEquipsField)) equips_.erase(whole);
+      } else {
+        auto& pieces = equips_[whole];
+        for (const json::Value& piece : record.Items()) pieces.insert_or_assign(piece[kEquipKey].AsString(), piece);
+      }
+    }
+  }
+
+  static void CheckEquips(const json::Value& pieces) {
+    if (!pieces.IsArray()) throw IoError("its pieces of equipment are not a list");
+    for (const json::Value& piece : pieces.Items()) {
+      const Ref<EquipProto> decoded = records::Decode<EquipProto>(piece.ToJson());
+      if (!decoded || decoded->equip_idx.empty()) throw IoError("a piece of equipment is empty");
+    }
+  }
+
+  json::Value& RecordOf(const std::string& name) {
+    if (const auto found = parsed_.find(name); found != parsed_.end()) return found->second;
+    const auto text = texts_.find(name);
+    if (text == texts_.end()) throw json::ParseError(Format("a change to {0}, which it lacks", name), 0);
+    return parsed_.emplace(name, json::Parse(text->second)).first->second;
+  }
+
+  SavedAccount::Texts& texts_;
+  std::map<std::string, json::Value, std::less<>> parsed_;
+  std::map<std::string, std::map<std::string, json::Value>, std::less<>> equips_;
+};
+
+// Each line of the journal that fails its checks costs that line alone: the lines after it stand on their own, since
+// each holds the whole of every field that it changes. One that fails is one damaged since, or one that a crash or a
+// full disk cut short before its change counted, which ends the journal without its line end. A line that leaves the
+// account without a level fails too. The numbers of the lines tell how many went missing.
 Journal ApplyJournal(const std::filesystem::path& file, SavedAccount::Texts& texts) {
   Journal journal;
-  std::map<std::string, json::Value, std::less<>> parsed;
+  Replay replay(texts);
   const std::string text = TryReadFile(file).value_or("");
+  int failed = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     const std::string_view line = std::string_view(text).substr(start, end - start);
-    try {
-      if (!line.empty()) ApplyLine(line, texts, parsed, journal.answers);
-    } catch (const std::exception& error) {
-      LogWarning(Format("[Server] {0} is read up to a change that fails: {1}", file.string(), error.what()));
-      journal.rest = text.substr(start);
-      break;
-    }
     start = end + 1;
+    if (line.empty()) continue;
+    try {
+      const int number = replay.Apply(line, journal.lastLine, journal.answers);
+      if (number > 0) {
+        journal.lost += std::max(number - journal.lastLine - 1, failed);
+        journal.lastLine = number;
+      } else {
+        journal.lost += failed;
+      }
+      failed = 0;
+    } catch (const std::exception& error) {
+      LogWarning(Format("[Server] {0} has a change that fails: {1}", file.string(), error.what()));
+      journal.damaged = text;
+      if (end < text.size() && !dynamic_cast<const Repeated*>(&error)) ++failed;
+    }
   }
-  for (const auto& [name, record] : parsed) texts[name] = record.ToJson();
+  journal.lost += failed;
+  replay.Finish();
   return journal;
 }
 
-std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal) {
+// `isSealed` tells whether a file without a digest is damaged: it is once its other copy has one.
+std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal,
+                           const std::function<bool()>& isSealed) {
   if (!FileExists(file)) return std::nullopt;
   try {
     const std::string text = ReadFile(file);
-    CheckDigest(text, kFileSeparator, kFileEnd);
+    CheckDigest(text, kFileSeparator, kFileEnd, !IsSealedFile(text) && isSealed());
     const json::Value parts = json::Parse(text);
     SavedAccount::Texts texts;
     for (const auto& [name, record] : parts.Members()) {
@@ -150,6 +263,12 @@ std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesys
       if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
     }
     Journal applied = ApplyJournal(journal, texts);
+    if (applied.lost > 0) {
+      const auto told = texts.find(LostChanges::kInfo.name);
+      const Ref<LostChanges> earlier = told == texts.end() ? nullptr : records::Decode<LostChanges>(told->second);
+      texts[std::string(LostChanges::kInfo.name)] =
+          records::Encode(LostChanges{(earlier ? earlier->count : 0) + applied.lost});
+    }
     SavedAccount saved(std::move(texts));
     if (AccountStore::Open(saved)->user_info->lv > 0) return Loaded{std::move(saved), std::move(applied)};
     throw IoError("it has no level");
@@ -298,25 +417,39 @@ std::filesystem::path AccountStore::FileOf(const std::string& key, const char* s
   return folder_ / (key + suffix);
 }
 
+std::filesystem::path AccountStore::FreeFileOf(const std::string& key, const char* suffix) const {
+  std::filesystem::path path = FileOf(key, suffix);
+  for (int number = 2; FileExists(path); ++number) path = FileOf(key, suffix) += Format(".{0}", number);
+  return path;
+}
+
 // What loads well is written back whole, as the file and as its good copy, and the journal is done with once its
 // answers are kept. A damaged file that the copy stood in for, and what of the journal failed, are kept aside for
 // someone to mend.
 void AccountStore::Load(const std::string& key) {
   Kept& kept = accounts_[key];
   const auto file = FileOf(key, kExtension);
+  const auto copy = FileOf(key, kGoodCopy);
   const auto journal = FileOf(key, kJournal);
-  std::optional<Loaded> loaded = Read(file, journal);
+  const auto isSealed = [](const std::filesystem::path& other) {
+    return [other] { return IsSealedFile(TryReadFile(other).value_or("")); };
+  };
+  std::optional<Loaded> loaded = Read(file, journal, isSealed(copy));
   if (!loaded) {
-    loaded = Read(FileOf(key, kGoodCopy), journal);
+    loaded = Read(copy, journal, isSealed(file));
     if (!loaded) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
     LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
     std::error_code ignored;
-    if (FileExists(file)) std::filesystem::rename(file, FileOf(key, kKeptAside), ignored);
+    if (FileExists(file)) std::filesystem::rename(file, FreeFileOf(key, kKeptAside), ignored);
   }
   kept.account = std::move(loaded->account);
   kept.answers = std::move(loaded->journal.answers);
+  kept.lines = loaded->journal.lastLine;
+  if (loaded->journal.lost > 0) {
+    LogError(Format("[Server] the account {0} lost changes to a damaged journal: {1}", key, loaded->journal.lost));
+  }
   try {
-    if (!loaded->journal.rest.empty()) WritePrivately(FileOf(key, kJournalKeptAside), loaded->journal.rest);
+    if (!loaded->journal.damaged.empty()) WritePrivately(FreeFileOf(key, kJournalKeptAside), loaded->journal.damaged);
     Fold(key, kept);
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
@@ -340,25 +473,40 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = accounts_.at(key);
-  std::string line = "{";
-  // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again.
+  std::string changed;
+  const auto add = [&](std::string_view name, std::string_view part, const std::string& json) {
+    changed += Format(",\"{0}{1}\":", name, part) + json;
+  };
+  // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again,
+  // and of its pieces of equipment, those changed one by one.
   for (const RecordChange& change : changes) {
     const records::RecordInfo& info = change.record.Info();
-    const bool isSaved = static_cast<bool>(kept.account.Kept(info));
-    line += Format("{0}\"{1}{2}\":", line.size() > 1 ? "," : "", info.name, isSaved ? kFields : "") +
-            (isSaved ? records::EncodeFields(change.record, change.fields) : records::Encode(change.record));
+    if (!kept.account.Kept(info)) {
+      add(info.name, "", records::Encode(change.record));
+      continue;
+    }
+    if (!change.fields.empty()) add(info.name, kFields, records::EncodeFields(change.record, change.fields));
+    if (change.equips.empty()) continue;
+    std::string pieces;
+    for (const auto& [at, piece] : change.equips) pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
+    add(info.name, kEquips, pieces + "]");
   }
-  if (answer) line += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
-  line = Sealed(line, kLineSeparator, kLineEnd) + "\n";
+  if (answer) changed += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
 
   // The change and its answer always go on one line, so the file takes in the journal before, not the change itself.
-  if (kept.journalBytes > 0 && kept.journalBytes + line.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
+  if (kept.journalBytes > 0 && kept.journalBytes + changed.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
     Fold(key, kept);
   }
+  const std::string line =
+      Sealed(Format("{{\"{0}\":{1}", kLine, kept.lines + 1) + changed, kLineSeparator, kLineEnd) + "\n";
   AppendSynced(FileOf(key, kJournal), line);
+  ++kept.lines;
   kept.journalBytes += line.size();
   if (answer) kept.answers.push_back(*answer);
-  for (const RecordChange& change : changes) kept.account.Keep(change.record, change.fields);
+  for (const RecordChange& change : changes) {
+    kept.account.Keep(change.record, change.fields);
+    for (const auto& [at, piece] : change.equips) kept.account.KeepEquip(at, piece);
+  }
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
@@ -388,6 +536,7 @@ void AccountStore::RemoveJournal(const std::string& key, Kept& kept) {
   std::error_code ignored;
   std::filesystem::remove(FileOf(key, kJournal), ignored);
   kept.journalBytes = 0;
+  kept.lines = 0;
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {

@@ -17,9 +17,11 @@ namespace kest::server {
 // request that made the change goes on the same line, so that a crash keeps both or neither. Before the journal
 // outgrows the file, the file is written anew and the journal starts again; a file is only ever replaced whole, through
 // a draft that reaches the disk before it takes the file's name, and its last good copy, NAME.json.bak, with it. The
-// file and each line end with a digest of what comes before them. Each start folds the journal in as far as its lines
-// pass their checks; a file that fails them is read from the copy. What failed is kept aside as NAME.json.damaged and
-// NAME.log.damaged. A journal's answers are handed to the keeper before the journal goes.
+// file and each line end with a digest of what comes before them, and the lines are numbered. Each start folds in the
+// lines of the journal that pass their checks, each of which stands on its own, and counts those lost in the account's
+// LostChanges; a file that fails them is read from the copy. What failed is kept aside as NAME.json.damaged and
+// NAME.log.damaged, or the next free NAME.log.damaged.N. A journal's answers are handed to the keeper before the
+// journal goes.
 class AccountStore {
  public:
   // Makes the answers lasting, or throws; until it has, their journal stays.
@@ -48,6 +50,8 @@ class AccountStore {
     SavedAccount account;
     std::uintmax_t fileBytes = 0;
     std::uintmax_t journalBytes = 0;
+    // The number of the journal's last line.
+    int lines = 0;
     // Those of the journal that the keeper has not taken yet.
     std::vector<JournalledAnswer> answers;
   };
@@ -57,6 +61,8 @@ class AccountStore {
   void Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts);
   void RemoveJournal(const std::string& key, Kept& kept);
   std::filesystem::path FileOf(const std::string& key, const char* suffix) const;
+  // The first of NAME.SUFFIX, NAME.SUFFIX.2 and on that is free, so that nothing kept aside is written over.
+  std::filesystem::path FreeFileOf(const std::string& key, const char* suffix) const;
 
   std::filesystem::path folder_;
   AnswerKeeper keepAnswers_;

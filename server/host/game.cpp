@@ -134,9 +134,17 @@ void Game::Remember(std::string_view request, std::string_view requestId, const 
 
 bool Game::AcceptsChannel(const NotiLoginReq& login) {
   const std::lock_guard lock(mutex_);
-  return !login.token.empty() && std::ranges::any_of(sessions_, [&](const auto& entry) {
-    return !entry.second.isReplaced && entry.second.pushToken == login.token;
-  });
+  if (login.token.empty()) return false;
+  const auto found = std::ranges::find_if(
+      sessions_, [&](const auto& entry) { return !entry.second.isReplaced && entry.second.pushToken == login.token; });
+  if (found == sessions_.end()) return false;
+  const Random::Scope dice(DiceFor("Channel"));
+  try {
+    Transact(found->second, [](Call& call) { call.Raise(ChannelOpened{}); });
+  } catch (const std::exception& error) {
+    LogError(Format("[Server] opening a channel failed: {0}", error.what()));
+  }
+  return true;
 }
 
 void Game::Tick() {

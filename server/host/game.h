@@ -46,7 +46,8 @@ class Game {
   bool HearChat(const std::string& session, const ChatHeard& heard);
   // Raises Tick on every account whose user login still stands.
   void Tick();
-  // Whether the user login that gave out this token still stands.
+  // Whether the user login that gave out this token still stands. If so, what the channel's client should be told
+  // on arrival is pushed at once, ahead of anything later.
   bool AcceptsChannel(const NotiLoginReq& login);
   // From now on the game rolls its own dice from `seed`, so that the same requests meet the same chances: each kind of
   // request, and the ticks, roll their own sequence, whatever the process or the other requests draw in between.

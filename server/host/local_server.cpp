@@ -155,13 +155,14 @@ void LocalServer::SettlePurchase(const Request& request, const std::string& body
   response.set_content("{}", kJsonType);
 }
 
-// The cloud chat service, on the player's session: {"guild", "text"}.
+// The cloud chat service, on the player's session: {"guild", "text", "bubble"}.
 void LocalServer::HearChat(const Request& request, const std::string& body, Response& response) {
   try {
     const json::Value fields = json::Parse(body);
     const ChatHeard heard{
         .channel = fields["guild"].AsBool() ? ChatMessageType::GuildChat : ChatMessageType::ServerChat,
-        .text = fields["text"].AsString()};
+        .text = fields["text"].AsString(),
+        .speech_bubble_id = fields["bubble"].AsInt()};
     response.status = game.HearChat(SessionOf(request), heard) ? 200 : 401;
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] a bad chat line: {0}", error.what()));

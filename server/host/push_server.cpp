@@ -66,7 +66,7 @@ void PushServer::Send(const std::string& token, const KTFrame& push) {
   if (token.empty()) return;
   const std::lock_guard lock(mutex_);
   const auto newest = std::ranges::find(connections_.rbegin(), connections_.rend(), token, &Connection::token);
-  if (newest != connections_.rend()) return Write(newest->descriptor, push.Encode());
+  if (newest != connections_.rend() && !newest->isOpening) return Write(newest->descriptor, push.Encode());
   if (waiting_[token].size() < kMaxWaitingBytes) waiting_[token] += push.Encode();
 }
 
@@ -86,7 +86,8 @@ int PushServer::ConnectionCount() const {
 
 int PushServer::ChannelCount() const {
   const std::lock_guard lock(mutex_);
-  return std::ranges::count_if(connections_, [](const Connection& connection) { return !connection.token.empty(); });
+  return std::ranges::count_if(
+      connections_, [](const Connection& connection) { return !connection.token.empty() && !connection.isOpening; });
 }
 
 void PushServer::DropConnections() {
@@ -193,10 +194,16 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
   while (const auto frame = connection.resolver.Next()) {
     if (frame->id != ChannelServerProtocol::NOTI_LOGIN_REQ_ID) return false;
     const auto login = records::Decode<NotiLoginReq>(frame->bytes);
+    {
+      // What the game pushes while it accepts the login goes after the welcome, and to this connection.
+      const std::lock_guard lock(mutex_);
+      connection.token = login->token;
+      connection.isOpening = true;
+    }
     if (!accepts(*login)) return false;
 
     const std::lock_guard lock(mutex_);
-    connection.token = login->token;
+    connection.isOpening = false;
     const KTFrame welcome{ChannelServerProtocol::NOTI_LOGIN_RES_ID, records::Encode(NotiLoginRes{})};
     Write(connection.descriptor, welcome.Encode() + waiting_[connection.token]);
     waiting_.erase(connection.token);

@@ -43,6 +43,8 @@ class PushServer {
     KTMsgResolver resolver;
     // Until it has logged in, it gives way to a new connection when all places are taken.
     std::string token;
+    // Its login is being checked: pushes for it wait until the welcome has gone.
+    bool isOpening = false;
   };
 
   void Serve(const LoginCheck& accepts);

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <numeric>
 
+#include "engine/text/random.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "server/handlers/chatter_state.h"
+#include "server/handlers/guild_chatter_state.h"
 
 namespace kest::server {
 namespace {
@@ -45,14 +48,15 @@ std::vector<std::string> WordsOf(std::string_view text) {
   return words;
 }
 
+bool IsAnyOf(std::string_view word, std::initializer_list<std::string_view> candidates) {
+  return std::ranges::find(candidates, word) != candidates.end();
+}
+
 bool IsGreeting(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const std::string& first = words.front();
-  for (const std::string_view greeting : {"hi", "hello", "hey", "hiya", "morning", "evening", "yo", "howdy"}) {
-    if (first == greeting) return true;
-  }
-  return first == "good" && words.size() > 1 &&
-         (words[1] == "morning" || words[1] == "afternoon" || words[1] == "evening");
+  if (IsAnyOf(first, {"hi", "hello", "hey", "hiya", "morning", "evening", "yo", "howdy"})) return true;
+  return first == "good" && words.size() > 1 && IsAnyOf(words[1], {"morning", "afternoon", "evening"});
 }
 
 bool IsThanks(const std::vector<std::string>& words) {
@@ -60,18 +64,67 @@ bool IsThanks(const std::vector<std::string>& words) {
       words, [](const std::string& word) { return word.starts_with("thank") || word == "thx" || word == "ty"; });
 }
 
-const AddressedLines& AnswersOf(HeardKind kind) {
-  const NeighbourWords& words = Words();
-  switch (kind) {
-    case HeardKind::Greeting: return words.greetingAnswers;
-    case HeardKind::Question: return words.questionAnswers;
-    case HeardKind::Thanks: return words.thanksAnswers;
-    case HeardKind::Other: break;
+// Words that may open a question without telling what kind it is.
+bool IsLeadIn(std::string_view word) {
+  return IsAnyOf(word, {"hi",  "hello",    "hey", "hiya", "yo",    "so",       "ok",   "okay", "um",   "uh",   "guys",
+                        "all", "everyone", "and", "but",  "quick", "question", "also", "oh",   "well", "sorry"});
+}
+
+// Words after "anyone" or "who is" that ask who comes along.
+bool IsJoining(std::string_view word) {
+  return IsAnyOf(word, {"up", "in", "free", "joining", "coming", "want", "wants", "around", "online", "fancy", "keen"});
+}
+
+HeardKind KindOfQuestion(const std::vector<std::string>& words) {
+  const auto first = std::ranges::find_if_not(words, IsLeadIn);
+  if (first == words.end()) return HeardKind::Unclear;
+  const auto after = [&](std::ptrdiff_t offset) {
+    return words.end() - first > offset ? std::string_view(first[offset]) : std::string_view();
+  };
+  if (IsAnyOf(*first, {"anyone", "anybody", "who", "whos"}) && IsJoining(after(1))) return HeardKind::Invitation;
+  if (*first == "who" && IsAnyOf(after(1), {"is", "else"}) && IsJoining(after(2))) return HeardKind::Invitation;
+  if (IsAnyOf(*first, {"shall", "lets", "wanna"}) || (*first == "want" && after(1) == "to")) {
+    return HeardKind::Invitation;
   }
-  return words.otherAnswers;
+  if (IsAnyOf(*first, {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres"})) {
+    return HeardKind::OpenQuestion;
+  }
+  if (IsAnyOf(*first,
+              {"is",  "are", "am",   "do",  "does",  "did", "can",    "could",   "will", "would", "should", "have",
+               "has", "was", "were", "may", "might", "any", "anyone", "anybody", "isnt", "dont",  "cant"})) {
+    return HeardKind::YesNoQuestion;
+  }
+  return HeardKind::Unclear;
+}
+
+// The words of a question: an apostrophe joins its word's halves, so that "who's" reads as "whos".
+std::vector<std::string> QuestionWordsOf(std::string_view text) {
+  std::string joined;
+  for (const char c : text) {
+    if (c != '\'') joined.push_back(c);
+  }
+  return WordsOf(joined);
+}
+
+// Her world's part of the talk's seed, drawn the first time that it is asked for.
+std::uint64_t WorldSeed(Call& call) {
+  ChatterState& state = call.State<ChatterState>();
+  constexpr int kHalf = 1 << 30;
+  if (state.world_seed <= 0) {
+    const auto high = static_cast<std::uint64_t>(Random::Range(1, kHalf));
+    state.world_seed = static_cast<std::int64_t>(high << 31 | static_cast<std::uint64_t>(Random::Range(0, kHalf)));
+  }
+  return static_cast<std::uint64_t>(state.world_seed);
+}
+
+bool IsSaidIn(const List<Ref<ChatMessageNoti>>& lines, std::string_view text, std::int64_t since) {
+  return std::ranges::any_of(lines,
+                             [&](const auto& line) { return line->send_time >= since && line->chat_message == text; });
 }
 
 }  // namespace
+
+std::uint64_t ChatterSeed(Call& call) { return Mix(NeighbourSeed(call) ^ WorldSeed(call)); }
 
 DayPart DayPartAt(const Call& call, std::int64_t at) {
   const std::int64_t hour = ((at + call.constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay + kSecondsPerDay) %
@@ -114,18 +167,48 @@ std::string WithEmoticon(std::string_view text, int emoticon) {
 HeardKind KindOf(std::string_view said) {
   // What she typed, without the emoticon after it.
   const std::string text = Trim(said.substr(0, std::min(said.find(kEmoticonMarker), said.size())));
-  if (text.ends_with('?')) return HeardKind::Question;
+  if (text.ends_with('?')) return KindOfQuestion(QuestionWordsOf(text));
   const std::vector<std::string> words = WordsOf(text);
   if (IsThanks(words)) return HeardKind::Thanks;
   return IsGreeting(words) ? HeardKind::Greeting : HeardKind::Other;
 }
 
-bool IsAnswered(HeardKind kind, int count) { return kind != HeardKind::Other || count % kOtherAnsweredEvery == 0; }
+bool IsAnswered(HeardKind kind, int count) {
+  if (kind == HeardKind::Unclear) return false;
+  return kind != HeardKind::Other || count % kOtherAnsweredEvery == 0;
+}
 
-std::string AnswerTo(HeardKind kind, int count, std::string_view name) {
+const AddressedLines& AnswersOf(HeardKind kind) {
+  static const AddressedLines none;
+  const NeighbourWords& words = Words();
+  switch (kind) {
+    case HeardKind::Greeting: return words.greetingAnswers;
+    case HeardKind::OpenQuestion: return words.openAnswers;
+    case HeardKind::YesNoQuestion: return words.yesNoAnswers;
+    case HeardKind::Invitation: return words.invitationAnswers;
+    case HeardKind::Thanks: return words.thanksAnswers;
+    case HeardKind::Other: return words.otherAnswers;
+    case HeardKind::Unclear: break;
+  }
+  return none;
+}
+
+std::string AnswerTo(Call& call, HeardKind kind, int count, std::string_view name) {
   const AddressedLines& answers = AnswersOf(kind);
-  if (answers.empty()) return "";
-  return Addressed(answers[static_cast<std::size_t>(count) % answers.size()], name);
+  const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
+  for (std::size_t tried = 0; tried < answers.size(); ++tried) {
+    std::string answer = Addressed(answers[(dice + tried) % answers.size()], name);
+    if (!IsSaidLately(call, answer)) return answer;
+  }
+  return "";
+}
+
+bool IsSaidLately(Call& call, std::string_view text) {
+  const std::int64_t since = call.now - kSecondsPerHour;
+  const ChatterState& world = call.State<ChatterState>();
+  const GuildChatterState& guild = call.State<GuildChatterState>();
+  return IsSaidIn(world.said, text, since) || IsSaidIn(world.due, text, since) || IsSaidIn(guild.said, text, since) ||
+         IsSaidIn(guild.due, text, since);
 }
 
 namespace {
@@ -164,7 +247,43 @@ std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice) {
   return after + kAnswerDelay + static_cast<std::int64_t>(Mix(dice) % static_cast<std::uint64_t>(kAnswerSpread));
 }
 
-void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due) {
+ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard) {
+  return {.chat_message_type = heard.channel,
+          .chat_message = heard.text,
+          .speech_bubble_id = heard.speech_bubble_id,
+          .user_idx = call.user.user_idx,
+          .user_name = call.user.user_name,
+          .portrait_id = call.user.portrait_id,
+          .guild_idx = call.user.guild_idx,
+          .send_time = call.now};
+}
+
+int KeptLineCount(const Call& call) { return std::max(call.constants.Chat_LineMax_Open, 1); }
+
+void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line) {
+  said.push_back(std::move(line));
+  // The last hour stays too, so that nobody says again what was said in it.
+  const std::int64_t hourAgo = call.now - kSecondsPerHour;
+  const auto kept = said.end() - std::min(said.Count(), KeptLineCount(call));
+  said.erase(std::remove_if(said.begin(), kept, [&](const auto& old) { return old->send_time < hourAgo; }), kept);
+}
+
+void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
+  const int shown = std::min(said.Count(), KeptLineCount(call));
+  for (int i = said.Count() - shown; i < said.Count(); ++i) {
+    call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *said[i]);
+  }
+}
+
+bool IsLongOverdue(std::int64_t nextAt, std::int64_t now, std::int64_t interval) {
+  return nextAt != 0 && now - nextAt > interval;
+}
+
+void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now) {
+  std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
+}
+
+void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said) {
   constexpr int most = kMostChatterAtOnce + 1;
   // By time, and those of the same time in the order they were said.
   std::vector<std::pair<std::int64_t, int>> order;
@@ -173,7 +292,9 @@ void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due) {
   }
   std::ranges::sort(order);
   for (std::size_t i = order.size() > static_cast<std::size_t>(most) ? order.size() - most : 0; i < order.size(); ++i) {
-    call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *due[order[i].second]);
+    const auto& line = due[order[i].second];
+    call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *line);
+    Keep(call, said, line);
   }
   std::erase_if(due, [&](const auto& line) { return line->send_time <= call.now; });
 }

@@ -1,7 +1,7 @@
 // How the neighbours talk: which line comes next, when, and how they answer her.
 //
 //   int position = state.count;
-//   if (const auto index = NextLine(Words().chatter, NeighbourSeed(call), position, DayPartAt(call, call.now))) ...
+//   if (const auto index = NextLine(Words().chatter, ChatterSeed(call), position, DayPartAt(call, call.now))) ...
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,14 @@
 #include <string_view>
 
 #include "protocol/core/push.h"
+#include "server/events.h"
 #include "server/server_rules/neighbours.h"
 
 namespace kest::server {
+
+// The dice of the talk: her account's seed, mixed with a number that her world drew once and keeps, so that two
+// servers do not play the same script while one server stays the same across restarts.
+std::uint64_t ChatterSeed(Call& call);
 
 DayPart DayPartAt(const Call& call, std::int64_t at);
 
@@ -24,12 +29,19 @@ std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t
 std::string Addressed(std::string_view line, std::string_view name);
 std::string WithEmoticon(std::string_view text, int emoticon);
 
-enum class HeardKind { Greeting, Question, Thanks, Other };
+// A question asks what or which (or how, where, who...), asks yes or no, or asks who is in; one that is none of these
+// is Unclear, and nobody pretends to understand it.
+enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other };
 HeardKind KindOf(std::string_view text);
-// She is answered when she greets, asks or thanks, and otherwise now and then: `count` is how many lines she has said.
+// She is answered when she greets, asks plainly or thanks, and otherwise now and then: `count` is how many lines she
+// has said.
 bool IsAnswered(HeardKind kind, int count);
-// An answer to her, by her name.
-std::string AnswerTo(HeardKind kind, int count, std::string_view name);
+// The answers that fit that kind of line, before her name is put in; none for an unclear question.
+const AddressedLines& AnswersOf(HeardKind kind);
+// An answer to her, by her name, that neither channel has heard within the hour; empty when every fitting one has.
+std::string AnswerTo(Call& call, HeardKind kind, int count, std::string_view name);
+// Whether either channel said that line within the last hour, or is about to.
+bool IsSaidLately(Call& call, std::string_view text);
 
 // A line as the push channel carries it.
 ChatMessageNoti SaidBy(ChatMessageType channel, const GuildMemberProto& speaker, std::string text, std::int64_t at);
@@ -44,8 +56,24 @@ constexpr int kMostChatterAtOnce = 3;
 // When an answer to what was said at `after` comes, by the dice.
 std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice);
 
-// Pushes the lines whose time has come, in order, and keeps the rest. Of many due at once, after a long absence, only
-// the last few are told.
-void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due);
+// Her own line as the channel carries it.
+ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard);
+
+// How many of a channel's last lines are kept: as many as the open chat shows.
+int KeptLineCount(const Call& call);
+// The line joins the channel's last lines, `said`, whose oldest go once there are more than KeptLineCount and they
+// are over an hour old.
+void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line);
+// Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due. Of many due at once,
+// after a long absence, only the last few are told.
+void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said);
+// Tells the channel's last KeptLineCount lines again, oldest first, as to a client that has just come.
+void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
+
+// Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
+// a line stamped then was never said. True when `nextAt` lies that far behind.
+bool IsLongOverdue(std::int64_t nextAt, std::int64_t now, std::int64_t interval);
+// Of the lines due, those stamped over a gap like that are dropped; the rest stay.
+void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now);
 
 }  // namespace kest::server

@@ -182,9 +182,7 @@ Ref<EquipProto> GrantEquip(Call& call, int equipId) {
   return equip;
 }
 
-Ref<EquipProto> NeedEquip(Call& call, std::string_view idx) {
-  return Need(FindBy(call.Equips(), &EquipProto::equip_idx, idx), KTResult::BadEquipIdx);
-}
+Ref<EquipProto> NeedEquip(Call& call, std::string_view idx) { return Need(call.Equip(idx), KTResult::BadEquipIdx); }
 
 void ReportEquip(Call& call, const Ref<EquipProto>& equip) {
   call.AddChange({.equip_change_add = Share(EquipChangeAddProto{equip})});
@@ -256,6 +254,7 @@ List<Ref<GuildMemberChangeBaseProto>> Contribute(Call& call, int amount) {
 void GrowGuild(Call& call, std::int64_t exp) {
   const auto guild = Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
   std::int64_t total = guild->guild_exp + exp;
+  const int before = guild->guild_lv;
   while (const auto level = call.tables.GuildLv()[guild->guild_lv]) {
     const auto next = call.tables.GuildLv()[guild->guild_lv + 1];
     if (!next || level->Exp <= 0 || total < level->Exp) break;
@@ -264,6 +263,7 @@ void GrowGuild(Call& call, std::int64_t exp) {
     guild->max_member_cnt = next->Member;
   }
   guild->guild_exp = static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
+  if (guild->guild_lv != before) call.Raise(GuildNews{GuildNews::Kind::LevelUp});
 }
 
 }  // namespace kest::server

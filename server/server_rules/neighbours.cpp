@@ -8,6 +8,7 @@
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "server/handlers/guild_state.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/levels.h"
@@ -409,6 +410,14 @@ List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbou
 std::string GuildNameOf(const Neighbour& neighbour) {
   if (neighbour.guild_idx == 0) return {};
   return Nth(Words().guilds, static_cast<int>(neighbour.guild_idx - kFirstNeighbourGuildIdx)).name;
+}
+
+std::string GuildNameOf(Call& call, const Neighbour& neighbour) {
+  const auto& mates = call.State<GuildState>().mates;
+  if (call.account.guild && FindBy(mates, &GuildMemberProto::member_idx, neighbour.user_idx)) {
+    return call.account.guild->guild_name;
+  }
+  return GuildNameOf(neighbour);
 }
 
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type) {

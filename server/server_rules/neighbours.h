@@ -87,11 +87,25 @@ struct NeighbourWords {
   // To her when she joins, to a newcomer when one joins, and to a new leader; then the newcomer's own first words.
   AddressedLines welcomes;
   AddressedLines newcomerWelcomes;
+  // From a mate to her, after she sent the guild gifts.
+  AddressedLines giftThanks;
+  // What a mate says when the guild levels up, and when a raid or a picnic opens: one that a mate opened, or one that
+  // she opened ("~" is she).
+  struct GuildNewsLines {
+    AddressedLines levelUp;
+    AddressedLines raidByMate;
+    AddressedLines raidByHer;
+    AddressedLines picnicByMate;
+    AddressedLines picnicByHer;
+  } guildNews;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
-  // Answers to what she says, by what it was.
+  // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who
+  // comes along, thanks, or anything else.
   AddressedLines greetingAnswers;
-  AddressedLines questionAnswers;
+  AddressedLines openAnswers;
+  AddressedLines yesNoAnswers;
+  AddressedLines invitationAnswers;
   AddressedLines thanksAnswers;
   AddressedLines otherAnswers;
 };
@@ -126,8 +140,10 @@ inline constexpr int kFarGuildCount = 26;
 inline constexpr std::int64_t kFirstFarGuildIdx = kFirstNeighbourGuildIdx + 1000;
 List<NeighbourGuild> BracketGuilds(const Call& call);
 List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone);
-// Her guild's name, or empty.
+// Her guild's name, or empty, as the neighbours' guilds are drawn.
 std::string GuildNameOf(const Neighbour& neighbour);
+// The same as the player sees it: one who is her guild's mate is of her guild, on every screen that names a guild.
+std::string GuildNameOf(Call& call, const Neighbour& neighbour);
 
 // Her party as a side of a battle, with the main character's skills for that kind of battle.
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type);

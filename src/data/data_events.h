@@ -37,6 +37,8 @@ struct KeDataEvents {
   Subject<> LevelChanged;
   // Gains that a screen asked to have told; the screens' layer shows them as line messages.
   Subject<Gains> GainsToTell;
+  // One of the player's characters: her stats, growth, skills, job or avatar; or a new one joined.
+  Subject<> CharactersChanged;
   Subject<> EquipUpdated;
   // What the bag holds: equipment, materials, jewels or pieces.
   Subject<> ItemsChanged;
@@ -51,6 +53,8 @@ struct KeDataEvents {
   // The idle hunt moved on to another hunting ground.
   Subject<> HuntGroundChanged;
   Subject<> ShopVendorAdded;
+  // The part-time jobs: a start, a speed-up or an end. Gives whether the job level rose with it.
+  Subject<bool> AlbaChanged;
   // The achievements and the missions: their progress, claims and the mission gauge.
   Subject<> MissionsChanged;
   // The battle passes: their points and premium.

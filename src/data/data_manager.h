@@ -112,18 +112,23 @@ struct KeAccountData {
   DateTime PartyRaidBaseAt;
   DateTime PvpBaseAt;
 
-  // What the player chose or started last. A screen sets these for the record, and gets its own arguments from its
-  // opener, never from here.
+  // The piece an equipment tooltip shows, with its rows: the tooltip fills it through SetTooltipEquipData and reads
+  // it back at once. No other screen reads it.
   Ref<TooltipItemEquipData> TooltipEquipData;
+  // The idle hunt's running battle, stored by its loading; the battle windows and the fast battle read it.
   Ref<HuntBattleStartRes> MainBattleRes;
+  // What the player chose or started last, kept for the record. Nothing reads these back: the boss's party setting
+  // and battle, the raid's battle, the pull's results and the defense battle each get their own from their opener.
   // The boss stage chosen last.
   int m_iBossHuntId = 0;
-  // The party raid started last, whether alone, and the members of the room it was started from.
+  // The party raid started last, and whether alone.
   bool m_isAlone = false;
   int m_iPartyRaidId = 0;
+  // The members of the room the party raid was started from.
   List<Ref<PartyRaidWaitMemberProto>> PartyRaidMemberList = nullptr;
   // The pull made last; a refused one is none.
   Ref<KeGachaPickData> LastPickGachaData;
+  // The battle set of the defense stage started last.
   int DefenseWarBtlSetId = 0;
   // The collection book's favourites while the player edits them. The book reads it, and tells its cards.
   List<int> DummyFavoriteList;

@@ -123,6 +123,7 @@ Ref<KeCharData> KeDataManager::AddMainChar(Ref<CharProto> character, Ref<JobProt
 Ref<KeCharData> KeDataManager::ChangedMainCharJob(JobType jobType) {
   const auto entry = MainCharAllList.Find([&](const auto& one) { return !one->ForceMake && one->JobType == jobType; });
   if (entry) MainChar = entry;
+  if (entry) Events->CharactersChanged.OnNext();
   return entry;
 }
 
@@ -131,6 +132,7 @@ Ref<KeCharData> KeDataManager::UpdateMainChar(Ref<CharProto> character) {
   if (!entry) return nullptr;
   entry->Update(character);
   entry->SetForceMake(false);
+  Events->CharactersChanged.OnNext();
   return entry;
 }
 
@@ -143,13 +145,16 @@ void KeDataManager::UpdateCharMainSkl(ActiveSkillSetType eSklType, const List<in
   } else {
     MainChar->ActiveNormalSkills = listSklId;
   }
+  Events->CharactersChanged.OnNext();
 }
 
 Ref<KeCharData> KeDataManager::UpdateChar(Ref<CharProto> character) {
   if (!character) return nullptr;
   auto owned = GetCharByProto(character);
   if (!owned && KeUtils::IsSubChar(character->char_id)) owned = SubChars.emplace_back(MakeRef<KeCharData>());
-  if (owned) owned->Update(character);
+  if (!owned) return nullptr;
+  owned->Update(character);
+  Events->CharactersChanged.OnNext();
   return owned;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/breadcrumb_manager.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/data_rules.h"
 #include "data/record_lists.h"
 #include "engine/base/saturating.h"
@@ -99,6 +101,12 @@ ReactiveProperty<int>* KeUserData::Ticket(TokenType type) {
     case TokenType::DefenseWar: return &DefenseWarCount;
     default: return nullptr;
   }
+}
+
+void KeUserData::SetAvatarId(int id) {
+  if (AvatarId.Value() == id) return;
+  AvatarId.Set(id);
+  KeDataManager::Instance().Events->CharactersChanged.OnNext();
 }
 
 void KeUserData::SetAlbaLastAdAt(std::int64_t unixSeconds) {

@@ -27,7 +27,8 @@ class KeUserData {
 
   void SetEquipSlotId(int id) { EquipSlotId = id; }
   void SetMainJobType(JobType type) { MainJobType = type; }
-  void SetAvatarId(int id) { AvatarId.Set(id); }
+  // Her outfit is her look: a new one is a change of a character's.
+  void SetAvatarId(int id);
   void SetAlbaAdWatchCount(int count) { AlbaAdWatchCount = count; }
   void SetAlbaLastAdAt(std::int64_t unixSeconds);
   void SetGuildMemberData(Ref<GuildMemberProto> member);

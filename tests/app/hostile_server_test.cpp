@@ -41,6 +41,7 @@
 #include "server/handlers/event_shop_state.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/goals_state.h"
+#include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/handlers/guild_war_state.h"
@@ -247,6 +248,10 @@ void ServeUnderAbsentLeader(server::Call& call) {
   const auto& leader = call.State<server::GuildState>().mates[0];
   leader->member_grade = GuildGradeType::GUILD_GRADE_LEADER;
   leader->time = call.now - (call.constants.GuildLeaderChangeMinute + 60) * server::kSecondsPerMinute;
+  // Nobody away that long has spoken in the guild's channel since.
+  auto& talk = call.State<server::GuildChatterState>();
+  talk.said.clear();
+  talk.due.clear();
   call.account.guild->guild_leader_idx = leader->member_idx;
   call.account.guild_member->member_grade = kGrade;
 }
@@ -405,11 +410,12 @@ const Errand kErrands[] = {
      .steps = {"tap OnBtnBattle", "tap OnBtnTryBoss", "tap OnBtnAutoSetting", "tap OnBtnBattleStart"},
      .seconds = 5,
      .isLoginEachTime = true},
-    {"DeckUpdateReq", {"tap OnBtnBattle", "tap Decks", "tap btnSetting", "tap Listed4", "tap OnBtnApplyPartySetting"}},
+    {"DeckUpdateReq",
+     {"tap OnBtnCharacter", "tap MyDeck", "tap btnSetting", "tap Listed4", "tap OnBtnApplyPartySetting"}},
     {"DeckNameUpdateReq",
-     {"tap OnBtnBattle", "tap Decks", "tap RenameDeck", "tap m_inputName", "type X", "tap OnClickChange"}},
+     {"tap OnBtnCharacter", "tap MyDeck", "tap RenameDeck", "tap m_inputName", "type X", "tap OnClickChange"}},
     {"DeckGroupNameUpdateReq",
-     {"tap OnBtnBattle", "tap Decks", "tap RenameGroup", "tap m_inputName", "type X", "tap OnClickChange"}},
+     {"tap OnBtnCharacter", "tap MyDeck", "tap RenameGroup", "tap m_inputName", "type X", "tap OnClickChange"}},
     {"BattleTokenBuyReq", {"tap OnBtnUse"}, nullptr, OfferTickets},
     {"AchieveMissionInfoReq", {"step 0"}, nullptr, PassDay},
     {"AttendanceBasicRewardReq", {}, ClearStamps},
@@ -915,18 +921,18 @@ const Errand kErrands[] = {
                "tap OnClickFacebookShare"},
      .isLoginEachTime = true},
     {.request = "DefenseWarOpenReq",
-     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
+     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot(1)", "tap Listed0", "tap Confirm", "tap OnBtnOK"},
      .prepare = EndDefenseRun,
      .isLoginEachTime = true},
     {.request = "DefenseWarResetReq",
-     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap GiveUp", "tap OnBtnOK"},
+     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot(1)", "tap GiveUp", "tap OnBtnOK"},
      .prepare = StartDefenseRun,
      .isLoginEachTime = true},
     {"DefenseWarBattleInfoReq",
-     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight"},
+     {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot(1)", "tap Fight"},
      StartDefenseRun},
     {.request = "DefenseWarBattleStartReq",
-     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot", "tap Fight", "wait Com_PartySetting_Enemy",
+     .steps = {"tap OnBtnQuest", "tap Defense/Open", "tap OnClickSpot(1)", "tap Fight", "wait Com_PartySetting_Enemy",
                "tap OnBtnAutoSetting", "tap Confirm"},
      .prepare = StartDefenseRun,
      .seconds = 5,

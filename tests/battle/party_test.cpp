@@ -54,8 +54,8 @@ class Party : public test::GameTest {
     Step(0.5);
   }
   void OpenDecks() {
-    Tap("Hunt");
-    Tap("Decks");
+    Tap("OnBtnCharacter");
+    Tap("MyDeck");
     Wait("Deck 2");
     Step(0.5);
   }
@@ -218,6 +218,30 @@ TEST_F(Party, SortAndFilterOutlastTheWindowUnlessBackedOutOf) {
   EXPECT_LT(Listed(0)->Parameters->life, Listed(2)->Parameters->life);
 }
 
+// Each mode starts from a party of its own: the hunt's is kept apart from the boss's.
+TEST_F(Party, TheHuntsPartyIsItsOwn) {
+  const List<int> boss = Data().Party->Get(PartyType::PARTY_BOSS);
+  Tap("Hunt");
+  Tap("Party");
+  window = Wait("Hunt_PartySetting")->Get<KeUIBattlePartySetting>();
+  EXPECT_EQ(PartyMembers(window->PartySet()), Data().Party->Get(PartyType::PARTY_NORMAL));
+  Tap("Slot1");
+  const List<int> hunting = PartyMembers(window->PartySet());
+  Tap("Save");
+  // A friend is left out while a slot is empty.
+  Tap("OnBtnOK");
+  WaitUntilGone("Hunt_PartySetting");
+
+  Restart();
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_NORMAL), hunting);
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_BOSS), boss);
+  Tap("Hunt");
+  Tap("OnBtnTryBoss");
+  window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
+  Wait("Com_PartySetting_Enemy");
+  EXPECT_EQ(PartyMembers(window->PartySet()), boss);
+}
+
 TEST_F(Party, ApplyingSavesOnlyWhatChangedAndWhatTheServerTook) {
   const List<int> before = Data().Party->Get(PartyType::PARTY_GUILD_WAR);
   OpenPlainParty(PartyType::PARTY_GUILD_WAR);
@@ -277,8 +301,8 @@ TEST_F(Party, DecksAreEditedNamedCopiedKeptAndLoaded) {
 
   // The pooled window is for editing again.
   Tap("BossBattle_PartySetting/Close");
-  Tap("Hunt");
-  Tap("Decks");
+  Tap("OnBtnCharacter");
+  Tap("MyDeck");
   Wait("Hunters");
   TapOnDeck("Hunters", "btnRemove");
   Tap("OK");

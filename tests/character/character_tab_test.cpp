@@ -2,13 +2,17 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "character/collection/collection_main.h"
 #include "character/interaction/swipe_manager.h"
 #include "content/hunt/boss_party_setting.h"
+#include "core/utils/number_extensions.h"
 #include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
 #include "data/characters/character_collection_data.h"
 #include "data/items/equip_data.h"
+#include "engine/render/text.h"
 #include "items/icons/icon_char_collection.h"
 #include "items/icons/icon_char_party.h"
 #include "protocol/character_item/equip_upgrade.h"
@@ -129,6 +133,40 @@ TEST_F(CharacterTab, UpgradeAllRaisesWhatTheDaughterWearsAfterAsking) {
   WaitUntil([&] { return enchants() > before; }, "the raised enchantments");
   EXPECT_EQ(Hooks().Count<EquipAutoEnchantReq>(), 1);
   EXPECT_EQ(Hooks().Last<EquipAutoEnchantReq>()->char_id, main->CharId);
+}
+
+// A window above the tab that makes the shown character stronger: the tab shows her new battle point while that
+// window is still open, though nothing but the data tells it.
+TEST_F(CharacterTab, AWindowAboveThatChangesHerRedrawsTheTab) {
+  struct Change {
+    std::string_view name;
+    bool daughter;
+    std::vector<std::string> taps;
+  };
+  const Change changes[] = {
+      {"an attribute enchant", false, {"OnBtnAttr", "OnBtnEnchant", "PopUp_AttrEnchant/Enchant"}},
+      {"a lesson", true, {"Education", "Edu3", "Learn"}},
+  };
+  // The tab's own texts, not the popup's above it.
+  const auto tabShows = [](std::int64_t power) {
+    return std::ranges::any_of(Tab()->GetNode()->GetAllInChildren<Text>(),
+                               [&](const auto& text) { return text->GetText() == ToNumberString(power); });
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const auto shown = change.daughter ? Data().MainChar : first;
+    if (change.daughter) Tap("OnBtnCharMain");
+    ASSERT_EQ(Shown(), shown->CharId);
+    const auto before = Power(shown->CharId);
+    ASSERT_TRUE(tabShows(before));
+    for (const auto& tap : change.taps) Tap(tap);
+    WaitUntil([&] { return Power(shown->CharId) > before; }, "her new battle point");
+    WaitUntil([&] { return tabShows(Power(shown->CharId)) && !tabShows(before); }, "the tab to show it");
+    EXPECT_TRUE(Tab()->IsOpened());
+    Back();
+    WaitUntil([] { return Tab()->GetVisibility() && Ui().CurrentWindow() == Handle<KeUIWindow>(Tab()); },
+              "the tab again");
+  }
 }
 
 // The stat tree waits for enough awakening, for a collectible only.

@@ -224,5 +224,36 @@ TEST_F(Alba, TheBatchWindowStartsSeveralJobsAndCollectsThoseDone) {
   EXPECT_EQ(Hooks().Count<AlbaEndReq>(), 1) << "one request for the batch";
 }
 
+// The jobs' window below the batch popup shows each start and end as it comes, though the popup does not name it.
+TEST_F(Alba, TheJobsWindowShowsWhatTheBatchPopupChanged) {
+  LoginWithBakeryDone();
+  OpenJobs();
+  ASSERT_TRUE(Visible("Location1/Complete"));
+  ASSERT_TRUE(Visible("Location2/Ready"));
+  Tap("OnClickAlbaEasyStart");
+  Tap("EasyAutoPlace");
+  Tap("StartAll");
+  WaitUntil([&] { return Visible("Location2/Work") && !Visible("Location2/Ready"); }, "the library's card at work");
+
+  PassTime(Tables().Alba().Get(kLibrary, 1)->Time * 60.0 + 2);
+  Tap("OnClickAlbaEasyEnd");
+  Tap("CollectAll");
+  WaitUntil([&] { return Visible("Location1/Ready") && Visible("Location2/Ready"); }, "both cards ready again");
+  EXPECT_FALSE(Visible("Location1/Complete"));
+}
+
+// The lobby marks the jobs while one waits to be collected, and drops the mark when the player comes back from
+// collecting it.
+TEST_F(Alba, TheLobbysMarkGoesWithTheLastJobCollected) {
+  LoginWithBakeryDone();
+  WaitUntil([&] { return bool(Visible("Alba/Open/New")); }, "the lobby's mark");
+  OpenJobs();
+  Tap("Location1");
+  Tap("PopUp_Alba_GetReward/Ok");
+  ASSERT_EQ(StatusOf(kBakery), EAlbaStatus::Ready);
+  Tap("OnBtnClose");
+  WaitUntil([&] { return Visible("Alba/Open") && !Visible("Alba/Open/New"); }, "the lobby without its mark");
+}
+
 }  // namespace
 }  // namespace kest

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "home/chat/chat_drag.h"
 
@@ -11,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/text.h"
 #include "engine/resources/resources.h"
+#include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
@@ -214,6 +218,69 @@ TEST_F(ChatWindow, TheBackKeyClosesAnOpenChatAndOnlyThenAsksToQuit) {
   Back();
   WaitUntil(IsAskingToQuit, "the question whether to quit");
 }
+
+// Over either transport, a game that starts again finds each channel as it was left: her line there, and the answer
+// that a neighbour gave it, once each and in the order said.
+class ChatAcrossARestart : public test::GameTest, public testing::WithParamInterface<const char*> {
+ protected:
+  ChatAcrossARestart() : GameTest({.demo = true, .settings = {Format("GameChatEnabled={0}", GetParam())}}) { Login(); }
+
+  static std::vector<std::string> Texts(const KeChatData& store) {
+    std::vector<std::string> texts;
+    for (const auto& entry : store.ChatList) {
+      if (entry->ChatMessage) texts.push_back(entry->ChatMessage->chat_message);
+    }
+    return texts;
+  }
+  static KeChatData& Store(ChatMessageType channel) {
+    KeChatManager& chat = KeChatManager::Instance();
+    return channel == ChatMessageType::GuildChat ? chat.GuildChatData : chat.ServerChatData;
+  }
+  // Her line and, after it, one by someone else.
+  static bool IsAnswered(ChatMessageType channel, std::string_view hers) {
+    const List<Ref<ChatMessageData>>& list = Store(channel).ChatList;
+    const auto said = std::ranges::find_if(list, [&](const Ref<ChatMessageData>& entry) {
+      return entry->ChatMessage && entry->ChatMessage->chat_message == hers;
+    });
+    const std::int64_t herIdx = Data().User->UserIdx;
+    return said != list.end() && std::any_of(said + 1, list.end(), [&](const Ref<ChatMessageData>& entry) {
+             return entry->ChatMessage && entry->ChatMessage->user_idx != herIdx;
+           });
+  }
+};
+
+TEST_P(ChatAcrossARestart, EachChannelShowsWhatWasSaidHersAmongIt) {
+  using enum ChatMessageType;
+  KeChatManager& chat = KeChatManager::Instance();
+  WaitUntil([&] { return chat.IsListening(GuildChat) && chat.IsListening(ServerChat); }, "both channels");
+  const std::pair<ChatMessageType, std::string> said[] = {{GuildChat, "Hello, guild!"}, {ServerChat, "Hi everyone"}};
+  for (const auto& [channel, text] : said) {
+    chat.ActivatedType.Set(channel);
+    chat.SendChatMessage(text);
+  }
+  for (const auto& [channel, text] : said) {
+    WaitUntil([&] { return IsAnswered(channel, text); }, "an answer to " + text);
+  }
+  std::map<ChatMessageType, std::vector<std::string>> before;
+  for (const auto& [channel, text] : said) before[channel] = Texts(Store(channel));
+
+  Restart();
+  for (const auto& [channel, text] : said) {
+    WaitUntil([&] { return IsAnswered(channel, text); }, "the answer to " + text + " again");
+    const std::vector<std::string> after = Texts(Store(channel));
+    EXPECT_EQ(std::ranges::count(after, text), 1) << text;
+    // The lines up to the last one shown before are those shown before, though the oldest may have made room since.
+    const auto last = std::ranges::find(after, before[channel].back());
+    ASSERT_NE(last, after.end());
+    const auto shown = static_cast<std::size_t>(last - after.begin() + 1);
+    ASSERT_LE(shown, before[channel].size());
+    EXPECT_EQ(
+        std::vector<std::string>(after.begin(), last + 1),
+        std::vector<std::string>(before[channel].end() - static_cast<std::ptrdiff_t>(shown), before[channel].end()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChatAcrossARestart, testing::Values("true", "false"));
 
 }  // namespace
 }  // namespace kest

@@ -134,7 +134,7 @@ TEST_F(ScreensTest, EveryTextSaysSummon) {
   }
   for (const auto* lines :
        {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos, &words.greetingAnswers,
-        &words.questionAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+        &words.openAnswers, &words.yesNoAnswers, &words.invitationAnswers, &words.thanksAnswers, &words.otherAnswers}) {
     said.insert(said.end(), lines->begin(), lines->end());
   }
   for (const auto& guild : words.guilds) said.insert(said.end(), {guild.name, guild.notice, guild.introduce});

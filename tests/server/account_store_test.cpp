@@ -10,8 +10,10 @@
 
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/json/value.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
+#include "protocol/character_item/equip_upgrade.h"
 #include "protocol/character_item/inventory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
@@ -21,9 +23,11 @@
 #include "server/handlers/profile_state.h"
 #include "server/host/account_names.h"
 #include "server/host/kept_answers.h"
+#include "server/host/lost_changes.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
 #include "tables/catalogue/item_rows.h"
+#include "tables/catalogue/shop_rows.h"
 
 namespace kest::server {
 namespace {
@@ -134,9 +138,9 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
   EXPECT_EQ(ReadFile(copy), "");
 }
 
-// Damage that still parses is found out by the digest of the file or of a journal line. The last good copy stands in
-// for a damaged file, which is kept aside; the journal is read up to its first line that fails, and the rest is kept
-// aside.
+// Damage that still parses is found out by the digest of the file or of a journal line; once the copy has a digest, a
+// file without one is damaged. The last good copy stands in for a damaged file, which is kept aside; a journal line
+// that fails costs that line, and the journal is kept aside.
 TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
   const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
   const fs::path copy = fs::path(AccountFile()) += ".bak";
@@ -148,6 +152,7 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
     ASSERT_THAT(text, testing::HasSubstr(from));
     WriteFile(file, Replace(text, from, to));
   };
+  const std::regex digest(",\n\"#digest\":\"[0-9a-f]+\"");
   struct Case {
     const char* name;
     std::function<void()> damage;
@@ -166,18 +171,28 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
                    std::regex_replace(ReadFile(AccountFile()), std::regex("\n\"TutorialProto\":[^\n]*"), ""));
        },
        9, true, false},
-      {"a file from before digests",
+      {"a file from before digests, with its copy",
        [&] {
-         WriteFile(AccountFile(),
-                   std::regex_replace(ReadFile(AccountFile()), std::regex(",\n\"#digest\":\"[0-9a-f]+\""), ""));
+         for (const fs::path& file : {AccountFile(), copy})
+           WriteFile(file, std::regex_replace(ReadFile(file), digest, ""));
        },
        9, false, false},
+      {"a file that lost its digest",
+       [&] {
+         WriteFile(AccountFile(), std::regex_replace(ReadFile(AccountFile()), digest, ""));
+         replace(AccountFile(), "\"gold_free\":1234", "\"gold_free\":9234");
+       },
+       9, true, false},
+      {"a file whose digest is renamed", [&] { replace(AccountFile(), "\"#digest\"", "\"#digests\""); }, 9, true,
+       false},
+      {"a file written again without a digest",
+       [&] { WriteFile(AccountFile(), json::Parse(ReadFile(AccountFile())).ToJson()); }, 9, true, false},
       {"a journal line that does not decode",
        [&] { AppendSynced(journal, "{\"Account#fields\":{\"user_info\":\"x\"}}\n"); }, 9, false, true},
-      {"a changed digit in the first line", [&] { replace(journal, "\"group_id\":8", "\"group_id\":5"); }, 7, false,
+      {"a changed digit in the first line", [&] { replace(journal, "\"group_id\":8", "\"group_id\":5"); }, 9, false,
        true},
       {"a first line cut short",
-       [&] { WriteFile(journal, Replace(ReadFile(journal), firstLine(), firstLine().substr(0, 20) + "\n")); }, 7, false,
+       [&] { WriteFile(journal, Replace(ReadFile(journal), firstLine(), firstLine().substr(0, 20) + "\n")); }, 9, false,
        true},
       {"a journal line from before digests",
        [&] {
@@ -200,6 +215,7 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
     each.damage();
     const std::string damaged = ReadFile(AccountFile());
     if (each.isFileAside) test::ExpectError("is damaged");
+    test::AllowError("lost changes to a damaged journal");
     Start(true);
     LogInDemo();
     EXPECT_EQ(GroupId(), each.group);
@@ -209,6 +225,161 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
     EXPECT_THAT(ReadFile(copy), testing::Not(testing::HasSubstr("9234")));
     EXPECT_EQ(aside(AccountFile()), each.isFileAside ? std::optional(damaged) : std::nullopt);
     EXPECT_EQ(aside(journal).has_value(), each.isJournalAside);
+  }
+}
+
+// A line of the journal that fails its checks, or is gone, costs that line alone: the purchase after it is kept, the
+// player hears by mail at her next login how many changes were lost, and each incident is kept aside apart.
+TEST_F(ServerStorageOnDisk, ADamagedLineCostsThatLineAlone) {
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  const auto lines = [&] {
+    const List<std::string> split = Split(ReadFile(journal), '\n');
+    return std::vector<std::string>(split.begin(), split.end());
+  };
+  const auto join = [](const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += part.empty() ? "" : part + "\n";
+    return text;
+  };
+  // The second line as it would be written with a right digest.
+  const auto sealedSecond = [](const std::string& fields) {
+    const std::string body = R"({"#line":2,"Account#fields":)" + fields;
+    return body + R"(,"#digest":")" + ToHex(Md5(body)) + "\"}";
+  };
+  const auto lostMails = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::string> told;
+      for (const auto& mail : call.account.mail_list) {
+        if (mail->meta_id == 12) told.push_back(mail->msg_param_list.front());
+      }
+      return told;
+    });
+  };
+  const auto mails = [&] { return Game().Read([](Call& call) { return call.account.mail_list.Count(); }); };
+  const auto gold = [&] { return Game().Read([](Call& call) { return call.user.gold_free; }); };
+  const auto row = Tables().ShopDia().Get(0);
+  const StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
+  test::ExpectError("lost changes to a damaged journal");
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> damage;
+    int lost;
+    bool isAside;
+  };
+  const Case cases[] = {
+      {"a changed digit", [](auto& text) { text[1] = Replace(text[1], "\"group_id\":8", "\"group_id\":5"); }, 1, true},
+      {"the line taken out whole", [](auto& text) { text.erase(text.begin() + 1); }, 1, false},
+      {"a right digest and no player", [&](auto& text) { text[1] = sealedSecond(R"({"user_info":null})"); }, 1, true},
+      {"a right digest and no level", [&](auto& text) { text[1] = sealedSecond(R"({"user_info":{"lv":0}})"); }, 1,
+       true},
+      // Nothing is lost, though the line is kept aside.
+      {"a line repeated", [](auto& text) { text.insert(text.begin() + 2, text[1]); }, 0, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInDemo();
+    Start(true);
+    LogInDemo();
+    const int groupBefore = GroupId();
+    const int mailsBefore = mails();
+    Game().Edit([](Call& call) { call.user.gold_free = 777; });
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+    ASSERT_TRUE(Game().SettlePurchase(session, purchase));
+    std::vector<std::string> text = lines();
+    if (!text.empty() && text.back().empty()) text.pop_back();
+    ASSERT_EQ(text.size(), 3u) << ReadFile(journal);
+    each.damage(text);
+    WriteFile(journal, join(text));
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(gold(), 777);
+    EXPECT_EQ(GroupId(), each.lost == 0 ? 8 : groupBefore);
+    // The order's diamonds wait in the mailbox, beside the word of what was lost.
+    EXPECT_EQ(mails(), mailsBefore + 1 + (each.lost > 0 ? 1 : 0));
+    EXPECT_EQ(lostMails(), each.lost == 0 ? std::vector<std::string>() : std::vector{std::to_string(each.lost)});
+    EXPECT_EQ(FileExists(fs::path(journal) += ".damaged"), each.isAside);
+    // The settled order is known, and the player is told once.
+    ASSERT_TRUE(Game().SettlePurchase(session, purchase));
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(mails(), mailsBefore + 1 + (each.lost > 0 ? 1 : 0));
+  }
+
+  // A second incident keeps its journal beside the first.
+  const std::string first = ReadFile(fs::path(journal) += ".damaged");
+  for (const int group : {5, 6}) Game().Edit([&](Call& call) { call.State<TutorialProto>().group_id = group; });
+  WriteFile(journal, Replace(ReadFile(journal), "\"group_id\":5", "\"group_id\":4"));
+  const std::string second = ReadFile(journal);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(GroupId(), 6);
+  EXPECT_EQ(ReadFile(fs::path(journal) += ".damaged"), first);
+  EXPECT_EQ(ReadFile(fs::path(journal) += ".damaged.2"), second);
+  EXPECT_EQ(lostMails(), std::vector<std::string>{"1"});
+}
+
+// A crash or a full disk cuts short only the last line, before its change counted: nothing is told.
+TEST_F(ServerStorageOnDisk, ALastLineCutShortIsNoLoss) {
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  LogInDemo();
+  Start(true);
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
+  const std::string text = ReadFile(journal);
+  WriteFile(journal, text.substr(0, text.size() - 10));
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(GroupId(), 8);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<LostChanges>().count; }), 0);
+  EXPECT_FALSE(Game().Read([](Call& call) {
+    return std::ranges::any_of(call.account.mail_list, [](const auto& mail) { return mail->meta_id == 12; });
+  }));
+}
+
+// A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
+TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  LogInDemo();
+  Start(true);
+  LogInDemo();
+  const auto pieces = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::pair<std::string, int>> all;
+      for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, piece->enchant);
+      return all;
+    });
+  };
+  const auto before = pieces();
+  ASSERT_GE(before.size(), 3u);
+  const auto& [changed, enchant] = before[1];
+  Game().Edit([](Call& call) { call.user.gold_free = 100'000'000; });
+  const std::size_t logged = ReadFile(journal).size();
+  ASSERT_EQ(Send(EquipEnchantReq{.equip_idx = changed, .enchant_count = 1}).result, KTR_SUCCESS);
+  const std::string line = ReadFile(journal).substr(logged);
+  EXPECT_THAT(line, testing::HasSubstr("\"Account#equips\":[{"));
+  EXPECT_THAT(line, testing::HasSubstr(Format("\"equip_idx\":\"{0}\"", changed)));
+  for (const auto& [idx, level] : before) {
+    if (idx != changed) EXPECT_THAT(line, testing::Not(testing::HasSubstr(Format("\"equip_idx\":\"{0}\"", idx))));
+  }
+  auto after = before;
+  after[1].second = enchant + 1;
+  EXPECT_EQ(pieces(), after);
+
+  EXPECT_THROW(Game().Edit([&](Call& call) {
+    call.Equip(before[2].first)->enchant += 5;
+    Refuse(KTResult::BadParameter);
+  }),
+               Refusal);
+  EXPECT_EQ(pieces(), after);
+  // Read back from the journal, and again from the file that took it in.
+  for (int start = 0; start < 2; ++start) {
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(pieces(), after);
   }
 }
 

@@ -1,17 +1,29 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "engine/async/clock.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/chat.h"
+#include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_raid.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
 #include "protocol/core/push.h"
+#include "protocol/core/push_frames.h"
+#include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/holdings.h"
 #include "server/server_rules/neighbours.h"
 #include "support/server_test.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/shop_tables.h"
 
 namespace kest::server {
 namespace {
@@ -109,7 +121,7 @@ TEST_F(Chatter, TheNeighboursAnswerEachOthersQuestions) {
   EXPECT_GT(answered, 0);
 }
 
-TEST_F(Chatter, SheIsAnsweredWhenSheGreetsAsksOrThanksAndNowAndThenOtherwise) {
+TEST_F(Chatter, SheIsAnsweredToThePointWhenSheGreetsAsksOrThanksAndNowAndThenOtherwise) {
   LogInDemo();
   const std::string name = Name();
   const struct {
@@ -124,14 +136,19 @@ TEST_F(Chatter, SheIsAnsweredWhenSheGreetsAsksOrThanksAndNowAndThenOtherwise) {
                {ServerChat, "going hunting", false},
                {ServerChat, "back again", false},
                {ServerChat, "so sleepy", true},
+               {ServerChat, "is the arena open today?", true},
+               {ServerChat, "anyone up for the boss?", true},
+               {ServerChat, "tower tips?", false},
                {GuildChat, "Hi all", true},
                {GuildChat, "which raid is open?", true},
                {GuildChat, "ok", false},
-               {GuildChat, "donated", true}};
+               {GuildChat, "donated", true},
+               {GuildChat, "who is up for the raid tonight?", true},
+               {GuildChat, "should I save my diamonds?", true}};
   std::set<std::string> answers;
-  for (const AddressedLines* lines :
-       {&Words().greetingAnswers, &Words().questionAnswers, &Words().thanksAnswers, &Words().otherAnswers}) {
-    for (const std::string& line : *lines) answers.insert(Addressed(line, name));
+  for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
+                               HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
+    for (const std::string& line : AnswersOf(kind)) answers.insert(Addressed(line, name));
   }
   for (const auto& [channel, said, isAnswered] : cases) {
     SCOPED_TRACE(said);
@@ -143,22 +160,40 @@ TEST_F(Chatter, SheIsAnsweredWhenSheGreetsAsksOrThanksAndNowAndThenOtherwise) {
       if (answers.contains(line->chat_message)) answered.push_back(line);
     }
     ASSERT_EQ(answered.Count(), isAnswered ? 1 : 0);
-    if (isAnswered) EXPECT_TRUE(IsNeighbour(answered[0]->user_idx));
+    if (!isAnswered) continue;
+    EXPECT_TRUE(IsNeighbour(answered[0]->user_idx));
+    const auto& fitting = AnswersOf(KindOf(said));
+    EXPECT_TRUE(std::ranges::any_of(fitting, [&](const auto& line) {
+      return Addressed(line, name) == answered[0]->chat_message;
+    })) << answered[0]->chat_message;
   }
 }
 
 TEST(ChatterKinds, WhatSheSaysIsReadByItsWords) {
-  const std::pair<std::string_view, HeardKind> cases[] = {{"hi", HeardKind::Greeting},
-                                                          {"Hello there", HeardKind::Greeting},
-                                                          {"Good morning!", HeardKind::Greeting},
-                                                          {"history lesson", HeardKind::Other},
-                                                          {"they said so", HeardKind::Other},
-                                                          {"thank you", HeardKind::Thanks},
-                                                          {"ty!", HeardKind::Thanks},
-                                                          {"hey, is it open?", HeardKind::Question},
-                                                          {"why \u00aa3\u00aa", HeardKind::Other},
-                                                          {"why?\u00aa3\u00aa", HeardKind::Question},
-                                                          {"", HeardKind::Other}};
+  using enum HeardKind;
+  const std::pair<std::string_view, HeardKind> cases[] = {{"hi", Greeting},
+                                                          {"Hello there", Greeting},
+                                                          {"Good morning!", Greeting},
+                                                          {"history lesson", Other},
+                                                          {"they said so", Other},
+                                                          {"thank you", Thanks},
+                                                          {"ty!", Thanks},
+                                                          {"hey, is it open?", YesNoQuestion},
+                                                          {"why \u00aa3\u00aa", Other},
+                                                          {"why?\u00aa3\u00aa", OpenQuestion},
+                                                          {"Which hero is best for the tower?", OpenQuestion},
+                                                          {"What should I do first?", OpenQuestion},
+                                                          {"so, how's the raid going?", OpenQuestion},
+                                                          {"Anyone up for the raid tonight?", Invitation},
+                                                          {"who's coming to the picnic?", Invitation},
+                                                          {"Who is joining the guild raid today?", Invitation},
+                                                          {"shall we try the boss?", Invitation},
+                                                          {"Who won the arena?", OpenQuestion},
+                                                          {"Does the shop restock at midnight?", YesNoQuestion},
+                                                          {"anyone know the tower's last floor?", YesNoQuestion},
+                                                          {"tower tips?", Unclear},
+                                                          {"?", Unclear},
+                                                          {"", Other}};
   for (const auto& [text, kind] : cases) EXPECT_EQ(KindOf(text), kind) << text;
 }
 
@@ -216,6 +251,213 @@ TEST_F(Chatter, TheDemoGuildWelcomesAnApplicantLetInAndCheersTheNewLeader) {
   ASSERT_EQ(cheered.Count(), 1);
   EXPECT_THAT(cheered[0]->chat_message, testing::HasSubstr(subLeader->member_name));
   EXPECT_NE(cheered[0]->user_idx, subLeader->member_idx);
+}
+
+// A line as the tests compare them: who said what, and when.
+std::tuple<std::int64_t, std::string, std::int64_t> Said(const Ref<ChatMessageNoti>& line) {
+  return {line->user_idx, line->chat_message, line->send_time};
+}
+
+std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> SaidAll(const List<Ref<ChatMessageNoti>>& lines) {
+  std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> said;
+  for (const auto& line : lines) said.push_back(Said(line));
+  return said;
+}
+
+// What each channel said stays there: her client, once its push channel opens after the server started again on the
+// same data, is told the last lines again, hers among them, in the order said; and the talk goes on from then, with
+// nothing stamped in the time the server was down.
+TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
+  LogInDemo();
+  auto told = Listen(8 * kSecondsPerMinute);
+  Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = "Back in a bit, everyone"});
+  Ok(ChatMessageReq{.chat_message_type = ServerChat, .chat_message = "Is the arena open today?"});
+  for (const auto& line : Heard()) told.push_back(line);
+  for (const auto& line : Listen(4 * kSecondsPerMinute)) told.push_back(line);
+  const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
+  const auto isHers = [&](const auto& line) { return line->user_idx == herIdx; };
+  ASSERT_EQ(std::ranges::count_if(told, isHers), 2);
+  ASSERT_GE(On(told, GuildChat).Count(), 4) << "her mates talked";
+  ASSERT_GE(On(told, ServerChat).Count(), 4) << "the world talked";
+
+  PassSeconds(20 * kSecondsPerMinute);
+  Start(true);
+  const std::int64_t restarted = Clock::UtcSeconds();
+  Ok(LoginReq{.platform_id = "tester"});
+  const auto login = Relogin();
+  pushes.clear();
+  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = login->noti_server_token}));
+  const auto retold = Heard();
+  for (const ChatMessageType channel : {GuildChat, ServerChat}) {
+    const auto before = On(told, channel);
+    const int kept = std::min(before.Count(), Game().Read([](Call& call) { return KeptLineCount(call); }));
+    EXPECT_EQ(SaidAll(On(retold, channel)), SaidAll(List<Ref<ChatMessageNoti>>(before.end() - kept, before.end())));
+  }
+  EXPECT_EQ(std::ranges::count_if(retold, isHers), 2);
+
+  for (const auto& line : Listen(10 * kSecondsPerMinute)) EXPECT_GE(line->send_time, restarted) << line->chat_message;
+}
+
+// She asks the same in both channels at once, round after round for an hour: each answer fits the kind of line that
+// it answers, no answer to her comes twice, and no sentence is said in both channels.
+TEST_F(Chatter, AnHourOfHerQuestionsGetsFittingAnswersAndNoSentenceInBothChannels) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
+  const std::string_view asked[] = {"Which hero is best for the tower?",
+                                    "Anyone up for the raid tonight?",
+                                    "What should I do first?",
+                                    "Is the arena open today?",
+                                    "Hi all",
+                                    "thanks for the gifts",
+                                    "Does the shop restock at midnight?",
+                                    "Who is joining the guild raid?",
+                                    "tower tips?"};
+  // An answer may fit more than one kind.
+  std::map<std::string, std::set<HeardKind>> kindsOfAnswer;
+  for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
+                               HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
+    for (const std::string& line : AnswersOf(kind)) kindsOfAnswer[Addressed(line, name)].insert(kind);
+  }
+
+  List<Ref<ChatMessageNoti>> heard;
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string said(asked[round % std::size(asked)]);
+    for (const ChatMessageType channel : {ServerChat, GuildChat}) {
+      Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
+    }
+    for (const auto& line : Listen(kSecondsPerHour / kRounds)) heard.push_back(line);
+  }
+
+  std::map<ChatMessageType, HeardKind> lastAsked;
+  std::map<HeardKind, int> answeredByKind;
+  std::map<std::string, std::set<ChatMessageType>> channelsOf;
+  std::set<std::string> answers;
+  for (const auto& line : heard) {
+    const ChatMessageType channel = line->chat_message_type;
+    if (line->user_idx == herIdx) {
+      lastAsked[channel] = KindOf(line->chat_message);
+      continue;
+    }
+    channelsOf[line->chat_message].insert(channel);
+    const auto answer = kindsOfAnswer.find(line->chat_message);
+    if (answer == kindsOfAnswer.end()) continue;
+    EXPECT_TRUE(answer->second.contains(lastAsked[channel])) << line->chat_message;
+    EXPECT_TRUE(answers.insert(line->chat_message).second) << "said twice within the hour: " << line->chat_message;
+    ++answeredByKind[lastAsked[channel]];
+  }
+  for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
+                               HeardKind::Invitation, HeardKind::Thanks}) {
+    EXPECT_GT(answeredByKind[kind], 0) << static_cast<int>(kind);
+  }
+  for (const auto& [text, channels] : channelsOf) EXPECT_EQ(channels.size(), 1u) << "in both channels: " << text;
+}
+
+// Each world talks in an order of its own, which it keeps: after a restart the same, on a second server another.
+TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
+  const auto talk = [this] {
+    std::vector<std::string> texts;
+    for (const auto& line : Listen(40 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
+    return texts;
+  };
+  const auto seed = [this] { return Game().Read([](Call& call) { return ChatterSeed(call); }); };
+  LogInDemo();
+  const auto firstTalk = talk();
+  const std::uint64_t first = seed();
+  Start(true);
+  Ok(LoginReq{.platform_id = "tester"});
+  Relogin();
+  EXPECT_EQ(seed(), first);
+
+  const test::TempFolder elsewhere;
+  Start(true, elsewhere.Path());
+  LogInDemo();
+  const auto secondTalk = talk();
+  EXPECT_NE(seed(), first);
+  ASSERT_GE(firstTalk.size(), 20u);
+  ASSERT_GE(secondTalk.size(), 20u);
+  const std::vector<std::string> firstOpening(firstTalk.begin(), firstTalk.begin() + 10);
+  const std::vector<std::string> secondOpening(secondTalk.begin(), secondTalk.begin() + 10);
+  EXPECT_NE(firstOpening, secondOpening);
+  Start(true);
+}
+
+// The mates' presence agrees with their words: one who speaks is seen then in the members list, nobody says hello
+// after talking within the hour, and thanks for gifts come only once she sent them, from one who got them.
+TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  std::set<std::string> hellos;
+  for (const ChatterLine& line : Words().onlineGreetings) hellos.insert(WithEmoticon(line.text, line.emoticon));
+  std::set<std::string> thanks;
+  for (const std::string& line : Words().giftThanks) thanks.insert(Addressed(line, name));
+
+  std::map<std::int64_t, std::int64_t> lastSpoke;
+  int greeted = 0;
+  for (const auto& line : On(Listen(3 * kSecondsPerHour, 10), GuildChat)) {
+    EXPECT_FALSE(thanks.contains(line->chat_message)) << "thanks before any gift: " << line->chat_message;
+    if (hellos.contains(line->chat_message)) {
+      ++greeted;
+      const auto spoke = lastSpoke.find(line->user_idx);
+      if (spoke != lastSpoke.end()) {
+        EXPECT_GT(line->send_time - spoke->second, kSecondsPerHour) << line->user_name << ": " << line->chat_message;
+      }
+    }
+    lastSpoke[line->user_idx] = line->send_time;
+  }
+  EXPECT_GT(greeted, 0);
+  ASSERT_GE(lastSpoke.size(), 3u);
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : members->guild_list) {
+    const auto spoke = lastSpoke.find(member->member_idx);
+    if (spoke != lastSpoke.end()) EXPECT_GE(member->time, spoke->second) << member->member_name;
+  }
+
+  const auto row = Tables().ShopResource().Find([](const auto& r) { return r->ShopTab == EShopType::GUILD_GIFT; });
+  ASSERT_TRUE(row);
+  const std::int64_t receiver = members->guild_list.back()->member_idx;
+  Game().Edit([](Call& call) { call.account.guild->guild_crystal = 1'000; });
+  Ok(ShopGuildGiftBuyReq{
+      .shop_id = row->Id, .buy_count = 1, .target_member_list = {receiver}, .guild_crystal = row->ReqVal});
+  List<Ref<ChatMessageNoti>> thanked;
+  for (const auto& line : On(Listen(60), GuildChat)) {
+    if (thanks.contains(line->chat_message)) thanked.push_back(line);
+  }
+  ASSERT_EQ(thanked.Count(), 1);
+  EXPECT_EQ(thanked[0]->user_idx, receiver);
+}
+
+// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, and a level reached cheered.
+TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
+  LogInDemo();
+  const std::string name = Name();
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 10'000; });
+  Listen(30);
+  const auto& news = Words().guildNews;
+  const std::pair<std::function<void()>, const AddressedLines*> cases[] = {
+      {[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer},
+      {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer},
+      {[&] {
+         Game().Edit([](Call& call) {
+           const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
+           GrowGuild(call, level->Exp);
+         });
+       },
+       &news.levelUp}};
+  for (const auto& [happen, lines] : cases) {
+    std::set<std::string> expected;
+    for (const std::string& line : *lines) expected.insert(Addressed(line, name));
+    happen();
+    int spoken = 0;
+    for (const auto& line : On(Listen(30), GuildChat)) {
+      if (!expected.contains(line->chat_message)) continue;
+      ++spoken;
+      EXPECT_TRUE(IsNeighbour(line->user_idx));
+    }
+    EXPECT_EQ(spoken, 1) << *lines->begin();
+  }
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ TEST_F(DefenseWarHandlers, ASetIsTheMainCharacterAndOwnedSubCharactersWithinTheG
   for (const auto& set : {alone, subFirst, twice, tooMany}) {
     EXPECT_NE(Send(DefenseWarOpenReq{kGroup, set}).result, KTResult::KTR_SUCCESS) << set.Count();
   }
-  EXPECT_EQ(Send(DefenseWarOpenReq{kGroup + 1, plan}).result, KTResult::BadMetaId);
+  // The next group waits for this one, and there is none after it.
+  EXPECT_EQ(Send(DefenseWarOpenReq{kGroup + 1, plan}).result, KTResult::BadOpenCondition);
+  EXPECT_EQ(Send(DefenseWarOpenReq{kGroup + 2, plan}).result, KTResult::BadMetaId);
 
   const int tickets = Tickets();
   const auto res = Ok(DefenseWarOpenReq{kGroup, plan});

@@ -128,5 +128,18 @@ TEST_F(ServerGuildRaid, MatesTryOnTheClockAndTheEndedRaidPaysHerShareOnce) {
   EXPECT_TRUE(Ok(GuildRaidOpenReq{})->guild_raid);
 }
 
+// Within the raid's first hour, on a clock that ticks as the server's does, several of her mates have tried the boss.
+TEST_F(ServerGuildRaid, SeveralMatesTryTheBossInTheFirstHour) {
+  Ok(GuildRaidOpenReq{});
+  Ok(TryOf(*Raid(), 0));
+  for (int passed = 0; passed < 60 * 60; passed += 10) {
+    PassSeconds(10);
+    Game().Tick();
+  }
+  const auto raid = Raid();
+  const auto mates = raid->member_list.Where([&](const auto& m) { return m->member_idx != UserIdx(); });
+  EXPECT_GE(mates.Count(), 2);
+}
+
 }  // namespace
 }  // namespace kest::test

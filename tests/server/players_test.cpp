@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/chat.h"
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/push.h"
@@ -45,7 +49,7 @@ TEST_F(Players, ProfilesOfNeighboursAndOfThePlayer) {
   EXPECT_EQ(profile->user_name, rival.user_name);
   EXPECT_EQ(profile->battle_point, rival.battle_point);
   EXPECT_EQ(profile->sub_char_count, rival.party.Count() - 1);
-  EXPECT_EQ(profile->guild_name, GuildNameOf(rival));
+  EXPECT_EQ(profile->guild_name, Game().Read([&](Call& call) { return GuildNameOf(call, rival); }));
 
   const auto own = Ok(UserProfileInfoReq{Self()});
   EXPECT_EQ(own->guild_name, "Lamplighters");
@@ -152,13 +156,103 @@ TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
   EXPECT_LE(first[0]->send_time, kStart + 25);
   EXPECT_EQ(first[0]->user_name, Someone(static_cast<int>(first[0]->user_idx - kFirstNeighbourIdx)).user_name);
 
-  // After a long absence only the last few lines arrive, oldest first.
+  // The server's clock stood still for a day, as while the server was down: nobody said anything then, and the talk
+  // starts again a little later.
   PassSeconds(kSecondsPerDay);
+  const std::int64_t resumed = kStart + 25 + kSecondsPerDay;
   Game().Tick();
-  const auto caughtUp = Chat(ChatMessageType::ServerChat);
-  ASSERT_GE(caughtUp.Count(), 1);
-  EXPECT_LE(caughtUp.Count(), 4);
-  for (int i = 1; i < caughtUp.Count(); ++i) EXPECT_LT(caughtUp[i - 1]->send_time, caughtUp[i]->send_time);
+  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty()) << "nothing is made up for the time that stood still";
+  PassSeconds(25);
+  Game().Tick();
+  const auto again = Chat(ChatMessageType::ServerChat);
+  ASSERT_EQ(again.Count(), 1);
+  EXPECT_GE(again[0]->send_time, resumed);
+}
+
+// One roster of who is in which guild serves every screen: her guild's members list, the job and arena rankings and
+// the profiles name the same guild for each of her mates, whether she leads a guild of her own or joined one; and each
+// other neighbour's guild lists them as a member.
+class Roster : public test::ServerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(Roster, EveryScreenNamesTheSameGuildForEachNeighbour) {
+  const bool ownGuild = GetParam();
+  if (ownGuild) {
+    LogInDemo();
+  } else {
+    LogInNew();
+    const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+    const auto open = std::ranges::find_if(guilds, [](const auto& g) {
+      return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+    });
+    ASSERT_NE(open, guilds.end());
+    Ok(GuildApplyReq{.guild_idx = open->guild->guild_idx});
+  }
+  const auto [guildIdx, guildName] =
+      Game().Read([](Call& call) { return std::pair{call.account.guild->guild_idx, call.account.guild->guild_name}; });
+  std::map<std::int64_t, std::string> guildOf;
+  const auto hall = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : hall->guild_list) {
+    guildOf[member->member_idx] = guildName;
+  }
+  const auto others = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+  for (const NeighbourGuild& other : others) {
+    if (other.guild->guild_idx == guildIdx) continue;
+    for (const auto& member : other.members) {
+      EXPECT_TRUE(guildOf.emplace(member->member_idx, other.guild->guild_name).second)
+          << member->member_name << " is in two guilds";
+    }
+  }
+  const auto named = [&](std::int64_t idx) { return guildOf.contains(idx) ? guildOf[idx] : ""; };
+  ASSERT_GT(guildOf.size(), 5u);
+
+  const auto jobRanking = Ok(JobRankingInfoReq{JobRankingType::JRT_ALL});
+  for (const auto& row : jobRanking->ranking_list) {
+    if (IsNeighbour(row->user_idx)) EXPECT_EQ(row->guild_name, named(row->user_idx)) << row->user_name;
+  }
+  const auto arenaRanking = Ok(PvpRankingListReq{});
+  for (const auto& row : arenaRanking->ranking_list) {
+    if (IsNeighbour(row->user_idx)) EXPECT_EQ(row->guild_name, named(row->user_idx)) << row->user_name;
+  }
+  for (const auto& [idx, name] : guildOf) {
+    if (IsNeighbour(idx)) EXPECT_EQ(Ok(UserProfileInfoReq{.user_idx = idx})->guild_name, name) << idx;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Roster, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OwnGuild" : "JoinedGuild"; });
+
+// Her power in her guild's list, the job ranking and her profile is the header's: the main character always, each
+// friend that the hunt party lists, whatever order or gaps the list has.
+TEST_F(Players, HerOwnPowerCountsHerWhetherOrNotHerPartyListsHer) {
+  const int main = Game().Read([](Call& call) { return MainChar(call)->char_id; });
+  const std::int64_t guild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const List<int> friends = Game().Read([](Call& call) {
+    List<int> ids;
+    for (const auto& friendly : call.account.sub_char_info) ids.push_back(friendly->char_id);
+    return ids;
+  });
+  ASSERT_GE(friends.Count(), 2);
+  const List<int> parties[] = {{friends[0], friends[1]}, {main, 0, friends[1]}, {0, friends[0], main}, {}};
+  for (const List<int>& party : parties) {
+    SCOPED_TRACE(testing::PrintToString(party));
+    Game().Edit([&](Call& call) { SetParty(call, PartyType::PARTY_NORMAL, party); });
+    const std::int64_t expected = Game().Read([&](Call& call) {
+      std::int64_t total = MainChar(call)->char_param->battle_point;
+      for (const int id : party) {
+        if (id > 0 && id != main) total += FindChar(call, id)->char_param->battle_point;
+      }
+      return total;
+    });
+    const auto members = Ok(GuildMemberListReq{guild})->guild_list;
+    const auto self = std::ranges::find(members, Self(), [](const auto& member) { return member->member_idx; });
+    ASSERT_NE(self, members.end());
+    EXPECT_EQ((*self)->battle_point, expected);
+    const auto ranking = Ok(JobRankingInfoReq{JobRankingType::JRT_ALL})->ranking_list;
+    const auto row = std::ranges::find(ranking, Self(), [](const auto& one) { return one->user_idx; });
+    ASSERT_NE(row, ranking.end());
+    EXPECT_EQ((*row)->battle_point, expected);
+    EXPECT_EQ(Ok(UserProfileInfoReq{Self()})->battle_point, expected);
+  }
 }
 
 }  // namespace

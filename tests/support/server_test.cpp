@@ -18,11 +18,11 @@ ServerTest::ServerTest() {
 
 ServerTest::~ServerTest() { Clock::Reset(); }
 
-void ServerTest::Start(bool demo) {
+void ServerTest::Start(bool demo, const std::filesystem::path& dataFolder) {
   const KeTableReader sources = TableSourceReader(SourceFolder() / "resources");
   game_.emplace(
       [&](const std::string& name) { return replacedTables.contains(name) ? replacedTables.at(name) : sources(name); },
-      server::GameOptions{.dataFolder = folder.Path(),
+      server::GameOptions{.dataFolder = dataFolder.empty() ? folder.Path() : dataFolder,
                           .demo = demo,
                           .onPush = [this](const std::string&, const KTFrame& push) { pushes.push_back(push); },
                           .seasonContent = ReadFile(SourceFolder() / "resources/server/SeasonContent.json")});

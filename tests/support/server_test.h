@@ -28,8 +28,8 @@ class ServerTest : public ::testing::Test {
   ServerTest();
   ~ServerTest() override;
 
-  // Starts the server, or restarts it on the same accounts.
-  void Start(bool demo);
+  // Starts the server, or restarts it on the same accounts; or on those of another data folder, when one is given.
+  void Start(bool demo, const std::filesystem::path& dataFolder = {});
   // Both start a server if need be.
   Ref<UserLoginRes> LogInDemo();
   Ref<UserLoginRes> LogInNew(JobType job = JobType::JT_SWORDMAN);

@@ -2,17 +2,14 @@
 
 #include "core/game_lifecycle_manager.h"
 #include "core/sound/sound_manager.h"
-#include "engine/async/clock.h"
-#include "engine/scene/scenes.h"
-#include "engine/text/date_time.h"
 #include "engine/video/video_player.h"
-#include "net/api_server.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "support/new_player.h"
 #include "title/new_account/intro_movie.h"
 #include "title/platform/stand_in.h"
 #include "title/tutorial/tutorial_manager.h"
@@ -22,47 +19,7 @@ namespace {
 
 using testing::Contains;
 
-class NewAccount : public test::GameTest {
- protected:
-  // A player's very first launch, through the download's box.
-  NewAccount() : GameTest({}, Device::Fresh) {
-    // A Thursday, so that no gift for Tuesdays is due.
-    Clock::SetUtcSeconds(DateTime(2027, 3, 11, 6).ToUnixSeconds());
-    Launch();
-    for (const char* name : {"OnBtnMovieSkip", "OnBtnGuest", "Com_Msg_OkOnly/Ok", "Platform_Dialog/Confirm"}) Tap(name);
-    Tap("OnBtnGameStart");
-  }
-
-  // Taps through every story until that shows.
-  void ReadUntil(std::string_view name) {
-    const double deadline = Clock::RealTime() + 180;
-    while (!Visible(name)) {
-      ASSERT_LT(Clock::RealTime(), deadline) << name << " never came";
-      // Between lines and stories there is nothing to tap for a moment.
-      TryTap("OnBtn_NextLine");
-      Step(0.2);
-    }
-  }
-  void Name(std::string_view name) {
-    Tap("m_Input");
-    Type(std::string(12, '\b').append(name));
-    Tap("OnBtnConfirm");
-  }
-  void GetToMovie() {
-    ReadUntil("m_uiNickname");
-    Name("Tobias");
-    ReadUntil("IntroMovieController");
-  }
-  void GetToJob() {
-    GetToMovie();
-    Tap("OnBtnSkip");
-    Tap("m_uiCharNickname/OnBtnConfirm");
-    Wait("m_uiJob");
-  }
-  void WaitForMain() {
-    WaitUntil([] { return Scenes::CurrentName() == "Main"; }, "the main scene");
-  }
-};
+using NewAccount = test::NewPlayer;
 
 TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   WaitForText("Three great lanterns");
@@ -96,16 +53,7 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   EXPECT_EQ(sent->char_name, "Willa");
   EXPECT_EQ(sent->job_type, JobType::JT_ARCHER);
 
-  // The overlay of the tour covers everything, and passes a tap on.
-  // A step's tap is taken once the answer to the one before is in: under load it comes frames later.
-  // The drops' step opens once the hunt's next battle has been fought.
-  for (const char* step : {"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"}) {
-    Wait(step, kLongestFight);
-    Step(0.5);
-    WaitUntil([] { return !KTApiServer::Instance().WaitInfo.ShouldBlockInput(); }, "the input free");
-    PointerDown(CenterOf("Tuto_Tour/Ring"));
-    PointerUp();
-  }
+  FollowTour({"Step_Mail", "Step_Gift", "Step_Hunt", "Step_Drops", "Step_Chest"});
   Tap("Com_TutoRwd/Ok");
   EXPECT_EQ(Hooks().Count<TutorialCompleteReq>(), 1);
   const int battles = Hooks().Count<HuntBattleStartReq>();

@@ -182,7 +182,6 @@ Task<> KeUICharAttrEnchant::AttrEnchantAsync() {
     KeUIUtils::DrawLineMsgEquip(GetString(kTextNoCharacter));
   }
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefeshAttrEnchant(attr);
   if (!context.IsValid()) co_return;
   Init(Data().GetCharById(charId), attr);
   Refresh();

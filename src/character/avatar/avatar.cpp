@@ -183,11 +183,7 @@ Task<> KeUIAvatar::AvatarUpdateAsync(int avatarId) {
       co_await KTApiServer::Instance().Send(this, AvatarUpdateReq{.avatar_id = avatarId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().User->SetAvatarId(avatarId);
-  const auto main = Data().UpdateChar(res->main_char_info);
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) {
-    tab->Init(main ? main : Data().MainChar, Data().User->AvatarId.Value(), {}, false);
-    tab->Refresh();
-  }
+  Data().UpdateChar(res->main_char_info);
   if (context.IsValid()) UpdateChar(false);
 }
 

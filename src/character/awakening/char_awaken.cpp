@@ -335,21 +335,9 @@ Task<> KeUICharAwaken::CharSubAwakenUpgradeAsync(int charId, int pieceId) {
     const Ref<CharParamProto> prev = owned ? owned->Parameters : nullptr;
     const Ref<CharParamProto> curr = res->sub_char_info->char_param;
     const auto charInfo = Data().UpdateChar(res->sub_char_info);
-    const int avatar = Data().User->AvatarId.Value();
-    if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>(); tab && charInfo) {
-      tab->Init(charInfo, avatar, {}, false);
-      tab->Refresh();
-    }
-    if (const auto training = KeUIManager::Instance().Get<KeUICharTraining>(); training && charInfo) {
-      training->Refresh(charInfo);
-    }
     if (context.IsValid() && charInfo) {
       m_TableAwakenLv = row;
       m_CharInfo = charInfo;
-      if (m_uiChar) {
-        m_uiChar->Init(m_CharInfo, avatar, {}, false);
-        m_uiChar->Refresh();
-      }
       const auto set = m_CharInfo->TableChar ? Tables().SklSet()[m_CharInfo->TableChar->SklActSet] : nullptr;
       const int skillActId = set ? OpenedAt(set->SklAct, set->CharSubOpenAwakenLv, level) : 0;
       const int skillPasId = set ? OpenedAt(set->SklPas, set->CharSubSklPasOpenAwakenLv, level) : 0;

@@ -241,10 +241,6 @@ Task<> KeUIEduMain::EduPointUpgradeAsync() {
   }
   const auto entry = data.UpdateChar(res->char_info);
   KeUserDataChangeset::New(res->change_list)->Apply();
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>(); tab && entry) {
-    tab->Init(entry, data.User->AvatarId.Value(), {}, false);
-    tab->Refresh();
-  }
   if (context.IsValid()) {
     UpdateEduInfo();
     UpdateEduPoint();

@@ -98,11 +98,15 @@ void KeUISGachaCell::SetTicket(Handle<Image> icon, Handle<Text> count) {
   if (const auto material = Tables().ItemMat()[gachaTicketID]) KeUIUtils::SetTableIconImage(material->Icon, icon);
 }
 
+void KeUISGachaCell::RefreshGacha() const {
+  if (const auto gacha = GetNode()->GetInParents<KeUIGachaMain>()) gacha->Refresh();
+}
+
 Routine KeUISGachaCell::RemainTime(DateTime endAt, Handle<Text> text) {
   if (endAt <= KeTime::NowOnServerTimeZone()) co_return;
   while (true) {
     if (endAt <= KeTime::NowOnServerTimeZone()) {
-      KeUIManager::Instance().Refresh<KeUIGachaMain>();
+      RefreshGacha();
       co_return;
     }
     text->SetText(GetString(kTextRemaining, KeUIUtils::ConvertRemainDateTime(endAt)));
@@ -362,7 +366,7 @@ Routine KeUISGachaCellAd::CoolTime() {
   while (true) {
     if (refreshAt <= KeTime::NowOnServerTimeZone()) {
       if (!gachaData->AdView) RecomputeFreeBadge();
-      KeUIManager::Instance().Refresh<KeUIGachaMain>();
+      RefreshGacha();
       co_return;
     }
     txtRefreshTime->SetText(KeUIUtils::ConvertRemainDateTime(refreshAt) +

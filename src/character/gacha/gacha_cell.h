@@ -36,6 +36,8 @@ class KeUISGachaCell : public KeAssetUI {
   void RedrawBalances() { SetAsset(); }
 
  protected:
+  // The gacha window that the cell is part of draws its offers again.
+  void RefreshGacha() const;
   virtual void SetAsset() {}
   virtual void SetContent() {}
   virtual void SetButton() {}

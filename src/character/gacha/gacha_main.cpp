@@ -194,8 +194,8 @@ bool KeUIGachaMain::GetIsEnableSwipeGacha(int fingerCount) const {
   const Handle<Node> gachaRoot = KeUIManager::Instance().UIRootGacha();
   if (gachaRoot && gachaRoot->IsActive()) return false;
   const KeUIManager& ui = KeUIManager::Instance();
-  if (ui.Get<KeUIGachaRewardInfo>() || ui.Get<KeUIBuyAlert>() || ui.Get<KeUICharInfo>() || ui.Get<KeUICharStatus>() ||
-      ui.Get<KeUIGetReward>() || ui.Get<KeUITooltip_ItemMethod>()) {
+  if (ui.WindowOf<KeUIGachaRewardInfo>() || ui.WindowOf<KeUIBuyAlert>() || ui.WindowOf<KeUICharInfo>() ||
+      ui.WindowOf<KeUICharStatus>() || ui.WindowOf<KeUIGetReward>() || ui.WindowOf<KeUITooltip_ItemMethod>()) {
     return false;
   }
   return !goScreenLock->IsActive() && fingerCount == 1 && GetVisibility();

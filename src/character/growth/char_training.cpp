@@ -115,11 +115,14 @@ void KeUICharTraining::Refresh() { LoadChar(); }
 void KeUICharTraining::OnStart() {
   KeUIWindow::OnStart();
   RefreshOn(Data().Events->SubwayModeChanged);
+  // An awakening made above this window opens the next stars: asked for again. Its own training changes no level.
+  Data().Events->CharactersChanged.Subscribe(this, [this] {
+    if (IsOpened() && m_CharInfo && m_CharInfo->AwakenLv != m_iAwakenLv) Refresh(m_CharInfo);
+  });
   OnCloseAsObservable().Subscribe(this, [this] {
     StopHold();
     ActiveInteraction(true);
-    const auto tab = KeUIManager::Instance().Get<KeUICharacter>();
-    if (tab && tab->IsOpened()) {
+    if (const auto tab = OpenedFrom<KeUICharacter>()) {
       tab->SetVisibility(true);
       tab->Open();
     }
@@ -128,7 +131,7 @@ void KeUICharTraining::OnStart() {
 
 void KeUICharTraining::OnSetupView() {
   shown.Clear();
-  m_uiChar = KeUIManager::Instance().Get<KeUICharacter>();
+  m_uiChar = OpenedFrom<KeUICharacter>();
   if (m_uiChar) m_uiChar->SetVisibility(false);
   m_bIsItemSelect = false;
   m_iItemMatId = 0;
@@ -357,10 +360,6 @@ Task<> KeUICharTraining::UseCharSubStarAsync(int count) {
   const auto stored = Data().GetCharByProto(res->sub_char_info);
   const Ref<CharParamProto> before = stored ? stored->Parameters : nullptr;
   const auto updated = Data().UpdateChar(res->sub_char_info);
-  if (m_uiChar && updated) {
-    m_uiChar->Init(updated, Data().User->AvatarId.Value(), {}, false);
-    m_uiChar->Refresh();
-  }
   if (!context.IsValid()) co_return;
 
   std::string voice;

@@ -223,10 +223,6 @@ void KeUIGrowthGrade::UpdateCharStatFromServer(bool isValid, Ref<CharProto> char
   const Ref<CharParamProto> before = stored ? stored->Parameters : nullptr;
   KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);
   const auto updated = Data().UpdateChar(charInfo);
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>(); tab && updated) {
-    tab->Init(updated, Data().User->AvatarId.Value(), {}, false);
-    tab->Refresh();
-  }
   if (!isValid) return;
   if (updated) m_CharInfo = updated;
   m_GrowthInfo = growthInfo;

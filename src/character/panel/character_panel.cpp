@@ -120,6 +120,8 @@ void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser
   isOtherUser = otherUser;
   avatarId = avatar;
   m_TableChar = Tables().Character()[data->CharId];
+  drawnCharId = data->CharId;
+  drawnBattlePoint = data->Parameters ? data->Parameters->battle_point : 0;
   if (IsMain()) {
     m_goCharSubStarLv->GetNode()->SetActive(false);
     m_TableCharShow = KeDataManager::GetCharShow(data->CharId, data->Job, avatarId);
@@ -366,31 +368,13 @@ void KeUISCharacter::InitEquipSlot(const List<Handle<Node>>& slots) {
 }
 
 // Battle points are compared before the redraw: a stronger record makes the small figure cheer.
-void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo) {
+void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo, int avatar) {
   if (!charInfo) return;
-  const auto before = m_SelectCharInfo ? m_SelectCharInfo->Parameters : nullptr;
   const auto after = charInfo->Parameters;
-  if (m_spineAni_SD && before && after && before->battle_point < after->battle_point && m_TableChar)
+  const bool stronger = after && charInfo->CharId == drawnCharId && drawnBattlePoint < after->battle_point;
+  if (m_spineAni_SD && stronger && m_TableChar)
     KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::Win, false, m_TableChar->JobType);
-  UpdateChar(charInfo, avatarId, isOtherUser, false, ESwipeDirection::None, false);
-}
-
-void KeUISCharacter::UpdateSelectEquip(Ref<KeCharData>, Ref<EquipProto> equip) {
-  UpdateInfo();
-  if (!equip) return;
-  const auto item = m_ListEquip.Find([&](const auto& candidate) { return candidate->Idx == equip->equip_idx; });
-  if (!item) return;
-  for (const auto* column : {&m_goEquipSlotLeft, &m_goEquipSlotRight}) {
-    for (const auto& slot : *column) {
-      const auto icon = slot->GetInChildren<KeUISIconItemEquip>();
-      if (icon && icon->m_Equip && icon->m_Equip->Idx == equip->equip_idx) icon->SetItemEquip(item);
-    }
-  }
-}
-
-void KeUISCharacter::UpdateAttrEnchantInfo(Ref<KeTableAttrData> attrData) {
-  CheckAttrEnchant(attrData);
-  UpdateInfo();
+  UpdateChar(charInfo, avatar, isOtherUser, false, ESwipeDirection::None, false);
 }
 
 void KeUISCharacter::AddEquipSlot(const List<Handle<Node>>& slots) {

@@ -50,10 +50,8 @@ class KeUISCharacter : public Component {
   void UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser, bool bReset, ESwipeDirection swipeDirection,
                   bool bUIHide);
   void UpdateJobType();
-  // The stats, and the slots that show this piece of equipment, drawn again after it changed.
-  void UpdateSelectEquip(Ref<KeCharData> charInfo, Ref<EquipProto> equip);
-  void UpdateEquip(Ref<KeCharData> charInfo);
-  void UpdateAttrEnchantInfo(Ref<KeTableAttrData> attrData);
+  // Draws the character again in `avatar`; she cheers if her battle point rose since the last drawing.
+  void UpdateEquip(Ref<KeCharData> charInfo, int avatar);
 
   // What the owning window reads.
   Ref<KeCharData> m_SelectCharInfo;
@@ -125,6 +123,9 @@ class KeUISCharacter : public Component {
   std::int64_t userIdx = 0;
   int avatarId = 0;
   bool isOtherUser = false;
+  // The battle point last drawn, of which character: the data changes in place, so the cheer compares with this.
+  std::int64_t drawnBattlePoint = 0;
+  int drawnCharId = 0;
   static constexpr int mainCharActSklMAx = 4;
 };
 

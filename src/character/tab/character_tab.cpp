@@ -109,6 +109,14 @@ void KeUICharacter::OnStart() {
   RefreshOn(KeDataManager::Instance().Events->SubwayModeChanged);
   // Her equipment and the stacks that her growth spends, whichever window changed them.
   RefreshOn(KeDataManager::Instance().Events->ItemsChanged);
+  // A growth, equipment or avatar window changed a character: drawn again, cheering if she grew stronger. Hidden
+  // below a window, the tab cannot load her figure, so it draws her again once it is shown.
+  KeDataManager::Instance().Events->CharactersChanged.Subscribe(this, [this] {
+    if (!IsOpened()) return;
+    avatarId = Data().User->AvatarId.Value();
+    changedWhileHidden = !GetNode()->IsActiveInHierarchy();
+    RefreshEquip();
+  });
   OnCloseAsObservable().Subscribe(this, [this] {
     RemoveSwipe();
     if (auto callback = std::exchange(uaCallback, nullptr)) callback();
@@ -133,6 +141,10 @@ void KeUICharacter::OnSetupView() {
   if (bShortCut) OnBtnTraining();
 }
 
+void KeUICharacter::OnActivateWindow() {
+  if (std::exchange(changedWhileHidden, false)) RefreshEquip();
+}
+
 Ref<KeCharData> KeUICharacter::SelectCharInfo() const { return UIChar->m_SelectCharInfo; }
 Ref<KeTableCharacterData> KeUICharacter::TableCharacter() const { return UIChar->m_TableChar; }
 const List<Ref<KeEquipItemData>>& KeUICharacter::GetCharEquip() const { return UIChar->m_ListCharEquip; }
@@ -149,15 +161,7 @@ void KeUICharacter::Refresh() {
   UpdatePage();
 }
 
-void KeUICharacter::RefreshEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
-  Data().Equip->Update(equip);
-  if (charInfo) UIChar->m_SelectCharInfo = Data().GetCharById(charInfo->char_id);
-  UIChar->UpdateSelectEquip(SelectCharInfo(), equip);
-}
-
-void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo()); }
-
-void KeUICharacter::RefeshAttrEnchant(Ref<KeTableAttrData> attrData) { UIChar->UpdateAttrEnchantInfo(attrData); }
+void KeUICharacter::RefreshEquip() { UIChar->UpdateEquip(SelectCharInfo(), avatarId); }
 
 void KeUICharacter::PreviewJob(int iJobType) {
   const auto entry = Data().MainCharAllList.Find([&](const auto& candidate) {
@@ -462,7 +466,7 @@ void KeUICharacter::RefreshEquip(const KeUIWindowContext& context, Ref<CharProto
   if (!context.IsValid()) return;
   const auto shown = SelectCharInfo();
   if (shown && (!updated || updated->CharId != shown->CharId)) updated = Data().GetCharById(shown->CharId);
-  UIChar->UpdateEquip(updated);
+  UIChar->UpdateEquip(updated, avatarId);
 }
 
 void KeUICharacter::OnBtnRemoveUI() {

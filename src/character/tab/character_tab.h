@@ -35,11 +35,9 @@ class KeUICharacter : public KeUIWindow {
                                        std::function<void()> callback);
 
   void Refresh() override;
-  // One piece changed: the piece is stored, and the slots that show it are redrawn.
-  void RefreshEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip);
+  // The shown character again, after a change of hers; she cheers if her battle point rose.
   void RefreshEquip();
   void PreviewJob(int iJobType);
-  void RefeshAttrEnchant(Ref<KeTableAttrData> attrData);
   const List<Ref<KeEquipItemData>>& GetCharEquip() const;
 
   Ref<KeCharData> SelectCharInfo() const;
@@ -77,6 +75,7 @@ class KeUICharacter : public KeUIWindow {
  protected:
   void OnStart() override;
   void OnSetupView() override;
+  void OnActivateWindow() override;
 
  private:
   void SetupSwipe();
@@ -105,6 +104,7 @@ class KeUICharacter : public KeUIWindow {
   bool bIsUIHide = false;
   bool bShortCut = false;
   bool bSingleMode = false;
+  bool changedWhileHidden = false;
   std::function<void()> uaCallback;
   CompositeDisposable swipeHandlers;
   List<Ref<KeCharacterCollectionItemData>> characterList;

@@ -58,21 +58,21 @@ class KeUISAttrDungeonInfoItem : public KeAssetUI {
     auto& ui = KeUIManager::Instance();
     if (!AttrDungeon::IsOpen(m_tableStage->Day)) {
       KeUIUtils::DrawLineMsg(GetString(kTextDayClosed));
-      if (const auto info = ui.Get<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
+      if (const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
       return;
     }
     if (!KeUIUtils::ReqCheckUserAttrDungeonTicket(m_tableStage->ReqTicket)) {
       return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNoTickets), EMessageBox::Ok);
     }
     KeDataManager::Instance().DayDungeon->SetCurrentId(m_tableStage->Day, m_tableStage->Id);
-    const auto info = ui.Get<KeUIAttrDungeonInfo>();
+    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>();
     ui.OpenBody<KeUIAttrDungeonPartySetting>(KeUIAttrDungeonPartySetting::kPath, info)->SetDayType(m_tableStage->Day);
   }
 
   void OnBtnAttrDungeonReward() {
     const auto rewards = KeTableManager::Instance().RewardGroup()[m_tableStage->Rwd];
     if (!rewards) return;
-    const auto info = KeUIManager::Instance().Get<KeUIAttrDungeonInfo>();
+    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>();
     const auto preview = KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW, info);
     preview->InitRwd(rewards, false);
     preview->SetDescText(GetString(kTextStageRewards));

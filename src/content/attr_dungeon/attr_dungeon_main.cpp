@@ -61,7 +61,7 @@ class KeUISAttrDungeonItem : public KeAssetUI {
  private:
   void OnBtnSelect() {
     if (!tableDungeon) return;
-    const auto main = KeUIManager::Instance().Get<KeUIAttrDungeonMain>();
+    const auto main = GetNode()->GetInParents<KeUIAttrDungeonMain>();
     KeUIManager::Instance()
         .OpenBody<KeUIAttrDungeonInfo>(KeDefine::UI_ATTR_DUNGEON_INFO, main)
         ->Init(tableDungeon, main->RefreshAction());
@@ -77,7 +77,7 @@ class KeUISAttrDungeonItem : public KeAssetUI {
   }
 
   static Task<> BuyAsync(int grpId) {
-    const Handle<KeUIWindow> main{KeUIManager::Instance().Get<KeUIAttrDungeonMain>().Id()};
+    const Handle<KeUIWindow> main = KeUIManager::Instance().WindowOf<KeUIAttrDungeonMain>();
     const auto [result, res, context] = co_await KTApiServer::Instance().Send(main, DayDungeonGrpBuyReq{grpId});
     if (result != KTResult::KTR_SUCCESS) co_return;
 

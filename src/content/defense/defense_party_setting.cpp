@@ -99,7 +99,7 @@ void KeUIDefensePartySetting::OnSetupView() {
 }
 
 void KeUIDefensePartySetting::InitView() {
-  m_goDeckViewGroup->SetActive(m_bDefenseDeckSetting);
+  for (const Handle<Node> part : m_goDeckViewGroup) part->SetActive(m_bDefenseDeckSetting);
   m_goChoiceViewGrp->SetActive(!m_bDefenseDeckSetting);
   m_txtTitle->SetText(GetString(m_bDefenseDeckSetting ? kTextNextStage : kTextChooseSet));
   if (!m_bDefenseDeckSetting) ShowJoinCount();
@@ -122,7 +122,7 @@ Ref<KeCharData> KeUIDefensePartySetting::GetPartyCharInfo(int slotIndex) const {
 }
 
 void KeUIDefensePartySetting::RefreshSlots() {
-  if (!m_bDefenseDeckSetting) return KeUIBattlePartySetting::RefreshSlots();
+  if (!m_bDefenseDeckSetting) return RefreshSetSlots();
   const auto& data = KeDataManager::Instance();
   DataExtensions::FilterAndSort(data.PartyList);
   List<Ref<KeCharData>> characters;
@@ -140,13 +140,21 @@ void KeUIDefensePartySetting::RefreshSlots() {
   m_bLoadCompleted = !m_listDefensePlanlist.empty();
 }
 
+// The list marks the set, which is not a party yet.
+void KeUIDefensePartySetting::RefreshSetSlots() {
+  KeUIBattlePartySetting::RefreshSlots();
+  for (const auto icon : listSlots) {
+    if (icon->IsActive()) icon->UpdateSetState(IsJoinParty(icon->data->CharId));
+  }
+}
+
 void KeUIDefensePartySetting::UpdateDefenseChar(Handle<KeUISIconCharParty> charIcon) {
   const int charId = charIcon->data->CharId;
   if (m_CharGroupList.Remove(charId)) {
-    charIcon->UpdateState(false);
+    charIcon->UpdateSetState(false);
   } else if (m_CharGroupList.Count() - 1 < m_iDefensePickMax - 1) {
     m_CharGroupList.push_back(charId);
-    charIcon->UpdateState(true);
+    charIcon->UpdateSetState(true);
   }
   ShowJoinCount();
   UpdateAllyPartySlot();
@@ -217,7 +225,7 @@ Task<> KeUIDefensePartySetting::DefenseBattleOpenAsync() {
   War().Update(res->defense_war_change_list, false);
   War().UpdateCharList(set);
   if (context.IsValid()) Close();
-  if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->UpdateStageInfo(grpId);
+  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->UpdateStageInfo(grpId);
 }
 
 Task<> KeUIDefensePartySetting::DefenseBattleInfoAsync() {
@@ -272,7 +280,7 @@ Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {
   War().Update(res->defense_war_change_list, res->is_all_dead);
   KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return RunOnEnd();
-  if (const auto map = KeUIManager::Instance().Get<KeUIDefenseMain>()) map->ShowStageEffect(false);
+  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->ShowStageEffect(false);
   const auto battle = OpenModeBattle<KeUIDefenseBattle>(this, KeUIDefenseBattle::kPath, res->battle_start);
   if (battle) battle->SetDefenseBattleResult(res, changes);
 }

@@ -19,6 +19,7 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   void OnEnable() override;
   void OnSetupView() override;
   void RefreshSlots() override;
+  void RefreshSetSlots();
   bool IsJoinParty(int charId) const override;
   Ref<KeCharData> GetPartyCharInfo(int slotIndex) const override;
   void UpdateEnemyPartySlot() override;
@@ -37,7 +38,7 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   Task<> DefenseStart(List<int> slots);
 
   Handle<Text> m_txtTitle;
-  Handle<Node> m_goDeckViewGroup;
+  List<Handle<Node>> m_goDeckViewGroup;
   Handle<Node> m_goChoiceViewGrp;
   Handle<Node> m_goBossFrame;
   Handle<Text> m_txTicket;

@@ -140,7 +140,8 @@ void KeUIEventDungeonInfoCell::OnBtnEventDungeonReward() {
   const auto rewards = KeTableManager::Instance().RewardGroup()[m_stageData->RwdGrp];
   if (!rewards) return;
   auto& ui = KeUIManager::Instance();
-  const auto preview = ui.OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW, ui.Get<KeUIEventDungeonInfo>());
+  const auto preview =
+      ui.OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW, ui.WindowOf<KeUIEventDungeonInfo>());
   preview->InitRwd(rewards, false);
   preview->SetDescText(GetString(kTextStageRewards));
 }
@@ -167,8 +168,8 @@ void KeUIEventDungeonInfoCell::Enter() {
   Dungeon().SetCurrenStagetId(m_stageData->Id);
   Dungeon().SetCurrentStep(m_stageData->Step);
   auto& ui = KeUIManager::Instance();
-  const auto party =
-      ui.OpenBody<KeUIEventDungeonPartySetting>(KeUIEventDungeonPartySetting::kPath, ui.Get<KeUIEventDungeonInfo>());
+  const auto party = ui.OpenBody<KeUIEventDungeonPartySetting>(KeUIEventDungeonPartySetting::kPath,
+                                                               ui.WindowOf<KeUIEventDungeonInfo>());
   if (party) party->Init(isBoss);
 }
 

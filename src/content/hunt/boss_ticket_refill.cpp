@@ -88,7 +88,7 @@ Task<> KeUISHuntBossTicketRefill::UseMatTicketAsync() {
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
   auto& ui = KeUIManager::Instance();
   if (context.IsValid()) Close();
-  if (const Handle<KeUIWindow> tooltip{ui.Get<KeUITooltip_ItemMat>().Id()}) tooltip->Close();
+  ui.CloseIfOpen<KeUITooltip_ItemMat>();
   if (onRefill) onRefill();
 }
 

@@ -170,7 +170,7 @@ Routine KeUIPartyRaidMatching::CheckRemainTime() {
   while ((m_dLimiteDateTime - KeTime::NowOnBaseTimeZone()).TotalSeconds() > 0) co_await Delay(1);
   KeUIUtils::DrawMessageBox(GetString(kTextTimeOverTitle), GetString(kTextTimeOver), EMessageBox::Ok, Guarded([this] {
                               if (!m_bLock) CloseAndLeave();
-                              if (const auto setting = KeUIManager::Instance().Get<KeUIPartyRaidSetting>()) {
+                              if (const auto setting = OpenedFrom<KeUIPartyRaidSetting>()) {
                                 setting->ProcessSelfBackNavigation();
                               }
                             }));

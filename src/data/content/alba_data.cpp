@@ -2,6 +2,7 @@
 
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/data_rules.h"
 #include "data/record_lists.h"
@@ -48,7 +49,10 @@ void KeAlbaData::Update(const List<Ref<AlbaProto>>& received) {
 }
 
 void KeAlbaData::Update(const List<Ref<AlbaChangeBaseProto>>& changes) {
+  auto& data = KeDataManager::Instance();
+  const int before = data.User->AlbaLv.Value();
   for (const auto& change : changes) Update(change);
+  data.Events->AlbaChanged.OnNext(data.User->AlbaLv.Value() != before);
 }
 
 void KeAlbaData::Update(Ref<AlbaChangeBaseProto> change) {

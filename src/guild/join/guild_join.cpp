@@ -75,7 +75,7 @@ Task<> KeUISGuildJoin::GuildRecommendAsync() {
   const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, GuildRecommendReq{});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->SetRecommendGuildList(res->guild_list);
+  if (const auto hall = window.As<KeUIGuildMain>()) hall->SetRecommendGuildList(res->guild_list);
 }
 
 void KeUISGuildJoin::SetRecommendGuildList(const List<Ref<GuildProto>>& list) {
@@ -106,7 +106,7 @@ Task<> KeUISGuildJoin::GuildSearchAsync(GuildSearchReq request) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, request);
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (res->guild_list.empty()) co_return KeUIUtils::DrawLineMsg(GetString(kNothingFoundText));
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->SetSearchGuildList(res->guild_list);
+  if (const auto hall = window.As<KeUIGuildMain>()) hall->SetSearchGuildList(res->guild_list);
 }
 
 void KeUISGuildJoin::SetSearchGuildList(const List<Ref<GuildProto>>& list) {

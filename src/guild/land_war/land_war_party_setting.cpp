@@ -47,10 +47,9 @@ void KeUILandWarPartySetting::OnSetupView() {
 
 void KeUILandWarPartySetting::UpdatePartyPos(Ref<PartyProto> party) {
   if (party) KeDataManager::Instance().Party->Update(party);
-  auto& ui = KeUIManager::Instance();
   if (m_bDefense) {
-    if (const auto map = ui.Get<KeUILandWarMain>()) map->DefenseDeckNew();
-  } else if (const auto list = ui.Get<KeUILandWarAtkListMain>()) {
+    if (const auto map = OpenedFrom<KeUILandWarMain>()) map->DefenseDeckNew();
+  } else if (const auto list = OpenedFrom<KeUILandWarAtkListMain>()) {
     list->Refresh();
   }
   Close();

@@ -90,7 +90,7 @@ void KeUISGuildMember::Init() {
   ShowOnly(nullptr);
   SetActiveIfAny(m_goHistoryNewMark, false);
   BindHeadline();
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->ShowMemberSDView();
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>()) hall->ShowMemberSDView();
   SetActiveIfAny(m_goNoticeNewMark, IsExistNewGuildNotice());
 }
 
@@ -140,7 +140,7 @@ void KeUISGuildMember::UpdateButtons() {
 
 void KeUISGuildMember::ShowMainView(bool show) {
   m_goMain->SetActive(show);
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->EnableButtons(show);
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>()) hall->EnableButtons(show);
 }
 
 void KeUISGuildMember::ShowOnly(Handle<Node> list) {

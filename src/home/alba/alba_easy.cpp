@@ -137,7 +137,6 @@ Task<> KeUIAlbaEasy::StartAsync(List<Ref<AlbaStartProto>> starts) {
       co_await KTApiServer::Instance().Send(this, AlbaStartReq{.alba_start_list = starts});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Jobs().Update(res->alba_change_list);
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->RefreshAlbaData(false);
   if (context.IsValid()) Close();
 }
 
@@ -160,10 +159,8 @@ Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) 
   const int oldLv = user->AlbaLv.Value();
   Jobs().Update(res->alba_change_list);
   const int newLv = user->AlbaLv.Value();
-  const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>();
-  if (main) main->RefreshAlbaData(oldLv != newLv);
   if (oldLv == newLv) {
-    if (main) main->CheckNewBlackMarket();
+    if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
     co_return;
   }
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP)) {

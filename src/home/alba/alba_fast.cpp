@@ -53,16 +53,6 @@ void SetAdButton(Handle<Button> button, bool enable) {
   if (const auto disabled = button->GetNode()->Find("Disabled")) disabled->SetActive(!enable);
 }
 
-void RefreshMain(bool collected, const KeAlbaCollected& levels) {
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
-    main->RefreshAlbaData(collected && levels.oldLv != levels.newLv && !KeTutorialManager::Instance().IsPlaying());
-  }
-}
-
-void CloseIfOpen(Handle<KeUIWindow> window) {
-  if (window && window->IsOpened()) window->Close();
-}
-
 // A speed-up either shortened the job, or ended it and paid.
 template <class Response>
 void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ticket) {
@@ -70,6 +60,8 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
   const auto changes = KeUserDataChangeset::New(res.item_change_list)->Apply();
   const bool ended = !changes->GenerateRwdItems(true).empty();
   auto& ui = KeUIManager::Instance();
+  const auto fastWindow = ui.Get<KeUIAlbaFast>();
+  const Handle<KeUIAlbaWork> work = fastWindow ? fastWindow->OpenedFrom<KeUIAlbaWork>() : nullptr;
   if (!ended) {
     if (ticket && !ticket->Param.empty()) KeUIUtils::DrawLineMsg(GetString(kTextShortened, ticket->Param[0]));
     if (const auto fast = ui.Get<KeUIAlbaFast>()) {
@@ -77,15 +69,14 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
       fast->Refresh();
     }
   } else if (ticket) {
-    CloseIfOpen(ui.Get<KeUIAlbaFast>());
-    CloseIfOpen(ui.Get<KeUIAlbaWork>());
+    ui.CloseIfOpen<KeUIAlbaFast>();
+    ui.CloseIfOpen<KeUIAlbaWork>();
   } else {
-    CloseIfOpen(ui.Get<KeUIAlbaWork>());
-    CloseIfOpen(ui.Get<KeUIAlbaFast>());
+    ui.CloseIfOpen<KeUIAlbaWork>();
+    ui.CloseIfOpen<KeUIAlbaFast>();
   }
   if (ended) KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  RefreshMain(ended, collected);
-  if (const auto work = ui.Get<KeUIAlbaWork>(); work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
+  if (work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
 }
 
 }  // namespace
@@ -210,7 +201,7 @@ void KeUIAlbaFast::OnStart() {
   tableFastAlbaItems = KeTableManager::Instance().ItemMat().FindAll(
       [](const auto& row) { return row->Type == ItemMatType::ALBA_TICKET; });
   OnCloseAsObservable().Subscribe(this, [this] {
-    const auto work = KeUIManager::Instance().Get<KeUIAlbaWork>();
+    const auto work = OpenedFrom<KeUIAlbaWork>();
     if (!work || !m_AlbaData) return;
     if (Jobs().AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) return work->SetAlbaWork(m_AlbaData);
     work->SetAlbaWorkPrev(m_AlbaData);
@@ -265,10 +256,9 @@ Task<> KeUIAlbaFast::OnAlbaEnd() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
   if (context.IsValid()) Close();
-  CloseIfOpen(KeUIManager::Instance().Get<KeUIAlbaWork>());
+  KeUIManager::Instance().CloseIfOpen<KeUIAlbaWork>();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  RefreshMain(true, collected);
 }
 
 void KeUIAlbaFast::OnBtnPvpPointShop() {

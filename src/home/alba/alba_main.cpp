@@ -11,6 +11,7 @@
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/animation/skeleton.h"
@@ -224,8 +225,9 @@ KEST_REGISTER(KeUIAlbaMain, KeUIWindow) {
 void KeUIAlbaMain::OnStart() {
   KeUIWindow::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
-  OnCloseAsObservable().Subscribe(this, [] {
-    if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) home->UpdateNewMark();
+  // Whichever window started, sped up or ended a job. A new level waits for its show, which redraws the jobs.
+  KeDataManager::Instance().Events->AlbaChanged.Subscribe(this, [this](bool levelRose) {
+    if (IsOpened()) RefreshAlbaData(levelRose && !IsTutorialPlaying());
   });
 }
 
@@ -324,7 +326,6 @@ Task<> KeUIAlbaMain::AlbaEndAsync(int location) {
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
     popup->SetReward(changes->GenerateRwdItems(true), collected.isGreat, collected.oldLv, collected.newLv);
   }
-  if (context.IsValid()) RefreshAlbaData(collected.oldLv != collected.newLv && !IsTutorialPlaying());
 }
 
 void KeUIAlbaMain::ShowLevelUpEffect() {

@@ -131,7 +131,7 @@ void KeUIAlbaRewardPrev::OnSetupView() {
 }
 
 void KeUIAlbaRewardPrev::OnClosed() {
-  const auto work = KeUIManager::Instance().Get<KeUIAlbaWork>();
+  const auto work = OpenedFrom<KeUIAlbaWork>();
   if (!work || !m_AlbaData) return;
   if (KeDataManager::Instance().AlbaData->AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) {
     return work->SetAlbaWork(m_AlbaData);

@@ -388,13 +388,10 @@ Task<> KeUIAlbaWork::OnAlbaEnd() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (context.IsValid()) Close();
   const KeAlbaCollected collected = ApplyJobAnswer(*res, location);
-  if (const auto fast = KeUIManager::Instance().Get<KeUIAlbaFast>(); fast && fast->IsOpened()) fast->Close();
+  KeUIManager::Instance().CloseIfOpen<KeUIAlbaFast>();
   const auto changes = KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaReward>(KeDefine::UI_ALBA_REWARD)) {
     popup->SetReward(changes->GenerateRwdItems(true), collected.isGreat, collected.oldLv, collected.newLv);
-  }
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) {
-    main->RefreshAlbaData(collected.oldLv != collected.newLv && !KeTutorialManager::Instance().IsPlaying());
   }
 }
 

@@ -40,7 +40,7 @@ KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
 template <class Window>
 bool IsShown() {
-  const auto window = KeUIManager::Instance().Get<Window>();
+  const auto window = KeUIManager::Instance().WindowOf<Window>();
   return window && window->GetNode()->IsActiveInHierarchy();
 }
 
@@ -68,7 +68,7 @@ void KeUIFooterMenu::OnStart() {
 
 // A tutorial or a trigger offer has the screen; the story stays announced, and is not asked about again.
 void KeUIFooterMenu::OfferMainStory(int number) {
-  if (KeTutorialManager::Instance().IsPlaying() || KeUIManager::Instance().Get<KeUIPopupShopTrigger>()) return;
+  if (KeTutorialManager::Instance().IsPlaying() || KeUIManager::Instance().WindowOf<KeUIPopupShopTrigger>()) return;
   KeUIUtils::DrawMessageBox(GetString(kTextStoryTitle), GetString(kTextStoryOpened, number), EMessageBox::Ok_Cancel,
                             [] { KeUIUtils::GoShortcut(ShortCutType::SC_StoryMode_Main); });
 }

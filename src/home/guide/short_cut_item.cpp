@@ -33,7 +33,7 @@ void KeUIShortCutItem::InitShortcut(int shortCutID, int shortCutParam) {
 
 void KeUIShortCutItem::OnClickShortCut() {
   if (m_bContentsOpen) {
-    if (const Handle<KeUIWindow> tooltip{KeUIManager::Instance().Get<KeUITooltip_ItemMethod>().Id()}) tooltip->Close();
+    KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemMethod>();
     KeUIUtils::GoShortcut(m_ShortCutInfo->Shortcut, m_iShortCutParam);
   } else if (m_TableContentsOpenData->OpenType == EContentsOpenType::MsgOn) {
     KeContentsOpenManager::OnBtn_ContentsOpen(*m_TableContentsOpenData);

@@ -143,6 +143,9 @@ void KeUIHome::OnActivateWindow() {
     EnterHomeAsync();
   }
   RefreshBadgeUI();
+  // What the windows above changed, a job collected or a pass claimed, shows once the lobby is current again.
+  UpdateNewMark();
+  UpdatePayShopNewMark();
 }
 
 void KeUIHome::DoEnd() {

@@ -172,9 +172,9 @@ void KeUIHome::SetupSwipe() {
 
 bool KeUIHome::GetIsEnableSwipeHomeChar(int fingerCount) const {
   const KeUIManager& ui = KeUIManager::Instance();
-  const bool isCovered = ui.Get<KeUIUserInfoMain>() || ui.Get<KeUIAttendanceBasic>() ||
-                         ui.Get<KeUIAttendanceSpecial>() || ui.Get<KeUIMemorialDayReward>() ||
-                         ui.Get<KeUITimeMissionMain>() || ui.Get<KeUIStarterMissionMain>() ||
+  const bool isCovered = ui.WindowOf<KeUIUserInfoMain>() || ui.WindowOf<KeUIAttendanceBasic>() ||
+                         ui.WindowOf<KeUIAttendanceSpecial>() || ui.WindowOf<KeUIMemorialDayReward>() ||
+                         ui.WindowOf<KeUITimeMissionMain>() || ui.WindowOf<KeUIStarterMissionMain>() ||
                          ui.FooterMenu()->m_goChatView->IsActive();
   if (isCovered || KeUIFeatures::IsTutorialPlaying()) return false;
   return fingerCount == 1 && !Data().SubChars.empty() && GetVisibility() && !m_uiBannerScrollview->IsDragging();

@@ -22,8 +22,6 @@ namespace {
 constexpr int kTextSelectedCount = 2000719;
 constexpr int kHighestListedGrade = 6;
 
-Handle<KeUIDieCastMain> MainWindow() { return KeUIManager::Instance().Get<KeUIDieCastMain>(); }
-
 }  // namespace
 
 KEST_REGISTER(KeUIDieCastGrade, KeUIWindow) {
@@ -87,7 +85,7 @@ void KeUIDieCastGrade::OnBtnStartDieCast() {
       if (const auto item = Data().Equip->Get(idx)) items.push_back(item);
     }
   }
-  if (const auto main = MainWindow()) main->StartDiecast(std::move(items));
+  if (const auto main = OpenedFrom<KeUIDieCastMain>()) main->StartDiecast(std::move(items));
 }
 
 KEST_REGISTER(KeUIDieCastEquList, KeUIWindow) {
@@ -141,8 +139,8 @@ bool KeUIDieCastEquList::SetSelectEqu(Ref<KeEquipItemData> equip, bool bSelect) 
 
 void KeUIDieCastEquList::OnBtnSave() {
   auto chosen = m_ListSelectEquip;
+  const auto main = OpenedFrom<KeUIDieCastMain>();
   Close();
-  const auto main = MainWindow();
   if (!main) return;
   KeUIDieCastMain::SortDieCastEquip(chosen);
   main->SetDieCastItems(std::move(chosen));

@@ -282,7 +282,6 @@ Task<> KeUISItemEquipExchangeList::CharEquipAsync(int charId, Ref<KeEquipItemDat
     if (before && res->char_info) KeUIUtils::DrawLineMsg_CharParameter(before, res->char_info->char_param, carried);
     Data().UpdateChar(res->char_info);
     Data().Equip->Update(res->equip_item, res->unequip_item);
-    if (const auto screen = KeUIManager::Instance().Get<KeUICharacter>()) screen->RefreshEquip();
     if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().CheckTutorialStep();
   }
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquip>();

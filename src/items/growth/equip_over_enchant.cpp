@@ -161,7 +161,7 @@ void KeUITooltip_ItemEquipOverEnchant::OnBtnReset() {
 
 void KeUITooltip_ItemEquipOverEnchant::RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo,
                                                    Ref<EquipProto> equip) {
-  RefreshCharacterEquip(charInfo, equip);
+  if (charInfo) Data().UpdateChar(charInfo);
   RefreshTooltipEquip(equipItem);
   Init(equipItem, m_ListEquipChar);
   Refresh();

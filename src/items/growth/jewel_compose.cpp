@@ -147,7 +147,7 @@ void KeUITooltip_ItemEquipJewelCompose::OnBtnJewelCompose() {
 void KeUITooltip_ItemEquipJewelCompose::AfterCompose(Ref<EquipProto> equip, Ref<CharProto> charInfo) {
   if (equip) {
     const auto updated = Data().Equip->Update(equip);
-    RefreshCharacterEquip(charInfo, equip);
+    if (charInfo) Data().UpdateChar(charInfo);
     RefreshTooltipEquip(updated);
     if (const auto sockets = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) sockets->Redraw(updated);
   }

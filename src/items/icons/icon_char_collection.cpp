@@ -152,8 +152,7 @@ void KeUISIconCharCollection::SetFavorite(bool bEditMode, bool isFavorite) {
 
 void KeUISIconCharCollection::OnClickFavorite(bool) {
   if (isFriendView || !data || !data->HasCharacter()) return;
-  if (const auto book = KeUIManager::Instance().Get<KeUICharCollectionMain>())
-    book->ChangeFavorite(data->CharacterRef->Id);
+  if (const auto book = GetNode()->GetInParents<KeUICharCollectionMain>()) book->ChangeFavorite(data->CharacterRef->Id);
 }
 
 void KeUISIconCharCollection::OnClickCollectionIcon() {

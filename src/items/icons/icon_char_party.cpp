@@ -35,8 +35,8 @@ namespace {
 
 constexpr float kFullLife = 100;
 // The parts that an icon shows only in some modes, for some characters or after a tap.
-constexpr std::string_view kMarks[] = {"FocusBG", "check",  "cancel",   "HP",   "HP_Defense",     "Strong",
-                                       "Weak",    "IsAlba", "IsBattle", "Boss", "IsDefenseBattle"};
+constexpr std::string_view kMarks[] = {"FocusBG", "check",  "cancel",   "HP",   "HP_Defense",      "Strong",
+                                       "Weak",    "IsAlba", "IsBattle", "Boss", "IsDefenseBattle", "InSet"};
 
 float LifePercent(float left, float life) { return life > 0 ? std::clamp(left / life, 0.0f, 1.0f) * kFullLife : 0; }
 
@@ -214,6 +214,14 @@ void KeUISIconCharParty::UpdateState(bool bIsPartyIn) {
   m_bIsPartyIn = bIsPartyIn;
   ShowMark("check", bIsPartyIn);
   ShowMark("IsBattle", bIsPartyIn);
+  ShowMark("InSet", false);
+}
+
+void KeUISIconCharParty::UpdateSetState(bool isInSet) {
+  m_bIsPartyIn = false;
+  ShowMark("check", isInSet);
+  ShowMark("IsBattle", false);
+  ShowMark("InSet", isInSet);
 }
 
 void KeUISIconCharParty::SetHP(float preValue, float curValue, std::string_view objectName) {

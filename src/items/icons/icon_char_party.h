@@ -35,6 +35,8 @@ class KeUISIconCharParty : public KeUIIcon {
   void SetFocusBG(bool active) { ShowMark("FocusBG", active); }
   void SetBossTag(bool active);
   void UpdateState(bool bIsPartyIn);
+  // Chosen for the defence war's set, from which each stage's party is picked later.
+  void UpdateSetState(bool isInSet);
   void ShowAwakenLv(bool show) { Part("AwakenLv")->SetActive(show); }
   void UpdateAwakenLv(int level) { ShowAwakenStars(Part("AwakenLv"), level); }
   // Runs the bar of that name between two percentages.

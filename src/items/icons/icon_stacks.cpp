@@ -149,7 +149,7 @@ bool KeUISIconItemJewel::Show(Ref<KeTableItemJewelData> row, std::int64_t count)
 // A held stack opens its own tooltip, above the bag.
 void KeUISIconItemJewel::OnBtnItemJewel() {
   if (!m_ItemKeJewelItemData) return;
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  const auto inven = KeUIManager::Instance().WindowOf<KeUIInvenMain>();
   if (!inven) return OpenTooltip(RwdType::Jewel, m_ItemKeJewelItemData->Id);
   if (const auto tooltip =
           KeUIManager::Instance().OpenPopup<KeUITooltip_ItemJewel>(KeDefine::UI_TOOLTIP_ITEM_JEWEL, inven)) {

@@ -209,7 +209,7 @@ void KeUISIconUserSimple::UpdateHPSlider(const LandWarBattleCharProto& defenseCh
 }
 
 void KeUISIconUserSimple::OnBtnDetail() {
-  const auto popup = KeUIManager::Instance().Get<KeUIBattleUserInfo>();
+  const auto popup = GetNode()->GetInParents<KeUIBattleUserInfo>();
   if (!popup || !popup->GetNode()->IsActiveInHierarchy() || selectCharId == 0) return;
   switch (battleType) {
     case BATTLE_TYPE::PVP: return popup->PvpPartyInfo(selectCharId);

@@ -48,11 +48,6 @@ KeUserDataChangeset::Self ApplyBulkChanges(const List<Ref<ItemChangeBaseProto>>&
   return changes;
 }
 
-void RefreshBagTab() {
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
-  if (inven && KeGameStateManager::Instance().CurrentState() == EGameState::Inven) inven->Refresh();
-}
-
 }  // namespace
 
 KEST_REGISTER(KeUISItemEquipGradeSell, KeUIWindow) {
@@ -250,7 +245,6 @@ Task<> KeUISItemPieceCharGradeSell::CharPieceItemSellAsync() {
       co_await KTApiServer::Instance().Send(this, CharPieceDecomposeAllReq{.char_piece_id_list = ids});
   if (result != KTResult::KTR_SUCCESS) co_return;
   ApplyBulkChanges(res->change_list);
-  RefreshBagTab();
   if (context.IsValid()) Close();
 }
 
@@ -343,7 +337,6 @@ Task<> KeUISItemPieceEquipGradeSell::EquipPieceItemSellAsync() {
       co_await KTApiServer::Instance().Send(this, EquipPieceSellAllReq{.equip_piece_id_list = ids});
   if (result != KTResult::KTR_SUCCESS) co_return;
   ApplyBulkChanges(res->change_list);
-  RefreshBagTab();
   if (context.IsValid()) Close();
 }
 

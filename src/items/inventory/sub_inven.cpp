@@ -144,7 +144,7 @@ void KeUISInvenItemEquip::InitFilter() {
 }
 
 void KeUISInvenItemEquip::SetFilter() {
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  const auto inven = GetNode()->GetInParents<KeUIInvenMain>();
   if (!inven) return;
   m_imgFilterOn->SetActive(inven->IsEquipFilter() || m_bIsFilter);
 }
@@ -166,12 +166,13 @@ void KeUISInvenItemEquip::OnBtnAddSlot() {
 }
 
 Task<> KeUISInvenItemEquip::EquipSlotExtendAsync() {
-  const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(KeUIManager::Instance().WindowOf<KeUIInvenMain>(), EquipSlotExtendReq{});
+  const Handle<KeUIInvenMain> bag = GetNode()->GetInParents<KeUIInvenMain>();
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(bag, EquipSlotExtendReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
   Data().User->SetEquipSlotId(res->equip_slot_id);
-  KeUIManager::Instance().Refresh<KeUIInvenMain>();
+  // The room shows in the bag's count, which no event of the data tells.
+  if (context.IsValid()) bag->Refresh();
 }
 
 void KeUISInvenItemEquip::OnBtnItemFilter() {
@@ -179,7 +180,7 @@ void KeUISInvenItemEquip::OnBtnItemFilter() {
   SetFilter();
   if (!m_bIsFilter) return KeUIManager::Instance().CloseIfOpen<KeUISItemEquipFilter>();
   const auto popup = KeUIManager::Instance().OpenPopup<KeUISItemEquipFilter>(KeDefine::UI_EQUIP_FILTER);
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  const auto inven = GetNode()->GetInParents<KeUIInvenMain>();
   if (!popup || !inven) return;
   popup->Init(std::exchange(inven->ResetFilter, false));
 }

@@ -78,7 +78,7 @@ Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> char
   if (charInfo) {
     const auto before = KeUITooltip_ItemEquipBase::ParametersOf(charInfo->char_id);
     if (before) KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);
-    KeUITooltip_ItemEquipBase::RefreshCharacterEquip(charInfo, equip);
+    Data().UpdateChar(charInfo);
   }
   if (updated) KeUITooltip_ItemEquipBase::RefreshTooltipEquip(updated);
   return updated;

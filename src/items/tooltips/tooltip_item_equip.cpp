@@ -334,7 +334,7 @@ void KeUITooltip_ItemEquip::OnBtnInvenItemSell() {
 
 // Only the character tab lists what else fits the slot; from the bag there is nothing to change for.
 void KeUITooltip_ItemEquip::OnBtnEquExchange() {
-  if (!KeUIManager::Instance().Get<KeUICharacter>()) return;
+  if (!KeUIManager::Instance().WindowOf<KeUICharacter>()) return;
   const auto list =
       KeUIManager::Instance().OpenPopup<KeUISItemEquipExchangeList>(KeDefine::UI_TOOLTIP_ITEM_EQUIP_EXCHANGELIST, this);
   if (!list) return;
@@ -359,7 +359,6 @@ Task<> KeUITooltip_ItemEquip::CharEquipAsync(int charId, std::string equipIdx) {
   if (before && res->char_info) KeUIUtils::DrawLineMsg_CharParameter(before, res->char_info->char_param, true);
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(res->equip_item, res->unequip_item);
-  RefreshCharacterEquip(nullptr, res->equip_item);
   if (context.IsValid()) Close();
 }
 
@@ -373,7 +372,6 @@ Task<> KeUITooltip_ItemEquip::CharUnequipAsync(int charId, std::string equipIdx)
   if (before && res->char_info) KeUIUtils::DrawLineMsg_CharParameter(before, res->char_info->char_param, false);
   Data().UpdateChar(res->char_info);
   Data().Equip->Update(nullptr, res->unequip_item);
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip();
   if (context.IsValid()) Close();
 }
 

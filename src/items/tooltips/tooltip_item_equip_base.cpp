@@ -130,15 +130,15 @@ void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
 
 // A cell of the inherit list: its piece becomes the target, and the list has done its work.
 void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {
-  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
+  const Handle<KeUIWindow> list = GetNode()->GetInParents<KeUIWindow>();
+  if (const auto inherit = list ? list->OpenedFrom<KeUITooltip_ItemEquipInherit>() : nullptr)
     inherit->SetTargetEquip(m_Equip);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipInheritList>();
 }
 
 // The shown target: a tap takes it away.
 void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {
-  if (const auto inherit = KeUIManager::Instance().Get<KeUITooltip_ItemEquipInherit>())
-    inherit->SetTargetEquip(nullptr);
+  if (const auto inherit = GetNode()->GetInParents<KeUITooltip_ItemEquipInherit>()) inherit->SetTargetEquip(nullptr);
 }
 
 // The icon is this header's own, so it goes with it rather than back to the pool.
@@ -146,14 +146,6 @@ void KeUISTooltip_ItemEquipInfo::OnUnload() {
   KeAssetUI::OnUnload();
   if (m_uiItemEquip) m_uiItemEquip->GetNode()->Destroy();
   m_uiItemEquip = nullptr;
-}
-
-void KeUITooltip_ItemEquipBase::OnStart() {
-  KeUIWindow::OnStart();
-  // The windows are pooled, so this outlives each use.
-  OnCloseAsObservable().Subscribe(this, [] {
-    if (const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>()) inven->RefreshCells();
-  });
 }
 
 void KeUITooltip_ItemEquipBase::ItemEquipTables(Ref<KeEquipItemData> equip) {
@@ -206,17 +198,10 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : m_Equip;
   if (!context.IsValid()) return updated;
-  RefreshCharacterEquip(nullptr, equip);
   RefreshTooltipEquip(updated);
   Reinit(updated);
   Refresh();
   return updated;
-}
-
-void KeUITooltip_ItemEquipBase::RefreshCharacterEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip) {
-  if (charInfo) Data().UpdateChar(charInfo);
-  if (!InCharacterState()) return;
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->RefreshEquip(charInfo, equip);
 }
 
 void KeUITooltip_ItemEquipBase::RefreshTooltipEquip(Ref<KeEquipItemData> equip) {

@@ -67,12 +67,9 @@ class KeUITooltip_ItemEquipBase : public KeUIWindow {
                                    Ref<CharProto> charInfo, Ref<EquipProto> equip,
                                    const List<Ref<ItemChangeBaseProto>>& changes);
 
-  // Redraws the shown character's slot: a change made from the bag must not leave her stats stale.
-  static void RefreshCharacterEquip(Ref<CharProto> charInfo, Ref<EquipProto> equip);
   static void RefreshTooltipEquip(Ref<KeEquipItemData> equip);
 
  protected:
-  void OnStart() override;
   // Derived windows start their Init with this, so that the shared record holds their piece.
   void ItemEquipTables(Ref<KeEquipItemData> equip);
   void ItemEquipInfo();

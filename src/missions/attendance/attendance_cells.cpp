@@ -95,11 +95,11 @@ void KeUISAttendanceItem::SetReward(int index, int normalRwd, int vipRwd, int fi
 }
 
 void KeUISAttendanceItem::EffectFinish() {
-  if (const auto popup = KeUIManager::Instance().Get<KeUIAttendanceBasic>()) popup->FinishEventFiveAnimation();
+  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>()) popup->FinishEventFiveAnimation();
 }
 
 void KeUISAttendanceBonus::EffectFinish() {
-  if (const auto popup = KeUIManager::Instance().Get<KeUIAttendanceBasic>()) popup->FinishEventSevenAnimation();
+  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>()) popup->FinishEventSevenAnimation();
 }
 
 }  // namespace kest

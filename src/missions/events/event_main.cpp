@@ -56,9 +56,7 @@ void KeUIEventMain::Init(Ref<EventMainDataProto> eventData) {
 }
 
 void KeUIEventMain::OnStart() {
-  OnCloseAsObservable().Subscribe(this, [] {
-    if (const auto quest = KeUIManager::Instance().Get<KeUIQuest>()) quest->UpdateNewIconQuest();
-  });
+  KeUIQuest::UpdateOnClose(*this);
   OnCloseAsObservable().Subscribe(this, [this] { m_eEventState = EEventViewState::NONE; });
   RefreshOn(Data().Events->EventDungeonChanged);
 }

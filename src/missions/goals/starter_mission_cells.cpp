@@ -117,12 +117,13 @@ void KeUIStarterMissionCell::OnBtnReward() {
 }
 
 Task<> KeUIStarterMissionCell::StarterMissionRewardAsync(int id) {
+  const Handle<KeUIStarterMissionMain> popup = GetNode()->GetInParents<KeUIStarterMissionMain>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(),
                                                                             StarterMissionRewardReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().AddRewardId(id);
   ShowClaim(res->item_change_list);
-  if (const auto popup = KeUIManager::Instance().Get<KeUIStarterMissionMain>()) popup->UpdateLayout();
+  if (context.IsValid() && popup) popup->UpdateLayout();
 }
 
 KEST_REGISTER(KeUIStarterRwdSpecialCell, KeAssetUI) {
@@ -166,12 +167,13 @@ void KeUIStarterRwdSpecialCell::OnBtnSpecial() {
 
 // The wire counts steps from 1.
 Task<> KeUIStarterRwdSpecialCell::SpecialRewardAsync(int step) {
+  const Handle<KeUIStarterMissionMain> popup = GetNode()->GetInParents<KeUIStarterMissionMain>();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       GetNode()->GetInParents<KeUIWindow>(), StarterMissionSpecialRewardReq{.step = step});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().UpdateRewardStep(step);
   ShowClaim(res->item_change_list);
-  if (const auto popup = KeUIManager::Instance().Get<KeUIStarterMissionMain>()) popup->UpdateSpecialRwd();
+  if (context.IsValid() && popup) popup->UpdateSpecialRwd();
 }
 
 }  // namespace kest

@@ -115,10 +115,12 @@ Routine KeUISShopItemPackage::UpdateRemainTimer() {
   const DateTime endAt = JsonHelper::GetDateTime(m_ShopPackageData->EndAt);
   while (true) {
     const TimeSpan remaining = endAt - KeTime::NowOnServerTimeZone();
-    if (remaining.TotalSeconds() <= 0) co_return KeUIManager::Instance().Refresh<KeUIShopPayMain>();
+    if (remaining.TotalSeconds() <= 0) break;
     txTimer->SetText(GetString(kTextEndsIn, KeUIUtils::ConvertRemainDateTime(remaining)));
     co_await Delay(1.0);
   }
+  // The offer is over: the shop it is shown in lists its goods again.
+  if (const auto shop = GetNode()->GetInParents<KeUIShopPayMain>()) shop->Refresh();
 }
 
 Routine KeUISShopItemPackage::UpdateResetTimer() {
@@ -185,7 +187,7 @@ KEST_REGISTER(KeUISShopPackage, Component) {
 void KeUISShopPackage::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
 
 void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
-  const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();
+  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>();
   if (m_goBattlePass) m_goBattlePass->SetActive(!shop || shop->ShopType() == EShopType::PACKAGE);
   if (btnGetBox) ShowBox(KeUIUtils::IsNewPackageShop());
   UpdateBattlePassNew();
@@ -223,7 +225,7 @@ void KeUISShopPackage::OnBtnBattlePass() {
 }
 
 void KeUISShopPackage::UpdateItemList(int shortcutItemId) {
-  const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>();
+  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>();
   listItem = Data().ShopPackage->GetAvailableItems(shop ? shop->ShopType() : EShopType::PACKAGE);
   trEmpty->SetActive(listItem.empty());
   scvItem->GetNode()->SetActive(!listItem.empty());

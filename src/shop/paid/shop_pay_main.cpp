@@ -2,6 +2,7 @@
 
 #include "core/config/config.h"
 #include "core/define/asset_paths.h"
+#include "data/data_events.h"
 #include "data/shop/package_data.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
@@ -44,6 +45,10 @@ void KeUIShopPayMain::OnStart() {
   KeUIWindow::OnStart();
   isPopupShown = false;
   Options = EUIWindowOption::ExclusiveInAllLayers;
+  // A reward claimed in the pass above takes its mark away here.
+  Data().Events->PassChanged.Subscribe(this, [this] {
+    if (IsOpened()) UpdateBattlePassNew();
+  });
 }
 
 bool KeUIShopPayMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); }

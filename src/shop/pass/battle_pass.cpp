@@ -174,9 +174,6 @@ KEST_REGISTER(KeUISShopBattlePass, KeUIWindow) {
 void KeUISShopBattlePass::OnStart() {
   KeUIWindow::OnStart();
   RefreshOn(Data().Events->PassChanged);
-  OnCloseAsObservable().Subscribe(this, [] {
-    if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) home->UpdatePayShopNewMark();
-  });
 }
 
 void KeUISShopBattlePass::OnSetupView() {
@@ -254,7 +251,6 @@ Task<> KeUISShopBattlePass::GetRewardAsync(int freeStep, int premiumStep) {
     scvItem->RefreshCells();
     SetFinalRwd();
   }
-  if (const auto shop = ui.Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
   ui.OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST)
       ->Init(changes->GenerateRwdItems(true), EIconActiveOptions::None);
 }

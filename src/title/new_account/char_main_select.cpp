@@ -92,7 +92,7 @@ void KeUICharMainSelect::OnRefused(KTResult result) {
 
 // The intro has no way out, so a server that keeps refusing would shut the player in.
 Task<> KeUICharMainSelect::LeaveAfterErrorAsync() {
-  if (const auto box = KeUIManager::Instance().Get<KeUIMessageOK>()) co_await box->WaitForClose();
+  if (const auto box = KeUIManager::Instance().WindowOf<KeUIMessageOK>()) co_await box->WaitForClose();
   if (IsAlive()) KeGameLifecycleManager::QuitGame();
 }
 

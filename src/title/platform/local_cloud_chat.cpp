@@ -1,4 +1,3 @@
-#include <map>
 #include <set>
 
 #include "engine/text/date_time.h"
@@ -37,11 +36,11 @@ class LocalCloudChat : public CloudChatSdk {
 
   void GetChannel(const std::string& channel, Done done) override {
     // On a live service someone has always been there first and made the channel.
-    channels_.try_emplace(channel);
+    channels_.insert(channel);
     Answer(done);
   }
   void CreateChannel(const std::string& channel, Done done) override {
-    Answer(done, channels_.try_emplace(channel).second ? "" : "Already channel exist");
+    Answer(done, channels_.insert(channel).second ? "" : "Already channel exist");
   }
   void DeleteChannel(const std::string& channel, Done done) override {
     Answer(done, channels_.erase(channel) ? "" : "No such channel");
@@ -52,15 +51,15 @@ class LocalCloudChat : public CloudChatSdk {
   void Send(const std::string& channel, const std::string& content) override {
     const CloudChatMessage message{channel, DateTime::Now().ToString("yyyy-MM-ddTHH:mm:sszzz"), content, memberId_,
                                    nickname_};
-    channels_[channel].push_back(message);
     if (subscriptions_.contains(channel)) Later([this, message] { listener_.OnChatMessage(message); });
-    StandIn::TellChatHeard(channel.starts_with(kGuildChannelPrefix), SdkPayload(content).Text("Msg"));
+    const SdkPayload payload(content);
+    StandIn::TellChatHeard(channel.starts_with(kGuildChannelPrefix), payload.Text("Msg"), payload["BubbleId"].AsInt());
   }
 
-  void GetMessages(const std::string& channel, int limit, History done) override {
-    List<CloudChatMessage> messages = channels_[channel];
-    messages.resize(std::clamp(limit, 0, messages.Count()));
-    Later([done, messages] { done("", messages); });
+  // The game server keeps what was said, hers among it, and tells it again whenever her push channel opens; a history
+  // of the stand-in's own would show her lines twice.
+  void GetMessages(const std::string&, int, History done) override {
+    Later([done] { done("", {}); });
   }
 
  private:
@@ -71,7 +70,7 @@ class LocalCloudChat : public CloudChatSdk {
   CloudChatListener& listener_;
   std::string memberId_;
   std::string nickname_;
-  std::map<std::string, List<CloudChatMessage>> channels_;
+  std::set<std::string> channels_;
   std::set<std::string> subscriptions_;
 };
 

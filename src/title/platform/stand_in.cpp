@@ -224,17 +224,20 @@ void Settle(const std::string& productId, const std::string& rowId, std::functio
   SettleAsync(productId, rowId, std::move(answer));
 }
 
-Task<> TellChatHeardAsync(bool isGuildChannel, std::string text) {
-  const HttpResponse response =
-      co_await SendHttp({.url = ServiceUrl("/chat/heard"),
-                         .method = "POST",
-                         .headers = {{"Content-Type", "application/json"}},
-                         .body = json::Value(json::Object{{"guild", isGuildChannel}, {"text", text}}).ToJson(),
-                         .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)});
+Task<> TellChatHeardAsync(bool isGuildChannel, std::string text, int speechBubbleId) {
+  const HttpResponse response = co_await SendHttp(
+      {.url = ServiceUrl("/chat/heard"),
+       .method = "POST",
+       .headers = {{"Content-Type", "application/json"}},
+       .body =
+           json::Value(json::Object{{"guild", isGuildChannel}, {"text", text}, {"bubble", speechBubbleId}}).ToJson(),
+       .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)});
   if (response.IsError()) LogWarning("[StandIn] the game server did not hear the chat: " + response.Error());
 }
 
-void TellChatHeard(bool isGuildChannel, const std::string& text) { TellChatHeardAsync(isGuildChannel, text); }
+void TellChatHeard(bool isGuildChannel, const std::string& text, int speechBubbleId) {
+  TellChatHeardAsync(isGuildChannel, text, speechBubbleId);
+}
 
 void SettlePending() {
   for (const json::Value& order : PendingOrders()) SendOrderAsync(order);

@@ -55,7 +55,7 @@ void SettlePending();
 
 // The chat service's side of a line that the player said on a channel: tells the game server, on the player's session,
 // as the service's own hook would, so that other players there can answer. Nobody waits for it.
-void TellChatHeard(bool isGuildChannel, const std::string& text);
+void TellChatHeard(bool isGuildChannel, const std::string& text, int speechBubbleId);
 
 // The account that this installation logs in with, made up on first use.
 std::string DeviceAccountId();

@@ -152,7 +152,7 @@ void KeUIUtils::ShowRealTimeNotice(Ref<NoticeProto> notice) {
 
 void KeUIUtils::ShowClientNotice(NotiType type, std::string_view message, int extraValue) {
   KeUIManager& manager = KeUIManager::Instance();
-  if (manager.Get<KeUIClientNotice>() || !manager.ActiveHierarchy<KeUIHome>()) return;
+  if (manager.WindowOf<KeUIClientNotice>() || !manager.ActiveHierarchy<KeUIHome>()) return;
   if (const auto banner = manager.OpenNotice<KeUIClientNotice>(kClientNoticePath)) {
     banner->Show(type, message, extraValue);
   }

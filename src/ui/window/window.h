@@ -80,6 +80,12 @@ class KeUIWindow : public KeAssetUI {
 
   virtual void SetPrevWindow(Handle<KeUIWindow> prevWindow);
   Handle<KeUIWindow> PrevWindow() const { return prev; }
+  // The window this one was opened from, while it is a T and open: the one to hand a result back to.
+  template <class T>
+  Handle<T> OpenedFrom() const {
+    const Handle<T> opener = prev.template As<T>();
+    return opener && opener->IsOpened() ? opener : nullptr;
+  }
   // In the order they were attached.
   List<Handle<KeUIWindow>> NextWindows() const;
   // The parent, its parent, and so on.

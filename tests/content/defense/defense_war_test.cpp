@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 
 #include "battle/modes/defense_battle.h"
+#include "battle/party/party_slot.h"
 #include "content/defense/defense_main.h"
 #include "content/defense/defense_party_setting.h"
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/content/defense_war_data.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -44,7 +46,7 @@ class DefenseWarBase : public GameTest {
 
   // From the map to the stage view of a new run, with three companions.
   void StartRun() {
-    Tap("OnClickSpot");
+    Tap("OnClickSpot(1)");
     Wait("Defense_PartySetting");
     for (const char* icon : {"Listed0", "Listed1", "Listed2"}) Tap(icon);
     WaitForText("3/7");
@@ -65,7 +67,7 @@ class DefenseWar : public DefenseWarBase {
 
 TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   const int tickets = Data().User->DefenseWarCount.Value();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Defense_PartySetting");
   Tap("Confirm");
   WaitForText("Pick at least one companion.");
@@ -130,10 +132,14 @@ TEST_F(DefenseWar, TheNextStageKeepsThePartyThatFoughtTheLast) {
 }
 
 TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Defense_PartySetting");
   Tap("OnBtnAutoSetting");
   WaitForText("7/7");
+  // The set is marked as such: no party row stands beside it, and nobody is marked as in the party.
+  EXPECT_FALSE(Visible("Allies"));
+  EXPECT_THAT(Texts(), Contains("In set"));
+  EXPECT_THAT(Texts(), Not(Contains("Party")));
   Tap("Confirm");
   WaitForText("The set stays the same until the group ends.");
   Tap("OnBtnOK");
@@ -143,6 +149,15 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
   auto companions = Data().SubChars;
   std::ranges::sort(companions, [](const auto& x, const auto& y) { return KeUIUtils::SortBattlePoint(x, y) < 0; });
   for (int i = 1; i < sent.Count(); ++i) EXPECT_EQ(sent[i], companions[i - 1]->CharId) << i;
+
+  // The first stage's party is the set's first members, as many as her slots hold.
+  Tap("Fight");
+  const auto party = Wait("Defense_PartySetting")->Get<KeUIDefensePartySetting>();
+  Wait("Com_PartySetting_Enemy");
+  int slots = 0;
+  while (slots < kPartySlots && KeDataRules::ReqLvPartySet(slots) <= Data().User->Lv.Value()) ++slots;
+  EXPECT_EQ(PartyMembers(party->PartySet()), List<int>(sent.begin(), sent.begin() + slots));
+  EXPECT_TRUE(Visible("Allies"));
 }
 
 TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
@@ -152,12 +167,12 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   WaitForText("Defence Map");
   EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
   // The spot of the run says so in a small balloon over the daughter's head, not a card over her and the map.
-  const Rect spot = Wait("EventArea")->WorldRect();
-  const Rect balloon = Wait("EventArea/Ballon")->WorldRect();
+  const Rect spot = Wait("1/EventArea")->WorldRect();
+  const Rect balloon = Wait("1/EventArea/Ballon")->WorldRect();
   EXPECT_LT(balloon.Width(), spot.Width() / 2);
-  EXPECT_GT(balloon.min.y, Wait("EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
+  EXPECT_GT(balloon.min.y, Wait("1/EventArea/CharPos")->WorldRect().max.y) << "the balloon covers her";
   // The group in progress opens its stages again, not a new choice.
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("Fight");
   EXPECT_FALSE(Ui().Get<KeUIDefensePartySetting>());
 }
@@ -169,7 +184,7 @@ TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
   });
   Restart();
   OpenMap();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Tap("Listed0");
   Tap("Confirm");
   Tap("OnBtnOK");
@@ -179,7 +194,7 @@ TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
 
 // A start whose answer comes after the set window closed still begins the run.
 TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Tap("Listed0");
   Tap("Confirm");
   Disposable held = Hooks().HoldAnswer<DefenseWarOpenReq>();
@@ -226,7 +241,7 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
             .step = isWin ? 3 : 2, .lose_count = isWin ? 2 : 3, .complete_grp_id = isWin ? kGroup : 0})})};
   });
   OpenMap();
-  Tap("OnClickSpot");
+  Tap("OnClickSpot(1)");
   Wait("MidBoss");
   Tap("Fight");
   Wait("Com_PartySetting_Enemy");
@@ -241,8 +256,10 @@ TEST_P(DefenseWarEnding, TheMapFollowsTheEndOfTheRun) {
     EXPECT_EQ(War().Grp_id, 0);
   } else {
     EXPECT_EQ(War().Complete_grp_id, kGroup);
-    // The last group opens nothing more, so nothing blocks the map.
+    // The next group comes out of the mist, and may be chosen at once.
     WaitUntil([&] { return !Visible("Block"); }, "the map to answer");
+    Tap("OnClickSpot(2)");
+    Wait("Defense_PartySetting");
   }
 }
 
