@@ -43,11 +43,7 @@ PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
           .battle_point = neighbour.battle_point};
 }
 
-std::int64_t OwnBattlePoint(const Call& call) {
-  std::int64_t total = 0;
-  for (const auto& member : PartyOf(call, PartyType::PARTY_PVP)) total += member->char_param->battle_point;
-  return total;
-}
+std::int64_t OwnBattlePoint(const Call& call) { return PartyBattlePoint(call, PartyType::PARTY_PVP); }
 
 Side ArenaParty(const Call& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_PVP), BattleType::PVP_BATTLE);

@@ -68,7 +68,7 @@ Ref<GuildMemberProto> Self(Call& call) {
   self->member_name = call.user.user_name;
   self->portrait_id = call.user.portrait_id;
   self->lv = call.user.lv;
-  self->battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL));
+  self->battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL);
   self->time = call.now;
   return self;
 }
@@ -314,7 +314,7 @@ KEST_HANDLE(GuildApplyReq) {
   Require(other.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
   const GuildProto& guild = *other->guild;
   Require(guild.member_cnt < guild.max_member_cnt, KTResult::KTR_GUILD_MEMBER_FULL);
-  Require(!guild.is_cond_battle_point || BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)) >= guild.cond_battle_point,
+  Require(!guild.is_cond_battle_point || PartyBattlePoint(call, PartyType::PARTY_NORMAL) >= guild.cond_battle_point,
           KTResult::KTR_GUILD_NEED_BATTLE_POINT);
 
   res.guild_leave_date = state.leave_date;

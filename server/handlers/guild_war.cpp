@@ -125,7 +125,7 @@ List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world) {
   members.push_back(Share(GuildWarMemberProto{.member_idx = call.user.user_idx,
                                               .member_name = call.user.user_name,
                                               .portrait_id = call.user.portrait_id,
-                                              .battle_point = BattlePoint(party),
+                                              .battle_point = PartyBattlePoint(call, PartyType::PARTY_GUILD_WAR),
                                               .char_count = party.Count(),
                                               .lv = call.user.lv,
                                               .job = JobOf(call, MainChar(call)->char_id)}));

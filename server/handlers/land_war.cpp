@@ -136,7 +136,7 @@ Ref<LandWarDefender> SelfAsDefender(const Call& call) {
   return Share(LandWarDefender{.member_idx = call.user.user_idx,
                                .member_name = call.user.user_name,
                                .portrait_id = call.user.portrait_id,
-                               .battle_point = BattlePoint(party),
+                               .battle_point = PartyBattlePoint(call, PartyType::PARTY_LAND_WAR_DEFENSE),
                                .chars = WholeLives(PartySide(call, party, BattleType::LAND_WAR_BATTLE))});
 }
 

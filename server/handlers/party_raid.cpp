@@ -38,7 +38,7 @@ Ref<BattleStartProto> FightRaid(const Call& call, const KeTablePartyRaidData& ra
 
 // Refuses a party too weak for the raid, or a player without a ticket.
 void RequireReady(Call& call, const KeTablePartyRaidData& raid) {
-  Require(BattlePoint(PartyOf(call, PartyType::PARTY_RAID)) >= raid.NeedAtt, KTResult::BadCount);
+  Require(PartyBattlePoint(call, PartyType::PARTY_RAID) >= raid.NeedAtt, KTResult::BadCount);
   Require(TokenCount(call, TokenType::PartyRaid) > 0, KTResult::BadCount);
 }
 
@@ -143,7 +143,7 @@ KEST_HANDLE(PartyRaidJoinReq) {
                                        .user_name = call.user.user_name,
                                        .portrait_id = call.user.portrait_id,
                                        .lv = call.user.lv,
-                                       .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_RAID)),
+                                       .battle_point = PartyBattlePoint(call, PartyType::PARTY_RAID),
                                        .wait_end_time = call.now + call.constants.PartyRaid_MatchingMaxTime})},
                                    .next_partner_at = call.now + kPartnerSeconds});
 }
@@ -188,7 +188,7 @@ KEST_HANDLE(PartyRaidBattleInfoReq) {
 KEST_HANDLE(PartyRaidSoloBattleStartReq) {
   const auto raid = NeedRaid(call, req.meta_id);
   SetParty(call, PartyType::PARTY_RAID, req.char_id_list);
-  Require(BattlePoint(PartyOf(call, PartyType::PARTY_RAID)) >= raid->NeedAtt, KTResult::BadCount);
+  Require(PartyBattlePoint(call, PartyType::PARTY_RAID) >= raid->NeedAtt, KTResult::BadCount);
   SpendToken(call, TokenType::PartyRaid);
 
   res.battle_start = FightRaid(call, *raid, RaidParty(call));

@@ -100,7 +100,7 @@ KEST_HANDLE(UserProfileInfoReq) {
            .user_name = call.user.user_name,
            .portrait_id = call.user.portrait_id,
            .lv = call.user.lv,
-           .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)),
+           .battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL),
            .sub_char_count = call.account.sub_char_info.Count(),
            .guild_name = OwnGuildName(call)};
     return;
@@ -150,7 +150,7 @@ KEST_HANDLE(JobRankingInfoReq) {
                                          .lv = call.user.lv,
                                          .user_name = call.user.user_name,
                                          .guild_name = OwnGuildName(call),
-                                         .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL))}));
+                                         .battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL)}));
   }
   for (const Neighbour& neighbour : *SharedNeighbours(call)) {
     if (job != JobType::JT_NONE && neighbour.job_type != job) continue;

@@ -1,5 +1,6 @@
 #include "server/server_rules/characters.h"
 
+#include "engine/base/saturating.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/stats.h"
 #include "tables/catalogue/character_tables.h"
@@ -155,6 +156,16 @@ int OpenPartySlots(const Call& call) {
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party) {
   std::int64_t total = 0;
   for (const auto& member : party) total += member->char_param->battle_point;
+  return total;
+}
+
+std::int64_t PartyBattlePoint(const Call& call, PartyType type) {
+  std::int64_t total = MainChar(call)->char_param->battle_point;
+  const auto party = FindBy(call.account.party_info, &PartyProto::party_type, type);
+  if (!party) return total;
+  for (const auto& member : call.account.sub_char_info) {
+    if (party->char_id_list.Contains(member->char_id)) total = SaturatingAdd(total, member->char_param->battle_point);
+  }
   return total;
 }
 

@@ -27,6 +27,9 @@ void RequireLineUp(const Call& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
 int OpenPartySlots(const Call& call);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
+// Her own power in that party, as her header shows it: the main character always, whether or not the list holds her,
+// and each of her sub-characters that the list holds. A neighbour's party is counted by BattlePoint.
+std::int64_t PartyBattlePoint(const Call& call, PartyType type);
 // The levels of all her educations together.
 int EducationTotal(const EduProto& edu);
 

@@ -211,17 +211,16 @@ void FoundGuild(Call& call) {
                                         .concept_ = 1,
                                         .notice = "Picnic at the lake on Sunday. Bring a lantern!",
                                         .introduce = "We keep the valley bright."});
-  call.account.guild_member =
-      Share(GuildMemberProto{.guild_idx = user.guild_idx,
-                             .member_idx = user.user_idx,
-                             .member_grade = GuildGradeType::GUILD_GRADE_LEADER,
-                             .contribute = 340,
-                             .join_date = call.account.created_at,
-                             .member_name = user.user_name,
-                             .portrait_id = user.portrait_id,
-                             .lv = user.lv,
-                             .battle_point = BattlePoint(PartyOf(call, PartyType::PARTY_NORMAL)),
-                             .time = call.now});
+  call.account.guild_member = Share(GuildMemberProto{.guild_idx = user.guild_idx,
+                                                     .member_idx = user.user_idx,
+                                                     .member_grade = GuildGradeType::GUILD_GRADE_LEADER,
+                                                     .contribute = 340,
+                                                     .join_date = call.account.created_at,
+                                                     .member_name = user.user_name,
+                                                     .portrait_id = user.portrait_id,
+                                                     .lv = user.lv,
+                                                     .battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL),
+                                                     .time = call.now});
 }
 
 }  // namespace

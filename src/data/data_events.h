@@ -39,6 +39,8 @@ struct KeDataEvents {
   Subject<Gains> GainsToTell;
   // One of the player's characters: her stats, growth, skills, job or avatar; or a new one joined.
   Subject<> CharactersChanged;
+  // Who stands in one of her parties.
+  Subject<> PartiesChanged;
   Subject<> EquipUpdated;
   // What the bag holds: equipment, materials, jewels or pieces.
   Subject<> ItemsChanged;

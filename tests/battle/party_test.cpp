@@ -9,6 +9,7 @@
 #include "data/characters/char_data.h"
 #include "data/characters/party_data.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "items/icons/icon_char_party.h"
@@ -240,6 +241,38 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
   Wait("Com_PartySetting_Enemy");
   EXPECT_EQ(PartyMembers(window->PartySet()), boss);
+}
+
+// Her power is one figure: the header follows a new hunt party at once, wherever she goes next, and her row in her
+// guild's members list, which the server counts, reads the same.
+TEST_F(Party, TheHeaderAndHerGuildRowFollowANewHuntPartyAtOnce) {
+  const auto shownPower = [this] { return Wait("m_txBattlePoint")->Get<Text>()->PlainText(); };
+  const std::string before = ToNumberString(Data().GetPartyBattlePoint(PartyType::PARTY_NORMAL));
+  EXPECT_EQ(shownPower(), before);
+  Tap("Hunt");
+  Tap("Party");
+  Wait("Hunt_PartySetting");
+  Tap("Slot1");
+  Tap("Save");
+  Tap("OnBtnOK");
+  WaitUntilGone("Hunt_PartySetting");
+  const std::string after = ToNumberString(Data().GetPartyBattlePoint(PartyType::PARTY_NORMAL));
+  ASSERT_NE(after, before);
+
+  Tap("Guild");
+  Tap("OnBtnMemberList");
+  WaitUntil([&] { return shownPower() == after; }, "the header's new power");
+  const std::string& name = Data().User->Name.Value();
+  WaitUntil(
+      [&] {
+        // Her cell reads her level, her name, then her power.
+        const auto texts = Wait("m_ScvMember")->GetAllInChildren<Text>();
+        for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+          if (texts[i]->PlainText() == name) return texts[i + 1]->PlainText() == after;
+        }
+        return false;
+      },
+      "her row with the same power");
 }
 
 TEST_F(Party, ApplyingSavesOnlyWhatChangedAndWhatTheServerTook) {

@@ -259,5 +259,39 @@ TEST_P(Roster, EveryScreenNamesTheSameGuildForEachNeighbour) {
 INSTANTIATE_TEST_SUITE_P(, Roster, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OwnGuild" : "JoinedGuild"; });
 
+// Her power in her guild's list, the job ranking and her profile is the header's: the main character always, each
+// friend that the hunt party lists, whatever order or gaps the list has.
+TEST_F(Players, HerOwnPowerCountsHerWhetherOrNotHerPartyListsHer) {
+  const int main = Game().Read([](Call& call) { return MainChar(call)->char_id; });
+  const std::int64_t guild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const List<int> friends = Game().Read([](Call& call) {
+    List<int> ids;
+    for (const auto& friendly : call.account.sub_char_info) ids.push_back(friendly->char_id);
+    return ids;
+  });
+  ASSERT_GE(friends.Count(), 2);
+  const List<int> parties[] = {{friends[0], friends[1]}, {main, 0, friends[1]}, {0, friends[0], main}, {}};
+  for (const List<int>& party : parties) {
+    SCOPED_TRACE(testing::PrintToString(party));
+    Game().Edit([&](Call& call) { SetParty(call, PartyType::PARTY_NORMAL, party); });
+    const std::int64_t expected = Game().Read([&](Call& call) {
+      std::int64_t total = MainChar(call)->char_param->battle_point;
+      for (const int id : party) {
+        if (id > 0 && id != main) total += FindChar(call, id)->char_param->battle_point;
+      }
+      return total;
+    });
+    const auto members = Ok(GuildMemberListReq{guild})->guild_list;
+    const auto self = std::ranges::find(members, Self(), [](const auto& member) { return member->member_idx; });
+    ASSERT_NE(self, members.end());
+    EXPECT_EQ((*self)->battle_point, expected);
+    const auto ranking = Ok(JobRankingInfoReq{JobRankingType::JRT_ALL})->ranking_list;
+    const auto row = std::ranges::find(ranking, Self(), [](const auto& one) { return one->user_idx; });
+    ASSERT_NE(row, ranking.end());
+    EXPECT_EQ((*row)->battle_point, expected);
+    EXPECT_EQ(Ok(UserProfileInfoReq{Self()})->battle_point, expected);
+  }
+}
+
 }  // namespace
 }  // namespace kest::server

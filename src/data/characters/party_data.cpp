@@ -1,5 +1,7 @@
 #include "data/characters/party_data.h"
 
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/record_lists.h"
 
 namespace kest {
@@ -10,8 +12,18 @@ List<int> KePartyData::Get(PartyType partyType) const {
   return party->second;
 }
 
+namespace {
+
+void TellPartiesChanged() {
+  if (const auto& events = KeDataManager::Instance().Events) events->PartiesChanged.OnNext();
+}
+
+}  // namespace
+
 void KePartyData::Update(Ref<PartyProto> party) {
-  if (party) PositionSet[party->party_type].assign(party->char_id_list.begin(), party->char_id_list.end());
+  if (!party) return;
+  PositionSet[party->party_type].assign(party->char_id_list.begin(), party->char_id_list.end());
+  TellPartiesChanged();
 }
 
 void KePartyData::Update(const List<Ref<PartyProto>>& parties) {
@@ -19,7 +31,9 @@ void KePartyData::Update(const List<Ref<PartyProto>>& parties) {
 }
 
 void KePartyData::UpdatePartyInfo(PartyType partyType, const List<int>& charIdList) {
-  if (PositionSet.contains(partyType)) PositionSet[partyType] = charIdList.Where([](int id) { return id > 0; });
+  if (!PositionSet.contains(partyType)) return;
+  PositionSet[partyType] = charIdList.Where([](int id) { return id > 0; });
+  TellPartiesChanged();
 }
 
 void KeDeckGroupData::Update(const List<Ref<DeckGroupProto>>& groups) {

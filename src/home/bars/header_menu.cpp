@@ -2,6 +2,7 @@
 
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
@@ -45,7 +46,13 @@ void KeUIHeaderMenu::OnSetupView() {
   User().Lv.AsObservable().Skip(1).Subscribe(this, [this] { UpdateLv(true); });
   User().Exp.Subscribe(this, [this] { UpdateExp(); });
 
+  // The hunt party's power follows whatever changes it, wherever she is.
   UpdateBattlePoint();
+  auto& events = *KeDataManager::Instance().Events;
+  for (auto* changed :
+       {&events.PartiesChanged, &events.CharactersChanged, &events.EquipUpdated, &events.LevelChanged}) {
+    changed->Subscribe(this, [this] { UpdateBattlePoint(); });
+  }
   UpdateGold(false);
   User().GoldTotal.AsObservable().Skip(1).Subscribe(this, [this] { UpdateGold(true); });
   User().DiaTotal.Subscribe(this, [this](int count) { m_txUserDiamond->SetText(ToNumberString(count)); });
