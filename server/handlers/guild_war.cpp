@@ -48,13 +48,6 @@ constexpr int kWeeklyScoreSpread = 4000;
 
 GuildWarState& WarState(Call& call) { return call.State<GuildWarState>(); }
 
-std::uint64_t Mix(std::uint64_t value) {
-  value += 0x9e3779b97f4a7c15ULL;
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
-}
-
 std::int64_t TurnStart(const Call& call, std::int64_t turn) {
   return StartOfSchedules(call) + (turn - 1) * kTurnSeconds;
 }
