@@ -3,6 +3,7 @@
 // and replays agree with the bracket.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -47,13 +48,6 @@ constexpr int kWeeklyScoreSpread = 4000;
 
 GuildWarState& WarState(Call& call) { return call.State<GuildWarState>(); }
 
-std::uint64_t Mix(std::uint64_t value) {
-  value += 0x9e3779b97f4a7c15ULL;
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
-}
-
 std::int64_t TurnStart(const Call& call, std::int64_t turn) {
   return StartOfSchedules(call) + (turn - 1) * kTurnSeconds;
 }
@@ -80,12 +74,17 @@ List<Ref<CharProto>> OwnParty(const Call& call) {
   return party.empty() ? PartyOf(call, PartyType::PARTY_NORMAL) : party;
 }
 
-// Everyone the tournament meets, made up once for the request.
+// Everyone the tournament meets, the neighbours and the far guilds' people, read once for the request.
 struct World {
-  explicit World(const Call& call) : everyone(Neighbours(call)), guilds(BracketGuilds(call.tables, everyone)) {}
+  explicit World(const Call& call)
+      : near(SharedNeighbours(call)), far(SharedFarNeighbours(call)), guilds(BracketGuilds(call.tables, *near, *far)) {}
 
   const Neighbour* Person(std::int64_t idx) const {
-    return IsNeighbour(idx) ? &everyone[static_cast<int>(idx - kFirstNeighbourIdx)] : nullptr;
+    if (!IsNeighbour(idx)) return nullptr;
+    const bool isFar = idx >= kFirstFarNeighbourIdx;
+    const List<Neighbour>& people = isFar ? *far : *near;
+    const auto index = static_cast<int>(idx - (isFar ? kFirstFarNeighbourIdx : kFirstNeighbourIdx));
+    return index < people.Count() ? &people[index] : nullptr;
   }
   const NeighbourGuild* Guild(std::int64_t idx) const {
     const auto found =
@@ -93,7 +92,8 @@ struct World {
     return found == guilds.end() ? nullptr : &*found;
   }
 
-  List<Neighbour> everyone;
+  std::shared_ptr<const List<Neighbour>> near;
+  std::shared_ptr<const List<Neighbour>> far;
   List<NeighbourGuild> guilds;
 };
 

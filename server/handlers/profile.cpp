@@ -33,8 +33,10 @@ constexpr std::array kCoupons = {
     Coupon{"LANTERNS2026", RwdType::GoldFree, 50'000},
 };
 
+// By a neighbour, or by one of the tournament's far people.
 bool IsTaken(const Call& call, std::string_view name) {
-  return std::ranges::any_of(*SharedNeighbours(call), [&](const Neighbour& other) { return other.user_name == name; });
+  const auto named = [&](const Neighbour& other) { return other.user_name == name; };
+  return std::ranges::any_of(*SharedNeighbours(call), named) || std::ranges::any_of(*SharedFarNeighbours(call), named);
 }
 
 // A ticket of that kind when she holds one, else the diamonds of the constants.

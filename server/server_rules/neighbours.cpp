@@ -27,12 +27,6 @@ const T& Nth(const std::vector<T>& list, int index) {
   return list[static_cast<std::size_t>(index) % list.size()];
 }
 
-// A far guild borrows a few neighbours, spread over everyone.
-constexpr int kFarGuildSmallest = 3;
-constexpr int kFarGuildSizes = 3;
-constexpr int kFarLeaderStep = 7;
-constexpr int kFarMemberStep = 11;
-
 // One neighbour in four belongs to no guild.
 constexpr int kGuildlessEvery = 4;
 constexpr int kLowestLevel = 2;
@@ -67,12 +61,18 @@ class Dice {
 
 int MaxLevel(const KeTableSet& tables) { return std::max(tables.UserLv().Count(), kLowestLevel); }
 
-int LevelOf(const KeTableSet& tables, int index, Dice& dice) {
+int NearLevelOf(const KeTableSet& tables, int index, Dice& dice) {
   const int top = MaxLevel(tables);
   const int even = kLowestLevel + index * (top - kLowestLevel) / (kNeighbourCount - 1);
   // Someone stands at the very top.
   const int jitter = index == kNeighbourCount - 1 ? 0 : dice.Below(3) - 1;
   return std::clamp(even + jitter, 1, top);
+}
+
+// Far guilds are of every strength, each a mix of levels.
+int FarLevelOf(const KeTableSet& tables, Dice& dice) {
+  const int top = MaxLevel(tables);
+  return kLowestLevel + dice.Below(top - kLowestLevel + 1);
 }
 
 std::int64_t GuildIdxOf(int index, std::uint64_t seed) {
@@ -176,15 +176,40 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
   return chosen;
 }
 
-Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index, std::int64_t now) {
-  Dice dice(Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1));
+// Who someone is before her party is made: the neighbours' dice and the far people's differ by their place.
+struct Seat {
+  std::uint64_t dice = 0;
+  std::int64_t userIdx = 0;
+  std::int64_t guildIdx = 0;
+  const std::string* name = nullptr;
+};
+
+Seat NearSeat(std::uint64_t seed, int index) {
+  return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1),
+          .userIdx = kFirstNeighbourIdx + index,
+          .guildIdx = GuildIdxOf(index, seed),
+          .name = &Nth(Words().names, index)};
+}
+
+// Far person `index` is in the far guild whose share of the far people holds it.
+Seat FarSeat(std::uint64_t seed, int index) {
+  int guild = 0;
+  while (guild + 1 < kFarGuildCount && FarGuildFirst(guild + 1) <= index) ++guild;
+  return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(kNeighbourCount + index) + 1),
+          .userIdx = kFirstFarNeighbourIdx + index,
+          .guildIdx = kFirstFarGuildIdx + guild,
+          .name = &Nth(Words().farNames, index)};
+}
+
+// Last seen as an offset from now.
+Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, Dice& dice) {
   const SavedAccount empty;
   // A neighbour is made up of the tables alone.
   const SeasonContent noSeason;
   Call scratch(tables, noSeason, empty);
   UserProto& user = scratch.user;
-  user.user_idx = kFirstNeighbourIdx + index;
-  user.lv = LevelOf(tables, index, dice);
+  user.user_idx = seat.userIdx;
+  user.lv = level;
   user.main_job_type = static_cast<JobType>(1 + dice.Below(3));
   const auto main = OpenJob(scratch, user.main_job_type);
   const AgeType age = Age(scratch);
@@ -198,15 +223,15 @@ Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index,
 
   Neighbour neighbour{
       .user_idx = user.user_idx,
-      .user_name = Nth(Words().names, index),
+      .user_name = *seat.name,
       .introduce = Nth(Words().introductions, dice.Below(static_cast<int>(Words().introductions.size()))),
       .lv = user.lv,
       .job_type = user.main_job_type,
       .main_job = scratch.account.main_job_list.front()->job,
       .avatar_id = AvatarOf(tables, user.main_job_type, age),
       .edu_total = EducationTotal(*scratch.account.edu_info),
-      .guild_idx = GuildIdxOf(index, seed),
-      .last_seen = now - kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+      .guild_idx = seat.guildIdx,
+      .last_seen = -kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
   neighbour.party.push_back(main);
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
@@ -214,6 +239,68 @@ Neighbour MakeNeighbour(const KeTableSet& tables, std::uint64_t seed, int index,
   neighbour.portrait_id = PortraitOf(tables, neighbour, dice);
   return neighbour;
 }
+
+List<Neighbour> DrawNear(const KeTableSet& tables, std::uint64_t seed) {
+  List<Neighbour> everyone;
+  for (int i = 0; i < kNeighbourCount; ++i) {
+    const Seat seat = NearSeat(seed, i);
+    Dice dice(seat.dice);
+    const int level = NearLevelOf(tables, i, dice);
+    everyone.push_back(MakeNeighbour(tables, seat, level, dice));
+  }
+  return everyone;
+}
+
+List<Neighbour> DrawFar(const KeTableSet& tables, std::uint64_t seed) {
+  List<Neighbour> everyone;
+  if (Words().farNames.empty()) return everyone;
+  for (int i = 0; i < kFarNeighbourCount; ++i) {
+    const Seat seat = FarSeat(seed, i);
+    Dice dice(seat.dice);
+    const int level = FarLevelOf(tables, dice);
+    everyone.push_back(MakeNeighbour(tables, seat, level, dice));
+  }
+  return everyone;
+}
+
+// Drawing everyone is most of what a request that looks at others costs, and the demo account's making and the
+// server's ticks draw them many times; only the times they were last seen move with the clock. So the last draw is
+// kept, for the same tables, words and seed, with those times as offsets from zero, and dated for each second.
+class DrawnRoster {
+ public:
+  using Draw = List<Neighbour> (*)(const KeTableSet&, std::uint64_t);
+  explicit DrawnRoster(Draw draw) : draw_(draw) {}
+
+  std::shared_ptr<const List<Neighbour>> At(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
+    const std::scoped_lock lock(mutex_);
+    if (const Key wanted{tables.Version(), &Words(), seed}; !(wanted == last_) || !dated_) {
+      undated_ = draw_(tables, seed);
+      last_ = wanted;
+      dated_.reset();
+    }
+    if (!dated_ || datedAt_ != now) {
+      auto everyone = std::make_shared<List<Neighbour>>(undated_);
+      for (Neighbour& neighbour : *everyone) neighbour.last_seen += now;
+      dated_ = std::move(everyone);
+      datedAt_ = now;
+    }
+    return dated_;
+  }
+
+ private:
+  struct Key {
+    std::uint64_t tables = 0;
+    const NeighbourWords* words = nullptr;
+    std::uint64_t seed = 0;
+    bool operator==(const Key&) const = default;
+  };
+  Draw draw_;
+  std::mutex mutex_;
+  Key last_;
+  List<Neighbour> undated_;
+  std::shared_ptr<const List<Neighbour>> dated_;
+  std::int64_t datedAt_ = 0;
+};
 
 void OwnRecords(Neighbour& neighbour) {
   for (auto& member : neighbour.party) member = records::Clone(member);
@@ -274,20 +361,16 @@ NeighbourGuild MakeGuild(const KeTableSet& tables, const List<Neighbour>& everyo
   return result;
 }
 
-NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& everyone, int index) {
-  const int size = kFarGuildSmallest + index % kFarGuildSizes;
+// Of the far people, those of that guild.
+NeighbourGuild MakeFarGuild(const KeTableSet& tables, const List<Neighbour>& far, int index) {
   List<const Neighbour*> members;
-  for (int i = 0; i < size; ++i) {
-    members.push_back(&everyone[(index * kFarLeaderStep + i * kFarMemberStep) % everyone.Count()]);
-  }
+  for (int i = 0; i < FarGuildSize(index); ++i) members.push_back(&far[FarGuildFirst(index) + i]);
   std::ranges::sort(members, std::greater{}, [](const Neighbour* member) { return member->lv; });
   const std::int64_t guildIdx = kFirstFarGuildIdx + index;
   NeighbourGuild result;
   for (int i = 0; i < members.Count(); ++i) {
-    const auto member =
-        MemberOf(*members[i], i == 0 ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL);
-    member->guild_idx = guildIdx;
-    result.members.push_back(member);
+    result.members.push_back(
+        MemberOf(*members[i], i == 0 ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL));
   }
   const Neighbour& leader = *members.front();
   const int levels = std::max(tables.GuildLv().Count(), 1);
@@ -321,35 +404,8 @@ std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint
 
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                         std::int64_t now) {
-  // Drawing everyone is most of what a request that looks at others costs, and the demo account's making and the
-  // server's ticks draw them many times; only the times they were last seen move with the clock. So the last draw is
-  // kept, for the same tables, words and seed, with those times as offsets from zero, and dated for each second.
-  struct Drawn {
-    std::uint64_t tables = 0;
-    const NeighbourWords* words = nullptr;
-    std::uint64_t seed = 0;
-    bool operator==(const Drawn&) const = default;
-  };
-  static std::mutex mutex;
-  static Drawn last;
-  static List<Neighbour> undated;
-  static std::shared_ptr<const List<Neighbour>> dated;
-  static std::int64_t datedAt = 0;
-
-  const std::scoped_lock lock(mutex);
-  if (const Drawn wanted{tables.Version(), &Words(), seed}; !(wanted == last) || !dated) {
-    undated.clear();
-    for (int i = 0; i < kNeighbourCount; ++i) undated.push_back(MakeNeighbour(tables, seed, i, 0));
-    last = wanted;
-    dated.reset();
-  }
-  if (!dated || datedAt != now) {
-    auto everyone = std::make_shared<List<Neighbour>>(undated);
-    for (Neighbour& neighbour : *everyone) neighbour.last_seen += now;
-    dated = std::move(everyone);
-    datedAt = now;
-  }
-  return dated;
+  static DrawnRoster near(DrawNear);
+  return near.At(tables, seed, now);
 }
 
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) {
@@ -365,13 +421,28 @@ List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::in
 
 List<Neighbour> Neighbours(const Call& call) { return Neighbours(call.tables, NeighbourSeed(call), call.now); }
 
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const KeTableSet& tables, std::uint64_t seed,
+                                                           std::int64_t now) {
+  static DrawnRoster far(DrawFar);
+  return far.At(tables, seed, now);
+}
+
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call) {
+  return SharedFarNeighbours(call.tables, NeighbourSeed(call), call.now);
+}
+
 bool IsNeighbour(std::int64_t userIdx) {
-  return userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount;
+  return (userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount) ||
+         (userIdx >= kFirstFarNeighbourIdx && userIdx < kFirstFarNeighbourIdx + kFarNeighbourCount);
 }
 
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {
   if (!IsNeighbour(userIdx)) return std::nullopt;
-  Neighbour found = (*SharedNeighbours(call))[static_cast<int>(userIdx - kFirstNeighbourIdx)];
+  const bool far = userIdx >= kFirstFarNeighbourIdx;
+  const auto everyone = far ? SharedFarNeighbours(call) : SharedNeighbours(call);
+  const auto index = static_cast<int>(userIdx - (far ? kFirstFarNeighbourIdx : kFirstNeighbourIdx));
+  if (index >= everyone->Count()) return std::nullopt;
+  Neighbour found = (*everyone)[index];
   OwnRecords(found);
   return found;
 }
@@ -396,20 +467,23 @@ std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t 
   return MakeGuild(call.tables, *SharedNeighbours(call), static_cast<int>(guildIdx - kFirstNeighbourGuildIdx));
 }
 
-List<NeighbourGuild> BracketGuilds(const Call& call) { return BracketGuilds(call.tables, *SharedNeighbours(call)); }
+List<NeighbourGuild> BracketGuilds(const Call& call) {
+  return BracketGuilds(call.tables, *SharedNeighbours(call), *SharedFarNeighbours(call));
+}
 
-List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone) {
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& near, const List<Neighbour>& far) {
   List<NeighbourGuild> guilds;
-  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(tables, everyone, i));
-  // Those lent to the far guilds come from the nearby ones: a neighbour of no guild, who may apply to hers, leads none.
-  const List<Neighbour> lent = everyone.Where([](const Neighbour& neighbour) { return neighbour.guild_idx != 0; });
-  if (lent.empty()) return guilds;
-  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, lent, i));
+  for (int i = 0; i < kNeighbourGuildCount; ++i) guilds.push_back(MakeGuild(tables, near, i));
+  if (far.Count() < kFarNeighbourCount) return guilds;
+  for (int i = 0; i < kFarGuildCount; ++i) guilds.push_back(MakeFarGuild(tables, far, i));
   return guilds;
 }
 
 std::string GuildNameOf(const Neighbour& neighbour) {
   if (neighbour.guild_idx == 0) return {};
+  if (neighbour.guild_idx >= kFirstFarGuildIdx) {
+    return Nth(Words().farGuildNames, static_cast<int>(neighbour.guild_idx - kFirstFarGuildIdx));
+  }
   return Nth(Words().guilds, static_cast<int>(neighbour.guild_idx - kFirstNeighbourGuildIdx)).name;
 }
 

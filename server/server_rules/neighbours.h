@@ -80,6 +80,8 @@ struct NeighbourWords {
   std::vector<std::string> introductions;
   std::vector<GuildWords> guilds;
   std::vector<std::string> farGuildNames;
+  // The far guilds' people.
+  std::vector<std::string> farNames;
   std::vector<ChatterLine> chatter;
   // What her guild's members say among themselves, and when one comes online.
   std::vector<ChatterLine> guildChatter;
@@ -126,6 +128,7 @@ List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::in
 // The same, shared with every other caller: for reading, not for changing their records.
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call);
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
+// Of the neighbours or the far people.
 bool IsNeighbour(std::int64_t userIdx);
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
 // Refuses an idx that is nobody's with UnknownUser.
@@ -134,12 +137,29 @@ Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
 // Every guild has a leader and at least one other member; some neighbours belong to none.
 List<NeighbourGuild> NeighbourGuilds(const Call& call);
 std::optional<NeighbourGuild> FindNeighbourGuild(const Call& call, std::int64_t guildIdx);
-// The tournament's bracket brings in guilds from farther off too, whose members are neighbours lent by nearby
-// guilds. The neighbours' own guilds come first.
+
+// The tournament's bracket brings in guilds from farther off too, each with people of its own, so that nobody is in
+// two guilds. They are in no ranking here, but answer a profile and fight as the neighbours do.
 inline constexpr int kFarGuildCount = 26;
 inline constexpr std::int64_t kFirstFarGuildIdx = kFirstNeighbourGuildIdx + 1000;
+inline constexpr int kFarGuildSmallest = 3;
+inline constexpr int kFarGuildSizes = 3;
+constexpr int FarGuildSize(int index) { return kFarGuildSmallest + index % kFarGuildSizes; }
+// Where that far guild's people begin among the far people.
+constexpr int FarGuildFirst(int index) {
+  int first = 0;
+  for (int i = 0; i < index; ++i) first += FarGuildSize(i);
+  return first;
+}
+inline constexpr int kFarNeighbourCount = FarGuildFirst(kFarGuildCount);
+inline constexpr std::int64_t kFirstFarNeighbourIdx = 5'402'779;
+// The far people, by idx, drawn as the neighbours are.
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call);
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const KeTableSet& tables, std::uint64_t seed,
+                                                           std::int64_t now);
+// The neighbours' own guilds first, then the far ones.
 List<NeighbourGuild> BracketGuilds(const Call& call);
-List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& everyone);
+List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbour>& near, const List<Neighbour>& far);
 // Her guild's name, or empty, as the neighbours' guilds are drawn.
 std::string GuildNameOf(const Neighbour& neighbour);
 // The same as the player sees it: one who is her guild's mate is of her guild, on every screen that names a guild.

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
 
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/battle_guild/guild_ranking.h"
+#include "protocol/battle_guild/guild_war.h"
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/battle_guild/trial_tower.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/push.h"
@@ -170,8 +174,9 @@ TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
 }
 
 // One roster of who is in which guild serves every screen: her guild's members list, the job and arena rankings and
-// the profiles name the same guild for each of her mates, whether she leads a guild of her own or joined one; and each
-// other neighbour's guild lists them as a member.
+// the profiles name the same guild for each of her mates, whether she leads a guild of her own or joined one; each
+// other guild, near or in the tournament's bracket, lists its members and nobody else's; and the league's table, the
+// tournament's lists and the lands' defenders agree with them.
 class Roster : public test::ServerTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(Roster, EveryScreenNamesTheSameGuildForEachNeighbour) {
@@ -189,21 +194,31 @@ TEST_P(Roster, EveryScreenNamesTheSameGuildForEachNeighbour) {
   }
   const auto [guildIdx, guildName] =
       Game().Read([](Call& call) { return std::pair{call.account.guild->guild_idx, call.account.guild->guild_name}; });
+  // By idx, and by name as the league's table names a leader.
   std::map<std::int64_t, std::string> guildOf;
+  std::map<std::string, std::string> guildOfName;
+  const auto join = [&](std::int64_t idx, const std::string& name, const std::string& guild) {
+    EXPECT_TRUE(guildOf.emplace(idx, guild).second) << name << " is in two guilds";
+    guildOfName.emplace(name, guild);
+  };
   const auto hall = Ok(GuildMemberListReq{.guild_idx = guildIdx});
-  for (const auto& member : hall->guild_list) {
-    guildOf[member->member_idx] = guildName;
-  }
-  const auto others = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+  for (const auto& member : hall->guild_list) join(member->member_idx, member->member_name, guildName);
+  const auto others = Game().Read([](Call& call) { return BracketGuilds(call); });
+  ASSERT_EQ(others.Count(), kNeighbourGuildCount + kFarGuildCount);
   for (const NeighbourGuild& other : others) {
     if (other.guild->guild_idx == guildIdx) continue;
-    for (const auto& member : other.members) {
-      EXPECT_TRUE(guildOf.emplace(member->member_idx, other.guild->guild_name).second)
-          << member->member_name << " is in two guilds";
-    }
+    for (const auto& member : other.members) join(member->member_idx, member->member_name, other.guild->guild_name);
   }
   const auto named = [&](std::int64_t idx) { return guildOf.contains(idx) ? guildOf[idx] : ""; };
   ASSERT_GT(guildOf.size(), 5u);
+
+  // Two people of one name would read as one in two guilds.
+  const auto [near, far] =
+      Game().Read([](Call& call) { return std::pair{*SharedNeighbours(call), *SharedFarNeighbours(call)}; });
+  std::set<std::string> names;
+  for (const auto* people : {&near, &far}) {
+    for (const Neighbour& person : *people) EXPECT_TRUE(names.insert(person.user_name).second) << person.user_name;
+  }
 
   const auto jobRanking = Ok(JobRankingInfoReq{JobRankingType::JRT_ALL});
   for (const auto& row : jobRanking->ranking_list) {
@@ -216,6 +231,29 @@ TEST_P(Roster, EveryScreenNamesTheSameGuildForEachNeighbour) {
   for (const auto& [idx, name] : guildOf) {
     if (IsNeighbour(idx)) EXPECT_EQ(Ok(UserProfileInfoReq{.user_idx = idx})->guild_name, name) << idx;
   }
+
+  const auto league = Ok(GuildRankingWeeklyInfoReq{GuildRankingWeeklyType::GuildPoint});
+  ASSERT_EQ(league->ranking_list.Count(), others.Count() + (ownGuild ? 1 : 0));
+  for (const auto& row : league->ranking_list) {
+    EXPECT_EQ(guildOfName[row->guild_leader_name], row->guild_name) << row->guild_leader_name << " leads elsewhere";
+    const auto entries = Ok(GuildWarMemberInfoReq{.guild_idx = row->guild_idx});
+    EXPECT_FALSE(entries->member_list.empty()) << row->guild_name;
+    for (const auto& entry : entries->member_list) {
+      EXPECT_EQ(named(entry->member_idx), row->guild_name) << entry->member_name;
+    }
+  }
+
+  int defended = 0;
+  const auto lands = Ok(LandWarInfoReq{});
+  for (const auto& land : lands->land_list) {
+    if (land->guild_idx == 0) continue;
+    const auto defence = Ok(LandWarBattleInfoReq{.land_idx = land->land_idx, .guild_idx = land->guild_idx});
+    for (const auto& defender : defence->defense_list) {
+      EXPECT_EQ(named(defender->member_idx), land->guild_name) << defender->member_name << " on " << land->land_idx;
+      ++defended;
+    }
+  }
+  EXPECT_GT(defended, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Roster, testing::Values(true, false),

@@ -21,15 +21,18 @@ constexpr int kUserTicket = 18;
 
 TEST_F(ServerProfile, ARenameIsCheckedAndPaidWithATicketOrDiamonds) {
   LogInDemo();
-  const std::string taken =
-      Game().Read([](Call& call) { return std::string(server::Neighbours(call).front().user_name); });
+  const auto [taken, takenFar] = Game().Read([](Call& call) {
+    return std::pair{std::string(server::Neighbours(call).front().user_name),
+                     std::string(server::SharedFarNeighbours(call)->back().user_name)};
+  });
   const struct {
     std::string name;
     KTResult result;
   } refused[] = {{"a", KTResult::KTR_CREATE_FORMAT_USER_NAME},
                  {"superadmin", KTResult::KTR_CREATE_FORMAT_USER_NAME},
                  {"Averyveryverylongname", KTResult::KTR_CREATE_FORMAT_USER_NAME},
-                 {taken, KTResult::KTR_CREATE_USE_USER_NAME}};
+                 {taken, KTResult::KTR_CREATE_USE_USER_NAME},
+                 {takenFar, KTResult::KTR_CREATE_USE_USER_NAME}};
   for (const auto& [name, result] : refused) {
     EXPECT_EQ(Send(UserNameUpdateReq{.name = name}).result, result) << name;
   }

@@ -181,6 +181,56 @@ TEST_F(TableSync, RefusesBadBundles) {
   EXPECT_EQ(KeTableStreamVersion::Instance().GetBundleInfoJson(), "{}");
 }
 
+// The disk's own answer again once the test ends, whichever way it ends.
+struct RoomRestored {
+  ~RoomRestored() { SetRoomForTests(std::nullopt); }
+};
+
+// How much more room the sync asks for, or 0 when it has enough.
+std::uintmax_t MissingRoom(const std::function<bool()>& sync) {
+  try {
+    EXPECT_TRUE(sync());
+  } catch (const NoRoom& noRoom) {
+    return noRoom.missing;
+  }
+  return 0;
+}
+
+// A disk with room for the bundle but not for what it unpacks to hears how much more the tables need, and that much
+// is enough. What an earlier attempt left is cleared first, and an update counts the room its old tables give back.
+TEST_F(TableSync, AsksForTheRoomThatUnpackingTakes) {
+  const RoomRestored restored;
+  Files tables;
+  for (int i = 0; i < 40; ++i) tables[Format("T{0}.json", i)] = std::string(30'000, '1' + i % 8);
+  const std::string bundle = Bundle(tables, "1");
+  Serve(1, bundle, "1");
+  WriteFile(KeTableStreamWriter::GetTempPath() / "tables.zip", std::string(100'000, 'x'));
+
+  const std::uintmax_t room = 4 * bundle.size();
+  SetRoomForTests(room);
+  const std::uintmax_t missing = MissingRoom([&] { return Sync(); });
+  EXPECT_GT(missing, 0);
+  EXPECT_TRUE(ListFiles(KeTableStreamWriter::GetTempPath()).empty());
+  EXPECT_TRUE(Stored().empty());
+
+  SetRoomForTests(room + missing);
+  ASSERT_TRUE(Sync());
+  // At the end of the unpacking the bundle, its inner zip and the plain tables lie beside the stored copies.
+  std::uintmax_t held = bundle.size() + Zip(tables).size();
+  for (const auto& [name, table] : tables) held += table.size();
+  for (const auto& [name, bytes] : Stored()) held += name == "Meta.Table.json" ? 0 : bytes.size();
+  EXPECT_GE(room + missing, held);
+
+  // The same tables anew, in about the room that the bundle and its unpacking take beside the stored ones.
+  for (auto& [name, table] : tables) table[0] = '2';
+  Serve(2, Bundle(tables, "2"), "2");
+  std::uintmax_t stored = 0;
+  for (const auto& [name, bytes] : Stored()) stored += bytes.size();
+  SetRoomForTests(room + missing - stored / 2);
+  EXPECT_EQ(MissingRoom([&] { return Sync(); }), 0);
+  EXPECT_EQ(ReadJson("T0.json")[0], '2');
+}
+
 TEST(TableStore, TheSyncUrlKeepsItsHost) {
   EXPECT_EQ(KeTableStreamProcess::GetMetaSyncURL("https://a.example/api/live//"),
             "https://a.example/api/metasync/sync");

@@ -62,6 +62,17 @@ TEST_F(FirstLaunch, OnAFullDiskSaysThereIsNoRoomAndWhatToFree) {
   EXPECT_FALSE(Visible("Title_Main/Start"));
 }
 
+// Room for the table bundle is not room for the tables it unpacks to: she hears so before any of them is written.
+TEST_F(FirstLaunch, OnADiskWithRoomForTheTableBundleButNotItsTablesSaysSo) {
+  const RoomRestored restored;
+  SetRoomForTests(1 << 20);
+  Launch();
+  WaitForText("There is no room on the disk");
+  EXPECT_TRUE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil(&MainLoop::IsQuitRequested, "the game to end");
+}
+
 // The tables are in, as on a device that played before, but the bundles are still to fetch and the disk is full by
 // then: she hears what to free and where rather than play on without them, and her OK ends the game.
 TEST_F(FirstLaunch, OnADiskFullBeforeTheBundlesSaysThereIsNoRoomAndFetchesNone) {

@@ -100,6 +100,13 @@ bool ZipReader::Contains(std::string_view name) const {
   return zip_name_locate(archive_->zip.get(), std::string(name).c_str(), 0) >= 0;
 }
 
+std::uint64_t ZipReader::DeclaredSize(std::string_view name) const {
+  const std::lock_guard lock(archive_->mutex);
+  zip_stat_t declared;
+  if (zip_stat(archive_->zip.get(), std::string(name).c_str(), 0, &declared) != 0) return 0;
+  return (declared.valid & ZIP_STAT_SIZE) != 0 ? declared.size : 0;
+}
+
 std::string ZipReader::Read(std::string_view name, std::size_t maxSize) const {
   const auto failure = [&](std::string_view reason) { return IoError(Format("cannot unpack {0}: {1}", name, reason)); };
   const std::lock_guard lock(archive_->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class ZipReader {
   // The files, in the archive's order. Check a name with IsSafeRelativePath before writing to it.
   const std::vector<std::string>& Names() const;
   bool Contains(std::string_view name) const;
+  // What the directory says the file unpacks to, which Read does not trust; 0 for a name it does not list.
+  std::uint64_t DeclaredSize(std::string_view name) const;
   // Fails on a wrong password or checksum, and rather than unpack more than `maxSize` bytes.
   std::string Read(std::string_view name, std::size_t maxSize = kDefaultMaxSize) const;
 

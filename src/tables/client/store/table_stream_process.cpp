@@ -21,6 +21,68 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDownloadFileName = "tmpTable.zip";
 
+// Even an empty file takes room.
+constexpr std::uintmax_t kFileCost = 4096;
+
+std::uintmax_t OnDisk(std::uintmax_t bytes) {
+  return std::max<std::uintmax_t>(1, (bytes + kFileCost - 1) / kFileCost) * kFileCost;
+}
+
+// The Base64 of the table padded to whole cipher blocks.
+std::uintmax_t EncryptedSize(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kBlock = 16;
+  const std::uintmax_t padded = (bytes / kBlock + 1) * kBlock;
+  return (padded + 2) / 3 * 4;
+}
+
+// What a stored file of that name gives back when it is replaced.
+std::uintmax_t StoredSize(std::string_view name) {
+  if (!IsSafeRelativePath(name) || Contains(name, "/")) return 0;
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(KeTableStreamWriter::GetPath(name), error);
+  return error ? 0 : OnDisk(size);
+}
+
+// The most room that storing the bundle takes at once, read off the archives' directories. The bundle and all that it
+// unpacks to stay in the temporary folder until the last stored copy is written; the index comes after the temporary
+// folder is emptied, into the room that gave back. Each file replaced gives its room back once its copy is in, so
+// only the largest of them is still there at the peak.
+std::uintmax_t RoomToStore(std::string_view bundle, const std::string& password, std::size_t maxUnpackedSize) {
+  const ZipReader outer = ZipReader::FromMemory(std::string(bundle), password);
+  std::uintmax_t unpacked = 0;
+  std::uintmax_t needed = OnDisk(bundle.size());
+  std::uintmax_t replaced = 0;
+  std::uintmax_t largestReplaced = 0;
+  const auto store = [&](std::string_view name, std::uintmax_t copy) {
+    needed += OnDisk(copy);
+    const std::uintmax_t old = StoredSize(name);
+    replaced += old;
+    largestReplaced = std::max(largestReplaced, old);
+  };
+  const auto unpack = [&](std::uintmax_t size) {
+    unpacked += size;
+    if (unpacked > maxUnpackedSize) throw IoError("the table bundle unpacks to too much");
+    needed += OnDisk(size);
+  };
+
+  for (const std::string& name : outer.Names()) {
+    unpack(outer.DeclaredSize(name));
+    if (name == KeTableStreamVersion::kBundleInfoFileName) store(name, outer.DeclaredSize(name));
+    if (!Contains(name, ".zip")) continue;
+    try {
+      const ZipReader inner =
+          ZipReader::FromMemory(outer.Read(name, std::min(maxUnpackedSize, ZipReader::kDefaultMaxSize)));
+      for (const std::string& table : inner.Names()) {
+        unpack(inner.DeclaredSize(table));
+        store(table, EncryptedSize(inner.DeclaredSize(table)));
+      }
+    } catch (const IoError&) {
+      // The unpacking fails on it as well, and says why.
+    }
+  }
+  return needed - std::min(needed, replaced - largestReplaced);
+}
+
 // Unpacks the archives that lie in a folder into that folder, within one allowance for them all.
 class MetaZipHelper {
  public:
@@ -51,9 +113,6 @@ class MetaZipHelper {
   }
 
  private:
-  // Even an empty file takes room.
-  static constexpr std::size_t kFileCost = 4096;
-
   bool Extract(const ZipReader& zip, const std::string& name) {
     try {
       if (!IsSafeRelativePath(name)) throw IoError(name + " leads outside the folder");
@@ -83,11 +142,14 @@ void CopyAndEncriptJson(const fs::path& folder, const List<std::string>& names) 
 // The bundle is a zip with a password, which holds the bundle info and plain zips of table files.
 bool StoreBundle(std::string_view bundle, bool emptyStore, std::size_t maxUnpackedSize) {
   const fs::path folder = KeTableStreamWriter::GetTempPath();
+  const std::string& password = KeConfigManager::Current().TableZipPassword;
+  // What an earlier attempt left is cleared first, so that the room it took counts as free.
   KeTableStreamWriter::DeleteFiles(emptyStore ? KeTableStreamWriter::GetPath() : folder);
+  RequireRoom(folder, RoomToStore(bundle, password, maxUnpackedSize));
   WriteFile(folder / kDownloadFileName, bundle);
 
   MetaZipHelper helper(folder, maxUnpackedSize);
-  const MetaZipHelper::Pass outer = helper.UnZip({kDownloadFileName}, KeConfigManager::Current().TableZipPassword);
+  const MetaZipHelper::Pass outer = helper.UnZip({kDownloadFileName}, password);
   if (!outer.succeeded) return false;
   const MetaZipHelper::Pass inner = helper.UnZip(outer.ResultFiles, "");
   CopyBundleInfo(folder);
@@ -140,7 +202,6 @@ Task<bool> KeTableStreamProcess::RunAsync(bool forceDownload) const {
       co_return co_await KeTableStreamVersion::Instance().VerifyLocalJsonAsync();
     }
     if (result != KTResult::KTR_SUCCESS || response.body.empty()) co_return false;
-    RequireRoom(KeTableStreamWriter::GetTempPath(), response.body.size());
     co_return co_await UnzipAsync(std::move(response.body), forceDownload, maxUnpackedSize);
   } catch (const NoRoom&) {
     // Trying again frees nothing.
