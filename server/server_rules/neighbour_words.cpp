@@ -6,7 +6,7 @@ namespace kest::server {
 const NeighbourWords kPlainWords{
     .names = {"Maple",        "Tobias Reed", "Bluebell", "Sunny",       "Rosalind", "Pim",
               "Saffron",      "Odette",      "Dahlia",   "Bartholomew", "Kiko",     "Lumi",
-              "Ferdinand",    "Nia",         "Quill",    "Pebble",      "Tilly",    "Oskar",
+              "Ferdinand",    "Nia",         "Quill",    "Pebble",      "Tuppence", "Oskar",
               "Marigold",     "Bao",         "Elowen",   "Ruby",        "Ziggy",    "Priya",
               "Ansel",        "Clementine",  "Dmitri",   "Winnie",      "Clover",   "Fable",
               "Yuki",         "Theo",        "Ines",     "Mosswick",    "Nib",      "Ollie the Great",

@@ -149,7 +149,9 @@ TEST_F(ScreensTest, NoNeighbourIsNamedAfterAFriend) {
   std::set<std::string> friends;
   for (const auto& show : test::LoadSampleTables().CharShow()) friends.insert(GetString(show->Name));
   ASSERT_GT(friends.size(), 10U);
-  for (const std::string& name : server::kPlainWords.names) EXPECT_FALSE(friends.contains(name)) << name;
+  for (const auto* names : {&server::kPlainWords.names, &server::kPlainWords.farNames}) {
+    for (const std::string& name : *names) EXPECT_FALSE(friends.contains(name)) << name;
+  }
 }
 
 // A fight's top bar stands over its backdrop, a sky as often as not: a text there that no pill backs needs an outline
