@@ -286,6 +286,7 @@ class DrawnRoster {
     }
     return dated_;
   }
+  std::shared_ptr<const List<Neighbour>> At(const Call& call) { return At(call.tables, NeighbourSeed(call), call.now); }
 
  private:
   struct Key {
@@ -301,6 +302,16 @@ class DrawnRoster {
   std::shared_ptr<const List<Neighbour>> dated_;
   std::int64_t datedAt_ = 0;
 };
+
+// Drawn on first use: the nearby neighbours, and the far guilds' people.
+DrawnRoster& NearRoster() {
+  static DrawnRoster near(DrawNear);
+  return near;
+}
+DrawnRoster& FarRoster() {
+  static DrawnRoster far(DrawFar);
+  return far;
+}
 
 void OwnRecords(Neighbour& neighbour) {
   for (auto& member : neighbour.party) member = records::Clone(member);
@@ -404,13 +415,10 @@ std::uint64_t NeighbourSeed(const Call& call) { return Mix(static_cast<std::uint
 
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                         std::int64_t now) {
-  static DrawnRoster near(DrawNear);
-  return near.At(tables, seed, now);
+  return NearRoster().At(tables, seed, now);
 }
 
-std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) {
-  return SharedNeighbours(call.tables, NeighbourSeed(call), call.now);
-}
+std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) { return NearRoster().At(call); }
 
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
   List<Neighbour> everyone = *SharedNeighbours(tables, seed, now);
@@ -423,13 +431,10 @@ List<Neighbour> Neighbours(const Call& call) { return Neighbours(call.tables, Ne
 
 std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const KeTableSet& tables, std::uint64_t seed,
                                                            std::int64_t now) {
-  static DrawnRoster far(DrawFar);
-  return far.At(tables, seed, now);
+  return FarRoster().At(tables, seed, now);
 }
 
-std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call) {
-  return SharedFarNeighbours(call.tables, NeighbourSeed(call), call.now);
-}
+std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call) { return FarRoster().At(call); }
 
 bool IsNeighbour(std::int64_t userIdx) {
   return (userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount) ||

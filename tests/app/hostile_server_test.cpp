@@ -355,6 +355,29 @@ void FillStars(server::Call& call) {
   for (const auto& character : call.account.sub_char_info) character->star_lv = call.constants.StarLvMax;
 }
 // The land war as it first was, in a battle round with hours to go: the login and everything after come in it.
+// From the lobby to an attack declared on the land war's seventh land, then what the row does there.
+std::vector<const char*> ToLandWarDeclared(std::initializer_list<const char*> then) {
+  std::vector<const char*> steps = {"tap OnBtnAcademy",
+                                    "wait Guild_Main",
+                                    "step 1",
+                                    "drag Road 600 0",
+                                    "step 1",
+                                    "tap OnBtnLandWar",
+                                    "wait LandWar_Main/btnDeclareWar",
+                                    "tap trSpotRoot/7",
+                                    "tap Popup_LandWar_Spot/btnDeclareWar"};
+  steps.insert(steps.end(), then);
+  return steps;
+}
+
+// The same, and on into the attack's list of defenders.
+std::vector<const char*> ToLandWarAttack(std::initializer_list<const char*> then) {
+  std::vector<const char*> steps =
+      ToLandWarDeclared({"wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack"});
+  steps.insert(steps.end(), then);
+  return steps;
+}
+
 void IntoLandWarBattle(server::Call& call) {
   call.State<server::LandWarState>() = {};
   const auto round = server::LandWarRoundAt(call, call.now);
@@ -744,33 +767,23 @@ const Errand kErrands[] = {
     // The client remembers the attack of the run before, which the reset server has forgotten: the map would tell
     // of its end over the way.
     {.request = "LandWarAttackReq",
-     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
-               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar"},
+     .steps = ToLandWarDeclared({}),
      .prepare = IntoLandWarBattle,
      .isLoginEachTime = true},
     {.request = "LandWarBattleInfoReq",
-     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
-               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
-               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack"},
+     .steps = ToLandWarAttack({}),
      .prepare = IntoLandWarBattle,
      .isLoginEachTime = true},
     {.request = "LandWarPartyInfoReq",
-     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
-               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
-               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo"},
+     .steps = ToLandWarAttack({"tap OnBtnInfo"}),
      .prepare = IntoLandWarBattle,
      .isLoginEachTime = true},
     {.request = "LandWarPartyDetailReq",
-     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
-               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
-               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnInfo",
-               "tap OnBtnDetail"},
+     .steps = ToLandWarAttack({"tap OnBtnInfo", "tap OnBtnDetail"}),
      .prepare = IntoLandWarBattle,
      .isLoginEachTime = true},
     {.request = "LandWarBattleStartReq",
-     .steps = {"tap OnBtnAcademy", "wait Guild_Main", "step 1", "drag Road 600 0", "step 1", "tap OnBtnLandWar",
-               "wait LandWar_Main/btnDeclareWar", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnDeclareWar",
-               "wait LandWar_Main/btnAttack", "tap trSpotRoot/7", "tap Popup_LandWar_Spot/btnAttack", "tap OnBtnAtk"},
+     .steps = ToLandWarAttack({"tap OnBtnAtk"}),
      .prepare = IntoLandWarBattle,
      .isBattleOnTheWay = true,
      .isLoginEachTime = true},
