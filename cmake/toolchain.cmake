@@ -57,39 +57,35 @@ file(STRINGS ${KEST_PCH_SOURCE} pch_headers REGEX "^#include")
 list(TRANSFORM pch_headers REPLACE "^#include " "")
 file(CONFIGURE OUTPUT pch.cpp CONTENT "")
 
-# A package update may change a system header that the precompiled header holds and give it an older time than the
-# precompiled header's: the build would miss it, and the compiler would refuse the precompiled header. So the headers
-# it holds are listed here and stamped at every build (cmake/system-headers), and both the precompiled header and the
-# cache's checksums of it follow the stamp.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -x c++-header -M ${KEST_PCH_SOURCE}
-                OUTPUT_VARIABLE pch_depends RESULT_VARIABLE pch_listed)
-if(NOT pch_listed EQUAL 0)
-  message(FATAL_ERROR "Cannot list the headers of ${KEST_PCH_SOURCE}")
-endif()
-string(REGEX REPLACE "\\\\\n" " " pch_depends "${pch_depends}")
-string(REGEX REPLACE "^[^:]*: *" "" pch_depends "${pch_depends}")
-string(REGEX REPLACE "[ \n]+" ";" pch_depends "${pch_depends}")
-list(REMOVE_ITEM pch_depends "" ${KEST_PCH_SOURCE})
-list(JOIN pch_depends "\n" pch_depends)
-file(CONFIGURE OUTPUT pch_system_headers.txt CONTENT "${pch_depends}\n")
-set(pch_stamp ${CMAKE_BINARY_DIR}/pch_system_headers.h)
-if(NOT EXISTS ${pch_stamp})
-  file(WRITE ${pch_stamp} "")
-endif()
-list(APPEND pch_headers ${pch_stamp})
-add_custom_target(kest_system_headers
-  COMMAND ${CMAKE_SOURCE_DIR}/cmake/system-headers pch_system_headers.txt ${pch_stamp}
-  BYPRODUCTS ${pch_stamp} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} COMMENT "Stamping the system headers" VERBATIM)
+# A package update may change a system header that a precompiled header holds and give it an older time than the
+# precompiled header's: the build would miss it, and the compiler would refuse the precompiled header. So each
+# precompiled header keeps the list of what it read (cmake/pch-compile), which is compared at every build
+# (cmake/system-headers), and it includes a stamp of its own, which that writes anew when the list is out of date. The
+# cache's checksum of it follows its stamp.
 
 # kest_pch(TARGET SUM): a precompiled header of the standard library's headers, and whatever the caller adds, whose
-# checksum for the cache is SUM and the stamp of the system headers.
+# checksum for the cache is SUM and its stamp.
 function(kest_pch target sum)
-  file(CONFIGURE OUTPUT CMakeFiles/${target}.dir/cmake_pch.hxx.pch.sum.base CONTENT "${sum}")
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir)
+  file(CONFIGURE OUTPUT ${folder}/cmake_pch.hxx.pch.sum.base CONTENT "${sum}")
+  set(stamp ${folder}/system_headers.h)
+  if(NOT EXISTS ${stamp})
+    file(WRITE ${stamp} "")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY kest_pch_stamps ${stamp})
   add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/pch.cpp)
-  target_precompile_headers(${target} PRIVATE ${pch_headers})
-  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  target_precompile_headers(${target} PRIVATE ${pch_headers} ${stamp})
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/pch-compile)
   add_dependencies(${target} kest_system_headers)
 endfunction()
+
+# Once every precompiled header is known: the build must know each stamp as written here, to compare after it ran.
+function(kest_stamp_system_headers)
+  get_property(stamps GLOBAL PROPERTY kest_pch_stamps)
+  add_custom_target(kest_system_headers COMMAND ${CMAKE_SOURCE_DIR}/cmake/system-headers ${CMAKE_SOURCE_DIR}
+    BYPRODUCTS ${stamps} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} COMMENT "Stamping the system headers" VERBATIM)
+endfunction()
+cmake_language(DEFER CALL kest_stamp_system_headers)
 
 kest_pch(kest_pch ${pch_sum})
 

@@ -32,7 +32,8 @@ build() {
   shift
   say "Building into build/$preset"
   [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset"
-  ninja -C "build/$preset" -j "$jobs" "$@"
+  # The stamp of the system headers is checked at every build: it is news only when it makes something again.
+  ninja -C "build/$preset" -j "$jobs" "$@" | { grep -v -e '^\[[0-9]*/[0-9]*\] Stamping the system headers$' || true; }
 }
 
 # build_quietly PRESET: the same, but it says nothing unless there is something to build. A dry run cannot tell: for the
