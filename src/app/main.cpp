@@ -50,16 +50,10 @@ std::optional<Options> ReadOptions(std::span<char*> arguments) {
   return arguments.empty() ? std::optional(options) : std::nullopt;
 }
 
-// The graphics driver keeps compiled shaders of its own too, by default in a folder of its own name: they go with ours,
-// where what can be made again is kept. A folder the user chose stays.
-void KeepCompiledShadersIn(const std::filesystem::path& folder) {
-  kest::ProgramStore::KeepIn(folder / "programs");
-  setenv("MESA_SHADER_CACHE_DIR", (folder / "driver").c_str(), /*overwrite=*/0);
-}
-
 void Play(const Options& options) {
   using namespace kest;
-  KeepCompiledShadersIn(CacheFolder());
+  // Compiled shaders are kept where what can be made again is kept; the driver's go there too (Display).
+  ProgramStore::KeepIn(CacheFolder() / "programs");
   Display display;
   // The scene goes before the window that its textures live in, even when something throws.
   CompositeDisposable untilExit;

@@ -78,10 +78,20 @@ void KeepToSharedFiles() {
   GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
 }
 
+// Whatever the process and the programs it starts put in the temporary folder goes into one of its own, removed at
+// its end. A death test's child ends without unwinding, so its folders are left to the parent's, which it inherits.
+void KeepTemporaryFilesIn(std::optional<kest::test::TempFolder>& folder) {
+  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+  folder.emplace();
+  setenv("TMPDIR", folder->Path().c_str(), /*overwrite=*/1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
+  std::optional<kest::test::TempFolder> temporary;
+  KeepTemporaryFilesIn(temporary);
   KeepToSharedFiles();
   // No test may touch the player's own data or browser, nor may what runs between the tests.
   const kest::test::TempFolder dataFolder;

@@ -4,6 +4,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/log.h"
+#include "engine/io/session_bus.h"
 
 namespace kest::Mixer {
 namespace {
@@ -55,6 +56,7 @@ bool OpenDevice() {
   {
     // A machine without sound makes the sound drivers complain at length.
     const LibraryOutputToLog quiet;
+    UseOnlyARunningSessionBus();
     isStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (isStarted) device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   }

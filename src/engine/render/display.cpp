@@ -8,6 +8,8 @@
 
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/io/files.h"
+#include "engine/io/session_bus.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/painter.h"
 #include "engine/render/program_store.h"
@@ -29,12 +31,11 @@ Display* current = nullptr;
   throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")");
 }
 
-// A window that nobody sees has no business with the desktop's session bus. Left to look for one, the bus library
-// would start a bus for the X display when there is none, and leak when it cannot. Set once, before the first window,
-// while few threads can be reading the environment.
-void LeaveTheSessionBusAlone() {
-  static const bool done = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
-  static_cast<void>(done);
+// The graphics driver keeps compiled shaders of its own, by default in a folder of its own name in the user's cache:
+// they go with ours, where what can be made again is kept. A folder the user chose stays.
+void KeepTheDriversShadersWithOurs() {
+  if (std::getenv("MESA_SHADER_CACHE_DIR")) return;
+  setenv("MESA_SHADER_CACHE_DIR", (CacheFolder() / "driver").c_str(), /*overwrite=*/0);
 }
 
 class VideoSystem {
@@ -48,7 +49,12 @@ class VideoSystem {
                                      : "x11,wayland",
                             chosen ? SDL_HINT_OVERRIDE : SDL_HINT_DEFAULT);
     if (headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (headless || driver == kUnseenDriver) LeaveTheSessionBusAlone();
+    if (headless || driver == kUnseenDriver) {
+      LeaveTheSessionBusAlone();
+    } else {
+      UseOnlyARunningSessionBus();
+    }
+    KeepTheDriversShadersWithOurs();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("There is no display to open a window on.");
   }
   ~VideoSystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
