@@ -10,6 +10,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 namespace {
@@ -29,7 +30,7 @@ void KeUIAttrTicketWindow::OnBtnUseMatAttrTicket() { KeUIAttrTicketRefill::Show(
 void KeUIAttrTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->AttributeTicket, [this](int count) {
     m_txTicketCount->SetText(GetString(kTextTicketCountOfMax, ToNumberString(count),
-                                       KeTableManager::Instance().GameConstant()->DayDungeonDailyCount));
+                                       KeUIUtils::DailyTicketsOfHerVip(TokenType::DayDungeon)));
   });
   Refresh();
 }

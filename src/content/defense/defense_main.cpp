@@ -32,6 +32,7 @@
 #include "ui/utils/display.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -67,7 +68,7 @@ void ForgetDefenseParty() {
 }  // namespace
 
 void ShowDefenseTickets(Handle<Text> text, int count) {
-  const int daily = KeTableManager::Instance().GameConstant()->DefenseWarDailyCount;
+  const int daily = KeUIUtils::DailyTicketsOfHerVip(TokenType::DefenseWar);
   text->SetText(GetString(kTextTickets, GetString(kTextCountOfMax, ToNumberString(count), daily)));
 }
 

@@ -10,6 +10,7 @@
 #include "shared_rules/daily_tickets.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 
 namespace kest {
@@ -19,9 +20,7 @@ constexpr int kTextTicketsOfMax = 2000132;
 constexpr int kTextBossTickets = 2000388;
 constexpr int kTextRefillIn = 2001888;
 
-int DailyBossTickets() {
-  return DailyTickets(KeTableManager::Instance(), TokenType::Boss, KeDataManager::Instance().User->VipLv.Value());
-}
+int DailyBossTickets() { return KeUIUtils::DailyTicketsOfHerVip(TokenType::Boss); }
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
@@ -40,9 +41,7 @@ void OnBtnUseItem(int iItemId) {
   KeUIManager::Instance().OpenPopup<KeUIFastBattleRwdPreview>(KeDefine::UI_FAST_BATTLE_INFO)->Init(iItemId);
 }
 
-int DailyFastBattles() {
-  return DailyTickets(KeTableManager::Instance(), TokenType::FastHunt, KeDataManager::Instance().User->VipLv.Value());
-}
+int DailyFastBattles() { return KeUIUtils::DailyTicketsOfHerVip(TokenType::FastHunt); }
 
 }  // namespace
 

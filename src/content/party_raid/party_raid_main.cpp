@@ -27,6 +27,7 @@
 #include "title/time_reward_event.h"
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -133,8 +134,9 @@ void KeUIPartyRaidMain::OnSetupView() {
   m_uiPartyRaidCell = KeAssetManager::Instance().GetAsset<KeUISPartyRaidCell>(
       EAssetType::UI, KeDefine::UI_PARTYRAID_CELL, m_goCellRoot);
   SubscribeUntilUnload(Data().User->PartyRaidTicket, [this](int count) {
-    m_txChallengeCount->SetText(GetString(kTextTickets, GetString(kTextTriesOfMax, ToNumberString(count),
-                                                                  Tables().GameConstant()->PartyRaid_BasicChallenge)));
+    m_txChallengeCount->SetText(GetString(
+        kTextTickets,
+        GetString(kTextTriesOfMax, ToNumberString(count), KeUIUtils::DailyTicketsOfHerVip(TokenType::PartyRaid))));
   });
   Refresh();
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/bindings.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/client/text.h"
 #include "ui/purchase/buy_alert.h"
@@ -48,8 +49,7 @@ void KeUISShopGoldExchange::SetGoldExchangeShop() {
 
 void KeUISShopGoldExchange::ShowVipLevel(int level) {
   m_goVipLv->SetLevel(level);
-  const auto vip = Tables().Vip()[level];
-  m_iGoldExchangeMaxCount = vip ? vip->GoldBuyToken : 0;
+  m_iGoldExchangeMaxCount = DailyTickets(Tables(), TokenType::GoldBuy, level);
   m_txTryCount->SetText(GetString(kTextTriesADay, m_iGoldExchangeMaxCount));
 }
 

@@ -9,6 +9,7 @@
 #include "data/user_data.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/character.h"
+#include "shared_rules/daily_tickets.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -52,12 +53,7 @@ int KeUIUtils::ReqVipUserBuffCheckLv(EVIPType type) {
   return lowest;
 }
 
-int KeUIUtils::GetVipBuffValueByUserLv(int vipLv, EVIPType type) {
-  const auto row = Tables().Vip()[vipLv];
-  if (vipLv == 0 || !row) return 0;
-  if (type == EVIPType::BOSS_BTL_TOKEN) return row->BossBattleToken;
-  return type == EVIPType::FAST_BTL_TOKEN ? row->FastHuntToken : 0;
-}
+int KeUIUtils::DailyTicketsOfHerVip(TokenType type) { return DailyTickets(Tables(), type, Data().User->VipLv.Value()); }
 
 bool KeUIUtils::IsEquipSlot(const Ref<KeTableItemEquTypeData>& type, EquipSlotType slot) {
   return type->Slot == static_cast<int>(slot);

@@ -29,8 +29,8 @@ int ReqCharAge(AgeType age);
 
 // The lowest VIP level with the benefit; one past the highest when none has it, and 0 for the daily tickets.
 int ReqVipUserBuffCheckLv(EVIPType type);
-// A level's extra daily tickets.
-int GetVipBuffValueByUserLv(int vipLv, EVIPType type);
+// How many tickets of the kind a day brings her at her VIP level now: the rule that the server refills by.
+int DailyTicketsOfHerVip(TokenType type);
 
 bool IsEquipSlot(const Ref<KeTableItemEquTypeData>& type, EquipSlotType slot);
 bool IsEquipJob(const Ref<KeTableCharacterData>& character, const Ref<KeTableItemEquTypeData>& type);
