@@ -122,6 +122,20 @@ TEST_F(Profile, AnIntroductionStopsAtItsLimitAndARefusedOneKeepsTheProfileOpen) 
   WaitUntil([this] { return !Visible("PopUp_UserInfo_Main"); }, "the profile to close");
 }
 
+// A link made while the account window is open shows on its buttons at once, and the box says it is a local one.
+TEST_F(Profile, ALinkShowsOnItsButtonAtOnce) {
+  OpenSettings();
+  Tap("Setting_Main/Account");
+  Wait("m_goBtnGoogle");
+  EXPECT_FALSE(Visible("m_goBtnGoogleDim"));
+  Tap("m_goBtnGoogle");
+  WaitForText("This is a local stand-in");
+  Tap("Com_Msg_OkOnly/Ok");
+  Wait("m_goBtnGoogleDim");
+  EXPECT_FALSE(Visible("m_goBtnGoogle"));
+  EXPECT_TRUE(Visible("m_goBtnFacebook"));
+}
+
 TEST_F(Profile, EverySettingIsKeptAfterARestart) {
   OpenSettings();
   Tap("Setting_Main/Sound");
