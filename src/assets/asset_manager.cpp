@@ -206,6 +206,11 @@ void KeAssetManager::PutAssetChild(Handle<Node> parent, bool destroy) {
   }
 }
 
+void KeAssetManager::PutBackChildren(EAssetType type, Handle<Node> parent) {
+  if (!parent) return;
+  for (const Handle<Node> child : parent->Children()) PutBack(type, child);
+}
+
 void KeAssetManager::PushToAssetPool(EAssetType type, Handle<Node> instance) {
   if (instance->Name().ends_with(kFreeMark)) return;
   instance->SetActive(false);

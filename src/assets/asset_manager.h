@@ -76,6 +76,9 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   void PutBack(EAssetType type, Handle<Node> instance);
   // Pools the children that have a KeAsset, or destroys every child.
   void PutAssetChild(Handle<Node> parent, bool destroy = false);
+  // Pools every child, through PutBack: for a root that mixes assets with plain instances, which PutAssetChild leaves
+  // in place.
+  void PutBackChildren(EAssetType type, Handle<Node> parent);
 
   // The atlases that fighters and the cast are dressed from.
   static constexpr std::array<std::string_view, 2> kFigureAtlasTags = {"AtlasSpriteChar", "AtlasWardrobe"};

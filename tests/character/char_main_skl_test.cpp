@@ -5,7 +5,9 @@
 #include "character/skills/char_main_skl_equip.h"
 #include "character/skills/char_main_skl_info.h"
 #include "character/skills/char_main_skl_upgrade.h"
+#include "core/utils/transform_utils.h"
 #include "data/characters/char_data.h"
+#include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
 #include "items/inventory/item_box.h"
@@ -14,6 +16,7 @@
 #include "server/handlers/char_skills_state.h"
 #include "server/server_rules/characters.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 
 namespace kest {
 namespace {
@@ -27,6 +30,7 @@ constexpr int kResetDiamonds = 50;
 class MainSkills : public test::GameTest {
  protected:
   MainSkills() { Login(); }
+  explicit MainSkills(const std::function<void(server::Call&)>& edit) { LoginWith(edit); }
 
   // By the list button, or by a tap on one of the skills, which the row below them takes.
   void Open(std::string_view through = "MainSkillInfo") {
@@ -51,6 +55,13 @@ class MainSkills : public test::GameTest {
       if (cell->GetNode()->Parent()->Name() == list) cells.push_back(cell);
     }
     return cells;
+  }
+  // The free slots shown under a list of this window or of the editor.
+  static int FreeSlots(const Handle<KeUIWindow>& window, std::string_view list, std::string_view slot) {
+    const Handle<Node> root = KeTransformUtils::FindDeepChild(window->GetNode(), list);
+    return static_cast<int>(std::ranges::count_if(root->Children(), [&](const Handle<Node>& child) {
+      return child->IsActiveInHierarchy() && child->Name().starts_with(slot);
+    }));
   }
   List<int> ServerSet(List<int> CharProto::* set) {
     return Server().game.Read([set](server::Call& call) { return (*server::MainChar(call)).*set; });
@@ -166,6 +177,42 @@ TEST_F(MainSkills, ScrollsSpentOnASkillComeBackWithAReset) {
   Wait("Popup_ItemList");
   WaitUntil([&] { return level() == 1; });
   EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls);
+}
+
+// Her everyday set holds one skill, so that the rest of her slots are free.
+class MainSkillsOneInTheSet : public MainSkills {
+ protected:
+  MainSkillsOneInTheSet()
+      : MainSkills([](server::Call& call) { server::MainChar(call)->act_skill_set_normal = {201}; }) {}
+};
+
+// However often a set is shown again, in the window or in its editor, each free slot is drawn once.
+TEST_F(MainSkillsOneInTheSet, FreeSlotsAreDrawnOnceHoweverOftenASetIsShown) {
+  Open();
+  const auto& main = *Data().MainChar;
+  const int slots = KeDataManager::GetCharStat(main.CharId, main.Job)->SklActSlotQty;
+  ASSERT_GE(slots, 3);
+  constexpr std::string_view kFree = "Char_SklInfo_CharMain_Empty";
+  EXPECT_EQ(FreeSlots(Window(), "Equipped", kFree), slots - 1);
+  for (int round = 0; round < 2; ++round) {
+    Tap("m_tgSpecial");
+    WaitUntil([] { return Window()->ShownSet() == ActiveSkillSetType::Boss; });
+    EXPECT_EQ(FreeSlots(Window(), "Equipped", kFree), slots - Data().MainChar->ActiveSpecialSkills.Count());
+    Tap("m_tgNormal");
+    WaitUntil([] { return Window()->ShownSet() == ActiveSkillSetType::Normal; });
+    EXPECT_EQ(FreeSlots(Window(), "Equipped", kFree), slots - 1);
+  }
+
+  Tap("OnBtnSklEquEdit");
+  Wait("Char_SklInfo_EquEdit");
+  constexpr std::string_view kEditorFree = "Char_SklInfo_EquEdit_Empty";
+  EXPECT_EQ(FreeSlots(Editor(), "Slots", kEditorFree), slots - 1);
+  RemoveFirstSlot();
+  WaitUntil([] { return Editor()->WorkingSet().empty(); });
+  EXPECT_EQ(FreeSlots(Editor(), "Slots", kEditorFree), slots);
+  Tap("OnBtnEquip");
+  WaitUntil([] { return Editor()->WorkingSet().Count() == 1; });
+  EXPECT_EQ(FreeSlots(Editor(), "Slots", kEditorFree), slots - 1);
 }
 
 }  // namespace

@@ -209,18 +209,33 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
 // A main character with fewer skills than slots shows the open slots and, past what her job allows, the locked ones.
 class CharacterTabFewSkills : public test::GameTest {};
 
+// Drawn again, as after a swipe away and back or her best gear, the row still ends in the same free and locked slots.
 TEST_F(CharacterTabFewSkills, EmptySkillSlotsShowWhetherTheyAreOpen) {
   LoginWith([](server::Call& call) { server::MainChar(call)->act_skill_set_normal = {201}; });
   Tap("OnBtnCharacter");
   Tap("OnBtnDaughter");
   const Handle<Node> slots = Wait("m_trCharMainSkillRoot");
-  const auto shown = [&](std::string_view part) {
-    return std::ranges::count_if(slots->Children(), [&](const Handle<Node>& slot) {
-      const auto found = slot->Find(part);
-      return slot->IsActiveInHierarchy() && found && found->IsActiveInHierarchy();
-    });
+  // The row as the player reads it: S for a skill, + for a free slot, L for a locked one.
+  const auto row = [&] {
+    std::string kinds;
+    for (const Handle<Node>& slot : slots->Children()) {
+      if (!slot->IsActiveInHierarchy()) continue;
+      const auto cap = slot->Find("Cap");
+      const auto lock = slot->Find("Lock");
+      kinds += cap && cap->IsActiveInHierarchy() ? '+' : lock && lock->IsActiveInHierarchy() ? 'L' : 'S';
+    }
+    return kinds;
   };
-  EXPECT_EQ(shown("Cap") + shown("Lock"), 3);
+  const std::string first = row();
+  EXPECT_EQ(std::ranges::count(first, '+') + std::ranges::count(first, 'L'), 3);
+  EXPECT_THAT(first, testing::MatchesRegex("S+\\+*L*"));
+  for (int round = 0; round < 2; ++round) {
+    KeSwipeManager::Instance().OnSwipeLeft.OnNext(1);
+    WaitUntil([] { return Ui().Get<KeUICharacter>()->SelectCharInfo() != Data().MainChar; });
+    KeSwipeManager::Instance().OnSwipeRight.OnNext(1);
+    WaitUntil([] { return Ui().Get<KeUICharacter>()->SelectCharInfo() == Data().MainChar; });
+    EXPECT_EQ(row(), first);
+  }
 }
 
 }  // namespace

@@ -355,6 +355,29 @@ TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
       Server().game.Read([&](Call& call) { return call.account.guild->introduce.find(kAdded) != std::string::npos; }));
 }
 
+// The introduction stops at its sixty letters, and one with a symbol it may not have keeps the popup open over what
+// was typed.
+TEST_F(GuildHall, TheIntroductionStopsAtItsLimitAndARefusedOneStays) {
+  OpenHall();
+  Tap("OnBtnSetting");
+  const auto field = Wait("m_InputIntroduce")->Get<InputField>();
+  const std::string saved = Data().Guild->Introduce.Value();
+  Tap("m_InputIntroduce");
+  field->SelectAll();
+  Type(std::string(80, 'a'));
+  EXPECT_EQ(field->GetText(), std::string(60, 'a'));
+
+  constexpr std::string_view kRefused = "Lanterns \u2615 tonight";
+  field->SelectAll();
+  Type(kRefused);
+  Tap("PopUp_Guild_Setting/Close");
+  WaitForText("That has words or symbols that are not allowed.");
+  Linger(0.5);
+  EXPECT_TRUE(Visible("PopUp_Guild_Setting"));
+  EXPECT_EQ(field->GetText(), kRefused);
+  EXPECT_EQ(Data().Guild->Introduce.Value(), saved);
+}
+
 // A gift to nobody, and a search that finds nobody, each say why nothing happened.
 TEST_F(GuildHall, TheGiftPopupSaysWhenNobodyIsChosenOrFound) {
   OpenHall();

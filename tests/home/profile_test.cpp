@@ -76,7 +76,8 @@ TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
   WaitForText("Collecting acorns.");
 }
 
-TEST_F(Profile, AnIntroductionOfTwoLinesIsKeptAndARefusedOneIsNotLeftInTheField) {
+// What the server refuses stays in the field, to be tried again; what is saved is unchanged.
+TEST_F(Profile, AnIntroductionOfTwoLinesIsKeptAndARefusedOneStaysInTheField) {
   OpenProfile();
   Retype("m_inputProfile", "Acorns: 12!\nBest friend: Pip.");
   Tap("m_txUserName");
@@ -86,7 +87,53 @@ TEST_F(Profile, AnIntroductionOfTwoLinesIsKeptAndARefusedOneIsNotLeftInTheField)
   Retype("m_inputProfile", "Something else");
   Tap("m_txUserName");
   WaitForText("That has words or symbols that are not allowed.");
-  EXPECT_EQ(Visible("m_inputProfile")->Get<InputField>()->GetText(), "Acorns: 12!\nBest friend: Pip.");
+  const auto field = Visible("m_inputProfile")->Get<InputField>();
+  EXPECT_EQ(field->GetText(), "Something else");
+  EXPECT_TRUE(field->IsFocused());
+  EXPECT_EQ(Data().User->Introduce.Value(), "Acorns: 12!\nBest friend: Pip.");
+}
+
+// The field stops at the sixty letters an introduction may have. One with a symbol it may not have keeps the profile
+// open over what was typed, whether OK or the back key is pressed, until it is mended.
+TEST_F(Profile, AnIntroductionStopsAtItsLimitAndARefusedOneKeepsTheProfileOpen) {
+  OpenProfile();
+  Retype("m_inputProfile", std::string(70, 'a'));
+  const auto field = Visible("m_inputProfile")->Get<InputField>();
+  EXPECT_EQ(field->GetText(), std::string(60, 'a'));
+  Tap("OnBtnClose");
+  WaitUntil([] { return Data().User->Introduce.Value() == std::string(60, 'a'); }, "the sixty letters");
+  WaitUntil([this] { return !Visible("PopUp_UserInfo_Main"); }, "the profile to close");
+
+  OpenProfile();
+  constexpr std::string_view kRefused = "Tea \u2615 by the well";
+  Retype("m_inputProfile", kRefused);
+  Tap("OnBtnClose");
+  WaitForText("That has words or symbols that are not allowed.");
+  Back();
+  Linger(0.5);
+  EXPECT_TRUE(Visible("PopUp_UserInfo_Main"));
+  EXPECT_EQ(field->GetText(), kRefused);
+  EXPECT_TRUE(field->IsFocused());
+  EXPECT_EQ(Hooks().Count<IntroduceUpdateReq>(), 1);
+
+  Retype("m_inputProfile", "Tea by the well");
+  Tap("OnBtnClose");
+  WaitUntil([] { return Data().User->Introduce.Value() == "Tea by the well"; }, "the mended introduction");
+  WaitUntil([this] { return !Visible("PopUp_UserInfo_Main"); }, "the profile to close");
+}
+
+// A link made while the account window is open shows on its buttons at once, and the box says it is a local one.
+TEST_F(Profile, ALinkShowsOnItsButtonAtOnce) {
+  OpenSettings();
+  Tap("Setting_Main/Account");
+  Wait("m_goBtnGoogle");
+  EXPECT_FALSE(Visible("m_goBtnGoogleDim"));
+  Tap("m_goBtnGoogle");
+  WaitForText("This is a local stand-in");
+  Tap("Com_Msg_OkOnly/Ok");
+  Wait("m_goBtnGoogleDim");
+  EXPECT_FALSE(Visible("m_goBtnGoogle"));
+  EXPECT_TRUE(Visible("m_goBtnFacebook"));
 }
 
 TEST_F(Profile, EverySettingIsKeptAfterARestart) {

@@ -127,6 +127,34 @@ TEST_F(Rewards, TheLevelUpBubbleSaysItsWholeLineWhateverOpensOverIt) {
   EXPECT_TRUE(Visible("m_txTalk")) << "the bubble kept its time";
 }
 
+// The next level can come while the bubble speaks, as when fights end close together: the line goes on to its end.
+TEST_F(Rewards, TheNextLevelLetsTheBubbleFinishItsLine) {
+  OpenLevelUp(11);
+  const Handle<Text> talk = Wait("m_txTalk")->Get<Text>();
+  Step(0.2);
+  ASSERT_GE(talk->VisibleCharacters(), 0) << "typing";
+  OpenLevelUp(12);
+  Wait("Level 12");
+  WaitUntil(
+      [&] {
+        EXPECT_TRUE(talk->IsActiveAndEnabled()) << "hidden at " << talk->VisibleCharacters();
+        return talk->VisibleCharacters() < 0 || !talk->IsActiveAndEnabled();
+      },
+      "the whole line");
+  EXPECT_TRUE(Visible("m_txTalk"));
+
+  // Closed while it speaks, the notice opens later without the old line, which waits for its turn.
+  Tap("Char_Levelup/Ok");
+  OpenLevelUp(13);
+  Wait("m_txTalk");
+  Tap("Char_Levelup/Ok");
+  Step(1);
+  OpenLevelUp(14);
+  Wait("Level 14");
+  EXPECT_FALSE(Visible("m_txTalk"));
+  Wait("m_txTalk");
+}
+
 TEST_F(Rewards, ALevelThatMakesHerOlderIsFollowedByTheGrowUpPopup) {
   const auto ageGains = Gains();
   ageGains->MaterialChanges = {{1, 3}, {38, 1}, {39, 1}, {40, 1}};

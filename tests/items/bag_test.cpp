@@ -116,9 +116,10 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   const int rare = ShownGear().Count();
   ASSERT_GT(rare, 2);
   EXPECT_TRUE(Inven()->IsEquipFilter());
-  // The room counts the whole bag, not what the filter shows.
+  // Under a filter the counter counts what the filter shows.
   ASSERT_GT(Unworn(), rare);
-  WaitForText(std::to_string(Unworn()) + "/");
+  WaitForText(std::to_string(rare) + "/");
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains(testing::StartsWith(std::to_string(Unworn()) + "/"))));
 
   TapCell(ShownGear()[0]);
   Tap("OnBtnInvenItemSell");
@@ -126,7 +127,7 @@ TEST_F(Bag, AFilteredListLosesOnlyWhatWasSoldAndKeepsItsPlace) {
   Tap("PopUp_Com_GetReward/Ok");
   WaitUntil([&] { return ShownGear().Count() == rare - 1; });
   EXPECT_TRUE(Inven()->IsEquipFilter());
-  WaitForText(std::to_string(Unworn()) + "/");
+  WaitForText(std::to_string(rare - 1) + "/");
   EXPECT_TRUE(std::ranges::all_of(
       ShownGear(), [](const auto& item) { return KeTableManager::Instance().ItemEquip()[item->Id]->Grade == 4; }));
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
@@ -452,9 +453,22 @@ TEST_F(JewelWindow, AJewelGoesInFromTheListAndComesOutAgain) {
   EXPECT_FALSE(Ui().Get<KeUITooltip_ItemEquipJewelList>());
   EXPECT_EQ(HeldJewels(chosen), held[chosen] - 1);
   WaitForText(GetString(jewels[chosen]->Name));
+  // Putting it in tells what it added to her stats; taking it out tells nothing.
+  const auto statLines = [&](char sign) {
+    const std::regex line(std::string("[A-Za-z ]+ \\") + sign + "[0-9][0-9,]*");
+    const Handle<Node> messages = Visible("Popup_Common_LineMsg");
+    if (!messages) return std::ptrdiff_t{0};
+    return std::ranges::count_if(messages->GetAllInChildren<Text>(), [&](const Handle<Text>& text) {
+      return text->IsActiveAndEnabled() && std::regex_match(text->GetText(), line);
+    });
+  };
+  WaitUntil([&] { return statLines('+') > 0; }, "the stat lines of the jewel put in");
+  WaitUntil([&] { return statLines('+') == 0; }, "those lines to go");
 
   Tap("OnBtnJewelUnEquip");
   WaitUntil([&] { return piece->Jewels == List<int>{0}; });
+  Linger(1);
+  EXPECT_EQ(statLines('-'), 0);
   EXPECT_EQ(HeldJewels(chosen), held[chosen]);
   EXPECT_TRUE(Ui().Get<KeUITooltip_ItemEquipJewel>());
   EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipJewel>()->GetJewelSlot(), 1);

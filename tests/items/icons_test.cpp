@@ -2,6 +2,7 @@
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
+#include "engine/async/main_loop.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -199,6 +200,27 @@ TEST_F(Icons, ASpeechBubbleFadesOnlyOnceItsLineIsWholeAndRead) {
     EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
     Step(0.7);
     EXPECT_FALSE(bubble->IsActive());
+  }
+}
+
+// However slowly frames come, the level-up's bubble types its whole line before it fades, and fades whole.
+TEST_F(Icons, ASpeechBubbleFadesWholeHoweverSlowlyFramesCome) {
+  const auto bubble = Make<KeUITooltip_Interaction>("Home/Tooltip_GetChar_Talk");
+  const Handle<Text> line = bubble->GetNode()->GetInChildren<Text>();
+  for (const double frame : {1.0 / 60, 0.25, 0.4, 1.0}) {
+    SCOPED_TRACE(frame);
+    bubble->StartTalk(2003250, 5);
+    bool shown = false;
+    double talked = 0;
+    for (; bubble->IsActive() && talked < 30; talked += frame) {
+      MainLoop::Tick(frame);
+      const float alpha = bubble->Get<CanvasGroup>()->alpha;
+      shown = shown || alpha == 1;
+      if (shown && alpha < 1) ASSERT_EQ(line->VisibleCharacters(), -1) << "faded after " << talked << " s";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(bubble->IsActive());
+    EXPECT_GT(talked, 4.9) << "the bubble kept its time";
   }
 }
 

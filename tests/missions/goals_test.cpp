@@ -65,6 +65,18 @@ TEST_F(Goals, AClaimedMissionFillsTheGaugeWhoseStepPaysAndBothOutlastARestartUnt
   EXPECT_EQ(Data().Mission->GaugeStep, 1);
 }
 
+// A count that has passed its goal reads as the goal reached.
+TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
+  Server().game.Edit([](server::Call& call) {
+    for (int win = 0; win < 2; ++win) call.Raise(server::Progress{AchieveMissionType::AMT_BOSS_WIN_COUNT});
+  });
+  Restart();
+  OpenMissions();
+  ASSERT_EQ(MissionOf(kBossWinMission)->Value, 2);
+  WaitForText("1/1");
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
+}
+
 // The window left open over midnight redraws with the new day's missions that the day's turn fetched.
 TEST_F(Goals, TheOpenWindowFollowsTheTurnOfTheDay) {
   OpenMissions();

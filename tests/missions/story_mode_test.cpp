@@ -45,6 +45,25 @@ TEST_F(StoryLibrary, AFirstReadingPaysOnceAndAReplayAsksForNothing) {
   EXPECT_FALSE(Visible("StoryMode_Rwd"));
 }
 
+// Read line by line, a story of two lines pays once its last line is read, and not before.
+TEST_F(StoryLibrary, AStoryPaysOnlyOnceItsLastLineIsRead) {
+  Tap("Story2");
+  const auto player = [] { return Ui().Get<KeUIStoryMain>(); };
+  WaitUntil([&] { return player() && player()->IsOpened(); }, "the story");
+  for (int line = 0; line < 2; ++line) {
+    SCOPED_TRACE(line);
+    Wait("Box/Touch");
+    Linger(0.5);
+    EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);
+    EXPECT_FALSE(Visible("StoryMode_Rwd"));
+    EXPECT_TRUE(Visible("Story_Line"));
+    Tap("OnBtn_NextLine");
+  }
+  Wait("StoryMode_Rwd");
+  EXPECT_FALSE(player() && player()->IsOpened());
+  EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 1);
+}
+
 TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   Tap("Story2");
   Wait("OnBtn_Skip");

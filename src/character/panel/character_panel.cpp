@@ -1,5 +1,8 @@
 #include "character/panel/character_panel.h"
 
+#include <algorithm>
+#include <string>
+
 #include "assets/asset_manager.h"
 #include "battle/field/char_anim.h"
 #include "character/interaction/char_interact_manager.h"
@@ -20,6 +23,7 @@
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_skill.h"
 #include "protocol/character_item/home_char.h"
+#include "protocol/core/character.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_rows.h"
@@ -55,6 +59,16 @@ int SkillLevel(const KeCharData& character, int skillId) {
   const auto entry =
       character.ActiveSkillLevels.Find([&](const auto& level) { return level && level->skill_id == skillId; });
   return entry ? entry->skill_lv : 0;
+}
+
+// The pieces she wears, by slot, in an order that does not depend on how the server listed them.
+List<std::string> WornPieces(const KeCharData& character) {
+  List<std::string> worn;
+  for (const auto& slot : character.Equipments) {
+    if (slot) worn.push_back(std::to_string(static_cast<int>(slot->slot)) + ":" + std::string(slot->equip_idx));
+  }
+  std::ranges::sort(worn);
+  return worn;
 }
 
 void PutBack(EAssetType type, Handle<Node>& instance) {
@@ -122,6 +136,7 @@ void KeUISCharacter::UpdateChar(Ref<KeCharData> data, int avatar, bool otherUser
   m_TableChar = Tables().Character()[data->CharId];
   drawnCharId = data->CharId;
   drawnBattlePoint = data->Parameters ? data->Parameters->battle_point : 0;
+  drawnWorn = WornPieces(*data);
   if (IsMain()) {
     m_goCharSubStarLv->GetNode()->SetActive(false);
     m_TableCharShow = KeDataManager::GetCharShow(data->CharId, data->Job, avatarId);
@@ -282,9 +297,10 @@ void KeUISCharacter::UpdateJobType() {
   if (m_goNewJob) m_goNewJob->SetActive(m_bShowNewMark && KeUIUtils::IsNewUpgradeJob(0));
 }
 
+// The free and locked slots are plain instances: they go back with the icons, or each redraw would add more.
 void KeUISCharacter::UpdateSkillInfo() {
-  KeAssetManager::Instance().PutAssetChild(m_trCharMainSkillRoot);
-  KeAssetManager::Instance().PutAssetChild(m_trCharSubSkillRoot);
+  KeAssetManager::Instance().PutBackChildren(EAssetType::UI, m_trCharMainSkillRoot);
+  KeAssetManager::Instance().PutBackChildren(EAssetType::UI, m_trCharSubSkillRoot);
   if (!m_TableChar) return;
   const auto set = Tables().SklSet()[m_TableChar->SklActSet];
   if (!set) return;
@@ -367,11 +383,13 @@ void KeUISCharacter::InitEquipSlot(const List<Handle<Node>>& slots) {
   }
 }
 
-// Battle points are compared before the redraw: a stronger record makes the small figure cheer.
+// Compared before the redraw: when a change of what she wears made her stronger, the small figure cheers. Other
+// growth is drawn without it.
 void KeUISCharacter::UpdateEquip(Ref<KeCharData> charInfo, int avatar) {
   if (!charInfo) return;
   const auto after = charInfo->Parameters;
-  const bool stronger = after && charInfo->CharId == drawnCharId && drawnBattlePoint < after->battle_point;
+  const bool stronger = after && charInfo->CharId == drawnCharId && drawnBattlePoint < after->battle_point &&
+                        WornPieces(*charInfo) != drawnWorn;
   if (m_spineAni_SD && stronger && m_TableChar)
     KeCharAnim::SetSkelAnimation(m_spineAni_SD, EBattleActorSDAni::Win, false, m_TableChar->JobType);
   UpdateChar(charInfo, avatar, isOtherUser, false, ESwipeDirection::None, false);

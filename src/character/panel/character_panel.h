@@ -123,9 +123,11 @@ class KeUISCharacter : public Component {
   std::int64_t userIdx = 0;
   int avatarId = 0;
   bool isOtherUser = false;
-  // The battle point last drawn, of which character: the data changes in place, so the cheer compares with this.
+  // The battle point and the worn pieces last drawn, of which character: the data changes in place, so the cheer
+  // compares with these.
   std::int64_t drawnBattlePoint = 0;
   int drawnCharId = 0;
+  List<std::string> drawnWorn;
   static constexpr int mainCharActSklMAx = 4;
 };
 

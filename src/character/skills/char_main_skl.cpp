@@ -84,8 +84,9 @@ void KeUICharMainSkl::OnBtnSklSiege(bool isOn) {
 }
 
 void KeUICharMainSkl::SetSkillInfo(ActiveSkillSetType eSklType) {
+  // The free slots are plain instances: they go back with the cells, or each showing would add more.
   for (const auto& root : {m_trSklPasRoot, m_trSklActEquRoot, m_trSklActNotEquRoot}) {
-    KeAssetManager::Instance().PutAssetChild(root);
+    KeAssetManager::Instance().PutBackChildren(EAssetType::UI, root);
   }
   m_eSklSetType = eSklType;
   const auto main = Data().MainChar;

@@ -59,8 +59,8 @@ void KeUICharMainSklEquip::OnStart() {
 }
 
 void KeUICharMainSklEquip::UpdateSklList() {
-  KeAssetManager::Instance().PutAssetChild(m_trSklEquipRoot);
-  KeAssetManager::Instance().PutAssetChild(m_trSklNotEquipRoot);
+  KeAssetManager::Instance().PutBackChildren(EAssetType::UI, m_trSklEquipRoot);
+  KeAssetManager::Instance().PutBackChildren(EAssetType::UI, m_trSklNotEquipRoot);
   const auto main = Data().MainChar;
   const auto stat = main ? KeDataManager::GetCharStat(main->CharId, main->Job) : nullptr;
   if (!stat || !tableSklSet) return;

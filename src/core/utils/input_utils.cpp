@@ -89,6 +89,8 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
   return std::nullopt;
 }
 
+int KeInputUtils::MaxLength(EInputRule inputRule) { return LimitsOf(inputRule).max; }
+
 const Subject<std::string>& KeInputUtils::Problems() {
   [[clang::no_destroy]] static const Subject<std::string> problems;
   return problems;

@@ -35,6 +35,8 @@ bool CheckInput(std::string_view inputText, EInputRule inputRule);
 const Subject<std::string>& Problems();
 // That message; nothing when the text passes.
 std::optional<std::string> FindProblem(std::string_view inputText, EInputRule inputRule);
+// The most a text of the rule may hold, in UTF-16 units as a field counts them; 0 for no limit.
+int MaxLength(EInputRule inputRule);
 
 }  // namespace KeInputUtils
 }  // namespace kest

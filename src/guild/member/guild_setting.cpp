@@ -22,6 +22,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/input_fields.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -69,7 +70,7 @@ std::optional<std::int64_t> ParseBattlePoint(std::string_view text) {
 KEST_REGISTER(KeUIGuildSetting, KeUIWindow) {
   KEST_FIELDS(m_goCondBpAcive, m_goCondBpFreeActive, m_goAutoJoinActive, m_goAutoJoinFreeActive, m_goConceptActive,
               m_InputCondBp, m_goCondBpButton, goReadOnlyHint, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName);
-  KEST_HANDLERS(OnBtnIsCondBp, OnBtnAutoJoin, OnBtnCondBp, OnBtnConcept, OnBtnChangeGuildName);
+  KEST_HANDLERS(OnBtnIsCondBp, OnBtnAutoJoin, OnBtnCondBp, OnBtnConcept, OnBtnChangeGuildName, OnBtnClose);
 }
 
 void KeUIGuildSetting::OnSetupView() {
@@ -80,6 +81,7 @@ void KeUIGuildSetting::OnSetupView() {
   goReadOnlyHint->SetActive(!isLeader);
   // How long an introduction may be is only for the one who may write it.
   txtIntroPlaceHolder->SetActive(isLeader);
+  KeUIUtils::HoldToRule(*m_InputIntroduce, EInputRule::GuildIntro);
   m_InputIntroduce->onEndEdit.Clear();
   m_InputIntroduce->onEndEdit.Subscribe(this, [this](const std::string& text) { OnInputIntroduce(text); });
   txtIntroPlaceHolder->SetText(
@@ -159,6 +161,18 @@ void KeUIGuildSetting::OnBtnConcept(int conceptId) {
   m_iConcept = conceptId >= 1 && conceptId <= m_goConceptActive.Count() ? conceptId : 1;
   UpdateMarks();
   GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT);
+}
+
+// The settings do not close over an introduction that would be thrown away.
+void KeUIGuildSetting::OnBtnClose() {
+  if (!KeepsRefusedText()) Close();
+}
+
+bool KeUIGuildSetting::ProcessSelfBackNavigation() { return KeepsRefusedText(); }
+
+bool KeUIGuildSetting::KeepsRefusedText() {
+  return m_InputIntroduce &&
+         KeUIUtils::KeepsRefusedText(*m_InputIntroduce, EInputRule::GuildIntro, Guild().Introduce.Value());
 }
 
 void KeUIGuildSetting::OnBtnChangeGuildName() {

@@ -33,6 +33,9 @@ class KeUIGuildSetting : public KeUIWindow {
 
  private:
   void OnSetupView() override;
+  void OnBtnClose();
+  bool ProcessSelfBackNavigation() override;
+  bool KeepsRefusedText();
   bool CheckLeader() const;
   void UpdateMarks();
   Task<> IntroduceUpdateAsync();

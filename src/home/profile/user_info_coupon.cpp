@@ -60,6 +60,14 @@ void KeUIAccountInfo::OnBtnLogout() {
   if (KeConfigManager::Current().UseGamePot()) KeGamePotManager::Instance().Logout();
 }
 
+// A link made while the window is open shows at once, so that its buttons agree with what the platform said.
+void KeUIAccountLink::OnStart() {
+  KeUIWindow::OnStart();
+  KeGamePotManager::Instance().LinksChanged().Subscribe(this, [this] {
+    if (IsOpened()) OnSetupView();
+  });
+}
+
 void KeUIAccountLink::OnSetupView() {
   m_goBtnFacebook->SetActive(true);
   m_goBtnGoogle->SetActive(true);

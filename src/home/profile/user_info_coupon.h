@@ -34,6 +34,7 @@ class KeUIAccountLink : public KeUIWindow {
   KEST_COMPONENT;
 
  private:
+  void OnStart() override;
   void OnSetupView() override;
   // The provider's linking type comes from the layout.
   void OnBtnLink(int type);

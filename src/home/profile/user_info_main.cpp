@@ -11,6 +11,7 @@
 #include "data/characters/char_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/async/wait.h"
 #include "engine/input/input.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -25,6 +26,7 @@
 #include "title/platform/gamepot_manager.h"
 #include "title/platform/nerion_manager.h"
 #include "ui/utils/images.h"
+#include "ui/utils/input_fields.h"
 #include "ui/utils/messages.h"
 #include "ui/widgets/vip_name.h"
 #include "ui/window/ui_manager.h"
@@ -54,7 +56,7 @@ KEST_REGISTER(KeUIUserInfoMain, KeUIWindow) {
   KEST_FIELDS(m_imgMainCharIcon, m_goVipLv, m_txUserName, m_txLv, m_txExp, m_txCharName, m_txJob, m_txId,
               m_inputProfile, txtPlaceHolder, m_goBtnCoupon, m_goBtnCopy);
   KEST_HANDLERS(OnBtnChangeUserName, OnBtnChangeNameDaughter, OnBtnCoupon, OnBtnCopyUserId, OnBtnNotice,
-                OnBtnTermsOfUse, OnBtnLogOut);
+                OnBtnTermsOfUse, OnBtnLogOut, OnBtnClose);
 }
 
 void KeUIUserInfoMain::OnSetupView() {
@@ -81,6 +83,7 @@ void KeUIUserInfoMain::OnSetupView() {
   m_txJob->SetText(job ? GetStringOrEmpty(job->Name) : std::string());
   m_txId->SetText(std::to_string(User().UserIdx));
 
+  KeUIUtils::HoldToRule(*m_inputProfile, EInputRule::UserIntro);
   m_inputProfile->onEndEdit.Clear();
   m_inputProfile->onEndEdit.Subscribe(this, [this](const std::string& text) { OnInputProfile(text); });
   txtPlaceHolder->SetText(GetString(kIntroduceHintText, Tables().GameConstant()->UserIntroduceCnt));
@@ -123,17 +126,32 @@ void KeUIUserInfoMain::OnBtnLogOut() {
   if (Config().UseGamePot()) KeGamePotManager::Instance().Logout();
 }
 
+// A refused text stays in the field, for the player to mend.
 void KeUIUserInfoMain::OnInputProfile(std::string inputText) {
   if (!m_inputProfile) return;
   if (m_stIntroduce && m_inputProfile->GetText() == *m_stIntroduce) return;
-  if (!KeInputUtils::CheckInput(inputText, EInputRule::UserIntro)) return ShowSavedIntroduction();
+  if (!KeInputUtils::CheckInput(inputText, EInputRule::UserIntro)) return;
   ChangeIntroduceAsync(std::move(inputText));
 }
 
-// A refused edit leaves what is saved on the screen, not what was typed.
-void KeUIUserInfoMain::ShowSavedIntroduction() { m_inputProfile->SetTextSilently(User().Introduce.Value()); }
+// The profile does not close over a text that would be thrown away.
+void KeUIUserInfoMain::OnBtnClose() {
+  if (!KeepsRefusedText()) Close();
+}
 
+bool KeUIUserInfoMain::ProcessSelfBackNavigation() { return KeepsRefusedText(); }
+
+bool KeUIUserInfoMain::KeepsRefusedText() {
+  return m_inputProfile &&
+         KeUIUtils::KeepsRefusedText(*m_inputProfile, EInputRule::UserIntro, User().Introduce.Value());
+}
+
+// The edit ends as a press elsewhere begins, on OK as often as not. The request holds input while it is answered, so it
+// waits for that press to end, which then still does what it was for.
 Task<> KeUIUserInfoMain::ChangeIntroduceAsync(std::string text) {
+  do {
+    co_await NextFrame();
+  } while (Input::IsPointerDown());
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, IntroduceUpdateReq{text}, /*skipFallbackErrorPopup=*/true);
   if (result == KTResult::KTR_SUCCESS) {
@@ -142,7 +160,8 @@ Task<> KeUIUserInfoMain::ChangeIntroduceAsync(std::string text) {
     if (context.IsValid()) m_stIntroduce = text;
     co_return;
   }
-  if (context.IsValid()) ShowSavedIntroduction();
+  // What was typed stays, with the keyboard, for another try.
+  if (context.IsValid() && m_inputProfile) m_inputProfile->Activate();
   KeUIUtils::DrawLineMsg(GetString(kIntroduceRefusedText));
 }
 

@@ -28,7 +28,9 @@ class KeUIUserInfoMain : public KeUIWindow {
   void OnBtnTermsOfUse();
   void OnBtnLogOut();
   void OnInputProfile(std::string inputText);
-  void ShowSavedIntroduction();
+  void OnBtnClose();
+  bool ProcessSelfBackNavigation() override;
+  bool KeepsRefusedText();
   Task<> ChangeIntroduceAsync(std::string text);
 
   Handle<Image> m_imgMainCharIcon;

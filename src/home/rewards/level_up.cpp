@@ -6,6 +6,7 @@
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
@@ -50,8 +51,12 @@ void KeUILevelUp::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
 }
 
+// The next level may come while the bubble still speaks, and opens the notice over itself, which closes it and sets it
+// up again on the next frame: the line it is saying goes on to its end, and is not said again. A notice opened later
+// starts afresh.
 void KeUILevelUp::OnSetupView() {
-  m_UItooltip->SetActive(false);
+  if (Clock::FrameCount() - closedInFrame > 1) m_UItooltip->EndTalk();
+  if (!m_UItooltip->IsTalking()) m_UItooltip->SetActive(false);
   m_goConfirmBtn->SetActive(false);
   KeAssetManager::Instance().PutAssetChild(m_trItemRoot);
   KeDataManager::Instance().SetTimeScale(1);
@@ -93,7 +98,7 @@ Task<> KeUILevelUp::Reveal(CancellationToken token) {
   m_goConfirmBtn->SetActive(true);
 
   co_await Delay(kSecondsToTalk, token);
-  m_UItooltip->StartTalk(kTextCheer, kTalkSeconds);
+  if (!m_UItooltip->IsTalking()) m_UItooltip->StartTalk(kTextCheer, kTalkSeconds);
 }
 
 Ref<CharParamProto> KeUILevelUp::NewParameters() const {
@@ -115,6 +120,7 @@ void KeUILevelUp::OnUnload() { ApplyLevel(); }
 
 void KeUILevelUp::OnClosed() {
   revealing.Cancel();
+  closedInFrame = Clock::FrameCount();
   ApplyLevel();
   KeDataManager& data = KeDataManager::Instance();
   const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];

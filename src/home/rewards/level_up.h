@@ -44,6 +44,8 @@ class KeUILevelUp : public KeUIWindow {
   Ref<KeUserDataChangeset> m_AgeRwdChangeset;
   Handle<Node> goChar;
   CancellationSource revealing;
+  // When it last closed, so that a notice opened over itself is told from one opened again later.
+  std::int64_t closedInFrame = -1;
 };
 
 }  // namespace kest

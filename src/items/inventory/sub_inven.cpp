@@ -132,10 +132,8 @@ void KeUISInvenItemEquip::RefreshCells() { m_Scv->RefreshCells(); }
 void KeUISInvenItemEquip::SlotCount() {
   const auto row = Tables().InvenEquSlot()[Data().User->EquipSlotId];
   if (!row) return;
-  // The whole bag counts, as the server's room does, whatever a filter shows.
-  const auto inBag =
-      std::ranges::count_if(Data().Equip->Items, [](const auto& item) { return item && item->CharId < 1; });
-  m_SlotCount->SetText(GetString(kTextHeldOfSize, inBag, row->Slot));
+  // Under a filter the counter counts what the filter shows.
+  m_SlotCount->SetText(GetString(kTextHeldOfSize, m_ListItemEquip.Count(), row->Slot));
 }
 
 void KeUISInvenItemEquip::InitFilter() {

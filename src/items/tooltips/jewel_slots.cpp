@@ -71,12 +71,13 @@ KEST_REGISTER(KeUISTooltip_ItemEquipJewelSlot, KeAssetUI) {
   KEST_HANDLERS(OnBtnOpenSlot, OnBtnJewelEquip, OnBtnJewelUnEquip, OnBtnJewelCompose);
 }
 
+// Putting a jewel in tells what it changed of her stats; taking one out tells nothing.
 Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> charInfo,
-                                      const List<Ref<ItemChangeBaseProto>>& changes) {
+                                      const List<Ref<ItemChangeBaseProto>>& changes, bool tellsStats) {
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : nullptr;
   if (charInfo) {
-    const auto before = KeUITooltip_ItemEquipBase::ParametersOf(charInfo->char_id);
+    const auto before = tellsStats ? KeUITooltip_ItemEquipBase::ParametersOf(charInfo->char_id) : nullptr;
     if (before) KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);
     Data().UpdateChar(charInfo);
   }
@@ -119,7 +120,7 @@ Task<> KeUISTooltip_ItemEquipJewel::EquipAsync(std::string equipIdx, int jewelId
       WindowAround(*this), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundInsert);
-  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
+  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list, true);
   if (const auto window = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) window->Redraw(updated);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipJewelList>();
 }
@@ -202,7 +203,7 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::OpenSlotAsync(std::string equipIdx) {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(m_UITooltip_ItemEquJewel, JewelSlotOpenReq{.equip_idx = equipIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  const auto updated = ApplyJewelChange(res->equipProto, nullptr, res->change_list);
+  const auto updated = ApplyJewelChange(res->equipProto, nullptr, res->change_list, false);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundSlot);
   if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {
@@ -227,7 +228,7 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::UnequipAsync(std::string equipIdx, int s
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       m_UITooltip_ItemEquJewel, JewelUnequipReq{.equip_idx = equipIdx, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
-  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
+  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list, false);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundRemove);
   if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {

@@ -33,6 +33,12 @@ void KeUITooltip_Interaction::ShowText(int iTalk) {
 
 void KeUITooltip_Interaction::SetTalk(int iTalk) { ShowText(iTalk); }
 
+void KeUITooltip_Interaction::EndTalk() {
+  StopAllRoutines();
+  talk = {};
+  SetActive(false);
+}
+
 void KeUITooltip_Interaction::StartTalk(int iTalk, float fTime) {
   ShowText(iTalk);
   talk = {.isTalking = true, .seconds = fTime, .wholeAt = m_Typewriter > 0 ? -1.0f : 0.0f};

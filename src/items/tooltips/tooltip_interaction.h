@@ -17,6 +17,10 @@ class KeUITooltip_Interaction : public KeAssetUI {
   void StartTalk(int iTalk, float fTime);
   // Shows the text at once, and for good.
   void SetTalk(int iTalk);
+  // Whether a talk is under way, also while its host hides it for a while.
+  bool IsTalking() const { return talk.isTalking; }
+  // Ends the talk at once, and hides the bubble.
+  void EndTalk();
 
  protected:
   // A window above may hide the bubble's host for a while; the talk goes on from where it was when it shows again.

@@ -1,5 +1,7 @@
 #include "missions/goals/achieve_mission_item.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -121,7 +123,9 @@ void KeUISAchieveMissionItem::ShowTexts(std::int64_t value, std::int64_t goal) {
   m_txName->SetText(m_tableAchieveMissionType ? GetStringOrEmpty(m_tableAchieveMissionType->Title) : "");
   m_txDesc->SetText(m_tableAchieveMissionType ? GetStringOrEmpty(m_tableAchieveMissionType->Desc) : "");
   m_txReward->SetText(GoalRewardText(m_tableRewardFix, kRewardSeparator));
-  m_txCount->SetText(GetString(kTextCount, ToNumberString(value), ToNumberString(goal)));
+  // What is done past the goal counts for nothing more.
+  const std::int64_t shown = goal > 0 ? std::min(value, goal) : value;
+  m_txCount->SetText(GetString(kTextCount, ToNumberString(shown), ToNumberString(goal)));
 }
 
 void KeUISAchieveMissionItem::ShowRewardIcon(Handle<Node> anchor) {

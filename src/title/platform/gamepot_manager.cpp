@@ -117,10 +117,16 @@ void KeGamePotManager::onPurchaseFailure(const GamePotError& error) {
 }
 
 void KeGamePotManager::onPurchaseCancel() { std::exchange(purchase, {}).cancel(); }
-void KeGamePotManager::onCreateLinkingSuccess() { ShowBox(GetString(2004532)); }
+void KeGamePotManager::onCreateLinkingSuccess() {
+  linksChanged.OnNext();
+  ShowBox(GetString(2004532));
+}
 void KeGamePotManager::onCreateLinkingFailure(const GamePotError& error) { ShowBox(GetString(2002267, error.code)); }
 void KeGamePotManager::onCreateLinkingCancel() { ShowBox(GetString(2100010)); }
-void KeGamePotManager::onDeleteLinkingSuccess() { ShowBox(GetString(2004533)); }
+void KeGamePotManager::onDeleteLinkingSuccess() {
+  linksChanged.OnNext();
+  ShowBox(GetString(2004533));
+}
 void KeGamePotManager::onDeleteLinkingFailure(const GamePotError& error) { ShowBox(GetString(2100011, error.code)); }
 
 }  // namespace kest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/singleton_manager.h"
+#include "engine/async/observable.h"
 #include "tables/game_language.h"
 #include "title/platform/gamepot_sdk.h"
 #include "title/platform/purchase_callbacks.h"
@@ -39,6 +40,8 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
   List<EGamePotLinking> GetLinkList() const { return sdk->getLinkedList(); }
   bool GetLinkingStatus(EGamePotLinking provider) const { return GetLinkList().Contains(provider); }
   void CreateLink(EGamePotLinking provider) const { sdk->createLinking(provider); }
+  // After a link is made or undone, for what shows the links.
+  const Subject<>& LinksChanged() const { return linksChanged; }
   void DeleteLink(EGamePotLinking provider) const { sdk->deleteLinking(provider); }
 
   void ShowNotice(bool bForce) const { sdk->showNotice(bForce); }
@@ -76,6 +79,7 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
   std::function<void(int)> m_delFailFunc;
   List<GamePotItem> purchaseItems;
   KePurchaseCallbacks purchase;
+  Subject<> linksChanged;
 };
 
 }  // namespace kest
