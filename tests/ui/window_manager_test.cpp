@@ -171,5 +171,20 @@ TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
   }
 }
 
+// What an opener asks to be done at a close is done once: the same window, opened again by another, does its bidding.
+TEST_F(Windows, ACloseActionRunsAtTheNextCloseAlone) {
+  Define("Story", "WindowA");
+  int firstCloses = 0;
+  int secondCloses = 0;
+  const Handle<KeUIWindow> story = Open("Story", Popup);
+  story->SetCloseAction([&] { ++firstCloses; });
+  Tap("Shut");
+  const Handle<KeUIWindow> again = Open("Story", Popup);
+  again->SetCloseAction([&] { ++secondCloses; });
+  Tap("Shut");
+  EXPECT_EQ(firstCloses, 1);
+  EXPECT_EQ(secondCloses, 1);
+}
+
 }  // namespace
 }  // namespace kest

@@ -236,7 +236,8 @@ Observable<> KeUIWindow::OnCloseAsObservable() const {
 }
 
 void KeUIWindow::SetCloseAction(std::function<void()> action) {
-  if (action) SubscribeUntilUnload(OnCloseAsObservable(), std::move(action));
+  // For this opening alone: a window that opens again, for another story or opener, must not do the last one's bidding.
+  if (action) SubscribeUntilUnload(OnCloseAsObservable().First(), std::move(action));
 }
 
 Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }

@@ -70,7 +70,7 @@ class KeUIWindow : public KeAssetUI {
   // While the window is free in its pool these yield at once.
   Observable<> OnOpenAsObservable() const;
   Observable<> OnCloseAsObservable() const;
-  // Runs at every close until the window goes back to its pool. An action that captures `this` needs Guarded.
+  // Runs at the window's next close, once. An action that captures `this` needs Guarded.
   void SetCloseAction(std::function<void()> action);
   // Ends at the next close, or is cancelled when the window is destroyed first.
   Task<> WaitForClose() const;
