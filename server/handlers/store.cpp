@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "engine/base/log.h"
 #include "engine/text/format.h"
 #include "protocol/core/push.h"
@@ -5,6 +7,8 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/store_state.h"
+#include "server/server_rules/pass_seasons.h"
+#include "shared_rules/pass_carry.h"
 #include "tables/catalogue/shop_tables.h"
 
 // What the store's purchases pay. The store tells of each purchase by its order, perhaps more than once.
@@ -22,13 +26,12 @@ bool IsNewOrder(Call& call, const std::string& orderId) {
   return true;
 }
 
-// Diamonds come by mail, and the VIP experience at once.
-bool PayDiamonds(Call& call, const StorePurchase& purchase) {
+// Diamonds come by mail.
+std::optional<int> PayDiamonds(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.ShopDia()[purchase.rowId];
-  if (!row || row->GoogleProductID != purchase.productId) return false;
+  if (!row || row->GoogleProductID != purchase.productId) return std::nullopt;
   SendMail(call, row->MailID, RollGroup(call, row->Rwd));
-  GrantVipExp(call, row->VipExp);
-  return true;
+  return row->VipExp;
 }
 
 // A package's limit starts again once its reset time has passed since the first purchase of the period. One whose
@@ -45,15 +48,14 @@ Ref<ShopPackageProto> CountPurchase(Call& call, const KeTableShopPackageData& ro
   return record;
 }
 
-// The contents come by mail, the VIP experience at once, and the push tells the client of the new count.
-bool PayPackage(Call& call, const StorePurchase& purchase) {
+// The contents come by mail, and the push tells the client of the new count.
+std::optional<int> PayPackage(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.ShopPackage()[purchase.rowId];
-  if (!row || row->GoogleProductID != purchase.productId) return false;
+  if (!row || row->GoogleProductID != purchase.productId) return std::nullopt;
   const auto record = CountPurchase(call, *row);
   SendMail(call, row->MailID, RollGroup(call, row->Rwd));
-  GrantVipExp(call, row->VipExp);
   call.Push(ChannelServerProtocol::SHOP_PACKAGE_BUY_NOTI_ID, ShopPackageBuyNoti{.shop_package_info = record});
-  return true;
+  return row->VipExp;
 }
 
 // When the pass bought last runs out: midnight after its last day, in the base time zone.
@@ -79,10 +81,10 @@ void PayPassDays(Call& call) {
 }
 
 // A pass bought while another runs starts when that one ends.
-bool PayPass(Call& call, const StorePurchase& purchase) {
+std::optional<int> PayPass(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.ShopPeriod()[purchase.rowId];
   const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
-  if (!row || !days || row->GoogleProductID != purchase.productId) return false;
+  if (!row || !days || row->GoogleProductID != purchase.productId) return std::nullopt;
   const auto pass = FindOrAdd(call.account.shop_period_list, &ShopPeriodProto::meta_id, row->Id);
   const bool isRunning = pass->start_at != 0 && call.now < PassEndsAt(call, *pass, days->Period);
   if (isRunning) {
@@ -91,42 +93,52 @@ bool PayPass(Call& call, const StorePurchase& purchase) {
     *pass = {.meta_id = row->Id, .start_at = call.now};
   }
   SendMail(call, row->MailID, RollGroup(call, row->FirstRwd));
-  GrantVipExp(call, row->VipExp);
   PayPassDays(call);
   call.Push(ChannelServerProtocol::SHOP_PERIOD_BUY_NOTI_ID, ShopPeriodBuyNoti{.shop_period_info = pass});
-  return true;
+  return row->VipExp;
 }
 
 // The offer on show, while it lasts, is paid once: then it is gone for good.
-bool PayOffer(Call& call, const StorePurchase& purchase) {
+std::optional<int> PayOffer(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.ShopTrigger()[purchase.rowId];
-  if (!row || row->GoogleProductID != purchase.productId) return false;
+  if (!row || row->GoogleProductID != purchase.productId) return std::nullopt;
   const Ref<ShopTriggerProto> offer = call.account.shop_trigger;
   if (!offer || offer->meta_id != row->Id || call.now >= offer->buy_end_at) {
     LogWarning(Format("[Server] the offer {0} was bought after it had ended", row->Id));
-    return true;
+    return 0;
   }
   SendMail(call, row->MailID, RollGroup(call, row->Rwd));
-  GrantVipExp(call, row->VipExp);
   call.account.shop_trigger = Share(ShopTriggerProto{});
-  return true;
+  return row->VipExp;
 }
 
-// The premium battle pass of a season and its VIP experience, at once; the push tells the client of both, as it has
-// only its record to go by.
-bool PayBattlePass(Call& call, const StorePurchase& purchase) {
+void MakePremium(Call& call, int seasonId) {
+  FindOrAdd(call.account.pass_list, &PassProto::meta_id, seasonId)->is_premium = true;
+  call.Push(ChannelServerProtocol::PASS_PREMIUM_BUY_NOTI_ID, PassPremiumBuyNoti{.meta_id = seasonId});
+}
+
+// The premium battle pass of a season; bought in its last day, or once it is over, it holds for the next season too.
+std::optional<int> PayBattlePass(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.Pass()[purchase.rowId];
-  if (!row || row->GoogleProductID != purchase.productId) return false;
-  const auto pass = FindOrAdd(call.account.pass_list, &PassProto::meta_id, row->Id);
-  if (pass->is_premium) {
+  if (!row || row->GoogleProductID != purchase.productId) return std::nullopt;
+  const auto pass = FindBy(call.account.pass_list, &PassProto::meta_id, row->Id);
+  if (pass && pass->is_premium) {
     LogWarning(Format("[Server] the premium pass {0} was bought again", row->Id));
-    return true;
+    return 0;
   }
-  pass->is_premium = true;
-  GrantVipExp(call, row->VipExp);
-  call.Push(ChannelServerProtocol::PASS_PREMIUM_BUY_NOTI_ID,
-            PassPremiumBuyNoti{.meta_id = row->Id, .vip_lv = call.user.vip_lv, .vip_exp = call.user.vip_exp});
-  return true;
+  MakePremium(call, row->Id);
+  if (const auto next = PassCarriesInto(call.tables, *row, SecondsOf(row->EndAt) - call.now))
+    MakePremium(call, next->Id);
+  return row->VipExp;
+}
+
+// Whatever was bought, its VIP experience is hers as it is settled, and the client hears of it then.
+void PayVipExp(Call& call, const StorePurchase& purchase, int vipExp) {
+  GrantVipExp(call, vipExp);
+  call.Push(ChannelServerProtocol::PAYMENT_NOTI_ID,
+            PaymentNoti{.payment = Share(PaymentProto{.product_id = purchase.productId}),
+                        .vip_lv = call.user.vip_lv,
+                        .vip_exp = call.user.vip_exp});
 }
 
 }  // namespace
@@ -144,9 +156,9 @@ KEST_HANDLE(ShopPackageDailyRewardReq) {
 
 KEST_ON(StorePurchase) {
   if (!IsNewOrder(call, event.orderId)) return;
-  if (PayDiamonds(call, event) || PayPackage(call, event) || PayPass(call, event) || PayOffer(call, event) ||
-      PayBattlePass(call, event))
-    return;
+  for (const auto pay : {&PayDiamonds, &PayPackage, &PayPass, &PayOffer, &PayBattlePass}) {
+    if (const std::optional<int> vipExp = pay(call, event)) return PayVipExp(call, event, *vipExp);
+  }
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
 }
 

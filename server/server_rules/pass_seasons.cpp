@@ -1,17 +1,14 @@
 #include "server/server_rules/pass_seasons.h"
 
-#include "engine/text/date_time.h"
 #include "protocol/shop_event/pass.h"
 #include "server/server_rules/rewards.h"
+#include "shared_rules/pass_carry.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
 namespace kest::server {
 
-std::int64_t SecondsOf(const std::string& text) {
-  const auto time = DateTime::Parse(text);
-  return time ? time->ToUnixSeconds() : 0;
-}
+std::int64_t SecondsOf(const std::string& text) { return PassSecondsOf(text); }
 
 namespace {
 

@@ -168,9 +168,12 @@ void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
   Data().ShopPass->SetPremiumPass(noti.meta_id);
-  // Premium's VIP experience came with it, and shows at once.
-  KeUserDataChangeset::New()->VipLvExp(noti.vip_lv, noti.vip_exp)->Apply()->DrawPlusDeltaMessages(true);
   if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
+}
+
+// Every purchase's VIP experience is hers as the store settles it, whatever else comes by mail.
+void OnPayment(const PaymentNoti& noti) {
+  KeUserDataChangeset::New()->VipLvExp(noti.vip_lv, noti.vip_exp)->Apply()->DrawPlusDeltaMessages(true);
 }
 
 }  // namespace
@@ -194,6 +197,7 @@ void RegisterPushHandlers() {
   KTChannelSocket::SetHandler(PARTY_RAID_REFRESH_NOTI_ID, OnPartyRaidRefreshNoti);
   KTChannelSocket::SetHandler(SHOP_PERIOD_BUY_NOTI_ID, OnShopPeriodBuy);
   KTChannelSocket::SetHandler(PASS_PREMIUM_BUY_NOTI_ID, OnPassPremiumBuyNoti);
+  KTChannelSocket::SetHandler(PAYMENT_NOTI_ID, OnPayment);
 }
 
 }  // namespace kest

@@ -134,6 +134,7 @@ class PushChannel : public testing::Test {
 TEST_F(PushChannel, LogsInAndAppliesOnePushAFrameWhateverIsBetweenThem) {
   test::ExpectError("Dropped the push SHOP_PACKAGE_BUY_NOTI_ID");
   test::ExpectError("Dropped the push GUILD_JOIN_NOTI_ID");
+  test::ExpectError("Dropped the push PAYMENT_NOTI_ID");
   std::promise<std::string> login;
   const test::TcpServer server([&](Peer peer) {
     login.set_value(ReadFrame(peer));

@@ -1,8 +1,14 @@
+#include <optional>
+#include <tuple>
+
 #include "protocol/core/login.h"
 #include "protocol/shop_event/mission.h"
 #include "protocol/shop_event/pass.h"
 #include "server/events.h"
+#include "server/server_rules/pass_seasons.h"
 #include "support/server_test.h"
+#include "tables/catalogue/shop_rows.h"
+#include "tables/catalogue/shop_tables.h"
 
 namespace kest::test {
 namespace {
@@ -102,6 +108,46 @@ TEST_F(ServerBattlePass, AnEndedSeasonMailsWhatWasLeftAndTheNextOneEarns) {
   const auto gauge = Ok(MissionGaugeCompleteReq{});
   EXPECT_EQ(gauge->pass_info->meta_id, kSeason + 1);
   EXPECT_EQ(gauge->pass_info->pass_point, 10);
+}
+
+// Premium bought with less than a day of its season left, or settled just after its end, holds for the next season as
+// well; bought earlier it is the season's own. At the day's turn what its points reached comes by mail, and the next
+// season starts from nothing but the premium that was paid for. Each case is one season, the clock going on.
+TEST_F(ServerBattlePass, APassBoughtInItsSeasonsLastDayHoldsForTheNextOne) {
+  LogInDemo();
+  struct Case {
+    const char* name;
+    std::int64_t secondsLeft;
+    bool nextIsPremium;
+  };
+  int season = kSeason;
+  for (const Case& c : {Case{"two days left", 2 * server::kSecondsPerDay, false},
+                        Case{"a day and a minute left", server::kSecondsPerDay + 60, false},
+                        Case{"13 minutes left", 13 * 60, true}, Case{"settled after the end", -3, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t end = server::SecondsOf(Tables().Pass()[season]->EndAt);
+    PassSeconds(static_cast<double>(end - c.secondsLeft - Game().Read([](Call& call) { return call.now; })));
+    Game().Edit([&](Call& call) {
+      call.account.mail_list.clear();
+      std::erase_if(call.account.pass_list, [&](const auto& pass) { return pass->meta_id == season; });
+      call.account.pass_list.push_back(Share(PassProto{.meta_id = season, .pass_point = 120, .free_step = 1}));
+      call.Raise(server::StorePurchase{.orderId = c.name, .productId = "kest.pass", .rowId = season});
+    });
+    PassSeconds(static_cast<double>(end + 10 - Game().Read([](Call& call) { return call.now; })));
+    Game().Tick();
+    const auto [passes, next, leftovers] = Game().Read([&](Call& call) {
+      const auto pass = FindBy(call.account.pass_list, &PassProto::meta_id, season + 1);
+      const auto mail = FindBy(call.account.mail_list, &MailProto::meta_id, kLeftoverMail);
+      return std::tuple{call.account.pass_list.Count(), pass ? std::optional(*pass) : std::nullopt,
+                        mail ? mail->item_list.Count() : 0};
+    });
+    // The second free step and both premium ones, one reward each.
+    EXPECT_EQ(leftovers, 3);
+    EXPECT_EQ(passes, c.nextIsPremium ? 1 : 0);
+    EXPECT_EQ(next && next->is_premium, c.nextIsPremium);
+    if (next) EXPECT_EQ(next->pass_point, 0);
+    ++season;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/render/text.h"
 #include "engine/text/date_time.h"
 #include "net/api_server.h"
+#include "protocol/shop_event/mail.h"
 #include "protocol/shop_event/pass.h"
 #include "server/call.h"
 #include "shop/paid/shop_purchase.h"
@@ -165,6 +166,40 @@ TEST_F(BattlePass, TheFreeBoxOpensOnceADay) {
   Tap("DailyBox");
   Linger(0.5);
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+// Premium bought in the season's last minutes: the popup says how long is left and that it holds for the next season,
+// the box after the purchase says the same, and past midnight the next season opens with Premium and the first one's
+// leftovers come by mail.
+TEST_F(BattlePass, PremiumBoughtInTheSeasonsLastMinutesHoldsForTheNext) {
+  const auto seasonEnd = DateTime::Parse(KeTableManager::Instance().Pass()[kSeason]->EndAt);
+  ASSERT_TRUE(seasonEnd);
+  Clock::SetUtcSeconds(static_cast<double>(seasonEnd->ToUnixSeconds() - 13 * 60));
+  Restart();
+  SetPass({.pass_point = 120, .free_step = 2});
+  Open();
+  Tap("GetPremium");
+  Wait("PopUp_Shop_BattlePass_PremiumBuy");
+  WaitForText("Season ends in 12m");
+  WaitForText("Bought now, Premium holds for the next season too.");
+
+  TheScript().purchase = Outcome::Succeed;
+  Tap("BuyPremium");
+  WaitForText("Premium is open for this season and the next");
+  WaitForText("VIP EXP +500 is yours already.");
+  Tap("OnBtnOk");
+  WaitUntil([] { return Data().ShopPass->Get(kSeason + 1) && Data().ShopPass->Get(kSeason + 1)->is_premium; },
+            "the next season's premium");
+
+  PassTime(13 * 60 + 30);
+  WaitUntil([] { return Ui().Get<KeUISShopBattlePass>()->Season()->Id == kSeason + 1; }, "the next season");
+  EXPECT_FALSE(Visible("GetPremium"));
+  // The first season's two premium steps that 120 points reached, unclaimed, came by mail.
+  const auto leftovers = Server().game.Read([](server::Call& call) {
+    const auto mail = FindBy(call.account.mail_list, &MailProto::meta_id, 6);
+    return mail ? mail->item_list.Count() : 0;
+  });
+  EXPECT_EQ(leftovers, 2);
 }
 
 }  // namespace

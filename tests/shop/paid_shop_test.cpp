@@ -64,11 +64,12 @@ TEST_F(DiamondCell, AFillShowsItsOwnProductOnly) {
     float price;
     int reward, bonus, vipExp;
     const char *priceText, *count;
-    bool bonusShown, vipShown;
+    bool bonusShown;
+    const char* vipText;  // null when hidden
   };
-  for (const Case& c : {Case{4.99f, 500, 50, 500, "4.99 USD", "X 500", true, true},
-                        Case{0.99f, 0, 50, 0, "0.99 USD", "-", false, false},
-                        Case{120, 12000, 0, 10, "120 USD", "X 12,000", false, true}}) {
+  for (const Case& c : {Case{4.99f, 500, 50, 500, "4.99 USD", "X 500", true, "VIP EXP +500"},
+                        Case{0.99f, 0, 50, 0, "0.99 USD", "-", false, nullptr},
+                        Case{120, 12000, 0, 2000, "120 USD", "X 12,000", false, "VIP EXP +2,000"}}) {
     SCOPED_TRACE(c.priceText);
     row->Price = c.price;
     row->ShowReward = c.reward;
@@ -79,7 +80,8 @@ TEST_F(DiamondCell, AFillShowsItsOwnProductOnly) {
     EXPECT_TRUE(HasText(c.priceText));
     EXPECT_TRUE(HasText(c.count));
     EXPECT_EQ(Shows("Stack/goBonus"), c.bonusShown);
-    EXPECT_EQ(Shows("Column/trVipExp"), c.vipShown);
+    EXPECT_EQ(Shows("Column/trVipExp"), c.vipText != nullptr);
+    if (c.vipText) EXPECT_TRUE(HasText(c.vipText));
   }
 }
 

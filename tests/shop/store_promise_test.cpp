@@ -5,6 +5,7 @@
 
 #include "core/define/asset_paths.h"
 #include "data/shop/shop_data.h"
+#include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
@@ -21,6 +22,7 @@
 #include "shop/paid/package_detail.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_period.h"
+#include "shop/paid/shop_purchase.h"
 #include "shop/paid/shop_trigger.h"
 #include "shop/pass/battle_pass.h"
 #include "support/game_test.h"
@@ -162,6 +164,12 @@ class StorePromise : public test::GameTest {
       return exp;
     });
   }
+  int ClientVipExp() {
+    int exp = Data().User->VipExp.Value();
+    for (const auto& level : KeTableManager::Instance().Vip())
+      exp += level->Id < Data().User->VipLv.Value() ? level->Exp : 0;
+    return exp;
+  }
   // The store settles the same order twice, as it may.
   void Buy(int rowId, const std::string& productId) {
     const server::StorePurchase purchase{
@@ -271,8 +279,9 @@ List<Product> EveryProduct() {
 }
 
 // Each product arrives as its card or popup says: the goods in the purchase's mail, a pass's first day in a mail of
-// its own, the battle pass's step reward only when that step is claimed, and the VIP experience at once; and a
-// purchase that the store tells of twice pays once.
+// its own, the battle pass's step reward only when that step is claimed, and the VIP experience at once, which the
+// client hears of as the store settles; the box after the purchase speaks of mail only where goods come by mail, and
+// of the VIP experience that came. A purchase that the store tells of twice pays once.
 TEST_F(StorePromise, EveryProductDeliversWhatItShowsWhereItSays) {
   const auto products = EveryProduct();
   ASSERT_FALSE(products.empty());
@@ -286,7 +295,9 @@ TEST_F(StorePromise, EveryProductDeliversWhatItShowsWhereItSays) {
     const Promise promise = product.promise(*this);
     const int vipExp = ServerVipExp();
     Buy(product.rowId, product.productId);
-    if (promise.vipExpAtOnce) EXPECT_EQ(ServerVipExp() - vipExp, *promise.vipExpAtOnce);
+    const int gained = ServerVipExp() - vipExp;
+    if (promise.vipExpAtOnce) EXPECT_EQ(gained, *promise.vipExpAtOnce);
+    WaitUntil([&] { return ClientVipExp() == ServerVipExp(); }, "the VIP experience on the client");
 
     const auto mails = Mails();
     List<Ref<RwdItemProto>> mailed;
@@ -312,6 +323,10 @@ TEST_F(StorePromise, EveryProductDeliversWhatItShowsWhereItSays) {
     }
     const bool mailsGoods = promise.diamondsByMail > 0 || !promise.byMail.empty() || !promise.previewByMail.empty();
     EXPECT_EQ(mails.size(), (mailsGoods ? 1u : 0u) + (promise.dailyByMail.empty() ? 0u : 1u));
+    const std::string thanks = KeShopPurchase::ThanksFor(product.rowId, product.productId);
+    EXPECT_EQ(thanks.find("mail") != std::string::npos, mailsGoods) << thanks;
+    const auto vipAt = thanks.find("VIP EXP +");
+    EXPECT_EQ(vipAt == std::string::npos ? 0 : NumberIn(thanks.substr(vipAt)), gained) << thanks;
     const bool promisesSomething = promise.diamondsByMail > 0 || !promise.byMail.empty() ||
                                    !promise.previewByMail.empty() || !promise.atFirstStep.empty();
     EXPECT_TRUE(promisesSomething);

@@ -81,7 +81,8 @@ std::string ItemLine(const std::string& label, std::int64_t amount) {
 // to pieces of its kind.
 List<std::string> GainLines(const KeUserDataChangeset& changes, bool sumById, bool countCopies) {
   List<std::string> lines;
-  if (const int exp = changes.VipExpChanges.PlusDelta()) lines.push_back(GetString(kTextVipExpGained, exp));
+  if (const int exp = changes.VipExpChanges.PlusDelta())
+    lines.push_back(GetString(kTextVipExpGained, ToNumberString(exp)));
   if (const int dia = changes.DiaTotalPlusDelta()) lines.push_back(ItemLine(GetString(kTextDiamonds), dia));
   if (const auto gold = changes.GoldTotalPlusDelta()) lines.push_back(GetString(kTextGoldGained, ToNumberString(gold)));
   for (const auto& reward : CountedRewards(changes, sumById)) {

@@ -32,7 +32,7 @@ void KeUISDiamondShopItem::SetVipShopItem(Ref<KeTableShopDiaData> shopItem) {
   KeUIUtils::SetTableIconImage(shopItem->Icon, m_imgIcon);
   m_txPrice->SetText(Format("{0} {1}", shopItem->Price, shopItem->Currency));
   trVipExp->SetActive(shopItem->VipExp >= 1);
-  if (shopItem->VipExp >= 1) txVipExp->SetText(GetString(kTextVipExp, shopItem->VipExp));
+  if (shopItem->VipExp >= 1) txVipExp->SetText(GetString(kTextVipExp, ToNumberString(shopItem->VipExp)));
   // A recycled cell must not keep the bonus of the product it showed before.
   goBonus->SetActive(shopItem->ShowReward != 0 && shopItem->ShowBonus > 0);
   if (shopItem->ShowReward == 0) return m_txCnt->SetText("-");

@@ -1,6 +1,7 @@
 #include "shop/paid/shop_period.h"
 
 #include "core/time/time.h"
+#include "core/utils/number_extensions.h"
 #include "data/shop/package_data.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
@@ -61,7 +62,7 @@ void KeUISShopItemPeriod::SetUI() {
   KeUIUtils::SetImage(data->BG, imgBG);
   txtTitle->SetText(GetString(data->Name));
   txtDesc->SetText(GetString(kTextLasts, rwdData ? rwdData->Period : 0));
-  txtVipExp->SetText(GetString(kTextVipExp, data->VipExp));
+  txtVipExp->SetText(GetString(kTextVipExp, ToNumberString(data->VipExp)));
   txtPrice->SetText(Format("{0} {1}", data->Price, data->Currency));
   SetPreview(trFirstRwdGrp, firstRwdGrpData);
   SetPreview(trDailyRwdGrp, dailyRwdGrpData);

@@ -17,5 +17,8 @@ void RequestPurchase(int id, const std::string& productId, Step successStep = {}
 // The Nerion store's own page, where the player chooses what to buy.
 void RequestPayCenter(Step successStep = {}, Step failureStep = {});
 
+// What the box after a purchase says: where that product's goods come, and the VIP experience that it has brought.
+std::string ThanksFor(int id, const std::string& productId);
+
 }  // namespace KeShopPurchase
 }  // namespace kest

@@ -24,6 +24,7 @@
 #include "items/icons/icon_counters.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/pass.h"
+#include "shared_rules/pass_carry.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
 #include "tables/catalogue/reward_rows.h"
@@ -54,6 +55,8 @@ constexpr int kTextPassShort = 2001438;
 constexpr int kTextEndsIn = 2004135;
 constexpr int kTextNotYet = 2004155;
 constexpr int kTextEnough = 2004156;
+constexpr int kTextCarriesOn = 2004157;
+constexpr int kTextNoLongerSold = 2004158;
 constexpr float kIconScale = 0.9f;
 constexpr float kFirstLineY = -36;
 
@@ -286,7 +289,7 @@ void KeUISShopBattlePass::OnClickExchange() {
 void KeUISShopBattlePass::OnClickDisableExchange() { KeUIUtils::DrawLineMsg(GetString(kTextNotYet)); }
 
 KEST_REGISTER(KeUIPopupShopBattlePassPremiumBuy, KeUIWindow) {
-  KEST_FIELDS(m_trAllRwdRoot, m_trFirstRwdRoot, txCost);
+  KEST_FIELDS(m_trAllRwdRoot, m_trFirstRwdRoot, txCost, txRemainTime);
   KEST_HANDLERS(OnClickBuy, Close);
 }
 
@@ -296,6 +299,35 @@ void KeUIPopupShopBattlePassPremiumBuy::Init(List<Ref<KeTablePassStepData>> step
   SetCost();
   SetAllRwd(m_trAllRwdRoot);
   SetFirstRwd(m_trFirstRwdRoot);
+  StopAllRoutines();
+  StartRoutine(UpdateRemainTime());
+}
+
+namespace {
+
+std::int64_t SecondsLeftOf(const KeTablePassData& season) {
+  return static_cast<std::int64_t>((TimeOf(season.EndAt) - KeTime::NowOnServerTimeZone()).TotalSeconds());
+}
+
+}  // namespace
+
+// Whoever pays sees first how long the season has left, and that a pass bought in its last day holds for the next
+// season as well; once the season is over there is nothing left here to buy.
+Routine KeUIPopupShopBattlePassPremiumBuy::UpdateRemainTime() {
+  while (true) {
+    const std::int64_t left = SecondsLeftOf(*passData);
+    if (left < 0) co_return Close();
+    std::string text = GetString(kTextEndsIn) + " " + KeUIUtils::ConvertRemainDateTime(TimeSpan::FromSeconds(left));
+    if (left < kPassCarriesOnWithinSeconds) text += "\n" + GetString(IsOnSale() ? kTextCarriesOn : kTextNoLongerSold);
+    txRemainTime->SetText(text);
+    co_await Delay(1.0);
+  }
+}
+
+// The last season of the table has none to carry into.
+bool KeUIPopupShopBattlePassPremiumBuy::IsOnSale() const {
+  const std::int64_t left = SecondsLeftOf(*passData);
+  return left >= kPassCarriesOnWithinSeconds || PassCarriesInto(Tables(), *passData, left);
 }
 
 void KeUIPopupShopBattlePassPremiumBuy::SetCost() {
@@ -332,6 +364,7 @@ void KeUIPopupShopBattlePassPremiumBuy::SetFirstRwd(Handle<Node> root) {
 }
 
 void KeUIPopupShopBattlePassPremiumBuy::OnClickBuy() {
+  if (!IsOnSale()) return KeUIUtils::DrawLineMsg(GetString(kTextNoLongerSold));
   KeShopPurchase::RequestPurchase(passData->Id, passData->GoogleProductID, Guarded([this] { OnBuySuccess(); }));
 }
 

@@ -112,12 +112,15 @@ class KeUIPopupShopBattlePassPremiumBuy : public KeUIWindow {
   void SetCost();
   void SetAllRwd(Handle<Node> root);
   void SetFirstRwd(Handle<Node> root);
+  Routine UpdateRemainTime();
+  bool IsOnSale() const;
   void OnClickBuy();
   void OnBuySuccess();
 
   Handle<Node> m_trAllRwdRoot;
   Handle<Node> m_trFirstRwdRoot;
   Handle<Text> txCost;
+  Handle<Text> txRemainTime;
 
   List<Ref<KeTablePassStepData>> stepDataList;
   Ref<KeTablePassData> passData;
