@@ -46,22 +46,29 @@ std::string Address(const sockaddr_in& address) {
 }
 
 // Reads stop at the request's deadline. Writes never block: an answer waits for its reader to make room only for the
-// write time-out and within the answer's own deadline, and tells the host while it waits, so that it can give way.
+// write time-out and within the answer's own deadline. While it waits for its client, to send or to read, it tells the
+// host, so that it can give way.
 class DeadlineStream : public httplib::Stream {
  public:
-  DeadlineStream(int descriptor, Clock::time_point deadline, const HttpLimits& limits,
-                 std::function<void(bool isWaiting)> awaitsReader)
-      : descriptor_(descriptor), deadline_(deadline), limits_(limits), awaitsReader_(std::move(awaitsReader)) {}
+  using Waiting = std::function<void(bool isWaiting)>;
+
+  DeadlineStream(int descriptor, Clock::time_point deadline, const HttpLimits& limits, Waiting awaitsRequest,
+                 Waiting awaitsReader)
+      : descriptor_(descriptor),
+        deadline_(deadline),
+        limits_(limits),
+        awaitsRequest_(std::move(awaitsRequest)),
+        awaitsReader_(std::move(awaitsReader)) {}
 
   // Whether the answer was cut short.
   bool HasFailed() const { return hasFailed_; }
 
-  bool is_readable() const override { return start_ != end_ || WaitFor(descriptor_, POLLIN, deadline_); }
+  bool is_readable() const override { return start_ != end_ || AwaitRequest(); }
   bool is_writable() const override { return !hasFailed_ && (!answerDue_ || Clock::now() < *answerDue_); }
 
   ssize_t read(char* bytes, size_t size) override {
     if (start_ == end_) {
-      if (!WaitFor(descriptor_, POLLIN, deadline_)) return -1;
+      if (!AwaitRequest()) return -1;
       const ssize_t count = recv(descriptor_, buffer_, sizeof buffer_, 0);
       if (count <= 0) return count;
       start_ = 0;
@@ -94,6 +101,13 @@ class DeadlineStream : public httplib::Stream {
   socket_t socket() const override { return descriptor_; }
 
  private:
+  bool AwaitRequest() const {
+    awaitsRequest_(true);
+    const bool isReady = WaitFor(descriptor_, POLLIN, deadline_);
+    awaitsRequest_(false);
+    return isReady;
+  }
+
   void Describe(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
     sockaddr_in address{};
     socklen_t size = sizeof address;
@@ -105,7 +119,8 @@ class DeadlineStream : public httplib::Stream {
   int descriptor_;
   Clock::time_point deadline_;
   const HttpLimits& limits_;
-  std::function<void(bool)> awaitsReader_;
+  Waiting awaitsRequest_;
+  Waiting awaitsReader_;
   std::optional<Clock::time_point> answerDue_;
   bool hasFailed_ = false;
   char buffer_[kReadAhead];
@@ -291,9 +306,10 @@ void HttpHost::WaitForRoom() {
 
 std::optional<HttpHost::GivingWay> HttpHost::NextToGiveWay() const {
   std::optional<GivingWay> next;
-  // Bytes that its thread has yet to read may be the rest of its request.
-  const auto request =
-      std::ranges::find_if(unfinished_, [](const Unfinished& each) { return !HasBytes(each.descriptor); });
+  // Bytes that its thread has yet to read may be the rest of its request, and a thread that is busy with what it read
+  // is slow itself.
+  const auto request = std::ranges::find_if(
+      unfinished_, [](const Unfinished& each) { return !each.isBusy && !HasBytes(each.descriptor); });
   if (request != unfinished_.end()) next = {request->descriptor, request->since + limits_.requestGrace};
   for (const auto& [descriptor, since] : unread_) {
     if (!next || since + limits_.readGrace < next->due) next = {descriptor, since + limits_.readGrace};
@@ -317,6 +333,16 @@ void HttpHost::Finished() {
   std::erase_if(unfinished_, [](const Unfinished& each) { return each.descriptor == tServed; });
 }
 
+void HttpHost::AwaitsRequest(int descriptor, bool isWaiting) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = std::ranges::find(unfinished_, descriptor, &Unfinished::descriptor);
+    if (found == unfinished_.end()) return;
+    found->isBusy = !isWaiting;
+  }
+  if (isWaiting) room_.notify_all();
+}
+
 void HttpHost::AwaitsReader(int descriptor, bool isWaiting) {
   {
     const std::lock_guard lock(mutex_);
@@ -332,8 +358,11 @@ void HttpHost::AwaitsReader(int descriptor, bool isWaiting) {
 }
 
 void HttpHost::Serve(int descriptor) {
-  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_,
-                        [this, descriptor](bool isWaiting) { AwaitsReader(descriptor, isWaiting); });
+  AwaitsRequest(descriptor, false);
+  DeadlineStream stream(
+      descriptor, Clock::now() + limits_.requestDeadline, limits_,
+      [this, descriptor](bool isWaiting) { AwaitsRequest(descriptor, isWaiting); },
+      [this, descriptor](bool isWaiting) { AwaitsReader(descriptor, isWaiting); });
   tServed = descriptor;
   bool closed = false;
   try {

@@ -44,6 +44,8 @@ class HttpHost : public httplib::Server {
   struct Unfinished {
     int descriptor;
     std::chrono::steady_clock::time_point since;
+    // Its thread is reading or parsing what came, rather than waiting for more.
+    bool isBusy = false;
   };
   struct GivingWay {
     int descriptor;
@@ -56,15 +58,17 @@ class HttpHost : public httplib::Server {
   void Serve(int descriptor);
   bool IsFull() const;
   void WaitForRoom();
-  // The connection that may give way first, and when: the oldest still sending its request whose thread has read all
-  // it sent, or the answer that has waited longest for its reader. Nothing when there is none.
+  // The connection that may give way first, and when: the oldest still sending its request whose thread waits for
+  // more and has read all it sent, or the answer that has waited longest for its reader. Nothing when there is none.
   std::optional<GivingWay> NextToGiveWay() const;
   // Drops the connection whose grace ran out first, or says that there is none.
   bool MakeRoom();
   // The request of the connection that this thread serves has been read whole: from now on it keeps its place while
   // it is answered.
   void Finished();
-  // The answer on this connection has begun or ceased to wait for its reader to make room.
+  // The thread serving this connection has begun or ceased to wait for the rest of its request, or for its reader to
+  // make room for its answer.
+  void AwaitsRequest(int descriptor, bool isWaiting);
   void AwaitsReader(int descriptor, bool isWaiting);
 
   const HttpLimits limits_;

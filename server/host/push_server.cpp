@@ -18,7 +18,6 @@ namespace kest::server {
 namespace {
 
 constexpr std::size_t kMaxWaitingBytes = 64 << 10;
-constexpr timeval kSendTimeout{.tv_sec = 1};
 // The client logs in as soon as it connects.
 constexpr auto kLoginTime = std::chrono::seconds(3);
 // One client holds one connection, and its account no more, since its newest login displaces the older; the rest
@@ -29,9 +28,11 @@ constexpr auto kLoginGrace = std::chrono::milliseconds(250);
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
-// A client that stops reading loses its connection, rather than stall the game.
+// A client that stops reading loses its connection, rather than stall the game: a push is sent while the game's lock
+// is held, so it never waits. A client that reads has room for a great many.
 void Write(int descriptor, std::string_view bytes) {
-  if (send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) != std::ssize(bytes)) shutdown(descriptor, SHUT_RDWR);
+  if (send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != std::ssize(bytes))
+    shutdown(descriptor, SHUT_RDWR);
 }
 
 }  // namespace
@@ -154,7 +155,6 @@ void PushServer::Accept() {
   }
   const int on = 1;
   setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
   connections_.push_back({descriptor, std::chrono::steady_clock::now() + kLoginTime});
 }
 
