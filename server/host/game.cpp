@@ -132,19 +132,19 @@ void Game::Remember(std::string_view request, std::string_view requestId, const 
   answeredSessions_.pop_front();
 }
 
-bool Game::AcceptsChannel(const NotiLoginReq& login) {
+std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
   const std::lock_guard lock(mutex_);
-  if (login.token.empty()) return false;
+  if (login.token.empty()) return std::nullopt;
   const auto found = std::ranges::find_if(
       sessions_, [&](const auto& entry) { return !entry.second.isReplaced && entry.second.pushToken == login.token; });
-  if (found == sessions_.end()) return false;
+  if (found == sessions_.end()) return std::nullopt;
   const Random::Scope dice(DiceFor("Channel"));
   try {
     Transact(found->second, [](Call& call) { call.Raise(ChannelOpened{}); });
   } catch (const std::exception& error) {
     LogError(Format("[Server] opening a channel failed: {0}", error.what()));
   }
-  return true;
+  return found->second.accountKey;
 }
 
 void Game::Tick() {
@@ -163,19 +163,26 @@ void Game::Tick() {
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
   const std::lock_guard lock(mutex_);
   const Random::Scope dice(DiceFor("Purchase"));
-  const auto found = sessions_.find(sessionId);
-  if (found == sessions_.end() || found->second.accountKey.empty()) return false;
-  Transact(found->second, [&](Call& call) { call.Raise(purchase); });
+  const Session* const session = StandingSession(sessionId);
+  if (!session) return false;
+  Transact(*session, [&](Call& call) { call.Raise(purchase); });
   return true;
 }
 
 bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
   const std::lock_guard lock(mutex_);
   const Random::Scope dice(DiceFor("Chat"));
-  const auto found = sessions_.find(sessionId);
-  if (found == sessions_.end() || found->second.accountKey.empty()) return false;
-  Transact(found->second, [&](Call& call) { call.Raise(heard); });
+  const Session* const session = StandingSession(sessionId);
+  if (!session) return false;
+  Transact(*session, [&](Call& call) { call.Raise(heard); });
   return true;
+}
+
+// As the API refuses a displaced session, so do the services beside it.
+Game::Session* Game::StandingSession(const std::string& sessionId) {
+  const auto found = sessions_.find(sessionId);
+  if (found == sessions_.end() || found->second.isReplaced || found->second.accountKey.empty()) return nullptr;
+  return &found->second;
 }
 
 void Game::SeedDice(std::uint64_t seed) {

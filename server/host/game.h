@@ -39,16 +39,17 @@ class Game {
   // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
   // restart or a crash too.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
-  // The store's word that the player of this session paid for a product. False when the session is unknown.
+  // The store's word that the player of this session paid for a product. False when the session is unknown or a
+  // newer login has displaced it.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
   // The chat service's word that the player of this session said something on a channel. False when the session is
-  // unknown.
+  // unknown or displaced.
   bool HearChat(const std::string& session, const ChatHeard& heard);
   // Raises Tick on every account whose user login still stands.
   void Tick();
-  // Whether the user login that gave out this token still stands. If so, what the channel's client should be told
-  // on arrival is pushed at once, ahead of anything later.
-  bool AcceptsChannel(const NotiLoginReq& login);
+  // The account of the user login that gave out this token, if that login still stands. If so, what the channel's
+  // client should be told on arrival is pushed at once, ahead of anything later.
+  std::optional<std::string> AcceptsChannel(const NotiLoginReq& login);
   // From now on the game rolls its own dice from `seed`, so that the same requests meet the same chances: each kind of
   // request, and the ticks, roll their own sequence, whatever the process or the other requests draw in between.
   // Unseeded, it shares the process's source of chance.
@@ -92,6 +93,8 @@ class Game {
   void Transact(const Session& session, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
+  // The session of a user login that still stands, or null.
+  Session* StandingSession(const std::string& sessionId);
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
   Random::Source* DiceFor(std::string_view work);
 

@@ -45,18 +45,30 @@ std::string Address(const sockaddr_in& address) {
   return text;
 }
 
-// Reads stop at the request's deadline; each write has a time-out of its own.
+// Reads stop at the request's deadline. Writes never block: an answer waits for its reader to make room only for the
+// write time-out and within the answer's own deadline. While it waits for its client, to send or to read, it tells the
+// host, so that it can give way.
 class DeadlineStream : public httplib::Stream {
  public:
-  DeadlineStream(int descriptor, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
-      : descriptor_(descriptor), deadline_(deadline), writeTimeout_(writeTimeout) {}
+  using Waiting = std::function<void(bool isWaiting)>;
 
-  bool is_readable() const override { return start_ != end_ || WaitFor(descriptor_, POLLIN, deadline_); }
-  bool is_writable() const override { return WaitFor(descriptor_, POLLOUT, Clock::now() + writeTimeout_); }
+  DeadlineStream(int descriptor, Clock::time_point deadline, const HttpLimits& limits, Waiting awaitsRequest,
+                 Waiting awaitsReader)
+      : descriptor_(descriptor),
+        deadline_(deadline),
+        limits_(limits),
+        awaitsRequest_(std::move(awaitsRequest)),
+        awaitsReader_(std::move(awaitsReader)) {}
+
+  // Whether the answer was cut short.
+  bool HasFailed() const { return hasFailed_; }
+
+  bool is_readable() const override { return start_ != end_ || AwaitRequest(); }
+  bool is_writable() const override { return !hasFailed_ && (!answerDue_ || Clock::now() < *answerDue_); }
 
   ssize_t read(char* bytes, size_t size) override {
     if (start_ == end_) {
-      if (!WaitFor(descriptor_, POLLIN, deadline_)) return -1;
+      if (!AwaitRequest()) return -1;
       const ssize_t count = recv(descriptor_, buffer_, sizeof buffer_, 0);
       if (count <= 0) return count;
       start_ = 0;
@@ -69,8 +81,19 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* bytes, size_t size) override {
-    if (!is_writable()) return -1;
-    return send(descriptor_, bytes, size, MSG_NOSIGNAL);
+    if (!answerDue_) answerDue_ = Clock::now() + limits_.answerDeadline;
+    while (is_writable()) {
+      const ssize_t sent = send(descriptor_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent >= 0) return sent;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+      awaitsReader_(true);
+      const bool isReady = WaitFor(descriptor_, POLLOUT, std::min(Clock::now() + limits_.writeTimeout, *answerDue_));
+      awaitsReader_(false);
+      if (!isReady) break;
+    }
+    hasFailed_ = true;
+    return -1;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { Describe(getpeername, ip, port); }
@@ -78,6 +101,13 @@ class DeadlineStream : public httplib::Stream {
   socket_t socket() const override { return descriptor_; }
 
  private:
+  bool AwaitRequest() const {
+    awaitsRequest_(true);
+    const bool isReady = WaitFor(descriptor_, POLLIN, deadline_);
+    awaitsRequest_(false);
+    return isReady;
+  }
+
   void Describe(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
     sockaddr_in address{};
     socklen_t size = sizeof address;
@@ -88,7 +118,11 @@ class DeadlineStream : public httplib::Stream {
 
   int descriptor_;
   Clock::time_point deadline_;
-  std::chrono::milliseconds writeTimeout_;
+  const HttpLimits& limits_;
+  Waiting awaitsRequest_;
+  Waiting awaitsReader_;
+  std::optional<Clock::time_point> answerDue_;
+  bool hasFailed_ = false;
   char buffer_[kReadAhead];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -175,6 +209,8 @@ int HttpHost::Listen(const std::string& host, int port) {
     throw IoError(Format("cannot listen on port {0}", port));
   }
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  // cpp-httplib streams an answer from a content provider only while it takes itself to be listening.
+  svr_sock_ = listener_;
   acceptor_ = std::thread([this] { AcceptAll(); });
   return ntohs(address.sin_port);
 }
@@ -183,6 +219,7 @@ void HttpHost::Stop() {
   std::unique_lock lock(mutex_);
   if (stopping_ || listener_ < 0) return;
   stopping_ = true;
+  svr_sock_ = INVALID_SOCKET;
   shutdown(listener_, SHUT_RDWR);
   for (const int descriptor : open_) shutdown(descriptor, SHUT_RDWR);
   arrived_.notify_all();
@@ -252,38 +289,42 @@ void HttpHost::ServeAll() {
 bool HttpHost::IsFull() const { return std::ssize(open_) - std::ssize(dropped_) >= limits_.maxConnections; }
 
 // With every place taken, a new connection waits to be accepted until one ends, or one that has not sent its request
-// within its grace can give way; so a program that holds connections, however fast it opens them and whatever it
-// trickles into them, keeps nobody out, and each connection has its grace to send its request.
+// or read its answer within its grace can give way; so a program that holds connections, however fast it opens them,
+// whatever it trickles into them and however little it reads, keeps nobody out, and each connection has its grace.
 void HttpHost::WaitForRoom() {
   std::unique_lock lock(mutex_);
   while (!stopping_ && IsFull()) {
-    const std::optional<Clock::time_point> due = EvictableAt();
-    if (due && *due <= Clock::now()) return;
-    if (due) {
-      room_.wait_until(lock, *due);
+    const std::optional<GivingWay> next = NextToGiveWay();
+    if (next && next->due <= Clock::now()) return;
+    if (next) {
+      room_.wait_until(lock, next->due);
     } else {
       room_.wait(lock);
     }
   }
 }
 
-// Bytes that its thread has yet to read may be the rest of its request.
-std::deque<HttpHost::Unfinished>::iterator HttpHost::Evictable() {
-  return std::ranges::find_if(unfinished_, [](const Unfinished& each) { return !HasBytes(each.descriptor); });
-}
-
-std::optional<Clock::time_point> HttpHost::EvictableAt() {
-  const auto oldest = Evictable();
-  if (oldest == unfinished_.end()) return std::nullopt;
-  return oldest->since + limits_.requestGrace;
+std::optional<HttpHost::GivingWay> HttpHost::NextToGiveWay() const {
+  std::optional<GivingWay> next;
+  // Bytes that its thread has yet to read may be the rest of its request, and a thread that is busy with what it read
+  // is slow itself.
+  const auto request = std::ranges::find_if(
+      unfinished_, [](const Unfinished& each) { return !each.isBusy && !HasBytes(each.descriptor); });
+  if (request != unfinished_.end()) next = {request->descriptor, request->since + limits_.requestGrace};
+  for (const auto& [descriptor, since] : unread_) {
+    if (!next || since + limits_.readGrace < next->due) next = {descriptor, since + limits_.readGrace};
+  }
+  return next;
 }
 
 bool HttpHost::MakeRoom() {
-  const auto oldest = Evictable();
-  if (oldest == unfinished_.end() || oldest->since + limits_.requestGrace > Clock::now()) return false;
-  dropped_.insert(oldest->descriptor);
-  shutdown(oldest->descriptor, SHUT_RDWR);
-  unfinished_.erase(oldest);
+  const std::optional<GivingWay> next = NextToGiveWay();
+  if (!next || next->due > Clock::now()) return false;
+  dropped_.insert(next->descriptor);
+  // A waiting answer's thread wakes to find its connection shut.
+  shutdown(next->descriptor, SHUT_RDWR);
+  std::erase_if(unfinished_, [&](const Unfinished& each) { return each.descriptor == next->descriptor; });
+  unread_.erase(next->descriptor);
   return true;
 }
 
@@ -292,8 +333,36 @@ void HttpHost::Finished() {
   std::erase_if(unfinished_, [](const Unfinished& each) { return each.descriptor == tServed; });
 }
 
+void HttpHost::AwaitsRequest(int descriptor, bool isWaiting) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = std::ranges::find(unfinished_, descriptor, &Unfinished::descriptor);
+    if (found == unfinished_.end()) return;
+    found->isBusy = !isWaiting;
+  }
+  if (isWaiting) room_.notify_all();
+}
+
+void HttpHost::AwaitsReader(int descriptor, bool isWaiting) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!isWaiting) {
+      unread_.erase(descriptor);
+      return;
+    }
+    // One dropped already stays out.
+    if (!dropped_.contains(descriptor)) unread_.emplace(descriptor, Clock::now());
+  }
+  // A new connection waiting for room may now have one to take its place.
+  room_.notify_all();
+}
+
 void HttpHost::Serve(int descriptor) {
-  DeadlineStream stream(descriptor, Clock::now() + limits_.requestDeadline, limits_.writeTimeout);
+  AwaitsRequest(descriptor, false);
+  DeadlineStream stream(
+      descriptor, Clock::now() + limits_.requestDeadline, limits_,
+      [this, descriptor](bool isWaiting) { AwaitsRequest(descriptor, isWaiting); },
+      [this, descriptor](bool isWaiting) { AwaitsReader(descriptor, isWaiting); });
   tServed = descriptor;
   bool closed = false;
   try {
@@ -302,13 +371,20 @@ void HttpHost::Serve(int descriptor) {
     // A handler's own failures are answered inside; this is a connection that broke mid-way.
   }
   tServed = -1;
-  Linger(descriptor);
+  if (stream.HasFailed()) {
+    // The answer is lost anyway: a reset frees at once what of it the system still holds.
+    const linger reset{.l_onoff = 1, .l_linger = 0};
+    setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  } else {
+    Linger(descriptor);
+  }
   {
-    // Out of the list before it is closed, so that its number, once reused, is not taken for it.
+    // Out of the lists before it is closed, so that its number, once reused, is not taken for it.
     const std::lock_guard lock(mutex_);
     open_.erase(descriptor);
     dropped_.erase(descriptor);
     std::erase_if(unfinished_, [&](const Unfinished& each) { return each.descriptor == descriptor; });
+    unread_.erase(descriptor);
   }
   room_.notify_one();
   close(descriptor);

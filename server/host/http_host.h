@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,11 +17,13 @@
 namespace kest::server {
 
 // cpp-httplib's routing on sockets of our own, so that no client can hold the server up: each connection has a thread
-// of its own, a deadline for its request and a share of a fixed number of places, and a body longer than the cap is
-// refused with 413 however it is framed. With all places taken, the oldest connection that has not sent its whole
-// request within its grace gives way to a new one, so that a program holding connections, idle or trickling, cannot
-// keep others out. One request to a connection. A thread whose connection has ended waits for the next one, since
-// starting a thread for every request cost more than many requests take to answer.
+// of its own, a deadline for its request and another for its answer, and a share of a fixed number of places, and a
+// body longer than the cap is refused with 413 however it is framed. An answer is written without blocking: it waits
+// for its reader only so long. With all places taken, the connection that has been slowest to do its part, sending
+// its request or reading its answer, gives way to a new one once it has had its grace, so that a program holding
+// connections, idle, trickling or never reading, cannot keep others out. One request to a connection. A thread whose
+// connection has ended waits for the next one, since starting a thread for every request cost more than many requests
+// take to answer.
 class HttpHost : public httplib::Server {
  public:
   using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
@@ -41,6 +44,12 @@ class HttpHost : public httplib::Server {
   struct Unfinished {
     int descriptor;
     std::chrono::steady_clock::time_point since;
+    // Its thread is reading or parsing what came, rather than waiting for more.
+    bool isBusy = false;
+  };
+  struct GivingWay {
+    int descriptor;
+    std::chrono::steady_clock::time_point due;
   };
 
   void AcceptAll();
@@ -49,14 +58,18 @@ class HttpHost : public httplib::Server {
   void Serve(int descriptor);
   bool IsFull() const;
   void WaitForRoom();
-  // The oldest connection still sending its request whose thread has read all it sent, if any.
-  std::deque<Unfinished>::iterator Evictable();
-  // When that one may give way to a new connection; nothing when there is none.
-  std::optional<std::chrono::steady_clock::time_point> EvictableAt();
-  // Drops the oldest connection that has not sent its request within its grace, or says that there is none.
+  // The connection that may give way first, and when: the oldest still sending its request whose thread waits for
+  // more and has read all it sent, or the answer that has waited longest for its reader. Nothing when there is none.
+  std::optional<GivingWay> NextToGiveWay() const;
+  // Drops the connection whose grace ran out first, or says that there is none.
   bool MakeRoom();
-  // The request of the connection that this thread serves has been read whole: from now on it keeps its place.
+  // The request of the connection that this thread serves has been read whole: from now on it keeps its place while
+  // it is answered.
   void Finished();
+  // The thread serving this connection has begun or ceased to wait for the rest of its request, or for its reader to
+  // make room for its answer.
+  void AwaitsRequest(int descriptor, bool isWaiting);
+  void AwaitsReader(int descriptor, bool isWaiting);
 
   const HttpLimits limits_;
   int listener_ = -1;
@@ -68,6 +81,8 @@ class HttpHost : public httplib::Server {
   // stay open until their threads end them.
   std::deque<Unfinished> unfinished_;
   std::set<int> dropped_;
+  // Answers waiting for their readers, and since when.
+  std::map<int, std::chrono::steady_clock::time_point> unread_;
   // A connection has ended, or the host stops.
   std::condition_variable room_;
   // Accepted and not yet taken by a thread.

@@ -15,6 +15,7 @@
 namespace kest::server {
 namespace {
 
+using httplib::DataSink;
 using httplib::Request;
 using httplib::Response;
 
@@ -25,6 +26,7 @@ constexpr const char* kResultHeader = "Kest-Result";
 constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
+constexpr std::size_t kAssetPiece = 64 << 10;
 constexpr const char* kSeasonContentFile = "SeasonContent.json";
 
 // The very tables that the client gets by its sync.
@@ -57,14 +59,29 @@ int StatusOf(KTResult result) {
   return result == KTResult::KTR_INVALID_SESSION || result == KTResult::KTR_DUPLICATED_SESSION ? 401 : 200;
 }
 
+// A file is sent a piece at a time, so that many clients fetching a large bundle at once hold little of it each.
 void ServeAsset(const Request& request, Response& response) {
   const std::string name = request.matches[1];
-  const auto file = Content::ServerFolder() / name;
-  if (!IsSafeRelativePath(name) || !FileExists(file)) {
+  const auto path = Content::ServerFolder() / name;
+  const bool isSafe = IsSafeRelativePath(name);
+  std::error_code unknown;
+  const std::uintmax_t size = isSafe ? std::filesystem::file_size(path, unknown) : 0;
+  std::FILE* const opened = isSafe && !unknown ? std::fopen(path.c_str(), "rbe") : nullptr;
+  if (!opened) {
     response.status = 404;
     return;
   }
-  response.set_content(ReadFile(file), kBytesType);
+  struct Reading {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file;
+    std::string piece = std::string(kAssetPiece, '\0');
+  };
+  const auto reading = std::make_shared<Reading>(Reading{{opened, std::fclose}});
+  response.set_content_provider(size, kBytesType, [reading](std::size_t offset, std::size_t length, DataSink& sink) {
+    std::FILE* const file = reading->file.get();
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    const std::size_t count = std::fread(reading->piece.data(), 1, std::min(length, reading->piece.size()), file);
+    return count > 0 && sink.write(reading->piece.data(), count);
+  });
 }
 
 KTResult CheckTableVersion(std::string_view body, std::string_view currentInfo) {

@@ -18,20 +18,21 @@ namespace kest::server {
 namespace {
 
 constexpr std::size_t kMaxWaitingBytes = 64 << 10;
-constexpr timeval kSendTimeout{.tv_sec = 1};
 // The client logs in as soon as it connects.
 constexpr auto kLoginTime = std::chrono::seconds(3);
-// One client holds one connection; a few more cover reconnections that overlap. Beyond that, a connection that has not
-// logged in within this grace gives way to the next, whatever it sent; the client logs in as soon as its connection is
-// made.
+// One client holds one connection, and its account no more, since its newest login displaces the older; the rest
+// cover other accounts and connections yet to log in. With all places taken, a connection that has not logged in
+// within this grace gives way to the next, whatever it sent; the client logs in as soon as its connection is made.
 constexpr std::size_t kMaxConnections = 32;
 constexpr auto kLoginGrace = std::chrono::milliseconds(250);
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
-// A client that stops reading loses its connection, rather than stall the game.
+// A client that stops reading loses its connection, rather than stall the game: a push is sent while the game's lock
+// is held, so it never waits. A client that reads has room for a great many.
 void Write(int descriptor, std::string_view bytes) {
-  if (send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) != std::ssize(bytes)) shutdown(descriptor, SHUT_RDWR);
+  if (send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != std::ssize(bytes))
+    shutdown(descriptor, SHUT_RDWR);
 }
 
 }  // namespace
@@ -154,7 +155,6 @@ void PushServer::Accept() {
   }
   const int on = 1;
   setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
   connections_.push_back({descriptor, std::chrono::steady_clock::now() + kLoginTime});
 }
 
@@ -200,9 +200,12 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
       connection.token = login->token;
       connection.isOpening = true;
     }
-    if (!accepts(*login)) return false;
+    const std::optional<std::string> holder = accepts(*login);
+    if (!holder) return false;
 
     const std::lock_guard lock(mutex_);
+    connection.holder = *holder;
+    Displace(connection);
     connection.isOpening = false;
     const KTFrame welcome{ChannelServerProtocol::NOTI_LOGIN_RES_ID, records::Encode(NotiLoginRes{})};
     Write(connection.descriptor, welcome.Encode() + waiting_[connection.token]);
@@ -211,6 +214,17 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
   return true;
 } catch (const std::exception&) {
   return false;
+}
+
+// They are shut here and go at the next round, since the serving thread may be going through the list.
+void PushServer::Displace(const Connection& newest) {
+  for (Connection& older : connections_) {
+    if (&older == &newest || older.holder != newest.holder || older.token.empty()) continue;
+    shutdown(older.descriptor, SHUT_RDWR);
+    older.token.clear();
+    older.holder.clear();
+    older.loginDeadline = std::chrono::steady_clock::now();
+  }
 }
 
 }  // namespace kest::server

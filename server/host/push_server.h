@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,10 +13,12 @@
 
 namespace kest::server {
 
-// The push port, on 127.0.0.1. A connection gets the pushes of the token that it logs in with.
+// The push port, on 127.0.0.1. A connection gets the pushes of the token that it logs in with. An account holds one
+// connection: a newer login of hers displaces the older, so that no one account's connections keep another's out.
 class PushServer {
  public:
-  using LoginCheck = std::function<bool(const NotiLoginReq&)>;
+  // The account that the login's token is of; nothing when the login is refused.
+  using LoginCheck = std::function<std::optional<std::string>(const NotiLoginReq&)>;
 
   // Takes a free port, but accepts nobody until started.
   PushServer();
@@ -43,6 +46,8 @@ class PushServer {
     KTMsgResolver resolver;
     // Until it has logged in, it gives way to a new connection when all places are taken.
     std::string token;
+    // The account that it logged in to.
+    std::string holder;
     // Its login is being checked: pushes for it wait until the welcome has gone.
     bool isOpening = false;
   };
@@ -59,6 +64,8 @@ class PushServer {
   int DropLate();
   // False when the connection is over.
   bool Read(Connection& connection, const LoginCheck& accepts);
+  // Drops the connections that its account held before it.
+  void Displace(const Connection& newest);
 
   int listener_;
   int port_;

@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
+#include <simdjson.h>
 
 #include <vector>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "engine/text/random.h"
+#include "engine/text/strings.h"
+#include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
@@ -17,11 +20,13 @@
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/reward_rows.h"
+#include "tables/catalogue/shop_rows.h"
 
 namespace kest::server {
 namespace {
 
 using enum KTResult;
+using namespace std::string_literals;
 using ServerGame = test::ServerTest;
 
 constexpr int kDeliveryMail = 3;
@@ -69,6 +74,19 @@ TEST_F(ServerGame, KnowsClientsByTheirSessions) {
   std::string forged = "forged";
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", first).result, KTR_DUPLICATED_SESSION);
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", forged).result, KTR_INVALID_SESSION);
+  // The store and the chat service take only the session that the API takes.
+  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
+  const std::string before = account();
+  const auto row = Tables().ShopDia().Get(0);
+  const StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
+  const ChatHeard heard{.channel = ChatMessageType::ServerChat, .text = "Hello"};
+  for (const std::string& refused : {first, forged}) {
+    EXPECT_FALSE(Game().SettlePurchase(refused, purchase));
+    EXPECT_FALSE(Game().HearChat(refused, heard));
+  }
+  EXPECT_EQ(account(), before);
+  EXPECT_TRUE(Game().HearChat(session, heard));
+  EXPECT_TRUE(Game().SettlePurchase(session, purchase));
   EXPECT_TRUE(Ok(HomeInfoReq{})->new_mark_info->is_mail);
   for (const auto& [name, body] :
        {std::pair{"HomeInfoReq", "{"}, {"HomeInfoReq", "null"}, {"HomeInfoRes", "{}"}, {"Nope", "{}"}}) {
@@ -91,6 +109,49 @@ TEST_F(ServerGame, KeepsAccountsAcrossRestartsAndSparesDamagedOnes) {
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   for (const auto& file : ListFiles(folder / "accounts")) EXPECT_EQ(ReadFile(file), "{\"Account\":");
+}
+
+// Her chat line may hold any character she can type or paste, control characters too: the file and every line of
+// its journal stay JSON that a strict reader takes, and the line reads back as she said it.
+TEST_F(ServerGame, WritesSavesThatAStrictReaderTakesWhateverHerChatHeld) {
+  LogInDemo();
+  const std::string said =
+      "a\0b\x01"
+      "c\x1b[31md\x7f\u2028e"s;
+  Ok(ChatMessageReq{.chat_message_type = ChatMessageType::ServerChat, .chat_message = said});
+  simdjson::dom::parser parser;
+  // Whether the text holds her line as one of its strings.
+  const auto holdsHerLine = [&](const std::string& text) {
+    std::vector<simdjson::dom::element> left{parser.parse(simdjson::padded_string(text))};
+    while (!left.empty()) {
+      const simdjson::dom::element each = left.back();
+      left.pop_back();
+      if (each.is_string() && each.get_string().value() == said) return true;
+      if (each.is_array()) {
+        for (const simdjson::dom::element item : each.get_array()) left.push_back(item);
+      }
+      if (each.is_object()) {
+        for (const simdjson::dom::key_value_pair field : each.get_object()) left.push_back(field.value);
+      }
+    }
+    return false;
+  };
+  std::vector<std::filesystem::path> journals = ListFiles(folder / "accounts");
+  std::erase_if(journals, [](const auto& path) { return path.extension() != ".log"; });
+  ASSERT_EQ(journals.size(), 1);
+  bool isJournalled = false;
+  for (const std::string& line : Split(ReadFile(journals.front()), '\n')) {
+    if (!line.empty()) EXPECT_NO_THROW(isJournalled |= holdsHerLine(line)) << line;
+  }
+  EXPECT_TRUE(isJournalled);
+
+  // A start folds the journal into the file and its copy.
+  Start(true);
+  for (const char* extension : {".json", ".bak"}) {
+    for (const auto& file : ListFiles(folder / "accounts")) {
+      if (file.extension() == extension) EXPECT_TRUE(holdsHerLine(ReadFile(file))) << file;
+    }
+  }
 }
 
 TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,15 +45,18 @@ int PortOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') 
 
 // A program on the same machine that holds this many connections to the port open, opening another as soon as one is
 // dropped. Into each it sends nothing, or the first byte of what it sends, or the rest of that a byte every half
-// second.
+// second, or all of it at once. It reads what comes a byte at a time, or nothing at all.
 class ConnectionHolder {
  public:
-  enum class Sends { Nothing, OneByte, Trickle };
+  enum class Sends { Nothing, OneByte, Trickle, Whole };
 
-  ConnectionHolder(int port, int count, Sends sends, std::string opening)
-      : thread_([=, this](std::stop_token stop) { Hold(port, count, sends, opening, stop); }) {}
+  ConnectionHolder(int port, int count, Sends sends, std::string opening, bool reads = true)
+      : thread_([=, this](std::stop_token stop) { Hold(port, count, sends, opening, reads, stop); }) {}
 
   int Dropped() const { return dropped_; }
+  // How many of its connections have something waiting to be read, and how many bytes it has read.
+  int Unread() const { return unread_; }
+  int Heard() const { return heard_; }
 
  private:
   static constexpr auto kTrickle = std::chrono::milliseconds(500);
@@ -69,18 +73,21 @@ class ConnectionHolder {
     return descriptor;
   }
 
-  static void SendNext(Held& held, const std::string& opening) {
-    if (held.sent < opening.size() && send(held.descriptor, &opening[held.sent], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
-      ++held.sent;
+  static void SendNext(Held& held, const std::string& opening, std::size_t size = 1) {
+    size = std::min(size, opening.size() - held.sent);
+    const ssize_t sent = send(held.descriptor, &opening[held.sent], size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) held.sent += static_cast<std::size_t>(sent);
   }
 
-  void Hold(int port, int count, Sends sends, const std::string& opening, const std::stop_token& stop) {
+  void Hold(int port, int count, Sends sends, const std::string& opening, bool reads, const std::stop_token& stop) {
     std::vector<pollfd> polled;
     std::vector<Held> held;
+    // One that never reads hears only of its connection's end.
+    const short awaited = reads ? POLLIN : POLLRDHUP;
     const auto open = [&](std::size_t i) {
       held[i] = {Open(port)};
-      polled[i] = {held[i].descriptor, POLLIN, 0};
-      if (sends != Sends::Nothing) SendNext(held[i], opening);
+      polled[i] = {held[i].descriptor, awaited, 0};
+      if (sends != Sends::Nothing) SendNext(held[i], opening, sends == Sends::Whole ? opening.size() : 1);
     };
     polled.resize(count);
     held.resize(count);
@@ -91,10 +98,18 @@ class ConnectionHolder {
         trickled = std::chrono::steady_clock::now();
         for (Held& each : held) SendNext(each, opening);
       }
+      unread_ = static_cast<int>(std::ranges::count_if(held, [](const Held& each) {
+        int waiting = 0;
+        return ioctl(each.descriptor, FIONREAD, &waiting) == 0 && waiting > 0;
+      }));
       if (poll(polled.data(), polled.size(), 20) <= 0) continue;
       for (std::size_t i = 0; i < polled.size(); ++i) {
         char byte;
-        if (polled[i].revents == 0 || recv(polled[i].fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
+        if (polled[i].revents == 0) continue;
+        if (reads && recv(polled[i].fd, &byte, 1, MSG_DONTWAIT) > 0) {
+          ++heard_;
+          continue;
+        }
         close(polled[i].fd);
         open(i);
         ++dropped_;
@@ -104,6 +119,8 @@ class ConnectionHolder {
   }
 
   std::atomic<int> dropped_ = 0;
+  std::atomic<int> unread_ = 0;
+  std::atomic<int> heard_ = 0;
   std::jthread thread_;
 };
 
@@ -176,7 +193,10 @@ class ServerSockets : public test::WindowTest {
   }
 
   test::TempFolder folder;
-  LocalServer server{{.dataFolder = folder.Path(), .demo = true}};
+  // An answer waits for its reader as long as any test here runs, so that only giving way lets another client in.
+  LocalServer server{{.dataFolder = folder.Path(),
+                      .demo = true,
+                      .httpLimits = {.answerDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)}}};
 };
 
 TEST_F(ServerSockets, ServesThePackedFolderAndNothingOutsideIt) {
@@ -254,6 +274,51 @@ TEST_F(ServerSockets, AProgramHoldingConnectionsKeepsNobodyOut) {
     EXPECT_GT(http.Dropped(), 0);
     EXPECT_GT(push.Dropped(), 0);
   }
+}
+
+// Answers that their clients never read give way to the game's requests once they have kept their readers waiting a
+// while, however many there are.
+TEST_F(ServerSockets, ProgramsThatNeverReadWhatTheyAskForKeepNobodyOut) {
+  const auto files = ListFilesRecursively(Content::ServerFolder() / "Android");
+  const auto largest = std::ranges::max(files, {}, [](const auto& file) { return std::filesystem::file_size(file); });
+  const std::string request = Format("GET /assets/{0} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                     std::filesystem::relative(largest, Content::ServerFolder()).string());
+  const ConnectionHolder http(PortOf(server.Url()), 64, ConnectionHolder::Sends::Whole, request, false);
+  // Every place holds an answer that has begun.
+  ASSERT_TRUE(RunUntilHeard([&] { return http.Unread() == 64; }));
+
+  const std::string meta = KeDataManager::Instance().EntryMeta->GetAssetUrl() + "/Android/A1/Meta.json";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_NE(LogIn()->user_info, nullptr);
+    EXPECT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, MailInfoReq{}, true)).result, KTResult::KTR_SUCCESS);
+    EXPECT_EQ(Await(SendHttp({.url = meta})).body, ReadFile(Content::ServerFolder() / "Android/A1/Meta.json"));
+  }
+  EXPECT_GT(http.Dropped(), 0);
+}
+
+// A program logged in to the push port with its own account's token, in every place and again as soon as it is let
+// go, keeps no other account out; and its own newest login gets in.
+TEST_F(ServerSockets, OneAccountsPushConnectionsKeepNoOtherAccountOut) {
+  RegisterPushHandlers();
+  std::string held;
+  server.game.Handle("LoginReq", records::Encode(LoginReq{.platform_id = "holder"}), held);
+  const auto holder =
+      records::Decode<UserLoginRes>(server.game.Handle("UserLoginReq", records::Encode(UserLoginReq{1}), held).body);
+  const std::string opening = KTFrame{ChannelServerProtocol::NOTI_LOGIN_REQ_ID,
+                                      records::Encode(NotiLoginReq{.token = holder->noti_server_token})}
+                                  .Encode();
+  const ConnectionHolder push(server.channel.Port(), 32, ConnectionHolder::Sends::Whole, opening);
+  // It has heard at least a welcome's worth in every place.
+  const std::size_t welcome =
+      KTFrame{ChannelServerProtocol::NOTI_LOGIN_RES_ID, records::Encode(NotiLoginRes{})}.Encode().size();
+  ASSERT_TRUE(RunUntilHeard([&] { return push.Heard() >= 32 * static_cast<int>(welcome); }));
+
+  const auto login = LogIn();
+  const KeDataManager& data = test::LogIn(login);
+  KTChannelSocket::Instance().ConnStart(login->noti_server_ip, login->noti_server_port);
+  server.game.Edit([](Call& call) { call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{}); });
+  EXPECT_TRUE(RunUntilHeard([&] { return !data.User->IsGuildMember(); }));
+  EXPECT_TRUE(IsWelcomed(server.channel.Port(), holder->noti_server_token));
 }
 
 TEST_F(ServerSockets, PushesToTheLoggedInChannelAlsoAfterADrop) {

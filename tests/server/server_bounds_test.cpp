@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -53,6 +54,12 @@ class Socket {
       if (count <= 0) return received;
       received.append(bytes, count);
     }
+  }
+  // What has come so far, up to a little; nothing once the connection has ended.
+  std::size_t ReadSome() {
+    char bytes[4096];
+    const ssize_t count = recv(descriptor_, bytes, sizeof bytes, MSG_DONTWAIT);
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
   }
   // Whether the server has closed the connection within the time; with none, whether it has already.
   bool IsClosedWithin(std::chrono::milliseconds limit) {
@@ -160,6 +167,40 @@ TEST(ServerConnections, OneAfterAnotherAreServedByAFewThreads) {
   }
   const std::lock_guard lock(mutex);
   EXPECT_LT(std::ssize(servers), kRequests / 4);
+}
+
+// An answer waits for its reader only so long, and takes no longer than its deadline, whether or not others want its
+// place: a client that does not read, or reads too slowly, loses its connection.
+TEST(ServerConnections, AnAnswerEndsWhenItsReaderStallsOrAtItsDeadline) {
+  constexpr std::size_t kAnswer = 32 << 20;
+  struct Case {
+    const char* name;
+    HttpLimits limits;
+    // Between one read and the next; none reads nothing.
+    std::optional<std::chrono::milliseconds> pause;
+  };
+  const Case cases[] = {
+      {"never read", {.answerDeadline = 1h, .writeTimeout = 300ms}, std::nullopt},
+      {"read slowly", {.answerDeadline = 500ms, .writeTimeout = 1h}, 20ms},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    HttpHost host(each.limits);
+    host.Get("/large", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(kAnswer, 'a'), "text/plain");
+    });
+    Socket reader(host.Listen("127.0.0.1", 0));
+    ASSERT_TRUE(reader.Send("GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto until = Clock::now() + 20s;
+    while (host.OpenConnections() == 0 && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    std::size_t received = 0;
+    while (host.OpenConnections() > 0 && Clock::now() < until) {
+      std::this_thread::sleep_for(each.pause.value_or(10ms));
+      if (each.pause) received += reader.ReadSome();
+    }
+    EXPECT_EQ(host.OpenConnections(), 0);
+    EXPECT_LT(received, kAnswer);
+  }
 }
 
 TEST(ServerConnections, AreCappedAndDroppedUnlessTheyLogInToThePushPort) {

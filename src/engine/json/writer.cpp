@@ -55,7 +55,16 @@ void Writer::WriteString(std::string_view text) {
       case '\n': text_ += "\\n"; break;
       case '\f': text_ += "\\f"; break;
       case '\r': text_ += "\\r"; break;
-      default: text_ += c;
+      default:
+        // Every JSON reader refuses the other control characters raw.
+        if (static_cast<unsigned char>(c) < 0x20) {
+          constexpr char kHex[] = "0123456789abcdef";
+          text_ += "\\u00";
+          text_ += kHex[c >> 4];
+          text_ += kHex[c & 0xf];
+        } else {
+          text_ += c;
+        }
     }
   }
   text_ += '"';

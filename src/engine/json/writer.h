@@ -16,7 +16,7 @@ class Writer {
   // The shortest digits that read back as the same value. JSON has no infinities or NaN: they are written as 0.
   void WriteFloat(float value);
   void WriteDouble(double value);
-  // Only the quotation mark, the backslash, \b, \t, \n, \f and \r are escaped.
+  // The quotation mark, the backslash and the control characters are escaped; \b, \t, \n, \f and \r by their letters.
   void WriteString(std::string_view text);
 
   void BeginArray() { Lead("["); }

@@ -143,10 +143,14 @@ void TextLayout::ShapeSpan(int span, int end, float letterSpacing) {
     }
     for (const Font::ShapedGlyph& shaped : font.Shape(plain, begin, runEnd)) {
       const unsigned char first = plain[shaped.offset];
-      const bool takesRoom = first >= ' ' || first == '\t';
+      // The line and paragraph separators have no glyph in any font: they break the line as a line end does.
+      std::size_t at = shaped.offset;
+      const char32_t point = NextCodePoint(plain, at);
+      const bool breaksLine = first == '\n' || point == U'\u2028' || point == U'\u2029';
+      const bool takesRoom = (first >= ' ' || first == '\t') && !breaksLine;
       const float advance = takesRoom && shaped.advance != 0 ? (shaped.advance + letterSpacing) * style.size : 0;
-      glyphs_.push_back(
-          {&font, shaped.id, span, shaped.offset, advance, shaped.nudge * style.size, first <= ' ', first == '\n'});
+      glyphs_.push_back({&font, shaped.id, span, shaped.offset, advance, shaped.nudge * style.size,
+                         first <= ' ' || breaksLine, breaksLine});
     }
     begin = runEnd;
   }

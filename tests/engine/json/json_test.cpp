@@ -272,9 +272,18 @@ TEST(JsonWriter, WritesTheShortestFloats) {
   }
 }
 
-TEST(JsonWriter, EscapesExactlySevenCharacters) {
-  EXPECT_EQ(Value("\"\\\b\t\n\f\r/\x01é").ToJson(), R"("\"\\\b\t\n\f\r/)"
-                                                    "\x01é\"");
+// What it writes any strict reader takes, whatever the text held.
+TEST(JsonWriter, EscapesTheQuotationMarkTheBackslashAndEveryControlCharacter) {
+  EXPECT_EQ(Value("\"\\\b\t\n\f\r/\x7fé").ToJson(), R"("\"\\\b\t\n\f\r/)"
+                                                    "\x7fé\"");
+  std::string controls;
+  for (char each = 0; each < 0x20; ++each) controls += each;
+  const std::string written = Value(controls).ToJson();
+  EXPECT_THAT(written, testing::StartsWith(R"("\u0000\u0001)"));
+  EXPECT_THAT(written, testing::HasSubstr(R"(\u001b)"));
+  EXPECT_THAT(written, testing::EndsWith(R"(\u001f")"));
+  EXPECT_TRUE(std::ranges::none_of(written, [](char each) { return static_cast<unsigned char>(each) < 0x20; }));
+  EXPECT_EQ(Parse(written).AsString(), controls);
 }
 
 TEST(JsonValue, KeepsMemberOrderAndExactIntegers) {

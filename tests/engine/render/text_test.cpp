@@ -44,9 +44,9 @@ TEST(RichTextTest, ReadsKnownTagsAndShowsTheRest) {
 
 TEST(TextLayoutTest, BreaksLinesWhereTheLanguageAllows) {
   const std::pair<std::string_view, std::vector<int>> cases[] = {
-      {"", {0}},           {"one two three", {0, 8}},    {"a\n\nb\r\n", {0, 2, 3, 6}},
-      {"WWWWWW", {0, 4}},  {"今日は晴れ。明日", {0, 4}}, {"あいうえ。お", {0, 3}},
-      {"\xff\xc3 x", {0}},
+      {"", {0}},           {"one two three", {0, 8}},      {"a\n\nb\r\n", {0, 2, 3, 6}},
+      {"WWWWWW", {0, 4}},  {"今日は晴れ。明日", {0, 4}},   {"あいうえ。お", {0, 3}},
+      {"\xff\xc3 x", {0}}, {"a\u2028b\u2029c", {0, 2, 4}},
   };
   for (const auto& [words, starts] : cases) {
     TextLayout layout;
@@ -57,6 +57,19 @@ TEST(TextLayoutTest, BreaksLinesWhereTheLanguageAllows) {
     for (const TextLayout::Line& line : lines.lines) found.push_back(line.begin);
     EXPECT_EQ(found, starts) << words;
   }
+}
+
+// A chat line may hold them, and no font draws them but as a box.
+TEST(TextLayoutTest, TheLineAndParagraphSeparatorsBreakTheLineAndDrawNothing) {
+  const Handle<Text> text = MakeText("ab\u2028c\u2029d", {200, 100});
+  EXPECT_EQ(GlyphsDrawn(text), 4);
+  EXPECT_EQ(text->LineCount(), 3);
+  const auto corners = [](Handle<Text> drawn) {
+    std::vector<Vec2> found;
+    for (const auto& vertex : drawn->GetMesh().vertices) found.push_back(vertex.position);
+    return found;
+  };
+  EXPECT_EQ(corners(text), corners(MakeText("ab\nc\nd", {200, 100})));
 }
 
 TEST(TextLayoutTest, FallsBackForCjkAndSurvivesAMissingFont) {
