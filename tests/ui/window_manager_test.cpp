@@ -22,6 +22,10 @@ class BrokenWindow : public KeUIWindow {
 
 class WindowA : public KeUIWindow {};
 class WindowB : public KeUIWindow {};
+// Closed, it stays as it is for its next opening.
+class KeptWindow : public KeUIWindow {
+  void OnStart() override { Options = EUIWindowOption::NoPoolOnClose; }
+};
 
 }  // namespace
 
@@ -29,6 +33,7 @@ KEST_REGISTER(ShyWindow, KeUIWindow) {}
 KEST_REGISTER(BrokenWindow, KeUIWindow) {}
 KEST_REGISTER(WindowA, KeUIWindow) {}
 KEST_REGISTER(WindowB, KeUIWindow) {}
+KEST_REGISTER(KeptWindow, KeUIWindow) {}
 
 namespace {
 
@@ -173,13 +178,13 @@ TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
 
 // What an opener asks to be done at a close is done once: the same window, opened again by another, does its bidding.
 TEST_F(Windows, ACloseActionRunsAtTheNextCloseAlone) {
-  Define("Story", "WindowA");
+  Define("Story", "KeptWindow");
   int firstCloses = 0;
   int secondCloses = 0;
-  const Handle<KeUIWindow> story = Open("Story", Popup);
+  const Handle<KeUIWindow> story = Open("Story", PopUp);
   story->SetCloseAction([&] { ++firstCloses; });
   Tap("Shut");
-  const Handle<KeUIWindow> again = Open("Story", Popup);
+  const Handle<KeUIWindow> again = Open("Story", PopUp);
   again->SetCloseAction([&] { ++secondCloses; });
   Tap("Shut");
   EXPECT_EQ(firstCloses, 1);
