@@ -14,6 +14,7 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
@@ -575,9 +576,26 @@ KEST_ON(Tick) {
   if (call.now < state.next_mate_login_at) return;
   state.next_mate_login_at = call.now + kMateLoginInterval;
   const auto mate = state.mates[static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count())];
+  if (IsGoneForTheNight(call, mate->member_idx)) return;
   mate->time = call.now;
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
   call.Raise(GuildMateOnline{mate->member_idx});
+}
+
+// A mate's donation counts as hers does, and the history shows it under the mate's name.
+KEST_ON(GuildMateDonated) {
+  if (!call.account.guild) return;
+  const auto mate = FindBy(State(call).mates, &GuildMemberProto::member_idx, event.member_idx);
+  if (!mate) return;
+  const auto& constants = call.constants;
+  ChangeGuild(call, constants.GuildDonateRwdGuildPoint, constants.GuildDonateRwdGuildDia);
+  mate->contribute = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{mate->contribute} + constants.GuildDonateRwdGuildPoint, std::numeric_limits<int>::max()));
+  GrowGuild(call, constants.GuildDonateRwdGuildExp);
+  Remember(call, {.history_type = GuildDonateGiftHistoryType::Donate, .guild_crystal = constants.GuildDonateDia});
+  const auto& entry = State(call).history.front();
+  entry->user_name = mate->member_name;
+  entry->portrait_id = mate->portrait_id;
 }
 
 // The demo guild has mates of every grade, and applicants waiting.

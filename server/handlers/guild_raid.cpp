@@ -10,6 +10,7 @@
 #include "server/handler.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/holdings.h"
 #include "shared_rules/explore_share.h"
@@ -279,6 +280,7 @@ KEST_ON(Tick) {
   if (call.now < state.next_mate_try_at) return;
   state.next_mate_try_at = call.now + kMateTryInterval;
   const auto& mate = mates[static_cast<int>((call.now / kMateTryInterval) % mates.Count())];
+  if (IsGoneForTheNight(call, mate->member_idx)) return;
   float damage = std::ceil(LifeTotal(*raid) * kMateDamageShare);
   for (const auto& enemy : raid->enemy_list) {
     const float dealt = std::min(std::max(enemy->life_play, 0.0F), damage);
