@@ -18,6 +18,7 @@
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/guild_conditions.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -464,7 +465,7 @@ KEST_HANDLE(GuildCondUpdateReq) {
   RequireGrade(call, /*subLeaderToo=*/true);
   switch (req.guild_cond_type) {
     case GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT:
-      Require(req.cond_battle_point >= 0, KTResult::BadParameter);
+      Require(req.cond_battle_point >= 0 && req.cond_battle_point <= kMostLeastPower, KTResult::BadParameter);
       guild->is_cond_battle_point = req.is_cond_battle_point;
       guild->cond_battle_point = req.is_cond_battle_point ? req.cond_battle_point : 0;
       break;

@@ -11,6 +11,7 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/neighbours.h"
+#include "shared_rules/guild_conditions.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -223,6 +224,15 @@ TEST_F(ServerGuild, SettingsNoticeAndHistoryAreKept) {
                .guild_idx = idx, .guild_cond_type = GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT, .concept_ = 5})
           .result,
       KTResult::BadParameter);
+  for (const std::int64_t least : {kMostLeastPower + 1, std::int64_t{999'999'999'999}}) {
+    EXPECT_EQ(Send(GuildCondUpdateReq{.guild_idx = idx,
+                                      .guild_cond_type = GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT,
+                                      .is_cond_battle_point = true,
+                                      .cond_battle_point = least})
+                  .result,
+              KTResult::BadParameter);
+  }
+  EXPECT_EQ(Ok(GuildInfoReq{})->guild_info->cond_battle_point, 12'345);
   Ok(GuildNoticeUpdateReq{.guild_idx = idx, .notice = "Tea at noon"});
   EXPECT_EQ(Send(GuildNoticeUpdateReq{.guild_idx = idx, .notice = std::string(500, 'a')}).result,
             KTResult::BadParameter);
