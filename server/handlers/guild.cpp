@@ -227,9 +227,13 @@ KEST_HANDLE(GuildApplyInfoReq) {
 }
 
 KEST_HANDLE(GuildRecommendReq) {
-  // Those with room first, those that let anyone in before those that choose.
+  // Only those that she may join, with room and asking no more power than hers; those that let anyone in first.
   auto guilds = AllGuilds(call);
-  std::erase_if(guilds, [&](const Ref<GuildProto>& guild) { return call.account.guild == guild; });
+  const std::int64_t power = PartyBattlePoint(call, PartyType::PARTY_NORMAL);
+  std::erase_if(guilds, [&](const Ref<GuildProto>& guild) {
+    return call.account.guild == guild || guild->member_cnt >= guild->max_member_cnt ||
+           (guild->is_cond_battle_point && guild->cond_battle_point > power);
+  });
   std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {
     return std::tuple{guild->member_cnt < guild->max_member_cnt, guild->auto_join, -guild->guild_idx};
   });

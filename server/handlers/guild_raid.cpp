@@ -13,6 +13,7 @@
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/neighbours.h"
 #include "shared_rules/explore_share.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
@@ -281,13 +282,18 @@ KEST_ON(Tick) {
   state.next_mate_try_at = call.now + kMateTryInterval;
   const auto& mate = mates[static_cast<int>((call.now / kMateTryInterval) % mates.Count())];
   if (IsGoneForTheNight(call, mate->member_idx)) return;
-  float damage = std::ceil(LifeTotal(*raid) * kMateDamageShare);
+  // Each try hits as hard as the day goes, from half to one and a half times a share.
+  const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(mate->member_idx) ^
+                        static_cast<std::uint64_t>(call.now / kMateTryInterval));
+  const float luck = 0.5F + static_cast<float>(dice % 1000) / 1000.0F;
+  const float hit = std::ceil(LifeTotal(*raid) * kMateDamageShare * luck);
+  float damage = hit;
   for (const auto& enemy : raid->enemy_list) {
     const float dealt = std::min(std::max(enemy->life_play, 0.0F), damage);
     enemy->life_play -= dealt;
     damage -= dealt;
   }
-  const int dealt = static_cast<int>(std::ceil(LifeTotal(*raid) * kMateDamageShare) - damage);
+  const int dealt = static_cast<int>(hit - damage);
   AddDamage(*raid, mate->member_idx, mate->member_name, mate->portrait_id, dealt);
   SettleRaid(call);
 }

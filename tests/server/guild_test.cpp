@@ -10,6 +10,7 @@
 #include "protocol/shop_event/mail.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/neighbours.h"
 #include "shared_rules/guild_conditions.h"
 #include "support/server_test.h"
@@ -31,6 +32,13 @@ TEST_F(ServerGuild, ANewcomerFindsAppliesWithdrawsJoinsAndLeaves) {
   LogInNew();
   const auto recommended = Ok(GuildRecommendReq{})->guild_list;
   ASSERT_FALSE(recommended.empty());
+  // Each one she may join.
+  const std::int64_t power =
+      Game().Read([](Call& call) { return server::PartyBattlePoint(call, PartyType::PARTY_NORMAL); });
+  for (const auto& guild : recommended) {
+    EXPECT_LT(guild->member_cnt, guild->max_member_cnt) << guild->guild_name;
+    EXPECT_TRUE(!guild->is_cond_battle_point || guild->cond_battle_point <= power) << guild->guild_name;
+  }
   const auto guilds = Game().Read([](Call& call) { return server::NeighbourGuilds(call); });
   const auto open = std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join; });
   const auto choosy =
