@@ -309,12 +309,12 @@ KEST_AFTER(GuildInfoReq) {
 KEST_ON(DemoGuild) {
   if (!call.account.guild) return;
   constexpr int kOwnDamage = 184'000;
-  constexpr int kMateDamageStep = 23'000;
   GuildRaidProto last{.meta_id = NextRow(call)->Id};
   AddDamage(last, call.user.user_idx, call.user.user_name, call.user.portrait_id, kOwnDamage);
-  int damage = kOwnDamage;
+  // Each mate as their tries went, from a fifth to near her own.
   for (const auto& mate : call.State<GuildState>().mates) {
-    damage = std::max(damage - kMateDamageStep, kMateDamageStep);
+    const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(mate->member_idx));
+    const int damage = kOwnDamage / 5 + static_cast<int>(dice % static_cast<std::uint64_t>(kOwnDamage * 3 / 4));
     AddDamage(last, mate->member_idx, mate->member_name, mate->portrait_id, damage);
   }
   GuildRaidState& state = RaidState(call);
