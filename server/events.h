@@ -66,6 +66,10 @@ struct GuildNews {
 struct GuildGiftsSent {
   std::vector<std::int64_t> receivers;
 };
+// A mate of her guild donated, as they said in the guild's channel.
+struct GuildMateDonated {
+  std::int64_t member_idx = 0;
+};
 // One of her guild's members came online.
 struct GuildMateOnline {
   std::int64_t member_idx = 0;

@@ -36,6 +36,14 @@ int AnswererOf(int everyone, int speaker, std::uint64_t seed, int count) {
   return answerer != speaker ? answerer : (speaker + 1) % everyone;
 }
 
+// One of her guild who said good night is asleep: the next one speaks instead.
+int Awake(Call& call, const List<Neighbour>& everyone, int speaker) {
+  for (int tried = 0; tried < everyone.Count() && IsGoneForTheNight(call, everyone[speaker].user_idx); ++tried) {
+    speaker = (speaker + 1) % everyone.Count();
+  }
+  return speaker;
+}
+
 }  // namespace
 
 // Accounts share nothing, so a message comes back to its sender alone.
@@ -68,7 +76,7 @@ KEST_ON(ChatHeard) {
   if (answer.empty()) return;
   const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
-  const Neighbour& answerer = (*everyone)[SpeakerOf(everyone->Count(), ~seed, count)];
+  const Neighbour& answerer = (*everyone)[Awake(call, *everyone, SpeakerOf(everyone->Count(), ~seed, count))];
   const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
   state.due.push_back(Share(SaidBy(ServerChat, answerer, std::move(answer), at)));
 }
@@ -99,13 +107,14 @@ KEST_ON(Tick) {
     const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
     if (!index) break;
     const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-    const int speaker = SpeakerOf(everyone->Count(), seed, count);
+    const int speaker = Awake(call, *everyone, SpeakerOf(everyone->Count(), seed, count));
     auto said = SaidBy(ServerChat, (*everyone)[speaker], WithEmoticon(line.text, line.emoticon), state.next_at);
     said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
     state.due.push_back(Share(std::move(said)));
     if (!line.answer.empty()) {
       const std::int64_t at = AnswerAt(state.next_at, seed ^ static_cast<std::uint64_t>(count));
-      const Neighbour& answerer = (*everyone)[AnswererOf(everyone->Count(), speaker, seed, count)];
+      const Neighbour& answerer =
+          (*everyone)[Awake(call, *everyone, AnswererOf(everyone->Count(), speaker, seed, count))];
       state.due.push_back(Share(SaidBy(ServerChat, answerer, line.answer, at)));
     }
     state.next_at += kChatterInterval + Spread(seed, count, kChatterSpread);

@@ -14,9 +14,11 @@
 #include "protocol/shop_event/shop.h"
 #include "server/handler.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/guild_conditions.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -225,9 +227,13 @@ KEST_HANDLE(GuildApplyInfoReq) {
 }
 
 KEST_HANDLE(GuildRecommendReq) {
-  // Those with room first, those that let anyone in before those that choose.
+  // Only those that she may join, with room and asking no more power than hers; those that let anyone in first.
   auto guilds = AllGuilds(call);
-  std::erase_if(guilds, [&](const Ref<GuildProto>& guild) { return call.account.guild == guild; });
+  const std::int64_t power = PartyBattlePoint(call, PartyType::PARTY_NORMAL);
+  std::erase_if(guilds, [&](const Ref<GuildProto>& guild) {
+    return call.account.guild == guild || guild->member_cnt >= guild->max_member_cnt ||
+           (guild->is_cond_battle_point && guild->cond_battle_point > power);
+  });
   std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {
     return std::tuple{guild->member_cnt < guild->max_member_cnt, guild->auto_join, -guild->guild_idx};
   });
@@ -463,7 +469,7 @@ KEST_HANDLE(GuildCondUpdateReq) {
   RequireGrade(call, /*subLeaderToo=*/true);
   switch (req.guild_cond_type) {
     case GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT:
-      Require(req.cond_battle_point >= 0, KTResult::BadParameter);
+      Require(req.cond_battle_point >= 0 && req.cond_battle_point <= kMostLeastPower, KTResult::BadParameter);
       guild->is_cond_battle_point = req.is_cond_battle_point;
       guild->cond_battle_point = req.is_cond_battle_point ? req.cond_battle_point : 0;
       break;
@@ -575,9 +581,26 @@ KEST_ON(Tick) {
   if (call.now < state.next_mate_login_at) return;
   state.next_mate_login_at = call.now + kMateLoginInterval;
   const auto mate = state.mates[static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count())];
+  if (IsGoneForTheNight(call, mate->member_idx)) return;
   mate->time = call.now;
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
   call.Raise(GuildMateOnline{mate->member_idx});
+}
+
+// A mate's donation counts as hers does, and the history shows it under the mate's name.
+KEST_ON(GuildMateDonated) {
+  if (!call.account.guild) return;
+  const auto mate = FindBy(State(call).mates, &GuildMemberProto::member_idx, event.member_idx);
+  if (!mate) return;
+  const auto& constants = call.constants;
+  ChangeGuild(call, constants.GuildDonateRwdGuildPoint, constants.GuildDonateRwdGuildDia);
+  mate->contribute = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{mate->contribute} + constants.GuildDonateRwdGuildPoint, std::numeric_limits<int>::max()));
+  GrowGuild(call, constants.GuildDonateRwdGuildExp);
+  Remember(call, {.history_type = GuildDonateGiftHistoryType::Donate, .guild_crystal = constants.GuildDonateDia});
+  const auto& entry = State(call).history.front();
+  entry->user_name = mate->member_name;
+  entry->portrait_id = mate->portrait_id;
 }
 
 // The demo guild has mates of every grade, and applicants waiting.

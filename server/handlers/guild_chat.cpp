@@ -4,10 +4,13 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/core/push.h"
 #include "server/handler.h"
+#include "server/handlers/chatter_state.h"
 #include "server/handlers/guild_chatter_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
+#include "tables/catalogue/guild_rows.h"
 
 // Her guild's channel: her mates chat, greet when they come online, welcome newcomers, cheer a new leader and answer
 // her now and then. She hears them on her push channel, on whichever service carries her own lines.
@@ -17,10 +20,19 @@ namespace {
 using enum ChatMessageType;
 
 constexpr std::int64_t kFirstGuildChatterDelay = 90;
-constexpr std::int64_t kGuildChatterInterval = 200;
-constexpr std::int64_t kGuildChatterSpread = 200;
+// A guild of a handful talks a few times an hour, so that its lines last an evening before any comes again.
+constexpr std::int64_t kGuildChatterInterval = 12 * kSecondsPerMinute;
+constexpr std::int64_t kGuildChatterSpread = 12 * kSecondsPerMinute;
+// Ticks come every second or so while she is there; a longer gap is time when nobody was, which had no talk.
+constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
+// A boss beaten is spoken of for a day after its raid.
+constexpr std::int64_t kRaidTalkedOf = kSecondsPerDay;
+// The next level is in reach at this share of its experience.
+constexpr double kLevelNearShare = 0.8;
 // A welcome or a cheer comes this long after what it is for, and a second one as long again after it.
 constexpr std::int64_t kWelcomeDelay = 5;
+// No greeting is said again within an evening.
+constexpr std::int64_t kTalkComesRoundAfter = 6 * kSecondsPerHour;
 // One mate in this many says hello on coming online.
 constexpr int kGreetedEvery = 2;
 
@@ -40,7 +52,7 @@ const List<Ref<GuildMemberProto>>& Mates(Call& call) { return call.State<GuildSt
 Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other = 0) {
   List<Ref<GuildMemberProto>> mates;
   for (const auto& mate : Mates(call)) {
-    if (mate->member_idx != other) mates.push_back(mate);
+    if (mate->member_idx != other && !IsGoneForTheNight(call, mate->member_idx)) mates.push_back(mate);
   }
   if (mates.empty()) return nullptr;
   return mates[static_cast<int>(Mix(ChatterSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
@@ -109,14 +121,23 @@ bool SpokeLately(const GuildChatterState& state, std::int64_t memberIdx, std::in
 KEST_ON(GuildMateOnline) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
+  if (IsGoneForTheNight(call, event.member_idx)) return;
   if (state.online++ % kGreetedEvery != 0 || SpokeLately(state, event.member_idx, call.now)) return;
   const auto& lines = Words().onlineGreetings;
-  const auto index = NextLine(lines, ChatterSeed(call), state.greetings, DayPartAt(call, call.now));
+  auto& greetedAt = state.greeted_at;
+  if (greetedAt.Count() != static_cast<int>(lines.size())) greetedAt.assign(lines.size(), 0);
+  const DayPart part = DayPartAt(call, call.now);
+  const auto index = NextLine(lines, ChatterSeed(call), state.greetings, [&](const ChatterLine& line) {
+    const auto at = greetedAt[static_cast<int>(&line - lines.data())];
+    return (line.when == DayPart::Any || line.when == part) && (at == 0 || call.now - at >= kTalkComesRoundAfter);
+  });
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-  const std::string text = WithEmoticon(line.text, line.emoticon);
-  if (!IsSaidLately(call, text)) Say(state, mate, text, call.now + kWelcomeDelay);
+  const std::string text = WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon);
+  if (IsSaidLately(call, text)) return;
+  greetedAt[*index] = call.now;
+  Say(state, mate, text, call.now + kWelcomeDelay);
 }
 
 namespace {
@@ -141,11 +162,18 @@ const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
   return lines.levelUp;
 }
 
-// A mate who speaks was there: the members list shows them seen then.
+// A mate or an applicant who speaks, in either channel, was there: the members and applicants lists show them seen
+// then.
 void SeenSpeaking(Call& call, const GuildChatterState& state) {
-  for (const auto& line : state.said) {
-    const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, line->user_idx);
-    if (mate && mate->time < line->send_time) mate->time = line->send_time;
+  GuildState& guild = call.State<GuildState>();
+  const List<Ref<ChatMessageNoti>>& world = call.State<ChatterState>().said;
+  for (const auto* said : {&state.said, &world}) {
+    for (const auto& line : *said) {
+      for (const auto* people : {&guild.mates, &guild.applicants}) {
+        const auto member = FindBy(*people, &GuildMemberProto::member_idx, line->user_idx);
+        if (member && member->time < line->send_time) member->time = line->send_time;
+      }
+    }
   }
 }
 
@@ -194,34 +222,108 @@ KEST_ON(ChannelOpened) {
   if (call.account.guild) Retell(call, TalkOf(call).said);
 }
 
+namespace {
+
+// A neighbours' guild talks of its own things and of some of what every guild does, which of them by its dice, so
+// that two guilds sound apart; a guild of her own has all of the common talk.
+std::vector<ChatterLine> TalkLines(std::int64_t guildIdx, std::uint64_t seed) {
+  constexpr std::uint64_t kCommonShare = 2;
+  constexpr std::uint64_t kCommonOf = 5;
+  const auto& guilds = Words().guilds;
+  const std::int64_t index = guildIdx - kFirstNeighbourGuildIdx;
+  const bool isNeighbours = index >= 0 && index < kNeighbourGuildCount && !guilds.empty();
+  if (!isNeighbours) return Words().guildChatter;
+  std::vector<ChatterLine> lines = guilds[static_cast<std::size_t>(index) % guilds.size()].talk;
+  const auto& common = Words().guildChatter;
+  for (std::size_t i = 0; i < common.size(); ++i) {
+    if (Mix(seed ^ (i + 1)) % kCommonOf < kCommonShare) lines.push_back(common[i]);
+  }
+  return lines;
+}
+
+bool IsRaidBeaten(Call& call) {
+  const auto& raid = call.State<GuildRaidState>().raid;
+  return raid && !raid->enemy_list.empty() && call.now < raid->end_at + kRaidTalkedOf &&
+         std::ranges::all_of(raid->enemy_list, [](const auto& enemy) { return enemy->life_play <= 0; });
+}
+
+bool IsLevelNear(Call& call) {
+  const auto& guild = *call.account.guild;
+  const auto level = call.tables.GuildLv()[guild.guild_lv];
+  return level && level->Exp > 0 && call.tables.GuildLv()[guild.guild_lv + 1] &&
+         guild.guild_exp >= kLevelNearShare * level->Exp;
+}
+
+// Whether the guild bears the line out now.
+bool IsSo(Call& call, const ChatterLine& line) {
+  switch (line.tells) {
+    case LineTells::RaidBeaten: return IsRaidBeaten(call);
+    case LineTells::LevelNear: return IsLevelNear(call);
+    case LineTells::Nothing:
+    case LineTells::Donated:
+    case LineTells::GoodNight: break;
+  }
+  return true;
+}
+
+// The next morning, from a time in the night.
+std::int64_t MorningAfter(Call& call, std::int64_t at) {
+  std::int64_t morning = at - at % kSecondsPerHour + kSecondsPerHour;
+  while (DayPartAt(call, morning) != DayPart::Morning) morning += kSecondsPerHour;
+  return morning;
+}
+
+// What the speaker said they did is done, as they say it.
+void BearOut(Call& call, GuildChatterState& state, const ChatterLine& line, const GuildMemberProto& speaker,
+             std::int64_t at) {
+  if (line.tells == LineTells::Donated) call.Raise(GuildMateDonated{speaker.member_idx});
+  if (line.tells == LineTells::GoodNight) {
+    if (state.away_until <= at) state.away.clear();
+    state.away.push_back(speaker.member_idx);
+    state.away_until = MorningAfter(call, at);
+  }
+}
+
+}  // namespace
+
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (IsLongOverdue(state.next_at, call.now, kGuildChatterInterval + kGuildChatterSpread)) {
+  if (IsLongOverdue(state.next_at, call.now, kNobodyThere)) {
     DropOverdue(state.due, call.now);
     state.next_at = 0;
   }
   PushDue(call, state.due, state.said);
-  if (Mates(call).empty()) return;
+  if (Mates(call).empty()) return SeenSpeaking(call, state);
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
     return;
   }
-  const auto& lines = Words().guildChatter;
-  const std::uint64_t seed = ChatterSeed(call);
+  // Each guild goes through the lines in an order of its own.
+  const std::uint64_t seed = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(state.guild_idx));
+  std::vector<ChatterLine> lines;
   while (state.next_at <= call.now) {
+    if (lines.empty()) lines = TalkLines(state.guild_idx, seed);
     const int count = state.count;
-    const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
+    const DayPart part = DayPartAt(call, state.next_at);
+    const auto index = NextLine(lines, seed, state.count, [&](const ChatterLine& line) {
+      return (line.when == DayPart::Any || line.when == part) && IsSo(call, line);
+    });
     if (!index) break;
     const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
     const auto dice = static_cast<std::uint64_t>(count);
-    const auto speaker = MateOf(call, dice);
-    state.due.push_back(Share(SaidBy(GuildChat, *speaker, WithEmoticon(line.text, line.emoticon), state.next_at)));
-    if (!line.answer.empty()) {
-      const std::int64_t at = AnswerAt(state.next_at, dice);
-      Say(state, MateOf(call, dice + 1, speaker->member_idx), line.answer, at);
-    }
+    const std::int64_t at = state.next_at;
     state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
+    const auto speaker = MateOf(call, dice);
+    if (!speaker) continue;
+    // "~" is the one spoken to, who answers.
+    const auto other = MateOf(call, dice + 1, speaker->member_idx);
+    const bool isToSomeone = line.text.find('~') != std::string::npos;
+    if (isToSomeone && !other) continue;
+    const std::string text = isToSomeone ? Addressed(line.text, other->member_name) : line.text;
+    state.due.push_back(Share(SaidBy(GuildChat, *speaker, WithEmoticon(text, line.emoticon), at)));
+    BearOut(call, state, line, *speaker, at);
+    if (!line.answer.empty()) Say(state, other, Addressed(line.answer, speaker->member_name), AnswerAt(at, dice));
   }
   PushDue(call, state.due, state.said);
   SeenSpeaking(call, state);

@@ -10,8 +10,10 @@
 #include "server/handler.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/neighbours.h"
 #include "shared_rules/explore_share.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
@@ -279,13 +281,19 @@ KEST_ON(Tick) {
   if (call.now < state.next_mate_try_at) return;
   state.next_mate_try_at = call.now + kMateTryInterval;
   const auto& mate = mates[static_cast<int>((call.now / kMateTryInterval) % mates.Count())];
-  float damage = std::ceil(LifeTotal(*raid) * kMateDamageShare);
+  if (IsGoneForTheNight(call, mate->member_idx)) return;
+  // Each try hits as hard as the day goes, from half to one and a half times a share.
+  const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(mate->member_idx) ^
+                        static_cast<std::uint64_t>(call.now / kMateTryInterval));
+  const float luck = 0.5F + static_cast<float>(dice % 1000) / 1000.0F;
+  const float hit = std::ceil(LifeTotal(*raid) * kMateDamageShare * luck);
+  float damage = hit;
   for (const auto& enemy : raid->enemy_list) {
     const float dealt = std::min(std::max(enemy->life_play, 0.0F), damage);
     enemy->life_play -= dealt;
     damage -= dealt;
   }
-  const int dealt = static_cast<int>(std::ceil(LifeTotal(*raid) * kMateDamageShare) - damage);
+  const int dealt = static_cast<int>(hit - damage);
   AddDamage(*raid, mate->member_idx, mate->member_name, mate->portrait_id, dealt);
   SettleRaid(call);
 }
@@ -301,12 +309,12 @@ KEST_AFTER(GuildInfoReq) {
 KEST_ON(DemoGuild) {
   if (!call.account.guild) return;
   constexpr int kOwnDamage = 184'000;
-  constexpr int kMateDamageStep = 23'000;
   GuildRaidProto last{.meta_id = NextRow(call)->Id};
   AddDamage(last, call.user.user_idx, call.user.user_name, call.user.portrait_id, kOwnDamage);
-  int damage = kOwnDamage;
+  // Each mate as their tries went, from a fifth to near her own.
   for (const auto& mate : call.State<GuildState>().mates) {
-    damage = std::max(damage - kMateDamageStep, kMateDamageStep);
+    const auto dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(mate->member_idx));
+    const int damage = kOwnDamage / 5 + static_cast<int>(dice % static_cast<std::uint64_t>(kOwnDamage * 3 / 4));
     AddDamage(last, mate->member_idx, mate->member_name, mate->portrait_id, damage);
   }
   GuildRaidState& state = RaidState(call);

@@ -136,14 +136,24 @@ DayPart DayPartAt(const Call& call, std::int64_t at) {
 }
 
 std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position, DayPart part) {
+  return NextLine(lines, seed, position,
+                  [part](const ChatterLine& line) { return line.when == DayPart::Any || line.when == part; });
+}
+
+std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position,
+                            const std::function<bool(const ChatterLine&)>& suits) {
   const int count = static_cast<int>(lines.size());
   const std::vector<int> order = OrderOf(count, seed);
   for (int tried = 0; tried < count; ++tried) {
     const int index = order[static_cast<std::size_t>(position++ % count)];
-    const DayPart when = lines[static_cast<std::size_t>(index)].when;
-    if (when == DayPart::Any || when == part) return index;
+    if (suits(lines[static_cast<std::size_t>(index)])) return index;
   }
   return std::nullopt;
+}
+
+bool IsGoneForTheNight(Call& call, std::int64_t memberIdx) {
+  const GuildChatterState& state = call.State<GuildChatterState>();
+  return call.now < state.away_until && std::ranges::find(state.away, memberIdx) != state.away.end();
 }
 
 std::string Addressed(std::string_view line, std::string_view name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ DayPart DayPartAt(const Call& call, std::int64_t at);
 // The index of the next of these lines, in an order of the account's own, that suits the part of the day, and
 // `position` past it. Every line comes once before any comes again. None when no line suits.
 std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position, DayPart part);
+// The same, of the lines that `suits` takes.
+std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position,
+                            const std::function<bool(const ChatterLine&)>& suits);
+
+// A mate of her guild who said good night is not seen again before the morning.
+bool IsGoneForTheNight(Call& call, std::int64_t memberIdx);
 
 // "~" in the line becomes the name.
 std::string Addressed(std::string_view line, std::string_view name);

@@ -55,13 +55,11 @@ struct NeighbourGuild {
   List<Ref<GuildMemberProto>> members;
 };
 
-struct GuildWords {
-  std::string name;
-  std::string notice;
-  std::string introduce;
-};
 // The part of the day, in the server's time zone, that a line belongs to.
 enum class DayPart { Any, Morning, Afternoon, Evening, Night };
+// What a guild line says happened, which the guild must bear out: a donation is made as it is said, a beaten boss or
+// a level in reach is spoken of only when so, and one who says good night is gone until the morning.
+enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight };
 struct ChatterLine {
   std::string text;
   // Sent after the text between the emoticon markers; 0 for none.
@@ -69,6 +67,14 @@ struct ChatterLine {
   DayPart when = DayPart::Any;
   // What another neighbour says to it a little later; empty for nothing.
   std::string answer;
+  LineTells tells = LineTells::Nothing;
+};
+struct GuildWords {
+  std::string name;
+  std::string notice;
+  std::string introduce;
+  // What its members talk of besides what every guild does.
+  std::vector<ChatterLine> talk;
 };
 // Lines said to someone: "~" stands for the name of the one spoken to.
 using AddressedLines = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
@@ -24,6 +25,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/refresh_shop_state.h"
+#include "shared_rules/guild_conditions.h"
 #include "shop/currency/refresh_times.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -339,6 +341,50 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   EXPECT_EQ(last->guild_crystal, cost);
 }
 
+// Only the staff send gifts, and anyone else is told so as the window opens, before filling anything in.
+TEST_F(GuildHall, AMemberIsToldAtOnceThatOnlyTheStaffSendGifts) {
+  for (const bool isStaff : {true, false}) {
+    SCOPED_TRACE(isStaff ? "a sub-leader" : "a member");
+    Server().game.Edit([&](Call& call) {
+      call.account.guild_member->member_grade =
+          isStaff ? GuildGradeType::GUILD_GRADE_SUB_LEADER : GuildGradeType::GUILD_GRADE_NORMAL;
+    });
+    Restart();
+    OpenHall();
+    Tap("OnBtnGuildShop");
+    Wait("Guild_Shop");
+    Tap("OnBtnGuildGiftShop");
+    Tap("OnBtnBuy");
+    Wait("PopUp_GuildGift");
+    EXPECT_EQ(Visible("goStaffOnlyHint") != nullptr, !isStaff);
+    EXPECT_EQ(Wait("btnGift")->GetOrAdd<CanvasGroup>()->alpha < 1, !isStaff);
+    Back();
+  }
+}
+
+// The least power stops at the largest that the field takes with its separators; more digits typed without them
+// stand for the largest, which the field then shows.
+TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
+  OpenHall();
+  Tap("OnBtnSetting");
+  Wait("PopUp_Guild_Setting");
+  Tap("CondOn");
+  WaitUntil([] { return Data().Guild->IsCondBp.Value(); }, "the condition");
+  const auto field = Wait("m_InputCondBp")->Get<InputField>();
+  const std::string largest = ToNumberString(kMostLeastPower);
+  field->SetText("");
+  Tap("m_InputCondBp");
+  Type("99999999999");
+  Tap("OnBtnCondBp");
+  WaitUntil([] { return Data().Guild->CondBp.Value() == kMostLeastPower; }, "the largest kept");
+  EXPECT_EQ(field->GetText(), largest);
+
+  field->SetText("");
+  Tap("m_InputCondBp");
+  Type("999,999,999,999");
+  EXPECT_EQ(field->GetText(), largest);
+}
+
 // The press that ends the editing of the introduction, on the close button, closes the popup too, and the edit is kept.
 TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
   OpenHall();
@@ -474,6 +520,8 @@ TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
     EXPECT_EQ(Visible("txtIntroPlaceHolder") != nullptr, isLeader);
     EXPECT_EQ(Wait("m_InputIntroduce")->Get<InputField>()->IsInteractable(), isLeader);
     EXPECT_EQ(Visible("goReadOnlyHint") != nullptr, !isLeader);
+    // Renaming looks as out of reach as the fields.
+    EXPECT_EQ(Wait("btnRename")->GetOrAdd<CanvasGroup>()->alpha < 1, !isLeader);
     if (!isLeader) {
       Tap("OnBtnChangeGuildName");
       WaitForText(GetString(2000689));

@@ -147,6 +147,26 @@ TEST_F(ChatWindow, ABubblesMarkStandsOutFromTheBubble) {
   EXPECT_LT(ShareNear(sprite, mark->Parent()->Get<Panel>()->GetColor()), kMostOfTheFillsColour);
 }
 
+// Spaces alone are no line: nothing goes, and the field keeps them; with an emoticon, the emoticon goes alone.
+TEST_F(ChatWindow, ALineOfOnlySpacesIsNotSent) {
+  OpenChat();
+  Tap("OnBtnAcademyChat");
+  Tap("m_Input");
+  Type("   ");
+  Tap("OnBtnSendMsg");
+  Step(0.1);
+  EXPECT_EQ(Hooks().Count<ChatMessageReq>(), 0);
+  EXPECT_EQ(Wait("m_Input")->Get<InputField>()->GetText(), "   ");
+
+  Tap("OnBtnEmoticon");
+  Tap("Com_Icon_Emo");
+  Tap("OnBtnSendMsg");
+  WaitUntil([&] { return Hooks().Count<ChatMessageReq>() == 1; });
+  const std::string sent = Hooks().Last<ChatMessageReq>()->chat_message;
+  EXPECT_EQ(KeChatManager::GetRemoveEmoticonMsg(sent), "");
+  EXPECT_NE(KeChatManager::GetEmoticonID(sent), 0);
+}
+
 TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
   OpenChat();
   Tap("m_Input");

@@ -10,6 +10,7 @@
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_raid.h"
 #include "protocol/core/account.h"
@@ -17,6 +18,8 @@
 #include "protocol/core/push.h"
 #include "protocol/core/push_frames.h"
 #include "protocol/shop_event/shop.h"
+#include "server/handlers/guild_chatter_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/holdings.h"
@@ -219,7 +222,7 @@ TEST_F(Chatter, TheGuildWelcomesHerNewcomersAndANewLeaderAndTalksBetween) {
   }
   EXPECT_NE(welcomes[0]->user_idx, welcomes[1]->user_idx);
 
-  const auto talk = On(Listen(15 * kSecondsPerMinute, 10), GuildChat);
+  const auto talk = On(Listen(30 * kSecondsPerMinute, 10), GuildChat);
   EXPECT_GE(talk.Count(), 3) << "members talk and greet as they come online";
   std::set<std::string> texts;
   for (const auto& line : talk) EXPECT_TRUE(texts.insert(line->chat_message).second) << line->chat_message;
@@ -383,20 +386,28 @@ TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
   Start(true);
 }
 
-// The mates' presence agrees with their words: one who speaks is seen then in the members list, nobody says hello
-// after talking within the hour, and thanks for gifts come only once she sent them, from one who got them.
+// The mates' presence agrees with their words: one who speaks, in either channel, is seen then in the members or
+// applicants list, nobody says hello after talking within the hour, and thanks for gifts come only once she sent
+// them, from one who got them.
 TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   LogInDemo();
   const std::string name = Name();
   const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
   std::set<std::string> hellos;
-  for (const ChatterLine& line : Words().onlineGreetings) hellos.insert(WithEmoticon(line.text, line.emoticon));
+  const std::string guildName = Game().Read([](Call& call) { return call.account.guild->guild_name; });
+  for (const ChatterLine& line : Words().onlineGreetings) {
+    hellos.insert(WithEmoticon(Addressed(line.text, guildName), line.emoticon));
+  }
   std::set<std::string> thanks;
   for (const std::string& line : Words().giftThanks) thanks.insert(Addressed(line, name));
 
   std::map<std::int64_t, std::int64_t> lastSpoke;
+  // In either channel.
+  std::map<std::int64_t, std::int64_t> lastSeen;
   int greeted = 0;
-  for (const auto& line : On(Listen(3 * kSecondsPerHour, 10), GuildChat)) {
+  const auto heard = Listen(3 * kSecondsPerHour, 10);
+  for (const auto& line : heard) lastSeen[line->user_idx] = line->send_time;
+  for (const auto& line : On(heard, GuildChat)) {
     EXPECT_FALSE(thanks.contains(line->chat_message)) << "thanks before any gift: " << line->chat_message;
     if (hellos.contains(line->chat_message)) {
       ++greeted;
@@ -410,10 +421,17 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   EXPECT_GT(greeted, 0);
   ASSERT_GE(lastSpoke.size(), 3u);
   const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
-  for (const auto& member : members->guild_list) {
-    const auto spoke = lastSpoke.find(member->member_idx);
-    if (spoke != lastSpoke.end()) EXPECT_GE(member->time, spoke->second) << member->member_name;
+  const auto applicants = Ok(GuildApplyMemberListReq{.guild_idx = guildIdx});
+  int seenInTheWorld = 0;
+  for (const auto* people : {&members->guild_list, &applicants->guild_member_list}) {
+    for (const auto& member : *people) {
+      const auto seen = lastSeen.find(member->member_idx);
+      if (seen == lastSeen.end()) continue;
+      EXPECT_GE(member->time, seen->second) << member->member_name;
+      if (!lastSpoke.contains(member->member_idx) || lastSpoke[member->member_idx] < seen->second) ++seenInTheWorld;
+    }
   }
+  EXPECT_GT(seenInTheWorld, 0) << "someone of the guild, or asking in, spoke in the world channel last";
 
   const auto row = Tables().ShopResource().Find([](const auto& r) { return r->ShopTab == EShopType::GUILD_GIFT; });
   ASSERT_TRUE(row);
@@ -458,6 +476,165 @@ TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
     }
     EXPECT_EQ(spoken, 1) << *lines->begin();
   }
+}
+
+// Three guilds, each watched for an evening: none says a line of its talk twice, each says things of its own, and no
+// two talk alike.
+TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
+  LogInNew();
+  const std::string name = Name();
+  const auto partAt = [&](std::int64_t at) { return Game().Read([&](Call& call) { return DayPartAt(call, at); }); };
+  const auto guildNow = [&] {
+    return Game().Read([](Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; });
+  };
+  constexpr std::int64_t kEvening = 6 * kSecondsPerHour;
+  std::vector<std::set<std::string>> talks;
+  for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+    if (talks.size() == 3) break;
+    if (guild.guild->member_cnt >= guild.guild->max_member_cnt || guild.guild->is_cond_battle_point) continue;
+    SCOPED_TRACE(guild.guild->guild_name);
+    while (partAt(Clock::UtcSeconds()) != DayPart::Evening ||
+           partAt(Clock::UtcSeconds() - kSecondsPerHour) == DayPart::Evening) {
+      PassSeconds(kSecondsPerHour);
+    }
+    Ok(GuildApplyReq{.guild_idx = guild.guild->guild_idx});
+    Listen(3 * kSecondsPerMinute, 30);
+    ASSERT_EQ(guildNow(), guild.guild->guild_idx);
+
+    const auto index = guild.guild->guild_idx - kFirstNeighbourGuildIdx;
+    const auto& own = Words().guilds[static_cast<std::size_t>(index) % Words().guilds.size()].talk;
+    std::set<std::string> texts;
+    int ownSaid = 0;
+    for (const auto& line : On(Listen(kEvening, 60), GuildChat)) {
+      // What is said to her answers her, and is no part of the guild's own talk.
+      if (line->chat_message.find(name) != std::string::npos) continue;
+      EXPECT_TRUE(texts.insert(line->chat_message).second) << "said again: " << line->chat_message;
+      const bool isOwn = std::ranges::any_of(own, [&](const ChatterLine& mine) {
+        return mine.text.starts_with('~') ? line->chat_message.ends_with(mine.text.substr(1))
+                                          : line->chat_message.starts_with(mine.text);
+      });
+      ownSaid += isOwn ? 1 : 0;
+    }
+    EXPECT_GE(texts.size(), 20u) << "an evening's talk";
+    EXPECT_GT(ownSaid, 0);
+    talks.push_back(texts);
+    Ok(GuildMemberLeaveReq{.guild_idx = guild.guild->guild_idx});
+  }
+  ASSERT_EQ(talks.size(), 3u);
+  for (std::size_t i = 0; i < talks.size(); ++i) {
+    for (std::size_t j = i + 1; j < talks.size(); ++j) {
+      std::vector<std::string> shared;
+      std::ranges::set_intersection(talks[i], talks[j], std::back_inserter(shared));
+      EXPECT_LT(shared.size() * 3, std::min(talks[i].size(), talks[j].size())) << testing::PrintToString(shared);
+    }
+  }
+}
+
+// What a mate says happened did: a donation spoken of is made, in her guild's experience, the mate's contribution and
+// the history under the mate's name; a beaten boss or a level in reach is spoken of only while so; and one who says
+// good night is seen no more that night.
+TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
+  NeighbourWords words = kPlainWords;
+  words.guildChatter = {{"Nice weather for a hunt", 0},
+                        {"Boss down, well done all", 0, DayPart::Any, "", LineTells::RaidBeaten},
+                        {"Next level is close", 0, DayPart::Any, "", LineTells::LevelNear},
+                        {"Donated, your turn", 0, DayPart::Any, "", LineTells::Donated},
+                        {"Off to bed, good night", 0, DayPart::Any, "", LineTells::GoodNight}};
+  words.onlineGreetings = {{"Hello all", 0}};
+  UseNeighbourWords(&words);
+  LogInDemo();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  // The raid stands at two thirds, and the guild starts its level.
+  Game().Edit([](Call& call) {
+    call.account.guild->guild_exp = 0;
+    call.State<GuildState>().history.clear();
+    auto raid = Share(GuildRaidProto{.raid_idx = 99, .end_at = call.now + kSecondsPerDay, .meta_id = 1});
+    raid->enemy_list.push_back(Share(GuildRaidEnemyProto{.char_id = 1, .life = 1'639'000, .life_play = 1'100'000}));
+    call.State<GuildRaidState>().raid = raid;
+  });
+  struct Seen {
+    std::int64_t exp;
+    std::int64_t contributed;
+    int donations;
+  };
+  const auto seen = [&] {
+    return Game().Read([](Call& call) {
+      Seen now{call.account.guild->guild_exp, 0, 0};
+      for (const auto& mate : call.State<GuildState>().mates) now.contributed += mate->contribute;
+      for (const auto& entry : call.State<GuildState>().history) {
+        now.donations += entry->user_name != call.user.user_name ? 1 : 0;
+      }
+      return now;
+    });
+  };
+  const Seen start = seen();
+  const auto& constants = Game().Read([](Call& call) { return call.constants; });
+  std::map<std::string, int> said;
+  std::map<std::int64_t, std::int64_t> wentToBed;
+  std::set<std::string> inBed;
+  std::set<std::string> donors;
+  const auto listen = [&](std::int64_t seconds) {
+    for (std::int64_t passed = 0; passed < seconds; passed += 10) {
+      PassSeconds(10);
+      Game().Tick();
+      const bool beaten = Game().Read([](Call& call) {
+        const auto& raid = call.State<GuildRaidState>().raid;
+        return std::ranges::all_of(raid->enemy_list, [](const auto& enemy) { return enemy->life_play <= 0; });
+      });
+      const bool near = Game().Read([](Call& call) {
+        const auto& guild = *call.account.guild;
+        return guild.guild_exp >= 0.8 * call.tables.GuildLv()[guild.guild_lv]->Exp;
+      });
+      for (const KTFrame& push : std::exchange(pushes, {})) {
+        if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
+          const auto login = records::Decode<GuildMemberLoginNoti>(push.bytes);
+          EXPECT_FALSE(inBed.contains(login->member_name)) << login->member_name << " online after good night";
+        }
+        if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
+        const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+        if (line->chat_message_type != GuildChat) continue;
+        EXPECT_FALSE(wentToBed.contains(line->user_idx)) << line->user_name << " after good night";
+        ++said[line->chat_message];
+        if (line->chat_message == "Boss down, well done all") EXPECT_TRUE(beaten);
+        if (line->chat_message == "Next level is close") EXPECT_TRUE(near);
+        if (line->chat_message == "Donated, your turn") donors.insert(line->user_name);
+        if (line->chat_message == "Off to bed, good night") {
+          wentToBed[line->user_idx] = line->send_time;
+          inBed.insert(line->user_name);
+        }
+      }
+    }
+  };
+  listen(2 * kSecondsPerHour);
+  const Seen after = seen();
+  const int donated = said["Donated, your turn"];
+  ASSERT_GT(donated, 0);
+  EXPECT_EQ(after.exp - start.exp, std::int64_t{donated} * constants.GuildDonateRwdGuildExp);
+  EXPECT_EQ(after.contributed - start.contributed, std::int64_t{donated} * constants.GuildDonateRwdGuildPoint);
+  EXPECT_EQ(after.donations, donated);
+  const auto history = Ok(GuildDonateGiftHistoryReq{})->donate_gift_history_list;
+  for (const auto& entry : history) EXPECT_TRUE(donors.contains(entry->user_name)) << entry->user_name;
+  ASSERT_FALSE(wentToBed.empty());
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : members->guild_list) {
+    if (const auto bed = wentToBed.find(member->member_idx); bed != wentToBed.end()) {
+      EXPECT_EQ(member->time, bed->second) << member->member_name << " last seen saying good night";
+    }
+  }
+
+  // Now the boss lies beaten and the level is near: both are said.
+  Game().Edit([](Call& call) {
+    call.State<GuildRaidState>().raid->enemy_list.front()->life_play = 0;
+    call.account.guild->guild_exp = static_cast<int>(0.9 * call.tables.GuildLv()[call.account.guild->guild_lv]->Exp);
+    call.State<GuildChatterState>().away.clear();
+  });
+  wentToBed.clear();
+  inBed.clear();
+  said.clear();
+  listen(2 * kSecondsPerHour);
+  EXPECT_GT(said["Boss down, well done all"], 0);
+  EXPECT_GT(said["Next level is close"], 0);
+  UseNeighbourWords(nullptr);
 }
 
 }  // namespace

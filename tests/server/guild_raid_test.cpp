@@ -1,3 +1,5 @@
+#include <set>
+
 #include "protocol/battle_guild/guild_raid.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/server_rules/characters.h"
@@ -94,7 +96,13 @@ TEST_F(ServerGuildRaid, MatesTryOnTheClockAndTheEndedRaidPaysHerShareOnce) {
     Game().Tick();
   }
   const auto raid = Raid();
-  ASSERT_GT(raid->member_list.Count(), 1);
+  ASSERT_GT(raid->member_list.Count(), 2);
+  // Mates hit as hard as their try goes, not all alike.
+  std::set<int> hits;
+  for (const auto& member : raid->member_list) {
+    if (member->member_idx != UserIdx()) hits.insert(member->raid_point);
+  }
+  EXPECT_GT(hits.size(), 1u);
   const auto mine = raid->member_list.Find([&](const auto& m) { return m->member_idx == UserIdx(); });
   ASSERT_TRUE(mine);
   EXPECT_LT(mine->raid_point_ratio, 100);

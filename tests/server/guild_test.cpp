@@ -10,7 +10,9 @@
 #include "protocol/shop_event/mail.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/neighbours.h"
+#include "shared_rules/guild_conditions.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -30,6 +32,13 @@ TEST_F(ServerGuild, ANewcomerFindsAppliesWithdrawsJoinsAndLeaves) {
   LogInNew();
   const auto recommended = Ok(GuildRecommendReq{})->guild_list;
   ASSERT_FALSE(recommended.empty());
+  // Each one she may join.
+  const std::int64_t power =
+      Game().Read([](Call& call) { return server::PartyBattlePoint(call, PartyType::PARTY_NORMAL); });
+  for (const auto& guild : recommended) {
+    EXPECT_LT(guild->member_cnt, guild->max_member_cnt) << guild->guild_name;
+    EXPECT_TRUE(!guild->is_cond_battle_point || guild->cond_battle_point <= power) << guild->guild_name;
+  }
   const auto guilds = Game().Read([](Call& call) { return server::NeighbourGuilds(call); });
   const auto open = std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join; });
   const auto choosy =
@@ -223,6 +232,15 @@ TEST_F(ServerGuild, SettingsNoticeAndHistoryAreKept) {
                .guild_idx = idx, .guild_cond_type = GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT, .concept_ = 5})
           .result,
       KTResult::BadParameter);
+  for (const std::int64_t least : {kMostLeastPower + 1, std::int64_t{999'999'999'999}}) {
+    EXPECT_EQ(Send(GuildCondUpdateReq{.guild_idx = idx,
+                                      .guild_cond_type = GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT,
+                                      .is_cond_battle_point = true,
+                                      .cond_battle_point = least})
+                  .result,
+              KTResult::BadParameter);
+  }
+  EXPECT_EQ(Ok(GuildInfoReq{})->guild_info->cond_battle_point, 12'345);
   Ok(GuildNoticeUpdateReq{.guild_idx = idx, .notice = "Tea at noon"});
   EXPECT_EQ(Send(GuildNoticeUpdateReq{.guild_idx = idx, .notice = std::string(500, 'a')}).result,
             KTResult::BadParameter);

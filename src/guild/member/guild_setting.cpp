@@ -11,6 +11,7 @@
 #include "engine/async/wait.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
+#include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/strings.h"
@@ -19,6 +20,7 @@
 #include "home/profile/user_info_name_change.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
+#include "shared_rules/guild_conditions.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -38,6 +40,7 @@ constexpr int kNoticeSavedText = 2000691;
 constexpr int kNoticeAskText = 9190042;
 constexpr int kNoNoticeText = 9190069;
 constexpr char kNoticePref[] = "GuildNotice";
+constexpr float kReadOnlyAlpha = 0.45F;
 
 KeGuildData& Guild() { return *KeDataManager::Instance().Guild; }
 
@@ -69,16 +72,21 @@ std::optional<std::int64_t> ParseBattlePoint(std::string_view text) {
 
 KEST_REGISTER(KeUIGuildSetting, KeUIWindow) {
   KEST_FIELDS(m_goCondBpAcive, m_goCondBpFreeActive, m_goAutoJoinActive, m_goAutoJoinFreeActive, m_goConceptActive,
-              m_InputCondBp, m_goCondBpButton, goReadOnlyHint, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName);
+              m_InputCondBp, m_goCondBpButton, goReadOnlyHint, m_InputIntroduce, txtIntroPlaceHolder, txtGuildName,
+              btnRename);
   KEST_HANDLERS(OnBtnIsCondBp, OnBtnAutoJoin, OnBtnCondBp, OnBtnConcept, OnBtnChangeGuildName, OnBtnClose);
 }
 
 void KeUIGuildSetting::OnSetupView() {
   const bool isLeader = KeDataManager::Instance().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_LEADER;
   m_InputCondBp->SetInteractable(isLeader);
+  // The field takes no more than the largest least power, written with its separators.
+  m_InputCondBp->characterLimit = static_cast<int>(ToNumberString(kMostLeastPower).size());
   m_InputIntroduce->SetInteractable(isLeader);
   m_goCondBpButton->SetActive(isLeader);
   goReadOnlyHint->SetActive(!isLeader);
+  // Faded for the others, as the fields are; a tap still says why.
+  btnRename->GetOrAdd<CanvasGroup>()->alpha = isLeader ? 1.0F : kReadOnlyAlpha;
   // How long an introduction may be is only for the one who may write it.
   txtIntroPlaceHolder->SetActive(isLeader);
   KeUIUtils::HoldToRule(*m_InputIntroduce, EInputRule::GuildIntro);
@@ -126,7 +134,9 @@ void KeUIGuildSetting::OnBtnCondBp() {
   if (!Trim(text).empty()) {
     const auto parsed = ParseBattlePoint(Trim(text));
     if (!parsed) return;
-    value = *parsed;
+    // Digits typed without separators fit more; the most stands in for them, and the field says so.
+    value = std::min(*parsed, kMostLeastPower);
+    if (value != *parsed) m_InputCondBp->SetTextSilently(ToNumberString(value));
   }
   if (value == m_lCondBp) return;
   m_lCondBp = value;

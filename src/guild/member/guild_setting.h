@@ -53,6 +53,7 @@ class KeUIGuildSetting : public KeUIWindow {
   Handle<InputField> m_InputIntroduce;
   Handle<Text> txtIntroPlaceHolder;
   Handle<Text> txtGuildName;
+  Handle<Node> btnRename;
   bool m_bCondBp = false;
   std::int64_t m_lCondBp = 0;
   bool m_bAutoJoin = false;

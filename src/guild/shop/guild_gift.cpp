@@ -10,6 +10,7 @@
 #include "data/data_manager.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
+#include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/input_field.h"
@@ -37,6 +38,7 @@ constexpr int kEnoughText = 2000406;
 constexpr int kShortText = 2001438;
 constexpr int kPairText = 2000132;
 constexpr int kNotStaffText = 2000954;
+constexpr float kNotForHerAlpha = 0.45F;
 constexpr int kDoneTitle = 2000094;
 constexpr int kFewCrystalsText = 2000961;
 constexpr int kSentText = 2000982;
@@ -54,7 +56,7 @@ bool IsStaff(GuildGradeType grade) {
 KEST_REGISTER(KeUIGuildGift, KeUIWindow) {
   KEST_FIELDS(m_trIconRoot, m_goCheckImg, m_txBuyCount, m_txRequireDiaCount, m_txCheckMember, m_txItemName,
               m_txItemDesc, m_ifSearch, m_ScvMember);
-  KEST_OPTIONAL_FIELDS(scvMemberEffect, scCountControl);
+  KEST_OPTIONAL_FIELDS(scvMemberEffect, scCountControl, goStaffOnlyHint, btnGift);
   KEST_HANDLERS(OnBtnCheckBox, OnBtnSearch, OnBtnGift);
 }
 
@@ -71,6 +73,9 @@ void KeUIGuildGift::Init(Ref<KeTableShopResourceData> shopData) {
 }
 
 void KeUIGuildGift::OnSetupView() {
+  const bool isStaff = KeDataManager::Instance().User->IsGuildStaff();
+  SetActiveIfAny(goStaffOnlyHint, !isStaff);
+  if (btnGift) btnGift->GetOrAdd<CanvasGroup>()->alpha = isStaff ? 1.0F : kNotForHerAlpha;
   m_ifSearch->SetText("");
   GuildMemberListAsync();
   m_bAllCheck = false;

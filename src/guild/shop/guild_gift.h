@@ -65,6 +65,9 @@ class KeUIGuildGift : public KeUIWindow {
   int m_iBuyCount = 1;
   bool m_bAllCheck = false;
   Handle<Node> m_goItem;
+  // Tells anyone but the staff, before she fills anything in, that only they send gifts.
+  Handle<Node> goStaffOnlyHint;
+  Handle<Node> btnGift;
   List<Ref<GuildMemberProto>> m_lGuildMemberData;
   bool hasMembers = false;
   List<Ref<GuildMemberProto>> m_lSearchGuildMemberData;

@@ -11,6 +11,7 @@
 #include "engine/render/image.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/toggle.h"
 #include "home/bars/footer_menu.h"
@@ -235,6 +236,8 @@ void KeUIChatMain::OnBtnSendMsg() {
     return KeUIUtils::DrawLineMsg(GetString(kTextLevelNeeded, levelNeeded));
   std::string text = m_Input->GetText();
   if (!KeInputUtils::CheckInput(text, EInputRule::ServerChat)) return;
+  // Spaces alone say nothing, and would show as an empty bubble.
+  if (Trim(text).empty()) text.clear();
   if (const int emoticon = Chat().GetPrevEmoticon(); emoticon != 0)
     text += std::string(kEmoticonMarker) + std::to_string(emoticon) + std::string(kEmoticonMarker);
   if (text.empty()) return;
