@@ -39,7 +39,6 @@ constexpr int kLevelsPerAwakening = 20;
 constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
 constexpr int kContributionPerLevel = 15;
 constexpr int kMembersForSubLeader = 4;
-constexpr int kDaughterPortraitEvery = 4;
 
 class Dice {
  public:
@@ -157,15 +156,17 @@ void GatherParty(Call& scratch, Dice& dice) {
   }
 }
 
-// As a player picks hers from the friends she has met: most show the party's lead friend, a few their daughter.
+// A face of their own, never the daughter's that the player sees as hers: as a player picks hers from the friends she
+// has met, the party's lead friend; without one, a friend the dice choose.
 int PortraitOf(const KeTableSet& tables, const Neighbour& neighbour, Dice& dice) {
-  const bool showsDaughter = dice.Below(kDaughterPortraitEvery) == 0 || neighbour.party.Count() < 2;
-  const int shown = neighbour.party[showsDaughter ? 0 : 1]->char_id;
-  const auto row = tables.Portrait().Find([&](const auto& candidate) {
-    return candidate->Char == shown && (candidate->Job == 0 || candidate->Job == neighbour.main_job);
+  const auto friends = tables.Portrait().FindAll([&](const auto& row) {
+    const auto character = tables.Character()[row->Char];
+    return character && character->Type == CharType::CT_CHAR_SUB;
   });
-  const auto fallback = tables.Portrait().Find([&](const auto& candidate) { return candidate->Char == shown; });
-  return row ? row->Id : fallback ? fallback->Id : 0;
+  if (friends.empty()) return 0;
+  const int lead = neighbour.party.Count() > 1 ? neighbour.party[1]->char_id : 0;
+  const auto own = friends.Find([&](const auto& row) { return row->Char == lead; });
+  return own ? own->Id : dice.Pick(friends)->Id;
 }
 
 int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {

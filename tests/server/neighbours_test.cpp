@@ -86,21 +86,26 @@ TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
   });
 }
 
-// As players pick theirs from the friends they have met: most show their party's lead friend, a few their daughter.
-TEST_F(Neighbours, MostWearTheirLeadFriendsFace) {
+// None wears the daughter's face, which the player knows as hers: most show their party's lead friend, those without
+// one another friend, so that the faces vary.
+TEST_F(Neighbours, WearFriendsFacesTheirLeadFriendsWhereTheyHaveOne) {
   LogInDemo();
   Game().Edit([&](Call& call) {
-    int friends = 0;
-    for (const Neighbour& neighbour : server::Neighbours(call)) {
-      SCOPED_TRACE(neighbour.user_name);
-      const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
-      ASSERT_TRUE(portrait);
-      if (portrait->Char == neighbour.party.front()->char_id) continue;
-      ++friends;
-      ASSERT_GT(neighbour.party.Count(), 1);
-      EXPECT_EQ(portrait->Char, neighbour.party[1]->char_id);
+    std::set<int> faces;
+    for (const auto& people : {SharedNeighbours(call), SharedFarNeighbours(call)}) {
+      for (const Neighbour& neighbour : *people) {
+        SCOPED_TRACE(neighbour.user_name);
+        const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
+        ASSERT_TRUE(portrait);
+        EXPECT_EQ(call.tables.Character()[portrait->Char]->Type, CharType::CT_CHAR_SUB);
+        if (neighbour.party.Count() > 1) EXPECT_EQ(portrait->Char, neighbour.party[1]->char_id);
+        faces.insert(portrait->Id);
+      }
     }
-    EXPECT_GT(friends * 2, kNeighbourCount);
+    EXPECT_GT(faces.size() * 2,
+              static_cast<std::size_t>(call.tables.Character()
+                                           .FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; })
+                                           .Count()));
   });
 }
 
