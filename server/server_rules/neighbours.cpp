@@ -156,17 +156,14 @@ void GatherParty(Call& scratch, Dice& dice) {
   }
 }
 
-// A face of their own, never the daughter's that the player sees as hers: as a player picks hers from the friends she
-// has met, the party's lead friend; without one, a friend the dice choose.
-int PortraitOf(const KeTableSet& tables, const Neighbour& neighbour, Dice& dice) {
+// A face of their own, never the daughter's that the player sees as hers: the friends' faces dealt round everyone in
+// turn, so that faces side by side differ and none is worn by many more than another.
+int PortraitOf(const KeTableSet& tables, int turn) {
   const auto friends = tables.Portrait().FindAll([&](const auto& row) {
     const auto character = tables.Character()[row->Char];
     return character && character->Type == CharType::CT_CHAR_SUB;
   });
-  if (friends.empty()) return 0;
-  const int lead = neighbour.party.Count() > 1 ? neighbour.party[1]->char_id : 0;
-  const auto own = friends.Find([&](const auto& row) { return row->Char == lead; });
-  return own ? own->Id : dice.Pick(friends)->Id;
+  return friends.empty() ? 0 : friends[turn % friends.Count()]->Id;
 }
 
 int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
@@ -180,13 +177,19 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
 // Who someone is before her party is made: the neighbours' dice and the far people's differ by their place.
 struct Seat {
   std::uint64_t dice = 0;
+  // Where the dealing of faces reaches this one.
+  int faceTurn = 0;
   std::int64_t userIdx = 0;
   std::int64_t guildIdx = 0;
   const std::string* name = nullptr;
 };
 
+// Each world deals its faces from a place of its own.
+int FirstFaceTurn(std::uint64_t seed) { return static_cast<int>(Mix(seed) % 1000); }
+
 Seat NearSeat(std::uint64_t seed, int index) {
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1),
+          .faceTurn = FirstFaceTurn(seed) + index,
           .userIdx = kFirstNeighbourIdx + index,
           .guildIdx = GuildIdxOf(index, seed),
           .name = &Nth(Words().names, index)};
@@ -197,6 +200,7 @@ Seat FarSeat(std::uint64_t seed, int index) {
   int guild = 0;
   while (guild + 1 < kFarGuildCount && FarGuildFirst(guild + 1) <= index) ++guild;
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(kNeighbourCount + index) + 1),
+          .faceTurn = FirstFaceTurn(seed) + kNeighbourCount + index,
           .userIdx = kFirstFarNeighbourIdx + index,
           .guildIdx = kFirstFarGuildIdx + guild,
           .name = &Nth(Words().farNames, index)};
@@ -237,7 +241,7 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
   neighbour.battle_point = BattlePoint(neighbour.party);
-  neighbour.portrait_id = PortraitOf(tables, neighbour, dice);
+  neighbour.portrait_id = PortraitOf(tables, seat.faceTurn);
   return neighbour;
 }
 
