@@ -68,6 +68,17 @@ int RoundsFought(const Call& call, std::int64_t turn) {
 
 std::int64_t OwnGuildIdx(const Call& call) { return call.account.guild ? call.account.guild->guild_idx : 0; }
 
+// Entries close as the first round is drawn; each later round is drawn as the one before it is fought.
+std::int64_t DrawnAt(const Call& call, std::int64_t turn, int round) {
+  return round == 0 ? TurnStart(call, turn) + kReadySeconds : RoundEnd(call, turn, round - 1);
+}
+
+// A round's line-ups are those of its draw: who joined her guild since then waits for the next round, and a guild
+// she made since the entries closed waits for the next tournament.
+bool WasInGuildAt(const Call& call, std::int64_t at) {
+  return call.account.guild_member && call.account.guild_member->join_date <= at;
+}
+
 // She fights with her tournament party, or her usual one until she has set it.
 List<Ref<CharProto>> OwnParty(const Call& call) {
   auto party = PartyOf(call, PartyType::PARTY_GUILD_WAR);
@@ -112,16 +123,19 @@ struct BracketGuild {
   List<Ref<GuildWarMemberProto>> members;  // in entry order
 };
 
-List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world) {
+// With `drawnAt`, those who fight in the round drawn then; without, everyone, as the entry list shows them.
+List<Ref<GuildWarMemberProto>> OwnMembers(Call& call, const World& world, std::optional<std::int64_t> drawnAt = {}) {
   List<Ref<GuildWarMemberProto>> members;
   const auto party = OwnParty(call);
-  members.push_back(Share(GuildWarMemberProto{.member_idx = call.user.user_idx,
-                                              .member_name = call.user.user_name,
-                                              .portrait_id = call.user.portrait_id,
-                                              .battle_point = PartyBattlePoint(call, PartyType::PARTY_GUILD_WAR),
-                                              .char_count = party.Count(),
-                                              .lv = call.user.lv,
-                                              .job = JobOf(call, MainChar(call)->char_id)}));
+  if (!drawnAt || WasInGuildAt(call, *drawnAt)) {
+    members.push_back(Share(GuildWarMemberProto{.member_idx = call.user.user_idx,
+                                                .member_name = call.user.user_name,
+                                                .portrait_id = call.user.portrait_id,
+                                                .battle_point = PartyBattlePoint(call, PartyType::PARTY_GUILD_WAR),
+                                                .char_count = party.Count(),
+                                                .lv = call.user.lv,
+                                                .job = JobOf(call, MainChar(call)->char_id)}));
+  }
   for (const auto& mate : call.State<GuildState>().mates) {
     if (const Neighbour* neighbour = world.Person(mate->member_idx)) members.push_back(EntryOf(*neighbour));
   }
@@ -149,8 +163,11 @@ List<Ref<GuildWarMemberProto>> MembersOf(const World& world, const NeighbourGuil
   return members;
 }
 
-std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64_t guildIdx) {
-  if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) return BracketGuild{call.account.guild, OwnMembers(call, world)};
+std::optional<BracketGuild> FindGuild(Call& call, const World& world, std::int64_t guildIdx,
+                                      std::optional<std::int64_t> drawnAt = {}) {
+  if (guildIdx != 0 && guildIdx == OwnGuildIdx(call)) {
+    return BracketGuild{call.account.guild, OwnMembers(call, world, drawnAt)};
+  }
   const NeighbourGuild* other = world.Guild(guildIdx);
   if (!other) return std::nullopt;
   return BracketGuild{other->guild, MembersOf(world, *other)};
@@ -163,12 +180,14 @@ BracketGuild NeedGuild(Call& call, const World& world, std::int64_t guildIdx) {
 }
 
 // Her guild and as many others as fill the bracket, in an order of the week's own.
+// A neighbours' guild that she joined after the entries closed is in as it entered, without her.
 List<Ref<GuildProto>> DrawEntrants(Call& call, const World& world, std::int64_t turn) {
   List<Ref<GuildProto>> entrants;
-  if (call.account.guild) entrants.push_back(call.account.guild);
+  const bool entered = call.account.guild && WasInGuildAt(call, DrawnAt(call, turn, 0));
+  if (entered) entrants.push_back(call.account.guild);
   for (const NeighbourGuild& other : world.guilds) {
     if (entrants.Count() == kBracketSize) break;
-    if (other.guild->guild_idx != OwnGuildIdx(call)) entrants.push_back(other.guild);
+    if (!entered || other.guild->guild_idx != OwnGuildIdx(call)) entrants.push_back(other.guild);
   }
   std::uint64_t dice = Mix(NeighbourSeed(call) ^ static_cast<std::uint64_t>(turn));
   for (int i = entrants.Count() - 1; i > 0; --i) {
@@ -223,10 +242,12 @@ Battle BattleOf(Call& call, const World& world, const GuildWarMatchProto& match,
 
 // Member against member in entry order; the match goes to the guild that won more. A battle that runs out of turns
 // is the defender's, and so is a draw, or a match that nobody could be sent to.
-Ref<GuildWarMatchBattles> FightMatch(Call& call, const World& world, GuildWarMatchProto& match) {
+Ref<GuildWarMatchBattles> FightMatch(Call& call, const World& world, std::int64_t turn, int round,
+                                     GuildWarMatchProto& match) {
   auto fought = Share(GuildWarMatchBattles{.match_idx = match.match_idx});
-  const auto attackers = FindGuild(call, world, match.attack_guild_idx);
-  const auto defenders = FindGuild(call, world, match.defense_guild_idx);
+  const std::int64_t drawnAt = DrawnAt(call, turn, round);
+  const auto attackers = FindGuild(call, world, match.attack_guild_idx, drawnAt);
+  const auto defenders = FindGuild(call, world, match.defense_guild_idx, drawnAt);
   int attackWins = 0;
   int defenseWins = 0;
   const int count =
@@ -273,7 +294,7 @@ void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<Gui
     const bool pending = std::ranges::any_of(
         current, [](const auto& match) { return match->match_result == BattleResult::BATTLE_RESULT_NONE; });
     if (!pending) continue;
-    for (const auto& match : current) battles.push_back(FightMatch(call, world, *match));
+    for (const auto& match : current) battles.push_back(FightMatch(call, world, turn, round, *match));
     if (round + 1 == kRoundCount) break;
     for (int slot = 1; slot * 2 <= current.Count(); ++slot) {
       const auto& left = *current[slot * 2 - 2];

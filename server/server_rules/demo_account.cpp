@@ -31,6 +31,8 @@ constexpr int kWornGrade = 6;
 constexpr int kDaysPlayed = 3;
 // Over by the time it first slides out, or it would lurk off screen, take a back press and come again.
 constexpr int kWelcomeSeconds = 4;
+// She has led her guild for weeks, so that this week's and last week's tournaments hold it.
+constexpr std::int64_t kDemoGuildAge = 28 * kSecondsPerDay;
 
 template <class Table>
 auto LastRow(const Table& table) {
@@ -215,7 +217,7 @@ void FoundGuild(Call& call) {
                                                      .member_idx = user.user_idx,
                                                      .member_grade = GuildGradeType::GUILD_GRADE_LEADER,
                                                      .contribute = 340,
-                                                     .join_date = call.account.created_at,
+                                                     .join_date = call.account.created_at - kDemoGuildAge,
                                                      .member_name = user.user_name,
                                                      .portrait_id = user.portrait_id,
                                                      .lv = user.lv,

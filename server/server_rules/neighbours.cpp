@@ -39,7 +39,6 @@ constexpr int kLevelsPerAwakening = 20;
 constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
 constexpr int kContributionPerLevel = 15;
 constexpr int kMembersForSubLeader = 4;
-constexpr int kDaughterPortraitEvery = 4;
 
 class Dice {
  public:
@@ -157,15 +156,14 @@ void GatherParty(Call& scratch, Dice& dice) {
   }
 }
 
-// As a player picks hers from the friends she has met: most show the party's lead friend, a few their daughter.
-int PortraitOf(const KeTableSet& tables, const Neighbour& neighbour, Dice& dice) {
-  const bool showsDaughter = dice.Below(kDaughterPortraitEvery) == 0 || neighbour.party.Count() < 2;
-  const int shown = neighbour.party[showsDaughter ? 0 : 1]->char_id;
-  const auto row = tables.Portrait().Find([&](const auto& candidate) {
-    return candidate->Char == shown && (candidate->Job == 0 || candidate->Job == neighbour.main_job);
+// A face of their own, never the daughter's that the player sees as hers: the friends' faces dealt round everyone in
+// turn, so that faces side by side differ and none is worn by many more than another.
+int PortraitOf(const KeTableSet& tables, int turn) {
+  const auto friends = tables.Portrait().FindAll([&](const auto& row) {
+    const auto character = tables.Character()[row->Char];
+    return character && character->Type == CharType::CT_CHAR_SUB;
   });
-  const auto fallback = tables.Portrait().Find([&](const auto& candidate) { return candidate->Char == shown; });
-  return row ? row->Id : fallback ? fallback->Id : 0;
+  return friends.empty() ? 0 : friends[turn % friends.Count()]->Id;
 }
 
 int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
@@ -179,13 +177,19 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
 // Who someone is before her party is made: the neighbours' dice and the far people's differ by their place.
 struct Seat {
   std::uint64_t dice = 0;
+  // Where the dealing of faces reaches this one.
+  int faceTurn = 0;
   std::int64_t userIdx = 0;
   std::int64_t guildIdx = 0;
   const std::string* name = nullptr;
 };
 
+// Each world deals its faces from a place of its own.
+int FirstFaceTurn(std::uint64_t seed) { return static_cast<int>(Mix(seed) % 1000); }
+
 Seat NearSeat(std::uint64_t seed, int index) {
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1),
+          .faceTurn = FirstFaceTurn(seed) + index,
           .userIdx = kFirstNeighbourIdx + index,
           .guildIdx = GuildIdxOf(index, seed),
           .name = &Nth(Words().names, index)};
@@ -196,6 +200,7 @@ Seat FarSeat(std::uint64_t seed, int index) {
   int guild = 0;
   while (guild + 1 < kFarGuildCount && FarGuildFirst(guild + 1) <= index) ++guild;
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(kNeighbourCount + index) + 1),
+          .faceTurn = FirstFaceTurn(seed) + kNeighbourCount + index,
           .userIdx = kFirstFarNeighbourIdx + index,
           .guildIdx = kFirstFarGuildIdx + guild,
           .name = &Nth(Words().farNames, index)};
@@ -236,7 +241,7 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
   neighbour.battle_point = BattlePoint(neighbour.party);
-  neighbour.portrait_id = PortraitOf(tables, neighbour, dice);
+  neighbour.portrait_id = PortraitOf(tables, seat.faceTurn);
   return neighbour;
 }
 

@@ -1,8 +1,12 @@
 #include "missions/countdown.h"
 
 #include "core/time/time.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/async/wait.h"
 #include "engine/render/text.h"
+#include "shared_rules/daily_tickets.h"
+#include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "ui/utils/texts.h"
 
@@ -21,6 +25,16 @@ Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEn
 Routine CountDownToNextDay(Handle<Text> label, int textId) {
   while (true) {
     label->SetText(GetString(textId, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
+    co_await Delay(1);
+  }
+}
+
+Routine CountDownToRefill(Handle<Text> label, int textId, TokenType type) {
+  while (true) {
+    const ReactiveProperty<int>* held = KeDataManager::Instance().User->Ticket(type);
+    const int allowance = DailyTickets(KeTableManager::Instance(), type, KeDataManager::Instance().User->VipLv.Value());
+    const bool full = held && held->Value() >= allowance;
+    label->SetText(full ? "" : GetString(textId, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
     co_await Delay(1);
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/async/routine.h"
 #include "engine/scene/object.h"
 #include "engine/text/date_time.h"
+#include "protocol/core/enums.h"
 
 namespace kest {
 
@@ -15,5 +16,8 @@ Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEn
 
 // Shows the time left until the next day every second, through the text `textId`, which takes it as its first value.
 Routine CountDownToNextDay(Handle<Text> label, int textId);
+// The same for the day's tickets of a kind, whose refill is news only while they are short of the day's allowance: a
+// full counter shows nothing.
+Routine CountDownToRefill(Handle<Text> label, int textId, TokenType type);
 
 }  // namespace kest

@@ -258,6 +258,26 @@ TEST_F(BattlePlayback, OnlyAlliesHaveCutInsAndABossFallsWithOne) {
   EXPECT_FALSE(Hud(Enemy3)->isVisibility());
 }
 
+// However much life it had, a fallen fighter's number reads 0 before its panel hides.
+TEST_F(BattlePlayback, AFallenFightersLifeReachesZeroWhileItIsShown) {
+  for (const float life : {40.0f, 1500.0f}) {
+    SCOPED_TRACE(life);
+    auto record = OneTurn({Action(Ally1, kSlash, {{{.actor_type = Enemy1, .life_dmg = life, .dead = true}}})});
+    record->enemy_list.front()->life = record->enemy_list.front()->life_play = life;
+    Begin(record);
+    const Handle<KeUISBattleActorInfo> hud = Hud(Enemy1);
+    const Handle<Text> label = hud->GetNode()->Find("Info/Panel/Life/Text")->Get<Text>();
+    WaitUntil(HasHP(Enemy1, 0));
+    std::string last;
+    for (int frame = 0; frame < 600 && hud->isVisibility(); ++frame) {
+      last = label->PlainText();
+      Frame();
+    }
+    EXPECT_FALSE(hud->isVisibility());
+    EXPECT_EQ(last, "0");
+  }
+}
+
 TEST_F(BattlePlayback, EachKindOfHitHasItsTextsAndLines) {
   struct Case {
     BattleTargetProto hit;

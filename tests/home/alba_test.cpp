@@ -47,7 +47,58 @@ class Alba : public test::GameTest {
     Wait("Alba_Main");
   }
   EAlbaStatus StatusOf(int location) { return Data().AlbaData->AlbaStatus(location); }
+
+  // Every party holds the first friends free of jobs, so that a placement by order alone would send them; one
+  // friend after them is in no party, and the other free ones are gone. Returns that one.
+  int LoginWithOneIdleFriend() {
+    int idle = 0;
+    LoginWithBakeryDone([&](server::Call& call) {
+      List<int> working;
+      for (const auto& job : call.account.alba_list) {
+        working.insert(working.end(), job->char_id_list.begin(), job->char_id_list.end());
+      }
+      const int size =
+          FindBy(call.account.party_info, &PartyProto::party_type, PartyType::PARTY_NORMAL)->char_id_list.Count();
+      List<int> party;
+      std::erase_if(call.account.sub_char_info, [&](const auto& each) {
+        const int id = each->char_id;
+        if (working.Contains(id)) return false;
+        if (party.Count() < size) {
+          party.push_back(id);
+          return false;
+        }
+        if (idle != 0) return true;
+        idle = id;
+        return false;
+      });
+      for (const auto& saved : call.account.party_info) saved->char_id_list = party;
+    });
+    return idle;
+  }
 };
+
+// "Send idle friends to work": both ways of placing them by themselves pass over anyone a party counts on.
+TEST_F(Alba, AutoPlaceSendsOnlyFriendsInNoParty) {
+  const int idle = LoginWithOneIdleFriend();
+  ASSERT_NE(idle, 0);
+  OpenJobs();
+  Tap("Location2");
+  Tap("AutoPlace");
+  Tap("Start");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list, List<int>{idle});
+}
+
+TEST_F(Alba, TheBatchWindowsAutoPlaceSendsOnlyFriendsInNoParty) {
+  const int idle = LoginWithOneIdleFriend();
+  ASSERT_NE(idle, 0);
+  OpenJobs();
+  Tap("OnClickAlbaEasyStart");
+  Tap("EasyAutoPlace");
+  Tap("StartAll");
+  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list, List<int>{idle});
+}
 
 TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
   LoginWithBakeryDone();

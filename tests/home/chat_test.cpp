@@ -86,14 +86,14 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
   WaitForText("and again");
 
   Tap("OnBtnOpenChatView");
-  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann(9000): and again"));
+  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann (9000): and again"));
   // A line that only sends an emoticon has no words for the head, which keeps the last that had some.
   Receive("Bo", "\u00aa2\u00aa");
   Step(0.2);
-  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann(9000): and again"));
+  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann (9000): and again"));
   Receive("Bo", "then words\u00aa2\u00aa");
   Step(0.2);
-  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo(9000): then words"));
+  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo (9000): then words"));
 }
 
 // The lobby's head of the chat cuts a long line short of the arrow that opens the chat.

@@ -14,6 +14,7 @@
 #include "items/icons/icon_item_equip.h"
 #include "items/inventory/grade_sell.h"
 #include "items/inventory/inven_main.h"
+#include "items/inventory/item_box.h"
 #include "items/inventory/sub_inven.h"
 #include "items/tooltips/jewel_slots.h"
 #include "items/tooltips/tooltip_item_equip.h"
@@ -28,9 +29,11 @@
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/reward_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "ui/scroll/sc_view.h"
+#include "ui/utils/items.h"
 
 namespace kest {
 namespace {
@@ -199,6 +202,12 @@ TEST_F(Bag, BoxesOpenWithTheirKeysAndAChosenPrize) {
   OpenMaterialTooltip(Data().Material->Get(kSelectBox));
   Tap("OnBtnUsedFunc1");
   Wait("Popup_SelectOpenBox");
+  // Each choice is named under its picture.
+  for (const int group : KeTableManager::Instance().ItemMat()[kSelectBox]->Param) {
+    const auto choice = KeUIItemSelectOpenBox::ChoiceOf(group);
+    ASSERT_TRUE(choice);
+    WaitForText(KeUIUtils::GetItemName(choice->Type, choice->Par));
+  }
   const int boxes = Held(kSelectBox);
   Tap("m_tgItem");
   Tap("OnBtn_Pick");

@@ -170,5 +170,56 @@ TEST_F(GuildWarServer, AnyBracketGuildShowsItsMembersAndTheirParties) {
   EXPECT_GT(ranking->turn_end_at, kStart);
 }
 
+using GuildWarNewcomer = test::ServerTest;
+
+// She joins a guild of the bracket two minutes before its round is fought: that round's line-up was drawn without
+// her, so her guild fights it without her, and she is on its list for the next.
+TEST_F(GuildWarNewcomer, FightsFromTheRoundDrawnAfterSheJoined) {
+  LogInNew();
+  const auto open = Game().Read([](Call& call) {
+    List<std::int64_t> idxs;
+    for (const auto& other : NeighbourGuilds(call)) {
+      const GuildProto& guild = *other.guild;
+      if (guild.auto_join && !guild.is_cond_battle_point && guild.member_cnt < guild.max_member_cnt)
+        idxs.push_back(guild.guild_idx);
+    }
+    return idxs;
+  });
+  // The first round to come that a guild she may join at once still has to fight.
+  std::int64_t now = kStart;
+  Ref<GuildWarMatchProto> pending;
+  std::int64_t chosen = 0;
+  for (int tries = 0; tries < 12 && !pending; ++tries) {
+    const auto info = Ok(GuildWarInfoReq{});
+    for (const auto& match : info->match_list) {
+      if (match->match_result != BattleResult::BATTLE_RESULT_NONE || pending) continue;
+      for (const std::int64_t idx : {match->attack_guild_idx, match->defense_guild_idx}) {
+        if (!pending && open.Contains(idx)) std::tie(pending, chosen) = std::pair{match, idx};
+      }
+    }
+    if (pending) {
+      PassSeconds(static_cast<double>(info->next_round_time - now - 120));
+      now = info->next_round_time - 120;
+    } else {
+      PassSeconds(static_cast<double>(info->next_round_time - now + 1));
+      now = info->next_round_time + 1;
+    }
+  }
+  ASSERT_TRUE(pending) << "no round to come holds a guild that takes anyone";
+
+  ASSERT_EQ(Ok(GuildApplyReq{.guild_idx = chosen})->guild_idx, chosen);
+  const std::int64_t self = Game().Read([](Call& call) { return call.user.user_idx; });
+  PassSeconds(180);
+  Ok(GuildWarInfoReq{});
+  const auto battles = Ok(GuildWarBattleInfoReq{.match_idx = static_cast<int>(pending->match_idx)})->battle_list;
+  ASSERT_FALSE(battles.empty());
+  for (const auto& battle : battles) {
+    EXPECT_NE(battle->attack_member_idx, self);
+    EXPECT_NE(battle->defense_member_idx, self);
+  }
+  const auto entries = Ok(GuildWarMemberInfoReq{.guild_idx = chosen})->member_list;
+  EXPECT_TRUE(std::ranges::any_of(entries, [&](const auto& member) { return member->member_idx == self; }));
+}
+
 }  // namespace
 }  // namespace kest::server

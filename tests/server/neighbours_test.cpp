@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <ranges>
 #include <set>
 
 #include "engine/text/strings.h"
@@ -86,21 +88,29 @@ TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
   });
 }
 
-// As players pick theirs from the friends they have met: most show their party's lead friend, a few their daughter.
-TEST_F(Neighbours, MostWearTheirLeadFriendsFace) {
+// None wears the daughter's face, which the player knows as hers; the friends' faces go round, so that neighbours side
+// by side differ and no face is worn by many more than another.
+TEST_F(Neighbours, WearFriendsFacesInTurn) {
   LogInDemo();
   Game().Edit([&](Call& call) {
-    int friends = 0;
-    for (const Neighbour& neighbour : server::Neighbours(call)) {
-      SCOPED_TRACE(neighbour.user_name);
-      const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
-      ASSERT_TRUE(portrait);
-      if (portrait->Char == neighbour.party.front()->char_id) continue;
-      ++friends;
-      ASSERT_GT(neighbour.party.Count(), 1);
-      EXPECT_EQ(portrait->Char, neighbour.party[1]->char_id);
+    const int friends =
+        call.tables.Character().FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; }).Count();
+    for (const auto& people : {SharedNeighbours(call), SharedFarNeighbours(call)}) {
+      std::map<int, int> worn;
+      int previous = 0;
+      for (const Neighbour& neighbour : *people) {
+        SCOPED_TRACE(neighbour.user_name);
+        const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
+        ASSERT_TRUE(portrait);
+        EXPECT_EQ(call.tables.Character()[portrait->Char]->Type, CharType::CT_CHAR_SUB);
+        EXPECT_NE(portrait->Id, previous);
+        previous = portrait->Id;
+        ++worn[portrait->Id];
+      }
+      const auto [fewest, most] = std::ranges::minmax(worn | std::views::values);
+      EXPECT_LE(most - fewest, 1);
+      EXPECT_EQ(static_cast<int>(worn.size()), std::min(friends, people->Count()));
     }
-    EXPECT_GT(friends * 2, kNeighbourCount);
   });
 }
 

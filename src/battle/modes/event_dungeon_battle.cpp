@@ -9,6 +9,7 @@
 #include "data/new_mark_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "missions/story/event_story_mode.h"
 #include "net/api_server.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/event_dungeon.h"
@@ -37,11 +38,16 @@ Task<> HomeInfoAsync() {
   if (result == KTResult::KTR_SUCCESS) KeDataManager::Instance().NewMark->Update(res->new_mark_info);
 }
 
+// "Read it now?" reads the chapter that the stage opened, over the chapters' list that it returns to.
 void OfferStory(int stageId) {
   const auto& stories = KeTableManager::Instance().EventStoryMode();
-  if (!stories.Find([stageId](const auto& row) { return row->ReqStage == stageId; })) return;
-  KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextReadTheStory), EMessageBox::Ok_Cancel,
-                            [] { KeUIManager::Instance().OpenBody(KeDefine::UI_EVENT_STORYMODE_MAIN); });
+  const auto chapter = stories.Find([stageId](const auto& row) { return row->ReqStage == stageId; });
+  if (!chapter) return;
+  KeUIUtils::DrawMessageBox(
+      GetString(kTextNotice), GetString(kTextReadTheStory), EMessageBox::Ok_Cancel, [id = chapter->Id] {
+        const auto list = KeUIManager::Instance().OpenBody<KeUIEventStoryMode>(KeDefine::UI_EVENT_STORYMODE_MAIN);
+        if (list) list->ReadChapter(id);
+      });
 }
 
 // A stage won before may be skipped.

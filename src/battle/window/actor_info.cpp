@@ -1,5 +1,8 @@
 #include "battle/window/actor_info.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "assets/asset_manager.h"
 #include "battle/field/battle_actor.h"
 #include "battle/window/buff_icon.h"
@@ -33,13 +36,19 @@ KEST_REGISTER(KeUISBattleActorInfo, Component) {
 
 bool GlideBar(Slider& bar, float target) {
   constexpr float kGapsPerSecond = 4;
+  // The tail of the glide goes at least this share of the bar a second, so that a fallen fighter's bar and number
+  // reach 0 within a second, before the panel hides, and never crawl along the last few points.
+  constexpr float kLeastBarsPerSecond = 0.5f;
   constexpr float kCloseEnough = 0.1f;
   const float value = bar.Value();
   const float seconds = Clock::DeltaTime();
   if (value == target || seconds <= 0) return false;
+  const float gap = target - value;
+  const float step = std::max(std::abs(gap) * Clamp01(kGapsPerSecond * seconds),
+                              kLeastBarsPerSecond * std::max(bar.MaxValue(), 0.0f) * seconds);
   // A step can be too small for a float to tell, long before a large value is close.
-  const float next = Lerp(value, target, Clamp01(kGapsPerSecond * seconds));
-  bar.SetValue(std::abs(target - value) <= kCloseEnough || next == value ? target : next);
+  const float next = value + std::copysign(std::min(step, std::abs(gap)), gap);
+  bar.SetValue(std::abs(gap) <= kCloseEnough || next == value ? target : next);
   return true;
 }
 

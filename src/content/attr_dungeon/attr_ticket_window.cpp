@@ -37,7 +37,7 @@ void KeUIAttrTicketWindow::OnSetupView() {
 
 void KeUIAttrTicketWindow::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextNextDayIn));
+  StartRoutine(CountDownToRefill(m_txRefreshTimer, kTextNextDayIn, TokenType::DayDungeon));
 }
 
 }  // namespace kest

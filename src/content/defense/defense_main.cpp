@@ -72,7 +72,9 @@ void ShowDefenseTickets(Handle<Text> text, int count) {
   text->SetText(GetString(kTextTickets, GetString(kTextCountOfMax, ToNumberString(count), daily)));
 }
 
-Routine DefenseRefreshTimer(Handle<Text> text) { return CountDownToNextDay(std::move(text), kTextRefillIn); }
+Routine DefenseRefreshTimer(Handle<Text> text) {
+  return CountDownToRefill(std::move(text), kTextRefillIn, TokenType::DefenseWar);
+}
 
 KEST_REGISTER(KeUIDefenseMain, KeUIWindow) {
   KEST_FIELDS(worldView, stageView, worldMapSpotList, dimMapList, uiMap, m_trStageSpotRoot, m_trStageLineRoot,

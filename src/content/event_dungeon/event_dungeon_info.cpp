@@ -121,7 +121,7 @@ Routine KeUIEventDungeonInfo::UpdateTicketTime() {
 }
 
 KEST_REGISTER(KeUIEventDungeonInfoCell, KeAssetUI) {
-  KEST_FIELDS(m_goClear, m_goLock, m_txName);
+  KEST_FIELDS(m_goClear, m_goLock, m_goEnter, m_goEnterLocked, m_txName);
   KEST_HANDLERS(OnBtnEnterEventDungeon, OnBtnEventDungeonReward);
 }
 
@@ -133,7 +133,10 @@ void KeUIEventDungeonInfoCell::ShowStage(Ref<KeTableEventDungeonStageData> stage
   const int cleared = Dungeon().GetStateByGrpId(m_stageData->EventDungeonGrp);
   isClear = m_stageData->Step <= cleared;
   m_goClear->SetActive(isClear);
-  m_goLock->SetActive(m_stageData->Step > cleared + 1);
+  const bool locked = m_stageData->Step > cleared + 1;
+  m_goLock->SetActive(locked);
+  m_goEnter->SetActive(!locked);
+  m_goEnterLocked->SetActive(locked);
 }
 
 void KeUIEventDungeonInfoCell::OnBtnEventDungeonReward() {

@@ -79,6 +79,9 @@ class KeUIEventDungeonInfoCell : public KeAssetUI {
 
   Handle<Node> m_goClear;
   Handle<Node> m_goLock;
+  // A locked stage's button says so in place of "Enter", and a tap on it says what opens the stage.
+  Handle<Node> m_goEnter;
+  Handle<Node> m_goEnterLocked;
   Handle<Text> m_txName;
   Ref<KeTableEventDungeonStageData> m_stageData;
   bool isBoss = false;

@@ -41,7 +41,7 @@ void KeUIBossTicketWindow::OnSetupView() {
 
 void KeUIBossTicketWindow::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextRefillIn));
+  StartRoutine(CountDownToRefill(m_txRefreshTimer, kTextRefillIn, TokenType::Boss));
 }
 
 }  // namespace kest

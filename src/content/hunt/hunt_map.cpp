@@ -16,6 +16,7 @@
 #include "engine/scene/bindings.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "ui/animation/tweens.h"
@@ -28,6 +29,7 @@ namespace kest {
 namespace {
 
 constexpr int kTextWorldMap = 2003096;
+constexpr int kTextDropsHere = 2003097;
 constexpr int kFirstCoveredGroup = 2;
 constexpr Color kBeatenBoss = Color::FromBytes(0xff, 0xff, 0xff);
 constexpr Color kUnbeatenBoss = Color::FromBytes(0x5f, 0x5f, 0x60);
@@ -38,11 +40,14 @@ Handle<Node> Take(std::string_view path, Handle<Node> parent, int number) {
   return part;
 }
 
-// Grows the piece's icon on a world spot, or hides it for the id 0.
+// Grows the piece's icon on a world spot, named so that the face says what it is, or hides both for the id 0.
 void ShowPiece(Handle<Node> spot, int pieceId) {
   const Handle<Node> frame = spot->Find("IconShadow");
+  const auto piece = KeTableManager::Instance().ItemPieceChar()[pieceId];
   frame->SetActive(pieceId != 0);
+  spot->Find("PieceCap")->SetActive(piece != nullptr);
   if (pieceId == 0) return;
+  if (piece) spot->Find("PieceCap/Text")->Get<Text>()->SetText(GetString(kTextDropsHere, GetString(piece->Name)));
   HuntProgress::ShowCharPiece(pieceId, frame->Find("Icon")->Get<Image>());
   frame->SetScale({0, 0});
   frame->Get<KeTweenScale>()->TweenPlay();

@@ -124,7 +124,7 @@ void KeUIPartyRaidMain::OnStart() {
 
 void KeUIPartyRaidMain::OnEnable() {
   KeUIWindow::OnEnable();
-  StartRoutine(CountDownToNextDay(m_txRefreshTimer, kTextRefillIn));
+  StartRoutine(CountDownToRefill(m_txRefreshTimer, kTextRefillIn, TokenType::PartyRaid));
 }
 
 void KeUIPartyRaidMain::OnSetupView() {

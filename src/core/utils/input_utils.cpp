@@ -14,6 +14,7 @@ constexpr int kTextTooShort = 2002622;
 constexpr int kTextTooLong = 2000067;
 constexpr int kTextForbidden = 2000222;
 constexpr int kTextOnlyDigits = 2000220;
+constexpr int kTextNoSpaces = 2000223;
 
 struct CodeRange {
   char32_t first;
@@ -28,6 +29,8 @@ constexpr CodeRange kNameCharacters[] = {{'0', '9'},       {'A', 'Z'},       {'a
 // letters; card, star and box symbols.
 constexpr CodeRange kIntroductionMarks[] = {{'\n', '\n'},     {' ', '/'},       {':', '@'},       {0x3131, 0x3164},
                                             {0x2660, 0x266C}, {0x2605, 0x2606}, {0x25A0, 0x25A9}, {0x25C6, 0x25C9}};
+
+bool IsSpace(char32_t code) { return code == ' ' || code == 0x00A0 || code == 0x3000; }
 
 bool IsIn(std::span<const CodeRange> ranges, char32_t code) {
   return std::ranges::any_of(ranges, [code](CodeRange range) { return code >= range.first && code <= range.last; });
@@ -84,7 +87,11 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
   if (length < limits.min) return GetString(kTextTooShort);
   if (limits.max != 0 && length > limits.max) return GetString(kTextTooLong);
   if (const auto banned = FindBanText(inputText, inputRule)) return GetString(kTextForbidden) + "(" + *banned + ")";
-  if (!HasOnlyAllowedCharacters(inputText, inputRule)) return GetString(kTextForbidden);
+  if (!HasOnlyAllowedCharacters(inputText, inputRule)) {
+    // The name's hint asks for no spaces, so a space is refused in those words.
+    const bool spaced = IsName(inputRule) && std::ranges::any_of(ToUtf32(inputText), IsSpace);
+    return GetString(spaced ? kTextNoSpaces : kTextForbidden);
+  }
   if (IsName(inputRule) && IsNumber(inputText)) return GetString(kTextOnlyDigits);
   return std::nullopt;
 }

@@ -31,6 +31,8 @@ constexpr int kGuildNumberText = 2000808;
 constexpr int kAutoJoinText = 2000609;
 constexpr int kChosenJoinText = 2000610;
 constexpr int kLeastBattlePointText = 2000687;
+// How to join, then what power it asks: two phrases, set apart as such rather than as a count's "/".
+constexpr int kJoinRuleText = 2000611;
 constexpr int kAnyBattlePointText = 2000688;
 constexpr int kCancelAskText = 2000685;
 constexpr int kDoneText = 2000697;
@@ -78,7 +80,7 @@ void KeUISGuildJoinItem::SetGuild() {
   const std::string battlePoint = guild.is_cond_battle_point
                                       ? GetString(kLeastBattlePointText, ToNumberString(guild.cond_battle_point))
                                       : GetString(kAnyBattlePointText);
-  m_txGulidJoinRule->SetText(GetString(kPairText, join, battlePoint));
+  m_txGulidJoinRule->SetText(GetString(kJoinRuleText, join, battlePoint));
   m_txGulidIntroduce->SetText(KeUIUtils::PlayerText(guild.introduce));
 }
 

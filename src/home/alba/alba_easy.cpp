@@ -28,6 +28,7 @@
 #include "tables/client/text.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -273,8 +274,11 @@ void KeUISAlbaEasyItem::OnClickAutoPlace() {
   const auto batch = OpenBatch();
   if (batch) batch->UpdateAlbaStartList(tableAlbaData->Location, {});
 
+  // Only idle friends are sent: one that a party counts on stays for its fights.
+  const auto partyCounts = KeUIUtils::BattlePartyCounts();
   const auto pool = subChars.Where([&](const auto& character) {
-    return !(batch && batch->GetIsSelectedChar(character->CharId)) && !Jobs().IsAlbaByCharId(character->CharId);
+    return !(batch && batch->GetIsSelectedChar(character->CharId)) && !Jobs().IsAlbaByCharId(character->CharId) &&
+           !partyCounts.contains(character->CharId);
   });
   const auto& row = tableAlbaData;
   List<Ref<KeCharData>> chosen;

@@ -34,6 +34,7 @@
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
@@ -268,6 +269,9 @@ void KeUIAlbaWork::OnBtnAutoPlace() {
   for (const auto& icon : arrIconChar) icon->InitIcon();
 
   const auto& row = m_TableAlba;
+  // Only idle friends are sent: one that a party counts on stays for its fights.
+  const auto partyCounts = KeUIUtils::BattlePartyCounts();
+  const auto idle = [&](const Ref<KeCharData>& character) { return !partyCounts.contains(character->CharId); };
   List<Ref<KeCharData>> chosen;
   bool statMet = row->StatVal == 0;
   int attr = 0;
@@ -275,7 +279,8 @@ void KeUIAlbaWork::OnBtnAutoPlace() {
   for (const int need : rank->CharSub) {
     if (need == kNoSlot) continue;
     auto candidates = subChars.Where([&](const auto& character) {
-      return character->AwakenLv >= need && !Jobs().IsAlbaByCharId(character->CharId) && !chosen.Contains(character);
+      return character->AwakenLv >= need && !Jobs().IsAlbaByCharId(character->CharId) && !chosen.Contains(character) &&
+             idle(character);
     });
     if (candidates.empty()) continue;
     if (!statMet || attr < row->AttrVal || job < row->JobVal) {

@@ -36,8 +36,9 @@ std::string ShortIdOf(const ChatMessageNoti& message) { return std::to_string(me
 
 }  // namespace
 
+// The short number sets apart two players of one name; set off from the name and tinted, it reads as a tag.
 std::string ChatSenderName(const ChatMessageNoti& message) {
-  return KeUIUtils::PlayerText(message.user_name) + "(" + ShortIdOf(message) + ")";
+  return KeUIUtils::PlayerText(message.user_name) + " <color=#c273c4>(" + ShortIdOf(message) + ")</color>";
 }
 
 KEST_REGISTER(KeUISChatMsgBase, KeAssetUI) {

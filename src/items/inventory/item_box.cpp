@@ -54,6 +54,8 @@ Handle<KeUIItemSelectOpenBox> KeUIItemSelectOpenBox::Init(Ref<KeTableItemMatData
     const auto icon =
         KeUIUtils::CreateItemIcon(choice->Type, choice->Par, -1, m_trItemRoot[i], EItemIconOptions::StyleSubInfoGray);
     if (!icon) continue;
+    // Faces alone do not say who is who: each choice is named.
+    KeUIUtils::SetIconActiveOptions(icon, choice->Type, EIconActiveOptions::ShowName);
     if (const auto base = icon->Get<KeUIIcon>()) {
       base->SetOnClick([self = Handle<KeUIItemSelectOpenBox>(this)](Handle<KeUIIcon> clicked) {
         if (self) self->OnBtn_Select(clicked);

@@ -108,6 +108,10 @@ void KeUIEventStoryMode::OnBtnStoryItem(Ref<KeTableEventStoryModeData> row) {
                                                    }));
 }
 
+void KeUIEventStoryMode::ReadChapter(int storyModeId) {
+  OnBtnStoryItem(KeTableManager::Instance().EventStoryMode()[storyModeId]);
+}
+
 Task<> KeUIEventStoryMode::EventStoryRewardAsync(int storyModeId) {
   const auto row = KeTableManager::Instance().EventStoryMode()[storyModeId];
   if (!row || Progress().LastRwdStep >= row->Step) co_return;

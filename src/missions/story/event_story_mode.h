@@ -28,6 +28,8 @@ class KeUIEventStoryMode : public KeUIWindow {
   Task<> EventStoryInfoAsync();
   // When the story player has played a chapter to its end; a chapter claimed before pays nothing again.
   Task<> EventStoryRewardAsync(int storyModeId);
+  // Plays the chapter over the list, as a tap on its cell does, for whoever offered it.
+  void ReadChapter(int storyModeId);
 
  private:
   void OnStart() override;

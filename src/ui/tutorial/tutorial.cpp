@@ -248,13 +248,15 @@ void KeUITutorial::OnBtn_Click() {
   if (row->ReqExit.empty()) KeUIFeatures::CheckTutorialStep();
 }
 
-// Null, with a warning, unless the pointer is over the step's control.
+// Null unless the pointer is over the step's control. A tap beside the highlight is the player's to make, not a fault:
+// it goes to the tutorial's debug tag, never to the warnings.
 Handle<Selectable> KeUITutorial::TappedTarget() const {
   const KeTableTutoStepData& row = *m_tableTutoStep;
   const std::string targetName = row.TargetBtn.empty() ? "" : Split(row.TargetBtn, '/').back();
   const auto miss = [&](std::string_view why) {
-    KeDebug::LogWarning(Format("[KeUITutorial/OnBtn_Click] Step: {0}, TargetObj: {1}, Target {2} not fount{3}", row.Id,
-                               row.TargetObj, targetName, why));
+    KeDebug::Log(Format("[KeUITutorial/OnBtn_Click] Step: {0}, TargetObj: {1}, Target {2} not fount{3}", row.Id,
+                        row.TargetObj, targetName, why),
+                 "Tutorial");
     return nullptr;
   };
 

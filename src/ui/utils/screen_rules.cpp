@@ -74,7 +74,7 @@ std::int64_t KeUIUtils::AttributeBattlePoint(int enemyAttrType, const Ref<KeChar
   return static_cast<std::int64_t>(std::clamp(static_cast<float>(points) * factor, -kLimit, kLimit));
 }
 
-void KeUIUtils::SortPartySet(List<Ref<KeCharData>>& characters) {
+std::map<int, int> KeUIUtils::BattlePartyCounts() {
   std::map<int, int> partyCount;
   for (int type = 1; type <= static_cast<int>(PartyType::PARTY_LAND_WAR_DEFENSE); ++type) {
     for (const int charId : KeDataManager::Instance().Party->Get(static_cast<PartyType>(type))) {
@@ -82,6 +82,11 @@ void KeUIUtils::SortPartySet(List<Ref<KeCharData>>& characters) {
       ++partyCount[charId];
     }
   }
+  return partyCount;
+}
+
+void KeUIUtils::SortPartySet(List<Ref<KeCharData>>& characters) {
+  std::map<int, int> partyCount = BattlePartyCounts();
   std::ranges::sort(characters, [&](const Ref<KeCharData>& x, const Ref<KeCharData>& y) {
     const int lead = partyCount[x->CharId] - partyCount[y->CharId];
     return lead != 0 ? lead > 0 : SortBattlePoint(x, y) < 0;

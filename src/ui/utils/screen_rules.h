@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "data/data_rules.h"
 #include "data/fwd.h"
@@ -37,6 +38,8 @@ bool IsEquipJob(const Ref<KeTableCharacterData>& character, const Ref<KeTableIte
 
 // The battle point, raised or lowered by how the character's attribute fares against the enemy's.
 std::int64_t AttributeBattlePoint(int enemyAttrType, const Ref<KeCharData>& character);
+// How many of the battle parties (the hunt's up to the land war's defence) each character stands in; absent for none.
+std::map<int, int> BattlePartyCounts();
 // Those in the most parties first, then as SortBattlePoint.
 void SortPartySet(List<Ref<KeCharData>>& characters);
 // Negative when `x` comes first: the higher battle point, then the higher id.

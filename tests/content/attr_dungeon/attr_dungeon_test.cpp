@@ -52,9 +52,15 @@ class AttrDungeon : public GameTest {
   static EBattleState State() { return Ui().Get<KeUIAttrBattle>()->m_BattleManager->CurrentState(); }
 };
 
-TEST_F(AttrDungeon, TheTicketBarCountsDownToTheNextDay) {
+// Short of the day's tickets, the bar counts down to the next day; full, it speaks of no refill.
+TEST_F(AttrDungeon, TheTicketBarCountsDownToTheNextDayWhileShort) {
   Tap("OnBtnQuest");
   Tap("AttrDungeon/Open");
+  WaitForText("3/3");
+  Linger(1.5);
+  EXPECT_FALSE(Visible("m_txRefreshTimer"));
+
+  Data().User->AttributeTicket.Set(Data().User->AttributeTicket.Value() - 1);
   const auto timer = Wait("m_txRefreshTimer")->Get<Text>();
   const auto shows = [] { return GetString(2001889, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())); };
   EXPECT_EQ(timer->PlainText(), shows());

@@ -6,10 +6,14 @@
 #include "data/content/event_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "missions/story/story_main.h"
 #include "protocol/core/home.h"
+#include "protocol/shop_event/event.h"
 #include "server/handlers/event_dungeon_state.h"
 #include "server/server_rules/events.h"
 #include "support/game_test.h"
+#include "tables/catalogue/mission_rows.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {
@@ -110,10 +114,32 @@ TEST_F(EventDungeon, AFirstClearOpensTheNextStepAndOffersTheFestivalStory) {
 
 TEST_F(EventDungeon, ALockedStageNamesTheOneThatOpensItAndOpensNothing) {
   OpenMeadow();
-  Tap("Step2/Enter");
+  EXPECT_FALSE(Visible("Step2/Enter")) << "a locked stage offers no live Enter";
+  EXPECT_FALSE(Visible("Step1/EnterLocked"));
+  Tap("Step2/EnterLocked");
   WaitForText("Clear “In the Hedge” first to open this stage.");
   EXPECT_FALSE(Ui().Get<KeUIEventDungeonPartySetting>());
   EXPECT_EQ(Hooks().Count<EventDungeonBattleInfoReq>(), 0);
+}
+
+// Yes to "Read it now?" reads the chapter that the clear opened, and leaves the chapters' list behind it.
+TEST_F(EventDungeon, ReadItNowReadsTheNewChapter) {
+  OpenMeadow();
+  const Disposable won = Win(1);
+  Tap("Step1/Enter");
+  Fight();
+  SeeResult();
+  WaitForText("A new chapter of the festival story is open");
+  Tap("Com_Msg_YesNo/Ok");
+  Tap("OnBtn_Skip");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return Hooks().Count<EventStoryRewardReq>() == 1; }, "the chapter read to its end");
+  const auto chapter =
+      KeTableManager::Instance().EventStoryMode().Find([](const auto& row) { return row->ReqStage == 1; });
+  ASSERT_TRUE(chapter);
+  EXPECT_EQ(Hooks().Last<EventStoryRewardReq>()->story_mode_id, chapter->Id);
+  WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+  EXPECT_TRUE(Visible("EventStoryMode_Main"));
 }
 
 TEST_F(EventDungeon, UsedUpTriesKeepThePartyClosed) {

@@ -80,6 +80,9 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   Tap("OnBtnBattle");
   Tap("HuntMap");
   WaitForText("Willow Lake");
+  // On the valley, the beaten ground's friend face says what it stands for.
+  Tap("OnClickChangeView");
+  WaitForText("Pip's Piece drops here");
 }
 
 // The server settled the fight as it began; a game ended in the middle of it tells the outcome at the next login, once.

@@ -17,6 +17,10 @@
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
+#include "ui/utils/texts.h"
 
 namespace kest::test {
 namespace {
@@ -61,32 +65,41 @@ class PartyRaidCountdowns : public GameTest {
 };
 
 // Slot 1 counts to the next whole hour, slots 2 to 5 to the next of every third hour from midnight, the tickets to
-// midnight; all on the base time zone. Half a second past the minute keeps each line within its minute for a while.
+// midnight while they are short of the day's, and not at all once a new day has filled them; all on the base time zone.
+// Half a second past the minute keeps each line within its minute for a while.
 TEST_F(PartyRaidCountdowns, EachLineCountsToItsOwnTurn) {
   struct Case {
     int hour, minute;
-    std::string_view firstSlot, otherSlots, refill;
+    std::string_view firstSlot, otherSlots;
   };
   const Case cases[] = {
-      {22, 30, "Next raid in 29m", "Next raid in 01h 29m", "Refill in 01h 29m"},
-      {0, 10, "Next raid in 49m", "Next raid in 02h 49m", "Refill in 23h 49m"},
-      {14, 45, "Next raid in 14m", "Next raid in 14m", "Refill in 09h 14m"},
+      {22, 30, "Next raid in 29m", "Next raid in 01h 29m"},
+      {0, 10, "Next raid in 49m", "Next raid in 02h 49m"},
+      {14, 45, "Next raid in 14m", "Next raid in 14m"},
   };
-  Login();
+  // One short of the day's tickets.
+  LoginWith([](server::Call& call) {
+    SpendToken(call, TokenType::PartyRaid,
+               TokenCount(call, TokenType::PartyRaid) - call.constants.PartyRaid_BasicChallenge + 1);
+    (void)call.TakeChanges();
+  });
+  const int dailyTickets = KeTableManager::Instance().GameConstant()->PartyRaid_BasicChallenge;
   Tap("OnBtnQuest");
   Tap("PartyRaid/Open");
   Wait("Slot0");
+  const std::string refill = GetString(2001888, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay()));
+  WaitUntil([&] { return TextOf("m_txRefreshTimer") == refill; }, refill);
   for (const Case& c : cases) {
     const DateTime now = KeTime::NowOnBaseTimeZone();
     const DateTime at = now.Date().AddDays(1).AddHours(c.hour).AddMinutes(c.minute).AddSeconds(0.5);
     Clock::SetUtcSeconds(Clock::UtcSeconds() + (at - now).TotalSeconds());
-    const std::string lines =
-        std::string(c.firstSlot) + " | " + std::string(c.otherSlots) + " | " + std::string(c.refill);
+    const std::string lines = std::string(c.firstSlot) + " | " + std::string(c.otherSlots) + " | no refill";
+    // The new day has filled the tickets, and a full counter says nothing of a refill.
     WaitUntil(
         [&] {
           return TextOf("m_txRemainTimeSlot1").starts_with(c.firstSlot) &&
-                 TextOf("m_txRemainTimeOther").starts_with(c.otherSlots) &&
-                 TextOf("m_txRefreshTimer").starts_with(c.refill);
+                 TextOf("m_txRemainTimeOther").starts_with(c.otherSlots) && TextOf("m_txRefreshTimer").empty() &&
+                 Data().User->PartyRaidTicket.Value() >= dailyTickets;
         },
         lines);
   }

@@ -1,4 +1,6 @@
 #include "ui/tutorial/tutorial.h"
+
+#include "engine/base/log.h"
 #include "engine/widgets/button.h"
 #include "net/api_server.h"
 #include "support/window_test.h"
@@ -37,12 +39,16 @@ TEST_F(TutorialOverlayTest, MarksItsTargetAndLetsOnlyThatTapThrough) {
   EXPECT_NEAR((CenterOf("Focus") - CenterOf("Window/BtnNo")).Length(), 0, 0.1);
   EXPECT_FALSE(step->Find("Lesson/Absent")->IsActive());
 
+  // A tap beside the highlight is ignored quietly: the player did nothing wrong.
+  int warnings = 0;
+  const LogListener listener([&warnings](LogLevel level, std::string_view) { warnings += level != LogLevel::Info; });
   for (const char* label : {"Yes", "No"}) {
     EXPECT_FALSE(overlay->IsStepCompleted());
     PointerDown(CenterOf(label));
     PointerUp();
   }
   EXPECT_EQ(tapped, "BtnNo");
+  EXPECT_EQ(warnings, 0);
   EXPECT_TRUE(overlay->IsStepCompleted());
   EXPECT_FALSE(step->IsActive());
 }
