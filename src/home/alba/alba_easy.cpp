@@ -70,7 +70,7 @@ void ElementIcon(Handle<Node> root, int elementId) {
 }
 
 Handle<KeUIAlbaEasy> OpenBatch() {
-  const auto batch = KeUIManager::Instance().Get<KeUIAlbaEasy>();
+  const auto batch = KeUIManager::Instance().FindByClass<KeUIAlbaEasy>();
   return batch && batch->IsOpened() ? batch : nullptr;
 }
 
@@ -160,7 +160,7 @@ Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) 
   Jobs().Update(res->alba_change_list);
   const int newLv = user->AlbaLv.Value();
   if (oldLv == newLv) {
-    if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
+    if (const auto main = KeUIManager::Instance().FindByClass<KeUIAlbaMain>()) main->CheckNewBlackMarket();
     co_return;
   }
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP)) {

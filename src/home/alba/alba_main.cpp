@@ -203,13 +203,17 @@ void KeUISAlbaItem::OnBtnItemClick() {
       return KeUIUtils::DrawLineMsg(GetString(kTextLocked, rank ? rank->AlbaLv : 0));
     }
     case EAlbaStatus::Ready:
-      if (const auto work = ui.OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) work->SetAlbaWorkPrev(m_AlbaData);
+      if (const auto work = ui.OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) {
+        work->SetAlbaWorkPrev(m_AlbaData);
+        const auto main = GetNode()->GetInParents<KeUIAlbaMain>();
+        work->SetOnStart(main ? main->StartAction() : nullptr);
+      }
       return;
     case EAlbaStatus::Work:
-      if (const auto main = ui.Get<KeUIAlbaMain>()) main->StartAlba(m_AlbaData);
+      if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->StartAlba(m_AlbaData);
       return;
     case EAlbaStatus::Complete:
-      if (const auto main = ui.Get<KeUIAlbaMain>()) main->AlbaEndAsync(m_tableAlba->Location);
+      if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->AlbaEndAsync(m_tableAlba->Location);
       return;
     case EAlbaStatus::None: return;
   }
@@ -297,7 +301,14 @@ void KeUIAlbaMain::StartAlba(Ref<AlbaProto> albaInfo) {
   RefreshAlbaData(false);
   if (const auto work = KeUIManager::Instance().OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) {
     work->SetAlbaWork(std::move(albaInfo));
+    work->SetOnStart(StartAction());
   }
+}
+
+std::function<void(Ref<KeTableAlbaData>, List<Handle<KeUISAlbaSubCharIcon>>)> KeUIAlbaMain::StartAction() {
+  return Guarded([this](Ref<KeTableAlbaData> row, List<Handle<KeUISAlbaSubCharIcon>> slots) {
+    if (IsOpened()) AlbaStartAsync(std::move(row), std::move(slots));
+  });
 }
 
 Task<> KeUIAlbaMain::AlbaStartAsync(Ref<KeTableAlbaData> tableAlba, List<Handle<KeUISAlbaSubCharIcon>> arrIconChar) {

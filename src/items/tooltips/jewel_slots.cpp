@@ -80,7 +80,6 @@ Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> char
     if (before) KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);
     Data().UpdateChar(charInfo);
   }
-  if (updated) KeUITooltip_ItemEquipBase::RefreshTooltipEquip(updated);
   return updated;
 }
 
@@ -119,8 +118,7 @@ Task<> KeUISTooltip_ItemEquipJewel::EquipAsync(std::string equipIdx, int jewelId
       WindowAround(*this), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundInsert);
-  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
-  if (const auto window = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) window->Redraw(updated);
+  ApplyJewelChange(res->equipProto, res->char_info, res->change_list);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipJewelList>();
 }
 
