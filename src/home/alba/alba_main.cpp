@@ -75,9 +75,9 @@ TimeSpan RemainingUntil(std::int64_t endAt) {
 
 KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
 
-void OpenBatch(KeUIAlbaEasy::EMode mode, List<Ref<AlbaProto>> records) {
+void OpenBatch(KeUIAlbaEasy::EMode mode, List<Ref<AlbaProto>> records, std::function<void()> collected) {
   if (const auto batch = KeUIManager::Instance().OpenPopup<KeUIAlbaEasy>(KeDefine::UI_ALBA_EASY)) {
-    batch->Init(mode, std::move(records));
+    batch->Init(mode, std::move(records), std::move(collected));
   }
 }
 
@@ -378,7 +378,7 @@ void KeUIAlbaMain::OnClickAlbaEasyStart() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return !job->is_run && Jobs().AlbaStatus(job->location) != EAlbaStatus::Lock; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToStart));
-  OpenBatch(KeUIAlbaEasy::EMode::Start, candidates);
+  OpenBatch(KeUIAlbaEasy::EMode::Start, candidates, nullptr);
 }
 
 void KeUIAlbaMain::OnClickAlbaEasyEnd() {
@@ -386,7 +386,7 @@ void KeUIAlbaMain::OnClickAlbaEasyEnd() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return job->is_run && RemainingUntil(job->alba_end_at).TotalSeconds() <= 0; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToCollect));
-  OpenBatch(KeUIAlbaEasy::EMode::End, candidates);
+  OpenBatch(KeUIAlbaEasy::EMode::End, candidates, Guarded([this] { CheckNewBlackMarket(); }));
 }
 
 void KeUIAlbaMain::CheckNewBlackMarket() {
