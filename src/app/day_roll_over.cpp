@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kDayCheckSeconds = 1.5;
 
-Handle<KeUIWindow> HomeWindow() { return KeUIManager::Instance().WindowOf<KeUIHome>(); }
+KeUIWindowRef HomeWindow() { return KeUIManager::Instance().WindowOf<KeUIHome>(); }
 
 }  // namespace
 
@@ -64,8 +64,7 @@ Task<> KeGameLifecycleManager::AchieveMissionInfoAsync() {
   Data().OnAchieveMissionInfo(res);
 }
 
-Task<> KeGameLifecycleManager::AttendanceMemorialInfoAsync(Handle<KeUIWindow> sourceWindow,
-                                                           std::function<void()> action) {
+Task<> KeGameLifecycleManager::AttendanceMemorialInfoAsync(KeUIWindowRef sourceWindow, std::function<void()> action) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(sourceWindow, AttendanceMemorialInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
@@ -73,7 +72,7 @@ Task<> KeGameLifecycleManager::AttendanceMemorialInfoAsync(Handle<KeUIWindow> so
   if (action && context.IsValid()) action();
 }
 
-Task<> KeGameLifecycleManager::TimeMissionInfoAsync(Handle<KeUIWindow> sourceWindow, std::function<void()> action) {
+Task<> KeGameLifecycleManager::TimeMissionInfoAsync(KeUIWindowRef sourceWindow, std::function<void()> action) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(sourceWindow, TimeMissionReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
 

@@ -59,7 +59,7 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
 
 void OnGuildOut(const GuildOutNoti&) {
   Data().SetGuildOut();
-  if (const auto chat = KeUIManager::Instance().Get<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
+  if (const auto chat = KeUIManager::Instance().FindByClass<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
   KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);
@@ -84,12 +84,12 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
 void OnLandWarDefense(const LandWarDefenseNoti& noti) {
   if (noti.member_dead) Data().LandWar->AddDeadMember(noti.member_idx);
   auto& ui = KeUIManager::Instance();
-  if (const auto attack = ui.Get<KeUILandWarAtkListMain>()) attack->NotiMemberInfo(noti);
-  if (const auto defense = ui.Get<KeUILandWarDefenseListMain>()) defense->NotiMemberInfo(noti);
+  if (const auto attack = ui.FindByClass<KeUILandWarAtkListMain>()) attack->NotiMemberInfo(noti);
+  if (const auto defense = ui.FindByClass<KeUILandWarDefenseListMain>()) defense->NotiMemberInfo(noti);
 }
 
 void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
-  if (const auto map = KeUIManager::Instance().Get<KeUILandWarMain>()) {
+  if (const auto map = KeUIManager::Instance().FindByClass<KeUILandWarMain>()) {
     map->CheckAttackFail(noti.unexpected_attack_fail_type, noti.unexpected_attack_fail_at);
   }
 }
@@ -97,13 +97,13 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateScheduleTag();
+  if (const auto hall = KeUIManager::Instance().FindByClass<KeUIGuildMain>()) hall->UpdateScheduleTag();
   TellLobby(NotiType::ExploreOpen);
 }
 
 void OnExplorePlay(const ExplorePlayNoti& noti) {
   const auto explore = Data().Explore;
-  const auto play = KeUIManager::Instance().Get<KeUIExplorePlay>();
+  const auto play = KeUIManager::Instance().FindByClass<KeUIExplorePlay>();
   if (explore->Ing && explore->Ing->Idx != noti.explore_idx) {
     if (play) play->ForceClose();
     return;
@@ -148,7 +148,7 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
   if (!KeTableManager::Instance().IsLoaded() || !IsPartyRaidOpen()) return;
-  const auto matching = KeUIManager::Instance().Get<KeUIPartyRaidMatching>();
+  const auto matching = KeUIManager::Instance().FindByClass<KeUIPartyRaidMatching>();
   if (matching && matching->IsOpened()) matching->UpdatePartyRaidStatus();
 }
 
@@ -156,19 +156,19 @@ void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
   const ShopPackageProto& bought = *noti.shop_package_info;
   Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
   Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
-  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>(); shop && shop->IsOpened())
     shop->UpdatePackageShopUI();
 }
 
 void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
   Data().ShopPeriod->Update(noti.shop_period_info);
-  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>(); shop && shop->IsOpened())
+  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>(); shop && shop->IsOpened())
     shop->UpdatePeroidShopUI();
 }
 
 void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
   Data().ShopPass->SetPremiumPass(noti.meta_id);
-  if (const auto shop = KeUIManager::Instance().Get<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
+  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
 }
 
 // Every purchase's VIP experience is hers as the store settles it, whatever else comes by mail.

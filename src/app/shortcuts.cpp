@@ -5,6 +5,7 @@
 #include "character/gacha/get_char.h"
 #include "character/tab/character_tab.h"
 #include "content/hunt/hunt_map.h"
+#include "content/party_raid/party_raid_main.h"
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/states/start_values.h"
@@ -55,6 +56,9 @@ constexpr int kFirstBossRetryGroup = 2;
 
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
                         Handle<KeUIWindow> parent = nullptr) {
+  return KeUIUtils::RequireScreen(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
+}
+Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer, KeUIWindowRef parent) {
   return KeUIUtils::RequireScreen(path) ? KeUIManager::Instance().Open(path, layer, parent) : nullptr;
 }
 
@@ -114,12 +118,12 @@ Handle<KeUIWindow> GoToCharacter(int charId) {
 
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  if (const auto tab = KeUIManager::Instance().Get<KeUICharacter>()) tab->OnBtnTraining();
+  if (const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>()) tab->OnBtnTraining();
 }
 
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
-  Handle<KeUICharacter> tab = KeUIManager::Instance().Get<KeUICharacter>();
+  Handle<KeUICharacter> tab = KeUIManager::Instance().FindByClass<KeUICharacter>();
   if (!tab) tab = GoToCharacter(charId).As<KeUICharacter>();
   if (tab) tab->OnBtnAwaken();
 }
@@ -189,7 +193,13 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
 
     case SC_PvpList_Main:
     case SC_Arena_Main: GoToArena(); break;
-    case SC_JointMatch_Main: GoToContent(UI_PARTYRAID_MAIN); break;
+    case SC_JointMatch_Main:
+      // An id names the raid to show, as an invitation does.
+      if (const auto raids = GoToScreen<KeUIQuest>(EGameState::Quest, UI_PARTYRAID_MAIN).As<KeUIPartyRaidMain>();
+          raids && id != 0) {
+        raids->SetRaidID(id);
+      }
+      break;
     case SC_Attrdungeon_Main: GoToContent(UI_ATTR_DUNGEON_MAIN); break;
     case SC_Boss_Main: GoToBosses(); break;
 

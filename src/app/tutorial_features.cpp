@@ -17,7 +17,7 @@ Handle<KeUIWindow> KeUIFeatures::OpenTutorialStory(int storyId) { return KeUISto
 
 // Until its first banner has faded in.
 bool KeUIFeatures::IsGachaLoading() {
-  const auto gacha = KeUIManager::Instance().Get<KeUIGachaMain>();
+  const auto gacha = KeUIManager::Instance().FindByClass<KeUIGachaMain>();
   return gacha && !gacha->loadComplete;
 }
 

@@ -59,15 +59,15 @@ void KeUIFeatures::NavigateBackWithoutWindow() {
                                      &KeGameLifecycleManager::QuitApplication, {}, EUIOpenType::Notice);
   }
   if (state == EGameState::Battle) {
-    const auto boss = KeUIManager::Instance().Get<KeUIBossBattle>();
+    const auto boss = KeUIManager::Instance().FindByClass<KeUIBossBattle>();
     if (boss && boss->m_BattleManager->CurrentState() == EBattleState::InBattle) return;
   }
   if (state == EGameState::Gacha) {
     // The pull's presentation answers for itself, and a hidden window is not the one to leave.
     const Handle<Node> presentation = KeUIManager::Instance().UIRootGacha();
     if (presentation && presentation->IsActive()) return;
-    const auto gacha = KeUIManager::Instance().Get<KeUIGachaMain>();
-    if (gacha && !gacha->GetVisibility()) return;
+    const auto gacha = KeUIManager::Instance().WindowOf<KeUIGachaMain>();
+    if (gacha && !gacha.GetVisibility()) return;
   }
   states->ChangeState(EGameState::Home);
 }
@@ -82,8 +82,7 @@ Task<> JoinPartyRaidAsync(Handle<KeUIWindow> banner, int raidId) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (!res->wait_meta_id_list.Contains(raidId)) co_return;
   // The raids belong to the quest screen's state, as the shortcut takes the player there.
-  if (!KeUIUtils::GoShortcut(ShortCutType::SC_JointMatch_Main)) co_return;
-  if (const auto main = KeUIManager::Instance().Get<KeUIPartyRaidMain>()) main->SetRaidID(raidId);
+  KeUIUtils::GoShortcut(ShortCutType::SC_JointMatch_Main, raidId);
 }
 
 }  // namespace

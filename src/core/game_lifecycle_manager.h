@@ -8,6 +8,7 @@
 namespace kest {
 
 class KeUIWindow;
+class KeUIWindowRef;
 
 // A notification for the time that the game is in the background or closed.
 struct KeLocalPush {
@@ -50,8 +51,8 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   Task<> TodayRefresh();
   Task<> AchieveMissionInfoAsync();
   // The action runs after a success, if the window is still open.
-  Task<> AttendanceMemorialInfoAsync(Handle<KeUIWindow> sourceWindow, std::function<void()> action = {});
-  Task<> TimeMissionInfoAsync(Handle<KeUIWindow> sourceWindow, std::function<void()> action = {});
+  Task<> AttendanceMemorialInfoAsync(KeUIWindowRef sourceWindow, std::function<void()> action = {});
+  Task<> TimeMissionInfoAsync(KeUIWindowRef sourceWindow, std::function<void()> action = {});
   Task<> EventDungeonInfoAsync();
 
   // And these in app/local_pushes.cpp.

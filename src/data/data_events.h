@@ -61,6 +61,8 @@ struct KeDataEvents {
   Subject<> MissionsChanged;
   // The battle passes: their points and premium.
   Subject<> PassChanged;
+  // The lobby's companion, or the outfit chosen for one.
+  Subject<> HomeCharChosen;
   // The figures turned to silhouettes or back (`IsSubwayMode`).
   Subject<> SubwayModeChanged;
   // The player's day turned: the daily counts, tickets and dungeon wins start again.

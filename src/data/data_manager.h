@@ -32,6 +32,9 @@ struct KeAccountData {
   List<Ref<JobProto>> MainCharJobList;
   List<Ref<KeCharData>> SubChars;
   List<Ref<HomeCharImageProto>> HomeCharImageList;
+  // The outfits chosen in the lobby while the player edits them, one to a companion: copies that HomeCharImageList
+  // takes, and the server hears of, when the lobby closes. A choice raises HomeCharChosen.
+  List<Ref<HomeCharImageProto>> HomeCharImageChoices;
   Ref<KeCharacterCollectionData> CharacterCollection;
   Ref<KeCharacterCollectionData> PartyList;
   Ref<KePartyData> Party;
@@ -182,6 +185,12 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   int HomeCharId() const;
   // Toggles the id.
   void SetDummyFavoriteList(int charID);
+  // A companion joined or took a new job: her first outfit is stored and chosen, unless she has one.
+  void AddHomeCharImage(int charId);
+  // The lobby's choice for her, or null.
+  Ref<HomeCharImageProto> HomeCharImageChoice(int charId) const;
+  // Swaps her between her two outfits in the lobby's choices.
+  void FlipHomeCharImage(int charId);
 
   static Ref<KeTableCharStatData> GetCharStat(int charId, int mainJobId);
   static Ref<KeTableCharShowData> GetCharShow(int charId, int jobId, int avatarId = 0);

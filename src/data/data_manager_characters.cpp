@@ -14,6 +14,7 @@
 #include "protocol/battle_guild/boss.h"
 #include "protocol/battle_guild/day_dungeon.h"
 #include "protocol/battle_guild/party_raid.h"
+#include "protocol/character_item/home_char.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/battle.h"
 #include "protocol/core/change.h"
@@ -168,6 +169,35 @@ Ref<KeCharData> KeDataManager::GetCharById(int charId) const {
 }
 
 int KeDataManager::HomeCharId() const { return User->HomeCharId.Value(); }
+
+namespace {
+
+constexpr int kFirstOutfit = 1;
+constexpr int kSecondOutfit = 2;
+
+Ref<HomeCharImageProto> ImageOf(const List<Ref<HomeCharImageProto>>& images, int charId) {
+  return images.Find([&](const auto& entry) { return entry && entry->char_id == charId; });
+}
+
+}  // namespace
+
+void KeDataManager::AddHomeCharImage(int charId) {
+  for (auto* images : {&HomeCharImageList, &HomeCharImageChoices}) {
+    if (!ImageOf(*images, charId))
+      images->push_back(Share(HomeCharImageProto{.char_id = charId, .image = kFirstOutfit}));
+  }
+}
+
+Ref<HomeCharImageProto> KeDataManager::HomeCharImageChoice(int charId) const {
+  return ImageOf(HomeCharImageChoices, charId);
+}
+
+void KeDataManager::FlipHomeCharImage(int charId) {
+  const auto choice = HomeCharImageChoice(charId);
+  if (!choice || (choice->image != kFirstOutfit && choice->image != kSecondOutfit)) return;
+  choice->image = choice->image == kFirstOutfit ? kSecondOutfit : kFirstOutfit;
+  Events->HomeCharChosen.OnNext();
+}
 
 void KeDataManager::SetDummyFavoriteList(int charID) {
   if (!DummyFavoriteList.Remove(charID)) DummyFavoriteList.push_back(charID);

@@ -75,6 +75,9 @@ void FillCharacters(KeDataManager& data, const UserLoginRes& res) {
     data.SubChars.push_back(MakeRef<KeCharData>(character));
   }
   data.HomeCharImageList = WithoutNulls(res.home_char_image_list);
+  data.HomeCharImageChoices.clear();
+  for (const auto& stored : data.HomeCharImageList)
+    data.HomeCharImageChoices.push_back(Share(HomeCharImageProto(*stored)));
   data.Party->Update(res.party_info);
   // The defense war's party is planned anew for each group.
   data.Party->Update(Share(PartyProto{.party_type = PartyType::PARTY_DEFENSE_WAR}));

@@ -28,7 +28,7 @@ void OpenOrAskForReview(std::string_view popup, Handle<KeUIWindow> parent = null
   if (popup == kTimeMissionPopup) {
     // What the login brought may be older than a fight since: the counts are asked for first, as the lobby's button
     // does.
-    const Handle<KeUIWindow> asker = parent ? parent : KeUIManager::Instance().WindowOf<KeUIHome>();
+    const KeUIWindowRef asker = parent ? KeUIWindowRef(parent) : KeUIManager::Instance().WindowOf<KeUIHome>();
     KeGameLifecycleManager::Instance().TimeMissionInfoAsync(
         asker, [parent] { KeUIManager::Instance().OpenPopup(kTimeMissionPopup, parent); });
   } else if (!popup.empty()) {

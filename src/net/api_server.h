@@ -1,10 +1,12 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/singleton_manager.h"
@@ -17,6 +19,7 @@
 namespace kest {
 
 class KeUIWindow;
+class KeUIWindowRef;
 struct HttpRequest;
 struct HttpResponse;
 // The window that sent a request, which the windows' layer defines (ui/window/window_context.h): a reply to a window
@@ -78,6 +81,12 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
     co_return {result, response.template As<Response>(), {sourceWindow}};
+  }
+  // For a window found by its class, which can wait on a request but not be called.
+  template <std::same_as<KeUIWindowRef> Source, records::Request Request>
+  auto Send(const Source& sourceWindow, Request request, bool skipFallbackErrorPopup = false,
+            CancellationToken token = {}) {
+    return Send(sourceWindow.window, std::move(request), skipFallbackErrorPopup, std::move(token));
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>

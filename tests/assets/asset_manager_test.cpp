@@ -257,7 +257,8 @@ TEST_F(Preloading, LeavesTheLobbysWindowsNothingToParse) {
   FrameStats() = {};
   Tap("OnBtnRelation");
   Wait("CharRelation_Main");
-  EXPECT_THAT(Ui().Get<KeUICharRelationMain>()->GetNode()->GetAllInChildren<Skeleton>(), testing::Not(IsEmpty()));
+  EXPECT_THAT(Ui().FindByClass<KeUICharRelationMain>()->GetNode()->GetAllInChildren<Skeleton>(),
+              testing::Not(IsEmpty()));
   EXPECT_EQ(FrameStats().figuresRead, 0);
 
   // A soft restart lets them go, and the title parses them again. It does so only for a while, which a loaded

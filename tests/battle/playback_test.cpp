@@ -472,7 +472,7 @@ TEST_F(BattlePlayback, TheWaitingPopupCountsRealSecondsAndIgnoresTheBackKey) {
 
   open(0);
   Step(0.1);
-  EXPECT_FALSE(Ui().Get<KeUIBattleWait>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIBattleWait>());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class Avatar : public test::GameTest {
 };
 
 TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
-  const int chosen = Ui().Get<KeUIAvatar>()->PreviewedAvatarId();
+  const int chosen = Ui().FindByClass<KeUIAvatar>()->PreviewedAvatarId();
   ASSERT_NE(chosen, Data().User->AvatarId.Value());
   const auto caption = [&] { return Wait("m_ScvAvatar/m_txLockJob")->Get<Text>()->GetText(); };
   EXPECT_EQ(caption(), "Ready to wear");
@@ -45,19 +45,19 @@ TEST_F(Avatar, TheOutfitPutOnIsWornByTheTabAndKept) {
   EXPECT_EQ(Hooks().Last<AvatarUpdateReq>()->avatar_id, chosen);
 
   // Wearing it already, the button sends nothing more.
-  Ui().Get<KeUIAvatar>()->OnBtnEquip();
+  Ui().FindByClass<KeUIAvatar>()->OnBtnEquip();
   Linger(0.5);
   EXPECT_EQ(Hooks().Count<AvatarUpdateReq>(), 1);
 
   Tap("OnBtnClose");
   Wait("OnBtnAllEquip");
-  EXPECT_TRUE(Ui().Get<KeUICharacter>()->GetVisibility());
+  EXPECT_TRUE(Ui().FindByClass<KeUICharacter>()->GetVisibility());
   Restart();
   EXPECT_EQ(Data().User->AvatarId.Value(), chosen);
 }
 
 TEST_F(Avatar, AnOutfitsCellShowsItsFace) {
-  const auto outfit = Tables().Avatar()[Ui().Get<KeUIAvatar>()->PreviewedAvatarId()];
+  const auto outfit = Tables().Avatar()[Ui().FindByClass<KeUIAvatar>()->PreviewedAvatarId()];
   ASSERT_TRUE(outfit);
   const Ref<Sprite> face = Sprite::Load(outfit->Icon);
   ASSERT_TRUE(face);
@@ -70,7 +70,7 @@ TEST_F(Avatar, AFailedChangeLeavesTheOutfitAsItWas) {
   Tap("OnBtnEquip");
   Tap("Com_Msg_OkOnly/OnBtnOk");
   EXPECT_EQ(Data().User->AvatarId.Value(), worn);
-  EXPECT_TRUE(Ui().Get<KeUIAvatar>()->GetNode()->IsActiveInHierarchy());
+  EXPECT_TRUE(Ui().FindByClass<KeUIAvatar>()->GetNode()->IsActiveInHierarchy());
 }
 
 // She wears her first age's outfit when the tab and the outfits open over it.
@@ -93,13 +93,14 @@ TEST_F(AvatarOverTheTab, TheTabBelowDrawsHerInTheOutfitPutOn) {
     return std::string(Resources::NameOf(show->IllustChar)) + "(Clone)";
   };
   const auto tabDraws = [](const std::string& figure) {
-    return std::ranges::any_of(Ui().Get<KeUICharacter>()->GetNode()->GetAllInChildren<Component>(Include::Inactive),
-                               [&](const auto& part) { return part->GetNode()->Name() == figure; });
+    return std::ranges::any_of(
+        Ui().FindByClass<KeUICharacter>()->GetNode()->GetAllInChildren<Component>(Include::Inactive),
+        [&](const auto& part) { return part->GetNode()->Name() == figure; });
   };
   const int grown = KeUIUtils::FindMainAvatarData(Data().MainChar->CharId, false)->Id;
   ASSERT_NE(figureOf(grown), figureOf(kFirstAgeOutfit));
   WaitUntil([&] { return tabDraws(figureOf(kFirstAgeOutfit)); }, "the tab in her first outfit");
-  Ui().Get<KeUIAvatar>()->OnBtnSelect(grown);
+  Ui().FindByClass<KeUIAvatar>()->OnBtnSelect(grown);
   Tap("OnBtnEquip");
   WaitUntil([&] { return Data().User->AvatarId.Value() == grown; }, "the outfit put on");
   Tap("OnBtnClose");

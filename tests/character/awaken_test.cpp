@@ -42,7 +42,7 @@ class Awakening : public test::GameTest {
     }
     ASSERT_TRUE(chosen);
     for (const auto& card :
-         Ui().Get<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
+         Ui().FindByClass<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
       if (card->data && card->data->Character == chosen && card->GetNode()->Parent()->Name() == "Completed") {
         card->GetNode()->SetName("Chosen");
       }
@@ -59,7 +59,7 @@ class Awakening : public test::GameTest {
   }
 
   static const KeTableGameConstData& Constants() { return *KeTableManager::Instance().GameConstant(); }
-  static Handle<KeUICharAwaken> Window() { return Ui().Get<KeUICharAwaken>(); }
+  static Handle<KeUICharAwaken> Window() { return Ui().FindByClass<KeUICharAwaken>(); }
   bool AwakenEnabled() {
     return Window()->GetNode()->Find("Page/Body/trMainPanel/BtnAwaken")->Get<Button>()->IsInteractable();
   }
@@ -88,7 +88,7 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
   OpenAwakening();
   WaitUntil([] { return Window()->GetNode()->Find("Page/Body/trMainPanel/m_statCompare")->IsActive(); },
             "the next level's stats");
-  EXPECT_FALSE(Ui().Get<KeUICharacter>()->GetVisibility());
+  EXPECT_FALSE(Ui().FindByClass<KeUICharacter>()->GetVisibility());
   WaitForText("10/10");
   ASSERT_TRUE(AwakenEnabled());
 
@@ -96,7 +96,7 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
   WaitForText("Critical");
   Tap("BtnAwaken");
   Wait("PopUp_AwakenResult");
-  const auto result = Ui().Get<KeUICharAwakenResult>();
+  const auto result = Ui().FindByClass<KeUICharAwakenResult>();
   EXPECT_EQ(chosen->AwakenLv, level + 1);
   EXPECT_EQ(ServerAwakenLv(), level + 1);
   EXPECT_LT(Data().CharPiece->GetCount(PieceId()), pieces);
@@ -117,7 +117,7 @@ TEST_F(Awakening, AReadyHeroAwakensWatchesItAndSeesWhatItGave) {
   EXPECT_FALSE(AwakenEnabled());
 
   Tap("OnClickBackBtn");
-  WaitUntil([] { return Ui().Get<KeUICharacter>()->GetVisibility(); }, "the tab");
+  WaitUntil([] { return Ui().FindByClass<KeUICharacter>()->GetVisibility(); }, "the tab");
   Restart();
   EXPECT_EQ(Data().GetCharById(chosen->CharId)->AwakenLv, level + 1);
 }
@@ -147,7 +147,7 @@ TEST_F(Awakening, TheFigureFollowsTheSilhouettes) {
       },
       "the show's silhouette");
   Wait("PopUp_AwakenResult");
-  const auto result = Ui().Get<KeUICharAwakenResult>();
+  const auto result = Ui().FindByClass<KeUICharAwakenResult>();
   WaitUntil([&] { return result->IsClosable(); }, "the result's rows");
   Tap("PopUp_AwakenResult/Ok");
   WaitUntil([&] { return !result->IsOpened() && !Window()->IsAwakening(); }, "the awakening to end");
@@ -182,7 +182,7 @@ TEST_F(Awakening, AnAnswerAfterTheWindowClosedStillAwakensHer) {
   }
   WaitUntil([&] { return chosen->AwakenLv == level + 1; }, "her new level");
   Step(1);
-  EXPECT_FALSE(Ui().Get<KeUICharAwakenResult>());
+  EXPECT_FALSE(Ui().FindByClass<KeUICharAwakenResult>());
 }
 
 TEST_F(Awakening, AtTheTopTheWindowOnlyShowsItAndLeadsBackToTheTab) {
@@ -197,8 +197,9 @@ TEST_F(Awakening, AtTheTopTheWindowOnlyShowsItAndLeadsBackToTheTab) {
   EXPECT_FALSE(Shown("ItemMenu"));
   EXPECT_FALSE(AwakenEnabled());
   Back();
-  WaitUntil([] { return Ui().Get<KeUICharacter>() && Ui().Get<KeUICharacter>()->GetVisibility(); }, "the tab");
-  EXPECT_EQ(Ui().Get<KeUICharacter>()->SelectCharInfo(), chosen);
+  WaitUntil([] { return Ui().FindByClass<KeUICharacter>() && Ui().FindByClass<KeUICharacter>()->GetVisibility(); },
+            "the tab");
+  EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo(), chosen);
   // The change of state takes the awakening's window away with it.
   WaitUntil([] { return !Window() || !Window()->IsOpened(); }, "the window to go");
 }
@@ -212,7 +213,7 @@ class AttributeEnchant : public Awakening {
     Tap("OnBtnEnchant");
     Wait("PopUp_AttrEnchant");
   }
-  static Handle<KeUICharAttrEnchant> Popup() { return Ui().Get<KeUICharAttrEnchant>(); }
+  static Handle<KeUICharAttrEnchant> Popup() { return Ui().FindByClass<KeUICharAttrEnchant>(); }
   int Material() const {
     const auto& tables = KeTableManager::Instance();
     return tables.Attr()[chosen->TableChar->Attr]->AttrEnctReqMatId;

@@ -39,8 +39,8 @@ class MainSkills : public test::GameTest {
     Tap(through);
     Wait("Char_SklInfo_CharMain");
   }
-  static Handle<KeUICharMainSkl> Window() { return Ui().Get<KeUICharMainSkl>(); }
-  static Handle<KeUICharMainSklEquip> Editor() { return Ui().Get<KeUICharMainSklEquip>(); }
+  static Handle<KeUICharMainSkl> Window() { return Ui().FindByClass<KeUICharMainSkl>(); }
+  static Handle<KeUICharMainSklEquip> Editor() { return Ui().FindByClass<KeUICharMainSklEquip>(); }
   void RemoveFirstSlot() {
     Wait("Char_SklInfo_EquEdit");
     for (const auto& slot : Editor()->GetNode()->GetAllInChildren<KeUISCharMainSklEquEdit>()) {
@@ -145,7 +145,7 @@ TEST_F(MainSkills, AResetShowsWhatComesBackAndGivesIt) {
   Tap("Popup_ItemList_Desc/Reset");
   Tap("PopUp_BuyAlert/Buy");
   Wait("Popup_ItemList");
-  WaitUntil([] { return !Ui().Get<KeUIItemListDesc>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUIItemListDesc>(); });
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds - kResetDiamonds);
   EXPECT_EQ(Data().Material->GetCount(kScroll), scrolls + kScrollsSpent);
   for (const auto& level : Data().MainChar->ActiveSkillLevels) EXPECT_EQ(level->skill_lv, 1);
@@ -156,7 +156,7 @@ TEST_F(MainSkills, ScrollsSpentOnASkillComeBackWithAReset) {
   const int scrolls = Data().Material->GetCount(kScroll);
   Tap("OnBtnUpgrade");
   Wait("CharMain_SklInfo_SklGrow");
-  const auto upgrade = Ui().Get<KeUICharMainSklUpgrade>();
+  const auto upgrade = Ui().FindByClass<KeUICharMainSklUpgrade>();
   const int skillId = upgrade->SkillId();
   ASSERT_EQ(upgrade->SelectedMaterial(), kScroll);
   ASSERT_EQ(upgrade->ScrollsForNextLevel(), 2);

@@ -34,7 +34,7 @@ TEST_F(Relations, ACompleteRelationActivatesItselfOnceAndAnIncompleteOneWaits) {
   WaitUntil([] { return Record(2) && Record(3); }, "the activations");
   EXPECT_EQ(Hooks().Count<RelationAddReq>(), 2);
   EXPECT_FALSE(Record(4));
-  const auto cells = Ui().Get<KeUICharRelationMain>()->GetNode()->GetAllInChildren<KeUICharRelationGroup>();
+  const auto cells = Ui().FindByClass<KeUICharRelationMain>()->GetNode()->GetAllInChildren<KeUICharRelationGroup>();
   const auto group =
       std::ranges::find_if(cells, [](const auto& cell) { return cell->GetNode()->Name() == "Relation4"; });
   ASSERT_NE(group, cells.end());

@@ -25,7 +25,7 @@ class HeroReset : public GameTest {
     Tap("OnBtnReset");
     Wait("CharReset_Main");
   }
-  static Handle<KeUICharResetMain> Window() { return Ui().Get<KeUICharResetMain>(); }
+  static Handle<KeUICharResetMain> Window() { return Ui().FindByClass<KeUICharResetMain>(); }
   bool CanPreview() { return Visible("OnBtnResetPreview")->Get<Button>()->IsInteractable(); }
 };
 

@@ -41,7 +41,7 @@ class SubSkillList : public test::GameTest {
     }
     const auto first = Data().CharacterCollection->FilteredCompletedItems.front()->Character;
     for (const auto& card :
-         Ui().Get<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
+         Ui().FindByClass<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
       if (card->data && card->data->Character == first && card->GetNode()->Parent()->Name() == "Completed") {
         card->GetNode()->SetName("Chosen");
       }
@@ -49,7 +49,7 @@ class SubSkillList : public test::GameTest {
     Tap("Chosen");
     Wait("OnBtnAllEquip");
     // The book's order leads to her.
-    for (int swipes = 0; swipes < 40 && Ui().Get<KeUICharacter>()->SelectCharInfo() != chosen; ++swipes) {
+    for (int swipes = 0; swipes < 40 && Ui().FindByClass<KeUICharacter>()->SelectCharInfo() != chosen; ++swipes) {
       KeSwipeManager::Instance().OnSwipeLeft.OnNext(1);
       Step(0.1);
     }
@@ -57,7 +57,7 @@ class SubSkillList : public test::GameTest {
     Wait("Char_SklInfo_CharSub");
   }
 
-  static Handle<KeUICharSubSkl> List() { return Ui().Get<KeUICharSubSkl>(); }
+  static Handle<KeUICharSubSkl> List() { return Ui().FindByClass<KeUICharSubSkl>(); }
   static std::vector<int> ShownActives() {
     std::vector<int> ids;
     std::vector<Handle<Node>> cells;
@@ -131,7 +131,7 @@ TEST_F(SubSkillList, ScrollsRaiseASkillAndARefusalLeavesTheButtonsWorking) {
   const std::string atFirstLevel = listed();
   Tap("OnBtnUpgrade");  // the last cell's, which drew last
   Wait("CharSub_SklInfo_SklGrow");
-  const auto upgrade = Ui().Get<KeUICharSubSklUpgrade>();
+  const auto upgrade = Ui().FindByClass<KeUICharSubSklUpgrade>();
   EXPECT_EQ(upgrade->SelectedMaterial(), kScroll);
   EXPECT_EQ(upgrade->ScrollsForNextLevel(), 2);
 

@@ -42,7 +42,7 @@ class CharacterTab : public test::GameTest {
     const auto& owned = Data().CharacterCollection->FilteredCompletedItems;
     first = charId ? Data().GetCharById(charId) : owned.front()->Character;
     for (const auto& card :
-         Ui().Get<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
+         Ui().FindByClass<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
       if (card->data && card->data->Character == first && card->GetNode()->Parent()->Name() == "Completed") {
         card->GetNode()->SetName("Chosen");
       }
@@ -51,7 +51,7 @@ class CharacterTab : public test::GameTest {
     Wait("OnBtnAllEquip");
   }
 
-  static Handle<KeUICharacter> Tab() { return Ui().Get<KeUICharacter>(); }
+  static Handle<KeUICharacter> Tab() { return Ui().FindByClass<KeUICharacter>(); }
   static int Shown() { return Tab()->SelectCharInfo() ? Tab()->SelectCharInfo()->CharId : 0; }
   int Swipe(bool leftwards, int fingers = 1) {
     const auto& swipes = KeSwipeManager::Instance();
@@ -195,7 +195,7 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
   const int charId = party->data->CharId;
   party->OnLongPress();
   Wait("OnBtnAllEquip");
-  const auto tab = Ui().Get<KeUICharacter>();
+  const auto tab = Ui().FindByClass<KeUICharacter>();
   EXPECT_TRUE(tab->IsSingleMode());
   EXPECT_EQ(tab->SelectCharInfo()->CharId, charId);
   KeSwipeManager::Instance().OnSwipeLeft.OnNext(1);

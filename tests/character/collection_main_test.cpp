@@ -29,7 +29,7 @@ class CollectionBook : public test::GameTest {
     Wait("Completed/CharCollection_Icon");
   }
 
-  static Handle<KeUICharCollectionMain> Book() { return Ui().Get<KeUICharCollectionMain>(); }
+  static Handle<KeUICharCollectionMain> Book() { return Ui().FindByClass<KeUICharCollectionMain>(); }
   // The cards shown in a grid, in order.
   static Cards Shown(std::string_view grid) {
     Cards shown;
@@ -126,7 +126,7 @@ TEST_F(CollectionBook, DirectionAndFilterReorderAndHideCardsAndAreRemembered) {
   Tap("OnBtnFilterBy");
   Tap("Fire");
   Tap("OnBtnClose");
-  WaitUntil([] { return !Ui().Get<KeUICharFilterOption>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUICharFilterOption>(); });
   const Cards fiery = Shown("Completed");
   ASSERT_FALSE(fiery.empty());
   EXPECT_LT(fiery.Count(), allCards);

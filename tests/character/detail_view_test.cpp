@@ -28,7 +28,7 @@ class DetailView : public test::GameTest {
   }
 
   int Shown() {
-    const auto view = Ui().Get<KeUICharacterDetailViewMain>();
+    const auto view = Ui().FindByClass<KeUICharacterDetailViewMain>();
     return view && view->ShownChar() ? view->ShownChar()->CharId : 0;
   }
   int Swipe(bool leftwards, int fingers = 1) {
@@ -72,7 +72,7 @@ TEST_F(DetailView, HiddenControlsStayHiddenOnTheNextCharacter) {
 TEST_F(DetailView, TheirCollectionOpensTheCharacterTapped) {
   Tap("OnBtnCollection");
   Wait("Completed/CharCollection_Icon");
-  const auto view = Ui().Get<KeUICharCollectionDetailViewMain>();
+  const auto view = Ui().FindByClass<KeUICharCollectionDetailViewMain>();
   const auto cards = view->GetNode()->GetAllInChildren<KeUISIconCharCollection>();
   ASSERT_FALSE(cards.empty());
   const int tapped = cards.back()->data->Character->CharId;

@@ -24,7 +24,7 @@ class Education : public GameTest {
     Tap("Education");
     Wait("Edu_Main");
   }
-  static Handle<KeUIEduMain> Window() { return Ui().Get<KeUIEduMain>(); }
+  static Handle<KeUIEduMain> Window() { return Ui().FindByClass<KeUIEduMain>(); }
   static int Level(int eduId) { return Data().EduPoint->GetEduLevel(eduId); }
   static int Material(int eduId) {
     return Data().Material->GetCount(KeTableManager::Instance().Education()[eduId]->ItemMat);

@@ -53,8 +53,8 @@ class GachaMain : public test::GameTest {
     WaitUntil([] { return !Gacha()->GachaInfos().empty(); }, "the gachas to be listed");
   }
 
-  static Handle<KeUIGachaMain> Gacha() { return KeUIManager::Instance().Get<KeUIGachaMain>(); }
-  static Handle<KeUIGachaReward> Reward() { return KeUIManager::Instance().Get<KeUIGachaReward>(); }
+  static Handle<KeUIGachaMain> Gacha() { return KeUIManager::Instance().FindByClass<KeUIGachaMain>(); }
+  static Handle<KeUIGachaReward> Reward() { return KeUIManager::Instance().FindByClass<KeUIGachaReward>(); }
 
   // Through the arrows, as a player would.
   void Select(GachaType type, int id) {
@@ -378,7 +378,7 @@ TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   Tap("OnBtnOk");
   OpenEverything();
   EXPECT_FALSE(Data().GetCharById(piece->MixResult));
-  EXPECT_FALSE(Ui().Get<KeUIGacha>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIGacha>());
   Wait("Slot1/Icon_Item_CharPiece");
   CloseRewards();
   EXPECT_FALSE(Reward());
@@ -489,7 +489,7 @@ TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
   Select(GachaType::GachaRegular, kRegular);
   Tap("Gacha_Cell_Regular/BtnReward");
   Wait("OnBtnRewardRatio");
-  const auto preview = Ui().Get<KeUIGachaRewardInfo>();
+  const auto preview = Ui().FindByClass<KeUIGachaRewardInfo>();
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->GachaType, GachaType::GachaRegular);
   EXPECT_EQ(preview->GachaId, kRegular);
@@ -500,7 +500,7 @@ TEST_F(GachaMain, TheRatesOfTheGachaOnScreenOpen) {
 TEST_F(GachaMain, AnIconReusedAfterASummonOpensItsTooltipInSight) {
   OpenMileagePreviewAfterASummon();
   const Handle<Node> icon = Wait("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
-  EXPECT_EQ(icon->Layer(), Ui().WindowOf<KeUIGachaMain>()->GetNode()->Layer());
+  EXPECT_EQ(icon->Layer(), Ui().FindByClass<KeUIGachaMain>()->GetNode()->Layer());
   Tap("PopUp_Com_PreviewReward/Icon_Item_CharPiece");
   Wait("Tooltip_RwdItem");
 }
@@ -516,7 +516,7 @@ TEST_F(GachaMain, AWindowOpenedOverAnItemTooltipTakesTheTooltipsPlace) {
 
   Tap("Menu/Place/Shop");
   Wait("Shop_Main");
-  const auto shop = Ui().Get<KeUIShopMain>();
+  const auto shop = Ui().FindByClass<KeUIShopMain>();
   ASSERT_TRUE(shop);
   EXPECT_EQ(shop->PrevWindow(), Ui().WindowOf<KeUIGachaMain>());
   Tap("Menu/Place/Home");

@@ -31,7 +31,7 @@ TEST_F(AdultGacha, ACompanionsOutfitShowsItsNameAndStars) {
     EXPECT_EQ(star->GetSprite()->name, n <= lit ? "Common/Cha_BigStar" : "Common/Cha_BigStar_dis") << n;
   }
   Tap("GetAdultChar/OnBtnClose");
-  WaitUntil([] { return !Ui().Get<KeUIAdultGacha>() || !Ui().Get<KeUIAdultGacha>()->IsOpened(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUIAdultGacha>() || !Ui().FindByClass<KeUIAdultGacha>()->IsOpened(); });
 }
 
 TEST_F(AdultGacha, TheDaughterHasNoSecondOutfitToShow) {

@@ -23,7 +23,7 @@ class JobChange : public GameTest {
     Tap("OnBtnJobChange");
     Wait("Char_JobChange");
   }
-  static Handle<KeUICharJobChange> Window() { return Ui().Get<KeUICharJobChange>(); }
+  static Handle<KeUICharJobChange> Window() { return Ui().FindByClass<KeUICharJobChange>(); }
   bool Shown(std::string_view name) { return Visible(name) != nullptr; }
   static Ref<KeCharData> EntryOf(JobType type) {
     return Data().MainCharAllList.Find([&](const auto& entry) { return entry->JobType == type; });
@@ -68,7 +68,7 @@ TEST_F(JobChange, SheOpensAJobTypeSwitchesToItAndAdvances) {
   Tap("Switch");
   WaitUntil([] { return Data().MainChar->JobType == JobType::JT_ARCHER; }, "the switch");
   EXPECT_EQ(Data().User->MainJobType, JobType::JT_ARCHER);
-  EXPECT_EQ(Ui().Get<KeUICharacter>()->SelectCharInfo(), Data().MainChar);
+  EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo(), Data().MainChar);
 
   Tap("OnBtnJobUpgradeOpen");
   Tap("Advance");
@@ -126,8 +126,8 @@ TEST_F(JobChange, AnAdvanceWaitsForHerEducation) {
   Tap("OnBtnBack");
   EXPECT_FALSE(Shown("m_goJobUpgrade"));
   Tap("OnBtnBack");
-  WaitUntil([] { return !Ui().Get<KeUICharJobChange>(); }, "the close");
-  EXPECT_TRUE(Ui().Get<KeUICharacter>()->m_goCharMainCmd->IsActive());
+  WaitUntil([] { return !Ui().FindByClass<KeUICharJobChange>(); }, "the close");
+  EXPECT_TRUE(Ui().FindByClass<KeUICharacter>()->m_goCharMainCmd->IsActive());
   EXPECT_EQ(Hooks().Count<CharMainJobUpgradeReq>(), 0);
 }
 

@@ -36,7 +36,7 @@ class MissingCharacter : public test::GameTest {
     Tap("OnBtnCharacter");
     Wait("Completed/CharCollection_Icon");
     // Down to the missing ones.
-    const auto book = Ui().Get<KeUICharCollectionMain>()->GetNode();
+    const auto book = Ui().FindByClass<KeUICharCollectionMain>()->GetNode();
     book->GetInChildren<ScrollRect>()->SetNormalizedPosition({0, 0});
     Step(0.5);
     missing = Data().CharacterCollection->FilteredUncompletedItems;
@@ -49,7 +49,7 @@ class MissingCharacter : public test::GameTest {
     Wait("OnBtnCollect");
   }
 
-  static Handle<KeUICharNoCollection> View() { return Ui().Get<KeUICharNoCollection>(); }
+  static Handle<KeUICharNoCollection> View() { return Ui().FindByClass<KeUICharNoCollection>(); }
   int Swipe(bool leftwards) {
     const auto& swipes = KeSwipeManager::Instance();
     (leftwards ? swipes.OnSwipeLeft : swipes.OnSwipeRight).OnNext(1);
@@ -130,7 +130,7 @@ TEST_F(MissingCharacter, AShareWhosePictureWasNotSavedGoesBack) {
   Tap("OnClickShare");
   Step(0.5);
   Wait("OnClickShare");
-  EXPECT_FALSE(KeTransformUtils::FindDeepChild(Ui().Get<KeUIGacha>()->GetNode(), "SNS")->IsActive());
+  EXPECT_FALSE(KeTransformUtils::FindDeepChild(Ui().FindByClass<KeUIGacha>()->GetNode(), "SNS")->IsActive());
   EXPECT_EQ(Hooks().Count<CharSubSnsRewardCollectReq>(), 0);
   std::filesystem::remove(blocker);
 }
@@ -146,7 +146,8 @@ TEST_F(MissingCharacter, TooFewPiecesOfferNoSummon) {
   EXPECT_EQ(Data().CharPiece->GetCount(entry->PieceRef->Id), entry->PieceRef->MixCount - 1);
   Ui().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION)->Init(IdOf(entry));
   Wait("m_txPieceCount");
-  const auto collect = KeTransformUtils::FindDeepChild(Ui().Get<KeUICharNoCollection>()->GetNode(), "m_btnCollect");
+  const auto collect =
+      KeTransformUtils::FindDeepChild(Ui().FindByClass<KeUICharNoCollection>()->GetNode(), "m_btnCollect");
   ASSERT_TRUE(collect);
   EXPECT_FALSE(collect->IsActive());
 }

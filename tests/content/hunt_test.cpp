@@ -32,7 +32,7 @@ constexpr int kFastTicket = 11;
 
 class HuntTest : public test::GameTest {
  protected:
-  static Handle<KeUIMainBattle> Hunt() { return Ui().Get<KeUIMainBattle>(); }
+  static Handle<KeUIMainBattle> Hunt() { return Ui().FindByClass<KeUIMainBattle>(); }
   static Handle<KeMainBattleManager> Manager() { return Hunt()->m_BattleManager.As<KeMainBattleManager>(); }
   int Requests() { return Hooks().Count<HuntBattleStartReq>(); }
 

@@ -138,7 +138,7 @@ class TestBed : public test::UiTest {
     WaitUntil([] { return Window() && Manager(); }, "the test bed's window");
   }
 
-  static Handle<KeUITestBedBattle> Window() { return KeUIManager::Instance().Get<KeUITestBedBattle>(); }
+  static Handle<KeUITestBedBattle> Window() { return KeUIManager::Instance().FindByClass<KeUITestBedBattle>(); }
   static Handle<KeTestBedBattleManager> Manager() { return Window()->m_BattleManager.As<KeTestBedBattleManager>(); }
   void WaitFor(EBattleState state) {
     WaitUntil([&] { return Manager()->CurrentState() == state; }, EnumName(state));

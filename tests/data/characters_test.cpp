@@ -8,6 +8,7 @@
 #include "data/zones.h"
 #include "protocol/battle_guild/boss.h"
 #include "protocol/battle_guild/story.h"
+#include "protocol/character_item/home_char.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/battle.h"
 #include "protocol/core/change.h"
@@ -210,6 +211,31 @@ TEST_F(Characters, ARelationStoryIsNewOnceItsCastIsOwned) {
   EXPECT_TRUE(data.IsExistNewRelationStory());
   data.SetClearRelationStory(1);
   EXPECT_FALSE(data.IsExistNewRelationStory());
+}
+
+// The lobby edits copies: a flip changes the choice and tells the lobby, and what is stored waits for the lobby to
+// send.
+TEST_F(Characters, OutfitChoicesLiveInTheDataAndTellTheLobby) {
+  int told = 0;
+  data.Events->HomeCharChosen.Subscribe([&] { ++told; });
+  const auto entriesOf = [](const List<Ref<HomeCharImageProto>>& images, int charId) {
+    return images.Where([&](const auto& image) { return image->char_id == charId; }).Count();
+  };
+  data.AddHomeCharImage(1003);
+  data.AddHomeCharImage(1003);
+  EXPECT_EQ(entriesOf(data.HomeCharImageList, 1003), 1);
+  EXPECT_EQ(entriesOf(data.HomeCharImageChoices, 1003), 1);
+
+  const auto choice = data.HomeCharImageChoice(1003);
+  ASSERT_TRUE(choice);
+  const auto stored = data.HomeCharImageList.Find([](const auto& image) { return image->char_id == 1003; });
+  data.FlipHomeCharImage(1003);
+  EXPECT_EQ(choice->image, 2);
+  EXPECT_EQ(stored->image, 1) << "the stored outfit changed before the lobby sent it";
+  data.FlipHomeCharImage(1003);
+  EXPECT_EQ(choice->image, 1);
+  data.FlipHomeCharImage(4242);
+  EXPECT_EQ(told, 2) << "a companion without a choice was told";
 }
 
 }  // namespace

@@ -144,10 +144,11 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
 // Her mates' figures take their places apart, so that no name tag covers another.
 TEST_F(GuildHall, TheMembersNameTagsStandClearOfEachOther) {
   OpenHall();
-  WaitUntil([] { return Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>().Count() > 2; },
-            "her mates' figures");
+  WaitUntil(
+      [] { return Ui().FindByClass<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>().Count() > 2; },
+      "her mates' figures");
   List<Rect> tags;
-  for (const auto& figure : Ui().Get<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>()) {
+  for (const auto& figure : Ui().FindByClass<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildCharMotion>()) {
     // The name is the one text that a figure shows.
     const auto name = figure->GetNode()->GetInChildren<Text>();
     ASSERT_TRUE(name);
@@ -239,7 +240,7 @@ TEST_F(GuildHall, TheMemberListFollowsWhatAMembersCardChanged) {
   Wait("m_goMemberStatus");
   WaitForAnswers();
   WaitForRows();
-  const auto hall = Ui().Get<KeUIGuildMain>();
+  const auto hall = Ui().FindByClass<KeUIGuildMain>();
   const int subLeaders = hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER);
   const auto list = Wait("m_ScvMember")->Get<KeUIScView>();
   const int members = list->TotalCount();
@@ -319,7 +320,7 @@ TEST_F(GuildHall, TheLeaderExpelsAMember) {
                mates - 1;
       },
       "one mate fewer");
-  WaitUntil([] { return !Ui().Get<KeUIGuildMemberInfo>(); }, "the popup closed");
+  WaitUntil([] { return !Ui().FindByClass<KeUIGuildMemberInfo>(); }, "the popup closed");
 }
 
 TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
@@ -332,7 +333,7 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
   Wait("m_txMemberName");
   Tap("OnBtnCheckBox");
   const int crystal = Data().Guild->Crystal.Value();
-  const std::int64_t cost = Ui().Get<KeUIGuildGift>()->Cost();
+  const std::int64_t cost = Ui().FindByClass<KeUIGuildGift>()->Cost();
   EXPECT_GT(cost, 0);
   Tap("OnBtnGift");
   WaitUntil([&] { return Data().Guild->Crystal.Value() == crystal - cost; }, "the crystal spent");
@@ -393,7 +394,7 @@ TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
   Tap("m_InputIntroduce");
   Type(" See you at the lake.");
   Tap("PopUp_Guild_Setting/Close");
-  WaitUntil([] { return !Ui().Get<KeUIGuildSetting>(); }, "the popup closed");
+  WaitUntil([] { return !Ui().FindByClass<KeUIGuildSetting>(); }, "the popup closed");
   // The caret stands where the field was tapped, so the words land somewhere inside.
   constexpr std::string_view kAdded = "See you at the lake.";
   WaitUntil([&] { return Data().Guild->Introduce.Value().find(kAdded) != std::string::npos; }, "the edit kept");
@@ -595,11 +596,11 @@ TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
   const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
   WaitUntil([&] { return Hooks().Count("ShopRefreshInfoReq") == asked + 1; }, "the goods asked for again");
-  WaitUntil([] { return !Ui().Get<KeUIGuildShop>()->IsRefreshGuildShop; }, "the new goods");
+  WaitUntil([] { return !Ui().FindByClass<KeUIGuildShop>()->IsRefreshGuildShop; }, "the new goods");
   const int renewals = Hooks().Count("ShopRefreshRenewReq");
   Tap("m_goNewFreeRefresh");
   WaitUntil([&] { return Hooks().Count("ShopRefreshRenewReq") == renewals + 1; }, "the renewal");
-  EXPECT_TRUE(Ui().Get<KeUIGuildShop>()->IsOpened());
+  EXPECT_TRUE(Ui().FindByClass<KeUIGuildShop>()->IsOpened());
 }
 
 TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {

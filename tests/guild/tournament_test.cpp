@@ -167,7 +167,7 @@ TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   Wait("GuildBattle32_PrevResult");
   WaitForText(GetString(kTextFinal));
   // The window shows last week's matches; the player's data keeps this week's.
-  EXPECT_EQ(Ui().Get<KeUIGuildBattle32PrevResult>()->Matches().Count(), 31);
+  EXPECT_EQ(Ui().FindByClass<KeUIGuildBattle32PrevResult>()->Matches().Count(), 31);
   EXPECT_EQ(Data().m_GuildWarInfos.front()->match_idx, firstMatch);
   Back();
 

@@ -218,7 +218,7 @@ TEST_F(Alba, AHelperChosenFromTheListFillsTheSlotAndLeavesTheList) {
   Tap("Common/Com_Icon_CharSub");
   WaitUntil([this] { return !Visible("PopUp_Select_CharSub"); }, "the list to close");
 
-  const auto work = Ui().Get<KeUIAlbaWork>();
+  const auto work = Ui().FindByClass<KeUIAlbaWork>();
   ASSERT_TRUE(work);
   const auto chosen = Data().SubChars.Where([&](const auto& each) { return work->GetIsSelectedChar(each->CharId); });
   ASSERT_EQ(chosen.Count(), 1);

@@ -49,7 +49,7 @@ TEST_F(Ranking, LeadsFromTheLobbyToAnotherPlayersCharacterAndBack) {
 
   Tap("OnBtnDetail");
   Wait("UIChar");
-  const auto view = Ui().Get<KeUICharacterDetailViewMain>();
+  const auto view = Ui().FindByClass<KeUICharacterDetailViewMain>();
   ASSERT_TRUE(view && view->ShownChar());
   const auto party = Server().game.Read([&](server::Call& call) { return server::NeedNeighbour(call, someone).party; });
   const int shown = view->ShownChar()->CharId;

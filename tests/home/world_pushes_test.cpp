@@ -88,7 +88,7 @@ TEST_F(WorldInTheLobby, ANoticeOfTheCalendarScrolls) {
   });
   PassTime(untilFestival + 5);
   WaitForText("lanterns are lit");
-  EXPECT_TRUE(Ui().Get<KeUIRealTimeNotice>());
+  EXPECT_TRUE(Ui().FindByClass<KeUIRealTimeNotice>());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class Bag : public test::GameTest {
     Wait("IconItem/Icon_Item_Equ");
   }
 
-  static Handle<KeUIInvenMain> Inven() { return Ui().Get<KeUIInvenMain>(); }
+  static Handle<KeUIInvenMain> Inven() { return Ui().FindByClass<KeUIInvenMain>(); }
   static int Held(int materialId) { return Data().Material->GetCount(materialId); }
   static int Unworn() {
     return static_cast<int>(
@@ -294,7 +294,7 @@ TEST_F(Bag, CharacterPiecesBreakIntoTickets) {
 class BagBeneath : public test::GameTest {
  protected:
   static int ListedMaterials() {
-    const auto bag = Ui().Get<KeUIInvenMain>();
+    const auto bag = Ui().FindByClass<KeUIInvenMain>();
     return bag->GetNode()->GetInChildren<KeUISInvenItemMat>()->GetNode()->GetInChildren<KeUIScView>()->TotalCount();
   }
 };
@@ -327,7 +327,7 @@ class GradeSell : public Bag {
     Tap("GradeSell");
     Wait("Popup_ItemEqu_GradeSell");
   }
-  static Handle<KeUISItemEquipGradeSell> Window() { return Ui().Get<KeUISItemEquipGradeSell>(); }
+  static Handle<KeUISItemEquipGradeSell> Window() { return Ui().FindByClass<KeUISItemEquipGradeSell>(); }
   static List<std::string> UnwornOf(int grade) {
     List<std::string> idx;
     for (const auto& item : Data().Equip->Items) {
@@ -427,7 +427,7 @@ TEST_F(PieceGradeSell, LowGradesBreakDownAtOnceForThePreviewedTickets) {
   const auto tickets = Held(ticket);
   const auto kept = HeldOf({1, 4, 5});
   Tap("BreakDown");
-  WaitUntil([] { return !Ui().Get<KeUISItemPieceCharGradeSell>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUISItemPieceCharGradeSell>(); });
   EXPECT_EQ(Hooks().Last<CharPieceDecomposeAllReq>()->char_piece_id_list, ids);
   EXPECT_EQ(Held(ticket), tickets + preview);
   EXPECT_TRUE(HeldOf({2, 3}).empty());
@@ -442,7 +442,7 @@ TEST_F(PieceGradeSell, TheHighestTickedGradeWithPiecesDecidesTheQuestion) {
   Tap("OnBtnCancel");
   Linger(0.5);
   EXPECT_EQ(Hooks().Count<CharPieceDecomposeAllReq>(), 0);
-  EXPECT_TRUE(Ui().Get<KeUISItemPieceCharGradeSell>());
+  EXPECT_TRUE(Ui().FindByClass<KeUISItemPieceCharGradeSell>());
 }
 
 class SetPieceSell : public Bag {
@@ -452,7 +452,7 @@ class SetPieceSell : public Bag {
     Tap("OnBtnGradeSell");
     Wait("Popup_ItemPieceEqu_GradeSell");
   }
-  static Handle<KeUISItemPieceEquipGradeSell> Window() { return Ui().Get<KeUISItemPieceEquipGradeSell>(); }
+  static Handle<KeUISItemPieceEquipGradeSell> Window() { return Ui().FindByClass<KeUISItemPieceEquipGradeSell>(); }
   // Ticks the set of this record, by a tap on its cell's box.
   void TickSet(const PieceEquipGradeData& record) {
     for (const auto& cell : Window()->GetNode()->GetAllInChildren<KeUISGradeSellItem>()) {

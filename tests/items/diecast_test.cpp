@@ -25,7 +25,7 @@ class Diecast : public test::GameTest {
     Wait("Popup_Diecast_Main");
   }
 
-  static Handle<KeUIDieCastMain> Main() { return Ui().Get<KeUIDieCastMain>(); }
+  static Handle<KeUIDieCastMain> Main() { return Ui().FindByClass<KeUIDieCastMain>(); }
   static const KeTableItemEquData& RowOf(const KeEquipItemData& equip) {
     return *KeTableManager::Instance().ItemEquip()[equip.Id];
   }
@@ -58,7 +58,7 @@ TEST_F(Diecast, TheSafeChoiceGoesForItsGodPointsAndIsGoneAfterARestart) {
   }
   const int before = GodPoints();
   Tap("OnBtnDieCast");
-  WaitUntil([] { return Ui().Get<KeUIGetReward>() || Ui().Get<KeUIGetRewardGreatSuccess>(); });
+  WaitUntil([] { return Ui().FindByClass<KeUIGetReward>() || Ui().FindByClass<KeUIGetRewardGreatSuccess>(); });
   EXPECT_FALSE(Main());
   EXPECT_EQ(Hooks().Last<EquipDiecastReq>()->equip_idxs.Count(), 6);
   EXPECT_GE(GodPoints(), before + expected);
@@ -115,7 +115,7 @@ TEST_F(Diecast, ValuablePiecesAreWarnedAbout) {
 TEST_F(Diecast, TheListTakesSixAtMostAndTheGradesTakeOnlyBarePieces) {
   Tap("OnBtnSlot");
   Wait("Popup_Diecast_EquSelect");
-  const auto list = Ui().Get<KeUIDieCastEquList>();
+  const auto list = Ui().FindByClass<KeUIDieCastEquList>();
   ASSERT_EQ(list->Selection().Count(), 6);
   const auto spare =
       Find([&](const auto& item) { return item.CharId < 1 && RowOf(item).Grade <= 6 && !list->IsSelected(item); });
@@ -126,7 +126,7 @@ TEST_F(Diecast, TheListTakesSixAtMostAndTheGradesTakeOnlyBarePieces) {
   EXPECT_TRUE(list->SetSelectEqu(dropped, false));
   EXPECT_TRUE(list->SetSelectEqu(spare, true));
   Tap("OnBtnSave");
-  WaitUntil([] { return !Ui().Get<KeUIDieCastEquList>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUIDieCastEquList>(); });
   EXPECT_TRUE(Main()->Selected().Contains(spare));
   EXPECT_FALSE(Main()->Selected().Contains(dropped));
 
@@ -147,10 +147,10 @@ TEST_F(Diecast, AWholeGradeGoesFromItsWindow) {
   Tap("OnBtnGradeDieCast");
   Wait("Popup_ItemEqu_GradeDieCast");
   Tap("OnBtnDieCastGrade(1)");
-  EXPECT_EQ(Ui().Get<KeUIDieCastGrade>()->SelectedGrades(), List<int>{1});
+  EXPECT_EQ(Ui().FindByClass<KeUIDieCastGrade>()->SelectedGrades(), List<int>{1});
   Tap("OnBtnStartDieCast");
-  WaitUntil([] { return Ui().Get<KeUIGetReward>() || Ui().Get<KeUIGetRewardGreatSuccess>(); });
-  EXPECT_FALSE(Ui().Get<KeUIDieCastGrade>());
+  WaitUntil([] { return Ui().FindByClass<KeUIGetReward>() || Ui().FindByClass<KeUIGetRewardGreatSuccess>(); });
+  EXPECT_FALSE(Ui().FindByClass<KeUIDieCastGrade>());
   EXPECT_EQ(Hooks().Last<EquipDiecastReq>()->equip_idxs.Count(), plain.Count());
   for (const auto& idx : plain) EXPECT_FALSE(Data().Equip->Get(idx)) << idx;
 }

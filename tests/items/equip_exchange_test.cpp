@@ -26,7 +26,7 @@ class EquipExchange : public test::GameTest {
     Wait("MAIN_WPN");
   }
 
-  static Handle<KeUISItemEquipExchangeList> List() { return Ui().Get<KeUISItemEquipExchangeList>(); }
+  static Handle<KeUISItemEquipExchangeList> List() { return Ui().FindByClass<KeUISItemEquipExchangeList>(); }
   static Ref<KeEquipItemData> WornWeapon() {
     for (const auto& item : Data().Equip->Items) {
       const auto row = KeTableManager::Instance().ItemEquip()[item->Id];
@@ -92,7 +92,8 @@ TEST_F(EquipExchange, TheChosenPieceTakesTheSlotAndTheWornPiecesUpgrades) {
 
   const int enchant = worn->Enchant;
   Tap("OnBtnEquip");
-  WaitUntil([] { return !Ui().Get<KeUISItemEquipExchangeList>() && !Ui().Get<KeUITooltip_ItemEquip>(); });
+  WaitUntil(
+      [] { return !Ui().FindByClass<KeUISItemEquipExchangeList>() && !Ui().FindByClass<KeUITooltip_ItemEquip>(); });
   EXPECT_TRUE(Hooks().Last<CharEquipReq>()->is_inherit);
   EXPECT_EQ(best->CharId, Data().MainChar->CharId);
   EXPECT_EQ(best->Enchant, enchant);
@@ -151,7 +152,7 @@ TEST_F(EquipExchange, AnEmptySlotListsWithoutComparingAndAFailureClosesTheList) 
   const auto refused = Hooks().Fail("CharEquipReq", KTResult::BadParameter);
   Tap("OnBtnEquip");
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUISItemEquipExchangeList>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUISItemEquipExchangeList>(); });
   EXPECT_FALSE(WornWeapon());
 }
 

@@ -13,8 +13,10 @@ class EquipInherit : public test::GameTest {
  protected:
   EquipInherit() { Login(); }
 
-  static Handle<KeUITooltip_ItemEquipInherit> Inherit() { return Ui().Get<KeUITooltip_ItemEquipInherit>(); }
-  static Handle<KeUITooltip_ItemEquipInheritList> Listing() { return Ui().Get<KeUITooltip_ItemEquipInheritList>(); }
+  static Handle<KeUITooltip_ItemEquipInherit> Inherit() { return Ui().FindByClass<KeUITooltip_ItemEquipInherit>(); }
+  static Handle<KeUITooltip_ItemEquipInheritList> Listing() {
+    return Ui().FindByClass<KeUITooltip_ItemEquipInheritList>();
+  }
 };
 
 struct Growth {

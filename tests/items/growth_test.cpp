@@ -55,7 +55,7 @@ class Growth : public test::GameTest {
     Wait("IconItem/Icon_Item_Equ");
   }
 
-  static Handle<KeUIInvenMain> Inven() { return Ui().Get<KeUIInvenMain>(); }
+  static Handle<KeUIInvenMain> Inven() { return Ui().FindByClass<KeUIInvenMain>(); }
   static const KeTableItemEquEnctData& Step(int level) { return *KeTableManager::Instance().ItemEquipEnct()[level]; }
   static int FirstMaterial() { return KeTableManager::Instance().GameConstant()->ItemEqu_Enct_ItemMat1; }
 
@@ -88,7 +88,7 @@ class Growth : public test::GameTest {
   // A text of the open window, read even while a line message lies over it.
   template <class Window = KeUITooltip_ItemEquipEnchant>
   static std::string Shown(std::string_view field) {
-    for (const auto& text : Ui().Get<Window>()->GetNode()->template GetAllInChildren<Text>()) {
+    for (const auto& text : Ui().FindByClass<Window>()->GetNode()->template GetAllInChildren<Text>()) {
       if (text->GetNode()->Name() == field) return std::string(text->GetText());
     }
     return "";
@@ -114,12 +114,12 @@ TEST_F(Growth, EnchantGainsSeveralLevelsForTheirSummedPrice) {
   EXPECT_EQ(Data().Material->GetCount(FirstMaterial()), held - 1 - 2 - 3);
   // The window stays, on the new level with a count of one.
   EXPECT_EQ(Shown("m_txCurrEnchant"), "+3");
-  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
+  EXPECT_EQ(Ui().FindByClass<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
 }
 
 TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
   OpenFrom("OnBtnEnchant", [](const auto& item) { return item.Enchant == 0 && item.CharId < 1; });
-  const auto window = Ui().Get<KeUITooltip_ItemEquipEnchant>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemEquipEnchant>();
   ASSERT_TRUE(window);
   Frame();
   // The table has 20 steps. The demo holds 200 of the first material: steps 1 to 19 take 190 of it, the last 20 more.
@@ -168,11 +168,11 @@ TEST_F(Growth, TheLastEnchantLeavesTheWindowAtTheTop) {
   Frame();
   EXPECT_EQ(Shown("m_txNextEnchant"), "-");
   EXPECT_EQ(Shown("m_txNextOptionStatus"), "-");
-  for (const auto& button : Ui().Get<KeUITooltip_ItemEquipEnchant>()->GetNode()->GetAllInChildren<Button>()) {
+  for (const auto& button : Ui().FindByClass<KeUITooltip_ItemEquipEnchant>()->GetNode()->GetAllInChildren<Button>()) {
     EXPECT_TRUE(button->GetNode()->Name() != "Enchant" || !button->GetNode()->IsActiveInHierarchy());
   }
-  Ui().Get<KeUITooltip_ItemEquipEnchant>()->CheckCount(1);
-  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
+  Ui().FindByClass<KeUITooltip_ItemEquipEnchant>()->CheckCount(1);
+  EXPECT_EQ(Ui().FindByClass<KeUITooltip_ItemEquipEnchant>()->PlayCount(), 1);
   // And the tooltip refuses to open it again.
   Ui().CloseIfOpen<KeUITooltip_ItemEquipEnchant>();
   Tap("OnBtnEnchant");
@@ -186,7 +186,7 @@ class Reforge : public Growth {
     return *KeTableManager::Instance().ItemEquipReforge()[level];
   }
   static const KeUITooltip_ItemEquipReforge::ReforgePresenter& Presenter() {
-    return *Ui().Get<KeUITooltip_ItemEquipReforge>()->Presenter();
+    return *Ui().FindByClass<KeUITooltip_ItemEquipReforge>()->Presenter();
   }
   // A piece from the worn strip: the main character's, which she can always reforge.
   Ref<KeEquipItemData> OpenWorn() {
@@ -306,7 +306,7 @@ TEST_F(Blessings, TheTopLevelAndAShortageSendNothing) {
   EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_NextLv"), "-");
   EXPECT_EQ(Shown<KeUITooltip_ItemEquipGodOpt>("m_txGodOpt1_Gold"), "-");
   int interactable = 0;
-  for (const auto& button : Ui().Get<KeUITooltip_ItemEquipGodOpt>()->GetNode()->GetAllInChildren<Button>()) {
+  for (const auto& button : Ui().FindByClass<KeUITooltip_ItemEquipGodOpt>()->GetNode()->GetAllInChildren<Button>()) {
     if (button->GetNode()->Name() == "BtnEnchant") interactable += button->IsInteractable() ? 1 : 0;
   }
   EXPECT_EQ(interactable, 1);
@@ -317,7 +317,7 @@ TEST_F(Blessings, TheTopLevelAndAShortageSendNothing) {
 
 class Reroll : public Growth {
  protected:
-  static Handle<KeUITooltip_ItemEquipOptReset> Window() { return Ui().Get<KeUITooltip_ItemEquipOptReset>(); }
+  static Handle<KeUITooltip_ItemEquipOptReset> Window() { return Ui().FindByClass<KeUITooltip_ItemEquipOptReset>(); }
   // The shown line of that kind on the open page.
   static std::string Line(EquipOptType type) {
     for (const auto& row : Window()->GetNode()->GetAllInChildren<Text>()) {
@@ -433,7 +433,7 @@ TEST_F(JewelWindow, AJewelGoesInFromTheListAndComesOutAgain) {
   ASSERT_EQ(piece->Jewels, List<int>{0});
   Tap("OnBtnJewelEquip");
   Wait("Popup_Tooltip_ItemEquJewelList");
-  const auto& listed = Ui().Get<KeUITooltip_ItemEquipJewelList>()->Listed();
+  const auto& listed = Ui().FindByClass<KeUITooltip_ItemEquipJewelList>()->Listed();
   ASSERT_FALSE(listed.empty());
   const auto& jewels = KeTableManager::Instance().ItemJewel();
   const auto allowed = AllowedJewelTypes(*piece, 0);
@@ -450,7 +450,7 @@ TEST_F(JewelWindow, AJewelGoesInFromTheListAndComesOutAgain) {
   const int chosen = piece->Jewels[0];
   ASSERT_TRUE(held.contains(chosen));
   Frame();
-  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemEquipJewelList>());
+  EXPECT_FALSE(Ui().FindByClass<KeUITooltip_ItemEquipJewelList>());
   EXPECT_EQ(HeldJewels(chosen), held[chosen] - 1);
   WaitForText(GetString(jewels[chosen]->Name));
   // Putting it in tells what it added to her stats; taking it out tells nothing.
@@ -470,8 +470,8 @@ TEST_F(JewelWindow, AJewelGoesInFromTheListAndComesOutAgain) {
   Linger(1);
   EXPECT_EQ(statLines('-'), 0);
   EXPECT_EQ(HeldJewels(chosen), held[chosen]);
-  EXPECT_TRUE(Ui().Get<KeUITooltip_ItemEquipJewel>());
-  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipJewel>()->GetJewelSlot(), 1);
+  EXPECT_TRUE(Ui().FindByClass<KeUITooltip_ItemEquipJewel>());
+  EXPECT_EQ(Ui().FindByClass<KeUITooltip_ItemEquipJewel>()->GetJewelSlot(), 1);
 }
 
 TEST_F(JewelWindow, AnotherSocketsKindIsNotOfferedButItsOwnIs) {
@@ -484,7 +484,7 @@ TEST_F(JewelWindow, AnotherSocketsKindIsNotOfferedButItsOwnIs) {
   Restart();
   Tap("OnBtnInven");
   const auto worn = OpenWorn();
-  const auto window = Ui().Get<KeUITooltip_ItemEquipJewel>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemEquipJewel>();
   for (const int slot : {0, 1}) {
     List<int> types = allowed;
     window->RemoveOverLabJewelType(types, slot);
@@ -513,7 +513,7 @@ TEST_F(JewelWindow, ASocketedJewelComposesInPlaceAndAllAtThePreviewedPrice) {
 
   Tap("OnBtnJewelCompose");
   Wait("Popup_Tooltip_ItemJewel_Compose");
-  const auto window = Ui().Get<KeUITooltip_ItemEquipJewelCompose>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemEquipJewelCompose>();
   ASSERT_TRUE(window->IsMaxCompose());
   window->SetDataForComposeMax();
   const auto price = window->MaxComposeGold();
@@ -556,7 +556,7 @@ TEST_F(JewelTooltip, JewelsBreakIntoMedalsForGoldAndTheCountKeepsToWhatIsHeld) {
   ASSERT_TRUE(stack);
   Tap("Decompose");
   Wait("Popup_Tooltip_ItemJewel_Decompose");
-  const auto window = Ui().Get<KeUITooltip_ItemJewelDecompose>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemJewelDecompose>();
   window->CheckCount(-1);
   EXPECT_EQ(window->DecomposeCount(), 0);
   window->CheckCount(100000);
@@ -572,7 +572,7 @@ TEST_F(JewelTooltip, JewelsBreakIntoMedalsForGoldAndTheCountKeepsToWhatIsHeld) {
   WaitUntil([&] { return Data().Jewel->GetCount(row->Id) == held - 2; });
   EXPECT_EQ(Medals(), medals + 2 * row->DecomposeMat);
   EXPECT_EQ(Data().User->GoldTotal.Value(), gold - 2 * row->DecomposeCostGold);
-  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemJewel>());
+  EXPECT_FALSE(Ui().FindByClass<KeUITooltip_ItemJewel>());
 }
 
 TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
@@ -580,7 +580,7 @@ TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
   ASSERT_TRUE(stack);
   Tap("Compose");
   Wait("Popup_Tooltip_ItemJewel_Compose");
-  const auto window = Ui().Get<KeUITooltip_ItemEquipJewelCompose>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemEquipJewelCompose>();
   const int held = stack->Count.Value();
   window->CheckCount(100000);
   EXPECT_EQ(window->ComposeCount(), held / 2);
@@ -595,7 +595,7 @@ TEST_F(JewelTooltip, AHeldStackComposesAsManyTimesAsItsPairs) {
 TEST_F(Growth, OverEnchantSpendsTriesAtTheirSummedPriceAndStopsAtTheLast) {
   const auto piece = OpenOverEnchantOfAFreshPiece();
   ASSERT_TRUE(piece);
-  const auto window = Ui().Get<KeUITooltip_ItemEquipOverEnchant>();
+  const auto window = Ui().FindByClass<KeUITooltip_ItemEquipOverEnchant>();
   const int tries = KeTableManager::Instance().GameConstant()->OverEnct_TryMax;
   window->CheckCount(100);
   EXPECT_EQ(window->PlayCount(), tries);
@@ -704,7 +704,7 @@ TEST_F(OverEnchantReset, TakesTheKeptBonusBackThenStartsOverForATicket) {
   const auto& constants = *KeTableManager::Instance().GameConstant();
   const auto& refund = *KeTableManager::Instance().ItemEquipOverEnctReset()[done];
   const int shown = static_cast<int>(std::ranges::count_if(refund.Rwd, [](int amount) { return amount > 0; }));
-  EXPECT_EQ(Ui().Get<KeUITooltip_ItemEquipOverEnchantReset>()->RefundIconCount(), shown);
+  EXPECT_EQ(Ui().FindByClass<KeUITooltip_ItemEquipOverEnchantReset>()->RefundIconCount(), shown);
   Tap("Load");
   WaitUntil([&] { return Data().Equip->Get(piece->Idx)->OverEnchantUpgrade == 7; });
   WaitForText("The kept bonus is current again.");
@@ -717,13 +717,13 @@ TEST_F(OverEnchantReset, TakesTheKeptBonusBackThenStartsOverForATicket) {
   Tap("OnBtnOK");
   Wait("Popup_ItemList");
   // Only the refund is listed, not the piece that was started over.
-  EXPECT_EQ(Ui().Get<KeUIItemList>()->GetNode()->GetAllInChildren<KeUISIconItemEquip>().Count(), 0);
+  EXPECT_EQ(Ui().FindByClass<KeUIItemList>()->GetNode()->GetAllInChildren<KeUISIconItemEquip>().Count(), 0);
   const auto after = Data().Equip->Get(piece->Idx);
   EXPECT_EQ(after->OverEnchantCount, 0);
   EXPECT_EQ(after->OverEnchantUpgrade, 0);
   EXPECT_EQ(Data().Material->GetCount(Ticket()), tickets - 1);
   EXPECT_EQ(Data().Material->GetCount(constants.OverEnct_ItemMatC), cheapest + refund.Rwd[0]);
-  EXPECT_FALSE(Ui().Get<KeUITooltip_ItemEquipOverEnchantReset>());
+  EXPECT_FALSE(Ui().FindByClass<KeUITooltip_ItemEquipOverEnchantReset>());
   EXPECT_EQ(Shown<KeUITooltip_ItemEquipOverEnchant>("m_txOverEnchantCurrentCount"),
             GetString(2002111, std::to_string(done), std::to_string(done)));
 }
@@ -733,7 +733,7 @@ TEST_F(OverEnchantReset, WithoutABonusTheTicketIsRefusedAndDiamondsDoNothing) {
   ASSERT_TRUE(piece);
   Tap("ResetDia");
   Frame();
-  EXPECT_FALSE(Ui().Get<KeUIBuyAlert>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIBuyAlert>());
   Tap("ResetTicket");
   WaitForText("You do not have enough to pay for this.");
   EXPECT_EQ(Hooks().Count<EquipOverEnchantResetReq>(), 0);

@@ -46,7 +46,7 @@ class EventStory : public GameTest {
     Wait("OnBtn_Skip");
     Tap("OnBtn_Skip");
     Tap("Com_Msg_YesNo/Ok");
-    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+    WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the end of the chapter");
   }
 
   Disposable loginHook;
@@ -66,7 +66,7 @@ class EventStoryVoices : public EventStory {
   void LeaveTheChapter() {
     Tap("OnBtn_Skip");
     Tap("Com_Msg_YesNo/Ok");
-    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+    WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the end of the chapter");
   }
 };
 
@@ -115,7 +115,7 @@ TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
   EXPECT_FALSE(Visible("Chapter2/m_goOpen"));
   Tap("Chapter2");
   Linger(0.5);
-  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
 
   const int diamonds = Data().User->DiaTotal.Value();
   PlayToTheEnd("Chapter1");
@@ -130,7 +130,7 @@ TEST_F(EventStory, TheNextChapterPaysOnceWhenPlayedToItsEndAndLaterOnesWait) {
   WaitForText("Clear stage 2 of the festival dungeon");
   Tap("Chapter2");
   WaitForText("Meet what this story needs first.");
-  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
 
   // A claimed chapter may be played again, for nothing; the kept steps spare the next opening a question.
   PlayToTheEnd("Chapter1");
@@ -149,7 +149,7 @@ TEST_F(EventStory, AChapterLeftBeforeItsEndPaysNothing) {
   Tap("Chapter1");
   Wait("OnBtn_Skip");
   Back();
-  WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
+  WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the player to close");
   Linger(1);
   EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 0);
   EXPECT_TRUE(Visible("EventStoryMode_Main/Chapter1/m_goReward"));
@@ -179,7 +179,7 @@ TEST_F(EventStoryVoices, AFailedDownloadSaysSoAndPlaysNothing) {
   Tap("Chapter2");
   Tap("Popup_StorySound_Downloader/Yes");
   WaitForText("The voices could not be downloaded.");
-  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
   EXPECT_FALSE(HasVoices());
   EXPECT_TRUE(Visible("Popup_StorySound_Downloader")) << "the player may try again, or go without";
   Tap("Popup_StorySound_Downloader/No");

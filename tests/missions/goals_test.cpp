@@ -89,7 +89,7 @@ TEST_F(Goals, TheOpenWindowFollowsTheTurnOfTheDay) {
 
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
   WaitUntil([&] { return shownPoints() == "0"; }, "the new day's points");
-  EXPECT_TRUE(Ui().Get<KeUIAchieveMissionMain>()->IsOpened());
+  EXPECT_TRUE(Ui().FindByClass<KeUIAchieveMissionMain>()->IsOpened());
 }
 
 TEST_F(Goals, StarterClaimsEarnPointsThatPayTheSpecialTrackInOrder) {

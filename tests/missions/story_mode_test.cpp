@@ -23,7 +23,7 @@ class StoryLibrary : public GameTest {
     Wait("OnBtn_Skip");
     Tap("OnBtn_Skip");
     Tap("Com_Msg_YesNo/Ok");
-    WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the story");
+    WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the end of the story");
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {
   Tap("Story2");
   Wait("OnBtn_Skip");
   Back();
-  WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the player to close");
+  WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the player to close");
   Linger(1);
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0);
 }
@@ -100,14 +100,14 @@ TEST_F(StoryLibrary, ACharacterStoryPlaysFromHerCarouselAndBackLeadsToTheCharact
   Back();
   Wait("CharGroup1");
   Back();
-  WaitUntil([] { return !Ui().Get<KeUIStoryMode>(); }, "the library to close");
+  WaitUntil([] { return !Ui().FindByClass<KeUIStoryMode>(); }, "the library to close");
 }
 
 TEST_F(StoryLibrary, OnlyTheCardAtTheCentreOfTheCarouselIsFramed) {
   Tap("OnBtnCharStory");
   Tap("CharGroup1");
   Wait("Card101");
-  const auto carousel = Ui().Get<KeUIStoryMode>()->GetNode()->GetInChildren<ListView>();
+  const auto carousel = Ui().FindByClass<KeUIStoryMode>()->GetNode()->GetInChildren<ListView>();
   const auto framed = [&] {
     List<int> indices;
     for (const auto& item : carousel->ShownItems()) {
@@ -154,7 +154,7 @@ TEST_F(StoryLibrary, FriendshipStoriesOpenWithAllTheirFriendsAndPayOnce) {
   EXPECT_TRUE(Visible("Relation3/CharRelation_Item"));
   Tap("Relation3/m_txName");
   WaitForText("Gather every friend of \"Songs by the Well\" first.");
-  EXPECT_FALSE(Ui().Get<KeUIStoryMain>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
 
   ReadToTheEnd("Relation2");
   Wait("StoryMode_Rwd");

@@ -54,7 +54,7 @@ TEST_F(HeldAnswer, TheBackKeyWaitsForAnUnansweredSummon) {
   WaitForTheServer(GachaOncePickReq::kName, 1);
   PressBack();
   Step(0.5);
-  EXPECT_TRUE(Ui().Get<KeUIGachaMain>());
+  EXPECT_TRUE(Ui().FindByClass<KeUIGachaMain>());
   held.Dispose();
   Wait("BtnSkip");
 }
@@ -90,7 +90,7 @@ TEST_P(HeldBackKey, ASummonBackedOutOfWhileItWaitsOpensOverItsOwnWindowAndTakesT
   Press();
   held.Dispose();
   Wait("BtnSkip");
-  EXPECT_TRUE(IsOpen(Ui().Get<KeUIGachaMain>())) << "the summon's window closed while it waited";
+  EXPECT_TRUE(IsOpen(Ui().FindByClass<KeUIGachaMain>())) << "the summon's window closed while it waited";
   EXPECT_EQ(KeGameStateManager::Instance().CurrentState(), EGameState::Gacha);
 
   Tap("BtnSkip");
@@ -99,12 +99,12 @@ TEST_P(HeldBackKey, ASummonBackedOutOfWhileItWaitsOpensOverItsOwnWindowAndTakesT
         // Whether gems are left to open, or a character is completed, depends on the draw.
         if (Visible("BtnOpenAll")) TryTap("BtnOpenAll");
         if (Visible("GetChar")) TryTap("GetChar/OnBtnClose");
-        const Handle<KeUIGachaReward> reward = Ui().Get<KeUIGachaReward>();
+        const Handle<KeUIGachaReward> reward = Ui().FindByClass<KeUIGachaReward>();
         return reward && reward->IsAllowedBackNavigation() && !reward->IsLocked();
       },
       "the results");
   Press();
-  WaitUntil([] { return !IsOpen(Ui().Get<KeUIGachaReward>()); }, "the back key to close the results");
+  WaitUntil([] { return !IsOpen(Ui().FindByClass<KeUIGachaReward>()); }, "the back key to close the results");
 }
 
 INSTANTIATE_TEST_SUITE_P(, HeldBackKey,

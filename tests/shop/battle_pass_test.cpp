@@ -113,7 +113,7 @@ TEST_F(BattlePass, TheMissionGaugesPointsShowOnThePass) {
   Open();
   // The pass's own total, which comes before the steps' labels of the same name.
   const auto shownPoints = [] {
-    for (const auto& label : Ui().Get<KeUISShopBattlePass>()->GetNode()->GetAllInChildren<Text>()) {
+    for (const auto& label : Ui().FindByClass<KeUISShopBattlePass>()->GetNode()->GetAllInChildren<Text>()) {
       if (label->GetNode()->Name() == "txBattlePoint") return label->PlainText();
     }
     return std::string();
@@ -138,7 +138,7 @@ TEST_F(BattlePass, PointsAreBoughtUpToTheLastStep) {
   Open();
   Tap("BuyPoints");
   Wait("PopUp_Shop_BattlePoint_Exchange");
-  const auto popup = Ui().Get<KeUIPopupShopBattlePointExchange>();
+  const auto popup = Ui().FindByClass<KeUIPopupShopBattlePointExchange>();
   // 1380 points short of the last step's 1500 at 50 a unit: the 28th unit overshoots by 20, a 29th is refused.
   for (int i = 0; i < 29; ++i) popup->CheckCount(1);
   EXPECT_EQ(popup->Count(), 28);

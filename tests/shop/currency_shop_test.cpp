@@ -168,7 +168,7 @@ class CurrencyShop : public test::GameTest {
  protected:
   CurrencyShop() { Login(); }
 
-  static Handle<KeUIShopMain> Shop() { return Ui().Get<KeUIShopMain>(); }
+  static Handle<KeUIShopMain> Shop() { return Ui().FindByClass<KeUIShopMain>(); }
   static const KeRefreshShopList& Goods(EShopRefreshType line) { return Shop()->ShopInfo(line); }
 
   static Ref<KeTableShopRefreshResourceData> RowOf(const Ref<ShopRefreshResourceProto>& goods) {
@@ -262,7 +262,7 @@ TEST_F(CurrencyShop, TheArenaTabPaysInArenaPointsAndTheGearBookOpens) {
   Tap("List_50/Icon_Item_Equ");
   Wait("Popup_Tooltip_ItemPieceEqu_Detail");
   Back();
-  WaitUntil([] { return !Ui().Get<KeUITooltip_ItemPieceEquip_Detail>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUITooltip_ItemPieceEquip_Detail>(); });
   Tap("OnBtnClose");
   Wait("Shop_Main");
 }

@@ -25,7 +25,7 @@ class FixedShops : public test::GameTest {
   }
 
   static const KeTableManager& Tables() { return KeTableManager::Instance(); }
-  static Handle<KeUIShopMain> Shop() { return Ui().Get<KeUIShopMain>(); }
+  static Handle<KeUIShopMain> Shop() { return Ui().FindByClass<KeUIShopMain>(); }
   static int CostOf(const KeTableShopResourceData& row) { return Data().Material->GetCount(row.CostItem); }
 };
 

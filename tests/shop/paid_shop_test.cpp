@@ -120,7 +120,7 @@ class PaidShop : public test::GameTest {
   }
   // Claims one step by the order of the cells, which follow the table.
   void ClaimStep(int index) {
-    const auto cells = Ui().Get<KeUIBenefitsMain>()->GetNode()->GetAllInChildren<KeUISFundItem>();
+    const auto cells = Ui().FindByClass<KeUIBenefitsMain>()->GetNode()->GetAllInChildren<KeUISFundItem>();
     for (int i = 0; i < static_cast<int>(cells.size()); ++i) cells[i]->GetNode()->SetName(Format("Step{0}", i));
     Tap(Format("Step{0}/ClaimFund", index));
   }
@@ -147,7 +147,7 @@ TEST_F(PaidShop, APackageShowsItsContentsAndThePolicyIsAtHand) {
   EXPECT_EQ(Wait("trContents")->ChildCount(), static_cast<int>(fixed));
   Tap("Contents");
   Wait("PopUp_Shop_Package_Detail");
-  const auto detail = Ui().Get<KeUISShopPackageDetail>();
+  const auto detail = Ui().FindByClass<KeUISShopPackageDetail>();
   if (row->VipExp > 0) ++fixed;
   EXPECT_EQ(Wait("m_trRwdRoot")->ChildCount(), static_cast<int>(fixed));
   EXPECT_FALSE(Visible("m_trRwd"));
@@ -162,7 +162,7 @@ TEST_F(PaidShop, APackageShowsItsContentsAndThePolicyIsAtHand) {
   EXPECT_GT(Visible("m_trRndRwdRoot")->ChildCount(), 0);
   EXPECT_FALSE(Visible("trBuyCount"));
   Tap("PopUp_Shop_Package_Detail/Ok");
-  WaitUntil([] { return !Ui().Get<KeUISShopPackageDetail>(); });
+  WaitUntil([] { return !Ui().FindByClass<KeUISShopPackageDetail>(); });
 
   Tap("Policy");
   WaitForText("About purchases");

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <concepts>
 #include <random>
 
 #include "engine/scene/bindings.h"
@@ -83,7 +84,7 @@ TEST_F(Windows, StackHideAndUnwindByTapsAndTheBackKey) {
   EXPECT_EQ(Showing(), "Shop ");
 
   const Task<> offerClosed = Open("Offer", PopUp)->WaitForClose();
-  Ui().Get<WindowA>()->Close();
+  Ui().FindByClass<WindowA>()->Close();
   EXPECT_TRUE(offerClosed.IsDone());
   EXPECT_EQ(Showing(), "Lobby ");
   EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Lobby"));
@@ -111,7 +112,7 @@ TEST_F(Windows, ReopeningAnAncestorClosesItFirst) {
   const Handle<KeUIWindow> shop = Open("Shop", Body);
   EXPECT_EQ(shop->PrevWindow(), Ui().Get("Lobby"));
   EXPECT_EQ(Showing(), "Shop ");
-  EXPECT_FALSE(Ui().Get<WindowB>());
+  EXPECT_FALSE(Ui().FindByClass<WindowB>());
 }
 
 TEST_F(Windows, ClosingByClassLeavesOtherClassesOpen) {
@@ -121,6 +122,31 @@ TEST_F(Windows, ClosingByClassLeavesOtherClassesOpen) {
   EXPECT_EQ(Showing(), "Shop ");
   EXPECT_EQ(Ui().WindowOf<WindowA>(), Ui().Get("Shop"));
   Ui().CloseIfOpen<WindowA>();
+  EXPECT_EQ(Showing(), "Lobby ");
+}
+
+// Found by its class, a window can be asked about and closed, but none of its methods can be reached.
+template <class Found>
+concept ReachesTheWindow = requires(Found found) { found->Refresh(); } || requires(Found found) {
+  found.template As<WindowA>();
+} || std::convertible_to<Found, Handle<KeUIWindow>>;
+static_assert(ReachesTheWindow<Handle<KeUIWindow>>);
+static_assert(!ReachesTheWindow<KeUIWindowRef>);
+
+TEST_F(Windows, AWindowFoundByClassCanBeAskedAndClosed) {
+  Define("Shop", "WindowA");
+  EXPECT_FALSE(Ui().WindowOf<WindowA>().IsOpened());
+  Open("Shop", Body);
+  const KeUIWindowRef shop = Ui().WindowOf<WindowA>();
+  EXPECT_TRUE(shop.IsOpened());
+  EXPECT_TRUE(shop.IsActiveInHierarchy());
+  const Task<> closing = shop.WaitForClose();
+  EXPECT_FALSE(closing.IsDone());
+  shop.Close();
+  Frame();
+  EXPECT_TRUE(closing.IsDone());
+  EXPECT_FALSE(shop.IsOpened());
+  EXPECT_TRUE(KeUIWindowRef().WaitForClose().IsDone()) << "waiting on no window";
   EXPECT_EQ(Showing(), "Lobby ");
 }
 

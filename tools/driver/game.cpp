@@ -57,7 +57,7 @@ void SettleInLobby(Driver& driver) {
     driver.Step(0.1);
     const Handle<KeUIHome> home = KeUIHome::Existing();
     const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
-    const bool hasNotice = home && KeUIManager::Instance().Get<KeUIRealTimeNotice>();
+    const bool hasNotice = home && KeUIManager::Instance().WindowOf<KeUIRealTimeNotice>();
     if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.PressBack();
     OpenMemorialGift(driver);
     clear = current.As<KeUIHome>() && home->HasChar() && AreRequestsAnswered() ? clear + 1 : 0;
@@ -140,7 +140,7 @@ bool PlaysAnEntrance(const Node& node) {
 bool IsPoppingIn() {
   // Only the banner comes unasked, at a push; what a player's own taps open is theirs to wait for, as a player does.
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  const Handle<KeUIWindow> banner = ui ? ui->WindowOf<KeUIClientNotice>() : nullptr;
+  const Handle<KeUIWindow> banner = ui ? ui->FindByClass<KeUIClientNotice>() : nullptr;
   return banner && AnyShown(*banner->GetNode(), PlaysAnEntrance);
 }
 

@@ -40,10 +40,11 @@ bool KeGameStateGuild::DoWarmUp(const KeGameStateData& data) {
 // The building to open goes in before the hall sets itself up, whether it opens anew or again.
 void KeGameStateGuild::DoStart(const KeGameStateData& data) {
   const EBuildingType* target = data.empty() ? nullptr : std::any_cast<EBuildingType>(&data[0]);
-  const auto existing = KeUIManager::Instance().Get<KeUIGuildMain>();
+  // The hall is the window this state opened.
+  const auto existing = m_uiBaseWindow.As<KeUIGuildMain>();
   if (existing && target) existing->m_eShortCutIndex = *target;
   KeGameStateTab::DoStart(data);
-  if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>(); !existing && hall && target) {
+  if (const auto hall = m_uiBaseWindow.As<KeUIGuildMain>(); !existing && hall && target) {
     hall->m_eShortCutIndex = *target;
   }
 }

@@ -4,6 +4,7 @@
 #include "battle/result/battle_result.h"
 #include "content/hunt/hunt_map.h"
 #include "content/hunt/hunt_progress.h"
+#include "content/hunt/main_battle_manager.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/scene/bindings.h"
@@ -11,6 +12,7 @@
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
+#include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/shortcuts.h"
@@ -42,7 +44,8 @@ class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     LogResult(Record().battle_result);
     KeUIBattleResult::Show()
         ->InitBoss(m_BattleManager, res, window->BossResultChanges)
-        ->SetCloseAction(window->Guarded([window, opensGround] { OnResultClose(window, opensGround); }));
+        ->SetCloseAction(window->Guarded(
+            [window, opensGround, firstClear = res->first_clear] { OnResultClose(window, opensGround, firstClear); }));
     SettleLevels(res->level_change_list, window->BossResultLvChanges, res->age_item_change_list);
     if (res->first_clear) EndHuntBattle();
   }
@@ -52,14 +55,23 @@ class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     return bFirstClear && cleared && cleared->Grp != HuntProgress::NextStage()->Grp;
   }
 
+  // The hunt's window, below every screen, which the boss fight moves on.
+  static Handle<KeUIBattle> Hunt() {
+    return Handle<KeUIBattle>(KeUIManager::Instance().FindByClass<KeUIMainBattle>().Id());
+  }
+
   // The hunt moves on to the new stage.
   static void EndHuntBattle() {
-    const Handle<KeUIBattle> hunt(KeUIManager::Instance().Get<KeUIMainBattle>().Id());
+    const Handle<KeUIBattle> hunt = Hunt();
     if (!hunt || hunt->m_BattleManager->CurrentState() != EBattleState::InBattle) return;
     hunt->m_BattleManager->ChangeState(EBattleState::BattleEnd, true);
   }
 
-  static void OnResultClose(Handle<KeUIBossBattle> window, bool opensGround) {
+  static void OnResultClose(Handle<KeUIBossBattle> window, bool opensGround, bool firstClear) {
+    // The tutorial's boss leaves the hunt as it is.
+    const Handle<KeUIBattle> hunt = Hunt();
+    const auto manager = hunt ? hunt->m_BattleManager.As<KeMainBattleManager>() : nullptr;
+    if (firstClear && manager && !KeTutorialManager::Instance().IsPlaying()) manager->SetBossFirstClear();
     window->Close();
     KeUIUtils::ShowTriggerShop([opensGround] {
       KeUIManager::Instance().CloseIfOpen<KeUIBossBattlePartySetting>();

@@ -28,7 +28,7 @@ class KeEventBattleStateLoad : public KeBattleStateLoad {
     }
     // The new player goes on without the battle. The error is shown only after this has heard of it.
     co_await NextFrame();
-    if (const auto box = KeUIManager::Instance().WindowOf<KeUIMessageOK>()) co_await box->WaitForClose();
+    co_await KeUIManager::Instance().WindowOf<KeUIMessageOK>().WaitForClose();
     if (manager) Window().Close();
   }
 };

@@ -11,9 +11,6 @@
 
 namespace kest {
 
-class KeUIGuildBattle32Main;
-class KeUIGuildBattle32Record;
-
 namespace {
 
 class KeGuildBattle32StateReady : public KeBattleStateReady {
@@ -73,8 +70,7 @@ void KeUIGuildBattle32::OnBattleOpened() {
 }
 
 void KeUIGuildBattle32::ShowTournamentWindows(bool visible) const {
-  for (const auto& window : {KeUIManager::Instance().WindowOf<KeUIGuildBattle32Main>(),
-                             KeUIManager::Instance().WindowOf<KeUIGuildBattle32Record>()}) {
+  for (const auto& window : covered) {
     if (window) window->SetVisibility(visible);
   }
 }

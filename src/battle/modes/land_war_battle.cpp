@@ -40,10 +40,9 @@ class KeLandWarBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     // Her attack is won unless it cost her party, however many turns it took.
     const bool dead = res->dead_member_idx == data.User->UserIdx;
     KeUIBattleResult::Show(KeDefine::UI_LAND_WAR_RESULT)->InitLandWar(m_BattleManager, !dead)->SetCloseAction(close);
+    // The attack list closed as the battle opened, and asks the server again when it opens.
     ResetAllyActor();
     ResetEnemyActor();
-    if (const auto list = KeUIManager::Instance().Get<KeUILandWarAtkListMain>())
-      list->UpdateAtkCharList(res->char_list, dead);
   }
 };
 

@@ -36,7 +36,7 @@ class KePvpBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     KeUIBattleResult::Show(KeDefine::UI_PVP_RESULT)
         ->InitPvp(m_BattleManager, window->PvPResultData, window->PvPResultChange, 0, false)
         ->SetCloseAction(close);
-    if (const auto lobby = KeUIManager::Instance().Get<KeUIPvpMain>()) lobby->UpdatePvpMatchInfo(false);
+    window->RunOnEnd();
     ResetAllyActor();
     ResetEnemyActor();
   }

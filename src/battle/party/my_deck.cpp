@@ -54,7 +54,7 @@ void AskName(EInputRule rule, int minLength, int maxLength, std::string name,
 
 // Cells are recycled while a request is under way, so these go by the deck's numbers.
 void Redraw(int deckIndex) {
-  if (const auto window = KeUIManager::Instance().Get<KeUIMyDeck>()) window->UpdateDeck(deckIndex);
+  if (const auto window = KeUIManager::Instance().FindByClass<KeUIMyDeck>()) window->UpdateDeck(deckIndex);
 }
 
 // A deck that is emptied loses its name too.

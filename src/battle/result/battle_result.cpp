@@ -6,8 +6,6 @@
 #include "battle/battle_manager.h"
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
-#include "content/hunt/main_battle.h"
-#include "content/hunt/main_battle_manager.h"
 #include "core/sound/sound_manager.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -108,7 +106,6 @@ KeUIBattleResult::Self KeUIBattleResult::Show(std::string_view path) {
 
 KeUIBattleResult::Self KeUIBattleResult::InitBoss(Manager manager, Ref<BossBattleStartRes> res, Changes changes) {
   InitSolo(manager, changes, BOSS_BATTLE);
-  m_bFirstClear = res->first_clear;
   if (IsWin(manager)) SetRewardExp(res->level_change_list);
   return this;
 }
@@ -161,7 +158,6 @@ KeUIBattleResult::Self KeUIBattleResult::InitRaid(Manager manager, Changes chang
 }
 
 void KeUIBattleResult::ShowBattle(Manager manager, bool bWin, Side allies, Side enemies) {
-  m_bFirstClear = false;
   ClearInfo();
   SetWinLose(bWin);
   SetAllyActor(bWin, manager, allies);
@@ -254,9 +250,7 @@ void KeUIBattleResult::OnSetupView() {
 }
 
 void KeUIBattleResult::OnClosed() const {
-  if (KeTutorialManager::Instance().IsPlaying()) return KeTutorialManager::Instance().SetVisibility(true);
-  const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>();
-  if (m_bFirstClear && hunt) hunt->m_BattleManager.As<KeMainBattleManager>()->SetBossFirstClear();
+  if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().SetVisibility(true);
 }
 
 void KeUIBattleResult::OnBtnUpgrade() { KeUIManager::Instance().OpenPopup(KeDefine::UI_POPUP_UPGRADE, this); }

@@ -77,7 +77,6 @@ class KeUIBattleResult : public KeUIWindow {
 
   Handle<Node> m_trWinAllyRoot;
   Handle<Node> m_trWinEnemyRoot;
-  bool m_bFirstClear = false;
 
  private:
   Self InitSolo(Manager manager, Changes changes, BattleType battleType);

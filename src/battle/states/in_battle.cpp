@@ -277,7 +277,7 @@ void KeBattleStateInBattle::BattleMoveReturn() {
 
 // The hunt goes on behind the other battles, and must leave their popup alone.
 void KeBattleStateInBattle::RefreshBuffPopup() const {
-  const Handle<KeUIBuffStateInfo> popup = KeUIManager::Instance().Get<KeUIBuffStateInfo>();
+  const Handle<KeUIBuffStateInfo> popup = KeUIManager::Instance().FindByClass<KeUIBuffStateInfo>();
   if (popup && popup->BattleManager == m_BattleManager) popup->UpdateInfoByTurn(m_iCurTurn);
 }
 

@@ -141,7 +141,7 @@ void KeUICharAwaken::LoadChar() {
 void KeUICharAwaken::OnSetupView() {
   if (!m_CharInfo) return;
   if (m_goTooltip) m_goTooltip->SetActive(false);
-  m_uiChar = KeUIManager::Instance().Get<KeUICharacter>();
+  m_uiChar = KeUIManager::Instance().FindByClass<KeUICharacter>();
   if (m_uiChar) m_uiChar->SetVisibility(false);
   m_trAnim->SetActive(false);
   UpdateTitle();
@@ -421,7 +421,7 @@ bool KeUICharAwaken::ProcessSelfBackNavigation() {
   // The awakening always plays to its end.
   if (m_bIsAwaken) return true;
   const bool isTop = m_CharInfo && m_CharInfo->AwakenLv == MAX_AWAKEN_LEVEL;
-  const auto tab = KeUIManager::Instance().Get<KeUICharacter>();
+  const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>();
   if (isTop && (!tab || !tab->IsSingleMode())) {
     KeGameStateManager::Instance().ChangeState(EGameState::Character);
     const auto opened = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);

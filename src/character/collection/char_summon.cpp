@@ -4,32 +4,18 @@
 #include "data/characters/growth_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
-#include "home/lobby/home.h"
-#include "protocol/character_item/home_char.h"
 #include "protocol/character_item/sub_char.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
-namespace {
-
-constexpr int kStandardImage = 1;
-
-}  // namespace
-
 void ApplyCharSummon(const CharSubSummonRes& res) {
   KeUserDataChangeset::New(res.item_change_list)->Apply();
   KeDataManager& data = KeDataManager::Instance();
-  const auto home = KeUIManager::Instance().Get<KeUIHome>();
   for (const auto& record : res.sub_char_list) {
     if (!record) continue;
     data.UpdateChar(record);
-    const int id = record->char_id;
-    if (data.HomeCharImageList.Find([&](const auto& entry) { return entry && entry->char_id == id; })) continue;
-    data.HomeCharImageList.push_back(Share(HomeCharImageProto{.char_id = id, .image = kStandardImage}));
-    if (home)
-      home->m_HomeCharImageProtoList.push_back(Share(HomeCharImageProto{.char_id = id, .image = kStandardImage}));
+    data.AddHomeCharImage(record->char_id);
   }
   if (data.RelationData) data.RelationData->Update(res.relation_change_list);
 }

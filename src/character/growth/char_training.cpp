@@ -122,17 +122,11 @@ void KeUICharTraining::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] {
     StopHold();
     ActiveInteraction(true);
-    if (const auto tab = OpenedFrom<KeUICharacter>()) {
-      tab->SetVisibility(true);
-      tab->Open();
-    }
   });
 }
 
 void KeUICharTraining::OnSetupView() {
   shown.Clear();
-  m_uiChar = OpenedFrom<KeUICharacter>();
-  if (m_uiChar) m_uiChar->SetVisibility(false);
   m_bIsItemSelect = false;
   m_iItemMatId = 0;
   InitMatItem();
@@ -218,8 +212,7 @@ void KeUICharTraining::OnMaterialsChanged() {
 
 void KeUICharTraining::UpdateTitle() {
   m_txCharName->SetText(m_TableCharShow ? GetString(m_TableCharShow->Name) : "");
-  const auto row = m_uiChar && m_uiChar->TableCharacter() ? m_uiChar->TableCharacter()
-                                                          : (m_CharInfo ? m_CharInfo->TableChar : nullptr);
+  const auto row = m_CharInfo ? m_CharInfo->TableChar : nullptr;
   if (row) KeUIUtils::TextCharGrade(static_cast<CharGradeType>(row->Grade), m_txCharGrade);
   UpdateAttrInfo();
 }
@@ -447,8 +440,7 @@ void KeUICharTraining::OnBtnClickTrainingMulty() {
 void KeUICharTraining::OnBtnMoveAwaken() {
   m_iItemMatId = 0;
   const auto awaken = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
-  const auto selected = m_uiChar ? m_uiChar->SelectCharInfo() : m_CharInfo;
-  if (awaken && selected) awaken->Init(selected);
+  if (awaken && m_CharInfo) awaken->Init(m_CharInfo);
 }
 
 void KeUICharTraining::OnBtnClose() { Close(); }

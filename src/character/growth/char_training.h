@@ -14,7 +14,6 @@
 
 namespace kest {
 
-class KeUICharacter;
 class KeUIIcon;
 class KeUISIconItemMat;
 class KeUITrainingStatus;
@@ -108,7 +107,6 @@ class KeUICharTraining : public KeUIWindow {
   List<Handle<KeUISIconItemMat>> m_listMatIcon;
   bool m_bIsItemSelect = false;
   int m_iItemMatId = 0;
-  Handle<KeUICharacter> m_uiChar;
   bool isBtnPressed = false;
   // The hold has sent, so the release that ends it is no tap.
   bool holdActed = false;

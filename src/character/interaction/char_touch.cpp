@@ -20,7 +20,7 @@ void KeCharTouch::Start() {
 
 void KeCharTouch::OnBtnTouch() {
   // In the star training window a tap feeds the character one training item.
-  if (const auto training = KeUIManager::Instance().Get<KeUICharTraining>()) {
+  if (const auto training = KeUIManager::Instance().FindByClass<KeUICharTraining>()) {
     training->UseCharSubStarAsync(1);
     return;
   }

@@ -19,9 +19,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/toggle.h"
-#include "home/lobby/home.h"
 #include "net/api_server.h"
-#include "protocol/character_item/home_char.h"
 #include "protocol/character_item/job.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/character_tables.h"
@@ -94,12 +92,6 @@ Handle<KeUICharNewJob> OpenNewJob(const Ref<KeTableJobData>& job, bool changed) 
   const int age = static_cast<int>(Data().User->AgeTypeVar);
   if (changed) return popup->Init(age, job->FxString);
   return popup->Init(age, GetString(kTextPathOpened, GetString(job->Name)));
-}
-
-// Her new entry must appear in the lobby's choices and the stored ones alike.
-void AddHomeImage(List<Ref<HomeCharImageProto>>& images, int charId) {
-  if (!FindBy(images, &HomeCharImageProto::char_id, charId))
-    images.push_back(Share(HomeCharImageProto{.char_id = charId, .image = 1}));
 }
 
 }  // namespace
@@ -369,11 +361,7 @@ Task<> KeUICharJobChange::CharMainJobChangeAsync() {
   const int charAfter = res->after_char_info ? res->after_char_info->char_id : 0;
   if (charAfter != 0 && homeBefore == charBefore) data.User->HomeCharId.Set(charAfter);
   data.UpdateChar(res->after_char_info);
-  if (charAfter != 0) {
-    if (const auto home = KeUIManager::Instance().Get<KeUIHome>())
-      AddHomeImage(home->m_HomeCharImageProtoList, charAfter);
-    AddHomeImage(data.HomeCharImageList, charAfter);
-  }
+  if (charAfter != 0) data.AddHomeCharImage(charAfter);
   if (entry) SetCurCharInfo(entry);
   if (!context.IsValid()) co_return;
 

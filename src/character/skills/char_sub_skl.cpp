@@ -1,7 +1,6 @@
 #include "character/skills/char_sub_skl.h"
 
 #include "assets/asset_manager.h"
-#include "character/collection/no_collection.h"
 #include "character/skills/char_sub_skl_info.h"
 #include "character/skills/char_sub_skl_upgrade.h"
 #include "data/characters/char_data.h"
@@ -99,11 +98,6 @@ void KeUICharSubSkl::SetSkillInfo(int argCharID) {
   m_trSkillButton->SetActive(false);
 }
 
-void KeUICharSubSkl::SetSkillInfoNoChar() {
-  const auto window = KeUIManager::Instance().Get<KeUICharNoCollection>();
-  if (window) SetUnownedSkills(window->ShownCharId(), 0);
-}
-
 void KeUICharSubSkl::SetUnownedSkills(int argCharID, int level) {
   if (!PrepareLists(argCharID, 0)) return;
   for (const int id : m_tableSklSet->SklPas) {
@@ -138,6 +132,7 @@ void KeUICharSubSkl::OnBtnSklUpgrade(int iSklActId) {
   const auto upgrade = KeUIManager::Instance().OpenPopup<KeUICharSubSklUpgrade>(kSkillUpgrade, this);
   if (!upgrade) return;
   upgrade->Init(m_tableSklSet, record);
+  upgrade->SetCharacter(selectCharInfo);
   upgrade->SetOnChange(RefreshAction());
 }
 

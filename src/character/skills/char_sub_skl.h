@@ -20,7 +20,6 @@ class KeUICharSubSkl : public KeUIWindow {
   void Refresh() override { OnSetupView(); }
   void SetSkillInfo();
   void SetSkillInfo(int charID);
-  void SetSkillInfoNoChar();
   void SortActiveSkill();
   void OnBtnSklUpgrade(int iSklActId);
   void OnBtnSklOrderChange();

@@ -3,7 +3,6 @@
 #include "assets/asset_manager.h"
 #include "character/skills/char_sub_skl.h"
 #include "character/skills/char_sub_skl_info.h"
-#include "character/tab/character_tab.h"
 #include "core/sound/sound_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
@@ -18,7 +17,6 @@
 #include "tables/catalogue/skill_rows.h"
 #include "tables/catalogue/skill_tables.h"
 #include "tables/client/text.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -26,11 +24,6 @@ namespace {
 constexpr int kTextReqAwaken = 2000447;
 constexpr char kSkillCell[] = "Character/Char_SklInfo_CharSub_Skl";
 constexpr char kExpSound[] = "Sound/UI/Skill_Exp";
-
-Ref<KeCharData> TabCharacter() {
-  const auto tab = KeUIManager::Instance().Get<KeUICharacter>();
-  return tab ? tab->SelectCharInfo() : nullptr;
-}
 
 }  // namespace
 
@@ -58,7 +51,6 @@ void KeUICharSubSklUpgrade::MakeCell(Handle<Node> root, Ref<KeTableSklActData> s
 bool KeUICharSubSklUpgrade::ShowRequirements(int level, bool isTop) {
   const auto row = Tables().SklCharSubLv().GetDataByLevel(level);
   const int required = isTop || !row ? 0 : row->ReqAwakenLv;
-  const auto character = TabCharacter();
   const int current = character ? character->AwakenLv : 0;
   const bool isMet = current >= required;
   SetRequirementRow(m_goReqAwakenLv, required, GetString(kTextReqAwaken, required), isMet, std::to_string(current));
@@ -66,7 +58,6 @@ bool KeUICharSubSklUpgrade::ShowRequirements(int level, bool isTop) {
 }
 
 Task<SkillUpgradeOutcome> KeUICharSubSklUpgrade::SendUpgrade(int skillId, int matId, int count, int oldLevel) {
-  const auto character = TabCharacter();
   if (!character) co_return SkillUpgradeOutcome{};
   const int charId = character->CharId;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(

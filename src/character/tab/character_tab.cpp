@@ -237,7 +237,15 @@ void KeUICharacter::OnBtnTraining() {
   const auto shown = SelectCharInfo();
   if (!shown) return;
   const auto training = KeUIManager::Instance().OpenBody<KeUICharTraining>(KeDefine::UI_CHAR_TRAINING, this);
-  if (training) training->Init(shown);
+  if (!training) return;
+  training->Init(shown);
+  // The training takes the screen, and gives it back at its close.
+  SetVisibility(false);
+  training->SetCloseAction(Guarded([this] {
+    if (!IsOpened()) return;
+    SetVisibility(true);
+    Open();
+  }));
 }
 
 void KeUICharacter::OnBtnAwaken() {

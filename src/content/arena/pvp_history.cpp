@@ -139,12 +139,14 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
     if (res->battle_start_proto) {
       for (const auto& enemy : WithoutNulls(res->battle_start_proto->enemy_list)) battlePoint += enemy->battle_point;
     }
+    const auto history = owner.As<KeUIPvpHistory>();
     OpenPvpBattle(owner, res, changes,
                   Share(PvpRankingProto{.user_idx = record->attack_user_idx,
                                         .user_name = record->target_user_name,
                                         .portrait_id = record->target_user_portrait_id,
                                         .lv = record->target_user_lv,
-                                        .battle_point = battlePoint}));
+                                        .battle_point = battlePoint}),
+                  history ? history->MatchAction() : nullptr);
   }
 
   void OnBtnReplay() {

@@ -13,12 +13,16 @@ class KeUIPvpHistory : public KeUIWindow {
 
   // Asks for the records again.
   void Refresh() override;
+  // From the lobby: what a revenge fought from here runs at its result.
+  void SetMatchAction(std::function<void()> action) { matchAction = std::move(action); }
+  const std::function<void()>& MatchAction() const { return matchAction; }
 
  private:
   void OnSetupView() override { Refresh(); }
   Task<> RecordsAsync();
 
   Handle<Node> m_trHistoryRoot;
+  std::function<void()> matchAction;
 };
 
 }  // namespace kest

@@ -68,7 +68,7 @@ bool IsRankingMoved(KTResult result) {
 }
 
 void RefreshOpenLobby() {
-  if (const auto lobby = KeUIManager::Instance().Get<KeUIPvpMain>()) lobby->UpdatePvpMatchInfo(false);
+  if (const auto lobby = KeUIManager::Instance().FindByClass<KeUIPvpMain>()) lobby->UpdatePvpMatchInfo(false);
 }
 
 }  // namespace
@@ -151,7 +151,8 @@ class KeUISPvpEnemyInfo : public KeAssetUI {
                              ->Apply();
     KeUnseenBattle::Keep(res->battle_start_proto, changes);
     if (!context.IsValid()) co_return;
-    OpenPvpBattle(owner, res, changes, enemy);
+    const auto lobby = owner.As<KeUIPvpMain>();
+    OpenPvpBattle(owner, res, changes, enemy, lobby ? lobby->MatchAction() : nullptr);
   }
 
   Handle<Node> m_trIconChar;
@@ -172,7 +173,7 @@ KEST_REGISTER(KeUISPvpEnemyInfo, KeAssetUI) {
 }
 
 void OpenPvpBattle(Handle<KeUIWindow> parent, Ref<PvpBattleStartRes> res, Ref<KeUserDataChangeset> changes,
-                   Ref<PvpRankingProto> enemy) {
+                   Ref<PvpRankingProto> enemy, std::function<void()> onEnd) {
   const auto battle =
       KeUIManager::Instance().Open<KeUIPvpBattle>(KeUIPvpBattle::kPath, EUIOpenType::BattleLayer2, parent);
   if (!battle) return;
@@ -180,6 +181,7 @@ void OpenPvpBattle(Handle<KeUIWindow> parent, Ref<PvpBattleStartRes> res, Ref<Ke
   battle->m_BattleManager->InitBattle(res->battle_start_proto);
   battle->SetPvpBattleResult(res->pvp_result_proto, std::move(changes));
   battle->SetEnemyInfo(std::move(enemy));
+  battle->SetOnEnd(std::move(onEnd));
 }
 
 KEST_REGISTER(KeUISPvpMyInfo, KeAssetUI) {
@@ -306,6 +308,12 @@ void KeUIPvpMain::OnSetupView() {
 
 void KeUIPvpMain::Refresh() { m_uiMyInfo->UpdatePartySlot(); }
 
+std::function<void()> KeUIPvpMain::MatchAction() {
+  return Guarded([this] {
+    if (IsOpened()) UpdatePvpMatchInfo(false);
+  });
+}
+
 void KeUIPvpMain::UpdatePvpMatchInfo(bool isButton) {
   m_scvEnemy->ClearCells();
   MatchInfoAsync(isButton);
@@ -369,6 +377,9 @@ void KeUIPvpMain::OnBtnPvpRangkingRwd() {
   KeUIManager::Instance().OpenPopup<KeUISPvpRankingReward>(KeUISPvpRankingReward::kPath, this)->Init(m_rank);
 }
 
-void KeUIPvpMain::OnBtnPvpRecord() { KeUIManager::Instance().OpenPopup<KeUIPvpHistory>(KeUIPvpHistory::kPath, this); }
+void KeUIPvpMain::OnBtnPvpRecord() {
+  const auto history = KeUIManager::Instance().OpenPopup<KeUIPvpHistory>(KeUIPvpHistory::kPath, this);
+  if (history) history->SetMatchAction(MatchAction());
+}
 
 }  // namespace kest

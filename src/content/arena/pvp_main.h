@@ -19,9 +19,10 @@ class LayoutGroupEffect;
 class Text;
 class Toggle;
 
-// Opens the battle fought just now above `parent`, whose request it was. The change set has been applied.
+// Opens the battle fought just now above `parent`, whose request it was. The change set has been applied. `onEnd`
+// runs at the result: the lobby's match drawn again.
 void OpenPvpBattle(Handle<KeUIWindow> parent, Ref<PvpBattleStartRes> res, Ref<KeUserDataChangeset> changes,
-                   Ref<PvpRankingProto> enemy);
+                   Ref<PvpRankingProto> enemy, std::function<void()> onEnd);
 
 // The player's side of the arena: her rank, her arena party, and the reward of the last period.
 class KeUISPvpMyInfo : public KeAssetUI {
@@ -60,6 +61,8 @@ class KeUIPvpMain : public KeUIWindow {
 
   // Empties the opponents and asks again. Only the refresh button keeps the panel as it was.
   void UpdatePvpMatchInfo(bool isButton);
+  // For a fight started from here: the match drawn again at its result, while the lobby is open.
+  std::function<void()> MatchAction();
   // The arena party has changed.
   void Refresh() override;
 

@@ -66,7 +66,10 @@ class KeUISAttrDungeonInfoItem : public KeAssetUI {
     }
     KeDataManager::Instance().DayDungeon->SetCurrentId(m_tableStage->Day, m_tableStage->Id);
     const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>();
-    ui.OpenBody<KeUIAttrDungeonPartySetting>(KeUIAttrDungeonPartySetting::kPath, info)->SetDayType(m_tableStage->Day);
+    ui.OpenBody<KeUIAttrDungeonPartySetting>(KeUIAttrDungeonPartySetting::kPath, info)
+        ->SetDayType(m_tableStage->Day, [info] {
+          if (info && info->IsOpened()) info->LeaveClosedDay();
+        });
   }
 
   void OnBtnAttrDungeonReward() {

@@ -77,7 +77,7 @@ class KeUISAttrDungeonItem : public KeAssetUI {
   }
 
   static Task<> BuyAsync(int grpId) {
-    const Handle<KeUIWindow> main = KeUIManager::Instance().WindowOf<KeUIAttrDungeonMain>();
+    const KeUIWindowRef main = KeUIManager::Instance().WindowOf<KeUIAttrDungeonMain>();
     const auto [result, res, context] = co_await KTApiServer::Instance().Send(main, DayDungeonGrpBuyReq{grpId});
     if (result != KTResult::KTR_SUCCESS) co_return;
 

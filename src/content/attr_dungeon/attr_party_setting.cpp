@@ -59,7 +59,7 @@ void KeUIAttrDungeonPartySetting::OnBtnAttrDungeonEnter() {
   if (!AttrDungeon::IsOpen(tryDayType)) {
     KeUIUtils::DrawLineMsg(GetString(kTextDayClosed));
     Close();
-    if (const auto info = OpenedFrom<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
+    if (onDayClosed) onDayClosed();
     return;
   }
   ConfirmParty([this] { Enter(); });

@@ -15,7 +15,11 @@ class KeUIAttrDungeonPartySetting : public KeUIBattlePartySetting {
   // PARTY_NONE for anything but 1 to 7.
   static PartyType PartyOfDay(int grpId);
 
-  void SetDayType(int typeDay) { tryDayType = typeDay; }
+  // At opening: the day tried, and what the dungeon's window below does if that day has closed meanwhile.
+  void SetDayType(int typeDay, std::function<void()> dayClosed) {
+    tryDayType = typeDay;
+    onDayClosed = std::move(dayClosed);
+  }
 
  private:
   void OnSetupView() override;
@@ -28,6 +32,7 @@ class KeUIAttrDungeonPartySetting : public KeUIBattlePartySetting {
 
   List<Ref<EntryProto>> m_listEnemyInfo;
   int tryDayType = 0;
+  std::function<void()> onDayClosed;
 };
 
 }  // namespace kest

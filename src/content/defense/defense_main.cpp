@@ -357,6 +357,12 @@ Handle<KeUIDefensePartySetting> KeUIDefenseMain::OpenPartySetting() {
   const auto setting =
       KeUIManager::Instance().OpenBody<KeUIDefensePartySetting>(KeDefine::UI_DEFENSE_PARTY_SETTING, this);
   setting->SetOnEnd(RefreshAction());
+  setting->SetMapActions(Guarded([this](int grpId) {
+                           if (IsOpened()) UpdateStageInfo(grpId);
+                         }),
+                         Guarded([this] {
+                           if (IsOpened()) ShowStageEffect(false);
+                         }));
   return setting;
 }
 

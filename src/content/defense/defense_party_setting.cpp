@@ -225,7 +225,7 @@ Task<> KeUIDefensePartySetting::DefenseBattleOpenAsync() {
   War().Update(res->defense_war_change_list, false);
   War().UpdateCharList(set);
   if (context.IsValid()) Close();
-  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->UpdateStageInfo(grpId);
+  if (onRunOpened) onRunOpened(grpId);
 }
 
 Task<> KeUIDefensePartySetting::DefenseBattleInfoAsync() {
@@ -280,7 +280,7 @@ Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {
   War().Update(res->defense_war_change_list, res->is_all_dead);
   KeUnseenBattle::Keep(res->battle_start, changes);
   if (!context.IsValid()) co_return RunOnEnd();
-  if (const auto map = OpenedFrom<KeUIDefenseMain>()) map->ShowStageEffect(false);
+  if (onFightStarts) onFightStarts();
   const auto battle = OpenModeBattle<KeUIDefenseBattle>(this, KeUIDefenseBattle::kPath, res->battle_start);
   if (battle) battle->SetDefenseBattleResult(res, changes);
 }

@@ -14,6 +14,11 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   using KeUIBattlePartySetting::Init;
   void InitCharChoiceMode(Ref<KeTableDefenseWarGrpData> data);
   void InitDeckSettingMode(bool isBoss);
+  // From the map, at opening: what it draws when a run of a group opens here, and as a fight starts.
+  void SetMapActions(std::function<void(int)> runOpened, std::function<void()> fightStarts) {
+    onRunOpened = std::move(runOpened);
+    onFightStarts = std::move(fightStarts);
+  }
 
  private:
   void OnEnable() override;
@@ -52,6 +57,8 @@ class KeUIDefensePartySetting : public KeUIBattlePartySetting {
   List<Ref<EntryProto>> m_listEnemyInfo;
   int m_iDefensePickMax = 0;
   bool m_bLoadCompleted = false;
+  std::function<void(int)> onRunOpened;
+  std::function<void()> onFightStarts;
 };
 
 }  // namespace kest

@@ -65,7 +65,7 @@ KEST_REGISTER(KeUIAutoBattleReport, KeUIWindow) {
 void KeUIAutoBattleReport::OnStart() {
   OnCloseAsObservable().Subscribe(this, [] {
     SetTutorialVisibility(true);
-    if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->AutoBattleReward();
+    if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->AutoBattleReward();
   });
 }
 

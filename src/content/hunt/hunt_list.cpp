@@ -110,7 +110,7 @@ class KeUISHunt : public Component {
 
   void OnBtnHuntBoss() {
     CloseList();
-    if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->OnBtnTryBoss(tableHunt->Id);
+    if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->OnBtnTryBoss(tableHunt->Id);
   }
 
   void CloseList() const {

@@ -63,7 +63,7 @@ KEST_REGISTER(KeUIBattleHuntMap, KeUIWindow) {
 
 void KeUIBattleHuntMap::Show(HUNTMAP_MODE view) {
   auto& ui = KeUIManager::Instance();
-  const auto hunt = ui.Get<KeUIMainBattle>();
+  const auto hunt = ui.FindByClass<KeUIMainBattle>();
   if (const auto map = ui.OpenBody<KeUIBattleHuntMap>(KeDefine::UI_HUNTMAP_MAIN, hunt)) map->m_ECurrentView = view;
 }
 
@@ -237,7 +237,7 @@ void KeUIBattleHuntMap::OnClickBossSpot() {
   if (!m_ClearHuntData) return UpdateView(HUNTMAP_MODE::STAGE);
   const int stageId = m_ClearHuntData->Id;
   Close();
-  if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->OnBtnTryBoss(stageId);
+  if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->OnBtnTryBoss(stageId);
 }
 
 void KeUIBattleHuntMap::OnClickChangeView() {

@@ -269,7 +269,8 @@ void KeUIMainBattle::AutoBattleReward() {
         EAssetType::Battle, "Battle/AutoBattleRewardEffect", KeUIManager::Instance().GetUIRoot(EUIOpenType::PopUp));
   }
   if (GoAutoReward)
-    GoAutoReward->SetTargetPosition(m_goRewardIcons.front()->WorldPosition(), m_goGoldIcon->WorldPosition());
+    GoAutoReward->SetTargetPosition(m_goRewardIcons.front()->WorldPosition(), m_goGoldIcon->WorldPosition(),
+                                    Guarded([this] { HideAutoRewardEffect(); }));
 }
 
 void KeUIMainBattle::HideAutoRewardEffect() {

@@ -80,7 +80,8 @@ class KeMainBattleStateBattleEnd : public KeBattleStateBattleEnd {
     LogResult(Record().battle_result);
     if (Record().battle_result != BattleResult::WIN) return;
     m_BattleManager->AddBattleLog(kLogRewardsFound);
-    if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->EffectBattleReward();
+    // The hunt's own window, which this manager runs.
+    if (const auto hunt = m_BattleManager->UIBattle().As<KeUIMainBattle>()) hunt->EffectBattleReward();
   }
 
   void NextBattleSchedule() {

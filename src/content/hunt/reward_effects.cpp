@@ -1,7 +1,6 @@
 #include "content/hunt/reward_effects.h"
 
 #include "assets/asset_manager.h"
-#include "content/hunt/main_battle.h"
 #include "engine/animation/animator.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -101,7 +100,8 @@ Routine KeUIAutoRewardIcon::MoveToTarget() {
   PutAsset();
 }
 
-void KeUIAutoBattleRewardEffect::SetTargetPosition(Vec2 startPos, Vec2 goldPos) {
+void KeUIAutoBattleRewardEffect::SetTargetPosition(Vec2 startPos, Vec2 goldPos, std::function<void()> done) {
+  onDone = std::move(done);
   StartPos = TrCenterPos->ToLocal(startPos);
   iBoxEndCount = 0;
   const Handle<KeUIFooterMenu> footer = KeUIManager::Instance().FooterMenu();
@@ -130,7 +130,7 @@ void KeUIAutoBattleRewardEffect::CompleteBox() {
 }
 
 void KeUIAutoBattleRewardEffect::CloseEffect() {
-  if (const auto hunt = KeUIManager::Instance().Get<KeUIMainBattle>()) hunt->HideAutoRewardEffect();
+  if (const auto done = onDone) done();
 }
 
 void KeUIAutoBattleRewardEffect::Dismiss() {

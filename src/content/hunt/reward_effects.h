@@ -51,8 +51,9 @@ class KeUIAutoBattleRewardEffect : public Component {
   KEST_COMPONENT;
 
  public:
-  // World positions. The boxes fly to the footer's inventory tab.
-  void SetTargetPosition(Vec2 startPos, Vec2 goldPos);
+  // World positions. The boxes fly to the footer's inventory tab; `done` is what the hunt that shows it does once the
+  // last has landed.
+  void SetTargetPosition(Vec2 startPos, Vec2 goldPos, std::function<void()> done);
   // Back into the pool, with whatever is still in the air.
   void Dismiss();
 
@@ -64,6 +65,7 @@ class KeUIAutoBattleRewardEffect : public Component {
   Handle<Node> TrCenterPos;
   Vec2 StartPos;
   int iBoxEndCount = 0;
+  std::function<void()> onDone;
 };
 
 }  // namespace kest

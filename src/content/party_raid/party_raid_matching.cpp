@@ -4,8 +4,6 @@
 
 #include "battle/modes/party_raid_battle.h"
 #include "battle/unseen_battle.h"
-#include "content/party_raid/party_raid_main.h"
-#include "content/party_raid/party_raid_setting.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -75,7 +73,8 @@ void KeUIPartyRaidMatching::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
 }
 
-void KeUIPartyRaidMatching::Init(Ref<KeTablePartyRaidData> tablePartyRaid, DateTime limitTime) {
+void KeUIPartyRaidMatching::Init(Ref<KeTablePartyRaidData> tablePartyRaid, DateTime limitTime, Opener from) {
+  opener = std::move(from);
   m_dLimiteDateTime = limitTime;
   m_TablePartyRaid = std::move(tablePartyRaid);
   m_bStarted = false;
@@ -170,9 +169,7 @@ Routine KeUIPartyRaidMatching::CheckRemainTime() {
   while ((m_dLimiteDateTime - KeTime::NowOnBaseTimeZone()).TotalSeconds() > 0) co_await Delay(1);
   KeUIUtils::DrawMessageBox(GetString(kTextTimeOverTitle), GetString(kTextTimeOver), EMessageBox::Ok, Guarded([this] {
                               if (!m_bLock) CloseAndLeave();
-                              if (const auto setting = OpenedFrom<KeUIPartyRaidSetting>()) {
-                                setting->ProcessSelfBackNavigation();
-                              }
+                              if (opener.timeUp) opener.timeUp();
                             }));
 }
 
@@ -213,12 +210,12 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
   data.SetShopTriggerList(res->shop_trigger_change_list);
   KeUnseenBattle::Keep(res->battle_start, changes);
   if (context.IsValid()) {
-    const auto main = KeUIManager::Instance().Get<KeUIPartyRaidMain>();
+    const Handle<KeUIWindow> main = opener.raids;
     if (main) main->CloseNextWindow();
     const auto battle =
         KeUIManager::Instance().Open<KeUIPartyRaidBattle>(KeUIPartyRaidBattle::kPath, EUIOpenType::BattleLayer2, main);
     if (battle) {
-      battle->SetOnEnd(main ? main->RefreshAction() : nullptr);
+      battle->SetOnEnd(opener.battleEnd);
       battle->SetPartyMembers(m_PartyRaidMember);
       battle->SetPartyName(res->member_name_list);
       battle->m_BattleManager->InitBattle(res->battle_start);

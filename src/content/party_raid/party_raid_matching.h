@@ -45,8 +45,15 @@ class KeUIPartyRaidMatching : public KeUIWindow {
  public:
   static constexpr char kPath[] = "PartyRaid/PopUp_PartyRaid_Matching";
 
+  // What the party setting below hands down: the raids' window, which the battle opens on, what runs at the battle's
+  // end, and what the setting does when the turn runs out.
+  struct Opener {
+    Handle<KeUIWindow> raids;
+    std::function<void()> battleEnd;
+    std::function<void()> timeUp;
+  };
   // `limitTime` is the end of the raid slot's turn, on the base zone.
-  void Init(Ref<KeTablePartyRaidData> tablePartyRaid, DateTime limitTime);
+  void Init(Ref<KeTablePartyRaidData> tablePartyRaid, DateTime limitTime, Opener from);
   // Asks the server how the room stands.
   void UpdatePartyRaidStatus();
   bool ProcessSelfBackNavigation() override;
@@ -82,6 +89,7 @@ class KeUIPartyRaidMatching : public KeUIWindow {
   std::int64_t m_lRefreshTime = 0;
   RoutineHandle CheckRefreshTime;
   DateTime m_dLimiteDateTime;
+  Opener opener;
 };
 
 }  // namespace kest

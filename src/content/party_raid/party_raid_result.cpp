@@ -41,7 +41,6 @@ KeUIBattleResult::Self KeUIPartyRaidResultEx::InitPartyRaid(Manager manager, Ref
                                                             Changes changes, RaidParty party) {
   m_Party = std::move(party);
   const bool win = res->battle_start && res->battle_start->battle_result == BattleResult::WIN;
-  m_bFirstClear = false;
   ClearInfo();
   m_goRewardEmpty->SetActive(win && !changes);
   if (win && changes) SetReward(changes->GenerateRwdItems());

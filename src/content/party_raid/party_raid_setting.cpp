@@ -119,7 +119,10 @@ Task<> KeUIPartyRaidSetting::PartyRaidJoinAsync(List<int> slots) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUIManager::Instance()
       .OpenBody<KeUIPartyRaidMatching>(KeUIPartyRaidMatching::kPath, this)
-      ->Init(m_tablePartyRaid, m_dLimiteDateTime);
+      ->Init(m_tablePartyRaid, m_dLimiteDateTime,
+             {.raids = PrevWindow(), .battleEnd = OnEnd(), .timeUp = Guarded([this] {
+                                                             if (IsOpened()) ProcessSelfBackNavigation();
+                                                           })});
 }
 
 void KeUIPartyRaidSetting::PartyRaidStart(bool bIsSolo) {

@@ -37,7 +37,7 @@ constexpr float kScrollSeconds = 1;
 constexpr char kClipClear[] = "UI_Tower_Clear";
 constexpr char kClipUnlock[] = "Ui_Tower_Unlock";
 
-Handle<KeUITrialTowerMain> OpenTower() { return KeUIManager::Instance().Get<KeUITrialTowerMain>(); }
+Handle<KeUITrialTowerMain> OpenTower() { return KeUIManager::Instance().FindByClass<KeUITrialTowerMain>(); }
 
 }  // namespace
 

@@ -172,7 +172,7 @@ void KeUISExploreInfo::OnBtnFinish() {
 Task<> KeUISExploreInfo::ExploreOpenAsync() {
   const auto row = tableExplore;
   if (!row) co_return;
-  const auto lobby = KeUIManager::Instance().WindowOf<KeUIExploreMain>();
+  const Handle<KeUIExploreMain> lobby = GetNode()->GetInParents<KeUIExploreMain>();
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(lobby, ExploreOpenReq{row->Id}, /*skipFallbackErrorPopup=*/true);
   if (result != KTResult::KTR_SUCCESS) {

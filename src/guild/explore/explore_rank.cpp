@@ -116,7 +116,7 @@ void KeUISExploreRankInfo::SetReward(float scoreRatio) {
 }
 
 void KeUISExploreRankInfo::RefreshList() {
-  if (const auto rank = KeUIManager::Instance().Get<KeUIExploreRank>()) rank->RefreshRank(rankIndex);
+  if (const auto rank = KeUIManager::Instance().FindByClass<KeUIExploreRank>()) rank->RefreshRank(rankIndex);
 }
 
 KEST_REGISTER(KeUIExploreRank, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList); }

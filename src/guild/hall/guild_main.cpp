@@ -126,7 +126,7 @@ void KeUISGuildBuildingTag::RunSchadule() {
     }
     case GuildBuildingType::RAID:
       m_txtRemainTime->SetActive(true);
-      if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateRaidButton();
+      if (const auto hall = KeUIManager::Instance().FindByClass<KeUIGuildMain>()) hall->UpdateRaidButton();
       UpdateRemainTime(data.GuildRaidEndAt, kRaidSuffix);
       break;
     default: break;
@@ -168,7 +168,7 @@ void KeUISGuildBuildingTag::OnCountdownEnd() {
     case GuildBuildingType::LANDWAR: return UpdateLandWarData();
     case GuildBuildingType::BATTLE: return m_txtRemainTime->SetText(GetString(kBattleRoundOverText));
     case GuildBuildingType::RAID:
-      if (const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>()) hall->UpdateRaidButton();
+      if (const auto hall = KeUIManager::Instance().FindByClass<KeUIGuildMain>()) hall->UpdateRaidButton();
       break;
     default: break;
   }

@@ -168,7 +168,7 @@ Task<> KeUISGuildJoin::GuildRankingAsync() {
 }
 
 void KeUISGuildJoin::OnBtnCreate() {
-  const Handle<KeUIWindow> hall = KeUIManager::Instance().WindowOf<KeUIGuildMain>();
+  const KeUIWindowRef hall = KeUIManager::Instance().WindowOf<KeUIGuildMain>();
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIGuildCreate>(KeDefine::UI_GUILD_CREATE, hall);
   static_cast<void>(popup);
 }

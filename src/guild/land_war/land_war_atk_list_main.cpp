@@ -54,7 +54,8 @@ void KeUILandWarAtkListItem::OnBtnAtk() {
   if (data.LandWar->UserBattleCount >= KeTableManager::Instance().GameConstant()->LandWarMemberBattleCnt) {
     return KeUIUtils::DrawLineMsg(GetString(kTextNoBattlesLeft));
   }
-  if (const auto list = KeUIManager::Instance().Get<KeUILandWarAtkListMain>()) list->StartLandWarBattle(m_DefenseInfo);
+  if (const auto list = KeUIManager::Instance().FindByClass<KeUILandWarAtkListMain>())
+    list->StartLandWarBattle(m_DefenseInfo);
 }
 
 KEST_REGISTER(KeUILandWarAtkListMain, KeUILandWarMemberList) {
@@ -116,7 +117,7 @@ void KeUILandWarAtkListMain::OnBtnDeckChange() {
     return KeUIUtils::DrawLineMsg(GetString(kTextAttackFixed));
   }
   const auto setting = KeUIManager::Instance().OpenBody<KeUILandWarPartySetting>(KeUILandWarPartySetting::kPath, this);
-  if (setting) setting->SetLandWarInfo(false);
+  if (setting) setting->SetLandWarInfo(false, RefreshAction());
 }
 
 // The battle is fought on this window's land: another land that the guild attacked before may still be listed.

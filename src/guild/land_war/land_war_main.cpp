@@ -275,6 +275,14 @@ void KeUILandWarMain::EndTargetSelection() {
   UpdateTargetFocusView(false);
 }
 
+std::function<void()> KeUILandWarMain::AttackedAction() {
+  return Guarded([this] {
+    if (!IsOpened()) return;
+    EndTargetSelection();
+    CheckMyFightingSpot();
+  });
+}
+
 void KeUILandWarMain::OnBtnAttack() {
   if (const auto spot = KeLandWar::AttackedSpot()) CentreOnLand(spot->Idx);
 }
@@ -286,7 +294,11 @@ void KeUILandWarMain::OnBtnMyGuildSpot() {
 void KeUILandWarMain::OnBtnDefenseDeck() {
   if (KeLandWar::IsBattleRound()) return KeUIUtils::DrawLineMsg(GetString(kTextNoDefenseDuringBattle));
   const auto setting = KeUIManager::Instance().OpenBody<KeUILandWarPartySetting>(KeUILandWarPartySetting::kPath, this);
-  if (setting) setting->SetLandWarInfo(true);
+  if (setting) {
+    setting->SetLandWarInfo(true, Guarded([this] {
+                              if (IsOpened()) DefenseDeckNew();
+                            }));
+  }
 }
 
 Task<> KeUILandWarMain::LandWarRecordInfo() {

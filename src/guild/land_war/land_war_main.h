@@ -27,6 +27,8 @@ class KeUILandWarMain : public KeUIWindow {
   void CheckMyFightingSpot();
   // Leaves the choosing of a land to declare war on, and its dimmed map.
   void EndTargetSelection();
+  // For a land popup opened from the map: an attack made there ends the choice of a target, while the map is open.
+  std::function<void()> AttackedAction();
   void DefenseDeckNew();
   // Each failure time is told once on this device.
   void CheckAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t failAt);

@@ -5,8 +5,6 @@
 #include "data/guild/land_war_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "guild/land_war/land_war_atk_list_main.h"
-#include "guild/land_war/land_war_main.h"
 #include "guild/land_war/land_war_rules.h"
 #include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
@@ -47,11 +45,7 @@ void KeUILandWarPartySetting::OnSetupView() {
 
 void KeUILandWarPartySetting::UpdatePartyPos(Ref<PartyProto> party) {
   if (party) KeDataManager::Instance().Party->Update(party);
-  if (m_bDefense) {
-    if (const auto map = OpenedFrom<KeUILandWarMain>()) map->DefenseDeckNew();
-  } else if (const auto list = OpenedFrom<KeUILandWarAtkListMain>()) {
-    list->Refresh();
-  }
+  if (onSaved) onSaved();
   Close();
 }
 

@@ -13,7 +13,11 @@ class KeUILandWarPartySetting : public KeUIBattlePartySetting {
   static constexpr char kPath[] = "LandWar/LandWar_PartySetting";
 
   // Right after opening: true edits the defence deck.
-  void SetLandWarInfo(bool defense) { m_bDefense = defense; }
+  // At opening: the defence deck or the attack party, and what the opener draws once it is saved.
+  void SetLandWarInfo(bool defense, std::function<void()> saved) {
+    m_bDefense = defense;
+    onSaved = std::move(saved);
+  }
 
  private:
   void OnStart() override;
@@ -24,6 +28,7 @@ class KeUILandWarPartySetting : public KeUIBattlePartySetting {
   Handle<Node> goConfirmBtn;
   Handle<Node> goImpossibleText;
   bool m_bDefense = false;
+  std::function<void()> onSaved;
 };
 
 }  // namespace kest

@@ -90,7 +90,8 @@ void KeUISLandWarRecordCell::UpdateTimeText() {
 }
 
 void KeUISLandWarRecordCell::OnBtnRecordInfo() {
-  if (const auto record = KeUIManager::Instance().Get<KeUILandWarRecord>()) record->LandWarRecordInfo(recordData);
+  if (const auto record = KeUIManager::Instance().FindByClass<KeUILandWarRecord>())
+    record->LandWarRecordInfo(recordData);
 }
 
 KEST_REGISTER(KeUILandWarRecord, KeUIWindow) {

@@ -31,7 +31,7 @@ void KeUILandWarReplayCell::Init(int number, Ref<LandWarBattleRecordProto> info)
 }
 
 void KeUILandWarReplayCell::PlayBattle() {
-  const auto replay = KeUIManager::Instance().Get<KeUILandWarReplay>();
+  const auto replay = KeUIManager::Instance().FindByClass<KeUILandWarReplay>();
   if (replay && m_Info) replay->LandWarReplay(m_Info->battle_record_idx);
 }
 

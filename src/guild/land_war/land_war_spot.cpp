@@ -18,7 +18,6 @@
 #include "engine/widgets/button.h"
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_defense_list_main.h"
-#include "guild/land_war/land_war_main.h"
 #include "guild/land_war/land_war_rules.h"
 #include "net/api_server.h"
 #include "net/server_error_code.h"
@@ -60,12 +59,13 @@ KEST_REGISTER(KeUILandWarSpot, KeUIWindow) {
   KEST_HANDLERS(OnBtnDefense, OnBtnAttack, OnBtnOccupy, OnBtnDeclareWar);
 }
 
-void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTarget_,
-                           std::function<void()> redrawMap_) {
+void KeUILandWarSpot::Init(int grade_, Ref<KeLandWarSpotData> data_, bool nextTarget_, std::function<void()> redrawMap_,
+                           std::function<void()> attacked_) {
   grade = grade_;
   data = std::move(data_);
   nextTarget = nextTarget_;
   redrawMap = std::move(redrawMap_);
+  attacked = std::move(attacked_);
 }
 
 void KeUILandWarSpot::OnStart() { RefreshOn(KeDataManager::Instance().Events->LandWarChanged); }
@@ -192,10 +192,7 @@ Task<> KeUILandWarSpot::LandWarAttackAsync() {
       if (const auto spot = landWar->GetSpot(land->land_idx)) spot->Update(land);
     }
     landWar->AttackCount.Set(res->attack_count);
-    if (const auto map = KeUIManager::Instance().Get<KeUILandWarMain>()) {
-      map->EndTargetSelection();
-      map->CheckMyFightingSpot();
-    }
+    if (attacked) attacked();
     if (owner == 0) KeUIUtils::DrawLineMsg(GetString(kTextOccupied, landName));
   } else if (result == KTResult::KTR_LAND_WAR_ALREADY_OCCUPY) {
     KeUIUtils::DrawLineMsg(GetString(kTextAlreadyOccupied));

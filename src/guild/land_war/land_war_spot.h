@@ -19,8 +19,10 @@ class KeUILandWarSpot : public KeUIWindow {
  public:
   static constexpr char kPath[] = "LandWar/Popup_LandWar_Spot";
 
-  // Right after opening. `nextTarget` is worked out by the marker; `redrawMap` goes on to the lists opened here.
-  void Init(int grade, Ref<KeLandWarSpotData> data, bool nextTarget, std::function<void()> redrawMap);
+  // Right after opening. `nextTarget` is worked out by the marker; `redrawMap` goes on to the lists opened here;
+  // `attacked` is what the map does once an attack from here is made.
+  void Init(int grade, Ref<KeLandWarSpotData> data, bool nextTarget, std::function<void()> redrawMap,
+            std::function<void()> attacked);
   void Refresh() override;
 
   static void SetRwdFix(Handle<Node> parent, int rewardFixId);
@@ -61,6 +63,7 @@ class KeUILandWarSpot : public KeUIWindow {
   Ref<KeLandWarSpotData> data;
   bool nextTarget = false;
   std::function<void()> redrawMap;
+  std::function<void()> attacked;
 };
 
 }  // namespace kest

@@ -10,6 +10,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/scene/node.h"
+#include "guild/land_war/land_war_main.h"
 #include "guild/land_war/land_war_rules.h"
 #include "guild/land_war/land_war_spot.h"
 #include "ui/utils/texts.h"
@@ -130,8 +131,8 @@ void KeUISLandWarSpot::OnBtnSelf() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUILandWarSpot>(KeDefine::UI_LAND_WAR_SPOT);
   if (!popup) return;
   // The lists that the popup opens redraw the map at their close: the marker's own window.
-  const auto map = GetNode()->GetInParents<KeUIWindow>();
-  popup->Init(grade, data, nextTarget, map ? map->RefreshAction() : nullptr);
+  const auto map = GetNode()->GetInParents<KeUILandWarMain>();
+  popup->Init(grade, data, nextTarget, map ? map->RefreshAction() : nullptr, map ? map->AttackedAction() : nullptr);
 }
 
 }  // namespace kest

@@ -82,7 +82,7 @@ KEST_REGISTER(KeUISGuildMember, KeAssetUI) {
                 OnBtnLeave, OnBtnDisband, OnBtnClose, OnBtnSetting, OnBtnMail, OnBtnNotice, OnBtnUnderDevelopment);
 }
 
-Handle<KeUIWindow> KeUISGuildMember::Window() const { return KeUIManager::Instance().WindowOf<KeUIGuildMain>(); }
+Handle<KeUIWindow> KeUISGuildMember::Window() const { return GetNode()->GetInParents<KeUIGuildMain>(); }
 
 void KeUISGuildMember::Init() {
   ShowMainView(true);

@@ -9,7 +9,6 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "guild/hall/guild_main.h"
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -42,7 +41,9 @@ KEST_REGISTER(KeUIGuildMemberInfo, KeUIWindow) {
   KEST_HANDLERS(OnBtnLeader, OnBtnDeleteSubLeader, OnBtnAddSubLeader, OnBtnGuildOut, OnBtnDetailView);
 }
 
-void KeUIGuildMemberInfo::Init(Ref<UserProfileInfoRes> portraitInfo, Ref<GuildMemberProto> guildMemberInfo) {
+void KeUIGuildMemberInfo::Init(Ref<UserProfileInfoRes> portraitInfo, Ref<GuildMemberProto> guildMemberInfo,
+                               int subLeaders) {
+  subLeaderCount = subLeaders;
   m_PortraitInfo = std::move(portraitInfo);
   SetFriend();
   SetGuildMember(std::move(guildMemberInfo));
@@ -97,9 +98,7 @@ void KeUIGuildMemberInfo::OnBtnLeader() {
 void KeUIGuildMemberInfo::OnBtnDeleteSubLeader() { GuildMemberGradeUpdateAsync(GuildGradeType::GUILD_GRADE_NORMAL); }
 
 void KeUIGuildMemberInfo::OnBtnAddSubLeader() {
-  const auto hall = KeUIManager::Instance().Get<KeUIGuildMain>();
-  const int subLeaders = hall ? hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER) : 0;
-  if (subLeaders >= KeTableManager::Instance().GameConstant()->GuildSubLeaderNum) {
+  if (subLeaderCount >= KeTableManager::Instance().GameConstant()->GuildSubLeaderNum) {
     return KeUIUtils::DrawLineMsg(GetString(kSubLeaderCapText));
   }
   GuildMemberGradeUpdateAsync(GuildGradeType::GUILD_GRADE_SUB_LEADER);

@@ -17,7 +17,8 @@ class KeUIGuildMemberInfo : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void Init(Ref<UserProfileInfoRes> portraitInfo, Ref<GuildMemberProto> guildMemberInfo);
+  // `subLeaders` is how many the hall it was opened from counts, which caps a promotion.
+  void Init(Ref<UserProfileInfoRes> portraitInfo, Ref<GuildMemberProto> guildMemberInfo, int subLeaders);
   void SetGuildMember(Ref<GuildMemberProto> guildMemberInfo);
 
   void OnBtnLeader();
@@ -46,6 +47,7 @@ class KeUIGuildMemberInfo : public KeUIWindow {
   Handle<KeUISIconUser> m_uiCharIcon;
   Ref<UserProfileInfoRes> m_PortraitInfo;
   Ref<GuildMemberProto> m_GuildMemberInfo;
+  int subLeaderCount = 0;
 };
 
 }  // namespace kest

@@ -97,7 +97,7 @@ void KeUISGuildRaidRecordCell::SetReward(float scoreRatio) {
 }
 
 void KeUISGuildRaidRecordCell::RefreshList() {
-  if (const auto record = KeUIManager::Instance().Get<KeUIGuildRaidRecord>()) record->RefreshRank(rankIndex);
+  if (const auto record = KeUIManager::Instance().FindByClass<KeUIGuildRaidRecord>()) record->RefreshRank(rankIndex);
 }
 
 KEST_REGISTER(KeUIGuildRaidRecord, KeUIWindow) { KEST_FIELDS(myRank, m_trRankRoot, m_goNoList, m_txBossinfo); }

@@ -123,7 +123,7 @@ void KeUISGuildShop::InitGuildGiftShop() {
 }
 
 void KeUISGuildShop::OnBtnBuy(int shopId, int count) {
-  const auto shop = KeUIManager::Instance().Get<KeUIGuildShop>();
+  const auto shop = KeUIManager::Instance().FindByClass<KeUIGuildShop>();
   if (shop && shop->RefuseWhileDue(kBuyDueText)) return;
   ShopGuildBuyAsync(shopId, count);
 }

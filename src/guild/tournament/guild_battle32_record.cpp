@@ -130,7 +130,7 @@ void KeUIGuildBattle32ReplayCell::Init(int iNum, Ref<GuildWarBattleProto> battle
 }
 
 void KeUIGuildBattle32ReplayCell::OnBtnPlayBattle() {
-  const auto list = KeUIManager::Instance().Get<KeUIGuildBattle32Replay>();
+  const auto list = KeUIManager::Instance().FindByClass<KeUIGuildBattle32Replay>();
   if (list && m_Info) list->GuildBattleReplay(m_Info->battle_idx);
 }
 
@@ -168,6 +168,8 @@ Task<> KeUIGuildBattle32Replay::GuildBattleReplayAsync(int battleId) {
       KeUIManager::Instance().Open<KeUIGuildBattle32>(KeUIGuildBattle32::kPath, EUIOpenType::BattleLayer2);
   if (!battle) co_return;
   battle->InitPvpInfo();
+  // The screens of the tournament that this popup lies over; the resident screens below them stay as they are.
+  battle->SetCovered(FromPrevWindowToRoot().Where([](const auto& window) { return !window.template As<KeUIMain>(); }));
   battle->m_BattleManager->InitBattle(res->battle_info);
 }
 

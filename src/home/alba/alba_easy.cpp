@@ -15,7 +15,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "home/alba/alba_main.h"
 #include "home/alba/alba_reward.h"
 #include "home/alba/alba_work.h"
 #include "net/api_server.h"
@@ -71,7 +70,7 @@ void ElementIcon(Handle<Node> root, int elementId) {
 }
 
 Handle<KeUIAlbaEasy> OpenBatch() {
-  const auto batch = KeUIManager::Instance().Get<KeUIAlbaEasy>();
+  const auto batch = KeUIManager::Instance().FindByClass<KeUIAlbaEasy>();
   return batch && batch->IsOpened() ? batch : nullptr;
 }
 
@@ -87,7 +86,8 @@ void KeUIAlbaEasy::OnStart() {
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
 }
 
-void KeUIAlbaEasy::Init(EMode mode, List<Ref<AlbaProto>> dataList) {
+void KeUIAlbaEasy::Init(EMode mode, List<Ref<AlbaProto>> dataList, std::function<void()> collected) {
+  onCollected = std::move(collected);
   eMode = mode;
   listAlba = std::move(dataList);
   StableSortBy(listAlba, [](const auto& job) { return -ClassOf(job->location); });
@@ -146,10 +146,10 @@ void KeUIAlbaEasy::OnClosed() {
   if (eMode != EMode::End || listAlba.empty()) return;
   List<int> locations;
   for (const auto& job : listAlba) locations.push_back(job->location);
-  EndAsync(this, locations);
+  EndAsync(this, locations, onCollected);
 }
 
-Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) {
+Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations, std::function<void()> collected) {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(window, AlbaEndReq{.location_list = locations});
   if (result != KTResult::KTR_SUCCESS) co_return;
@@ -161,7 +161,7 @@ Task<> KeUIAlbaEasy::EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations) 
   Jobs().Update(res->alba_change_list);
   const int newLv = user->AlbaLv.Value();
   if (oldLv == newLv) {
-    if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
+    if (collected) collected();
     co_return;
   }
   if (const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP)) {

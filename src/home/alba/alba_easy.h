@@ -20,7 +20,8 @@ class KeUIAlbaEasy : public KeUIWindow {
  public:
   enum class EMode { Start, End };
 
-  void Init(EMode mode, List<Ref<AlbaProto>> dataList);
+  // `collected` is what the jobs' window does after a collection that raised no level: shows a pedlar it brought.
+  void Init(EMode mode, List<Ref<AlbaProto>> dataList, std::function<void()> collected);
   void UpdateAlbaStartList(int location, List<int> charIdList);
   bool GetIsSelectedChar(int charId) const;
   EMode Mode() const { return eMode; }
@@ -32,7 +33,7 @@ class KeUIAlbaEasy : public KeUIWindow {
   void OnBtnClose() { Close(); }
   void OnClosed();
   Task<> StartAsync(List<Ref<AlbaStartProto>> starts);
-  static Task<> EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations);
+  static Task<> EndAsync(Handle<KeUIAlbaEasy> window, List<int> locations, std::function<void()> collected);
 
   Handle<Text> txtTitle;
   Handle<Node> trItemRoot;
@@ -43,6 +44,7 @@ class KeUIAlbaEasy : public KeUIWindow {
   EMode eMode = EMode::Start;
   List<Ref<AlbaProto>> listAlba;
   List<Ref<AlbaStartProto>> listAlbaSet;
+  std::function<void()> onCollected;
 };
 
 // One location of the batch.

@@ -60,11 +60,11 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
   const auto changes = KeUserDataChangeset::New(res.item_change_list)->Apply();
   const bool ended = !changes->GenerateRwdItems(true).empty();
   auto& ui = KeUIManager::Instance();
-  const auto fastWindow = ui.Get<KeUIAlbaFast>();
-  const Handle<KeUIAlbaWork> work = fastWindow ? fastWindow->OpenedFrom<KeUIAlbaWork>() : nullptr;
+  const auto fastWindow = ui.FindByClass<KeUIAlbaFast>();
+  const auto spedUp = fastWindow ? fastWindow->OnSpedUp() : nullptr;
   if (!ended) {
     if (ticket && !ticket->Param.empty()) KeUIUtils::DrawLineMsg(GetString(kTextShortened, ticket->Param[0]));
-    if (const auto fast = ui.Get<KeUIAlbaFast>()) {
+    if (const auto fast = ui.FindByClass<KeUIAlbaFast>()) {
       fast->Init(collected.record, nullptr);
       fast->Refresh();
     }
@@ -76,7 +76,7 @@ void HandleSpeedUp(const Response& res, int location, Ref<KeTableItemMatData> ti
     ui.CloseIfOpen<KeUIAlbaFast>();
   }
   if (ended) KeUISAlbaFastTicketItem::GetReward(changes, collected.isGreat, collected.oldLv, collected.newLv);
-  if (work && work->IsOpened()) work->RefreshAlbaWork(collected.record);
+  if (spedUp) spedUp(collected.record);
 }
 
 }  // namespace
@@ -200,12 +200,6 @@ void KeUIAlbaFast::OnStart() {
   Options = EUIWindowOption::ExclusiveInLayer;
   tableFastAlbaItems = KeTableManager::Instance().ItemMat().FindAll(
       [](const auto& row) { return row->Type == ItemMatType::ALBA_TICKET; });
-  OnCloseAsObservable().Subscribe(this, [this] {
-    const auto work = OpenedFrom<KeUIAlbaWork>();
-    if (!work || !m_AlbaData) return;
-    if (Jobs().AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) return work->SetAlbaWork(m_AlbaData);
-    work->SetAlbaWorkPrev(m_AlbaData);
-  });
 }
 
 void KeUIAlbaFast::OnSetupView() {

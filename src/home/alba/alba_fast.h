@@ -56,6 +56,11 @@ class KeUIAlbaFast : public KeUIWindow {
 
  public:
   Handle<KeUIAlbaFast> Init(Ref<AlbaProto> albaData, Ref<KeTableAlbaData> tableAlba);
+  // From the work window, at opening: it takes the job again after each speed-up.
+  void SetOnSpedUp(std::function<void(Ref<AlbaProto>)> spedUp) { onSpedUp = std::move(spedUp); }
+  const std::function<void(Ref<AlbaProto>)>& OnSpedUp() const { return onSpedUp; }
+  // The job as it stands after the speed-ups so far.
+  const Ref<AlbaProto>& Job() const { return m_AlbaData; }
   void Refresh() override { SetItemAlbaFast(); }
   Task<> OnAlbaEnd();
 
@@ -76,6 +81,7 @@ class KeUIAlbaFast : public KeUIWindow {
   Handle<KeUISAlbaFastTicketItem> uiFastAlbaAdItem;
   List<Handle<KeUISAlbaFastTicketItem>> uiFastAlbaItems;
   RoutineHandle m_countDown;
+  std::function<void(Ref<AlbaProto>)> onSpedUp;
 };
 
 }  // namespace kest

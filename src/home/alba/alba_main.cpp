@@ -75,9 +75,9 @@ TimeSpan RemainingUntil(std::int64_t endAt) {
 
 KeAlbaData& Jobs() { return *KeDataManager::Instance().AlbaData; }
 
-void OpenBatch(KeUIAlbaEasy::EMode mode, List<Ref<AlbaProto>> records) {
+void OpenBatch(KeUIAlbaEasy::EMode mode, List<Ref<AlbaProto>> records, std::function<void()> collected) {
   if (const auto batch = KeUIManager::Instance().OpenPopup<KeUIAlbaEasy>(KeDefine::UI_ALBA_EASY)) {
-    batch->Init(mode, std::move(records));
+    batch->Init(mode, std::move(records), std::move(collected));
   }
 }
 
@@ -203,13 +203,17 @@ void KeUISAlbaItem::OnBtnItemClick() {
       return KeUIUtils::DrawLineMsg(GetString(kTextLocked, rank ? rank->AlbaLv : 0));
     }
     case EAlbaStatus::Ready:
-      if (const auto work = ui.OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) work->SetAlbaWorkPrev(m_AlbaData);
+      if (const auto work = ui.OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) {
+        work->SetAlbaWorkPrev(m_AlbaData);
+        const auto main = GetNode()->GetInParents<KeUIAlbaMain>();
+        work->SetOnStart(main ? main->StartAction() : nullptr);
+      }
       return;
     case EAlbaStatus::Work:
-      if (const auto main = ui.Get<KeUIAlbaMain>()) main->StartAlba(m_AlbaData);
+      if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->StartAlba(m_AlbaData);
       return;
     case EAlbaStatus::Complete:
-      if (const auto main = ui.Get<KeUIAlbaMain>()) main->AlbaEndAsync(m_tableAlba->Location);
+      if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->AlbaEndAsync(m_tableAlba->Location);
       return;
     case EAlbaStatus::None: return;
   }
@@ -297,7 +301,14 @@ void KeUIAlbaMain::StartAlba(Ref<AlbaProto> albaInfo) {
   RefreshAlbaData(false);
   if (const auto work = KeUIManager::Instance().OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) {
     work->SetAlbaWork(std::move(albaInfo));
+    work->SetOnStart(StartAction());
   }
+}
+
+std::function<void(Ref<KeTableAlbaData>, List<Handle<KeUISAlbaSubCharIcon>>)> KeUIAlbaMain::StartAction() {
+  return Guarded([this](Ref<KeTableAlbaData> row, List<Handle<KeUISAlbaSubCharIcon>> slots) {
+    if (IsOpened()) AlbaStartAsync(std::move(row), std::move(slots));
+  });
 }
 
 Task<> KeUIAlbaMain::AlbaStartAsync(Ref<KeTableAlbaData> tableAlba, List<Handle<KeUISAlbaSubCharIcon>> arrIconChar) {
@@ -367,7 +378,7 @@ void KeUIAlbaMain::OnClickAlbaEasyStart() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return !job->is_run && Jobs().AlbaStatus(job->location) != EAlbaStatus::Lock; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToStart));
-  OpenBatch(KeUIAlbaEasy::EMode::Start, candidates);
+  OpenBatch(KeUIAlbaEasy::EMode::Start, candidates, nullptr);
 }
 
 void KeUIAlbaMain::OnClickAlbaEasyEnd() {
@@ -375,7 +386,7 @@ void KeUIAlbaMain::OnClickAlbaEasyEnd() {
   const auto candidates = Jobs().Items.Where(
       [](const auto& job) { return job->is_run && RemainingUntil(job->alba_end_at).TotalSeconds() <= 0; });
   if (candidates.empty()) return KeUIUtils::DrawLineMsg(GetString(kTextNothingToCollect));
-  OpenBatch(KeUIAlbaEasy::EMode::End, candidates);
+  OpenBatch(KeUIAlbaEasy::EMode::End, candidates, Guarded([this] { CheckNewBlackMarket(); }));
 }
 
 void KeUIAlbaMain::CheckNewBlackMarket() {

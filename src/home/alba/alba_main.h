@@ -64,6 +64,8 @@ class KeUIAlbaMain : public KeUIWindow {
   void RefreshAlbaData(bool bLevelUp);
   void StartAlba(Ref<AlbaProto> albaInfo);
   Task<> AlbaStartAsync(Ref<KeTableAlbaData> tableAlba, List<Handle<KeUISAlbaSubCharIcon>> arrIconChar);
+  // For a work popup opened from here: starts the job it places, while this window is open.
+  std::function<void(Ref<KeTableAlbaData>, List<Handle<KeUISAlbaSubCharIcon>>)> StartAction();
   Task<> AlbaEndAsync(int location);
   void ShowLevelUpEffect();
   void CheckNewBlackMarket();

@@ -74,7 +74,7 @@ void KeUIAlbaReward::OnClosed() {
       popup->SetAlbaLevelUp(oldLv, newLv);
     return;
   }
-  if (const auto main = ui.Get<KeUIAlbaMain>()) main->CheckNewBlackMarket();
+  if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->CheckNewBlackMarket();
 }
 
 KEST_REGISTER(KeUIAlbaLevelUp, KeUIWindow) {
@@ -97,7 +97,7 @@ void KeUIAlbaLevelUp::OnSetupView() {
 
 void KeUIAlbaLevelUp::OnClosed() {
   if (KeTutorialManager::Instance().IsPlaying()) return KeTutorialManager::Instance().SetVisibility(true);
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->ShowLevelUpEffect();
+  if (const auto main = KeUIManager::Instance().FindByClass<KeUIAlbaMain>()) main->ShowLevelUpEffect();
 }
 
 KEST_REGISTER(KeUIAlbaRewardPrev, KeUIWindow) {
@@ -114,7 +114,6 @@ Handle<KeUIAlbaRewardPrev> KeUIAlbaRewardPrev::Init(Ref<AlbaProto> albaData, Ref
 void KeUIAlbaRewardPrev::OnStart() {
   KeUIWindow::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
-  OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
 }
 
 void KeUIAlbaRewardPrev::OnSetupView() {
@@ -128,15 +127,6 @@ void KeUIAlbaRewardPrev::OnSetupView() {
         EAssetType::UI, KeDefine::UI_ALBA_REWARD_PREV_ITEM, m_trRoot);
     if (item) item->SetRewardPrev(row, m_AlbaData->location_lv);
   }
-}
-
-void KeUIAlbaRewardPrev::OnClosed() {
-  const auto work = OpenedFrom<KeUIAlbaWork>();
-  if (!work || !m_AlbaData) return;
-  if (KeDataManager::Instance().AlbaData->AlbaStatus(m_AlbaData->location) == EAlbaStatus::Work) {
-    return work->SetAlbaWork(m_AlbaData);
-  }
-  work->SetAlbaWorkPrev(m_AlbaData);
 }
 
 KEST_REGISTER(KeUISAlbaRewardPrevItem, KeAssetUI) {

@@ -53,12 +53,12 @@ class KeUIAlbaRewardPrev : public KeUIWindow {
 
  public:
   Handle<KeUIAlbaRewardPrev> Init(Ref<AlbaProto> albaData, Ref<KeTableAlbaData> tableAlba);
+  const Ref<AlbaProto>& Job() const { return m_AlbaData; }
   void OnBtnClose() { Close(); }
 
  private:
   void OnStart() override;
   void OnSetupView() override;
-  void OnClosed();
 
   Ref<AlbaProto> m_AlbaData;
   Ref<KeTableAlbaData> m_TableAlba;

@@ -132,7 +132,14 @@ void KeUISAlbaSubCharIcon::OnBtnClick() {
     return;
   }
   m_uiAlbaSubCharList = KeUIManager::Instance().OpenPopup<KeUIAlbaSubCharList>(KeDefine::UI_ALBA_SUBCHAR_LIST);
-  if (m_uiAlbaSubCharList) m_uiAlbaSubCharList->SetSubList(m_tableAlba, this, m_iCharAwaken);
+  if (!m_uiAlbaSubCharList) return;
+  // The helpers already placed in the slots of this icon's own window are not offered again.
+  const auto work = GetNode()->GetInParents<KeUIAlbaWork>();
+  const auto batch = GetNode()->GetInParents<KeUIAlbaEasy>();
+  m_uiAlbaSubCharList->SetSubList(m_tableAlba, this, m_iCharAwaken, [work, batch](int charId) {
+    if (work) return work->GetIsSelectedChar(charId);
+    return batch && batch->GetIsSelectedChar(charId);
+  });
 }
 
 KEST_REGISTER(KeUIAlbaWork, KeUIWindow) {
@@ -306,17 +313,35 @@ void KeUIAlbaWork::OnBtnStartAlba() {
   if (placed < required) {
     return KeUIUtils::DrawMessageBox(GetString(kTextShortTitle), GetString(kTextShortText), EMessageBox::Ok);
   }
-  if (const auto main = KeUIManager::Instance().Get<KeUIAlbaMain>()) main->AlbaStartAsync(m_TableAlba, arrIconChar);
+  if (onStart) onStart(m_TableAlba, arrIconChar);
 }
 
 void KeUIAlbaWork::OnBtnTicket() {
   const auto fast = KeUIManager::Instance().OpenPopup<KeUIAlbaFast>(KeDefine::UI_ALBA_FAST_TICKET, this);
-  if (fast) fast->Init(m_AlbaData, m_TableAlba);
+  if (!fast) return;
+  fast->Init(m_AlbaData, m_TableAlba);
+  fast->SetOnSpedUp(Guarded([this](Ref<AlbaProto> job) {
+    if (IsOpened()) RefreshAlbaWork(std::move(job));
+  }));
+  fast->SetCloseAction(Guarded([this, fast] {
+    if (fast) ShowJob(fast->Job());
+  }));
 }
 
 void KeUIAlbaWork::OnBtnRewardPrev() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIAlbaRewardPrev>(KeDefine::UI_ALBA_REWARD_PREV, this);
-  if (popup) popup->Init(m_AlbaData, m_TableAlba);
+  if (!popup) return;
+  popup->Init(m_AlbaData, m_TableAlba);
+  popup->SetCloseAction(Guarded([this, popup] {
+    if (popup) ShowJob(popup->Job());
+  }));
+}
+
+// The job again as a popup above left it: at work, or to be started.
+void KeUIAlbaWork::ShowJob(Ref<AlbaProto> job) {
+  if (!job || !IsOpened()) return;
+  if (Jobs().AlbaStatus(job->location) == EAlbaStatus::Work) return SetAlbaWork(std::move(job));
+  SetAlbaWorkPrev(std::move(job));
 }
 
 void KeUIAlbaWork::HideFigures() {
@@ -405,24 +430,17 @@ KEST_REGISTER(KeUIAlbaSubCharList, KeUIWindow) {
   KEST_HANDLERS(OnBtnClose);
 }
 
-void KeUIAlbaSubCharList::SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> slot,
-                                     int iCharAwaken) {
+void KeUIAlbaSubCharList::SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> slot, int iCharAwaken,
+                                     const std::function<bool(int)>& placed) {
   m_tableAlba = std::move(tableAlba);
   m_uiAlbaSubCharIcon = std::move(slot);
   m_txAwakenDesc->SetText(iCharAwaken > 0 ? GetString(kTextAwaken, iCharAwaken) : GetString(kTextAnyone));
 
-  auto& ui = KeUIManager::Instance();
-  const auto work = ui.Get<KeUIAlbaWork>();
-  const auto batch = ui.Get<KeUIAlbaEasy>();
   List<Ref<KeCharData>> free;
   List<Ref<KeCharData>> atWork;
   for (const auto& character : KeDataManager::Instance().SubChars) {
     if (character->AwakenLv < iCharAwaken) continue;
-    if (work && work->IsOpened()) {
-      if (work->GetIsSelectedChar(character->CharId)) continue;
-    } else if (batch && batch->IsOpened() && batch->GetIsSelectedChar(character->CharId)) {
-      continue;
-    }
+    if (placed && placed(character->CharId)) continue;
     (Jobs().IsAlbaByCharId(character->CharId) ? atWork : free).push_back(character);
   }
   m_listAwakenSubChar = free;

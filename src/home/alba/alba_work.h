@@ -56,6 +56,12 @@ class KeUIAlbaWork : public KeUIWindow {
   void SetAlbaWorkPrev(Ref<AlbaProto> albaData);
   void SetAlbaWork(Ref<AlbaProto> albaData);
   void RefreshAlbaWork(Ref<AlbaProto> albaData) { m_AlbaData = std::move(albaData); }
+  // From the jobs' window, at opening: it starts the job with the helpers placed here.
+  void SetOnStart(std::function<void(Ref<KeTableAlbaData>, List<Handle<KeUISAlbaSubCharIcon>>)> start) {
+    onStart = std::move(start);
+  }
+  // The job again as a popup opened here left it.
+  void ShowJob(Ref<AlbaProto> job);
   bool GetIsSelectedChar(int charId) const;
   void CheckGreatSuccess();
 
@@ -93,6 +99,7 @@ class KeUIAlbaWork : public KeUIWindow {
   Handle<Node> m_trBg;
 
   Ref<AlbaProto> m_AlbaData;
+  std::function<void(Ref<KeTableAlbaData>, List<Handle<KeUISAlbaSubCharIcon>>)> onStart;
   Ref<KeTableAlbaData> m_TableAlba;
   List<Ref<KeCharData>> m_ListSubCharAlba;
   // The row's place, and the three places in it where helpers work.
@@ -111,7 +118,9 @@ class KeUIAlbaSubCharList : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> uiAlbaSubCharIcon, int iCharAwaken);
+  // `placed` tells the helpers that the slot's window has placed already.
+  void SetSubList(Ref<KeTableAlbaData> tableAlba, Handle<KeUISAlbaSubCharIcon> uiAlbaSubCharIcon, int iCharAwaken,
+                  const std::function<bool(int)>& placed);
 
  private:
   void OnUpdateSubChar(int index, Handle<Node> cell);

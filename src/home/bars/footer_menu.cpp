@@ -40,8 +40,7 @@ KeGameStateManager& States() { return KeGameStateManager::Instance(); }
 
 template <class Window>
 bool IsShown() {
-  const auto window = KeUIManager::Instance().WindowOf<Window>();
-  return window && window->GetNode()->IsActiveInHierarchy();
+  return KeUIManager::Instance().ActiveHierarchy<Window>();
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ KEST_REGISTER(KeUIHome, KeUIMain) {
 
 Handle<KeUIHome> KeUIHome::Existing() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  return ui && Data().User ? ui->Get<KeUIHome>() : nullptr;
+  return ui && Data().User ? ui->FindByClass<KeUIHome>() : nullptr;
 }
 
 void KeUIHome::InitBG() { KeAssetManager::Instance().GetAsset(EAssetType::UI, kBackground, m_trBG); }
@@ -116,8 +116,8 @@ void KeUIHome::OnStart() {
   Data().Events->ShopVendorAdded.Subscribe(this, [this] { StartBlackMarektTimer(); });
   RefreshOn(Data().Events->LevelChanged);
   FollowDailyMarks();
-  for (const auto& stored : Data().HomeCharImageList)
-    m_HomeCharImageProtoList.push_back(Share(HomeCharImageProto(*stored)));
+  // Out of sight too: the figure is drawn again as soon as the lobby is back.
+  Data().Events->HomeCharChosen.Subscribe(this, [this] { SubwayModeRefresh(); });
 }
 
 void KeUIHome::OnSetupView() {
@@ -200,7 +200,7 @@ void KeUIHome::SetUIVisible(bool bIsVisible) {
 void KeUIHome::CheckMemorialDay() {
   if (Data().User->MemorialDay.Value() == DayType::DAY_NONE) return OpenUIMemorialSelect();
   if (Data().AttendanceMemorial->LastRewardTime != DateTime()) return OpenUIAttendance();
-  KeGameLifecycleManager::Instance().AttendanceMemorialInfoAsync(this, [this] { OpenUIAttendance(); });
+  KeGameLifecycleManager::Instance().AttendanceMemorialInfoAsync(KeUIWindowRef(this), [this] { OpenUIAttendance(); });
 }
 
 void KeUIHome::OpenUIMemorialSelect() {
@@ -227,7 +227,8 @@ void KeUIHome::OnBtnSpecialMission() {
 }
 
 void KeUIHome::OnBtnEventMission() {
-  KeGameLifecycleManager::Instance().TimeMissionInfoAsync(this, [this] { Ui().OpenPopup(kTimeMissionPopup, this); });
+  KeGameLifecycleManager::Instance().TimeMissionInfoAsync(KeUIWindowRef(this),
+                                                          [this] { Ui().OpenPopup(kTimeMissionPopup, this); });
 }
 
 void KeUIHome::OnBtnAchieveMission() { OpenScreen(UI_ACHIEVEMISSION_MAIN, EUIOpenType::Body); }

@@ -60,8 +60,6 @@ class KeUIHome : public KeUIMain {
   void CheckBadgeState();
 
   Handle<Node> m_trChar;
-  // The player's choices of outfit, which reach the stored list and the server when the lobby closes.
-  List<Ref<HomeCharImageProto>> m_HomeCharImageProtoList;
 
  protected:
   void OnCreate() override { InitBG(); }

@@ -136,7 +136,7 @@ Ref<KeTableStoryModeData> KeUIHome::UnlockingStory() const {
 }
 
 Ref<HomeCharImageProto> KeUIHome::ImageChoice() const {
-  return KeUtils::IsMainChar(Data().HomeCharId()) ? nullptr : FindChoice(m_HomeCharImageProtoList, Data().HomeCharId());
+  return KeUtils::IsMainChar(Data().HomeCharId()) ? nullptr : Data().HomeCharImageChoice(Data().HomeCharId());
 }
 
 bool KeUIHome::IsAlternateImageChosen() const {
@@ -229,7 +229,7 @@ void KeUIHome::OnBtnCutInDeadOkay() {
 Task<> KeUIHome::HomeCharChangeAsync() {
   HomeCharUpdateReq request{.home_char_id = Data().HomeCharId()};
   auto& changes = request.home_char_image_list;
-  for (const auto& choice : m_HomeCharImageProtoList) {
+  for (const auto& choice : Data().HomeCharImageChoices) {
     const auto stored = FindChoice(Data().HomeCharImageList, choice->char_id);
     if (stored && std::exchange(stored->image, choice->image) != choice->image) changes.push_back(stored);
   }

@@ -40,7 +40,7 @@ void KeUIQuest::UpdateNewIconQuest() {
 
 void KeUIQuest::UpdateOnClose(const KeUIWindow& content) {
   content.OnCloseAsObservable().Subscribe(&content, [] {
-    if (const auto hub = KeUIManager::Instance().Get<KeUIQuest>()) hub->UpdateNewIconQuest();
+    if (const auto hub = KeUIManager::Instance().FindByClass<KeUIQuest>()) hub->UpdateNewIconQuest();
   });
 }
 

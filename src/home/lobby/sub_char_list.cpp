@@ -5,6 +5,7 @@
 #include "core/define/preference_keys.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
@@ -12,7 +13,6 @@
 #include "engine/async/wait.h"
 #include "engine/io/preferences.h"
 #include "engine/scene/bindings.h"
-#include "home/lobby/home.h"
 #include "items/icons/icon_char_sub_adult.h"
 #include "net/api_server.h"
 #include "protocol/character_item/home_char.h"
@@ -99,7 +99,7 @@ void KeUISubCharList::OnBtnSubCharIcon(Handle<KeUIIcon> icon) {
     m_iCharSubId = adult->m_iCharId;
     Preferences::SetString(KeDefine::PrefKey_HomeCharIdx, std::to_string(m_iCharSubId));
     Data().User->HomeCharId.Set(m_iCharSubId);
-    if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) home->SetChar(ESwipeDirection::None);
+    Data().Events->HomeCharChosen.OnNext();
     m_ScvSubChar->RefillCells(false);
     isHomeCharIdChange = true;
     return;
@@ -127,7 +127,6 @@ Routine KeUISubCharList::CoFlip(Handle<KeUISIconCharSubAdult> icon) {
   while (clips && clips->IsPlaying() && clips->Current() && clips->Current()->NormalizedTime() < kSwapAt)
     co_await NextFrame();
   icon->SetPortraitIconAdult();
-  if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) home->SubwayModeRefresh();
 }
 
 void KeUISubCharList::OnBtnFilterBy() {
@@ -141,17 +140,15 @@ Task<> KeUISubCharList::HomeCharChangeAsync() {
   const int homeCharId = data.User->HomeCharId.Value();
   List<Ref<HomeCharImageProto>> changed;
   bool dirty = false;
-  if (const auto home = KeUIManager::Instance().Get<KeUIHome>()) {
-    for (const auto& working : home->m_HomeCharImageProtoList) {
-      const auto stored =
-          data.HomeCharImageList.Find([&](const auto& entry) { return entry->char_id == working->char_id; });
-      if (!stored) continue;
-      if (stored->image != working->image) {
-        changed.push_back(working);
-        dirty = true;
-      }
-      stored->image = working->image;
+  for (const auto& working : data.HomeCharImageChoices) {
+    const auto stored =
+        data.HomeCharImageList.Find([&](const auto& entry) { return entry->char_id == working->char_id; });
+    if (!stored) continue;
+    if (stored->image != working->image) {
+      changed.push_back(working);
+      dirty = true;
     }
+    stored->image = working->image;
   }
   const bool listsHome = changed.IndexWhere([&](const auto& entry) { return entry->char_id == homeCharId; }) >= 0;
   if (!listsHome) {

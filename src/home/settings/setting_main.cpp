@@ -61,7 +61,7 @@ KEST_REGISTER(KeUISettingIllust, KeUIWindow) {
 }
 
 void KeUISettingMain::ResetOpenClickCount() {
-  if (const auto hub = KeUIManager::Instance().Get<KeUISettingMain>()) hub->ResetClickCount();
+  if (const auto hub = KeUIManager::Instance().FindByClass<KeUISettingMain>()) hub->ResetClickCount();
 }
 
 void KeUISettingMain::OnSetupView() {

@@ -85,7 +85,7 @@ void KeUIDieCastGrade::OnBtnStartDieCast() {
       if (const auto item = Data().Equip->Get(idx)) items.push_back(item);
     }
   }
-  if (const auto main = OpenedFrom<KeUIDieCastMain>()) main->StartDiecast(std::move(items));
+  if (onStart) onStart(std::move(items));
 }
 
 KEST_REGISTER(KeUIDieCastEquList, KeUIWindow) {
@@ -94,7 +94,9 @@ KEST_REGISTER(KeUIDieCastEquList, KeUIWindow) {
 }
 
 Handle<KeUIDieCastEquList> KeUIDieCastEquList::Init(List<Ref<KeEquipItemData>> listEquip,
-                                                    List<Ref<KeEquipItemData>> listSelectEquip) {
+                                                    List<Ref<KeEquipItemData>> listSelectEquip,
+                                                    std::function<void(List<Ref<KeEquipItemData>>)> save) {
+  onSave = std::move(save);
   m_ListEquip = std::move(listEquip);
   m_ListSelectEquip = std::move(listSelectEquip);
   return Handle<KeUIDieCastEquList>(this);
@@ -139,11 +141,11 @@ bool KeUIDieCastEquList::SetSelectEqu(Ref<KeEquipItemData> equip, bool bSelect) 
 
 void KeUIDieCastEquList::OnBtnSave() {
   auto chosen = m_ListSelectEquip;
-  const auto main = OpenedFrom<KeUIDieCastMain>();
+  const auto save = onSave;
   Close();
-  if (!main) return;
+  if (!save) return;
   KeUIDieCastMain::SortDieCastEquip(chosen);
-  main->SetDieCastItems(std::move(chosen));
+  save(std::move(chosen));
 }
 
 KEST_REGISTER(KeUISDieCastEquItem, KeAssetUI) {
@@ -165,7 +167,7 @@ void KeUISDieCastEquItem::SetItemDieCastEquip(Ref<KeEquipItemData> equip, bool b
 }
 
 void KeUISDieCastEquItem::OnBtnSelect() {
-  const auto list = KeUIManager::Instance().Get<KeUIDieCastEquList>();
+  const auto list = KeUIManager::Instance().FindByClass<KeUIDieCastEquList>();
   if (!list || !list->SetSelectEqu(m_Equip, !m_bSelect)) return;
   m_bSelect = !m_bSelect;
   m_goBtnSelect->SetActive(m_bSelect);

@@ -26,6 +26,8 @@ class KeUIDieCastGrade : public KeUIWindow {
   void OnBtnDieCastGrade(int iGrade);
   void OnBtnAllGrade();
   void OnBtnStartDieCast();
+  // From the dismantling window, at opening: it dismantles the pieces of the grades chosen here.
+  void SetOnStart(std::function<void(List<Ref<KeEquipItemData>>)> start) { onStart = std::move(start); }
 
   const List<int>& SelectedGrades() const { return m_listGrade; }
   // Unworn pieces without any upgrade, grade 6 or below, by grade in bag order.
@@ -43,6 +45,7 @@ class KeUIDieCastGrade : public KeUIWindow {
   List<Handle<Text>> m_txGradeCount;
   List<int> m_listGrade;
   std::map<int, List<std::string>> m_DicEquipGrade;
+  std::function<void(List<Ref<KeEquipItemData>>)> onStart;
 };
 
 class KeUIDieCastEquList : public KeUIWindow {
@@ -51,7 +54,9 @@ class KeUIDieCastEquList : public KeUIWindow {
  public:
   static constexpr int MaxCount = 6;
 
-  Handle<KeUIDieCastEquList> Init(List<Ref<KeEquipItemData>> listEquip, List<Ref<KeEquipItemData>> listSelectEquip);
+  // `save` takes the pieces chosen, sorted, when the choice is saved.
+  Handle<KeUIDieCastEquList> Init(List<Ref<KeEquipItemData>> listEquip, List<Ref<KeEquipItemData>> listSelectEquip,
+                                  std::function<void(List<Ref<KeEquipItemData>>)> save);
   // False when the piece cannot be added.
   bool SetSelectEqu(Ref<KeEquipItemData> equip, bool bSelect);
   void OnBtnSave();
@@ -71,6 +76,7 @@ class KeUIDieCastEquList : public KeUIWindow {
   Handle<Node> trEmpty;
   List<Ref<KeEquipItemData>> m_ListEquip;
   List<Ref<KeEquipItemData>> m_ListSelectEquip;
+  std::function<void(List<Ref<KeEquipItemData>>)> onSave;
 };
 
 class KeUISDieCastEquItem : public KeAssetUI {

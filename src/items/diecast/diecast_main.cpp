@@ -145,12 +145,18 @@ void KeUIDieCastMain::OnBtnSlot() {
   const auto list = KeUIManager::Instance().OpenPopup<KeUIDieCastEquList>(KeDefine::UI_EQUIP_DIECAST_SELECT, this);
   if (!list) return;
   list->Options = EUIWindowOption::ExclusiveInLayer;
-  list->Init(m_ListEquip, m_ListSelectEquip);
+  list->Init(m_ListEquip, m_ListSelectEquip, Guarded([this](List<Ref<KeEquipItemData>> chosen) {
+               if (IsOpened()) SetDieCastItems(std::move(chosen));
+             }));
 }
 
 void KeUIDieCastMain::OnBtnGradeDieCast() {
-  const auto grade = KeUIManager::Instance().OpenPopup<KeUIDieCastGrade>(KeDefine::UI_EQUIP_DIECAST_GRADE, this);
-  if (grade) grade->Options = EUIWindowOption::ExclusiveInLayer;
+  m_gradePopup = KeUIManager::Instance().OpenPopup<KeUIDieCastGrade>(KeDefine::UI_EQUIP_DIECAST_GRADE, this);
+  if (!m_gradePopup) return;
+  m_gradePopup->Options = EUIWindowOption::ExclusiveInLayer;
+  m_gradePopup->SetOnStart(Guarded([this](List<Ref<KeEquipItemData>> items) {
+    if (IsOpened()) StartDiecast(std::move(items));
+  }));
 }
 
 void KeUIDieCastMain::OnBtnDieCast() { StartDiecast(m_ListSelectEquip); }
@@ -234,7 +240,7 @@ Task<> KeUIDieCastMain::EquipDiecastAsync(List<NullableString> idxs) {
   }
   const int gained = static_cast<int>(
       std::ranges::count_if(res->change_list, [](const auto& change) { return change && change->equip_change_add; }));
-  if (const auto grade = KeUIManager::Instance().Get<KeUIDieCastGrade>()) {
+  if (const Handle<KeUIDieCastGrade> grade = m_gradePopup; grade && grade->IsOpened()) {
     grade->SetVoice();
     grade->Close();
   } else if (context.IsValid()) {

@@ -12,6 +12,7 @@
 namespace kest {
 
 class Animator;
+class KeUIDieCastGrade;
 class KeUserDataChangeset;
 class Text;
 
@@ -62,6 +63,8 @@ class KeUIDieCastMain : public KeUIWindow {
   List<Ref<KeEquipItemData>> m_ListEquip;
   List<Ref<KeEquipItemData>> m_ListSelectEquip;
   List<Ref<KeEquipItemData>> m_listAniGradeEquip;
+  // The grade popup opened for this cast, whose voice answers it.
+  Handle<KeUIDieCastGrade> m_gradePopup;
   int fixedGodPoint = 0;
   std::int64_t bonusGodPoint = 0;
   int equipCount = 0;

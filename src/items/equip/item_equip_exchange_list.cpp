@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "assets/asset_manager.h"
-#include "character/tab/character_tab.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/characters/char_data.h"
@@ -111,9 +110,12 @@ void KeUISItemEquipExchange::ShowIcon() {
 void KeUISItemEquipExchange::ShowSet() {
   const auto set = m_tableEquip->Set != 0 ? Tables().ItemEquipSet()[m_tableEquip->Set] : nullptr;
   if (!set) return m_txSetItemName->SetText("");
-  const auto character = KeUIManager::Instance().Get<KeUICharacter>();
-  const SetCount count =
-      WornOfSet(Tables(), m_tableEquip->Set, character ? character->GetCharEquip() : List<Ref<KeEquipItemData>>{});
+  // What the character the list is for wears; a piece in the bag is worn by no one.
+  const auto worn =
+      m_lCurCharIdx == 0
+          ? List<Ref<KeEquipItemData>>{}
+          : Data().Equip->Items.Where([this](const auto& piece) { return piece && piece->CharId == m_lCurCharIdx; });
+  const SetCount count = WornOfSet(Tables(), m_tableEquip->Set, worn);
   m_txSetItemName->SetText(GetString(set->Name) + " " + GetString(kTextSetCount, count.worn, count.whole));
 }
 
@@ -170,7 +172,7 @@ void KeUISItemEquipExchange::SelectActive(bool on) {
 void KeUISItemEquipExchange::OnBtnSelect() {
   // The worn piece's own cell compares against itself and chooses nothing.
   if (!m_Equip || (m_BaseEquip && m_BaseEquip->Idx == m_Equip->Idx)) return;
-  if (const auto list = KeUIManager::Instance().Get<KeUISItemEquipExchangeList>()) list->UpdateSelect(m_Equip);
+  if (const auto list = KeUIManager::Instance().FindByClass<KeUISItemEquipExchangeList>()) list->UpdateSelect(m_Equip);
 }
 
 void KeUISItemEquipExchange::PutAsset() {

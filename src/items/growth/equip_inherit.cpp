@@ -59,7 +59,9 @@ void KeUITooltip_ItemEquipInherit::OnBtnTargetList() {
   if (!list) return;
   // Left alone, the manager's next pass over the layer would show this window again under the list.
   list->Options = EUIWindowOption::ExclusiveInLayer;
-  list->Init(m_Equip, m_tableItemEquip);
+  list->Init(m_Equip, m_tableItemEquip, Guarded([this](Ref<KeEquipItemData> target) {
+               if (IsOpened()) SetTargetEquip(std::move(target));
+             }));
   SetVisibility(false);
 }
 
@@ -68,14 +70,21 @@ KEST_REGISTER(KeUITooltip_ItemEquipInheritList, KeUIWindow) {
   KEST_HANDLERS(Close);
 }
 
-Handle<KeUITooltip_ItemEquipInheritList> KeUITooltip_ItemEquipInheritList::Init(Ref<KeEquipItemData> Equip,
-                                                                                Ref<KeTableItemEquData> tableItemEqu) {
+Handle<KeUITooltip_ItemEquipInheritList> KeUITooltip_ItemEquipInheritList::Init(
+    Ref<KeEquipItemData> Equip, Ref<KeTableItemEquData> tableItemEqu,
+    std::function<void(Ref<KeEquipItemData>)> choose) {
+  onChoose = std::move(choose);
   m_Equip = Equip;
   m_TableItemEqu = tableItemEqu;
   m_ListItemEquipInherit.clear();
   if (m_Equip && m_TableItemEqu) m_ListItemEquipInherit = CandidatesFor(*m_Equip, *m_TableItemEqu);
   SetScView();
   return Handle<KeUITooltip_ItemEquipInheritList>(this);
+}
+
+void KeUITooltip_ItemEquipInheritList::Choose(Ref<KeEquipItemData> target) {
+  if (onChoose) onChoose(std::move(target));
+  Close();
 }
 
 List<Ref<KeEquipItemData>> KeUITooltip_ItemEquipInheritList::CandidatesFor(const KeEquipItemData& source,

@@ -35,8 +35,12 @@ class KeUITooltip_ItemEquipInheritList : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  Handle<KeUITooltip_ItemEquipInheritList> Init(Ref<KeEquipItemData> Equip, Ref<KeTableItemEquData> tableItemEqu);
+  // `choose` takes the piece a cell picks as the target.
+  Handle<KeUITooltip_ItemEquipInheritList> Init(Ref<KeEquipItemData> Equip, Ref<KeTableItemEquData> tableItemEqu,
+                                                std::function<void(Ref<KeEquipItemData>)> choose);
   const List<Ref<KeEquipItemData>>& Candidates() const { return m_ListItemEquipInherit; }
+  // A cell's piece becomes the target, and the list has done its work.
+  void Choose(Ref<KeEquipItemData> target);
 
   // The unworn pieces of the source's type that share no kind of growth with it.
   static List<Ref<KeEquipItemData>> CandidatesFor(const KeEquipItemData& source, const KeTableItemEquData& row);
@@ -52,6 +56,7 @@ class KeUITooltip_ItemEquipInheritList : public KeUIWindow {
   List<Ref<KeEquipItemData>> m_ListItemEquipInherit;
   Ref<KeEquipItemData> m_Equip;
   Ref<KeTableItemEquData> m_TableItemEqu;
+  std::function<void(Ref<KeEquipItemData>)> onChoose;
 };
 
 }  // namespace kest

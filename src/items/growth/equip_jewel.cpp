@@ -5,6 +5,7 @@
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "data/data_events.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
@@ -44,6 +45,15 @@ Handle<KeUITooltip_ItemEquipJewel> KeUITooltip_ItemEquipJewel::Init(Ref<KeEquipI
   m_ListEquipChar = std::move(listEquipChar);
   m_iUsedOpenSlot = m_Equip ? m_Equip->Jewels.Count() : 0;
   return Handle<KeUITooltip_ItemEquipJewel>(this);
+}
+
+// A jewel put in, taken out or composed from the popups above changes the piece; it is drawn again once the whole
+// change is in.
+void KeUITooltip_ItemEquipJewel::OnStart() {
+  KeUITooltip_ItemEquipBase::OnStart();
+  Data().Events->ItemsChanged.Subscribe(this, [this] {
+    if (IsOpened()) RunOnLateUpdate([this] { Redraw(m_Equip); });
+  });
 }
 
 void KeUITooltip_ItemEquipJewel::OnSetupView() {

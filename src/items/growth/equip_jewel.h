@@ -24,10 +24,10 @@ class KeUITooltip_ItemEquipJewel : public KeUITooltip_ItemEquipBase {
   void UpdateOnJewelSlotOpen(Ref<KeEquipItemData> updated);
   void UpdateOnJewelUnequip(Ref<KeEquipItemData> updated);
   void OnClickShortCut();
-  // Draws the piece again after a jewel went in.
   void Redraw(Ref<KeEquipItemData> updated);
 
  protected:
+  void OnStart() override;
   void OnSetupView() override;
   void Reinit(Ref<KeEquipItemData> equip) override { Init(equip, m_ListEquipChar); }
 

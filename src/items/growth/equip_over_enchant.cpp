@@ -162,7 +162,6 @@ void KeUITooltip_ItemEquipOverEnchant::OnBtnReset() {
 void KeUITooltip_ItemEquipOverEnchant::RefreshData(Ref<KeEquipItemData> equipItem, Ref<CharProto> charInfo,
                                                    Ref<EquipProto> equip) {
   if (charInfo) Data().UpdateChar(charInfo);
-  RefreshTooltipEquip(equipItem);
   Init(equipItem, m_ListEquipChar);
   Refresh();
 }

@@ -146,10 +146,8 @@ void KeUITooltip_ItemEquipJewelCompose::OnBtnJewelCompose() {
 // The piece is updated in the data whether or not this window is still open.
 void KeUITooltip_ItemEquipJewelCompose::AfterCompose(Ref<EquipProto> equip, Ref<CharProto> charInfo) {
   if (equip) {
-    const auto updated = Data().Equip->Update(equip);
+    Data().Equip->Update(equip);
     if (charInfo) Data().UpdateChar(charInfo);
-    RefreshTooltipEquip(updated);
-    if (const auto sockets = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) sockets->Redraw(updated);
   }
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemJewel>();
 }

@@ -7,12 +7,10 @@
 #include "data/user_data.h"
 #include "engine/render/image.h"
 #include "engine/scene/bindings.h"
-#include "home/lobby/home.h"
 #include "protocol/character_item/home_char.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/story_tables.h"
 #include "ui/utils/images.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -57,11 +55,7 @@ bool KeUISIconCharSubAdult::HasSecondOutfit() const {
   return story && Data().IsClearStoryInfo(story->Group, story->Id);
 }
 
-Ref<HomeCharImageProto> KeUISIconCharSubAdult::ImageRecord() const {
-  const auto home = KeUIManager::Instance().Get<KeUIHome>();
-  if (!home) return nullptr;
-  return home->m_HomeCharImageProtoList.Find([this](const auto& record) { return record->char_id == m_iCharId; });
-}
+Ref<HomeCharImageProto> KeUISIconCharSubAdult::ImageRecord() const { return Data().HomeCharImageChoice(m_iCharId); }
 
 void KeUISIconCharSubAdult::UpdateUI() {
   const bool isMain = KeUtils::IsMainChar(m_iCharId);
@@ -87,13 +81,7 @@ void KeUISIconCharSubAdult::UpdateUI() {
 }
 
 void KeUISIconCharSubAdult::SetPortraitIconAdult() {
-  const auto record = ImageRecord();
-  if (!record) return;
-  if (record->image == kFirstOutfit) {
-    record->image = kSecondOutfit;
-  } else if (record->image == kSecondOutfit) {
-    record->image = kFirstOutfit;
-  }
+  Data().FlipHomeCharImage(m_iCharId);
   UpdateUI();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
+#include "guild/hall/guild_main.h"
 #include "guild/member/guild_member_info.h"
 #include "guild/shop/guild_gift.h"
 #include "items/icons/icon_char_party.h"
@@ -114,11 +115,14 @@ void KeUISIconUser::OnBtnPortrait() {
 
 Task<> KeUISIconUser::UserProfileInfoAsync(std::int64_t idx, Ref<GuildMemberProto> member) {
   const auto source = GetNode()->GetInParents<KeUIWindow>();
+  // A member's row in the hall: the hall's count of sub-leaders caps a promotion from her popup.
+  const auto hall = GetNode()->GetInParents<KeUIGuildMain>();
+  const int subLeaders = hall ? hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER) : 0;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(source, UserProfileInfoReq{idx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   if (member) {
     const auto info = KeUIManager::Instance().OpenPopup<KeUIGuildMemberInfo>(KeDefine::UI_GUILD_MEMBER_INFO);
-    if (info) info->Init(res, member);
+    if (info) info->Init(res, member, subLeaders);
     co_return;
   }
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIFriendInfo>(KeDefine::UI_FRIEND_INFO);

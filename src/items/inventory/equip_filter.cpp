@@ -8,7 +8,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
-#include "items/inventory/inven_main.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
 #include "ui/window/ui_manager.h"
@@ -33,10 +32,7 @@ bool Matches(const KeTableItemEquData& row, int grade, int slotType) {
 }
 
 // The choice lands only on the bag of the inventory state.
-Handle<KeUIInvenMain> InventoryInState() {
-  if (KeGameStateManager::Instance().CurrentState() != EGameState::Inven) return nullptr;
-  return KeUIManager::Instance().Get<KeUIInvenMain>();
-}
+bool InInventoryState() { return KeGameStateManager::Instance().CurrentState() == EGameState::Inven; }
 
 }  // namespace
 
@@ -120,24 +116,19 @@ void KeUISItemEquipFilter::OnBtnFilterType(std::string slotName) {
 }
 
 void KeUISItemEquipFilter::OnBtnGodOtp() {
-  if (!InventoryInState()) return;
+  if (!InInventoryState() || !onChoice) return;
   TurnOn(tgGodOpt);
   Apply(WithGodOption());
 }
 
 void KeUISItemEquipFilter::OnBtnAllItemEquip() {
-  const auto inven = InventoryInState();
-  if (!inven) return;
+  if (!InInventoryState() || !onChoice) return;
   TurnOn(tgAll);
-  inven->Refresh_ItemEquip();
-  inven->InitFilter();
+  onChoice(std::nullopt);
 }
 
 void KeUISItemEquipFilter::Apply(List<Ref<KeEquipItemData>> list) {
-  const auto inven = InventoryInState();
-  if (!inven) return;
-  inven->Refresh_ItemEquipFilfer(std::move(list));
-  inven->InitFilter();
+  if (InInventoryState() && onChoice) onChoice(std::move(list));
 }
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "data/fwd.h"
@@ -16,7 +18,12 @@ class KeUISItemEquipFilter : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void Init(bool reset) { resetFilter = reset; }
+  // The bag that opened it shows what is chosen: the pieces given, or every piece for none.
+  using Choice = std::function<void(std::optional<List<Ref<KeEquipItemData>>>)>;
+  void Init(bool reset, Choice choice) {
+    resetFilter = reset;
+    onChoice = std::move(choice);
+  }
 
   // Unworn pieces of that grade, or else of that slot; both 0 match nothing.
   static List<Ref<KeEquipItemData>> Matching(int grade, int slotType);
@@ -48,6 +55,7 @@ class KeUISItemEquipFilter : public KeUIWindow {
   Handle<Node> m_trGradeRoot;
   Handle<Node> m_trTypeRoot;
   bool resetFilter = false;
+  Choice onChoice;
 };
 
 }  // namespace kest

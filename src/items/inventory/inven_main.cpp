@@ -129,7 +129,7 @@ void KeUIInvenMain::Refresh_ItemEquipSell(const List<std::string>& soldIdx) {
 }
 
 void KeUIInvenMain::DropSold(const KeUserDataChangeset& changes) {
-  const auto inven = KeUIManager::Instance().Get<KeUIInvenMain>();
+  const auto inven = KeUIManager::Instance().FindByClass<KeUIInvenMain>();
   if (!inven || KeGameStateManager::Instance().CurrentState() != EGameState::Inven) return;
   List<std::string> sold;
   for (const auto& change : changes.EquipChanges) {

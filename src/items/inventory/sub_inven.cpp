@@ -180,7 +180,11 @@ void KeUISInvenItemEquip::OnBtnItemFilter() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUISItemEquipFilter>(KeDefine::UI_EQUIP_FILTER);
   const auto inven = GetNode()->GetInParents<KeUIInvenMain>();
   if (!popup || !inven) return;
-  popup->Init(std::exchange(inven->ResetFilter, false));
+  popup->Init(std::exchange(inven->ResetFilter, false), [inven](std::optional<List<Ref<KeEquipItemData>>> pieces) {
+    if (!inven) return;
+    pieces ? inven->Refresh_ItemEquipFilfer(std::move(*pieces)) : inven->Refresh_ItemEquip();
+    inven->InitFilter();
+  });
 }
 
 void KeUISInvenItemEquip::OnBtnItemGradeSell() {

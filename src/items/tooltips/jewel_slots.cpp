@@ -71,7 +71,6 @@ KEST_REGISTER(KeUISTooltip_ItemEquipJewelSlot, KeAssetUI) {
   KEST_HANDLERS(OnBtnOpenSlot, OnBtnJewelEquip, OnBtnJewelUnEquip, OnBtnJewelCompose);
 }
 
-// Putting a jewel in tells what it changed of her stats; taking one out tells nothing.
 Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> charInfo,
                                       const List<Ref<ItemChangeBaseProto>>& changes, bool tellsStats) {
   KeUserDataChangeset::New(changes)->Apply();
@@ -81,7 +80,6 @@ Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> char
     if (before) KeUIUtils::DrawLineMsg_CharParameter(before, charInfo->char_param, false);
     Data().UpdateChar(charInfo);
   }
-  if (updated) KeUITooltip_ItemEquipBase::RefreshTooltipEquip(updated);
   return updated;
 }
 
@@ -120,8 +118,7 @@ Task<> KeUISTooltip_ItemEquipJewel::EquipAsync(std::string equipIdx, int jewelId
       WindowAround(*this), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundInsert);
-  const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list, true);
-  if (const auto window = KeUIManager::Instance().Get<KeUITooltip_ItemEquipJewel>()) window->Redraw(updated);
+  ApplyJewelChange(res->equipProto, res->char_info, res->change_list, true);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipJewelList>();
 }
 

@@ -29,9 +29,9 @@ struct JewelSlot {
 };
 
 // A socket change the server has made. It is applied whether or not its window is still open: the player has paid.
-// Gives the updated piece.
+// Gives the updated piece. Putting a jewel in tells what it changed of her stats; taking one out tells nothing.
 Ref<KeEquipItemData> ApplyJewelChange(Ref<EquipProto> equip, Ref<CharProto> charInfo,
-                                      const List<Ref<ItemChangeBaseProto>>& changes);
+                                      const List<Ref<ItemChangeBaseProto>>& changes, bool tellsStats);
 
 // The jewel types that may go into a socket: those of the piece's type less those already in its other sockets.
 List<int> AllowedJewelTypes(const KeEquipItemData& equip, int slot);

@@ -11,6 +11,7 @@
 #include "core/utils/number_extensions.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
+#include "data/data_events.h"
 #include "data/data_rules.h"
 #include "data/items/equip_data.h"
 #include "data/shorthands.h"
@@ -128,6 +129,14 @@ void KeUITooltip_ItemEquip::SetTooltip(ETooltipType eType, Ref<KeEquipItemData> 
   SetEquipGodOpt();
   SetEquipItemSetInfo();
   UpdateBtn();
+}
+
+// The growth windows above change the piece shown here; it is drawn again once the whole change is in.
+void KeUITooltip_ItemEquip::OnStart() {
+  KeUITooltip_ItemEquipBase::OnStart();
+  Data().Events->ItemsChanged.Subscribe(this, [this] {
+    if (IsOpened()) RunOnLateUpdate([this] { RefreshEquip(m_Equip); });
+  });
 }
 
 void KeUITooltip_ItemEquip::RefreshEquip(Ref<KeEquipItemData> equip) {

@@ -23,6 +23,7 @@ class KeUITooltip_ItemEquip : public KeUITooltip_ItemEquipBase {
   static List<Ref<EquipOptionProto>>& SetOptList(KeEquipItemData& equip);
 
  protected:
+  void OnStart() override;
   void OnUnload() override;
   void Reinit(Ref<KeEquipItemData> equip) override { SetTooltip(m_EType, equip, m_ListEquipChar); }
 

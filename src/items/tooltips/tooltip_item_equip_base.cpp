@@ -130,10 +130,7 @@ void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
 
 // A cell of the inherit list: its piece becomes the target, and the list has done its work.
 void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {
-  const Handle<KeUIWindow> list = GetNode()->GetInParents<KeUIWindow>();
-  if (const auto inherit = list ? list->OpenedFrom<KeUITooltip_ItemEquipInherit>() : nullptr)
-    inherit->SetTargetEquip(m_Equip);
-  KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipInheritList>();
+  if (const auto list = GetNode()->GetInParents<KeUITooltip_ItemEquipInheritList>()) list->Choose(m_Equip);
 }
 
 // The shown target: a tap takes it away.
@@ -198,14 +195,9 @@ Ref<KeEquipItemData> KeUITooltip_ItemEquipBase::AfterGrowth(const KeUIWindowCont
   KeUserDataChangeset::New(changes)->Apply();
   const auto updated = equip ? Data().Equip->Update(equip) : m_Equip;
   if (!context.IsValid()) return updated;
-  RefreshTooltipEquip(updated);
   Reinit(updated);
   Refresh();
   return updated;
-}
-
-void KeUITooltip_ItemEquipBase::RefreshTooltipEquip(Ref<KeEquipItemData> equip) {
-  if (const auto tooltip = KeUIManager::Instance().Get<KeUITooltip_ItemEquip>()) tooltip->RefreshEquip(equip);
 }
 
 }  // namespace kest

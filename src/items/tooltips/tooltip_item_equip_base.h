@@ -67,8 +67,6 @@ class KeUITooltip_ItemEquipBase : public KeUIWindow {
                                    Ref<CharProto> charInfo, Ref<EquipProto> equip,
                                    const List<Ref<ItemChangeBaseProto>>& changes);
 
-  static void RefreshTooltipEquip(Ref<KeEquipItemData> equip);
-
  protected:
   // Derived windows start their Init with this, so that the shared record holds their piece.
   void ItemEquipTables(Ref<KeEquipItemData> equip);

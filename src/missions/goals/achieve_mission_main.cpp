@@ -77,7 +77,7 @@ void KeUISMissionGaugeSpot::SetGaugeSpot(int index, Ref<KeTableMissionGrpData> g
 
 void KeUISMissionGaugeSpot::OnBtnSpot() {
   if (!m_tableMissionGroup || !m_tableMissionGroup->MissionPoint.HasIndex(m_iIndex) || IsClaimed(m_iIndex)) return;
-  const auto window = KeUIManager::Instance().Get<KeUIAchieveMissionMain>();
+  const auto window = KeUIManager::Instance().FindByClass<KeUIAchieveMissionMain>();
   if (!window) return;
   if (Missions().Point.Value() >= m_tableMissionGroup->MissionPoint[m_iIndex]) {
     window->MissionGaugeCompleteAsync(m_iIndex);

@@ -71,7 +71,7 @@ void KeUIStarterDayCell::Init(int index, int dayIndex, int today, bool isNew) {
 }
 
 void KeUIStarterDayCell::OnBtnDay() {
-  if (const auto popup = KeUIManager::Instance().Get<KeUIStarterMissionMain>()) popup->SetSelectedDay(index);
+  if (const auto popup = KeUIManager::Instance().FindByClass<KeUIStarterMissionMain>()) popup->SetSelectedDay(index);
 }
 
 KEST_REGISTER(KeUIStarterMissionMain, KeUIWindow) {

@@ -50,7 +50,7 @@ class KeUISMemorialDayCell : public KeAssetUI {
 
  private:
   void OnBtnCell() {
-    if (const auto popup = KeUIManager::Instance().Get<KeUIMemorialDaySelect>()) popup->SelectDay(m_eDayType);
+    if (const auto popup = KeUIManager::Instance().FindByClass<KeUIMemorialDaySelect>()) popup->SelectDay(m_eDayType);
   }
 
   Handle<Node> m_goSelect;

@@ -101,11 +101,13 @@ Task<> KeUIEventStoryMode::EventStoryInfoAsync() {
 
 void KeUIEventStoryMode::OnBtnStoryItem(Ref<KeTableEventStoryModeData> row) {
   if (!row) return;
-  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
-                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
-                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
-                                                     if (player) player->InitEvent(row->Id, row->Story, withVoice);
-                                                   }));
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(
+      row->Path, Guarded([this, row](bool withVoice) {
+        const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
+        if (!player) return;
+        player->InitEvent(row->Id, row->Story, withVoice);
+        player->SetOnClear(Guarded([this, row] { EventStoryRewardAsync(row->Id); }));
+      }));
 }
 
 void KeUIEventStoryMode::ReadChapter(int storyModeId) {

@@ -13,8 +13,6 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/toggle.h"
-#include "missions/story/event_story_mode.h"
-#include "missions/story/story_mode.h"
 #include "missions/story/typewriter.h"
 #include "tables/catalogue/story_rows.h"
 #include "tables/client/table_manager.h"
@@ -80,6 +78,7 @@ Handle<KeUIStoryMain> KeUIStoryMain::Prepare(EStoryType type, int storyId, bool 
   playingStoryId = storyId;
   isPlayVoice = isVoice;
   m_bClear = false;
+  onClear = nullptr;
   m_bAuto = false;
   m_tgAuto->SetIsOnSilently(false);
   m_txBackLog->SetText("");
@@ -105,11 +104,7 @@ void KeUIStoryMain::OnClosed() {
   scheduled.Dispose();
   ClearAll();
   if (m_EStoryType != EStoryType::Tutorial && PrevWindow()) PrevWindow()->SetVisibility(true);
-  const auto library = KeUIManager::Instance().Get<KeUIStoryMode>();
-  if (m_bClear && library && m_EStoryType == EStoryType::Main) library->StoryModeClearAsync(m_tableStoryMode);
-  if (m_bClear && library && m_EStoryType == EStoryType::Relation) library->RelationStoryClearAsync(playingStoryId);
-  const auto chapters = KeUIManager::Instance().Get<KeUIEventStoryMode>();
-  if (m_bClear && chapters && m_EStoryType == EStoryType::Event) chapters->EventStoryRewardAsync(eventStoryModeId);
+  if (const auto action = std::exchange(onClear, nullptr); action && m_bClear) action();
   KeSoundManager::StopTalk();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class KeUIStoryMain : public KeUIWindow {
   Handle<KeUIStoryMain> InitRelationStory(int storyId, bool isVoice);
   Handle<KeUIStoryMain> InitEvent(int storyModeId, int storyId, bool isVoice);
 
+  // After an Init: what the opener does at the close when the story was played to its end, such as claiming it.
+  void SetOnClear(std::function<void()> action) { onClear = std::move(action); }
   void SetStory(int iStoryId);
   void SetAuto(bool bAuto);
   // Whether the window closes after this line.
@@ -163,6 +166,7 @@ class KeUIStoryMain : public KeUIWindow {
   // On their way out, and not yet back in their pools.
   List<Framing> leavingObjects;
   List<Character> leavingCharacters;
+  std::function<void()> onClear;
 };
 
 }  // namespace kest

@@ -408,19 +408,23 @@ Task<> KeUIStoryMode::StoryClearInfoAsync() {
 }
 
 void KeUIStoryMode::OnBtnStoryItem(Ref<KeTableStoryModeData> row) {
-  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
-                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
-                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
-                                                     if (player) player->Init(row, withVoice);
-                                                   }));
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(
+      row->Path, Guarded([this, row](bool withVoice) {
+        const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
+        if (!player) return;
+        player->Init(row, withVoice);
+        player->SetOnClear(Guarded([this, row] { StoryModeClearAsync(row); }));
+      }));
 }
 
 void KeUIStoryMode::OnBtnRelationStoryItem(Ref<KeTableRelationStoryData> row) {
-  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(row->Path, Guarded([this, row](bool withVoice) {
-                                                     const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(
-                                                         kStoryPlayerPath, EUIOpenType::Tutorial, this);
-                                                     if (player) player->InitRelationStory(row->Story, withVoice);
-                                                   }));
+  KeUIStorySoundDownloader::PlayWithVoicesIfWanted(
+      row->Path, Guarded([this, row](bool withVoice) {
+        const auto player = KeUIManager::Instance().Open<KeUIStoryMain>(kStoryPlayerPath, EUIOpenType::Tutorial, this);
+        if (!player) return;
+        player->InitRelationStory(row->Story, withVoice);
+        player->SetOnClear(Guarded([this, row] { RelationStoryClearAsync(row->Story); }));
+      }));
 }
 
 Task<> KeUIStoryMode::RelationStoryClearAsync(int relationStory) {

@@ -72,7 +72,7 @@ class KeUITimeMissionPopup : public KeAssetUI {
   }
 
  private:
-  static Handle<KeUITimeMissionMain> Window() { return KeUIManager::Instance().Get<KeUITimeMissionMain>(); }
+  static Handle<KeUITimeMissionMain> Window() { return KeUIManager::Instance().FindByClass<KeUITimeMissionMain>(); }
 
   std::string BannerUrl() const {
     return TableTextData ? KeTableManager::Instance().ImageUrlLink().GetURL(TableTextData->UrlId) : "";

@@ -55,9 +55,9 @@ std::string OwnedText(RwdType type, int itemId) {
   }
 }
 
-Handle<KeUIWindow> ShopWindow() {
-  const Handle<KeUIWindow> shop = KeUIManager::Instance().WindowOf<KeUIShopMain>();
-  return shop && shop->IsOpened() ? shop : nullptr;
+KeUIWindowRef ShopWindow() {
+  const KeUIWindowRef shop = KeUIManager::Instance().WindowOf<KeUIShopMain>();
+  return shop.IsOpened() ? shop : KeUIWindowRef{};
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ void KeUISShopItemGeneral::SetCost(int iDiscount) {
 
 void KeUISShopItemGeneral::OnBtnBuy() {
   if (!m_TableShopRefreshResource) return;
-  Handle<KeUIWindow> parent;
+  KeUIWindowRef parent;
   switch (m_TableShopRefreshResource->ShopTab) {
     case EShopType::VIP: parent = KeUIManager::Instance().WindowOf<KeUIBenefitsMain>(); break;
     case EShopType::PVP:

@@ -44,8 +44,9 @@ constexpr int kTextRenewalRefused = 2003484;
 const KeRefreshShopLine kGeneralLine{KeRefreshShops::General, 2000378};
 const KeRefreshShopLine kPvpLine{KeRefreshShops::Pvp, 2000419};
 
-Handle<KeUIShopMain> OpenShop() {
-  const auto shop = KeUIManager::Instance().Get<KeUIShopMain>();
+// The shop this panel is part of, while it is open.
+Handle<KeUIShopMain> OpenShop(const Component& panel) {
+  const auto shop = panel.GetNode()->GetInParents<KeUIShopMain>();
   return shop && shop->IsOpened() ? shop : nullptr;
 }
 
@@ -60,10 +61,10 @@ KEST_REGISTER(KeUISShopRefresh, Component) {
 void KeUISShopRefresh::SetShop() {
   KePlayerPrefs::SetDateTime(KeDefine::PrefKey_GenaralShopOpenAt, KeTime::NowOnServerTimeZone());
   Preferences::Save();
-  if (const auto shop = OpenShop()) shop->ShopInfo(line.kind.refresh).clock.ClearDue();
+  if (const auto shop = OpenShop(*this)) shop->ShopInfo(line.kind.refresh).clock.ClearDue();
   m_txDesc->SetText(GetString(line.descText));
 
-  const auto shop = OpenShop();
+  const auto shop = OpenShop(*this);
   dataList = shop ? KeShopRefresh::GetRefreshResourceDataList(shop->ShopInfo(line.kind.refresh).goods) : nullptr;
   if (dataList.empty()) {
     scv->ClearCells();
@@ -80,7 +81,7 @@ void KeUISShopRefresh::SetShop() {
 
 void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
   const auto item = cell ? cell->Get<KeUISShopItemLimitGeneral>() : nullptr;
-  const auto shop = OpenShop();
+  const auto shop = OpenShop(*this);
   if (!item || !shop || !dataList.HasIndex(index)) return;
   const auto& row = dataList[index];
   const auto record = FindBy(shop->ShopInfo(line.kind.refresh).goods, &ShopRefreshResourceProto::resource_id, row->Id);
@@ -97,7 +98,7 @@ void KeUISShopRefresh::RedrawCells() const { scv->RefreshCells(); }
 
 void KeUISShopRefresh::UpdateRefreshTime() {
   const auto row = bar.Row();
-  const auto shop = OpenShop();
+  const auto shop = OpenShop(*this);
   if (!row || !shop) return;
   bar.ShowTimes();
   // The server turns the goods over by itself: once they are due, the list is asked for again.
@@ -109,7 +110,7 @@ void KeUISShopRefresh::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
 // The notice's OK closes the shop: opening it again fetches the new goods.
 bool KeUISShopRefresh::RefuseWhileDue(int text) const {
-  const auto shop = OpenShop();
+  const auto shop = OpenShop(*this);
   return shop && shop->ShopInfo(line.kind.refresh).clock.RefuseWhileDue(text, [] {
     KeUIManager::Instance().CloseIfOpen<KeUIShopMain>();
   });
@@ -120,13 +121,13 @@ void KeUISShopRefresh::OnBtnBuy(int shopId, int count) {
 }
 
 Task<> KeUISShopRefresh::BuyAsync(int shopId, int count) {
-  const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
+  const Handle<KeUIShopMain> shop = OpenShop(*this);
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      source, ShopRefreshBuyReq{.refresh_id = int(line.kind.refresh), .resource_id = shopId, .cnt = count});
+      Handle<KeUIWindow>(shop),
+      ShopRefreshBuyReq{.refresh_id = int(line.kind.refresh), .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
-  const auto shop = OpenShop();
   if (!context.IsValid() || !shop) co_return;
   if (const auto record =
           FindBy(shop->ShopInfo(line.kind.refresh).goods, &ShopRefreshResourceProto::resource_id, shopId)) {
@@ -141,20 +142,18 @@ void KeUISShopRefresh::OnBtnRefreshFree() {
 
 void KeUISShopRefresh::OnBtnRefresh() {
   if (RefuseWhileDue(kTextRenewalRefused)) return;
-  bar.AskToRenew(KeUIManager::Instance().WindowOf<KeUIShopMain>(), kTextRenewQuestion,
-                 Guarded([this] { RefreshAsync(); }));
+  bar.AskToRenew(OpenShop(*this), kTextRenewQuestion, Guarded([this] { RefreshAsync(); }));
 }
 
 Task<> KeUISShopRefresh::RefreshAsync() {
   if (!bar.CanPayNext()) co_return;
-  const Handle<KeUIWindow> source = KeUIManager::Instance().WindowOf<KeUIShopMain>();
-  const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(source, ShopRefreshRenewReq{.refresh_id = int(line.kind.refresh)});
+  const Handle<KeUIShopMain> shop = OpenShop(*this);
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(
+      Handle<KeUIWindow>(shop), ShopRefreshRenewReq{.refresh_id = int(line.kind.refresh)});
   if (result != KTResult::KTR_SUCCESS) co_return;
 
   KeUserDataChangeset::New(res->change_list)->Apply();
   if (res->refresh_info) bar.SetCount(res->refresh_info->turn_renew_cnt);
-  const auto shop = OpenShop();
   if (!context.IsValid() || !shop) co_return;
   bar.ShowButtons();
   shop->SetShopInfo(line.kind.refresh, res->resource_list, res->refresh_info);

@@ -92,7 +92,7 @@ void ShowPackageContents(Handle<Node> trRoot, int iRwdGrpId, int vipExp) {
   if (icon) icon->SetCount(vipExp);
 }
 
-void ShowPurchasePolicy(Handle<KeUIWindow> parent) {
+void ShowPurchasePolicy(KeUIWindowRef parent) {
   const auto box = KeUIManager::Instance().OpenPopup<KeUIMessageOK>(KeDefine::LONG_MESSAGE_OK, parent);
   if (box) box->DrawMessageBox(GetString(kTextPolicyTitle), GetString(kTextPolicy));
 }

@@ -36,6 +36,6 @@ class KeUISShopPackageDetail : public KeUIWindow {
 void ShowPackageContents(Handle<Node> root, int rewardGroupId, int vipExp);
 
 // The terms of paid purchases, in a long message above the window.
-void ShowPurchasePolicy(Handle<KeUIWindow> parent);
+void ShowPurchasePolicy(KeUIWindowRef parent);
 
 }  // namespace kest

@@ -113,7 +113,7 @@ KEST_REGISTER(KeUIPopupShopTrigger, KeUIWindow) { KEST_TRIGGER_FIELDS; }
 
 void KeUISShopTrigger::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
 
-void KeUIPopupShopTrigger::OnClickPolicy() { ShowPurchasePolicy(this); }
+void KeUIPopupShopTrigger::OnClickPolicy() { ShowPurchasePolicy(KeUIWindowRef(this)); }
 
 void KeUIPopupShopTrigger::SetShopTriggerItem(Ref<ShopTriggerProto> trigger) { given = std::move(trigger); }
 

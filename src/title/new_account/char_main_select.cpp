@@ -92,7 +92,7 @@ void KeUICharMainSelect::OnRefused(KTResult result) {
 
 // The intro has no way out, so a server that keeps refusing would shut the player in.
 Task<> KeUICharMainSelect::LeaveAfterErrorAsync() {
-  if (const auto box = KeUIManager::Instance().WindowOf<KeUIMessageOK>()) co_await box->WaitForClose();
+  co_await KeUIManager::Instance().WindowOf<KeUIMessageOK>().WaitForClose();
   if (IsAlive()) KeGameLifecycleManager::QuitGame();
 }
 

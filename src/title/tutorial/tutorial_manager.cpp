@@ -171,7 +171,7 @@ void KeTutorialManager::StartNextStep() {
 
 Routine KeTutorialManager::WaitForBattleState() {
   m_UITutorial->HideBackground();
-  const Handle<KeUIMainBattle> hunt = KeUIManager::Instance().Get<KeUIMainBattle>();
+  const Handle<KeUIMainBattle> hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>();
   const auto isFighting = [&] { return hunt && hunt->m_BattleManager->CurrentState() == EBattleState::InBattle; };
   while (hunt && !isFighting()) co_await NextFrame();
   while (isFighting()) co_await NextFrame();

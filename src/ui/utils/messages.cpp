@@ -145,7 +145,7 @@ void KeUIUtils::ListenForNotices(Owner owner) {
 
 void KeUIUtils::ShowRealTimeNotice(Ref<NoticeProto> notice) {
   KeUIManager& manager = KeUIManager::Instance();
-  auto banner = manager.Get<KeUIRealTimeNotice>();
+  auto banner = manager.FindByClass<KeUIRealTimeNotice>();
   if (!banner) banner = manager.OpenNotice<KeUIRealTimeNotice>(KeDefine::REALTIME_NOTICE);
   if (banner) banner->UpdateNotice(notice);
 }

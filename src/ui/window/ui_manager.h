@@ -39,15 +39,31 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
     return Open<T>(path, layer);
   }
 
-  // These go by the exact class, which need only be forward-declared.
-  template <class T>
-  Handle<T> Get() const {
-    return Handle<T>(WindowOf<T>().Id());
+  // The window of a class that another hands over to be filled, and its parent given as found by class.
+  template <class T = KeUIWindow>
+  Handle<T> Open(std::string_view path, EUIOpenType layer, KeUIWindowRef parent) {
+    return Open<T>(path, layer, parent.window);
   }
-  // As a window, for a parent or an owner.
+  template <class T = KeUIWindow>
+  Handle<T> OpenPopup(std::string_view path, KeUIWindowRef parent, EUIOpenType layer = EUIOpenType::PopUp) {
+    return Open<T>(path, layer, parent.window);
+  }
+  template <class T = KeUIWindow>
+  Handle<T> OpenBody(std::string_view path, KeUIWindowRef parent) {
+    return Open<T>(path, EUIOpenType::Body, parent.window);
+  }
+
+  // These go by the exact class, which need only be forward-declared.
+  // Whether a window is open, to close it, or to hang something on it; it cannot be called through this.
   template <class T>
-  Handle<KeUIWindow> WindowOf() const {
-    return GetByType(TypeName(typeid(T*)));
+  KeUIWindowRef WindowOf() const {
+    return KeUIWindowRef(GetByType(TypeName(typeid(T*))));
+  }
+  // The open window of a class, to be told something: tools/scripts/check-windows refuses each call that it does not
+  // list with why neither an event nor the opener serves.
+  template <class T>
+  Handle<T> FindByClass() const {
+    return Handle<T>(GetByType(TypeName(typeid(T*))).Id());
   }
   template <class T>
   void Refresh() const {
@@ -55,12 +71,11 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   }
   template <class T>
   void CloseIfOpen() const {
-    if (const Handle<KeUIWindow> window = WindowOf<T>()) window->Close();
+    WindowOf<T>().Close();
   }
   template <class T>
   bool ActiveHierarchy() const {
-    const Handle<KeUIWindow> window = WindowOf<T>();
-    return window && window->GetNode()->IsActiveInHierarchy();
+    return WindowOf<T>().IsActiveInHierarchy();
   }
   // By the last segment of the asset path.
   Handle<KeUIWindow> Get(std::string_view name) const;

@@ -242,6 +242,12 @@ void KeUIWindow::SetCloseAction(std::function<void()> action) {
 
 Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }
 
+bool KeUIWindowRef::IsActiveInHierarchy() const { return window && window->GetNode()->IsActiveInHierarchy(); }
+
+Task<> KeUIWindowRef::WaitForClose() const {
+  if (window) co_await window->WaitForClose();
+}
+
 void KeUIWindow::SetBGM() {
   if (HasBGM()) KeSoundManager::PlayBgmAsync(m_stBGM, m_bBGMReset, true);
 }

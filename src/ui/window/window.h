@@ -80,12 +80,6 @@ class KeUIWindow : public KeAssetUI {
 
   virtual void SetPrevWindow(Handle<KeUIWindow> prevWindow);
   Handle<KeUIWindow> PrevWindow() const { return prev; }
-  // The window this one was opened from, while it is a T and open: the one to hand a result back to.
-  template <class T>
-  Handle<T> OpenedFrom() const {
-    const Handle<T> opener = prev.template As<T>();
-    return opener && opener->IsOpened() ? opener : nullptr;
-  }
   // In the order they were attached.
   List<Handle<KeUIWindow>> NextWindows() const;
   // The parent, its parent, and so on.
@@ -152,6 +146,31 @@ class KeUIWindow : public KeAssetUI {
   State state = State::Closed;
   bool closesOnceOpen = false;
   bool startCalled = false;
+};
+
+// A window found by its class rather than handed over: enough to ask whether it is open or shows, to close it, or to
+// hang a window or a request on it, but not to call it. What it shows reaches it by an event or from its opener.
+class KeUIWindowRef {
+ public:
+  KeUIWindowRef() = default;
+  // Any window can be narrowed to this, for a function that only hangs something on it.
+  KeUIWindowRef(Handle<KeUIWindow> found) : window(std::move(found)) {}  // NOLINT: implicit on purpose
+  explicit operator bool() const { return bool(window); }
+  bool IsOpened() const { return window && window->IsOpened(); }
+  bool IsActiveInHierarchy() const;
+  bool GetVisibility() const { return window && window->GetVisibility(); }
+  void Close() const {
+    if (window) window->Close();
+  }
+  // Ends at once when there is no window.
+  Task<> WaitForClose() const;
+  friend bool operator==(const KeUIWindowRef& ref, const Handle<KeUIWindow>& window) { return ref.window == window; }
+
+ private:
+  friend class KeUIManager;
+  friend class KTApiServer;
+
+  Handle<KeUIWindow> window;
 };
 
 // A resident screen or bar. It is always a root, and the back key leaves it alone.

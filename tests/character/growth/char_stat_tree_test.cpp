@@ -29,7 +29,7 @@ class StatTree : public test::GameTest {
     Wait("Node1");
   }
 
-  static Handle<KeUICharStatTree> Tree() { return Ui().Get<KeUICharStatTree>(); }
+  static Handle<KeUICharStatTree> Tree() { return Ui().FindByClass<KeUICharStatTree>(); }
   int ServerLevel(int node) {
     return Server().game.Read([node](server::Call& call) {
       const auto found = FindBy(server::MainChar(call)->stat_tree_list, &StatTreeProto::meta_id, node);

@@ -28,7 +28,7 @@ class StarTraining : public test::GameTest {
     Tap("OnBtnCharacter");
     Wait("Completed/CharCollection_Icon");
     for (const auto& card :
-         Ui().Get<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
+         Ui().FindByClass<KeUICharCollectionMain>()->GetNode()->GetAllInChildren<KeUISIconCharCollection>()) {
       const auto character = card->data ? card->data->Character : nullptr;
       if (!shown && character && character->StarLevel >= lowestStar && character->StarLevel <= highestStar &&
           card->GetNode()->Parent()->Name() == "Completed") {
@@ -42,7 +42,7 @@ class StarTraining : public test::GameTest {
     WaitUntil([] { return Training() && Training()->trMainPanel->IsActive(); }, "the star state");
   }
 
-  static Handle<KeUICharTraining> Training() { return Ui().Get<KeUICharTraining>(); }
+  static Handle<KeUICharTraining> Training() { return Ui().FindByClass<KeUICharTraining>(); }
   static int Owned(int id) { return Data().Material->GetCount(id); }
   int Sent() { return Hooks().Count<CharSubStarAddReq>(); }
 
@@ -146,7 +146,7 @@ TEST_F(StarTraining, TheTopStarOffersTheAwakeningAndTheTabComesBack) {
   EXPECT_FALSE(Visible("BtnTraining"));
   // Only what the climb took was used.
   EXPECT_GT(Owned(kApple), 0);
-  EXPECT_EQ(Ui().Get<KeUICharacter>()->SelectCharInfo()->StarLevel, top);
+  EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->StarLevel, top);
 
   // Past the top star nothing more is sent.
   Training()->UseCharSubStarAsync(1);
@@ -155,7 +155,7 @@ TEST_F(StarTraining, TheTopStarOffersTheAwakeningAndTheTabComesBack) {
 
   Back();
   Wait("OnBtnAllEquip");
-  EXPECT_TRUE(Ui().Get<KeUICharacter>()->GetVisibility());
+  EXPECT_TRUE(Ui().FindByClass<KeUICharacter>()->GetVisibility());
 }
 
 }  // namespace

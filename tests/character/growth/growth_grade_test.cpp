@@ -30,7 +30,7 @@ class GrowthGrade : public test::GameTest {
     charId = Hooks().Last<CharSubGrowInfoReq>()->char_id;
   }
 
-  static Handle<KeUIGrowthGrade> Growth() { return Ui().Get<KeUIGrowthGrade>(); }
+  static Handle<KeUIGrowthGrade> Growth() { return Ui().FindByClass<KeUIGrowthGrade>(); }
   float ServerStr() {
     return Server().game.Read([this](server::Call& call) {
       const auto rolled = FindBy(call.account.sub_char_growth, &server::SubCharGrowth::char_id, charId);

@@ -28,7 +28,7 @@ class Arena : public GameTest {
   }
 
   static int Tickets() { return Data().User->PvpTicket.Value(); }
-  static Handle<KeUIPvpBattle> Battle() { return Ui().Get<KeUIPvpBattle>(); }
+  static Handle<KeUIPvpBattle> Battle() { return Ui().FindByClass<KeUIPvpBattle>(); }
 
   // Skips to the result, and closes it.
   void FinishBattle() {
@@ -55,7 +55,7 @@ TEST_F(Arena, AnAttackSpendsATicketAndABetterRankIsAnnounced) {
   FinishBattle();
   EXPECT_EQ(Tickets(), tickets - 1);
   EXPECT_EQ(Hooks().Count(PartyUpdateReq::kName), 0) << "the stored party needed no saving";
-  EXPECT_FALSE(Ui().Get<KeUIPvpBattlePartySetting>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIPvpBattlePartySetting>());
 
   Wait("Pvp_Rank_Effect");
   EXPECT_TRUE(Visible("RankIcons"));
@@ -81,7 +81,7 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
   Linger(2);
   EXPECT_EQ(Hooks().Count(PvpBattleStartReq::kName), 0);
   EXPECT_EQ(Tickets(), tickets);
-  EXPECT_TRUE(Ui().Get<KeUIPvpBattlePartySetting>());
+  EXPECT_TRUE(Ui().FindByClass<KeUIPvpBattlePartySetting>());
   EXPECT_FALSE(Battle());
 }
 

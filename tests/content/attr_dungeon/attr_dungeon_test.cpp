@@ -45,11 +45,11 @@ class AttrDungeon : public GameTest {
     Tap("OnBtnEnterAttrDungeon");
     Wait("Com_PartySetting_Enemy");
     Tap("OnBtnAttrDungeonEnter");
-    WaitUntil([] { return Ui().Get<KeUIAttrBattle>() && State() == EBattleState::InBattle; }, "the fight");
+    WaitUntil([] { return Ui().FindByClass<KeUIAttrBattle>() && State() == EBattleState::InBattle; }, "the fight");
   }
 
   static int Reached() { return Data().DayDungeon->GetStateByGrpId(kWednesday); }
-  static EBattleState State() { return Ui().Get<KeUIAttrBattle>()->m_BattleManager->CurrentState(); }
+  static EBattleState State() { return Ui().FindByClass<KeUIAttrBattle>()->m_BattleManager->CurrentState(); }
 };
 
 // Short of the day's tickets, the bar counts down to the next day; full, it speaks of no refill.
@@ -77,13 +77,14 @@ TEST_F(AttrDungeon, TodaysGroupLeadsAWinOpensTheNextStageAndOnlyAClearedOneIsSki
 
   Fight();
   EXPECT_FALSE(Visible("Skip")) << "a stage never won offers no skip";
-  WaitUntil([] { return !Ui().Get<KeUIAttrBattle>() || State() == EBattleState::BattleEnd; }, "the end", kLongestFight);
+  WaitUntil([] { return !Ui().FindByClass<KeUIAttrBattle>() || State() == EBattleState::BattleEnd; }, "the end",
+            kLongestFight);
   Wait("PopUp_AttrDungeon_Result/Win");
   Tap("OnBtnOk");
   WaitForText("1/3");
   EXPECT_EQ(Reached(), 2);
   EXPECT_EQ(Data().User->AttributeTicket.Value(), tickets - 1);
-  EXPECT_FALSE(Ui().Get<KeUIAttrBattle>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIAttrBattle>());
 
   // Once the whole ladder is climbed, its top stage may be skipped.
   Server().game.Edit([](server::Call& call) {
@@ -110,7 +111,7 @@ TEST_F(AttrDungeon, TheOpenListFollowsTheTurnOfTheDay) {
   Tap("OnBtnQuest");
   Tap("AttrDungeon/Open");
   const auto leader = [] {
-    const auto list = Ui().Get<KeUIAttrDungeonMain>();
+    const auto list = Ui().FindByClass<KeUIAttrDungeonMain>();
     const auto title = list ? list->GetNode()->GetInChildren<KeTextGradient>() : nullptr;
     return title ? title->GetNode()->Get<Text>()->PlainText() : std::string();
   };
@@ -146,11 +147,11 @@ TEST_F(AttrDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheWin) {
   Disposable held = Hooks().Hold<DayDungeonStartReq>();
   Tap("OnBtnAttrDungeonEnter");
   WaitUntil([this] { return Hooks().Count<DayDungeonStartReq>() == 1; }, "the request");
-  Ui().Get<KeUIAttrDungeonPartySetting>()->Close();
+  Ui().FindByClass<KeUIAttrDungeonPartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return Reached() == 2; }, "the recorded win");
   Step(1);
-  EXPECT_FALSE(Ui().Get<KeUIAttrBattle>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIAttrBattle>());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class DefenseShop : public GameTest {
     Tap("OnBtnQuest");
     Tap("Defense/Open");
     Tap("OnBtnExchange");
-    WaitUntil([] { return Ui().Get<KeUIDefenseShop>() != nullptr; }, "the shop");
+    WaitUntil([] { return Ui().FindByClass<KeUIDefenseShop>() != nullptr; }, "the shop");
     WaitForText("0/");
   }
   static std::int64_t Medals() {

@@ -41,7 +41,7 @@ TEST_F(DefenseTicketRefill, TheCountStaysBetweenOneAndWhatIsOwnedAndUseTurnsItIn
   EXPECT_EQ(Chosen(), "2");
 
   Tap("Use");
-  WaitUntil([] { return !Ui().Get<KeUISDefenseTicketRefill>(); }, "the popup to close");
+  WaitUntil([] { return !Ui().FindByClass<KeUISDefenseTicketRefill>(); }, "the popup to close");
   EXPECT_EQ(Data().User->DefenseWarCount.Value(), tickets + 2);
   EXPECT_EQ(Data().Material->GetCount(kDefenseTicketItem), 1);
   EXPECT_EQ(Hooks().Last<BattleTokenBuyReq>()->count, 2);
@@ -65,7 +65,7 @@ TEST_F(DefenseTicketRefill, AnAnswerAfterTheCloseStillCounts) {
   Disposable held = Hooks().HoldAnswer<BattleTokenBuyReq>();
   Tap("Use");
   WaitUntil([this] { return Hooks().Count<BattleTokenBuyReq>() == 1; }, "the request");
-  Ui().Get<KeUISDefenseTicketRefill>()->Close();
+  Ui().FindByClass<KeUISDefenseTicketRefill>()->Close();
   held.Dispose();
   WaitUntil([&] { return Data().User->DefenseWarCount.Value() == tickets + 1; }, "the tickets");
 }

@@ -53,7 +53,7 @@ class DefenseWarBase : public GameTest {
     Tap("Confirm");
     WaitForText("There is still room in the set.");
     Tap("OnBtnOK");
-    WaitUntil([] { return War().Grp_id == kGroup && !Ui().Get<KeUIDefensePartySetting>(); }, "the run");
+    WaitUntil([] { return War().Grp_id == kGroup && !Ui().FindByClass<KeUIDefensePartySetting>(); }, "the run");
   }
 };
 
@@ -85,7 +85,7 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_EQ(Hooks().Last<DefenseWarBattleInfoReq>()->step, 1);
   Tap("OnBtnAutoSetting");
   Tap("Confirm");
-  WaitUntil([] { return Ui().Get<KeUIDefenseBattle>() != nullptr; }, "the fight");
+  WaitUntil([] { return Ui().FindByClass<KeUIDefenseBattle>() != nullptr; }, "the fight");
   const auto sent = Hooks().Last<DefenseWarBattleStartReq>();
   EXPECT_EQ(sent->step, 1);
   for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
@@ -95,7 +95,7 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_THAT(Texts(), Contains(job));
   EXPECT_THAT(Texts(), Not(Contains(GetCharName(Data().MainChar->CharId))));
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUIDefenseBattle>(); }, "the map");
+  WaitUntil([] { return !Ui().FindByClass<KeUIDefenseBattle>(); }, "the map");
 
   // Whatever the outcome, the map shows the server's progress.
   const auto server = OnServer();
@@ -121,7 +121,7 @@ TEST_F(DefenseWar, TheNextStageKeepsThePartyThatFoughtTheLast) {
   Wait("Com_BattleResult", kLongestFight);
   const List<int> fought = Hooks().Last<DefenseWarBattleStartReq>()->char_id_list;
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUIDefenseBattle>(); }, "the map");
+  WaitUntil([] { return !Ui().FindByClass<KeUIDefenseBattle>(); }, "the map");
 
   Tap("Fight");
   Wait("Com_PartySetting_Enemy");
@@ -165,7 +165,7 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   Wait("Fight");
   Back();
   WaitForText("Defence Map");
-  EXPECT_TRUE(Ui().Get<KeUIDefenseMain>());
+  EXPECT_TRUE(Ui().FindByClass<KeUIDefenseMain>());
   // The spot of the run says so in a small balloon over the daughter's head, not a card over her and the map.
   const Rect spot = Wait("1/EventArea")->WorldRect();
   const Rect balloon = Wait("1/EventArea/Ballon")->WorldRect();
@@ -174,7 +174,7 @@ TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
   // The group in progress opens its stages again, not a new choice.
   Tap("OnClickSpot(1)");
   Wait("Fight");
-  EXPECT_FALSE(Ui().Get<KeUIDefensePartySetting>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIDefensePartySetting>());
 }
 
 TEST_F(DefenseWar, WithoutTicketsTheSetLeadsToTheRefill) {
@@ -200,7 +200,7 @@ TEST_F(DefenseWar, AStartedRunIsKeptWhenItsWindowClosedMeanwhile) {
   Disposable held = Hooks().HoldAnswer<DefenseWarOpenReq>();
   Tap("OnBtnOK");
   WaitUntil([this] { return Hooks().Count<DefenseWarOpenReq>() == 1; }, "the request");
-  Ui().Get<KeUIDefensePartySetting>()->Close();
+  Ui().FindByClass<KeUIDefensePartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return War().Grp_id == kGroup; }, "the run");
   Wait("Fight");

@@ -55,17 +55,18 @@ class EventDungeon : public GameTest {
   void Fight() {
     Wait("Com_PartySetting_Enemy");
     Tap("OnBtnEventDungeonEnter");
-    WaitUntil([] { return Ui().Get<KeUIEventDungeonBattle>() && State() == EBattleState::InBattle; }, "the fight");
+    WaitUntil([] { return Ui().FindByClass<KeUIEventDungeonBattle>() && State() == EBattleState::InBattle; },
+              "the fight");
   }
 
   void SeeResult() {
-    WaitUntil([] { return !Ui().Get<KeUIEventDungeonBattle>() || State() == EBattleState::BattleEnd; }, "the end",
-              kLongestFight);
+    WaitUntil([] { return !Ui().FindByClass<KeUIEventDungeonBattle>() || State() == EBattleState::BattleEnd; },
+              "the end", kLongestFight);
     Wait("Com_BattleResult/Win");
     Tap("OnBtnOk");
   }
 
-  static EBattleState State() { return Ui().Get<KeUIEventDungeonBattle>()->m_BattleManager->CurrentState(); }
+  static EBattleState State() { return Ui().FindByClass<KeUIEventDungeonBattle>()->m_BattleManager->CurrentState(); }
   static void UseTries(server::Call& call, int grpId, int count) {
     auto& state = call.State<server::EventDungeonState>();
     state.round_start = server::EventRoundStart(call);
@@ -118,7 +119,7 @@ TEST_F(EventDungeon, ALockedStageNamesTheOneThatOpensItAndOpensNothing) {
   EXPECT_FALSE(Visible("Step1/EnterLocked"));
   Tap("Step2/EnterLocked");
   WaitForText("Clear “In the Hedge” first to open this stage.");
-  EXPECT_FALSE(Ui().Get<KeUIEventDungeonPartySetting>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIEventDungeonPartySetting>());
   EXPECT_EQ(Hooks().Count<EventDungeonBattleInfoReq>(), 0);
 }
 
@@ -149,7 +150,7 @@ TEST_F(EventDungeon, UsedUpTriesKeepThePartyClosed) {
   WaitForText("0/5");
   Tap("Step1/Enter");
   WaitForText("You do not have enough tickets for that.");
-  EXPECT_FALSE(Ui().Get<KeUIEventDungeonPartySetting>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIEventDungeonPartySetting>());
   EXPECT_EQ(Data().EventDungeon->CurrentStageId, 0);
 }
 
@@ -162,11 +163,11 @@ TEST_F(EventDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheClearAndThe
   Disposable held = Hooks().Hold<EventDungeonBattleStartReq>();
   Tap("OnBtnEventDungeonEnter");
   WaitUntil([this] { return Hooks().Count<EventDungeonBattleStartReq>() == 1; }, "the start");
-  Ui().Get<KeUIEventDungeonPartySetting>()->Close();
+  Ui().FindByClass<KeUIEventDungeonPartySetting>()->Close();
   held.Dispose();
   WaitUntil([] { return Data().EventDungeon->GetStateByGrpId(kMeadow) == 1; }, "the recorded clear");
   Step(1);
-  EXPECT_FALSE(Ui().Get<KeUIEventDungeonBattle>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIEventDungeonBattle>());
   EXPECT_NE(Data().User->Exp.Value(), exp);
 }
 

@@ -54,7 +54,7 @@ class Boss : public GameTest {
   }
 
   static int Cleared() { return Data().User->ClearHuntId.Value(); }
-  static EBattleState State() { return Ui().Get<KeUIBossBattle>()->m_BattleManager->CurrentState(); }
+  static EBattleState State() { return Ui().FindByClass<KeUIBossBattle>()->m_BattleManager->CurrentState(); }
 };
 
 TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
@@ -179,7 +179,7 @@ TEST_F(Boss, ASkippedDefeatPaysNothingAndOffersTheGuide) {
   Tap("OnBtnUpgrade");
   KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
   Wait("Home_Main");
-  EXPECT_FALSE(Ui().Get<KeUIBossBattle>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIBossBattle>());
   Tap("OnBtnBattle");
   Tap("OnBtnTryBoss");
 }

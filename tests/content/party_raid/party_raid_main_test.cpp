@@ -114,7 +114,7 @@ TEST_F(PartyRaidMain, WithoutTicketsStartingOffersToBuyThem) {
   Tap("OnBtnQuest");
   Tap("PartyRaid/Open");
   Tap("Start");
-  WaitUntil([] { return Ui().Get<KeUISHuntBossTicketRefill>() != nullptr; }, "the ticket popup");
+  WaitUntil([] { return Ui().FindByClass<KeUISHuntBossTicketRefill>() != nullptr; }, "the ticket popup");
 }
 
 }  // namespace
@@ -127,16 +127,17 @@ TEST_F(PartyRaidMain, ARaidIsFoughtAloneForATicketAndTheScreenComesBack) {
   const int tickets = Data().User->PartyRaidTicket.Value();
   Tap("Start");
   Wait("Com_PartySetting_Enemy");
-  EXPECT_EQ(Hooks().Last<PartyRaidBattleInfoReq>()->meta_id, Ui().Get<KeUIPartyRaidMain>()->GetCurrentRaidID());
+  EXPECT_EQ(Hooks().Last<PartyRaidBattleInfoReq>()->meta_id, Ui().FindByClass<KeUIPartyRaidMain>()->GetCurrentRaidID());
   Tap("OnBtnAutoSetting");
   Tap("Solo");
   WaitForText("Fight this raid alone?");
   Tap("OnBtnOK");
-  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
+  WaitUntil([] { return Ui().FindByClass<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
   Wait("Com_BattleResult", kLongestFight);
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>() && !Ui().Get<KeUIPartyRaidSetting>(); }, "the raid screen");
+  WaitUntil([] { return !Ui().FindByClass<KeUIPartyRaidBattle>() && !Ui().FindByClass<KeUIPartyRaidSetting>(); },
+            "the raid screen");
   Wait("Slot0");
 }
 

@@ -37,26 +37,26 @@ class PartyRaidPartners : public GameTest {
 TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
   const int tickets = Data().User->PartyRaidTicket.Value();
   EnterRoom();
-  EXPECT_EQ(Hooks().Last<PartyRaidJoinReq>()->meta_id, Ui().Get<KeUIPartyRaidMain>()->GetCurrentRaidID());
+  EXPECT_EQ(Hooks().Last<PartyRaidJoinReq>()->meta_id, Ui().FindByClass<KeUIPartyRaidMain>()->GetCurrentRaidID());
   // Partners come one by one; each arrival is pushed, and the room asks again.
   WaitUntil([this] { return Hooks().Count<PartyRaidRefreshReq>() >= 2; }, "a partner's arrival");
-  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
+  WaitUntil([] { return Ui().FindByClass<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
   EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 1);
   EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 0);
-  EXPECT_FALSE(Ui().Get<KeUIPartyRaidSetting>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIPartyRaidSetting>());
   ASSERT_EQ(Data().PartyRaidMemberList.Count(), 3);
   EXPECT_EQ(Data().PartyRaidMemberList[0]->user_idx, Data().User->UserIdx);
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
 
   Wait("PopUp_PartyRaid_Result", kLongestFight);
   // Every member's fighters are filed under that member.
-  const auto& displays = Ui().Get<KeUIPartyRaidBattle>()->MemberDisplays();
+  const auto& displays = Ui().FindByClass<KeUIPartyRaidBattle>()->MemberDisplays();
   for (int member = 1; member <= 3; ++member) EXPECT_TRUE(displays.contains(member)) << member;
   Tap("m_ListIconMatching");
   Wait("OnClickSwap");
   Tap("OnClickSwap");
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>(); }, "the raid screen");
+  WaitUntil([] { return !Ui().FindByClass<KeUIPartyRaidBattle>(); }, "the raid screen");
   Wait("Slot0");
 }
 
@@ -70,7 +70,7 @@ TEST_F(PartyRaidPartners, TheDamageSharesShowForAWinOnly) {
     Wait("PopUp_PartyRaid_Result", kLongestFight);
     EXPECT_EQ(Visible("DamageShares") != nullptr, outcome == BattleResult::WIN);
     Tap("OnBtnOk");
-    WaitUntil([] { return !Ui().Get<KeUIPartyRaidBattle>(); }, "the raid screen");
+    WaitUntil([] { return !Ui().FindByClass<KeUIPartyRaidBattle>(); }, "the raid screen");
     Wait("Slot0");
     Tap("Start");
     Wait("Com_PartySetting_Enemy");
@@ -83,7 +83,7 @@ TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
   auto held = Hooks().HoldAnswer<PartyRaidRefreshReq>();
   EnterRoom();
   // The held answer keeps the screen waiting, so the room is closed as its cancel button would.
-  Ui().Get<KeUIPartyRaidMatching>()->Close();
+  Ui().FindByClass<KeUIPartyRaidMatching>()->Close();
   held.Dispose();
   WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
   // Both late answers handled, and then the room's time to ask again.
@@ -91,7 +91,7 @@ TEST_F(PartyRaidPartners, ACancelLeavesOnceAndLateAnswersAreIgnored) {
   Linger(10);
   EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 1);
   EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 0);
-  EXPECT_FALSE(Ui().Get<KeUIPartyRaidBattle>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIPartyRaidBattle>());
   EXPECT_FALSE(HasRoom());
 }
 
@@ -102,11 +102,11 @@ TEST_F(PartyRaidPartners, AFailedStartLeavesTheRoomAndThePartySettingUsable) {
   WaitUntil([this] { return Hooks().Count<PartyRaidLeaveReq>() == 1; }, "the leave");
   // The refusal is told in a box, which the leave's answer uncovers.
   Tap("Com_Msg_OkOnly/Ok");
-  const auto matching = Ui().Get<KeUIPartyRaidMatching>();
+  const auto matching = Ui().FindByClass<KeUIPartyRaidMatching>();
   EXPECT_FALSE(matching && matching->IsOpened());
   // She may try again from the party setting.
   EnterRoom();
-  WaitUntil([] { return Ui().Get<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
+  WaitUntil([] { return Ui().FindByClass<KeUIPartyRaidBattle>() != nullptr; }, "the party's battle");
 }
 
 }  // namespace

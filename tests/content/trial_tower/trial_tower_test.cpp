@@ -29,10 +29,10 @@ TEST_F(TrialTower, AWonFloorPlaysItsClearAndOpensTheNextOne) {
   });
   Tap("Challenge");
   Tap("OnBtnTrialTowerEnter");
-  WaitUntil([] { return Ui().Get<KeUITrialTowerBattle>() != nullptr; }, "the fight");
+  WaitUntil([] { return Ui().FindByClass<KeUITrialTowerBattle>() != nullptr; }, "the fight");
   Wait("PopUp_TrialTower_Result", kLongestFight);
   Tap("OnBtnOk");
-  WaitUntil([] { return !Ui().Get<KeUITrialTowerBattle>(); }, "the tower");
+  WaitUntil([] { return !Ui().FindByClass<KeUITrialTowerBattle>(); }, "the tower");
   EXPECT_EQ(Data().TrialTowerMetaID, 1);
 
   // The next floor stays fogged until the clear has played and the list has moved up to it.

@@ -130,7 +130,7 @@ TEST_F(Messages, ARealTimeNoticeComesAndGoesUntilItsEnd) {
   Step(57);
   EXPECT_TRUE(Visible("Maintenance"));
   Step(70);
-  EXPECT_FALSE(Ui().Get<KeUIRealTimeNotice>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIRealTimeNotice>());
 }
 
 TEST_F(Messages, ARealTimeNoticeOutlastsABoxAboveItAndClosesOnATap) {
@@ -142,24 +142,24 @@ TEST_F(Messages, ARealTimeNoticeOutlastsABoxAboveItAndClosesOnATap) {
   Tap("OK");
   Step(1);
   Tap("New");
-  EXPECT_FALSE(Ui().Get<KeUIRealTimeNotice>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIRealTimeNotice>());
 }
 
 TEST_F(Messages, AClientNoticeNeedsTheHomeScreenAndClosesByItself) {
   ShowClientNotice(NotiType::GuildMemberLogin, "Dropped");
-  EXPECT_FALSE(Ui().Get<KeUIClientNotice>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIClientNotice>());
 
   Ui().OpenNotice<KeUIClientNotice>("Common/Notice_Client")->Show(NotiType::GuildMemberLogin, "Pip is here", 0);
   Tap("Pip is here");
   EXPECT_THAT(Texts(), ElementsAre("Pip is here"));
   Step(3.1);
-  EXPECT_FALSE(Ui().Get<KeUIClientNotice>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIClientNotice>());
 
   Ui().OpenNotice<KeUIClientNotice>("Common/Notice_Client")->Show(NotiType::PartyRaidOpen, "Raid", 1);
   Frame();
   DrawMessageBox("", "", EMessageBox::Ok, {}, {}, EUIOpenType::Notice);
   Tap("OK");
-  EXPECT_FALSE(Ui().Get<KeUIClientNotice>());
+  EXPECT_FALSE(Ui().FindByClass<KeUIClientNotice>());
 }
 
 template <class Error>
