@@ -231,9 +231,9 @@ TEST_F(CharacterTabFewSkills, EmptySkillSlotsShowWhetherTheyAreOpen) {
   EXPECT_THAT(first, testing::MatchesRegex("S+\\+*L*"));
   for (int round = 0; round < 2; ++round) {
     KeSwipeManager::Instance().OnSwipeLeft.OnNext(1);
-    WaitUntil([] { return Ui().Get<KeUICharacter>()->SelectCharInfo() != Data().MainChar; });
+    WaitUntil([] { return Ui().FindByClass<KeUICharacter>()->SelectCharInfo() != Data().MainChar; });
     KeSwipeManager::Instance().OnSwipeRight.OnNext(1);
-    WaitUntil([] { return Ui().Get<KeUICharacter>()->SelectCharInfo() == Data().MainChar; });
+    WaitUntil([] { return Ui().FindByClass<KeUICharacter>()->SelectCharInfo() == Data().MainChar; });
     EXPECT_EQ(row(), first);
   }
 }

@@ -48,7 +48,7 @@ TEST_F(StoryLibrary, AFirstReadingPaysOnceAndAReplayAsksForNothing) {
 // Read line by line, a story of two lines pays once its last line is read, and not before.
 TEST_F(StoryLibrary, AStoryPaysOnlyOnceItsLastLineIsRead) {
   Tap("Story2");
-  const auto player = [] { return Ui().Get<KeUIStoryMain>(); };
+  const auto player = [] { return Ui().FindByClass<KeUIStoryMain>(); };
   WaitUntil([&] { return player() && player()->IsOpened(); }, "the story");
   for (int line = 0; line < 2; ++line) {
     SCOPED_TRACE(line);

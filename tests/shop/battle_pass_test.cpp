@@ -192,7 +192,7 @@ TEST_F(BattlePass, PremiumBoughtInTheSeasonsLastMinutesHoldsForTheNext) {
             "the next season's premium");
 
   PassTime(13 * 60 + 30);
-  WaitUntil([] { return Ui().Get<KeUISShopBattlePass>()->Season()->Id == kSeason + 1; }, "the next season");
+  WaitUntil([] { return Ui().FindByClass<KeUISShopBattlePass>()->Season()->Id == kSeason + 1; }, "the next season");
   EXPECT_FALSE(Visible("GetPremium"));
   // The first season's two premium steps that 120 points reached, unclaimed, came by mail.
   const auto leftovers = Server().game.Read([](server::Call& call) {

@@ -139,7 +139,7 @@ TEST_F(EventDungeon, ReadItNowReadsTheNewChapter) {
       KeTableManager::Instance().EventStoryMode().Find([](const auto& row) { return row->ReqStage == 1; });
   ASSERT_TRUE(chapter);
   EXPECT_EQ(Hooks().Last<EventStoryRewardReq>()->story_mode_id, chapter->Id);
-  WaitUntil([] { return !Ui().Get<KeUIStoryMain>(); }, "the end of the chapter");
+  WaitUntil([] { return !Ui().FindByClass<KeUIStoryMain>(); }, "the end of the chapter");
   EXPECT_TRUE(Visible("EventStoryMode_Main"));
 }
 
