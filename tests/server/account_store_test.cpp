@@ -816,6 +816,37 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
   EXPECT_EQ(StatOf(folder.Path()).st_mode & 0777, 0700);
 }
 
+// A repeat is answered while the answers given the account after it come to less than a megabyte, whatever their sizes
+// and wherever their files started anew, before a restart and after.
+TEST(KeptAnswersOfAnAccount, LastWhileLessThanAMegabyteCameAfter) {
+  constexpr std::size_t kKept = 1 << 20;
+  for (const std::size_t size : {std::size_t{40'000}, std::size_t{130'000}, std::size_t{300'001}}) {
+    SCOPED_TRACE(size);
+    const test::TempFolder folder;
+    constexpr int kCount = 40;
+    {
+      KeptAnswers kept(folder.Path());
+      // Handed over a few at a time, as a journal is folded.
+      std::vector<JournalledAnswer> batch;
+      for (int i = 0; i < kCount; ++i) {
+        batch.push_back({"session", Share(GivenAnswer{Format("id-{0}", i), "Req", std::string(size, 'x')})});
+        if (batch.size() == 3 || i + 1 == kCount) {
+          kept.Keep("account", batch);
+          batch.clear();
+        }
+      }
+      for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(kept.Find("account", "Req", Format("id-{0}", i)) != nullptr, (kCount - 1 - i) * size < kKept) << i;
+      }
+    }
+    const KeptAnswers restarted(folder.Path());
+    for (int i = 0; i < kCount; ++i) {
+      EXPECT_EQ(restarted.Find("account", "Req", Format("id-{0}", i)) != nullptr, (kCount - 1 - i) * size < kKept)
+          << "after a restart " << i;
+    }
+  }
+}
+
 // A file under the name that accounts once had takes its new name; any other name is left as it is.
 TEST(AccountFileNames, OnlyTheOldFormIsRenamed) {
   const std::string id = ToHex("tester");
