@@ -7,8 +7,9 @@
 namespace kest::server {
 namespace {
 
-// The row of the Mail table.
+// Rows of the Mail table: without a purchase from the store among the changes, and with one.
 constexpr int kLostMail = 12;
+constexpr int kLostPurchaseMail = 13;
 constexpr int kMostNamed = 6;
 
 // What a change was, in her words, by the request that made it or the server's work: the first that fits.
@@ -92,8 +93,9 @@ std::string Named(const List<NullableString>& undone) {
 KEST_AFTER(UserLoginReq) {
   LostChanges& lost = call.State<LostChanges>();
   if (lost.count <= 0) return;
-  SendMail(call, kLostMail)->msg_param_list = {std::to_string(lost.count), Named(lost.undone)};
   const List<Ref<SettledOrder>> orders = lost.orders;
+  SendMail(call, orders.empty() ? kLostMail : kLostPurchaseMail)->msg_param_list = {std::to_string(lost.count),
+                                                                                    Named(lost.undone)};
   lost = {};
   for (const auto& order : orders) {
     if (order) call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});

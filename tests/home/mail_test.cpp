@@ -107,8 +107,7 @@ TEST_F(Mail, ALossIsToldInHerWords) {
   OpenMail();
   EXPECT_THAT(Texts(),
               Contains("Part of your save could not be read back, so your last changes were undone (2 in all), "
-                       "with all they cost and all they gave: claiming mail, a sale. A purchase from the store "
-                       "among them is delivered again."));
+                       "with all they cost and all they gave: claiming mail, a sale."));
 }
 
 TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {

@@ -67,7 +67,11 @@ class ServerStorageOnDisk : public test::ServerTest {
     return Game().Read([](Call& call) {
       ToldMails told;
       for (const auto& mail : call.account.mail_list) {
-        if (mail->meta_id == 12) told.emplace_back(mail->msg_param_list.begin(), mail->msg_param_list.end());
+        if (mail->meta_id == 12 || mail->meta_id == 13) {
+          told.emplace_back(mail->msg_param_list.begin(), mail->msg_param_list.end());
+          // Only the mail that says a purchase comes again has one.
+          if ((mail->meta_id == 13) != (told.back()[1].find("#1500196") != std::string::npos)) told.back().clear();
+        }
       }
       return told;
     });
@@ -75,7 +79,7 @@ class ServerStorageOnDisk : public test::ServerTest {
   int OtherMails() {
     return Game().Read([](Call& call) {
       return static_cast<int>(
-          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id != 12; }));
+          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id < 12; }));
     });
   }
   int GroupId() {
@@ -303,7 +307,7 @@ TEST_F(ServerStorageOnDisk, ADamagedLineUndoesItsChangeWholeOrNothing) {
       int enchants = 0;
       for (const auto& piece : call.ReadEquips()) enchants += piece->enchant;
       const auto mails =
-          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id != 12; });
+          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id < 12; });
       return Holdings(call.user.dia_free, call.user.gold_free, static_cast<int>(mails), call.ReadEquips().Count(),
                       enchants, call.user.equip_slot_id);
     });
