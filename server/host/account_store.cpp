@@ -331,11 +331,11 @@ void AddLost(SavedAccount::Texts& texts, const LostChanges& lost) {
 
 // `isSealed` tells whether a file without a digest is damaged.
 std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal,
-                           const std::filesystem::path& marks, bool isSealed) {
+                           const std::filesystem::path& marks, const std::function<bool()>& isSealed) {
   if (!FileExists(file)) return std::nullopt;
   try {
     const std::string text = ReadFile(file);
-    CheckDigest(text, kFileSeparator, kFileEnd, isSealed);
+    CheckDigest(text, kFileSeparator, kFileEnd, !IsSealedFile(text) && isSealed());
     const json::Value parts = json::Parse(text);
     SavedAccount::Texts texts;
     for (const auto& [name, record] : parts.Members()) {
@@ -537,8 +537,8 @@ bool AccountStore::Load(const std::string& key) {
   const auto journal = FileOf(key, kJournal);
   const auto marks = FileOf(key, kMarks);
   // Before the folder's mark, a file without a digest is damaged only once its copy has one.
-  const auto isSealed = [&](const std::filesystem::path& other) {
-    return isSealed_ || IsSealedFile(TryReadFile(other).value_or(""));
+  const auto isSealed = [this](const std::filesystem::path& other) {
+    return [this, other] { return isSealed_ || IsSealedFile(TryReadFile(other).value_or("")); };
   };
   std::optional<Loaded> loaded = Read(file, journal, marks, isSealed(copy));
   if (!loaded) {
