@@ -546,34 +546,51 @@ TEST_F(ServerStorageOnDisk, ALastLineCutShortIsNoLoss) {
   }
 }
 
-// A disk with room for a line and not for the file: the damaged journal cannot be folded, so nothing is written after
-// it, and the loss is told once the disk has room, once.
-TEST_F(ServerStorageOnDisk, ALossOnANearlyFullDiskIsToldOnce) {
-  LogInDemo();
-  Start(true);
-  LogInDemo();
-  const int mailsBefore = OtherMails();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
-  WriteFile(Journal(), Replace(ReadFile(Journal()), "\"group_id\":9", "\"group_id\":5"));
-  const std::size_t room = fs::file_size(AccountFile()) / 2;
-  beforeDiskWrite = [room](std::size_t bytes) {
-    if (bytes > room) throw IoError("No space left on device");
+// A damaged journal is told of once, whatever the disk does: with room for a line and not for the file, it cannot be
+// folded, so nothing is written after it until it is; and a start that ends after the file took it in, before it was
+// put aside, does not count it again.
+TEST_F(ServerStorageOnDisk, ALossIsToldOnceWhateverTheDiskDid) {
+  struct Case {
+    const char* name;
+    std::function<void(std::size_t bytes)> disk;
+  };
+  const Case cases[] = {
+      {"a nearly full disk",
+       [this](std::size_t bytes) {
+         if (bytes > fs::file_size(AccountFile()) / 2) throw IoError("No space left on device");
+       }},
+      {"an end before the journal is put aside",
+       [](std::size_t bytes) {
+         if (bytes == 0) throw IoError("ended");
+       }},
   };
   test::AllowError("lost changes to a damaged journal");
   test::AllowError("failed");
-  for (int start = 0; start < 2; ++start) {
-    Start(true);
-    Ok(LoginReq{.platform_id = "tester"});
-    EXPECT_EQ(Send(UserLoginReq{.server_idx = 1}).result, KTR_SERVER_EXCEPTION);
-  }
-  beforeDiskWrite = nullptr;
-  for (int start = 0; start < 2; ++start) {
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(folder / "accounts");
     Start(true);
     LogInDemo();
-    EXPECT_EQ(GroupId(), 8);
-    EXPECT_EQ(Told(), (ToldMails{{"1", "#1500210"}}));
-    EXPECT_EQ(OtherMails(), mailsBefore);
+    Start(true);
+    LogInDemo();
+    const int mailsBefore = OtherMails();
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
+    WriteFile(Journal(), Replace(ReadFile(Journal()), "\"group_id\":9", "\"group_id\":5"));
+    beforeDiskWrite = each.disk;
+    for (int start = 0; start < 2; ++start) {
+      Start(true);
+      Ok(LoginReq{.platform_id = "tester"});
+      EXPECT_EQ(Send(UserLoginReq{.server_idx = 1}).result, KTR_SERVER_EXCEPTION);
+    }
+    beforeDiskWrite = nullptr;
+    for (int start = 0; start < 2; ++start) {
+      Start(true);
+      LogInDemo();
+      EXPECT_EQ(GroupId(), 8);
+      EXPECT_EQ(Told(), (ToldMails{{"1", "#1500210"}}));
+      EXPECT_EQ(OtherMails(), mailsBefore);
+    }
   }
 }
 
