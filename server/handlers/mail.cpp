@@ -1,14 +1,12 @@
 #include "protocol/shop_event/mail.h"
 
-#include "protocol/core/login.h"
 #include "server/handler.h"
-#include "server/host/lost_changes.h"
 
 namespace kest::server {
 namespace {
 
 // Rows of the Mail table.
-enum MailId { kDelivery = 3, kArenaReward, kGuildPresent, kFullBag = 7, kWelcome, kValleyNews, kGuildNews, kLost = 12 };
+enum MailId { kDelivery = 3, kArenaReward, kGuildPresent, kFullBag = 7, kWelcome, kValleyNews, kGuildNews };
 
 Ref<RwdItemProto> Item(RwdType type, int id, std::int64_t count) { return Share(RwdItemProto{type, id, count}); }
 
@@ -34,14 +32,6 @@ KEST_HANDLE(MailRewardReq) {
 }
 
 KEST_ON(NewAccount) { SendMail(call, kWelcome); }
-
-// The changes that a damaged save lost are told of once.
-KEST_AFTER(UserLoginReq) {
-  LostChanges& lost = call.State<LostChanges>();
-  if (lost.count <= 0) return;
-  SendMail(call, kLost)->msg_param_list = {std::to_string(lost.count)};
-  lost.count = 0;
-}
 
 KEST_ON(DemoAccount) {
   using enum RwdType;

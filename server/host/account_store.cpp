@@ -20,7 +20,7 @@
 #include "server/catalog.h"
 #include "server/host/account_names.h"
 #include "server/host/given_answers.h"
-#include "server/host/lost_changes.h"
+#include "server/lost_changes.h"
 
 namespace kest::server {
 namespace {
@@ -36,22 +36,28 @@ constexpr std::uintmax_t kLeastJournalBytes = 1 << 20;
 // Lists the records that the file holds, so that one gone missing is found out rather than read as its defaults.
 constexpr std::string_view kContents = "#records";
 constexpr std::size_t kNameBytes = 20;
+// What each line of the journal did, beside it.
+constexpr const char* kMarks = ".marks";
+// Beside the accounts once all are written with digests: from then on a file without one is damaged.
+constexpr const char* kSealedMark = ".sealed";
 
 // The answer that a journal's line holds beside its change.
 constexpr std::string_view kAnswer = "#answer";
 
-// What a journal held, less its lines that failed, and the whole of it when one did, to be kept aside.
+// What a journal brought: its answers, the last line that applied, and what it undid.
 struct Journal {
   std::vector<JournalledAnswer> answers;
-  std::string damaged;
-  // The changes that were made and cannot be read; a line cut short by a crash or a full disk never counted.
-  int lost = 0;
-  int lastLine = 0;
+  int applied = 0;
+  LostChanges lost;
+  // A line failed, or lines are lost: the journal is kept aside.
+  bool isDamaged = false;
 };
 
 struct Loaded {
   SavedAccount account;
   Journal journal;
+  // The journal is one that the file already holds.
+  bool isFolded = false;
 };
 
 // A line names a record for the whole of it, or the record and this for the fields of it that changed.
@@ -64,6 +70,9 @@ constexpr std::string_view kEquipKey = "equip_idx";
 constexpr std::string_view kLine = "#line";
 // A file and each journal line end with a digest of what comes before, so that damage that still parses is found out.
 constexpr std::string_view kDigest = "#digest";
+// A file that took in a damaged journal names it by its digest, so that a crash before the journal is put aside does
+// not read it, and count what it lost, again.
+constexpr std::string_view kFolded = "#journal";
 constexpr std::string_view kFileSeparator = ",\n";
 constexpr std::string_view kFileEnd = "\n}\n";
 constexpr std::string_view kLineSeparator = ",";
@@ -103,10 +112,21 @@ void CheckSound(const json::Value& fields, bool isWhole) {
   if (!user || (*user)["lv"].AsInt() <= 0) throw IoError("it leaves the account without a level");
 }
 
-// A line that holds no change of its own: one seen already, or older than one seen.
-struct Repeated : IoError {
-  using IoError::IoError;
+// A line of the journal read back: its number, 0 on lines from before they had one, and its changes.
+struct Line {
+  int number = 0;
+  json::Value changes;
 };
+
+// Throws where the line is damaged.
+Line ReadLine(std::string_view text) {
+  const bool isNumbered = text.find(Format("\"{0}\":", kLine)) != std::string_view::npos;
+  CheckDigest(text, kLineSeparator, kLineEnd, isNumbered);
+  json::Value changes = json::Parse(text);
+  const int number = changes[kLine].AsInt();
+  if (isNumbered && number <= 0) throw IoError("its number is not one");
+  return {number, std::move(changes)};
+}
 
 // The journal applied to the records so far: those that its lines change in part are kept parsed until its end, and
 // pieces of equipment by their idx, until the list is written whole again.
@@ -114,17 +134,11 @@ class Replay {
  public:
   explicit Replay(SavedAccount::Texts& texts) : texts_(texts) {}
 
-  // Applies the line, or throws and changes nothing. Gives the line's number, 0 on lines from before they had one.
-  int Apply(std::string_view line, int lastLine, std::vector<JournalledAnswer>& answers) {
-    const bool isNumbered = line.find(Format("\"{0}\":", kLine)) != std::string_view::npos;
-    CheckDigest(line, kLineSeparator, kLineEnd, isNumbered);
-    const json::Value changes = json::Parse(line);
-    const int number = changes[kLine].AsInt();
-    if (isNumbered && number <= lastLine) throw Repeated("it comes again, or out of turn");
+  // Applies the changes, or throws and changes nothing.
+  void Apply(const json::Value& changes, std::vector<JournalledAnswer>& answers) {
     const Ref<JournalledAnswer> answer = Check(changes);
     Change(changes);
     if (answer) answers.push_back(*answer);
-    return number;
   }
 
   // Writes the records back as text.
@@ -212,43 +226,112 @@ class Replay {
   std::map<std::string, std::map<std::string, json::Value>, std::less<>> equips_;
 };
 
-// Each line of the journal that fails its checks costs that line alone: the lines after it stand on their own, since
-// each holds the whole of every field that it changes. One that fails is one damaged since, or one that a crash or a
-// full disk cut short before its change counted, which ends the journal without its line end. A line that leaves the
-// account without a level fails too. The numbers of the lines tell how many went missing.
-Journal ApplyJournal(const std::filesystem::path& file, SavedAccount::Texts& texts) {
+std::string SealedMark(const JournalMark& mark) {
+  const std::string json = records::Encode(mark);
+  return Sealed(std::string_view(json).substr(0, json.size() - 1), kLineSeparator, kLineEnd) + "\n";
+}
+
+// The marks that can be read back, by line. A damaged mark is only a word less about what was lost.
+std::map<int, JournalMark> ReadMarks(const std::filesystem::path& file) {
+  std::map<int, JournalMark> marks;
+  for (const std::string& text : Split(TryReadFile(file).value_or(""), '\n')) {
+    if (text.empty()) continue;
+    try {
+      CheckDigest(text, kLineSeparator, kLineEnd, true);
+      const Ref<JournalMark> mark = records::Decode<JournalMark>(text);
+      if (mark && mark->line > 0) marks[mark->line] = *mark;
+    } catch (const std::exception& error) {
+      LogWarning(Format("[Server] {0} has a mark that fails: {1}", file.string(), error.what()));
+    }
+  }
+  return marks;
+}
+
+// The journal is a write-ahead log: its lines apply in turn, and the account stops before the first line that no copy
+// of can be read back, since a line holds the whole only of the fields that it changes, and so depends on those before
+// it. Each line is written twice, so one damaged copy costs nothing. A last line without its line end is a write that a
+// crash or a full disk cut short, before its change counted. What lies beyond the stop is lost: as far as the marks or
+// any whole line beyond reach, and never more changes than the marks, or the lines, tell of.
+Journal ApplyJournal(const std::filesystem::path& file, const std::filesystem::path& marksFile,
+                     SavedAccount::Texts& texts) {
   Journal journal;
   Replay replay(texts);
   const std::string text = TryReadFile(file).value_or("");
-  int failed = 0;
+  const std::map<int, JournalMark> marks = ReadMarks(marksFile);
+  int reached = marks.empty() ? 0 : marks.rbegin()->first;
+  // The lines after the last one that applied, or was a copy of one that did.
+  int linesBeyond = 0;
+  // A line that failed, which no copy has stood in for yet.
+  bool isMissing = false;
+  bool isStopped = false;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = std::string_view(text).substr(start, end - start);
+    const std::string_view body = std::string_view(text).substr(start, end - start);
     start = end + 1;
-    if (line.empty()) continue;
+    if (body.empty()) continue;
+    ++linesBeyond;
     try {
-      const int number = replay.Apply(line, journal.lastLine, journal.answers);
-      if (number > 0) {
-        journal.lost += std::max(number - journal.lastLine - 1, failed);
-        journal.lastLine = number;
-      } else {
-        journal.lost += failed;
+      const Line line = ReadLine(body);
+      reached = std::max(reached, line.number);
+      if (isStopped) continue;
+      if (line.number > 0 && line.number <= journal.applied) {
+        if (!isMissing) linesBeyond = 0;
+        continue;
       }
-      failed = 0;
+      const bool isNext = line.number == 0 ? !isMissing : line.number == journal.applied + 1;
+      if (!isNext) {
+        isStopped = true;
+        continue;
+      }
+      replay.Apply(line.changes, journal.answers);
+      if (line.number > 0) journal.applied = line.number;
+      isMissing = false;
+      linesBeyond = 0;
     } catch (const std::exception& error) {
-      LogWarning(Format("[Server] {0} has a change that fails: {1}", file.string(), error.what()));
-      journal.damaged = text;
-      if (end < text.size() && !dynamic_cast<const Repeated*>(&error)) ++failed;
+      if (end >= text.size()) {
+        --linesBeyond;
+        break;
+      }
+      LogWarning(Format("[Server] {0} has a line that fails: {1}", file.string(), error.what()));
+      journal.isDamaged = true;
+      isMissing = true;
     }
   }
-  journal.lost += failed;
   replay.Finish();
+
+  // Each change has a mark and two lines; journals from before the marks wrote one line.
+  const int marksBeyond = static_cast<int>(std::distance(marks.upper_bound(journal.applied), marks.end()));
+  const int told = marks.empty() ? linesBeyond : std::max(marksBeyond, (linesBeyond + 1) / 2);
+  int lost = static_cast<int>(std::min<std::int64_t>(std::int64_t{reached} - journal.applied, told));
+  // Journals from before the marks tell a last line that failed by nothing else.
+  if (lost <= 0 && isMissing && marks.empty()) lost = 1;
+  if (lost <= 0) return journal;
+  journal.isDamaged = true;
+  journal.lost.count = lost;
+  for (auto mark = marks.upper_bound(journal.applied); mark != marks.end(); ++mark) {
+    journal.lost.undone.push_back(mark->second.what);
+    if (mark->second.order_id.empty()) continue;
+    journal.lost.orders.push_back(
+        Share(SettledOrder{mark->second.order_id, mark->second.product_id, mark->second.row_id}));
+  }
   return journal;
 }
 
-// `isSealed` tells whether a file without a digest is damaged: it is once its other copy has one.
+// Adds what this journal lost to what the account was still to hear of.
+void AddLost(SavedAccount::Texts& texts, const LostChanges& lost) {
+  constexpr int kMostCounted = 1'000'000;
+  const auto told = texts.find(LostChanges::kInfo.name);
+  const Ref<LostChanges> earlier = told == texts.end() ? nullptr : records::Decode<LostChanges>(told->second);
+  LostChanges sum = earlier ? *earlier : LostChanges{};
+  sum.count = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{sum.count} + lost.count, 0, kMostCounted));
+  for (const std::string& what : lost.undone) sum.undone.push_back(what);
+  for (const auto& order : lost.orders) sum.orders.push_back(order);
+  texts[std::string(LostChanges::kInfo.name)] = records::Encode(sum);
+}
+
+// `isSealed` tells whether a file without a digest is damaged.
 std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal,
-                           const std::function<bool()>& isSealed) {
+                           const std::filesystem::path& marks, const std::function<bool()>& isSealed) {
   if (!FileExists(file)) return std::nullopt;
   try {
     const std::string text = ReadFile(file);
@@ -257,20 +340,18 @@ std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesys
     SavedAccount::Texts texts;
     for (const auto& [name, record] : parts.Members()) {
       // The answers given once lived in the account; they have a store of their own now.
-      if (name != kContents && name != kDigest && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
+      if (!name.starts_with('#') && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
     }
     for (const json::Value& name : parts[kContents].Items()) {
       if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
     }
-    Journal applied = ApplyJournal(journal, texts);
-    if (applied.lost > 0) {
-      const auto told = texts.find(LostChanges::kInfo.name);
-      const Ref<LostChanges> earlier = told == texts.end() ? nullptr : records::Decode<LostChanges>(told->second);
-      texts[std::string(LostChanges::kInfo.name)] =
-          records::Encode(LostChanges{(earlier ? earlier->count : 0) + applied.lost});
-    }
-    SavedAccount saved(std::move(texts));
-    if (AccountStore::Open(saved)->user_info->lv > 0) return Loaded{std::move(saved), std::move(applied)};
+    Loaded loaded;
+    const json::Value* folded = parts.Find(kFolded);
+    loaded.isFolded = folded && folded->AsString() == ToHex(Md5(TryReadFile(journal).value_or("")));
+    if (!loaded.isFolded) loaded.journal = ApplyJournal(journal, marks, texts);
+    if (loaded.journal.lost.count > 0) AddLost(texts, loaded.journal.lost);
+    loaded.account = SavedAccount(std::move(texts));
+    if (AccountStore::Open(loaded.account)->user_info->lv > 0) return loaded;
     throw IoError("it has no level");
   } catch (const std::exception& error) {
     LogError(Format("[Server] the account {0} is damaged: {1}", file.string(), error.what()));
@@ -278,13 +359,15 @@ std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesys
   }
 }
 
-std::string ToJson(const SavedAccount::Texts& texts) {
+// `folded` is the digest of a damaged journal that the texts took in, or empty.
+std::string ToJson(const SavedAccount::Texts& texts, std::string_view folded) {
   std::string json = "{";
   json::Array names;
   for (const auto& [name, record] : texts) {
     json += Format("\n\"{0}\":", name) + record + ",";
     names.emplace_back(name);
   }
+  if (!folded.empty()) json += Format("\n\"{0}\":\"{1}\",", kFolded, folded);
   return Sealed(json + Format("\n\"{0}\":", kContents) + json::Value(std::move(names)).ToJson(), kFileSeparator,
                 kFileEnd);
 }
@@ -320,16 +403,16 @@ void Fail(const std::filesystem::path& file, int error) {
   throw IoError(Format("cannot write {0}: {1}", file.string(), std::strerror(error)));
 }
 
-void Crashable() {
-  if (beforeDiskWrite) beforeDiskWrite();
+void Crashable(std::size_t bytes = 0) {
+  if (beforeDiskWrite) beforeDiskWrite(bytes);
 }
 
 }  // namespace
 
-std::function<void()> beforeDiskWrite;
+std::function<void(std::size_t bytes)> beforeDiskWrite;
 
 void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
-  Crashable();
+  Crashable(bytes.size());
   const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (descriptor < 0) Fail(file, errno);
   struct stat before{};
@@ -347,8 +430,17 @@ void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
   Fail(file, error);
 }
 
+void CutSynced(const std::filesystem::path& file, std::uintmax_t size) {
+  const int descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) Fail(file, errno);
+  const bool isCut = ftruncate(descriptor, static_cast<off_t>(size)) == 0 && fdatasync(descriptor) == 0;
+  const int error = errno;
+  close(descriptor);
+  if (!isCut) Fail(file, error);
+}
+
 void WritePrivately(const std::filesystem::path& file, std::string_view bytes) {
-  Crashable();
+  Crashable(bytes.size());
   static std::atomic<unsigned> writeCount;
   const auto draft = file.parent_path() / DraftName(++writeCount);
   const int descriptor = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -410,7 +502,19 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerKeeper keepAnswer
       if (name.ends_with(suffix)) keys.insert(name.substr(0, name.size() - std::strlen(suffix)));
     }
   }
-  for (const std::string& key : keys) Load(key);
+  const auto sealedMark = folder_ / kSealedMark;
+  isSealed_ = FileExists(sealedMark);
+  bool isAllSealed = true;
+  for (const std::string& key : keys) isAllSealed &= Load(key);
+  // Every account that loaded is written with digests now, and every new one will be.
+  if (!isSealed_ && isAllSealed) {
+    try {
+      WritePrivately(sealedMark, "");
+      isSealed_ = true;
+    } catch (const std::exception& error) {
+      LogWarning(Format("[Server] cannot mark the accounts as sealed: {0}", error.what()));
+    }
+  }
 }
 
 std::filesystem::path AccountStore::FileOf(const std::string& key, const char* suffix) const {
@@ -424,37 +528,45 @@ std::filesystem::path AccountStore::FreeFileOf(const std::string& key, const cha
 }
 
 // What loads well is written back whole, as the file and as its good copy, and the journal is done with once its
-// answers are kept. A damaged file that the copy stood in for, and what of the journal failed, are kept aside for
-// someone to mend.
-void AccountStore::Load(const std::string& key) {
+// answers are kept. A damaged file that the copy stood in for, and a damaged journal, are kept aside for someone to
+// mend. Gives false where a file without a digest is left as it was.
+bool AccountStore::Load(const std::string& key) {
   Kept& kept = accounts_[key];
   const auto file = FileOf(key, kExtension);
   const auto copy = FileOf(key, kGoodCopy);
   const auto journal = FileOf(key, kJournal);
-  const auto isSealed = [](const std::filesystem::path& other) {
-    return [other] { return IsSealedFile(TryReadFile(other).value_or("")); };
+  const auto marks = FileOf(key, kMarks);
+  // Before the folder's mark, a file without a digest is damaged only once its copy has one.
+  const auto isSealed = [this](const std::filesystem::path& other) {
+    return [this, other] { return isSealed_ || IsSealedFile(TryReadFile(other).value_or("")); };
   };
-  std::optional<Loaded> loaded = Read(file, journal, isSealed(copy));
+  std::optional<Loaded> loaded = Read(file, journal, marks, isSealed(copy));
   if (!loaded) {
-    loaded = Read(copy, journal, isSealed(file));
-    if (!loaded) return LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
+    loaded = Read(copy, journal, marks, isSealed(file));
+    if (!loaded) {
+      LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
+      return true;
+    }
     LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
     std::error_code ignored;
     if (FileExists(file)) std::filesystem::rename(file, FreeFileOf(key, kKeptAside), ignored);
   }
   kept.account = std::move(loaded->account);
   kept.answers = std::move(loaded->journal.answers);
-  kept.lines = loaded->journal.lastLine;
-  if (loaded->journal.lost > 0) {
-    LogError(Format("[Server] the account {0} lost changes to a damaged journal: {1}", key, loaded->journal.lost));
+  kept.lines = loaded->journal.applied;
+  if (loaded->journal.lost.count > 0) {
+    LogError(
+        Format("[Server] the account {0} lost changes to a damaged journal: {1}", key, loaded->journal.lost.count));
   }
+  if (loaded->journal.isDamaged || loaded->isFolded) kept.foldedJournal = ToHex(Md5(TryReadFile(journal).value_or("")));
   try {
-    if (!loaded->journal.damaged.empty()) WritePrivately(FreeFileOf(key, kJournalKeptAside), loaded->journal.damaged);
     Fold(key, kept);
+    return true;
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
     std::error_code ignored;
     kept.journalBytes = std::filesystem::file_size(journal, ignored);
+    return IsSealedFile(TryReadFile(file).value_or(""));
   }
 }
 
@@ -469,7 +581,8 @@ const SavedAccount* AccountStore::Find(const std::string& key) const {
   return &found->second.account;
 }
 
-void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes, const JournalledAnswer* answer) {
+void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes, JournalMark mark,
+                       const JournalledAnswer* answer) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = accounts_.at(key);
@@ -494,14 +607,24 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
   if (answer) changed += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
 
   // The change and its answer always go on one line, so the file takes in the journal before, not the change itself.
-  if (kept.journalBytes > 0 && kept.journalBytes + changed.size() > std::max(kept.fileBytes, kLeastJournalBytes)) {
-    Fold(key, kept);
+  // A damaged journal is never written after: the next line would follow the one that failed.
+  const bool isFull =
+      kept.journalBytes > 0 && kept.journalBytes + 2 * changed.size() > std::max(kept.fileBytes, kLeastJournalBytes);
+  if (isFull || !kept.foldedJournal.empty()) Fold(key, kept);
+  mark.line = kept.lines + 1;
+  const std::string line = Sealed(Format("{{\"{0}\":{1}", kLine, mark.line) + changed, kLineSeparator, kLineEnd) + "\n";
+  const auto journal = FileOf(key, kJournal);
+  // Twice, so that damage to one copy costs nothing.
+  AppendSynced(journal, line + line);
+  try {
+    AppendSynced(FileOf(key, kMarks), SealedMark(mark));
+  } catch (const std::exception&) {
+    // Without its mark the line would not be told of if it went missing, so it is taken back.
+    CutSynced(journal, kept.journalBytes);
+    throw;
   }
-  const std::string line =
-      Sealed(Format("{{\"{0}\":{1}", kLine, kept.lines + 1) + changed, kLineSeparator, kLineEnd) + "\n";
-  AppendSynced(FileOf(key, kJournal), line);
   ++kept.lines;
-  kept.journalBytes += line.size();
+  kept.journalBytes += 2 * line.size();
   if (answer) kept.answers.push_back(*answer);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
@@ -522,19 +645,23 @@ void AccountStore::Fold(const std::string& key, Kept& kept) {
 }
 
 // The journal goes once the file and its copy hold its changes; should it stay, replaying it over either changes
-// nothing. The copy is written whenever the file is, so that the journal after it always applies to both.
+// nothing, and a damaged one is not read again, as the file names it. The copy is written whenever the file is, so that
+// the journal after it always applies to both. The marks go first, so that they never tell of a journal that is gone.
 void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
-  const std::string text = ToJson(texts);
+  const std::string text = ToJson(texts, kept.foldedJournal);
   WritePrivately(FileOf(key, kExtension), text);
   kept.fileBytes = text.size();
   WritePrivately(FileOf(key, kGoodCopy), text);
-  RemoveJournal(key, kept);
-}
-
-void AccountStore::RemoveJournal(const std::string& key, Kept& kept) {
   Crashable();
   std::error_code ignored;
-  std::filesystem::remove(FileOf(key, kJournal), ignored);
+  std::filesystem::remove(FileOf(key, kMarks), ignored);
+  const auto journal = FileOf(key, kJournal);
+  Crashable();
+  if (!kept.foldedJournal.empty() && FileExists(journal)) {
+    std::filesystem::rename(journal, FreeFileOf(key, kJournalKeptAside), ignored);
+  }
+  std::filesystem::remove(journal, ignored);
+  kept.foldedJournal.clear();
   kept.journalBytes = 0;
   kept.lines = 0;
 }

@@ -140,7 +140,7 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
   if (found == sessions_.end()) return std::nullopt;
   const Random::Scope dice(DiceFor("Channel"));
   try {
-    Transact(found->second, [](Call& call) { call.Raise(ChannelOpened{}); });
+    Transact(found->second, {.what = "ChannelOpened"}, [](Call& call) { call.Raise(ChannelOpened{}); });
   } catch (const std::exception& error) {
     LogError(Format("[Server] opening a channel failed: {0}", error.what()));
   }
@@ -153,7 +153,7 @@ void Game::Tick() {
   for (const auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
     try {
-      Transact(session, [](Call& call) { call.Raise(server::Tick{}); });
+      Transact(session, {.what = "Tick"}, [](Call& call) { call.Raise(server::Tick{}); });
     } catch (const std::exception& error) {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
@@ -165,7 +165,11 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
   const Random::Scope dice(DiceFor("Purchase"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
-  Transact(*session, [&](Call& call) { call.Raise(purchase); });
+  const JournalMark mark{.what = "StorePurchase",
+                         .order_id = purchase.orderId,
+                         .product_id = purchase.productId,
+                         .row_id = purchase.rowId};
+  Transact(*session, mark, [&](Call& call) { call.Raise(purchase); });
   return true;
 }
 
@@ -174,7 +178,7 @@ bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
   const Random::Scope dice(DiceFor("Chat"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
-  Transact(*session, [&](Call& call) { call.Raise(heard); });
+  Transact(*session, {.what = "ChatHeard"}, [&](Call& call) { call.Raise(heard); });
   return true;
 }
 
@@ -201,7 +205,7 @@ Random::Source* Game::DiceFor(std::string_view work) {
 void Game::Edit(const std::function<void(Call&)>& work) {
   const std::lock_guard lock(mutex_);
   const Random::Scope dice(DiceFor("Edit"));
-  Transact(latest_, work);
+  Transact(latest_, {.what = "Edit"}, work);
 }
 
 records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
@@ -295,7 +299,7 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
 records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
   records::AnyRecord response;
   Transact(
-      session,
+      session, {.what = std::string(request.Info().name)},
       [&](Call& call) {
         response = Registry::Instance().Handle(call, request);
         if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
@@ -304,7 +308,7 @@ records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRe
   return response;
 }
 
-void Game::Transact(const Session& session, const std::function<void(Call&)>& work,
+void Game::Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                     const records::AnyRecord* response) {
   Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
@@ -316,7 +320,7 @@ void Game::Transact(const Session& session, const std::function<void(Call&)>& wo
     server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
     answer = JournalledAnswer{KeptAnswers::SessionName(inHand_->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, std::move(changes), answer ? &*answer : nullptr);
+  accounts_.Put(session.accountKey, std::move(changes), std::move(mark), answer ? &*answer : nullptr);
   if (answer) answers_.Remember(session.accountKey, *answer);
   call.Keep();
   if (!options_.onPush) return;

@@ -89,8 +89,9 @@ class Game {
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
-  // `response`, when given, is where the work leaves its answer, which is saved with the change.
-  void Transact(const Session& session, const std::function<void(Call&)>& work,
+  // `mark` says what the work is, should its change be lost. `response`, when given, is where the work leaves its
+  // answer, which is saved with the change.
+  void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
   // The session of a user login that still stands, or null.

@@ -8,10 +8,9 @@
 namespace kest::server {
 namespace {
 
-// Once a file has grown past this it starts anew, and the one before stays beside it, so that at least this much of
-// the last answers is always kept.
-constexpr std::uintmax_t kAnswerFileSize = 1 << 20;
-constexpr std::size_t kRememberedBytes = 2 * kAnswerFileSize;
+// An answer is kept while the answers given the account after it come to less than this, counting their bodies: in
+// memory, and in the files, which start anew once the last holds this much, the one before staying beside it.
+constexpr std::size_t kKeptBytes = 1 << 20;
 constexpr auto kAnswersKeptFor = std::chrono::days(7);
 constexpr std::string_view kFileEnd = ".log";
 constexpr std::string_view kOlderEnd = ".log.old";
@@ -40,13 +39,16 @@ KeptAnswers::KeptAnswers(std::filesystem::path folder) : folder_(std::move(folde
   }
   for (const std::string& owner : owners) {
     for (const std::string_view end : {kOlderEnd, kFileEnd}) {
+      owners_[owner].fileBytes = 0;
       for (const std::string& line : Split(TryReadFile(folder_ / (owner + std::string(end))).value_or(""), '\n')) {
         try {
           if (const auto journalled = records::Decode<JournalledAnswer>(line); journalled && journalled->answer) {
             Add(owner, journalled->session, journalled->answer);
+            owners_[owner].fileBytes += journalled->answer->body.size();
           } else if (const auto given = records::Decode<GivenAnswer>(line)) {
             // Files were once kept by session, and named by it.
             Add(owner, owner, given);
+            owners_[owner].fileBytes += given->body.size();
           }
         } catch (const json::ParseError&) {
           // A line cut short by a crash.
@@ -67,16 +69,22 @@ void KeptAnswers::Remember(std::string_view accountKey, const JournalledAnswer& 
 
 void KeptAnswers::Keep(std::string_view accountKey, const std::vector<JournalledAnswer>& answers) {
   std::string text;
+  std::size_t bytes = 0;
   for (const JournalledAnswer& each : answers) {
     Remember(accountKey, each);
     text += records::Encode(each) + "\n";
+    if (each.answer) bytes += each.answer->body.size();
   }
-  const auto file = folder_ / (OwnerOf(accountKey) + std::string(kFileEnd));
-  std::error_code ignored;
-  if (std::filesystem::file_size(file, ignored) > kAnswerFileSize && !ignored) {
-    std::filesystem::rename(file, folder_ / (OwnerOf(accountKey) + std::string(kOlderEnd)), ignored);
+  const std::string owner = OwnerOf(accountKey);
+  const auto file = folder_ / (owner + std::string(kFileEnd));
+  Owned& owned = owners_[owner];
+  if (owned.fileBytes >= kKeptBytes) {
+    std::error_code error;
+    std::filesystem::rename(file, folder_ / (owner + std::string(kOlderEnd)), error);
+    if (!error) owned.fileBytes = 0;
   }
   AppendSynced(file, text);
+  owned.fileBytes += bytes;
 }
 
 const GivenAnswer* KeptAnswers::Find(std::string_view accountKey, std::string_view request,
@@ -94,7 +102,7 @@ void KeptAnswers::Add(const std::string& owner, const std::string& session, cons
   Owned& owned = owners_[owner];
   owned.oldestFirst.push_back(byId_.emplace(answer->id, Entry{owner, session, answer}));
   owned.bytes += answer->body.size();
-  while (owned.bytes > kRememberedBytes && owned.oldestFirst.size() > 1) {
+  while (owned.bytes - owned.oldestFirst.front()->second.answer->body.size() >= kKeptBytes) {
     owned.bytes -= owned.oldestFirst.front()->second.answer->body.size();
     byId_.erase(owned.oldestFirst.front());
     owned.oldestFirst.pop_front();

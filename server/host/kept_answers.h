@@ -13,9 +13,9 @@
 namespace kest::server {
 
 // The answers that changed an account, found by the id that the client gave the request, whatever the session that
-// repeats it, for as long as they are kept: a file to each account in the folder, at least its last megabyte of
-// answers, for a week. They are known from the moment that the journal holds them, so a repeat is answered even while
-// the disk is too full to take them into their file.
+// repeats it, for as long as they are kept: a file to each account in the folder, for a week, each answer while those
+// given after it come to less than a megabyte. They are known from the moment that the journal holds them, so a repeat
+// is answered even while the disk is too full to take them into their file.
 class KeptAnswers {
  public:
   // Reads what the folder keeps, once those past their week are gone.
@@ -45,7 +45,9 @@ class KeptAnswers {
   using ById = std::multimap<std::string, Entry, std::less<>>;
   struct Owned {
     std::deque<ById::iterator> oldestFirst;
+    // Of the answers' bodies, those remembered, and those in the newer file.
     std::size_t bytes = 0;
+    std::size_t fileBytes = 0;
   };
 
   void Add(const std::string& owner, const std::string& session, const Ref<GivenAnswer>& answer);

@@ -101,6 +101,15 @@ TEST_F(Mail, AClaimWhoseAnswerIsLostIsPaidOnceAndShownAsDone) {
   Wait("trEmpty");
 }
 
+// What a damaged save undid is named in her words, a list of texts in one argument.
+TEST_F(Mail, ALossIsToldInHerWords) {
+  ReplaceMailbox([](server::Call& call) { SendMail(call, 12)->msg_param_list = {"2", "#1500195#1500199"}; });
+  OpenMail();
+  EXPECT_THAT(Texts(),
+              Contains("Part of your save could not be read back, so your last changes were undone (2 in all), "
+                       "with all they cost and all they gave: claiming mail, a sale."));
+}
+
 TEST_F(Mail, TabsHoldTheirOwnMailAndTheButtonsActOnThem) {
   ReplaceMailbox([](server::Call& call) {
     SendMail(call, kDelivery, {Gold(5'000'000'000), Gold(0), Gold(2), Gold(3), Gold(4)});

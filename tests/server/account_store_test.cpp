@@ -17,15 +17,17 @@
 #include "protocol/character_item/inventory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
+#include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/profile_state.h"
 #include "server/host/account_names.h"
 #include "server/host/kept_answers.h"
-#include "server/host/lost_changes.h"
+#include "server/lost_changes.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_rows.h"
 
@@ -35,6 +37,9 @@ namespace {
 using enum KTResult;
 namespace fs = std::filesystem;
 
+// What each mail that tells of lost changes says: how many, and what they were.
+using ToldMails = std::vector<std::vector<std::string>>;
+
 struct stat StatOf(const fs::path& path) {
   struct stat status{};
   stat(path.c_str(), &status);
@@ -43,7 +48,40 @@ struct stat StatOf(const fs::path& path) {
 
 class ServerStorageOnDisk : public test::ServerTest {
  protected:
-  fs::path AccountFile() { return folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".json"); }
+  fs::path FileOf(const char* suffix) { return folder / "accounts" / (AccountStore::KeyOf("tester", 1) + suffix); }
+  fs::path AccountFile() { return FileOf(".json"); }
+  fs::path Journal() { return FileOf(".log"); }
+  // The journal's lines, each of which is written twice.
+  std::vector<std::string> Lines() {
+    const List<std::string> split = Split(TryReadFile(Journal()).value_or(""), '\n');
+    std::vector<std::string> lines(split.begin(), split.end());
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+  void WriteLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    WriteFile(Journal(), text);
+  }
+  ToldMails Told() {
+    return Game().Read([](Call& call) {
+      ToldMails told;
+      for (const auto& mail : call.account.mail_list) {
+        if (mail->meta_id == 12 || mail->meta_id == 13) {
+          told.emplace_back(mail->msg_param_list.begin(), mail->msg_param_list.end());
+          // Only the mail that says a purchase comes again has one.
+          if ((mail->meta_id == 13) != (told.back()[1].find("#1500196") != std::string::npos)) told.back().clear();
+        }
+      }
+      return told;
+    });
+  }
+  int OtherMails() {
+    return Game().Read([](Call& call) {
+      return static_cast<int>(
+          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id < 12; }));
+    });
+  }
   int GroupId() {
     return Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; });
   }
@@ -136,11 +174,39 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   EXPECT_EQ(ReadFile(AccountFile()), "{\"Account\":");
   EXPECT_EQ(ReadFile(copy), "");
+
+  // A file that lost its digest is damaged whether or not there is a copy to stand in, and nothing is written over it.
+  fs::remove_all(folder / "accounts");
+  Start(true);
+  LogInDemo();
+  Start(true);
+  const std::string undigested =
+      std::regex_replace(ReadFile(AccountFile()), std::regex(",\n\"#digest\":\"[0-9a-f]+\""), "");
+  ASSERT_NE(undigested, ReadFile(AccountFile()));
+  const std::string goodCopy = ReadFile(copy);
+  for (const bool hasCopy : {false, true}) {
+    SCOPED_TRACE(hasCopy ? "with its copy" : "and no copy");
+    if (!hasCopy) fs::remove(copy);
+    WriteFile(AccountFile(), undigested);
+    test::ExpectError("is damaged");
+    if (!hasCopy) test::ExpectError("nor its last good copy");
+    Start(true);
+    if (!hasCopy) {
+      EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
+      EXPECT_EQ(ReadFile(AccountFile()), undigested);
+      WriteFile(copy, goodCopy);
+    } else {
+      LogInDemo();
+      EXPECT_EQ(ReadFile(copy), goodCopy);
+      EXPECT_EQ(TryReadFile(fs::path(AccountFile()) += ".damaged"), undigested);
+    }
+  }
 }
 
-// Damage that still parses is found out by the digest of the file or of a journal line; once the copy has a digest, a
-// file without one is damaged. The last good copy stands in for a damaged file, which is kept aside; a journal line
-// that fails costs that line, and the journal is kept aside.
+// Damage that still parses is found out by the digest of the file or of a journal line; once the accounts have been
+// written with digests, a file without one is damaged. The last good copy stands in for a damaged file, which is kept
+// aside; a journal line that fails is stood in for by its copy, or stops the account before it, and the journal is kept
+// aside.
 TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
   const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
   const fs::path copy = fs::path(AccountFile()) += ".bak";
@@ -171,10 +237,11 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
                    std::regex_replace(ReadFile(AccountFile()), std::regex("\n\"TutorialProto\":[^\n]*"), ""));
        },
        9, true, false},
-      {"a file from before digests, with its copy",
+      {"a folder from before digests",
        [&] {
          for (const fs::path& file : {AccountFile(), copy})
            WriteFile(file, std::regex_replace(ReadFile(file), digest, ""));
+         fs::remove(folder / "accounts" / ".sealed");
        },
        9, false, false},
       {"a file that lost its digest",
@@ -189,11 +256,12 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
        [&] { WriteFile(AccountFile(), json::Parse(ReadFile(AccountFile())).ToJson()); }, 9, true, false},
       {"a journal line that does not decode",
        [&] { AppendSynced(journal, "{\"Account#fields\":{\"user_info\":\"x\"}}\n"); }, 9, false, true},
-      {"a changed digit in the first line", [&] { replace(journal, "\"group_id\":8", "\"group_id\":5"); }, 9, false,
+      // Both copies of the first line: the account stops before it.
+      {"a changed digit in the first line", [&] { replace(journal, "\"group_id\":8", "\"group_id\":5"); }, 7, false,
        true},
-      {"a first line cut short",
-       [&] { WriteFile(journal, Replace(ReadFile(journal), firstLine(), firstLine().substr(0, 20) + "\n")); }, 9, false,
-       true},
+      {"one copy of the first line cut short",
+       [&] { WriteFile(journal, firstLine().substr(0, 20) + "\n" + ReadFile(journal).substr(firstLine().size())); }, 9,
+       false, true},
       {"a journal line from before digests",
        [&] {
          AppendSynced(journal, "{\"TutorialProto#fields\":" + records::Encode(TutorialProto{.group_id = 4}) + "}\n");
@@ -228,53 +296,131 @@ TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
   }
 }
 
-// A line of the journal that fails its checks, or is gone, costs that line alone: the purchase after it is kept, the
-// player hears by mail at her next login how many changes were lost, and each incident is kept aside apart.
-TEST_F(ServerStorageOnDisk, ADamagedLineCostsThatLineAlone) {
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
-  const auto lines = [&] {
-    const List<std::string> split = Split(ReadFile(journal), '\n');
-    return std::vector<std::string>(split.begin(), split.end());
-  };
-  const auto join = [](const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += part.empty() ? "" : part + "\n";
-    return text;
-  };
-  // The second line as it would be written with a right digest.
-  const auto sealedSecond = [](const std::string& fields) {
-    const std::string body = R"({"#line":2,"Account#fields":)" + fields;
-    return body + R"(,"#digest":")" + ToHex(Md5(body)) + "\"}";
-  };
-  const auto lostMails = [&] {
-    return Game().Read([](Call& call) {
-      std::vector<std::string> told;
-      for (const auto& mail : call.account.mail_list) {
-        if (mail->meta_id == 12) told.push_back(mail->msg_param_list.front());
-      }
-      return told;
+// The journal is a write-ahead log: a line that no copy of can be read back stops the account before it, since the
+// lines after it hold the whole only of the fields that they change. So each action is undone whole, with the change
+// after it that writes her purse again, never its price kept and its goods gone; one damaged copy costs nothing.
+TEST_F(ServerStorageOnDisk, ADamagedLineUndoesItsChangeWholeOrNothing) {
+  // What the actions change, all of it.
+  using Holdings = std::tuple<std::int64_t, std::int64_t, int, int, int, int>;
+  const auto holdings = [&] {
+    return Game().Read([&](Call& call) {
+      int enchants = 0;
+      for (const auto& piece : call.ReadEquips()) enchants += piece->enchant;
+      const auto mails =
+          std::ranges::count_if(call.account.mail_list, [](const auto& mail) { return mail->meta_id < 12; });
+      return Holdings(call.user.dia_free, call.user.gold_free, static_cast<int>(mails), call.ReadEquips().Count(),
+                      enchants, call.user.equip_slot_id);
     });
   };
-  const auto mails = [&] { return Game().Read([](Call& call) { return call.account.mail_list.Count(); }); };
+  const auto mailWithDiamonds = [&] {
+    return Game().Read([](Call& call) {
+      for (const auto& mail : call.account.mail_list) {
+        for (const auto& item : mail->item_list) {
+          if (item->rwd_type == RwdType::DiaFree) return mail->mail_idx;
+        }
+      }
+      return NullableString();
+    });
+  };
+  const auto pieceInTheBag = [&] {
+    return Game().Read([](Call& call) {
+      for (const auto& piece : call.ReadEquips()) {
+        if (piece->equip_char_id == 0) return piece->equip_idx;
+      }
+      return NullableString();
+    });
+  };
+  const auto summon = Tables().GachaEquip().Get(1);
+  struct Action {
+    const char* name;
+    std::function<void()> act;
+    // The words that the mail names it by.
+    const char* words;
+  };
+  const Action actions[] = {
+      {"a mail claimed", [&] { Ok(MailRewardReq{{mailWithDiamonds()}}); }, "#1500195"},
+      {"a piece sold", [&] { Ok(EquipItemSellReq{{pieceInTheBag()}}); }, "#1500199"},
+      {"an equipment summon",
+       [&] { Ok(GachaEquipPickReq{.meta_id = summon->Id, .pick_type = GachaPickType::SinglePick}); }, "#1500197"},
+      {"an enchant", [&] { Ok(EquipEnchantReq{.equip_idx = pieceInTheBag(), .enchant_count = 1}); }, "#1500200"},
+  };
+  test::AllowError("lost changes to a damaged journal");
+  for (const Action& action : actions) {
+    for (const bool isEachCopy : {false, true}) {
+      SCOPED_TRACE(Format("{0}, {1}", action.name, isEachCopy ? "both copies damaged" : "one copy damaged"));
+      fs::remove_all(folder / "accounts");
+      Start(true);
+      LogInDemo();
+      Game().Edit([](Call& call) {
+        call.user.gold_free = 100'000'000;
+        call.user.dia_free = 100'000;
+      });
+      Start(true);
+      LogInDemo();
+      const Holdings before = holdings();
+      const std::size_t lines = Lines().size();
+      action.act();
+      // The bag's extension writes her purse again.
+      Ok(EquipSlotExtendReq{});
+      const Holdings after = holdings();
+      ASSERT_NE(after, before);
+      std::vector<std::string> text = Lines();
+      ASSERT_EQ(text.size(), lines + 4) << ReadFile(Journal());
+      for (std::size_t copy = lines; copy < lines + (isEachCopy ? 2 : 1); ++copy)
+        text[copy][text[copy].size() / 2] ^= 1;
+      WriteLines(text);
+      Start(true);
+      LogInDemo();
+      EXPECT_EQ(holdings(), isEachCopy ? before : after);
+      EXPECT_EQ(Told(), (isEachCopy ? ToldMails{{"2", std::string(action.words) + "#1500211"}} : ToldMails{}));
+      EXPECT_TRUE(FileExists(fs::path(Journal()) += ".damaged"));
+    }
+  }
+}
+
+// However a line is lost, the account stops before it and the changes from there on are counted and named once; a
+// purchase among them comes again, as the store delivers one that the game never acknowledged. Each incident is kept
+// aside apart.
+TEST_F(ServerStorageOnDisk, WhatADamagedLineUndoesIsToldAndAPurchaseComesAgain) {
+  // The second line as it would be written with a right digest.
+  const auto sealedSecond = [](int number, const std::string& fields) {
+    const std::string body = Format(R"({{"#line":{0},"Account#fields":)", number) + fields;
+    return body + R"(,"#digest":")" + ToHex(Md5(body)) + "\"}";
+  };
   const auto gold = [&] { return Game().Read([](Call& call) { return call.user.gold_free; }); };
   const auto row = Tables().ShopDia().Get(0);
   const StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
-  test::ExpectError("lost changes to a damaged journal");
+  test::AllowError("lost changes to a damaged journal");
 
   struct Case {
     const char* name;
+    // Lines 1 and 2 are the first line's copies.
     std::function<void(std::vector<std::string>&)> damage;
     int lost;
     bool isAside;
   };
+  const auto both = [](const std::function<void(std::string&)>& damage) {
+    return [damage](std::vector<std::string>& text) {
+      damage(text[2]);
+      damage(text[3]);
+    };
+  };
+  const auto changeDigit = [](std::string& line) { line = Replace(line, "\"group_id\":8", "\"group_id\":5"); };
+  const auto breakLine = [](std::string& line) { line.insert(line.size() / 2, "\n"); };
   const Case cases[] = {
-      {"a changed digit", [](auto& text) { text[1] = Replace(text[1], "\"group_id\":8", "\"group_id\":5"); }, 1, true},
-      {"the line taken out whole", [](auto& text) { text.erase(text.begin() + 1); }, 1, false},
-      {"a right digest and no player", [&](auto& text) { text[1] = sealedSecond(R"({"user_info":null})"); }, 1, true},
-      {"a right digest and no level", [&](auto& text) { text[1] = sealedSecond(R"({"user_info":{"lv":0}})"); }, 1,
+      // Nothing is lost, nor damaged.
+      {"a line repeated", [](auto& text) { text.insert(text.begin() + 4, text[2]); }, 0, false},
+      {"a changed digit in one copy", [&](auto& text) { changeDigit(text[2]); }, 0, true},
+      {"a line broken in one copy", [&](auto& text) { breakLine(text[3]); }, 0, true},
+      {"a changed digit", both(changeDigit), 2, true},
+      {"a line broken in two", both(breakLine), 2, true},
+      {"the line taken out whole", [](auto& text) { text.erase(text.begin() + 2, text.begin() + 4); }, 2, true},
+      {"a right digest and no player", both([&](auto& line) { line = sealedSecond(2, R"({"user_info":null})"); }), 2,
        true},
-      // Nothing is lost, though the line is kept aside.
-      {"a line repeated", [](auto& text) { text.insert(text.begin() + 2, text[1]); }, 0, true},
+      {"a right digest and no level", both([&](auto& line) { line = sealedSecond(2, R"({"user_info":{"lv":0}})"); }), 2,
+       true},
+      {"a right digest and a number far on",
+       both([&](auto& line) { line = sealedSecond(2'000'000'000, R"({"user_info":{"lv":3}})"); }), 2, true},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -284,60 +430,168 @@ TEST_F(ServerStorageOnDisk, ADamagedLineCostsThatLineAlone) {
     Start(true);
     LogInDemo();
     const int groupBefore = GroupId();
-    const int mailsBefore = mails();
+    const int mailsBefore = OtherMails();
     Game().Edit([](Call& call) { call.user.gold_free = 777; });
     Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
     ASSERT_TRUE(Game().SettlePurchase(session, purchase));
-    std::vector<std::string> text = lines();
-    if (!text.empty() && text.back().empty()) text.pop_back();
-    ASSERT_EQ(text.size(), 3u) << ReadFile(journal);
+    std::vector<std::string> text = Lines();
+    ASSERT_EQ(text.size(), 6u) << ReadFile(Journal());
     each.damage(text);
-    WriteFile(journal, join(text));
+    WriteLines(text);
     Start(true);
     LogInDemo();
     EXPECT_EQ(gold(), 777);
     EXPECT_EQ(GroupId(), each.lost == 0 ? 8 : groupBefore);
-    // The order's diamonds wait in the mailbox, beside the word of what was lost.
-    EXPECT_EQ(mails(), mailsBefore + 1 + (each.lost > 0 ? 1 : 0));
-    EXPECT_EQ(lostMails(), each.lost == 0 ? std::vector<std::string>() : std::vector{std::to_string(each.lost)});
-    EXPECT_EQ(FileExists(fs::path(journal) += ".damaged"), each.isAside);
+    // The order's diamonds wait in the mailbox, once, beside the word of what was lost.
+    EXPECT_EQ(OtherMails(), mailsBefore + 1);
+    EXPECT_EQ(Told(), (each.lost == 0 ? ToldMails() : ToldMails{{"2", "#1500210#1500196"}}));
+    EXPECT_EQ(FileExists(fs::path(Journal()) += ".damaged"), each.isAside);
     // The settled order is known, and the player is told once.
     ASSERT_TRUE(Game().SettlePurchase(session, purchase));
     Start(true);
     LogInDemo();
-    EXPECT_EQ(mails(), mailsBefore + 1 + (each.lost > 0 ? 1 : 0));
+    EXPECT_EQ(OtherMails(), mailsBefore + 1);
+    EXPECT_EQ(Told().size(), each.lost == 0 ? 0u : 1u);
   }
 
   // A second incident keeps its journal beside the first.
-  const std::string first = ReadFile(fs::path(journal) += ".damaged");
+  const std::string first = ReadFile(fs::path(Journal()) += ".damaged");
   for (const int group : {5, 6}) Game().Edit([&](Call& call) { call.State<TutorialProto>().group_id = group; });
-  WriteFile(journal, Replace(ReadFile(journal), "\"group_id\":5", "\"group_id\":4"));
-  const std::string second = ReadFile(journal);
+  WriteFile(Journal(), Replace(ReadFile(Journal()), "\"group_id\":6", "\"group_id\":4"));
+  const std::string second = ReadFile(Journal());
   Start(true);
   LogInDemo();
-  EXPECT_EQ(GroupId(), 6);
-  EXPECT_EQ(ReadFile(fs::path(journal) += ".damaged"), first);
-  EXPECT_EQ(ReadFile(fs::path(journal) += ".damaged.2"), second);
-  EXPECT_EQ(lostMails(), std::vector<std::string>{"1"});
+  EXPECT_EQ(GroupId(), 5);
+  EXPECT_EQ(ReadFile(fs::path(Journal()) += ".damaged"), first);
+  EXPECT_EQ(ReadFile(fs::path(Journal()) += ".damaged.2"), second);
+  EXPECT_EQ(Told(), (ToldMails{{"2", "#1500210#1500196"}, {"1", "#1500210"}}));
 }
 
-// A crash or a full disk cuts short only the last line, before its change counted: nothing is told.
-TEST_F(ServerStorageOnDisk, ALastLineCutShortIsNoLoss) {
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
-  LogInDemo();
-  Start(true);
-  LogInDemo();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+// Every line is synced before its change is answered, so a journal that ends early has lost answered changes: the
+// marks beside it tell how many and which.
+TEST_F(ServerStorageOnDisk, ALostEndOfTheJournalIsTold) {
+  const auto row = Tables().ShopDia().Get(0);
+  const StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
+  test::AllowError("lost changes to a damaged journal");
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> damage;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the last line taken out", [](auto& text) { text.resize(text.size() - 2); }, {"1", "#1500211"}},
+      {"cut between lines", [](auto& text) { text.resize(2); }, {"2", "#1500196#1500211"}},
+      {"emptied", [](auto& text) { text.clear(); }, {"3", "#1500210#1500196#1500211"}},
+      {"zeros", [](auto& text) { text = {std::string(4096, '\0')}; }, {"3", "#1500210#1500196#1500211"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInDemo();
+    Start(true);
+    LogInDemo();
+    const auto bag = Bag();
+    const int mailsBefore = OtherMails();
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+    ASSERT_TRUE(Game().SettlePurchase(session, purchase));
+    Ok(EquipSlotExtendReq{});
+    std::vector<std::string> text = Lines();
+    ASSERT_EQ(text.size(), 6u);
+    each.damage(text);
+    WriteLines(text);
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(Bag(), bag);
+    EXPECT_EQ(Told(), ToldMails{each.told});
+    EXPECT_EQ(OtherMails(), mailsBefore + 1);
+    ASSERT_TRUE(Game().SettlePurchase(session, purchase));
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(Told().size(), 1u);
+    EXPECT_EQ(OtherMails(), mailsBefore + 1);
+  }
+  // A journal gone whole is told of too.
+  const int group = GroupId();
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
-  const std::string text = ReadFile(journal);
-  WriteFile(journal, text.substr(0, text.size() - 10));
+  fs::remove(Journal());
   Start(true);
   LogInDemo();
-  EXPECT_EQ(GroupId(), 8);
-  EXPECT_EQ(Game().Read([](Call& call) { return call.State<LostChanges>().count; }), 0);
-  EXPECT_FALSE(Game().Read([](Call& call) {
-    return std::ranges::any_of(call.account.mail_list, [](const auto& mail) { return mail->meta_id == 12; });
-  }));
+  EXPECT_EQ(GroupId(), group);
+  EXPECT_EQ(Told(), (ToldMails{cases[3].told, {"1", "#1500210"}}));
+}
+
+// A crash or a full disk cuts short only the last line, before its change counted and before its mark: nothing is
+// told. Where its first copy was whole, the change counts.
+TEST_F(ServerStorageOnDisk, ALastLineCutShortIsNoLoss) {
+  for (const bool isFirstCopyWhole : {false, true}) {
+    SCOPED_TRACE(isFirstCopyWhole ? "in its second copy" : "in its first copy");
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInDemo();
+    Start(true);
+    LogInDemo();
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+    const std::string marks = ReadFile(FileOf(".marks"));
+    const std::size_t logged = ReadFile(Journal()).size();
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
+    const std::string text = ReadFile(Journal());
+    WriteFile(Journal(), text.substr(0, isFirstCopyWhole ? text.size() - 10 : logged + 10));
+    WriteFile(FileOf(".marks"), marks);
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(GroupId(), isFirstCopyWhole ? 9 : 8);
+    EXPECT_EQ(Game().Read([](Call& call) { return call.State<LostChanges>().count; }), 0);
+    EXPECT_EQ(Told().size(), 0u);
+  }
+}
+
+// A damaged journal is told of once, whatever the disk does: with room for a line and not for the file, it cannot be
+// folded, so nothing is written after it until it is; and a start that ends after the file took it in, before it was
+// put aside, does not count it again.
+TEST_F(ServerStorageOnDisk, ALossIsToldOnceWhateverTheDiskDid) {
+  struct Case {
+    const char* name;
+    std::function<void(std::size_t bytes)> disk;
+  };
+  const Case cases[] = {
+      {"a nearly full disk",
+       [this](std::size_t bytes) {
+         if (bytes > fs::file_size(AccountFile()) / 2) throw IoError("No space left on device");
+       }},
+      {"an end before the journal is put aside",
+       [](std::size_t bytes) {
+         if (bytes == 0) throw IoError("ended");
+       }},
+  };
+  test::AllowError("lost changes to a damaged journal");
+  test::AllowError("failed");
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInDemo();
+    Start(true);
+    LogInDemo();
+    const int mailsBefore = OtherMails();
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+    Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
+    WriteFile(Journal(), Replace(ReadFile(Journal()), "\"group_id\":9", "\"group_id\":5"));
+    beforeDiskWrite = each.disk;
+    for (int start = 0; start < 2; ++start) {
+      Start(true);
+      Ok(LoginReq{.platform_id = "tester"});
+      EXPECT_EQ(Send(UserLoginReq{.server_idx = 1}).result, KTR_SERVER_EXCEPTION);
+    }
+    beforeDiskWrite = nullptr;
+    for (int start = 0; start < 2; ++start) {
+      Start(true);
+      LogInDemo();
+      EXPECT_EQ(GroupId(), 8);
+      EXPECT_EQ(Told(), (ToldMails{{"1", "#1500210"}}));
+      EXPECT_EQ(OtherMails(), mailsBefore);
+    }
+  }
 }
 
 // A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
@@ -507,7 +761,7 @@ TEST_F(ServerStorageOnDisk, ACrashBeforeAnyWriteKeepsAChangeWithItsAnswerOrNeith
       Restore(saved);
       const auto [ended, first] = InChild([&](int output) {
         int writes = 0;
-        beforeDiskWrite = [&] {
+        beforeDiskWrite = [&](std::size_t) {
           if (++writes == crashAt) _exit(kCrashed);
         };
         const Answer answer = Game().Handle(kExtend, "{}", session, each.name);
@@ -581,6 +835,37 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
     EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::HasSubstr(ToHex("tester"))));
   }
   EXPECT_EQ(StatOf(folder.Path()).st_mode & 0777, 0700);
+}
+
+// A repeat is answered while the answers given the account after it come to less than a megabyte, whatever their sizes
+// and wherever their files started anew, before a restart and after.
+TEST(KeptAnswersOfAnAccount, LastWhileLessThanAMegabyteCameAfter) {
+  constexpr std::size_t kKept = 1 << 20;
+  for (const std::size_t size : {std::size_t{40'000}, std::size_t{130'000}, std::size_t{300'001}}) {
+    SCOPED_TRACE(size);
+    const test::TempFolder folder;
+    constexpr int kCount = 40;
+    {
+      KeptAnswers kept(folder.Path());
+      // Handed over a few at a time, as a journal is folded.
+      std::vector<JournalledAnswer> batch;
+      for (int i = 0; i < kCount; ++i) {
+        batch.push_back({"session", Share(GivenAnswer{Format("id-{0}", i), "Req", std::string(size, 'x')})});
+        if (batch.size() == 3 || i + 1 == kCount) {
+          kept.Keep("account", batch);
+          batch.clear();
+        }
+      }
+      for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(kept.Find("account", "Req", Format("id-{0}", i)) != nullptr, (kCount - 1 - i) * size < kKept) << i;
+      }
+    }
+    const KeptAnswers restarted(folder.Path());
+    for (int i = 0; i < kCount; ++i) {
+      EXPECT_EQ(restarted.Find("account", "Req", Format("id-{0}", i)) != nullptr, (kCount - 1 - i) * size < kKept)
+          << "after a restart " << i;
+    }
+  }
 }
 
 // A file under the name that accounts once had takes its new name; any other name is left as it is.

@@ -38,11 +38,17 @@ constexpr int kMostArguments = 3;
 constexpr int kMostRewardsListed = 4;
 constexpr int kLongestSummary = 20;
 
-// "#1200025" stands for the text of that id. Anything else may be what another player wrote, a guild's name say.
+// "#1200025" stands for the text of that id, and "#1200025#1200026" for a list of texts. Anything else may be what
+// another player wrote, a guild's name say.
 std::string ArgumentText(const std::string& argument) {
-  const List<std::string> parts = Split(argument, '#');
-  const std::optional<int> id = parts.Count() > 1 ? ParseInt(parts[1]) : std::nullopt;
-  return id ? GetString(*id) : KeUIUtils::PlayerText(argument);
+  if (!argument.starts_with('#')) return KeUIUtils::PlayerText(argument);
+  std::string texts;
+  for (const std::string& part : Split(argument.substr(1), '#')) {
+    const std::optional<int> id = ParseInt(part);
+    if (!id) return KeUIUtils::PlayerText(argument);
+    texts += (texts.empty() ? "" : ", ") + GetString(*id);
+  }
+  return texts;
 }
 
 std::string BodyText(int message, const MailProto& mail) {
