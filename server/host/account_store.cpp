@@ -182,7 +182,7 @@ class Replay {
         continue;
       }
       const auto [whole, part] = NameParts(name);
-      if (whole == Account::kInfo.name && part != kEquips) CheckSound(record, part.empty());
+      if (whole == Account::kInfo.name && (part.empty() || part == kFields)) CheckSound(record, part.empty());
       if (part == kEquips) {
         CheckEquips(record);
       } else if (part == kRemovedEquips) {
