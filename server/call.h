@@ -69,8 +69,9 @@ struct ListEdit {
   int savedCount = 0;
 };
 
-// Finds a piece's place without looking through the list: each piece has a number for as long as it is held, which
-// grows along the list, so a piece removed moves no other's entry.
+// Of the account's pieces as saved, where each is, found without looking through the list, and how many lie in the bag.
+// Each piece has a number for as long as it is held, which grows along the list, so a piece removed moves no other's
+// entry.
 struct EquipPlaces {
   struct Hash {
     using is_transparent = void;
