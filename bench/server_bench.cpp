@@ -1,6 +1,7 @@
 // A cheap request should cost the same on a save of 5 MB as on a new account, and under 2 ms; one that writes too. With
 // 5 or 50 MB of pieces of equipment, a request that leaves them alone takes under 1 ms of CPU, and a tick that changes
-// nothing next to none; so does a change to one piece, which writes a few kB.
+// nothing next to none; so does a change to one piece, a piece summoned, sold or brought from the hunt, each of which
+// writes a few kB; and so does a chat line on a full channel.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,13 +12,19 @@
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "memory.h"
+#include "protocol/battle_guild/chat.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/character_item/equip_upgrade.h"
+#include "protocol/character_item/inventory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
 #include "server/battle/simulator.h"
 #include "server/handlers/arena_state.h"
 #include "server/host/local_server.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
 
@@ -49,9 +56,10 @@ void GrowReplays(server::Call& call, std::uintmax_t bytes) {
   while (replays.size() * fightBytes < bytes) replays.push_back(records::Clone(fight));
 }
 
+// Worn by her, so that the bag keeps its room for what comes in, as it must in play.
 void GrowEquips(server::Call& call, std::uintmax_t bytes) {
   const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
-  piece->equip_char_id = 0;
+  piece->equip_char_id = server::MainChar(call)->char_id;
   const std::size_t pieceBytes = records::Encode(piece).size();
   auto& equips = call.Equips();
   for (std::uintmax_t grown = 0; grown < bytes; grown += pieceBytes) {
@@ -179,6 +187,116 @@ BENCHMARK(EquipEnchant)
     ->Arg(static_cast<int>(Save::Demo))
     ->Arg(static_cast<int>(Save::Equips))
     ->Arg(kLastSave)
+    ->Unit(benchmark::kMillisecond);
+
+// The pieces that an answer's changes add.
+std::vector<std::string> AddedPieces(const List<Ref<ItemChangeBaseProto>>& changes) {
+  std::vector<std::string> added;
+  for (const auto& change : changes) {
+    if (change && change->equip_change_add) added.push_back(change->equip_change_add->equip->equip_idx);
+  }
+  return added;
+}
+
+// Takes out, outside the time, what the last request added, so that the bag keeps its room.
+void TakeOut(benchmark::State& state, server::Game& game, const std::vector<std::string>& pieces) {
+  state.PauseTiming();
+  game.Edit([&](server::Call& call) {
+    for (const std::string& idx : pieces) call.RemoveEquip(idx);
+  });
+  state.ResumeTiming();
+}
+
+void FillPurse(server::Game& game) {
+  game.Edit([](server::Call& call) { call.user.dia_free = 1'000'000'000; });
+}
+
+// One equipment summon: it writes the piece that it adds and the purse, however many pieces there are.
+void EquipSummon(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    if (count == 1) FillPurse(game);
+    const server::Answer answer =
+        game.Handle("GachaEquipPickReq", records::Encode(GachaEquipPickReq{1, GachaPickType::SinglePick}), session,
+                    Format("summon-{0}", count));
+    if (answer.result != KTResult::KTR_SUCCESS) return false;
+    TakeOut(state, game, AddedPieces(records::Decode<GachaEquipPickRes>(answer.body)->item_change_list));
+    return true;
+  });
+}
+
+// The sale of one piece, given outside the time: it writes the idx of the piece and the purse.
+void EquipSale(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    state.PauseTiming();
+    std::string piece;
+    game.Edit([&](server::Call& call) {
+      piece = server::GrantEquip(call, call.ReadEquips().front()->equip_id)->equip_idx;
+      call.TakeChanges();
+    });
+    state.ResumeTiming();
+    return game.Handle("EquipItemSellReq", records::Encode(EquipItemSellReq{{piece}}), session,
+                       Format("sale-{0}", count))
+               .result == KTResult::KTR_SUCCESS;
+  });
+}
+
+// The hunt's pay for the longest time away, pieces of equipment among it: it writes those and what else it pays.
+void HuntCollection(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    state.PauseTiming();
+    game.Edit([](server::Call& call) {
+      call.user.last_hunt_reward_at = call.now - call.constants.AloneHuntMinuteMax * server::kSecondsPerMinute;
+    });
+    state.ResumeTiming();
+    const server::Answer answer = game.Handle("HuntRewardReq", "{}", session, Format("hunt-{0}", count));
+    if (answer.result != KTResult::KTR_SUCCESS) return false;
+    TakeOut(state, game, AddedPieces(records::Decode<HuntRewardRes>(answer.body)->item_change_list));
+    return true;
+  });
+}
+
+// The demo's, and its pieces grown to 5 and 50 MB.
+BENCHMARK(EquipSummon)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
+    ->Arg(kLastSave)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EquipSale)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
+    ->Arg(kLastSave)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HuntCollection)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
+    ->Arg(kLastSave)
+    ->Unit(benchmark::kMillisecond);
+
+// A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.
+void ChatPost(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    const auto say = [&](int line) {
+      const ChatMessageReq post{ChatMessageType::ServerChat, 0, Format("The {0}th thing I have to say today", line)};
+      return game.Handle("ChatMessageReq", records::Encode(post), session, Format("chat-{0}", line)).result ==
+             KTResult::KTR_SUCCESS;
+    };
+    constexpr int kFilled = 1'000'000;
+    if (count == 1) {
+      state.PauseTiming();
+      const int kept = game.Read([](server::Call& call) { return server::KeptLineCount(call); });
+      for (int line = 0; line < 2 * kept; ++line) say(kFilled + line);
+      state.ResumeTiming();
+    }
+    return say(count);
+  });
+}
+BENCHMARK(ChatPost)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
     ->Unit(benchmark::kMillisecond);
 
 // The user login, which sends the pieces of equipment, on an account read from the disk.

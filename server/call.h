@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/records/codec.h"
@@ -43,6 +45,48 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
   return found;
 }
 
+// What a call did to the account's pieces of equipment, other than asking for the whole list: the pieces it changed
+// in place, by their places in the list as saved; those it added, which come at its end in this order; and the places
+// and idx of those it removed, in increasing order.
+using PlacedEquips = std::vector<std::pair<int, Ref<EquipProto>>>;
+struct EquipChanges {
+  PlacedEquips changed;
+  List<Ref<EquipProto>> added;
+  std::vector<std::pair<int, std::string>> removed;
+
+  bool IsEmpty() const { return changed.empty() && added.empty() && removed.empty(); }
+};
+
+// A list of records that a call changed by taking some out and adding others at its end, as a chat channel's lines
+// come and go: it is saved as that, not whole.
+struct ListEdit {
+  std::size_t field = 0;
+  // The places in the saved list of those taken out, in increasing order.
+  std::vector<int> removed;
+  // Where those added begin in the list now.
+  int addedFrom = 0;
+  // How long the saved list was, so that the edit is never applied to another.
+  int savedCount = 0;
+};
+
+// Of the account's pieces as saved, where each is, found without looking through the list, and how many lie in the bag.
+// Each piece has a number for as long as it is held, which grows along the list, so a piece removed moves no other's
+// entry.
+struct EquipPlaces {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view idx) const { return std::hash<std::string_view>{}(idx); }
+  };
+  std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> numberOf;
+  std::vector<std::uint64_t> numbers;
+  std::uint64_t next = 0;
+  int inBag = 0;
+
+  void Build(const List<Ref<EquipProto>>& equips);
+  void Append(const Ref<EquipProto>& piece);
+  int At(std::string_view idx) const;
+};
+
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
 // kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
 // which of their fields it changed.
@@ -63,14 +107,19 @@ class SavedAccount {
   void Keep(const records::AnyRecord& record, std::span<const std::size_t> fields);
   // Puts back these fields of the account's own record as they were saved.
   void Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const;
+  // Of a field that differs from it as saved, a list of records, how it came from the saved one by taking some out and
+  // adding at its end; none when that is no shorter than the list.
+  std::optional<ListEdit> ListEditOf(const records::AnyRecord& record, std::size_t field) const;
 
-  // Where the piece of equipment of that idx is in `equips`, the account's list or a copy of it in the same order; -1
-  // when there is none. The places are kept, so that a change to one piece need not look through all of them.
-  int EquipAt(const List<Ref<EquipProto>>& equips, std::string_view idx) const;
+  // Where the piece of equipment of that idx is in the account's list as saved, which between calls is its list in
+  // memory too; -1 when there is none.
+  int EquipAt(std::string_view idx) const;
   // The account's pieces as saved.
   const List<Ref<EquipProto>>& SavedEquips() const;
-  // The piece at the same place in the account's list is saved as this one is now, and the list keeps its order.
-  void KeepEquip(int at, const Ref<EquipProto>& piece);
+  // How many of them lie in the bag, worn by nobody.
+  int SavedEquipsInBag() const;
+  // The pieces that a call added, removed and changed one by one are saved so, and the list keeps its order.
+  void KeepEquips(const EquipChanges& changes);
   // Puts back the piece there as it was saved.
   void UndoEquip(int at) const;
 
@@ -85,21 +134,24 @@ class SavedAccount {
   };
   Decoded& DecodedOf(const records::RecordInfo& info) const;
 
+  const EquipPlaces& PlacesOfEquips() const;
+
   // Only ever used under the game's lock.
   mutable Texts texts_;
   // The records whose JSON is yet to be written from their saved copy.
   mutable std::set<std::string, std::less<>> stale_;
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
-  mutable std::map<std::string, int, std::less<>> equipAt_;
+  // Built with the account's record, and kept in step with its saved list.
+  mutable std::optional<EquipPlaces> equipPlaces_;
 };
 
-// A record that a call changed, and its fields that changed. Of the account, the pieces of equipment that the call
-// changed one by one come apart from its fields, with their places in the list, which kept its order.
-using PlacedEquips = std::vector<std::pair<int, Ref<EquipProto>>>;
+// A record that a call changed, and its fields that changed, some of them lists edited so. Of the account, the pieces
+// of equipment that the call added, removed or changed one by one come apart from its fields.
 struct RecordChange {
   records::AnyRecord record;
   std::vector<std::size_t> fields;
-  PlacedEquips equips;
+  EquipChanges equips;
+  std::vector<ListEdit> lists;
 };
 
 using ItemChanges = List<Ref<ItemChangeBaseProto>>;
@@ -136,12 +188,21 @@ class Call {
 
   // The pieces of equipment, which a player may keep by the thousand. The call compares them with the saved ones only
   // once they were asked for here, so a request that leaves them alone costs nothing for them. Reading them from
-  // `account` or by `ReadEquips` and changing them there is a fault that the tests' builds refuse.
+  // `account` or by `ReadEquips` and changing them there is a fault that the tests' builds refuse. The whole list, to
+  // change it at will, is compared and saved whole.
   List<Ref<EquipProto>>& Equips();
   const List<Ref<EquipProto>>& ReadEquips() const { return account.equips; }
   // One piece to change, by its idx; null when there is none. The call compares only the pieces asked for so, and saves
   // only those of them that changed, unless the whole list was asked for too.
   Ref<EquipProto> Equip(std::string_view idx);
+  // The same, to read while the call runs; it asks for nothing.
+  const EquipProto* FindEquip(std::string_view idx) const;
+  // A new piece, at the end of the list; it is saved alone.
+  void AddEquip(Ref<EquipProto> piece);
+  // Takes the piece of that idx out of the list, and says whether there was one; only its idx is saved.
+  bool RemoveEquip(std::string_view idx);
+  // The pieces worn by nobody.
+  int EquipsInBag() const;
 
   // A feature's own saved state: any record, usually from a schema beside its handlers. It starts with its defaults.
   template <records::Record T>
@@ -193,13 +254,24 @@ class Call {
   // The fields of an opened record that the call cannot have changed.
   std::span<const std::size_t> Unread(const records::AnyRecord& record) const;
   std::vector<std::size_t> Unsaved(const records::AnyRecord& record) const;
-  // The pieces asked for one by one that differ from the saved ones, unless the whole list was asked for.
-  PlacedEquips ChangedEquips() const;
-  // Whether the pieces that differ from the saved ones, in a list of the same length, were all asked for one by one.
+  // What the call did to the pieces one by one; nothing once the whole list was asked for.
+  EquipChanges ChangedEquips() const;
+  // Whether the list is the saved one with the call's own additions and removals, and differs from it only in the
+  // pieces asked for one by one.
   bool HasOnlyAskedEquipsChanged() const;
+  // The place in the list now of a piece by its saved place, which the call has not removed.
+  int LivePlace(int savedAt) const;
+  // Where the piece of that idx is now, -1 when nowhere; and, of one from the saved list, its saved place.
+  int LivePlaceOf(std::string_view idx, int* savedAt = nullptr) const;
+  // Puts the list back as saved, before the fields of the account are.
+  void UndoEquips();
 
-  // The places in the list of the pieces asked for one by one.
+  // The saved places of the pieces asked for one by one, and of those removed, with the removed pieces as they went,
+  // in increasing order; the pieces added, in order. The list now is the saved one less those removed, then those
+  // added.
   std::vector<int> equipsAsked_;
+  std::vector<std::pair<int, Ref<EquipProto>>> equipsRemoved_;
+  List<Ref<EquipProto>> equipsAdded_;
   bool isEquipsAsked_ = false;
 
   ItemChanges changes_;

@@ -14,8 +14,6 @@ namespace {
 
 using enum ChatMessageType;
 
-// Room for the emoticon beside the longest line the client lets through.
-constexpr std::size_t kEmoticonRoom = 16;
 constexpr std::int64_t kFirstChatterDelay = 20;
 constexpr std::int64_t kChatterInterval = 70;
 // Each line comes somewhere in the next this many seconds on top of the interval.
@@ -48,24 +46,16 @@ int Awake(Call& call, const List<Neighbour>& everyone, int speaker) {
 
 // Accounts share nothing, so a message comes back to its sender alone.
 KEST_HANDLE(ChatMessageReq) {
-  const auto type = req.chat_message_type;
-  Require(type == ServerChat || type == GuildChat, KTResult::BadType);
-  Require(!req.chat_message.empty(), KTResult::BadParameter);
-  const int limit = call.constants.ChatMaxStringCnt;
-  Require(limit == 0 || req.chat_message.size() <= 4 * static_cast<std::size_t>(limit) + kEmoticonRoom,
-          KTResult::BadParameter);
-  if (type == ServerChat) {
-    Require(call.user.lv >= call.constants.TotalChatReqLv, KTResult::BadLevel);
-  } else {
-    Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
-  }
-  const ChatHeard heard{type, req.chat_message, req.speech_bubble_id};
+  const ChatHeard heard{req.chat_message_type, req.chat_message, req.speech_bubble_id};
+  RequireSayable(call, heard);
   call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, HerLine(call, heard));
   call.Raise(heard);
 }
 
-// The channel keeps her line, and someone answers her now and then.
+// The channel keeps her line, and someone answers her now and then. What the chat service tells comes here alone, so
+// it meets the same rules as a line sent to the server.
 KEST_ON(ChatHeard) {
+  RequireSayable(call, event);
   if (event.channel != ServerChat) return;
   ChatterState& state = call.State<ChatterState>();
   Keep(call, state.said, Share(HerLine(call, event)));

@@ -173,6 +173,8 @@ KEST_HANDLE(GachaEquipPickReq) {
       break;
     default: Refuse(KTResult::BadParameter);
   }
+  // Each pull pays a piece, for which the bag must have room, as it must wherever else a piece comes in.
+  RequireEquipRoom(call, pulls.count + pulls.bonus);
   Pull(call, row->RwdGrp, pulls.count);
   res.item_change_list = call.TakeChanges();
   Pull(call, row->RwdGrp, pulls.bonus);

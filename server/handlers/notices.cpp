@@ -34,13 +34,15 @@ void Tell(Call& call, std::int64_t at, std::string_view message) {
 
 }  // namespace
 
-// Those whose hour came since the last tick are told while they are news.
+// Those whose hour came since the last one told are told while they are news. A tick that tells nothing changes
+// nothing, so an idle account writes nothing.
 KEST_ON(Tick) {
   NoticeState& state = call.State<NoticeState>();
   if (state.told_until == 0 || state.told_until > call.now) {
     state.told_until = call.now;
     return;
   }
+  bool isTold = false;
   const int today = static_cast<int>(call.Weekday());
   const DayType yesterday = today == static_cast<int>(DayType::DAY_MON) ? DayType::DAY_SUN : DayType(today - 1);
   for (const auto& [start, weekday] :
@@ -48,10 +50,13 @@ KEST_ON(Tick) {
     for (const CalendarNotice& notice : kCalendar) {
       if (notice.day != weekday) continue;
       const std::int64_t at = start + notice.hour * kSecondsPerHour + notice.minute * kSecondsPerMinute;
-      if (at > state.told_until && at <= call.now && call.now < at + kShownSeconds) Tell(call, at, notice.message);
+      if (at > state.told_until && at <= call.now && call.now < at + kShownSeconds) {
+        Tell(call, at, notice.message);
+        isTold = true;
+      }
     }
   }
-  state.told_until = call.now;
+  if (isTold) state.told_until = call.now;
 }
 
 }  // namespace kest::server

@@ -64,6 +64,15 @@ struct Loaded {
 constexpr std::string_view kFields = "#fields";
 // Or the record and this for pieces of equipment, each of which replaces the one of its idx, or is new.
 constexpr std::string_view kEquips = "#equips";
+// Or the record and this for the idx of pieces of equipment that are gone.
+constexpr std::string_view kRemovedEquips = "#removed_equips";
+// Or the record and this for lists of it edited at their places, by field: {"of": count, "removed": [places],
+// "added": [items]}.
+constexpr std::string_view kLists = "#lists";
+constexpr std::string_view kListRemoved = "removed";
+constexpr std::string_view kListAdded = "added";
+// How long the list was: an edit applies to that list alone.
+constexpr std::string_view kListCount = "of";
 constexpr std::string_view kEquipsField = "equips";
 constexpr std::string_view kEquipKey = "equip_idx";
 // Lines are numbered from 1 after each fold, so that one taken out whole is found out too.
@@ -143,16 +152,26 @@ class Replay {
 
   // Writes the records back as text.
   void Finish() {
-    for (auto& [name, pieces] : equips_) {
+    for (auto& [name, edits] : equips_) {
       json::Value& record = parsed_.at(name);
-      json::Array items = record[kEquipsField].Items();
-      for (json::Value& item : items) {
-        const auto piece = pieces.find(item[kEquipKey].AsString());
-        if (piece == pieces.end()) continue;
-        item = std::move(piece->second);
-        pieces.erase(piece);
+      json::Array items;
+      json::Array held = record[kEquipsField].Items();
+      for (json::Value& item : held) {
+        const std::string idx = item[kEquipKey].AsString();
+        if (edits.gone.contains(idx)) continue;
+        const auto piece = edits.pieces.find(idx);
+        if (piece == edits.pieces.end()) {
+          items.push_back(std::move(item));
+          continue;
+        }
+        items.push_back(std::move(piece->second.second));
+        edits.pieces.erase(piece);
       }
-      for (auto& [key, piece] : pieces) items.push_back(std::move(piece));
+      // New pieces in the order they came.
+      std::vector<std::pair<std::size_t, json::Value>> added;
+      for (auto& [idx, piece] : edits.pieces) added.push_back(std::move(piece));
+      std::ranges::sort(added, {}, [](const auto& piece) { return piece.first; });
+      for (auto& [order, piece] : added) items.push_back(std::move(piece));
       record.Set(kEquipsField, json::Value(std::move(items)));
     }
     for (const auto& [name, record] : parsed_) texts_[name] = record.ToJson();
@@ -160,7 +179,7 @@ class Replay {
 
  private:
   static std::pair<std::string, std::string_view> NameParts(const std::string& name) {
-    for (const std::string_view part : {kFields, kEquips}) {
+    for (const std::string_view part : {kFields, kEquips, kRemovedEquips, kLists}) {
       if (name.ends_with(part)) return {name.substr(0, name.size() - part.size()), part};
     }
     return {name, {}};
@@ -177,9 +196,13 @@ class Replay {
         continue;
       }
       const auto [whole, part] = NameParts(name);
-      if (whole == Account::kInfo.name && part != kEquips) CheckSound(record, part.empty());
+      if (whole == Account::kInfo.name && (part.empty() || part == kFields)) CheckSound(record, part.empty());
       if (part == kEquips) {
         CheckEquips(record);
+      } else if (part == kRemovedEquips) {
+        CheckRemovedEquips(record);
+      } else if (part == kLists) {
+        CheckLists(whole, record);
       } else {
         CheckDecodes(whole, record);
       }
@@ -199,9 +222,39 @@ class Replay {
         json::Value& target = RecordOf(whole);
         for (const auto& [field, value] : record.Members()) target.Set(field, value);
         if (record.Find(kEquipsField)) equips_.erase(whole);
+      } else if (part == kLists) {
+        json::Value& target = RecordOf(whole);
+        for (const auto& [field, edit] : record.Members()) {
+          json::Array items;
+          const json::Array& removed = edit[kListRemoved].Items();
+          std::size_t gone = 0;
+          if (const json::Value* list = target.Find(field); list && list->IsArray()) {
+            for (std::size_t at = 0; at < list->Items().size(); ++at) {
+              if (gone < removed.size() && removed[gone].AsInt() == static_cast<int>(at)) {
+                ++gone;
+                continue;
+              }
+              items.push_back(list->Items()[at]);
+            }
+          }
+          for (const json::Value& item : edit[kListAdded].Items()) items.push_back(item);
+          target.Set(field, json::Value(std::move(items)));
+          if (field == kEquipsField) equips_.erase(whole);
+        }
+      } else if (part == kEquips) {
+        EquipEdits& edits = equips_[whole];
+        for (const json::Value& piece : record.Items()) {
+          const std::string idx = piece[kEquipKey].AsString();
+          edits.gone.erase(idx);
+          const auto [found, isNew] = edits.pieces.try_emplace(idx, edits.next++, piece);
+          if (!isNew) found->second.second = piece;
+        }
       } else {
-        auto& pieces = equips_[whole];
-        for (const json::Value& piece : record.Items()) pieces.insert_or_assign(piece[kEquipKey].AsString(), piece);
+        EquipEdits& edits = equips_[whole];
+        for (const json::Value& idx : record.Items()) {
+          edits.pieces.erase(idx.AsString());
+          edits.gone.insert(idx.AsString());
+        }
       }
     }
   }
@@ -214,6 +267,38 @@ class Replay {
     }
   }
 
+  static void CheckRemovedEquips(const json::Value& idxs) {
+    if (!idxs.IsArray()) throw IoError("its pieces of equipment removed are not a list");
+    for (const json::Value& idx : idxs.Items()) {
+      if (!idx.IsString() || idx.AsString().empty()) throw IoError("a piece of equipment removed has no idx");
+    }
+  }
+
+  // Each list edited must be there, and each place taken out in it, in increasing order.
+  void CheckLists(const std::string& name, const json::Value& edits) {
+    if (!edits.IsObject()) throw IoError("its lists edited are not an object");
+    const json::Value& target = RecordOf(name);
+    for (const auto& [field, edit] : edits.Members()) {
+      const json::Value* list = target.Find(field);
+      if (list && !list->IsArray() && !list->IsNull()) throw IoError(Format("its {0} is not a list", field));
+      const std::size_t size = list && list->IsArray() ? list->Items().size() : 0;
+      if (edit[kListCount].AsInt(-1) != static_cast<int>(size)) {
+        throw IoError(Format("its edit of {0} is for another list", field));
+      }
+      const json::Value& removed = edit[kListRemoved];
+      const json::Value& added = edit[kListAdded];
+      if (!removed.IsArray() || !added.IsArray()) throw IoError(Format("its edit of {0} is not whole", field));
+      int last = -1;
+      for (const json::Value& at : removed.Items()) {
+        if (!at.IsInteger() || at.AsInt() <= last || at.AsInt() >= static_cast<int>(size)) {
+          throw IoError(Format("its edit of {0} takes out what is not there", field));
+        }
+        last = at.AsInt();
+      }
+      CheckDecodes(name, json::Value(json::Object{{field, added}}));
+    }
+  }
+
   json::Value& RecordOf(const std::string& name) {
     if (const auto found = parsed_.find(name); found != parsed_.end()) return found->second;
     const auto text = texts_.find(name);
@@ -223,7 +308,14 @@ class Replay {
 
   SavedAccount::Texts& texts_;
   std::map<std::string, json::Value, std::less<>> parsed_;
-  std::map<std::string, std::map<std::string, json::Value>, std::less<>> equips_;
+  // Of each record, the pieces changed or new since its list was last written whole, with the order in which each
+  // first came, and the idx of those gone.
+  struct EquipEdits {
+    std::map<std::string, std::pair<std::size_t, json::Value>> pieces;
+    std::set<std::string> gone;
+    std::size_t next = 0;
+  };
+  std::map<std::string, EquipEdits, std::less<>> equips_;
 };
 
 std::string SealedMark(const JournalMark& mark) {
@@ -598,11 +690,32 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
       add(info.name, "", records::Encode(change.record));
       continue;
     }
-    if (!change.fields.empty()) add(info.name, kFields, records::EncodeFields(change.record, change.fields));
-    if (change.equips.empty()) continue;
+    std::vector<std::size_t> whole = change.fields;
+    std::string lists;
+    for (const ListEdit& edit : change.lists) {
+      std::erase(whole, edit.field);
+      const records::FieldInfo& field = info.fields[edit.field];
+      const records::Slot list(field, change.record.Data());
+      json::Array removed(edit.removed.begin(), edit.removed.end());
+      std::string added;
+      for (std::size_t at = edit.addedFrom; at < list.Count(); ++at) {
+        added += (added.empty() ? "" : ",") + records::Encode(list.At(at).Nested());
+      }
+      lists += std::string(lists.empty() ? "{" : ",") + std::string(field.encodedKey) +
+               Format("{{\"{0}\":{1},\"{2}\":{3},\"{4}\":[{5}]", kListCount, edit.savedCount, kListRemoved,
+                      json::Value(std::move(removed)).ToJson(), kListAdded, added) +
+               "}";
+    }
+    if (!whole.empty()) add(info.name, kFields, records::EncodeFields(change.record, whole));
+    if (!lists.empty()) add(info.name, kLists, lists + "}");
     std::string pieces;
-    for (const auto& [at, piece] : change.equips) pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
-    add(info.name, kEquips, pieces + "]");
+    for (const auto& [at, piece] : change.equips.changed)
+      pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
+    for (const auto& piece : change.equips.added) pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
+    if (!pieces.empty()) add(info.name, kEquips, pieces + "]");
+    json::Array gone;
+    for (const auto& [at, idx] : change.equips.removed) gone.emplace_back(idx);
+    if (!gone.empty()) add(info.name, kRemovedEquips, json::Value(std::move(gone)).ToJson());
   }
   if (answer) changed += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
 
@@ -628,7 +741,7 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
   if (answer) kept.answers.push_back(*answer);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
-    for (const auto& [at, piece] : change.equips) kept.account.KeepEquip(at, piece);
+    kept.account.KeepEquips(change.equips);
   }
 }
 

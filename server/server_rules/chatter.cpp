@@ -268,14 +268,69 @@ ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard) {
           .send_time = call.now};
 }
 
+namespace {
+
+// A table that sets no length still gets one here, since every line is kept and told again.
+constexpr int kLongestUnboundedLine = 500;
+// An emoticon's marks and its id in digits.
+constexpr std::size_t kEmoticonBytes = 2 * kEmoticonMarker.size() + 10;
+// A character the input counts once takes up to three bytes.
+constexpr std::size_t kBytesPerCharacter = 3;
+// What a channel holds beside what it shows: the neighbours' lines of the hour.
+constexpr int kKeptPerShown = 4;
+
+int LongestLine(const Call& call) {
+  const int longest = call.constants.ChatMaxStringCnt;
+  return longest > 0 ? longest : kLongestUnboundedLine;
+}
+
+// The text as typed: without the emoticon that the chat window adds at its end.
+std::string_view TypedText(std::string_view line) {
+  if (!line.ends_with(kEmoticonMarker)) return line;
+  const std::string_view before = line.substr(0, line.size() - kEmoticonMarker.size());
+  const std::size_t opening = before.rfind(kEmoticonMarker);
+  if (opening == std::string_view::npos) return line;
+  const std::string_view id = before.substr(opening + kEmoticonMarker.size());
+  const bool isId =
+      !id.empty() && id.size() <= 10 && std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; });
+  return isId ? line.substr(0, opening) : line;
+}
+
+}  // namespace
+
+void RequireSayable(const Call& call, const ChatHeard& heard) {
+  using enum ChatMessageType;
+  Require(heard.channel == ServerChat || heard.channel == GuildChat, KTResult::BadType);
+  Require(!heard.text.empty() && Utf16Length(TypedText(heard.text)) <= LongestLine(call), KTResult::BadParameter);
+  if (heard.channel == ServerChat) {
+    Require(call.user.lv >= call.constants.TotalChatReqLv, KTResult::BadLevel);
+  } else {
+    Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
+  }
+}
+
 int KeptLineCount(const Call& call) { return std::max(call.constants.Chat_LineMax_Open, 1); }
 
 void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line) {
   said.push_back(std::move(line));
-  // The last hour stays too, so that nobody says again what was said in it.
+  const int shown = KeptLineCount(call);
+  // Of the lines before those shown, the neighbours' of the last hour stay, so that nobody says again what was said in
+  // it; hers are not needed for that.
   const std::int64_t hourAgo = call.now - kSecondsPerHour;
-  const auto kept = said.end() - std::min(said.Count(), KeptLineCount(call));
-  said.erase(std::remove_if(said.begin(), kept, [&](const auto& old) { return old->send_time < hourAgo; }), kept);
+  const auto kept = said.end() - std::min(said.Count(), shown);
+  said.erase(
+      std::remove_if(said.begin(), kept,
+                     [&](const auto& old) { return old->send_time < hourAgo || old->user_idx == call.user.user_idx; }),
+      kept);
+  const std::size_t mostBytes = static_cast<std::size_t>(kKeptPerShown * shown) *
+                                (kBytesPerCharacter * static_cast<std::size_t>(LongestLine(call)) + kEmoticonBytes);
+  std::size_t bytes = 0;
+  for (const auto& old : said) bytes += old->chat_message.size();
+  auto first = said.begin();
+  while (said.end() - first > shown && (said.end() - first > kKeptPerShown * shown || bytes > mostBytes)) {
+    bytes -= (*first++)->chat_message.size();
+  }
+  said.erase(said.begin(), first);
 }
 
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {

@@ -66,10 +66,14 @@ std::int64_t AnswerAt(std::int64_t after, std::uint64_t dice);
 // Her own line as the channel carries it.
 ChatMessageNoti HerLine(const Call& call, const ChatHeard& heard);
 
+// What the chat window lets her say, whichever way a line comes: on a channel, some text no longer than the chat
+// allows, with an emoticon after it or not; on the server channel, at her level; on the guild's, in a guild.
+void RequireSayable(const Call& call, const ChatHeard& heard);
+
 // How many of a channel's last lines are kept: as many as the open chat shows.
 int KeptLineCount(const Call& call);
-// The line joins the channel's last lines, `said`, whose oldest go once there are more than KeptLineCount and they
-// are over an hour old.
+// The line joins the channel's last lines, `said`. Of those before the last KeptLineCount, only the neighbours' of
+// the last hour stay; and the channel never holds more than a few times what it shows, of the longest lines.
 void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line);
 // Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due. Of many due at once,
 // after a long absence, only the last few are told.

@@ -177,7 +177,7 @@ void RaiseTokensForVip(Call& call, int fromVipLv) {
 Ref<EquipProto> GrantEquip(Call& call, int equipId) {
   const auto equip =
       Share(EquipProto{.equip_id = equipId, .equip_idx = call.NewIdx(), .options = RollEquipOptions(call, equipId)});
-  call.Equips().push_back(equip);
+  call.AddEquip(equip);
   ReportEquip(call, equip);
   return equip;
 }
@@ -191,7 +191,7 @@ void ReportEquip(Call& call, const Ref<EquipProto>& equip) {
 void RemoveEquip(Call& call, std::string_view idx) {
   const Ref<EquipProto> equip = NeedEquip(call, idx);
   Require(equip->equip_char_id == 0, KTResult::KTR_ITEM_ALREADY_EQUIP);
-  call.Equips().Remove(equip);
+  call.RemoveEquip(idx);
   call.AddChange({.equip_change_remove = Share(EquipChangeRemoveProto{equip->equip_idx})});
 }
 
@@ -219,8 +219,7 @@ List<Ref<EquipOptionProto>> RollEquipOptions(const Call& call, int equipId, int 
 
 bool HasEquipRoom(const Call& call, int count) {
   const int slots = Need(call.tables.InvenEquSlot()[call.user.equip_slot_id], KTResult::BadMetaData)->Slot;
-  const auto inBag = std::ranges::count(call.ReadEquips(), 0, [](const auto& equip) { return equip->equip_char_id; });
-  return inBag + count <= slots;
+  return call.EquipsInBag() + count <= slots;
 }
 
 void RequireEquipRoom(const Call& call, int count) { Require(HasEquipRoom(call, count), KTResult::NeedEquipInvenSlot); }

@@ -104,7 +104,7 @@ void AddPiece(StatSheet& sheet, const KeTableSet& tables, const EquipProto& equi
 void AddEquipment(StatSheet& sheet, const Call& call, const CharProto& character) {
   std::map<int, int> piecesOfSet;
   for (const auto& worn : character.char_equip) {
-    const auto equip = FindBy(call.ReadEquips(), &EquipProto::equip_idx, worn->equip_idx);
+    const auto equip = call.FindEquip(worn->equip_idx);
     const auto row = equip ? call.tables.ItemEquip()[equip->equip_id] : nullptr;
     if (!row) continue;
     AddPiece(sheet, call.tables, *equip, *row);

@@ -637,6 +637,71 @@ TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
   }
 }
 
+// A summon writes the pieces it adds and a sale the idx of those it takes out, not the list; a request that fails
+// after taking some out puts each back in its place; and the list reads back the same, in the same order.
+TEST_F(ServerStorageOnDisk, AddingOrRemovingPiecesWritesThosePieces) {
+  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  LogInDemo();
+  Start(true);
+  LogInDemo();
+  const auto pieces = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::pair<std::string, int>> all;
+      for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, piece->equip_char_id);
+      return all;
+    });
+  };
+  const auto before = pieces();
+  const auto unworn = std::ranges::find(before, 0, [](const auto& piece) { return piece.second; });
+  const auto worn = std::ranges::find_if(before, [](const auto& piece) { return piece.second != 0; });
+  ASSERT_NE(unworn, before.end());
+  ASSERT_NE(worn, before.end());
+  const auto written = [&](const std::function<void()>& request) {
+    const std::size_t logged = fs::exists(journal) ? ReadFile(journal).size() : 0;
+    request();
+    return ReadFile(journal).substr(logged);
+  };
+  const auto mentions = [](const std::string& line, const std::string& idx) {
+    return line.find(Format("\"{0}\"", idx)) != std::string::npos;
+  };
+
+  const auto row = Tables().GachaEquip().Get(1);
+  Game().Edit([](Call& call) { call.user.dia_free = 1'000'000; });
+  List<Ref<ItemChangeBaseProto>> summoned;
+  const std::string summon = written([&] {
+    summoned = Ok(GachaEquipPickReq{.meta_id = row->Id, .pick_type = GachaPickType::SinglePick})->item_change_list;
+  });
+  const auto added = summoned.Find([](const auto& change) { return change->equip_change_add != nullptr; });
+  ASSERT_TRUE(added);
+  const std::string addedIdx = added->equip_change_add->equip->equip_idx;
+  EXPECT_TRUE(mentions(summon, addedIdx));
+  for (const auto& [idx, wearer] : before) EXPECT_FALSE(mentions(summon, idx)) << idx;
+
+  const std::string sale = written([&] { Ok(EquipItemSellReq{{unworn->first}}); });
+  EXPECT_THAT(sale, testing::HasSubstr(Format("\"Account#removed_equips\":[\"{0}\"]", unworn->first)));
+  for (const auto& [idx, wearer] : before) {
+    if (idx != unworn->first) EXPECT_FALSE(mentions(sale, idx)) << idx;
+  }
+  auto after = before;
+  after.erase(after.begin() + (unworn - before.begin()));
+  after.emplace_back(addedIdx, 0);
+  EXPECT_EQ(pieces(), after);
+
+  // The sale refused at its second piece, which is worn, leaves the first where it was.
+  const auto first = std::ranges::find(after, 0, [](const auto& piece) { return piece.second; });
+  ASSERT_NE(first, after.end());
+  EXPECT_EQ(Send(EquipItemSellReq{{first->first, worn->first}}).result, KTR_ITEM_ALREADY_EQUIP);
+  EXPECT_EQ(pieces(), after);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.EquipsInBag(); }),
+            std::ranges::count(after, 0, [](const auto& piece) { return piece.second; }));
+  // Read back from the journal, and again from the file that took it in.
+  for (int start = 0; start < 2; ++start) {
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(pieces(), after);
+  }
+}
+
 // A request is carried out once whatever repeats it: the same session after many other requests, a later session, or
 // the old session after a restart on a disk too full to take the journal's answers into their files. Another player
 // who names the id has it carried out for herself.

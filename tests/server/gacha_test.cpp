@@ -152,5 +152,31 @@ TEST_F(ServerGacha, EquipmentPullsPayTheirRowsPrice) {
             KTResult::BadParameter);
 }
 
+// A summon pays pieces into the bag, so it needs the room for every pull, as a compose or a purchase does; short of
+// it, nothing is charged.
+TEST_F(ServerGacha, AnEquipmentSummonNeedsRoomInTheBagForEachPull) {
+  const auto row = Tables().GachaEquip().Get(1);
+  ASSERT_GT(row->MultiCnt, 1);
+  const int pulls = row->MultiCnt + row->MultiBonusCnt;
+  const auto fillBagBut = [&](int free) {
+    Game().Edit([&](Call& call) {
+      const int slots = call.tables.InvenEquSlot()[call.user.equip_slot_id]->Slot;
+      for (int i = call.EquipsInBag(); i < slots - free; ++i) {
+        call.AddEquip(Share(EquipProto{.equip_id = call.ReadEquips().front()->equip_id, .equip_idx = call.NewIdx()}));
+      }
+    });
+  };
+  fillBagBut(pulls - 1);
+  SetDia(row->MultiCostVal);
+  EXPECT_EQ(Send(GachaEquipPickReq{.meta_id = row->Id, .pick_type = GachaPickType::MultiPick}).result,
+            KTResult::NeedEquipInvenSlot);
+  EXPECT_EQ(Dia(), row->MultiCostVal);
+  Game().Edit([](Call& call) { call.RemoveEquip(call.ReadEquips().back()->equip_idx); });
+  Ok(GachaEquipPickReq{.meta_id = row->Id, .pick_type = GachaPickType::MultiPick});
+  EXPECT_EQ(Dia(), 0);
+  EXPECT_EQ(Game().Read([](Call& call) { return call.EquipsInBag(); }),
+            Tables().InvenEquSlot()[Relogin()->user_info->equip_slot_id]->Slot);
+}
+
 }  // namespace
 }  // namespace kest::test

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "protocol/battle_guild/explore.h"
 #include "protocol/battle_guild/guild.h"
@@ -184,6 +185,29 @@ TEST_F(WorldPushes, TheCalendarsNoticesScrollAtTheirHourOnce) {
   // The festival's notice is old news a day after.
   TickAfter(2 * kSecondsPerDay);
   EXPECT_FALSE(Heard<NoticeNoti>(NOTICE_NOTI_ID));
+}
+
+// A tick writes only what she would miss were it lost: what it told her. Quiet ticks write nothing, so an idle hour
+// does not sync a line every second.
+TEST_F(WorldPushes, AQuietTickWritesNothing) {
+  const auto saved = [&] {
+    std::uintmax_t bytes = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder / "accounts")) bytes += file.file_size();
+    return bytes;
+  };
+  // The world's talk draws its seed once, in its first minute.
+  TickAfter(60);
+  int quiet = 0;
+  int written = 0;
+  for (int second = 0; second < 600; ++second) {
+    const std::uintmax_t before = saved();
+    TickAfter(1);
+    if (!pushes.empty()) continue;
+    ++quiet;
+    if (saved() != before) ++written;
+  }
+  EXPECT_GT(quiet, 500);
+  EXPECT_EQ(written, 0);
 }
 
 }  // namespace
