@@ -119,9 +119,6 @@ struct KeAccountData {
   Ref<HuntBattleStartRes> MainBattleRes;
   // The collection book's favourites while the player edits them. The book reads it, and tells its cards.
   List<int> DummyFavoriteList;
-  // The goods on show in a refreshing shop, or in the VIP shop, have passed their time and are asked for again.
-  bool IsRefreshShop = false;
-  bool IsRefreshVipShop = false;
   // A boss's first clear of the stage that asks for a store rating leaves the ask pending until a popup chain makes it.
   bool IsStoreReviewGuideOpen = false;
 };
