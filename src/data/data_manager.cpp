@@ -150,10 +150,6 @@ void KeDataManager::UpdateGoals(Ref<AchieveMissionProto> goals) {
   Events->MissionsChanged.OnNext();
 }
 
-void KeDataManager::SetPartyRaidMember(const List<Ref<PartyRaidWaitMemberProto>>& members) {
-  PartyRaidMemberList = WithoutNulls(members);
-}
-
 void KeDataManager::SetTooltipEquipData(Ref<KeEquipItemData> equip) {
   const auto& tables = KeTableManager::Instance();
   if (!equip || !IsKnownId(tables.ItemEquip(), equip->Id, "equipment")) return;

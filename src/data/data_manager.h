@@ -120,24 +120,8 @@ struct KeAccountData {
   Ref<TooltipItemEquipData> TooltipEquipData;
   // The idle hunt's running battle, stored by its loading; the battle windows and the fast battle read it.
   Ref<HuntBattleStartRes> MainBattleRes;
-  // What the player chose or started last, kept for the record. Nothing reads these back: the boss's party setting
-  // and battle, the raid's battle, the pull's results and the defense battle each get their own from their opener.
-  // The boss stage chosen last.
-  int m_iBossHuntId = 0;
-  // The party raid started last, and whether alone.
-  bool m_isAlone = false;
-  int m_iPartyRaidId = 0;
-  // The members of the room the party raid was started from.
-  List<Ref<PartyRaidWaitMemberProto>> PartyRaidMemberList = nullptr;
-  // The pull made last; a refused one is none.
-  Ref<KeGachaPickData> LastPickGachaData;
-  // The battle set of the defense stage started last.
-  int DefenseWarBtlSetId = 0;
   // The collection book's favourites while the player edits them. The book reads it, and tells its cards.
   List<int> DummyFavoriteList;
-  // The goods on show in a refreshing shop, or in the VIP shop, have passed their time and are asked for again.
-  bool IsRefreshShop = false;
-  bool IsRefreshVipShop = false;
   // A boss's first clear of the stage that asks for a store rating leaves the ask pending until a popup chain makes it.
   bool IsStoreReviewGuideOpen = false;
 };
@@ -219,7 +203,6 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   static int ClearHuntID();
   // Keeps the idle hunt's battle in play; one on another hunting ground raises Events->HuntGroundChanged.
   void SetMainBattle(Ref<HuntBattleStartRes> res);
-  bool IsBossStage() const { return IsBossStage(m_iBossHuntId); }
   static bool IsBossStage(int huntId);
   void SetBattleStatistic(Ref<HuntStatisticsProto> statistics);
 
@@ -246,7 +229,6 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   void OnAchieveMissionInfo(Ref<AchieveMissionInfoRes> res);
   // The achievements and missions of an answer; without any, still tells that the goals moved.
   void UpdateGoals(Ref<AchieveMissionProto> goals);
-  void SetPartyRaidMember(const List<Ref<PartyRaidWaitMemberProto>>& members);
   void SetTooltipEquipData(Ref<KeEquipItemData> equip);
 
   // Where the features listen. It outlives every login.

@@ -156,8 +156,6 @@ TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {
   // The clip ends by itself, then the window's one gem opens by itself too.
   WaitUntil([] { return Reward() && Reward()->IsAllowedBackNavigation(); }, "the rewards", 30);
   EXPECT_EQ(Reward()->PendingGems(), 0);
-  ASSERT_TRUE(Data().LastPickGachaData);
-  EXPECT_EQ(Data().LastPickGachaData->id, kRegular);
   // Nothing is left to skip behind the results.
   EXPECT_FALSE(Visible("BtnSkip"));
 
@@ -256,7 +254,6 @@ TEST_F(GachaMain, ARefusedPickIsNotOneToRepeat) {
   Tap("BtnPickLeft/BtnPick");
   Tap("Buy");
   Tap("OnBtnOk");
-  EXPECT_FALSE(Data().LastPickGachaData);
   EXPECT_FALSE(Ui().UIRootGacha()->IsActive());
   Pull("BtnPickCenter");
   EXPECT_EQ(Hooks().Count<GachaRegularPickReq>(), 2);

@@ -142,7 +142,7 @@ TEST_F(Login, LeavesNothingOfTheLastAccountButWhatTheTitleSet) {
   data.UpdateGuildSchedule(Share(GuildInfoRes{.guild_raid_end_at = 99}));
   data.EventMainData->Update({MakeRef<EventMainDataProto>(), MakeRef<EventMainDataProto>()});
   data.SetClearRelationStory(1);
-  data.m_iBossHuntId = 4;
+  data.ShopRefresh->SetDue(EShopRefreshType::VIP, true);
   data.StatisticsGold.Set(9);
 
   data.OnUnloadGame();
@@ -154,7 +154,7 @@ TEST_F(Login, LeavesNothingOfTheLastAccountButWhatTheTitleSet) {
   EXPECT_TRUE(data.EventMainData->Items.empty());
   EXPECT_TRUE(data.Material->Items.empty());
   EXPECT_FALSE(data.IsClearRelationStory(1));
-  EXPECT_EQ(data.m_iBossHuntId, 0);
+  EXPECT_FALSE(data.ShopRefresh->IsDue(EShopRefreshType::VIP));
   EXPECT_EQ(data.StatisticsGold.Value(), 0);
   EXPECT_EQ(data.SubChars.Count(), 2);
   EXPECT_EQ(data.SelectedServerIdx(), 3);

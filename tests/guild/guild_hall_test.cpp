@@ -596,7 +596,7 @@ TEST_F(GuildHall, TheGuildShopsGoodsFallDueAtTheirTurn) {
   const DateTime turn = KeShopRefreshTimes::NextGoodsTurn(*row, now.AddSeconds(1));
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - now).TotalSeconds() + 2);
   WaitUntil([&] { return Hooks().Count("ShopRefreshInfoReq") == asked + 1; }, "the goods asked for again");
-  WaitUntil([] { return !Ui().FindByClass<KeUIGuildShop>()->IsRefreshGuildShop; }, "the new goods");
+  WaitForAnswers();
   const int renewals = Hooks().Count("ShopRefreshRenewReq");
   Tap("m_goNewFreeRefresh");
   WaitUntil([&] { return Hooks().Count("ShopRefreshRenewReq") == renewals + 1; }, "the renewal");

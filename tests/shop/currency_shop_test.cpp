@@ -3,6 +3,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/items/stackable_data.h"
+#include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
@@ -20,6 +21,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/client/table_manager.h"
 #include "ui/utils/items.h"
+#include "ui/utils/new_marks.h"
 
 namespace kest {
 namespace {
@@ -60,37 +62,49 @@ class RefreshClock : public test::WindowTest {
 
 // Every refreshing shop keeps its goods by one clock: drawn goods are not due; at their turn they are marked due and
 // asked for again, but not at every tick; while due, the notice refuses and its OK runs the shop's own way out; goods
-// drawn anew clear the mark.
+// drawn anew clear the mark. A shop whose mark the lobby reads keeps it in the player's data, under its own name alone.
 TEST_F(RefreshClock, MarksTheGoodsDueAtTheirTurnAndRefusesUntilNewOnesCome) {
   KeTableShopRefreshData shop;
   shop.BaseTimeHour = 5;
   shop.RefreshTurnMinute = 360;
-  bool mark = true;
-  KeRefreshShopClock clock{[&]() -> bool& { return mark; }};
-  const auto drawn = [&] {
-    clock.Drawn(Share(ShopRefreshProto{.refresh_at = static_cast<std::int64_t>(Clock::UtcSeconds())}));
+  KeRefreshShopClock own;
+  KeRefreshShopClock kept{EShopRefreshType::VIP};
+  const auto keptMarks = [&] {
+    std::vector<bool> marks;
+    for (const auto line : {EShopRefreshType::GENERAL, EShopRefreshType::PVP, EShopRefreshType::VIP})
+      marks.push_back(data.ShopRefresh->IsDue(line));
+    return marks;
   };
-  drawn();
-  EXPECT_FALSE(mark);
-  EXPECT_FALSE(clock.Watch(shop));
-  int wayOut = 0;
-  EXPECT_FALSE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
+  for (KeRefreshShopClock* clock : {&own, &kept}) {
+    SCOPED_TRACE(clock == &kept ? "kept in the data" : "kept by the clock");
+    const bool isKept = clock == &kept;
+    const auto drawn = [&] {
+      clock->Drawn(Share(ShopRefreshProto{.refresh_at = static_cast<std::int64_t>(Clock::UtcSeconds())}));
+    };
+    drawn();
+    EXPECT_FALSE(clock->IsDue());
+    EXPECT_FALSE(clock->Watch(shop));
+    int wayOut = 0;
+    EXPECT_FALSE(clock->RefuseWhileDue(2000384, [&] { ++wayOut; }));
 
-  const DateTime turn = KeShopRefreshTimes::GoodsDueAt(shop, clock.DrawnAt());
-  Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - clock.DrawnAt()).TotalSeconds() + 1);
-  EXPECT_TRUE(clock.Watch(shop));
-  EXPECT_TRUE(mark);
-  EXPECT_FALSE(clock.Watch(shop)) << "asked again at once";
-  EXPECT_TRUE(mark);
+    const DateTime turn = KeShopRefreshTimes::GoodsDueAt(shop, clock->DrawnAt());
+    Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - clock->DrawnAt()).TotalSeconds() + 1);
+    EXPECT_TRUE(clock->Watch(shop));
+    EXPECT_TRUE(clock->IsDue());
+    EXPECT_FALSE(clock->Watch(shop)) << "asked again at once";
+    EXPECT_TRUE(clock->IsDue());
+    EXPECT_EQ(keptMarks(), (std::vector{false, false, isKept}));
 
-  EXPECT_TRUE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
-  Tap("OnBtnOk");
-  WaitUntil([&] { return wayOut == 1; }, "the shop's way out");
+    EXPECT_TRUE(clock->RefuseWhileDue(2000384, [&] { ++wayOut; }));
+    Tap("OnBtnOk");
+    WaitUntil([&] { return wayOut == 1; }, "the shop's way out");
 
-  drawn();
-  EXPECT_FALSE(mark);
-  EXPECT_FALSE(clock.RefuseWhileDue(2000384, [&] { ++wayOut; }));
-  EXPECT_EQ(wayOut, 1);
+    drawn();
+    EXPECT_FALSE(clock->IsDue());
+    EXPECT_FALSE(clock->RefuseWhileDue(2000384, [&] { ++wayOut; }));
+    EXPECT_EQ(wayOut, 1);
+    EXPECT_EQ(keptMarks(), (std::vector{false, false, false}));
+  }
 }
 
 class ShopCell : public test::WindowTest {
@@ -241,6 +255,36 @@ TEST_F(CurrencyShop, GoodsSellOutRenewFreeThenForDiamondsAndTurnOverOnTheServers
   WaitUntil([&] { return Goods(EShopRefreshType::GENERAL).clock.DrawnAt() > drawnAt; }, "the new goods");
   for (const auto& goods : Goods(EShopRefreshType::GENERAL).goods) EXPECT_EQ(goods->buy_cnt, 0);
   EXPECT_THAT(Texts(), Not(Contains(Format("1/{0}", buyMax))));
+}
+
+// The two tabs turn over at their own times: goods that the general tab draws leave the arena's stale goods due, so
+// they are still refused and the lobby still marks the shop.
+TEST_F(CurrencyShop, OneTabsNewGoodsLeaveTheOtherTabsDue) {
+  Tap("OnBtnShop");
+  Choose(EShopRefreshType::GENERAL, CostType::Gold);
+  Tap("m_tgPvpShop");
+  Choose(EShopRefreshType::PVP, CostType::Material);
+  Tap("m_tgGernalShop");
+  WaitForAnswers();
+
+  // Past both turns: the arena's goods are found due while its tab is hidden, then the general tab's clock asks for
+  // its own again.
+  const auto rowOf = [](EShopType tab) {
+    return *KeTableManager::Instance().ShopRefresh().Find([tab](const auto& row) { return row->ShopTab == tab; });
+  };
+  const DateTime drawnAt = Goods(EShopRefreshType::GENERAL).clock.DrawnAt();
+  const DateTime turn =
+      std::max(KeShopRefreshTimes::GoodsDueAt(rowOf(EShopType::GENERAL), drawnAt),
+               KeShopRefreshTimes::GoodsDueAt(rowOf(EShopType::PVP), Goods(EShopRefreshType::PVP).clock.DrawnAt()));
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + (turn - KeTime::NowOnServerTimeZone()).TotalSeconds() + 1);
+  Shop()->ShopInfo(EShopRefreshType::PVP).clock.Watch(rowOf(EShopType::PVP));
+  WaitUntil([&] { return Goods(EShopRefreshType::GENERAL).clock.DrawnAt() > drawnAt; }, "the general tab's new goods");
+  WaitForAnswers();
+
+  EXPECT_FALSE(Goods(EShopRefreshType::GENERAL).clock.IsDue());
+  EXPECT_TRUE(Goods(EShopRefreshType::PVP).clock.IsDue());
+  EXPECT_TRUE(Data().ShopRefresh->IsDue(EShopRefreshType::PVP));
+  EXPECT_TRUE(KeUIUtils::IsNewGenaralShop());
 }
 
 TEST_F(CurrencyShop, TheArenaTabPaysInArenaPointsAndTheGearBookOpens) {

@@ -369,7 +369,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   auto& api = KTApiServer::Instance();
   const GachaPickType pickType = pick.pickType;
   const int id = pick.id;
-  const auto made = [&pick] { return kest::Data().LastPickGachaData = Share(pick); };
+  const auto made = [&pick] { return Share(pick); };
   switch (pick.gachaType) {
     case GachaType::GachaRegular: {
       const auto [result, res, context] =

@@ -265,7 +265,6 @@ void KeUIDefensePartySetting::FindBtlSet() {
     const auto set = tables.BtlSet()[id];
     if (set && std::ranges::equal(set->Char, enemies)) m_iBtlSetId = id;
   }
-  KeDataManager::Instance().DefenseWarBtlSetId = m_iBtlSetId;
 }
 
 Task<> KeUIDefensePartySetting::DefenseStart(List<int> slots) {

@@ -51,9 +51,6 @@ class KeUIDefenseShop : public KeUIWindow {
   // The box instead of a request while the goods on show are due to be replaced.
   bool RefuseWhileDue(int text) const;
 
-  // The goods on show have reached their turn or a new shop day: they and their count are being asked for again.
-  bool IsRefreshDefenseShop = false;
-
  private:
   void OnStart() override;
   void OnSetupView() override;
@@ -67,7 +64,8 @@ class KeUIDefenseShop : public KeUIWindow {
   void OnBtnEquipBook();
 
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock{[this]() -> bool& { return IsRefreshDefenseShop; }};
+  // Its due mark: the goods on show have reached their turn or a new shop day, and are being asked for again.
+  KeRefreshShopClock clock;
   KeRefreshShopBar bar{KeRefreshShops::Defense};
   RoutineHandle CoDefenseRefresh;
   Handle<KeUISDefenseShop> m_UIDefenseShop;

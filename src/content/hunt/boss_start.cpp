@@ -42,7 +42,6 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
 
 void CheckBossParty(Handle<KeUIWindow> opener, int huntId) {
   auto& data = KeDataManager::Instance();
-  data.m_iBossHuntId = huntId;
   if (data.SubChars.empty()) return void(FightAsync(opener, huntId, {data.MainChar->CharId}, false));
   constexpr char kPartySetting[] = "Battle/BossBattle_PartySetting";
   if (!KeUIUtils::RequireScreen(kPartySetting)) return;

@@ -5,8 +5,8 @@
 
 namespace kest {
 
-// Opens the party setting for the boss of `huntId` above `opener`, and records the choice in
-// KeDataManager::m_iBossHuntId. A player without sub-characters fights at once, with the main character.
+// Opens the party setting for the boss of `huntId` above `opener`. A player without sub-characters fights at once, with
+// the main character.
 void CheckBossParty(Handle<KeUIWindow> opener, int huntId);
 
 // Asks for the fight, applies what it brings, and replaces the party setting with the battle. Empty slots are left out.

@@ -222,7 +222,6 @@ Task<> KeUIMainBattle::HuntRewardAsync() {
 void KeUIMainBattle::OnBtnTryBoss(int iHuntId) {
   const bool isRetry = iHuntId != 0 && Data().User->ClearHuntId.Value() >= iHuntId;
   const int huntId = iHuntId != 0 ? iHuntId : KeDataManager::ClearHuntID();
-  Data().m_iBossHuntId = huntId;
   const auto stage = Tables().Hunt()[huntId];
   if (!stage) return;
   if (!isRetry || !stage->BossRetry || KeUIUtils::ReqCheckUserBossTicket()) return PartyCheck(huntId);

@@ -189,9 +189,6 @@ Routine KeUIPartyRaidMatching::CoFxMatching() {
 }
 
 Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
-  auto& data = KeDataManager::Instance();
-  data.m_isAlone = false;
-  data.m_iPartyRaidId = m_TablePartyRaid->Id;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, PartyRaidBattleStartReq{.meta_id = m_TablePartyRaid->Id});
   if (result != KTResult::KTR_SUCCESS) {
@@ -202,6 +199,7 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
     co_return CloseAndLeave();
   }
   m_bStarted = true;
+  auto& data = KeDataManager::Instance();
   // The server has charged and paid, so the answer counts whether or not the room is still shown.
   const auto changes = KeUserDataChangeset::New(res->item_change_list)
                            ->Add(res->guild_change_list)
@@ -222,7 +220,6 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
       battle->SetRaidBattleResult(res, nullptr, changes);
     }
   }
-  data.SetPartyRaidMember(m_PartyRaidMember);
   data.SetBattleResult(res);
 }
 

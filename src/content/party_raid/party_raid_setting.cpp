@@ -62,7 +62,6 @@ void KeUIPartyRaidSetting::OnSetupView() {
 
 Task<> KeUIPartyRaidSetting::PartyRaidBattleInfoAsync() {
   const int raidId = m_tablePartyRaid->Id;
-  KeDataManager::Instance().m_iPartyRaidId = raidId;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, PartyRaidBattleInfoReq{.meta_id = raidId});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
@@ -142,14 +141,12 @@ void KeUIPartyRaidSetting::PartyRaidStart(bool bIsSolo) {
 }
 
 Task<> KeUIPartyRaidSetting::PartyRaidSoloBattleStartReqAsync(List<int> slots) {
-  auto& data = KeDataManager::Instance();
-  data.m_isAlone = true;
-  data.m_iPartyRaidId = m_tablePartyRaid->Id;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, PartyRaidSoloBattleStartReq{.meta_id = m_tablePartyRaid->Id,
                                         .char_id_list = slots.Where([](int charId) { return charId > 0; })});
   if (context.IsValid()) m_btnParty->SetInteractable(true);
   if (result != KTResult::KTR_SUCCESS) co_return;
+  auto& data = KeDataManager::Instance();
   // Applied even when the window has closed: the server has charged and paid.
   const auto changes = KeUserDataChangeset::New(res->item_change_list)
                            ->Add(res->guild_change_list)

@@ -72,6 +72,14 @@ List<Ref<KeTableShopRefreshResourceData>> KeShopRefresh::GetRefreshResourceDataL
   return rows;
 }
 
+void KeShopRefresh::SetDue(EShopRefreshType shop, bool isDue) {
+  if (isDue) {
+    due.insert(shop);
+  } else {
+    due.erase(shop);
+  }
+}
+
 Ref<ShopTriggerProto> KeShopTrigger::Get(int id) const {
   return FindBy(ShopTriggerUserDataList, &ShopTriggerProto::meta_id, id);
 }

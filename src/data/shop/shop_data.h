@@ -1,9 +1,12 @@
 #pragma once
 
+#include <set>
+
 #include "protocol/fwd.h"
 #include "protocol/shop_event/paid_shop.h"
 #include "protocol/shop_event/pass.h"
 #include "protocol/shop_event/vip.h"
+#include "tables/catalogue/kinds.h"
 
 namespace kest {
 
@@ -38,6 +41,15 @@ class KeShopRefresh {
   // The rows of a refreshing shop's goods, in the order of display. Goods that the table lacks are left out.
   static List<Ref<KeTableShopRefreshResourceData>> GetRefreshResourceDataList(
       const List<Ref<ShopRefreshResourceProto>>& goods);
+
+  // Whether the goods a shop showed last have passed their time, for the shops whose marks the lobby reads after
+  // their windows have closed: the currency shop's general and arena tabs and the VIP shop. Each shop's clock writes
+  // its own alone, so one shop's fresh goods never clear another's mark.
+  bool IsDue(EShopRefreshType shop) const { return due.contains(shop); }
+  void SetDue(EShopRefreshType shop, bool isDue);
+
+ private:
+  std::set<EShopRefreshType> due;
 };
 
 // The offers that battles raise for a limited time. One is presented at a time.

@@ -79,9 +79,7 @@ class KeUIGuildShop : public KeUIWindow {
   void OnBtnRefresh();
   void OnClickShortCut();
 
-  // The list has reached a refresh time since it was loaded: buying and renewing send her back to the hall. Its clock
-  // sets and clears it.
-  bool IsRefreshGuildShop = false;
+  // While the list has reached a refresh time since it was loaded, buying and renewing send her back to the hall.
   bool RefuseWhileDue(int text) const;
 
  protected:
@@ -112,7 +110,7 @@ class KeUIGuildShop : public KeUIWindow {
   Handle<Node> m_imgShopTab;
   Handle<Node> m_imgGiftTab;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock{[this]() -> bool& { return IsRefreshGuildShop; }};
+  KeRefreshShopClock clock;
   KeRefreshShopBar bar{KeRefreshShops::Guild};
   RoutineHandle CoGuildRefresh;
   bool isGuildDia = false;

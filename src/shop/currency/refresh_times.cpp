@@ -5,6 +5,7 @@
 
 #include "core/time/time.h"
 #include "data/data_manager.h"
+#include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/scene/node.h"
 #include "protocol/shop_event/shop_refresh.h"
@@ -79,8 +80,20 @@ void KeRefreshShopClock::Drawn(const Ref<ShopRefreshProto>& info) {
 
 bool KeRefreshShopClock::Watch(const KeTableShopRefreshData& shop) {
   if (KeTime::NowOnServerTimeZone() < KeShopRefreshTimes::GoodsDueAt(shop, drawnAt)) return false;
-  mark() = true;
+  SetDue(true);
   return dueCheck.ShouldAsk();
+}
+
+bool KeRefreshShopClock::IsDue() const {
+  return keptAs ? KeDataManager::Instance().ShopRefresh->IsDue(*keptAs) : isDue;
+}
+
+void KeRefreshShopClock::SetDue(bool due) {
+  if (keptAs) {
+    KeDataManager::Instance().ShopRefresh->SetDue(*keptAs, due);
+  } else {
+    isDue = due;
+  }
 }
 
 bool KeRefreshShopClock::RefuseWhileDue(int text, std::function<void()> afterOk) const {

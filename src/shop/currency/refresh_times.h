@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/time/due_check.h"
@@ -39,9 +40,12 @@ std::string RenewalNote(EShopRefreshType shop, EShopType tab);
 // then nothing is bought or renewed. The client never guesses the count.
 class KeRefreshShopClock {
  public:
-  // Where the shop keeps its due mark: the player's data for the currency and VIP shops, whose lobby marks read it
-  // after the window has closed, or the window itself.
-  explicit KeRefreshShopClock(std::function<bool&()> mark) : mark(std::move(mark)) {}
+  // The shop keeps its due mark here, for nothing reads it once the window has closed.
+  KeRefreshShopClock() = default;
+  // The shop keeps its due mark in the player's data, where the lobby's marks read it after the window has closed.
+  explicit KeRefreshShopClock(EShopRefreshType keptAs) : keptAs(keptAs) {}
+  KeRefreshShopClock(const KeRefreshShopClock&) = delete;
+  KeRefreshShopClock& operator=(const KeRefreshShopClock&) = delete;
 
   // The goods of an answer: drawn when its `refresh_info` says, or now when it says nothing. They are not due.
   void Drawn(const Ref<ShopRefreshProto>& info);
@@ -49,14 +53,17 @@ class KeRefreshShopClock {
   // Marks the goods due once their turn or a new shop day has come since; true when the shop should ask the server
   // for them now, which is not more often than every few seconds.
   bool Watch(const KeTableShopRefreshData& shop);
-  bool IsDue() const { return mark(); }
+  bool IsDue() const;
   // A shop set up anew starts without the mark.
-  void ClearDue() { mark() = false; }
+  void ClearDue() { SetDue(false); }
   // While due, the notice says why nothing is done; its OK runs the shop's own way out, if it has one.
   bool RefuseWhileDue(int text, std::function<void()> afterOk = nullptr) const;
 
  private:
-  std::function<bool&()> mark;
+  void SetDue(bool due);
+
+  std::optional<EShopRefreshType> keptAs;
+  bool isDue = false;
   DateTime drawnAt;
   KeDueCheck dueCheck;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/data_manager.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
@@ -20,11 +19,13 @@ class KeUISShopPvp;
 class KeUISShopRefresh;
 class Toggle;
 
-// The goods that the server drew for one refreshing tab, as last received, and their clock. The general and arena
-// tabs share one due mark in the player's data.
+// The goods that the server drew for one refreshing tab, as last received, and their clock. Each tab's due mark is
+// its own, kept in the player's data for the lobby's mark.
 struct KeRefreshShopList {
+  explicit KeRefreshShopList(EShopRefreshType line) : clock(line) {}
+
   List<Ref<ShopRefreshResourceProto>> goods;
-  KeRefreshShopClock clock{[]() -> bool& { return KeDataManager::Instance().IsRefreshShop; }};
+  KeRefreshShopClock clock;
 };
 
 // The shop for in-game currencies ("Shop/Shop_Main"). It owns the goods of its refreshing tabs and runs their
@@ -104,8 +105,8 @@ class KeUIShopMain : public KeUIWindow {
 
   EShopType eShopType = EShopType::GENERAL;
   int shortcutItemId = 0;
-  KeRefreshShopList m_ListGeneralShopInfo;
-  KeRefreshShopList m_ListPvpShopInfo;
+  KeRefreshShopList m_ListGeneralShopInfo{EShopRefreshType::GENERAL};
+  KeRefreshShopList m_ListPvpShopInfo{EShopRefreshType::PVP};
   RoutineHandle CoGeneralRefresh;
   RoutineHandle CoPvplRefresh;
 };

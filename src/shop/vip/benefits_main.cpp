@@ -43,6 +43,7 @@
 #include "ui/utils/balance.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/new_marks.h"
 #include "ui/utils/screen_rules.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -336,7 +337,7 @@ void KeUIBenefitsMain::SetTab() {
   if (CurTab == EBenefitTab::Fund) m_uisFund->SetFund();
   if (CurTab == EBenefitTab::VipShop) m_uisVipShop->SetVipShop();
   if (CurTab == EBenefitTab::ExpShop) m_uisExpShop->SetView();
-  newVipShop->SetActive(Data().IsRefreshVipShop);
+  newVipShop->SetActive(KeUIUtils::IsNewVipShop());
 }
 
 // A tab above the player's VIP level says which level opens it.

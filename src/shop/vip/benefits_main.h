@@ -1,7 +1,6 @@
 #pragma once
 
 #include "assets/asset.h"
-#include "data/data_manager.h"
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
@@ -86,7 +85,7 @@ class KeUISVipShop : public Component {
   Handle<Text> m_txFreeRefreshTimer;
   Handle<Node> m_goRefreshTime;
   List<Ref<ShopRefreshResourceProto>> m_ListShopInfo;
-  KeRefreshShopClock clock{[]() -> bool& { return KeDataManager::Instance().IsRefreshVipShop; }};
+  KeRefreshShopClock clock{EShopRefreshType::VIP};
   KeRefreshShopBar bar{KeRefreshShops::Vip};
 };
 

@@ -181,12 +181,14 @@ bool KeUIUtils::IsNewBenefit() { return Data().NewMark->IsShopVipFund.Value(); }
 
 bool KeUIUtils::IsNewGenaralShop() {
   const DateTime openedAt = KePlayerPrefs::GetDateTime(KeDefine::PrefKey_GenaralShopOpenAt);
-  return openedAt.DayOfYear() != KeTime::NowOnServerTimeZone().DayOfYear() || Data().IsRefreshShop;
+  const KeShopRefresh& shops = *Data().ShopRefresh;
+  return openedAt.DayOfYear() != KeTime::NowOnServerTimeZone().DayOfYear() || shops.IsDue(EShopRefreshType::GENERAL) ||
+         shops.IsDue(EShopRefreshType::PVP);
 }
 
 bool KeUIUtils::IsNewPackageShop() { return Data().User->DailyGiftAt.Value() < KeTime::NowOnBaseTimeZone().Date(); }
 
-bool KeUIUtils::IsNewVipShop() { return Data().IsRefreshVipShop; }
+bool KeUIUtils::IsNewVipShop() { return Data().ShopRefresh->IsDue(EShopRefreshType::VIP); }
 
 bool KeUIUtils::IsNewBattlePass() {
   const auto pass = Tables().Pass().Find(&IsRunning);

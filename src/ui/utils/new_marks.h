@@ -33,8 +33,10 @@ bool IsNewAcademy();
 bool IsNewRewardAlba();
 
 bool IsNewBenefit();
+// Not opened today, or the goods of either refreshing tab are due.
 bool IsNewGenaralShop();
 bool IsNewPackageShop();
+// The goods on show are due.
 bool IsNewVipShop();
 bool IsNewBattlePass();
 

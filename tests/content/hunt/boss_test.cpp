@@ -132,9 +132,6 @@ TEST_F(Boss, ALevelReachedInAFightCutShortIsCelebratedOnceAtTheNextLogin) {
 TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {
   HuntAfter(4);
   Tap("OnBtnTryBoss");
-  Wait("Com_PartySetting_Enemy");
-  // Whatever was chosen elsewhere since, the fight is the one its party setting asked for.
-  Data().m_iBossHuntId = 1;
   StartFight();
   EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->try_hunt_id, 5);
   const Handle<Node> title = Visible("BossBattle_Main/StageName");
@@ -255,8 +252,8 @@ TEST_F(Boss, TheListUnfoldsAGroundAndTriesItsBoss) {
   EXPECT_FALSE(Visible("Hunt_Hunt"));
   Tap("Clover Meadow");
   Tap("OnBtnHuntBoss");
-  Wait("OnBtnBattleStart");
-  EXPECT_EQ(Data().m_iBossHuntId, 1);
+  StartFight();
+  EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->try_hunt_id, 1);
 }
 
 TEST_F(Boss, TheMapFollowsADragToItsEdgeAndOpensOnlyThePresentGround) {
@@ -277,8 +274,8 @@ TEST_F(Boss, TheMapFollowsADragToItsEdgeAndOpensOnlyThePresentGround) {
   EXPECT_NEAR(CenterOf("2-3").x, 360, 1);
 
   Tap("OnClickBossSpot");
-  Wait("OnBtnBattleStart");
-  EXPECT_EQ(Data().m_iBossHuntId, 7);
+  StartFight();
+  EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->try_hunt_id, 7);
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ TEST_F(PartyRaidPartners, NeighboursFillTheRoomAndThePartyFightsForATicket) {
   EXPECT_EQ(Hooks().Count<PartyRaidBattleStartReq>(), 1);
   EXPECT_EQ(Hooks().Count<PartyRaidLeaveReq>(), 0);
   EXPECT_FALSE(Ui().FindByClass<KeUIPartyRaidSetting>());
-  ASSERT_EQ(Data().PartyRaidMemberList.Count(), 3);
-  EXPECT_EQ(Data().PartyRaidMemberList[0]->user_idx, Data().User->UserIdx);
+  const auto& members = Ui().FindByClass<KeUIPartyRaidBattle>()->PartyMembers();
+  ASSERT_EQ(members.Count(), 3);
+  EXPECT_EQ(members[0]->user_idx, Data().User->UserIdx);
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
 
   Wait("PopUp_PartyRaid_Result", kLongestFight);
