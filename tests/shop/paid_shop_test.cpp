@@ -184,14 +184,17 @@ TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
   Tap("OnBtnOk");
   EXPECT_EQ(Mails(), mails);
 
+  const std::string remainingBefore = Visible("m_txExpRemaining")->Get<Text>()->PlainText();
   Buy(Outcome::Succeed);
   WaitForText("Purchase complete");
   Tap("OnBtnOk");
   EXPECT_EQ(Mails(), mails + 1);
-  // Whichever product was tapped, the experience is that row's.
+  // Whichever product was tapped, the experience is that row's, and the level on show has it already.
   const auto row = KeTableManager::Instance().ShopDia().Find(
       [&](const auto& each) { return ServerVipExp() == vipExp + each->VipExp; });
   ASSERT_TRUE(row);
+  WaitUntil([&] { return Visible("m_txExpRemaining")->Get<Text>()->PlainText() != remainingBefore; },
+            "the store's VIP level to follow the purchase");
 
   // The diamonds wait in the mailbox across a restart.
   Restart();

@@ -6,6 +6,7 @@
 #include "data/shop/package_data.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
+#include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
@@ -55,6 +56,12 @@ bool KeUIShopPayMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); 
 
 void KeUIShopPayMain::OnSetupView() {
   m_iMaxVipLv = Tables().Vip().Count();
+  // A purchase's VIP experience is hers as the store settles it: the level on show follows.
+  const auto drawLevel = [this](auto) {
+    DrawVipLevel(m_txExpRemaining, m_SliderExp, m_goStartVip, m_goNextVip, m_iMaxVipLv);
+  };
+  SubscribeUntilUnload(Data().User->VipExp, drawLevel);
+  SubscribeUntilUnload(Data().User->VipLv, drawLevel);
   m_goFooterRoom->SetActive(FooterMenuEnabled());
   m_go3rdShopBtn->SetActive(KeConfigManager::Current().Use3rdShop);
   const bool hasOffer = Data().ShopTrigger->IsEnableShopTrigger();
