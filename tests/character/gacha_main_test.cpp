@@ -381,14 +381,30 @@ TEST_F(GachaMain, ARefusedSummonLeavesThePiecesAndAWayOut) {
   EXPECT_FALSE(Reward());
 }
 
-// Without a period it goes once bought; the next list leaves it out.
+// Without a period it goes once bought. Its page stays, sold out and with its mark lit, while the screen is open; the
+// next opening leaves it out.
 TEST_F(GachaMain, AOneTimeGachaIsBoughtOnce) {
   const int once = KeTableManager::Instance().GachaOnce().Get(0)->Id;
+  const List<Info> offered = Gacha()->GachaInfos();
   Pull("BtnPickOnce");
   EXPECT_EQ(Hooks().Last<GachaOncePickReq>()->meta_id, once);
   EXPECT_FALSE(Visible("BtnPickAgain"));
   CloseRewards();
+  WaitForText("Sold out");
+  EXPECT_EQ(Gacha()->GachaInfos(), offered);
+  EXPECT_TRUE(Visible("Marks/Mark1/Select"));
+  Tap("ArrowRight");
+  Wait("Marks/Mark2/Select");
+  Tap("ArrowLeft");
+  Wait("Marks/Mark1/Select");
+  WaitForText("Sold out");
+
+  Back();
+  Tap("OnBtnGacha");
+  WaitUntil([&] { return Gacha() && Gacha()->GachaInfos().Count() == offered.Count() - 1; }, "the list without it");
   EXPECT_FALSE(Gacha()->GachaInfos().Contains(Info{GachaType::GachaOnce, once}));
+  Wait("Marks/Mark1/Select");
+  EXPECT_FALSE(Visible("Marks/Mark" + std::to_string(offered.Count())));
 }
 
 TEST_F(GachaMain, TheAdvertGachaPaysAfterTheAdvertAndThenWaits) {

@@ -10,7 +10,10 @@
 #include "server/handlers/event_dungeon_state.h"
 #include "server/server_rules/events.h"
 #include "support/expected_errors.h"
+#include "support/frames.h"
 #include "support/game_test.h"
+#include "support/new_player.h"
+#include "title/tutorial/tutorial_manager.h"
 
 namespace kest::test {
 namespace {
@@ -185,6 +188,68 @@ TEST_F(EventStoryVoices, AFailedDownloadSaysSoAndPlaysNothing) {
   Tap("Popup_StorySound_Downloader/No");
   Wait("OnBtn_Skip");
 }
+
+// A new player comes to the festival's chapters after the opening stories and the tour have had the story window.
+class EventStoryNewPlayer : public NewPlayer, public testing::WithParamInterface<bool> {
+ protected:
+  void OpenChaptersWithTheFirstStageCleared() {
+    StartPlaying();
+    WaitUntil([] { return !KeTutorialManager::Instance().IsPlaying(); }, "the tour's end");
+    Edit([](server::Call& call) {
+      auto& dungeon = call.State<server::EventDungeonState>();
+      dungeon = {.round_start = server::EventRoundStart(call)};
+      dungeon.groups.push_back(Share(EventDungeonGrpProto{.dungeon_id = kMeadow, .complete_step = 1}));
+    });
+    Tap("OnBtnHome");
+    Tap("OnBtnSelectConfirm");
+    Tap("OnBtnEventDungeon");
+    TryTap("NotToday");
+    Tap("OnBtnReplay");
+    Wait("EventStoryMode_Main/Chapter1/m_goOpen");
+  }
+
+  // Waits until the line is written out and asks for a touch, reads it a while, and taps it on; `twice` taps the same
+  // spot again a frame later, over whatever is there by then.
+  void ReadLine(bool twice) {
+    Wait("Story_Main/Touch");
+    Step(1);
+    const Vec2 spot = CenterOf("Story_Main/TouchArea");
+    for (int tap = 0; tap < (twice ? 2 : 1); ++tap) {
+      PointerDown(spot);
+      PointerUp();
+      RunFrames(1);
+    }
+  }
+};
+
+// With a hasty second tap, the first lands on a line and the second a frame later, on the next line or, at the end,
+// on the chapters below.
+TEST_P(EventStoryNewPlayer, TheRewardComesOnceTheLastLineIsRead) {
+  const bool hasty = GetParam();
+  OpenChaptersWithTheFirstStageCleared();
+  const int diamonds = Data().User->DiaTotal.Value();
+  Tap("Chapter1");
+  ReadLine(hasty);
+  Linger(1);
+  ASSERT_TRUE(Ui().FindByClass<KeUIStoryMain>()) << "the chapter has a second line";
+  EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 0);
+  EXPECT_FALSE(Visible("StoryMode_Rwd"));
+  EXPECT_FALSE(Visible("Chapter1/m_goClearMark"));
+
+  ReadLine(hasty);
+  Wait("StoryMode_Rwd");
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
+  Tap("OnBtnConfirm");
+  Wait("Chapter1/m_goClearMark");
+  Linger(1);
+  EXPECT_FALSE(Ui().FindByClass<KeUIStoryMain>());
+  EXPECT_FALSE(Visible("StoryMode_Rwd"));
+  EXPECT_EQ(Hooks().Count(EventStoryRewardReq::kName), 1);
+  EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EventStoryNewPlayer, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AHastySecondTap" : "ATapALine"; });
 
 }  // namespace
 }  // namespace kest::test

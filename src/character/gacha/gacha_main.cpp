@@ -114,10 +114,14 @@ Task<> KeUIGachaMain::GachaListAsync() {
   UpdateNavigator();
 }
 
-void KeUIGachaMain::SetGachaInfoList() {
+// A one-time gacha bought while it is shown keeps its page, and so its mark, until the screen opens again: it is the
+// page the player is looking at, now sold out.
+void KeUIGachaMain::SetGachaInfoList(bool keepShown) {
+  const GachaInfo shown{selectedGachaType, selectedGachaID};
   gachaInfoList.clear();
   for (const auto& row : Tables().GachaOnce()) {
-    if (IsOnceOffered(*row)) gachaInfoList.push_back({GachaType::GachaOnce, row->Id});
+    const GachaInfo once{GachaType::GachaOnce, row->Id};
+    if (IsOnceOffered(*row) || (keepShown && once == shown)) gachaInfoList.push_back(once);
   }
   for (const auto& row : Tables().GachaAd()) {
     if (row->Use > 0) gachaInfoList.push_back({GachaType::GachaAd, row->Id});
@@ -250,7 +254,7 @@ void KeUIGachaMain::Refresh() {
     GachaListAsync();
     return;
   }
-  SetGachaInfoList();
+  SetGachaInfoList(true);
   UpdateGacha();
 }
 

@@ -53,7 +53,7 @@ class KeUIGachaMain : public KeUIMain {
 
  private:
   Task<> GachaListAsync();
-  void SetGachaInfoList();
+  void SetGachaInfoList(bool keepShown = false);
   void InitSelectedGachaInfo(GachaType type, int id);
   void UpdateGacha();
   void UpdateGachaInfo(GachaType type, int id, Handle<KeUISGachaItem> banner);
