@@ -52,19 +52,20 @@ Task<> ShowKeptPull(Handle<KeUIWindow> lobby, KTKeptRequest kept) {
 
 }  // namespace
 
-Task<> ShowKeptPulls(Handle<KeUIWindow> lobby) {
+// All are asked for at once, so that the lobby shown again meanwhile finds each on its way and asks for none twice.
+void ShowKeptPulls(Handle<KeUIWindow> lobby) {
   for (KTKeptRequest& kept : KTApiServer::Instance().KeptRequests()) {
     const std::string& name = kept.name;
     if (name == GachaRegularPickReq::kName) {
-      co_await ShowKeptPull<GachaRegularPickReq>(lobby, std::move(kept));
+      ShowKeptPull<GachaRegularPickReq>(lobby, std::move(kept));
     } else if (name == GachaEventPickReq::kName) {
-      co_await ShowKeptPull<GachaEventPickReq>(lobby, std::move(kept));
+      ShowKeptPull<GachaEventPickReq>(lobby, std::move(kept));
     } else if (name == GachaOncePickReq::kName) {
-      co_await ShowKeptPull<GachaOncePickReq>(lobby, std::move(kept));
+      ShowKeptPull<GachaOncePickReq>(lobby, std::move(kept));
     } else if (name == GachaEquipPickReq::kName) {
-      co_await ShowKeptPull<GachaEquipPickReq>(lobby, std::move(kept));
+      ShowKeptPull<GachaEquipPickReq>(lobby, std::move(kept));
     } else if (name == GachaAdPickReq::kName) {
-      co_await ShowKeptPull<GachaAdPickReq>(lobby, std::move(kept));
+      ShowKeptPull<GachaAdPickReq>(lobby, std::move(kept));
     }
   }
 }

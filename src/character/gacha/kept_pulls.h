@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/async/task.h"
 #include "engine/scene/object.h"
 
 namespace kest {
@@ -10,6 +9,6 @@ class KeUIWindow;
 // Tells what the pulls gave whose answers a game that ended first never showed: the server repeats each answer, and
 // the reward popup lists it above `lobby`. What they gave came with the login, so nothing is applied again. A pull
 // that never reached the server is not made.
-Task<> ShowKeptPulls(Handle<KeUIWindow> lobby);
+void ShowKeptPulls(Handle<KeUIWindow> lobby);
 
 }  // namespace kest
