@@ -72,7 +72,8 @@ Game::Game(const KeTableReader& readTable, GameOptions options)
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
 }
 
-Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId) {
+Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId,
+                    bool isRepeatOnly) {
   const records::RecordInfo* info = ProtocolCatalog().Find(request);
   if (!info || !info->response) return {KTResult::KTR_INVALID_PACKET_DATA};
   if (!IsReplayable(request, requestId)) requestId = {};
@@ -81,6 +82,8 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     const std::lock_guard lock(mutex_);
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
+    // The client asks so at a start, for what a game that ended may have sent: only the player carries a request out.
+    if (isRepeatOnly) return Answer{KTResult::BadTransactionId};
     Answer answer;
     if (!requestId.empty()) inHand_ = {session, std::string(requestId), std::string(request)};
     try {

@@ -37,8 +37,10 @@ class Game {
   // `session` is the client's cookie, which a LoginReq replaces. `requestId`, when the client sends one, stays the same
   // when it sends the request again after losing the answer: the repeat gets the answer already given, and nothing is
   // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
-  // restart or a crash too.
-  Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {});
+  // restart or a crash too. `isRepeatOnly` asks for that answer alone: a request not answered before is refused, and
+  // not carried out.
+  Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {},
+                bool isRepeatOnly = false);
   // The store's word that the player of this session paid for a product. False when the session is unknown or a
   // newer login has displaced it.
   bool SettlePurchase(const std::string& session, const StorePurchase& purchase);

@@ -24,6 +24,7 @@ constexpr const char* kJsonType = "application/json; charset=UTF-8";
 constexpr const char* kBytesType = "application/octet-stream";
 constexpr const char* kResultHeader = "Kest-Result";
 constexpr const char* kRequestIdHeader = "Kest-Request-Id";
+constexpr const char* kRepeatOnlyHeader = "Kest-Repeat-Only";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
 constexpr std::size_t kAssetPiece = 64 << 10;
@@ -191,8 +192,8 @@ void LocalServer::HearChat(const Request& request, const std::string& body, Resp
 void LocalServer::ServeApi(const Request& request, const std::string& body, Response& response) {
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  const Answer answer =
-      game.Handle(request.matches[1].str(), body, session, request.get_header_value(kRequestIdHeader));
+  const Answer answer = game.Handle(request.matches[1].str(), body, session, request.get_header_value(kRequestIdHeader),
+                                    request.has_header(kRepeatOnlyHeader));
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));

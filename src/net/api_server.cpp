@@ -18,6 +18,7 @@
 #include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/io/preferences.h"
+#include "engine/json/value.h"
 #include "engine/records/codec.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
@@ -52,18 +53,58 @@ constexpr std::size_t kLongestBody = 32 << 20;
 
 constexpr std::size_t kRequestIdBytes = 16;
 
+// One file to each, named by its id.
+std::filesystem::path KeptFolder() { return DataFolder() / "kept_requests"; }
+std::filesystem::path KeptFile(std::string_view id) { return KeptFolder() / Format("{0}.json", id); }
+
+// Before its first post, and on the disk, since the game may end the moment it is posted. Without room for it, the
+// request still goes: only what a later start could tell of it is lost.
+void KeepOnDevice(std::string_view name, const std::string& id, const std::string& body) {
+  json::Value kept = json::Object();
+  kept.Set("request", name);
+  kept.Set("id", id);
+  kept.Set("body", body);
+  try {
+    WriteFileSynced(KeptFile(id), kept.ToJson());
+  } catch (const IoError& error) {
+    KeDebug::LogWarning(Format("{0} is not kept: {1}", name, error.what()), KTApiServer::Tag);
+  }
+}
+
+void DropKept(std::string_view id) {
+  std::error_code ignored;
+  std::filesystem::remove(KeptFile(id), ignored);
+}
+
+std::optional<KTKeptRequest> ReadKept(const std::filesystem::path& file) {
+  try {
+    const json::Value kept = json::Parse(ReadFile(file));
+    KTKeptRequest request{kept["request"].AsString(), kept["id"].AsString(), kept["body"].AsString()};
+    if (!request.name.empty() && !request.id.empty() && file.filename() == KeptFile(request.id).filename())
+      return request;
+  } catch (const std::exception& error) {
+    KeDebug::LogWarning(Format("{0} cannot be read: {1}", file.filename().string(), error.what()), KTApiServer::Tag);
+  }
+  // Nothing can be asked of the server for it.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  return std::nullopt;
+}
+
 // An answer that never comes would hold every request behind it, so the exchange is given up as a network error.
-HttpRequest MakeHttpRequest(std::string_view name, const std::string& id, const std::string& body) {
-  return {.url = Format("{0}/{1}", KTApiServer::GetServerHost(), name),
-          .method = "POST",
-          .headers = {{"Content-Type", "application/json; charset=UTF-8"},
-                      {"Kest-Client-Revision", KeConfigManager::Current().Revision},
-                      {"Kest-Asset-Build-No", ToString(KeDataManager::Instance().AssetBundleNo)},
-                      {"Kest-Meta-Bundle-Version", ToString(KeTableStreamVersion::Instance().Version())},
-                      {std::string(KTApiServer::RequestIdHeader), id}},
-          .body = body,
-          .maxBodySize = kLongestBody,
-          .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)};
+HttpRequest MakeHttpRequest(std::string_view name, const std::string& id, const std::string& body, bool repeatOnly) {
+  HttpRequest request{.url = Format("{0}/{1}", KTApiServer::GetServerHost(), name),
+                      .method = "POST",
+                      .headers = {{"Content-Type", "application/json; charset=UTF-8"},
+                                  {"Kest-Client-Revision", KeConfigManager::Current().Revision},
+                                  {"Kest-Asset-Build-No", ToString(KeDataManager::Instance().AssetBundleNo)},
+                                  {"Kest-Meta-Bundle-Version", ToString(KeTableStreamVersion::Instance().Version())},
+                                  {std::string(KTApiServer::RequestIdHeader), id}},
+                      .body = body,
+                      .maxBodySize = kLongestBody,
+                      .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)};
+  if (repeatOnly) request.headers.emplace_back(KTApiServer::RepeatOnlyHeader, "1");
+  return request;
 }
 
 // KTR_DEFAULT when the reply has no usable result.
@@ -131,7 +172,16 @@ void KTApiServer::Update() {
 
 Task<KTApiServer::AnyReply> KTApiServer::Enqueue(std::string_view name, const records::RecordInfo& requestInfo,
                                                  const void* request, const records::RecordInfo& responseInfo,
-                                                 bool skipFallbackErrorPopup, CancellationToken token) {
+                                                 bool skipFallbackErrorPopup, CancellationToken token,
+                                                 Keeping keeping) {
+  return EnqueueBody(name, records::Encode(requestInfo, request), responseInfo, skipFallbackErrorPopup,
+                     std::move(token), keeping, {});
+}
+
+Task<KTApiServer::AnyReply> KTApiServer::EnqueueBody(std::string_view name, std::string body,
+                                                     const records::RecordInfo& responseInfo,
+                                                     bool skipFallbackErrorPopup, CancellationToken token,
+                                                     Keeping keeping, std::string id) {
   const auto isSameRequest = [&](const Message& other) { return other.name == name && !other.token.IsCancelled(); };
   if (std::ranges::any_of(pendings, isSameRequest)) {
     const bool refused = KTNetworkMessageChecker::IsPreventedToSendRedundantly(name);
@@ -140,10 +190,12 @@ Task<KTApiServer::AnyReply> KTApiServer::Enqueue(std::string_view name, const re
     if (refused) throw Cancelled();
   }
 
+  if (id.empty()) id = ToHex(SecureRandomBytes(kRequestIdBytes));
+  if (keeping == Keeping::Kept) KeepOnDevice(name, id, body);
   const Task<AnyReply> reply =
       pendings
-          .emplace_back(name, ToHex(SecureRandomBytes(kRequestIdBytes)), records::Encode(requestInfo, request),
-                        &responseInfo, skipFallbackErrorPopup, CancellationToken::Linked(token, cts.Token()))
+          .emplace_back(name, std::move(id), std::move(body), &responseInfo, skipFallbackErrorPopup,
+                        CancellationToken::Linked(token, cts.Token()), CompletionSource<AnyReply>(), keeping)
           .promise.GetTask();
   WaitInfo.Push(name);
   KeBreadcrumbManager::Instance().DropTimed(BreadcrumbKey::NetMessageReq, Format("KT_PROTO.{0}", name));
@@ -167,7 +219,8 @@ Task<> KTApiServer::PostRequestMessage() {
   std::string url;
   HttpResponse reply;
   try {
-    HttpRequest request = MakeHttpRequest(name, pendings.front().id, pendings.front().body);
+    const Message& message = pendings.front();
+    HttpRequest request = MakeHttpRequest(name, message.id, message.body, message.keeping == Keeping::Repeat);
     url = request.url;
     kest::LogInfo(Format("[Api] Sending {0}", name));
     // Only the session's end aborts the exchange: the server may already have acted, so the next request must wait.
@@ -200,7 +253,9 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
     response = records::AnyRecord::New(*message.responseInfo);
     if (result == KTResult::KTR_SUCCESS) result = KTResult::KTR_INVALID_PACKET_DATA;
   }
+  // The caller has applied the answer by the time this returns, so a kept request has served its turn.
   message.promise.SetResult(AnyReply{result, response});
+  if (message.keeping != Keeping::No) DropKept(message.id);
   isSending = false;
   WaitInfo.Pull(message.name);
 
@@ -213,6 +268,19 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
                                             Format("KT_PROTO.{0}({1})", message.name, result));
 }
 
+std::vector<KTKeptRequest> KTApiServer::KeptRequests() const {
+  std::vector<KTKeptRequest> kept;
+  for (const std::filesystem::path& file : ListFiles(KeptFolder())) {
+    std::optional<KTKeptRequest> request = ReadKept(file);
+    if (!request) continue;
+    const bool isOnItsWay = std::ranges::any_of(
+        pendings, [&](const Message& message) { return message.id == request->id && !message.token.IsCancelled(); });
+    if (!isOnItsWay) kept.push_back(*std::move(request));
+  }
+  return kept;
+}
+
+// A kept request stays kept: the server may have acted on it, and the next start asks.
 void KTApiServer::CancelHead() {
   const Message message = std::move(pendings.front());
   pendings.pop_front();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,13 @@ struct KTNoWindow {
 };
 inline constexpr KTNoWindow kNoWindow{};
 
+// A request that the game kept on the device while it waited for the answer, left there by a game that ended first.
+struct KTKeptRequest {
+  std::string name;
+  std::string id;
+  std::string body;
+};
+
 // Every kind of request that the linked code sends through KTApiServer: each one that a call of Send is compiled for.
 const std::vector<const records::RecordInfo*>& SendableRequests();
 namespace detail {
@@ -65,6 +73,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   static constexpr float ResendWaitTimeInSec = 2;
   // Names the request on each post of it; a server that does not know it takes no notice.
   static constexpr std::string_view RequestIdHeader = "Kest-Request-Id";
+  // Asks only for the answer already given to the request of that id, never to carry it out.
+  static constexpr std::string_view RepeatOnlyHeader = "Kest-Repeat-Only";
 
   template <records::Request Request, class Response = typename Request::Response>
   Task<KTReply<Response>> Send(KTNoWindow, Request request, bool skipFallbackErrorPopup = false,
@@ -87,6 +97,30 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   auto Send(const Source& sourceWindow, Request request, bool skipFallbackErrorPopup = false,
             CancellationToken token = {}) {
     return Send(sourceWindow.window, std::move(request), skipFallbackErrorPopup, std::move(token));
+  }
+  // As Send, for a request whose answer the player must see even if the game ends before it comes: the request is kept
+  // on the device from before its first post until its answer has been handed over, and a later start asks for that
+  // answer again (KeptRequests, Repeat).
+  template <records::Request Request, class Response = typename Request::Response>
+  Task<KTWindowReply<Response>> SendKept(Handle<KeUIWindow> sourceWindow, Request request) {
+    static_cast<void>(detail::kSendable<Request>);
+    const auto [result, response] =
+        co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, false, {}, Keeping::Kept);
+    co_return {result, response.template As<Response>(), {sourceWindow}};
+  }
+  // Those that a game which ended meanwhile kept, but none that is on its way now.
+  std::vector<KTKeptRequest> KeptRequests() const;
+  // Asks again, under its own id, for the answer given to a kept request of this kind, which is dropped once this one
+  // is answered. The server only repeats: one that it never received gets a failure, and is not carried out without the
+  // player. No failure is shown.
+  template <records::Request Request, class Response = typename Request::Response>
+  Task<KTWindowReply<Response>> Repeat(Handle<KeUIWindow> sourceWindow, KTKeptRequest kept) {
+    static_cast<void>(detail::kSendable<Request>);
+    if (kept.name != Request::kName)
+      throw std::invalid_argument("a kept " + kept.name + " repeated as another request");
+    const auto [result, response] =
+        co_await EnqueueBody(Request::kName, std::move(kept.body), Response::kInfo, true, {}, Keeping::Repeat, kept.id);
+    co_return {result, response.template As<Response>(), {sourceWindow}};
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>
@@ -113,6 +147,7 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     KTResult result;
     records::AnyRecord response;
   };
+  enum class Keeping { No, Kept, Repeat };
   struct Message {
     std::string_view name;
     // The same on every post, so that a server which has already acted on it answers as it did.
@@ -122,11 +157,16 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     bool skipFallbackErrorPopup;
     CancellationToken token;
     CompletionSource<AnyReply> promise;
+    Keeping keeping = Keeping::No;
   };
 
   void Update() override;
   Task<AnyReply> Enqueue(std::string_view name, const records::RecordInfo& requestInfo, const void* request,
-                         const records::RecordInfo& responseInfo, bool skipFallbackErrorPopup, CancellationToken token);
+                         const records::RecordInfo& responseInfo, bool skipFallbackErrorPopup, CancellationToken token,
+                         Keeping keeping = Keeping::No);
+  // A new id when none is given.
+  Task<AnyReply> EnqueueBody(std::string_view name, std::string body, const records::RecordInfo& responseInfo,
+                             bool skipFallbackErrorPopup, CancellationToken token, Keeping keeping, std::string id);
   void TryPostRequestMessage();
   Task<> PostRequestMessage();
   void Complete(KTResult result, const HttpResponse& reply);

@@ -216,6 +216,37 @@ TEST_F(Api, ASoftRestartDoesNotWaitForTheOldReply) {
   EXPECT_FALSE(Client().WaitInfo.ShouldBlockInput());
 }
 
+// A kept request lies on the device from before its post until its caller has taken the answer. A restart that cuts it
+// short leaves it there, and its repeat asks under its own id for that answer alone, and drops it once answered.
+TEST_F(Api, AKeptRequestLastsUntilItsAnswerIsTaken) {
+  server.Script("/api/MailRewardReq", {Held(), Answer("KTR_SUCCESS")});
+  const auto cut = Client().SendKept(Handle<KeUIWindow>(), MailRewardReq{.mail_idx_list = {"a"}});
+  WaitUntil([&] { return Paths().size() == 1; });
+  EXPECT_TRUE(Client().KeptRequests().empty()) << "one on its way was offered for a repeat";
+  Client().OnUnloadGame();
+  EXPECT_THROW(Await(cut), Cancelled);
+
+  const std::vector<KTKeptRequest> kept = Client().KeptRequests();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].name, "MailRewardReq");
+  EXPECT_EQ(kept[0].body, R"({"mail_idx_list":["a"]})");
+  EXPECT_EQ(kept[0].id, RequestIds("/api/MailRewardReq").at(0));
+  const auto repeat = Client().Repeat<MailRewardReq>(Handle<KeUIWindow>(), kept[0]);
+  repeat.WhenDone([] { EXPECT_EQ(Client().KeptRequests().size(), 1u) << "dropped before its caller had the answer"; });
+  EXPECT_EQ(Await(repeat).result, KTR_SUCCESS);
+  const auto asked = server.Requests().back();
+  EXPECT_EQ(asked.body, kept[0].body);
+  EXPECT_EQ(asked.Header("Kest-Request-Id"), kept[0].id);
+  EXPECT_EQ(asked.Header("Kest-Repeat-Only"), "1");
+  EXPECT_TRUE(Client().KeptRequests().empty());
+
+  // Answered, even with a refusal, it has served its turn.
+  server.On("/api/MailRewardReq", Answer("BadParameter"));
+  EXPECT_EQ(Await(Client().SendKept(Handle<KeUIWindow>(), MailRewardReq{})).result, BadParameter);
+  EXPECT_FALSE(server.Requests().back().Header("Kest-Repeat-Only"));
+  EXPECT_TRUE(Client().KeptRequests().empty());
+}
+
 TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed) {
   AddTemplate("UI/Test/Sender", R"(<Node script="KeUIWindow"/>)");
   const Handle<KeUIWindow> window = Ui().OpenPopup("Test/Sender");

@@ -352,5 +352,34 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
   EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-3").result, KTR_SUCCESS);
 }
 
+// A game that starts again asks for the answers it never saw, and only the player's own tap carries a request out: a
+// repeat alone of one never received is refused and changes nothing, on any session, after a restart too.
+TEST_F(ServerGame, ARepeatAloneNeverCarriesARequestOut) {
+  LogInDemo();
+  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
+  const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
+  const std::string claim = records::Encode(MailRewardReq{{mail}});
+  const auto repeat = [&](std::string_view id) { return Game().Handle("MailRewardReq", claim, session, id, true); };
+  const std::string before = account();
+
+  EXPECT_EQ(repeat("claim-1").result, BadTransactionId);
+  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, {}, true).result, BadTransactionId);
+  EXPECT_EQ(account(), before);
+
+  const Answer first = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  ASSERT_EQ(first.result, KTR_SUCCESS);
+  const std::string paid = account();
+  for (const bool isRestarted : {false, true}) {
+    SCOPED_TRACE(isRestarted ? "after a restart" : "on a later session");
+    if (isRestarted) Start(true);
+    LogInDemo();
+    const Answer repeated = repeat("claim-1");
+    EXPECT_EQ(repeated.result, KTR_SUCCESS);
+    EXPECT_EQ(repeated.body, first.body);
+    EXPECT_EQ(repeat("claim-2").result, BadTransactionId);
+    EXPECT_EQ(account(), paid);
+  }
+}
+
 }  // namespace
 }  // namespace kest::server

@@ -361,7 +361,8 @@ void KeUISGachaBtnPick::OnConfirmPick() {
 }
 
 // A pull that never happened is not one to repeat: only a success becomes the last pull, and the results get it
-// from here.
+// from here. The request is kept until its answer is shown, so that a game ended meanwhile tells at its next start what
+// the pull gave.
 Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   const Handle<KeUIWindow> source = GetNode()->GetInParents<KeUIWindow>();
   const auto redraw = RedrawGacha();
@@ -373,7 +374,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   switch (pick.gachaType) {
     case GachaType::GachaRegular: {
       const auto [result, res, context] =
-          co_await api.Send(source, GachaRegularPickReq{.meta_id = id, .pick_type = pickType});
+          co_await api.SendKept(source, GachaRegularPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
@@ -384,7 +385,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       const int perPick = gachaData ? gachaData->mileage : 0;
       const int before = gacha.GetUserGachaEventData(id)->mileage;
       const auto [result, res, context] =
-          co_await api.Send(source, GachaEventPickReq{.meta_id = id, .pick_type = pickType});
+          co_await api.SendKept(source, GachaEventPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       const int pulls = IsMulti(pickType) && gachaData ? gachaData->pickCount : 1;
       gacha.UpdateUserData(res->change_list);
@@ -395,7 +396,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
     }
     case GachaType::GachaOnce: {
       const auto [result, res, context] =
-          co_await api.Send(source, GachaOncePickReq{.meta_id = id, .pick_type = pickType});
+          co_await api.SendKept(source, GachaOncePickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
@@ -404,7 +405,7 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
     }
     case GachaType::GachaEquip: {
       const auto [result, res, context] =
-          co_await api.Send(source, GachaEquipPickReq{.meta_id = id, .pick_type = pickType});
+          co_await api.SendKept(source, GachaEquipPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},

@@ -391,7 +391,7 @@ void KeUISGachaCellAd::OnClickPick() {
 Task<> KeUISGachaCellAd::GachaStartAsync(int id) {
   const bool free = gachaData && !gachaData->AdView;
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), GachaAdPickReq{.meta_id = id});
+      co_await KTApiServer::Instance().SendKept(GetNode()->GetInParents<KeUIWindow>(), GachaAdPickReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().Gacha->UpdateUserData(res->change_list);
   const auto applied = KeUserDataChangeset::New(res->item_change_list)->Apply();

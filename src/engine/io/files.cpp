@@ -88,7 +88,17 @@ void CreateEmptyFile(const fs::path& path) {
   close(descriptor);
 }
 
-void WriteFile(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// A sync of the folder makes the new name last as well as the bytes.
+void SyncFolder(const fs::path& folder) {
+  const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  close(descriptor);
+}
+
+void Write(const fs::path& path, std::string_view bytes, bool isSynced) {
   static std::atomic<unsigned> writeCount;
   try {
     CreateFolders(path.parent_path());
@@ -104,14 +114,24 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     if (descriptor >= 0) close(descriptor);
     Fail("write", path, error);
   }
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  if (written && std::fclose(file.release()) == 0 && std::rename(draft.c_str(), path.c_str()) == 0) return;
+  const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) &&
+                       (!isSynced || (std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0));
+  if (written && std::fclose(file.release()) == 0 && std::rename(draft.c_str(), path.c_str()) == 0) {
+    if (isSynced) SyncFolder(path.parent_path());
+    return;
+  }
 
   const int error = errno;
   std::error_code ignored;
   fs::remove(draft, ignored);
   Fail("write", path, error);
 }
+
+}  // namespace
+
+void WriteFile(const fs::path& path, std::string_view bytes) { Write(path, bytes, false); }
+
+void WriteFileSynced(const fs::path& path, std::string_view bytes) { Write(path, bytes, true); }
 
 std::optional<std::string> TryReadFile(const fs::path& path) {
   try {

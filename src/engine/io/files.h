@@ -26,6 +26,8 @@ std::string ReadTextFile(const std::filesystem::path& path);
 // Creates the folder if need be. Readers see the old content or the new, never a part of it. What this program writes,
 // files and folders, is its user's alone.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// The same, and on the disk before it returns, so that it outlasts a crash of the system too.
+void WriteFileSynced(const std::filesystem::path& path, std::string_view bytes);
 // The folder and those above it that are missing, for the user alone.
 void CreateFolders(const std::filesystem::path& folder);
 // Creates the file empty for the user alone, or empties it and makes it hers.

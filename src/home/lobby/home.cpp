@@ -3,6 +3,7 @@
 #include "home/lobby/home.h"
 
 #include "assets/asset_manager.h"
+#include "character/gacha/kept_pulls.h"
 #include "character/interaction/char_interact_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/game_lifecycle_manager.h"
@@ -132,6 +133,8 @@ void KeUIHome::OnSetupView() {
   Ui().HeaderMenu()->UpdateBattlePoint();
   SetupSwipe();
   CheckMemorialDay();
+  // A summon that the game's end cut short is told of as the player comes back.
+  if (MayShowLoginPopups()) ShowKeptPulls(this);
   m_uiStarterMission->SetActive(!Data().User->StarterMissionComplete.Value());
   EnterHomeAsync();
   RefreshBadgeUI();
