@@ -1,6 +1,7 @@
 #include "title/title_process.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "assets/asset_manager.h"
@@ -232,7 +233,8 @@ Task<> KeTitleProcess::DownloadTableMetaNdata() {
     bundles.AssetUrl = Data().EntryMeta->GetAssetUrl();
     const std::uintmax_t bundleBytes = co_await bundles.BytesToDownloadAsync(lifetime);
     lifetime.ThrowIfCancelled();
-    TellNoRoom(NoRoom(noRoom->folder, noRoom->missing + bundleBytes));
+    const std::uintmax_t missing = std::min(noRoom->missing, UINTMAX_MAX - bundleBytes) + bundleBytes;
+    TellNoRoom(NoRoom(noRoom->folder, missing));
   }
   uiTitleMain->m_LoadingCircleGO->SetActive(false);
   if (!isCurrent) Fail(KeSystemResult::New(Json_DownloadFailed));

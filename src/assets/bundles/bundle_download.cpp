@@ -1,4 +1,6 @@
 // KeAssetBundleManager: the download at start-up.
+#include <cstdint>
+
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/downloader/file_downloader.h"
 #include "core/breadcrumb_manager.h"
@@ -54,9 +56,13 @@ bool HasChanged(const KeAssetBundleMeta& fresh, const KeAssetBundleMeta& current
   });
 }
 
+// Held at the largest number, so that a meta with absurd sizes cannot wrap round to a little.
 std::uintmax_t TotalSize(const List<FileEntry>& files) {
   std::uintmax_t total = 0;
-  for (const FileEntry& file : files) total += static_cast<std::uintmax_t>(std::max<std::int64_t>(file.Size, 0));
+  for (const FileEntry& file : files) {
+    const auto size = static_cast<std::uintmax_t>(std::max<std::int64_t>(file.Size, 0));
+    total = size > UINTMAX_MAX - total ? UINTMAX_MAX : total + size;
+  }
   return total;
 }
 
