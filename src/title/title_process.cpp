@@ -1,6 +1,8 @@
 #include "title/title_process.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "assets/asset_manager.h"
 #include "assets/bundles/asset_bundle_manager.h"
@@ -216,13 +218,23 @@ Task<> KeTitleProcess::DownloadTableMetaNdata() {
   uiTitleMain->m_LoadingCircleGO->SetActive(true);
   const KeTableStreamProcess sync(Data().EntryMeta->GetEntryUrl());
   bool isCurrent = false;
+  std::optional<NoRoom> noRoom;
   try {
     for (int attempt = 0; attempt < kTableSyncTries && !isCurrent; ++attempt) {
       isCurrent = co_await sync.RunAsync(attempt > 0);
       lifetime.ThrowIfCancelled();
     }
-  } catch (const NoRoom& noRoom) {
-    TellNoRoom(noRoom);
+  } catch (const NoRoom& tables) {
+    noRoom = tables;
+  }
+  if (noRoom) {
+    // She frees room once: the bundles to come after the login count as well, read off their meta now.
+    KeAssetBundleManager& bundles = KeAssetBundleManager::Instance();
+    bundles.AssetUrl = Data().EntryMeta->GetAssetUrl();
+    const std::uintmax_t bundleBytes = co_await bundles.BytesToDownloadAsync(lifetime);
+    lifetime.ThrowIfCancelled();
+    const std::uintmax_t missing = std::min(noRoom->missing, UINTMAX_MAX - bundleBytes) + bundleBytes;
+    TellNoRoom(NoRoom(noRoom->folder, missing));
   }
   uiTitleMain->m_LoadingCircleGO->SetActive(false);
   if (!isCurrent) Fail(KeSystemResult::New(Json_DownloadFailed));

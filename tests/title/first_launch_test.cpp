@@ -1,13 +1,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "assets/bundles/asset_bundle_manager.h"
+#include "core/config/entry_meta.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/files.h"
 #include "engine/resources/content.h"
+#include "engine/text/format.h"
+#include "support/frames.h"
 #include "support/game_test.h"
+#include "tables/client/store/table_stream_process.h"
 
 namespace kest {
 namespace {
@@ -60,6 +66,43 @@ TEST_F(FirstLaunch, OnAFullDiskSaysThereIsNoRoomAndWhatToFree) {
   EXPECT_TRUE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
   Linger(1);
   EXPECT_FALSE(Visible("Title_Main/Start"));
+}
+
+// How much more room a stage asks for, or 0 when it has enough.
+template <class T>
+std::uintmax_t MissingRoom(const Task<T>& stage) {
+  try {
+    test::Await(stage);
+  } catch (const NoRoom& noRoom) {
+    return noRoom.missing;
+  }
+  return 0;
+}
+
+// With room for neither the tables nor the bundles, the first box names what both need, so that she frees room once
+// rather than once for each.
+TEST_F(FirstLaunch, OnADiskWithRoomForNeitherTablesNorBundlesNamesTheWholeAtOnce) {
+  const RoomRestored restored;
+  SetRoomForTests(0);
+  Launch();
+  WaitForText("There is no room on the disk");
+
+  // Each stage on its own, on the same full disk.
+  KeAssetBundleManager::Instance().AssetUrl = Data().EntryMeta->GetAssetUrl();
+  const std::uintmax_t tables = MissingRoom(KeTableStreamProcess(Data().EntryMeta->GetEntryUrl()).RunAsync(false));
+  const std::uintmax_t bundles =
+      MissingRoom(KeAssetBundleManager::Instance().DownloadAndLoadAssetBundlesAsync({}, {}, {}));
+  ASSERT_GT(tables, 0);
+  ASSERT_GT(bundles, 0);
+  const double megabytes = std::ceil(static_cast<double>(tables + bundles) * 10 / (1 << 20)) / 10;
+  WaitForText(Format("Free at least {0:f1} MB", megabytes));
+  WaitForText(DataFolder().string());
+  EXPECT_TRUE(ListFilesRecursively(DataFolder() / "ServerTable").empty());
+  EXPECT_EQ(std::ranges::count_if(ListFiles(DataFolder() / Content::kBundleFolder),
+                                  [](const std::filesystem::path& file) { return file.extension() == ".ab"; }),
+            0);
+  Tap("Com_Msg_OkOnly/Ok");
+  WaitUntil(&MainLoop::IsQuitRequested, "the game to end");
 }
 
 // Room for the table bundle is not room for the tables it unpacks to: she hears so before any of them is written.

@@ -54,6 +54,10 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
   Task<bool> EnsureOnDemandAssetBundleIsLoadedAsync(CancellationToken cancellationToken, List<std::string> paths,
                                                     DownloadProgressHandler downloadProgressHandler = {});
 
+  // How much the start-up download would fetch, from the server's meta and without touching a file; 0 when the meta
+  // cannot be had.
+  Task<std::uintmax_t> BytesToDownloadAsync(CancellationToken cancellationToken);
+
   static bool IsFullBuiltinBuild();
   static std::filesystem::path GetBuiltinAssetPath(std::string_view pathToJoin = {});
   static std::filesystem::path GetLocalAssetPath(std::string_view pathToJoin = {});
@@ -113,7 +117,7 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
   static bool HasLocalCopy(const KeAssetBundleInfo& info);
   static List<FileDownloader::FileEntry> DecideDownloads(const KeAssetBundleMeta& remote,
                                                          const KeAssetBundleMeta& local,
-                                                         const KeAssetBundleMeta& builtin);
+                                                         const KeAssetBundleMeta& builtin, bool tidy);
 
   // on_demand_bundles.cpp
   const KeAssetBundleInfo* FindOnDemand(std::string_view bundleName) const;

@@ -1,4 +1,6 @@
 // KeAssetBundleManager: the download at start-up.
+#include <cstdint>
+
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/downloader/file_downloader.h"
 #include "core/breadcrumb_manager.h"
@@ -54,6 +56,16 @@ bool HasChanged(const KeAssetBundleMeta& fresh, const KeAssetBundleMeta& current
   });
 }
 
+// Held at the largest number, so that a meta with absurd sizes cannot wrap round to a little.
+std::uintmax_t TotalSize(const List<FileEntry>& files) {
+  std::uintmax_t total = 0;
+  for (const FileEntry& file : files) {
+    const auto size = static_cast<std::uintmax_t>(std::max<std::int64_t>(file.Size, 0));
+    total = size > UINTMAX_MAX - total ? UINTMAX_MAX : total + size;
+  }
+  return total;
+}
+
 // A full disk costs the copy, not the start: the game plays with what it has, and hears what it could not keep.
 void SaveLocally(std::string_view fileName, std::string_view text) {
   try {
@@ -93,7 +105,7 @@ Task<KeSystemResult> KeAssetBundleManager::LoadOrDownloadAssetBundlesAsync(
   const MetaPayload remote = co_await DownloadMetaFileAsync(cancellationToken, kMainBundles);
   if (!remote.Result.IsSuccess()) co_return remote.Result;
 
-  if (const List<FileEntry> files = DecideDownloads(remote.Meta, local, builtin); !files.empty()) {
+  if (const List<FileEntry> files = DecideDownloads(remote.Meta, local, builtin, true); !files.empty()) {
     const KeSystemResult updated =
         co_await UpdateBundlesAsync(cancellationToken, remote.Meta, files, downloadProgressHandler);
     if (!updated.IsSuccess()) co_return updated;
@@ -103,14 +115,24 @@ Task<KeSystemResult> KeAssetBundleManager::LoadOrDownloadAssetBundlesAsync(
   co_return co_await DownloadOndemandMetaFileAsync();
 }
 
+Task<std::uintmax_t> KeAssetBundleManager::BytesToDownloadAsync(CancellationToken cancellationToken) {
+  if (IsFullBuiltinBuild() || !KeConfigManager::Current().UseAssetBundle()) co_return 0;
+  const KeAssetBundleMeta builtin = co_await LoadMetaFromBuiltinAsync(EAssetBundleLoadType::BuiltinUpdatable);
+  const KeAssetBundleMeta local = LoadMetaFromLocal(kMainBundles, KeAssetBundleConfig::MetaFileName);
+  const MetaPayload remote = co_await DownloadMetaFileAsync(cancellationToken, kMainBundles);
+  // The download itself fails on a meta that cannot be had, and says why.
+  if (!remote.Result.IsSuccess()) co_return 0;
+  co_return TotalSize(DecideDownloads(remote.Meta, local, builtin, false));
+}
+
 bool KeAssetBundleManager::HasLocalCopy(const KeAssetBundleInfo& info) {
   std::error_code missing;
   return std::cmp_equal(std::filesystem::file_size(GetLocalAssetPath(info.filename), missing), info.size) && !missing;
 }
 
-// Also deletes the local files that the shipped copy has to stand in for.
+// When tidying, also deletes the local files that the shipped copy has to stand in for.
 List<FileEntry> KeAssetBundleManager::DecideDownloads(const KeAssetBundleMeta& remote, const KeAssetBundleMeta& local,
-                                                      const KeAssetBundleMeta& builtin) {
+                                                      const KeAssetBundleMeta& builtin, bool tidy) {
   enum Reason { New, Changed, ShippedOutdated, Damaged };
   std::multimap<Reason, FileEntry> wanted;
   const bool forceCrc = Preferences::GetInt(KeDefine::PrefKey_AssetDLForceCrc) > 0;
@@ -126,7 +148,7 @@ List<FileEntry> KeAssetBundleManager::DecideDownloads(const KeAssetBundleMeta& r
     } else if (downloaded && HasLocalCopy(info)) {
       continue;
     } else if (std::error_code ignored; shippedServes) {
-      std::filesystem::remove(GetLocalAssetPath(info.filename), ignored);
+      if (tidy) std::filesystem::remove(GetLocalAssetPath(info.filename), ignored);
     } else {
       want(downloaded ? Damaged : shipped ? ShippedOutdated : New);
     }
@@ -141,9 +163,7 @@ Task<KeSystemResult> KeAssetBundleManager::UpdateBundlesAsync(CancellationToken 
                                                               KeAssetBundleMeta remote, List<FileEntry> files,
                                                               DownloadProgressHandler downloadProgressHandler) {
   // Without room for them, the files would be fetched to no end, and the game could not start.
-  std::uintmax_t total = 0;
-  for (const FileEntry& file : files) total += static_cast<std::uintmax_t>(std::max<std::int64_t>(file.Size, 0));
-  RequireRoom(GetLocalAssetPath(), total);
+  RequireRoom(GetLocalAssetPath(), TotalSize(files));
   const bool accepted = !ShowDownloadNotice || co_await ShowDownloadNotice();
   if (cancellationToken.IsCancelled()) co_return Canceled();
   if (!accepted) co_return KeSystemResult::New(AssetBundle_DownloadRejected);
