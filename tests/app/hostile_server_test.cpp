@@ -299,7 +299,7 @@ void EndRaid(server::Call& call) {
   state.raid->end_at = call.now - 1;
 }
 void ShowRaidBanner() { KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, "A partner is waiting", 1); }
-void OfferTickets() { KeUISHuntBossTicketRefill::Show(KeUIManager::Instance().CurrentWindow(), nullptr); }
+void OfferTickets() { KeUISHuntBossTicketRefill::Show(nullptr, nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
   OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));
@@ -1093,7 +1093,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
-    const Handle<KeUIWindow> window = Ui().CurrentWindow();
+    const Handle<KeUIWindow> window = Ui().Windows().Find([](auto each) { return Ui().CurrentWindow() == each; });
     if (window && (window->OpenType == EUIOpenType::PopUp || (Data().User && window->OpenType == EUIOpenType::Body)) &&
         !IsInLobby())
       window->Close();

@@ -67,7 +67,7 @@ TEST_F(GameStates, TabsKeepTheirWindowsAndTheBackKeyGoesHome) {
   states.ChangeState(Quest);
   states.ChangeState(Home);
   Step(0.1);
-  EXPECT_EQ(Ui().CurrentWindow()->GetNode(), home);
+  EXPECT_EQ(Ui().CurrentWindow().GetNode(), home);
 
   Ui().OpenPopup("Test/Offer");
   Wait("Offer");

@@ -285,7 +285,7 @@ TEST_F(Lobby, TheHeaderCelebratesOnlyGainsThatAreSeen) {
   for (const int total : {2000, 3000}) {
     gold.Set(total);
     Step(3);
-    EXPECT_TRUE(Ui().Get("Com_Header")->GetNode()->Find("Bar/Purses/Gold/m_goGoldFx")->IsActive());
+    EXPECT_TRUE(Ui().Get("Com_Header").GetNode()->Find("Bar/Purses/Gold/m_goGoldFx")->IsActive());
   }
 
   Tap("m_toggleUI");
@@ -293,7 +293,7 @@ TEST_F(Lobby, TheHeaderCelebratesOnlyGainsThatAreSeen) {
   gold.Set(4000);
   Tap("m_toggleUI");
   EXPECT_THAT(Texts(), Contains("4,000"));
-  EXPECT_FALSE(Ui().Get("Com_Header")->GetNode()->Find("Bar/Purses/Gold/m_goGoldFx")->IsActive());
+  EXPECT_FALSE(Ui().Get("Com_Header").GetNode()->Find("Bar/Purses/Gold/m_goGoldFx")->IsActive());
 }
 
 TEST_F(Lobby, TheFooterMarksItsTabAFullBagAndABeginnersNextBoss) {

@@ -76,7 +76,7 @@ TEST_F(Mail, AnAnswerThatComesAfterTheWindowClosedIsStillApplied) {
   OpenMail();
   const Disposable held = Hooks().Hold<MailRewardReq>();
   Tap("OnBtnAllReward");
-  Ui().Get("Mail_Main")->Close();
+  Ui().Get("Mail_Main").Close();
   held.Dispose();
 
   Wait("Popup_Common_LineMsgItem");

@@ -477,9 +477,11 @@ TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
   EXPECT_EQ(Mails(), mails + 1);
 }
 
+// Opened over the shop it leads back to the shop's diamonds; opened anywhere else, it opens them.
 TEST_F(PaidShop, TheVipWindowPagesItsBenefitsWithinTheLevels) {
   const int levels = KeTableManager::Instance().Vip().Count();
   OpenDiamonds();
+  const Task<> shopClosed = Ui().FindByClass<KeUIShopPayMain>()->WaitForClose();
   Tap("VipBenefits");
   Wait("Popup_Vip_Main");
   const int level = Data().User->VipLv.Value();
@@ -498,6 +500,14 @@ TEST_F(PaidShop, TheVipWindowPagesItsBenefitsWithinTheLevels) {
   Tap("ToDiamonds");
   Wait("BuyDiamonds");
   EXPECT_FALSE(Visible("Popup_Vip_Main"));
+  EXPECT_FALSE(shopClosed.IsDone());
+
+  GoHome();
+  WaitUntil([] { return !Ui().WindowOf<KeUIShopPayMain>().IsOpened(); }, "the shop to close");
+  Ui().OpenPopup("Vip/Popup_Vip_Main");
+  Tap("ToDiamonds");
+  Wait("BuyDiamonds");
+  EXPECT_TRUE(Ui().WindowOf<KeUIShopPayMain>().IsOpened());
 }
 
 TEST_F(PaidShop, VipParcelsRaiseTheLevelAndTheCountStaysWithinWhatIsOwned) {

@@ -191,14 +191,15 @@ TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
     for (const Handle<KeUIWindow> window : Ui().Windows()) {
       ASSERT_TRUE(window->IsOpened() && !window->IsFreeInPool()) << step << window->Name();
       ASSERT_FALSE(window->FromPrevWindowToRoot().Contains(window)) << step;
-      if (const Handle<KeUIWindow> parent = window->PrevWindow()) {
+      const List<Handle<KeUIWindow>> above = window->FromPrevWindowToRoot();
+      ASSERT_TRUE(window->PrevWindow() == (above.empty() ? nullptr : above.front())) << step;
+      if (const Handle<KeUIWindow> parent = above.empty() ? nullptr : above.front()) {
         ASSERT_TRUE(parent->IsOpened()) << step << window->Name();
         ASSERT_EQ(std::ranges::count(parent->NextWindows(), window), 1) << step << window->Name();
       }
     }
-    for (const Handle<KeUIWindow> current : {Ui().CurrentWindow(), Ui().CurrentWindowInNotice()}) {
-      ASSERT_TRUE(!current || current->IsOpened()) << step;
-    }
+    ASSERT_TRUE(!Ui().CurrentWindow() || Ui().CurrentWindow().IsOpened()) << step;
+    ASSERT_TRUE(!Ui().CurrentWindowInNotice() || Ui().CurrentWindowInNotice()->IsOpened()) << step;
   }
 }
 

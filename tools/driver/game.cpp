@@ -56,11 +56,13 @@ void SettleInLobby(Driver& driver) {
     if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the lobby");
     driver.Step(0.1);
     const Handle<KeUIHome> home = KeUIHome::Existing();
-    const Handle<KeUIWindow> current = home ? KeUIManager::Instance().CurrentWindow() : nullptr;
+    const KeUIManager& ui = KeUIManager::Instance();
+    const Handle<KeUIWindow> current =
+        home ? ui.Windows().Find([&](auto window) { return ui.CurrentWindow() == window; }) : nullptr;
     const bool hasNotice = home && KeUIManager::Instance().WindowOf<KeUIRealTimeNotice>();
     if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.PressBack();
     OpenMemorialGift(driver);
-    clear = current.As<KeUIHome>() && home->HasChar() && AreRequestsAnswered() ? clear + 1 : 0;
+    clear = home && current == home && home->HasChar() && AreRequestsAnswered() ? clear + 1 : 0;
   }
 }
 

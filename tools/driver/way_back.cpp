@@ -26,7 +26,7 @@ bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::I
 
 bool IsInLobby() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  return ui && ui->CurrentWindow().As<KeUIHome>() && !ui->CurrentWindowInNotice();
+  return ui && ui->CurrentWindow() && ui->CurrentWindow() == ui->WindowOf<KeUIHome>() && !ui->CurrentWindowInNotice();
 }
 
 void FindWayToLobby(Driver& driver) {

@@ -27,7 +27,7 @@ Ref<KeTableGuildRaidData> RaidOf(const Ref<BattleStartProto>& record) {
 
 KEST_REGISTER(KeUIGuildRaidBattle, KeUIModeBattle) { KEST_FIELDS(m_txBossName, m_goSkipTimer); }
 
-Handle<KeUIGuildRaidBattle> KeUIGuildRaidBattle::Open(Handle<KeUIWindow> parent, Ref<BattleStartProto> record) {
+Handle<KeUIGuildRaidBattle> KeUIGuildRaidBattle::Open(KeUIWindowRef parent, Ref<BattleStartProto> record) {
   const auto window = KeUIManager::Instance().Open<KeUIGuildRaidBattle>(kPath, EUIOpenType::BattleLayer2, parent);
   if (!window) return nullptr;
   window->m_BattleManager->InitBattle(record);

@@ -15,7 +15,7 @@ class KeUIGuildRaidBattle : public KeUIModeBattle {
   static constexpr char kPath[] = "Guild/GuildRaid/GuildRaidBattle_Main";
 
   // Opens the window above `parent` in the battle layer, to play `record`.
-  static Handle<KeUIGuildRaidBattle> Open(Handle<KeUIWindow> parent, Ref<BattleStartProto> record);
+  static Handle<KeUIGuildRaidBattle> Open(KeUIWindowRef parent, Ref<BattleStartProto> record);
 
   void SetGuildRaidBattleResult(Ref<BattleStartProto> record, Ref<KeUserDataChangeset> changes);
   void LoadBackground() override;

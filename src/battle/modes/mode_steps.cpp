@@ -21,7 +21,7 @@ constexpr int kTextSkipNeedsVip = 2000270;
 
 Handle<KeUIBattle> OpenModeBattle(Handle<KeUIWindow> partySetting, std::string_view path,
                                   Ref<BattleStartProto> record) {
-  const Handle<KeUIWindow> parent = partySetting ? partySetting->PrevWindow() : nullptr;
+  const KeUIWindowRef parent = partySetting ? partySetting->PrevWindow() : KeUIWindowRef();
   if (partySetting) partySetting->Close();
   const auto battle = KeUIManager::Instance().Open<KeUIBattle>(path, EUIOpenType::BattleLayer2, parent);
   if (!battle) return battle;

@@ -275,11 +275,7 @@ void KeBattleStateInBattle::BattleMoveReturn() {
   actionActor->SetMoveToPlace();
 }
 
-// The hunt goes on behind the other battles, and must leave their popup alone.
-void KeBattleStateInBattle::RefreshBuffPopup() const {
-  const Handle<KeUIBuffStateInfo> popup = KeUIManager::Instance().FindByClass<KeUIBuffStateInfo>();
-  if (popup && popup->BattleManager == m_BattleManager) popup->UpdateInfoByTurn(m_iCurTurn);
-}
+void KeBattleStateInBattle::RefreshBuffPopup() const { Window().RedrawBuffPopup(m_iCurTurn); }
 
 void KeBattleStateInBattle::SetAttrInfo() const {
   KeUIBattle& window = Window();

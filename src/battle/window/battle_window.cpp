@@ -279,9 +279,14 @@ void KeUIBattle::OnBtnAttrInfo() {
 
 void KeUIBattle::OnBtnBuffInfo() {
   if (m_BattleManager->CurrentState() != EBattleState::InBattle) return;
-  if (const auto popup = KeUIManager::Instance().OpenNotice<KeUIBuffStateInfo>(KeDefine::UI_BATTLE_BUFFINFO)) {
-    popup->Init(m_BattleManager, currentTurn - 1);
-  }
+  buffPopup = KeUIManager::Instance().OpenNotice<KeUIBuffStateInfo>(KeDefine::UI_BATTLE_BUFFINFO);
+  if (buffPopup) buffPopup->Init(m_BattleManager, currentTurn - 1);
+}
+
+// The hunt goes on behind the other battles: the popup, pooled, may since show another battle's.
+void KeUIBattle::RedrawBuffPopup(int turn) const {
+  if (buffPopup && buffPopup->IsOpened() && buffPopup->BattleManager == m_BattleManager)
+    buffPopup->UpdateInfoByTurn(turn);
 }
 
 void KeUIModeBattle::OnStart() {

@@ -10,6 +10,7 @@ namespace kest {
 
 class KeBattleBackground;
 class KeUISBattleLog;
+class KeUIBuffStateInfo;
 class Text;
 
 // A window with a battlefield: the slots and their fighters, the background, the log and the buttons. Its template
@@ -23,6 +24,8 @@ class KeUIBattle : public KeUIWindow {
   void SetVisibility(bool bVisible) override;
   bool GetVisibility() const override;
   int BattleLayer() const { return GetNode()->Layer(); }
+  // The buff popup this battle opened, at a turn's end.
+  void RedrawBuffPopup(int turn) const;
 
   virtual void LoadBackground() {}
   virtual void LoadAllyActor();
@@ -134,6 +137,7 @@ class KeUIBattle : public KeUIWindow {
   Handle<KeBattleBackground> m_Background;
   int currentTurn = 0;
   Disposable hideCurTurn;
+  Handle<KeUIBuffStateInfo> buffPopup;
 };
 
 // The window of a battle that is fought once. Every opening starts afresh, and the back key leaves it alone.

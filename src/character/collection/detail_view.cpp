@@ -277,7 +277,7 @@ void KeUICharacterDetailViewMain::OnBtnJobTooltip(std::string anchorPath) {
 
 // The collection takes this window's place under its parent.
 void KeUICharacterDetailViewMain::OnBtnCollection() {
-  const Handle<KeUIWindow> parent = PrevWindow();
+  const KeUIWindowRef parent = PrevWindow();
   Close();
   const auto view = KeUIManager::Instance().OpenBody<KeUICharCollectionDetailViewMain>(
       KeDefine::UI_CHAR_COLLECTION_DETAIL_VIEW_MAIN, parent);

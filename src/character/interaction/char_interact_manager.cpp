@@ -37,7 +37,8 @@ constexpr Vec2 kBubblePosition{0, 220};
 
 bool IsHomeCurrent() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
-  return states && states->CurrentState() == EGameState::Home && KeUIManager::Instance().CurrentWindow().As<KeUIHome>();
+  return states && states->CurrentState() == EGameState::Home && KeUIManager::Instance().CurrentWindow() &&
+         KeUIManager::Instance().CurrentWindow() == KeUIManager::Instance().WindowOf<KeUIHome>();
 }
 
 Row PickAtRandom(const List<Row>& rows) { return rows.empty() ? nullptr : rows[Random::Range(0, rows.Count())]; }

@@ -30,7 +30,7 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
   if (isPartySetting) data.SetShopTriggerList(res->shop_trigger_change_list);
   if (isPartySetting && !context.IsValid()) co_return;
 
-  const Handle<KeUIWindow> parent = sender ? sender->PrevWindow() : nullptr;
+  const KeUIWindowRef parent = sender ? sender->PrevWindow() : KeUIWindowRef();
   if (isPartySetting) sender->Close();
   const auto battle =
       KeUIManager::Instance().Open<KeUIBossBattle>("Battle/BossBattle_Main", EUIOpenType::BattleLayer2, parent);

@@ -208,8 +208,8 @@ Task<> KeUIPartyRaidMatching::PartyRaidBattleStart() {
   data.SetShopTriggerList(res->shop_trigger_change_list);
   KeUnseenBattle::Keep(res->battle_start, changes);
   if (context.IsValid()) {
-    const Handle<KeUIWindow> main = opener.raids;
-    if (main) main->CloseNextWindow();
+    const KeUIWindowRef main = opener.raids;
+    main.CloseNextWindow();
     const auto battle =
         KeUIManager::Instance().Open<KeUIPartyRaidBattle>(KeUIPartyRaidBattle::kPath, EUIOpenType::BattleLayer2, main);
     if (battle) {

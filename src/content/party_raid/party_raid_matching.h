@@ -48,7 +48,7 @@ class KeUIPartyRaidMatching : public KeUIWindow {
   // What the party setting below hands down: the raids' window, which the battle opens on, what runs at the battle's
   // end, and what the setting does when the turn runs out.
   struct Opener {
-    Handle<KeUIWindow> raids;
+    KeUIWindowRef raids;
     std::function<void()> battleEnd;
     std::function<void()> timeUp;
   };

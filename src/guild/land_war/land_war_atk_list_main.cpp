@@ -142,7 +142,7 @@ Task<> KeUILandWarAtkListMain::BattleLayerLandWarStartAsync(Ref<LandWarDefensePr
   if (res->dead_member_idx != 0) data.LandWar->AddDeadMember(res->dead_member_idx);
   // The map redraws on the data's LandWarChanged.
   if (!context.IsValid()) co_return;
-  const Handle<KeUIWindow> parent = PrevWindow();
+  const KeUIWindowRef parent = PrevWindow();
   Close();
   const auto battle = ui.Open<KeUILandWarBattle>(KeUILandWarBattle::kPath, EUIOpenType::BattleLayer2, parent);
   if (!battle) co_return;

@@ -161,7 +161,7 @@ Task<> KeUIGuildMemberInfo::GuildMemberOutAsync() {
 Task<> KeUIGuildMemberInfo::UserProfileDetailAsync(std::int64_t lUserIdx) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, UserProfileDetailReq{lUserIdx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-  const Handle<KeUIWindow> parent = PrevWindow();
+  const KeUIWindowRef parent = PrevWindow();
   Close();
   const auto detail = KeUIManager::Instance().OpenBody<KeUICharacterDetailViewMain>(
       KeDefine::UI_FRIEND_CHARACTER_DETAIL_VIEW_MAIN, parent);

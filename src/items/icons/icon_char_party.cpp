@@ -248,12 +248,12 @@ void KeUISIconCharParty::OnLongPress() {
   if (!m_bUseLongPress || !data) return;
   const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
   if (!tab) return;
-  tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), false, Guarded([this] {
+  // The party setting this icon stands in, if any.
+  const Handle<KeUIBattlePartySetting> party =
+      m_bIsPartyIn ? GetNode()->GetInParents<KeUIBattlePartySetting>() : Handle<KeUIBattlePartySetting>();
+  tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), false, Guarded([this, party] {
                         SetIconCollection(data, m_orderBy, m_showBp, m_bUseLongPress);
-                        if (!m_bIsPartyIn) return;
-                        for (const auto& window : KeUIManager::Instance().Windows()) {
-                          if (const auto party = window.As<KeUIBattlePartySetting>()) party->RefreshPartyInfo();
-                        }
+                        if (party && party->IsOpened()) party->RefreshPartyInfo();
                       }));
 }
 

@@ -57,7 +57,7 @@ Handle<KeUIStoryMain> KeUIStoryMain::Init(int storyId) {
 }
 
 Handle<KeUIStoryMain> KeUIStoryMain::Init(Ref<KeTableStoryModeData> tableStoryMode, bool isVoice) {
-  if (PrevWindow()) PrevWindow()->SetVisibility(false);
+  PrevWindow().SetVisibility(false);
   m_tableStoryMode = tableStoryMode;
   return Prepare(EStoryType::Main, tableStoryMode->Story, isVoice);
 }
@@ -68,7 +68,7 @@ Handle<KeUIStoryMain> KeUIStoryMain::InitRelationStory(int storyId, bool isVoice
 }
 
 Handle<KeUIStoryMain> KeUIStoryMain::InitEvent(int storyModeId, int storyId, bool isVoice) {
-  if (PrevWindow()) PrevWindow()->SetVisibility(false);
+  PrevWindow().SetVisibility(false);
   eventStoryModeId = storyModeId;
   return Prepare(EStoryType::Event, storyId, isVoice);
 }
@@ -103,7 +103,7 @@ void KeUIStoryMain::OnClosed() {
   ++lineCount;
   scheduled.Dispose();
   ClearAll();
-  if (m_EStoryType != EStoryType::Tutorial && PrevWindow()) PrevWindow()->SetVisibility(true);
+  if (m_EStoryType != EStoryType::Tutorial) PrevWindow().SetVisibility(true);
   if (const auto action = std::exchange(onClear, nullptr); action && m_bClear) action();
   KeSoundManager::StopTalk();
 }

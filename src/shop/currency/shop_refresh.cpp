@@ -44,13 +44,12 @@ constexpr int kTextRenewalRefused = 2003484;
 const KeRefreshShopLine kGeneralLine{KeRefreshShops::General, 2000378};
 const KeRefreshShopLine kPvpLine{KeRefreshShops::Pvp, 2000419};
 
-// The shop this panel is part of, while it is open.
-Handle<KeUIShopMain> OpenShop(const Component& panel) {
-  const auto shop = panel.GetNode()->GetInParents<KeUIShopMain>();
+}  // namespace
+
+Handle<KeUIShopMain> KeUISShopRefresh::OpenShop() const {
+  const auto shop = GetNode()->GetInParents<KeUIShopMain>();
   return shop && shop->IsOpened() ? shop : nullptr;
 }
-
-}  // namespace
 
 KEST_REGISTER(KeUISShopRefresh, Component) {
   KEST_FIELDS(scv, scvEffect, m_txDesc, m_txRefreshTimer, m_goFreeRefreshTimer, m_txFreeRefreshTimer,
@@ -61,10 +60,10 @@ KEST_REGISTER(KeUISShopRefresh, Component) {
 void KeUISShopRefresh::SetShop() {
   KePlayerPrefs::SetDateTime(KeDefine::PrefKey_GenaralShopOpenAt, KeTime::NowOnServerTimeZone());
   Preferences::Save();
-  if (const auto shop = OpenShop(*this)) shop->ShopInfo(line.kind.refresh).clock.ClearDue();
+  if (const auto shop = OpenShop()) shop->ShopInfo(line.kind.refresh).clock.ClearDue();
   m_txDesc->SetText(GetString(line.descText));
 
-  const auto shop = OpenShop(*this);
+  const auto shop = OpenShop();
   dataList = shop ? KeShopRefresh::GetRefreshResourceDataList(shop->ShopInfo(line.kind.refresh).goods) : nullptr;
   if (dataList.empty()) {
     scv->ClearCells();
@@ -81,7 +80,7 @@ void KeUISShopRefresh::SetShop() {
 
 void KeUISShopRefresh::OnUpdateItem(int index, Handle<Node> cell) {
   const auto item = cell ? cell->Get<KeUISShopItemLimitGeneral>() : nullptr;
-  const auto shop = OpenShop(*this);
+  const auto shop = OpenShop();
   if (!item || !shop || !dataList.HasIndex(index)) return;
   const auto& row = dataList[index];
   const auto record = FindBy(shop->ShopInfo(line.kind.refresh).goods, &ShopRefreshResourceProto::resource_id, row->Id);
@@ -98,7 +97,7 @@ void KeUISShopRefresh::RedrawCells() const { scv->RefreshCells(); }
 
 void KeUISShopRefresh::UpdateRefreshTime() {
   const auto row = bar.Row();
-  const auto shop = OpenShop(*this);
+  const auto shop = OpenShop();
   if (!row || !shop) return;
   bar.ShowTimes();
   // The server turns the goods over by itself: once they are due, the list is asked for again.
@@ -110,7 +109,7 @@ void KeUISShopRefresh::UpdateFreeRefreshTime() { bar.ShowTimes(); }
 
 // The notice's OK closes the shop: opening it again fetches the new goods.
 bool KeUISShopRefresh::RefuseWhileDue(int text) const {
-  const auto shop = OpenShop(*this);
+  const auto shop = OpenShop();
   return shop && shop->ShopInfo(line.kind.refresh).clock.RefuseWhileDue(text, [] {
     KeUIManager::Instance().CloseIfOpen<KeUIShopMain>();
   });
@@ -121,7 +120,7 @@ void KeUISShopRefresh::OnBtnBuy(int shopId, int count) {
 }
 
 Task<> KeUISShopRefresh::BuyAsync(int shopId, int count) {
-  const Handle<KeUIShopMain> shop = OpenShop(*this);
+  const Handle<KeUIShopMain> shop = OpenShop();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       Handle<KeUIWindow>(shop),
       ShopRefreshBuyReq{.refresh_id = int(line.kind.refresh), .resource_id = shopId, .cnt = count});
@@ -142,12 +141,12 @@ void KeUISShopRefresh::OnBtnRefreshFree() {
 
 void KeUISShopRefresh::OnBtnRefresh() {
   if (RefuseWhileDue(kTextRenewalRefused)) return;
-  bar.AskToRenew(OpenShop(*this), kTextRenewQuestion, Guarded([this] { RefreshAsync(); }));
+  bar.AskToRenew(OpenShop(), kTextRenewQuestion, Guarded([this] { RefreshAsync(); }));
 }
 
 Task<> KeUISShopRefresh::RefreshAsync() {
   if (!bar.CanPayNext()) co_return;
-  const Handle<KeUIShopMain> shop = OpenShop(*this);
+  const Handle<KeUIShopMain> shop = OpenShop();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       Handle<KeUIWindow>(shop), ShopRefreshRenewReq{.refresh_id = int(line.kind.refresh)});
   if (result != KTResult::KTR_SUCCESS) co_return;

@@ -45,6 +45,8 @@ class KeUISShopRefresh : public Component {
   void RedrawCells() const;
 
  private:
+  // The shop this panel is part of, while it is open.
+  Handle<KeUIShopMain> OpenShop() const;
   void OnBtnRefreshFree();
   void OnBtnRefresh();
   void OnBtnEquipBook();

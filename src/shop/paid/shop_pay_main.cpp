@@ -170,7 +170,11 @@ void KeUIShopPayMain::SetDiaItemShop(bool bReset) {
 
 void KeUIShopPayMain::OnBtnVipInfo() {
   if (KeUIManager::Instance().WindowOf<KeUIVip>()) return Close();
-  KeUIManager::Instance().OpenPopup(KeDefine::UI_VIP_GUIDE);
+  const auto vip = KeUIManager::Instance().OpenPopup<KeUIVip>(KeDefine::UI_VIP_GUIDE);
+  if (vip)
+    vip->Init(Guarded([this] {
+      if (IsOpened()) Init(EShopType::DIAMOND, 0)->Refresh();
+    }));
 }
 
 void KeUIShopPayMain::OnBtnVipBouns() {

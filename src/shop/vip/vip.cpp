@@ -50,6 +50,11 @@ void KeUIVip::OnSetupView() {
   DrawLevel();
 }
 
+void KeUIVip::Init(std::function<void()> shop) {
+  showDiamonds = std::move(shop);
+  SetCloseAction(Guarded([this] { showDiamonds = nullptr; }));
+}
+
 void KeUIVip::Refresh() {
   DrawLevel();
   m_VipInfo.SetVipInfo();
@@ -65,8 +70,8 @@ void KeUIVip::OnBtnVipBouns() {
 }
 
 void KeUIVip::OnBtnDiaShop() {
-  if (const auto shop = PrevWindow().As<KeUIShopPayMain>()) {
-    shop->Init(EShopType::DIAMOND, 0)->Refresh();
+  if (const auto show = showDiamonds) {
+    show();
     return Close();
   }
   if (const auto shop = KeUIManager::Instance().OpenBody<KeUIShopPayMain>(KeDefine::UI_SHOP_PAY_MAIN))

@@ -13,6 +13,8 @@ class KeUIVip : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
+  // From the paid shop, which hands down how to turn itself to its diamonds; for this opening alone.
+  void Init(std::function<void()> showDiamonds);
   void Refresh() override;
 
  protected:
@@ -31,6 +33,7 @@ class KeUIVip : public KeUIWindow {
   Handle<KeUIVipName> m_goNextVip;
   Handle<Slider> m_SliderExp;
   int m_iMaxVipLv = 0;
+  std::function<void()> showDiamonds;
 };
 
 // The level part shared with the paid shop: what is left to the next level, the bar and both names.

@@ -183,7 +183,7 @@ void KeUITutorial::SetPosition(Handle<Node> step) {
   const Handle<Node> group = step->Find(row.TargetObj);
   if (!group) return;
 
-  Handle<Node> scope = m_uiWindow->GetNode();
+  Handle<Node> scope = m_uiWindow.GetNode();
   const std::string targetName = Split(row.TargetBtn, '/').back();
   for (const Handle<Node> placeholder : Subtree(group, Include::Active)) {
     if (const Handle<Node> target = FindTarget(scope, placeholder->Name())) {
@@ -205,7 +205,7 @@ Handle<Node> KeUITutorial::FindTarget(Handle<Node> scope, const std::string& nam
 }
 
 Handle<Node> KeUITutorial::ShowCollectionCell() const {
-  const Handle<Node> list = KeTransformUtils::SearchTransform(m_uiWindow->GetNode(), "UncompletedList");
+  const Handle<Node> list = KeTransformUtils::SearchTransform(m_uiWindow.GetNode(), "UncompletedList");
   const auto show = KeTableManager::Instance().CharShow().Get(m_tableTutoStep->Show);
   if (!list || !show) return nullptr;
   const std::string name = GetString(show->Name);
@@ -237,7 +237,7 @@ void KeUITutorial::OnBtn_Click() {
     m_uiWindow = KeUIManager::Instance().CurrentWindow();
     return;
   }
-  if (!m_uiWindow->GetNode()->GetInParents<Canvas>()) return;
+  if (!m_uiWindow.GetNode()->GetInParents<Canvas>()) return;
   const Handle<Selectable> control = TappedTarget();
   if (!control) return KeUIFeatures::UpdateTutorialPosition();
   if (!KeUIFeatures::TakeTutorialButtonLock()) return KeDebug::LogWarning("Tutorial bIsBtnLock is true.");

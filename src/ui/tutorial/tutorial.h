@@ -4,10 +4,10 @@
 
 #include "assets/asset.h"
 #include "engine/base/ref.h"
+#include "ui/window/window.h"
 
 namespace kest {
 
-class KeUIWindow;
 class Selectable;
 struct KeTableTutoStepData;
 
@@ -60,7 +60,7 @@ class KeUITutorial : public KeAssetUI {
   List<Handle<Node>> m_TutorialStepList;
   Ref<KeTableTutoStepData> m_tableTutoStep;
   Handle<KeUIWindow> m_uiStoryMain;
-  Handle<KeUIWindow> m_uiWindow;
+  KeUIWindowRef m_uiWindow;
   Handle<Node> m_AniWin;
   List<Marking> markings;
   bool m_bIsVisibleTutorial = false;

@@ -27,8 +27,8 @@ Handle<Node> m_goLineMsg;
 template <class Box>
 Handle<Box> ReplaceBox(std::string_view path, EUIOpenType layer) {
   KeUIManager& manager = KeUIManager::Instance();
-  const Handle<KeUIWindow> last = manager.Get(Resources::NameOf(path));
-  if (last && last->IsOpened()) last->Close();
+  const KeUIWindowRef last = manager.Get(Resources::NameOf(path));
+  if (last.IsOpened()) last.Close();
   const Handle<Box> box = manager.Open<Box>(path, layer);
   // One that had yet to open is taken over, and may have been meant for another layer.
   if (box) box->GetNode()->SetParent(manager.GetUIRoot(layer));

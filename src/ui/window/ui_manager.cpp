@@ -89,13 +89,13 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
     if (isNotice) {
       parent = currentWindowInNotice;
     } else if (!parent && currentWindow) {
-      parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->PrevWindow() : currentWindow;
+      parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->prev : currentWindow;
     }
     // The tooltip closing here cannot hold the new window, or the window would keep a closed parent.
-    if (tooltip && parent == tooltip) parent = tooltip->PrevWindow();
+    if (tooltip && parent == tooltip) parent = tooltip->prev;
     // A window cannot hang below itself: it closes, and opens again where it was.
     if (parent && (parent == window || parent->FromPrevWindowToRoot().Contains(window))) {
-      parent = window->PrevWindow();
+      parent = window->prev;
       if (window->IsOpened()) window->Close();
       window = GetByPath(path, layer);
     }
@@ -114,9 +114,9 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
 }
 
 void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
-  if (!hasParent && !window->PrevWindow()) {
+  if (!hasParent && !window->prev) {
     const List<Handle<KeUIWindow>> children = window->NextWindows();
-    if (std::ranges::any_of(children, [&](auto child) { return child->PrevWindow() != window; })) {
+    if (std::ranges::any_of(children, [&](auto child) { return child->prev != window; })) {
       for (const Handle<KeUIWindow> child : children) child->SetPrevWindow(window);
     }
   }
@@ -127,7 +127,7 @@ void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
 }
 
 Handle<KeUIWindow> KeUIManager::GetByPath(std::string_view path, EUIOpenType layer) {
-  Handle<KeUIWindow> window = Get(Resources::NameOf(path));
+  Handle<KeUIWindow> window = Find(Resources::NameOf(path));
   if (window) return window;
   window = Create(path, layer);
   if (window) windows.push_back({std::string(Resources::NameOf(path)), window});
@@ -149,7 +149,9 @@ Handle<KeUIWindow> KeUIManager::Create(std::string_view path, EUIOpenType layer)
   return window;
 }
 
-Handle<KeUIWindow> KeUIManager::Get(std::string_view name) const {
+KeUIWindowRef KeUIManager::Get(std::string_view name) const { return Find(name); }
+
+Handle<KeUIWindow> KeUIManager::Find(std::string_view name) const {
   const Entry entry = windows.Find([&](const Entry& each) { return each.window && each.name == name; });
   return !entry.window && name == Resources::NameOf(KeDefine::BATTLE_MAIN_UI_PATH) ? uiBattleMain : entry.window;
 }

@@ -77,14 +77,15 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   bool ActiveHierarchy() const {
     return WindowOf<T>().IsActiveInHierarchy();
   }
-  // By the last segment of the asset path.
-  Handle<KeUIWindow> Get(std::string_view name) const;
+  // By the last segment of the asset path, like WindowOf.
+  KeUIWindowRef Get(std::string_view name) const;
   Handle<KeUIWindow> FindActiveBodyWin() const;
   // A popup is open, or asked for and about to open.
   bool IsPopupUp() const;
   List<Handle<KeUIWindow>> Windows() const;
 
-  Handle<KeUIWindow> CurrentWindow() const { return currentWindow; }
+  // The front window, to compare with or hang a window on, like WindowOf.
+  KeUIWindowRef CurrentWindow() const { return currentWindow; }
   Handle<KeUIWindow> CurrentWindowInNotice() const { return currentWindowInNotice; }
   // Brings the window to the front and settles what shows and sounds around it. `isNotice` says which of the two
   // current windows a null one clears.
@@ -125,6 +126,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
 
   Handle<KeUIWindow> Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent);
   void OpenRequested(Handle<KeUIWindow> window, bool hasParent);
+  Handle<KeUIWindow> Find(std::string_view name) const;
   Handle<KeUIWindow> GetByPath(std::string_view path, EUIOpenType layer);
   Handle<KeUIWindow> Create(std::string_view path, EUIOpenType layer) const;
   Handle<KeUIWindow> GetByType(std::string_view className) const;

@@ -23,8 +23,8 @@ void TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> 
 }
 
 Handle<KeUIWindow> GetRootWindow(Handle<KeUIWindow> window) {
-  while (window && window->PrevWindow()) window = window->PrevWindow();
-  return window;
+  const List<Handle<KeUIWindow>> above = window ? window->FromPrevWindowToRoot() : List<Handle<KeUIWindow>>{};
+  return above.empty() ? window : above.back();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void KeUIWindow::RunPendingAction() {
 void KeUIWindow::Open() {
   if (state != State::Open) state = State::Opening;
   KeUIManager& manager = KeUIManager::Instance();
-  const Handle<KeUIWindow> current = manager.CurrentWindow();
+  const Handle<KeUIWindow> current = manager.currentWindow;
   const bool popupStays =
       OpenType == EUIOpenType::Body && current && current != prev && current->OpenType == EUIOpenType::PopUp;
 
@@ -146,7 +146,7 @@ Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
   Handle<KeUIWindow> parent = prev;
   while (parent && parent->IsFreeInPool()) parent = parent->prev;
   if (!parent) {
-    const auto current = OpenType == EUIOpenType::Notice ? manager.CurrentWindowInNotice() : manager.CurrentWindow();
+    const auto current = OpenType == EUIOpenType::Notice ? manager.currentWindowInNotice : manager.currentWindow;
     return current == this ? nullptr : current;
   }
 

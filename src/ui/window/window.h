@@ -37,6 +37,8 @@ constexpr EUIWindowOption operator|(EUIWindowOption a, EUIWindowOption b) {
   return static_cast<EUIWindowOption>(static_cast<int>(a) | static_cast<int>(b));
 }
 
+class KeUIWindowRef;
+
 // A screen, popup or notice. KeUIManager::Open hands it to the caller to be filled, and opens it in the late update.
 // Windows form a tree: closing one closes those that were opened from it.
 class KeUIWindow : public KeAssetUI {
@@ -79,7 +81,8 @@ class KeUIWindow : public KeAssetUI {
   void RunOnLateUpdate(std::function<void()> action);
 
   virtual void SetPrevWindow(Handle<KeUIWindow> prevWindow);
-  Handle<KeUIWindow> PrevWindow() const { return prev; }
+  // The window this one hangs below, to hang another on or to close, not to call.
+  KeUIWindowRef PrevWindow() const;
   // In the order they were attached.
   List<Handle<KeUIWindow>> NextWindows() const;
   // The parent, its parent, and so on.
@@ -159,12 +162,23 @@ class KeUIWindowRef {
   bool IsOpened() const { return window && window->IsOpened(); }
   bool IsActiveInHierarchy() const;
   bool GetVisibility() const { return window && window->GetVisibility(); }
+  // Hidden while a window laid over it shows, as the back key would leave it.
+  void SetVisibility(bool visible) const {
+    if (window) window->SetVisibility(visible);
+  }
+  // Its node, to find a control under it.
+  Handle<Node> GetNode() const { return window ? window->GetNode() : nullptr; }
   void Close() const {
     if (window) window->Close();
+  }
+  // And what hangs on it, which is how a window leads back to it.
+  void CloseNextWindow() const {
+    if (window) window->CloseNextWindow();
   }
   // Ends at once when there is no window.
   Task<> WaitForClose() const;
   friend bool operator==(const KeUIWindowRef& ref, const Handle<KeUIWindow>& window) { return ref.window == window; }
+  friend bool operator==(const KeUIWindowRef& ref, const KeUIWindowRef& other) { return ref.window == other.window; }
 
  private:
   friend class KeUIManager;
@@ -172,6 +186,8 @@ class KeUIWindowRef {
 
   Handle<KeUIWindow> window;
 };
+
+inline KeUIWindowRef KeUIWindow::PrevWindow() const { return prev; }
 
 // A resident screen or bar. It is always a root, and the back key leaves it alone.
 class KeUIMain : public KeUIWindow {

@@ -21,7 +21,7 @@ class DefenseTicketRefill : public GameTest {
       (void)call.TakeChanges();
     });
     Restart();
-    KeUISDefenseTicketRefill::Show(Ui().CurrentWindow());
+    KeUISDefenseTicketRefill::Show(nullptr);
     Wait("Defense_TicketRefill");
   }
   std::string Chosen() { return Visible("Count")->Get<Text>()->GetText(); }
