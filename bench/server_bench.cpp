@@ -182,12 +182,14 @@ void EquipEnchant(benchmark::State& state) {
   });
 }
 // The demo's, and its pieces grown to 5 and 50 MB.
-BENCHMARK(EquipEnchant)
-    ->ArgName(kSaves)
-    ->Arg(static_cast<int>(Save::Demo))
-    ->Arg(static_cast<int>(Save::Equips))
-    ->Arg(kLastSave)
-    ->Unit(benchmark::kMillisecond);
+void OnPieceSaves(benchmark::internal::Benchmark* bench) {
+  bench->ArgName(kSaves)
+      ->Arg(static_cast<int>(Save::Demo))
+      ->Arg(static_cast<int>(Save::Equips))
+      ->Arg(kLastSave)
+      ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(EquipEnchant)->Apply(OnPieceSaves);
 
 // The pieces that an answer's changes add.
 std::vector<std::string> AddedPieces(const List<Ref<ItemChangeBaseProto>>& changes) {
@@ -255,25 +257,9 @@ void HuntCollection(benchmark::State& state) {
   });
 }
 
-// The demo's, and its pieces grown to 5 and 50 MB.
-BENCHMARK(EquipSummon)
-    ->ArgName(kSaves)
-    ->Arg(static_cast<int>(Save::Demo))
-    ->Arg(static_cast<int>(Save::Equips))
-    ->Arg(kLastSave)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(EquipSale)
-    ->ArgName(kSaves)
-    ->Arg(static_cast<int>(Save::Demo))
-    ->Arg(static_cast<int>(Save::Equips))
-    ->Arg(kLastSave)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(HuntCollection)
-    ->ArgName(kSaves)
-    ->Arg(static_cast<int>(Save::Demo))
-    ->Arg(static_cast<int>(Save::Equips))
-    ->Arg(kLastSave)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EquipSummon)->Apply(OnPieceSaves);
+BENCHMARK(EquipSale)->Apply(OnPieceSaves);
+BENCHMARK(HuntCollection)->Apply(OnPieceSaves);
 
 // A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.
 void ChatPost(benchmark::State& state) {

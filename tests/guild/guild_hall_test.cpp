@@ -50,6 +50,17 @@ class GuildHall : public test::GameTest {
     Tap("OnBtnAcademy");
     Wait("Guild_Main");
   }
+  void OpenSettings() {
+    OpenHall();
+    Tap("OnBtnSetting");
+    Wait("PopUp_Guild_Setting");
+  }
+  // She comes back to the game with that grade in her guild, and opens the hall.
+  void ReturnAs(GuildGradeType grade) {
+    Server().game.Edit([&](Call& call) { call.account.guild_member->member_grade = grade; });
+    Restart();
+    OpenHall();
+  }
   // The demo player as one who has never joined a guild.
   void DropGuild() {
     Server().game.Edit([](Call& call) {
@@ -346,12 +357,7 @@ TEST_F(GuildHall, GiftsGoToEveryMemberForTheGuildsCrystal) {
 TEST_F(GuildHall, AMemberIsToldAtOnceThatOnlyTheStaffSendGifts) {
   for (const bool isStaff : {true, false}) {
     SCOPED_TRACE(isStaff ? "a sub-leader" : "a member");
-    Server().game.Edit([&](Call& call) {
-      call.account.guild_member->member_grade =
-          isStaff ? GuildGradeType::GUILD_GRADE_SUB_LEADER : GuildGradeType::GUILD_GRADE_NORMAL;
-    });
-    Restart();
-    OpenHall();
+    ReturnAs(isStaff ? GuildGradeType::GUILD_GRADE_SUB_LEADER : GuildGradeType::GUILD_GRADE_NORMAL);
     Tap("OnBtnGuildShop");
     Wait("Guild_Shop");
     Tap("OnBtnGuildGiftShop");
@@ -366,9 +372,7 @@ TEST_F(GuildHall, AMemberIsToldAtOnceThatOnlyTheStaffSendGifts) {
 // The least power stops at the largest that the field takes with its separators; more digits typed without them
 // stand for the largest, which the field then shows.
 TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
-  OpenHall();
-  Tap("OnBtnSetting");
-  Wait("PopUp_Guild_Setting");
+  OpenSettings();
   Tap("CondOn");
   WaitUntil([] { return Data().Guild->IsCondBp.Value(); }, "the condition");
   const auto field = Wait("m_InputCondBp")->Get<InputField>();
@@ -388,9 +392,7 @@ TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
 
 // The press that ends the editing of the introduction, on the close button, closes the popup too, and the edit is kept.
 TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
-  OpenHall();
-  Tap("OnBtnSetting");
-  Wait("PopUp_Guild_Setting");
+  OpenSettings();
   Tap("m_InputIntroduce");
   Type(" See you at the lake.");
   Tap("PopUp_Guild_Setting/Close");
@@ -405,8 +407,7 @@ TEST_F(GuildHall, OneTapOnCloseEndsTheIntroductionsEditAndCloses) {
 // The introduction stops at its sixty letters, and one with a symbol it may not have keeps the popup open over what
 // was typed.
 TEST_F(GuildHall, TheIntroductionStopsAtItsLimitAndARefusedOneStays) {
-  OpenHall();
-  Tap("OnBtnSetting");
+  OpenSettings();
   const auto field = Wait("m_InputIntroduce")->Get<InputField>();
   const std::string saved = Data().Guild->Introduce.Value();
   Tap("m_InputIntroduce");
@@ -509,13 +510,8 @@ TEST_F(GuildHall, OnlyARecommendedGuildsRowTakesATapAndHerOwnIsFramed) {
 TEST_F(GuildHall, AMemberIsNotAskedToWriteWhatSheMayNotEdit) {
   for (const bool isLeader : {true, false}) {
     SCOPED_TRACE(isLeader ? "the leader" : "a member");
-    Server().game.Edit([&](Call& call) {
-      call.account.guild->notice = "";
-      call.account.guild_member->member_grade =
-          isLeader ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL;
-    });
-    Restart();
-    OpenHall();
+    Server().game.Edit([&](Call& call) { call.account.guild->notice = ""; });
+    ReturnAs(isLeader ? GuildGradeType::GUILD_GRADE_LEADER : GuildGradeType::GUILD_GRADE_NORMAL);
     Tap("OnBtnSetting");
     Wait("PopUp_Guild_Setting");
     EXPECT_EQ(Visible("txtIntroPlaceHolder") != nullptr, isLeader);
@@ -742,9 +738,7 @@ TEST_F(GuildHall, AGuildIsFoundedUnderTheNameRules) {
 }
 
 TEST_F(GuildHall, SettingsAndTheNoticeAreKept) {
-  OpenHall();
-  Tap("OnBtnSetting");
-  Wait("PopUp_Guild_Setting");
+  OpenSettings();
   Tap("AutoOff");
   Tap("m_InputCondBp");
   Type("\b12,500");

@@ -75,29 +75,24 @@ class Alba : public test::GameTest {
     });
     return idle;
   }
+  // The taps that place helpers by themselves and start the library's job send the one friend in no party.
+  void ExpectAutoPlaceSendsOnlyTheIdle(const std::vector<std::string>& taps) {
+    const int idle = LoginWithOneIdleFriend();
+    ASSERT_NE(idle, 0);
+    OpenJobs();
+    for (const std::string& name : taps) Tap(name);
+    WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
+    EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list, List<int>{idle});
+  }
 };
 
 // "Send idle friends to work": both ways of placing them by themselves pass over anyone a party counts on.
 TEST_F(Alba, AutoPlaceSendsOnlyFriendsInNoParty) {
-  const int idle = LoginWithOneIdleFriend();
-  ASSERT_NE(idle, 0);
-  OpenJobs();
-  Tap("Location2");
-  Tap("AutoPlace");
-  Tap("Start");
-  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
-  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list, List<int>{idle});
+  ExpectAutoPlaceSendsOnlyTheIdle({"Location2", "AutoPlace", "Start"});
 }
 
 TEST_F(Alba, TheBatchWindowsAutoPlaceSendsOnlyFriendsInNoParty) {
-  const int idle = LoginWithOneIdleFriend();
-  ASSERT_NE(idle, 0);
-  OpenJobs();
-  Tap("OnClickAlbaEasyStart");
-  Tap("EasyAutoPlace");
-  Tap("StartAll");
-  WaitUntil([&] { return StatusOf(kLibrary) == EAlbaStatus::Work; });
-  EXPECT_EQ(Data().AlbaData->GetAlbaDataByLocation(kLibrary)->char_id_list, List<int>{idle});
+  ExpectAutoPlaceSendsOnlyTheIdle({"OnClickAlbaEasyStart", "EasyAutoPlace", "StartAll"});
 }
 
 TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {

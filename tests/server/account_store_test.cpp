@@ -51,6 +51,26 @@ class ServerStorageOnDisk : public test::ServerTest {
   fs::path FileOf(const char* suffix) { return folder / "accounts" / (AccountStore::KeyOf("tester", 1) + suffix); }
   fs::path AccountFile() { return FileOf(".json"); }
   fs::path Journal() { return FileOf(".log"); }
+  // The demo's account as a restart leaves it: the file whole, no journal, and a session of its own.
+  void LogInAfterARestart() {
+    LogInDemo();
+    Start(true);
+    LogInDemo();
+  }
+  // A new demo account, and nothing of the case before, as a restart leaves it.
+  void StartAFreshAccount() {
+    fs::remove_all(folder / "accounts");
+    Start(true);
+    LogInAfterARestart();
+  }
+  // Each piece's idx and what `field` of it holds, in the list's order.
+  std::vector<std::pair<std::string, int>> Pieces(int EquipProto::* field) {
+    return Game().Read([field](Call& call) {
+      std::vector<std::pair<std::string, int>> all;
+      for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, (*piece).*field);
+      return all;
+    });
+  }
   // The journal's lines, each of which is written twice.
   std::vector<std::string> Lines() {
     const List<std::string> split = Split(TryReadFile(Journal()).value_or(""), '\n');
@@ -104,11 +124,8 @@ class ServerStorageOnDisk : public test::ServerTest {
 // A read leaves the file alone, so it costs nothing on disk however large the save, and still works when the disk
 // cannot take a byte more.
 TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
-  LogInDemo();
-  // As a restart leaves it: the file whole, and no journal.
-  Start(true);
-  LogInDemo();
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  LogInAfterARestart();
+  const fs::path journal = Journal();
   const auto inode = [&] { return StatOf(AccountFile()).st_ino; };
   const ino_t before = inode();
   const auto logged = [&] { return TryReadFile(journal).value_or(""); };
@@ -208,7 +225,7 @@ TEST_F(ServerStorageOnDisk, ADamagedFileFallsBackOnItsLastGoodCopy) {
 // aside; a journal line that fails is stood in for by its copy, or stops the account before it, and the journal is kept
 // aside.
 TEST_F(ServerStorageOnDisk, DamageThatStillParsesIsFoundOut) {
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
+  const fs::path journal = Journal();
   const fs::path copy = fs::path(AccountFile()) += ".bak";
   const auto aside = [](fs::path file) { return TryReadFile(file += ".damaged"); };
   const auto gold = [&] { return Game().Read([](Call& call) { return call.user.gold_free; }); };
@@ -424,11 +441,7 @@ TEST_F(ServerStorageOnDisk, WhatADamagedLineUndoesIsToldAndAPurchaseComesAgain) 
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    fs::remove_all(folder / "accounts");
-    Start(true);
-    LogInDemo();
-    Start(true);
-    LogInDemo();
+    StartAFreshAccount();
     const int groupBefore = GroupId();
     const int mailsBefore = OtherMails();
     Game().Edit([](Call& call) { call.user.gold_free = 777; });
@@ -486,11 +499,7 @@ TEST_F(ServerStorageOnDisk, ALostEndOfTheJournalIsTold) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    fs::remove_all(folder / "accounts");
-    Start(true);
-    LogInDemo();
-    Start(true);
-    LogInDemo();
+    StartAFreshAccount();
     const auto bag = Bag();
     const int mailsBefore = OtherMails();
     Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
@@ -526,11 +535,7 @@ TEST_F(ServerStorageOnDisk, ALostEndOfTheJournalIsTold) {
 TEST_F(ServerStorageOnDisk, ALastLineCutShortIsNoLoss) {
   for (const bool isFirstCopyWhole : {false, true}) {
     SCOPED_TRACE(isFirstCopyWhole ? "in its second copy" : "in its first copy");
-    fs::remove_all(folder / "accounts");
-    Start(true);
-    LogInDemo();
-    Start(true);
-    LogInDemo();
+    StartAFreshAccount();
     Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
     const std::string marks = ReadFile(FileOf(".marks"));
     const std::size_t logged = ReadFile(Journal()).size();
@@ -568,11 +573,7 @@ TEST_F(ServerStorageOnDisk, ALossIsToldOnceWhateverTheDiskDid) {
   test::AllowError("failed");
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    fs::remove_all(folder / "accounts");
-    Start(true);
-    LogInDemo();
-    Start(true);
-    LogInDemo();
+    StartAFreshAccount();
     const int mailsBefore = OtherMails();
     Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
     Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 9; });
@@ -596,17 +597,9 @@ TEST_F(ServerStorageOnDisk, ALossIsToldOnceWhateverTheDiskDid) {
 
 // A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
 TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
-  LogInDemo();
-  Start(true);
-  LogInDemo();
-  const auto pieces = [&] {
-    return Game().Read([](Call& call) {
-      std::vector<std::pair<std::string, int>> all;
-      for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, piece->enchant);
-      return all;
-    });
-  };
+  const fs::path journal = Journal();
+  LogInAfterARestart();
+  const auto pieces = [&] { return Pieces(&EquipProto::enchant); };
   const auto before = pieces();
   ASSERT_GE(before.size(), 3u);
   const auto& [changed, enchant] = before[1];
@@ -640,17 +633,9 @@ TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
 // A summon writes the pieces it adds and a sale the idx of those it takes out, not the list; a request that fails
 // after taking some out puts each back in its place; and the list reads back the same, in the same order.
 TEST_F(ServerStorageOnDisk, AddingOrRemovingPiecesWritesThosePieces) {
-  const fs::path journal = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".log");
-  LogInDemo();
-  Start(true);
-  LogInDemo();
-  const auto pieces = [&] {
-    return Game().Read([](Call& call) {
-      std::vector<std::pair<std::string, int>> all;
-      for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, piece->equip_char_id);
-      return all;
-    });
-  };
+  const fs::path journal = Journal();
+  LogInAfterARestart();
+  const auto pieces = [&] { return Pieces(&EquipProto::equip_char_id); };
   const auto before = pieces();
   const auto unworn = std::ranges::find(before, 0, [](const auto& piece) { return piece.second; });
   const auto worn = std::ranges::find_if(before, [](const auto& piece) { return piece.second != 0; });
