@@ -38,6 +38,7 @@ namespace kest {
 namespace {
 
 constexpr int kMemberLoggedInText = 2003548;
+constexpr int kTakenInTitle = 2001652;
 constexpr int kTakenInText = 2001651;
 constexpr int kPartyRaidOpenedText = 2002679;
 
@@ -63,7 +64,8 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
   Data().User->GuildIdx.Set(noti.guild_idx);
   KeChatManager::Instance().SubscribeChannel(ChatMessageType::GuildChat);
   if (!wasApplying) return;
-  KeUIUtils::DrawLineMsg(GetString(kTakenInText));
+  // A box, which stays while the hall that opens behind it says its own line.
+  KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) KeGuildReload::GuildInfoAsync();
 }

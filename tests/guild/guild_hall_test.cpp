@@ -687,6 +687,7 @@ TEST_F(GuildHall, TakenInWhileOnTheGuildScreenSheIsToldAndSeesHerHall) {
   // The guild answers two minutes after she applied.
   PassTime(100);
   WaitForText("Your application was accepted");
+  Tap("Com_Msg_OkOnly/Ok");
   Wait("m_UISGuildMember");
   EXPECT_EQ(Data().Guild->Idx.Value(), choosy[0]);
   EXPECT_FALSE(Visible("m_ScvRecommendGuild"));
