@@ -184,11 +184,11 @@ TEST(ServerConnections, OneAfterAnotherAreServedByAFewThreads) {
 // not others want its place. The system holds little of it here, as it would of a far larger one, so that the answer
 // waits on its reader; and it makes room a large part at a time, which at this pace takes longer than the stall.
 TEST(ServerConnections, AnAnswerGoesOnWhileItsReaderTakesItAndEndsWhenItStops) {
-  constexpr std::size_t kAnswer = 400 << 10;
+  constexpr std::size_t kAnswer = 640 << 10;
   constexpr std::size_t kPiece = 4 << 10;
   // About 100 kB a second.
   constexpr auto kPause = 40ms;
-  constexpr auto kStall = 600ms;
+  constexpr auto kStall = 800ms;
   struct Case {
     const char* name;
     // What it reads before it stops; one that never stops reads until the answer ends.
@@ -196,7 +196,7 @@ TEST(ServerConnections, AnAnswerGoesOnWhileItsReaderTakesItAndEndsWhenItStops) {
   };
   for (const Case& each : {Case{"reads steadily", SIZE_MAX}, Case{"stops reading", 64 << 10}, Case{"never reads", 0}}) {
     SCOPED_TRACE(each.name);
-    HttpHost host({.stallTimeout = kStall, .sendBuffer = 160 << 10});
+    HttpHost host({.stallTimeout = kStall, .sendBuffer = 256 << 10});
     host.Get("/large", [&](const httplib::Request&, httplib::Response& response) {
       response.set_content_provider(
           kAnswer, "text/plain",
