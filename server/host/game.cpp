@@ -163,7 +163,7 @@ void Game::Tick() {
   }
 }
 
-bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
+bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase, KTResult* refusal) {
   const std::lock_guard lock(mutex_);
   const Random::Scope dice(DiceFor("Purchase"));
   const Session* const session = StandingSession(sessionId);
@@ -172,7 +172,14 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
                          .order_id = purchase.orderId,
                          .product_id = purchase.productId,
                          .row_id = purchase.rowId};
-  Transact(*session, mark, [&](Call& call) { call.Raise(purchase); });
+  // A refused purchase changes nothing, so that the store may give the money back.
+  KTResult result = KTResult::KTR_SUCCESS;
+  try {
+    Transact(*session, mark, [&](Call& call) { call.Raise(purchase); });
+  } catch (const Refusal& refused) {
+    result = refused.result;
+  }
+  if (refusal) *refusal = result;
   return true;
 }
 

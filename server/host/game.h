@@ -43,7 +43,8 @@ class Game {
                 bool isRepeatOnly = false);
   // The store's word that the player of this session paid for a product. False when the session is unknown or a
   // newer login has displaced it.
-  bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
+  // False for a session that does not stand; `refusal`, when given, gets what the server answered the store.
+  bool SettlePurchase(const std::string& session, const StorePurchase& purchase, KTResult* refusal = nullptr);
   // The chat service's word that the player of this session said something on a channel. False when the session is
   // unknown or displaced.
   bool HearChat(const std::string& session, const ChatHeard& heard);

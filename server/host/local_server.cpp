@@ -165,7 +165,13 @@ void LocalServer::SettlePurchase(const Request& request, const std::string& body
     const StorePurchase purchase{.orderId = fields["order_id"].AsString(),
                                  .productId = fields["product_id"].AsString(),
                                  .rowId = fields["row_id"].AsInt()};
-    response.status = game.SettlePurchase(SessionOf(request), purchase) ? 200 : 401;
+    KTResult refusal = KTResult::KTR_SUCCESS;
+    response.status = game.SettlePurchase(SessionOf(request), purchase, &refusal) ? 200 : 401;
+    // The store hears why, and does not take the money.
+    if (refusal != KTResult::KTR_SUCCESS) {
+      response.status = 409;
+      response.set_header(kResultHeader, EnumName(refusal));
+    }
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
     response.status = 400;
