@@ -107,9 +107,13 @@ void ServeTableSync(const Request&, const std::string& body, Response& response)
 
 LocalServer::LocalServer(const ServerOptions& options)
     : lock_(options.dataFolder),
-      game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
-                                 [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); },
-                                 TryReadFile(Content::ServerDataFolder() / kSeasonContentFile).value_or("")}),
+      game(PackedTableReader(),
+           {.dataFolder = options.dataFolder,
+            .demo = options.demo,
+            .pushPort = channel.Port(),
+            .onPush = [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); },
+            .onRequest = [this](const std::string& account) { channel.Heard(account); },
+            .seasonContent = TryReadFile(Content::ServerDataFolder() / kSeasonContentFile).value_or("")}),
       http_(std::make_unique<HttpHost>(options.httpLimits)) {
   Route();
   url_ = Format("http://{0}:{1}", kHost, http_->Listen(kHost, options.port));
