@@ -36,11 +36,11 @@ constexpr std::uintmax_t kHoardedSave = 50'000'000;
 
 constexpr int kDeliveryMail = 3;
 
-// The file and its journal.
+// The databases, with what their logs hold yet.
 std::uintmax_t SavedBytes(const std::filesystem::path& folder) {
   std::uintmax_t bytes = 0;
   for (const auto& file : ListFiles(folder / "accounts")) {
-    if (file.extension() == ".json" || file.extension() == ".log") bytes += std::filesystem::file_size(file);
+    if (file.extension() == ".db" || file.extension() == ".db-wal") bytes += std::filesystem::file_size(file);
   }
   return bytes;
 }
@@ -125,8 +125,8 @@ constexpr const char* kSaves = "new_demo_replays_equips_hoard";
 constexpr int kLastSave = static_cast<int>(Save::HoardedEquips);
 BENCHMARK(MailInfo)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
-// A claim writes what it changed, and the journal is now and then folded into the file. The mail that it claims is sent
-// outside the time, though what that writes is counted in "KB written".
+// A claim writes the rows that it changed. The mail that it claims is sent outside the time, though what that writes is
+// counted in "KB written".
 void MailClaim(benchmark::State& state) {
   OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
     state.PauseTiming();

@@ -13,6 +13,7 @@
 #include "server/battle/opening.h"
 #include "server/handler.h"
 #include "server/host/given_answers.h"
+#include "server/lost_changes.h"
 #include "server/server_rules/new_account.h"
 
 namespace kest::server {
@@ -63,11 +64,8 @@ void StartDay(Call& call) {
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      answers_(MakePrivateFolder(MakePrivateFolder(options_.dataFolder) / "answers")),
-      accounts_(options_.dataFolder / "accounts",
-                [this](const std::string& key, const std::vector<JournalledAnswer>& answers) {
-                  answers_.Keep(key, answers);
-                }) {
+      accounts_(MakePrivateFolder(options_.dataFolder) / "accounts",
+                [this](const std::string& key, const JournalledAnswer& answer) { answers_.Remember(key, answer); }) {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
 }
@@ -296,7 +294,25 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   response->noti_server_port = options_.pushPort;
   response->noti_server_token = entered.pushToken;
   latest_ = session = entered;
+  DeliverAgain(entered);
   return response;
+}
+
+// The store's orders that an account lost with its save come again, each settled as the store settles one.
+void Game::DeliverAgain(const Session& session) {
+  const List<Ref<SettledOrder>> orders = [&] {
+    Call call(tables_, season_, NeedAccount(session), Call::Work::OnCopies);
+    return call.State<RestoredAccount>().orders;
+  }();
+  for (const auto& order : orders) {
+    const JournalMark mark{
+        .what = "StorePurchase", .order_id = order->order_id, .product_id = order->product_id, .row_id = order->row_id};
+    Transact(session, mark, [&](Call& call) {
+      std::erase_if(call.State<RestoredAccount>().orders,
+                    [&](const auto& pending) { return pending->order_id == order->order_id; });
+      call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});
+    });
+  }
 }
 
 records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
@@ -323,7 +339,7 @@ void Game::Transact(const Session& session, JournalMark mark, const std::functio
     server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
     answer = JournalledAnswer{KeptAnswers::SessionName(inHand_->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, std::move(changes), std::move(mark), answer ? &*answer : nullptr);
+  accounts_.Put(session.accountKey, changes, mark, answer ? &*answer : nullptr);
   if (answer) answers_.Remember(session.accountKey, *answer);
   call.Keep();
   if (!options_.onPush) return;

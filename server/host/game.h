@@ -90,6 +90,7 @@ class Game {
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
+  void DeliverAgain(const Session& session);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   // `mark` says what the work is, should its change be lost. `response`, when given, is where the work leaves its
   // answer, which is saved with the change.
