@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/async/clock.h"
@@ -146,6 +147,7 @@ class AccountStore::OrderBook {
 
   void Settle(const std::string& key, const SettledOrder& order) {
     const std::string body = records::Encode(order);
+    const std::lock_guard lock(mutex_);
     db_.Transaction([&] {
       db_.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
           .Bind(1, order.order_id)
@@ -157,6 +159,7 @@ class AccountStore::OrderBook {
   }
   // Those that fail their digests are left out, and logged.
   std::vector<SettledOrder> OrdersOf(const std::string& key) {
+    const std::lock_guard lock(mutex_);
     std::vector<SettledOrder> orders;
     Database::Statement& each = db_.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
     for (each.Bind(1, key); each.Step();) {
@@ -171,12 +174,14 @@ class AccountStore::OrderBook {
     return orders;
   }
   bool Knows(const std::string& key) {
+    const std::lock_guard lock(mutex_);
     Database::Statement& known = db_.Prepared("SELECT 1 FROM known WHERE account = ?1");
     const bool isKnown = known.Bind(1, key).Step();
     if (isKnown) known.Run();
     return isKnown;
   }
   void Know(const std::vector<std::string>& keys) {
+    const std::lock_guard lock(mutex_);
     db_.Transaction([&] {
       for (const std::string& key : keys)
         db_.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
@@ -184,6 +189,8 @@ class AccountStore::OrderBook {
   }
 
  private:
+  // Accounts that write at once share it.
+  std::mutex mutex_;
   Database db_;
 };
 
@@ -643,7 +650,7 @@ const SavedAccount* AccountStore::Find(const std::string& key) const {
 }
 
 void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& changes, const JournalMark& mark,
-                       const JournalledAnswer* answer) {
+                       const JournalledAnswer* answer, const DiskWork& onDisk) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = *accounts_.at(key);
@@ -668,30 +675,41 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   const std::string changedAt = std::to_string(now);
-  if (kept.backedUpAt < 0) BackUp(key, kept, now);
-  // The book hears of an order first, so that it knows every order that an account may hold.
-  if (!orderBody.empty()) book_->Settle(key, order);
-
-  kept.db->Transaction([&] {
-    Run(*kept.db, writes);
-    kept.db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
-    if (!answerBody.empty()) {
-      const std::int64_t seq = kept.nextAnswer;
-      kept.db->Prepared(kPutAnswer)
-          .Bind(1, seq)
-          .Bind(2, answerBody)
-          .Bind(3, RowDigest(AnswerKey(seq), answerBody))
+  const auto write = [&] {
+    if (kept.backedUpAt < 0) BackUp(key, kept, now);
+    // The book hears of an order first, so that it knows every order that an account may hold.
+    if (!orderBody.empty()) book_->Settle(key, order);
+    kept.db->Transaction([&] {
+      Run(*kept.db, writes);
+      kept.db->Prepared(kPutMeta)
+          .Bind(1, kChangedAt)
+          .Bind(2, changedAt)
+          .Bind(3, RowDigest(kChangedAt, changedAt))
           .Run();
-      if (forgotten > 0) kept.db->Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
-    }
-    if (!orderBody.empty()) {
-      kept.db->Prepared(kPutOrder)
-          .Bind(1, mark.order_id)
-          .Bind(2, orderBody)
-          .Bind(3, RowDigest(mark.order_id, orderBody))
-          .Run();
-    }
-  });
+      if (!answerBody.empty()) {
+        const std::int64_t seq = kept.nextAnswer;
+        kept.db->Prepared(kPutAnswer)
+            .Bind(1, seq)
+            .Bind(2, answerBody)
+            .Bind(3, RowDigest(AnswerKey(seq), answerBody))
+            .Run();
+        if (forgotten > 0) kept.db->Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
+      }
+      if (!orderBody.empty()) {
+        kept.db->Prepared(kPutOrder)
+            .Bind(1, mark.order_id)
+            .Bind(2, orderBody)
+            .Bind(3, RowDigest(mark.order_id, orderBody))
+            .Run();
+      }
+    });
+    if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
+  };
+  if (onDisk) {
+    onDisk(write);
+  } else {
+    write();
+  }
 
   for (const ListWrite& list : writes.lists) Follow(list);
   if (!answerBody.empty()) {
@@ -707,7 +725,6 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
   }
-  if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {

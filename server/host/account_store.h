@@ -36,10 +36,13 @@ class AccountStore {
   // Null when there is none. One that could not be read is refused, so that nothing is written over it.
   SavedAccount* Find(const std::string& key);
   const SavedAccount* Find(const std::string& key) const;
+  // Runs the disk's work of a change, which touches nothing but the account's files and the order book.
+  using DiskWork = std::function<void(const std::function<void()>& write)>;
+
   // Saves the account with these changes, and the answer with them; `mark` says what made the change. When they
-  // cannot be written, this throws and the account stays as it was.
+  // cannot be written, this throws and the account stays as it was. Nothing else may use the account meanwhile.
   void Put(const std::string& key, const std::vector<RecordChange>& changes, const JournalMark& mark,
-           const JournalledAnswer* answer = nullptr);
+           const JournalledAnswer* answer = nullptr, const DiskWork& onDisk = {});
   void Add(const std::string& key, const SavedAccount& account);
 
   List<Ref<UserProto>> Users() const;

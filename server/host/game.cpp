@@ -54,6 +54,33 @@ std::string FreeDemoName(const List<Ref<UserProto>>& users) {
   return name;
 }
 
+template <class Work>
+class AtExit {
+ public:
+  explicit AtExit(Work work) : work_(std::move(work)) {}
+  ~AtExit() { work_(); }
+  AtExit(const AtExit&) = delete;
+
+ private:
+  Work work_;
+};
+
+// The game's lock as this thread holds it, so that a change's disk work can let it go.
+thread_local std::unique_lock<std::mutex>* heldLock = nullptr;
+
+// Runs the work without the game's lock, which is held again after it, whether it succeeds or throws.
+void WithoutTheLock(const std::function<void()>& work) {
+  if (!heldLock) return work();
+  heldLock->unlock();
+  try {
+    work();
+  } catch (...) {
+    heldLock->lock();
+    throw;
+  }
+  heldLock->lock();
+}
+
 void StartDay(Call& call) {
   if (call.user.token_refresh_at >= call.StartOfToday()) return;
   RefillTokens(call);
@@ -77,7 +104,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
   if (!IsReplayable(request, requestId)) requestId = {};
 
   return hooks.Run(request, body, [&]() -> Answer {
-    const std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     // The client asks so at a start, for what a game that ended may have sent: only the player carries a request out.
@@ -134,7 +161,7 @@ void Game::Remember(std::string_view request, std::string_view requestId, const 
 }
 
 std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (login.token.empty()) return std::nullopt;
   const auto found = std::ranges::find_if(
       sessions_, [&](const auto& entry) { return !entry.second.isReplaced && entry.second.pushToken == login.token; });
@@ -149,7 +176,7 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
 }
 
 void Game::Tick() {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Tick"));
   for (const auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
@@ -162,7 +189,7 @@ void Game::Tick() {
 }
 
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Purchase"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
@@ -175,7 +202,7 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
 }
 
 bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Chat"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
@@ -204,7 +231,7 @@ Random::Source* Game::DiceFor(std::string_view work) {
 }
 
 void Game::Edit(const std::function<void(Call&)>& work) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Edit"));
   Transact(latest_, {.what = "Edit"}, work);
 }
@@ -327,19 +354,38 @@ records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRe
   return response;
 }
 
-void Game::Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
+Game::Locked::Locked(std::mutex& mutex) : lock_(mutex), outer_(std::exchange(heldLock, &lock_)) {}
+
+Game::Locked::~Locked() { heldLock = outer_; }
+
+void Game::AwaitAccount(const std::string& key) {
+  if (heldLock) freed_.wait(*heldLock, [&] { return !busy_.contains(key); });
+}
+
+// The account is this request's alone from its first read to its last write, and its disk work lets the game's lock go,
+// so that one account's sync never waits on another's.
+void Game::Transact(const Session& standing, JournalMark mark, const std::function<void(Call&)>& work,
                     const records::AnyRecord* response) {
+  // Other requests may come and go while this one lets the lock go.
+  const Session session = standing;
+  const std::optional<InHand> inHand = inHand_;
+  AwaitAccount(session.accountKey);
+  busy_.insert(session.accountKey);
+  const AtExit freed([&] {
+    busy_.erase(session.accountKey);
+    freed_.notify_all();
+  });
   Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
   work(call);
   RefreshCharacters(call);
   std::vector<RecordChange> changes = call.Changes();
   std::optional<JournalledAnswer> answer;
-  if (response && *response && inHand_ && !changes.empty()) {
-    server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
-    answer = JournalledAnswer{KeptAnswers::SessionName(inHand_->sessionId), Share(std::move(given))};
+  if (response && *response && inHand && !changes.empty()) {
+    server::GivenAnswer given{inHand->requestId, inHand->request, records::Encode(*response)};
+    answer = JournalledAnswer{KeptAnswers::SessionName(inHand->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, changes, mark, answer ? &*answer : nullptr);
+  accounts_.Put(session.accountKey, changes, mark, answer ? &*answer : nullptr, WithoutTheLock);
   if (answer) answers_.Remember(session.accountKey, *answer);
   call.Keep();
   if (!options_.onPush) return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/text/random.h"
@@ -29,7 +31,8 @@ struct GameOptions {
   std::string seasonContent;
 };
 
-// The game server without its sockets. One lock guards it, so any thread may call.
+// The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
+// while the change is written, holding only that account.
 class Game {
  public:
   Game(const KeTableReader& readTable, GameOptions options);
@@ -62,7 +65,8 @@ class Game {
   // The same without keeping anything: `game.Read([](Call& call) { return call.user.lv; })`.
   template <class Query>
   auto Read(Query query) {
-    const std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
+    AwaitAccount(latest_.accountKey);
     Call call(tables_, season_, NeedAccount(latest_), Call::Work::OnCopies);
     return query(call);
   }
@@ -72,6 +76,18 @@ class Game {
   Hooks hooks;
 
  private:
+  // The game's lock, which a change lets go while it writes to the disk.
+  class Locked {
+   public:
+    explicit Locked(std::mutex& mutex);
+    ~Locked();
+    Locked(const Locked&) = delete;
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::mutex>* outer_;
+  };
+
   struct Session {
     std::string platformId;
     // Both are set by the user login.
@@ -97,6 +113,8 @@ class Game {
   void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
+  // Waits, letting the lock go, while another request works on the account.
+  void AwaitAccount(const std::string& key);
   // The session of a user login that still stands, or null.
   Session* StandingSession(const std::string& sessionId);
   // The dice of one kind of work, while the game's lock is held; null when unseeded.
@@ -107,6 +125,9 @@ class Game {
   KeTableSet tables_;
   SeasonContent season_;
   std::mutex mutex_;
+  // The accounts that a request works on, and word that one is done.
+  std::set<std::string, std::less<>> busy_;
+  std::condition_variable freed_;
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
