@@ -405,16 +405,20 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
   RenameOldSaves(folder_);
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
+  const auto moveAside = [&](const std::filesystem::path& file) {
+    chmod(file.c_str(), 0600);
+    std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
+  };
   for (const std::string& key : OldSaveKeys(folder_)) {
     if (!Migrate(key, before)) {
+      // Refused, as one that cannot be read is, and left as it is.
+      accounts_[key] = std::make_unique<Kept>();
       isAllTaken = false;
       continue;
     }
     // Its old files go beside, and stay as they are.
     for (const auto& file : ListFiles(folder_)) {
-      if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) {
-        std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
-      }
+      if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
     }
   }
   for (const auto& file : ListFiles(folder_)) {
@@ -425,7 +429,7 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
     } else if (isAllTaken && !file.filename().string().ends_with(".db-wal") &&
                !file.filename().string().ends_with(".db-shm")) {
       // What else the old store left, its drafts and its marks.
-      std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
+      moveAside(file);
     }
   }
   // An account removed with its backup kept comes back as a damaged one does.

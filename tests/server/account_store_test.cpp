@@ -509,6 +509,16 @@ TEST_F(ServerStorageOnDisk, ASaveFromBeforeComesAcrossWithEveryFigure) {
   Start(true);
   Start(true);
   EXPECT_EQ(Rows(), rows);
+
+  // One of which neither the file nor its copy reads is refused, and left as it is.
+  Stop();
+  fs::remove_all(Accounts());
+  WriteFile(Accounts() / (key + ".json"), "{\"Account\":");
+  test::ExpectError("is damaged");
+  test::ExpectError("cannot be read from its old files");
+  Start(true);
+  EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
+  EXPECT_EQ(ReadFile(Accounts() / (key + ".json")), "{\"Account\":");
 }
 
 // A file under the name that accounts once had takes its new name; any other name is left as it is.
