@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::uintmax_t kLargeSave = 5'000'000;
 constexpr std::uintmax_t kHoardedSave = 50'000'000;
+constexpr std::uintmax_t kHugeSave = 110'000'000;
 
 constexpr int kDeliveryMail = 3;
 
@@ -68,10 +69,12 @@ void GrowEquips(server::Call& call, std::uintmax_t bytes) {
   }
 }
 
-enum class Save { New, Demo, Replays, Equips, HoardedEquips };
+enum class Save { New, Demo, Replays, Equips, HoardedEquips, HugeEquips };
 
 void Grow(server::LocalServer& server, const std::filesystem::path& folder, Save save) {
-  const std::uintmax_t bytes = save == Save::HoardedEquips ? kHoardedSave : kLargeSave;
+  const std::uintmax_t bytes = save == Save::HugeEquips      ? kHugeSave
+                               : save == Save::HoardedEquips ? kHoardedSave
+                                                             : kLargeSave;
   server.game.Edit([&](server::Call& call) {
     if (save == Save::Replays) return GrowReplays(call, bytes);
     GrowEquips(call, bytes);
@@ -121,7 +124,7 @@ void MailInfo(benchmark::State& state) {
     return game.Handle("MailInfoReq", "{}", session, Format("mail-{0}", count)).result == KTResult::KTR_SUCCESS;
   });
 }
-constexpr const char* kSaves = "new_demo_replays_equips_hoard";
+constexpr const char* kSaves = "new_demo_replays_equips_hoard_huge";
 constexpr int kLastSave = static_cast<int>(Save::HoardedEquips);
 BENCHMARK(MailInfo)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
@@ -258,7 +261,8 @@ void HuntCollection(benchmark::State& state) {
 }
 
 BENCHMARK(EquipSummon)->Apply(OnPieceSaves);
-BENCHMARK(EquipSale)->Apply(OnPieceSaves);
+// And at 110 MB, where it should cost what it does on the demo's.
+BENCHMARK(EquipSale)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
 BENCHMARK(HuntCollection)->Apply(OnPieceSaves);
 
 // A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.
