@@ -14,8 +14,10 @@
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
+#include "server/handlers/chatter_state.h"
 #include "server/handlers/profile_state.h"
 #include "support/expected_errors.h"
+#include "support/saved_rows.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -103,16 +105,19 @@ TEST_F(ServerGame, KeepsAccountsAcrossRestartsAndSparesDamagedOnes) {
   EXPECT_EQ(records::Encode(Game().Read([](Call& call) { return call.account; })), before);
   EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 7);
 
+  // With its backup gone too, nothing can stand in.
+  Stop();
+  std::filesystem::remove_all(folder / "backups");
   for (const auto& file : ListFiles(folder / "accounts")) WriteFile(file, "{\"Account\":");
   test::ExpectError("is damaged");
-  test::ExpectError("nor its last good copy");
+  test::ExpectError("has no backup");
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   for (const auto& file : ListFiles(folder / "accounts")) EXPECT_EQ(ReadFile(file), "{\"Account\":");
 }
 
-// Her chat line may hold any character she can type or paste, control characters too: the file and every line of
-// its journal stay JSON that a strict reader takes, and the line reads back as she said it.
+// Her chat line may hold any character she can type or paste, control characters too: every row of her save stays
+// JSON that a strict reader takes, and the line reads back as she said it.
 TEST_F(ServerGame, WritesSavesThatAStrictReaderTakesWhateverHerChatHeld) {
   LogInDemo();
   const std::string said =
@@ -136,22 +141,14 @@ TEST_F(ServerGame, WritesSavesThatAStrictReaderTakesWhateverHerChatHeld) {
     }
     return false;
   };
-  std::vector<std::filesystem::path> journals = ListFiles(folder / "accounts");
-  std::erase_if(journals, [](const auto& path) { return path.extension() != ".log"; });
-  ASSERT_EQ(journals.size(), 1);
-  bool isJournalled = false;
-  for (const std::string& line : Split(ReadFile(journals.front()), '\n')) {
-    if (!line.empty()) EXPECT_NO_THROW(isJournalled |= holdsHerLine(line)) << line;
+  bool isSaved = false;
+  for (const auto& [key, body] : test::ReadSavedRows(folder / "accounts")) {
+    EXPECT_NO_THROW(isSaved |= holdsHerLine(body)) << key;
   }
-  EXPECT_TRUE(isJournalled);
-
-  // A start folds the journal into the file and its copy.
+  EXPECT_TRUE(isSaved);
   Start(true);
-  for (const char* extension : {".json", ".bak"}) {
-    for (const auto& file : ListFiles(folder / "accounts")) {
-      if (file.extension() == extension) EXPECT_TRUE(holdsHerLine(ReadFile(file))) << file;
-    }
-  }
+  LogInDemo();
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<ChatterState>().said.back()->chat_message; }), said);
 }
 
 TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
