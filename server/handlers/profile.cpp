@@ -95,6 +95,7 @@ KEST_HANDLE(GuildNameUpdateReq) {
   res.guild_change_list = ChangeGuild(call, 0, -call.constants.GuildNameChangeDiaCost);
   guild->guild_name = name;
   res.guild_info = guild;
+  call.Raise(GuildNews{GuildNews::Kind::Renamed, call.user.user_idx});
 }
 
 KEST_HANDLE(PortraitUpdateReq) {
