@@ -33,12 +33,6 @@ constexpr std::array kCoupons = {
     Coupon{"LANTERNS2026", RwdType::GoldFree, 50'000},
 };
 
-// By a neighbour, or by one of the tournament's far people.
-bool IsTaken(const Call& call, std::string_view name) {
-  const auto named = [&](const Neighbour& other) { return other.user_name == name; };
-  return std::ranges::any_of(*SharedNeighbours(call), named) || std::ranges::any_of(*SharedFarNeighbours(call), named);
-}
-
 // A ticket of that kind when she holds one, else the diamonds of the constants.
 void ChargeRename(Call& call, ItemMatType ticketType, bool useTicket) {
   if (!useTicket) return Charge(call, CostType::DiaFreeFirst, call.constants.NameChangeDiaCost);
@@ -66,7 +60,7 @@ KEST_HANDLE(IntroduceUpdateReq) {
 KEST_HANDLE(UserNameUpdateReq) {
   const std::string& name = req.name;
   Require(IsValidName(call, name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
-  Require(name != call.user.user_name && !IsTaken(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
+  Require(name != call.user.user_name && !IsNeighbourName(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
   ChargeRename(call, ItemMatType::CHANGE_NAME_USER, req.use_ticket);
   call.user.user_name = name;
   res.change_list = call.TakeChanges();
@@ -74,7 +68,8 @@ KEST_HANDLE(UserNameUpdateReq) {
 
 KEST_HANDLE(CharNameUpdateReq) {
   const std::string& name = req.name;
-  Require(IsValidName(call, name) && name != call.user.char_name, KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
+  Require(IsValidName(call, name) && name != call.user.char_name && !IsHeroName(call.tables, name),
+          KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   ChargeRename(call, ItemMatType::CHANGE_NAME_CHAR_MAIN, req.use_ticket);
   call.user.char_name = name;
   res.change_list = call.TakeChanges();

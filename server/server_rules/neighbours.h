@@ -165,6 +165,8 @@ std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call);
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
 // Of the neighbours or the far people.
 bool IsNeighbour(std::int64_t userIdx);
+// A name that one of them bears, whatever its letters' case: nobody she can meet shares a name with her.
+bool IsNeighbourName(const Call& call, std::string_view name);
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
 // Refuses an idx that is nobody's with UnknownUser.
 Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
