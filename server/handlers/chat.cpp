@@ -96,20 +96,20 @@ struct Exchange {
   Standing standing;
 };
 
-// Of an answer, none is fresh.
+// Whether the world may say that now: not within a day on this channel, nor within the hour on either. No answer at
+// all repeats nothing.
 bool IsFresh(Call& call, std::string_view text) {
   return text.empty() || (!IsSaidWithinADay(call.State<ChatterState>().said_today, text) && !IsSaidLately(call, text));
 }
 
 // The first one from `start` round who is up, other than `other`, and of whom the line tells what is so.
-std::optional<int> SpeakerFor(Call& call, const WorldTalk& world, const ChatterLine& line, int start, int other,
-                              Standing& standing) {
+std::optional<int> SpeakerFor(Call& call, const WorldTalk& world, Who who, int start, int other, Standing& standing) {
   const List<Neighbour>& everyone = *world.everyone;
   for (int tried = 0; tried < everyone.Count(); ++tried) {
     const int at = (start + tried) % everyone.Count();
     if (at == other || IsGoneForTheNight(call, everyone[at].user_idx)) continue;
     Standing seen = StandingOf(call, world.guilds, everyone[at]);
-    if (!Fits(line.who, seen)) continue;
+    if (!Fits(who, seen)) continue;
     standing = std::move(seen);
     return at;
   }
@@ -128,7 +128,7 @@ std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int cou
     if (line.when != DayPart::Any && line.when != part) continue;
     Exchange exchange{.line = &line};
     const auto speaker =
-        SpeakerFor(call, world, line, SpeakerOf(everyone, world.seed, count + attempt), -1, exchange.standing);
+        SpeakerFor(call, world, line.who, SpeakerOf(everyone, world.seed, count + attempt), -1, exchange.standing);
     if (!speaker) continue;
     auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice));
     if (!said) continue;
@@ -137,8 +137,8 @@ std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int cou
     exchange.speaker = *speaker;
     if (!said->answer.empty()) {
       Standing ignored;
-      const ChatterLine anyone;
-      const auto answerer = SpeakerFor(call, world, anyone, SpeakerOf(everyone, ~world.seed, count), *speaker, ignored);
+      const auto answerer =
+          SpeakerFor(call, world, Who::Anyone, SpeakerOf(everyone, ~world.seed, count), *speaker, ignored);
       if (!answerer) continue;
       exchange.answerer = *answerer;
     }

@@ -580,8 +580,8 @@ KEST_ON(Tick) {
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;
-  state.next_mate_login_at = call.now + kMateLoginInterval;
-  // One who is online already, having just spoken or come, or who said good night, does not come online now.
+  // One who is online already, having just spoken or come, or who said good night, does not come online now. While
+  // nobody may, each tick asks again, and writes nothing.
   const auto first = static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count());
   Ref<GuildMemberProto> mate;
   for (int tried = 0; tried < state.mates.Count() && !mate; ++tried) {
@@ -589,6 +589,7 @@ KEST_ON(Tick) {
     if (!IsOnline(call, candidate->member_idx) && !IsGoneForTheNight(call, candidate->member_idx)) mate = candidate;
   }
   if (!mate) return;
+  state.next_mate_login_at = call.now + kMateLoginInterval;
   mate->time = call.now;
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
   call.Raise(GuildMateOnline{mate->member_idx});

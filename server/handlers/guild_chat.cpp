@@ -1,6 +1,5 @@
 #include <chrono>
 #include <string>
-#include <utility>
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -345,8 +344,11 @@ int YearAt(const Call& call, std::int64_t at) {
 // A mate wishes the guild a happy new year once it has come, while she is there.
 void CheerTheNewYear(Call& call, GuildChatterState& state) {
   const int year = YearAt(call, call.now);
-  const int last = std::exchange(state.year, year);
-  if (last == 0 || year <= last) return;
+  if (year <= state.year) return;
+  // A guild's talk from before it kept the year only learns it.
+  const bool cameWhileHere = state.year != 0;
+  state.year = year;
+  if (!cameWhileHere) return;
   const auto dice = static_cast<std::uint64_t>(year);
   Say(call, state, MateOf(call, dice), FreshOf(call, state, Words().guildNews.newYear, Mix(dice), ""),
       call.now + kWelcomeDelay);
@@ -400,6 +402,7 @@ KEST_ON(Tick) {
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
+    state.year = YearAt(call, call.now);
     return;
   }
   CheerTheNewYear(call, state);

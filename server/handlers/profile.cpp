@@ -12,6 +12,7 @@
 #include "server/handlers/profile_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/hero_names.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 

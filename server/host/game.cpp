@@ -15,6 +15,7 @@
 #include "server/host/given_answers.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/hero_names.h"
 
 namespace kest::server {
 namespace {

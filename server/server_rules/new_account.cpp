@@ -1,18 +1,13 @@
 #include "server/server_rules/new_account.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/text/strings.h"
 #include "server/handler.h"
 #include "server/server_rules/levels.h"
 #include "tables/catalogue/character_rows.h"
-#include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_rows.h"
-#include "tables/catalogue/string_tables.h"
 
 namespace kest::server {
 namespace {
@@ -32,14 +27,6 @@ bool IsValidName(const Call& call, std::string_view name) {
   const int length = Utf16Length(name);
   return length >= call.constants.NameLenMin && length <= call.constants.NameLenMax && !IsBlank(name) &&
          !call.tables.GetCheckBanName(name);
-}
-
-bool IsHeroName(const KeTableSet& tables, std::string_view name) {
-  const std::string wanted = ToLower(name);
-  return std::ranges::any_of(tables.Character(), [&](const auto& row) {
-    const auto show = row->Type == CharType::CT_CHAR_SUB ? tables.CharShow()[row->Id] : nullptr;
-    return show && ToLower(tables.String().GetString(show->Name)) == wanted;
-  });
 }
 
 void SetUpAccount(Call& call, JobType job) {

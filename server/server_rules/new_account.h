@@ -8,8 +8,6 @@ namespace kest::server {
 
 // Within the length limits, and free of banned words.
 bool IsValidName(const Call& call, std::string_view name);
-// A hero's, which her daughter may not bear, whatever its letters' case.
-bool IsHeroName(const KeTableSet& tables, std::string_view name);
 
 // Fills an empty account as a level-1 one, and raises NewAccount.
 void SetUpAccount(Call& call, JobType job);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -452,26 +453,50 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   EXPECT_EQ(thanked[0]->user_idx, receiver);
 }
 
-// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, and a level reached cheered.
-TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
+// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, a level reached cheered, a
+// large donation of hers thanked, a new name of hers liked, and the new year wished at its midnight.
+TEST_F(Chatter, TheGuildSpeaksOfWhatItDid) {
   LogInDemo();
   const std::string name = Name();
-  Game().Edit([](Call& call) { call.account.guild->guild_point = 10'000; });
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const int largeDonation = 10 * Tables().GameConstant()->GuildDonateDia;
+  Game().Edit([&](Call& call) {
+    call.account.guild->guild_point = 10'000;
+    call.account.guild->guild_crystal = 10'000;
+    call.user.dia = largeDonation;
+  });
   Listen(30);
+  const auto toNewYear = [&] {
+    using namespace std::chrono;
+    const std::int64_t zone = std::int64_t{Tables().GameConstant()->BaseTimeZone} * kSecondsPerHour;
+    const sys_seconds local{seconds{static_cast<std::int64_t>(Clock::UtcSeconds()) + zone}};
+    const year_month_day today{floor<days>(local)};
+    return (sys_seconds{sys_days{(today.year() + years{1}) / January / 1}} - local).count();
+  };
   const auto& news = Words().guildNews;
-  const std::pair<std::function<void()>, const AddressedLines*> cases[] = {
-      {[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer},
-      {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer},
-      {[&] {
-         Game().Edit([](Call& call) {
-           const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
-           GrowGuild(call, level->Exp);
-         });
-       },
-       &news.levelUp}};
-  for (const auto& [happen, lines] : cases) {
+  const struct {
+    std::function<void()> happen;
+    const AddressedLines* lines;
+    std::string addressed;
+  } cases[] = {{[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer, name},
+               {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer, name},
+               {[&] {
+                  Game().Edit([](Call& call) {
+                    const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
+                    GrowGuild(call, level->Exp);
+                  });
+                },
+                &news.levelUp, name},
+               {[&] { Ok(GuildDonateReq{.donate_count = 10, .dia = largeDonation}); }, &news.donatedByHer, name},
+               {[&] { Ok(GuildNameUpdateReq{.guild_idx = guildIdx, .guild_name = "Owls"}); }, &news.renamed, "Owls"},
+               {[&] {
+                  PassSeconds(static_cast<double>(toNewYear() - 15));
+                  Game().Tick();
+                },
+                &news.newYear, ""}};
+  for (const auto& [happen, lines, addressed] : cases) {
     std::set<std::string> expected;
-    for (const std::string& line : *lines) expected.insert(Addressed(line, name));
+    for (const std::string& line : *lines) expected.insert(Addressed(line, addressed));
     happen();
     int spoken = 0;
     for (const auto& line : On(Listen(30), GuildChat)) {
@@ -528,7 +553,7 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
   const std::int64_t online = Game().Read([](Call& call) { return call.constants.DefineOnlineMinute; }) * 60;
   const auto partAt = [&](std::int64_t at) { return Game().Read([&](Call& call) { return DayPartAt(call, at); }); };
 
-  std::map<ChatMessageType, std::set<std::string>> said;
+  std::map<ChatMessageType, std::map<std::string, std::int64_t>> saidAt;
   std::map<std::int64_t, std::int64_t> lastSeen;
   std::map<std::int64_t, std::int64_t> asleepSince;
   std::set<std::string> donors;
@@ -544,65 +569,84 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
     }
     ADD_FAILURE() << what << " after a good night";
   };
-  for (std::int64_t passed = 0; passed < kSecondsPerDay; passed += 20) {
-    PassSeconds(20);
-    Game().Tick();
-    for (const KTFrame& push : std::exchange(pushes, {})) {
-      if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
-        const auto login = records::Decode<GuildMemberLoginNoti>(push.bytes);
-        const auto mate = std::ranges::find(mates, login->member_name, &Mate::name);
-        ASSERT_NE(mate, mates.end());
-        const std::int64_t idx = mate->idx;
-        const std::int64_t now = Clock::UtcSeconds();
-        if (const auto seen = lastSeen.find(idx); seen != lastSeen.end()) {
-          EXPECT_GE(now - seen->second, online) << login->member_name << " came online while online";
+  const auto listen = [&](std::int64_t seconds) {
+    for (std::int64_t passed = 0; passed < seconds; passed += 20) {
+      PassSeconds(20);
+      Game().Tick();
+      for (const KTFrame& push : std::exchange(pushes, {})) {
+        if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
+          const auto login = records::Decode<GuildMemberLoginNoti>(push.bytes);
+          const auto mate = std::ranges::find(mates, login->member_name, &Mate::name);
+          ASSERT_NE(mate, mates.end());
+          const std::int64_t idx = mate->idx;
+          const std::int64_t now = Clock::UtcSeconds();
+          if (const auto seen = lastSeen.find(idx); seen != lastSeen.end()) {
+            EXPECT_GE(now - seen->second, online) << login->member_name << " came online while online";
+          }
+          awake(idx, now, login->member_name + " online");
+          lastSeen[idx] = now;
+          ++banners;
+          continue;
         }
-        awake(idx, now, login->member_name + " online");
-        lastSeen[idx] = now;
-        ++banners;
-        continue;
-      }
-      if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
-      const auto line = records::Decode<ChatMessageNoti>(push.bytes);
-      if (line->user_idx == herIdx) continue;
-      const std::string& text = line->chat_message;
-      EXPECT_TRUE(said[line->chat_message_type].insert(text).second) << "said twice in a day: " << text;
-      awake(line->user_idx, line->send_time, line->user_name + ": " + text);
-      lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
-      if (goodNights.contains(text)) asleepSince[line->user_idx] = line->send_time;
-      if (line->chat_message_type != ServerChat) continue;
-      ++world;
-      if (text.find("new members") != std::string::npos || text.find("recruiting") != std::string::npos ||
-          text.find("room for a few more") != std::string::npos) {
-        ++recruiting;
-        const auto named = std::ranges::find_if(
-            staffOf, [&](const auto& guild) { return text.find(guild.first) != std::string::npos; });
-        ASSERT_NE(named, staffOf.end()) << text;
-        EXPECT_TRUE(named->second.contains(line->user_idx)) << line->user_name << ": " << text;
-      }
-      if (text.starts_with("Donated to the guild")) {
-        EXPECT_TRUE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
-        if (isMate(line->user_idx)) donors.insert(line->user_name);
-      }
-      if (text.starts_with("Looking for a guild") || text.starts_with("Any guild taking")) {
-        EXPECT_FALSE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
+        if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
+        const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+        if (line->user_idx == herIdx) continue;
+        const std::string& text = line->chat_message;
+        auto& said = saidAt[line->chat_message_type];
+        if (const auto before = said.find(text); before != said.end()) {
+          EXPECT_GE(line->send_time - before->second, kSecondsPerDay) << "said twice in a day: " << text;
+        }
+        said[text] = line->send_time;
+        awake(line->user_idx, line->send_time, line->user_name + ": " + text);
+        lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
+        if (goodNights.contains(text)) asleepSince[line->user_idx] = line->send_time;
+        if (line->chat_message_type != ServerChat) continue;
+        ++world;
+        if (text.find("new members") != std::string::npos || text.find("recruiting") != std::string::npos ||
+            text.find("room for a few more") != std::string::npos) {
+          ++recruiting;
+          const auto named = std::ranges::find_if(
+              staffOf, [&](const auto& guild) { return text.find(guild.first) != std::string::npos; });
+          ASSERT_NE(named, staffOf.end()) << text;
+          EXPECT_TRUE(named->second.contains(line->user_idx)) << line->user_name << ": " << text;
+        }
+        if (text.starts_with("Donated to the guild")) {
+          EXPECT_TRUE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
+          if (isMate(line->user_idx)) donors.insert(line->user_name);
+        }
+        if (text.starts_with("Looking for a guild") || text.starts_with("Any guild taking")) {
+          EXPECT_FALSE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
+        }
       }
     }
-  }
+  };
+  const auto lastSeenAgrees = [&] {
+    const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+    for (const auto& member : members->guild_list) {
+      if (const auto seen = lastSeen.find(member->member_idx); seen != lastSeen.end()) {
+        EXPECT_EQ(member->time, seen->second) << member->member_name << " last seen when last heard";
+      }
+    }
+  };
+  listen(kSecondsPerDay);
   EXPECT_GE(world, 500) << "a lively world";
-  EXPECT_GE(said[GuildChat].size(), 40u) << "a talkative guild";
+  EXPECT_GE(saidAt[GuildChat].size(), 40u) << "a talkative guild";
   EXPECT_GT(recruiting, 0);
   EXPECT_GT(banners, 0);
   const auto history = Ok(GuildDonateGiftHistoryReq{})->donate_gift_history_list;
   for (const std::string& donor : donors) {
     EXPECT_TRUE(std::ranges::any_of(history, [&](const auto& entry) { return entry->user_name == donor; })) << donor;
   }
-  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
-  for (const auto& member : members->guild_list) {
-    if (const auto seen = lastSeen.find(member->member_idx); seen != lastSeen.end()) {
-      EXPECT_EQ(member->time, seen->second) << member->member_name << " last seen when last heard";
-    }
-  }
+  lastSeenAgrees();
+
+  // A restart keeps both: who was last heard, and what the last day said.
+  Start(true);
+  Ok(LoginReq{.platform_id = "tester"});
+  Relogin();
+  pushes.clear();
+  lastSeenAgrees();
+  listen(2 * kSecondsPerHour);
+  lastSeenAgrees();
 }
 
 // Three guilds, each watched for an evening: none says a line of its talk twice, each says things of its own, and no

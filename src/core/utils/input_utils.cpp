@@ -1,7 +1,7 @@
 #include "core/utils/input_utils.h"
 
 #include "engine/text/strings.h"
-#include "tables/catalogue/character_tables.h"
+#include "shared_rules/hero_names.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -67,16 +67,6 @@ Limits LimitsOf(EInputRule rule) {
   }
 }
 
-// A hero goes by that name, whatever its letters' case: two of one name would mix her up with a friend of hers.
-bool IsHeroName(std::string_view text) {
-  const KeTableManager& tables = KeTableManager::Instance();
-  const std::string wanted = ToLower(text);
-  return std::ranges::any_of(tables.Character(), [&](const auto& row) {
-    const auto show = row->Type == CharType::CT_CHAR_SUB ? tables.CharShow()[row->Id] : nullptr;
-    return show && ToLower(GetString(show->Name)) == wanted;
-  });
-}
-
 std::optional<std::string> FindBanText(std::string_view text, EInputRule rule) {
   if (IsName(rule)) return KeTableManager::Instance().GetCheckBanName(text);
   if (IsIntroduction(rule) || IsMessage(rule)) return KeTableManager::Instance().GetCheckBanWord(text);
@@ -105,7 +95,7 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
     return GetString(spaced ? kTextNoSpaces : kTextForbidden);
   }
   if (IsName(inputRule) && IsNumber(inputText)) return GetString(kTextOnlyDigits);
-  if (inputRule == DaughterName && IsHeroName(inputText)) return GetString(kTextHeroName);
+  if (inputRule == DaughterName && IsHeroName(KeTableManager::Instance(), inputText)) return GetString(kTextHeroName);
   return std::nullopt;
 }
 
