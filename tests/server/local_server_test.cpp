@@ -349,7 +349,8 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
     const KeChatData& heard = KeChatManager::Instance().ServerChatData;
-    return heard.Latest && heard.Latest->chat_message == "Hello, everyone";
+    return !heard.ChatList.empty() && heard.ChatList.back()->ChatMessage &&
+           heard.ChatList.back()->ChatMessage->chat_message == "Hello, everyone";
   }));
   EXPECT_GT(push.Dropped(), 0);
 }
