@@ -14,7 +14,9 @@
 #include "server/handler.h"
 #include "server/host/given_answers.h"
 #include "server/lost_changes.h"
+#include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/hero_names.h"
 
 namespace kest::server {
 namespace {
@@ -313,12 +315,14 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   const SavedAccount empty;
   Call call(tables_, season_, empty);
   Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
-  Require(IsValidName(call, request.char_name), KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
+  Require(IsValidName(call, request.char_name) && !IsHeroName(tables_, request.char_name),
+          KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
   for (const auto& other : accounts_.Users()) {
     Require(other->user_name != request.user_name, KTResult::KTR_CREATE_USE_USER_NAME);
     call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
   }
+  Require(!IsNeighbourName(call, request.user_name), KTResult::KTR_CREATE_USE_USER_NAME);
 
   Random::Source demoDice(kDemoDice);
   std::optional<Random::Scope> dice;

@@ -49,6 +49,9 @@ TEST_F(ServerGame, RegistersASoundFirstLevelAccount) {
       {{9, "Ann", "Poppy", JobType::JT_ARCHER}, BadServerIdx},
       {{2, "A", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_USER_NAME},
       {{2, "Ann", "PoppyPoppyPoppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_CHAR_NAME},
+      // A hero's name, and a neighbour's, whatever the case.
+      {{2, "Ann", "wren", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_CHAR_NAME},
+      {{2, "marigold", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_USE_USER_NAME},
       {{2, "Ann", "Poppy", JobType::JT_GUARD}, KTR_INVALID_JOB_TYPE},
       {{2, "Ann", "Poppy", JobType::JT_ARCHER}, KTR_SUCCESS},
       {{2, "Anne", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_ALREADY_USER},

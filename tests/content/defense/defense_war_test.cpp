@@ -93,9 +93,10 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_EQ(sent->step, 1);
   for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
   Wait("Com_BattleResult", kLongestFight);
-  // The daughter's row names the job she has, as the log does, not the one her looks are named after.
+  // The daughter's row names her by her name, as the log does, as the bosses' results do.
   const std::string job = GetString(KeTableManager::Instance().Job()[Data().MainChar->Job]->Name);
-  EXPECT_THAT(Texts(), Contains(job));
+  EXPECT_THAT(Texts(), Contains(Data().User->DaughterName.Value()));
+  EXPECT_THAT(Texts(), Not(Contains(job)));
   EXPECT_THAT(Texts(), Not(Contains(GetCharName(Data().MainChar->CharId))));
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().FindByClass<KeUIDefenseBattle>(); }, "the map");
