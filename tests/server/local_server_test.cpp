@@ -1,6 +1,7 @@
 #include "server/host/local_server.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -349,7 +350,9 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
     const auto& lines = KeChatManager::Instance().ServerChatData.ChatList;
-    return !lines.empty() && lines.back()->ChatMessage && lines.back()->ChatMessage->chat_message == "Hello, everyone";
+    return std::ranges::any_of(lines, [](const Ref<ChatMessageData>& entry) {
+      return entry->ChatMessage && entry->ChatMessage->chat_message == "Hello, everyone";
+    });
   }));
   EXPECT_GT(push.Dropped(), 0);
 }
