@@ -5,7 +5,10 @@
 
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
+
+#include "engine/async/set_date.h"
 
 namespace {
 
@@ -50,6 +53,13 @@ int main(int argc, char** argv) {
   }
   if (format != "console" && format != "json") {
     std::cerr << "kest-bench: the format is console or json\n";
+    return 1;
+  }
+  // No bench's windows or figures depend on the day it runs.
+  try {
+    kest::Clock::HoldToTheSetDate();
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "kest-bench: " << error.what() << '\n';
     return 1;
   }
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 #include "core/game_lifecycle_manager.h"
 #include "data/missions/attendance_data.h"
 #include "data/user_data.h"
+#include "engine/animation/animator.h"
 #include "engine/async/clock.h"
 #include "engine/io/preferences.h"
 #include "engine/render/graphic.h"
@@ -200,6 +201,78 @@ TEST_F(LoginPopups, TheGiftOpensThoughItsWindowWasHiddenWhileItCameIn) {
   Step(2);
   Tap("OnBtnReward");
   Wait("PopUP_Memorial_Reward");
+}
+
+// How a player goes for the present: a tap on the box or the back key, as the window comes in or while the box opens,
+// and whether the window is hidden meanwhile, as by a window that comes over it.
+struct GiftPresses {
+  const char* name;
+  bool byBack;
+  bool againWhileTheBoxOpens;
+  bool hiddenWhileTheBoxOpens;
+};
+
+class MemorialGiftLeft : public LoginPopups, public testing::WithParamInterface<GiftPresses> {
+ protected:
+  void Press(std::string_view control) { GetParam().byBack ? Back() : Tap(control); }
+
+  bool IsBoxOpening() {
+    const Handle<Node> box = Visible("Gift");
+    return box && box->GetInChildren<Animator>()->IsPlaying("UI_Memorial_BoxIOpen");
+  }
+};
+
+TEST_P(MemorialGiftLeft, ByWhatThePlayerPresses) {
+  const GiftPresses presses = GetParam();
+  LoginOn(2027, 3, 10);
+  PassDay();
+  ReopenLobby();
+  const Handle<Node> popup = Wait("PopUP_Memorial_RewardBase");
+  Press("OnBtnReward");
+  if (presses.againWhileTheBoxOpens || presses.hiddenWhileTheBoxOpens) {
+    WaitUntil([&] { return IsBoxOpening(); }, "the box to open");
+  }
+  if (presses.hiddenWhileTheBoxOpens) {
+    popup->SetActive(false);
+    Frame();
+    popup->SetActive(true);
+  }
+  if (presses.againWhileTheBoxOpens || presses.hiddenWhileTheBoxOpens) Press("OnBtnReward");
+
+  Wait("PopUP_Memorial_Reward/m_trItemRoot/Icon_Item_Gold");
+  Step(0.5);
+  Press("PopUP_Memorial_Reward/OnBtnClose");
+  Wait(kBasic);
+  EXPECT_FALSE(Visible("PopUP_Memorial_RewardBase"));
+  EXPECT_FALSE(Data().AttendanceMemorial->HasUndoneItem());
+  EXPECT_EQ(Hooks().Count<AttendanceMemorialRewardReq>(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MemorialGiftLeft,
+                         testing::Values(GiftPresses{"ATapAsItComesIn", false, false, false},
+                                         GiftPresses{"TheBackKeyAsItComesIn", true, false, false},
+                                         GiftPresses{"ATapWhileTheBoxOpens", false, true, false},
+                                         GiftPresses{"TheBackKeyWhileTheBoxOpens", true, true, false},
+                                         GiftPresses{"ATapOnceShownAgain", false, false, true},
+                                         GiftPresses{"TheBackKeyOnceShownAgain", true, false, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// A refused claim leaves the player to the day's other popups, and the gift comes at the next login.
+TEST_F(LoginPopups, TheGiftComesAfterARefusedClaim) {
+  LoginOn(2027, 3, 10);
+  Disposable refusing = Hooks().Fail<AttendanceMemorialRewardReq>(KTResult::BadTime);
+  PassDay();
+  ReopenLobby();
+  Tap("Com_Msg_OkOnly/Ok");
+  Wait(kBasic);
+  EXPECT_FALSE(Visible("PopUP_Memorial_RewardBase"));
+  EXPECT_TRUE(Data().AttendanceMemorial->HasUndoneItem());
+
+  refusing.Dispose();
+  Restart();
+  EXPECT_EQ(Hooks().Count<AttendanceMemorialRewardReq>(), 2);
+  EXPECT_FALSE(Data().AttendanceMemorial->HasUndoneItem());
+  ExpectLobbyIsClear();
 }
 
 TEST(MemorialGiftTest, TellsCurrenciesApartThoughTheyShareAnItemId) {

@@ -10,6 +10,7 @@
 
 #include "core/config/config.h"
 #include "engine/async/main_loop.h"
+#include "engine/async/set_date.h"
 #include "engine/io/browser.h"
 #include "engine/io/files.h"
 #include "support/expected_errors.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
   std::optional<kest::test::TempFolder> temporary;
   KeepTemporaryFilesIn(temporary);
   KeepToSharedFiles();
+  // Every test starts on the same day, whatever the machine's calendar says; one that needs another sets it.
+  kest::Clock::HoldToTheSetDate();
   // No test may touch the player's own data or browser, nor may what runs between the tests.
   const kest::test::TempFolder dataFolder;
   kest::SetDataFolder(dataFolder.Path());

@@ -401,6 +401,15 @@ void Driver::Monkey(int count, unsigned seed) {
   }
 }
 
+bool Driver::TryTapControlIn(Handle<Node> root, unsigned seed) {
+  AwaitPresses();
+  std::vector<Sighting> controls = ReachableControls();
+  std::erase_if(controls, [&](const Sighting& each) { return !each.node->IsWithin(root); });
+  if (controls.empty()) return false;
+  TapAt(controls[seed % controls.size()].ScreenCenter());
+  return true;
+}
+
 Handle<Node> Driver::Stage() {
   if (!parts_->stage) parts_->stage = Preview::CreateStage();
   return parts_->stage;

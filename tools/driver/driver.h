@@ -82,6 +82,9 @@ class Driver {
   // At once, whether or not the game takes it.
   void PressBack();
   void Monkey(int count, unsigned seed);
+  // One of the controls under `root` that a press would reach, picked by `seed`, once the game takes presses. False
+  // when there is none.
+  bool TryTapControlIn(Handle<Node> root, unsigned seed);
   // The local server rolls its own dice from this seed on, so that the same taps meet the same chances.
   void SeedDice(std::string_view seed);
   // The account on the local server goes to one experience point short of this level, and the client logs in again.

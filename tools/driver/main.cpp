@@ -1,6 +1,8 @@
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
+#include "engine/async/set_date.h"
 #include "engine/base/errors.h"
 #include "engine/text/strings.h"
 #include "tools/driver/driver.h"
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
       "Commands: tap NAME, type TEXT, back, drag NAME DX DY (y up), wait NAME, step SECONDS, clock HH:MM (UTC, "
       "forwards), dice SEED (the local server's chances), level N (the account one point short of it), login, show "
       "PATH, texts, "
-      "tree, shot FILE, monkey COUNT SEED, lobby, sheet FILE COLUMNS FACTOR PICTURE...");
+      "tree, shot FILE, monkey COUNT SEED, lobby, sheet FILE COLUMNS FACTOR PICTURE...\nIt plays on a fixed Tuesday, "
+      "or on the UTC date in KEST_DATE (\"2028-02-29 23:59\"); with --real-time and no KEST_DATE, on today.");
   app.add_option("--entry-meta-url", options.entryMetaUrl, "Use this server in place of a local one");
   app.add_option("--data", options.dataFolder, "Keep the client's and the local server's files here");
   app.add_flag("--demo", options.demo, "New accounts start far advanced");
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
+    if (!options.realTime || std::getenv(kest::Clock::kSetDateVariable)) kest::Clock::HoldToTheSetDate();
     kest::Driver driver(options);
     if (!Drive(driver)) return EXIT_FAILURE;
   } catch (const std::exception& error) {

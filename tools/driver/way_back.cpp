@@ -22,6 +22,18 @@ constexpr int kAttemptsPerName = 10;
 
 bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::IsTutorialPlaying(); }
 
+// A window on top that refuses the back key, where the key would only ask to quit: it wants a tap on one of its own
+// controls. Resident screens refuse it too, and leave it to the screen's game state.
+Handle<KeUIWindow> WindowDeafToBack() {
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  if (!ui) return nullptr;
+  const Handle<KeUIWindow> top = ui->CurrentWindowInNotice()
+                                     ? ui->CurrentWindowInNotice()
+                                     : ui->Windows().Find([&](auto window) { return ui->CurrentWindow() == window; });
+  if (!top || top->IsAllowedBackNavigation() || dynamic_cast<const KeUIMain*>(&*top)) return nullptr;
+  return top;
+}
+
 }  // namespace
 
 bool IsInLobby() {
@@ -34,6 +46,11 @@ void FindWayToLobby(Driver& driver) {
     if (IsFreeToRoam() && IsInLobby()) return;
     if (Input::Focus() && attempt % kAttemptsPerName == 0) {
       driver.Type(fmt::format("Lantern{}\n", attempt));
+      driver.Step(kPause);
+      continue;
+    }
+    const Handle<KeUIWindow> deaf = WindowDeafToBack();
+    if (deaf && driver.TryTapControlIn(deaf->GetNode(), attempt)) {
       driver.Step(kPause);
       continue;
     }

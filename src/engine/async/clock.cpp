@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "engine/async/set_date.h"
+#include "engine/text/date_time.h"
 
 namespace kest::Clock {
 namespace {
@@ -21,6 +27,7 @@ struct State {
 
 std::atomic<bool> isDriven = false;
 std::atomic<double> drivenUtc = 0;
+std::atomic<bool> isHeld = false;
 
 }  // namespace
 
@@ -35,6 +42,19 @@ void SetTimeScale(float scale) { state.timeScale = std::max(scale, 0.0f); }
 double UtcSeconds() {
   if (isDriven) return drivenUtc;
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double SetDate() {
+  const char* setting = std::getenv(kSetDateVariable);
+  if (!setting || !*setting) return kFixedDate;
+  const std::optional<DateTime> date = DateTime::Parse(setting);
+  if (!date) throw std::invalid_argument(std::string(kSetDateVariable) + "=" + setting + " is no date");
+  return static_cast<double>(date->ToUnixSeconds());
+}
+
+void HoldToTheSetDate() {
+  SetUtcSeconds(SetDate());
+  isHeld = true;
 }
 
 void SetUtcSeconds(double seconds) {
@@ -54,7 +74,11 @@ void Advance(double seconds) {
 
 void Reset() {
   state = {};
-  isDriven = false;
+  if (isHeld) {
+    SetUtcSeconds(SetDate());
+  } else {
+    isDriven = false;
+  }
 }
 
 }  // namespace kest::Clock

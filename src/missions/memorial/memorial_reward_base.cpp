@@ -81,11 +81,15 @@ Handle<KeUIMemorialRewardBase> KeUIMemorialRewardBase::Init(MemorialGift gift) {
 }
 
 void KeUIMemorialRewardBase::OnSetupView() {
-  isFinishBaseAni = false;
   m_trGiftBox->Sample(kBoxOpenClip, 0);
   LoadChar();
   ShowMessage();
-  StartRoutine(WaitForBaseAni());
+  StartRoutine(IdleOnceIn());
+}
+
+bool KeUIMemorialRewardBase::ProcessSelfBackNavigation() {
+  OnBtnReward();
+  return true;
 }
 
 void KeUIMemorialRewardBase::LoadChar() {
@@ -109,25 +113,19 @@ void KeUIMemorialRewardBase::ShowMessage() {
   label("Win/Footer/Txt")->SetText(GetString(2003459, data.User->DaughterName.Value()));
 }
 
-Routine KeUIMemorialRewardBase::WaitForBaseAni() {
+Routine KeUIMemorialRewardBase::IdleOnceIn() {
   while (Get<Animator>()->IsPlaying()) co_await NextFrame();
-  isFinishBaseAni = true;
-  if (isOpenAsked) {
-    StartRoutine(OpenBox());
-  } else {
-    m_trGiftBox->Play(kBoxIdleClip);
-  }
+  if (!isOpenAsked) m_trGiftBox->Play(kBoxIdleClip);
+}
+
+void KeUIMemorialRewardBase::OnBtnReward() {
+  isOpenAsked = true;
+  if (!opening.IsRunning()) opening = StartRoutine(OpenBox());
 }
 
 // A tap while the window comes in opens the box once it is in.
-void KeUIMemorialRewardBase::OnBtnReward() {
-  isOpenAsked = true;
-  // A routine ends when the window is hidden, so whether the window has come in is asked of its animator too.
-  isFinishBaseAni = isFinishBaseAni || !Get<Animator>()->IsPlaying();
-  if (isFinishBaseAni && !m_trGiftBox->IsPlaying(kBoxOpenClip)) StartRoutine(OpenBox());
-}
-
 Routine KeUIMemorialRewardBase::OpenBox() {
+  while (Get<Animator>()->IsPlaying()) co_await NextFrame();
   m_trGiftBox->Play(kBoxOpenClip);
   while (m_trGiftBox->Current()->NormalizedTime() < kBoxOpenEnough) co_await NextFrame();
   KeUIManager::Instance()

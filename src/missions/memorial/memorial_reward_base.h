@@ -14,13 +14,14 @@ class KeUIMemorialRewardBase : public KeUIWindow {
 
  public:
   Handle<KeUIMemorialRewardBase> Init(MemorialGift gift);
-  bool IsAllowedBackNavigation() const override { return false; }
+  // The gift is the player's already: the back key opens the box as a tap does, and then closes what it showed.
+  bool ProcessSelfBackNavigation() override;
 
  private:
   void OnSetupView() override;
   void LoadChar();
   void ShowMessage();
-  Routine WaitForBaseAni();
+  Routine IdleOnceIn();
   void OnBtnReward();
   Routine OpenBox();
 
@@ -29,9 +30,10 @@ class KeUIMemorialRewardBase : public KeUIWindow {
   Handle<Animator> m_trGiftBox;
   Handle<Node> m_goChar;
   MemorialGift m_gift;
-  bool isFinishBaseAni = false;
-  // Until the box opens: the player has tapped it.
+  // The player has tapped the box.
   bool isOpenAsked = false;
+  // Ends when the window is hidden, so that a tap after it shows again opens the box anew.
+  RoutineHandle opening;
 };
 
 }  // namespace kest
