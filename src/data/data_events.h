@@ -61,6 +61,8 @@ struct KeDataEvents {
   Subject<> MissionsChanged;
   // The battle passes: their points and premium.
   Subject<> PassChanged;
+  // A package or a period offer of the paid store, bought as the store tells.
+  Subject<> PaidShopChanged;
   // The lobby's companion, or the outfit chosen for one.
   Subject<> HomeCharChosen;
   // The figures turned to silhouettes or back (`IsSubwayMode`).

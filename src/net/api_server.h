@@ -25,7 +25,7 @@ struct HttpRequest;
 struct HttpResponse;
 // The window that sent a request, which the windows' layer defines (ui/window/window_context.h): a reply to a window
 // is read only where windows are known.
-struct KeUIWindowContext;
+class KeUIWindowContext;
 
 // The response is never null, whatever the result.
 template <class Response>
@@ -90,7 +90,7 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {result, response.template As<Response>(), KeUIWindowContext(sourceWindow)};
   }
   // For a window found by its class, which can wait on a request but not be called.
   template <std::same_as<KeUIWindowRef> Source, records::Request Request>
@@ -106,7 +106,11 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const auto [result, response] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, false, {}, Keeping::Kept);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {result, response.template As<Response>(), KeUIWindowContext(sourceWindow)};
+  }
+  template <std::same_as<KeUIWindowRef> Source, records::Request Request>
+  auto SendKept(const Source& sourceWindow, Request request) {
+    return SendKept(sourceWindow.window, std::move(request));
   }
   // Those that a game which ended meanwhile kept, but none that is on its way now.
   std::vector<KTKeptRequest> KeptRequests() const;
@@ -120,7 +124,7 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
       throw std::invalid_argument("a kept " + kept.name + " repeated as another request");
     const auto [result, response] =
         co_await EnqueueBody(Request::kName, std::move(kept.body), Response::kInfo, true, {}, Keeping::Repeat, kept.id);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {result, response.template As<Response>(), KeUIWindowContext(sourceWindow)};
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>

@@ -6,6 +6,7 @@
 #include "character/awakening/char_awaken.h"
 #include "character/growth/training_multi.h"
 #include "character/growth/training_status.h"
+#include "character/interaction/char_interact_manager.h"
 #include "character/interaction/char_touch.h"
 #include "character/panel/character_panel.h"
 #include "character/tab/character_tab.h"
@@ -126,6 +127,12 @@ void KeUICharTraining::OnStart() {
 }
 
 void KeUICharTraining::OnSetupView() {
+  // While the training is open, a tap on a figure feeds her one training item.
+  KeCharInteractManager::Instance().SetTouchTaker([training = Handle<KeUICharTraining>(this)] {
+    if (!training || !training->IsOpened()) return false;
+    training->UseCharSubStarAsync(1);
+    return true;
+  });
   shown.Clear();
   m_bIsItemSelect = false;
   m_iItemMatId = 0;
@@ -166,6 +173,7 @@ void KeUICharTraining::LoadChar() {
   if (path.empty()) return;
   m_goLoadChar = assets.GetAsset(EAssetType::UI, path, m_trChar);
   if (!m_goLoadChar) return;
+
   const auto subway = m_goLoadChar->GetOrAdd<KeSpineSubway>();
   if (Data().IsSubwayMode) {
     subway->EnableSubway();

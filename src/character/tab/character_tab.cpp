@@ -69,7 +69,7 @@ bool IsMainRow(const Ref<KeTableCharacterData>& row) { return row && row->Type =
 // A window that is not the tab itself and sits among the popups, such as a tooltip.
 bool AnyPopupOpen() {
   for (const auto& window : KeUIManager::Instance().Windows()) {
-    if (window && window->OpenType == EUIOpenType::PopUp && window->IsActive()) return true;
+    if (window.Layer() == EUIOpenType::PopUp && window.GetVisibility()) return true;
   }
   return false;
 }

@@ -59,7 +59,10 @@ Ref<ShopPeriodProto> KeShopPeriod::Get(int id) const {
   return FindBy(ShopPeriodUserDataList, &ShopPeriodProto::meta_id, id);
 }
 void KeShopPeriod::Update(const List<Ref<ShopPeriodProto>>& periods) { ShopPeriodUserDataList = WithoutNulls(periods); }
-void KeShopPeriod::Update(Ref<ShopPeriodProto> period) { Store(ShopPeriodUserDataList, period); }
+void KeShopPeriod::Update(Ref<ShopPeriodProto> period) {
+  Store(ShopPeriodUserDataList, period);
+  KeDataManager::Instance().Events->PaidShopChanged.OnNext();
+}
 
 List<Ref<KeTableShopRefreshResourceData>> KeShopRefresh::GetRefreshResourceDataList(
     const List<Ref<ShopRefreshResourceProto>>& goods) {
