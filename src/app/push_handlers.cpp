@@ -1,6 +1,5 @@
 #include "app/push_handlers.h"
 
-#include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_events.h"
@@ -145,8 +144,7 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
   if (!KeTableManager::Instance().IsLoaded() || !IsPartyRaidOpen()) return;
-  const auto matching = KeUIManager::Instance().FindByClass<KeUIPartyRaidMatching>();
-  if (matching && matching->IsOpened()) matching->UpdatePartyRaidStatus();
+  Data().Events->PartyRaidRoomsChanged.OnNext();
 }
 
 void OnShopPackageBuy(const ShopPackageBuyNoti& noti) { Data().ShopPackage->Record(*noti.shop_package_info); }

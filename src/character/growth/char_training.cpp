@@ -95,7 +95,8 @@ KEST_REGISTER(KeUICharTraining, KeUIWindow) {
                 OnBtnClose);
 }
 
-Handle<KeUICharTraining> KeUICharTraining::Init(Ref<KeCharData> charInfo) {
+Handle<KeUICharTraining> KeUICharTraining::Init(Ref<KeCharData> charInfo, Handle<KeUICharacter> tab) {
+  m_uiTab = std::move(tab);
   trMainPanel->SetActive(false);
   m_CharInfo = std::move(charInfo);
   LoadChar();
@@ -448,7 +449,7 @@ void KeUICharTraining::OnBtnClickTrainingMulty() {
 void KeUICharTraining::OnBtnMoveAwaken() {
   m_iItemMatId = 0;
   const auto awaken = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
-  if (awaken && m_CharInfo) awaken->Init(m_CharInfo);
+  if (awaken && m_CharInfo) awaken->Init(m_CharInfo, m_uiTab);
 }
 
 void KeUICharTraining::OnBtnClose() { Close(); }

@@ -238,7 +238,7 @@ void KeUICharacter::OnBtnTraining() {
   if (!shown) return;
   const auto training = KeUIManager::Instance().OpenBody<KeUICharTraining>(KeDefine::UI_CHAR_TRAINING, this);
   if (!training) return;
-  training->Init(shown);
+  training->Init(shown, this);
   // The training takes the screen, and gives it back at its close.
   SetVisibility(false);
   training->SetCloseAction(Guarded([this] {
@@ -252,7 +252,7 @@ void KeUICharacter::OnBtnAwaken() {
   const auto shown = SelectCharInfo();
   if (!shown || IsMainShown()) return;
   const auto window = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
-  if (window) window->Init(shown);
+  if (window) window->Init(shown, this);
 }
 
 void KeUICharacter::OnBtnCharSubSkillInfo() {
