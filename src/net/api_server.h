@@ -84,6 +84,11 @@ struct KTKeptReply {
 const std::vector<const records::RecordInfo*>& SendableRequests();
 namespace detail {
 bool AddSendable(const records::RecordInfo& info);
+// The reply's window context, made only where the reply is read, which knows windows.
+template <class Reply>
+auto ContextOf(Handle<KeUIWindow> window) {
+  return decltype(Reply::context)(window);
+}
 template <class Request>
 inline const bool kSendable = AddSendable(Request::kInfo);
 }  // namespace detail
@@ -114,7 +119,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const AnyReply reply =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
-    co_return {reply.result, reply.response.template As<Response>(), KeUIWindowContext(sourceWindow)};
+    co_return {reply.result, reply.response.template As<Response>(),
+               detail::ContextOf<KTWindowReply<Response>>(sourceWindow)};
   }
   // For a window found by its class, which can wait on a request but not be called.
   template <std::same_as<KeUIWindowRef> Source, records::Request Request>
@@ -130,7 +136,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const auto [result, response, unseenId] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, false, {}, Keeping::Kept);
-    co_return {result, response.template As<Response>(), KeUIWindowContext(sourceWindow), KTKeptAnswer(unseenId)};
+    co_return {result, response.template As<Response>(), detail::ContextOf<KTKeptReply<Response>>(sourceWindow),
+               KTKeptAnswer(unseenId)};
   }
   template <std::same_as<KeUIWindowRef> Source, records::Request Request>
   auto SendKept(const Source& sourceWindow, Request request) {
@@ -148,7 +155,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
       throw std::invalid_argument("a kept " + kept.name + " repeated as another request");
     const AnyReply reply =
         co_await EnqueueBody(Request::kName, std::move(kept.body), Response::kInfo, true, {}, Keeping::Repeat, kept.id);
-    co_return {reply.result, reply.response.template As<Response>(), KeUIWindowContext(sourceWindow)};
+    co_return {reply.result, reply.response.template As<Response>(),
+               detail::ContextOf<KTWindowReply<Response>>(sourceWindow)};
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>
