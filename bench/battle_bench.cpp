@@ -14,7 +14,6 @@
 #include "engine/render/frame_stats.h"
 #include "engine/render/painter.h"
 #include "engine/resources/resources.h"
-#include "engine/templates/template.h"
 #include "memory.h"
 #include "server/battle/simulator.h"
 #include "tables/client/table_manager.h"
@@ -46,7 +45,7 @@ class Field {
                      [](const std::string& file) { return *Resources::Read("Table/" + file + ".json"); });
     tables.PrepareGlyphs();
     while (Font::IsPreparing()) MainLoop::Tick(kFrameSeconds);
-    const auto window = Template::Find("Battle/Battlefield")->Instantiate(Preview::CreateStage())->Get<KeUIBattle>();
+    const auto window = KeUIBattle::InstantiateAlone("Battle/Battlefield", Preview::CreateStage());
     manager = window->m_BattleManager;
     window->SetBackground("Battle/Bg/Bg_Meadow");
     manager->InitBattle(BusyFight(tables));

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/explore_data.h"
 #include "data/guild/land_war_data.h"
@@ -15,16 +15,13 @@
 #include "data/user_setting.h"
 #include "guild/explore/explore_play.h"
 #include "guild/guild_reload.h"
-#include "guild/hall/guild_main.h"
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_defense_list_main.h"
 #include "guild/land_war/land_war_main.h"
-#include "home/chat/chat_main.h"
 #include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
-#include "shop/paid/shop_pay_main.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
@@ -72,7 +69,6 @@ void OnGuildJoin(const GuildJoinNoti& noti) {
 
 void OnGuildOut(const GuildOutNoti&) {
   Data().SetGuildOut();
-  if (const auto chat = KeUIManager::Instance().FindByClass<KeUIChatMain>()) chat->ShowMsgGetOutGuild();
   const auto states = KeGameStateManager::Existing();
   if (states && states->CurrentState() == EGameState::Guild) states->ChangeState(EGameState::Guild);
   KeChatManager::Instance().UnSubscribeChannel(ChatMessageType::GuildChat);
@@ -110,7 +106,7 @@ void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
 void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
-  if (const auto hall = KeUIManager::Instance().FindByClass<KeUIGuildMain>()) hall->UpdateScheduleTag();
+  Data().Events->GuildChanged.OnNext();
   TellLobby(NotiType::ExploreOpen);
 }
 
@@ -161,28 +157,14 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {
   if (!KeTableManager::Instance().IsLoaded() || !IsPartyRaidOpen()) return;
-  const auto matching = KeUIManager::Instance().FindByClass<KeUIPartyRaidMatching>();
-  if (matching && matching->IsOpened()) matching->UpdatePartyRaidStatus();
+  Data().Events->PartyRaidRoomsChanged.OnNext();
 }
 
-void OnShopPackageBuy(const ShopPackageBuyNoti& noti) {
-  const ShopPackageProto& bought = *noti.shop_package_info;
-  Data().ShopPackage->UpdateBuyCount(bought.meta_id, bought.buy_cnt);
-  Data().ShopPackage->UpdateLastResetAt(bought.meta_id, bought.buy_last_reset_at);
-  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>(); shop && shop->IsOpened())
-    shop->UpdatePackageShopUI();
-}
+void OnShopPackageBuy(const ShopPackageBuyNoti& noti) { Data().ShopPackage->Record(*noti.shop_package_info); }
 
-void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) {
-  Data().ShopPeriod->Update(noti.shop_period_info);
-  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>(); shop && shop->IsOpened())
-    shop->UpdatePeroidShopUI();
-}
+void OnShopPeriodBuy(const ShopPeriodBuyNoti& noti) { Data().ShopPeriod->Update(noti.shop_period_info); }
 
-void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) {
-  Data().ShopPass->SetPremiumPass(noti.meta_id);
-  if (const auto shop = KeUIManager::Instance().FindByClass<KeUIShopPayMain>()) shop->UpdateBattlePassNew();
-}
+void OnPassPremiumBuyNoti(const PassPremiumBuyNoti& noti) { Data().ShopPass->SetPremiumPass(noti.meta_id); }
 
 // Every purchase's VIP experience is hers as the store settles it, whatever else comes by mail.
 void OnPayment(const PaymentNoti& noti) {

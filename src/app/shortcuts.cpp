@@ -290,7 +290,6 @@ void KeUIUtils::GetAdultCharPrefab(int charId, int charShowId, bool ignoreTalk, 
 
 void KeUIUtils::ShowTriggerShop(std::function<void()> action) {
   const auto offer = KeUIUtils::HasScreen(UI_SHOP_TRIGGER) ? Data().ShopTrigger->GetTriggerPopupInfo() : nullptr;
-  if (const auto home = KeUIHome::Existing(); home && offer) home->SetTriggerShop();
   const auto popup = offer ? Open(UI_SHOP_TRIGGER, EUIOpenType::PopUp).As<KeUIPopupShopTrigger>() : nullptr;
   if (popup) {
     popup->SetShopTriggerItem(offer);

@@ -64,7 +64,12 @@ class KeAssetManager : public KeSingletonManager<KeAssetManager> {
   template <class T>
   Handle<T> GetAsset(EAssetType type, std::string_view path, Handle<Node> parent) {
     const Handle<Node> instance = GetAsset(type, path, parent);
-    return instance ? instance->Get<T>() : nullptr;
+    if (!instance) return nullptr;
+    if constexpr (Keyed<T>) {
+      return instance->Get<T>(LookupKeyOf<T>());
+    } else {
+      return instance->Get<T>();
+    }
   }
 
   // Files an instance in its pool. The asset's own PutAsset ends in the first; the second is for instances without a

@@ -61,6 +61,12 @@ struct KeDataEvents {
   Subject<> MissionsChanged;
   // The battle passes: their points and premium.
   Subject<> PassChanged;
+  // A package or a period offer of the paid store, bought as the store tells.
+  Subject<> PaidShopChanged;
+  // The offer made once, after a purchase or a defeat: one taken up to show, or given up.
+  Subject<> TriggerOfferChanged;
+  // The party raids' rooms moved on, as the server tells; those who wait in one ask again.
+  Subject<> PartyRaidRoomsChanged;
   // The lobby's companion, or the outfit chosen for one.
   Subject<> HomeCharChosen;
   // The figures turned to silhouettes or back (`IsSubwayMode`).

@@ -27,7 +27,7 @@ struct HttpRequest;
 struct HttpResponse;
 // The window that sent a request, which the windows' layer defines (ui/window/window_context.h): a reply to a window
 // is read only where windows are known.
-struct KeUIWindowContext;
+class KeUIWindowContext;
 
 // The response is never null, whatever the result.
 template <class Response>
@@ -84,6 +84,11 @@ struct KTKeptReply {
 const std::vector<const records::RecordInfo*>& SendableRequests();
 namespace detail {
 bool AddSendable(const records::RecordInfo& info);
+// The reply's window context, made only where the reply is read, which knows windows.
+template <class Reply>
+auto ContextOf(Handle<KeUIWindow> window) {
+  return decltype(Reply::context)(window);
+}
 template <class Request>
 inline const bool kSendable = AddSendable(Request::kInfo);
 }  // namespace detail
@@ -114,7 +119,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const AnyReply reply =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
-    co_return {reply.result, reply.response.template As<Response>(), {sourceWindow}};
+    co_return {reply.result, reply.response.template As<Response>(),
+               detail::ContextOf<KTWindowReply<Response>>(sourceWindow)};
   }
   // For a window found by its class, which can wait on a request but not be called.
   template <std::same_as<KeUIWindowRef> Source, records::Request Request>
@@ -130,7 +136,12 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     const auto [result, response, unseenId] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, false, {}, Keeping::Kept);
-    co_return {result, response.template As<Response>(), {sourceWindow}, KTKeptAnswer(unseenId)};
+    co_return {result, response.template As<Response>(), detail::ContextOf<KTKeptReply<Response>>(sourceWindow),
+               KTKeptAnswer(unseenId)};
+  }
+  template <std::same_as<KeUIWindowRef> Source, records::Request Request>
+  auto SendKept(const Source& sourceWindow, Request request) {
+    return SendKept(sourceWindow.window, std::move(request));
   }
   // Those that a game which ended meanwhile kept, but none that is on its way now or whose answer this game shows.
   std::vector<KTKeptRequest> KeptRequests() const;
@@ -144,7 +155,8 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
       throw std::invalid_argument("a kept " + kept.name + " repeated as another request");
     const AnyReply reply =
         co_await EnqueueBody(Request::kName, std::move(kept.body), Response::kInfo, true, {}, Keeping::Repeat, kept.id);
-    co_return {reply.result, reply.response.template As<Response>(), {sourceWindow}};
+    co_return {reply.result, reply.response.template As<Response>(),
+               detail::ContextOf<KTWindowReply<Response>>(sourceWindow)};
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>

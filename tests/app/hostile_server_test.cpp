@@ -1093,10 +1093,10 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   // A player cannot close the lobby, the hunt or the title's screens.
   void CloseWindow() {
-    const Handle<KeUIWindow> window = Ui().Windows().Find([](auto each) { return Ui().CurrentWindow() == each; });
-    if (window && (window->OpenType == EUIOpenType::PopUp || (Data().User && window->OpenType == EUIOpenType::Body)) &&
+    const KeUIWindowRef window = Ui().CurrentWindow();
+    if (window && (window.Layer() == EUIOpenType::PopUp || (Data().User && window.Layer() == EUIOpenType::Body)) &&
         !IsInLobby())
-      window->Close();
+      window.Close();
   }
 
   // With the server sound again, the player gets to the lobby by the game's own controls.

@@ -103,7 +103,8 @@ TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
   Data().Party->PositionSet[PartyType::PARTY_BOSS] = {};
   Tap("Hunt");
   Tap("OnBtnTryBoss");
-  window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
+  Wait("BossBattle_PartySetting");
+  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
   const int a = Listed(0)->CharId, b = Listed(1)->CharId, c = Listed(2)->CharId;
   for (const char* name : {"Listed0", "Listed1", "Listed2", "Listed3", "Listed3", "Slot2", "Slot0"}) Tap(name);
   EXPECT_THAT(window->PartySet(), ElementsAre(main, a, 0, c, 0, 0));
@@ -224,7 +225,8 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   const List<int> boss = Data().Party->Get(PartyType::PARTY_BOSS);
   Tap("Hunt");
   Tap("Party");
-  window = Wait("Hunt_PartySetting")->Get<KeUIBattlePartySetting>();
+  Wait("Hunt_PartySetting");
+  window = Ui().FindByClass<KeUIBattlePartySetting>();
   EXPECT_EQ(PartyMembers(window->PartySet()), Data().Party->Get(PartyType::PARTY_NORMAL));
   Tap("Slot1");
   const List<int> hunting = PartyMembers(window->PartySet());
@@ -238,7 +240,8 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   EXPECT_EQ(Data().Party->Get(PartyType::PARTY_BOSS), boss);
   Tap("Hunt");
   Tap("OnBtnTryBoss");
-  window = Wait("BossBattle_PartySetting")->Get<KeUIBattlePartySetting>();
+  Wait("BossBattle_PartySetting");
+  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
   Wait("Com_PartySetting_Enemy");
   EXPECT_EQ(PartyMembers(window->PartySet()), boss);
 }

@@ -331,8 +331,12 @@ TEST_F(GachaMain, APullThatCompletesTwoCharactersPresentsThemInTurn) {
   }
   const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
   const auto presentations = [] {
-    return std::ranges::count_if(Ui().UIRootGacha()->GetAllInChildren<KeUIGacha>(),
-                                 [](const auto& shown) { return shown->GetNode()->IsActiveInHierarchy(); });
+    std::set<const Node*> shown;
+    for (const auto& part : Ui().UIRootGacha()->GetAllInChildren<Component>()) {
+      const Handle<Node> node = part->GetNode();
+      if (node->Name().starts_with("GetChar")) shown.insert(node.Get());
+    }
+    return shown.size();
   };
   Tap("BtnPickCenter/BtnPick");
   Tap("Buy");

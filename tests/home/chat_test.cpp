@@ -19,14 +19,19 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "protocol/battle_guild/chat.h"
+#include "protocol/core/push.h"
+#include "server/call.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/presentation_rows.h"
 #include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "tools/driver/game.h"
 
 namespace kest {
 namespace {
+
+constexpr int kTextNotInGuild = 2001409;
 
 std::string Shown(Handle<Node> label) { return Replace(label->Get<Text>()->PlainText(), kWordJoiner, ""); }
 
@@ -195,6 +200,15 @@ TEST_F(ChatWindow, TheWorldWaitsBetweenLinesAndTheGuildDoesNot) {
   Step(0.1);
   EXPECT_TRUE(Visible("m_goAcademyNew"));
   EXPECT_FALSE(Visible("m_goServerNew"));
+}
+
+// Put out of her guild while its channel shows, she is told so by the chat itself, which no one calls.
+TEST_F(ChatWindow, PutOutOfHerGuildWhileItsChannelShowsSheIsToldSo) {
+  OpenChat();
+  Tap("OnBtnAcademyChat");
+  ASSERT_TRUE(CanSend()) << "a member of the guild";
+  Server().game.Edit([](server::Call& call) { call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{}); });
+  WaitForText(GetString(kTextNotInGuild));
 }
 
 TEST_F(ChatWindow, AChannelWithNothingSaidSaysSoUntilALineComes) {

@@ -507,7 +507,7 @@ class Sockets : public Bag {
     const auto cell = KeAssetManager::Instance().GetAsset<KeUISTooltip_ItemEquipJewelSlot>(
         EAssetType::UI, KeDefine::UI_TOOLTIP_ITEM_EQUIP_JEWELSLOT, Inven()->GetNode());
     cell->SetEquip(piece);
-    cell->InitJewelSlot({.m_EJewelState = EJewelState::Lock, .m_iSlot = slot});
+    cell->InitJewelSlot({.m_EJewelState = EJewelState::Lock, .m_iSlot = slot}, nullptr);
     Frame();
     return cell;
   }

@@ -52,18 +52,35 @@ class Windows : public test::WindowTest {
   }
 
   Handle<KeUIWindow> Open(std::string_view name, EUIOpenType layer, Handle<KeUIWindow> parent = nullptr) {
-    const Handle<KeUIWindow> window = Ui().Open(Format("Test/{0}", name), layer, parent);
+    const Handle<KeUIWindow> window = Request(name, layer, parent);
     Frame();
     return window;
+  }
+  // As an opener, which keeps what it opened.
+  Handle<KeUIWindow> Request(std::string_view name, EUIOpenType layer, Handle<KeUIWindow> parent = nullptr) {
+    const Handle<KeUIWindow> window = Ui().Open(Format("Test/{0}", name), layer, parent);
+    if (window && !made.Contains(window)) made.push_back(window);
+    return window;
+  }
+  // Of those this opened, the ones the manager holds.
+  List<Handle<KeUIWindow>> Registered() const {
+    return made.Where([](Handle<KeUIWindow> window) { return window && Ui().Windows().Contains(window); });
+  }
+  List<Handle<KeUIWindow>> Opened() const {
+    return Registered().Where([](Handle<KeUIWindow> window) { return window->IsOpened(); });
   }
 
   static std::string Showing() {
     std::string names;
-    for (const Handle<KeUIWindow> window : Ui().Windows()) {
-      if (window->IsActive()) names += window->Name().substr(0, window->Name().find('(')) + " ";
+    for (const KeUIWindowRef& window : Ui().Windows()) {
+      const std::string& name = window.GetNode()->Name();
+      if (window.GetVisibility()) names += name.substr(0, name.find('(')) + " ";
     }
     return names;
   }
+
+ private:
+  List<Handle<KeUIWindow>> made;
 };
 
 TEST_F(Windows, StackHideAndUnwindByTapsAndTheBackKey) {
@@ -132,6 +149,35 @@ concept ReachesTheWindow = requires(Found found) { found->Refresh(); } || requir
 } || std::convertible_to<Found, Handle<KeUIWindow>>;
 static_assert(ReachesTheWindow<Handle<KeUIWindow>>);
 static_assert(!ReachesTheWindow<KeUIWindowRef>);
+// Nor through what else the manager and a window hand out: lists of windows and the window a request came from.
+static_assert(!ReachesTheWindow<decltype(std::declval<KeUIManager&>().Windows().front())>);
+static_assert(!ReachesTheWindow<decltype(std::declval<KeUIWindow&>().NextWindows().front())>);
+static_assert(!ReachesTheWindow<decltype(std::declval<KeUIWindow&>().FromPrevWindowToRoot().front())>);
+static_assert(!ReachesTheWindow<decltype(std::declval<KeUIManager&>().CurrentWindowInNotice())>);
+static_assert(!ReachesTheWindow<decltype(KeUIWindowContext().SourceWindow())>);
+static_assert(!ReachesTheWindow<decltype(KeUIWindowRef::Around(std::declval<Node&>()))>);
+
+// A window of any class, the base one too, is found on a node only by its own class and the manager; and a handle of
+// something else, such as a component found there, cannot be cast to one. So the node of a window found by its class
+// leads to its controls, but not back to the window or any other.
+template <class Window>
+concept FoundOnANode =
+    requires(Handle<Node> node) { node->Get<Window>(); } || requires(Handle<Node> node) { node->GetExact<Window>(); } ||
+    requires(Handle<Node> node) { node->GetOrAdd<Window>(); } ||
+    requires(Handle<Node> node) { node->GetInParents<Window>(); } ||
+    requires(Handle<Node> node) { node->GetInChildren<Window>(); } ||
+    requires(Handle<Node> node) { node->GetAll<Window>(); } ||
+    requires(Handle<Node> node) { node->GetAllInChildren<Window>(); } ||
+    requires(Handle<Component> part) { part.As<Window>(); };
+static_assert(FoundOnANode<Component>, "a component that is no window is found as before");
+static_assert(!FoundOnANode<KeUIWindow>);
+static_assert(!FoundOnANode<WindowA>);
+static_assert(!FoundOnANode<KeUIMain>);
+// Cannot be made outside the window's class and the manager.
+static_assert(!std::default_initializable<KeUIWindowKey<KeUIWindow>>);
+static_assert(!std::default_initializable<KeUIWindowKey<WindowA>>);
+// The opener narrows what it opened, as before.
+static_assert(requires(Handle<KeUIWindow> opened) { opened.As<WindowA>(); });
 
 TEST_F(Windows, AWindowFoundByClassCanBeAskedAndClosed) {
   Define("Shop", "WindowA");
@@ -176,30 +222,31 @@ TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
 
   std::mt19937 random(7);
   for (int step = 0; step < 3000; ++step) {
-    const List<Handle<KeUIWindow>> open = Ui().Windows().Where([](auto window) { return window->IsOpened(); });
+    const List<Handle<KeUIWindow>> open = Opened();
     const Handle<KeUIWindow> any = open[random() % open.size()];
     const auto& [name, script, layer] = kinds[random() % kinds.size()];
     switch (random() % 4) {
-      case 0: Ui().Open("Test/" + name, layer); break;
-      case 1: Ui().Open("Test/" + name, layer, any->OpenType == Notice ? nullptr : any); break;
+      case 0: Request(name, layer); break;
+      case 1: Request(name, layer, any->OpenType == Notice ? nullptr : any); break;
       default:
         if (!any.As<KeUIMain>()) any->Close();
     }
     if (random() % 2) continue;
 
     Step(2 * kFrameSeconds);
-    for (const Handle<KeUIWindow> window : Ui().Windows()) {
+    for (const Handle<KeUIWindow> window : Registered()) {
       ASSERT_TRUE(window->IsOpened() && !window->IsFreeInPool()) << step << window->Name();
       ASSERT_FALSE(window->FromPrevWindowToRoot().Contains(window)) << step;
-      const List<Handle<KeUIWindow>> above = window->FromPrevWindowToRoot();
-      ASSERT_TRUE(window->PrevWindow() == (above.empty() ? nullptr : above.front())) << step;
-      if (const Handle<KeUIWindow> parent = above.empty() ? nullptr : above.front()) {
-        ASSERT_TRUE(parent->IsOpened()) << step << window->Name();
-        ASSERT_EQ(std::ranges::count(parent->NextWindows(), window), 1) << step << window->Name();
+      const List<KeUIWindowRef> above = window->FromPrevWindowToRoot();
+      ASSERT_TRUE(window->PrevWindow() == (above.empty() ? KeUIWindowRef() : above.front())) << step;
+      if (const KeUIWindowRef parent = above.empty() ? KeUIWindowRef() : above.front()) {
+        ASSERT_TRUE(parent.IsOpened()) << step << window->Name();
+        const auto children = Registered().Where([&](auto each) { return parent == each; }).front()->NextWindows();
+        ASSERT_EQ(std::ranges::count(children, KeUIWindowRef(window)), 1) << step << window->Name();
       }
     }
     ASSERT_TRUE(!Ui().CurrentWindow() || Ui().CurrentWindow().IsOpened()) << step;
-    ASSERT_TRUE(!Ui().CurrentWindowInNotice() || Ui().CurrentWindowInNotice()->IsOpened()) << step;
+    ASSERT_TRUE(!Ui().CurrentWindowInNotice() || Ui().CurrentWindowInNotice().IsOpened()) << step;
   }
 }
 

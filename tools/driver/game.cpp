@@ -57,10 +57,9 @@ void SettleInLobby(Driver& driver) {
     driver.Step(0.1);
     const Handle<KeUIHome> home = KeUIHome::Existing();
     const KeUIManager& ui = KeUIManager::Instance();
-    const Handle<KeUIWindow> current =
-        home ? ui.Windows().Find([&](auto window) { return ui.CurrentWindow() == window; }) : nullptr;
+    const KeUIWindowRef current = home ? ui.CurrentWindow() : KeUIWindowRef();
     const bool hasNotice = home && KeUIManager::Instance().WindowOf<KeUIRealTimeNotice>();
-    if (hasNotice || (current && current->OpenType == EUIOpenType::PopUp)) driver.PressBack();
+    if (hasNotice || (current && current.Layer() == EUIOpenType::PopUp)) driver.PressBack();
     OpenMemorialGift(driver);
     clear = home && current == home && home->HasChar() && AreRequestsAnswered() ? clear + 1 : 0;
   }
@@ -102,8 +101,8 @@ void LogIn(Driver& driver) {
 
 bool IsAskingToQuit() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  const Handle<KeUIWindow> notice = ui ? ui->CurrentWindowInNotice() : nullptr;
-  return notice && std::ranges::any_of(notice->GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
+  const KeUIWindowRef notice = ui ? ui->CurrentWindowInNotice() : KeUIWindowRef();
+  return notice && std::ranges::any_of(notice.GetNode()->GetAllInChildren<Text>(), [](Handle<Text> text) {
            return text->GetText() == GetString(KeUIFeatures::kTextAskToQuit);
          });
 }

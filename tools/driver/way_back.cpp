@@ -24,13 +24,11 @@ bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::I
 
 // A window on top that refuses the back key, where the key would only ask to quit: it wants a tap on one of its own
 // controls. Resident screens refuse it too, and leave it to the screen's game state.
-Handle<KeUIWindow> WindowDeafToBack() {
+KeUIWindowRef WindowDeafToBack() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  if (!ui) return nullptr;
-  const Handle<KeUIWindow> top = ui->CurrentWindowInNotice()
-                                     ? ui->CurrentWindowInNotice()
-                                     : ui->Windows().Find([&](auto window) { return ui->CurrentWindow() == window; });
-  if (!top || top->IsAllowedBackNavigation() || dynamic_cast<const KeUIMain*>(&*top)) return nullptr;
+  if (!ui) return {};
+  const KeUIWindowRef top = ui->CurrentWindowInNotice() ? ui->CurrentWindowInNotice() : ui->CurrentWindow();
+  if (!top || top.IsAllowedBackNavigation() || top.IsMain()) return {};
   return top;
 }
 
@@ -49,8 +47,8 @@ void FindWayToLobby(Driver& driver) {
       driver.Step(kPause);
       continue;
     }
-    const Handle<KeUIWindow> deaf = WindowDeafToBack();
-    if (deaf && driver.TryTapControlIn(deaf->GetNode(), attempt)) {
+    const KeUIWindowRef deaf = WindowDeafToBack();
+    if (deaf && driver.TryTapControlIn(deaf.GetNode(), attempt)) {
       driver.Step(kPause);
       continue;
     }

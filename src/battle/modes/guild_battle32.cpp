@@ -71,7 +71,7 @@ void KeUIGuildBattle32::OnBattleOpened() {
 
 void KeUIGuildBattle32::ShowTournamentWindows(bool visible) const {
   for (const auto& window : covered) {
-    if (window) window->SetVisibility(visible);
+    window.SetVisibility(visible);
   }
 }
 

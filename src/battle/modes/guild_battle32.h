@@ -16,7 +16,7 @@ class KeUIGuildBattle32 : public KeUIModeBattle {
   // Makes sure the manager is there before the record is handed over.
   void InitPvpInfo() { CreateBattleManager(); }
   // From whoever opens the fight: the tournament's windows, which it hides while it shows.
-  void SetCovered(List<Handle<KeUIWindow>> windows) { covered = std::move(windows); }
+  void SetCovered(List<KeUIWindowRef> windows) { covered = std::move(windows); }
   void ShowResult();
   // While it plays the back key waits; once it has ended, the key leaves like the exit button.
   bool ProcessSelfBackNavigation() override;
@@ -35,7 +35,7 @@ class KeUIGuildBattle32 : public KeUIModeBattle {
   Handle<Node> m_goTargetWin;
   Handle<Text> m_txAttackDamage;
   Handle<Text> m_txTargetDamage;
-  List<Handle<KeUIWindow>> covered;
+  List<KeUIWindowRef> covered;
 };
 
 }  // namespace kest

@@ -16,6 +16,9 @@ class KeCharData;
 // tournament (KeDefine::UI_BATTLEUSER_INFO). A character's tap asks for the whole party and shows it in detail.
 class KeUIBattleUserInfo : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISIconUserSimple;
+  static LookupKey<KeUIBattleUserInfo> PartKey() { return {}; }
 
  public:
   // Every opening starts afresh: what another mode left is forgotten.

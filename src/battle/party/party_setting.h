@@ -19,6 +19,9 @@ struct KeDragEventData;
 // through ConfirmParty. KeUIBossBattlePartySetting is the pattern.
 class KeUIBattlePartySetting : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISIconCharParty;
+  static LookupKey<KeUIBattlePartySetting> PartKey() { return {}; }
 
  public:
   virtual Handle<KeUIBattlePartySetting> Init(PartyType partyType, List<Ref<EntryProto>> defenseAllyList = {},

@@ -21,7 +21,7 @@ constexpr std::string_view kIconPatterns = "PartyIconPatterns";
 // Beside it, the marks that few icons show, among empty stand-ins for the other parts, so that each keeps its place.
 constexpr std::string_view kIconMarks = "Marks";
 
-Handle<Node> IconPatterns(KeUIWindow& window) {
+Handle<Node> IconPatterns(const KeUIWindowRef& window) {
   const Handle<Node> node = window.GetNode();
   if (const Handle<Node> patterns = node->Find(kIconPatterns)) return patterns;
   const Handle<Node> patterns = Node::Create(std::string(kIconPatterns), node);
@@ -29,7 +29,7 @@ Handle<Node> IconPatterns(KeUIWindow& window) {
   return patterns;
 }
 
-Handle<Node> IconPattern(KeUIWindow& window) {
+Handle<Node> IconPattern(const KeUIWindowRef& window) {
   const Handle<Node> patterns = IconPatterns(window);
   if (patterns->ChildCount() > 0) return patterns->Child(0);
   const Ref<Template> source = KeAssetManager::Instance().LoadAsset(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB);
@@ -41,8 +41,8 @@ Handle<Node> IconPattern(KeUIWindow& window) {
 }  // namespace
 
 Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent) {
-  const Handle<KeUIWindow> window = parent->GetInParents<KeUIWindow>();
-  const Handle<Node> pattern = window ? IconPattern(*window) : nullptr;
+  const KeUIWindowRef window = KeUIWindowRef::Around(*parent);
+  const Handle<Node> pattern = window ? IconPattern(window) : nullptr;
   if (!pattern) {
     return KeAssetManager::Instance().GetAsset<KeUISIconCharParty>(EAssetType::UI, KeDefine::ICON_PARTYCHARSUB, parent);
   }
@@ -50,9 +50,9 @@ Handle<KeUISIconCharParty> MakePartyIcon(Handle<Node> parent) {
 }
 
 Handle<Node> PartyIconMarks(Handle<Node> icon) {
-  const Handle<KeUIWindow> window = icon->GetInParents<KeUIWindow>();
-  if (!window || !IconPattern(*window)) return nullptr;
-  return IconPatterns(*window)->Find(kIconMarks);
+  const KeUIWindowRef window = KeUIWindowRef::Around(*icon);
+  if (!window || !IconPattern(window)) return nullptr;
+  return IconPatterns(window)->Find(kIconMarks);
 }
 
 bool IsLockSlot(int slotIndex) {

@@ -18,6 +18,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/templates/template.h"
 #include "home/bars/footer_menu.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/character_rows.h"
@@ -211,6 +212,11 @@ Handle<Node> KeUIBattle::Spawn(EAssetType type, std::string_view path, Handle<No
   const Handle<Node> instance = path.empty() ? nullptr : KeAssetManager::Instance().GetAsset(type, path, parent);
   if (instance) KeTransformUtils::SetLayerRecursively(instance, BattleLayer());
   return instance;
+}
+
+Handle<KeUIBattle> KeUIBattle::InstantiateAlone(std::string_view path, Handle<Node> parent) {
+  const Handle<Node> node = Instantiate(path, parent);
+  return node ? node->Get<KeUIBattle>(LookupKey<KeUIBattle>()) : nullptr;
 }
 
 void KeUIBattle::SetBackground(std::string_view stBg) {

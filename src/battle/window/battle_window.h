@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <functional>
+#include <string_view>
 
 #include "battle/battle_manager.h"
 #include "ui/window/window.h"
@@ -20,6 +21,9 @@ class KeUIBattle : public KeUIWindow {
 
  public:
   static constexpr float kTurnBannerSeconds = 1;
+
+  // A battlefield of its own from the template at `path`, under `parent`, for a bench that has no window manager.
+  static Handle<KeUIBattle> InstantiateAlone(std::string_view path, Handle<Node> parent);
 
   void SetVisibility(bool bVisible) override;
   bool GetVisibility() const override;

@@ -103,7 +103,8 @@ void KeUICharAwaken::OnCreate() {
   restPosition = m_trChar->LocalPosition();
 }
 
-void KeUICharAwaken::Init(Ref<KeCharData> charInfo) {
+void KeUICharAwaken::Init(Ref<KeCharData> charInfo, Handle<KeUICharacter> tab) {
+  m_uiChar = std::move(tab);
   if (!charInfo) return;
   for (const auto* name : kBackgroundEffects) ShowIfAny(m_trCharBg, name, false);
   m_statCompare->GetNode()->SetActive(false);
@@ -141,7 +142,6 @@ void KeUICharAwaken::LoadChar() {
 void KeUICharAwaken::OnSetupView() {
   if (!m_CharInfo) return;
   if (m_goTooltip) m_goTooltip->SetActive(false);
-  m_uiChar = KeUIManager::Instance().FindByClass<KeUICharacter>();
   if (m_uiChar) m_uiChar->SetVisibility(false);
   m_trAnim->SetActive(false);
   UpdateTitle();
@@ -421,8 +421,8 @@ bool KeUICharAwaken::ProcessSelfBackNavigation() {
   // The awakening always plays to its end.
   if (m_bIsAwaken) return true;
   const bool isTop = m_CharInfo && m_CharInfo->AwakenLv == MAX_AWAKEN_LEVEL;
-  const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>();
-  if (isTop && (!tab || !tab->IsSingleMode())) {
+  const bool overSingleTab = m_uiChar && m_uiChar->IsOpened() && m_uiChar->IsSingleMode();
+  if (isTop && !overSingleTab) {
     KeGameStateManager::Instance().ChangeState(EGameState::Character);
     const auto opened = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
     if (opened) opened->Init(m_CharInfo, Data().User->AvatarId.Value(), {}, false);

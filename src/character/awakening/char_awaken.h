@@ -26,7 +26,8 @@ class KeUICharAwaken : public KeUIWindow {
   KEST_COMPONENT;
 
  public:
-  void Init(Ref<KeCharData> charInfo);
+  // `tab` is the hero tab it is opened over, or none: hidden while the awakening shows, and where the back key leads.
+  void Init(Ref<KeCharData> charInfo, Handle<KeUICharacter> tab);
   void Refresh() override;
   bool ProcessSelfBackNavigation() override;
 

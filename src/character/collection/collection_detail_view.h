@@ -16,6 +16,9 @@ struct KeCharacterCollectionData;
 // characters she owns. A card opens that character's detail.
 class KeUICharCollectionDetailViewMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISIconCharCollection;
+  static LookupKey<KeUICharCollectionDetailViewMain> PartKey() { return {}; }
 
  public:
   Handle<KeUICharCollectionDetailViewMain> Init(Ref<KeCharData> mainChar, int eduTotal,

@@ -24,6 +24,9 @@ void FitCollectionCellWidth(Handle<Node> grid);
 // owned and those still missing, all in the order and under the filter of the player's options.
 class KeUICharCollectionMain : public KeUIMain {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISIconCharCollection;
+  static LookupKey<KeUICharCollectionMain> PartKey() { return {}; }
 
  public:
   void Refresh() override;

@@ -1,6 +1,7 @@
 #include "character/gacha/gacha_btn_pick.h"
 
 #include "character/gacha/gacha_effect.h"
+#include "character/gacha/gacha_main.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
@@ -143,8 +144,8 @@ const KeUISGachaBtnPick::GachaData& KeUISGachaBtnPick::Data() const {
 
 std::function<void()> KeUISGachaBtnPick::RedrawGacha() const {
   if (redrawGacha) return redrawGacha;
-  const auto window = GetNode()->GetInParents<KeUIWindow>();
-  return window ? window->RefreshAction() : nullptr;
+  const auto gacha = GetNode()->GetInParents<KeUIGachaMain>(KeUIGachaMain::PartKey());
+  return gacha ? gacha->RefreshAction() : nullptr;
 }
 
 bool KeUISGachaBtnPick::IsInteractable() const { return btnPick && btnPick->IsInteractable(); }
@@ -375,7 +376,7 @@ std::function<void()> Shown(KTKeptAnswer answer) {
 // from here. The request is kept until its answer is shown, so that a game ended meanwhile tells at its next start what
 // the pull gave.
 Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
-  const Handle<KeUIWindow> source = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef source = KeUIWindowRef::Around(*GetNode());
   const auto redraw = RedrawGacha();
   KeGachaData& gacha = *kest::Data().Gacha;
   auto& api = KTApiServer::Instance();

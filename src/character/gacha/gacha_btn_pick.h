@@ -17,7 +17,7 @@ class Image;
 class KeUserDataChangeset;
 class Text;
 struct KeGachaPickData;
-struct KeUIWindowContext;
+class KeUIWindowContext;
 
 // One pick of a gacha: which pick it offers after the ticket rules, its title and price, the confirmation, the VIP
 // and balance checks, and the pull itself, whose rewards go on to the cut-scene.

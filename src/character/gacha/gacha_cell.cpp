@@ -98,8 +98,13 @@ void KeUISGachaCell::SetTicket(Handle<Image> icon, Handle<Text> count) {
   if (const auto material = Tables().ItemMat()[gachaTicketID]) KeUIUtils::SetTableIconImage(material->Icon, icon);
 }
 
+std::function<void()> KeUISGachaCell::GachaRedraw() const {
+  const auto gacha = GetNode()->GetInParents<KeUIGachaMain>(KeUIGachaMain::PartKey());
+  return gacha ? gacha->RefreshAction() : nullptr;
+}
+
 void KeUISGachaCell::RefreshGacha() const {
-  if (const auto gacha = GetNode()->GetInParents<KeUIGachaMain>()) gacha->Refresh();
+  if (const auto gacha = GetNode()->GetInParents<KeUIGachaMain>(KeUIGachaMain::PartKey())) gacha->Refresh();
 }
 
 Routine KeUISGachaCell::RemainTime(DateTime endAt, Handle<Text> text) {
@@ -391,13 +396,12 @@ void KeUISGachaCellAd::OnClickPick() {
 Task<> KeUISGachaCellAd::GachaStartAsync(int id) {
   const bool free = gachaData && !gachaData->AdView;
   const auto [result, res, context, answer] =
-      co_await KTApiServer::Instance().SendKept(GetNode()->GetInParents<KeUIWindow>(), GachaAdPickReq{.meta_id = id});
+      co_await KTApiServer::Instance().SendKept(KeUIWindowRef::Around(*GetNode()), GachaAdPickReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().Gacha->UpdateUserData(res->change_list);
   const auto applied = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  const auto gacha = GetNode()->GetInParents<KeUIWindow>();
-  StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0,
-                         gacha ? gacha->RefreshAction() : nullptr, [answer] { answer.Seen(); });
+  StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0, GachaRedraw(),
+                         [answer] { answer.Seen(); });
   if (free) RecomputeFreeBadge();
 }
 

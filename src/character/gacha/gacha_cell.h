@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "assets/asset.h"
@@ -38,6 +39,8 @@ class KeUISGachaCell : public KeAssetUI {
  protected:
   // The gacha window that the cell is part of draws its offers again.
   void RefreshGacha() const;
+  // The same, for what the cell opens to hand back once it closes.
+  std::function<void()> GachaRedraw() const;
   virtual void SetAsset() {}
   virtual void SetContent() {}
   virtual void SetButton() {}

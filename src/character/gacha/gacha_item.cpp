@@ -54,7 +54,7 @@ Routine KeUISGachaItem::PlayFadeInEffect(ESwipeDirection direction, float durati
     if (scales) GetNode()->SetScale(Uniform(scaleFrom + (scaleTo - scaleFrom) * done));
   }
   GetNode()->SetScale({scaleTo, scaleTo});
-  if (const auto gacha = GetNode()->GetInParents<KeUIGachaMain>()) gacha->loadComplete = true;
+  if (const auto gacha = GetNode()->GetInParents<KeUIGachaMain>(KeUIGachaMain::PartKey())) gacha->loadComplete = true;
   SetPivot(0.5F);
 }
 

@@ -22,6 +22,11 @@ enum class ESwipeDirection;
 // one-time, advert, event, regular and equipment gachas follow each other by swipes, arrows or the marks below.
 class KeUIGachaMain : public KeUIMain {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISGachaBtnPick;
+  friend class KeUISGachaCell;
+  friend class KeUISGachaItem;
+  static LookupKey<KeUIGachaMain> PartKey() { return {}; }
 
  public:
   struct GachaInfo {

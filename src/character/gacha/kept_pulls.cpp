@@ -31,7 +31,7 @@ void ShowGains(const KeUIWindowContext& context, std::initializer_list<const Cha
   if (gains.empty()) return;
   if (!context.IsValid()) return static_cast<void>(all->DrawPlusDeltaMessages());
   const auto popup =
-      KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, context.SourceWindow);
+      KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, context.SourceWindow());
   if (popup) popup->Init(gains)->SetTitle(GetString(kTextKeptPull));
 }
 

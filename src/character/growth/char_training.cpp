@@ -6,6 +6,7 @@
 #include "character/awakening/char_awaken.h"
 #include "character/growth/training_multi.h"
 #include "character/growth/training_status.h"
+#include "character/interaction/char_interact_manager.h"
 #include "character/interaction/char_touch.h"
 #include "character/panel/character_panel.h"
 #include "character/tab/character_tab.h"
@@ -94,7 +95,8 @@ KEST_REGISTER(KeUICharTraining, KeUIWindow) {
                 OnBtnClose);
 }
 
-Handle<KeUICharTraining> KeUICharTraining::Init(Ref<KeCharData> charInfo) {
+Handle<KeUICharTraining> KeUICharTraining::Init(Ref<KeCharData> charInfo, Handle<KeUICharacter> tab) {
+  m_uiTab = std::move(tab);
   trMainPanel->SetActive(false);
   m_CharInfo = std::move(charInfo);
   LoadChar();
@@ -126,6 +128,12 @@ void KeUICharTraining::OnStart() {
 }
 
 void KeUICharTraining::OnSetupView() {
+  // While the training is open, a tap on a figure feeds her one training item.
+  KeCharInteractManager::Instance().SetTouchTaker([training = Handle<KeUICharTraining>(this)] {
+    if (!training || !training->IsOpened()) return false;
+    training->UseCharSubStarAsync(1);
+    return true;
+  });
   shown.Clear();
   m_bIsItemSelect = false;
   m_iItemMatId = 0;
@@ -166,6 +174,7 @@ void KeUICharTraining::LoadChar() {
   if (path.empty()) return;
   m_goLoadChar = assets.GetAsset(EAssetType::UI, path, m_trChar);
   if (!m_goLoadChar) return;
+
   const auto subway = m_goLoadChar->GetOrAdd<KeSpineSubway>();
   if (Data().IsSubwayMode) {
     subway->EnableSubway();
@@ -440,7 +449,7 @@ void KeUICharTraining::OnBtnClickTrainingMulty() {
 void KeUICharTraining::OnBtnMoveAwaken() {
   m_iItemMatId = 0;
   const auto awaken = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
-  if (awaken && m_CharInfo) awaken->Init(m_CharInfo);
+  if (awaken && m_CharInfo) awaken->Init(m_CharInfo, m_uiTab);
 }
 
 void KeUICharTraining::OnBtnClose() { Close(); }

@@ -14,6 +14,7 @@
 
 namespace kest {
 
+class KeUICharacter;
 class KeUIIcon;
 class KeUISIconItemMat;
 class KeUITrainingStatus;
@@ -31,7 +32,8 @@ class KeUICharTraining : public KeUIWindow {
  public:
   static constexpr int MAX_TRAINING_ITEM = 4;
 
-  Handle<KeUICharTraining> Init(Ref<KeCharData> charInfo);
+  // `tab` is the hero tab that opens it, which an awakening reached from here lies over too.
+  Handle<KeUICharTraining> Init(Ref<KeCharData> charInfo, Handle<KeUICharacter> tab);
   // After an awakening: asks for the star state again.
   void Refresh(Ref<KeCharData> charInfo);
   void Refresh() override;
@@ -104,6 +106,7 @@ class KeUICharTraining : public KeUIWindow {
   Handle<Node> m_goAttrIcon;
   Handle<Skeleton> m_spineAni;
   Ref<KeCharData> m_CharInfo;
+  Handle<KeUICharacter> m_uiTab;
   List<Handle<KeUISIconItemMat>> m_listMatIcon;
   bool m_bIsItemSelect = false;
   int m_iItemMatId = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/singleton_manager.h"
@@ -22,12 +23,18 @@ class KeCharInteractManager : public KeSingletonManager<KeCharInteractManager> {
   void PlayInteraction();
   void StopInteraction();
   void OnTouch();
+  // A window that takes the taps on every figure while it is open, in place of the greeting. It answers whether it
+  // took the tap; it is asked until another takes its place.
+  void SetTouchTaker(std::function<bool()> taker) { touchTaker = std::move(taker); }
+  bool TakeTouch() const { return touchTaker && touchTaker(); }
   void StartTalk(int iTalkID, float fDuration);
 
   bool BelongToScene() const override { return true; }
 
  private:
   using Rows = List<Ref<KeTableInteractionData>>;
+
+  std::function<bool()> touchTaker;
 
   void SetInteractData();
   Routine CoStartWait();

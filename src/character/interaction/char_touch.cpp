@@ -1,11 +1,9 @@
 #include "character/interaction/char_touch.h"
 
-#include "character/growth/char_training.h"
 #include "character/interaction/char_interact_manager.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "home/lobby/home.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 
@@ -19,11 +17,7 @@ void KeCharTouch::Start() {
 }
 
 void KeCharTouch::OnBtnTouch() {
-  // In the star training window a tap feeds the character one training item.
-  if (const auto training = KeUIManager::Instance().FindByClass<KeUICharTraining>()) {
-    training->UseCharSubStarAsync(1);
-    return;
-  }
+  if (KeCharInteractManager::Instance().TakeTouch()) return;
   const Handle<KeUIHome> home = KeUIHome::Existing();
   if (!home || !home->IsAlternateImageChosen()) KeCharInteractManager::Instance().OnTouch();
 }

@@ -195,7 +195,7 @@ void KeUICharRelationGroup::UpdateCount() {
 
 Task<> KeUICharRelationGroup::CompleteRelation() {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), RelationAddReq{m_iRelId});
+      co_await KTApiServer::Instance().Send(KeUIWindowRef::Around(*GetNode()), RelationAddReq{m_iRelId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   ApplyAnswer(res->item_change_list, res->main_char, res->sub_char_list, res->relation_change_list);
   CheckComplete();
@@ -212,7 +212,7 @@ void KeUICharRelationGroup::OnBtnReset() {
 
 Task<> KeUICharRelationGroup::ResetRequest() {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), RelationResetReq{m_iRelId});
+      co_await KTApiServer::Instance().Send(KeUIWindowRef::Around(*GetNode()), RelationResetReq{m_iRelId});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto before = RecordOf(m_iRelId);
   const float was = before ? before->all_char_stat_val : 0;

@@ -69,7 +69,7 @@ bool IsMainRow(const Ref<KeTableCharacterData>& row) { return row && row->Type =
 // A window that is not the tab itself and sits among the popups, such as a tooltip.
 bool AnyPopupOpen() {
   for (const auto& window : KeUIManager::Instance().Windows()) {
-    if (window && window->OpenType == EUIOpenType::PopUp && window->IsActive()) return true;
+    if (window.Layer() == EUIOpenType::PopUp && window.GetVisibility()) return true;
   }
   return false;
 }
@@ -238,7 +238,7 @@ void KeUICharacter::OnBtnTraining() {
   if (!shown) return;
   const auto training = KeUIManager::Instance().OpenBody<KeUICharTraining>(KeDefine::UI_CHAR_TRAINING, this);
   if (!training) return;
-  training->Init(shown);
+  training->Init(shown, this);
   // The training takes the screen, and gives it back at its close.
   SetVisibility(false);
   training->SetCloseAction(Guarded([this] {
@@ -252,7 +252,7 @@ void KeUICharacter::OnBtnAwaken() {
   const auto shown = SelectCharInfo();
   if (!shown || IsMainShown()) return;
   const auto window = KeUIManager::Instance().OpenBody<KeUICharAwaken>(KeDefine::UI_CHAR_AWAKEN);
-  if (window) window->Init(shown);
+  if (window) window->Init(shown, this);
 }
 
 void KeUICharacter::OnBtnCharSubSkillInfo() {

@@ -17,7 +17,7 @@ namespace kest {
 
 class KePageControl;
 class KeUISCharacter;
-struct KeUIWindowContext;
+class KeUIWindowContext;
 struct KeCharacterCollectionItemData;
 enum class ESwipeDirection;
 

@@ -33,7 +33,7 @@ void KeUISPvpRanking::RefreshRanking() {
 }
 
 Task<> KeUISPvpRanking::RankingAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, PvpRankingListReq{});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 

@@ -58,14 +58,15 @@ class KeUISAttrDungeonInfoItem : public KeAssetUI {
     auto& ui = KeUIManager::Instance();
     if (!AttrDungeon::IsOpen(m_tableStage->Day)) {
       KeUIUtils::DrawLineMsg(GetString(kTextDayClosed));
-      if (const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>()) info->LeaveClosedDay();
+      if (const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>(KeUIAttrDungeonInfo::PartKey()))
+        info->LeaveClosedDay();
       return;
     }
     if (!KeUIUtils::ReqCheckUserAttrDungeonTicket(m_tableStage->ReqTicket)) {
       return KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNoTickets), EMessageBox::Ok);
     }
     KeDataManager::Instance().DayDungeon->SetCurrentId(m_tableStage->Day, m_tableStage->Id);
-    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>();
+    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>(KeUIAttrDungeonInfo::PartKey());
     ui.OpenBody<KeUIAttrDungeonPartySetting>(KeUIAttrDungeonPartySetting::kPath, info)
         ->SetDayType(m_tableStage->Day, [info] {
           if (info && info->IsOpened()) info->LeaveClosedDay();
@@ -75,7 +76,7 @@ class KeUISAttrDungeonInfoItem : public KeAssetUI {
   void OnBtnAttrDungeonReward() {
     const auto rewards = KeTableManager::Instance().RewardGroup()[m_tableStage->Rwd];
     if (!rewards) return;
-    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>();
+    const auto info = GetNode()->GetInParents<KeUIAttrDungeonInfo>(KeUIAttrDungeonInfo::PartKey());
     const auto preview = KeUIManager::Instance().OpenPopup<KeUIRewardPreview>(KeDefine::UI_REWARD_PREVIEW, info);
     preview->InitRwd(rewards, false);
     preview->SetDescText(GetString(kTextStageRewards));

@@ -61,7 +61,7 @@ class KeUISAttrDungeonItem : public KeAssetUI {
  private:
   void OnBtnSelect() {
     if (!tableDungeon) return;
-    const auto main = GetNode()->GetInParents<KeUIAttrDungeonMain>();
+    const auto main = GetNode()->GetInParents<KeUIAttrDungeonMain>(KeUIAttrDungeonMain::PartKey());
     KeUIManager::Instance()
         .OpenBody<KeUIAttrDungeonInfo>(KeDefine::UI_ATTR_DUNGEON_INFO, main)
         ->Init(tableDungeon, main->RefreshAction());

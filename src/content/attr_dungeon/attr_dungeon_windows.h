@@ -12,6 +12,9 @@ class Image;
 // The attribute dungeon: a group of stages for each weekday.
 class KeUIAttrDungeonMain : public KeUIAttrTicketWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAttrDungeonItem;
+  static LookupKey<KeUIAttrDungeonMain> PartKey() { return {}; }
 
  public:
   void Refresh() override;
@@ -25,6 +28,9 @@ class KeUIAttrDungeonMain : public KeUIAttrTicketWindow {
 // The stages of one group, which may be browsed while it is closed.
 class KeUIAttrDungeonInfo : public KeUIAttrTicketWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAttrDungeonInfoItem;
+  static LookupKey<KeUIAttrDungeonInfo> PartKey() { return {}; }
 
  public:
   // Before the view is set up. `onDayClosed` is what the opener does once the group has closed under the player.

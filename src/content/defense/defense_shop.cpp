@@ -69,14 +69,14 @@ void KeUISDefenseShop::OnUpdateItem(int index, Handle<Node> cell) {
 void KeUISDefenseShop::RedrawCells() const { scvItem->RefreshCells(); }
 
 void KeUISDefenseShop::OnBtnBuy(int shopId, int count) {
-  const auto window = GetNode()->GetInParents<KeUIDefenseShop>();
+  const auto window = GetNode()->GetInParents<KeUIDefenseShop>(KeUIDefenseShop::PartKey());
   if (window && window->RefuseWhileDue(kTextStockChanged)) return;
   BuyAsync(shopId, count);
 }
 
 Task<> KeUISDefenseShop::BuyAsync(int shopId, int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(),
+      KeUIWindowRef::Around(*GetNode()),
       ShopRefreshBuyReq{.refresh_id = kRefreshId, .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);

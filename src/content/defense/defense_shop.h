@@ -41,6 +41,9 @@ class KeUISDefenseShop : public Component {
 // The defence shop: goods in victory medals that the server draws anew at fixed times, and renewals of them.
 class KeUIDefenseShop : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISDefenseShop;
+  static LookupKey<KeUIDefenseShop> PartKey() { return {}; }
 
  public:
   static constexpr char kPath[] = "Defense/Defense_Shop";

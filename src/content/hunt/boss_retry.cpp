@@ -42,7 +42,9 @@ class KeUISBossRetryItem : public KeAssetUI {
   }
 
  private:
-  Handle<KeUIBossTicketWindow> Window() const { return GetNode()->GetInParents<KeUIBossTicketWindow>(); }
+  Handle<KeUIBossTicketWindow> Window() const {
+    return GetNode()->GetInParents<KeUIBossTicketWindow>(KeUIBossTicketWindow::PartKey());
+  }
 
   void OnBtnBossRetry() {
     if (!KeUIUtils::ReqCheckUserBossTicket()) return Window()->OnClickAddBossTicket();

@@ -113,9 +113,7 @@ class KeUISHunt : public Component {
     KeHuntManager::Instance().TryBoss(tableHunt->Id);
   }
 
-  void CloseList() const {
-    if (const auto list = GetNode()->GetInParents<KeUIWindow>()) list->Close();
-  }
+  void CloseList() const { KeUIWindowRef::Around(*GetNode()).Close(); }
 
   Handle<Node> m_goActive;
   Handle<Text> m_txActHuntName;

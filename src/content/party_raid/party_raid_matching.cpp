@@ -7,6 +7,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "data/shorthands.h"
@@ -70,6 +71,9 @@ KEST_REGISTER(KeUIPartyRaidMatching, KeUIWindow) {
 
 void KeUIPartyRaidMatching::OnStart() {
   OnOpenAsObservable().Subscribe(this, [] { ShowMenuCommand(false); });
+  Data().Events->PartyRaidRoomsChanged.Subscribe(this, [this] {
+    if (IsOpened()) UpdatePartyRaidStatus();
+  });
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
 }
 

@@ -29,7 +29,7 @@ void KeUISTrialTowerRanking::RefreshRanking() {
 }
 
 Task<> KeUISTrialTowerRanking::RankingAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, TrialTowerRankingListReq{});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
 

@@ -3,6 +3,7 @@
 #include "core/config/config.h"
 #include "core/define/preference_keys.h"
 #include "core/time/time.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
@@ -45,8 +46,11 @@ void KeShopPackage::UpdateBuyCount(int id, int buyCount) {
   FindOrAdd(DataUserList, &ShopPackageProto::meta_id, id)->buy_cnt = buyCount;
 }
 
-void KeShopPackage::UpdateLastResetAt(int id, std::int64_t resetAt) {
-  FindOrAdd(DataUserList, &ShopPackageProto::meta_id, id)->buy_last_reset_at = resetAt;
+void KeShopPackage::Record(const ShopPackageProto& bought) {
+  const auto stored = FindOrAdd(DataUserList, &ShopPackageProto::meta_id, bought.meta_id);
+  stored->buy_cnt = bought.buy_cnt;
+  stored->buy_last_reset_at = bought.buy_last_reset_at;
+  KeDataManager::Instance().Events->PaidShopChanged.OnNext();
 }
 
 Ref<ShopPackageProto> KeShopPackage::GetUserData(int id) const {

@@ -16,7 +16,8 @@ class KeShopPackage {
  public:
   void Update(const List<Ref<ShopPackageProto>>& records);
   void UpdateBuyCount(int id, int buyCount);
-  void UpdateLastResetAt(int id, std::int64_t resetAt);
+  // A purchase that the store told of.
+  void Record(const ShopPackageProto& bought);
 
   // A blank record for a package never bought.
   Ref<ShopPackageProto> GetUserData(int id) const;

@@ -59,7 +59,10 @@ Ref<ShopPeriodProto> KeShopPeriod::Get(int id) const {
   return FindBy(ShopPeriodUserDataList, &ShopPeriodProto::meta_id, id);
 }
 void KeShopPeriod::Update(const List<Ref<ShopPeriodProto>>& periods) { ShopPeriodUserDataList = WithoutNulls(periods); }
-void KeShopPeriod::Update(Ref<ShopPeriodProto> period) { Store(ShopPeriodUserDataList, period); }
+void KeShopPeriod::Update(Ref<ShopPeriodProto> period) {
+  Store(ShopPeriodUserDataList, period);
+  KeDataManager::Instance().Events->PaidShopChanged.OnNext();
+}
 
 List<Ref<KeTableShopRefreshResourceData>> KeShopRefresh::GetRefreshResourceDataList(
     const List<Ref<ShopRefreshResourceProto>>& goods) {
@@ -87,6 +90,11 @@ void KeShopTrigger::Update(const List<Ref<ShopTriggerProto>>& offers) {
   ShopTriggerUserDataList = WithoutNulls(offers);
 }
 
+void KeShopTrigger::SetTriggerShopData(Ref<ShopTriggerProto> trigger) {
+  BaseShopTriggerData = std::move(trigger);
+  KeDataManager::Instance().Events->TriggerOfferChanged.OnNext();
+}
+
 bool KeShopTrigger::IsEnableShopTrigger() const {
   return BaseShopTriggerData &&
          KeTime::NowOnServerTimeZone() < KeTime::ConvertToLocalTime(BaseShopTriggerData->buy_end_at);
@@ -95,9 +103,10 @@ bool KeShopTrigger::IsEnableShopTrigger() const {
 Ref<ShopTriggerProto> KeShopTrigger::GetTriggerPopupInfo() {
   if (ShopTriggerUserDataList.empty() || IsEnableShopTrigger()) return nullptr;
   // Taken off the list as it is presented, so that an offer bought or ended is not offered again.
-  BaseShopTriggerData = ShopTriggerUserDataList.front();
+  const auto offer = ShopTriggerUserDataList.front();
   ShopTriggerUserDataList.erase(ShopTriggerUserDataList.begin());
-  return BaseShopTriggerData;
+  SetTriggerShopData(offer);
+  return offer;
 }
 
 void KeVipBenefit::UpdateShopVipExp(Ref<ShopVipExpProto> shopVipExp) {

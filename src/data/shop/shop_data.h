@@ -56,7 +56,7 @@ class KeShopRefresh {
 class KeShopTrigger {
  public:
   Ref<ShopTriggerProto> Get(int id) const;
-  void SetTriggerShopData(Ref<ShopTriggerProto> trigger) { BaseShopTriggerData = trigger; }
+  void SetTriggerShopData(Ref<ShopTriggerProto> trigger);
   void Update(const List<Ref<ShopTriggerProto>>& offers);
   // Whether the presented offer still runs.
   bool IsEnableShopTrigger() const;

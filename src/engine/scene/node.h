@@ -81,40 +81,55 @@ class Node final : public Object {
   // By a path of names such as "A/B", inactive nodes included.
   Handle<Node> Find(std::string_view path) const;
 
-  // Components. T may be a base class or an interface.
+  // Components. T may be a base class or an interface. A keyed T is found only with its key.
 
   template <class T>
   Handle<T> Add() {
     return Handle<T>(Add(std::make_unique<T>()).Id());
   }
   template <class T>
+    requires(!Keyed<T>)
   Handle<T> Get() const {
     return Handle<T>(FindComponent(&Is<T>, Reach::Self, Include::Inactive));
   }
+  template <Keyed T>
+  Handle<T> Get(LookupKeyOf<T>) const {
+    return Handle<T>(FindComponent(&Is<T>, Reach::Self, Include::Inactive));
+  }
   template <class T>
+    requires(!Keyed<T>)
   Handle<T> GetOrAdd() {
     const Handle<T> found = Get<T>();
     return found ? found : Add<T>();
   }
   // Not a subclass of T.
   template <class T>
+    requires(!Keyed<T>)
   Handle<T> GetExact() const {
     return Handle<T>(FindComponent(&IsExactly<T>, Reach::Self, Include::Inactive));
   }
   // These begin with the node itself, whether or not it is active. Children are searched depth first.
   template <class T>
+    requires(!Keyed<T>)
   Handle<T> GetInParents() const {
     return Handle<T>(FindComponent(&Is<T>, Reach::Parents, Include::Inactive));
   }
+  template <Keyed T>
+  Handle<T> GetInParents(LookupKeyOf<T>) const {
+    return Handle<T>(FindComponent(&Is<T>, Reach::Parents, Include::Inactive));
+  }
   template <class T>
+    requires(!Keyed<T>)
   Handle<T> GetInChildren(Include include = Include::Active) const {
     return Handle<T>(FindComponent(&Is<T>, Reach::Children, include));
   }
   template <class T>
+    requires(!Keyed<T>)
   List<Handle<T>> GetAll() const {
     return AsHandles<T>(FindComponents(&Is<T>, Reach::Self, Include::Inactive));
   }
   template <class T>
+    requires(!Keyed<T>)
   List<Handle<T>> GetAllInChildren(Include include = Include::Active) const {
     return AsHandles<T>(FindComponents(&Is<T>, Reach::Children, include));
   }

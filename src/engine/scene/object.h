@@ -99,6 +99,24 @@ class MemoryPin {
   const Object* object_;
 };
 
+// A type of component can choose who finds it: one that names `template <class> class LookupKey` can be looked up on a
+// node only by those that can make its LookupKey<T>, and a handle can be cast to it only from a handle of its own kind,
+// which only they hand out.
+template <class T>
+concept Keyed = requires { typename T::template LookupKey<std::remove_cv_t<T>>; };
+
+namespace detail {
+template <class T>
+struct KeyOf {};
+template <Keyed T>
+struct KeyOf<T> {
+  using type = typename T::template LookupKey<std::remove_cv_t<T>>;
+};
+}  // namespace detail
+
+template <class T>
+using LookupKeyOf = typename detail::KeyOf<T>::type;
+
 // The way to keep a node or component. It equals null once the object is destroyed, and `->` then throws NullError.
 // T may be only forward-declared wherever the handle is merely stored or tested. It may also be an interface.
 template <class T>
@@ -131,6 +149,7 @@ class Handle {
 
   // Empty when the object is no U.
   template <class U>
+    requires(!Keyed<U> || Keyed<T>)
   Handle<U> As() const {
     return dynamic_cast<U*>(id_.Find()) ? Handle<U>(id_) : Handle<U>();
   }

@@ -51,7 +51,8 @@ KEST_REGISTER(KeUISExploreInfo, KeAssetUI) {
   KEST_HANDLERS(OnBtnOpen, OnBtnView, OnBtnResult, OnBtnWaiting, OnBtnFinish);
 }
 
-void KeUISExploreInfo::Init(Ref<KeTableExploreData> row, bool lock) {
+void KeUISExploreInfo::Init(Ref<KeTableExploreData> row, bool lock, std::function<void()> redraw) {
+  redrawWindow = std::move(redraw);
   tableExplore = std::move(row);
   data = nullptr;
   isLock = lock;
@@ -61,7 +62,8 @@ void KeUISExploreInfo::Init(Ref<KeTableExploreData> row, bool lock) {
   OpenStatus();
 }
 
-void KeUISExploreInfo::Init(Ref<KeExploreData> exploreData) {
+void KeUISExploreInfo::Init(Ref<KeExploreData> exploreData, std::function<void()> redraw) {
+  redrawWindow = std::move(redraw);
   data = std::move(exploreData);
   isLock = false;
   tableExplore = data ? Tables().Explore()[data->Id] : nullptr;
@@ -172,7 +174,7 @@ void KeUISExploreInfo::OnBtnFinish() {
 Task<> KeUISExploreInfo::ExploreOpenAsync() {
   const auto row = tableExplore;
   if (!row) co_return;
-  const Handle<KeUIExploreMain> lobby = GetNode()->GetInParents<KeUIExploreMain>();
+  const Handle<KeUIExploreMain> lobby = GetNode()->GetInParents<KeUIExploreMain>(KeUIExploreMain::PartKey());
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(lobby, ExploreOpenReq{row->Id}, /*skipFallbackErrorPopup=*/true);
   if (result != KTResult::KTR_SUCCESS) {
@@ -190,19 +192,19 @@ Task<> KeUISExploreInfo::ExploreOpenAsync() {
 Task<> KeUISExploreInfo::ExploreCloseAsync() {
   if (!data) co_return;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(), ExploreCloseReq{data->Idx}, /*skipFallbackErrorPopup=*/true);
+      KeUIWindowRef::Around(*GetNode()), ExploreCloseReq{data->Idx}, /*skipFallbackErrorPopup=*/true);
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_EXPLORE_ALREADY_CLOSE) {
     KeServerErrorCode::ErrorCode(result);
     co_return;
   }
-  if (context.IsValid()) GetNode()->GetInParents<KeUIWindow>()->Refresh();
+  if (context.IsValid() && redrawWindow) redrawWindow();
 }
 
 Task<> KeUISExploreInfo::ExploreRecordAsync() {
   if (!data) co_return;
   const int exploreId = data->Id;
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), ExploreRecordReq{data->Idx});
+      co_await KTApiServer::Instance().Send(KeUIWindowRef::Around(*GetNode()), ExploreRecordReq{data->Idx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto rank = KeUIManager::Instance().OpenPopup<KeUIExploreRank>(KeDefine::UI_EXPLORE_RANK);
   if (rank) rank->SetRank(exploreId, res->member_record_list);
@@ -217,7 +219,7 @@ void KeUISExploreInfo::OpenPlay(int exploreId, bool bProceeding) {
   const auto play = KeUIManager::Instance().OpenBody<KeUIExplorePlay>(KeDefine::UI_EXPLORE_PLAY);
   if (!play) return;
   play->Init(exploreId, bProceeding);
-  if (const auto lobby = GetNode()->GetInParents<KeUIWindow>()) play->SetCloseAction(lobby->RefreshAction());
+  play->SetCloseAction(redrawWindow);
 }
 
 }  // namespace kest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "assets/asset.h"
 #include "data/guild/explore_data.h"
 #include "engine/async/disposable.h"
@@ -15,8 +17,9 @@ class KeUISExploreInfo : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  void Init(Ref<KeTableExploreData> row, bool isLock);
-  void Init(Ref<KeExploreData> exploreData);
+  // `redrawWindow` draws the window that lays the cell out again, once an exploration ends or its screen closes.
+  void Init(Ref<KeTableExploreData> row, bool isLock, std::function<void()> redrawWindow);
+  void Init(Ref<KeExploreData> exploreData, std::function<void()> redrawWindow);
 
   void OnBtnOpen();
   void OnBtnView();
@@ -62,6 +65,7 @@ class KeUISExploreInfo : public KeAssetUI {
   Handle<Node> m_btnResult;
   Handle<Node> m_btnWaiting;
   Handle<Node> m_btnFinish;
+  std::function<void()> redrawWindow;
 };
 
 }  // namespace kest

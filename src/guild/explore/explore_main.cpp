@@ -110,7 +110,7 @@ void KeUIExploreMain::UpdateIngCell() {
   const auto ing = Data().Explore->Ing;
   if (!ing) return;
   m_uiIng = KeAssetManager::Instance().GetAsset<KeUISExploreInfo>(EAssetType::UI, KeDefine::UI_EXPLORE_CELL, trIngRoot);
-  if (m_uiIng) m_uiIng->Init(ing);
+  if (m_uiIng) m_uiIng->Init(ing, RefreshAction());
 }
 
 void KeUIExploreMain::UpdateEndCell() {
@@ -120,7 +120,7 @@ void KeUIExploreMain::UpdateEndCell() {
   if (!end) return;
   const auto cell =
       KeAssetManager::Instance().GetAsset<KeUISExploreInfo>(EAssetType::UI, KeDefine::UI_EXPLORE_CELL, trEndRoot);
-  if (cell) cell->Init(end);
+  if (cell) cell->Init(end, RefreshAction());
 }
 
 void KeUIExploreMain::UpdateOpenView() {
@@ -134,7 +134,7 @@ void KeUIExploreMain::UpdateOpenView() {
   for (const auto& row : Tables().Explore()) {
     const auto cell =
         KeAssetManager::Instance().GetAsset<KeUISExploreInfo>(EAssetType::UI, KeDefine::UI_EXPLORE_CELL, trExploreRoot);
-    if (cell) cell->Init(row, reachable < row->Id);
+    if (cell) cell->Init(row, reachable < row->Id, RefreshAction());
   }
 }
 

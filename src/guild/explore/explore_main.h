@@ -11,6 +11,9 @@ class Text;
 // The guild's explorations: the running one and the last ended one, and for staff the list to open one from.
 class KeUIExploreMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISExploreInfo;
+  static LookupKey<KeUIExploreMain> PartKey() { return {}; }
 
  public:
   void Refresh() override;

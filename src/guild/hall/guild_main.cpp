@@ -277,6 +277,8 @@ void KeUIGuildMain::OpenBuilding(EBuildingType target) {
 }
 
 void KeUIGuildMain::Refresh() {
+  // An exploration or a war opening moves the buildings' schedules.
+  UpdateScheduleTag();
   // Joining or leaving, from whichever window, changes the panel that the hall shows; a joining shows once the guild's
   // own record has come too.
   const bool showsMember = m_UISGuildMember && m_UISGuildMember->IsActive();

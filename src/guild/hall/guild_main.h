@@ -57,6 +57,13 @@ class KeUISGuildBuildingTag : public KeAssetUI {
 // The guild tab: the hall with its buildings, and either the join view or the member view over it.
 class KeUIGuildMain : public KeUIMain {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISGuildJoin;
+  friend class KeUISGuildJoinItem;
+  friend class KeUISGuildMember;
+  friend class KeUISGuildMemberItem;
+  friend class KeUISIconUser;
+  static LookupKey<KeUIGuildMain> PartKey() { return {}; }
 
  public:
   void Refresh() override;

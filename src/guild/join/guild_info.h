@@ -14,6 +14,10 @@ class LayoutGroupEffect;
 // Another guild, its members and the button to apply to it.
 class KeUIGuildInfo : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISGuildJoinItem;
+  friend class KeUISGuildMemberItem;
+  static LookupKey<KeUIGuildInfo> PartKey() { return {}; }
 
  public:
   void Init(Ref<GuildProto> data);

@@ -72,10 +72,10 @@ void KeUISGuildJoin::ShowPanel(Handle<Node> header) {
 }
 
 Task<> KeUISGuildJoin::GuildRecommendAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
-  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, GuildRecommendReq{});
+  const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey());
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(hall, GuildRecommendReq{});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
-  if (const auto hall = window.As<KeUIGuildMain>()) hall->SetRecommendGuildList(res->guild_list);
+  if (hall) hall->SetRecommendGuildList(res->guild_list);
 }
 
 void KeUISGuildJoin::SetRecommendGuildList(const List<Ref<GuildProto>>& list) {
@@ -102,11 +102,11 @@ void KeUISGuildJoin::OnBtnGuildSearch() {
 }
 
 Task<> KeUISGuildJoin::GuildSearchAsync(GuildSearchReq request) {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
-  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, request);
+  const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey());
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(hall, request);
   if (result != KTResult::KTR_SUCCESS) co_return;
   if (res->guild_list.empty()) co_return KeUIUtils::DrawLineMsg(GetString(kNothingFoundText));
-  if (const auto hall = window.As<KeUIGuildMain>()) hall->SetSearchGuildList(res->guild_list);
+  if (hall && context.IsValid()) hall->SetSearchGuildList(res->guild_list);
 }
 
 void KeUISGuildJoin::SetSearchGuildList(const List<Ref<GuildProto>>& list) {
@@ -131,7 +131,7 @@ void KeUISGuildJoin::OnBtnApply() {
 }
 
 Task<> KeUISGuildJoin::GuildApplyInfoAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, GuildApplyInfoReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager& data = KeDataManager::Instance();
@@ -155,10 +155,10 @@ void KeUISGuildJoin::OnBtnRank() {
 }
 
 Task<> KeUISGuildJoin::GuildRankingAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey());
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(window, GuildRankingInfoReq{GuildRankingType::GRT_LEVEL});
-  if (result == KTResult::KTR_GUILD_NOT_LEADER && context.IsValid()) co_return window->Refresh();
+      co_await KTApiServer::Instance().Send(hall, GuildRankingInfoReq{GuildRankingType::GRT_LEVEL});
+  if (result == KTResult::KTR_GUILD_NOT_LEADER && context.IsValid()) co_return hall->Refresh();
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   guildRanks = res->ranking_list.Where([](const auto& row) { return row != nullptr; });
   ShowPanel(goRank);

@@ -9,6 +9,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
+#include "guild/hall/guild_main.h"
 #include "guild/join/guild_info.h"
 #include "guild/join/guild_join.h"
 #include "items/icons/icon_user.h"
@@ -98,7 +99,7 @@ void KeUISGuildJoinItem::OnBtnGuildApplyCancel() {
 }
 
 Task<> KeUISGuildJoinItem::GuildApplyCancelAsync(std::int64_t guildIdx) {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(window, GuildApplyCancelReq{.guild_idx = guildIdx});
   // A guild that is gone has no application left either.
@@ -106,7 +107,9 @@ Task<> KeUISGuildJoinItem::GuildApplyCancelAsync(std::int64_t guildIdx) {
   KeDataManager::Instance().IsApplyGuild = false;
   if (context.IsValid()) {
     if (const auto join = GetNode()->GetInParents<KeUISGuildJoin>()) join->Init();
-    window->Refresh();
+    // The cell lies in the guild hall's list or in a guild's card.
+    if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->Refresh();
+    if (const auto card = GetNode()->GetInParents<KeUIGuildInfo>(KeUIGuildInfo::PartKey())) card->Refresh();
   }
   KeUIUtils::DrawLineMsg(GetString(kDoneText));
 }

@@ -19,6 +19,9 @@ class Text;
 // the ways to the guild's lands, its attack, its defence deck, the war's records and the land reward.
 class KeUILandWarMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISLandWarSpot;
+  static LookupKey<KeUILandWarMain> PartKey() { return {}; }
 
  public:
   static constexpr char kPath[] = "LandWar/LandWar_Main";

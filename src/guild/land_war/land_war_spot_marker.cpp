@@ -131,7 +131,7 @@ void KeUISLandWarSpot::OnBtnSelf() {
   const auto popup = KeUIManager::Instance().OpenPopup<KeUILandWarSpot>(KeDefine::UI_LAND_WAR_SPOT);
   if (!popup) return;
   // The lists that the popup opens redraw the map at their close: the marker's own window.
-  const auto map = GetNode()->GetInParents<KeUILandWarMain>();
+  const auto map = GetNode()->GetInParents<KeUILandWarMain>(KeUILandWarMain::PartKey());
   popup->Init(grade, data, nextTarget, map ? map->RefreshAction() : nullptr, map ? map->AttackedAction() : nullptr);
 }
 

@@ -82,7 +82,9 @@ KEST_REGISTER(KeUISGuildMember, KeAssetUI) {
                 OnBtnLeave, OnBtnDisband, OnBtnClose, OnBtnSetting, OnBtnMail, OnBtnNotice, OnBtnUnderDevelopment);
 }
 
-Handle<KeUIWindow> KeUISGuildMember::Window() const { return GetNode()->GetInParents<KeUIGuildMain>(); }
+Handle<KeUIWindow> KeUISGuildMember::Window() const {
+  return GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey());
+}
 
 void KeUISGuildMember::Init() {
   ShowMainView(true);
@@ -90,7 +92,7 @@ void KeUISGuildMember::Init() {
   ShowOnly(nullptr);
   SetActiveIfAny(m_goHistoryNewMark, false);
   BindHeadline();
-  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>()) hall->ShowMemberSDView();
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->ShowMemberSDView();
   SetActiveIfAny(m_goNoticeNewMark, IsExistNewGuildNotice());
 }
 
@@ -140,7 +142,7 @@ void KeUISGuildMember::UpdateButtons() {
 
 void KeUISGuildMember::ShowMainView(bool show) {
   m_goMain->SetActive(show);
-  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>()) hall->EnableButtons(show);
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->EnableButtons(show);
 }
 
 void KeUISGuildMember::ShowOnly(Handle<Node> list) {

@@ -11,6 +11,8 @@
 #include "data/user_data.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "guild/hall/guild_main.h"
+#include "guild/join/guild_info.h"
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
@@ -112,7 +114,7 @@ void KeUISGuildMemberItem::OnBtnAcceptResApply() {
 }
 
 Task<> KeUISGuildMemberItem::GuildApplyAcceptAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       window, GuildApplyAcceptReq{.guild_idx = m_lGuildIdx, .guild_member_idx = m_GuildMemberInfo->member_idx});
   switch (result) {
@@ -133,7 +135,7 @@ void KeUISGuildMemberItem::OnBtnRejectResApply() {
 }
 
 Task<> KeUISGuildMemberItem::GuildApplyRejectAsync() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       window, GuildApplyRejectReq{.guild_idx = m_lGuildIdx, .guild_member_idx = m_GuildMemberInfo->member_idx});
   if (result == KTResult::KTR_GUILD_MAX_SUB_LEADER_COUNT) {
@@ -144,7 +146,9 @@ Task<> KeUISGuildMemberItem::GuildApplyRejectAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUIUtils::DrawLineMsg(GetString(kDoneText));
   // The applicants are the server's alone: the list that showed this one asks again.
-  if (context.IsValid()) window->Refresh();
+  if (!context.IsValid()) co_return;
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->Refresh();
+  if (const auto card = GetNode()->GetInParents<KeUIGuildInfo>(KeUIGuildInfo::PartKey())) card->Refresh();
 }
 
 }  // namespace kest

@@ -130,7 +130,7 @@ void KeUISGuildShop::OnBtnBuy(int shopId, int count) {
 
 Task<> KeUISGuildShop::ShopGuildBuyAsync(int shopId, int count) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(),
+      KeUIWindowRef::Around(*GetNode()),
       ShopRefreshBuyReq{.refresh_id = kGuildRefreshId, .resource_id = shopId, .cnt = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();

@@ -114,7 +114,7 @@ void KeUISGuildBattle32MatchInfo::SetTextGuildName(const KeGuildWarMatchInfo* in
 // A cell of the semi-finals waits for the winner of its own group; the others belong to the group shown.
 EGuildBattleRoundGroup KeUISGuildBattle32MatchInfo::ShownGroup() const {
   if (m_eSlotRound == EGuildBattleSlotRound::Slot4) return m_eRoundGroup;
-  const auto bracket = GetNode()->GetInParents<KeUIGuildBattle32Bracket>();
+  const auto bracket = GetNode()->GetInParents<KeUIGuildBattle32Bracket>(KeUIGuildBattle32Bracket::PartKey());
   return bracket ? bracket->GetSelectedRoundGroup() : EGuildBattleRoundGroup::All;
 }
 
@@ -148,7 +148,7 @@ void KeUISGuildBattle32MatchInfo::SetLines(std::string_view sprite, int count) {
 }
 
 void KeUISGuildBattle32MatchInfo::OnBtnBattleRecord() {
-  const auto bracket = GetNode()->GetInParents<KeUIGuildBattle32Bracket>();
+  const auto bracket = GetNode()->GetInParents<KeUIGuildBattle32Bracket>(KeUIGuildBattle32Bracket::PartKey());
   if (m_iGuildIdx == 0 || !bracket) return;
   const auto record = KeUIManager::Instance().OpenBody<KeUIGuildBattle32Record>(KeUIGuildBattle32Record::kPath);
   if (record) record->Init(m_iGuildIdx, bracket->Matches());

@@ -62,6 +62,9 @@ class KeUISGuildBattle32MatchInfo : public Component {
 // A window that shows a bracket: one group of the first three rounds, or the semi-finals and the final.
 class KeUIGuildBattle32Bracket : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISGuildBattle32MatchInfo;
+  static LookupKey<KeUIGuildBattle32Bracket> PartKey() { return {}; }
 
  public:
   EGuildBattleRoundGroup GetSelectedRoundGroup() const { return eSelectedGroup; }

@@ -52,7 +52,7 @@ Task<> KeUIGuildBattle32DefenseListItem::GuildWarPartyInfoAsync() {
   const std::int64_t memberIdx = m_DefenseInfo->member_idx;
   const Handle<Node> anchor = GetNode();
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(), GuildWarPartyInfoReq{.guild_idx = guildIdx, .member_idx = memberIdx});
+      KeUIWindowRef::Around(*GetNode()), GuildWarPartyInfoReq{.guild_idx = guildIdx, .member_idx = memberIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBattleUserInfo>(KeDefine::UI_BATTLEUSER_INFO);
   if (!popup) co_return;

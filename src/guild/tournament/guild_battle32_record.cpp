@@ -68,7 +68,7 @@ void KeUISGuildBattle32RecordInfo::OnBtnShowDetail() {
 Task<> KeUISGuildBattle32RecordInfo::GuildMatchRoundRecordAsync() {
   const auto match = m_RoundInfo;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(), GuildWarBattleInfoReq{.match_idx = WireMatchIdx(match->match_idx)});
+      KeUIWindowRef::Around(*GetNode()), GuildWarBattleInfoReq{.match_idx = WireMatchIdx(match->match_idx)});
   if (result != KTResult::KTR_SUCCESS) {
     KeUIUtils::DrawLineMsg(GetString(kTextBattlesFailed));
     co_return;
@@ -169,7 +169,7 @@ Task<> KeUIGuildBattle32Replay::GuildBattleReplayAsync(int battleId) {
   if (!battle) co_return;
   battle->InitPvpInfo();
   // The screens of the tournament that this popup lies over; the resident screens below them stay as they are.
-  battle->SetCovered(FromPrevWindowToRoot().Where([](const auto& window) { return !window.template As<KeUIMain>(); }));
+  battle->SetCovered(FromPrevWindowToRoot().Where([](const KeUIWindowRef& window) { return !window.IsMain(); }));
   battle->m_BattleManager->InitBattle(res->battle_info);
 }
 

@@ -16,6 +16,9 @@ struct KeTableAlbaData;
 // Several locations at once: filling and starting them, or collecting those that are done.
 class KeUIAlbaEasy : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAlbaSubCharIcon;
+  static LookupKey<KeUIAlbaEasy> PartKey() { return {}; }
 
  public:
   enum class EMode { Start, End };

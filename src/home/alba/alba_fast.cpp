@@ -128,7 +128,7 @@ void KeUISAlbaFastTicketItem::OnClickUsedItem() {
 Task<> KeUISAlbaFastTicketItem::ReduceByTicketAsync(Handle<KeUISAlbaFastTicketItem> cell, int location,
                                                     Ref<KeTableItemMatData> ticket) {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr,
+      co_await KTApiServer::Instance().Send(cell ? KeUIWindowRef::Around(*cell->GetNode()) : KeUIWindowRef(),
                                             AlbaReduceOrEndReq{.item_mat_id = ticket->Id, .location = location});
   if (result != KTResult::KTR_SUCCESS) co_return;
   HandleSpeedUp(*res, location, ticket);
@@ -145,7 +145,7 @@ void KeUISAlbaFastTicketItem::OnClickShowAD() {
 
 Task<> KeUISAlbaFastTicketItem::ReduceByAdAsync(Handle<KeUISAlbaFastTicketItem> cell, int location) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr, AlbaReduceOrEndByAdReq{.location = location});
+      cell ? KeUIWindowRef::Around(*cell->GetNode()) : KeUIWindowRef(), AlbaReduceOrEndByAdReq{.location = location});
   if (result != KTResult::KTR_SUCCESS) co_return;
   HandleSpeedUp(*res, location, nullptr);
   if (context.IsValid() && cell && Jobs().AlbaStatus(location) == EAlbaStatus::Work) cell->UpdateRemains();

@@ -205,7 +205,7 @@ void KeUISAlbaItem::OnBtnItemClick() {
     case EAlbaStatus::Ready:
       if (const auto work = ui.OpenPopup<KeUIAlbaWork>(KeDefine::UI_ALBA_WORK)) {
         work->SetAlbaWorkPrev(m_AlbaData);
-        const auto main = GetNode()->GetInParents<KeUIAlbaMain>();
+        const auto main = GetNode()->GetInParents<KeUIAlbaMain>(KeUIAlbaMain::PartKey());
         work->SetOnStart(main ? main->StartAction() : nullptr);
       }
       return;
@@ -231,7 +231,9 @@ void KeUIAlbaMain::OnStart() {
   Options = EUIWindowOption::ExclusiveInLayer;
   // Whichever window started, sped up or ended a job. A new level waits for its show, which redraws the jobs.
   KeDataManager::Instance().Events->AlbaChanged.Subscribe(this, [this](bool levelRose) {
-    if (IsOpened()) RefreshAlbaData(levelRose && !IsTutorialPlaying());
+    if (!IsOpened()) return;
+    RefreshAlbaData(levelRose && !IsTutorialPlaying());
+    StartRoutine(AfterRewardShow(levelRose));
   });
 }
 
@@ -350,6 +352,21 @@ void KeUIAlbaMain::ShowLevelUpEffect() {
   if (index < 0) return CheckNewBlackMarket();
   MoveCategory(index);
   RefreshAlbaData(false);
+}
+
+// The reward popup, whichever window ended the job, opens in the same frame as the jobs change, and a new level's popup
+// as it closes.
+Routine KeUIAlbaMain::AfterRewardShow(bool levelRose) {
+  co_await NextFrame();
+  if (const auto reward = KeUIManager::Instance().WindowOf<KeUIAlbaReward>(); reward.IsOpened()) {
+    co_await reward.WaitForClose();
+  }
+  co_await NextFrame();
+  if (const auto levelUp = KeUIManager::Instance().WindowOf<KeUIAlbaLevelUp>(); levelUp.IsOpened()) {
+    co_await levelUp.WaitForClose();
+  }
+  if (!IsOpened() || (levelRose && IsTutorialPlaying())) co_return;
+  levelRose ? ShowLevelUpEffect() : CheckNewBlackMarket();
 }
 
 Routine KeUIAlbaMain::CoUnlockEffect(int location) {

@@ -59,6 +59,9 @@ class KeUISAlbaItem : public KeAssetUI {
 // The part-time map: every location, the player's part-time level, the batch buttons and the pedlar's corner.
 class KeUIAlbaMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAlbaItem;
+  static LookupKey<KeUIAlbaMain> PartKey() { return {}; }
 
  public:
   void RefreshAlbaData(bool bLevelUp);
@@ -87,6 +90,8 @@ class KeUIAlbaMain : public KeUIWindow {
   Routine CoBlackMarketTime(std::int64_t buyEndAt);
   Routine DogabiAnim();
   Routine CoUnlockEffect(int location);
+  // Once the reward of a job, and a new level's popup after it, have been seen.
+  Routine AfterRewardShow(bool levelRose);
   void MoveCategory(int index);
 
   List<Handle<KeUISAlbaItem>> m_AlbaItem;

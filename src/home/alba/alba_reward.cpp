@@ -72,9 +72,7 @@ void KeUIAlbaReward::OnClosed() {
   if (oldLv != newLv) {
     if (const auto popup = ui.OpenPopup<KeUIAlbaLevelUp>(KeDefine::UI_ALBA_LEVELUP))
       popup->SetAlbaLevelUp(oldLv, newLv);
-    return;
   }
-  if (const auto main = ui.FindByClass<KeUIAlbaMain>()) main->CheckNewBlackMarket();
 }
 
 KEST_REGISTER(KeUIAlbaLevelUp, KeUIWindow) {
@@ -96,8 +94,7 @@ void KeUIAlbaLevelUp::OnSetupView() {
 }
 
 void KeUIAlbaLevelUp::OnClosed() {
-  if (KeTutorialManager::Instance().IsPlaying()) return KeTutorialManager::Instance().SetVisibility(true);
-  if (const auto main = KeUIManager::Instance().FindByClass<KeUIAlbaMain>()) main->ShowLevelUpEffect();
+  if (KeTutorialManager::Instance().IsPlaying()) KeTutorialManager::Instance().SetVisibility(true);
 }
 
 KEST_REGISTER(KeUIAlbaRewardPrev, KeUIWindow) {

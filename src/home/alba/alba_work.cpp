@@ -134,8 +134,8 @@ void KeUISAlbaSubCharIcon::OnBtnClick() {
   m_uiAlbaSubCharList = KeUIManager::Instance().OpenPopup<KeUIAlbaSubCharList>(KeDefine::UI_ALBA_SUBCHAR_LIST);
   if (!m_uiAlbaSubCharList) return;
   // The helpers already placed in the slots of this icon's own window are not offered again.
-  const auto work = GetNode()->GetInParents<KeUIAlbaWork>();
-  const auto batch = GetNode()->GetInParents<KeUIAlbaEasy>();
+  const auto work = GetNode()->GetInParents<KeUIAlbaWork>(KeUIAlbaWork::PartKey());
+  const auto batch = GetNode()->GetInParents<KeUIAlbaEasy>(KeUIAlbaEasy::PartKey());
   m_uiAlbaSubCharList->SetSubList(m_tableAlba, this, m_iCharAwaken, [work, batch](int charId) {
     if (work) return work->GetIsSelectedChar(charId);
     return batch && batch->GetIsSelectedChar(charId);

@@ -51,6 +51,9 @@ class KeUISAlbaSubCharIcon : public KeAssetUI {
 // One location's job: choosing helpers and starting it, or watching it run and collecting it.
 class KeUIAlbaWork : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAlbaSubCharIcon;
+  static LookupKey<KeUIAlbaWork> PartKey() { return {}; }
 
  public:
   void SetAlbaWorkPrev(Ref<AlbaProto> albaData);

@@ -62,6 +62,10 @@ void KeUIFooterMenu::OnStart() {
   KeUIMain::OnStart();
   Data().NewMark->Gacha.Subscribe(this, [this](bool isNew) { m_goNewGacha->SetActive(isNew); });
   Data().Events->EquipUpdated.Subscribe(this, [] { KeUIUtils::UpdateNewEquip(); });
+  // The bag's mark, full or holding pieces to put together, whichever window sold, made or gained them.
+  Data().Events->ItemsChanged.Subscribe(this, [this] {
+    if (Data().User) UpdateFullInventory();
+  });
   Data().Events->MainStoryOpened.Subscribe(this, [](int number) { OfferMainStory(number); });
 }
 

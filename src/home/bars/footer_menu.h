@@ -33,7 +33,6 @@ class KeUIFooterMenu : public KeUIMain {
   void SetNewIcon();
   // The mark that leads a new player to the next boss.
   void UpdateNewMark();
-  void UpdateFullInventory();
   void UpdateNewIconAcademy();
   void UpdateNewIconInventory(bool isNew) { m_goInvenNewIcon->SetActive(isNew); }
   void UpdateNewIconChar(bool isNew) { m_goNewChar->SetActive(isNew); }
@@ -47,6 +46,7 @@ class KeUIFooterMenu : public KeUIMain {
 
  private:
   static void OfferMainStory(int number);
+  void UpdateFullInventory();
   void OnBtnHome();
   void OnBtnBattle();
   void OnBtnCharacter();

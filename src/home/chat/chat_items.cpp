@@ -28,7 +28,8 @@ void KeUISItemEmoticon::OnBtnEmoticon() {
   KeChatManager::Instance().SetPrevEmoticon(m_TableEmoticon->Id);
   // Hidden directly, not by its close button, which would drop the pick.
   if (const auto picker = GetNode()->GetInParents<KeUIChatItemList>()) picker->GetNode()->SetActive(false);
-  if (const auto chat = GetNode()->GetInParents<KeUIChatMain>()) chat->OpenPrevEmoticon(m_TableEmoticon);
+  if (const auto chat = GetNode()->GetInParents<KeUIChatMain>(KeUIChatMain::PartKey()))
+    chat->OpenPrevEmoticon(m_TableEmoticon);
 }
 
 KEST_REGISTER(KeUISItemSpeechBubble, KeAssetUI) {

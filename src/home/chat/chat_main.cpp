@@ -4,6 +4,7 @@
 
 #include "core/utils/input_utils.h"
 #include "data/chat_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
@@ -70,6 +71,15 @@ void KeUIChatMain::OnStart() {
   m_Input->onEndEdit.Clear();
   ResetInput();
 
+  // Leaving the guild, told by a push or done in a window, ends its chat.
+  const auto isMember = [] {
+    const auto& user = KeDataManager::Instance().User;
+    return user && user->IsGuildMember();
+  };
+  wasGuildMember = isMember();
+  KeDataManager::Instance().Events->GuildChanged.Subscribe(this, [this, isMember] {
+    if (std::exchange(wasGuildMember, isMember()) && !wasGuildMember && IsOpened()) ShowMsgGetOutGuild();
+  });
   Chat().ServerChatData.UpdatedAt.AsObservable().Skip(1).Subscribe(
       this, [this](const DateTime&) { OnNewMessage(ChatMessageType::ServerChat); });
   Chat().GuildChatData.UpdatedAt.AsObservable().Skip(1).Subscribe(

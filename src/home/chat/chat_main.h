@@ -21,6 +21,9 @@ struct ChatMessageData;
 // KeChatManager, so it outlasts the window. The lobby opens it beside the bars (KeDefine::UI_CHAT_MAIN).
 class KeUIChatMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISItemEmoticon;
+  static LookupKey<KeUIChatMain> PartKey() { return {}; }
 
  public:
   void OpenPrevEmoticon(Ref<KeTableEmoticonData> row);
@@ -79,6 +82,8 @@ class KeUIChatMain : public KeUIWindow {
   double m_chatEnableTime = 0;
   List<Ref<ChatMessageData>> chatList;
   bool bForceMoveToBottom = false;
+  // As the guild's data last said, so that only a leaving is told.
+  bool wasGuildMember = false;
 };
 
 }  // namespace kest

@@ -92,7 +92,7 @@ void KeUISChatMsg_Your::OnClickProfile() {
 
 Task<> KeUISChatMsg_Your::UserProfileInfoAsync(std::int64_t userIdx) {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(), UserProfileInfoReq{userIdx});
+      co_await KTApiServer::Instance().Send(KeUIWindowRef::Around(*GetNode()), UserProfileInfoReq{userIdx});
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIFriendInfo>(KeDefine::UI_FRIEND_INFO);
   if (popup) popup->Init(res, PartyType::PARTY_NORMAL);

@@ -115,6 +115,8 @@ void KeUIHome::OnStart() {
   HideBadges();
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
   Data().Events->ShopVendorAdded.Subscribe(this, [this] { StartBlackMarektTimer(); });
+  // The once-only offer's button and countdown, whichever window took the offer up or gave it up.
+  Data().Events->TriggerOfferChanged.Subscribe(this, [this] { SetTriggerShop(); });
   RefreshOn(Data().Events->LevelChanged);
   FollowDailyMarks();
   // Out of sight too: the figure is drawn again as soon as the lobby is back.

@@ -144,7 +144,8 @@ bool KeUISMailItem::RefuseIfExpired() const {
 
 void KeUISMailItem::OnBtnReward() {
   if (RefuseIfExpired()) return;
-  if (const auto window = GetNode()->GetInParents<KeUIMailMain>()) window->MailRewardAsync({m_MailInfo->mail_idx});
+  if (const auto window = GetNode()->GetInParents<KeUIMailMain>(KeUIMailMain::PartKey()))
+    window->MailRewardAsync({m_MailInfo->mail_idx});
 }
 
 void KeUISMailItem::OnBtnReplay() {

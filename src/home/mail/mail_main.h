@@ -16,6 +16,9 @@ enum class EMailTab { All, Normal, Guild, System };
 // The mailbox, which is fetched anew at every opening.
 class KeUIMailMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISMailItem;
+  static LookupKey<KeUIMailMain> PartKey() { return {}; }
 
  public:
   // Claims what these mails carry, and deletes them.

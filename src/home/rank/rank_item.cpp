@@ -119,7 +119,7 @@ void KeUISRankItem::OnBtnPortrait() {
 
 Task<> KeUISRankItem::UserProfileInfoAsync(std::int64_t userIdx) {
   const PartyType party = partyType;
-  const auto source = GetNode()->GetInParents<KeUIWindow>();
+  const auto source = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(source, UserProfileInfoReq{userIdx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIFriendInfo>(KeDefine::UI_FRIEND_INFO);

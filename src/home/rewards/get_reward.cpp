@@ -39,7 +39,7 @@ Handle<KeUIGetReward> KeUIGetReward::ShowGains(Ref<KeUserDataChangeset> changese
     return nullptr;
   }
   const auto popup =
-      KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, context.SourceWindow);
+      KeUIManager::Instance().OpenPopup<KeUIGetReward>(KeDefine::UI_GET_REWARD_LIST, context.SourceWindow());
   return popup ? popup->Init(changeset, bRewardGrouping) : nullptr;
 }
 

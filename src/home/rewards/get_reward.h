@@ -12,7 +12,7 @@
 namespace kest {
 
 class Text;
-struct KeUIWindowContext;
+class KeUIWindowContext;
 
 // Shows what a response gave, or previews a fixed list. Several templates carry it: see KeDefine::UI_GET_REWARD_LIST.
 class KeUIGetReward : public KeUIWindow {

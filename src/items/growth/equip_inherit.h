@@ -10,6 +10,9 @@ class KeUIScViewVertical;
 
 class KeUITooltip_ItemEquipInherit : public KeUITooltip_ItemEquipBase {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISTooltip_ItemEquipInfo;
+  static LookupKey<KeUITooltip_ItemEquipInherit> PartKey() { return {}; }
 
  public:
   Handle<KeUITooltip_ItemEquipInherit> Init(Ref<KeEquipItemData> equip, List<Ref<KeEquipItemData>> listEquipChar);
@@ -33,6 +36,9 @@ class KeUITooltip_ItemEquipInherit : public KeUITooltip_ItemEquipBase {
 
 class KeUITooltip_ItemEquipInheritList : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISTooltip_ItemEquipInfo;
+  static LookupKey<KeUITooltip_ItemEquipInheritList> PartKey() { return {}; }
 
  public:
   // `choose` takes the piece a cell picks as the target.

@@ -89,7 +89,7 @@ void KeUITooltip_ItemEquipJewel::SetJewelSlot() {
     }
     if (const auto slot = m_goJewelSlot[i]->Get<KeUISTooltip_ItemEquipJewelSlot>()) {
       slot->SetEquip(m_Equip);
-      slot->InitJewelSlot(m_JewelSlot[i]);
+      slot->InitJewelSlot(m_JewelSlot[i], this);
     }
   }
 }

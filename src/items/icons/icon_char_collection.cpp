@@ -152,12 +152,14 @@ void KeUISIconCharCollection::SetFavorite(bool bEditMode, bool isFavorite) {
 
 void KeUISIconCharCollection::OnClickFavorite(bool) {
   if (isFriendView || !data || !data->HasCharacter()) return;
-  if (const auto book = GetNode()->GetInParents<KeUICharCollectionMain>()) book->ChangeFavorite(data->CharacterRef->Id);
+  if (const auto book = GetNode()->GetInParents<KeUICharCollectionMain>(KeUICharCollectionMain::PartKey()))
+    book->ChangeFavorite(data->CharacterRef->Id);
 }
 
 void KeUISIconCharCollection::OnClickCollectionIcon() {
   if (isFriendView) {
-    const auto holder = GetNode()->GetInParents<KeUICharCollectionDetailViewMain>();
+    const auto holder =
+        GetNode()->GetInParents<KeUICharCollectionDetailViewMain>(KeUICharCollectionDetailViewMain::PartKey());
     if (holder) holder->OnBtnSubChar(data->Character);
     return;
   }
@@ -180,7 +182,12 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
   if (!view) return;
   view->Init(data->CharacterRef->Id);
   // A summon there moves her card: the card's window draws itself again once the view has gone.
-  if (const auto owner = GetNode()->GetInParents<KeUIWindow>()) view->SetCloseAction(owner->RefreshAction());
+  if (const auto book = GetNode()->GetInParents<KeUICharCollectionMain>(KeUICharCollectionMain::PartKey())) {
+    view->SetCloseAction(book->RefreshAction());
+  } else if (const auto holder = GetNode()->GetInParents<KeUICharCollectionDetailViewMain>(
+                 KeUICharCollectionDetailViewMain::PartKey())) {
+    view->SetCloseAction(holder->RefreshAction());
+  }
 }
 
 }  // namespace kest

@@ -250,7 +250,8 @@ void KeUISIconCharParty::OnLongPress() {
   if (!tab) return;
   // The party setting this icon stands in, if any.
   const Handle<KeUIBattlePartySetting> party =
-      m_bIsPartyIn ? GetNode()->GetInParents<KeUIBattlePartySetting>() : Handle<KeUIBattlePartySetting>();
+      m_bIsPartyIn ? GetNode()->GetInParents<KeUIBattlePartySetting>(KeUIBattlePartySetting::PartKey())
+                   : Handle<KeUIBattlePartySetting>();
   tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), false, Guarded([this, party] {
                         SetIconCollection(data, m_orderBy, m_showBp, m_bUseLongPress);
                         if (party && party->IsOpened()) party->RefreshPartyInfo();

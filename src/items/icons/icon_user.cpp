@@ -114,9 +114,9 @@ void KeUISIconUser::OnBtnPortrait() {
 }
 
 Task<> KeUISIconUser::UserProfileInfoAsync(std::int64_t idx, Ref<GuildMemberProto> member) {
-  const auto source = GetNode()->GetInParents<KeUIWindow>();
+  const auto source = KeUIWindowRef::Around(*GetNode());
   // A member's row in the hall: the hall's count of sub-leaders caps a promotion from her popup.
-  const auto hall = GetNode()->GetInParents<KeUIGuildMain>();
+  const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey());
   const int subLeaders = hall ? hall->GetGuildMemberCnt(GuildGradeType::GUILD_GRADE_SUB_LEADER) : 0;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(source, UserProfileInfoReq{idx});
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
@@ -213,7 +213,7 @@ void KeUISIconUserSimple::UpdateHPSlider(const LandWarBattleCharProto& defenseCh
 }
 
 void KeUISIconUserSimple::OnBtnDetail() {
-  const auto popup = GetNode()->GetInParents<KeUIBattleUserInfo>();
+  const auto popup = GetNode()->GetInParents<KeUIBattleUserInfo>(KeUIBattleUserInfo::PartKey());
   if (!popup || !popup->GetNode()->IsActiveInHierarchy() || selectCharId == 0) return;
   switch (battleType) {
     case BATTLE_TYPE::PVP: return popup->PvpPartyInfo(selectCharId);

@@ -20,6 +20,9 @@ class KeUISInvenItemPieceChar;
 // The bag: five tabs, one list of holdings each. Item windows opened over it call back after their requests.
 class KeUIInvenMain : public KeUIMain {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISInvenItemEquip;
+  static LookupKey<KeUIInvenMain> PartKey() { return {}; }
 
  public:
   // Before the window opens; without one, the last tab shown comes back.

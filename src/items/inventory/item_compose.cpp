@@ -10,7 +10,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "home/bars/footer_menu.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/bag_rewards.h"
@@ -143,7 +142,6 @@ Task<> KeUIItemComposeEquipPiece::ComposeAsync(int pieceId, int count) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundMix);
   KeUserDataChangeset::New(res->change_list)->Apply()->DrawPlusDeltaMessages(true);
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateFullInventory();
   if (context.IsValid()) Close();
 }
 

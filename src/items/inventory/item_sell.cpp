@@ -9,7 +9,6 @@
 #include "data/shorthands.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
-#include "home/bars/footer_menu.h"
 #include "items/icons/icon_item_equip.h"
 #include "items/icons/icon_stacks.h"
 #include "items/inventory/bag_rewards.h"
@@ -191,7 +190,6 @@ Task<> KeUIItemSellEquipPiece::SellAsync(int count) {
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSellSoundMix);
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateFullInventory();
   if (context.IsValid()) Close();
   ShowBagRewards(changes);
 }

@@ -143,7 +143,7 @@ void KeUISInvenItemEquip::InitFilter() {
 }
 
 void KeUISInvenItemEquip::SetFilter() {
-  const auto inven = GetNode()->GetInParents<KeUIInvenMain>();
+  const auto inven = GetNode()->GetInParents<KeUIInvenMain>(KeUIInvenMain::PartKey());
   if (!inven) return;
   m_imgFilterOn->SetActive(inven->IsEquipFilter() || m_bIsFilter);
 }
@@ -165,7 +165,7 @@ void KeUISInvenItemEquip::OnBtnAddSlot() {
 }
 
 Task<> KeUISInvenItemEquip::EquipSlotExtendAsync() {
-  const Handle<KeUIInvenMain> bag = GetNode()->GetInParents<KeUIInvenMain>();
+  const Handle<KeUIInvenMain> bag = GetNode()->GetInParents<KeUIInvenMain>(KeUIInvenMain::PartKey());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(bag, EquipSlotExtendReq{});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->change_list)->Apply();
@@ -179,7 +179,7 @@ void KeUISInvenItemEquip::OnBtnItemFilter() {
   SetFilter();
   if (!m_bIsFilter) return KeUIManager::Instance().CloseIfOpen<KeUISItemEquipFilter>();
   const auto popup = KeUIManager::Instance().OpenPopup<KeUISItemEquipFilter>(KeDefine::UI_EQUIP_FILTER);
-  const auto inven = GetNode()->GetInParents<KeUIInvenMain>();
+  const auto inven = GetNode()->GetInParents<KeUIInvenMain>(KeUIInvenMain::PartKey());
   if (!popup || !inven) return;
   popup->Init(std::exchange(inven->ResetFilter, false), [inven](std::optional<List<Ref<KeEquipItemData>>> pieces) {
     if (!inven) return;

@@ -57,8 +57,6 @@ std::string OptionOf(int textId, const KeTableItemJewelData& jewel) {
   return GetString(textId, name, KeUIUtils::ConvertFormatString(status ? status->Format : 0, jewel.StatVal));
 }
 
-Handle<KeUIWindow> WindowAround(const Component& part) { return part.GetNode()->GetInParents<KeUIWindow>(); }
-
 }  // namespace
 
 KEST_REGISTER(KeUISTooltip_ItemEquipJewel, KeAssetUI) {
@@ -115,15 +113,15 @@ void KeUISTooltip_ItemEquipJewel::OnBtnEquJewel() {
 
 Task<> KeUISTooltip_ItemEquipJewel::EquipAsync(std::string equipIdx, int jewelId, int slot) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      WindowAround(*this), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
+      KeUIWindowRef::Around(*GetNode()), JewelEquipReq{.equip_idx = equipIdx, .jewel_id = jewelId, .slot_index = slot});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeSoundManager::PlayUI(kSoundInsert);
   ApplyJewelChange(res->equipProto, res->char_info, res->change_list, true);
   KeUIManager::Instance().CloseIfOpen<KeUITooltip_ItemEquipJewelList>();
 }
 
-void KeUISTooltip_ItemEquipJewelSlot::InitJewelSlot(JewelSlot jewelSlot) {
-  m_UITooltip_ItemEquJewel = WindowAround(*this);
+void KeUISTooltip_ItemEquipJewelSlot::InitJewelSlot(JewelSlot jewelSlot, Handle<KeUITooltip_ItemEquipJewel> owner) {
+  m_UITooltip_ItemEquJewel = owner;
   m_JewelSlot = jewelSlot;
   m_iSlot = jewelSlot.m_iSlot;
   m_tableJewelSlot = Tables().ItemJewelSlot()[m_iSlot + 1];
@@ -203,9 +201,7 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::OpenSlotAsync(std::string equipIdx) {
   const auto updated = ApplyJewelChange(res->equipProto, nullptr, res->change_list, false);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundSlot);
-  if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {
-    window->UpdateOnJewelSlotOpen(updated);
-  }
+  if (m_UITooltip_ItemEquJewel) m_UITooltip_ItemEquJewel->UpdateOnJewelSlotOpen(updated);
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelEquip() {
@@ -228,9 +224,7 @@ Task<> KeUISTooltip_ItemEquipJewelSlot::UnequipAsync(std::string equipIdx, int s
   const auto updated = ApplyJewelChange(res->equipProto, res->char_info, res->change_list, false);
   if (!context.IsValid()) co_return;
   KeSoundManager::PlayUI(kSoundRemove);
-  if (const auto window = m_UITooltip_ItemEquJewel.As<KeUITooltip_ItemEquipJewel>()) {
-    window->UpdateOnJewelUnequip(updated);
-  }
+  if (m_UITooltip_ItemEquJewel) m_UITooltip_ItemEquJewel->UpdateOnJewelUnequip(updated);
 }
 
 void KeUISTooltip_ItemEquipJewelSlot::OnBtnJewelCompose() {

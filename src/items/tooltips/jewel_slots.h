@@ -14,7 +14,7 @@ namespace kest {
 
 class Image;
 class KeUISIconItemJewel;
-class KeUIWindow;
+class KeUITooltip_ItemEquipJewel;
 class Text;
 
 enum class EJewelState { Lock, Empty, EquipJewel };
@@ -59,7 +59,8 @@ class KeUISTooltip_ItemEquipJewelSlot : public KeAssetUI {
 
  public:
   void SetEquip(Ref<KeEquipItemData> equip) { m_Equip = std::move(equip); }
-  void InitJewelSlot(JewelSlot jewelSlot);
+  // The tooltip that lays the slot out, told when a socket opens or a jewel comes off.
+  void InitJewelSlot(JewelSlot jewelSlot, Handle<KeUITooltip_ItemEquipJewel> owner);
   void OnBtnOpenSlot();
   void OnBtnJewelEquip();
   void OnBtnJewelUnEquip();
@@ -90,7 +91,7 @@ class KeUISTooltip_ItemEquipJewelSlot : public KeAssetUI {
   Ref<KeEquipItemData> m_Equip;
   Ref<KeTableItemJewelData> m_tableItemJewel;
   Ref<KeTableItemJewelSlotData> m_tableJewelSlot;
-  Handle<KeUIWindow> m_UITooltip_ItemEquJewel;
+  Handle<KeUITooltip_ItemEquipJewel> m_UITooltip_ItemEquJewel;
   Handle<KeUISIconItemJewel> m_IconJewel;
   CompositeDisposable m_costWatch;
 };

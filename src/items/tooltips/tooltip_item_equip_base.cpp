@@ -130,12 +130,16 @@ void KeUISTooltip_ItemEquipInfo::BtnInherit(bool isTarget) {
 
 // A cell of the inherit list: its piece becomes the target, and the list has done its work.
 void KeUISTooltip_ItemEquipInfo::OnBtnInheritItem() {
-  if (const auto list = GetNode()->GetInParents<KeUITooltip_ItemEquipInheritList>()) list->Choose(m_Equip);
+  if (const auto list =
+          GetNode()->GetInParents<KeUITooltip_ItemEquipInheritList>(KeUITooltip_ItemEquipInheritList::PartKey()))
+    list->Choose(m_Equip);
 }
 
 // The shown target: a tap takes it away.
 void KeUISTooltip_ItemEquipInfo::OnBtnTargetItem() {
-  if (const auto inherit = GetNode()->GetInParents<KeUITooltip_ItemEquipInherit>()) inherit->SetTargetEquip(nullptr);
+  if (const auto inherit =
+          GetNode()->GetInParents<KeUITooltip_ItemEquipInherit>(KeUITooltip_ItemEquipInherit::PartKey()))
+    inherit->SetTargetEquip(nullptr);
 }
 
 // The icon is this header's own, so it goes with it rather than back to the pool.

@@ -12,7 +12,7 @@ namespace kest {
 class Button;
 class Text;
 class KeUISIconItemEquip;
-struct KeUIWindowContext;
+class KeUIWindowContext;
 
 // The head of every window about one piece: icon, name, battle point, type and job, set. Its window gives it the piece
 // and its rows. In the inherit windows it is also a button.

@@ -15,6 +15,10 @@ class Text;
 // and cannot be closed meanwhile.
 class KeUIAttendanceBasic : public KeUILoginPopup {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISAttendanceBonus;
+  friend class KeUISAttendanceItem;
+  static LookupKey<KeUIAttendanceBasic> PartKey() { return {}; }
 
  public:
   void FinishEventFiveAnimation();

@@ -95,11 +95,13 @@ void KeUISAttendanceItem::SetReward(int index, int normalRwd, int vipRwd, int fi
 }
 
 void KeUISAttendanceItem::EffectFinish() {
-  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>()) popup->FinishEventFiveAnimation();
+  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>(KeUIAttendanceBasic::PartKey()))
+    popup->FinishEventFiveAnimation();
 }
 
 void KeUISAttendanceBonus::EffectFinish() {
-  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>()) popup->FinishEventSevenAnimation();
+  if (const auto popup = GetNode()->GetInParents<KeUIAttendanceBasic>(KeUIAttendanceBasic::PartKey()))
+    popup->FinishEventSevenAnimation();
 }
 
 }  // namespace kest

@@ -158,14 +158,14 @@ void KeUISAchieveMissionItem::OnBtnReward() {
 }
 
 Task<> KeUISAchieveMissionItem::AchieveCompleteAsync(int id) {
-  const auto window = GetNode()->GetInParents<KeUIWindow>();
+  const auto window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, AchieveCompleteReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   AfterClaim(res->change_list, res->achieve_mission_info);
 }
 
 Task<> KeUISAchieveMissionItem::MissionCompleteAsync(int id) {
-  const auto window = GetNode()->GetInParents<KeUIWindow>();
+  const auto window = KeUIWindowRef::Around(*GetNode());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, MissionCompleteReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().Mission->Point.Set(res->mission_point);

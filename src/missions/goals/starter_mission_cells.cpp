@@ -117,9 +117,10 @@ void KeUIStarterMissionCell::OnBtnReward() {
 }
 
 Task<> KeUIStarterMissionCell::StarterMissionRewardAsync(int id) {
-  const Handle<KeUIStarterMissionMain> popup = GetNode()->GetInParents<KeUIStarterMissionMain>();
-  const auto [result, res, context] = co_await KTApiServer::Instance().Send(GetNode()->GetInParents<KeUIWindow>(),
-                                                                            StarterMissionRewardReq{.meta_id = id});
+  const Handle<KeUIStarterMissionMain> popup =
+      GetNode()->GetInParents<KeUIStarterMissionMain>(KeUIStarterMissionMain::PartKey());
+  const auto [result, res, context] =
+      co_await KTApiServer::Instance().Send(KeUIWindowRef::Around(*GetNode()), StarterMissionRewardReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().AddRewardId(id);
   ShowClaim(res->item_change_list);
@@ -167,9 +168,10 @@ void KeUIStarterRwdSpecialCell::OnBtnSpecial() {
 
 // The wire counts steps from 1.
 Task<> KeUIStarterRwdSpecialCell::SpecialRewardAsync(int step) {
-  const Handle<KeUIStarterMissionMain> popup = GetNode()->GetInParents<KeUIStarterMissionMain>();
+  const Handle<KeUIStarterMissionMain> popup =
+      GetNode()->GetInParents<KeUIStarterMissionMain>(KeUIStarterMissionMain::PartKey());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(), StarterMissionSpecialRewardReq{.step = step});
+      KeUIWindowRef::Around(*GetNode()), StarterMissionSpecialRewardReq{.step = step});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Starter().UpdateRewardStep(step);
   ShowClaim(res->item_change_list);

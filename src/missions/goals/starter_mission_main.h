@@ -33,6 +33,10 @@ class KeUIStarterDayCell : public KeAssetUI {
 // The missions of a new player's first days, a day at a time, and the special track that their claims open.
 class KeUIStarterMissionMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUIStarterMissionCell;
+  friend class KeUIStarterRwdSpecialCell;
+  static LookupKey<KeUIStarterMissionMain> PartKey() { return {}; }
 
  public:
   void UpdateLayout();

@@ -664,7 +664,7 @@ void KeUISStoryRelationshipItem::SetReward() {
 // Owning every member completes the relation itself; the entry is drawn again only when the list shows it.
 Task<> KeUISStoryRelationshipItem::CompleteRelation() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(), RelationAddReq{.relation_id = m_tableRelationStory->Relation});
+      KeUIWindowRef::Around(*GetNode()), RelationAddReq{.relation_id = m_tableRelationStory->Relation});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply();
   if (res->main_char) Data().UpdateChar(res->main_char);

@@ -76,7 +76,7 @@ void KeUISShopItemCharPiece::OnBtnExchange() {
 
 Task<> KeUISShopItemCharPiece::CharPieceExchangeAsync(Handle<KeUISShopItemCharPiece> cell, int pieceId, int count) {
   const auto [result, res, context] =
-      co_await KTApiServer::Instance().Send(cell ? cell->GetNode()->GetInParents<KeUIWindow>() : nullptr,
+      co_await KTApiServer::Instance().Send(cell ? KeUIWindowRef::Around(*cell->GetNode()) : KeUIWindowRef(),
                                             CharPieceExchangeReq{.char_piece_id = pieceId, .count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().CharPieceExchange->Update(res->char_piece_exchange_info);

@@ -81,7 +81,7 @@ void KeUISShopItemJewel::OnBtnShopItem() {
 void KeUISShopItemJewel::OnBtnBuy() {
   const auto row = m_TableShopResource;
   if (!row) return;
-  const Handle<KeUIShopMain> shop = GetNode()->GetInParents<KeUIShopMain>();
+  const Handle<KeUIShopMain> shop = GetNode()->GetInParents<KeUIShopMain>(KeUIShopMain::PartKey());
   const auto popup = KeUIManager::Instance().OpenPopup<KeUIBuyAlertCountGold>(KeDefine::UI_BUYALERT_COUNT_GOLD, shop);
   if (!popup) return;
   popup->SetText(GetString(kTextBuyTitle), GetString(kTextBuyMessage));

@@ -32,6 +32,10 @@ struct KeRefreshShopList {
 // countdowns; every opener calls Init with the tab to show.
 class KeUIShopMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISShopItemJewel;
+  friend class KeUISShopRefresh;
+  static LookupKey<KeUIShopMain> PartKey() { return {}; }
 
  public:
   Handle<KeUIShopMain> Init(EShopType eShopType, int itemId);

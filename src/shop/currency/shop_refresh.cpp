@@ -47,7 +47,7 @@ const KeRefreshShopLine kPvpLine{KeRefreshShops::Pvp, 2000419};
 }  // namespace
 
 Handle<KeUIShopMain> KeUISShopRefresh::OpenShop() const {
-  const auto shop = GetNode()->GetInParents<KeUIShopMain>();
+  const auto shop = GetNode()->GetInParents<KeUIShopMain>(KeUIShopMain::PartKey());
   return shop && shop->IsOpened() ? shop : nullptr;
 }
 

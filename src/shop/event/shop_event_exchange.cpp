@@ -195,7 +195,7 @@ void KeUISShopItemEventExchange::OnBtnExchange() {
 Task<> KeUISShopItemEventExchange::BuyAsync(int count) {
   const auto row = shopData;
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
-      GetNode()->GetInParents<KeUIWindow>(),
+      KeUIWindowRef::Around(*GetNode()),
       EventShopBuyReq{.shop_id = row->EventShop, .shop_item_id = row->Id, .buy_count = count});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeUserDataChangeset::New(res->item_change_list)->Apply()->DrawPlusDeltaMessages(true);

@@ -121,7 +121,7 @@ Routine KeUISShopItemPackage::UpdateRemainTimer() {
     co_await Delay(1.0);
   }
   // The offer is over: the shop it is shown in lists its goods again.
-  if (const auto shop = GetNode()->GetInParents<KeUIShopPayMain>()) shop->Refresh();
+  if (const auto shop = GetNode()->GetInParents<KeUIShopPayMain>(KeUIShopPayMain::PartKey())) shop->Refresh();
 }
 
 Routine KeUISShopItemPackage::UpdateResetTimer() {
@@ -190,7 +190,7 @@ KEST_REGISTER(KeUISShopPackage, Component) {
 void KeUISShopPackage::OnClickPolicy() { ShowPurchasePolicy(KeUIManager::Instance().WindowOf<KeUIShopPayMain>()); }
 
 void KeUISShopPackage::SetPackageShop(int shortcutItemId) {
-  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>();
+  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>(KeUIShopPayMain::PartKey());
   if (m_goBattlePass) m_goBattlePass->SetActive(!shop || shop->ShopType() == EShopType::PACKAGE);
   if (btnGetBox) ShowBox(KeUIUtils::IsNewPackageShop());
   UpdateBattlePassNew();
@@ -228,7 +228,7 @@ void KeUISShopPackage::OnBtnBattlePass() {
 }
 
 void KeUISShopPackage::UpdateItemList(int shortcutItemId) {
-  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>();
+  const auto shop = GetNode()->GetInParents<KeUIShopPayMain>(KeUIShopPayMain::PartKey());
   listItem = Data().ShopPackage->GetAvailableItems(shop ? shop->ShopType() : EShopType::PACKAGE);
   trEmpty->SetActive(listItem.empty());
   scvItem->GetNode()->SetActive(!listItem.empty());

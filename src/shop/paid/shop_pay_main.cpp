@@ -50,6 +50,12 @@ void KeUIShopPayMain::OnStart() {
   Data().Events->PassChanged.Subscribe(this, [this] {
     if (IsOpened()) UpdateBattlePassNew();
   });
+  // What the store sells again or no more, told as it settles a purchase made here or on another device.
+  Data().Events->PaidShopChanged.Subscribe(this, [this] {
+    if (!IsOpened()) return;
+    UpdatePackageShopUI();
+    UpdatePeroidShopUI();
+  });
 }
 
 bool KeUIShopPayMain::FooterMenuEnabled() const { return FooterOfWindowBelow(); }

@@ -18,18 +18,16 @@ class Toggle;
 // The shop of everything bought with real money ("Shop/Shop_Pay_Main"). Every opener calls Init with the tab.
 class KeUIShopPayMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISShopItemPackage;
+  friend class KeUISShopPackage;
+  static LookupKey<KeUIShopPayMain> PartKey() { return {}; }
 
  public:
   // The item is a package row to scroll to, 0 for none.
   Handle<KeUIShopPayMain> Init(EShopType eShopType, int itemId);
   EShopType ShopType() const { return eShopType; }
   void Refresh() override { OnSetupView(); }
-  // After a package purchase: the package tab on screen is filled again.
-  void UpdatePackageShopUI();
-  // After a battle pass claim or purchase: the package tab's battle pass mark.
-  void UpdateBattlePassNew();
-  // After a period pass purchase: the period tab on screen is filled again.
-  void UpdatePeroidShopUI();
 
   // Whether the banners have popped up since the lobby last opened the shop.
   bool isPopupShown = false;
@@ -49,6 +47,12 @@ class KeUIShopPayMain : public KeUIWindow {
   void OnBtnPeriodShop(bool isOn) { OnTab(isOn, EShopType::PERIOD); }
   void OnBtnTriggerShop(bool isOn) { OnTab(isOn, EShopType::TRIGGER); }
   void OnTab(bool isOn, EShopType type);
+  // After a package purchase: the package tab on screen is filled again.
+  void UpdatePackageShopUI();
+  // After a battle pass claim or purchase: the package tab's battle pass mark.
+  void UpdateBattlePassNew();
+  // After a period pass purchase: the period tab on screen is filled again.
+  void UpdatePeroidShopUI();
   void FillTab(EShopType type);
   Handle<Toggle> ToggleOf(EShopType type) const;
   Handle<KeUISShopPackage> PackagePanelOf(EShopType type) const;

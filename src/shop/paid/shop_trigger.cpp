@@ -9,7 +9,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "engine/widgets/button.h"
-#include "home/lobby/home.h"
 #include "shop/paid/package_detail.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
@@ -65,10 +64,7 @@ DateTime TimeLimitOf(const ShopTriggerProto& offer) {
   return KeTime::ConvertToLocalTime(static_cast<double>(offer.buy_end_at));
 }
 
-void ResetShopTriggerHome() {
-  Data().ShopTrigger->SetTriggerShopData(nullptr);
-  if (const auto home = KeUIHome::Existing()) home->SetTriggerShop();
-}
+void ResetShopTriggerHome() { Data().ShopTrigger->SetTriggerShopData(nullptr); }
 
 #define KEST_TRIGGER_FIELDS                              \
   KEST_FIELD_AT("m_txSubTitle", texts.m_txSubTitle);     \

@@ -70,7 +70,7 @@ void KeUISCharJob::SetJobType(JobType job) {
   if (job == JobType::JT_SWORDMAN) present(kTextSwordMan, spineAniSDSwordMan);
   if (job == JobType::JT_ARCHER) present(kTextArcher, spineAniSDArcher);
   if (job == JobType::JT_MAGICIAN) present(kTextMagician, spineAniSDMagician);
-  GetNode()->GetInParents<KeUICharMainSelect>()->SetJobType(job);
+  GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->SetJobType(job);
 }
 
 // All three figures stay in view, so each goes back to rest by itself, whichever is picked next.
@@ -109,6 +109,8 @@ void KeUISCharJob::LogInAgain() {
   platform.LoginSetting(platform.GetLastLoginType(), succeed, fail);
 }
 
-void KeUISCharJob::Register() { GetNode()->GetInParents<KeUICharMainSelect>()->CreateAsync(); }
+void KeUISCharJob::Register() {
+  GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->CreateAsync();
+}
 
 }  // namespace kest

@@ -13,6 +13,10 @@ class KeUISNickName;
 // Where a new player names the father and the daughter, picks her job, and registers.
 class KeUICharMainSelect : public KeUIWindow {
   KEST_COMPONENT;
+  // The parts that find the window they lie in, and only they.
+  friend class KeUISCharJob;
+  friend class KeUISNickName;
+  static LookupKey<KeUICharMainSelect> PartKey() { return {}; }
 
  public:
   static constexpr char kPath[] = "Title/Title_NewStart";

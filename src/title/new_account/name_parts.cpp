@@ -61,7 +61,7 @@ void KeUISNickName::OnBtnConfirm() {
   if (!Accept()) return;
   KeDataManager::Instance().UserExperienceEvent(KeDefine::VH_EVENT_NAME_COMPLETION, "");
   BFatherObject::Nickname = AcceptedName();
-  GetNode()->GetInParents<KeUICharMainSelect>()->OnNickNameAccepted();
+  GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->OnNickNameAccepted();
 }
 
 KEST_REGISTER(KeUISCharNickName, KeUISNamePart) {

@@ -94,7 +94,7 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
     // The tooltip closing here cannot hold the new window, or the window would keep a closed parent.
     if (tooltip && parent == tooltip) parent = tooltip->prev;
     // A window cannot hang below itself: it closes, and opens again where it was.
-    if (parent && (parent == window || parent->FromPrevWindowToRoot().Contains(window))) {
+    if (parent && (parent == window || parent->Ancestors().Contains(window))) {
       parent = window->prev;
       if (window->IsOpened()) window->Close();
       window = GetByPath(path, layer);
@@ -115,7 +115,7 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
 
 void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
   if (!hasParent && !window->prev) {
-    const List<Handle<KeUIWindow>> children = window->NextWindows();
+    const List<Handle<KeUIWindow>> children = window->Children();
     if (std::ranges::any_of(children, [&](auto child) { return child->prev != window; })) {
       for (const Handle<KeUIWindow> child : children) child->SetPrevWindow(window);
     }
@@ -141,7 +141,7 @@ Handle<KeUIWindow> KeUIManager::Create(std::string_view path, EUIOpenType layer)
     KeDebug::LogError(Format("Can't load {0}", path));
     return nullptr;
   }
-  const Handle<KeUIWindow> window = node->Get<KeUIWindow>();
+  const Handle<KeUIWindow> window = node->Get<KeUIWindow>(Key());
   if (!window) {
     node->Destroy();
     KeDebug::LogError(Format("Can't found KeUIWindow component in {0}", path));
@@ -156,7 +156,13 @@ Handle<KeUIWindow> KeUIManager::Find(std::string_view name) const {
   return !entry.window && name == Resources::NameOf(KeDefine::BATTLE_MAIN_UI_PATH) ? uiBattleMain : entry.window;
 }
 
-List<Handle<KeUIWindow>> KeUIManager::Windows() const {
+List<KeUIWindowRef> KeUIManager::Windows() const {
+  List<KeUIWindowRef> refs;
+  for (const Handle<KeUIWindow> window : Registered()) refs.emplace_back(window);
+  return refs;
+}
+
+List<Handle<KeUIWindow>> KeUIManager::Registered() const {
   List<Handle<KeUIWindow>> registered;
   for (const Entry& entry : windows) {
     if (entry.window) registered.push_back(entry.window);
@@ -166,22 +172,22 @@ List<Handle<KeUIWindow>> KeUIManager::Windows() const {
 
 Handle<KeUIWindow> KeUIManager::GetByType(std::string_view className) const {
   if (uiBattleMain && ClassOf(*uiBattleMain) == className) return uiBattleMain;
-  return Windows().Find([&](Handle<KeUIWindow> window) { return ClassOf(*window) == className; });
+  return Registered().Find([&](Handle<KeUIWindow> window) { return ClassOf(*window) == className; });
 }
 
 void KeUIManager::RefreshByType(std::string_view className) const {
-  for (const Handle<KeUIWindow> window : Windows()) {
+  for (const Handle<KeUIWindow> window : Registered()) {
     if (window && ClassOf(*window) == className) RunGuarded(className, [&] { window->Refresh(); });
   }
 }
 
 Handle<KeUIWindow> KeUIManager::FindActiveBodyWin() const {
-  return Windows().Find(
+  return Registered().Find(
       [](auto window) { return window->OpenType == EUIOpenType::Body && window->IsActiveAndEnabled(); });
 }
 
 bool KeUIManager::IsPopupUp() const {
-  return std::ranges::any_of(Windows(), [](Handle<KeUIWindow> window) {
+  return std::ranges::any_of(Registered(), [](Handle<KeUIWindow> window) {
     return window->OpenType == EUIOpenType::PopUp && window->state != KeUIWindow::State::Closed &&
            window->state != KeUIWindow::State::Closing;
   });
@@ -194,7 +200,7 @@ void KeUIManager::Remove(Handle<KeUIWindow> window) {
 
 // Former parents forget the window too, or they could make it current after it has closed.
 void KeUIManager::Unlink(Handle<KeUIWindow> window) const {
-  for (const Handle<KeUIWindow> other : Windows()) other->next.Remove(window);
+  for (const Handle<KeUIWindow> other : Registered()) other->next.Remove(window);
   if (uiBattleMain) uiBattleMain->next.Remove(window);
 }
 
@@ -298,7 +304,7 @@ Task<> KeUIManager::CreateBattleMainAsync(std::string path) {
   if (uiBattleMain) co_return;
   const Handle<Node> node = co_await KeAssetManager::Instance().GetInstantAssetAsync(
       EAssetType::UI, path, ChildOf(battleCanvases[0], "Body"));
-  if (node) uiBattleMain = node->Get<KeUIWindow>();
+  if (node) uiBattleMain = node->Get<KeUIWindow>(Key());
 }
 
 void KeUIManager::PrepareUIWait() {

@@ -79,14 +79,14 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   }
   // By the last segment of the asset path, like WindowOf.
   KeUIWindowRef Get(std::string_view name) const;
-  Handle<KeUIWindow> FindActiveBodyWin() const;
   // A popup is open, or asked for and about to open.
   bool IsPopupUp() const;
-  List<Handle<KeUIWindow>> Windows() const;
+  // Like WindowOf, in the order they were first opened.
+  List<KeUIWindowRef> Windows() const;
 
   // The front window, to compare with or hang a window on, like WindowOf.
   KeUIWindowRef CurrentWindow() const { return currentWindow; }
-  Handle<KeUIWindow> CurrentWindowInNotice() const { return currentWindowInNotice; }
+  KeUIWindowRef CurrentWindowInNotice() const { return currentWindowInNotice; }
   // Brings the window to the front and settles what shows and sounds around it. `isNotice` says which of the two
   // current windows a null one clears.
   void SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice = false);
@@ -119,11 +119,16 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
  private:
   Task<> CreateBattleMainAsync(std::string path);
   friend class KeUIWindow;
+  friend class KeUIWindowContext;
   struct Entry {
     std::string name;
     Handle<KeUIWindow> window;
   };
 
+  // The key that finds a window on a node.
+  static KeUIWindowKey<KeUIWindow> Key() { return {}; }
+  List<Handle<KeUIWindow>> Registered() const;
+  Handle<KeUIWindow> FindActiveBodyWin() const;
   Handle<KeUIWindow> Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent);
   void OpenRequested(Handle<KeUIWindow> window, bool hasParent);
   Handle<KeUIWindow> Find(std::string_view name) const;
@@ -137,6 +142,9 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<Node> WaitRoot() const;
 
   // ui_manager_visibility.cpp
+  static void TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> stopAt,
+                                           List<Handle<KeUIWindow>>& visited);
+  static Handle<KeUIWindow> GetRootWindow(Handle<KeUIWindow> window);
   List<Handle<KeUIWindow>> TopDown(EUIOpenType layer) const;
   List<Handle<KeUIWindow>> CollectBodyFamilyWindows() const;
   List<Handle<KeUIWindow>> WindowsUpToCurrent() const;

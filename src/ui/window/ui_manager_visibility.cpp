@@ -11,31 +11,31 @@ bool IsScreen(Handle<KeUIWindow> window) {
   return window->OpenType == EUIOpenType::Body || window->OpenType >= EUIOpenType::BattleLayer1;
 }
 
+}  // namespace
+
 // Children before their parent, the latest first. The windows opened from `stopAt` are left out.
-void TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> stopAt,
-                                  List<Handle<KeUIWindow>>& visited) {
+void KeUIManager::TraversePostOrderOverWindows(Handle<KeUIWindow> window, Handle<KeUIWindow> stopAt,
+                                               List<Handle<KeUIWindow>>& visited) {
   if (!window || (stopAt && window->PrevWindow() == stopAt)) return;
-  const List<Handle<KeUIWindow>> children = window->NextWindows();
+  const List<Handle<KeUIWindow>> children = window->Children();
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
     TraversePostOrderOverWindows(*child, stopAt, visited);
   }
   visited.push_back(window);
 }
 
-Handle<KeUIWindow> GetRootWindow(Handle<KeUIWindow> window) {
-  const List<Handle<KeUIWindow>> above = window ? window->FromPrevWindowToRoot() : List<Handle<KeUIWindow>>{};
+Handle<KeUIWindow> KeUIManager::GetRootWindow(Handle<KeUIWindow> window) {
+  const List<Handle<KeUIWindow>> above = window ? window->Ancestors() : List<Handle<KeUIWindow>>{};
   return above.empty() ? window : above.back();
 }
-
-}  // namespace
 
 List<Handle<KeUIWindow>> KeUIManager::TopDown(EUIOpenType layer) const {
   List<Handle<KeUIWindow>> found;
   const Handle<Node> root = GetUIRoot(layer);
   if (!root) return found;
-  const List<Handle<KeUIWindow>> registered = Windows();
+  const List<Handle<KeUIWindow>> registered = Registered();
   for (int i = root->ChildCount() - 1; i >= 0; --i) {
-    const Handle<KeUIWindow> window = root->Child(i)->Get<KeUIWindow>();
+    const Handle<KeUIWindow> window = root->Child(i)->Get<KeUIWindow>(Key());
     if (window && (window == uiBattleMain || registered.Contains(window))) found.push_back(window);
   }
   return found;
@@ -49,7 +49,7 @@ List<Handle<KeUIWindow>> KeUIManager::CollectBodyFamilyWindows() const {
   List<Handle<KeUIWindow>> battles;
   for (const EUIOpenType layer : {BattleLayer3, BattleLayer2, BattleLayer1}) {
     for (const Handle<KeUIWindow> battle : TopDown(layer).Where(isLive)) {
-      (battle->NextWindows().empty() ? family : battles).push_back(battle);
+      (battle->Children().empty() ? family : battles).push_back(battle);
     }
   }
   for (const Handle<KeUIWindow> screen : TopDown(Body).Where(isLive)) {

@@ -18,6 +18,12 @@ std::string NameOf(Handle<KeUIWindow> window) { return window ? window->Name() :
 
 Task<> WaitFor(Observable<> stream) { co_await FirstValue(stream); }
 
+List<KeUIWindowRef> Refs(const List<Handle<KeUIWindow>>& windows) {
+  List<KeUIWindowRef> refs;
+  for (const Handle<KeUIWindow> window : windows) refs.emplace_back(window);
+  return refs;
+}
+
 Task<> PlayVoiceThenMusic(Handle<KeUIWindow> window, std::string voice) {
   constexpr double kPauseSeconds = 0.5;
   const Ref<AudioClip> clip = co_await KeSoundManager::PlayTalkAsync(voice, true);
@@ -114,8 +120,8 @@ void KeUIWindow::Close() {
 
 // Notices outlast the notice below them, and so does a window that has yet to open: they move up to the parent.
 void KeUIWindow::LeaveChildren() {
-  const auto heir = FromPrevWindowToRoot().Find([](auto above) { return above->state != State::Closing; });
-  for (const Handle<KeUIWindow> child : NextWindows()) {
+  const auto heir = Ancestors().Find([](auto above) { return above->state != State::Closing; });
+  for (const Handle<KeUIWindow> child : Children()) {
     if (child->prev != this || (OpenType != EUIOpenType::Notice && child->IsOpened())) continue;
     next.Remove(child);
     child->prev = nullptr;
@@ -150,19 +156,19 @@ Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
     return current == this ? nullptr : current;
   }
 
-  if (parent->NextWindows().empty()) {
+  if (parent->Children().empty()) {
     const bool lostItsScreen =
         OpenType == EUIOpenType::PopUp && parent->OpenType == EUIOpenType::Body && !parent->IsActiveAndEnabled();
     const Handle<KeUIWindow> screen = lostItsScreen ? manager.FindActiveBodyWin() : nullptr;
     return screen ? screen : parent;
   }
   if (const Handle<KeUIWindow> active = parent->LastActiveDescendant()) return active;
-  while (!parent->NextWindows().empty()) parent = parent->NextWindows().back();
+  while (!parent->Children().empty()) parent = parent->Children().back();
   return parent;
 }
 
 Handle<KeUIWindow> KeUIWindow::LastActiveDescendant() const {
-  const List<Handle<KeUIWindow>> children = NextWindows();
+  const List<Handle<KeUIWindow>> children = Children();
   for (auto child = children.rbegin(); child != children.rend(); ++child) {
     if (const Handle<KeUIWindow> deeper = (*child)->LastActiveDescendant()) return deeper;
     if ((*child)->IsActive()) return *child;
@@ -192,16 +198,18 @@ void KeUIWindow::SetPrevWindow(Handle<KeUIWindow> prevWindow) {
 
 bool KeUIWindowContext::IsValid() const {
   const Handle<KeUIManager> manager = KeUIManager::Existing();
-  return SourceWindow && SourceWindow->IsOpened() && manager && manager->Windows().Contains(SourceWindow);
+  return sourceWindow && sourceWindow->IsOpened() && manager && manager->Registered().Contains(sourceWindow);
 }
 
+KeUIWindowRef KeUIWindowContext::SourceWindow() const { return sourceWindow; }
+
 bool KeUIWindow::Reaches(Handle<KeUIWindow> window) const {
-  return window == this || std::ranges::any_of(NextWindows(), [&](auto child) { return child->Reaches(window); });
+  return window == this || std::ranges::any_of(Children(), [&](auto child) { return child->Reaches(window); });
 }
 
 // Only left-over entries can still lead to the new parent, and they would close a cycle.
 void KeUIWindow::DropLinksTo(Handle<KeUIWindow> window) {
-  for (const Handle<KeUIWindow> child : NextWindows()) {
+  for (const Handle<KeUIWindow> child : Children()) {
     if (child->prev == this) {
       child->DropLinksTo(window);
     } else if (child->Reaches(window)) {
@@ -210,18 +218,21 @@ void KeUIWindow::DropLinksTo(Handle<KeUIWindow> window) {
   }
 }
 
-List<Handle<KeUIWindow>> KeUIWindow::NextWindows() const {
+List<Handle<KeUIWindow>> KeUIWindow::Children() const {
   return next.Where([](Handle<KeUIWindow> child) { return child && !child->IsFreeInPool(); });
 }
 
-List<Handle<KeUIWindow>> KeUIWindow::FromPrevWindowToRoot() const {
+List<Handle<KeUIWindow>> KeUIWindow::Ancestors() const {
   List<Handle<KeUIWindow>> ancestors;
   for (Handle<KeUIWindow> above = prev; above; above = above->prev) ancestors.push_back(above);
   return ancestors;
 }
 
+List<KeUIWindowRef> KeUIWindow::NextWindows() const { return Refs(Children()); }
+List<KeUIWindowRef> KeUIWindow::FromPrevWindowToRoot() const { return Refs(Ancestors()); }
+
 bool KeUIWindow::FooterOfWindowBelow() const {
-  for (const Handle<KeUIWindow> window : FromPrevWindowToRoot()) {
+  for (const Handle<KeUIWindow> window : Ancestors()) {
     if (window && ShowsFooterOf(window->OpenType)) return window->FooterMenuEnabled();
   }
   return false;
@@ -241,6 +252,12 @@ void KeUIWindow::SetCloseAction(std::function<void()> action) {
 }
 
 Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }
+
+KeUIWindowRef KeUIWindowRef::Around(const Node& node) {
+  return node.GetInParents<KeUIWindow>(KeUIWindowKey<KeUIWindow>());
+}
+
+bool KeUIWindowRef::IsMain() const { return bool(window.As<KeUIMain>()); }
 
 bool KeUIWindowRef::IsActiveInHierarchy() const { return window && window->GetNode()->IsActiveInHierarchy(); }
 

@@ -37,7 +37,21 @@ constexpr EUIWindowOption operator|(EUIWindowOption a, EUIWindowOption b) {
   return static_cast<EUIWindowOption>(static_cast<int>(a) | static_cast<int>(b));
 }
 
+class KeUIManager;
 class KeUIWindowRef;
+
+// Who may find a window of class T on a node: T itself, which may hand it to the parts it names (PartKey), the manager
+// and what makes a window anew. Everyone else has a window from its opener, or a KeUIWindowRef, which cannot be told
+// anything; and no handle but a window's can be cast to a window.
+template <class T>
+class KeUIWindowKey {
+  friend T;
+  friend class KeUIManager;
+  friend class KeUIWindowRef;
+  // Which makes a window anew from its template.
+  friend class KeAssetManager;
+  KeUIWindowKey() = default;
+};
 
 // A screen, popup or notice. KeUIManager::Open hands it to the caller to be filled, and opens it in the late update.
 // Windows form a tree: closing one closes those that were opened from it.
@@ -45,6 +59,9 @@ class KeUIWindow : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
+  template <class T>
+  using LookupKey = KeUIWindowKey<T>;
+
   // Game states call this to show their base window again; everyone else asks the manager.
   void Open();
   // Asked for before the window has finished opening, the close follows right after.
@@ -84,9 +101,9 @@ class KeUIWindow : public KeAssetUI {
   // The window this one hangs below, to hang another on or to close, not to call.
   KeUIWindowRef PrevWindow() const;
   // In the order they were attached.
-  List<Handle<KeUIWindow>> NextWindows() const;
+  List<KeUIWindowRef> NextWindows() const;
   // The parent, its parent, and so on.
-  List<Handle<KeUIWindow>> FromPrevWindowToRoot() const;
+  List<KeUIWindowRef> FromPrevWindowToRoot() const;
   // The footer as the nearest window below on the body or a battle layer shows it: for a window laid over the screen
   // it came from.
   bool FooterOfWindowBelow() const;
@@ -134,6 +151,8 @@ class KeUIWindow : public KeAssetUI {
   void LeaveChildren();
   // Gives up a requested open.
   void Abandon();
+  List<Handle<KeUIWindow>> Children() const;
+  List<Handle<KeUIWindow>> Ancestors() const;
   Handle<KeUIWindow> FindNewCurrentWindow() const;
   Handle<KeUIWindow> LastActiveDescendant() const;
   bool Reaches(Handle<KeUIWindow> window) const;
@@ -151,14 +170,21 @@ class KeUIWindow : public KeAssetUI {
   bool startCalled = false;
 };
 
-// A window found by its class rather than handed over: enough to ask whether it is open or shows, to close it, or to
-// hang a window or a request on it, but not to call it. What it shows reaches it by an event or from its opener.
+// A window found rather than handed over: enough to ask whether it is open or shows, to close it, or to hang a window
+// or a request on it, but not to call it. What it shows reaches it by an event or from its opener.
 class KeUIWindowRef {
  public:
   KeUIWindowRef() = default;
   // Any window can be narrowed to this, for a function that only hangs something on it.
   KeUIWindowRef(Handle<KeUIWindow> found) : window(std::move(found)) {}  // NOLINT: implicit on purpose
+  // The window that a node lies in, as a part finds the window it belongs to.
+  static KeUIWindowRef Around(const Node& node);
   explicit operator bool() const { return bool(window); }
+  // A resident screen or bar.
+  bool IsMain() const;
+  // Whether the back key closes it, or leaves it to wait for a tap of its own.
+  bool IsAllowedBackNavigation() const { return window && window->IsAllowedBackNavigation(); }
+  EUIOpenType Layer() const { return window ? window->OpenType : EUIOpenType::Body; }
   bool IsOpened() const { return window && window->IsOpened(); }
   bool IsActiveInHierarchy() const;
   bool GetVisibility() const { return window && window->GetVisibility(); }
@@ -166,7 +192,7 @@ class KeUIWindowRef {
   void SetVisibility(bool visible) const {
     if (window) window->SetVisibility(visible);
   }
-  // Its node, to find a control under it.
+  // Its node, to find a control under it; no window is found on a node but by its own class.
   Handle<Node> GetNode() const { return window ? window->GetNode() : nullptr; }
   void Close() const {
     if (window) window->Close();

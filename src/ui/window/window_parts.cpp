@@ -41,9 +41,9 @@ void KeUICloseWindow::Start() {
 }
 
 void KeUICloseWindow::OnBtnClose() {
-  const Handle<KeUIWindow> window = GetNode()->GetInParents<KeUIWindow>();
-  if (window.As<KeUIMain>()) return KeGameStateManager::Instance().ChangeState(EGameState::Home);
-  if (window) window->Close();
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
+  if (window.IsMain()) return KeGameStateManager::Instance().ChangeState(EGameState::Home);
+  window.Close();
 }
 
 KEST_REGISTER_RECORD(VisibilityInfo) { KEST_FIELDS(TargetObject, Visible); }

@@ -156,7 +156,8 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
 
   // The first stage's party is the set's first members, as many as her slots hold.
   Tap("Fight");
-  const auto party = Wait("Defense_PartySetting")->Get<KeUIDefensePartySetting>();
+  Wait("Defense_PartySetting");
+  const auto party = Ui().FindByClass<KeUIDefensePartySetting>();
   Wait("Com_PartySetting_Enemy");
   int slots = 0;
   while (slots < kPartySlots && KeDataRules::ReqLvPartySet(slots) <= Data().User->Lv.Value()) ++slots;
