@@ -618,10 +618,10 @@ KEST_FIRST_OPENING(PassPointExchange, kBanners, "BattlePass", "OnClickBuy", "Buy
 KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
 
 // Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
-// chapter read open it.
+// chapter read open it. Each first win offers to read the chapter it opened, and "Read it now?" plays it.
 KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
-                   "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
-                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
+                   "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK");
 
 // The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
 // screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.
