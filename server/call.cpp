@@ -44,8 +44,9 @@ Call::Call(const KeTableSet& tableSet, const SeasonContent& seasonContent, const
       user(*account.user_info),
       now(static_cast<std::int64_t>(Clock::UtcSeconds())) {}
 
-std::int64_t Call::StartOfToday() const {
-  return now - (now + constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay;
+std::int64_t Call::StartOfDay(std::int64_t time) const {
+  const std::int64_t intoDay = (time + constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay;
+  return time - (intoDay < 0 ? intoDay + kSecondsPerDay : intoDay);
 }
 
 DayType Call::Weekday() const {

@@ -234,7 +234,9 @@ class Call {
   }
 
   // Days and weekdays are those of the base time zone.
-  std::int64_t StartOfToday() const;
+  std::int64_t StartOfToday() const { return StartOfDay(now); }
+  // Midnight of the base time zone that began the day holding `time`.
+  std::int64_t StartOfDay(std::int64_t time) const;
   bool IsToday(std::int64_t time) const { return time >= StartOfToday() && time < StartOfToday() + kSecondsPerDay; }
   DayType Weekday() const;
 

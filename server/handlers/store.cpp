@@ -8,6 +8,7 @@
 #include "server/handler.h"
 #include "server/handlers/store_state.h"
 #include "server/server_rules/pass_seasons.h"
+#include "shared_rules/buy_limit.h"
 #include "shared_rules/pass_carry.h"
 #include "tables/catalogue/shop_tables.h"
 
@@ -34,15 +35,16 @@ std::optional<int> PayDiamonds(Call& call, const StorePurchase& purchase) {
   return row->VipExp;
 }
 
-// A package's limit starts again once its reset time has passed since the first purchase of the period. One whose
-// reset time is 0 never starts again.
+// A package's limit starts again with the next period of its reset time (a day's at midnight of the base time zone),
+// and the record keeps the period's start, from which the client counts down. One whose reset time is 0 never starts
+// again.
 Ref<ShopPackageProto> CountPurchase(Call& call, const KeTableShopPackageData& row) {
   const auto record = FindOrAdd(call.account.shop_package_list, &ShopPackageProto::meta_id, row.Id);
-  const bool isNewPeriod =
-      record->buy_cnt == 0 || (row.BuyResetTime > 0 && call.now >= record->buy_last_reset_at + row.BuyResetTime);
+  const std::int64_t periodStart = BuyLimitPeriodStart(call.now, row.BuyResetTime, call.constants.BaseTimeZone);
+  const bool isNewPeriod = record->buy_cnt == 0 || (row.BuyResetTime > 0 && record->buy_last_reset_at < periodStart);
   if (isNewPeriod) {
     record->buy_cnt = 0;
-    record->buy_last_reset_at = call.now;
+    record->buy_last_reset_at = periodStart;
   }
   ++record->buy_cnt;
   return record;
@@ -61,22 +63,24 @@ std::optional<int> PayPackage(Call& call, const StorePurchase& purchase) {
 // When the pass bought last runs out: midnight after its last day, in the base time zone.
 std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days) {
   const std::int64_t start = pass.next_start_at != 0 ? pass.next_start_at : pass.start_at;
-  const std::int64_t offset = start - call.StartOfToday();
-  const std::int64_t wholeDays =
-      offset >= 0 ? offset / kSecondsPerDay : -((kSecondsPerDay - 1 - offset) / kSecondsPerDay);
-  return call.StartOfToday() + (wholeDays + days) * kSecondsPerDay;
+  return call.StartOfDay(start) + days * kSecondsPerDay;
 }
 
-// Today's reward of every pass that runs, once a day.
+// Each day that a pass runs pays its reward by mail: the days she was away come at her next request, each in its own
+// mail, and none twice.
 void PayPassDays(Call& call) {
   for (const auto& pass : call.account.shop_period_list) {
     const auto row = call.tables.ShopPeriod()[pass->meta_id];
     const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
-    if (!days || days->RwdGrp.empty() || call.now >= PassEndsAt(call, *pass, days->Period)) continue;
-    if (pass->reward_at >= call.StartOfToday()) continue;
-    const std::int64_t day = std::max<std::int64_t>(0, (call.StartOfToday() - pass->start_at) / kSecondsPerDay);
-    SendMail(call, row->DailyMailID, RollGroup(call, days->RwdGrp[day % days->RwdGrp.size()]));
-    pass->reward_at = call.now;
+    if (!days || days->RwdGrp.empty() || pass->start_at == 0) continue;
+    const std::int64_t firstDay = call.StartOfDay(pass->start_at);
+    const std::int64_t endsAt = PassEndsAt(call, *pass, days->Period);
+    std::int64_t day = pass->reward_at >= firstDay ? call.StartOfDay(pass->reward_at) + kSecondsPerDay : firstDay;
+    for (; day <= call.StartOfToday() && day < endsAt; day += kSecondsPerDay) {
+      const auto index = static_cast<int>(((day - firstDay) / kSecondsPerDay) % days->RwdGrp.Count());
+      SendMail(call, row->DailyMailID, RollGroup(call, days->RwdGrp[index]));
+      pass->reward_at = day;
+    }
   }
 }
 
@@ -85,6 +89,8 @@ std::optional<int> PayPass(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.ShopPeriod()[purchase.rowId];
   const auto days = row ? call.tables.ShopPeriodRwd()[row->DailyRwd] : nullptr;
   if (!row || !days || row->GoogleProductID != purchase.productId) return std::nullopt;
+  // What the pass owes from before is paid before a new purchase takes its record.
+  PayPassDays(call);
   const auto pass = FindOrAdd(call.account.shop_period_list, &ShopPeriodProto::meta_id, row->Id);
   const bool isRunning = pass->start_at != 0 && call.now < PassEndsAt(call, *pass, days->Period);
   if (isRunning) {
@@ -122,10 +128,8 @@ std::optional<int> PayBattlePass(Call& call, const StorePurchase& purchase) {
   const auto row = call.tables.Pass()[purchase.rowId];
   if (!row || row->GoogleProductID != purchase.productId) return std::nullopt;
   const auto pass = FindBy(call.account.pass_list, &PassProto::meta_id, row->Id);
-  if (pass && pass->is_premium) {
-    LogWarning(Format("[Server] the premium pass {0} was bought again", row->Id));
-    return 0;
-  }
+  // She has it already: the store is told, and gives her money back.
+  Require(!pass || !pass->is_premium, KTResult::KTR_SHOP_PACKAGE_BUY_MAX_COUNT);
   MakePremium(call, row->Id);
   if (const auto next = PassCarriesInto(call.tables, *row, SecondsOf(row->EndAt) - call.now))
     MakePremium(call, next->Id);

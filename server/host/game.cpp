@@ -83,7 +83,8 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     // The client asks so at a start, for what a game that ended may have sent: only the player carries a request out.
-    if (isRepeatOnly) return Answer{KTResult::BadTransactionId};
+    // A session that the API refuses is refused here the same.
+    if (isRepeatOnly) return Answer{SessionRefusal(session).value_or(KTResult::BadTransactionId)};
     Answer answer;
     if (!requestId.empty()) inHand_ = {session, std::string(requestId), std::string(request)};
     try {
@@ -102,8 +103,10 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
 std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,
                                         const std::string& sessionId) const {
   if (requestId.empty()) return std::nullopt;
-  // An id is only ever the client's own: another session that names it learns nothing.
-  if (const auto kept = lastAnswers_.find(sessionId); kept != lastAnswers_.end()) {
+  // An id is only ever the client's own: another session that names it learns nothing. A displaced session gets only
+  // what its account keeps, as any other of her sessions would; the rest of its answers went stale with it.
+  const bool isDisplaced = SessionRefusal(sessionId) == KTResult::KTR_DUPLICATED_SESSION;
+  if (const auto kept = lastAnswers_.find(sessionId); kept != lastAnswers_.end() && !isDisplaced) {
     for (const LastAnswer& last : kept->second) {
       if (last.requestId == requestId && last.request == request) return last.answer;
     }
@@ -163,7 +166,7 @@ void Game::Tick() {
   }
 }
 
-bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase) {
+bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase, KTResult* refusal) {
   const std::lock_guard lock(mutex_);
   const Random::Scope dice(DiceFor("Purchase"));
   const Session* const session = StandingSession(sessionId);
@@ -172,7 +175,14 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
                          .order_id = purchase.orderId,
                          .product_id = purchase.productId,
                          .row_id = purchase.rowId};
-  Transact(*session, mark, [&](Call& call) { call.Raise(purchase); });
+  // A refused purchase changes nothing, so that the store may give the money back.
+  KTResult result = KTResult::KTR_SUCCESS;
+  try {
+    Transact(*session, mark, [&](Call& call) { call.Raise(purchase); });
+  } catch (const Refusal& refused) {
+    result = refused.result;
+  }
+  if (refusal) *refusal = result;
   return true;
 }
 
@@ -183,6 +193,13 @@ bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
   if (!session) return false;
   Transact(*session, {.what = "ChatHeard"}, [&](Call& call) { call.Raise(heard); });
   return true;
+}
+
+std::optional<KTResult> Game::SessionRefusal(const std::string& sessionId) const {
+  const auto found = sessions_.find(sessionId);
+  if (found == sessions_.end()) return KTResult::KTR_INVALID_SESSION;
+  if (found->second.isReplaced) return KTResult::KTR_DUPLICATED_SESSION;
+  return std::nullopt;
 }
 
 // As the API refuses a displaced session, so do the services beside it.
@@ -214,10 +231,8 @@ void Game::Edit(const std::function<void(Call&)>& work) {
 records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string& sessionId) {
   if (const auto login = request.As<LoginReq>()) return LogIn(*login, sessionId);
 
-  const auto found = sessions_.find(sessionId);
-  Require(found != sessions_.end(), KTResult::KTR_INVALID_SESSION);
-  Session& session = found->second;
-  Require(!session.isReplaced, KTResult::KTR_DUPLICATED_SESSION);
+  if (const std::optional<KTResult> refusal = SessionRefusal(sessionId)) Refuse(*refusal);
+  Session& session = sessions_.at(sessionId);
 
   if (request.As<ServerInfoReq>()) return ListServers(session.platformId);
   if (request.As<OpeningTutorialBattleReq>()) return Share(OpeningTutorialBattleRes{OpeningBattle(tables_)});
@@ -300,6 +315,7 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
 }
 
 records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
+  if (options_.onRequest) options_.onRequest(session.accountKey);
   records::AnyRecord response;
   Transact(
       session, {.what = std::string(request.Info().name)},

@@ -25,6 +25,8 @@ struct GameOptions {
   int pushPort = 0;
   // Hears each push, with the token of the channel that it is for.
   std::function<void(const std::string& token, const KTFrame& push)> onPush;
+  // Hears of each request that a player makes of her account.
+  std::function<void(const std::string& account)> onRequest;
   // The JSON of a SeasonContent: the event gachas and events that the server runs. Without it there are none.
   std::string seasonContent;
 };
@@ -43,7 +45,8 @@ class Game {
                 bool isRepeatOnly = false);
   // The store's word that the player of this session paid for a product. False when the session is unknown or a
   // newer login has displaced it.
-  bool SettlePurchase(const std::string& session, const StorePurchase& purchase);
+  // False for a session that does not stand; `refusal`, when given, gets what the server answered the store.
+  bool SettlePurchase(const std::string& session, const StorePurchase& purchase, KTResult* refusal = nullptr);
   // The chat service's word that the player of this session said something on a channel. False when the session is
   // unknown or displaced.
   bool HearChat(const std::string& session, const ChatHeard& heard);
@@ -96,6 +99,9 @@ class Game {
   void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
+  // What the API answers anything on a session that it does not take, unknown or displaced by a newer login of the
+  // same player; nothing for one that it takes.
+  std::optional<KTResult> SessionRefusal(const std::string& sessionId) const;
   // The session of a user login that still stands, or null.
   Session* StandingSession(const std::string& sessionId);
   // The dice of one kind of work, while the game's lock is held; null when unseeded.

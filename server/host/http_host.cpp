@@ -1,6 +1,7 @@
 #include "server/host/http_host.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -19,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadAhead = 4096;
 constexpr auto kLinger = std::chrono::milliseconds(500);
 constexpr std::size_t kMostDropped = 1 << 20;
+// How often an answer that waits for room looks whether its reader has taken any of it.
+constexpr auto kProgressCheck = std::chrono::milliseconds(100);
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr auto kPauseWhenOutOfDescriptors = std::chrono::milliseconds(50);
 
@@ -45,9 +48,9 @@ std::string Address(const sockaddr_in& address) {
   return text;
 }
 
-// Reads stop at the request's deadline. Writes never block: an answer waits for its reader to make room only for the
-// write time-out and within the answer's own deadline. While it waits for its client, to send or to read, it tells the
-// host, so that it can give way.
+// Reads stop at the request's deadline. Writes never block: an answer waits for its reader to make room only while the
+// reader goes on taking some of it. While it waits for its client, to send or to read, it tells the host, so that it
+// can give way.
 class DeadlineStream : public httplib::Stream {
  public:
   using Waiting = std::function<void(bool isWaiting)>;
@@ -64,7 +67,7 @@ class DeadlineStream : public httplib::Stream {
   bool HasFailed() const { return hasFailed_; }
 
   bool is_readable() const override { return start_ != end_ || AwaitRequest(); }
-  bool is_writable() const override { return !hasFailed_ && (!answerDue_ || Clock::now() < *answerDue_); }
+  bool is_writable() const override { return !hasFailed_; }
 
   ssize_t read(char* bytes, size_t size) override {
     if (start_ == end_) {
@@ -81,16 +84,15 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* bytes, size_t size) override {
-    if (!answerDue_) answerDue_ = Clock::now() + limits_.answerDeadline;
-    while (is_writable()) {
+    while (!hasFailed_) {
       const ssize_t sent = send(descriptor_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent >= 0) return sent;
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) break;
       awaitsReader_(true);
-      const bool isReady = WaitFor(descriptor_, POLLOUT, std::min(Clock::now() + limits_.writeTimeout, *answerDue_));
+      const bool hasRoom = AwaitRoom();
       awaitsReader_(false);
-      if (!isReady) break;
+      if (!hasRoom) break;
     }
     hasFailed_ = true;
     return -1;
@@ -108,6 +110,30 @@ class DeadlineStream : public httplib::Stream {
     return isReady;
   }
 
+  // Waits for room in the socket for as long as its reader goes on taking what was sent. The system reports room only
+  // once a large part of what it holds is gone, which a slow reader may take longer than a stall to free; what it still
+  // holds shrinks, though, as the reader's end acknowledges each part that the reader made room for.
+  bool AwaitRoom() const {
+    auto takenAt = Clock::now();
+    int held = Unacknowledged();
+    for (;;) {
+      const auto givesUp = takenAt + limits_.stallTimeout;
+      if (WaitFor(descriptor_, POLLOUT, std::min(givesUp, Clock::now() + kProgressCheck))) return true;
+      const int left = Unacknowledged();
+      if (left < held) {
+        takenAt = Clock::now();
+      } else if (Clock::now() >= givesUp) {
+        return false;
+      }
+      held = left;
+    }
+  }
+
+  int Unacknowledged() const {
+    int bytes = 0;
+    return ioctl(descriptor_, SIOCOUTQ, &bytes) == 0 ? bytes : 0;
+  }
+
   void Describe(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
     sockaddr_in address{};
     socklen_t size = sizeof address;
@@ -121,7 +147,6 @@ class DeadlineStream : public httplib::Stream {
   const HttpLimits& limits_;
   Waiting awaitsRequest_;
   Waiting awaitsReader_;
-  std::optional<Clock::time_point> answerDue_;
   bool hasFailed_ = false;
   char buffer_[kReadAhead];
   std::size_t start_ = 0;
@@ -258,6 +283,8 @@ void HttpHost::AcceptAll() {
     }
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (limits_.sendBuffer > 0)
+      setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &limits_.sendBuffer, sizeof limits_.sendBuffer);
     open_.insert(descriptor);
     unfinished_.push_back({descriptor, Clock::now()});
     waiting_.push_back(descriptor);

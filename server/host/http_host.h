@@ -17,13 +17,13 @@
 namespace kest::server {
 
 // cpp-httplib's routing on sockets of our own, so that no client can hold the server up: each connection has a thread
-// of its own, a deadline for its request and another for its answer, and a share of a fixed number of places, and a
-// body longer than the cap is refused with 413 however it is framed. An answer is written without blocking: it waits
-// for its reader only so long. With all places taken, the connection that has been slowest to do its part, sending
-// its request or reading its answer, gives way to a new one once it has had its grace, so that a program holding
-// connections, idle, trickling or never reading, cannot keep others out. One request to a connection. A thread whose
-// connection has ended waits for the next one, since starting a thread for every request cost more than many requests
-// take to answer.
+// of its own, a deadline for its request, and a share of a fixed number of places, and a body longer than the cap is
+// refused with 413 however it is framed. An answer is written without blocking: it goes on for as long as its reader
+// goes on taking it, however slowly, and ends once the reader has taken nothing for a while. With all places taken,
+// the connection that has been slowest to do its part, sending its request or reading its answer, gives way to a new
+// one once it has had its grace, so that a program holding connections, idle, trickling or never reading, cannot keep
+// others out. One request to a connection. A thread whose connection has ended waits for the next one, since starting
+// a thread for every request cost more than many requests take to answer.
 class HttpHost : public httplib::Server {
  public:
   using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;

@@ -107,9 +107,13 @@ void ServeTableSync(const Request&, const std::string& body, Response& response)
 
 LocalServer::LocalServer(const ServerOptions& options)
     : lock_(options.dataFolder),
-      game(PackedTableReader(), {options.dataFolder, options.demo, channel.Port(),
-                                 [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); },
-                                 TryReadFile(Content::ServerDataFolder() / kSeasonContentFile).value_or("")}),
+      game(PackedTableReader(),
+           {.dataFolder = options.dataFolder,
+            .demo = options.demo,
+            .pushPort = channel.Port(),
+            .onPush = [this](const std::string& token, const KTFrame& push) { channel.Send(token, push); },
+            .onRequest = [this](const std::string& account) { channel.Heard(account); },
+            .seasonContent = TryReadFile(Content::ServerDataFolder() / kSeasonContentFile).value_or("")}),
       http_(std::make_unique<HttpHost>(options.httpLimits)) {
   Route();
   url_ = Format("http://{0}:{1}", kHost, http_->Listen(kHost, options.port));
@@ -165,7 +169,13 @@ void LocalServer::SettlePurchase(const Request& request, const std::string& body
     const StorePurchase purchase{.orderId = fields["order_id"].AsString(),
                                  .productId = fields["product_id"].AsString(),
                                  .rowId = fields["row_id"].AsInt()};
-    response.status = game.SettlePurchase(SessionOf(request), purchase) ? 200 : 401;
+    KTResult refusal = KTResult::KTR_SUCCESS;
+    response.status = game.SettlePurchase(SessionOf(request), purchase, &refusal) ? 200 : 401;
+    // The store hears why, and does not take the money.
+    if (refusal != KTResult::KTR_SUCCESS) {
+      response.status = 409;
+      response.set_header(kResultHeader, EnumName(refusal));
+    }
   } catch (const std::exception& error) {
     LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
     response.status = 400;

@@ -23,8 +23,11 @@ constexpr auto kLoginTime = std::chrono::seconds(3);
 // One client holds one connection, and its account no more, since its newest login displaces the older; the rest
 // cover other accounts and connections yet to log in. With all places taken, a connection that has not logged in
 // within this grace gives way to the next, whatever it sent; the client logs in as soon as its connection is made.
+// With every place logged in, one more is let in to log in.
 constexpr std::size_t kMaxConnections = 32;
 constexpr auto kLoginGrace = std::chrono::milliseconds(250);
+// Beyond this many accounts heard from, those without a connection are forgotten.
+constexpr std::size_t kMostHeard = 256;
 // Out of descriptors, the listener stays readable; waiting a little keeps that from spinning a core.
 constexpr int kPauseWhenOutOfDescriptorsMs = 50;
 
@@ -71,6 +74,15 @@ void PushServer::Send(const std::string& token, const KTFrame& push) {
   if (waiting_[token].size() < kMaxWaitingBytes) waiting_[token] += push.Encode();
 }
 
+void PushServer::Heard(const std::string& account) {
+  const std::lock_guard lock(mutex_);
+  heard_[account] = std::chrono::steady_clock::now();
+  if (heard_.size() <= kMostHeard) return;
+  std::erase_if(heard_, [this](const auto& entry) {
+    return std::ranges::find(connections_, entry.first, &Connection::holder) == connections_.end();
+  });
+}
+
 bool PushServer::HasPushesInFlight() const {
   const std::lock_guard lock(mutex_);
   return std::ranges::any_of(connections_, [](const Connection& connection) {
@@ -88,7 +100,7 @@ int PushServer::ConnectionCount() const {
 int PushServer::ChannelCount() const {
   const std::lock_guard lock(mutex_);
   return std::ranges::count_if(
-      connections_, [](const Connection& connection) { return !connection.token.empty() && !connection.isOpening; });
+      connections_, [](const Connection& connection) { return connection.IsLoggedIn() && !connection.isOpening; });
 }
 
 void PushServer::DropConnections() {
@@ -127,7 +139,7 @@ int PushServer::DropLate() {
   const std::lock_guard lock(mutex_);
   std::optional<std::chrono::steady_clock::time_point> next;
   for (auto connection = connections_.begin(); connection != connections_.end();) {
-    if (!connection->token.empty()) {
+    if (connection->IsLoggedIn()) {
       ++connection;
     } else if (connection->loginDeadline <= now) {
       close(connection->descriptor);
@@ -164,12 +176,14 @@ void PushServer::Accept() {
 std::list<PushServer::Connection>::iterator PushServer::Evictable() {
   return std::ranges::find_if(connections_, [](const Connection& connection) {
     int waiting = 0;
-    return connection.token.empty() && ioctl(connection.descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
+    return !connection.IsLoggedIn() && ioctl(connection.descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
   });
 }
 
 int PushServer::MillisecondsToRoom() {
   if (connections_.size() < kMaxConnections) return 0;
+  // The newcomer logs in in a place of its own, and a channel gives way to it then.
+  if (std::ranges::all_of(connections_, &Connection::IsLoggedIn)) return 0;
   const auto oldest = Evictable();
   if (oldest == connections_.end()) return -1;
   const auto due = oldest->loginDeadline - kLoginTime + kLoginGrace;
@@ -180,6 +194,7 @@ int PushServer::MillisecondsToRoom() {
 bool PushServer::MakeRoom() {
   if (MillisecondsToRoom() != 0) return false;
   const auto oldest = Evictable();
+  if (oldest == connections_.end()) return true;
   close(oldest->descriptor);
   connections_.erase(oldest);
   return true;
@@ -207,6 +222,7 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
     connection.holder = *holder;
     Displace(connection);
     connection.isOpening = false;
+    GiveWayTo(connection);
     const KTFrame welcome{ChannelServerProtocol::NOTI_LOGIN_RES_ID, records::Encode(NotiLoginRes{})};
     Write(connection.descriptor, welcome.Encode() + waiting_[connection.token]);
     waiting_.erase(connection.token);
@@ -216,15 +232,33 @@ bool PushServer::Read(Connection& connection, const LoginCheck& accepts) try {
   return false;
 }
 
-// They are shut here and go at the next round, since the serving thread may be going through the list.
 void PushServer::Displace(const Connection& newest) {
   for (Connection& older : connections_) {
-    if (&older == &newest || older.holder != newest.holder || older.token.empty()) continue;
-    shutdown(older.descriptor, SHUT_RDWR);
-    older.token.clear();
-    older.holder.clear();
-    older.loginDeadline = std::chrono::steady_clock::now();
+    if (&older != &newest && older.holder == newest.holder && older.IsLoggedIn()) Release(older);
   }
+}
+
+void PushServer::GiveWayTo(const Connection& newest) {
+  const auto loggedIn = static_cast<std::size_t>(std::ranges::count_if(connections_, &Connection::IsLoggedIn));
+  if (loggedIn <= kMaxConnections) return;
+  Connection* quietest = nullptr;
+  for (Connection& other : connections_) {
+    if (&other == &newest || !other.IsLoggedIn()) continue;
+    if (!quietest || HeardAt(other.holder) < HeardAt(quietest->holder)) quietest = &other;
+  }
+  if (quietest) Release(*quietest);
+}
+
+void PushServer::Release(Connection& connection) {
+  shutdown(connection.descriptor, SHUT_RDWR);
+  connection.token.clear();
+  connection.holder.clear();
+  connection.loginDeadline = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point PushServer::HeardAt(const std::string& account) const {
+  const auto found = heard_.find(account);
+  return found != heard_.end() ? found->second : std::chrono::steady_clock::time_point::min();
 }
 
 }  // namespace kest::server

@@ -15,6 +15,9 @@ namespace kest::server {
 
 // The push port, on 127.0.0.1. A connection gets the pushes of the token that it logs in with. An account holds one
 // connection: a newer login of hers displaces the older, so that no one account's connections keep another's out.
+// With every place held by an account's connection, a newcomer still gets in to log in, and once it has, the connection
+// of the account that the game has heard from least lately gives way: so other accounts' connections, however many,
+// keep out no player who is playing.
 class PushServer {
  public:
   // The account that the login's token is of; nothing when the login is refused.
@@ -30,6 +33,8 @@ class PushServer {
 
   // While nobody is connected with the token, a few pushes wait for it.
   void Send(const std::string& token, const KTFrame& push);
+  // The game has just heard from the account, through a request of its player.
+  void Heard(const std::string& account);
   // Whether some push has yet to reach its connection's other end.
   bool HasPushesInFlight() const;
   // The connections that are logged in.
@@ -50,6 +55,8 @@ class PushServer {
     std::string holder;
     // Its login is being checked: pushes for it wait until the welcome has gone.
     bool isOpening = false;
+
+    bool IsLoggedIn() const { return !token.empty(); }
   };
 
   void Serve(const LoginCheck& accepts);
@@ -58,7 +65,8 @@ class PushServer {
   std::list<Connection>::iterator Evictable();
   // 0 while there is room for one more, or one may give way; else how long until one may, or -1 for never.
   int MillisecondsToRoom();
-  // Drops the oldest connection that has not logged in within its grace, or says that there is none.
+  // Drops the oldest connection that has not logged in within its grace, or, with every place logged in, lets one more
+  // in; false when neither may be yet.
   bool MakeRoom();
   // Drops the connections late to log in, and gives how long until the next is due, or -1 for none.
   int DropLate();
@@ -66,6 +74,11 @@ class PushServer {
   bool Read(Connection& connection, const LoginCheck& accepts);
   // Drops the connections that its account held before it.
   void Displace(const Connection& newest);
+  // With more connections logged in than there are places, the one of the account heard from least lately goes.
+  void GiveWayTo(const Connection& newest);
+  // Shuts it, to be dropped at the next round, since the serving thread may be going through the list.
+  static void Release(Connection& connection);
+  std::chrono::steady_clock::time_point HeardAt(const std::string& account) const;
 
   int listener_;
   int port_;
@@ -74,6 +87,8 @@ class PushServer {
   mutable std::mutex mutex_;
   std::list<Connection> connections_;
   std::map<std::string, std::string> waiting_;
+  // When the game last heard from each account.
+  std::map<std::string, std::chrono::steady_clock::time_point> heard_;
 };
 
 }  // namespace kest::server

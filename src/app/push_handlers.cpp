@@ -1,5 +1,7 @@
 #include "app/push_handlers.h"
 
+#include <utility>
+
 #include "content/party_raid/party_raid_matching.h"
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
@@ -12,6 +14,7 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "guild/explore/explore_play.h"
+#include "guild/guild_reload.h"
 #include "guild/hall/guild_main.h"
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_defense_list_main.h"
@@ -35,6 +38,8 @@ namespace kest {
 namespace {
 
 constexpr int kMemberLoggedInText = 2003548;
+constexpr int kTakenInTitle = 2001652;
+constexpr int kTakenInText = 2001651;
 constexpr int kPartyRaidOpenedText = 2002679;
 
 bool WantsNotice(NotiType type) {
@@ -52,9 +57,17 @@ void OnChatLoginRes(const NotiLoginRes&) { KeChatManager::Instance().ConnectGame
 
 void OnChatMessage(const ChatMessageNoti& noti) { KeChatManager::Instance().OnChatMessage(Share(noti)); }
 
+// A guild that she had asked to join took her in: she hears of it, and the open guild screen becomes her guild's hall.
+// One that lets anyone in answers her tap itself.
 void OnGuildJoin(const GuildJoinNoti& noti) {
+  const bool wasApplying = std::exchange(Data().IsApplyGuild, false);
   Data().User->GuildIdx.Set(noti.guild_idx);
   KeChatManager::Instance().SubscribeChannel(ChatMessageType::GuildChat);
+  if (!wasApplying) return;
+  // A box, which stays while the hall that opens behind it says its own line.
+  KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
+  const auto states = KeGameStateManager::Existing();
+  if (states && states->CurrentState() == EGameState::Guild) KeGuildReload::GuildInfoAsync();
 }
 
 void OnGuildOut(const GuildOutNoti&) {

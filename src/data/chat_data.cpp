@@ -25,7 +25,6 @@ void KeChatData::AddPrevMsgList(const List<Ref<ChatMessageNoti>>& messages) {
 
 void KeChatData::Clear() {
   ChatList.clear();
-  Latest = nullptr;
   UpdatedAt.SetAndNotify(DateTime::Now());
 }
 
@@ -45,7 +44,6 @@ void KeChatData::SetData(const Ref<ChatMessageNoti>& message) {
     }
   }
   ChatList.push_back(MakeRef<ChatMessageData>(message, ""));
-  Latest = message;
 }
 
 }  // namespace kest

@@ -36,7 +36,6 @@ class KeChatData {
   // Date lines count too. The chat manager keeps this at its ChatMaxCount.
   int MaxCount = std::numeric_limits<int>::max();
   List<Ref<ChatMessageData>> ChatList;
-  Ref<ChatMessageNoti> Latest;
   ReactiveProperty<DateTime> UpdatedAt;
 
  private:

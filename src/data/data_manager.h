@@ -247,7 +247,6 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   std::string TypedDaughterName;
 
   bool IsSessionInvalid = false;
-  bool IsBadClientRevision = false;
   // Set while a platform screen pauses the game, so that the pause schedules no notifications.
   bool SkipLocalPush = false;
   // The safe display: whether its switch is offered, and whether it is on.

@@ -1,6 +1,10 @@
 #include "net/api_server.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "core/breadcrumb_manager.h"
 #include "core/config/config.h"
@@ -20,6 +24,7 @@
 #include "engine/io/preferences.h"
 #include "engine/json/value.h"
 #include "engine/records/codec.h"
+#include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "net/logged_body.h"
@@ -53,9 +58,16 @@ constexpr std::size_t kLongestBody = 32 << 20;
 
 constexpr std::size_t kRequestIdBytes = 16;
 
-// One file to each, named by its id.
+// One file to each, named by its id. An id read back from the disk may be anything, so only one that the game could
+// have made names a file: hexadecimal of its length, which cannot lead out of the folder.
 std::filesystem::path KeptFolder() { return DataFolder() / "kept_requests"; }
-std::filesystem::path KeptFile(std::string_view id) { return KeptFolder() / Format("{0}.json", id); }
+bool IsRequestId(std::string_view id) {
+  return id.size() == 2 * kRequestIdBytes && std::ranges::all_of(id, [](char c) { return std::isxdigit(c) != 0; });
+}
+std::optional<std::filesystem::path> KeptFile(std::string_view id) {
+  if (!IsRequestId(id)) return std::nullopt;
+  return KeptFolder() / Format("{0}.json", id);
+}
 
 // Before its first post, and on the disk, since the game may end the moment it is posted. Without room for it, the
 // request still goes: only what a later start could tell of it is lost.
@@ -65,7 +77,7 @@ void KeepOnDevice(std::string_view name, const std::string& id, const std::strin
   kept.Set("id", id);
   kept.Set("body", body);
   try {
-    WriteFileSynced(KeptFile(id), kept.ToJson());
+    WriteFileSynced(KeptFile(id).value(), kept.ToJson());
   } catch (const IoError& error) {
     KeDebug::LogWarning(Format("{0} is not kept: {1}", name, error.what()), KTApiServer::Tag);
   }
@@ -73,15 +85,20 @@ void KeepOnDevice(std::string_view name, const std::string& id, const std::strin
 
 void DropKept(std::string_view id) {
   std::error_code ignored;
-  std::filesystem::remove(KeptFile(id), ignored);
+  if (const auto file = KeptFile(id)) std::filesystem::remove(*file, ignored);
+}
+
+bool IsSendable(std::string_view name) {
+  return std::ranges::any_of(Sendable(), [&](const records::RecordInfo* info) { return info->name == name; });
 }
 
 std::optional<KTKeptRequest> ReadKept(const std::filesystem::path& file) {
   try {
     const json::Value kept = json::Parse(ReadFile(file));
     KTKeptRequest request{kept["request"].AsString(), kept["id"].AsString(), kept["body"].AsString()};
-    if (!request.name.empty() && !request.id.empty() && file.filename() == KeptFile(request.id).filename())
-      return request;
+    const auto named = KeptFile(request.id);
+    if (IsSendable(request.name) && named && file.filename() == named->filename()) return request;
+    KeDebug::LogWarning(Format("{0} is no request that the game kept", file.filename().string()), KTApiServer::Tag);
   } catch (const std::exception& error) {
     KeDebug::LogWarning(Format("{0} cannot be read: {1}", file.filename().string(), error.what()), KTApiServer::Tag);
   }
@@ -147,6 +164,8 @@ void KTApiServer::Initialize() {
 
 void KTApiServer::OnUnloadGame() {
   cts.Renew();
+  // The windows that would have shown them are gone: the next lobby asks for them again.
+  unseen.clear();
   resendWaitTime = 0;
 }
 
@@ -253,9 +272,12 @@ void KTApiServer::Complete(KTResult result, const HttpResponse& reply) {
     response = records::AnyRecord::New(*message.responseInfo);
     if (result == KTResult::KTR_SUCCESS) result = KTResult::KTR_INVALID_PACKET_DATA;
   }
-  // The caller has applied the answer by the time this returns, so a kept request has served its turn.
-  message.promise.SetResult(AnyReply{result, response});
-  if (message.keeping != Keeping::No) DropKept(message.id);
+  // The caller has applied the answer by the time this returns, so a kept request has served its turn, but for one
+  // whose success she is yet to see.
+  const bool waitsToBeSeen = message.keeping == Keeping::Kept && result == KTResult::KTR_SUCCESS;
+  if (waitsToBeSeen) unseen.insert(message.id);
+  message.promise.SetResult(AnyReply{result, response, waitsToBeSeen ? message.id : std::string()});
+  if (message.keeping != Keeping::No && !waitsToBeSeen) DropKept(message.id);
   isSending = false;
   WaitInfo.Pull(message.name);
 
@@ -275,9 +297,17 @@ std::vector<KTKeptRequest> KTApiServer::KeptRequests() const {
     if (!request) continue;
     const bool isOnItsWay = std::ranges::any_of(
         pendings, [&](const Message& message) { return message.id == request->id && !message.token.IsCancelled(); });
-    if (!isOnItsWay) kept.push_back(*std::move(request));
+    if (!isOnItsWay && !unseen.contains(request->id)) kept.push_back(*std::move(request));
   }
   return kept;
+}
+
+void KTApiServer::DropSeen(const std::string& id) {
+  if (unseen.erase(id) > 0) DropKept(id);
+}
+
+void KTKeptAnswer::Seen() const {
+  if (id_ && !id_->empty()) KTApiServer::Instance().DropSeen(std::exchange(*id_, std::string()));
 }
 
 // A kept request stays kept: the server may have acted on it, and the next start asks.

@@ -3,7 +3,9 @@
 #include <concepts>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +58,28 @@ struct KTKeptRequest {
   std::string body;
 };
 
+// What a kept request's caller holds of it once answered: the request stays on the device until she has seen what the
+// answer gave, so that a game ended before that tells it at the next start. Copies share it; the first Seen drops it.
+class KTKeptAnswer {
+ public:
+  KTKeptAnswer() = default;
+  void Seen() const;
+
+ private:
+  friend class KTApiServer;
+  explicit KTKeptAnswer(std::string id) : id_(std::make_shared<std::string>(std::move(id))) {}
+  std::shared_ptr<std::string> id_;
+};
+
+template <class Response, class Context = KeUIWindowContext>
+struct KTKeptReply {
+  KTResult result;
+  Ref<Response> response;
+  Context context;
+  // Only a success waits to be seen; any other answer has already served its turn.
+  KTKeptAnswer answer;
+};
+
 // Every kind of request that the linked code sends through KTApiServer: each one that a call of Send is compiled for.
 const std::vector<const records::RecordInfo*>& SendableRequests();
 namespace detail {
@@ -80,17 +104,17 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   Task<KTReply<Response>> Send(KTNoWindow, Request request, bool skipFallbackErrorPopup = false,
                                CancellationToken token = {}) {
     static_cast<void>(detail::kSendable<Request>);
-    const auto [result, response] =
+    const AnyReply reply =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
-    co_return {result, response.template As<Response>()};
+    co_return {reply.result, reply.response.template As<Response>()};
   }
   template <records::Request Request, class Response = typename Request::Response>
   Task<KTWindowReply<Response>> Send(Handle<KeUIWindow> sourceWindow, Request request,
                                      bool skipFallbackErrorPopup = false, CancellationToken token = {}) {
     static_cast<void>(detail::kSendable<Request>);
-    const auto [result, response] =
+    const AnyReply reply =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, skipFallbackErrorPopup, token);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {reply.result, reply.response.template As<Response>(), {sourceWindow}};
   }
   // For a window found by its class, which can wait on a request but not be called.
   template <std::same_as<KeUIWindowRef> Source, records::Request Request>
@@ -102,13 +126,13 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   // on the device from before its first post until its answer has been handed over, and a later start asks for that
   // answer again (KeptRequests, Repeat).
   template <records::Request Request, class Response = typename Request::Response>
-  Task<KTWindowReply<Response>> SendKept(Handle<KeUIWindow> sourceWindow, Request request) {
+  Task<KTKeptReply<Response>> SendKept(Handle<KeUIWindow> sourceWindow, Request request) {
     static_cast<void>(detail::kSendable<Request>);
-    const auto [result, response] =
+    const auto [result, response, unseenId] =
         co_await Enqueue(Request::kName, Request::kInfo, &request, Response::kInfo, false, {}, Keeping::Kept);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {result, response.template As<Response>(), {sourceWindow}, KTKeptAnswer(unseenId)};
   }
-  // Those that a game which ended meanwhile kept, but none that is on its way now.
+  // Those that a game which ended meanwhile kept, but none that is on its way now or whose answer this game shows.
   std::vector<KTKeptRequest> KeptRequests() const;
   // Asks again, under its own id, for the answer given to a kept request of this kind, which is dropped once this one
   // is answered. The server only repeats: one that it never received gets a failure, and is not carried out without the
@@ -118,9 +142,9 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
     static_cast<void>(detail::kSendable<Request>);
     if (kept.name != Request::kName)
       throw std::invalid_argument("a kept " + kept.name + " repeated as another request");
-    const auto [result, response] =
+    const AnyReply reply =
         co_await EnqueueBody(Request::kName, std::move(kept.body), Response::kInfo, true, {}, Keeping::Repeat, kept.id);
-    co_return {result, response.template As<Response>(), {sourceWindow}};
+    co_return {reply.result, reply.response.template As<Response>(), {sourceWindow}};
   }
   // A request without a window says so by kNoWindow.
   template <records::Request Request>
@@ -143,9 +167,12 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   void Initialize() override;
 
  private:
+  friend class KTKeptAnswer;
   struct AnyReply {
     KTResult result;
     records::AnyRecord response;
+    // A kept request's that succeeded: it stays on the device until its answer is seen.
+    std::string unseenId;
   };
   enum class Keeping { No, Kept, Repeat };
   struct Message {
@@ -171,8 +198,11 @@ class KTApiServer : public KeSingletonManager<KTApiServer> {
   Task<> PostRequestMessage();
   void Complete(KTResult result, const HttpResponse& reply);
   void CancelHead();
+  void DropSeen(const std::string& id);
 
   std::deque<Message> pendings;
+  // Kept requests answered in this game whose answers she has not seen yet.
+  std::set<std::string, std::less<>> unseen;
   CancellationSource cts;
   float resendWaitTime = 0;
   // The head of the queue is on the wire, or its reply is being handed out.

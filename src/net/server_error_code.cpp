@@ -59,6 +59,7 @@ constexpr Rule kRules[] = {
     {KTR_GUILD_APPLY_LIST_NOT_EMPTY, Line, 2003601},
     {KTR_GUILD_NOT_LEADER, Line, 2000689},
     {KTR_PAYMENT_CONSUME_FAIL, Box, 2000163},
+    {KTR_SHOP_PACKAGE_BUY_MAX_COUNT, Box, 2004159},
     {KTR_LAND_WAR_ALREADY_ATTACK_END, Line, 2001819},
     {KTR_LAND_WAR_ALREADY_BATTLE_MEMBER, Line, 2001820},
     {KTR_LAND_WAR_BAD_ROUND_TYPE, Line, 2001821},
@@ -105,7 +106,6 @@ void ErrorCode(KTResult result) {
   const Rule* rule = RuleFor(result);
   if (!rule) return ShowBox(GetString(kUnknownCodeText, static_cast<int>(result)), Box);
 
-  if (rule->reaction == Store) KeDataManager::Instance().IsBadClientRevision = true;
   if (rule->reaction == Store || rule->reaction == Restart) KeDataManager::Instance().IsSessionInvalid = true;
   if (rule->reaction == Line) Notices().OnNext({.text = GetString(rule->text)});
   if (rule->reaction >= Box) ShowBox(GetString(rule->text), rule->reaction);

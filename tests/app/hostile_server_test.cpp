@@ -299,7 +299,7 @@ void EndRaid(server::Call& call) {
   state.raid->end_at = call.now - 1;
 }
 void ShowRaidBanner() { KeUIUtils::ShowClientNotice(NotiType::PartyRaidOpen, "A partner is waiting", 1); }
-void OfferTickets() { KeUISHuntBossTicketRefill::Show(nullptr, nullptr); }
+void OfferTickets() { KeUISHuntBossTicketRefill::Show({}, nullptr); }
 template <int kMaterial>
 void ShowMaterial() {
   OpenMaterialTooltip(KeDataManager::Instance().Material->Get(kMaterial));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "character/gacha/gacha_effect.h"
+#include "character/gacha/gacha_reward.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
@@ -174,6 +176,34 @@ TEST_F(InterruptedSummon, ShowsAtTheNextStartWhatItGaveOnceAndGrantsItOnce) {
   EXPECT_FALSE(TellsOfASummon());
   EXPECT_EQ(server.game.hooks.Count<GachaOncePickReq>(), asked);
   EXPECT_EQ(OnServer(), charged);
+}
+
+// The answer came, but the game ended during the cut-scene, before the results were on the screen: the next start
+// shows what the summon gave, as for an answer lost on the way.
+TEST_F(InterruptedSummon, AnsweredButNotYetShownIsShownAtTheNextStart) {
+  Start(true);
+  const Holdings before = OnServer();
+  const auto isInCutScene = [] {
+    const Handle<Node> root = KeUIManager::Instance().UIRootGacha();
+    const auto effect = root ? root->Get<KeUIGachaEffect>() : nullptr;
+    return effect && effect->IsPlaying();
+  };
+  EndInSummon([](const Hooks::Proceed& proceed) { return proceed(); },
+              [&] {
+                if (!isInCutScene()) return false;
+                EXPECT_FALSE(KeUIManager::Instance().FindByClass<KeUIGachaReward>()) << "the results were shown";
+                return true;
+              });
+  const Holdings charged = OnServer();
+  ASSERT_NE(charged, before);
+  ASSERT_EQ(Kept().size(), 1u) << "dropped before she saw what it gave";
+
+  Start(false);
+  game->Wait(kTitle);
+  EXPECT_GT(game->Visible("PopUp_Com_GetReward/Content")->ChildCount(), 0);
+  EXPECT_EQ(OnServer(), charged) << "the repeat was carried out again";
+  EXPECT_EQ(OnDevice(charged), charged);
+  EXPECT_TRUE(Kept().empty());
 }
 
 // A summon that never reached the server is the player's to make again: the next start does not make it for her, and

@@ -1,6 +1,7 @@
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
 #include "content/hunt/auto_battle_report.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
 #include "data/items/stackable_data.h"
@@ -83,7 +84,7 @@ TEST_F(HuntTest, BattlesFollowEachOtherAtTheStagesPaceBehindOtherScreens) {
 
   WaitFor(InBattle);
   EXPECT_EQ(Requests(), before + 1);
-  Manager()->SetBossFirstClear();
+  KeHuntManager::Instance().SeeStageCleared();
   WaitFor(BattleEnd);
   EXPECT_NEAR(SecondsUntil(Load), 1.5, 0.05);
 
@@ -333,6 +334,39 @@ TEST_F(HuntTest, BeatingTheBossMovesTheHuntOn) {
   Wait("Chest");
   WaitForText("1-2");
   EXPECT_EQ(Manager()->BattleInfo()->meta_id, 2);
+}
+
+// The boss try and the collect are the hunt's, not its window's: from the lobby, with the window never opened, a boss
+// beaten for the first time moves the hunt on, and a collect's report ends in the rewards' flight.
+TEST_F(HuntTest, TheHuntMovesOnAndPaysWithItsWindowNeverOpened) {
+  Hooks().Amend<UserLoginReq>([](UserLoginRes& res) { res.sub_char_info.clear(); });
+  Hooks().Amend<BossBattleStartReq>([](BossBattleStartRes& res) { res.level_change_list.clear(); });
+  Hooks().Amend<HuntBattleStartReq>([](HuntBattleStartRes& res) { res.battle_start->play_time = kStayTime; });
+  Hooks().Amend<HuntRewardReq>([](HuntRewardRes& res) { res.level_change_list.front()->lv_change = nullptr; });
+  Login();
+  WaitFor(InBattle);
+  ASSERT_FALSE(Ui().WindowOf<KeUIMainBattle>().IsOpened());
+  Server().game.Edit([](server::Call& call) { call.user.hunt_id = 0; });
+  Data().User->ClearHuntId.Set(0);
+  int flights = 0;
+  CompositeDisposable counting;
+  KeHuntManager::Instance().RewardReported.Subscribe([&] { ++flights; }).AddTo(counting);
+
+  KeHuntManager::Instance().TryBoss(0);
+  Tap("OnBtnBossSkip");
+  Tap("Com_BattleResult/Ok");
+  WaitUntil([] { return Manager()->BattleInfo()->meta_id == 2; }, "a battle on the next stage");
+  EXPECT_EQ(Data().User->ClearHuntId.Value(), 1);
+
+  const std::int64_t gold = Data().User->GoldTotal.Value();
+  KeHuntManager::Instance().CollectRewardAsync();
+  Wait("02h00m");
+  EXPECT_GT(Data().User->GoldTotal.Value(), gold);
+  EXPECT_EQ(flights, 0);
+  Tap("OnBtnOK");
+  Wait("AutoRewardGold");
+  EXPECT_EQ(flights, 1);
+  EXPECT_FALSE(Ui().WindowOf<KeUIMainBattle>().IsOpened());
 }
 
 TEST_F(HuntTest, TheStagesDropsAreListedWithTheirChances) {

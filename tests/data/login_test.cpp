@@ -103,7 +103,7 @@ TEST_F(Login, FillsEveryHolder) {
   EXPECT_EQ(data.EquipPiece->GetCount(1), 13);
   EXPECT_EQ(data.CharPiece->GetCount(1001), 14);
   EXPECT_EQ(data.CharPieceExchange->GetExchangeCount(1001), 2);
-  EXPECT_TRUE(data.Party->IsJoined(1003, PartyType::PARTY_PVP));
+  EXPECT_TRUE(data.Party->Get(PartyType::PARTY_PVP).Contains(1003));
   EXPECT_TRUE(data.IsExistPartySet(PartyType::PARTY_DEFENSE_WAR, {}));
   EXPECT_EQ(data.Deck->GetDeckGroup(2)->group_name, "Mine");
   EXPECT_EQ(data.EduPoint->Total(), 7);
@@ -120,7 +120,8 @@ TEST_F(Login, FillsEveryHolder) {
   EXPECT_EQ(data.Gacha->GetUserGachaRegularData(1)->sale_buy_cnt, 3);
   EXPECT_EQ(data.Gacha->GetUserGachaOnceData(1)->buy_at, 4);
   EXPECT_EQ(data.ShopPackage->GetPaidCount(1), 1);
-  EXPECT_EQ(data.ShopBanner->GetNextPopupItem()->meta_id, 8);
+  ASSERT_FALSE(data.ShopBanner->PopupItems.empty());
+  EXPECT_EQ(data.ShopBanner->PopupItems.front()->meta_id, 8);
   EXPECT_TRUE(data.ShopPeriod->Get(1));
   EXPECT_EQ(data.VipBenefit->ShopVipExp->buy_cnt, 6);
   EXPECT_TRUE(data.VipBenefit->ShopVipFund->is_buy);

@@ -652,6 +652,47 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
 }
 
+// One application is open at a time, and a second says so. Taken in while she waits on the guild screen, she is told,
+// and the screen becomes her guild's hall.
+TEST_F(GuildHall, TakenInWhileOnTheGuildScreenSheIsToldAndSeesHerHall) {
+  DropGuild();
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  List<std::int64_t> choosy;
+  for (const auto& other : guilds) {
+    const GuildProto& guild = *other.guild;
+    if (!guild.auto_join && !guild.is_cond_battle_point && guild.member_cnt < guild.max_member_cnt)
+      choosy.push_back(guild.guild_idx);
+  }
+  ASSERT_GE(choosy.Count(), 2);
+  const auto applyTo = [&](std::int64_t guildIdx) {
+    Search(std::to_string(guildIdx));
+    // The guild found, not the list shown before.
+    WaitForAnswers();
+    Tap("m_txGulidIntroduce");
+    Tap("ApplyButton");
+  };
+  const auto appliedTo = [&] {
+    return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; });
+  };
+  applyTo(choosy[0]);
+  WaitUntil([&] { return appliedTo() == choosy[0]; }, "the application");
+  // From the search's results back to the main panel.
+  Back();
+  applyTo(choosy[1]);
+  WaitForText("You have already applied to a guild.");
+  EXPECT_FALSE(Visible("PopUp_GuildInfo"));
+  EXPECT_EQ(appliedTo(), choosy[0]);
+
+  // The guild answers two minutes after she applied.
+  PassTime(100);
+  WaitForText("Your application was accepted");
+  Tap("Com_Msg_OkOnly/Ok");
+  Wait("m_UISGuildMember");
+  EXPECT_EQ(Data().Guild->Idx.Value(), choosy[0]);
+  EXPECT_FALSE(Visible("m_ScvRecommendGuild"));
+}
+
 // Whether a line from someone else on that channel speaks to her by name.
 bool IsSpokenTo(const KeChatData& store) {
   const auto& user = KeDataManager::Instance().User;
@@ -688,8 +729,8 @@ TEST_F(GuildHall, ANewcomersFirstWordsInTheGuildChatShowAndAreAnswered) {
   Tap("OnBtnSendMsg");
   WaitUntil(
       [] {
-        const auto& latest = KeChatManager::Instance().GuildChatData.Latest;
-        return latest && latest->chat_message == "Hi everyone";
+        const auto& lines = KeChatManager::Instance().GuildChatData.ChatList;
+        return !lines.empty() && lines.back()->ChatMessage && lines.back()->ChatMessage->chat_message == "Hi everyone";
       },
       "her line in the guild's channel");
   WaitForText("Hi everyone");

@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
+#include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "net/logged_body.h"
 #include "protocol/battle_guild/guild_war.h"
@@ -171,7 +172,7 @@ TEST_F(Api, AnUnansweredSettlementIsGivenUpAndKeptForTheNextLogin) {
   bool answered = false;
   {
     const test::BriefTimeout brief(0.5);
-    StandIn::Settle("kest.diamonds", "1", [&] { answered = true; });
+    StandIn::Settle("kest.diamonds", "1", [&](KTResult) { answered = true; });
   }
   WaitUntil([&] { return answered; }, "the settlement to be given up", 5);
   EXPECT_THAT(Preferences::GetString("StandIn.PendingOrders"), HasSubstr("kest.diamonds"));
@@ -245,6 +246,43 @@ TEST_F(Api, AKeptRequestLastsUntilItsAnswerIsTaken) {
   EXPECT_EQ(Await(Client().SendKept(Handle<KeUIWindow>(), MailRewardReq{})).result, BadParameter);
   EXPECT_FALSE(server.Requests().back().Header("Kest-Repeat-Only"));
   EXPECT_TRUE(Client().KeptRequests().empty());
+}
+
+// A kept request that succeeded stays on the device while its answer waits to be seen, offered for no repeat meanwhile;
+// a soft restart, which closes the windows that would show it, leaves it to the next lobby.
+TEST_F(Api, ASuccessfulKeptRequestLastsUntilItsAnswerIsSeen) {
+  server.On("/api/MailRewardReq", Answer("KTR_SUCCESS"));
+  const std::filesystem::path folder = DataFolder() / "kept_requests";
+  const auto seen = Await(Client().SendKept(Handle<KeUIWindow>(), MailRewardReq{}));
+  EXPECT_EQ(ListFiles(folder).size(), 1u);
+  EXPECT_TRUE(Client().KeptRequests().empty()) << "offered for a repeat while its answer is shown";
+  const KTKeptAnswer copy = seen.answer;
+  copy.Seen();
+  seen.answer.Seen();
+  EXPECT_TRUE(ListFiles(folder).empty());
+
+  static_cast<void>(Await(Client().SendKept(Handle<KeUIWindow>(), MailRewardReq{})));
+  Client().OnUnloadGame();
+  EXPECT_EQ(Client().KeptRequests().size(), 1u);
+}
+
+// A kept file is the game's own only with a request that it sends and an id that it makes. Any other, planted or
+// damaged, is dropped, and its id names no file: neither the options beside the folder nor anything else is touched.
+TEST_F(Api, AStrangeKeptFileIsDroppedAndReachesNoOtherFile) {
+  const std::filesystem::path folder = DataFolder() / "kept_requests";
+  std::filesystem::create_directories(folder);
+  const std::string id(32, 'a');
+  const std::pair<std::string, std::string> planted[] = {
+      {"Options.json", R"({"request": "MailRewardReq", "id": "../Options", "body": "{}"})"},
+      {"Elsewhere.json", R"({"request": "MailRewardReq", "id": "/tmp/Elsewhere", "body": "{}"})"},
+      {id + ".json", R"({"request": "NoSuchReq", "id": ")" + id + R"(", "body": "{}"})"},
+      {"broken.json", "{"},
+  };
+  WriteFile(DataFolder() / "Options.json", "{}");
+  for (const auto& [name, text] : planted) WriteFile(folder / name, text);
+  EXPECT_TRUE(Client().KeptRequests().empty());
+  EXPECT_TRUE(ListFiles(folder).empty());
+  EXPECT_TRUE(std::filesystem::exists(DataFolder() / "Options.json"));
 }
 
 TEST_F(Api, TheCallerHearsOfAFailureBeforeThePlayerAndLearnsThatItsWindowClosed) {

@@ -352,6 +352,54 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
   EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-3").result, KTR_SUCCESS);
 }
 
+// A session that a newer login displaced still gets the answers that its account keeps, whichever of her sessions
+// they were given to, and after a restart its own; anything else on it is refused as the API refuses it, and changes
+// nothing.
+TEST_F(ServerGame, ADisplacedSessionGetsOnlyWhatItsAccountKeeps) {
+  LogInDemo();
+  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
+  const auto claimOf = [&](std::string& mail) {
+    Game().Edit([&](Call& call) { mail = SendMail(call, kDeliveryMail)->mail_idx; });
+    return records::Encode(MailRewardReq{{mail}});
+  };
+  std::string firstMail, secondMail;
+  const std::string firstClaim = claimOf(firstMail);
+  const std::string secondClaim = claimOf(secondMail);
+  const std::string displaced = session;
+  const Answer claimed = Game().Handle("MailRewardReq", firstClaim, session, "claim-1");
+  ASSERT_EQ(claimed.result, KTR_SUCCESS);
+  ASSERT_EQ(Game().Handle("MailInfoReq", "{}", session, "mail-1").result, KTR_SUCCESS);
+  ASSERT_EQ(Game().Handle("MailRewardReq", firstClaim, session, "claim-again").result, BadParameter);
+  LogInDemo();
+  const Answer claimedLater = Game().Handle("MailRewardReq", secondClaim, session, "claim-2");
+  ASSERT_EQ(claimedLater.result, KTR_SUCCESS);
+  const std::string paid = account();
+
+  for (const bool isRestarted : {false, true}) {
+    SCOPED_TRACE(isRestarted ? "after a restart" : "while the newer session stands");
+    if (isRestarted) Start(true);
+    std::string old = displaced;
+    EXPECT_EQ(Game().Handle("MailRewardReq", firstClaim, old, "claim-1").body, claimed.body);
+    if (!isRestarted) EXPECT_EQ(Game().Handle("MailRewardReq", secondClaim, old, "claim-2").body, claimedLater.body);
+    const KTResult refused = isRestarted ? KTR_INVALID_SESSION : KTR_DUPLICATED_SESSION;
+    struct Asked {
+      const char* request;
+      std::string body;
+      const char* requestId;
+      bool isRepeatOnly;
+    };
+    for (const Asked& asked :
+         {Asked{"MailInfoReq", "{}", "mail-1", false}, Asked{"MailRewardReq", firstClaim, "claim-again", false},
+          Asked{"MailRewardReq", secondClaim, "claim-3", false},
+          Asked{"MailRewardReq", secondClaim, "claim-3", true}}) {
+      EXPECT_EQ(Game().Handle(asked.request, asked.body, old, asked.requestId, asked.isRepeatOnly).result, refused)
+          << asked.requestId << (asked.isRepeatOnly ? " repeated" : "");
+    }
+    if (isRestarted) LogInDemo();
+    EXPECT_EQ(account(), paid);
+  }
+}
+
 // A game that starts again asks for the answers it never saw, and only the player's own tap carries a request out: a
 // repeat alone of one never received is refused and changes nothing, on any session, after a restart too.
 TEST_F(ServerGame, ARepeatAloneNeverCarriesARequestOut) {

@@ -20,9 +20,11 @@
 #include "engine/io/http.h"
 #include "engine/resources/content.h"
 #include "engine/text/format.h"
+#include "home/chat/chat_manager.h"
 #include "net/api_server.h"
 #include "net/channel_socket.h"
 #include "net/socket.h"
+#include "protocol/battle_guild/chat.h"
 #include "protocol/core/account.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/mail.h"
@@ -50,8 +52,11 @@ class ConnectionHolder {
  public:
   enum class Sends { Nothing, OneByte, Trickle, Whole };
 
-  ConnectionHolder(int port, int count, Sends sends, std::string opening, bool reads = true)
-      : thread_([=, this](std::stop_token stop) { Hold(port, count, sends, opening, reads, stop); }) {}
+  ConnectionHolder(int port, int count, Sends sends, const std::string& opening, bool reads = true)
+      : ConnectionHolder(port, std::vector(count, opening), sends, reads) {}
+  // A connection for each of the openings, each opened with its own.
+  ConnectionHolder(int port, std::vector<std::string> openings, Sends sends, bool reads = true)
+      : thread_([=, this](std::stop_token stop) { Hold(port, openings, sends, reads, stop); }) {}
 
   int Dropped() const { return dropped_; }
   // How many of its connections have something waiting to be read, and how many bytes it has read.
@@ -79,24 +84,22 @@ class ConnectionHolder {
     if (sent > 0) held.sent += static_cast<std::size_t>(sent);
   }
 
-  void Hold(int port, int count, Sends sends, const std::string& opening, bool reads, const std::stop_token& stop) {
-    std::vector<pollfd> polled;
-    std::vector<Held> held;
+  void Hold(int port, const std::vector<std::string>& openings, Sends sends, bool reads, const std::stop_token& stop) {
+    std::vector<pollfd> polled(openings.size());
+    std::vector<Held> held(openings.size());
     // One that never reads hears only of its connection's end.
     const short awaited = reads ? POLLIN : POLLRDHUP;
     const auto open = [&](std::size_t i) {
       held[i] = {Open(port)};
       polled[i] = {held[i].descriptor, awaited, 0};
-      if (sends != Sends::Nothing) SendNext(held[i], opening, sends == Sends::Whole ? opening.size() : 1);
+      if (sends != Sends::Nothing) SendNext(held[i], openings[i], sends == Sends::Whole ? openings[i].size() : 1);
     };
-    polled.resize(count);
-    held.resize(count);
-    for (int i = 0; i < count; ++i) open(i);
+    for (std::size_t i = 0; i < openings.size(); ++i) open(i);
     auto trickled = std::chrono::steady_clock::now();
     while (!stop.stop_requested()) {
       if (sends == Sends::Trickle && std::chrono::steady_clock::now() - trickled >= kTrickle) {
         trickled = std::chrono::steady_clock::now();
-        for (Held& each : held) SendNext(each, opening);
+        for (std::size_t i = 0; i < held.size(); ++i) SendNext(held[i], openings[i]);
       }
       unread_ = static_cast<int>(std::ranges::count_if(held, [](const Held& each) {
         int waiting = 0;
@@ -194,9 +197,8 @@ class ServerSockets : public test::WindowTest {
 
   test::TempFolder folder;
   // An answer waits for its reader as long as any test here runs, so that only giving way lets another client in.
-  LocalServer server{{.dataFolder = folder.Path(),
-                      .demo = true,
-                      .httpLimits = {.answerDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)}}};
+  LocalServer server{
+      {.dataFolder = folder.Path(), .demo = true, .httpLimits = {.stallTimeout = std::chrono::hours(1)}}};
 };
 
 TEST_F(ServerSockets, ServesThePackedFolderAndNothingOutsideIt) {
@@ -319,6 +321,37 @@ TEST_F(ServerSockets, OneAccountsPushConnectionsKeepNoOtherAccountOut) {
   server.game.Edit([](Call& call) { call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{}); });
   EXPECT_TRUE(RunUntilHeard([&] { return !data.User->IsGuildMember(); }));
   EXPECT_TRUE(IsWelcomed(server.channel.Port(), holder->noti_server_token));
+}
+
+// Other accounts logged in to the push port, one more than it has places, each back as soon as it is let go, keep out
+// no player who logs in: the account heard from least lately gives way to her, and she hears her own chat line.
+TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
+  RegisterPushHandlers();
+  constexpr int kHolders = 33;
+  std::vector<std::string> openings;
+  for (int i = 0; i < kHolders; ++i) {
+    std::string held;
+    server.game.Handle("LoginReq", records::Encode(LoginReq{.platform_id = Format("holder-{0}", i)}), held);
+    const auto holder =
+        records::Decode<UserLoginRes>(server.game.Handle("UserLoginReq", records::Encode(UserLoginReq{1}), held).body);
+    openings.push_back(KTFrame{ChannelServerProtocol::NOTI_LOGIN_REQ_ID,
+                               records::Encode(NotiLoginReq{.token = holder->noti_server_token})}
+                           .Encode());
+  }
+  const ConnectionHolder push(server.channel.Port(), openings, ConnectionHolder::Sends::Whole);
+  ASSERT_TRUE(RunUntilHeard([&] { return server.channel.ChannelCount() == 32; }));
+
+  const auto login = LogIn();
+  test::LogIn(login);
+  KTChannelSocket::Instance().ConnStart(login->noti_server_ip, login->noti_server_port);
+  ASSERT_TRUE(RunUntilHeard([] { return KeChatManager::Instance().IsListening(ChatMessageType::ServerChat); }));
+  const ChatMessageReq line{.chat_message_type = ChatMessageType::ServerChat, .chat_message = "Hello, everyone"};
+  ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
+  EXPECT_TRUE(RunUntilHeard([] {
+    const KeChatData& heard = KeChatManager::Instance().ServerChatData;
+    return heard.Latest && heard.Latest->chat_message == "Hello, everyone";
+  }));
+  EXPECT_GT(push.Dropped(), 0);
 }
 
 TEST_F(ServerSockets, PushesToTheLoggedInChannelAlsoAfterADrop) {

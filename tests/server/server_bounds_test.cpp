@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,7 +29,9 @@ constexpr auto kDeadline = 3s;
 
 class Socket {
  public:
-  explicit Socket(int port) : descriptor_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // A small receive buffer keeps the server waiting on this reader, rather than on what the system holds for it.
+  explicit Socket(int port, int receiveBuffer = 0) : descriptor_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (receiveBuffer > 0) setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
     isConnected_ = connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
@@ -60,6 +63,14 @@ class Socket {
     char bytes[4096];
     const ssize_t count = recv(descriptor_, bytes, sizeof bytes, MSG_DONTWAIT);
     return count > 0 ? static_cast<std::size_t>(count) : 0;
+  }
+  // Waits a while for what comes, and takes up to `most` of it; nothing once the connection has ended.
+  std::string ReadPiece(std::size_t most) {
+    std::string piece(most, '\0');
+    pollfd polled{descriptor_, POLLIN, 0};
+    const ssize_t count = poll(&polled, 1, 5000) > 0 ? recv(descriptor_, piece.data(), most, 0) : 0;
+    piece.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return piece;
   }
   // Whether the server has closed the connection within the time; with none, whether it has already.
   bool IsClosedWithin(std::chrono::milliseconds limit) {
@@ -169,37 +180,49 @@ TEST(ServerConnections, OneAfterAnotherAreServedByAFewThreads) {
   EXPECT_LT(std::ssize(servers), kRequests / 4);
 }
 
-// An answer waits for its reader only so long, and takes no longer than its deadline, whether or not others want its
-// place: a client that does not read, or reads too slowly, loses its connection.
-TEST(ServerConnections, AnAnswerEndsWhenItsReaderStallsOrAtItsDeadline) {
-  constexpr std::size_t kAnswer = 32 << 20;
+// An answer goes on for as long as its reader takes it, however slowly, and ends once the reader stops, whether or
+// not others want its place. The system holds little of it here, as it would of a far larger one, so that the answer
+// waits on its reader; and it makes room a large part at a time, which at this pace takes longer than the stall.
+TEST(ServerConnections, AnAnswerGoesOnWhileItsReaderTakesItAndEndsWhenItStops) {
+  constexpr std::size_t kAnswer = 640 << 10;
+  constexpr std::size_t kPiece = 4 << 10;
+  // About 100 kB a second.
+  constexpr auto kPause = 40ms;
+  constexpr auto kStall = 800ms;
   struct Case {
     const char* name;
-    HttpLimits limits;
-    // Between one read and the next; none reads nothing.
-    std::optional<std::chrono::milliseconds> pause;
+    // What it reads before it stops; one that never stops reads until the answer ends.
+    std::size_t reads;
   };
-  const Case cases[] = {
-      {"never read", {.answerDeadline = 1h, .writeTimeout = 300ms}, std::nullopt},
-      {"read slowly", {.answerDeadline = 500ms, .writeTimeout = 1h}, 20ms},
-  };
-  for (const Case& each : cases) {
+  for (const Case& each : {Case{"reads steadily", SIZE_MAX}, Case{"stops reading", 64 << 10}, Case{"never reads", 0}}) {
     SCOPED_TRACE(each.name);
-    HttpHost host(each.limits);
+    HttpHost host({.stallTimeout = kStall, .sendBuffer = 256 << 10});
     host.Get("/large", [&](const httplib::Request&, httplib::Response& response) {
-      response.set_content(std::string(kAnswer, 'a'), "text/plain");
+      response.set_content_provider(
+          kAnswer, "text/plain",
+          [piece = std::string(kPiece, 'a')](std::size_t, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(piece.data(), std::min(length, piece.size()));
+          });
     });
-    Socket reader(host.Listen("127.0.0.1", 0));
+    Socket reader(host.Listen("127.0.0.1", 0), 4096);
     ASSERT_TRUE(reader.Send("GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     const auto until = Clock::now() + 20s;
     while (host.OpenConnections() == 0 && Clock::now() < until) std::this_thread::sleep_for(1ms);
-    std::size_t received = 0;
-    while (host.OpenConnections() > 0 && Clock::now() < until) {
-      std::this_thread::sleep_for(each.pause.value_or(10ms));
-      if (each.pause) received += reader.ReadSome();
+    std::string received;
+    while (received.size() < each.reads) {
+      std::this_thread::sleep_for(kPause);
+      const std::string piece = reader.ReadPiece(std::min(kPiece, each.reads - received.size()));
+      if (piece.empty()) break;
+      received += piece;
     }
+    while (host.OpenConnections() > 0 && Clock::now() < until) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(host.OpenConnections(), 0);
-    EXPECT_LT(received, kAnswer);
+    const std::size_t body = received.size() - std::min(received.size(), received.find("\r\n\r\n") + 4);
+    if (each.reads == SIZE_MAX) {
+      EXPECT_EQ(body, kAnswer);
+    } else {
+      EXPECT_LT(body + reader.Receive(1s).size(), kAnswer);
+    }
   }
 }
 

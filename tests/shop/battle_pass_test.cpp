@@ -202,5 +202,51 @@ TEST_F(BattlePass, PremiumBoughtInTheSeasonsLastMinutesHoldsForTheNext) {
   EXPECT_EQ(leftovers, 2);
 }
 
+// Open at its season's end, the pass moves on by itself to the next season, whose countdown shows, even across the
+// second between the last of one season and the first of the next; and opened again it shows the countdown at once.
+TEST_F(BattlePass, TheOpenPassMovesToTheNextSeasonWithItsCountdown) {
+  const auto seasonEnd = DateTime::Parse(KeTableManager::Instance().Pass()[kSeason]->EndAt);
+  ASSERT_TRUE(seasonEnd);
+  Clock::SetUtcSeconds(static_cast<double>(seasonEnd->ToUnixSeconds() - 20));
+  Restart();
+  Open();
+  WaitForText("Season ends in");
+  PassTime(25);
+  WaitUntil(
+      [] {
+        const auto season = Ui().FindByClass<KeUISShopBattlePass>()->Season();
+        return season && season->Id == kSeason + 1;
+      },
+      "the next season");
+  EXPECT_FALSE(Visible("trEmpty")) << "no season was running";
+  WaitForText("Season ends in 27d");
+
+  Back();
+  WaitForAnswers();
+  Tap("BattlePass");
+  Wait("Shop_BattlePass");
+  WaitForText("Season ends in 27d");
+}
+
+// Premium that she holds is not sold again. Bought meanwhile where the game has not heard of it yet, the store's
+// purchase is refused by the server, charged nothing and explained; once the game knows, the popup says so itself.
+TEST_F(BattlePass, PremiumSheHoldsIsNotSoldAgain) {
+  Open();
+  Tap("GetPremium");
+  Wait("PopUp_Shop_BattlePass_PremiumBuy");
+  Server().game.Edit([](server::Call& call) { call.account.pass_list[0]->is_premium = true; });
+  const int vipExp = ServerVipExp();
+  TheScript().purchase = Outcome::Succeed;
+  Tap("BuyPremium");
+  WaitForText("so nothing was charged");
+  Tap("Com_Msg_OkOnly/Ok");
+  EXPECT_EQ(ServerVipExp(), vipExp);
+
+  Data().ShopPass->SetPremiumPass(kSeason);
+  Tap("BuyPremium");
+  WaitForText("You already have Premium for this season.");
+  WaitUntil([] { return !Ui().FindByClass<KeUIPopupShopBattlePassPremiumBuy>(); }, "the popup to close");
+}
+
 }  // namespace
 }  // namespace kest

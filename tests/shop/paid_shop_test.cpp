@@ -252,8 +252,16 @@ TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {
   EXPECT_FALSE(Visible("Platform_Dialog"));
 }
 
-// A package that never resets leaves the list once sold out, also after a restart; a daily one comes back by itself
-// when its day has passed.
+// The next time of day in UTC, the base time zone of the sample tables, as for a player who comes back then.
+void ComeBackAtUtc(int hour, int minute) {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  std::int64_t then = now - now % server::kSecondsPerDay + hour * server::kSecondsPerHour + minute * 60;
+  if (then <= now) then += server::kSecondsPerDay;
+  Clock::SetUtcSeconds(static_cast<double>(then));
+}
+
+// A package that never resets leaves the list once sold out, also after a restart; a daily one bought late in the
+// evening comes back by itself at midnight, not a whole day later.
 TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   TheScript().purchase = Outcome::Succeed;
   const std::size_t mails = Mails();
@@ -268,6 +276,7 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   WaitForText("Nothing on sale here right now");
   EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
 
+  ComeBackAtUtc(23, 7);
   Tap("m_tgDaily");
   Tap("BuyPackage");
   WaitForText("Purchase complete");
@@ -275,10 +284,10 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   Wait("SoldOut");
   EXPECT_EQ(Mails(), mails + 2);
   Tap("SoldOut");
-  WaitForText("Starts again in");
+  WaitForText("Starts again in 52m");
   Tap("OnBtnOk");
 
-  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay + 1);
+  ComeBackAtUtc(0, 3);
   Wait("BuyPackage");
   EXPECT_FALSE(Visible("SoldOut"));
   // The server starts its new day first, with the pass mail of the demo player.

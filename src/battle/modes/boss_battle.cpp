@@ -2,9 +2,9 @@
 
 #include "battle/modes/mode_steps.h"
 #include "battle/result/battle_result.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/hunt_map.h"
 #include "content/hunt/hunt_progress.h"
-#include "content/hunt/main_battle_manager.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/scene/bindings.h"
@@ -21,7 +21,6 @@
 namespace kest {
 
 class KeUIBossBattlePartySetting;
-class KeUIMainBattle;
 
 namespace {
 
@@ -47,7 +46,7 @@ class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
         ->SetCloseAction(window->Guarded(
             [window, opensGround, firstClear = res->first_clear] { OnResultClose(window, opensGround, firstClear); }));
     SettleLevels(res->level_change_list, window->BossResultLvChanges, res->age_item_change_list);
-    if (res->first_clear) EndHuntBattle();
+    if (res->first_clear) KeHuntManager::Instance().ClearStage();
   }
 
   static bool IsChapterBossFirstClear(bool bFirstClear) {
@@ -55,23 +54,9 @@ class KeBossBattleStateBattleEnd : public KeModeBattleStateBattleEnd {
     return bFirstClear && cleared && cleared->Grp != HuntProgress::NextStage()->Grp;
   }
 
-  // The hunt's window, below every screen, which the boss fight moves on.
-  static Handle<KeUIBattle> Hunt() {
-    return Handle<KeUIBattle>(KeUIManager::Instance().FindByClass<KeUIMainBattle>().Id());
-  }
-
-  // The hunt moves on to the new stage.
-  static void EndHuntBattle() {
-    const Handle<KeUIBattle> hunt = Hunt();
-    if (!hunt || hunt->m_BattleManager->CurrentState() != EBattleState::InBattle) return;
-    hunt->m_BattleManager->ChangeState(EBattleState::BattleEnd, true);
-  }
-
   static void OnResultClose(Handle<KeUIBossBattle> window, bool opensGround, bool firstClear) {
     // The tutorial's boss leaves the hunt as it is.
-    const Handle<KeUIBattle> hunt = Hunt();
-    const auto manager = hunt ? hunt->m_BattleManager.As<KeMainBattleManager>() : nullptr;
-    if (firstClear && manager && !KeTutorialManager::Instance().IsPlaying()) manager->SetBossFirstClear();
+    if (firstClear && !KeTutorialManager::Instance().IsPlaying()) KeHuntManager::Instance().SeeStageCleared();
     window->Close();
     KeUIUtils::ShowTriggerShop([opensGround] {
       KeUIManager::Instance().CloseIfOpen<KeUIBossBattlePartySetting>();

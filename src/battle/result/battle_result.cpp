@@ -194,6 +194,16 @@ void KeUIBattleResult::SetReward(const List<Ref<RwdItemProto>>& rewards) {
   }
 }
 
+void KeUIBattleResult::SetReward(const List<Ref<RwdItemProto>>& rewards, const List<RwdOverrideItem>& guildGains) {
+  SetReward(rewards);
+  for (const RwdOverrideItem& gain : guildGains) {
+    if (gain.count > 0) {
+      KeUIUtils::CreateOverrideItemIcon(gain.rwdOverride_type, gain.count, m_trWinItemRoot,
+                                        EItemIconOptions::StyleSubInfoRed);
+    }
+  }
+}
+
 void KeUIBattleResult::SetRewardExp(const List<Ref<LevelChangeBaseProto>>& changes) {
   for (const auto& change : changes) {
     if (change && change->exp_change) SetRewardExp(change->exp_change->delta);

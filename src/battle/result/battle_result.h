@@ -15,6 +15,7 @@ namespace kest {
 class KeBattleManager;
 class KeUISBattleActorInfo;
 class ScrollRect;
+struct RwdOverrideItem;
 
 // Who won, how each fighter fared, and the rewards, which the player already has. Fill it before the fighters leave the
 // field. A mode's template builds on "Common/Com_BattleResult".
@@ -66,6 +67,8 @@ class KeUIBattleResult : public KeUIWindow {
   void SetAllyActor(bool bWin, Manager manager, Side side);
   void SetEnemyActor(bool bWin, Manager manager, Side side);
   void SetReward(const List<Ref<RwdItemProto>>& rewards);
+  // The guild's gains after them, as contribution and points show; one that gained nothing shows no icon.
+  void SetReward(const List<Ref<RwdItemProto>>& rewards, const List<RwdOverrideItem>& guildGains);
   void SetRewardExp(const List<Ref<LevelChangeBaseProto>>& changes);
   void SetRewardExp(std::int64_t winExp);
   void SetRewardHonorAndPvpPoint(Changes changes, bool isWin);

@@ -121,17 +121,19 @@ KEST_REGISTER(KeUISGachaBtnPick, KeAssetUI) {
 void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
                             const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
-                            std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain) {
+                            std::function<void()> redrawGacha, std::function<void()> shown,
+                            Ref<KeGachaPickData> pickAgain) {
   const Handle<Node> root = KeUIManager::Instance().UIRootGacha();
   const auto effect = root ? root->Get<KeUIGachaEffect>() : nullptr;
   if (!effect) {
     // What the pull gave is hers already: it is shown, if not as a cut-scene.
     KeDebug::LogWarning("The pull's cut-scene is missing: its rewards are shown as plain gains", "Gacha");
     KeUIGetReward::ShowGains(std::move(applied), context);
+    if (shown) shown();
     return;
   }
   effect->SetReward(Expanded(main), Expanded(bonus), Expanded(mileage), mileageBefore, mileageAfter,
-                    std::move(redrawGacha), std::move(pickAgain));
+                    std::move(redrawGacha), std::move(shown), std::move(pickAgain));
 }
 
 const KeUISGachaBtnPick::GachaData& KeUISGachaBtnPick::Data() const {
@@ -360,6 +362,15 @@ void KeUISGachaBtnPick::OnConfirmPick() {
   GachaStartAsync(pick);
 }
 
+namespace {
+
+// Her pull is told again at the next start until its results are on the screen.
+std::function<void()> Shown(KTKeptAnswer answer) {
+  return [answer] { answer.Seen(); };
+}
+
+}  // namespace
+
 // A pull that never happened is not one to repeat: only a success becomes the last pull, and the results get it
 // from here. The request is kept until its answer is shown, so that a game ended meanwhile tells at its next start what
 // the pull gave.
@@ -373,18 +384,18 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
   const auto made = [&pick] { return Share(pick); };
   switch (pick.gachaType) {
     case GachaType::GachaRegular: {
-      const auto [result, res, context] =
+      const auto [result, res, context, answer] =
           co_await api.SendKept(source, GachaRegularPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
-                                       0, 0, redraw, made());
+                                       0, 0, redraw, Shown(answer), made());
     }
     case GachaType::GachaEvent: {
       const int perPick = gachaData ? gachaData->mileage : 0;
       const int before = gacha.GetUserGachaEventData(id)->mileage;
-      const auto [result, res, context] =
+      const auto [result, res, context, answer] =
           co_await api.SendKept(source, GachaEventPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       const int pulls = IsMulti(pickType) && gachaData ? gachaData->pickCount : 1;
@@ -392,24 +403,25 @@ Task<> KeUISGachaBtnPick::GachaStartAsync(GachaData pick) {
       const auto applied =
           ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list, &res->mileage_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list,
-                                       res->mileage_item_change_list, before, before + perPick * pulls, redraw, made());
+                                       res->mileage_item_change_list, before, before + perPick * pulls, redraw,
+                                       Shown(answer), made());
     }
     case GachaType::GachaOnce: {
-      const auto [result, res, context] =
+      const auto [result, res, context, answer] =
           co_await api.SendKept(source, GachaOncePickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       gacha.UpdateUserData(res->change_list);
       const auto applied = ApplyAll({&res->item_change_list, &res->bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->bonus_item_change_list, {}, 0, 0,
-                                       redraw, made());
+                                       redraw, Shown(answer), made());
     }
     case GachaType::GachaEquip: {
-      const auto [result, res, context] =
+      const auto [result, res, context, answer] =
           co_await api.SendKept(source, GachaEquipPickReq{.meta_id = id, .pick_type = pickType});
       if (result != KTResult::KTR_SUCCESS) co_return;
       const auto applied = ApplyAll({&res->item_change_list, &res->multi_bonus_item_change_list});
       co_return StartGachaPresentation(context, applied, res->item_change_list, res->multi_bonus_item_change_list, {},
-                                       0, 0, redraw, made());
+                                       0, 0, redraw, Shown(answer), made());
     }
     default: co_return;
   }

@@ -77,11 +77,12 @@ class KeUISGachaBtnPick : public KeAssetUI {
 };
 
 // Hands a pull's rewards, already applied as `applied`, to the cut-scene on the gacha canvas. Without the cut-scene
-// they are shown as any other gain, over the window that asked. The results run `redrawGacha` as they close, and
-// offer `pickAgain`, when given, to repeat.
+// they are shown as any other gain, over the window that asked. `shown` runs once the rewards are on the screen. The
+// results run `redrawGacha` as they close, and offer `pickAgain`, when given, to repeat.
 void StartGachaPresentation(const KeUIWindowContext& context, Ref<KeUserDataChangeset> applied,
                             const List<Ref<ItemChangeBaseProto>>& main, const List<Ref<ItemChangeBaseProto>>& bonus,
                             const List<Ref<ItemChangeBaseProto>>& mileage, int mileageBefore, int mileageAfter,
-                            std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain = nullptr);
+                            std::function<void()> redrawGacha, std::function<void()> shown,
+                            Ref<KeGachaPickData> pickAgain = nullptr);
 
 }  // namespace kest

@@ -390,14 +390,14 @@ void KeUISGachaCellAd::OnClickPick() {
 
 Task<> KeUISGachaCellAd::GachaStartAsync(int id) {
   const bool free = gachaData && !gachaData->AdView;
-  const auto [result, res, context] =
+  const auto [result, res, context, answer] =
       co_await KTApiServer::Instance().SendKept(GetNode()->GetInParents<KeUIWindow>(), GachaAdPickReq{.meta_id = id});
   if (result != KTResult::KTR_SUCCESS) co_return;
   Data().Gacha->UpdateUserData(res->change_list);
   const auto applied = KeUserDataChangeset::New(res->item_change_list)->Apply();
   const auto gacha = GetNode()->GetInParents<KeUIWindow>();
   StartGachaPresentation(context, applied, res->item_change_list, {}, {}, 0, 0,
-                         gacha ? gacha->RefreshAction() : nullptr);
+                         gacha ? gacha->RefreshAction() : nullptr, [answer] { answer.Seen(); });
   if (free) RecomputeFreeBadge();
 }
 

@@ -34,8 +34,10 @@ KEST_REGISTER(KeUIGachaEffect, Component) {
 
 void KeUIGachaEffect::SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
                                 List<Ref<RwdItemProto>> rewardMileage, int before, int after,
-                                std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain) {
+                                std::function<void()> redrawGacha, std::function<void()> shown,
+                                Ref<KeGachaPickData> pickAgain) {
   m_ListReward = std::move(listReward);
+  m_Shown = std::move(shown);
   m_PickAgain = std::move(pickAgain);
   m_RedrawGacha = std::move(redrawGacha);
   m_RewardBonus = std::move(rewardBonus);
@@ -149,6 +151,7 @@ void KeUIGachaEffect::OpenUIGachaReward() {
   window->SetMileage(mileageBefore, mileageAfter);
   window->SetPickAgain(std::exchange(m_PickAgain, nullptr));
   window->SetRedrawGacha(std::exchange(m_RedrawGacha, nullptr));
+  if (const auto shown = std::exchange(m_Shown, nullptr)) shown();
 }
 
 }  // namespace kest

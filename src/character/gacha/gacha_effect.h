@@ -25,7 +25,8 @@ class KeUIGachaEffect : public Component {
   // offer `pickAgain` when given.
   void SetReward(List<Ref<RwdItemProto>> listReward, List<Ref<RwdItemProto>> rewardBonus,
                  List<Ref<RwdItemProto>> rewardMileage, int mileageBefore, int mileageAfter,
-                 std::function<void()> redrawGacha, Ref<KeGachaPickData> pickAgain = nullptr);
+                 std::function<void()> redrawGacha, std::function<void()> shown,
+                 Ref<KeGachaPickData> pickAgain = nullptr);
   void OnBtnSkip();
 
   CharGradeType ShowGradeType() const { return showGradeType; }
@@ -56,6 +57,8 @@ class KeUIGachaEffect : public Component {
   List<Ref<RwdItemProto>> m_RewardMileage;
   Ref<KeGachaPickData> m_PickAgain;
   std::function<void()> m_RedrawGacha;
+  // Told once the results are on the screen.
+  std::function<void()> m_Shown;
   int mileageBefore = 0;
   int mileageAfter = 0;
   CharGradeType showGradeType = CharGradeType::CGT_N;

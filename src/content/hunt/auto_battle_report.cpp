@@ -1,7 +1,7 @@
 #include "content/hunt/auto_battle_report.h"
 
 #include "assets/asset_manager.h"
-#include "content/hunt/main_battle.h"
+#include "content/hunt/hunt_manager.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
@@ -65,7 +65,7 @@ KEST_REGISTER(KeUIAutoBattleReport, KeUIWindow) {
 void KeUIAutoBattleReport::OnStart() {
   OnCloseAsObservable().Subscribe(this, [] {
     SetTutorialVisibility(true);
-    if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->AutoBattleReward();
+    KeHuntManager::Instance().EndRewardReport();
   });
 }
 

@@ -46,7 +46,8 @@ class KeUISBossRetryItem : public KeAssetUI {
 
   void OnBtnBossRetry() {
     if (!KeUIUtils::ReqCheckUserBossTicket()) return Window()->OnClickAddBossTicket();
-    CheckBossParty(Window(), m_tableBossStage->Id);
+    const Handle<KeUIWindow> window = Window();
+    CheckBossParty(window, window->PrevWindow(), m_tableBossStage->Id);
   }
 
   void OnBtnBossRetryReward() {

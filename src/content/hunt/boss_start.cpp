@@ -16,8 +16,10 @@ namespace kest {
 namespace {
 
 // From the party setting, which closes; or from a window that stays, with the main character alone.
-Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool isPartySetting) {
+Task<> FightAsync(KeUIWindowRef sender, KeUIWindowRef parent, int huntId, List<int> charIds,
+                  Handle<KeUIWindow> partySetting) {
   auto& data = KeDataManager::Instance();
+  const bool isPartySetting = bool(partySetting);
   data.User->CachedClearHuntId.Set(data.User->ClearHuntId.Value());
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       sender, BossBattleStartReq{.try_hunt_id = huntId, .char_id_list = std::move(charIds)});
@@ -30,8 +32,7 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
   if (isPartySetting) data.SetShopTriggerList(res->shop_trigger_change_list);
   if (isPartySetting && !context.IsValid()) co_return;
 
-  const KeUIWindowRef parent = sender ? sender->PrevWindow() : KeUIWindowRef();
-  if (isPartySetting) sender->Close();
+  if (isPartySetting) sender.Close();
   const auto battle =
       KeUIManager::Instance().Open<KeUIBossBattle>("Battle/BossBattle_Main", EUIOpenType::BattleLayer2, parent);
   battle->m_BattleManager->InitBattle(res->battle_start);
@@ -40,9 +41,9 @@ Task<> FightAsync(Handle<KeUIWindow> sender, int huntId, List<int> charIds, bool
 
 }  // namespace
 
-void CheckBossParty(Handle<KeUIWindow> opener, int huntId) {
+void CheckBossParty(KeUIWindowRef opener, KeUIWindowRef battleParent, int huntId) {
   auto& data = KeDataManager::Instance();
-  if (data.SubChars.empty()) return void(FightAsync(opener, huntId, {data.MainChar->CharId}, false));
+  if (data.SubChars.empty()) return void(FightAsync(opener, battleParent, huntId, {data.MainChar->CharId}, nullptr));
   constexpr char kPartySetting[] = "Battle/BossBattle_PartySetting";
   if (!KeUIUtils::RequireScreen(kPartySetting)) return;
   if (const auto setting = KeUIManager::Instance().OpenBody<KeUIBossBattlePartySetting>(kPartySetting, opener))
@@ -50,7 +51,8 @@ void CheckBossParty(Handle<KeUIWindow> opener, int huntId) {
 }
 
 Task<> StartBossBattleAsync(Handle<KeUIWindow> partySetting, int huntId, List<int> slots) {
-  return FightAsync(partySetting, huntId, slots.Where([](int charId) { return charId > 0; }), true);
+  const KeUIWindowRef parent = partySetting ? partySetting->PrevWindow() : KeUIWindowRef();
+  return FightAsync(partySetting, parent, huntId, slots.Where([](int charId) { return charId > 0; }), partySetting);
 }
 
 }  // namespace kest

@@ -34,7 +34,7 @@ KEST_REGISTER(KeUISHuntBossTicketRefill, KeUIWindow) {
   KEST_HANDLERS(OnBtnUse);
 }
 
-void KeUISHuntBossTicketRefill::Show(Handle<KeUIWindow> parent, DelRefillFunc onRefill) {
+void KeUISHuntBossTicketRefill::Show(KeUIWindowRef parent, DelRefillFunc onRefill) {
   const auto item =
       KeTableManager::Instance().ItemMat().Find([](const auto& row) { return row->Type == ItemMatType::BOSS_TICKET; });
   if (!item) return;

@@ -19,7 +19,7 @@ class KeUISHuntBossTicketRefill : public KeUIWindow {
   using DelRefillFunc = std::function<void()>;
 
   // For boss tickets. Nothing opens when the tables have no such item. An action that captures `this` needs Guarded.
-  static void Show(Handle<KeUIWindow> parent, DelRefillFunc onRefill = {});
+  static void Show(KeUIWindowRef parent, DelRefillFunc onRefill = {});
 
   Handle<KeUISHuntBossTicketRefill> Init(Ref<KeTableItemMatData> tableItemMat, bool bIsPartyRaid);
 

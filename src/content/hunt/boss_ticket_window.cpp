@@ -29,7 +29,7 @@ KEST_REGISTER(KeUIBossTicketWindow, KeUIWindow) {
   KEST_HANDLERS(OnClickAddBossTicket);
 }
 
-void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::Show(this); }
+void KeUIBossTicketWindow::OnClickAddBossTicket() { KeUISHuntBossTicketRefill::Show(Handle<KeUIWindow>(this)); }
 
 void KeUIBossTicketWindow::OnSetupView() {
   SubscribeUntilUnload(KeDataManager::Instance().User->BossTicket, [this](int count) {

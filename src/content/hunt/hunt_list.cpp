@@ -1,6 +1,6 @@
 #include "content/hunt/boss_ticket_window.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/hunt_progress.h"
-#include "content/hunt/main_battle.h"
 #include "data/data_manager.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
@@ -110,7 +110,7 @@ class KeUISHunt : public Component {
 
   void OnBtnHuntBoss() {
     CloseList();
-    if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->OnBtnTryBoss(tableHunt->Id);
+    KeHuntManager::Instance().TryBoss(tableHunt->Id);
   }
 
   void CloseList() const {

@@ -1,8 +1,8 @@
 #include "content/hunt/hunt_map.h"
 
 #include "assets/asset_manager.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/hunt_progress.h"
-#include "content/hunt/main_battle.h"
 #include "content/hunt/map_scv.h"
 #include "core/define/asset_paths.h"
 #include "core/sound/sound_manager.h"
@@ -25,6 +25,8 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+
+class KeUIMainBattle;
 
 namespace {
 
@@ -63,8 +65,9 @@ KEST_REGISTER(KeUIBattleHuntMap, KeUIWindow) {
 
 void KeUIBattleHuntMap::Show(HUNTMAP_MODE view) {
   auto& ui = KeUIManager::Instance();
-  const auto hunt = ui.FindByClass<KeUIMainBattle>();
-  if (const auto map = ui.OpenBody<KeUIBattleHuntMap>(KeDefine::UI_HUNTMAP_MAIN, hunt)) map->m_ECurrentView = view;
+  // Above the resident hunt, which leads back to it.
+  if (const auto map = ui.OpenBody<KeUIBattleHuntMap>(KeDefine::UI_HUNTMAP_MAIN, ui.WindowOf<KeUIMainBattle>()))
+    map->m_ECurrentView = view;
 }
 
 void KeUIBattleHuntMap::OnStart() {
@@ -237,7 +240,7 @@ void KeUIBattleHuntMap::OnClickBossSpot() {
   if (!m_ClearHuntData) return UpdateView(HUNTMAP_MODE::STAGE);
   const int stageId = m_ClearHuntData->Id;
   Close();
-  if (const auto hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>()) hunt->OnBtnTryBoss(stageId);
+  KeHuntManager::Instance().TryBoss(stageId);
 }
 
 void KeUIBattleHuntMap::OnClickChangeView() {

@@ -3,15 +3,13 @@
 #include "assets/asset_manager.h"
 #include "battle/window/battle_log.h"
 #include "content/hunt/auto_battle_report.h"
-#include "content/hunt/boss_start.h"
-#include "content/hunt/boss_ticket_refill.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/main_battle_manager.h"
 #include "content/hunt/reward_effects.h"
 #include "core/define/asset_paths.h"
 #include "core/time/time.h"
 #include "core/utils/disposable_collector.h"
 #include "core/utils/number_extensions.h"
-#include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
@@ -22,8 +20,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/random.h"
 #include "engine/widgets/button.h"
-#include "home/rewards/level_up.h"
-#include "net/api_server.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/client/table_manager.h"
@@ -89,6 +85,7 @@ KEST_REGISTER(KeUIMainBattle, KeUIBattle) {
 void KeUIMainBattle::OnCreate() {
   KeUIBattle::OnCreate();
   m_BattleLog->SetVisibility(false);
+  KeHuntManager::Instance().RewardReported.Subscribe(this, [this] { AutoBattleReward(); });
   if (!m_goBattleCamera) return;
   m_goBattleCamera->SetActive(false);
   m_goBattleCamera->OnDisabled().Subscribe(this, [this] { HideAutoRewardEffect(); });
@@ -190,45 +187,19 @@ void KeUIMainBattle::OnBtnAutoReward() {
   if (!Data().User->IsGetHuntReward() || !IsHuntRewardExplained()) {
     return KeUIUtils::DrawLineMsg(GetString(kTextNothingToCollect));
   }
-  ButtonEnable(false);
   HuntRewardAsync();
 }
 
 void KeUIMainBattle::ButtonEnable(bool enable) { m_btnReward->SetInteractable(enable); }
 
+// The chest takes no second tap while one collect is asked for.
 Task<> KeUIMainBattle::HuntRewardAsync() {
-  // The main battle window is the manager's own, for the scene's life, and in no list of open windows: no context of
-  // it is ever valid, and none need be.
-  const auto [result, res, context] = co_await KTApiServer::Instance().Send(this, HuntRewardReq{});
+  ButtonEnable(false);
+  co_await KeHuntManager::Instance().CollectRewardAsync();
   ButtonEnable(true);
-  if (result != KTResult::KTR_SUCCESS) co_return;
-
-  KeUIManager& ui = KeUIManager::Instance();
-  const auto levelChangeset = KeUserDataChangeset::New(res->level_item_change_list)->Apply();
-  const auto changeset = KeUserDataChangeset::New(res->item_change_list)->Apply();
-  Data().UpdateLv(res->level_change_list);
-  Data().SetShopTriggerList(res->shop_trigger_change_list);
-  ui.OpenPopup<KeUIAutoBattleReport>(KeDefine::UI_AUTO_BATTLE_REWARD)->Init(*res, *changeset);
-  Data().User->LastHuntRewardAt.Set(KeTime::ConvertToLocalTime(static_cast<double>(res->last_hunt_reward_at)));
-  KeUIUtils::ShowTriggerShop();
-
-  const int newLv = Data().IsLevelUp(res->level_change_list);
-  const auto ageChangeset = KeUserDataChangeset::New(res->age_item_change_list)->Apply();
-  if (newLv == 0 || KeTutorialManager::Instance().IsPlaying()) co_return;
-  ui.OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP)
-      ->Init(newLv, res->level_change_list, levelChangeset, ageChangeset);
 }
 
-void KeUIMainBattle::OnBtnTryBoss(int iHuntId) {
-  const bool isRetry = iHuntId != 0 && Data().User->ClearHuntId.Value() >= iHuntId;
-  const int huntId = iHuntId != 0 ? iHuntId : KeDataManager::ClearHuntID();
-  const auto stage = Tables().Hunt()[huntId];
-  if (!stage) return;
-  if (!isRetry || !stage->BossRetry || KeUIUtils::ReqCheckUserBossTicket()) return PartyCheck(huntId);
-  KeUISHuntBossTicketRefill::Show(this, Guarded([this, huntId] { PartyCheck(huntId); }));
-}
-
-void KeUIMainBattle::PartyCheck(int huntId) { CheckBossParty(this, huntId); }
+void KeUIMainBattle::OnBtnTryBoss(int iHuntId) { KeHuntManager::Instance().TryBoss(iHuntId); }
 
 void KeUIMainBattle::OpenScreen(std::string path) {
   if (KeUIUtils::RequireScreen(path)) KeUIManager::Instance().OpenBody(path, this);

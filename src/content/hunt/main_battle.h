@@ -25,16 +25,8 @@ class KeUIMainBattle : public KeUIBattle {
   void UpdateStageInfo() override;
   void SetBtnBattleSkip(bool) override {}
 
-  // The boss of that stage; with 0, of the stage being hunted.
-  void OnBtnTryBoss(int iHuntId);
-  // Leads to the fight with the boss that was tried last.
-  void PartyCheck(int huntId);
-
   // The drops of a won battle fly to the chest.
   void EffectBattleReward();
-  // Collected rewards fly from the chest to the gold counter and the inventory.
-  void AutoBattleReward();
-  void HideAutoRewardEffect();
 
  protected:
   void OnCreate() override;
@@ -53,6 +45,12 @@ class KeUIMainBattle : public KeUIBattle {
   void UpdateBossButton();
   void EndEffectBattleReward();
 
+  // Collected rewards fly from the chest to the gold counter and the inventory.
+  void AutoBattleReward();
+  void HideAutoRewardEffect();
+
+  // The boss of that stage; with 0, of the stage being hunted.
+  void OnBtnTryBoss(int iHuntId);
   void OnBtnAutoReward();
   Task<> HuntRewardAsync();
   void ButtonEnable(bool enable);

@@ -2,9 +2,8 @@
 
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
+#include "content/hunt/hunt_manager.h"
 #include "content/hunt/main_battle.h"
-#include "core/config/config.h"
-#include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
@@ -72,6 +71,7 @@ class KeMainBattleStateBattleEnd : public KeBattleStateBattleEnd {
   void DoStart() override {
     NextBattleSchedule();
     BattleResultLog();
+    KeHuntManager::Instance().FightEnded.OnNext();
   }
   void DoRefresh() override { NextBattleSchedule(); }
 
@@ -85,7 +85,7 @@ class KeMainBattleStateBattleEnd : public KeBattleStateBattleEnd {
   }
 
   void NextBattleSchedule() {
-    const bool isFirstClear = std::exchange(m_BattleManager.As<KeMainBattleManager>()->m_bBossFirstClear, false);
+    const bool isFirstClear = KeHuntManager::Instance().TakeStageClearSeen();
     m_fWaitingTime = isFirstClear ? kWaitAfterFirstClear : UsualWait(Record());
     m_scheduler.Clear();
     Schedule(&KeMainBattleStateBattleEnd::ResetEnemyActor, kTidyUpAt);
@@ -153,12 +153,11 @@ void KeMainBattleManager::InitAllyActors(const List<Ref<EntryProto>>& allyInfo) 
   }
 }
 
-void KeMainBattleManager::SetBossFirstClear() {
-  m_bBossFirstClear = true;
-  const auto stage = KeTableManager::Instance().Hunt()[KeDataManager::Instance().User->ClearHuntId.Value()];
-  if (!stage || !stage->IsGotoHome || KeConfigManager::Current().TutorialOff) return;
-  UIBattle()->Close();
-  KeGameStateManager::Instance().ChangeState(EGameState::Home);
+void KeMainBattleManager::OnCreate() {
+  KeBattleManager::OnCreate();
+  KeHuntManager::Instance().StageCleared.Subscribe(this, [this] {
+    if (CurrentState() == EBattleState::InBattle) ChangeState(EBattleState::BattleEnd, true);
+  });
 }
 
 }  // namespace kest

@@ -9,13 +9,10 @@ class KeMainBattleManager : public KeBattleManager {
  public:
   // Allies that are in this battle too stay on the field.
   void InitBattle(Ref<BattleStartProto> battleStartInfo) override;
-  // The player has seen the result of a boss beaten for the first time, so the next stage should not be long in coming.
-  void SetBossFirstClear();
-
-  // Cleared by the next battle's end.
-  bool m_bBossFirstClear = false;
 
  protected:
+  // A boss beaten for the first time ends the fight in play, for the next stage's.
+  void OnCreate() override;
   void CreateStates() override;
   // The hunt's Ready and BattleEnd after a Load of the caller's.
   void AddHuntStates(State load);

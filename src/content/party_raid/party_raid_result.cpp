@@ -43,7 +43,7 @@ KeUIBattleResult::Self KeUIPartyRaidResultEx::InitPartyRaid(Manager manager, Ref
   const bool win = res->battle_start && res->battle_start->battle_result == BattleResult::WIN;
   ClearInfo();
   m_goRewardEmpty->SetActive(win && !changes);
-  if (win && changes) SetReward(changes->GenerateRwdItems());
+  if (win && changes) SetReward(changes->GenerateRwdItems(), changes->GenerateRwdOverrideItems());
   SetWinLose(win);
   SetBuffIcon(win, res->time_reward_event_rate);
   m_goPartyScroll->SetActive(false);

@@ -28,6 +28,11 @@ TimeSpan TimeGap() {
 }
 
 DateTime NowOnServerTimeZone() { return Now(false); }
+
+int BaseTimeZoneHours() {
+  const auto constants = Constants();
+  return constants ? constants->BaseTimeZone : 0;
+}
 DateTime NowOnBaseTimeZone() { return Now(true); }
 
 TimeSpan RemainingUntil(std::int64_t endAt) {

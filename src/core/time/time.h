@@ -12,6 +12,8 @@ namespace kest::KeTime {
 TimeSpan TimeGap();
 DateTime NowOnServerTimeZone();
 DateTime NowOnBaseTimeZone();
+// The base time zone's hours from UTC; 0 until the tables are loaded.
+int BaseTimeZoneHours();
 // Until the player's next day begins, midnight on the base time zone.
 TimeSpan UntilNextDay();
 // Until a moment given in Unix seconds, as the server's time zone reads it.

@@ -24,9 +24,6 @@ struct UserDataFieldChangeset {
   T PlusDelta() const {
     return Sum([](T change) { return change > 0; });
   }
-  T MinusDelta() const {
-    return Sum([](T change) { return change < 0; });
-  }
 
   List<T> Changes;
   // What the server last said the number is; -1 when it has not. Only the deltas are applied.

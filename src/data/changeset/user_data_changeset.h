@@ -65,14 +65,8 @@ class KeUserDataChangeset : public std::enable_shared_from_this<KeUserDataChange
   // Call it once: every call adds the deltas again.
   Self Apply();
 
-  // Paid and free together.
-  int DiaTotalDelta() const { return SaturatingAdd(DiaPaidChanges.Delta(), DiaFreeChanges.Delta()); }
   int DiaTotalPlusDelta() const { return SaturatingAdd(DiaPaidChanges.PlusDelta(), DiaFreeChanges.PlusDelta()); }
-  int DiaTotalMinusDelta() const { return SaturatingAdd(DiaPaidChanges.MinusDelta(), DiaFreeChanges.MinusDelta()); }
-  // No change list carries paid gold.
-  std::int64_t GoldTotalDelta() const { return GoldFreeChanges.Delta(); }
   std::int64_t GoldTotalPlusDelta() const { return GoldFreeChanges.PlusDelta(); }
-  std::int64_t GoldTotalMinusDelta() const { return GoldFreeChanges.MinusDelta(); }
 
   // The gains as rewards, summed by item. With grouping, only equipment that is new is listed. A token has the type
   // Unknown and its row's id.

@@ -10,15 +10,13 @@
 namespace kest {
 namespace {
 
-int createdNumber = 0;
-
 void TakeIfSent(List<int>& field, const List<int>& sent) {
   if (!sent.IsNull()) field = sent;
 }
 
 }  // namespace
 
-KeCharData::KeCharData() : Parameters(MakeRef<CharParamProto>()), m_debugId(++createdNumber) {}
+KeCharData::KeCharData() : Parameters(MakeRef<CharParamProto>()) {}
 
 void KeCharData::Update(Ref<CharProto> data) {
   if (!data) return;
@@ -82,7 +80,5 @@ void KeCharData::SetName() {
 }
 
 void KeCharData::ReverseActiveSkillOrder() { std::ranges::reverse(ActiveNormalSkills); }
-
-std::string KeCharData::ToString() const { return Format("({0})KeCharData", m_debugId); }
 
 }  // namespace kest

@@ -26,7 +26,6 @@ class KeCharData {
   void SetName();
   void SetForceMake(bool forceMake) { ForceMake = forceMake; }
   void ReverseActiveSkillOrder();
-  std::string ToString() const;
 
   // A placeholder for a job that is not opened yet.
   bool ForceMake = false;
@@ -58,9 +57,6 @@ class KeCharData {
   int StarExp = 0;
   int AttrEnchantLv = 0;
   bool SnsReward = false;
-
- private:
-  int m_debugId;
 };
 
 }  // namespace kest

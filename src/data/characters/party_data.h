@@ -11,7 +11,6 @@ class KePartyData {
  public:
   // A copy, which IsNull() when the mode has no party.
   List<int> Get(PartyType partyType) const;
-  bool IsJoined(int charId, PartyType partyType) const { return Get(partyType).Contains(charId); }
 
   void Clear() { PositionSet.clear(); }
   void Update(Ref<PartyProto> party);
@@ -25,7 +24,6 @@ class KePartyData {
 // The saved line-ups. Asking for a group or a deck that is missing creates it, though only on this side.
 class KeDeckGroupData {
  public:
-  int Size() const { return static_cast<int>(DeckGroupSet.size()); }
   void Clear() { DeckGroupSet.clear(); }
   void Update(const List<Ref<DeckGroupProto>>& groups);
 

@@ -25,7 +25,6 @@ class KeMissionData {
   void Update(const List<Ref<MissionProto>>& missions);
   void UpdateGaugeStep(int step) { GaugeStep = step; }
   void UpdateAllStepComplete(bool complete) { AllComplete = complete; }
-  void Clear() { Items.clear(); }
 
   List<Ref<KeMissionItemData>> Items;
   int GaugeStep = 0;
@@ -49,7 +48,6 @@ struct KeAchieveItemData {
 class KeAchieveData {
  public:
   void Update(const List<Ref<AchieveProto>>& achievements);
-  void Clear() { Items.clear(); }
 
   List<Ref<KeAchieveItemData>> Items;
 };

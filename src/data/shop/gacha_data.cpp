@@ -6,7 +6,6 @@
 #include "engine/base/saturating.h"
 #include "engine/base/sort.h"
 #include "tables/client/table_manager.h"
-#include "tables/client/text.h"
 
 namespace kest {
 namespace {
@@ -14,18 +13,14 @@ namespace {
 struct Look {
   std::string prefab;
   std::string icon;
-  int name = 0;
-  int desc = 0;
 };
 
 template <class Row>
 Look LookOf(const Ref<Row>& row) {
-  return row ? Look{row->Prefab, row->Icon, row->Name, row->Desc} : Look{};
+  return row ? Look{row->Prefab, row->Icon} : Look{};
 }
 
-Look LookOf(const Ref<GachaEventDataProto>& event) {
-  return event ? Look{event->prefab, event->icon, event->name, event->desc} : Look{};
-}
+Look LookOf(const Ref<GachaEventDataProto>& event) { return event ? Look{event->prefab, event->icon} : Look{}; }
 
 Look LookOf(const Ref<KeTableGachaEquipData>& row) { return row ? Look{.prefab = row->Prefab} : Look{}; }
 
@@ -140,12 +135,6 @@ int KeGachaData::GetLastSelectedGachaEquipId(int groupId) const {
 
 std::string KeGachaData::GetPrefab(GachaType type, int id) const { return LookOf(*this, type, id).prefab; }
 std::string KeGachaData::GetIcon(GachaType type, int id) const { return LookOf(*this, type, id).icon; }
-std::string KeGachaData::GetName(GachaType type, int id) const {
-  return GetStringOrEmpty(LookOf(*this, type, id).name);
-}
-std::string KeGachaData::GetDesc(GachaType type, int id) const {
-  return GetStringOrEmpty(LookOf(*this, type, id).desc);
-}
 
 bool KeGachaData::GetIsAvailableGachaFree() const {
   return std::ranges::any_of(Tables().GachaAd(), [&](const auto& row) {

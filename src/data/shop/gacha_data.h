@@ -70,8 +70,6 @@ class KeGachaData {
   // Empty for an unknown id. Equipment gachas have only a prefab, and their id here is the group's.
   std::string GetPrefab(GachaType type, int id) const;
   std::string GetIcon(GachaType type, int id) const;
-  std::string GetName(GachaType type, int id) const;
-  std::string GetDesc(GachaType type, int id) const;
 
   // Whether the cool-down of a free pull is over. One that was never pulled does not count.
   bool GetIsAvailableGachaFree() const;

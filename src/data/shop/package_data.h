@@ -21,7 +21,6 @@ class KeShopPackage {
   // A blank record for a package never bought.
   Ref<ShopPackageProto> GetUserData(int id) const;
   int GetPaidCount(int id) const { return GetUserData(id)->buy_cnt; }
-  std::int64_t GetLastRest(int id) const { return GetUserData(id)->buy_last_reset_at; }
 
   // On sale now, in this build's store.
   bool IsAvailable(int itemId) const;
@@ -42,8 +41,6 @@ class KeShopBanner {
   // Those that apply now and are not hidden for today.
   List<Ref<ShopPopupProto>> GetAvailableItems() const;
   bool IsAvailable(Ref<ShopPopupProto> item) const;
-  // The first banner, whether it applies or not.
-  Ref<ShopPopupProto> GetNextPopupItem() const { return PopupItems.empty() ? nullptr : PopupItems.front(); }
   void SetNotToday(int bannerId);
 
   List<Ref<ShopPopupProto>> PopupItems;

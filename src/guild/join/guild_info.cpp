@@ -86,8 +86,11 @@ Task<> KeUIGuildInfo::GuildApplyAsync() {
   switch (result) {
     case KTResult::KTR_SUCCESS:
       KeUIUtils::DrawLineMsg(GetString(kAppliedText));
-      // Zero while the guild decides.
-      if (res->guild_idx == 0) co_return;
+      // Zero while the guild decides: one open application at a time.
+      if (res->guild_idx == 0) {
+        data.IsApplyGuild = true;
+        co_return;
+      }
       data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
       data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
       data.UpdateGuildMember(res->guild_member_info);

@@ -20,6 +20,7 @@
 #include "home/rewards/get_reward.h"
 #include "net/api_server.h"
 #include "protocol/shop_event/shop.h"
+#include "shared_rules/buy_limit.h"
 #include "shop/paid/package_detail.h"
 #include "shop/paid/shop_pay_main.h"
 #include "shop/paid/shop_purchase.h"
@@ -131,8 +132,10 @@ Routine KeUISShopItemPackage::UpdateResetTimer() {
 }
 
 std::string KeUISShopItemPackage::ResetTimeToString() {
-  const DateTime resetAt = KeTime::ConvertToLocalTime(static_cast<double>(userData->buy_last_reset_at))
-                               .AddSeconds(m_ShopPackageData->BuyResetTime);
+  // The limit turns with its period, a day's at midnight, however late in the period she bought.
+  const std::int64_t resetAtSeconds =
+      BuyLimitResetsAt(userData->buy_last_reset_at, m_ShopPackageData->BuyResetTime, KeTime::BaseTimeZoneHours());
+  const DateTime resetAt = KeTime::ConvertToLocalTime(static_cast<double>(resetAtSeconds));
   // A limit that never resets has no reset time: its last purchase is no mark to count from.
   if (m_ShopPackageData->BuyResetTime > 0 && resetAt < KeTime::NowOnServerTimeZone()) ResetUI();
   return GetString(kTextResetsIn, KeUIUtils::ConvertRemainDateTime(resetAt));

@@ -57,6 +57,7 @@ constexpr int kTextNotYet = 2004155;
 constexpr int kTextEnough = 2004156;
 constexpr int kTextCarriesOn = 2004157;
 constexpr int kTextNoLongerSold = 2004158;
+constexpr int kTextAlreadyPremium = 2004160;
 constexpr float kIconScale = 0.9f;
 constexpr float kFirstLineY = -36;
 
@@ -194,8 +195,14 @@ void KeUISShopBattlePass::UpdateUI() {
     goRemainTime->SetActive(false);
     goFinalReward->SetActive(false);
     txBattlePoint->SetText("0");
+    // The open pass moves on by itself when the next season begins.
+    const DateTime now = KeTime::NowOnServerTimeZone();
+    const auto next = Tables().Pass().Find([&](const auto& row) { return TimeOf(row->StartAt) > now; });
+    StopAllRoutines();
+    if (next) StartRoutine(WaitForNextSeason(TimeOf(next->StartAt)));
     return;
   }
+  goRemainTime->SetActive(true);
   userData = Data().ShopPass->Get(passData->Id);
   txBattlePoint->SetText(std::to_string(userData ? userData->pass_point : 0));
   listItem = Tables().PassStep().FindAll([&](const auto& row) { return row->Group == passData->Group; });
@@ -258,16 +265,21 @@ Task<> KeUISShopBattlePass::GetRewardAsync(int freeStep, int premiumStep) {
       ->Init(changes->GenerateRwdItems(true), EIconActiveOptions::None);
 }
 
+// On the clock that the seasons are found by, so that the next one is there when this one ends.
 Routine KeUISShopBattlePass::UpdateRemainTime() {
   const DateTime end = TimeOf(passData->EndAt);
-  if (end <= KeTime::NowOnBaseTimeZone()) co_return;
   while (true) {
-    const DateTime now = KeTime::NowOnBaseTimeZone();
-    if (end <= now) co_return UpdateUI();
+    const DateTime now = KeTime::NowOnServerTimeZone();
+    if (end < now) co_return UpdateUI();
     txRemainTime->SetText(GetString(kTextEndsIn) + " " + KeUIUtils::ConvertRemainDateTime(end - now));
     txRemainTime->GetNode()->Parent()->SetActive(true);
     co_await Delay(1.0);
   }
+}
+
+Routine KeUISShopBattlePass::WaitForNextSeason(DateTime startAt) {
+  while (KeTime::NowOnServerTimeZone() < startAt) co_await Delay(1.0);
+  UpdateUI();
 }
 
 void KeUISShopBattlePass::OnClickBuy() {
@@ -365,6 +377,12 @@ void KeUIPopupShopBattlePassPremiumBuy::SetFirstRwd(Handle<Node> root) {
 
 void KeUIPopupShopBattlePassPremiumBuy::OnClickBuy() {
   if (!IsOnSale()) return KeUIUtils::DrawLineMsg(GetString(kTextNoLongerSold));
+  // Bought meanwhile, or carried from the season before: there is nothing left to sell her.
+  const auto held = Data().ShopPass->Get(passData->Id);
+  if (held && held->is_premium) {
+    KeUIUtils::DrawLineMsg(GetString(kTextAlreadyPremium));
+    return Close();
+  }
   KeShopPurchase::RequestPurchase(passData->Id, passData->GoogleProductID, Guarded([this] { OnBuySuccess(); }));
 }
 

@@ -80,6 +80,8 @@ class KeUISShopBattlePass : public KeUIWindow {
   void GetReward(int freeStep, int premiumStep, Handle<Node> cell);
   Task<> GetRewardAsync(int freeStep, int premiumStep);
   Routine UpdateRemainTime();
+  // Between two seasons, until the next one begins.
+  Routine WaitForNextSeason(DateTime startAt);
   void OnClickBuy();
   void OnClickMission();
   void OnClickExchange();

@@ -2,6 +2,7 @@
 #include "engine/io/preferences.h"
 #include "engine/text/date_time.h"
 #include "engine/text/strings.h"
+#include "net/server_error_code.h"
 #include "tables/catalogue/shop_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -71,7 +72,12 @@ class LocalGamePot : public GamePotSdk {
     StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
       if (outcome == Outcome::Fail) return listener_.onPurchaseFailure(Refusal());
       if (outcome == Outcome::Cancel) return listener_.onPurchaseCancel();
-      StandIn::Settle(productId, rowId, [this] { listener_.onPurchaseSuccess(); });
+      StandIn::Settle(productId, rowId, [this](KTResult refusal) {
+        if (refusal == KTResult::KTR_SUCCESS) return listener_.onPurchaseSuccess();
+        // Nothing was charged: she hears why, and the purchase ends as if she had thought better of it.
+        KeServerErrorCode::ErrorCode(refusal);
+        listener_.onPurchaseCancel();
+      });
     });
   }
 

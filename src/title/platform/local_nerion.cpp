@@ -1,4 +1,5 @@
 #include "engine/json/value.h"
+#include "net/server_error_code.h"
 #include "tables/client/text.h"
 #include "title/platform/nerion_sdk.h"
 #include "title/platform/stand_in.h"
@@ -56,12 +57,14 @@ class LocalNerion : public NerionBridge {
   // The arguments are the product and the row, for a purchase that is settled with the game server.
   void Pay(Callback callback, List<std::string> arguments) {
     StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
-      const bool isSuccess = outcome == Outcome::Succeed;
-      const auto answer = [=, this] {
+      const auto answer = [=, this](bool isSuccess) {
         (listener_.*callback)(json::Value(json::Object{{"isSuccess", isSuccess}, {"point", 0}}).ToJson());
       };
-      if (!isSuccess || arguments.Count() < 2) return answer();
-      StandIn::Settle(arguments[0], arguments[1], answer);
+      if (outcome != Outcome::Succeed || arguments.Count() < 2) return answer(outcome == Outcome::Succeed);
+      StandIn::Settle(arguments[0], arguments[1], [answer](KTResult refusal) {
+        if (refusal != KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(refusal);
+        answer(refusal == KTResult::KTR_SUCCESS);
+      });
     });
   }
 

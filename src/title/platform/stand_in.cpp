@@ -17,6 +17,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/strings.h"
+#include "protocol/core/result.h"
 #include "tables/client/text.h"
 #include "ui/window/ui_manager.h"
 
@@ -164,6 +165,8 @@ std::string ServiceUrl(std::string_view route) {
   return (path == std::string::npos ? api : api.substr(0, path)) + std::string(route);
 }
 std::string SettlementUrl() { return ServiceUrl("/store/settle"); }
+// The game server's answer to an order it will not pay.
+constexpr int kRefusedStatus = 409;
 
 // Orders paid for whose settlement the game server has not answered yet, kept over a crash or a lost connection.
 constexpr char kPendingOrdersKey[] = "StandIn.PendingOrders";
@@ -198,8 +201,15 @@ void ForgetPending(const std::string& orderId) {
   KeepPendingOrders(orders);
 }
 
-// Whatever the server answers, it has heard the order, and it pays each order once; only silence is tried again.
-Task<> SendOrderAsync(json::Value order) {
+// What the server refused the order for, from its answer; KTR_SUCCESS when it took it.
+KTResult RefusalOf(const HttpResponse& response) {
+  if (response.status != kRefusedStatus) return KTResult::KTR_SUCCESS;
+  return ParseEnum<KTResult>(response.Header("Kest-Result").value_or("")).value_or(KTResult::KTR_PAYMENT_CONSUME_FAIL);
+}
+
+// Whatever the server answers, it has heard the order, and it pays each order once; only silence is tried again. A
+// refused order is not charged.
+Task<KTResult> SendOrderAsync(json::Value order) {
   LogInfo("[StandIn] Settling order " + order["order_id"].AsString());
   // Given up as the game's own requests are: the purchase holds the player up until it is settled or kept for later.
   const HttpResponse response =
@@ -208,25 +218,27 @@ Task<> SendOrderAsync(json::Value order) {
                          .headers = {{"Content-Type", "application/json"}},
                          .body = order.ToJson(),
                          .timeoutSeconds = std::max(KeConfigManager::Current().RequestTimeoutSeconds, 0.0)});
-  if (response.IsError()) {
+  const KTResult refusal = RefusalOf(response);
+  if (response.IsError() && refusal == KTResult::KTR_SUCCESS) {
     LogWarning("[StandIn] the purchase was not settled, and is kept for the next login: " + response.Error());
-    co_return;
+    co_return KTResult::KTR_SUCCESS;
   }
   ForgetPending(order["order_id"].AsString());
+  if (refusal != KTResult::KTR_SUCCESS) LogInfo("[StandIn] the game server refused the order: " + EnumName(refusal));
+  co_return refusal;
 }
 
-Task<> SettleAsync(std::string productId, std::string rowId, std::function<void()> answer) {
+Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(KTResult)> answer) {
   const json::Value order(json::Object{
       {"order_id", ToHex(SecureRandomBytes(12))}, {"product_id", productId}, {"row_id", ParseInt(rowId).value_or(0)}});
   // The money is taken from here on, so the order is kept before it is sent.
   KeepPending(order);
-  co_await SendOrderAsync(order);
-  answer();
+  answer(co_await SendOrderAsync(order));
 }
 
 }  // namespace
 
-void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer) {
+void Settle(const std::string& productId, const std::string& rowId, std::function<void(KTResult)> answer) {
   SettleAsync(productId, rowId, std::move(answer));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/list.h"
+#include "protocol/core/result.h"
 
 // What the local stand-ins for the platform SDKs share.
 namespace kest::StandIn {
@@ -48,8 +49,9 @@ void ShowDialog(int titleId, const std::string& text, int confirmId, int otherId
 void Tell(int titleId, const std::string& text, std::function<void()> onClose = {});
 
 // The store's side of a paid purchase: tells the game server, on the player's session, which row of which product was
-// paid for, then answers. The server pays each order once.
-void Settle(const std::string& productId, const std::string& rowId, std::function<void()> answer);
+// paid for, then answers with what the server refused it for, or KTR_SUCCESS (settled, or kept to be sent again). The
+// server pays each order once; a refused one is not charged.
+void Settle(const std::string& productId, const std::string& rowId, std::function<void(KTResult)> answer);
 // Sends again the orders whose settlement had no answer, as a store does when the game starts again after a crash.
 void SettlePending();
 

@@ -1,7 +1,7 @@
 #include "title/tutorial/tutorial_manager.h"
 
 #include "assets/asset_manager.h"
-#include "content/hunt/main_battle.h"
+#include "content/hunt/hunt_manager.h"
 #include "core/config/config.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
@@ -171,10 +171,7 @@ void KeTutorialManager::StartNextStep() {
 
 Routine KeTutorialManager::WaitForBattleState() {
   m_UITutorial->HideBackground();
-  const Handle<KeUIMainBattle> hunt = KeUIManager::Instance().FindByClass<KeUIMainBattle>();
-  const auto isFighting = [&] { return hunt && hunt->m_BattleManager->CurrentState() == EBattleState::InBattle; };
-  while (hunt && !isFighting()) co_await NextFrame();
-  while (isFighting()) co_await NextFrame();
+  co_await FirstValue(KeHuntManager::Instance().FightEnded.AsObservable());
   StartTutorialStep(m_TableTutoStep->Id + 1);
 }
 

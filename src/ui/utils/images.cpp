@@ -1,7 +1,6 @@
 #include "ui/utils/images.h"
 
 #include "assets/asset_manager.h"
-#include "assets/bundles/asset_bundle_config.h"
 #include "core/utils/color_utils.h"
 #include "data/shorthands.h"
 #include "engine/render/image.h"
@@ -15,7 +14,6 @@
 namespace kest {
 namespace {
 
-constexpr int kBossTicketIcon = 94;
 constexpr int kDiamondIcon = 101;
 constexpr int kGoldIcon = 106;
 constexpr int kTopAwakenGrade = 7;
@@ -31,10 +29,6 @@ void SetMark(Handle<Image> image, std::string_view folder, const List<std::strin
 
 void KeUIUtils::SetImage(std::string_view spritePath, Handle<Image> image) {
   image->SetSprite(KeAssetManager::Instance().LoadAsset<Sprite>(spritePath));
-}
-
-void KeUIUtils::SetSprite(Handle<Image> image, std::string_view path) {
-  SetImage(Format("{0}/{1}", KeAssetBundleConfig().GetSpriteBundleNameFromSpritePath(path), path), image);
 }
 
 void KeUIUtils::SetTableIconImage(int iconId, Handle<Image> image) {
@@ -58,11 +52,6 @@ void KeUIUtils::SetTableItemImage(CostType type, int itemId, Handle<Image> image
     case CostType::Material: return SetTableItemImage(RwdType::Material, itemId, image);
     default: return;
   }
-}
-
-void KeUIUtils::SetTableItemImageToken(int tokenId, Handle<Image> image) {
-  const auto token = Tables().ItemToken()[tokenId];
-  if (token && token->Type == TokenType::Boss) SetTableIconImage(kBossTicketIcon, image);
 }
 
 void KeUIUtils::SetRwdTypeIcon(Handle<Image> image, RwdType type, int itemId) {

@@ -13,14 +13,11 @@ class Image;
 namespace KeUIUtils {
 
 void SetImage(std::string_view spritePath, Handle<Image> image);
-// The path lacks its bundle's name, as in "Guild/Guild_Raid_01".
-void SetSprite(Handle<Image> image, std::string_view path);
 void SetTableIconImage(int iconId, Handle<Image> image);
 
 // The picture of an item as its cell shows it.
 void SetTableItemImage(RwdType type, int itemId, Handle<Image> image);
 void SetTableItemImage(CostType type, int itemId, Handle<Image> image);
-void SetTableItemImageToken(int tokenId, Handle<Image> image);
 
 // The small mark beside an amount. For a material, SetCostTypeIcon takes the id of its icon and SetCostIcon its own.
 void SetRwdTypeIcon(Handle<Image> image, RwdType type, int itemId = 0);

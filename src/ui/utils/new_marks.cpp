@@ -4,7 +4,6 @@
 #include "core/player_prefs.h"
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
-#include "data/characters/character_collection_data.h"
 #include "data/characters/growth_data.h"
 #include "data/content/alba_data.h"
 #include "data/data_manager.h"
@@ -143,14 +142,6 @@ bool KeUIUtils::IsUnCompletedEquPiece() {
   return any_of(Data().EquipPiece->Items, [](const auto& stack) {
     const auto row = Tables().ItemPieceEquip()[stack->Id];
     return row && stack->Count.Value() >= row->MixCount;
-  });
-}
-
-bool KeUIUtils::IsUnCompletedCharPiece() {
-  const Ref<KeCharacterCollectionData> book = Data().CharacterCollection;
-  DataExtensions::Reset(book, true);
-  return any_of(book->FilteredUncompletedItems, [](const auto& entry) {
-    return (entry->Piece ? entry->Piece->Count.Value() : 0) >= entry->PieceRef->MixCount;
   });
 }
 

@@ -24,8 +24,6 @@ bool IsNewUpgradeJob(int jobType = 0);
 bool IsNewAttrEnchant(const Ref<KeCharData>& character, const Ref<KeTableAttrData>& attr);
 
 bool IsUnCompletedEquPiece();
-// Rebuilds the collection book's lists on the way.
-bool IsUnCompletedCharPiece();
 
 bool IsNewStory();
 bool IsNewMail();

@@ -19,9 +19,6 @@
 namespace kest {
 namespace {
 
-// Fire, forest and water: each beats the next.
-constexpr int kElementCount = 3;
-
 int KeTableVipData::* BenefitColumn(EVIPType type) {
   switch (type) {
     case EVIPType::BOSS_BTL_SKIP: return &KeTableVipData::BossBattleSkip;
@@ -34,8 +31,6 @@ int KeTableVipData::* BenefitColumn(EVIPType type) {
     default: return nullptr;
   }
 }
-
-bool IsElement(int attr) { return attr >= 1 && attr <= kElementCount; }
 
 }  // namespace
 
@@ -63,17 +58,6 @@ bool KeUIUtils::IsEquipJob(const Ref<KeTableCharacterData>& character, const Ref
   return type->JobType == 0 || type->JobType == character->JobType;
 }
 
-std::int64_t KeUIUtils::AttributeBattlePoint(int enemyAttrType, const Ref<KeCharData>& character) {
-  const std::int64_t points = character->Parameters->battle_point;
-  const int own = character->TableChar ? character->TableChar->Attr : 0;
-  if (!IsElement(own) || !IsElement(enemyAttrType) || own == enemyAttrType) return points;
-  const auto constants = Tables().GameConstant();
-  const float factor =
-      own % kElementCount + 1 == enemyAttrType ? constants->AttrBP_Advantage : constants->AttrBP_Handicap;
-  constexpr float kLimit = 9e18f;
-  return static_cast<std::int64_t>(std::clamp(static_cast<float>(points) * factor, -kLimit, kLimit));
-}
-
 std::map<int, int> KeUIUtils::BattlePartyCounts() {
   std::map<int, int> partyCount;
   for (int type = 1; type <= static_cast<int>(PartyType::PARTY_LAND_WAR_DEFENSE); ++type) {
@@ -83,14 +67,6 @@ std::map<int, int> KeUIUtils::BattlePartyCounts() {
     }
   }
   return partyCount;
-}
-
-void KeUIUtils::SortPartySet(List<Ref<KeCharData>>& characters) {
-  std::map<int, int> partyCount = BattlePartyCounts();
-  std::ranges::sort(characters, [&](const Ref<KeCharData>& x, const Ref<KeCharData>& y) {
-    const int lead = partyCount[x->CharId] - partyCount[y->CharId];
-    return lead != 0 ? lead > 0 : SortBattlePoint(x, y) < 0;
-  });
 }
 
 int KeUIUtils::SortBattlePoint(const Ref<KeCharData>& x, const Ref<KeCharData>& y) {

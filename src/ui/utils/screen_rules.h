@@ -36,12 +36,8 @@ int DailyTicketsOfHerVip(TokenType type);
 bool IsEquipSlot(const Ref<KeTableItemEquTypeData>& type, EquipSlotType slot);
 bool IsEquipJob(const Ref<KeTableCharacterData>& character, const Ref<KeTableItemEquTypeData>& type);
 
-// The battle point, raised or lowered by how the character's attribute fares against the enemy's.
-std::int64_t AttributeBattlePoint(int enemyAttrType, const Ref<KeCharData>& character);
 // How many of the battle parties (the hunt's up to the land war's defence) each character stands in; absent for none.
 std::map<int, int> BattlePartyCounts();
-// Those in the most parties first, then as SortBattlePoint.
-void SortPartySet(List<Ref<KeCharData>>& characters);
 // Negative when `x` comes first: the higher battle point, then the higher id.
 int SortBattlePoint(const Ref<KeCharData>& x, const Ref<KeCharData>& y);
 

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "core/player_prefs.h"
 #include "core/time/time.h"
-#include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/skill_rows.h"
@@ -21,10 +19,7 @@ constexpr int kTextAgo = 2001317;
 constexpr int kTextLeft = 2001318;
 constexpr int kTextExpired = 2003482;
 constexpr int kTextJustNow = 2003483;
-constexpr int kTextMonday = 2000283;
 constexpr int kTextStatValue = 2000717;
-
-constexpr char kConnectTimeKey[] = "ConnetTime";
 
 std::string TwoDigits(std::int64_t number) { return ToString(std::max<std::int64_t>(number, 0), "00"); }
 
@@ -91,10 +86,6 @@ std::string KeUIUtils::ConvertTime_Minite(std::int64_t seconds) {
   return ConvertTimeMin(seconds) + ':' + ConvertTimeSec(seconds);
 }
 
-std::string KeUIUtils::ConvertDayForWeekToString(int dayOfWeek) {
-  return GetString(kTextMonday + (dayOfWeek >= 0 && dayOfWeek < 7 ? (dayOfWeek + 6) % 7 : 0));
-}
-
 double KeUIUtils::ConvertFormat(int formatType, float value) {
   const double decimal = AsPrinted(value);
   switch (formatType) {
@@ -119,32 +110,7 @@ std::string KeUIUtils::CompareValue(Ref<KeTableStatusData> status, float value) 
   return GetString(kTextStatValue, GetString(status->Name), value);
 }
 
-std::string KeUIUtils::ToStringInMegaBytes(std::int64_t bytes) {
-  constexpr double kMegaByte = 1024 * 1024;
-  return ToString(static_cast<float>(std::trunc(bytes * 100.0 / kMegaByte)) / 100);
-}
-
-int KeUIUtils::StringByteLength(std::string_view text) {
-  int length = 0;
-  // The server counts in UTF-16, where the rarest letters are two wide ones.
-  for (const char32_t letter : ToUtf32(text)) length += letter > 0xffff ? 4 : letter > 0xff ? 2 : 1;
-  return length;
-}
-
 std::string KeUIUtils::PlayerText(std::string_view text) { return AsWritten(text); }
-
-bool KeUIUtils::FirstConnetToday() {
-  if (!Preferences::GetString(kConnectTimeKey).empty()) {
-    return KePlayerPrefs::GetDateTime(kConnectTimeKey).Date() != KeTime::NowOnServerTimeZone().Date();
-  }
-  SaveConnetTime();
-  return true;
-}
-
-void KeUIUtils::SaveConnetTime() {
-  KePlayerPrefs::SetDateTime(kConnectTimeKey, KeTime::NowOnServerTimeZone());
-  Preferences::Save();
-}
 
 void KeUIUtils::TextCharGrade(CharGradeType grade, Handle<Text> label) {
   constexpr int kNames[] = {2001270, 2001245, 2001244, 2001243, 2001242};
@@ -159,27 +125,8 @@ void KeUIUtils::TextGuildConcept(int guildConcept, Handle<Text> label) {
   if (IsAmong(guildConcept, 4)) label->SetText(GetString(2000616 + guildConcept - 1));
 }
 
-std::string KeUIUtils::ReqCharJob(JobType job) {
-  switch (job) {
-    case JobType::JT_SWORDMAN: return GetString(2000058);
-    case JobType::JT_ARCHER: return GetString(2000060);
-    case JobType::JT_MAGICIAN: return GetString(2000059);
-    case JobType::JT_GUARD: return GetJobString(job);
-    default: return {};
-  }
-}
-
 std::string KeUIUtils::GetJobString(JobType job) {
   return GetString(IsAmong(job, JobType::JT_GUARD) ? 2002151 + static_cast<int>(job) - 1 : 2003691);
-}
-
-std::string KeUIUtils::GetGuildGrade(GuildGradeType grade) {
-  switch (grade) {
-    case GuildGradeType::GUILD_GRADE_LEADER: return GetString(2000631);
-    case GuildGradeType::GUILD_GRADE_SUB_LEADER: return GetString(2000632);
-    case GuildGradeType::GUILD_GRADE_NORMAL: return GetString(2000598);
-    default: return {};
-  }
 }
 
 std::string KeUIUtils::GetVIPName(int vipLv) { return GetString(2002249 + vipLv); }

@@ -35,37 +35,24 @@ std::string ConvertTimeSec(std::int64_t seconds);
 // "mm:ss", without the whole hours.
 std::string ConvertTime_Minite(std::int64_t seconds);
 
-// Sunday is 0, as in DateTime.
-std::string ConvertDayForWeekToString(int dayOfWeek);
-
 // A stat in the Format of its Status row: 1 is a number, and 2, 3 and 4 are percentages with one, no and two decimals.
 std::string ConvertFormatString(int formatType, float value);
 double ConvertFormat(int formatType, float value);
 // The stat's name with its value.
 std::string CompareValue(Ref<KeTableStatusData> status, float value);
 
-std::string ToStringInMegaBytes(std::int64_t bytes);
-// Letters beyond Latin-1 count twice.
-int StringByteLength(std::string_view text);
-
 // Another player's text (a name, message, notice or introduction) as written: see AsWritten in engine/text/strings.h.
 // A field that the schemas mark `player_text` is shown so by itself.
 using ::kest::kPlayerTextLimit;
 std::string PlayerText(std::string_view text);
-
-// Whether the stored time of the last visit is of another day. Only the very first call stores it.
-bool FirstConnetToday();
-void SaveConnetTime();
 
 // These leave the label as it is for a value without a name.
 void TextCharGrade(CharGradeType grade, Handle<Text> label);
 void TextEquipGrade(EquipGradeType grade, Handle<Text> label);
 void TextGuildConcept(int guildConcept, Handle<Text> label);
 
-// The main character's calling, and the name of a job type.
-std::string ReqCharJob(JobType job);
+// The name of a job type.
 std::string GetJobString(JobType job);
-std::string GetGuildGrade(GuildGradeType grade);
 std::string GetVIPName(int vipLv);
 
 }  // namespace KeUIUtils

@@ -85,6 +85,23 @@ TEST_F(Boss, AWinThatEndsAGroundOpensTheNextAndLasts) {
   WaitForText("Pip's Piece drops here");
 }
 
+// The hunt's list and its map try a boss as its own button does: the party setting opens above the hunt, for the
+// stage that was chosen, and leads back to the hunt.
+TEST_F(Boss, TheListAndTheMapTryTheBossAboveTheHunt) {
+  HuntAfter(4);
+  const std::tuple<const char*, const char*, int> routes[] = {{"HuntList", "Boss", 1}, {"HuntMap", "LastBoss", 4}};
+  for (const auto& [screen, button, stage] : routes) {
+    SCOPED_TRACE(screen);
+    Tap(screen);
+    Tap(button);
+    Wait("Com_PartySetting_Enemy");
+    EXPECT_EQ(Hooks().Last<BossBattleInfoReq>()->try_hunt_id, stage);
+    EXPECT_FALSE(Visible(screen));
+    Back();
+    Wait("Chest");
+  }
+}
+
 // The server settled the fight as it began; a game ended in the middle of it tells the outcome at the next login, once.
 TEST_F(Boss, AFightCutShortIsToldAtTheNextLogin) {
   HuntAfter(4);

@@ -70,7 +70,6 @@ TEST_F(UiUtils, TimesChangeUnitsAtTheirThresholds) {
   EXPECT_EQ(ConvertColonRemainDateTime(TimeSpan(100, 4, 5)), "100:04:05");
   EXPECT_EQ(ConvertTime(-5), "00:00:00");
   EXPECT_EQ(ConvertTime_Minite(3700), "01:40");
-  EXPECT_EQ(ConvertDayForWeekToString(0), "Sun");
 }
 
 TEST_F(UiUtils, AStageLineRunsFromOneStageToTheNextAsClearedOrAhead) {
@@ -95,7 +94,6 @@ TEST_F(UiUtils, StatsRoundAsDecimals) {
       {1, 0.25f, "0.3"},  {1, 1234.5f, "1,235"}, {2, 0.12345f, "12.3%"},  {2, 0.1f, "10%"},     {3, 0.125f, "12%"},
       {3, 0.135f, "14%"}, {4, 0.07f, "7.00%"},   {4, 0.12345f, "12.34%"}, {4, 0.29f, "29.00%"}, {9, 0.5f, "0.5%"}};
   for (const auto& [format, value, text] : cases) EXPECT_EQ(ConvertFormatString(format, value), text);
-  EXPECT_EQ(ToStringInMegaBytes(1'500'000), "1.43");
 }
 
 TEST_F(UiUtils, EveryMarkHasItsSprite) {
@@ -197,11 +195,6 @@ TEST_F(UiUtils, MarksFollowTheHoldings) {
   EXPECT_TRUE(IsNewUpgradeJob());
   EXPECT_FALSE(IsNewUpgradeJob(2));
 
-  EXPECT_FALSE(IsUnCompletedCharPiece());
-  const auto piece = tables.ItemPieceChar().Find([](const auto& row) { return row->MixResult == 1005; });
-  data.CharPiece->UpdateInternal(piece->Id, piece->MixCount);
-  EXPECT_TRUE(IsUnCompletedCharPiece());
-
   data.User->PvpTicket.Set(1);
   data.User->BossTicket.Set(1);
   EXPECT_TRUE(IsNewPvp());
@@ -223,23 +216,6 @@ TEST_F(UiUtils, ThePassIsMarkedForAReachedStepOnEitherTrack) {
   EXPECT_TRUE(isMarked({.pass_point = first->ReqPoint}));
   EXPECT_FALSE(isMarked({.pass_point = first->ReqPoint, .free_step = 1}));
   EXPECT_TRUE(isMarked({.pass_point = first->ReqPoint, .is_premium = true, .free_step = 1}));
-}
-
-TEST_F(UiUtils, BattlePointsFollowTheMatchupAndPartiesSortFirst) {
-  tables.GameConstant()->AttrBP_Advantage = 2;
-  tables.GameConstant()->AttrBP_Handicap = 0.5f;
-  constexpr std::int64_t kPoints = std::int64_t{1} << 32;
-  const auto water = MakeRef<KeCharData>(test::SampleChar(1004, kPoints));
-  EXPECT_EQ(AttributeBattlePoint(1, water), kPoints * 2);
-  EXPECT_EQ(AttributeBattlePoint(2, water), kPoints / 2);
-  EXPECT_EQ(AttributeBattlePoint(3, water), kPoints);
-  EXPECT_EQ(AttributeBattlePoint(0, water), kPoints);
-
-  List<Ref<KeCharData>> characters = {data.GetCharById(1002), water, data.GetCharById(1001), data.MainChar};
-  SortPartySet(characters);
-  std::vector<int> ids;
-  for (const auto& character : characters) ids.push_back(character->CharId);
-  EXPECT_THAT(ids, ElementsAre(1, 1001, 1004, 1002));
 }
 
 TEST_F(UiUtils, ShortcutsThatLeadNowhereLeaveThePlayerBe) {
