@@ -587,8 +587,10 @@ KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail"
 KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "m_trAllySlotRoot/Slot1", "m_trAllySlotRoot/Slot2",
                    "m_trAllySlotRoot/Slot3", "m_trAllySlotRoot/Slot4", "m_trAllySlotRoot/Slot5", "Attack",
                    "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
-// Someone wears a buff once the fight shows one over a fighter.
-KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
+// Someone wears a buff once the fight shows one over a fighter; not every roll of the fight gives one in time, and
+// seed 1 does in each of the line's fights.
+KEST_OPENING(FightBuffDetail, kArenaParty, "dice 1", "Attack", "wait Com_Icon_Buff", "BuffButton",
+             "PopUp_BuffState_Info/Com_Icon_Buff");
 // A ticket of half an hour ends the demo's job under way, the last one short of the next part-time level.
 KEST_FIRST_OPENING(PartTimeReward, kPartTimeJobs, "Location1", "OnBtnTicket", "Use");
 KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");

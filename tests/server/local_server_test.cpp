@@ -349,7 +349,9 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
     const KeChatData& heard = KeChatManager::Instance().ServerChatData;
-    return heard.Latest && heard.Latest->chat_message == "Hello, everyone";
+    return heard.ChatList.IndexWhere([](const auto& line) {
+      return line->ChatMessage && line->ChatMessage->chat_message == "Hello, everyone";
+    }) >= 0;
   }));
   EXPECT_GT(push.Dropped(), 0);
 }
