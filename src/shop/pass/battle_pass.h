@@ -13,6 +13,7 @@
 
 namespace kest {
 
+class DateTime;
 class Image;
 class KeControlCount;
 class KeUIMoneyInfo;
