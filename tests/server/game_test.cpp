@@ -273,12 +273,28 @@ TEST_F(ServerGame, ExperienceRaisesLevelsAgesSkillsAndStats) {
     EXPECT_TRUE(gain.levelGifts.front()->dia_free_change && gain.ageGifts.empty());
     EXPECT_EQ(call.TakeChanges().Count(), 1);
 
+    // Her portrait shows her look, and grows with her.
+    const auto showOf = [&] { return call.tables.Portrait()[call.user.portrait_id]->Show; };
+    ASSERT_EQ(showOf(), call.tables.Avatar()[call.user.avatar_id]->CharShow);
     const ExpGain grown = GrantExp(call, 1'000'000'000);
     EXPECT_FALSE(grown.ageGifts.empty());
     EXPECT_EQ(call.user.lv, call.tables.UserLv().Count());
     const int avatar = grown.levelChanges.front()->lv_change->avatar_id;
     EXPECT_EQ(call.tables.Avatar()[avatar]->ReqAge, static_cast<int>(AgeType::AGE_18));
     EXPECT_EQ(call.user.exp, toFill(call.user.lv));
+    EXPECT_EQ(showOf(), call.tables.Avatar()[avatar]->CharShow);
+  });
+}
+
+// A portrait she chose of anything but her present look stays whatever she wears.
+TEST_F(ServerGame, APortraitOfAFriendStaysThroughAChangeOfLooks) {
+  LogInNew();
+  Game().Edit([&](Call& call) {
+    const auto friendsPortrait = call.tables.Portrait().Find([](const auto& row) { return row->Char > 1000; });
+    ASSERT_TRUE(friendsPortrait);
+    call.user.portrait_id = friendsPortrait->Id;
+    GrantExp(call, 1'000'000'000);
+    EXPECT_EQ(call.user.portrait_id, friendsPortrait->Id);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "server/host/local_server.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -348,10 +349,10 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   const ChatMessageReq line{.chat_message_type = ChatMessageType::ServerChat, .chat_message = "Hello, everyone"};
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
-    const KeChatData& heard = KeChatManager::Instance().ServerChatData;
-    return heard.ChatList.IndexWhere([](const auto& line) {
-      return line->ChatMessage && line->ChatMessage->chat_message == "Hello, everyone";
-    }) >= 0;
+    const auto& lines = KeChatManager::Instance().ServerChatData.ChatList;
+    return std::ranges::any_of(lines, [](const Ref<ChatMessageData>& entry) {
+      return entry->ChatMessage && entry->ChatMessage->chat_message == "Hello, everyone";
+    });
   }));
   EXPECT_GT(push.Dropped(), 0);
 }

@@ -11,8 +11,11 @@
 #include "data/content/defense_war_data.h"
 #include "data/data_rules.h"
 #include "data/user_data.h"
+#include "engine/text/format.h"
+#include "protocol/character_item/alba.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/core/party.h"
 #include "server/call.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
@@ -158,6 +161,32 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
   while (slots < kPartySlots && KeDataRules::ReqLvPartySet(slots) <= Data().User->Lv.Value()) ++slots;
   EXPECT_EQ(PartyMembers(party->PartySet()), List<int>(sent.begin(), sent.begin() + slots));
   EXPECT_TRUE(Visible("Allies"));
+}
+
+// She owns fewer companions than the set holds: once Auto has placed them all, no room is left to speak of.
+class DefenseWarFewCompanions : public DefenseWarBase {
+ protected:
+  void SetUp() override {
+    LoginWith([](server::Call& call) {
+      List<int> kept = FindBy(call.account.party_info, &PartyProto::party_type, PartyType::PARTY_NORMAL)->char_id_list;
+      for (const auto& job : call.account.alba_list)
+        kept.insert(kept.end(), job->char_id_list.begin(), job->char_id_list.end());
+      std::erase_if(call.account.sub_char_info, [&](const auto& hero) { return !kept.Contains(hero->char_id); });
+    });
+    OpenMap();
+  }
+};
+
+TEST_F(DefenseWarFewCompanions, AutoPlacingEveryCompanionFillsTheSet) {
+  const int owned = Data().SubChars.Count();
+  ASSERT_LT(owned, 7);
+  Tap("OnClickSpot(1)");
+  Wait("Defense_PartySetting");
+  Tap("OnBtnAutoSetting");
+  WaitForText(Format("{0}/7", owned));
+  Tap("Confirm");
+  WaitForText("The set stays the same until the group ends.");
+  EXPECT_THAT(Texts(), Not(Contains("There is still room in the set. Start defending anyway?")));
 }
 
 TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {
