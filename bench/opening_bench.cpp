@@ -587,8 +587,10 @@ KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail"
 KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "m_trAllySlotRoot/Slot1", "m_trAllySlotRoot/Slot2",
                    "m_trAllySlotRoot/Slot3", "m_trAllySlotRoot/Slot4", "m_trAllySlotRoot/Slot5", "Attack",
                    "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
-// Someone wears a buff once the fight shows one over a fighter.
-KEST_OPENING(FightBuffDetail, kArenaFight, "wait Com_Icon_Buff", "BuffButton", "PopUp_BuffState_Info/Com_Icon_Buff");
+// Someone wears a buff once the fight shows one over a fighter; not every roll of the fight gives one in time, and
+// seed 1 does in each of the line's fights.
+KEST_OPENING(FightBuffDetail, kArenaParty, "dice 1", "Attack", "wait Com_Icon_Buff", "BuffButton",
+             "PopUp_BuffState_Info/Com_Icon_Buff");
 // A ticket of half an hour ends the demo's job under way, the last one short of the next part-time level.
 KEST_FIRST_OPENING(PartTimeReward, kPartTimeJobs, "Location1", "OnBtnTicket", "Use");
 KEST_FIRST_OPENING(PartTimeLevelUp, kPartTimeJobs, "Location1", "OnBtnTicket", "Use", "PopUp_Alba_GetReward/Ok");
@@ -618,10 +620,10 @@ KEST_FIRST_OPENING(PassPointExchange, kBanners, "BattlePass", "OnClickBuy", "Buy
 KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", "OnBtnDetail");
 
 // Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
-// chapter read open it.
+// chapter read open it. Each first win offers to read the chapter it opened, and "Read it now?" plays it.
 KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
-                   "Chapter1", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
-                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK", "Chapter2");
+                   "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK");
 
 // The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
 // screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.

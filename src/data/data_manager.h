@@ -242,6 +242,9 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   Ref<ServerProto> SelectServer;
   std::string PlatformId;
   bool IsIOSReview = false;
+  // The names typed on the naming panel, which texts use until the account exists.
+  std::string TypedFatherName;
+  std::string TypedDaughterName;
 
   bool IsSessionInvalid = false;
   // Set while a platform screen pauses the game, so that the pause schedules no notifications.

@@ -52,8 +52,10 @@ class StoryProgress : public KeStoryProgress {
 
 class ExpressionPlayer : public KeExpressionPlayer {
  public:
-  std::optional<std::string> Name() const override { return Text(&KeUserData::Name); }
-  std::optional<std::string> DaughterName() const override { return Text(&KeUserData::DaughterName); }
+  std::optional<std::string> Name() const override { return Text(&KeUserData::Name, &KeDataManager::TypedFatherName); }
+  std::optional<std::string> DaughterName() const override {
+    return Text(&KeUserData::DaughterName, &KeDataManager::TypedDaughterName);
+  }
 
   std::int64_t GoldTotal() const override { return Account().User ? Account().User->GoldTotal.Value() : 0; }
   std::optional<std::int64_t> CharPieceCount(int id) const override { return CountOf(Account().CharPiece->Get(id)); }
@@ -91,9 +93,13 @@ class ExpressionPlayer : public KeExpressionPlayer {
   }
 
  private:
-  static std::optional<std::string> Text(ReactiveProperty<std::string> KeUserData::* field) {
-    if (!Account().User) return std::nullopt;
-    return ((*Account().User).*field).Value();
+  // Until the account exists, the name typed for it, if any.
+  static std::optional<std::string> Text(ReactiveProperty<std::string> KeUserData::* field,
+                                         std::string KeDataManager::* typed) {
+    if (Account().User) return ((*Account().User).*field).Value();
+    const auto data = KeDataManager::Existing();
+    if (!data || ((*data).*typed).empty()) return std::nullopt;
+    return (*data).*typed;
   }
 
   static std::optional<std::int64_t> CountOf(const Ref<KeStackableItemData>& stack) {

@@ -129,6 +129,9 @@ TEST_F(LifeCycle, ExpressionsSeeThePlayerUntilTheSessionEnds) {
 
   data.OnUnloadGame();
   EXPECT_EQ(GetString("{$Daughter.Name} {$Gold.Has(1)}"), "Daughter False");
+  // The names typed for a new account serve until it exists.
+  data.TypedDaughterName = "Typed";
+  EXPECT_EQ(GetString("{$Father.Name} {$Daughter.Name}"), "Father Typed");
 }
 
 }  // namespace

@@ -234,12 +234,18 @@ void Driver::Step(double seconds) {
 }
 
 void Driver::WaitUntil(const std::function<bool()>& holds, std::string_view what, double patience) {
-  const auto start = std::chrono::steady_clock::now();
+  // The wall clock counts only the frames that waited on a worker or the server: however slowly a loaded machine
+  // draws the others, they are the game's time.
+  Seconds stalled{0};
   for (double waited = 0; !holds();) {
-    const Seconds real = std::chrono::steady_clock::now() - start;
-    if (waited > patience || real.count() > std::max(patience, kLongestRealWait))
+    if (waited > patience || stalled.count() > std::max(patience, kLongestRealWait))
       throw DriverError(fmt::format("gave up waiting for {}", what));
-    if (FrameOwnTime()) waited += kFrameSeconds;
+    const auto start = std::chrono::steady_clock::now();
+    if (FrameOwnTime()) {
+      waited += kFrameSeconds;
+    } else {
+      stalled += std::chrono::steady_clock::now() - start;
+    }
   }
 }
 

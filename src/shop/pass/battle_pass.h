@@ -14,6 +14,7 @@
 
 namespace kest {
 
+class DateTime;
 class Image;
 class KeControlCount;
 class KeUIMoneyInfo;

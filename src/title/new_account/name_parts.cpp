@@ -6,7 +6,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/input_field.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/client/blackboard/game_objects.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "title/new_account/char_main_select.h"
@@ -60,7 +59,7 @@ void KeUISNickName::InitUI() {
 void KeUISNickName::OnBtnConfirm() {
   if (!Accept()) return;
   KeDataManager::Instance().UserExperienceEvent(KeDefine::VH_EVENT_NAME_COMPLETION, "");
-  BFatherObject::Nickname = AcceptedName();
+  KeDataManager::Instance().TypedFatherName = AcceptedName();
   GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->OnNickNameAccepted();
 }
 
@@ -81,7 +80,7 @@ void KeUISCharNickName::OnEnable() {
 void KeUISCharNickName::OnBtnConfirm() {
   const bool isValid = Accept();
   m_goConfirmBtn->Get<KeUISetVisibility>()->bIsAction = isValid;
-  if (isValid) BDaughterObject::Nickname = AcceptedName();
+  if (isValid) KeDataManager::Instance().TypedDaughterName = AcceptedName();
 }
 
 void KeUISCharNickName::OnSubmit() {

@@ -6,7 +6,6 @@
 #include "data/data_manager.h"
 #include "missions/story/story_main.h"
 #include "tables/catalogue/constant_rows.h"
-#include "tables/client/blackboard/game_objects.h"
 #include "tables/client/table_manager.h"
 #include "title/new_account/char_main_select.h"
 #include "title/title_main.h"
@@ -32,8 +31,8 @@ void KeTitleProcess::StartIntroStory(int iStoryIndex, Handle<KeUIWindow> uiPrev,
 
 void KeTitleProcess::StartNewAccount() {
   // An earlier attempt may have left its names.
-  BFatherObject::Nickname.clear();
-  BDaughterObject::Nickname.clear();
+  KeDataManager::Instance().TypedFatherName.clear();
+  KeDataManager::Instance().TypedDaughterName.clear();
   StartIntroStory(KeTableManager::Instance().GameConstant()->IntroStory_1, uiTitleMain,
                   Guarded([this] { PlayOpeningBattle(); }));
 }

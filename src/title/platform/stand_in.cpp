@@ -5,6 +5,7 @@
 #include "core/config/config.h"
 #include "core/config/entry_meta.h"
 #include "data/data_manager.h"
+#include "engine/async/main_loop.h"
 #include "engine/async/task.h"
 #include "engine/async/wait.h"
 #include "engine/base/log.h"
@@ -103,6 +104,11 @@ struct Dialogs {
 
 Dialogs& TheDialogs() {
   [[clang::no_destroy]] static Dialogs dialogs;
+  // Those waiting go with the window that they wait for, or the next game would show them.
+  [[maybe_unused]] static const bool kForgottenAtShutdown = [] {
+    MainLoop::OnShutdown().Subscribe([] { dialogs = {}; });
+    return true;
+  }();
   return dialogs;
 }
 

@@ -38,14 +38,23 @@ Handle<Box> ReplaceBox(std::string_view path, EUIOpenType layer) {
 Handle<KeUIWindow> OpenBox(std::string_view title, std::string_view text, EMessageBox kind,
                            std::function<void()> okayAction, std::function<void()> cancelAction, EUIOpenType layer,
                            std::string_view desc) {
+  // One that cannot open, as when its scene is closing, closes at once for whoever asked.
   if (kind == EMessageBox::Ok) {
     const auto box = ReplaceBox<KeUIMessageOK>(KeDefine::MESSAGE_OK, layer);
-    if (box) box->DrawMessageBox(title, text, desc, std::move(okayAction));
+    if (box) {
+      box->DrawMessageBox(title, text, desc, std::move(okayAction));
+    } else if (okayAction) {
+      okayAction();
+    }
     return box;
   }
   if (kind != EMessageBox::Ok_Cancel) return nullptr;
   const auto box = ReplaceBox<KeUIMessageOKCancel>(KeDefine::MESSAGE_YESNO, layer);
-  if (box) box->DrawMessageBox(title, text, desc, std::move(okayAction), std::move(cancelAction));
+  if (box) {
+    box->DrawMessageBox(title, text, desc, std::move(okayAction), std::move(cancelAction));
+  } else if (cancelAction) {
+    cancelAction();
+  }
   return box;
 }
 

@@ -27,7 +27,8 @@ inline constexpr int kTextNotice = 2000163;
 namespace KeUIUtils {
 
 // Closes the last box of its kind first. An Ok box runs `okayAction` however it closes; an Ok_Cancel box runs
-// `cancelAction` unless OK was pressed. An action that captures `this` needs Guarded.
+// `cancelAction` unless OK was pressed. A box that cannot be shown closes at once. An action that captures `this`
+// needs Guarded.
 void DrawMessageBox(std::string_view title, std::string_view text, EMessageBox kind,
                     std::function<void()> okayAction = {}, std::function<void()> cancelAction = {},
                     EUIOpenType layer = EUIOpenType::PopUp, std::string_view desc = {});

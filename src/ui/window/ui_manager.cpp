@@ -136,7 +136,12 @@ Handle<KeUIWindow> KeUIManager::GetByPath(std::string_view path, EUIOpenType lay
 
 Handle<KeUIWindow> KeUIManager::Create(std::string_view path, EUIOpenType layer) const {
   const Handle<Node> root = GetUIRoot(layer);
-  const Handle<Node> node = root ? KeAssetManager::Instance().GetAsset(EAssetType::UI, path, root) : nullptr;
+  // Asked for as its scene closes, after the canvas went: nobody is left to see it.
+  if (!root) {
+    KeDebug::LogWarning(Format("No {0} layer is left to open {1} on", layer, path));
+    return nullptr;
+  }
+  const Handle<Node> node = KeAssetManager::Instance().GetAsset(EAssetType::UI, path, root);
   if (!node) {
     KeDebug::LogError(Format("Can't load {0}", path));
     return nullptr;

@@ -27,15 +27,12 @@ class RichPlayer : public KeExpressionPlayer {
 };
 
 TEST(ExpressionGameObjects, AnswerForThePlayerAndTheBuild) {
-  // The name typed and the player are the process's: the tests after this one find the defaults.
+  // The player is the process's: the tests after this one find the default.
   struct Undo {
-    ~Undo() {
-      BDaughterObject::Nickname.clear();
-      KeExpressionPlayer::Use(std::make_unique<KeExpressionPlayer>());
-    }
+    ~Undo() { KeExpressionPlayer::Use(std::make_unique<KeExpressionPlayer>()); }
   } const undo;
-  BDaughterObject::Nickname = "Typed";
-  EXPECT_EQ(GetString("$Father.Name and $Daughter.Name"), "Father and Typed");
+  KeExpressionPlayer::Use(std::make_unique<KeExpressionPlayer>());
+  EXPECT_EQ(GetString("$Father.Name and $Daughter.Name"), "Father and Daughter");
 
   KeExpressionPlayer::Use(std::make_unique<RichPlayer>());
   KeConfigManager::Current().StoreVersion = "1.2";

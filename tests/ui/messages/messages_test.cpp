@@ -4,6 +4,7 @@
 
 #include "core/define/asset_paths.h"
 #include "engine/async/clock.h"
+#include "engine/render/canvas.h"
 #include "engine/scene/bindings.h"
 #include "protocol/core/character.h"
 #include "protocol/core/notice.h"
@@ -75,6 +76,18 @@ TEST_F(Messages, AnAwaitedBoxAlwaysAnswers) {
   Frame();
   EXPECT_TRUE(question.Get().okay);
   EXPECT_FALSE(question.Get().cancel);
+}
+
+// A box asked for as the scene goes away has nowhere to open; whoever asked hears its answer all the same.
+TEST_F(Messages, ABoxWithNoCanvasLeftAnswersAtOnce) {
+  Ui().MainCanvas()->GetNode()->Destroy();
+  Frame();
+  DrawMessageBox("", "Sure?", EMessageBox::Ok_Cancel, Note("yes "), Note("no "));
+  DrawMessageBox("", "Done", EMessageBox::Ok, Note("done "));
+  const auto question = DrawMessageBoxAsync("", "Sure?", EMessageBox::Ok_Cancel);
+  Frame();
+  EXPECT_EQ(notes, "no done ");
+  EXPECT_TRUE(question.Get().cancel);
 }
 
 TEST_F(Messages, TheToggleBoxPassesTheOppositeOfItsTick) {

@@ -22,8 +22,8 @@ std::unique_ptr<KeExpressionPlayer>& PlayerSlot() {
 
 const KeExpressionPlayer& Player() { return KeExpressionPlayer::Current(); }
 
-BValue NameValue(std::optional<std::string> name, const std::string& nickname, const char* fallback) {
-  return MakeRef<StringValue>(name.value_or(nickname.empty() ? fallback : nickname));
+BValue NameValue(std::optional<std::string> name, const char* fallback) {
+  return MakeRef<StringValue>(name.value_or(fallback));
 }
 
 // A Korean particle, as the ids of its two forms.
@@ -147,11 +147,11 @@ const KeExpressionPlayer& KeExpressionPlayer::Current() { return *PlayerSlot(); 
 void KeExpressionPlayer::Use(std::unique_ptr<KeExpressionPlayer> player) { PlayerSlot() = std::move(player); }
 
 BValue BFatherObject::GetProperty(std::string_view property) {
-  return property == "Name" ? NameValue(Player().Name(), Nickname, "Father") : Const::Null();
+  return property == "Name" ? NameValue(Player().Name(), "Father") : Const::Null();
 }
 
 BValue BDaughterObject::GetProperty(std::string_view property) {
-  return property == "Name" ? NameValue(Player().DaughterName(), Nickname, "Daughter") : Const::Null();
+  return property == "Name" ? NameValue(Player().DaughterName(), "Daughter") : Const::Null();
 }
 
 MethodReturn BDaughterObject::CallMethod(Blackboard&, std::string_view method, BValues parameters) {

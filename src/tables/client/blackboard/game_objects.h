@@ -44,17 +44,12 @@ class KeExpressionPlayer {
 class BFatherObject : public BObjectBase {
  public:
   BValue GetProperty(std::string_view property) override;
-
-  // As typed on the naming panel; it serves until the account exists.
-  static inline std::string Nickname;
 };
 
 class BDaughterObject : public BObjectBase {
  public:
   BValue GetProperty(std::string_view property) override;
   MethodReturn CallMethod(Blackboard& blackboard, std::string_view method, BValues parameters) override;
-
-  static inline std::string Nickname;
 };
 
 // The actions that tutorials run when they start and end.
