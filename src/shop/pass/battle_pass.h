@@ -14,7 +14,6 @@
 
 namespace kest {
 
-class DateTime;
 class Image;
 class KeControlCount;
 class KeUIMoneyInfo;
