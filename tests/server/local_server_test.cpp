@@ -348,8 +348,8 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   const ChatMessageReq line{.chat_message_type = ChatMessageType::ServerChat, .chat_message = "Hello, everyone"};
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
-    const KeChatData& heard = KeChatManager::Instance().ServerChatData;
-    return heard.Latest && heard.Latest->chat_message == "Hello, everyone";
+    const List<Ref<ChatMessageData>>& heard = KeChatManager::Instance().ServerChatData.ChatList;
+    return !heard.empty() && heard.back()->ChatMessage && heard.back()->ChatMessage->chat_message == "Hello, everyone";
   }));
   EXPECT_GT(push.Dropped(), 0);
 }
