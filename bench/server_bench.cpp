@@ -33,14 +33,15 @@ namespace {
 
 constexpr std::uintmax_t kLargeSave = 5'000'000;
 constexpr std::uintmax_t kHoardedSave = 50'000'000;
+constexpr std::uintmax_t kHugeSave = 110'000'000;
 
 constexpr int kDeliveryMail = 3;
 
-// The file and its journal.
+// The databases, with what their logs hold yet.
 std::uintmax_t SavedBytes(const std::filesystem::path& folder) {
   std::uintmax_t bytes = 0;
   for (const auto& file : ListFiles(folder / "accounts")) {
-    if (file.extension() == ".json" || file.extension() == ".log") bytes += std::filesystem::file_size(file);
+    if (file.extension() == ".db" || file.extension() == ".db-wal") bytes += std::filesystem::file_size(file);
   }
   return bytes;
 }
@@ -68,10 +69,12 @@ void GrowEquips(server::Call& call, std::uintmax_t bytes) {
   }
 }
 
-enum class Save { New, Demo, Replays, Equips, HoardedEquips };
+enum class Save { New, Demo, Replays, Equips, HoardedEquips, HugeEquips };
 
 void Grow(server::LocalServer& server, const std::filesystem::path& folder, Save save) {
-  const std::uintmax_t bytes = save == Save::HoardedEquips ? kHoardedSave : kLargeSave;
+  const std::uintmax_t bytes = save == Save::HugeEquips      ? kHugeSave
+                               : save == Save::HoardedEquips ? kHoardedSave
+                                                             : kLargeSave;
   server.game.Edit([&](server::Call& call) {
     if (save == Save::Replays) return GrowReplays(call, bytes);
     GrowEquips(call, bytes);
@@ -121,12 +124,12 @@ void MailInfo(benchmark::State& state) {
     return game.Handle("MailInfoReq", "{}", session, Format("mail-{0}", count)).result == KTResult::KTR_SUCCESS;
   });
 }
-constexpr const char* kSaves = "new_demo_replays_equips_hoard";
+constexpr const char* kSaves = "new_demo_replays_equips_hoard_huge";
 constexpr int kLastSave = static_cast<int>(Save::HoardedEquips);
 BENCHMARK(MailInfo)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
 
-// A claim writes what it changed, and the journal is now and then folded into the file. The mail that it claims is sent
-// outside the time, though what that writes is counted in "KB written".
+// A claim writes the rows that it changed. The mail that it claims is sent outside the time, though what that writes is
+// counted in "KB written".
 void MailClaim(benchmark::State& state) {
   OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
     state.PauseTiming();
@@ -258,7 +261,8 @@ void HuntCollection(benchmark::State& state) {
 }
 
 BENCHMARK(EquipSummon)->Apply(OnPieceSaves);
-BENCHMARK(EquipSale)->Apply(OnPieceSaves);
+// And at 110 MB, where it should cost what it does on the demo's.
+BENCHMARK(EquipSale)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
 BENCHMARK(HuntCollection)->Apply(OnPieceSaves);
 
 // A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.

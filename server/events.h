@@ -56,10 +56,22 @@ struct GuildLeaderChanged {
 };
 // Something happened to her guild that its members talk about.
 struct GuildNews {
-  enum class Kind { LevelUp, RaidOpened, PicnicOpened };
+  enum class Kind {
+    LevelUp,
+    RaidOpened,
+    PicnicOpened,
+    PicnicHeld,
+    Renamed,
+    Donated,
+    DefenceBeaten,
+    LandLost,
+    LandTaken
+  };
   Kind kind = Kind::LevelUp;
-  // Who opened the raid or picnic: she or a mate.
+  // Who opened the raid or picnic, renamed the guild, donated, or had a defence beaten: she or a mate.
   std::int64_t by = 0;
+  // Of a donation, in diamonds.
+  std::int64_t amount = 0;
 };
 
 // She sent gifts to these mates of her guild.

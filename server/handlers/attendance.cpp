@@ -1,5 +1,6 @@
 #include "protocol/shop_event/attendance.h"
 
+#include "engine/text/date_time.h"
 #include "protocol/core/user.h"
 #include "server/handler.h"
 #include "server/server_rules/rewards.h"
@@ -16,6 +17,12 @@ int Stamp(int& count, const List<int>& days) {
   return count - 1;
 }
 
+// The year and month of the base time zone, as one number.
+int MonthOf(const Call& call, std::int64_t time) {
+  const DateTime date = DateTime::FromUnixSeconds(time).AddHours(call.constants.BaseTimeZone);
+  return date.Year() * 12 + date.Month();
+}
+
 }  // namespace
 
 KEST_ON(NewAccount) {
@@ -27,6 +34,8 @@ KEST_ON(NewAccount) {
 KEST_HANDLE(AttendanceBasicRewardReq) {
   AttendanceBasicInfoProto& info = *call.account.attendance_basic_info;
   Require(!call.IsToday(info.attend_date), KTResult::BadTime);
+  // The card is the month's: its first stamp in a new month starts both tracks over.
+  if (MonthOf(call, info.attend_date) != MonthOf(call, call.now)) info.five_attend_cnt = info.seven_attend_cnt = 0;
   info.attend_date = call.now;
 
   const auto five = Need(call.tables.AttendanceFive()[info.five_meta_id]);

@@ -2,11 +2,16 @@
 
 #include <string_view>
 
+#include "protocol/battle_guild/guild.h"
+#include "protocol/battle_guild/guild_member.h"
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/presence.h"
+#include "server/server_rules/talk_parts.h"
 #include "tables/catalogue/presentation_rows.h"
 
 namespace kest::server {
@@ -18,6 +23,10 @@ constexpr std::int64_t kFirstChatterDelay = 20;
 constexpr std::int64_t kChatterInterval = 70;
 // Each line comes somewhere in the next this many seconds on top of the interval.
 constexpr std::int64_t kChatterSpread = 50;
+// Fewer are up at night: the channel talks at a third of its pace then.
+constexpr std::int64_t kNightPace = 3;
+// Lines drawn, at most, before one is found that the day has not heard and that its speaker may say.
+constexpr int kTriesPerLine = 64;
 constexpr int kSpeechBubbleType = 2;
 
 std::int64_t Spread(std::uint64_t seed, int count, std::int64_t spread) {
@@ -28,18 +37,123 @@ int SpeakerOf(int everyone, std::uint64_t seed, int count) {
   return static_cast<int>(Mix(seed + static_cast<std::uint64_t>(count)) % static_cast<std::uint64_t>(everyone));
 }
 
-// Anyone but the one who spoke.
-int AnswererOf(int everyone, int speaker, std::uint64_t seed, int count) {
-  const int answerer = SpeakerOf(everyone, ~seed, count);
-  return answerer != speaker ? answerer : (speaker + 1) % everyone;
-}
-
-// One of her guild who said good night is asleep: the next one speaks instead.
+// One who said good night is asleep: the next one speaks instead.
 int Awake(Call& call, const List<Neighbour>& everyone, int speaker) {
   for (int tried = 0; tried < everyone.Count() && IsGoneForTheNight(call, everyone[speaker].user_idx); ++tried) {
     speaker = (speaker + 1) % everyone.Count();
   }
   return speaker;
+}
+
+// What the world shows of a neighbour: her guild as the player sees it, and whether she helps run it.
+struct Standing {
+  std::string guild;
+  bool isStaff = false;
+  bool isMate = false;
+};
+
+bool IsStaffGrade(GuildGradeType grade) {
+  return grade == GuildGradeType::GUILD_GRADE_LEADER || grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+}
+
+Standing StandingOf(Call& call, const List<NeighbourGuild>& guilds, const Neighbour& neighbour) {
+  if (call.account.guild) {
+    const auto mate = FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, neighbour.user_idx);
+    if (mate) return {call.account.guild->guild_name, IsStaffGrade(mate->member_grade), true};
+  }
+  for (const NeighbourGuild& guild : guilds) {
+    if (guild.guild->guild_idx != neighbour.guild_idx) continue;
+    const auto member = FindBy(guild.members, &GuildMemberProto::member_idx, neighbour.user_idx);
+    return {guild.guild->guild_name, member && IsStaffGrade(member->member_grade), false};
+  }
+  return {};
+}
+
+bool Fits(Who who, const Standing& standing) {
+  switch (who) {
+    case Who::InAGuild: return !standing.guild.empty();
+    case Who::Guildless: return standing.guild.empty();
+    case Who::GuildStaff: return standing.isStaff;
+    case Who::Anyone: break;
+  }
+  return true;
+}
+
+// What the world channel draws its lines from, for one tick.
+struct WorldTalk {
+  std::shared_ptr<const List<Neighbour>> everyone;
+  List<NeighbourGuild> guilds;
+  TalkTopics topics;
+  std::uint64_t seed = 0;
+};
+
+// A line, its answer if it has one, and who says them.
+struct Exchange {
+  const ChatterLine* line = nullptr;
+  ComposedLine said;
+  int speaker = 0;
+  int answerer = 0;
+  Standing standing;
+};
+
+// Whether the world may say that now: not within a day on this channel, nor within the hour on either. No answer at
+// all repeats nothing.
+bool IsFresh(Call& call, std::string_view text) {
+  return text.empty() || (!IsSaidWithinADay(call.State<ChatterState>().said_today, text) && !IsSaidLately(call, text));
+}
+
+// The first one from `start` round who is up, other than `other`, and of whom the line tells what is so.
+std::optional<int> SpeakerFor(Call& call, const WorldTalk& world, Who who, int start, int other, Standing& standing) {
+  const List<Neighbour>& everyone = *world.everyone;
+  for (int tried = 0; tried < everyone.Count(); ++tried) {
+    const int at = (start + tried) % everyone.Count();
+    if (at == other || IsGoneForTheNight(call, everyone[at].user_idx)) continue;
+    Standing seen = StandingOf(call, world.guilds, everyone[at]);
+    if (!Fits(who, seen)) continue;
+    standing = std::move(seen);
+    return at;
+  }
+  return std::nullopt;
+}
+
+// A line for that part of the day that the channel has not said within a day, nor its answer.
+std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int count, DayPart part) {
+  const auto& lines = Words().chatter;
+  const int everyone = world.everyone->Count();
+  if (lines.empty() || everyone < 2) return std::nullopt;
+  for (int attempt = 0; attempt < kTriesPerLine; ++attempt) {
+    const std::uint64_t dice =
+        Mix(world.seed ^ (static_cast<std::uint64_t>(count) << 8 | static_cast<std::uint64_t>(attempt)));
+    const ChatterLine& line = lines[dice % lines.size()];
+    if (line.when != DayPart::Any && line.when != part) continue;
+    Exchange exchange{.line = &line};
+    const auto speaker =
+        SpeakerFor(call, world, line.who, SpeakerOf(everyone, world.seed, count + attempt), -1, exchange.standing);
+    if (!speaker) continue;
+    auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice));
+    if (!said) continue;
+    said->text = WithEmoticon(said->text, line.emoticon);
+    if (!IsFresh(call, said->text) || !IsFresh(call, said->answer)) continue;
+    exchange.speaker = *speaker;
+    if (!said->answer.empty()) {
+      Standing ignored;
+      const auto answerer =
+          SpeakerFor(call, world, Who::Anyone, SpeakerOf(everyone, ~world.seed, count), *speaker, ignored);
+      if (!answerer) continue;
+      exchange.answerer = *answerer;
+    }
+    exchange.said = std::move(*said);
+    return exchange;
+  }
+  return std::nullopt;
+}
+
+// What a neighbour says she did is so: one who says good night goes to bed, and a mate of hers who donated did.
+void BearOut(Call& call, const Exchange& exchange, const Neighbour& speaker, std::int64_t at) {
+  if (exchange.line->tells == LineTells::GoodNight) GoesToBed(call, speaker.user_idx, at);
+  if (exchange.line->tells == LineTells::Donated && exchange.standing.isMate) {
+    call.Raise(GuildMateDonated{speaker.user_idx});
+  }
 }
 
 }  // namespace
@@ -62,7 +176,7 @@ KEST_ON(ChatHeard) {
   const int count = state.heard++;
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
-  std::string answer = AnswerTo(call, kind, count, call.user.user_name);
+  std::string answer = AnswerTo(call, event.text, kind, count, call.user.user_name);
   if (answer.empty()) return;
   const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
@@ -74,40 +188,45 @@ KEST_ON(ChatHeard) {
 KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 
 // The neighbours chat on the server channel now and then, while the player is there to read it, and answer each
-// other's questions.
+// other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  if (IsLongOverdue(state.next_at, call.now, kChatterInterval + kChatterSpread)) {
+  if (IsLongOverdue(state.next_at, call.now, kNightPace * (kChatterInterval + kChatterSpread))) {
     DropOverdue(state.due, call.now);
     state.next_at = 0;
   }
   PushDue(call, state.due, state.said);
-  if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay + kChatterInterval + kChatterSpread) {
+  if (state.next_at == 0 ||
+      state.next_at > call.now + kFirstChatterDelay + kNightPace * (kChatterInterval + kChatterSpread)) {
     state.next_at = call.now + kFirstChatterDelay;
     return;
   }
   if (state.next_at > call.now) return;
 
   const auto bubble = call.tables.Emoticon().Find([](const auto& row) { return row->Type == kSpeechBubbleType; });
-  const std::uint64_t seed = ChatterSeed(call);
-  const auto everyone = SharedNeighbours(call);
-  const auto& lines = Words().chatter;
+  const WorldTalk world{.everyone = SharedNeighbours(call),
+                        .guilds = NeighbourGuilds(call),
+                        .topics = TopicsOf(call.tables),
+                        .seed = ChatterSeed(call)};
   while (state.next_at <= call.now) {
-    const int count = state.count;
-    const auto index = NextLine(lines, seed, state.count, DayPartAt(call, state.next_at));
-    if (!index) break;
-    const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-    const int speaker = Awake(call, *everyone, SpeakerOf(everyone->Count(), seed, count));
-    auto said = SaidBy(ServerChat, (*everyone)[speaker], WithEmoticon(line.text, line.emoticon), state.next_at);
+    const int count = state.count++;
+    const std::int64_t at = state.next_at;
+    const DayPart part = DayPartAt(call, at);
+    const std::int64_t pace = part == DayPart::Night ? kNightPace : 1;
+    state.next_at += pace * (kChatterInterval + Spread(world.seed, count, kChatterSpread));
+    const auto exchange = DrawExchange(call, world, count, part);
+    if (!exchange) continue;
+    const Neighbour& speaker = (*world.everyone)[exchange->speaker];
+    auto said = SaidBy(ServerChat, speaker, exchange->said.text, at);
     said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
     state.due.push_back(Share(std::move(said)));
-    if (!line.answer.empty()) {
-      const std::int64_t at = AnswerAt(state.next_at, seed ^ static_cast<std::uint64_t>(count));
-      const Neighbour& answerer =
-          (*everyone)[Awake(call, *everyone, AnswererOf(everyone->Count(), speaker, seed, count))];
-      state.due.push_back(Share(SaidBy(ServerChat, answerer, line.answer, at)));
-    }
-    state.next_at += kChatterInterval + Spread(seed, count, kChatterSpread);
+    RememberSaid(state.said_today, exchange->said.text, at, call.now);
+    BearOut(call, *exchange, speaker, at);
+    if (exchange->said.answer.empty()) continue;
+    const std::int64_t answerAt = AnswerAt(at, world.seed ^ static_cast<std::uint64_t>(count));
+    state.due.push_back(
+        Share(SaidBy(ServerChat, (*world.everyone)[exchange->answerer], exchange->said.answer, answerAt)));
+    RememberSaid(state.said_today, exchange->said.answer, answerAt, call.now);
   }
   PushDue(call, state.due, state.said);
 }

@@ -113,6 +113,7 @@ void Close(Call& call) {
   state.end = ing;
   state.end_members = std::exchange(state.members, {});
   state.user = Share(UserExploreProto{});
+  call.Raise(GuildNews{GuildNews::Kind::PicnicHeld});
   const KeTableExploreData& row = RowOf(call, *ing);
   if (ing->total_score < row.Score) return;
   state.complete_id = std::max(state.complete_id, ing->meta_id);

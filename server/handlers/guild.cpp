@@ -510,6 +510,7 @@ KEST_HANDLE(GuildDonateReq) {
   res.guild_member_change_list = Contribute(call, static_cast<int>(point));
   GrowGuild(call, std::int64_t{req.donate_count} * constants.GuildDonateRwdGuildExp);
   Remember(call, {.history_type = GuildDonateGiftHistoryType::Donate, .guild_crystal = static_cast<int>(dia)});
+  call.Raise(GuildNews{GuildNews::Kind::Donated, call.user.user_idx, dia});
 }
 
 KEST_HANDLE(GuildDonateGiftHistoryReq) {
@@ -579,9 +580,16 @@ KEST_ON(Tick) {
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;
+  // One who is online already, having just spoken or come, or who said good night, does not come online now. While
+  // nobody may, each tick asks again, and writes nothing.
+  const auto first = static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count());
+  Ref<GuildMemberProto> mate;
+  for (int tried = 0; tried < state.mates.Count() && !mate; ++tried) {
+    const auto& candidate = state.mates[(first + tried) % state.mates.Count()];
+    if (!IsOnline(call, candidate->member_idx) && !IsGoneForTheNight(call, candidate->member_idx)) mate = candidate;
+  }
+  if (!mate) return;
   state.next_mate_login_at = call.now + kMateLoginInterval;
-  const auto mate = state.mates[static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count())];
-  if (IsGoneForTheNight(call, mate->member_idx)) return;
   mate->time = call.now;
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
   call.Raise(GuildMateOnline{mate->member_idx});

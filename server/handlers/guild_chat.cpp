@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 
 #include "protocol/battle_guild/guild.h"
@@ -5,11 +6,15 @@
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/explore_state.h"
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/handlers/land_war_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/presence.h"
+#include "server/server_rules/talk_parts.h"
 #include "tables/catalogue/guild_rows.h"
 
 // Her guild's channel: her mates chat, greet when they come online, welcome newcomers, cheer a new leader and answer
@@ -31,17 +36,23 @@ constexpr std::int64_t kRaidTalkedOf = kSecondsPerDay;
 constexpr double kLevelNearShare = 0.8;
 // A welcome or a cheer comes this long after what it is for, and a second one as long again after it.
 constexpr std::int64_t kWelcomeDelay = 5;
-// No greeting is said again within an evening.
-constexpr std::int64_t kTalkComesRoundAfter = 6 * kSecondsPerHour;
+// No greeting is said again within a day.
+constexpr std::int64_t kTalkComesRoundAfter = kSecondsPerDay;
 // One mate in this many says hello on coming online.
 constexpr int kGreetedEvery = 2;
+// Lines drawn, at most, before one is found that the guild bears out and has not said within a day.
+constexpr int kGuildTriesPerLine = 64;
 
 // The talk of the guild she is in; another guild's is forgotten.
 GuildChatterState& TalkOf(Call& call) {
   GuildChatterState& state = call.State<GuildChatterState>();
   const std::int64_t guildIdx = call.account.guild ? call.account.guild->guild_idx : 0;
   if (state.guild_idx != guildIdx) {
-    state = GuildChatterState{.guild_idx = guildIdx, .count = state.count, .greetings = state.greetings};
+    state = GuildChatterState{.guild_idx = guildIdx,
+                              .count = state.count,
+                              .greetings = state.greetings,
+                              .year = state.year,
+                              .said_today = state.said_today};
   }
   return state;
 }
@@ -58,13 +69,27 @@ Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other 
   return mates[static_cast<int>(Mix(ChatterSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
 }
 
-void Say(GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text, std::int64_t at) {
-  if (speaker && !text.empty()) state.due.push_back(Share(SaidBy(GuildChat, *speaker, std::move(text), at)));
+bool IsFreshInGuild(Call& call, const GuildChatterState& state, std::string_view text) {
+  return text.empty() || (!IsSaidWithinADay(state.said_today, text) && !IsSaidLately(call, text));
 }
 
-template <class T>
-const T& Nth(const std::vector<T>& list, std::uint64_t index) {
-  return list[index % list.size()];
+// The guild remembers what it said for a day.
+void Say(Call& call, GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text,
+         std::int64_t at) {
+  if (!speaker || text.empty()) return;
+  RememberSaid(state.said_today, text, at, call.now);
+  state.due.push_back(Share(SaidBy(GuildChat, *speaker, std::move(text), at)));
+}
+
+// The first of the lines from the dice's on, "~" made the name, that the guild has not said within a day; empty once
+// it has said them all.
+std::string FreshOf(Call& call, const GuildChatterState& state, const AddressedLines& lines, std::uint64_t dice,
+                    std::string_view name) {
+  for (std::size_t tried = 0; tried < lines.size(); ++tried) {
+    std::string line = Addressed(lines[(dice + tried) % lines.size()], name);
+    if (IsFreshInGuild(call, state, line)) return line;
+  }
+  return "";
 }
 
 std::string NameOf(Call& call, std::int64_t memberIdx) {
@@ -83,27 +108,29 @@ KEST_ON(GuildJoined) {
   if (event.member_idx == call.user.user_idx) {
     if (words.welcomes.empty()) return;
     const auto first = MateOf(call, dice);
-    Say(state, first, Addressed(Nth(words.welcomes, Mix(dice)), call.user.user_name), call.now + kWelcomeDelay);
+    Say(call, state, first, FreshOf(call, state, words.welcomes, Mix(dice), call.user.user_name),
+        call.now + kWelcomeDelay);
     const auto second = MateOf(call, dice + 1, first ? first->member_idx : 0);
     if (second != first) {
-      Say(state, second, Addressed(Nth(words.welcomes, Mix(dice) + 1), call.user.user_name),
+      Say(call, state, second, FreshOf(call, state, words.welcomes, Mix(dice) + 1, call.user.user_name),
           call.now + 2 * kWelcomeDelay);
     }
     return;
   }
   const auto newcomer = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!newcomer || words.newcomerWelcomes.empty() || words.newcomerHellos.empty()) return;
-  Say(state, MateOf(call, dice, newcomer->member_idx),
-      Addressed(Nth(words.newcomerWelcomes, Mix(dice)), newcomer->member_name), call.now + kWelcomeDelay);
-  Say(state, newcomer, Nth(words.newcomerHellos, Mix(dice + 1)), call.now + 2 * kWelcomeDelay);
+  Say(call, state, MateOf(call, dice, newcomer->member_idx),
+      FreshOf(call, state, words.newcomerWelcomes, Mix(dice), newcomer->member_name), call.now + kWelcomeDelay);
+  Say(call, state, newcomer, FreshOf(call, state, words.newcomerHellos, Mix(dice + 1), ""),
+      call.now + 2 * kWelcomeDelay);
 }
 
 KEST_ON(GuildLeaderChanged) {
   if (!call.account.guild || Words().leaderCheers.empty()) return;
   GuildChatterState& state = TalkOf(call);
   const auto dice = static_cast<std::uint64_t>(call.now);
-  Say(state, MateOf(call, dice, event.leader_idx),
-      Addressed(Nth(Words().leaderCheers, Mix(dice)), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
+  Say(call, state, MateOf(call, dice, event.leader_idx),
+      FreshOf(call, state, Words().leaderCheers, Mix(dice), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
 }
 
 namespace {
@@ -135,9 +162,9 @@ KEST_ON(GuildMateOnline) {
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
   const std::string text = WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon);
-  if (IsSaidLately(call, text)) return;
+  if (!IsFreshInGuild(call, state, text)) return;
   greetedAt[*index] = call.now;
-  Say(state, mate, text, call.now + kWelcomeDelay);
+  Say(call, state, mate, text, call.now + kWelcomeDelay);
 }
 
 namespace {
@@ -153,42 +180,65 @@ Ref<GuildMemberProto> StaffMate(Call& call) {
 }
 
 const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
+  using enum GuildNews::Kind;
   const auto& lines = Words().guildNews;
   switch (news.kind) {
-    case GuildNews::Kind::RaidOpened: return isHers ? lines.raidByHer : lines.raidByMate;
-    case GuildNews::Kind::PicnicOpened: return isHers ? lines.picnicByHer : lines.picnicByMate;
-    case GuildNews::Kind::LevelUp: break;
+    case RaidOpened: return isHers ? lines.raidByHer : lines.raidByMate;
+    case PicnicOpened: return isHers ? lines.picnicByHer : lines.picnicByMate;
+    case PicnicHeld: return lines.picnicHeld;
+    case Renamed: return lines.renamed;
+    case Donated: return lines.donatedByHer;
+    case DefenceBeaten: return isHers ? lines.defenceBeatenHers : lines.defenceBeatenOwn;
+    case LandLost: return lines.landLost;
+    case LandTaken: return lines.landTaken;
+    case LevelUp: break;
   }
   return lines.levelUp;
 }
 
-// A mate or an applicant who speaks, in either channel, was there: the members and applicants lists show them seen
-// then.
-void SeenSpeaking(Call& call, const GuildChatterState& state) {
-  GuildState& guild = call.State<GuildState>();
-  const List<Ref<ChatMessageNoti>>& world = call.State<ChatterState>().said;
-  for (const auto* said : {&state.said, &world}) {
-    for (const auto& line : *said) {
-      for (const auto* people : {&guild.mates, &guild.applicants}) {
-        const auto member = FindBy(*people, &GuildMemberProto::member_idx, line->user_idx);
-        if (member && member->time < line->send_time) member->time = line->send_time;
-      }
-    }
+// Who speaks of it: the staff mate who opened a raid or picnic, the mate whose defence fell, or anyone.
+Ref<GuildMemberProto> NewsSpeaker(Call& call, const GuildNews& news, bool isHers, std::uint64_t dice) {
+  using enum GuildNews::Kind;
+  if (isHers || (news.kind != RaidOpened && news.kind != PicnicOpened && news.kind != DefenceBeaten)) {
+    return MateOf(call, dice);
   }
+  if (news.kind != DefenceBeaten) return StaffMate(call);
+  const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, news.by);
+  return mate && !IsGoneForTheNight(call, mate->member_idx) ? mate : nullptr;
 }
+
+// The guild's new name, the guild that beat a mate's defence, or she.
+std::string NameInNews(Call& call, const GuildNews& news, bool isHers) {
+  if (news.kind == GuildNews::Kind::Renamed) return call.account.guild->guild_name;
+  if (news.kind != GuildNews::Kind::DefenceBeaten || isHers) return call.user.user_name;
+  const auto& lands = call.State<LandWarState>().lands;
+  const auto attacked = std::ranges::find_if(lands, [&](const auto& land) {
+    return land->guild_idx == call.account.guild->guild_idx && land->attack_guild_idx != 0;
+  });
+  return attacked != lands.end() ? (*attacked)->attack_guild_name : "";
+}
+
+// A donation is thanked when it is many times the daily one.
+constexpr std::int64_t kLargeDonationTimes = 10;
 
 }  // namespace
 
-// The guild talks of what happened to it: a mate who opened a raid or picnic says so, and one she opened is thanked.
+// The guild talks of what happened to it: a mate who opened a raid or picnic says so, one she opened is thanked, and
+// the mates speak of a picnic held, a new name, a large donation of hers and the land war's blows.
 KEST_ON(GuildNews) {
   if (!call.account.guild || Mates(call).empty()) return;
   GuildChatterState& state = TalkOf(call);
   const bool isHers = event.by == call.user.user_idx;
+  if (event.kind == GuildNews::Kind::Donated &&
+      (!isHers || event.amount < kLargeDonationTimes * call.constants.GuildDonateDia)) {
+    return;
+  }
   const auto& lines = NewsLines(event, isHers);
   if (lines.empty()) return;
   const auto dice = static_cast<std::uint64_t>(call.now) ^ static_cast<std::uint64_t>(event.kind);
-  const auto speaker = event.kind != GuildNews::Kind::LevelUp && !isHers ? StaffMate(call) : MateOf(call, dice);
-  Say(state, speaker, Addressed(Nth(lines, Mix(dice)), call.user.user_name), call.now + kWelcomeDelay);
+  const std::string name = NameInNews(call, event, isHers);
+  Say(call, state, NewsSpeaker(call, event, isHers, dice), FreshOf(call, state, lines, Mix(dice), name),
+      call.now + kWelcomeDelay);
 }
 
 // One of those who got her gifts thanks her for them.
@@ -200,7 +250,8 @@ KEST_ON(GuildGiftsSent) {
     const std::int64_t idx = event.receivers[(Mix(dice) + i) % event.receivers.size()];
     const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, idx);
     if (!mate) continue;
-    Say(state, mate, Addressed(Nth(Words().giftThanks, Mix(dice + 1)), call.user.user_name), AnswerAt(call.now, dice));
+    Say(call, state, mate, FreshOf(call, state, Words().giftThanks, Mix(dice + 1), call.user.user_name),
+        AnswerAt(call.now, dice));
     return;
   }
 }
@@ -215,7 +266,7 @@ KEST_ON(ChatHeard) {
   // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
   const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  Say(state, MateOf(call, dice), AnswerTo(call, kind, ~count, call.user.user_name), at);
+  Say(call, state, MateOf(call, dice), AnswerTo(call, event.text, kind, ~count, call.user.user_name), at);
 }
 
 KEST_ON(ChannelOpened) {
@@ -259,6 +310,10 @@ bool IsSo(Call& call, const ChatterLine& line) {
   switch (line.tells) {
     case LineTells::RaidBeaten: return IsRaidBeaten(call);
     case LineTells::LevelNear: return IsLevelNear(call);
+    case LineTells::NoPicnicYet: {
+      const ExploreState& picnic = call.State<ExploreState>();
+      return !picnic.ing && !picnic.end;
+    }
     case LineTells::Nothing:
     case LineTells::Donated:
     case LineTells::GoodNight: break;
@@ -266,21 +321,71 @@ bool IsSo(Call& call, const ChatterLine& line) {
   return true;
 }
 
-// The next morning, from a time in the night.
-std::int64_t MorningAfter(Call& call, std::int64_t at) {
-  std::int64_t morning = at - at % kSecondsPerHour + kSecondsPerHour;
-  while (DayPartAt(call, morning) != DayPart::Morning) morning += kSecondsPerHour;
-  return morning;
+// What the speaker said they did is done, as they say it.
+void BearOut(Call& call, const ChatterLine& line, const GuildMemberProto& speaker, std::int64_t at) {
+  if (line.tells == LineTells::Donated) call.Raise(GuildMateDonated{speaker.member_idx});
+  if (line.tells == LineTells::GoodNight) GoesToBed(call, speaker.member_idx, at);
 }
 
-// What the speaker said they did is done, as they say it.
-void BearOut(Call& call, GuildChatterState& state, const ChatterLine& line, const GuildMemberProto& speaker,
-             std::int64_t at) {
-  if (line.tells == LineTells::Donated) call.Raise(GuildMateDonated{speaker.member_idx});
-  if (line.tells == LineTells::GoodNight) {
-    if (state.away_until <= at) state.away.clear();
-    state.away.push_back(speaker.member_idx);
-    state.away_until = MorningAfter(call, at);
+}  // namespace
+
+namespace {
+
+// Most of a guild sleeps at night: it talks at half its pace then.
+std::int64_t GuildPace(DayPart part) { return part == DayPart::Night ? 2 : 1; }
+
+// The year in the server's time zone.
+int YearAt(const Call& call, std::int64_t at) {
+  using namespace std::chrono;
+  const sys_seconds local{seconds{at + call.constants.BaseTimeZone * kSecondsPerHour}};
+  return static_cast<int>(year_month_day{floor<days>(local)}.year());
+}
+
+// A mate wishes the guild a happy new year once it has come, while she is there.
+void CheerTheNewYear(Call& call, GuildChatterState& state) {
+  const int year = YearAt(call, call.now);
+  if (year <= state.year) return;
+  // A guild's talk from before it kept the year only learns it.
+  const bool cameWhileHere = state.year != 0;
+  state.year = year;
+  if (!cameWhileHere) return;
+  const auto dice = static_cast<std::uint64_t>(year);
+  Say(call, state, MateOf(call, dice), FreshOf(call, state, Words().guildNews.newYear, Mix(dice), ""),
+      call.now + kWelcomeDelay);
+}
+
+// What the guild draws its lines from, for one tick.
+struct GuildTalk {
+  std::vector<ChatterLine> lines;
+  TalkTopics topics;
+  std::uint64_t seed = 0;
+};
+
+// One line of the guild's talk, and its answer, that the guild bears out and has not said within a day.
+void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, int count, std::int64_t at) {
+  const DayPart part = DayPartAt(call, at);
+  for (int attempt = 0; attempt < kGuildTriesPerLine && !talk.lines.empty(); ++attempt) {
+    const std::uint64_t dice =
+        Mix(talk.seed ^ (static_cast<std::uint64_t>(count) << 8 | static_cast<std::uint64_t>(attempt)));
+    const ChatterLine& line = talk.lines[dice % talk.lines.size()];
+    if ((line.when != DayPart::Any && line.when != part) || !IsSo(call, line)) continue;
+    const auto speaker = MateOf(call, dice);
+    if (!speaker) return;
+    // "~" is the one spoken to, who answers.
+    const auto other = MateOf(call, dice + 1, speaker->member_idx);
+    const bool isToSomeone = line.text.find('~') != std::string::npos;
+    if ((isToSomeone || !line.answer.empty()) && !other) continue;
+    const auto composed = Compose(line, talk.topics, call.account.guild->guild_name, Mix(dice));
+    if (!composed) continue;
+    const std::string text =
+        WithEmoticon(isToSomeone ? Addressed(composed->text, other->member_name) : composed->text, line.emoticon);
+    const std::string answer = Addressed(composed->answer, speaker->member_name);
+    if (!IsFreshInGuild(call, state, text) || !IsFreshInGuild(call, state, answer)) continue;
+    Say(call, state, speaker, text, at);
+    BearOut(call, line, *speaker, at);
+    if (answer.empty()) return;
+    Say(call, state, other, answer, AnswerAt(at, dice));
+    return;
   }
 }
 
@@ -294,39 +399,28 @@ KEST_ON(Tick) {
     state.next_at = 0;
   }
   PushDue(call, state.due, state.said);
-  if (Mates(call).empty()) return SeenSpeaking(call, state);
+  if (Mates(call).empty()) return;
   if (state.next_at == 0) {
     state.next_at = call.now + kFirstGuildChatterDelay;
+    state.year = YearAt(call, call.now);
     return;
   }
-  // Each guild goes through the lines in an order of its own.
-  const std::uint64_t seed = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(state.guild_idx));
-  std::vector<ChatterLine> lines;
+  CheerTheNewYear(call, state);
+  // Each guild draws its lines with dice of its own.
+  GuildTalk talk{.seed = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(state.guild_idx))};
   while (state.next_at <= call.now) {
-    if (lines.empty()) lines = TalkLines(state.guild_idx, seed);
-    const int count = state.count;
-    const DayPart part = DayPartAt(call, state.next_at);
-    const auto index = NextLine(lines, seed, state.count, [&](const ChatterLine& line) {
-      return (line.when == DayPart::Any || line.when == part) && IsSo(call, line);
-    });
-    if (!index) break;
-    const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-    const auto dice = static_cast<std::uint64_t>(count);
+    if (talk.lines.empty()) {
+      talk.lines = TalkLines(state.guild_idx, talk.seed);
+      talk.topics = TopicsOf(call.tables);
+    }
+    const int count = state.count++;
     const std::int64_t at = state.next_at;
-    state.next_at += kGuildChatterInterval + static_cast<std::int64_t>(Mix(seed ^ dice) % kGuildChatterSpread);
-    const auto speaker = MateOf(call, dice);
-    if (!speaker) continue;
-    // "~" is the one spoken to, who answers.
-    const auto other = MateOf(call, dice + 1, speaker->member_idx);
-    const bool isToSomeone = line.text.find('~') != std::string::npos;
-    if (isToSomeone && !other) continue;
-    const std::string text = isToSomeone ? Addressed(line.text, other->member_name) : line.text;
-    state.due.push_back(Share(SaidBy(GuildChat, *speaker, WithEmoticon(text, line.emoticon), at)));
-    BearOut(call, state, line, *speaker, at);
-    if (!line.answer.empty()) Say(state, other, Addressed(line.answer, speaker->member_name), AnswerAt(at, dice));
+    const auto spread =
+        static_cast<std::int64_t>(Mix(talk.seed ^ static_cast<std::uint64_t>(count)) % kGuildChatterSpread);
+    state.next_at += GuildPace(DayPartAt(call, at)) * (kGuildChatterInterval + spread);
+    SayGuildLine(call, state, talk, count, at);
   }
   PushDue(call, state.due, state.said);
-  SeenSpeaking(call, state);
 }
 
 }  // namespace kest::server

@@ -57,7 +57,7 @@ KEST_HANDLE(AvatarUpdateReq) {
   const auto main = MainChar(call);
   const auto jobType = call.tables.Character()[main->char_id]->JobType;
   Require(avatar->ReqJobType == JobType{} || static_cast<int>(avatar->ReqJobType) == jobType, KTResult::BadParameter);
-  call.user.avatar_id = req.avatar_id;
+  WearAvatar(call, req.avatar_id);
   res.main_char_info = main;
 }
 

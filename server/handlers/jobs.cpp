@@ -79,7 +79,7 @@ KEST_HANDLE(CharMainJobSwitchReq) {
   if (req.move_equip) MoveEquipment(call, before, after);
 
   call.user.main_job_type = req.job_type;
-  call.user.avatar_id = AvatarFor(call, req.job_type);
+  WearAvatar(call, AvatarFor(call, req.job_type));
   if (call.user.home_char_id == before->char_id) call.user.home_char_id = after->char_id;
   for (const auto& party : call.account.party_info) ReplaceMember(party->char_id_list, before->char_id, after->char_id);
   for (const auto& group : call.account.deck_group_list) {

@@ -210,7 +210,9 @@ void EndFight(Call& call, LandWarLandProto& land, bool taken) {
   land.attack_guild_idx = 0;
   land.attack_guild_name = "";
   land.attack_end_time = 0;
+  if (taken && attacker == MyGuild(call)) call.Raise(GuildNews{GuildNews::Kind::LandTaken});
   if (!mineLost) return;
+  call.Raise(GuildNews{GuildNews::Kind::LandLost});
   auto& state = LandState(call);
   state.fail_type = LandWarUnexpectedAttackFailType::DefenseFail;
   state.fail_at = call.now;
@@ -428,6 +430,7 @@ void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
       }
     }
     Blow(call, *standing);
+    if (land->guild_idx == MyGuild(call)) call.Raise(GuildNews{GuildNews::Kind::DefenceBeaten, standing->member_idx});
     call.Push(ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID,
               LandWarDefenseNoti{.guild_idx = land->guild_idx,
                                  .member_idx = standing->member_idx,

@@ -1,15 +1,19 @@
 #include "server/lost_changes.h"
+#include "engine/text/date_time.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
 
-// What a damaged journal undid is told to the player at her next login, once, in her words, and what the store sold
-// among it is delivered again, as the store delivers a purchase that the game never acknowledged.
+// What a damaged journal of an old save undid is told to the player at her next login, once, in her words, and what
+// the store sold among it is delivered again, as the store delivers a purchase that the game never acknowledged. So is
+// an account that came back from its backup, with the time that it came back to, or one started anew.
 namespace kest::server {
 namespace {
 
 // Rows of the Mail table: without a purchase from the store among the changes, and with one.
 constexpr int kLostMail = 12;
 constexpr int kLostPurchaseMail = 13;
+constexpr int kRestoredMail = 14;
+constexpr int kStartedAnewMail = 15;
 constexpr int kMostNamed = 6;
 
 // What a change was, in her words, by the request that made it or the server's work: the first that fits.
@@ -88,9 +92,7 @@ std::string Named(const List<NullableString>& undone) {
   return named;
 }
 
-}  // namespace
-
-KEST_AFTER(UserLoginReq) {
+void TellLostChanges(Call& call) {
   LostChanges& lost = call.State<LostChanges>();
   if (lost.count <= 0) return;
   const List<Ref<SettledOrder>> orders = lost.orders;
@@ -100,6 +102,27 @@ KEST_AFTER(UserLoginReq) {
   for (const auto& order : orders) {
     if (order) call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});
   }
+}
+
+// Its orders are delivered by the game, each settled as it is.
+void TellRestored(Call& call) {
+  RestoredAccount& restored = call.State<RestoredAccount>();
+  if (restored.is_started_anew) {
+    SendMail(call, kStartedAnewMail);
+  } else if (restored.restored_to > 0) {
+    const DateTime time = DateTime::FromUnixSeconds(static_cast<double>(restored.restored_to));
+    SendMail(call, kRestoredMail)->msg_param_list = {
+        time.AddHours(call.constants.BaseTimeZone).ToString("yyyy-MM-dd HH:mm")};
+  }
+  restored.restored_to = 0;
+  restored.is_started_anew = false;
+}
+
+}  // namespace
+
+KEST_AFTER(UserLoginReq) {
+  TellLostChanges(call);
+  TellRestored(call);
 }
 
 }  // namespace kest::server

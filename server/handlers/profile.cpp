@@ -12,6 +12,7 @@
 #include "server/handlers/profile_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/hero_names.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
 
@@ -32,12 +33,6 @@ constexpr std::array kCoupons = {
     Coupon{"HELLOVALLEY", RwdType::DiaFree, 300},
     Coupon{"LANTERNS2026", RwdType::GoldFree, 50'000},
 };
-
-// By a neighbour, or by one of the tournament's far people.
-bool IsTaken(const Call& call, std::string_view name) {
-  const auto named = [&](const Neighbour& other) { return other.user_name == name; };
-  return std::ranges::any_of(*SharedNeighbours(call), named) || std::ranges::any_of(*SharedFarNeighbours(call), named);
-}
 
 // A ticket of that kind when she holds one, else the diamonds of the constants.
 void ChargeRename(Call& call, ItemMatType ticketType, bool useTicket) {
@@ -66,7 +61,7 @@ KEST_HANDLE(IntroduceUpdateReq) {
 KEST_HANDLE(UserNameUpdateReq) {
   const std::string& name = req.name;
   Require(IsValidName(call, name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
-  Require(name != call.user.user_name && !IsTaken(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
+  Require(name != call.user.user_name && !IsNeighbourName(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
   ChargeRename(call, ItemMatType::CHANGE_NAME_USER, req.use_ticket);
   call.user.user_name = name;
   res.change_list = call.TakeChanges();
@@ -74,7 +69,8 @@ KEST_HANDLE(UserNameUpdateReq) {
 
 KEST_HANDLE(CharNameUpdateReq) {
   const std::string& name = req.name;
-  Require(IsValidName(call, name) && name != call.user.char_name, KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
+  Require(IsValidName(call, name) && name != call.user.char_name && !IsHeroName(call.tables, name),
+          KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   ChargeRename(call, ItemMatType::CHANGE_NAME_CHAR_MAIN, req.use_ticket);
   call.user.char_name = name;
   res.change_list = call.TakeChanges();
@@ -95,6 +91,7 @@ KEST_HANDLE(GuildNameUpdateReq) {
   res.guild_change_list = ChangeGuild(call, 0, -call.constants.GuildNameChangeDiaCost);
   guild->guild_name = name;
   res.guild_info = guild;
+  call.Raise(GuildNews{GuildNews::Kind::Renamed, call.user.user_idx});
 }
 
 KEST_HANDLE(PortraitUpdateReq) {

@@ -5,560 +5,382 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <optional>
-#include <set>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
+#include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/json/value.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
-#include "engine/text/strings.h"
 #include "server/catalog.h"
-#include "server/host/account_names.h"
-#include "server/host/given_answers.h"
+#include "server/host/database.h"
+#include "server/host/kept_answers.h"
+#include "server/host/old_saves.h"
 #include "server/lost_changes.h"
 
 namespace kest::server {
 namespace {
 
-constexpr const char* kExtension = ".json";
-constexpr const char* kGoodCopy = ".json.bak";
-constexpr const char* kJournal = ".log";
-// Where what failed its checks is kept, as the copy and the journal before it replace it.
-constexpr const char* kKeptAside = ".json.damaged";
-constexpr const char* kJournalKeptAside = ".log.damaged";
-// A journal may grow to the file's size, and to this on a small account, before the file is written anew.
-constexpr std::uintmax_t kLeastJournalBytes = 1 << 20;
-// Lists the records that the file holds, so that one gone missing is found out rather than read as its defaults.
-constexpr std::string_view kContents = "#records";
+constexpr std::string_view kExtension = ".db";
 constexpr std::size_t kNameBytes = 20;
-// What each line of the journal did, beside it.
-constexpr const char* kMarks = ".marks";
-// Beside the accounts once all are written with digests: from then on a file without one is damaged.
-constexpr const char* kSealedMark = ".sealed";
+// Where saves from before the databases go once they are taken in, beside the accounts' folder.
+constexpr std::string_view kBefore = "saves-before";
 
-// The answer that a journal's line holds beside its change.
-constexpr std::string_view kAnswer = "#answer";
+constexpr std::string_view kSchema = R"(
+CREATE TABLE IF NOT EXISTS record(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS item(list TEXT NOT NULL, seq INTEGER NOT NULL, body TEXT NOT NULL, digest INTEGER NOT NULL,
+                                PRIMARY KEY(list, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS answer(seq INTEGER PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS settled(order_id TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL)
+                                   WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
+)";
+constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
+// When the account last changed, which a backup keeps as the time that it holds the account as.
+constexpr std::string_view kChangedAt = "changed_at";
+// A backup is taken before the first change of each start, and after a change at least this long after the last.
+constexpr std::int64_t kBackupEvery = 15 * 60;
 
-// What a journal brought: its answers, the last line that applied, and what it undid.
-struct Journal {
-  std::vector<JournalledAnswer> answers;
-  int applied = 0;
-  LostChanges lost;
-  // A line failed, or lines are lost: the journal is kept aside.
-  bool isDamaged = false;
-};
+// The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
+// and every account that was ever made, so that one gone with its backup is told.
+constexpr std::string_view kBookSchema = R"(
+CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT NOT NULL, body TEXT NOT NULL,
+                                   digest INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS settled_by_account ON settled(account);
+CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
+)";
+constexpr std::string_view kPutRecord = "INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)";
+constexpr std::string_view kPutItem = "INSERT OR REPLACE INTO item(list, seq, body, digest) VALUES(?1, ?2, ?3, ?4)";
+constexpr std::string_view kRemoveItem = "DELETE FROM item WHERE list = ?1 AND seq = ?2";
+constexpr std::string_view kPutAnswer = "INSERT INTO answer(seq, body, digest) VALUES(?1, ?2, ?3)";
+constexpr std::string_view kForgetAnswers = "DELETE FROM answer WHERE seq <= ?1";
+constexpr std::string_view kPutOrder = "INSERT OR REPLACE INTO settled(order_id, body, digest) VALUES(?1, ?2, ?3)";
 
-struct Loaded {
-  SavedAccount account;
-  Journal journal;
-  // The journal is one that the file already holds.
-  bool isFolded = false;
-};
-
-// A line names a record for the whole of it, or the record and this for the fields of it that changed.
-constexpr std::string_view kFields = "#fields";
-// Or the record and this for pieces of equipment, each of which replaces the one of its idx, or is new.
-constexpr std::string_view kEquips = "#equips";
-// Or the record and this for the idx of pieces of equipment that are gone.
-constexpr std::string_view kRemovedEquips = "#removed_equips";
-// Or the record and this for lists of it edited at their places, by field: {"of": count, "removed": [places],
-// "added": [items]}.
-constexpr std::string_view kLists = "#lists";
-constexpr std::string_view kListRemoved = "removed";
-constexpr std::string_view kListAdded = "added";
-// How long the list was: an edit applies to that list alone.
-constexpr std::string_view kListCount = "of";
-constexpr std::string_view kEquipsField = "equips";
-constexpr std::string_view kEquipKey = "equip_idx";
-// Lines are numbered from 1 after each fold, so that one taken out whole is found out too.
-constexpr std::string_view kLine = "#line";
-// A file and each journal line end with a digest of what comes before, so that damage that still parses is found out.
-constexpr std::string_view kDigest = "#digest";
-// A file that took in a damaged journal names it by its digest, so that a crash before the journal is put aside does
-// not read it, and count what it lost, again.
-constexpr std::string_view kFolded = "#journal";
-constexpr std::string_view kFileSeparator = ",\n";
-constexpr std::string_view kFileEnd = "\n}\n";
-constexpr std::string_view kLineSeparator = ",";
-constexpr std::string_view kLineEnd = "}";
-
-std::string Sealed(std::string_view body, std::string_view separator, std::string_view end) {
-  return Format("{0}{1}\"{2}\":\"{3}\"{4}", body, separator, kDigest, ToHex(Md5(body)), end);
+// A list's rows are named by its record and its field.
+std::string ListName(std::string_view record, const records::FieldInfo& field) {
+  return Format("{0}.{1}", record, field.Key());
 }
 
-std::size_t DigestAt(std::string_view text, std::string_view separator) {
-  return text.rfind(Format("{0}\"{1}\":\"", separator, kDigest));
+// The first of the name, NAME.2 and on that is free, so that nothing kept aside is written over.
+std::filesystem::path FreeName(const std::filesystem::path& file) {
+  std::filesystem::path free = file;
+  for (int number = 2; FileExists(free); ++number) free = std::filesystem::path(file) += Format(".{0}", number);
+  return free;
 }
 
-bool IsSealedFile(std::string_view text) { return DigestAt(text, kFileSeparator) != std::string_view::npos; }
-
-// Throws where the text's digest does not match it, or where it has none and `isSealed`. Texts written before there
-// were digests are read as before.
-void CheckDigest(std::string_view text, std::string_view separator, std::string_view end, bool isSealed) {
-  const std::size_t at = DigestAt(text, separator);
-  if (at == std::string_view::npos) {
-    if (isSealed) throw IoError("its digest is missing");
-    return;
-  }
-  if (Sealed(text.substr(0, at), separator, end) != text) throw IoError("its digest does not match");
-}
-
-// Throws where the JSON is not what a record of that name holds; of the fields of a record, those given.
-void CheckDecodes(std::string_view name, const json::Value& record) {
-  const records::RecordInfo* info = ServerCatalog().Find(name);
-  if (info && !records::Decode(record.ToJson(), *info)) throw IoError(Format("its {0} is empty", name));
-}
-
-// Throws where the account, or the fields of it that a line changes, would leave it without a player or a level.
-void CheckSound(const json::Value& fields, bool isWhole) {
-  const json::Value* user = fields.Find("user_info");
-  if (!user && !isWhole) return;
-  if (!user || (*user)["lv"].AsInt() <= 0) throw IoError("it leaves the account without a level");
-}
-
-// A line of the journal read back: its number, 0 on lines from before they had one, and its changes.
-struct Line {
-  int number = 0;
-  json::Value changes;
-};
-
-// Throws where the line is damaged.
-Line ReadLine(std::string_view text) {
-  const bool isNumbered = text.find(Format("\"{0}\":", kLine)) != std::string_view::npos;
-  CheckDigest(text, kLineSeparator, kLineEnd, isNumbered);
-  json::Value changes = json::Parse(text);
-  const int number = changes[kLine].AsInt();
-  if (isNumbered && number <= 0) throw IoError("its number is not one");
-  return {number, std::move(changes)};
-}
-
-// The journal applied to the records so far: those that its lines change in part are kept parsed until its end, and
-// pieces of equipment by their idx, until the list is written whole again.
-class Replay {
- public:
-  explicit Replay(SavedAccount::Texts& texts) : texts_(texts) {}
-
-  // Applies the changes, or throws and changes nothing.
-  void Apply(const json::Value& changes, std::vector<JournalledAnswer>& answers) {
-    const Ref<JournalledAnswer> answer = Check(changes);
-    Change(changes);
-    if (answer) answers.push_back(*answer);
-  }
-
-  // Writes the records back as text.
-  void Finish() {
-    for (auto& [name, edits] : equips_) {
-      json::Value& record = parsed_.at(name);
-      json::Array items;
-      json::Array held = record[kEquipsField].Items();
-      for (json::Value& item : held) {
-        const std::string idx = item[kEquipKey].AsString();
-        if (edits.gone.contains(idx)) continue;
-        const auto piece = edits.pieces.find(idx);
-        if (piece == edits.pieces.end()) {
-          items.push_back(std::move(item));
-          continue;
-        }
-        items.push_back(std::move(piece->second.second));
-        edits.pieces.erase(piece);
-      }
-      // New pieces in the order they came.
-      std::vector<std::pair<std::size_t, json::Value>> added;
-      for (auto& [idx, piece] : edits.pieces) added.push_back(std::move(piece));
-      std::ranges::sort(added, {}, [](const auto& piece) { return piece.first; });
-      for (auto& [order, piece] : added) items.push_back(std::move(piece));
-      record.Set(kEquipsField, json::Value(std::move(items)));
-    }
-    for (const auto& [name, record] : parsed_) texts_[name] = record.ToJson();
-  }
-
- private:
-  static std::pair<std::string, std::string_view> NameParts(const std::string& name) {
-    for (const std::string_view part : {kFields, kEquips, kRemovedEquips, kLists}) {
-      if (name.ends_with(part)) return {name.substr(0, name.size() - part.size()), part};
-    }
-    return {name, {}};
-  }
-
-  // Throws where any of the changes fails. Gives the answer that the line holds, if any.
-  Ref<JournalledAnswer> Check(const json::Value& changes) {
-    Ref<JournalledAnswer> answer;
-    for (const auto& [name, record] : changes.Members()) {
-      if (name == kDigest || name == kLine) continue;
-      if (name == kAnswer) {
-        answer = records::Decode<JournalledAnswer>(record.ToJson());
-        if (!answer || !answer->answer) throw IoError("its answer is empty");
-        continue;
-      }
-      const auto [whole, part] = NameParts(name);
-      if (whole == Account::kInfo.name && (part.empty() || part == kFields)) CheckSound(record, part.empty());
-      if (part == kEquips) {
-        CheckEquips(record);
-      } else if (part == kRemovedEquips) {
-        CheckRemovedEquips(record);
-      } else if (part == kLists) {
-        CheckLists(whole, record);
-      } else {
-        CheckDecodes(whole, record);
-      }
-      if (!part.empty()) RecordOf(whole);
-    }
-    return answer;
-  }
-
-  void Change(const json::Value& changes) {
-    for (const auto& [name, record] : changes.Members()) {
-      if (name.starts_with('#')) continue;
-      const auto [whole, part] = NameParts(name);
-      if (part.empty()) {
-        parsed_.insert_or_assign(whole, record);
-        equips_.erase(whole);
-      } else if (part == kFields) {
-        json::Value& target = RecordOf(whole);
-        for (const auto& [field, value] : record.Members()) target.Set(field, value);
-        if (record.Find(kEquipsField)) equips_.erase(whole);
-      } else if (part == kLists) {
-        json::Value& target = RecordOf(whole);
-        for (const auto& [field, edit] : record.Members()) {
-          json::Array items;
-          const json::Array& removed = edit[kListRemoved].Items();
-          std::size_t gone = 0;
-          if (const json::Value* list = target.Find(field); list && list->IsArray()) {
-            for (std::size_t at = 0; at < list->Items().size(); ++at) {
-              if (gone < removed.size() && removed[gone].AsInt() == static_cast<int>(at)) {
-                ++gone;
-                continue;
-              }
-              items.push_back(list->Items()[at]);
-            }
-          }
-          for (const json::Value& item : edit[kListAdded].Items()) items.push_back(item);
-          target.Set(field, json::Value(std::move(items)));
-          if (field == kEquipsField) equips_.erase(whole);
-        }
-      } else if (part == kEquips) {
-        EquipEdits& edits = equips_[whole];
-        for (const json::Value& piece : record.Items()) {
-          const std::string idx = piece[kEquipKey].AsString();
-          edits.gone.erase(idx);
-          const auto [found, isNew] = edits.pieces.try_emplace(idx, edits.next++, piece);
-          if (!isNew) found->second.second = piece;
-        }
-      } else {
-        EquipEdits& edits = equips_[whole];
-        for (const json::Value& idx : record.Items()) {
-          edits.pieces.erase(idx.AsString());
-          edits.gone.insert(idx.AsString());
-        }
-      }
-    }
-  }
-
-  static void CheckEquips(const json::Value& pieces) {
-    if (!pieces.IsArray()) throw IoError("its pieces of equipment are not a list");
-    for (const json::Value& piece : pieces.Items()) {
-      const Ref<EquipProto> decoded = records::Decode<EquipProto>(piece.ToJson());
-      if (!decoded || decoded->equip_idx.empty()) throw IoError("a piece of equipment is empty");
-    }
-  }
-
-  static void CheckRemovedEquips(const json::Value& idxs) {
-    if (!idxs.IsArray()) throw IoError("its pieces of equipment removed are not a list");
-    for (const json::Value& idx : idxs.Items()) {
-      if (!idx.IsString() || idx.AsString().empty()) throw IoError("a piece of equipment removed has no idx");
-    }
-  }
-
-  // Each list edited must be there, and each place taken out in it, in increasing order.
-  void CheckLists(const std::string& name, const json::Value& edits) {
-    if (!edits.IsObject()) throw IoError("its lists edited are not an object");
-    const json::Value& target = RecordOf(name);
-    for (const auto& [field, edit] : edits.Members()) {
-      const json::Value* list = target.Find(field);
-      if (list && !list->IsArray() && !list->IsNull()) throw IoError(Format("its {0} is not a list", field));
-      const std::size_t size = list && list->IsArray() ? list->Items().size() : 0;
-      if (edit[kListCount].AsInt(-1) != static_cast<int>(size)) {
-        throw IoError(Format("its edit of {0} is for another list", field));
-      }
-      const json::Value& removed = edit[kListRemoved];
-      const json::Value& added = edit[kListAdded];
-      if (!removed.IsArray() || !added.IsArray()) throw IoError(Format("its edit of {0} is not whole", field));
-      int last = -1;
-      for (const json::Value& at : removed.Items()) {
-        if (!at.IsInteger() || at.AsInt() <= last || at.AsInt() >= static_cast<int>(size)) {
-          throw IoError(Format("its edit of {0} takes out what is not there", field));
-        }
-        last = at.AsInt();
-      }
-      CheckDecodes(name, json::Value(json::Object{{field, added}}));
-    }
-  }
-
-  json::Value& RecordOf(const std::string& name) {
-    if (const auto found = parsed_.find(name); found != parsed_.end()) return found->second;
-    const auto text = texts_.find(name);
-    if (text == texts_.end()) throw json::ParseError(Format("a change to {0}, which it lacks", name), 0);
-    return parsed_.emplace(name, json::Parse(text->second)).first->second;
-  }
-
-  SavedAccount::Texts& texts_;
-  std::map<std::string, json::Value, std::less<>> parsed_;
-  // Of each record, the pieces changed or new since its list was last written whole, with the order in which each
-  // first came, and the idx of those gone.
-  struct EquipEdits {
-    std::map<std::string, std::pair<std::size_t, json::Value>> pieces;
-    std::set<std::string> gone;
-    std::size_t next = 0;
-  };
-  std::map<std::string, EquipEdits, std::less<>> equips_;
-};
-
-std::string SealedMark(const JournalMark& mark) {
-  const std::string json = records::Encode(mark);
-  return Sealed(std::string_view(json).substr(0, json.size() - 1), kLineSeparator, kLineEnd) + "\n";
-}
-
-// The marks that can be read back, by line. A damaged mark is only a word less about what was lost.
-std::map<int, JournalMark> ReadMarks(const std::filesystem::path& file) {
-  std::map<int, JournalMark> marks;
-  for (const std::string& text : Split(TryReadFile(file).value_or(""), '\n')) {
-    if (text.empty()) continue;
-    try {
-      CheckDigest(text, kLineSeparator, kLineEnd, true);
-      const Ref<JournalMark> mark = records::Decode<JournalMark>(text);
-      if (mark && mark->line > 0) marks[mark->line] = *mark;
-    } catch (const std::exception& error) {
-      LogWarning(Format("[Server] {0} has a mark that fails: {1}", file.string(), error.what()));
-    }
-  }
-  return marks;
-}
-
-// The journal is a write-ahead log: its lines apply in turn, and the account stops before the first line that no copy
-// of can be read back, since a line holds the whole only of the fields that it changes, and so depends on those before
-// it. Each line is written twice, so one damaged copy costs nothing. A last line without its line end is a write that a
-// crash or a full disk cut short, before its change counted. What lies beyond the stop is lost: as far as the marks or
-// any whole line beyond reach, and never more changes than the marks, or the lines, tell of.
-Journal ApplyJournal(const std::filesystem::path& file, const std::filesystem::path& marksFile,
-                     SavedAccount::Texts& texts) {
-  Journal journal;
-  Replay replay(texts);
-  const std::string text = TryReadFile(file).value_or("");
-  const std::map<int, JournalMark> marks = ReadMarks(marksFile);
-  int reached = marks.empty() ? 0 : marks.rbegin()->first;
-  // The lines after the last one that applied, or was a copy of one that did.
-  int linesBeyond = 0;
-  // A line that failed, which no copy has stood in for yet.
-  bool isMissing = false;
-  bool isStopped = false;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view body = std::string_view(text).substr(start, end - start);
-    start = end + 1;
-    if (body.empty()) continue;
-    ++linesBeyond;
-    try {
-      const Line line = ReadLine(body);
-      reached = std::max(reached, line.number);
-      if (isStopped) continue;
-      if (line.number > 0 && line.number <= journal.applied) {
-        if (!isMissing) linesBeyond = 0;
-        continue;
-      }
-      const bool isNext = line.number == 0 ? !isMissing : line.number == journal.applied + 1;
-      if (!isNext) {
-        isStopped = true;
-        continue;
-      }
-      replay.Apply(line.changes, journal.answers);
-      if (line.number > 0) journal.applied = line.number;
-      isMissing = false;
-      linesBeyond = 0;
-    } catch (const std::exception& error) {
-      if (end >= text.size()) {
-        --linesBeyond;
-        break;
-      }
-      LogWarning(Format("[Server] {0} has a line that fails: {1}", file.string(), error.what()));
-      journal.isDamaged = true;
-      isMissing = true;
-    }
-  }
-  replay.Finish();
-
-  // Each change has a mark and two lines; journals from before the marks wrote one line.
-  const int marksBeyond = static_cast<int>(std::distance(marks.upper_bound(journal.applied), marks.end()));
-  const int told = marks.empty() ? linesBeyond : std::max(marksBeyond, (linesBeyond + 1) / 2);
-  int lost = static_cast<int>(std::min<std::int64_t>(std::int64_t{reached} - journal.applied, told));
-  // Journals from before the marks tell a last line that failed by nothing else.
-  if (lost <= 0 && isMissing && marks.empty()) lost = 1;
-  if (lost <= 0) return journal;
-  journal.isDamaged = true;
-  journal.lost.count = lost;
-  for (auto mark = marks.upper_bound(journal.applied); mark != marks.end(); ++mark) {
-    journal.lost.undone.push_back(mark->second.what);
-    if (mark->second.order_id.empty()) continue;
-    journal.lost.orders.push_back(
-        Share(SettledOrder{mark->second.order_id, mark->second.product_id, mark->second.row_id}));
-  }
-  return journal;
-}
-
-// Adds what this journal lost to what the account was still to hear of.
-void AddLost(SavedAccount::Texts& texts, const LostChanges& lost) {
-  constexpr int kMostCounted = 1'000'000;
-  const auto told = texts.find(LostChanges::kInfo.name);
-  const Ref<LostChanges> earlier = told == texts.end() ? nullptr : records::Decode<LostChanges>(told->second);
-  LostChanges sum = earlier ? *earlier : LostChanges{};
-  sum.count = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{sum.count} + lost.count, 0, kMostCounted));
-  for (const std::string& what : lost.undone) sum.undone.push_back(what);
-  for (const auto& order : lost.orders) sum.orders.push_back(order);
-  texts[std::string(LostChanges::kInfo.name)] = records::Encode(sum);
-}
-
-// `isSealed` tells whether a file without a digest is damaged.
-std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal,
-                           const std::filesystem::path& marks, const std::function<bool()>& isSealed) {
-  if (!FileExists(file)) return std::nullopt;
-  try {
-    const std::string text = ReadFile(file);
-    CheckDigest(text, kFileSeparator, kFileEnd, !IsSealedFile(text) && isSealed());
-    const json::Value parts = json::Parse(text);
-    SavedAccount::Texts texts;
-    for (const auto& [name, record] : parts.Members()) {
-      // The answers given once lived in the account; they have a store of their own now.
-      if (!name.starts_with('#') && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
-    }
-    for (const json::Value& name : parts[kContents].Items()) {
-      if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
-    }
-    Loaded loaded;
-    const json::Value* folded = parts.Find(kFolded);
-    loaded.isFolded = folded && folded->AsString() == ToHex(Md5(TryReadFile(journal).value_or("")));
-    if (!loaded.isFolded) loaded.journal = ApplyJournal(journal, marks, texts);
-    if (loaded.journal.lost.count > 0) AddLost(texts, loaded.journal.lost);
-    loaded.account = SavedAccount(std::move(texts));
-    if (AccountStore::Open(loaded.account)->user_info->lv > 0) return loaded;
-    throw IoError("it has no level");
-  } catch (const std::exception& error) {
-    LogError(Format("[Server] the account {0} is damaged: {1}", file.string(), error.what()));
-    return std::nullopt;
-  }
-}
-
-// `folded` is the digest of a damaged journal that the texts took in, or empty.
-std::string ToJson(const SavedAccount::Texts& texts, std::string_view folded) {
-  std::string json = "{";
-  json::Array names;
-  for (const auto& [name, record] : texts) {
-    json += Format("\n\"{0}\":", name) + record + ",";
-    names.emplace_back(name);
-  }
-  if (!folded.empty()) json += Format("\n\"{0}\":\"{1}\",", kFolded, folded);
-  return Sealed(json + Format("\n\"{0}\":", kContents) + json::Value(std::move(names)).ToJson(), kFileSeparator,
-                kFileEnd);
-}
-
-// Files were once named by the platform id in hexadecimal; they take their new names once.
-void Rename(const std::filesystem::path& folder) {
-  for (const auto& file : ListFiles(folder)) {
-    const std::string name = file.filename().string();
-    const std::optional<std::string> renamed = RenamedFrom(name);
-    if (!renamed) continue;
-    std::error_code error;
-    std::filesystem::rename(file, folder / *renamed, error);
-    if (error) LogWarning(Format("[Server] cannot rename the account {0}: {1}", name, error.message()));
-  }
-}
-
-constexpr std::string_view kDraftEnd = ".tmp";
-
-std::string DraftName(unsigned number) { return Format(".{0}-{1}{2}", getpid(), number, kDraftEnd); }
-
-// Drafts are named ".PID-N.tmp".
-bool IsDraft(std::string_view name) {
-  if (!name.starts_with('.') || !name.ends_with(kDraftEnd)) return false;
-  name = name.substr(1, name.size() - 1 - kDraftEnd.size());
-  const std::size_t dash = name.find('-');
-  const auto isNumber = [](std::string_view digits) {
-    return !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return dash != std::string_view::npos && isNumber(name.substr(0, dash)) && isNumber(name.substr(dash + 1));
-}
-
-void Fail(const std::filesystem::path& file, int error) {
-  throw IoError(Format("cannot write {0}: {1}", file.string(), std::strerror(error)));
-}
-
-void Crashable(std::size_t bytes = 0) {
-  if (beforeDiskWrite) beforeDiskWrite(bytes);
-}
-
-}  // namespace
-
-std::function<void(std::size_t bytes)> beforeDiskWrite;
-
-void AppendSynced(const std::filesystem::path& file, std::string_view bytes) {
-  Crashable(bytes.size());
-  const int descriptor = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor < 0) Fail(file, errno);
-  struct stat before{};
-  fstat(descriptor, &before);
-  const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-  if (written == std::ssize(bytes) && fdatasync(descriptor) == 0) {
-    close(descriptor);
-    return;
-  }
-  const int error = written < 0 ? errno : ENOSPC;
-  // A part left behind would run into the next line.
-  if (ftruncate(descriptor, before.st_size) != 0)
-    LogError(Format("[Server] {0} keeps a part of a change", file.string()));
-  close(descriptor);
-  Fail(file, error);
-}
-
-void CutSynced(const std::filesystem::path& file, std::uintmax_t size) {
-  const int descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) Fail(file, errno);
-  const bool isCut = ftruncate(descriptor, static_cast<off_t>(size)) == 0 && fdatasync(descriptor) == 0;
-  const int error = errno;
-  close(descriptor);
-  if (!isCut) Fail(file, error);
-}
-
-void WritePrivately(const std::filesystem::path& file, std::string_view bytes) {
-  Crashable(bytes.size());
-  static std::atomic<unsigned> writeCount;
-  const auto draft = file.parent_path() / DraftName(++writeCount);
-  const int descriptor = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor < 0) Fail(file, errno);
-  for (std::string_view left = bytes; !left.empty();) {
-    const ssize_t written = write(descriptor, left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = errno;
-      close(descriptor);
-      unlink(draft.c_str());
-      Fail(file, written < 0 ? error : ENOSPC);
-    }
-    left.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (fsync(descriptor) != 0 || close(descriptor) != 0 || rename(draft.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    unlink(draft.c_str());
-    Fail(file, error);
-  }
-  // The new name must reach the disk too.
+void SyncFolderOf(const std::filesystem::path& file) {
   if (const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
     fsync(folder);
     close(folder);
   }
 }
+
+void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::path draft = to;
+  draft += ".draft";
+  std::filesystem::copy_file(from, draft, std::filesystem::copy_options::overwrite_existing);
+  chmod(draft.c_str(), 0600);
+  if (const int file = open(draft.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
+    fsync(file);
+    close(file);
+  }
+  std::filesystem::rename(draft, to);
+  SyncFolderOf(to);
+}
+
+std::string ItemKey(std::string_view list, std::int64_t seq) { return Format("{0}#{1}", list, seq); }
+std::string AnswerKey(std::int64_t seq) { return Format("answer#{0}", seq); }
+
+// What tells two items apart, in memory.
+std::uint64_t ContentOf(std::string_view body) { return static_cast<std::uint64_t>(RowDigest({}, body)); }
+
+bool IsItemField(const records::FieldInfo& field) {
+  return field.type->kind == records::TypeKind::List && field.type->list.element->kind == records::TypeKind::Record;
+}
+
+std::string ItemBody(const records::Slot& list, std::size_t at) {
+  const records::Slot item = list.At(at);
+  return item.IsNull() ? std::string("null") : records::Encode(item.Nested());
+}
+
+class DamagedRow : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
+  if (RowDigest(key, body) != digest) throw DamagedRow(Format("the row {0} fails its digest", key));
+}
+
+}  // namespace
+
+// The rows of one list of records, by their places in the list as saved.
+struct ListRows {
+  std::vector<std::int64_t> seqs;
+  std::vector<std::uint64_t> contents;
+  std::int64_t next = 0;
+  // The list is null, which its record's row says.
+  bool isNull = false;
+};
+
+struct AccountStore::Kept {
+  std::unique_ptr<Database> db;
+  // Empty where it could not be read.
+  SavedAccount account;
+  std::unordered_map<std::string, ListRows> lists;
+  // The answers kept, oldest first, with the bytes of their bodies.
+  std::deque<std::pair<std::int64_t, std::size_t>> answers;
+  std::size_t answerBytes = 0;
+  std::int64_t nextAnswer = 1;
+  std::int64_t changedAt = 0;
+  // When this start last backed it up; never yet when negative.
+  std::int64_t backedUpAt = -1;
+};
+
+class AccountStore::OrderBook {
+ public:
+  explicit OrderBook(const std::filesystem::path& file) : db_(file) { db_.Execute(std::string(kBookSchema)); }
+
+  void Settle(const std::string& key, const SettledOrder& order) {
+    const std::string body = records::Encode(order);
+    const std::lock_guard lock(mutex_);
+    db_.Transaction([&] {
+      db_.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+          .Bind(1, order.order_id)
+          .Bind(2, key)
+          .Bind(3, body)
+          .Bind(4, RowDigest(key, body))
+          .Run();
+    });
+  }
+  // Those that fail their digests are left out, and logged.
+  std::vector<SettledOrder> OrdersOf(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    std::vector<SettledOrder> orders;
+    Database::Statement& each = db_.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
+    for (each.Bind(1, key); each.Step();) {
+      const Ref<SettledOrder> order =
+          RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
+      if (order) {
+        orders.push_back(*order);
+      } else {
+        LogError(Format("[Server] the order book has a damaged order of {0}", key));
+      }
+    }
+    return orders;
+  }
+  bool Knows(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    Database::Statement& known = db_.Prepared("SELECT 1 FROM known WHERE account = ?1");
+    const bool isKnown = known.Bind(1, key).Step();
+    if (isKnown) known.Run();
+    return isKnown;
+  }
+  void Know(const std::vector<std::string>& keys) {
+    const std::lock_guard lock(mutex_);
+    db_.Transaction([&] {
+      for (const std::string& key : keys)
+        db_.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+    });
+  }
+
+ private:
+  // Accounts that write at once share it.
+  std::mutex mutex_;
+  Database db_;
+};
+
+namespace {
+
+// What a change writes to one list, by the places of its items as saved: those that changed, those taken out, in
+// increasing order, and those added at its end.
+struct ListWrite {
+  std::string name;
+  ListRows* rows = nullptr;
+  std::vector<std::pair<int, std::string>> changed;
+  std::vector<int> removed;
+  std::vector<std::string> added;
+  bool isNull = false;
+};
+
+// Everything that one change writes, planned before anything is, so that memory follows only a commit.
+struct Writes {
+  std::vector<std::pair<std::string, std::string>> records;
+  std::vector<ListWrite> lists;
+};
+
+ListWrite& ListOf(Writes& writes, AccountStore::Kept& kept, const std::string& name) {
+  for (ListWrite& list : writes.lists) {
+    if (list.name == name) return list;
+  }
+  ListWrite& list = writes.lists.emplace_back();
+  list.name = name;
+  list.rows = &kept.lists[name];
+  list.isNull = list.rows->isNull;
+  return list;
+}
+
+// The list as it is now, against its rows: the items that differ at each place, the places beyond its end, and
+// those new.
+void WriteWhole(ListWrite& write, const records::Slot& list) {
+  const ListRows& rows = *write.rows;
+  write.isNull = list.IsNull();
+  const std::size_t count = write.isNull ? 0 : list.Count();
+  for (std::size_t at = 0; at < count; ++at) {
+    std::string body = ItemBody(list, at);
+    if (at >= rows.seqs.size()) {
+      write.added.push_back(std::move(body));
+    } else if (ContentOf(body) != rows.contents[at]) {
+      write.changed.emplace_back(static_cast<int>(at), std::move(body));
+    }
+  }
+  for (std::size_t at = count; at < rows.seqs.size(); ++at) write.removed.push_back(static_cast<int>(at));
+}
+
+void WriteEdit(ListWrite& write, const records::Slot& list, const ListEdit& edit) {
+  write.removed = edit.removed;
+  for (std::size_t at = edit.addedFrom; at < list.Count(); ++at) write.added.push_back(ItemBody(list, at));
+}
+
+void WriteEquips(ListWrite& write, const EquipChanges& equips) {
+  for (const auto& [at, piece] : equips.changed) write.changed.emplace_back(at, records::Encode(piece));
+  for (const auto& [at, idx] : equips.removed) write.removed.push_back(at);
+  for (const auto& piece : equips.added) write.added.push_back(records::Encode(piece));
+}
+
+// The row of a record holds all but its lists of records, which it names only when they are null.
+std::string RowOf(const records::AnyRecord& record) {
+  std::vector<std::size_t> fields;
+  for (std::size_t at = 0; at < record.Info().fields.size(); ++at) {
+    const records::FieldInfo& field = record.Info().fields[at];
+    if (!IsItemField(field) || records::Slot(field, record.Data()).IsNull()) fields.push_back(at);
+  }
+  return records::EncodeFields(record, fields);
+}
+
+void PlanRecord(Writes& writes, AccountStore::Kept& kept, const RecordChange& change, bool isNew) {
+  const records::AnyRecord& record = change.record;
+  const records::RecordInfo& info = record.Info();
+  bool isRowChanged = isNew;
+  for (std::size_t at = 0; at < info.fields.size(); ++at) {
+    const records::FieldInfo& field = info.fields[at];
+    const bool isChanged = isNew || std::ranges::find(change.fields, at) != change.fields.end();
+    if (!IsItemField(field)) {
+      isRowChanged |= isChanged;
+      continue;
+    }
+    const records::Slot list(field, record.Data());
+    const std::string name = ListName(info.name, field);
+    const bool isEquips = &info == &Account::kInfo && field.Key() == "equips";
+    if (isEquips && !isChanged && !change.equips.IsEmpty()) WriteEquips(ListOf(writes, kept, name), change.equips);
+    if (!isChanged) continue;
+    ListWrite& write = ListOf(writes, kept, name);
+    const auto edit = std::ranges::find(change.lists, at, &ListEdit::field);
+    if (edit != change.lists.end()) {
+      WriteEdit(write, list, *edit);
+    } else {
+      WriteWhole(write, list);
+    }
+    isRowChanged |= write.isNull != write.rows->isNull;
+  }
+  if (isRowChanged) writes.records.emplace_back(info.name, RowOf(record));
+}
+
+void Run(Database& db, const Writes& writes) {
+  for (const auto& [name, body] : writes.records) {
+    db.Prepared(kPutRecord).Bind(1, name).Bind(2, body).Bind(3, RowDigest(name, body)).Run();
+  }
+  for (const ListWrite& list : writes.lists) {
+    const auto put = [&](std::int64_t seq, std::string_view body) {
+      db.Prepared(kPutItem)
+          .Bind(1, list.name)
+          .Bind(2, seq)
+          .Bind(3, body)
+          .Bind(4, RowDigest(ItemKey(list.name, seq), body))
+          .Run();
+    };
+    for (const auto& [at, body] : list.changed) put(list.rows->seqs[at], body);
+    for (const int at : list.removed) db.Prepared(kRemoveItem).Bind(1, list.name).Bind(2, list.rows->seqs[at]).Run();
+    std::int64_t seq = list.rows->next;
+    for (const std::string& body : list.added) put(seq++, body);
+  }
+}
+
+// Once the writes are committed, the rows in memory are as on the disk.
+void Follow(const ListWrite& write) {
+  ListRows& rows = *write.rows;
+  for (const auto& [at, body] : write.changed) rows.contents[at] = ContentOf(body);
+  if (!write.removed.empty()) {
+    auto gone = write.removed.begin();
+    std::size_t kept = *gone;
+    for (std::size_t at = kept; at < rows.seqs.size(); ++at) {
+      if (gone != write.removed.end() && *gone == static_cast<int>(at)) {
+        ++gone;
+        continue;
+      }
+      rows.seqs[kept] = rows.seqs[at];
+      rows.contents[kept++] = rows.contents[at];
+    }
+    rows.seqs.resize(kept);
+    rows.contents.resize(kept);
+  }
+  for (const std::string& body : write.added) {
+    rows.seqs.push_back(rows.next++);
+    rows.contents.push_back(ContentOf(body));
+  }
+  rows.isNull = write.isNull;
+}
+
+// Every record of the account, whole.
+Writes WholeAccount(AccountStore::Kept& kept, const SavedAccount::Texts& texts) {
+  Writes writes;
+  for (const auto& [name, text] : texts) {
+    const records::RecordInfo* info = ServerCatalog().Find(name);
+    const records::AnyRecord record = info ? records::Decode(text, *info) : records::AnyRecord();
+    if (!record) {
+      writes.records.emplace_back(name, text);
+      continue;
+    }
+    PlanRecord(writes, kept, {record, {}}, true);
+  }
+  return writes;
+}
+
+// The record's JSON: its row, with its lists of records put in but for those that the row says are null.
+std::string Assembled(std::string_view row, const records::RecordInfo* info, std::string_view record,
+                      const std::unordered_map<std::string, std::string>& lists,
+                      std::unordered_map<std::string, ListRows>& rows) {
+  if (!info) return std::string(row);
+  std::optional<json::Value> parsed;
+  std::string json(row.substr(0, row.size() - 1));
+  for (const records::FieldInfo& field : info->fields) {
+    if (!IsItemField(field)) continue;
+    if (row.find(field.encodedKey) != std::string_view::npos) {
+      if (!parsed) parsed = json::Parse(row);
+      if (const json::Value* value = parsed->Find(field.Key()); value && value->IsNull()) {
+        rows[ListName(record, field)].isNull = true;
+        continue;
+      }
+    }
+    if (json.size() > 1) json += ',';
+    json += field.encodedKey;
+    json += '[';
+    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) json += items->second;
+    json += ']';
+  }
+  return json + "}";
+}
+
+void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::rename(from, to);
+  SyncFolderOf(to);
+}
+
+}  // namespace
 
 const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder) {
   std::error_code ignored;
@@ -575,91 +397,249 @@ std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
 
-AccountStore::AccountStore(std::filesystem::path folder, AnswerKeeper keepAnswers)
-    : folder_(std::move(folder)), keepAnswers_(std::move(keepAnswers)) {
-  MakePrivateFolder(folder_);
-  Rename(folder_);
-  std::set<std::string> keys;
-  for (const auto& file : ListFiles(folder_)) {
-    const std::string name = file.filename().string();
-    // A draft is left behind only when the process ended before it took the file's name.
-    if (IsDraft(name)) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
+AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAnswer)
+    : folder_(MakePrivateFolder(folder)),
+      backups_(MakePrivateFolder(folder_.parent_path() / "backups")),
+      damaged_(folder_.parent_path() / "damaged"),
+      book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
+  RenameOldSaves(folder_);
+  const std::filesystem::path before = folder_.parent_path() / kBefore;
+  bool isAllTaken = true;
+  const auto moveAside = [&](const std::filesystem::path& file) {
+    chmod(file.c_str(), 0600);
+    std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
+  };
+  for (const std::string& key : OldSaveKeys(folder_)) {
+    if (!Migrate(key, before)) {
+      // Refused, as one that cannot be read is, and left as it is.
+      accounts_[key] = std::make_unique<Kept>();
+      isAllTaken = false;
       continue;
     }
+    // Its old files go beside, and stay as they are.
+    for (const auto& file : ListFiles(folder_)) {
+      if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
+    }
+  }
+  for (const auto& file : ListFiles(folder_)) {
     // Saves from before were readable by everyone.
     chmod(file.c_str(), 0600);
-    for (const char* suffix : {kExtension, kGoodCopy}) {
-      if (name.ends_with(suffix)) keys.insert(name.substr(0, name.size() - std::strlen(suffix)));
+    if (file.extension() == kExtension) {
+      Load(file.stem().string(), onAnswer);
+    } else if (isAllTaken && !file.filename().string().ends_with(".db-wal") &&
+               !file.filename().string().ends_with(".db-shm")) {
+      // What else the old store left, its drafts and its marks.
+      moveAside(file);
     }
   }
-  const auto sealedMark = folder_ / kSealedMark;
-  isSealed_ = FileExists(sealedMark);
-  bool isAllSealed = true;
-  for (const std::string& key : keys) isAllSealed &= Load(key);
-  // Every account that loaded is written with digests now, and every new one will be.
-  if (!isSealed_ && isAllSealed) {
-    try {
-      WritePrivately(sealedMark, "");
-      isSealed_ = true;
-    } catch (const std::exception& error) {
-      LogWarning(Format("[Server] cannot mark the accounts as sealed: {0}", error.what()));
-    }
+  // An account removed with its backup kept comes back as a damaged one does.
+  for (const auto& backup : ListFiles(backups_)) {
+    const std::string key = backup.stem().string();
+    if (backup.extension() != kExtension || accounts_.contains(key)) continue;
+    LogError(Format("[Server] the account {0} is missing", key));
+    if (Restore(key, false)) Load(key, onAnswer);
   }
+  std::vector<std::string> keys;
+  for (const auto& [key, kept] : accounts_) keys.push_back(key);
+  book_->Know(keys);
 }
 
-std::filesystem::path AccountStore::FileOf(const std::string& key, const char* suffix) const {
-  return folder_ / (key + suffix);
+AccountStore::~AccountStore() = default;
+
+std::filesystem::path AccountStore::FileOf(const std::string& key) const {
+  return folder_ / (key + std::string(kExtension));
 }
 
-std::filesystem::path AccountStore::FreeFileOf(const std::string& key, const char* suffix) const {
-  std::filesystem::path path = FileOf(key, suffix);
-  for (int number = 2; FileExists(path); ++number) path = FileOf(key, suffix) += Format(".{0}", number);
-  return path;
+std::filesystem::path AccountStore::BackupOf(const std::string& key) const {
+  return backups_ / (key + std::string(kExtension));
 }
 
-// What loads well is written back whole, as the file and as its good copy, and the journal is done with once its
-// answers are kept. A damaged file that the copy stood in for, and a damaged journal, are kept aside for someone to
-// mend. Gives false where a file without a digest is left as it was.
-bool AccountStore::Load(const std::string& key) {
-  Kept& kept = accounts_[key];
-  const auto file = FileOf(key, kExtension);
-  const auto copy = FileOf(key, kGoodCopy);
-  const auto journal = FileOf(key, kJournal);
-  const auto marks = FileOf(key, kMarks);
-  // Before the folder's mark, a file without a digest is damaged only once its copy has one.
-  const auto isSealed = [this](const std::filesystem::path& other) {
-    return [this, other] { return isSealed_ || IsSealedFile(TryReadFile(other).value_or("")); };
-  };
-  std::optional<Loaded> loaded = Read(file, journal, marks, isSealed(copy));
-  if (!loaded) {
-    loaded = Read(copy, journal, marks, isSealed(file));
-    if (!loaded) {
-      LogError(Format("[Server] the account {0} cannot be read, nor its last good copy", key));
-      return true;
-    }
-    LogWarning(Format("[Server] the account {0} is read from its last good copy", key));
-    std::error_code ignored;
-    if (FileExists(file)) std::filesystem::rename(file, FreeFileOf(key, kKeptAside), ignored);
-  }
-  kept.account = std::move(loaded->account);
-  kept.answers = std::move(loaded->journal.answers);
-  kept.lines = loaded->journal.applied;
-  if (loaded->journal.lost.count > 0) {
-    LogError(
-        Format("[Server] the account {0} lost changes to a damaged journal: {1}", key, loaded->journal.lost.count));
-  }
-  if (loaded->journal.isDamaged || loaded->isFolded) kept.foldedJournal = ToHex(Md5(TryReadFile(journal).value_or("")));
+// A copy of the account as its last change left it, taken whole and put in place of the last one once on the disk.
+void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) {
   try {
-    Fold(key, kept);
+    std::filesystem::path draft = BackupOf(key);
+    draft += ".draft";
+    kept.db->CopyTo(draft);
+    RenameSynced(draft, BackupOf(key));
+    kept.backedUpAt = now;
+  } catch (const std::exception& error) {
+    LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+  }
+}
+
+// A save of the old kind is read as it always was and written into a draft of its database in one transaction, with
+// the answers that its journal and the folder of answers kept; the draft takes the database's name once whole. Gives
+// whether the account has its database.
+bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& before) {
+  if (FileExists(FileOf(key))) return true;
+  try {
+    const std::optional<OldSave> save = ReadOldSave(folder_, key);
+    if (!save) {
+      LogError(Format("[Server] the account {0} cannot be read from its old files, nor its last good copy", key));
+      return false;
+    }
+    std::vector<JournalledAnswer> answers;
+    const std::filesystem::path answerFolder = folder_.parent_path() / "answers";
+    const std::string owner = NameOf(key, "account answers");
+    for (const char* end : {".log.old", ".log"}) {
+      for (JournalledAnswer& answer : ReadOldAnswers(answerFolder / (owner + end)))
+        answers.push_back(std::move(answer));
+    }
+    for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
+    std::filesystem::path draft = FileOf(key);
+    draft += ".draft";
+    std::error_code ignored;
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(std::filesystem::path(draft) += end, ignored);
+    {
+      Kept kept{std::make_unique<Database>(draft)};
+      kept.db->Execute(std::string(kSchema));
+      const Writes writes = WholeAccount(kept, save->texts);
+      kept.db->Transaction([&] {
+        Run(*kept.db, writes);
+        std::int64_t seq = 1;
+        for (const JournalledAnswer& answer : answers) {
+          const std::string body = records::Encode(answer);
+          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
+          ++seq;
+        }
+      });
+    }
+    RenameSynced(draft, FileOf(key));
+    for (const char* end : {".log.old", ".log"}) {
+      if (!FileExists(answerFolder / (owner + end))) continue;
+      std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
+    }
     return true;
   } catch (const std::exception& error) {
-    LogWarning(Format("[Server] cannot keep a copy of the account {0}: {1}", key, error.what()));
-    std::error_code ignored;
-    kept.journalBytes = std::filesystem::file_size(journal, ignored);
-    return IsSealedFile(TryReadFile(file).value_or(""));
+    LogError(Format("[Server] cannot take the account {0} into its database: {1}", key, error.what()));
+    return false;
   }
+}
+
+// Reads the whole account and checks each row, or throws, leaving the file as it was. Gives the answers that it keeps.
+std::vector<JournalledAnswer> AccountStore::Open(const std::string& key, Kept& kept) {
+  try {
+    kept.db = std::make_unique<Database>(FileOf(key));
+    if (!kept.db->IsSound()) throw IoError("its pages fail their check");
+    kept.db->Execute(std::string(kSchema));
+    return Read(kept);
+  } catch (...) {
+    if (kept.db) kept.db->LeaveAsItIs();
+    kept.db.reset();
+    throw;
+  }
+}
+
+std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
+  Database& db = *kept.db;
+  std::unordered_map<std::string, std::string> lists;
+  Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item ORDER BY list, seq");
+  while (items.Step()) {
+    const std::string_view list = items.Text(0);
+    const std::int64_t seq = items.Int(1);
+    const std::string_view body = items.Text(2);
+    CheckRow(ItemKey(list, seq), body, items.Int(3));
+    ListRows& rows = kept.lists[std::string(list)];
+    rows.seqs.push_back(seq);
+    rows.contents.push_back(ContentOf(body));
+    rows.next = seq + 1;
+    std::string& json = lists[std::string(list)];
+    if (!json.empty()) json += ',';
+    json += body;
+  }
+  SavedAccount::Texts texts;
+  Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
+  while (records.Step()) {
+    const std::string_view name = records.Text(0);
+    const std::string_view body = records.Text(1);
+    CheckRow(name, body, records.Int(2));
+    texts.emplace(name, Assembled(body, ServerCatalog().Find(name), name, lists, kept.lists));
+  }
+  Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer ORDER BY seq");
+  std::vector<JournalledAnswer> heard;
+  while (answers.Step()) {
+    const std::int64_t seq = answers.Int(0);
+    CheckRow(AnswerKey(seq), answers.Text(1), answers.Int(2));
+    const Ref<JournalledAnswer> answer = records::Decode<JournalledAnswer>(answers.Text(1));
+    kept.nextAnswer = seq + 1;
+    if (!answer || !answer->answer) continue;
+    kept.answers.emplace_back(seq, answer->answer->body.size());
+    kept.answerBytes += answer->answer->body.size();
+    heard.push_back(*answer);
+  }
+  Database::Statement& changed = db.Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
+  while (changed.Step()) {
+    CheckRow("changed_at", changed.Text(0), changed.Int(1));
+    kept.changedAt = std::stoll(std::string(changed.Text(0)));
+  }
+  if (!texts.contains(Account::kInfo.name)) throw IoError("it has no Account");
+  kept.account = SavedAccount(std::move(texts));
+  return heard;
+}
+
+// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside.
+void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
+  auto kept = std::make_unique<Kept>();
+  try {
+    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
+  } catch (const std::exception& error) {
+    LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
+    kept = std::make_unique<Kept>();
+    if (Restore(key, true)) {
+      try {
+        for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
+      } catch (const std::exception& again) {
+        LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
+        kept = std::make_unique<Kept>();
+      }
+    }
+  }
+  accounts_[key] = std::move(kept);
+}
+
+// The last good backup takes the account's place, with the time that it was taken and the store's orders settled
+// since, which it lacks. Gives false when there is none.
+bool AccountStore::Restore(const std::string& key, bool isDamaged) {
+  const std::filesystem::path backup = BackupOf(key);
+  if (!FileExists(backup)) {
+    LogError(Format("[Server] the account {0} has no backup", key));
+    return false;
+  }
+  if (isDamaged) {
+    const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
+    for (const char* end : {"-wal", "-shm", ""}) {
+      std::filesystem::path file = FileOf(key);
+      file += end;
+      std::filesystem::path to = aside;
+      to += end;
+      if (FileExists(file)) std::filesystem::rename(file, to);
+    }
+  }
+  CopySynced(backup, FileOf(key));
+  Kept restoring{std::make_unique<Database>(FileOf(key))};
+  Database& db = *restoring.db;
+  db.Execute(std::string(kSchema));
+  RestoredAccount restored{.restored_to = 1};
+  Database::Statement& changed = db.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
+  while (changed.Step()) restored.restored_to = std::max<std::int64_t>(std::stoll(std::string(changed.Text(0))), 1);
+  for (const SettledOrder& order : book_->OrdersOf(key)) {
+    Database::Statement& settled = db.Prepared("SELECT 1 FROM settled WHERE order_id = ?1");
+    if (settled.Bind(1, order.order_id).Step()) {
+      settled.Run();
+    } else {
+      restored.orders.push_back(Share(order));
+    }
+  }
+  // It stands in whole for any that an earlier restore left untold.
+  Writes writes;
+  PlanRecord(writes, restoring, {records::AnyRecord(Share(restored)), {}}, true);
+  db.Transaction([&] {
+    db.Prepared("DELETE FROM item WHERE list LIKE ?1").Bind(1, Format("{0}.%", RestoredAccount::kInfo.name)).Run();
+    Run(db, writes);
+  });
+  LogError(Format("[Server] the account {0} is restored as it was at {1}, with {2} orders to deliver again", key,
+                  restored.restored_to, restored.orders.size()));
+  return true;
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
@@ -669,76 +649,82 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second.account.IsEmpty(), KTResult::BadAccountData);
-  return &found->second.account;
+  Require(!found->second->account.IsEmpty(), KTResult::BadAccountData);
+  return &found->second->account;
 }
 
-void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes, JournalMark mark,
-                       const JournalledAnswer* answer) {
+void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& changes, const JournalMark& mark,
+                       const JournalledAnswer* answer, const DiskWork& onDisk) {
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
-  Kept& kept = accounts_.at(key);
-  std::string changed;
-  const auto add = [&](std::string_view name, std::string_view part, const std::string& json) {
-    changed += Format(",\"{0}{1}\":", name, part) + json;
-  };
-  // A record already saved is written as the fields that changed, so what grows elsewhere in it is not written again,
-  // and of its pieces of equipment, those changed one by one.
-  for (const RecordChange& change : changes) {
-    const records::RecordInfo& info = change.record.Info();
-    if (!kept.account.Kept(info)) {
-      add(info.name, "", records::Encode(change.record));
-      continue;
-    }
-    std::vector<std::size_t> whole = change.fields;
-    std::string lists;
-    for (const ListEdit& edit : change.lists) {
-      std::erase(whole, edit.field);
-      const records::FieldInfo& field = info.fields[edit.field];
-      const records::Slot list(field, change.record.Data());
-      json::Array removed(edit.removed.begin(), edit.removed.end());
-      std::string added;
-      for (std::size_t at = edit.addedFrom; at < list.Count(); ++at) {
-        added += (added.empty() ? "" : ",") + records::Encode(list.At(at).Nested());
-      }
-      lists += std::string(lists.empty() ? "{" : ",") + std::string(field.encodedKey) +
-               Format("{{\"{0}\":{1},\"{2}\":{3},\"{4}\":[{5}]", kListCount, edit.savedCount, kListRemoved,
-                      json::Value(std::move(removed)).ToJson(), kListAdded, added) +
-               "}";
-    }
-    if (!whole.empty()) add(info.name, kFields, records::EncodeFields(change.record, whole));
-    if (!lists.empty()) add(info.name, kLists, lists + "}");
-    std::string pieces;
-    for (const auto& [at, piece] : change.equips.changed)
-      pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
-    for (const auto& piece : change.equips.added) pieces += (pieces.empty() ? "[" : ",") + records::Encode(piece);
-    if (!pieces.empty()) add(info.name, kEquips, pieces + "]");
-    json::Array gone;
-    for (const auto& [at, idx] : change.equips.removed) gone.emplace_back(idx);
-    if (!gone.empty()) add(info.name, kRemovedEquips, json::Value(std::move(gone)).ToJson());
-  }
-  if (answer) changed += Format(",\"{0}\":", kAnswer) + records::Encode(*answer);
+  Kept& kept = *accounts_.at(key);
+  Writes writes;
+  for (const RecordChange& change : changes) PlanRecord(writes, kept, change, !kept.account.Kept(change.record.Info()));
 
-  // The change and its answer always go on one line, so the file takes in the journal before, not the change itself.
-  // A damaged journal is never written after: the next line would follow the one that failed.
-  const bool isFull =
-      kept.journalBytes > 0 && kept.journalBytes + 2 * changed.size() > std::max(kept.fileBytes, kLeastJournalBytes);
-  if (isFull || !kept.foldedJournal.empty()) Fold(key, kept);
-  mark.line = kept.lines + 1;
-  const std::string line = Sealed(Format("{{\"{0}\":{1}", kLine, mark.line) + changed, kLineSeparator, kLineEnd) + "\n";
-  const auto journal = FileOf(key, kJournal);
-  // Twice, so that damage to one copy costs nothing.
-  AppendSynced(journal, line + line);
-  try {
-    AppendSynced(FileOf(key, kMarks), SealedMark(mark));
-  } catch (const std::exception&) {
-    // Without its mark the line would not be told of if it went missing, so it is taken back.
-    CutSynced(journal, kept.journalBytes);
-    throw;
+  // An answer is kept while those given after it come to less than the bound.
+  std::string answerBody;
+  std::int64_t forgetUpTo = 0;
+  std::size_t forgotten = 0;
+  if (answer && answer->answer) {
+    answerBody = records::Encode(*answer);
+    std::size_t bytes = kept.answerBytes + answer->answer->body.size();
+    for (const auto& [seq, size] : kept.answers) {
+      if (bytes - size < kKeptAnswerBytes) break;
+      bytes -= size;
+      forgetUpTo = seq;
+      ++forgotten;
+    }
   }
-  ++kept.lines;
-  kept.journalBytes += 2 * line.size();
-  if (answer) kept.answers.push_back(*answer);
+  const SettledOrder order{mark.order_id, mark.product_id, mark.row_id};
+  const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  const std::string changedAt = std::to_string(now);
+  const auto write = [&] {
+    if (kept.backedUpAt < 0) BackUp(key, kept, now);
+    // The book hears of an order first, so that it knows every order that an account may hold.
+    if (!orderBody.empty()) book_->Settle(key, order);
+    kept.db->Transaction([&] {
+      Run(*kept.db, writes);
+      kept.db->Prepared(kPutMeta)
+          .Bind(1, kChangedAt)
+          .Bind(2, changedAt)
+          .Bind(3, RowDigest(kChangedAt, changedAt))
+          .Run();
+      if (!answerBody.empty()) {
+        const std::int64_t seq = kept.nextAnswer;
+        kept.db->Prepared(kPutAnswer)
+            .Bind(1, seq)
+            .Bind(2, answerBody)
+            .Bind(3, RowDigest(AnswerKey(seq), answerBody))
+            .Run();
+        if (forgotten > 0) kept.db->Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
+      }
+      if (!orderBody.empty()) {
+        kept.db->Prepared(kPutOrder)
+            .Bind(1, mark.order_id)
+            .Bind(2, orderBody)
+            .Bind(3, RowDigest(mark.order_id, orderBody))
+            .Run();
+      }
+    });
+    if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
+  };
+  if (onDisk) {
+    onDisk(write);
+  } else {
+    write();
+  }
+
+  for (const ListWrite& list : writes.lists) Follow(list);
+  if (!answerBody.empty()) {
+    for (; forgotten > 0; --forgotten) {
+      kept.answerBytes -= kept.answers.front().second;
+      kept.answers.pop_front();
+    }
+    kept.answers.emplace_back(kept.nextAnswer++, answer->answer->body.size());
+    kept.answerBytes += answer->answer->body.size();
+  }
+  kept.changedAt = now;
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
@@ -746,43 +732,33 @@ void AccountStore::Put(const std::string& key, std::vector<RecordChange> changes
 }
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
-  Kept fresh{SavedAccount(account.Json())};
-  Write(key, fresh, account.Json());
-  accounts_[key] = std::move(fresh);
-}
-
-void AccountStore::Fold(const std::string& key, Kept& kept) {
-  if (!kept.answers.empty()) keepAnswers_(key, kept.answers);
-  kept.answers.clear();
-  Write(key, kept, kept.account.Json());
-}
-
-// The journal goes once the file and its copy hold its changes; should it stay, replaying it over either changes
-// nothing, and a damaged one is not read again, as the file names it. The copy is written whenever the file is, so that
-// the journal after it always applies to both. The marks go first, so that they never tell of a journal that is gone.
-void AccountStore::Write(const std::string& key, Kept& kept, const SavedAccount::Texts& texts) {
-  const std::string text = ToJson(texts, kept.foldedJournal);
-  WritePrivately(FileOf(key, kExtension), text);
-  kept.fileBytes = text.size();
-  WritePrivately(FileOf(key, kGoodCopy), text);
-  Crashable();
-  std::error_code ignored;
-  std::filesystem::remove(FileOf(key, kMarks), ignored);
-  const auto journal = FileOf(key, kJournal);
-  Crashable();
-  if (!kept.foldedJournal.empty() && FileExists(journal)) {
-    std::filesystem::rename(journal, FreeFileOf(key, kJournalKeptAside), ignored);
+  SavedAccount::Texts texts = account.Json();
+  // One that was made before and is gone with its backup is told so, and gets the store's orders again.
+  if (book_->Knows(key)) {
+    LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
+    RestoredAccount anew{.is_started_anew = true};
+    for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
+    texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
   }
-  std::filesystem::remove(journal, ignored);
-  kept.foldedJournal.clear();
-  kept.journalBytes = 0;
-  kept.lines = 0;
+  auto kept = std::make_unique<Kept>();
+  kept->db = std::make_unique<Database>(FileOf(key));
+  kept->db->Execute(std::string(kSchema));
+  const Writes writes = WholeAccount(*kept, texts);
+  const std::string changedAt = std::to_string(static_cast<std::int64_t>(Clock::UtcSeconds()));
+  kept->db->Transaction([&] {
+    Run(*kept->db, writes);
+    kept->db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
+  });
+  for (const ListWrite& list : writes.lists) Follow(list);
+  kept->account = SavedAccount(std::move(texts));
+  accounts_[key] = std::move(kept);
+  book_->Know({key});
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_) {
-    if (!kept.account.IsEmpty()) users.push_back(Open(kept.account)->user_info);
+    if (!kept->account.IsEmpty()) users.push_back(Open(kept->account)->user_info);
   }
   return users;
 }

@@ -13,7 +13,10 @@
 #include "server/battle/opening.h"
 #include "server/handler.h"
 #include "server/host/given_answers.h"
+#include "server/lost_changes.h"
+#include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "shared_rules/hero_names.h"
 
 namespace kest::server {
 namespace {
@@ -53,6 +56,33 @@ std::string FreeDemoName(const List<Ref<UserProto>>& users) {
   return name;
 }
 
+template <class Work>
+class AtExit {
+ public:
+  explicit AtExit(Work work) : work_(std::move(work)) {}
+  ~AtExit() { work_(); }
+  AtExit(const AtExit&) = delete;
+
+ private:
+  Work work_;
+};
+
+// The game's lock as this thread holds it, so that a change's disk work can let it go.
+thread_local std::unique_lock<std::mutex>* heldLock = nullptr;
+
+// Runs the work without the game's lock, which is held again after it, whether it succeeds or throws.
+void WithoutTheLock(const std::function<void()>& work) {
+  if (!heldLock) return work();
+  heldLock->unlock();
+  try {
+    work();
+  } catch (...) {
+    heldLock->lock();
+    throw;
+  }
+  heldLock->lock();
+}
+
 void StartDay(Call& call) {
   if (call.user.token_refresh_at >= call.StartOfToday()) return;
   RefillTokens(call);
@@ -63,11 +93,8 @@ void StartDay(Call& call) {
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      answers_(MakePrivateFolder(MakePrivateFolder(options_.dataFolder) / "answers")),
-      accounts_(options_.dataFolder / "accounts",
-                [this](const std::string& key, const std::vector<JournalledAnswer>& answers) {
-                  answers_.Keep(key, answers);
-                }) {
+      accounts_(MakePrivateFolder(options_.dataFolder) / "accounts",
+                [this](const std::string& key, const JournalledAnswer& answer) { answers_.Remember(key, answer); }) {
   if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
 }
@@ -79,7 +106,7 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
   if (!IsReplayable(request, requestId)) requestId = {};
 
   return hooks.Run(request, body, [&]() -> Answer {
-    const std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     const Random::Scope dice(DiceFor(request));
     if (std::optional<Answer> given = GivenAnswer(request, requestId, session)) return *std::move(given);
     // The client asks so at a start, for what a game that ended may have sent: only the player carries a request out.
@@ -139,7 +166,7 @@ void Game::Remember(std::string_view request, std::string_view requestId, const 
 }
 
 std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (login.token.empty()) return std::nullopt;
   const auto found = std::ranges::find_if(
       sessions_, [&](const auto& entry) { return !entry.second.isReplaced && entry.second.pushToken == login.token; });
@@ -154,7 +181,7 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
 }
 
 void Game::Tick() {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Tick"));
   for (const auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
@@ -167,7 +194,7 @@ void Game::Tick() {
 }
 
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase, KTResult* refusal) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Purchase"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
@@ -187,7 +214,7 @@ bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& pur
 }
 
 bool Game::HearChat(const std::string& sessionId, const ChatHeard& heard) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Chat"));
   const Session* const session = StandingSession(sessionId);
   if (!session) return false;
@@ -223,7 +250,7 @@ Random::Source* Game::DiceFor(std::string_view work) {
 }
 
 void Game::Edit(const std::function<void(Call&)>& work) {
-  const std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Edit"));
   Transact(latest_, {.what = "Edit"}, work);
 }
@@ -288,12 +315,14 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   const SavedAccount empty;
   Call call(tables_, season_, empty);
   Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
-  Require(IsValidName(call, request.char_name), KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
+  Require(IsValidName(call, request.char_name) && !IsHeroName(tables_, request.char_name),
+          KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
   for (const auto& other : accounts_.Users()) {
     Require(other->user_name != request.user_name, KTResult::KTR_CREATE_USE_USER_NAME);
     call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
   }
+  Require(!IsNeighbourName(call, request.user_name), KTResult::KTR_CREATE_USE_USER_NAME);
 
   Random::Source demoDice(kDemoDice);
   std::optional<Random::Scope> dice;
@@ -311,7 +340,25 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   response->noti_server_port = options_.pushPort;
   response->noti_server_token = entered.pushToken;
   latest_ = session = entered;
+  DeliverAgain(entered);
   return response;
+}
+
+// The store's orders that an account lost with its save come again, each settled as the store settles one.
+void Game::DeliverAgain(const Session& session) {
+  const List<Ref<SettledOrder>> orders = [&] {
+    Call call(tables_, season_, NeedAccount(session), Call::Work::OnCopies);
+    return call.State<RestoredAccount>().orders;
+  }();
+  for (const auto& order : orders) {
+    const JournalMark mark{
+        .what = "StorePurchase", .order_id = order->order_id, .product_id = order->product_id, .row_id = order->row_id};
+    Transact(session, mark, [&](Call& call) {
+      std::erase_if(call.State<RestoredAccount>().orders,
+                    [&](const auto& pending) { return pending->order_id == order->order_id; });
+      call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});
+    });
+  }
 }
 
 records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRecord& request) {
@@ -327,19 +374,38 @@ records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRe
   return response;
 }
 
-void Game::Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
+Game::Locked::Locked(std::mutex& mutex) : lock_(mutex), outer_(std::exchange(heldLock, &lock_)) {}
+
+Game::Locked::~Locked() { heldLock = outer_; }
+
+void Game::AwaitAccount(const std::string& key) {
+  if (heldLock) freed_.wait(*heldLock, [&] { return !busy_.contains(key); });
+}
+
+// The account is this request's alone from its first read to its last write, and its disk work lets the game's lock go,
+// so that one account's sync never waits on another's.
+void Game::Transact(const Session& standing, JournalMark mark, const std::function<void(Call&)>& work,
                     const records::AnyRecord* response) {
+  // Other requests may come and go while this one lets the lock go.
+  const Session session = standing;
+  const std::optional<InHand> inHand = inHand_;
+  AwaitAccount(session.accountKey);
+  busy_.insert(session.accountKey);
+  const AtExit freed([&] {
+    busy_.erase(session.accountKey);
+    freed_.notify_all();
+  });
   Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
   work(call);
   RefreshCharacters(call);
   std::vector<RecordChange> changes = call.Changes();
   std::optional<JournalledAnswer> answer;
-  if (response && *response && inHand_ && !changes.empty()) {
-    server::GivenAnswer given{inHand_->requestId, inHand_->request, records::Encode(*response)};
-    answer = JournalledAnswer{KeptAnswers::SessionName(inHand_->sessionId), Share(std::move(given))};
+  if (response && *response && inHand && !changes.empty()) {
+    server::GivenAnswer given{inHand->requestId, inHand->request, records::Encode(*response)};
+    answer = JournalledAnswer{KeptAnswers::SessionName(inHand->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, std::move(changes), std::move(mark), answer ? &*answer : nullptr);
+  accounts_.Put(session.accountKey, changes, mark, answer ? &*answer : nullptr, WithoutTheLock);
   if (answer) answers_.Remember(session.accountKey, *answer);
   call.Keep();
   if (!options_.onPush) return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/text/random.h"
@@ -31,7 +33,8 @@ struct GameOptions {
   std::string seasonContent;
 };
 
-// The game server without its sockets. One lock guards it, so any thread may call.
+// The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
+// while the change is written, holding only that account.
 class Game {
  public:
   Game(const KeTableReader& readTable, GameOptions options);
@@ -65,7 +68,8 @@ class Game {
   // The same without keeping anything: `game.Read([](Call& call) { return call.user.lv; })`.
   template <class Query>
   auto Read(Query query) {
-    const std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
+    AwaitAccount(latest_.accountKey);
     Call call(tables_, season_, NeedAccount(latest_), Call::Work::OnCopies);
     return query(call);
   }
@@ -75,6 +79,18 @@ class Game {
   Hooks hooks;
 
  private:
+  // The game's lock, which a change lets go while it writes to the disk.
+  class Locked {
+   public:
+    explicit Locked(std::mutex& mutex);
+    ~Locked();
+    Locked(const Locked&) = delete;
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::mutex>* outer_;
+  };
+
   struct Session {
     std::string platformId;
     // Both are set by the user login.
@@ -93,12 +109,15 @@ class Game {
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
+  void DeliverAgain(const Session& session);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   // `mark` says what the work is, should its change be lost. `response`, when given, is where the work leaves its
   // answer, which is saved with the change.
   void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr);
   const SavedAccount& NeedAccount(const Session& session) const;
+  // Waits, letting the lock go, while another request works on the account.
+  void AwaitAccount(const std::string& key);
   // What the API answers anything on a session that it does not take, unknown or displaced by a newer login of the
   // same player; nothing for one that it takes.
   std::optional<KTResult> SessionRefusal(const std::string& sessionId) const;
@@ -112,6 +131,9 @@ class Game {
   KeTableSet tables_;
   SeasonContent season_;
   std::mutex mutex_;
+  // The accounts that a request works on, and word that one is done.
+  std::set<std::string, std::less<>> busy_;
+  std::condition_variable freed_;
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;

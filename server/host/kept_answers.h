@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,19 +11,16 @@
 
 namespace kest::server {
 
+// An answer that changed an account is kept while the answers given the account after it come to less than this,
+// counting their bodies, in its database and here alike.
+inline constexpr std::size_t kKeptAnswerBytes = 1 << 20;
+
 // The answers that changed an account, found by the id that the client gave the request, whatever the session that
-// repeats it, for as long as they are kept: a file to each account in the folder, for a week, each answer while those
-// given after it come to less than a megabyte. They are known from the moment that the journal holds them, so a repeat
-// is answered even while the disk is too full to take them into their file.
+// repeats it, for as long as they are kept. The account's database keeps them with the changes that they tell of.
 class KeptAnswers {
  public:
-  // Reads what the folder keeps, once those past their week are gone.
-  explicit KeptAnswers(std::filesystem::path folder);
-
-  // Known from now on, though they may last only as long as the journal that holds them.
+  // Known from now on, as its change is committed or its database opened.
   void Remember(std::string_view accountKey, const JournalledAnswer& answer);
-  // Makes them lasting, or throws IoError; they are known either way.
-  void Keep(std::string_view accountKey, const std::vector<JournalledAnswer>& answers);
 
   // Null when none is kept.
   const GivenAnswer* Find(std::string_view accountKey, std::string_view request, std::string_view requestId) const;
@@ -32,12 +28,12 @@ class KeptAnswers {
   const GivenAnswer* FindBySession(std::string_view sessionName, std::string_view request,
                                    std::string_view requestId) const;
 
-  // Names a session in the journal and the files without giving it away.
+  // Names a session in the databases without giving it away.
   static std::string SessionName(std::string_view sessionId);
 
  private:
   struct Entry {
-    // The name of the file that it is kept in.
+    // The account's key.
     std::string owner;
     std::string session;
     Ref<GivenAnswer> answer;
@@ -45,16 +41,14 @@ class KeptAnswers {
   using ById = std::multimap<std::string, Entry, std::less<>>;
   struct Owned {
     std::deque<ById::iterator> oldestFirst;
-    // Of the answers' bodies, those remembered, and those in the newer file.
+    // Of the answers' bodies.
     std::size_t bytes = 0;
-    std::size_t fileBytes = 0;
   };
 
   void Add(const std::string& owner, const std::string& session, const Ref<GivenAnswer>& answer);
   const GivenAnswer* Lookup(std::string_view request, std::string_view requestId,
                             const std::function<bool(const Entry&)>& matches) const;
 
-  std::filesystem::path folder_;
   ById byId_;
   std::map<std::string, Owned, std::less<>> owners_;
 };

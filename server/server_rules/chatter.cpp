@@ -72,7 +72,8 @@ bool IsLeadIn(std::string_view word) {
 
 // Words after "anyone" or "who is" that ask who comes along.
 bool IsJoining(std::string_view word) {
-  return IsAnyOf(word, {"up", "in", "free", "joining", "coming", "want", "wants", "around", "online", "fancy", "keen"});
+  return IsAnyOf(word, {"up", "in", "free", "joining", "coming", "want", "wants", "around", "online", "fancy", "keen",
+                        "staying", "going", "playing"});
 }
 
 HeardKind KindOfQuestion(const std::vector<std::string>& words) {
@@ -104,6 +105,12 @@ std::vector<std::string> QuestionWordsOf(std::string_view text) {
     if (c != '\'') joined.push_back(c);
   }
   return WordsOf(joined);
+}
+
+// From after the last mark that ends a sentence before the text's own last character.
+std::string_view LastSentenceOf(std::string_view text) {
+  const std::size_t end = text.find_last_of(".!?", text.size() >= 2 ? text.size() - 2 : 0);
+  return end == std::string_view::npos || text.size() < 2 ? text : text.substr(end + 1);
 }
 
 // Her world's part of the talk's seed, drawn the first time that it is asked for.
@@ -151,11 +158,6 @@ std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t
   return std::nullopt;
 }
 
-bool IsGoneForTheNight(Call& call, std::int64_t memberIdx) {
-  const GuildChatterState& state = call.State<GuildChatterState>();
-  return call.now < state.away_until && std::ranges::find(state.away, memberIdx) != state.away.end();
-}
-
 std::string Addressed(std::string_view line, std::string_view name) {
   std::string text;
   for (const char c : line) {
@@ -177,7 +179,8 @@ std::string WithEmoticon(std::string_view text, int emoticon) {
 HeardKind KindOf(std::string_view said) {
   // What she typed, without the emoticon after it.
   const std::string text = Trim(said.substr(0, std::min(said.find(kEmoticonMarker), said.size())));
-  if (text.ends_with('?')) return KindOfQuestion(QuestionWordsOf(text));
+  // A greeting or an exclamation before a question leaves the question to answer.
+  if (text.ends_with('?')) return KindOfQuestion(QuestionWordsOf(LastSentenceOf(text)));
   const std::vector<std::string> words = WordsOf(text);
   if (IsThanks(words)) return HeardKind::Thanks;
   return IsGreeting(words) ? HeardKind::Greeting : HeardKind::Other;
@@ -203,11 +206,68 @@ const AddressedLines& AnswersOf(HeardKind kind) {
   return none;
 }
 
-std::string AnswerTo(Call& call, HeardKind kind, int count, std::string_view name) {
-  const AddressedLines& answers = AnswersOf(kind);
+namespace {
+
+// The topic that her question names, of those the neighbours answer; none for another line.
+const NeighbourWords::TopicAnswers* TopicOf(std::string_view said, HeardKind kind) {
+  // Who comes along is answered yes or no, whatever it is to.
+  if (kind != HeardKind::OpenQuestion && kind != HeardKind::YesNoQuestion) return nullptr;
+  const std::vector<std::string> words = QuestionWordsOf(said);
+  for (const auto& topic : Words().topicAnswers) {
+    const bool named = std::ranges::any_of(
+        words, [&](const std::string& word) { return std::ranges::find(topic.words, word) != topic.words.end(); });
+    if (named) return &topic;
+  }
+  return nullptr;
+}
+
+void AddKindAnswers(std::vector<std::string>& answers, HeardKind kind, std::string_view name, std::uint64_t dice) {
+  const AddressedLines& lines = AnswersOf(kind);
+  for (std::size_t tried = 0; tried < lines.size(); ++tried) {
+    answers.push_back(Addressed(lines[(dice + tried) % lines.size()], name));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
+                                   std::string_view name, std::uint64_t dice) {
+  std::vector<std::string> answers;
+  if (const auto* topic = TopicOf(said, kind)) {
+    const auto& lines = topic->answers;
+    for (std::size_t tried = 0; tried < lines.size(); ++tried) {
+      const auto composed = Compose(lines[(dice + tried) % lines.size()], topics, "", Mix(dice ^ tried));
+      if (composed) answers.push_back(Addressed(composed->text, name));
+    }
+  }
+  AddKindAnswers(answers, kind, name, dice);
+  return answers;
+}
+
+std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
+                                           std::string_view name) {
+  std::vector<std::string> answers;
+  if (const auto* topic = TopicOf(said, kind)) {
+    for (const ChatterLine& line : topic->answers) {
+      const std::string_view text = line.text;
+      if (line.first != Topic::Hero) {
+        answers.push_back(Addressed(text, name));
+        continue;
+      }
+      for (const std::string& hero : topics.heroes) {
+        std::string filled(text);
+        filled.replace(filled.find("%1"), 2, hero);
+        answers.push_back(Addressed(filled, name));
+      }
+    }
+  }
+  AddKindAnswers(answers, kind, name, 0);
+  return answers;
+}
+
+std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name) {
   const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
-  for (std::size_t tried = 0; tried < answers.size(); ++tried) {
-    std::string answer = Addressed(answers[(dice + tried) % answers.size()], name);
+  for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice)) {
     if (!IsSaidLately(call, answer)) return answer;
   }
   return "";
@@ -359,6 +419,7 @@ void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNo
   for (std::size_t i = order.size() > static_cast<std::size_t>(most) ? order.size() - most : 0; i < order.size(); ++i) {
     const auto& line = due[order[i].second];
     call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *line);
+    SeenSpeaking(call, line->user_idx, line->send_time);
     Keep(call, said, line);
   }
   std::erase_if(due, [&](const auto& line) { return line->send_time <= call.now; });

@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/core/push.h"
 #include "server/events.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/presence.h"
+#include "server/server_rules/talk_parts.h"
 
 namespace kest::server {
 
@@ -29,9 +32,6 @@ std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t
 std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position,
                             const std::function<bool(const ChatterLine&)>& suits);
 
-// A mate of her guild who said good night is not seen again before the morning.
-bool IsGoneForTheNight(Call& call, std::int64_t memberIdx);
-
 // "~" in the line becomes the name.
 std::string Addressed(std::string_view line, std::string_view name);
 std::string WithEmoticon(std::string_view text, int emoticon);
@@ -45,8 +45,15 @@ HeardKind KindOf(std::string_view text);
 bool IsAnswered(HeardKind kind, int count);
 // The answers that fit that kind of line, before her name is put in; none for an unclear question.
 const AddressedLines& AnswersOf(HeardKind kind);
+// What may answer what she said, her name put in: first the answers of its topic, when a question names one, then
+// those of its kind. `dice` picks the heroes that they name and where they start.
+std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
+                                   std::string_view name, std::uint64_t dice);
+// Every answer that may come to it, whatever the dice.
+std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
+                                           std::string_view name);
 // An answer to her, by her name, that neither channel has heard within the hour; empty when every fitting one has.
-std::string AnswerTo(Call& call, HeardKind kind, int count, std::string_view name);
+std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name);
 // Whether either channel said that line within the last hour, or is about to.
 bool IsSaidLately(Call& call, std::string_view text);
 
@@ -75,8 +82,8 @@ int KeptLineCount(const Call& call);
 // The line joins the channel's last lines, `said`. Of those before the last KeptLineCount, only the neighbours' of
 // the last hour stay; and the channel never holds more than a few times what it shows, of the longest lines.
 void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNoti> line);
-// Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due. Of many due at once,
-// after a long absence, only the last few are told.
+// Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due; their speakers are
+// seen then. Of many due at once, after a long absence, only the last few are told.
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said);
 // Tells the channel's last KeptLineCount lines again, oldest first, as to a client that has just come.
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);

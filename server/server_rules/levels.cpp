@@ -3,6 +3,7 @@
 #include "server/events.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
+#include "shared_rules/portraits.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/shop_rows.h"
 #include "tables/catalogue/unlock_tables.h"
@@ -43,7 +44,7 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
   if (user.lv == oldLevel) return {{change}};
 
   // A new age wears that age's first outfit: the one worn is for the age before.
-  if (Age(call) != oldAge) user.avatar_id = AvatarFor(call, user.main_job_type);
+  if (Age(call) != oldAge) WearAvatar(call, AvatarFor(call, user.main_job_type));
   RefreshCharacters(call);
   change->lv_change = Share(LevelChangeLvProto{.delta_exp = exp,
                                                .exp = user.exp,
@@ -81,6 +82,11 @@ int AvatarFor(const Call& call, JobType type) {
   if (worn && fits(*worn)) return worn->Id;
   const auto first = call.tables.Avatar().Find([&](const auto& row) { return fits(*row); });
   return first ? first->Id : call.user.avatar_id;
+}
+
+void WearAvatar(Call& call, int avatarId) {
+  call.user.portrait_id = PortraitAfterLooks(call.tables, call.user.portrait_id, call.user.avatar_id, avatarId);
+  call.user.avatar_id = avatarId;
 }
 
 void RequireOpen(const Call& call, EContentsOpen content) {

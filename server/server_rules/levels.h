@@ -31,6 +31,8 @@ AgeType Age(const Call& call);
 
 // Her outfit, if it fits her age and that job; else the first of her age that does.
 int AvatarFor(const Call& call, JobType type);
+// Puts on that outfit; a portrait of the one put off follows her looks.
+void WearAvatar(Call& call, int avatarId);
 
 // Refuses while the level or the stage that the ContentsOpen row asks for has not been reached.
 void RequireOpen(const Call& call, EContentsOpen content);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "engine/text/strings.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/handlers/guild_state.h"
@@ -444,6 +445,12 @@ std::shared_ptr<const List<Neighbour>> SharedFarNeighbours(const Call& call) { r
 bool IsNeighbour(std::int64_t userIdx) {
   return (userIdx >= kFirstNeighbourIdx && userIdx < kFirstNeighbourIdx + kNeighbourCount) ||
          (userIdx >= kFirstFarNeighbourIdx && userIdx < kFirstFarNeighbourIdx + kFarNeighbourCount);
+}
+
+bool IsNeighbourName(const Call& call, std::string_view name) {
+  const std::string wanted = ToLower(name);
+  const auto named = [&](const Neighbour& other) { return ToLower(other.user_name) == wanted; };
+  return std::ranges::any_of(*SharedNeighbours(call), named) || std::ranges::any_of(*SharedFarNeighbours(call), named);
 }
 
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx) {

@@ -58,8 +58,14 @@ struct NeighbourGuild {
 // The part of the day, in the server's time zone, that a line belongs to.
 enum class DayPart { Any, Morning, Afternoon, Evening, Night };
 // What a guild line says happened, which the guild must bear out: a donation is made as it is said, a beaten boss or
-// a level in reach is spoken of only when so, and one who says good night is gone until the morning.
-enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight };
+// a level in reach is spoken of only when so, one who says good night is gone until the morning, and a picnic not
+// tried yet is one that the guild never held.
+enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight, NoPicnicYet };
+// Who may say a line: what it tells of the speaker must be so of her.
+enum class Who { Anyone, InAGuild, Guildless, GuildStaff };
+// What fills a slot of a line: "%1" in the text and the answer stands for the first, "%2" for the second, the same in
+// both. Heroes, monsters, bosses, grounds and stages are the world's own; a guild is the speaker's.
+enum class Topic { None, Hero, Monster, Boss, Ground, Stage, Number, Snack, OwnGuild };
 struct ChatterLine {
   std::string text;
   // Sent after the text between the emoticon markers; 0 for none.
@@ -68,6 +74,12 @@ struct ChatterLine {
   // What another neighbour says to it a little later; empty for nothing.
   std::string answer;
   LineTells tells = LineTells::Nothing;
+  Who who = Who::Anyone;
+  Topic first = Topic::None;
+  Topic second = Topic::None;
+  // A Number slot takes one from `low` to `high`.
+  int low = 0;
+  int high = 0;
 };
 struct GuildWords {
   std::string name;
@@ -89,6 +101,8 @@ struct NeighbourWords {
   // The far guilds' people.
   std::vector<std::string> farNames;
   std::vector<ChatterLine> chatter;
+  // Snacks, as a Snack slot names them.
+  std::vector<std::string> snacks;
   // What her guild's members say among themselves, and when one comes online.
   std::vector<ChatterLine> guildChatter;
   std::vector<ChatterLine> onlineGreetings;
@@ -98,13 +112,22 @@ struct NeighbourWords {
   // From a mate to her, after she sent the guild gifts.
   AddressedLines giftThanks;
   // What a mate says when the guild levels up, and when a raid or a picnic opens: one that a mate opened, or one that
-  // she opened ("~" is she).
+  // she opened ("~" is she). Then of a picnic held, her new name for the guild ("~" is the name), a large donation of
+  // hers, a defence beaten (the mate's own, said by the mate, or hers), a land lost or taken, and the new year.
   struct GuildNewsLines {
     AddressedLines levelUp;
     AddressedLines raidByMate;
     AddressedLines raidByHer;
     AddressedLines picnicByMate;
     AddressedLines picnicByHer;
+    AddressedLines picnicHeld;
+    AddressedLines renamed;
+    AddressedLines donatedByHer;
+    AddressedLines defenceBeatenOwn;
+    AddressedLines defenceBeatenHers;
+    AddressedLines landLost;
+    AddressedLines landTaken;
+    AddressedLines newYear;
   } guildNews;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
@@ -116,6 +139,12 @@ struct NeighbourWords {
   AddressedLines invitationAnswers;
   AddressedLines thanksAnswers;
   AddressedLines otherAnswers;
+  // Answers to a question of hers that one of these words names the topic of, before the kind's own ("%1" a hero).
+  struct TopicAnswers {
+    std::vector<std::string> words;
+    std::vector<ChatterLine> answers;
+  };
+  std::vector<TopicAnswers> topicAnswers;
 };
 const NeighbourWords& Words();
 // Until the next call; null goes back to the default world's. The words must outlive their use.
@@ -136,6 +165,8 @@ std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call);
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now);
 // Of the neighbours or the far people.
 bool IsNeighbour(std::int64_t userIdx);
+// A name that one of them bears, whatever its letters' case: nobody she can meet shares a name with her.
+bool IsNeighbourName(const Call& call, std::string_view name);
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
 // Refuses an idx that is nobody's with UnknownUser.
 Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);

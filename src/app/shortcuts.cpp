@@ -1,5 +1,7 @@
 #include "ui/utils/shortcuts.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "character/gacha/get_adult_char.h"
 #include "character/gacha/get_char.h"
@@ -9,8 +11,10 @@
 #include "core/define/asset_paths.h"
 #include "core/states/game_state_manager.h"
 #include "core/states/start_values.h"
+#include "data/characters/char_data.h"
 #include "data/content/event_data.h"
 #include "data/data_manager.h"
+#include "data/items/stackable_data.h"
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
@@ -52,6 +56,7 @@ using namespace KeDefine;
 
 constexpr int kTextNeedsVipLevel = 2002276;
 constexpr int kTextNotInThisBuild = 9004101;
+constexpr int kTextNoFastBattles = 2003051;
 constexpr int kFirstBossRetryGroup = 2;
 
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
@@ -101,24 +106,39 @@ void GoToArena() {
   if (rule) KeContentsOpenManager::OnBtn_ContentsOpen(*rule);
 }
 
+// The fast battles' box over the hunt, or the hunt with a word of why there is none to fight.
+void GoToFastBattles() {
+  GoTo(EGameState::Battle);
+  const auto tickets = Tables().ItemMat().GetItemMatList(ItemMatType::FAST_TICKET);
+  const bool hasTicket =
+      std::ranges::any_of(tickets, [](const auto& ticket) { return Data().Material->GetCount(ticket->Id) > 0; });
+  if (Data().User->FastHuntCount.Value() <= 0 && !hasTicket)
+    return KeUIUtils::DrawLineMsg(GetString(kTextNoFastBattles));
+  KeUIManager::Instance().OpenPopup(UI_FAST_BATTLE);
+}
+
 void GoToBosses() {
   const auto cleared = Tables().Hunt()[Data().User->ClearHuntId.Value()];
   cleared && cleared->Grp >= kFirstBossRetryGroup ? GoToContent(UI_BOSS_RETRY_MAIN) : GoTo(EGameState::Battle);
 }
 
-// Null when the player lacks the character.
-Handle<KeUIWindow> GoToCharacter(int charId) {
+// Null when the player lacks the character. The tab opens on its training when asked.
+Handle<KeUIWindow> GoToCharacter(int charId, bool isTraining = false) {
   GoTo(EGameState::Character);
   const auto owned = Data().GetCharById(charId);
   if (!owned) return nullptr;
   const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN);
-  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
+  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, isTraining);
   return tab;
 }
 
+// The training of the friend on the open tab; with none open, of her first friend, or her friends' list without one.
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  if (const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>()) tab->OnBtnTraining();
+  if (const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>()) return tab->OnBtnTraining();
+  const auto& friends = Data().SubChars;
+  if (friends.empty()) return GoTo(EGameState::Character);
+  GoToCharacter(friends.front()->CharId, /*isTraining=*/true);
 }
 
 void GoToAwakening(int charId) {
@@ -159,6 +179,7 @@ bool KeUIUtils::GoShortcut(ShortCutType type, int id) {
     case SC_Alba_Main: GoToScreen(Home, UI_ALBA_MAIN); break;
 
     case SC_Battle_Main: GoTo(Battle); break;
+    case SC_Battle_FastHunt: GoToFastBattles(); break;
     case SC_Battle_HuntList:
       GoTo(Battle);
       KeUIBattleHuntMap::Show(HUNTMAP_MODE::WORLDMAP);

@@ -11,6 +11,7 @@
 #include "protocol/character_item/alba.h"
 #include "protocol/core/item.h"
 #include "protocol/core/user.h"
+#include "shared_rules/portraits.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
@@ -105,6 +106,8 @@ ReactiveProperty<int>* KeUserData::Ticket(TokenType type) {
 
 void KeUserData::SetAvatarId(int id) {
   if (AvatarId.Value() == id) return;
+  // As the server moves it.
+  PortraitId.Set(PortraitAfterLooks(KeTableManager::Instance(), PortraitId.Value(), AvatarId.Value(), id));
   AvatarId.Set(id);
   KeDataManager::Instance().Events->CharactersChanged.OnNext();
 }

@@ -27,7 +27,7 @@ class KeUserData {
 
   void SetEquipSlotId(int id) { EquipSlotId = id; }
   void SetMainJobType(JobType type) { MainJobType = type; }
-  // Her outfit is her look: a new one is a change of a character's.
+  // Her outfit is her look: a new one is a change of a character's, and a portrait of the old look follows it.
   void SetAvatarId(int id);
   void SetAlbaAdWatchCount(int count) { AlbaAdWatchCount = count; }
   void SetAlbaLastAdAt(std::int64_t unixSeconds);

@@ -14,5 +14,7 @@ Task<> GuildInfoAsync();
 // Asks for her guild again after something that grows it, so that its level and experience follow. Gives the new
 // level when the guild reached one, for the caller to tell; otherwise 0.
 Task<int> FollowGrowthAsync();
+// The same, and says in a line what the guild gained: its experience, and its new level when it reached one.
+Task<> FollowAndTellGrowthAsync();
 
 }  // namespace kest::KeGuildReload

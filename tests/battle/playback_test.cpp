@@ -314,21 +314,30 @@ TEST_F(BattlePlayback, EachKindOfHitHasItsTextsAndLines) {
   }
 }
 
-// Wearing the looks of her first archer days, a knight is logged as a knight.
-TEST_F(BattlePlayback, TheMainCharacterGoesByHerJobNotByHerLooks) {
+// Her daughter goes by her own name, whatever her job and looks; a partner's daughter after her, by the job.
+TEST_F(BattlePlayback, HerDaughterGoesByHerNameAndAPartnersByTheJob) {
   constexpr int kDaughter = 1, kDawnKnight = 7, kAcornArcherLooks = 2;
-  const auto record = OneTurn({Action(Ally1, kSlash, {{BattleTargetProto{.actor_type = Ally1, .life_dmg = 9}}})});
-  record->ally_list[0] = Share(EntryProto{.actor_type = Ally1,
-                                          .char_id = kDaughter,
-                                          .avatar_id = kAcornArcherLooks,
-                                          .life = 2000,
-                                          .life_play = 1500,
-                                          .mana = 100,
-                                          .job = kDawnKnight});
+  const std::string name = test::LogIn().User->DaughterName.Value();
+  const auto record = OneTurn({Action(Ally1, kSlash,
+                                      {{BattleTargetProto{.actor_type = Ally1, .life_dmg = 9},
+                                        BattleTargetProto{.actor_type = Ally3, .life_dmg = 8}}})});
+  const auto daughter = [](KTActorType slot) {
+    return Share(EntryProto{.actor_type = slot,
+                            .char_id = kDaughter,
+                            .avatar_id = kAcornArcherLooks,
+                            .life = 2000,
+                            .life_play = 1500,
+                            .mana = 100,
+                            .job = kDawnKnight});
+  };
+  record->ally_list[0] = daughter(Ally1);
+  record->ally_list[2] = daughter(Ally3);
   Begin(record);
   Step(1.9);
   const std::string knight = GetString(KeTableManager::Instance().Job()[kDawnKnight]->Name);
-  EXPECT_THAT(LogLines(), Contains(knight + " takes 9 damage."));
+  ASSERT_FALSE(name.empty());
+  EXPECT_THAT(LogLines(), Contains(name + " takes 9 damage."));
+  EXPECT_THAT(LogLines(), Contains(knight + " takes 8 damage."));
   EXPECT_THAT(LogLines(), Not(Contains(testing::HasSubstr("Acorn Archer"))));
 }
 

@@ -131,7 +131,7 @@ TEST_F(Login, FillsEveryHolder) {
   EXPECT_THAT(data.UserSetting->NotiOff, ElementsAre(NotiType::ExploreOpen));
   EXPECT_EQ(data.LandWar->GetRemainMinutes(), 10);
   EXPECT_EQ(data.TrialTowerMetaID, 7);
-  EXPECT_EQ(GetString("$Father.Name and $Daughter.Name"), "Robin and Wren");
+  EXPECT_EQ(GetString("$Father.Name and $Daughter.Name"), "Robin and Poppy");
 }
 
 TEST_F(Login, LeavesNothingOfTheLastAccountButWhatTheTitleSet) {

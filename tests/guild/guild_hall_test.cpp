@@ -370,7 +370,7 @@ TEST_F(GuildHall, AMemberIsToldAtOnceThatOnlyTheStaffSendGifts) {
 }
 
 // The least power stops at the largest that the field takes with its separators; more digits typed without them
-// stand for the largest, which the field then shows.
+// stand for the largest, which the field and the saved line then show.
 TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
   OpenSettings();
   Tap("CondOn");
@@ -383,6 +383,7 @@ TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
   Tap("OnBtnCondBp");
   WaitUntil([] { return Data().Guild->CondBp.Value() == kMostLeastPower; }, "the largest kept");
   EXPECT_EQ(field->GetText(), largest);
+  WaitForText("Settings saved. The least power is at most " + largest + ".");
 
   field->SetText("");
   Tap("m_InputCondBp");

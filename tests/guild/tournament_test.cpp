@@ -175,8 +175,12 @@ TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   WaitForText(GetString(kTextRunnerUp));
   Back();
 
-  // Last week's placement pays once: the popup shows what it gave, and the button goes.
+  // Last week's placement pays once: the popup shows what it gave, a line what the guild gained, and the button goes.
+  const int guildExp = Data().Guild->Exp.Value();
+  const int guildLv = Data().Guild->Lv.Value();
   Tap("OnBtnMyRankReward");
+  WaitForText("The guild gained ");
+  EXPECT_TRUE(Data().Guild->Lv.Value() > guildLv || Data().Guild->Exp.Value() > guildExp);
   Tap("PopUp_Com_GetReward/Ok");
   WaitUntil([this] { return !Visible("m_goBtnReward"); }, "the reward button gone");
   EXPECT_EQ(Server().game.Read([](Call& call) { return call.State<server::GuildWarState>().rewarded_turn; }),

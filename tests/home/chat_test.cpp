@@ -147,21 +147,29 @@ TEST_F(ChatWindow, ABubblesMarkStandsOutFromTheBubble) {
   EXPECT_LT(ShareNear(sprite, mark->Parent()->Get<Panel>()->GetColor()), kMostOfTheFillsColour);
 }
 
-// Spaces alone are no line: nothing goes, and the field keeps them; with an emoticon, the emoticon goes alone.
+// Spaces alone are no line: nothing goes, and the field is emptied of them, so the next line goes without them; with
+// an emoticon, the emoticon goes alone.
 TEST_F(ChatWindow, ALineOfOnlySpacesIsNotSent) {
   OpenChat();
   Tap("OnBtnAcademyChat");
   Tap("m_Input");
   Type("   ");
   Tap("OnBtnSendMsg");
-  Step(0.1);
+  Linger(0.5);
   EXPECT_EQ(Hooks().Count<ChatMessageReq>(), 0);
-  EXPECT_EQ(Wait("m_Input")->Get<InputField>()->GetText(), "   ");
+  EXPECT_EQ(Wait("m_Input")->Get<InputField>()->GetText(), "");
+  Tap("m_Input");
+  Type("hello ");
+  Tap("OnBtnSendMsg");
+  WaitUntil([&] { return Hooks().Count<ChatMessageReq>() == 1; });
+  EXPECT_EQ(Hooks().Last<ChatMessageReq>()->chat_message, "hello");
 
+  Tap("m_Input");
+  Type("   ");
   Tap("OnBtnEmoticon");
   Tap("Com_Icon_Emo");
   Tap("OnBtnSendMsg");
-  WaitUntil([&] { return Hooks().Count<ChatMessageReq>() == 1; });
+  WaitUntil([&] { return Hooks().Count<ChatMessageReq>() == 2; });
   const std::string sent = Hooks().Last<ChatMessageReq>()->chat_message;
   EXPECT_EQ(KeChatManager::GetRemoveEmoticonMsg(sent), "");
   EXPECT_NE(KeChatManager::GetEmoticonID(sent), 0);

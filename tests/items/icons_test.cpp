@@ -13,6 +13,7 @@
 #include "items/icons/icon_stacks.h"
 #include "items/tooltips/char_tooltips.h"
 #include "items/tooltips/tooltip_interaction.h"
+#include "protocol/battle_guild/guild_raid.h"
 #include "protocol/core/battle.h"
 #include "support/sample_login.h"
 #include "support/window_test.h"
@@ -134,6 +135,13 @@ TEST_F(Icons, ThePartyIconRunsItsLifeDownInTheDefenseWar) {
   icon->SetIconEnemy(Share(EntryProto{.char_id = 5001, .battle_point = 900}), 2, true);
   EXPECT_THAT(Texts(), ElementsAre("900", "Boss"));
   EXPECT_FALSE(Visible("cancel") || Visible("HP_Defense"));
+}
+
+TEST_F(Icons, ARaidBossWritesItsLifeWithSeparators) {
+  const auto icon = Make<KeUISIconCharParty>(KeDefine::ICON_PARTYCHARSUB);
+  icon->SetIconRaidEnemy(Share(GuildRaidEnemyProto{.char_id = 5001, .life = 2'000'000, .life_play = 1'215'400}), 0,
+                         true);
+  EXPECT_THAT(Texts(), ElementsAre("1,215,400", "Boss"));
 }
 
 TEST_F(Icons, ATooltipStaysOnTheScreenUntilTheNextTouchOrItsTargetGoes) {

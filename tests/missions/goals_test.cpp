@@ -1,12 +1,19 @@
 #include "missions/goals/achieve_mission_main.h"
 
+#include "character/tab/character_tab.h"
+#include "core/utils/utils.h"
+#include "data/characters/char_data.h"
 #include "data/missions/mission_data.h"
 #include "data/shop/shop_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "server/call.h"
 #include "server/events.h"
+#include "server/server_rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/kinds.h"
+#include "ui/utils/shortcuts.h"
 
 namespace kest::test {
 namespace {
@@ -75,6 +82,33 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   ASSERT_EQ(MissionOf(kBossWinMission)->Value, 2);
   WaitForText("1/1");
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
+}
+
+// A mission to train her friends leads to a friend's training, though no character's tab was open.
+TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
+  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
+  Wait("Training_Main");
+  EXPECT_TRUE(KeUtils::IsSubChar(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId));
+}
+
+// A mission to use fast battles leads to their box, and with none left and no ticket says why there is none to fight.
+TEST_F(Goals, FastBattlesLeadToTheirBoxOrSayWhyNoneIsLeft) {
+  KeUIUtils::GoShortcut(ShortCutType::SC_Battle_FastHunt);
+  Wait("Com_Adventure");
+
+  Server().game.Edit([](server::Call& call) {
+    SpendToken(call, TokenType::FastHunt, TokenCount(call, TokenType::FastHunt));
+    for (const auto& ticket : call.tables.ItemMat().GetItemMatList(ItemMatType::FAST_TICKET)) {
+      const std::int64_t held = CountOf(call, RwdType::Material, ticket->Id);
+      if (held > 0) Charge(call, CostType::Material, held, ticket->Id);
+    }
+    call.TakeChanges();
+  });
+  Restart();
+  KeUIUtils::GoShortcut(ShortCutType::SC_Battle_FastHunt);
+  WaitForText("No fast battles are left for today.");
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Com_Adventure"));
 }
 
 // The window left open over midnight redraws with the new day's missions that the day's turn fetched.

@@ -130,6 +130,22 @@ TEST_F(LoginPopups, ASlowWordOnTheTutorialsStillLeadsToTheChoiceOfADay) {
   WaitForText("Friday, for stories");
 }
 
+// Closed without a day, the choice waits for the next login rather than coming back with every return to the lobby.
+TEST_F(LoginPopups, TheChoiceOfADayIsOfferedOnceALogin) {
+  LoginOn(2027, 1, 1);
+  ComeBack([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; });
+  WaitForText("Friday, for stories");
+  Back();
+  WaitUntil([&] { return !Visible("MemorialDaySelect"); }, "the choice to close");
+  ReopenLobby();
+  Wait("Home_Main");
+  Linger(1);
+  EXPECT_FALSE(Visible("MemorialDaySelect"));
+
+  ComeBack([](server::Call&) {});
+  WaitForText("Friday, for stories");
+}
+
 TEST_F(LoginPopups, ADoubleTapChoosesTheDayOnce) {
   LoginOn(2027, 1, 1);
   ComeBack([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; });

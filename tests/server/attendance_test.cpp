@@ -1,5 +1,7 @@
 #include "protocol/shop_event/attendance.h"
 
+#include "engine/async/clock.h"
+#include "engine/text/date_time.h"
 #include "protocol/core/user.h"
 #include "protocol/shop_event/mission.h"
 #include "server/events.h"
@@ -24,6 +26,21 @@ TEST_F(ServerAttendance, StampsOnceADayAndPaysTheFirstPrizeOnce) {
     EXPECT_EQ(Send(AttendanceSpecialRewardReq{}).result, KTResult::BadTime);
     Game().Edit([&](Call& call) { EXPECT_EQ(CountOf(call, RwdType::CharPiece, 1006), day < 7 ? 0 : 30); });
   }
+}
+
+// The card is the month's: the stamps of the month before are not on it.
+TEST_F(ServerAttendance, TheFirstStampOfAMonthStartsTheCardOver) {
+  LogInNew();
+  const auto stamp = [&] {
+    const auto info = Ok(AttendanceBasicRewardReq{})->attendance_basic_info;
+    PassSeconds(kSecondsPerDay);
+    return std::pair{info->five_attend_cnt, info->seven_attend_cnt};
+  };
+  Clock::SetUtcSeconds(DateTime(2026, 12, 30, 12).ToUnixSeconds());
+  EXPECT_EQ(stamp(), std::pair(1, 1));
+  EXPECT_EQ(stamp(), std::pair(2, 2));
+  EXPECT_EQ(stamp(), std::pair(1, 1)) << "on the first of January";
+  EXPECT_EQ(stamp(), std::pair(2, 2));
 }
 
 TEST_F(ServerAttendance, TheMemorialDayIsChosenOnceAndPaysOnceAWeek) {

@@ -8,6 +8,7 @@
 #include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/json/value.h"
+#include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/chat.h"
@@ -17,6 +18,7 @@
 #include "server/host/local_server.h"
 #include "server/server_rules/chatter.h"
 #include "support/frames.h"
+#include "support/saved_rows.h"
 #include "support/server_test.h"
 #include "support/temp_folder.h"
 #include "support/window_test.h"
@@ -32,22 +34,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kMarker = "\u00aa";
 
-std::uintmax_t SavedBytes(const fs::path& accounts) {
-  std::uintmax_t bytes = 0;
-  for (const auto& file : fs::directory_iterator(accounts)) bytes += file.file_size();
-  return bytes;
-}
+std::uintmax_t SavedBytes(const fs::path& accounts) { return test::BytesOf(test::ReadSavedRows(accounts)); }
 
-std::size_t LongestJournalLine(const fs::path& accounts) {
+// Of the chat's rows, the longest: a line is a row of its own.
+std::size_t LongestChatRow(const fs::path& accounts) {
   std::size_t longest = 0;
-  for (const auto& file : fs::directory_iterator(accounts)) {
-    if (file.path().extension() != ".log") continue;
-    const std::string text = ReadFile(file.path());
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      longest = std::max(longest, end - start);
-      start = end + 1;
-    }
+  for (const auto& [key, body] : test::ReadSavedRows(accounts)) {
+    if (key.find(ChatterState::kInfo.name) != std::string::npos) longest = std::max(longest, body.size());
   }
   return longest;
 }
@@ -135,7 +128,7 @@ TEST_F(ChatBounds, ManyLinesKeepWhatTheChannelShowsAndWriteOneLineEach) {
   EXPECT_EQ(std::ranges::count_if(said, [&](const auto& line) { return line.ends_with("bbbb"); }), shown);
   EXPECT_EQ(said.back(), Format("299 {0}", longest).substr(0, longest.size()));
   // The list alone, written whole, would be longer than this.
-  EXPECT_LT(LongestJournalLine(folder / "accounts"), shown * longest.size());
+  EXPECT_LT(LongestChatRow(folder / "accounts"), shown * longest.size());
 
   Start(true);
   LogInDemo();
@@ -178,7 +171,7 @@ TEST_F(ChatHeardFlood, LongLinesAndManyShortOnesLeaveTheSaveSmall) {
   EXPECT_LE(said.Count(), 4 * shown);
   EXPECT_EQ(said.back()->chat_message, "a short line, the 4999th");
   EXPECT_LT(SavedBytes(accounts), before + 2'000'000);
-  EXPECT_LT(LongestJournalLine(accounts), 8'000u);
+  EXPECT_LT(LongestChatRow(accounts), 8'000u);
 }
 
 }  // namespace

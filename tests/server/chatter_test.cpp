@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -18,12 +19,14 @@
 #include "protocol/core/push.h"
 #include "protocol/core/push_frames.h"
 #include "protocol/shop_event/shop.h"
+#include "server/handlers/chatter_state.h"
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/talk_parts.h"
 #include "support/server_test.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/shop_tables.h"
@@ -148,13 +151,14 @@ TEST_F(Chatter, SheIsAnsweredToThePointWhenSheGreetsAsksOrThanksAndNowAndThenOth
                {GuildChat, "donated", true},
                {GuildChat, "who is up for the raid tonight?", true},
                {GuildChat, "should I save my diamonds?", true}};
-  std::set<std::string> answers;
-  for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
-                               HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
-    for (const std::string& line : AnswersOf(kind)) answers.insert(Addressed(line, name));
-  }
+  const TalkTopics topics = TopicsOf(Tables());
   for (const auto& [channel, said, isAnswered] : cases) {
     SCOPED_TRACE(said);
+    std::set<std::string> answers;
+    for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
+                                 HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
+      for (std::string& line : PossibleAnswersTo(topics, said, kind, name)) answers.insert(std::move(line));
+    }
     Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
     const auto echoed = Heard();
     ASSERT_EQ(echoed.Count(), 1) << "the answer comes later";
@@ -165,38 +169,40 @@ TEST_F(Chatter, SheIsAnsweredToThePointWhenSheGreetsAsksOrThanksAndNowAndThenOth
     ASSERT_EQ(answered.Count(), isAnswered ? 1 : 0);
     if (!isAnswered) continue;
     EXPECT_TRUE(IsNeighbour(answered[0]->user_idx));
-    const auto& fitting = AnswersOf(KindOf(said));
-    EXPECT_TRUE(std::ranges::any_of(fitting, [&](const auto& line) {
-      return Addressed(line, name) == answered[0]->chat_message;
-    })) << answered[0]->chat_message;
+    const auto fitting = PossibleAnswersTo(topics, said, KindOf(said), name);
+    EXPECT_NE(std::ranges::find(fitting, answered[0]->chat_message), fitting.end()) << answered[0]->chat_message;
   }
 }
 
 TEST(ChatterKinds, WhatSheSaysIsReadByItsWords) {
   using enum HeardKind;
-  const std::pair<std::string_view, HeardKind> cases[] = {{"hi", Greeting},
-                                                          {"Hello there", Greeting},
-                                                          {"Good morning!", Greeting},
-                                                          {"history lesson", Other},
-                                                          {"they said so", Other},
-                                                          {"thank you", Thanks},
-                                                          {"ty!", Thanks},
-                                                          {"hey, is it open?", YesNoQuestion},
-                                                          {"why \u00aa3\u00aa", Other},
-                                                          {"why?\u00aa3\u00aa", OpenQuestion},
-                                                          {"Which hero is best for the tower?", OpenQuestion},
-                                                          {"What should I do first?", OpenQuestion},
-                                                          {"so, how's the raid going?", OpenQuestion},
-                                                          {"Anyone up for the raid tonight?", Invitation},
-                                                          {"who's coming to the picnic?", Invitation},
-                                                          {"Who is joining the guild raid today?", Invitation},
-                                                          {"shall we try the boss?", Invitation},
-                                                          {"Who won the arena?", OpenQuestion},
-                                                          {"Does the shop restock at midnight?", YesNoQuestion},
-                                                          {"anyone know the tower's last floor?", YesNoQuestion},
-                                                          {"tower tips?", Unclear},
-                                                          {"?", Unclear},
-                                                          {"", Other}};
+  const std::pair<std::string_view, HeardKind> cases[] = {
+      {"hi", Greeting},
+      {"Hello there", Greeting},
+      {"Good morning!", Greeting},
+      {"history lesson", Other},
+      {"they said so", Other},
+      {"thank you", Thanks},
+      {"ty!", Thanks},
+      {"hey, is it open?", YesNoQuestion},
+      {"why \u00aa3\u00aa", Other},
+      {"why?\u00aa3\u00aa", OpenQuestion},
+      {"Which hero is best for the tower?", OpenQuestion},
+      {"What should I do first?", OpenQuestion},
+      {"so, how's the raid going?", OpenQuestion},
+      {"Anyone up for the raid tonight?", Invitation},
+      {"who's coming to the picnic?", Invitation},
+      {"Who is joining the guild raid today?", Invitation},
+      {"shall we try the boss?", Invitation},
+      {"Who won the arena?", OpenQuestion},
+      {"Does the shop restock at midnight?", YesNoQuestion},
+      {"anyone know the tower's last floor?", YesNoQuestion},
+      {"tower tips?", Unclear},
+      {"Good evening, all! Who is up for the raid tonight?", Invitation},
+      {"Almost midnight! Who is staying up for the new year?", Invitation},
+      {"Lovely day. Which hero is best?", OpenQuestion},
+      {"?", Unclear},
+      {"", Other}};
   for (const auto& [text, kind] : cases) EXPECT_EQ(KindOf(text), kind) << text;
 }
 
@@ -222,7 +228,7 @@ TEST_F(Chatter, TheGuildWelcomesHerNewcomersAndANewLeaderAndTalksBetween) {
   }
   EXPECT_NE(welcomes[0]->user_idx, welcomes[1]->user_idx);
 
-  const auto talk = On(Listen(30 * kSecondsPerMinute, 10), GuildChat);
+  const auto talk = On(Listen(kSecondsPerHour, 10), GuildChat);
   EXPECT_GE(talk.Count(), 3) << "members talk and greet as they come online";
   std::set<std::string> texts;
   for (const auto& line : talk) EXPECT_TRUE(texts.insert(line->chat_message).second) << line->chat_message;
@@ -447,26 +453,50 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   EXPECT_EQ(thanked[0]->user_idx, receiver);
 }
 
-// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, and a level reached cheered.
-TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
+// The guild talks of what happens to it: a raid or a picnic that she opened is thanked, a level reached cheered, a
+// large donation of hers thanked, a new name of hers liked, and the new year wished at its midnight.
+TEST_F(Chatter, TheGuildSpeaksOfWhatItDid) {
   LogInDemo();
   const std::string name = Name();
-  Game().Edit([](Call& call) { call.account.guild->guild_point = 10'000; });
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const int largeDonation = 10 * Tables().GameConstant()->GuildDonateDia;
+  Game().Edit([&](Call& call) {
+    call.account.guild->guild_point = 10'000;
+    call.account.guild->guild_crystal = 10'000;
+    call.user.dia = largeDonation;
+  });
   Listen(30);
+  const auto toNewYear = [&] {
+    using namespace std::chrono;
+    const std::int64_t zone = std::int64_t{Tables().GameConstant()->BaseTimeZone} * kSecondsPerHour;
+    const sys_seconds local{seconds{static_cast<std::int64_t>(Clock::UtcSeconds()) + zone}};
+    const year_month_day today{floor<days>(local)};
+    return (sys_seconds{sys_days{(today.year() + years{1}) / January / 1}} - local).count();
+  };
   const auto& news = Words().guildNews;
-  const std::pair<std::function<void()>, const AddressedLines*> cases[] = {
-      {[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer},
-      {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer},
-      {[&] {
-         Game().Edit([](Call& call) {
-           const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
-           GrowGuild(call, level->Exp);
-         });
-       },
-       &news.levelUp}};
-  for (const auto& [happen, lines] : cases) {
+  const struct {
+    std::function<void()> happen;
+    const AddressedLines* lines;
+    std::string addressed;
+  } cases[] = {{[&] { Ok(GuildRaidOpenReq{}); }, &news.raidByHer, name},
+               {[&] { Ok(ExploreOpenReq{.meta_id = 1}); }, &news.picnicByHer, name},
+               {[&] {
+                  Game().Edit([](Call& call) {
+                    const auto level = call.tables.GuildLv()[call.account.guild->guild_lv];
+                    GrowGuild(call, level->Exp);
+                  });
+                },
+                &news.levelUp, name},
+               {[&] { Ok(GuildDonateReq{.donate_count = 10, .dia = largeDonation}); }, &news.donatedByHer, name},
+               {[&] { Ok(GuildNameUpdateReq{.guild_idx = guildIdx, .guild_name = "Owls"}); }, &news.renamed, "Owls"},
+               {[&] {
+                  PassSeconds(static_cast<double>(toNewYear() - 15));
+                  Game().Tick();
+                },
+                &news.newYear, ""}};
+  for (const auto& [happen, lines, addressed] : cases) {
     std::set<std::string> expected;
-    for (const std::string& line : *lines) expected.insert(Addressed(line, name));
+    for (const std::string& line : *lines) expected.insert(Addressed(line, addressed));
     happen();
     int spoken = 0;
     for (const auto& line : On(Listen(30), GuildChat)) {
@@ -476,6 +506,147 @@ TEST_F(Chatter, TheGuildSpeaksOfARaidAPicnicAndALevelUp) {
     }
     EXPECT_EQ(spoken, 1) << *lines->begin();
   }
+}
+
+// A whole day of the world, in both channels: no line comes twice, a neighbour says only what the world shows of her
+// (recruiting for her own guild as its staff, a donation that her guild's history shows, looking for a guild while in
+// none, nothing after a good night until the morning), and the members list and the online banners agree with who
+// last spoke.
+TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
+  LogInDemo();
+  const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const std::string herGuild = Game().Read([](Call& call) { return call.account.guild->guild_name; });
+  struct Mate {
+    std::int64_t idx;
+    std::string name;
+    Grade grade;
+  };
+  const auto mates = Game().Read([](Call& call) {
+    std::vector<Mate> all;
+    for (const auto& mate : call.State<GuildState>().mates) {
+      all.push_back({mate->member_idx, mate->member_name, mate->member_grade});
+    }
+    return all;
+  });
+  const auto isMate = [&](std::int64_t idx) { return std::ranges::find(mates, idx, &Mate::idx) != mates.end(); };
+  // Who runs which guild, and who is in one, as the player sees them.
+  std::map<std::string, std::set<std::int64_t>> staffOf;
+  std::set<std::int64_t> inAGuild;
+  for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+    for (const auto& member : guild.members) {
+      inAGuild.insert(member->member_idx);
+      if (member->member_grade != Grade::GUILD_GRADE_NORMAL)
+        staffOf[guild.guild->guild_name].insert(member->member_idx);
+    }
+  }
+  for (const Mate& mate : mates) {
+    inAGuild.insert(mate.idx);
+    if (mate.grade != Grade::GUILD_GRADE_NORMAL) staffOf[herGuild].insert(mate.idx);
+  }
+  std::set<std::string> goodNights;
+  for (const auto* lines : {&Words().chatter, &Words().guildChatter}) {
+    for (const ChatterLine& line : *lines) {
+      if (line.tells == LineTells::GoodNight) goodNights.insert(WithEmoticon(line.text, line.emoticon));
+    }
+  }
+  const std::int64_t online = Game().Read([](Call& call) { return call.constants.DefineOnlineMinute; }) * 60;
+  const auto partAt = [&](std::int64_t at) { return Game().Read([&](Call& call) { return DayPartAt(call, at); }); };
+
+  std::map<ChatMessageType, std::map<std::string, std::int64_t>> saidAt;
+  std::map<std::int64_t, std::int64_t> lastSeen;
+  std::map<std::int64_t, std::int64_t> asleepSince;
+  std::set<std::string> donors;
+  int world = 0;
+  int recruiting = 0;
+  int banners = 0;
+  const auto awake = [&](std::int64_t idx, std::int64_t at, const std::string& what) {
+    const auto bed = asleepSince.find(idx);
+    if (bed == asleepSince.end()) return;
+    if (partAt(at) == DayPart::Morning && at - bed->second < kSecondsPerDay) {
+      asleepSince.erase(bed);
+      return;
+    }
+    ADD_FAILURE() << what << " after a good night";
+  };
+  const auto listen = [&](std::int64_t seconds) {
+    for (std::int64_t passed = 0; passed < seconds; passed += 20) {
+      PassSeconds(20);
+      Game().Tick();
+      for (const KTFrame& push : std::exchange(pushes, {})) {
+        if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
+          const auto login = records::Decode<GuildMemberLoginNoti>(push.bytes);
+          const auto mate = std::ranges::find(mates, login->member_name, &Mate::name);
+          ASSERT_NE(mate, mates.end());
+          const std::int64_t idx = mate->idx;
+          const std::int64_t now = Clock::UtcSeconds();
+          if (const auto seen = lastSeen.find(idx); seen != lastSeen.end()) {
+            EXPECT_GE(now - seen->second, online) << login->member_name << " came online while online";
+          }
+          awake(idx, now, login->member_name + " online");
+          lastSeen[idx] = now;
+          ++banners;
+          continue;
+        }
+        if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
+        const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+        if (line->user_idx == herIdx) continue;
+        const std::string& text = line->chat_message;
+        auto& said = saidAt[line->chat_message_type];
+        if (const auto before = said.find(text); before != said.end()) {
+          EXPECT_GE(line->send_time - before->second, kSecondsPerDay) << "said twice in a day: " << text;
+        }
+        said[text] = line->send_time;
+        awake(line->user_idx, line->send_time, line->user_name + ": " + text);
+        lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
+        if (goodNights.contains(text)) asleepSince[line->user_idx] = line->send_time;
+        if (line->chat_message_type != ServerChat) continue;
+        ++world;
+        if (text.find("new members") != std::string::npos || text.find("recruiting") != std::string::npos ||
+            text.find("room for a few more") != std::string::npos) {
+          ++recruiting;
+          const auto named = std::ranges::find_if(
+              staffOf, [&](const auto& guild) { return text.find(guild.first) != std::string::npos; });
+          ASSERT_NE(named, staffOf.end()) << text;
+          EXPECT_TRUE(named->second.contains(line->user_idx)) << line->user_name << ": " << text;
+        }
+        if (text.starts_with("Donated to the guild")) {
+          EXPECT_TRUE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
+          if (isMate(line->user_idx)) donors.insert(line->user_name);
+        }
+        if (text.starts_with("Looking for a guild") || text.starts_with("Any guild taking")) {
+          EXPECT_FALSE(inAGuild.contains(line->user_idx)) << line->user_name << ": " << text;
+        }
+      }
+    }
+  };
+  const auto lastSeenAgrees = [&] {
+    const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+    for (const auto& member : members->guild_list) {
+      if (const auto seen = lastSeen.find(member->member_idx); seen != lastSeen.end()) {
+        EXPECT_EQ(member->time, seen->second) << member->member_name << " last seen when last heard";
+      }
+    }
+  };
+  listen(kSecondsPerDay);
+  EXPECT_GE(world, 500) << "a lively world";
+  EXPECT_GE(saidAt[GuildChat].size(), 40u) << "a talkative guild";
+  EXPECT_GT(recruiting, 0);
+  EXPECT_GT(banners, 0);
+  const auto history = Ok(GuildDonateGiftHistoryReq{})->donate_gift_history_list;
+  for (const std::string& donor : donors) {
+    EXPECT_TRUE(std::ranges::any_of(history, [&](const auto& entry) { return entry->user_name == donor; })) << donor;
+  }
+  lastSeenAgrees();
+
+  // A restart keeps both: who was last heard, and what the last day said.
+  Start(true);
+  Ok(LoginReq{.platform_id = "tester"});
+  Relogin();
+  pushes.clear();
+  lastSeenAgrees();
+  listen(2 * kSecondsPerHour);
+  lastSeenAgrees();
 }
 
 // Three guilds, each watched for an evening: none says a line of its talk twice, each says things of its own, and no
@@ -626,7 +797,7 @@ TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   Game().Edit([](Call& call) {
     call.State<GuildRaidState>().raid->enemy_list.front()->life_play = 0;
     call.account.guild->guild_exp = static_cast<int>(0.9 * call.tables.GuildLv()[call.account.guild->guild_lv]->Exp);
-    call.State<GuildChatterState>().away.clear();
+    call.State<ChatterState>().asleep.clear();
   });
   wentToBed.clear();
   inBed.clear();

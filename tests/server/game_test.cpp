@@ -14,8 +14,10 @@
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
+#include "server/handlers/chatter_state.h"
 #include "server/handlers/profile_state.h"
 #include "support/expected_errors.h"
+#include "support/saved_rows.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
@@ -47,6 +49,9 @@ TEST_F(ServerGame, RegistersASoundFirstLevelAccount) {
       {{9, "Ann", "Poppy", JobType::JT_ARCHER}, BadServerIdx},
       {{2, "A", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_USER_NAME},
       {{2, "Ann", "PoppyPoppyPoppy", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_CHAR_NAME},
+      // A hero's name, and a neighbour's, whatever the case.
+      {{2, "Ann", "wren", JobType::JT_ARCHER}, KTR_CREATE_FORMAT_CHAR_NAME},
+      {{2, "marigold", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_USE_USER_NAME},
       {{2, "Ann", "Poppy", JobType::JT_GUARD}, KTR_INVALID_JOB_TYPE},
       {{2, "Ann", "Poppy", JobType::JT_ARCHER}, KTR_SUCCESS},
       {{2, "Anne", "Poppy", JobType::JT_ARCHER}, KTR_CREATE_ALREADY_USER},
@@ -103,16 +108,19 @@ TEST_F(ServerGame, KeepsAccountsAcrossRestartsAndSparesDamagedOnes) {
   EXPECT_EQ(records::Encode(Game().Read([](Call& call) { return call.account; })), before);
   EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 7);
 
+  // With its backup gone too, nothing can stand in.
+  Stop();
+  std::filesystem::remove_all(folder / "backups");
   for (const auto& file : ListFiles(folder / "accounts")) WriteFile(file, "{\"Account\":");
   test::ExpectError("is damaged");
-  test::ExpectError("nor its last good copy");
+  test::ExpectError("has no backup");
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   for (const auto& file : ListFiles(folder / "accounts")) EXPECT_EQ(ReadFile(file), "{\"Account\":");
 }
 
-// Her chat line may hold any character she can type or paste, control characters too: the file and every line of
-// its journal stay JSON that a strict reader takes, and the line reads back as she said it.
+// Her chat line may hold any character she can type or paste, control characters too: every row of her save stays
+// JSON that a strict reader takes, and the line reads back as she said it.
 TEST_F(ServerGame, WritesSavesThatAStrictReaderTakesWhateverHerChatHeld) {
   LogInDemo();
   const std::string said =
@@ -136,22 +144,14 @@ TEST_F(ServerGame, WritesSavesThatAStrictReaderTakesWhateverHerChatHeld) {
     }
     return false;
   };
-  std::vector<std::filesystem::path> journals = ListFiles(folder / "accounts");
-  std::erase_if(journals, [](const auto& path) { return path.extension() != ".log"; });
-  ASSERT_EQ(journals.size(), 1);
-  bool isJournalled = false;
-  for (const std::string& line : Split(ReadFile(journals.front()), '\n')) {
-    if (!line.empty()) EXPECT_NO_THROW(isJournalled |= holdsHerLine(line)) << line;
+  bool isSaved = false;
+  for (const auto& [key, body] : test::ReadSavedRows(folder / "accounts")) {
+    EXPECT_NO_THROW(isSaved |= holdsHerLine(body)) << key;
   }
-  EXPECT_TRUE(isJournalled);
-
-  // A start folds the journal into the file and its copy.
+  EXPECT_TRUE(isSaved);
   Start(true);
-  for (const char* extension : {".json", ".bak"}) {
-    for (const auto& file : ListFiles(folder / "accounts")) {
-      if (file.extension() == extension) EXPECT_TRUE(holdsHerLine(ReadFile(file))) << file;
-    }
-  }
+  LogInDemo();
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<ChatterState>().said.back()->chat_message; }), said);
 }
 
 TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
@@ -273,12 +273,28 @@ TEST_F(ServerGame, ExperienceRaisesLevelsAgesSkillsAndStats) {
     EXPECT_TRUE(gain.levelGifts.front()->dia_free_change && gain.ageGifts.empty());
     EXPECT_EQ(call.TakeChanges().Count(), 1);
 
+    // Her portrait shows her look, and grows with her.
+    const auto showOf = [&] { return call.tables.Portrait()[call.user.portrait_id]->Show; };
+    ASSERT_EQ(showOf(), call.tables.Avatar()[call.user.avatar_id]->CharShow);
     const ExpGain grown = GrantExp(call, 1'000'000'000);
     EXPECT_FALSE(grown.ageGifts.empty());
     EXPECT_EQ(call.user.lv, call.tables.UserLv().Count());
     const int avatar = grown.levelChanges.front()->lv_change->avatar_id;
     EXPECT_EQ(call.tables.Avatar()[avatar]->ReqAge, static_cast<int>(AgeType::AGE_18));
     EXPECT_EQ(call.user.exp, toFill(call.user.lv));
+    EXPECT_EQ(showOf(), call.tables.Avatar()[avatar]->CharShow);
+  });
+}
+
+// A portrait she chose of anything but her present look stays whatever she wears.
+TEST_F(ServerGame, APortraitOfAFriendStaysThroughAChangeOfLooks) {
+  LogInNew();
+  Game().Edit([&](Call& call) {
+    const auto friendsPortrait = call.tables.Portrait().Find([](const auto& row) { return row->Char > 1000; });
+    ASSERT_TRUE(friendsPortrait);
+    call.user.portrait_id = friendsPortrait->Id;
+    GrantExp(call, 1'000'000'000);
+    EXPECT_EQ(call.user.portrait_id, friendsPortrait->Id);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "server/host/local_server.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -348,8 +349,10 @@ TEST_F(ServerSockets, OtherAccountsPushConnectionsKeepNoPlayerOut) {
   const ChatMessageReq line{.chat_message_type = ChatMessageType::ServerChat, .chat_message = "Hello, everyone"};
   ASSERT_EQ(Await(KTApiServer::Instance().Send(kNoWindow, line)).result, KTResult::KTR_SUCCESS);
   EXPECT_TRUE(RunUntilHeard([] {
-    const List<Ref<ChatMessageData>>& heard = KeChatManager::Instance().ServerChatData.ChatList;
-    return !heard.empty() && heard.back()->ChatMessage && heard.back()->ChatMessage->chat_message == "Hello, everyone";
+    const auto& lines = KeChatManager::Instance().ServerChatData.ChatList;
+    return std::ranges::any_of(lines, [](const Ref<ChatMessageData>& entry) {
+      return entry->ChatMessage && entry->ChatMessage->chat_message == "Hello, everyone";
+    });
   }));
   EXPECT_GT(push.Dropped(), 0);
 }

@@ -51,6 +51,7 @@ TEST_F(ServerProfile, ARenameIsCheckedAndPaidWithATicketOrDiamonds) {
   EXPECT_EQ(login->user_info->user_name, "Lanterns");
   EXPECT_EQ(login->user_info->dia_free, dia - Tables().GameConstant()->NameChangeDiaCost);
 
+  EXPECT_EQ(Send(CharNameUpdateReq{.name = "Wren"}).result, KTResult::KTR_CREATE_FORMAT_CHAR_NAME) << "a hero's";
   Ok(CharNameUpdateReq{.name = "Posy"});
   Ok(IntroduceUpdateReq{.introduce = "I like quiet walks."});
   EXPECT_EQ(Send(IntroduceUpdateReq{.introduce = std::string(61, 'a')}).result, KTResult::BadParameter);

@@ -13,6 +13,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/party_raid_state.h"
 #include "server/server_rules/neighbours.h"
+#include "support/saved_rows.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/content_tables.h"
@@ -190,17 +191,13 @@ TEST_F(WorldPushes, TheCalendarsNoticesScrollAtTheirHourOnce) {
 // A tick writes only what she would miss were it lost: what it told her. Quiet ticks write nothing, so an idle hour
 // does not sync a line every second.
 TEST_F(WorldPushes, AQuietTickWritesNothing) {
-  const auto saved = [&] {
-    std::uintmax_t bytes = 0;
-    for (const auto& file : std::filesystem::directory_iterator(folder / "accounts")) bytes += file.file_size();
-    return bytes;
-  };
+  const auto saved = [&] { return ReadSavedRows(folder / "accounts"); };
   // The world's talk draws its seed once, in its first minute.
   TickAfter(60);
   int quiet = 0;
   int written = 0;
   for (int second = 0; second < 600; ++second) {
-    const std::uintmax_t before = saved();
+    const SavedRows before = saved();
     TickAfter(1);
     if (!pushes.empty()) continue;
     ++quiet;

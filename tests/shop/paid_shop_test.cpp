@@ -342,6 +342,8 @@ TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {
   Tap("OnBtnOk");
   Wait("PopUp_Shop_Trigger");
   WaitForText(":");
+  // Like every other card, the offer shows what it adds to the VIP level before it is bought.
+  Wait("PopUp_Shop_Trigger/Icon_Item_VipExp");
   Tap("Close");
   ASSERT_TRUE(Data().ShopTrigger->IsEnableShopTrigger());
 
@@ -484,6 +486,21 @@ TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
   WaitForText("(Error 4003.0)");
   EXPECT_FALSE(KTApiServer::Instance().WaitInfo.ShouldBlockInput());
   EXPECT_EQ(Mails(), mails + 1);
+}
+
+// The diamonds' bar leads to the next level's badge from every level below the top, and to none from the top.
+TEST_F(PaidShop, TheVipBarShowsTheLevelItLeadsTo) {
+  const int top = KeTableManager::Instance().Vip().Count();
+  OpenDiamonds();
+  Wait("m_goStartVip");
+  for (int level = 0; level <= top; ++level) {
+    Data().User->VipExp.Set(0);
+    Data().User->VipLv.Set(level);
+    Frame();
+    const Handle<Node> next = Visible("m_goNextVip");
+    ASSERT_EQ(next != nullptr, level < top) << "at VIP " << level;
+    if (next) EXPECT_THAT(Texts(), testing::Contains(Format("VIP {0}", level + 1))) << "at VIP " << level;
+  }
 }
 
 // Opened over the shop it leads back to the shop's diamonds; opened anywhere else, it opens them.

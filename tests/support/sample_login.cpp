@@ -30,7 +30,7 @@ Ref<UserLoginRes> SampleLogin() {
                                    .equip_slot_id = 1,
                                    .last_hunt_reward_at = kLoginTime,
                                    .token_refresh_at = kLoginTime,
-                                   .char_name = "Wren"});
+                                   .char_name = "Poppy"});
   res->user_alba = Share(UserAlbaProto{.alba_lv = 1});
   res->main_char_info = SampleChar(1, 1000);
   res->main_job_list = {Share(JobProto{.job_type = JobType::JT_SWORDMAN, .job = 1})};

@@ -30,6 +30,8 @@ class ServerTest : public ::testing::Test {
 
   // Starts the server, or restarts it on the same accounts; or on those of another data folder, when one is given.
   void Start(bool demo, const std::filesystem::path& dataFolder = {});
+  // Ends the server, which closes its files, as at the end of its process.
+  void Stop() { game_.reset(); }
   // Both start a server if need be.
   Ref<UserLoginRes> LogInDemo();
   Ref<UserLoginRes> LogInNew(JobType job = JobType::JT_SWORDMAN);

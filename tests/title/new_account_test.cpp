@@ -126,6 +126,27 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
   EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Poppy");
 }
 
+// Nobody she can meet bears the father's name, and no hero the daughter's: the daughter's is refused as she names
+// her, the father's when the account is made, and either is put right there.
+TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
+  ReadUntil("m_uiNickname");
+  Name("Marigold");
+  ReadUntil("IntroMovieController");
+  Tap("OnBtnSkip");
+  Name("WREN");
+  WaitForText("One of the heroes already has that name. Pick another for your daughter.");
+  EXPECT_FALSE(Visible("m_uiJob"));
+  Name("Willa");
+  Tap("m_uiJob/OnBtnConfirm");
+  Wait("m_goIsAleadyExist");
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Marigold");
+  Name("Tobias");
+  Tap("m_uiJob/OnBtnConfirm");
+  WaitForMain();
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Tobias");
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Willa");
+}
+
 // The choice of a job has no way back, so a server that keeps turning her away must not keep her there.
 TEST_F(NewAccount, ASecondRefusalThatNoNameMendsStartsOver) {
   GetToJob();

@@ -38,6 +38,7 @@ void KeBattleActor::InitActor(int iCharId, int iAvatarId, int iJobId, EBattleTea
   m_iAvatarId = iAvatarId;
   m_iJobId = iJobId;
   m_eTeam = eTeam;
+  calledBy.clear();
   bDead = false;
   m_TableChar = KeTableManager::Instance().Character()[iCharId];
   m_TableShow = KeDataManager::GetCharShow(iCharId, iJobId, iAvatarId);
@@ -66,6 +67,7 @@ JobType KeBattleActor::GetJobType() const { return static_cast<JobType>(m_TableC
 
 // The main character's looks are named after the job of some age; in a battle she goes by the job that she has.
 std::string KeBattleActor::CharName() const {
+  if (!calledBy.empty()) return calledBy;
   const bool isMain = m_TableChar && m_TableChar->Type == CharType::CT_CHAR_MAIN;
   if (const auto job = isMain ? KeTableManager::Instance().Job()[m_iJobId] : nullptr) return GetString(job->Name);
   return GetString(m_TableShow->Name);

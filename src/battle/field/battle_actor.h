@@ -32,7 +32,9 @@ class KeBattleActor : public KeAssetActor {
   bool isDead() const { return bDead; }
   int GetAttr() const;
   const Ref<KeTableCharShowData>& CharShow() const { return m_TableShow; }
+  // Her daughter by her name, as written; anyone else's main character by the job, the rest by the table's name.
   std::string CharName() const;
+  void CallBy(std::string name) { calledBy = std::move(name); }
   // From its origin to the top of its head or hat.
   float Height() const { return height; }
   Handle<Skeleton> SkelAni() const { return m_skelAni; }
@@ -104,6 +106,7 @@ class KeBattleActor : public KeAssetActor {
   int m_iAvatarId = 0;
   int m_iJobId = 0;
   EBattleTeam m_eTeam = EBattleTeam::Ally;
+  std::string calledBy;
   bool bDead = false;
   float height = 0;
   int m_iDefaultSort = 0;

@@ -23,6 +23,8 @@ class KeUIGuildBattle32 : public KeUIModeBattle {
 
  private:
   void OnStart() override;
+  // The tournament's fights are her guild's members', shown one after another.
+  bool AlliesAreHers() const override { return false; }
   void CreateBattleManager() override;
   void OnBattleOpened() override;
   void ShowTournamentWindows(bool visible) const;

@@ -29,6 +29,7 @@ class KeUILandWarBattle : public KeUIModeBattle {
 
  private:
   void OnStart() override;
+  bool AlliesAreHers() const override { return !isReplay(); }
   void CreateBattleManager() override;
   // Only a replay may be skipped.
   void OnBtnLandWarBattleSkip();

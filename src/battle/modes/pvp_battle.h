@@ -36,6 +36,7 @@ class KeUIPvpBattle : public KeUIModeBattle {
 
  private:
   void OnStart() override;
+  bool AlliesAreHers() const override { return !isReplay(); }
   void CreateBattleManager() override;
   void OnBtnPvpBattleSkip();
 

@@ -52,7 +52,7 @@ std::string GetCharNameByBattleType(const KeBattleActor& fighter, BattleType bat
     case LAND_WAR_BATTLE: return GetString(bAlly ? kTextAttacker : kTextDefender);
     case BOSS_BATTLE:
     case DAY_DUNGEON_BATTLE: return KeDataManager::Instance().User->DaughterName.Value();
-    // The tables name her looks after a job of some age; as in the battle's log, she goes by the job she has.
+    // As in the battle's log: her daughter by her name, a partner's by the job she has.
     default: return fighter.CharName();
   }
 }

@@ -1,5 +1,7 @@
 #include "battle/window/battle_window.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "battle/field/battle_actor.h"
 #include "battle/field/field_parts.h"
@@ -23,6 +25,7 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -122,6 +125,20 @@ void KeUIBattle::LoadSide(EBattleTeam team) {
   for (int i = 0; i < Infos(team).Count(); ++i) LoadActor(team, i);
 }
 
+namespace {
+
+// Her daughter leads her party; in a raid with partners, their parties come after hers slot by slot.
+bool IsFirstMain(const List<Ref<EntryProto>>& entries, int index) {
+  const auto isMain = [](const Ref<EntryProto>& entry) {
+    const auto row = entry ? KeTableManager::Instance().Character()[entry->char_id] : nullptr;
+    return row && row->Type == CharType::CT_CHAR_MAIN;
+  };
+  const auto first = std::ranges::find_if(entries, isMain);
+  return first != entries.end() && first - entries.begin() == index;
+}
+
+}  // namespace
+
 void KeUIBattle::LoadActor(EBattleTeam team, int index) {
   const List<Ref<EntryProto>>& entries = EntriesOf(*m_BattleManager->BattleInfo(), team);
   const Ref<EntryProto> entry = entries.HasIndex(index) ? entries[index] : nullptr;
@@ -138,6 +155,9 @@ void KeUIBattle::LoadActor(EBattleTeam team, int index) {
   hud->SetVisibility(bool(actor));
   if (!actor) return hud->Clear();
   actor->InitActor(entry->char_id, entry->avatar_id, entry->job, team, DepthOf(Infos(team), index));
+  if (team == Ally && AlliesAreHers() && IsFirstMain(entries, index)) {
+    actor->CallBy(KeUIUtils::PlayerText(KeDataManager::Instance().User->DaughterName.Value()));
+  }
   hud->InitInfo(actor, WholePart(entry->life), WholePart(entry->mana), WholePart(entry->life_play), entry->actor_type);
 }
 

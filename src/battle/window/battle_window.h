@@ -39,6 +39,8 @@ class KeUIBattle : public KeUIWindow {
   // The banner that opens a turn. It hides itself.
   virtual void SetCurTurnInfo(bool bVisible, int iTurn);
   virtual void StartBattleTitleFx() {}
+  // Whether the allies are her party, with her daughter, rather than a replay of another's fight.
+  virtual bool AlliesAreHers() const { return true; }
 
   // By slot.
   List<Handle<KeBattleActor>>& Actors(EBattleTeam team) {

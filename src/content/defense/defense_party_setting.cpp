@@ -197,7 +197,9 @@ void KeUIDefensePartySetting::OnBtnConfirm() {
   }
   const int picked = m_CharGroupList.Count() - 1;
   if (picked <= 0) return KeUIUtils::DrawLineMsg(GetString(kTextNobodyPicked));
-  const int text = picked < m_iDefensePickMax - 1 ? kTextPartlyFilledSet : kTextFullSet;
+  // Room that none of her companions is left to fill is no room.
+  const bool hasRoom = picked < m_iDefensePickMax - 1 && picked < KeDataManager::Instance().SubChars.Count();
+  const int text = hasRoom ? kTextPartlyFilledSet : kTextFullSet;
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(text), EMessageBox::Ok_Cancel,
                             Guarded([this] { DefenseOpen(); }));
 }

@@ -1,6 +1,7 @@
 #include "core/utils/input_utils.h"
 
 #include "engine/text/strings.h"
+#include "shared_rules/hero_names.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -15,6 +16,7 @@ constexpr int kTextTooLong = 2000067;
 constexpr int kTextForbidden = 2000222;
 constexpr int kTextOnlyDigits = 2000220;
 constexpr int kTextNoSpaces = 2000223;
+constexpr int kTextHeroName = 2000224;
 
 struct CodeRange {
   char32_t first;
@@ -93,6 +95,7 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
     return GetString(spaced ? kTextNoSpaces : kTextForbidden);
   }
   if (IsName(inputRule) && IsNumber(inputText)) return GetString(kTextOnlyDigits);
+  if (inputRule == DaughterName && IsHeroName(KeTableManager::Instance(), inputText)) return GetString(kTextHeroName);
   return std::nullopt;
 }
 

@@ -39,6 +39,8 @@ class KeAttendanceMemorialData {
 
   ReactiveProperty<DateTime> UpdatedAt;
   DateTime LastRewardTime;
+  // The lobby offers the choice of a day once a login: closed unchosen, it waits for the next.
+  bool IsDayChoiceOffered = false;
 };
 
 }  // namespace kest

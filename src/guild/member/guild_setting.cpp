@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kNotLeaderText = 2000689;
 constexpr int kSavedText = 2000695;
+constexpr int kSavedAtMostText = 2000699;
 constexpr int kIntroduceHintText = 2001616;
 constexpr int kNoticeHintText = 2001615;
 constexpr int kNoticeSavedText = 2000691;
@@ -124,30 +125,36 @@ void KeUIGuildSetting::OnBtnIsCondBp(bool isOn) {
   if (!CheckLeader() || isOn == m_bCondBp) return;
   m_bCondBp = isOn;
   UpdateMarks();
-  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT);
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT, kSavedText);
 }
 
 void KeUIGuildSetting::OnBtnCondBp() {
   if (!CheckLeader()) return;
   const std::string text = m_InputCondBp->GetText();
   std::int64_t value = 0;
+  bool isCut = false;
   if (!Trim(text).empty()) {
     const auto parsed = ParseBattlePoint(Trim(text));
     if (!parsed) return;
-    // Digits typed without separators fit more; the most stands in for them, and the field says so.
+    // Digits typed without separators fit more; the most stands in for them, and the field and the line say so.
     value = std::min(*parsed, kMostLeastPower);
-    if (value != *parsed) m_InputCondBp->SetTextSilently(ToNumberString(value));
+    isCut = value != *parsed;
+    if (isCut) m_InputCondBp->SetTextSilently(ToNumberString(value));
   }
-  if (value == m_lCondBp) return;
+  const int savedText = isCut ? kSavedAtMostText : kSavedText;
+  if (value == m_lCondBp) {
+    if (isCut) KeUIUtils::DrawLineMsg(GetString(savedText, ToNumberString(kMostLeastPower)));
+    return;
+  }
   m_lCondBp = value;
-  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT);
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_BATTLE_POINT, savedText);
 }
 
 void KeUIGuildSetting::OnBtnAutoJoin(bool isOn) {
   if (!CheckLeader() || isOn == m_bAutoJoin) return;
   m_bAutoJoin = isOn;
   UpdateMarks();
-  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_AUTO_JOIN);
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_AUTO_JOIN, kSavedText);
 }
 
 void KeUIGuildSetting::OnInputIntroduce(const std::string& text) {
@@ -162,7 +169,7 @@ Task<> KeUIGuildSetting::IntroduceUpdateAsync() {
   do {
     co_await NextFrame();
   } while (Input::IsPointerDown());
-  co_await GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE);
+  co_await GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_INTRODUCE, kSavedText);
 }
 
 // Sent again even when unchanged.
@@ -170,7 +177,7 @@ void KeUIGuildSetting::OnBtnConcept(int conceptId) {
   if (!CheckLeader()) return;
   m_iConcept = conceptId >= 1 && conceptId <= m_goConceptActive.Count() ? conceptId : 1;
   UpdateMarks();
-  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT);
+  GuildCondUpdateAsync(GuildCondUpdateType::GUILD_COND_UPDATE_CONCEPT, kSavedText);
 }
 
 // The settings do not close over an introduction that would be thrown away.
@@ -191,7 +198,7 @@ void KeUIGuildSetting::OnBtnChangeGuildName() {
   if (popup) popup->Init(KeUIUserInfoNameChange::ENameType::GuildName);
 }
 
-Task<> KeUIGuildSetting::GuildCondUpdateAsync(GuildCondUpdateType type) {
+Task<> KeUIGuildSetting::GuildCondUpdateAsync(GuildCondUpdateType type, int savedText) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, GuildCondUpdateReq{.guild_idx = Guild().Idx.Value(),
                                .guild_cond_type = type,
@@ -202,7 +209,7 @@ Task<> KeUIGuildSetting::GuildCondUpdateAsync(GuildCondUpdateType type) {
                                .concept_ = m_iConcept});
   if (result != KTResult::KTR_SUCCESS) co_return;
   KeDataManager::Instance().UpdateGuild(res->guild_info);
-  KeUIUtils::DrawLineMsg(GetString(kSavedText));
+  KeUIUtils::DrawLineMsg(GetString(savedText, ToNumberString(kMostLeastPower)));
 }
 
 KEST_REGISTER(KeUIGuildNotice, KeUIWindow) {

@@ -39,7 +39,8 @@ class KeUIGuildSetting : public KeUIWindow {
   bool CheckLeader() const;
   void UpdateMarks();
   Task<> IntroduceUpdateAsync();
-  Task<> GuildCondUpdateAsync(GuildCondUpdateType type);
+  // Says `savedText` once saved.
+  Task<> GuildCondUpdateAsync(GuildCondUpdateType type, int savedText);
 
   Handle<Node> m_goCondBpAcive;
   Handle<Node> m_goCondBpFreeActive;

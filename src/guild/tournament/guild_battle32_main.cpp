@@ -12,6 +12,7 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
+#include "guild/guild_reload.h"
 #include "guild/tournament/guild_battle32_member_setting.h"
 #include "guild/tournament/guild_battle32_prev_result.h"
 #include "guild/tournament/guild_battle32_rank_rwd.h"
@@ -275,6 +276,8 @@ Task<> KeUIGuildBattle32Main::GuildWarRewardCollectAsync() {
   isRewardAble = false;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
   KeUIGetReward::ShowGains(changes, context);
+  // The placement grows the guild too, which the change list does not hold.
+  KeGuildReload::FollowAndTellGrowthAsync();
   if (!context.IsValid()) co_return;
   UpdateRewardButton();
 }

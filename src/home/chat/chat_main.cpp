@@ -236,11 +236,12 @@ void KeUIChatMain::OnBtnSendMsg() {
     return KeUIUtils::DrawLineMsg(GetString(kTextLevelNeeded, levelNeeded));
   std::string text = m_Input->GetText();
   if (!KeInputUtils::CheckInput(text, EInputRule::ServerChat)) return;
-  // Spaces alone say nothing, and would show as an empty bubble.
-  if (Trim(text).empty()) text.clear();
+  // Spaces round a line say nothing, and alone would show as an empty bubble; refused, they leave the field, so that
+  // they do not go out in front of the next line.
+  text = Trim(text);
   if (const int emoticon = Chat().GetPrevEmoticon(); emoticon != 0)
     text += std::string(kEmoticonMarker) + std::to_string(emoticon) + std::string(kEmoticonMarker);
-  if (text.empty()) return;
+  if (text.empty()) return ResetInput();
   if (isServer) {
     m_chatEnableTime = Clock::Time() + ChatConstants().TotalChatReqTime;
     StartRoutine(CoolDown());

@@ -207,7 +207,10 @@ void KeUIHome::CheckMemorialDay() {
 }
 
 void KeUIHome::OpenUIMemorialSelect() {
-  if (MayShowLoginPopups()) Ui().OpenPopup<KeUIMemorialDaySelect>(UI_MEMORIALDAY_SELECT, this)->Init();
+  bool& offered = Data().AttendanceMemorial->IsDayChoiceOffered;
+  if (offered || !MayShowLoginPopups()) return;
+  offered = true;
+  Ui().OpenPopup<KeUIMemorialDaySelect>(UI_MEMORIALDAY_SELECT, this)->Init();
 }
 
 void KeUIHome::OpenUIAttendance() {

@@ -173,7 +173,7 @@ void KeUISIconCharParty::SetIconEnemy(Ref<EntryProto> enemy, int index, bool isB
 
 void KeUISIconCharParty::SetIconRaidEnemy(Ref<GuildRaidEnemyProto> enemy, int index, bool isBoss) {
   guildRaidEnemyInfo = enemy;
-  ShowEnemy(enemy->char_id, JobTypeOf(enemy->char_id), 0, index, isBoss, Format("{0}", enemy->life_play));
+  ShowEnemy(enemy->char_id, JobTypeOf(enemy->char_id), 0, index, isBoss, ToNumberString(enemy->life_play));
   ShowEnemyLife(LifePercent(enemy->life_play, enemy->life));
 }
 

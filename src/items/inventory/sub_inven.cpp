@@ -30,6 +30,7 @@
 #include "ui/scroll/sc_view.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -113,8 +114,8 @@ void KeUISInvenItemEquip::ShowWorn() {
   KeAssetManager::Instance().PutAssetChild(m_trWornRoot);
   const auto wearer = Data().MainChar;
   if (!wearer) return;
-  m_txWornPower->SetText(
-      GetString(kTextWornPower, wearer->Name.Value(), ToNumberString(wearer->Parameters->battle_point)));
+  m_txWornPower->SetText(GetString(kTextWornPower, KeUIUtils::PlayerText(Data().User->DaughterName.Value()),
+                                   ToNumberString(wearer->Parameters->battle_point)));
   auto worn = wearer->Equipments.Where([](const auto& slot) { return slot != nullptr; });
   std::ranges::sort(worn, [](const auto& a, const auto& b) { return a->slot < b->slot; });
   for (const auto& slot : worn) {

@@ -86,9 +86,13 @@ void ShowPackageContents(Handle<Node> trRoot, int iRwdGrpId, int vipExp) {
       }
     }
   }
+  ShowVipExpIcon(trRoot, vipExp);
+}
+
+void ShowVipExpIcon(Handle<Node> root, int vipExp) {
   if (vipExp <= 0) return;
   const auto icon =
-      KeAssetManager::Instance().GetAsset<KeUISIconVipExp>(EAssetType::UI, KeDefine::ITEM_ICON_VIPEXP, trRoot);
+      KeAssetManager::Instance().GetAsset<KeUISIconVipExp>(EAssetType::UI, KeDefine::ITEM_ICON_VIPEXP, root);
   if (icon) icon->SetCount(vipExp);
 }
 

@@ -34,6 +34,8 @@ class KeUISShopPackageDetail : public KeUIWindow {
 
 // A package's fixed contents as icons under the root, and its VIP experience when above 0.
 void ShowPackageContents(Handle<Node> root, int rewardGroupId, int vipExp);
+// The VIP experience a purchase gives, as an icon under the root, when above 0.
+void ShowVipExpIcon(Handle<Node> root, int vipExp);
 
 // The terms of paid purchases, in a long message above the window.
 void ShowPurchasePolicy(KeUIWindowRef parent);

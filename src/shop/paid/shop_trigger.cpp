@@ -23,8 +23,9 @@
 namespace kest {
 namespace {
 
-// Every element that the contents may hold, fixed or drawn, without chances.
-void SetRwd(Handle<Node> root, int groupId) {
+// Every element that the contents may hold, fixed or drawn, without chances, and the VIP experience, as every other
+// card shows it before purchase.
+void SetRwd(Handle<Node> root, int groupId, int vipExp) {
   KeAssetManager::Instance().PutAssetChild(root);
   const auto group = Tables().RewardGroup()[groupId];
   if (!group) return;
@@ -41,6 +42,7 @@ void SetRwd(Handle<Node> root, int groupId) {
   for (const int rndId : group->Rwd) {
     if (const auto drawn = Tables().RewardRnd()[rndId]) show(drawn->Rwd);
   }
+  ShowVipExpIcon(root, vipExp);
 }
 
 bool IsRunning(DateTime timeLimit) {
@@ -55,7 +57,7 @@ Ref<KeTableShopTriggerData> KeTriggerOfferTexts::Fill(const ShopTriggerProto& of
   m_txSubTitle->SetText(GetString(row->Name));
   m_txDesc->SetText(GetString(row->Desc));
   m_txPrice->SetText(Format("{0} {1}", row->Price, row->Currency));
-  SetRwd(m_trRwdRoot, row->Rwd);
+  SetRwd(m_trRwdRoot, row->Rwd, row->VipExp);
   return row;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/async/task.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
+#include "engine/text/date_time.h"
 #include "protocol/fwd.h"
 #include "tables/fwd.h"
 #include "ui/window/window.h"

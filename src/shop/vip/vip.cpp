@@ -38,8 +38,10 @@ void DrawVipLevel(Handle<Text> remaining, Handle<Slider> slider, Handle<KeUIVipN
   remaining->SetText(isBelowTop ? GetString(kTextExpToNextLevel, progress.needed - progress.exp) : std::string());
   slider->SetValue(isBelowTop ? progress.fraction : 1.0f);
   current->SetLevel(level);
-  next->GetNode()->SetActive(level + 1 < maxVipLv);
-  if (level + 1 < maxVipLv) next->SetLevel(level + 1);
+  // The badge of the next level, up to the top one.
+  const bool hasNext = level < maxVipLv;
+  next->GetNode()->SetActive(hasNext);
+  if (hasNext) next->SetLevel(level + 1);
 }
 
 void KeUIVip::OnSetupView() {

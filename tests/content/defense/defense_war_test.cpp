@@ -11,8 +11,11 @@
 #include "data/content/defense_war_data.h"
 #include "data/data_rules.h"
 #include "data/user_data.h"
+#include "engine/text/format.h"
+#include "protocol/character_item/alba.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
+#include "protocol/core/party.h"
 #include "server/call.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
@@ -90,9 +93,10 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   EXPECT_EQ(sent->step, 1);
   for (const int charId : sent->char_id_list) EXPECT_TRUE(War().Plan_char_id_list.Contains(charId));
   Wait("Com_BattleResult", kLongestFight);
-  // The daughter's row names the job she has, as the log does, not the one her looks are named after.
+  // The daughter's row names her by her name, as the log does, as the bosses' results do.
   const std::string job = GetString(KeTableManager::Instance().Job()[Data().MainChar->Job]->Name);
-  EXPECT_THAT(Texts(), Contains(job));
+  EXPECT_THAT(Texts(), Contains(Data().User->DaughterName.Value()));
+  EXPECT_THAT(Texts(), Not(Contains(job)));
   EXPECT_THAT(Texts(), Not(Contains(GetCharName(Data().MainChar->CharId))));
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().FindByClass<KeUIDefenseBattle>(); }, "the map");
@@ -158,6 +162,32 @@ TEST_F(DefenseWar, AutoFillsTheSetWithTheStrongestCompanions) {
   while (slots < kPartySlots && KeDataRules::ReqLvPartySet(slots) <= Data().User->Lv.Value()) ++slots;
   EXPECT_EQ(PartyMembers(party->PartySet()), List<int>(sent.begin(), sent.begin() + slots));
   EXPECT_TRUE(Visible("Allies"));
+}
+
+// She owns fewer companions than the set holds: once Auto has placed them all, no room is left to speak of.
+class DefenseWarFewCompanions : public DefenseWarBase {
+ protected:
+  void SetUp() override {
+    LoginWith([](server::Call& call) {
+      List<int> kept = FindBy(call.account.party_info, &PartyProto::party_type, PartyType::PARTY_NORMAL)->char_id_list;
+      for (const auto& job : call.account.alba_list)
+        kept.insert(kept.end(), job->char_id_list.begin(), job->char_id_list.end());
+      std::erase_if(call.account.sub_char_info, [&](const auto& hero) { return !kept.Contains(hero->char_id); });
+    });
+    OpenMap();
+  }
+};
+
+TEST_F(DefenseWarFewCompanions, AutoPlacingEveryCompanionFillsTheSet) {
+  const int owned = Data().SubChars.Count();
+  ASSERT_LT(owned, 7);
+  Tap("OnClickSpot(1)");
+  Wait("Defense_PartySetting");
+  Tap("OnBtnAutoSetting");
+  WaitForText(Format("{0}/7", owned));
+  Tap("Confirm");
+  WaitForText("The set stays the same until the group ends.");
+  EXPECT_THAT(Texts(), Not(Contains("There is still room in the set. Start defending anyway?")));
 }
 
 TEST_F(DefenseWar, ABackPressInTheStagesReturnsToTheMapAndTheRunResumesFromIt) {

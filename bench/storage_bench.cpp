@@ -1,0 +1,186 @@
+// A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk; a
+// start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of it; and with 200 accounts changing once a
+// second each, one change waits under 50 ms at the 99th percentile.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/text/format.h"
+#include "memory.h"
+#include "protocol/core/account.h"
+#include "protocol/core/login.h"
+#include "protocol/core/user_setting.h"
+#include "server/host/account_store.h"
+#include "server/host/database.h"
+#include "server/host/local_server.h"
+#include "server/server_rules/characters.h"
+
+namespace kest {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+std::filesystem::path BenchFolder(std::string_view name) {
+  return std::filesystem::temp_directory_path() / Format("kest-{0}-{1}", name, getpid());
+}
+
+double MillisecondsSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+std::string Setting(int count) {
+  return records::Encode(UserSettingUpdateReq{.party_raid_noti_off_save = true, .party_raid_noti_off = count % 2 == 0});
+}
+
+void LogIn(server::Game& game, std::string& session, const std::string& player, bool isNew) {
+  game.Handle("LoginReq", records::Encode(LoginReq{.platform_id = player}), session);
+  if (isNew) {
+    game.Handle("UserRegisterReq", records::Encode(UserRegisterReq{1, player, "Poppy", JobType::JT_SWORDMAN}), session);
+  }
+  game.Handle("UserLoginReq", R"({"server_idx":1})", session);
+}
+
+std::uintmax_t LogBytes(const std::filesystem::path& folder) {
+  std::uintmax_t bytes = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder / "accounts")) {
+    if (file.path().extension() == ".db-wal") bytes += file.file_size();
+  }
+  return bytes;
+}
+
+// A settings change on the demo's account, beside SQLite's own insert, in WAL mode with full syncs, of as many bytes as
+// the change added to the account's log, in a database on the same disk. Run under `strace -f -c -e fdatasync,fsync` to
+// count the syncs: one a change.
+void ChangeBesideInsert(benchmark::State& state) {
+  constexpr int kChanges = 100;
+  const auto folder = BenchFolder("change");
+  std::vector<double> changes;
+  std::vector<double> inserts;
+  double bytes = 0;
+  {
+    server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(server.game, session, "bench", false);
+    const std::uintmax_t before = LogBytes(folder);
+    for (int count = 0; count < kChanges; ++count) {
+      const Steady::time_point start = Steady::now();
+      if (server.game.Handle("UserSettingUpdateReq", Setting(count), session).result != KTResult::KTR_SUCCESS) {
+        return state.SkipWithError("the change failed");
+      }
+      changes.push_back(MillisecondsSince(start));
+    }
+    bytes = static_cast<double>(LogBytes(folder) - before) / kChanges;
+    server::Database db(folder / "beside.db");
+    db.Execute("CREATE TABLE IF NOT EXISTS beside(body BLOB)");
+    const std::string body(static_cast<std::size_t>(bytes), 'x');
+    for (int count = 0; count < kChanges; ++count) {
+      const Steady::time_point start = Steady::now();
+      db.Transaction([&] { db.Prepared("INSERT INTO beside(body) VALUES(?1)").Bind(1, body).Run(); });
+      inserts.push_back(MillisecondsSince(start));
+    }
+  }
+  for (auto _ : state) {
+  }
+  std::ranges::sort(changes);
+  std::ranges::sort(inserts);
+  state.counters["change ms"] = changes[kChanges / 2];
+  state.counters["insert ms"] = inserts[kChanges / 2];
+  state.counters["ratio"] = changes[kChanges / 2] / inserts[kChanges / 2];
+  state.counters["log KB a change"] = bytes / 1024;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
+// them, then a start on it: its time, the memory that it took, and the bytes that it wrote, which should be none of
+// the save.
+void StartOfASave(benchmark::State& state) {
+  const auto megabytes = static_cast<std::uintmax_t>(state.range(0));
+  const auto folder = BenchFolder("start");
+  {
+    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(grower.game, session, "bench", false);
+    grower.game.Edit([&](server::Call& call) {
+      const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+      piece->equip_char_id = server::MainChar(call)->char_id;
+      const std::size_t pieceBytes = records::Encode(piece).size();
+      auto& equips = call.Equips();
+      for (std::uintmax_t grown = 0; grown < megabytes * 100'000; grown += pieceBytes) {
+        equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+      }
+    });
+  }
+  double seconds = 0;
+  double megabytesHeld = 0;
+  double written = 0;
+  for (auto _ : state) {
+    const double memoryBefore = bench::ResidentMegabytes();
+    const double writtenBefore = bench::WrittenKilobytes();
+    const Steady::time_point start = Steady::now();
+    server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    seconds = MillisecondsSince(start) / 1000;
+    megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
+    written = bench::WrittenKilobytes() - writtenBefore;
+  }
+  state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
+                                  folder / "accounts" / (server::AccountStore::KeyOf("bench", 1) + ".db"))) /
+                              1e6;
+  state.counters["start s"] = seconds;
+  state.counters["memory MB"] = megabytesHeld;
+  state.counters["KB written"] = written;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(StartOfASave)->ArgName("tenths_of_MB")->Arg(55)->Arg(550)->Arg(1100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 200 accounts, each changing its settings once a second, each second's changes spread over it, and one more player
+// who changes hers as they do: how long a change takes from its request to its answer.
+void ManyAccountsAtOnce(benchmark::State& state) {
+  constexpr int kAccounts = 200;
+  constexpr int kSeconds = 10;
+  const auto folder = BenchFolder("many");
+  std::vector<double> waits;
+  std::vector<double> hers;
+  {
+    server::LocalServer server({.dataFolder = folder, .demo = false, .ticksOnItsOwn = false});
+    std::vector<std::string> sessions(kAccounts + 1);
+    for (int player = 0; player <= kAccounts; ++player) {
+      LogIn(server.game, sessions[player], Format("Player{0}", player), true);
+    }
+    std::mutex heard;
+    const Steady::time_point begin = Steady::now();
+    std::vector<std::thread> players;
+    for (int player = 0; player <= kAccounts; ++player) {
+      players.emplace_back([&, player] {
+        for (int second = 0; second < kSeconds; ++second) {
+          std::this_thread::sleep_until(begin + std::chrono::seconds(second) +
+                                        std::chrono::microseconds(1'000'000 * player / (kAccounts + 1)));
+          const Steady::time_point start = Steady::now();
+          server.game.Handle("UserSettingUpdateReq", Setting(second), sessions[player]);
+          const double wait = MillisecondsSince(start);
+          const std::lock_guard lock(heard);
+          (player == kAccounts ? hers : waits).push_back(wait);
+        }
+      });
+    }
+    for (std::thread& player : players) player.join();
+  }
+  for (auto _ : state) {
+  }
+  std::ranges::sort(waits);
+  std::ranges::sort(hers);
+  state.counters["p50 ms"] = waits[waits.size() / 2];
+  state.counters["p99 ms"] = waits[waits.size() * 99 / 100];
+  state.counters["hers p99 ms"] = hers[hers.size() * 99 / 100];
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(ManyAccountsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kest

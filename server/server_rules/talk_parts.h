@@ -1,0 +1,42 @@
+// Lines made of parts, and the day of talk that a channel remembers, so that no line of it comes round within a day.
+//
+//   const auto line = Compose(Words().chatter[i], TopicsOf(call.tables), speakersGuild, dice);
+//   if (line && !IsSaidWithinADay(state.said_today, line->text)) RememberSaid(state.said_today, line->text, at, now);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/list.h"
+#include "server/server_rules/neighbours.h"
+
+namespace kest::server {
+
+// What the world holds for the talk to name: the friends one may recruit, what one meets on the way, and where.
+struct TalkTopics {
+  std::vector<std::string> heroes;
+  std::vector<std::string> monsters;
+  std::vector<std::string> bosses;
+  std::vector<std::string> grounds;
+  std::vector<std::string> stages;
+};
+TalkTopics TopicsOf(const KeTableSet& tables);
+
+// A line as it is said, and what is said to it, its slots filled alike.
+struct ComposedLine {
+  std::string text;
+  std::string answer;
+};
+// The line with its slots filled by the dice; none when a slot has nothing to name, as a guild for one in none.
+std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, std::string_view guildName,
+                                    std::uint64_t dice);
+
+// Whether the channel said that within the last day.
+bool IsSaidWithinADay(const List<std::int64_t>& window, std::string_view text);
+// The channel said that at `at`; what it said a day before `now` is forgotten.
+void RememberSaid(List<std::int64_t>& window, std::string_view text, std::int64_t at, std::int64_t now);
+
+}  // namespace kest::server

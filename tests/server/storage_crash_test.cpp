@@ -1,0 +1,255 @@
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "engine/io/crypto.h"
+#include "engine/io/files.h"
+#include "engine/text/format.h"
+#include "engine/text/strings.h"
+#include "protocol/battle_guild/chat.h"
+#include "protocol/character_item/equip_upgrade.h"
+#include "protocol/character_item/inventory.h"
+#include "protocol/core/account.h"
+#include "protocol/core/home.h"
+#include "protocol/core/login.h"
+#include "protocol/shop_event/gacha.h"
+#include "protocol/shop_event/mail.h"
+#include "server/handlers/chatter_state.h"
+#include "server/host/account_store.h"
+#include "server/server_rules/holdings.h"
+#include "server/server_rules/rewards.h"
+#include "support/expected_errors.h"
+#include "support/server_test.h"
+#include "tables/catalogue/gacha_rows.h"
+#include "tables/catalogue/shop_rows.h"
+
+namespace kest::server {
+namespace {
+
+using enum KTResult;
+namespace fs = std::filesystem;
+
+// A process of its own, which the test may kill as a crash would. Its output is read as it comes.
+class Child {
+ public:
+  explicit Child(const std::function<void(int output)>& work) {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ends[0]);
+      work(ends[1]);
+      _exit(0);
+    }
+    close(ends[1]);
+    output_ = ends[0];
+  }
+  ~Child() {
+    if (pid_ > 0) Kill();
+    close(output_);
+  }
+
+  // Reads until the output holds that many lines, or the child ends. Gives whether it did.
+  bool AwaitLines(std::size_t count) {
+    while (std::ranges::count(text_, '\n') < static_cast<std::ptrdiff_t>(count)) {
+      if (!ReadMore()) return false;
+    }
+    return true;
+  }
+  // Ends it at once, and gives its whole output.
+  const std::string& Kill() {
+    kill(pid_, SIGKILL);
+    return Wait();
+  }
+  // Waits for its end, and gives its whole output.
+  const std::string& Wait() {
+    while (ReadMore()) {
+    }
+    waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return text_;
+  }
+  bool HasEndedWell() const { return WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+
+ private:
+  bool ReadMore() {
+    char buffer[4096];
+    const ssize_t count = read(output_, buffer, sizeof buffer);
+    if (count <= 0) return false;
+    text_.append(buffer, count);
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int status_ = 0;
+  std::string text_;
+};
+
+void Say(int output, std::string_view text) { (void)!write(output, text.data(), text.size()); }
+
+// One kind of change, made again and again.
+struct Stream {
+  const char* name;
+  std::function<void()> step;
+};
+
+constexpr int kSteps = 24;
+
+class StorageUnderCrashes : public test::ServerTest {
+ protected:
+  // Everything that a change could leave in part: the account and the chat that she sees.
+  std::string Holdings() {
+    return Game().Read([](Call& call) {
+      return ToHex(Md5(records::Encode(call.account) + records::Encode(call.State<ChatterState>())));
+    });
+  }
+  // A demo account with the means for every stream, saved; the server is then ended.
+  void Prepare() {
+    LogInDemo();
+    Game().Edit([](Call& call) {
+      call.user.dia_free = 10'000'000;
+      call.user.gold_free = 1'000'000'000;
+      for (int i = 0; i < kSteps + 2; ++i) SendMail(call, 1, {Share(RwdItemProto{RwdType::GoldFree, 0, 100})});
+      for (const int material : {call.constants.ItemEqu_Enct_ItemMat1, call.constants.ItemEqu_Enct_ItemMat2,
+                                 call.constants.ItemEqu_Enct_ItemMat3}) {
+        if (material > 0) Grant(call, RwdType::Material, material, 1'000'000);
+      }
+    });
+    Stop();
+    fs::copy(folder / "accounts", folder / "prepared", fs::copy_options::recursive);
+  }
+  void Restore() {
+    fs::remove_all(folder / "accounts");
+    fs::copy(folder / "prepared", folder / "accounts", fs::copy_options::recursive);
+  }
+  // Starts the server on the prepared account, with dice that roll the same in every run, and makes the changes,
+  // saying after each answer its number, or with `isTelling`, the holdings that it left.
+  void Run(const Stream& stream, int output, bool isTelling) {
+    Start(true);
+    Game().SeedDice(7);
+    LogInDemo();
+    Say(output, (isTelling ? Holdings() : "0") + "\n");
+    for (int step = 1; step <= kSteps; ++step) {
+      stream.step();
+      Say(output, (isTelling ? Holdings() : std::to_string(step)) + "\n");
+    }
+  }
+};
+
+// A kill at any moment of a stream of changes leaves every holding as its last answer told, or with the change in
+// flight done whole.
+TEST_F(StorageUnderCrashes, AKillAtAnyMomentLeavesTheLastAnswerOrTheNextChangeWhole) {
+  const Stream streams[] = {
+      {"a summon",
+       [&] {
+         Ok(GachaEquipPickReq{.meta_id = Tables().GachaEquip().Get(1)->Id, .pick_type = GachaPickType::SinglePick});
+       }},
+      {"a sale",
+       [&] {
+         const std::string idx = Game().Read([](Call& call) {
+           const auto unworn = call.ReadEquips().Find([](const auto& piece) { return piece->equip_char_id == 0; });
+           return unworn ? unworn->equip_idx : std::string();
+         });
+         Ok(EquipItemSellReq{{idx}});
+       }},
+      {"a mail claim",
+       [&] { Ok(MailRewardReq{{Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; })}}); }},
+      {"a settled purchase",
+       [&] {
+         static int order = 0;
+         const auto row = Tables().ShopDia().Get(0);
+         const StorePurchase purchase{
+             .orderId = Format("order-{0}", ++order), .productId = row->GoogleProductID, .rowId = row->Id};
+         Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
+       }},
+      {"an enchant",
+       [&] {
+         const std::string idx = Game().Read([](Call& call) {
+           return std::ranges::min(call.ReadEquips(), {}, [](const auto& piece) { return piece->enchant; })->equip_idx;
+         });
+         Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 1});
+       }},
+      {"a chat line",
+       [&] {
+         static int line = 0;
+         Ok(ChatMessageReq{.chat_message_type = ChatMessageType::ServerChat,
+                           .chat_message = Format("line {0}", ++line)});
+       }},
+  };
+  Prepare();
+  std::mt19937 chance(2026);
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    Restore();
+    Child reference([&](int output) { Run(stream, output, true); });
+    const List<std::string> told = Split(reference.Wait(), '\n');
+    ASSERT_TRUE(reference.HasEndedWell());
+    ASSERT_EQ(told.size(), kSteps + 2u);
+    for (int round = 0; round < 3; ++round) {
+      Restore();
+      const int answered = std::uniform_int_distribution(1, kSteps - 2)(chance);
+      Child streaming([&](int output) { Run(stream, output, false); });
+      ASSERT_TRUE(streaming.AwaitLines(answered + 1));
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 4000)(chance)));
+      const List<std::string> lines = Split(streaming.Kill(), '\n');
+      const int last = std::stoi(lines[lines.size() - 2]);
+
+      Start(true);
+      Ok(LoginReq{.platform_id = "tester"});
+      const auto found = std::ranges::find(told, Holdings());
+      ASSERT_NE(found, told.end()) << "the holdings are none that a change left, after " << last;
+      const int at = static_cast<int>(found - told.begin());
+      EXPECT_TRUE(at == last || at == last + 1) << at << " after " << last;
+      Stop();
+    }
+  }
+}
+
+// A disk that takes no more refuses a change whole, while what she reads goes on working; once there is room, the next
+// change is kept, and nothing of the refused one.
+TEST_F(StorageUnderCrashes, AFullDiskRefusesAChangeWhole) {
+  Prepare();
+  Restore();
+  const fs::path log = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".db-wal");
+  Child child([&](int output) {
+    test::ExpectError("failed");
+    // A file may grow no more, as on a full disk; the process hears of it as a failed write.
+    signal(SIGXFSZ, SIG_IGN);
+    Start(true);
+    LogInDemo();
+    const std::string before = Holdings();
+    rlimit room{};
+    getrlimit(RLIMIT_FSIZE, &room);
+    rlimit full = room;
+    full.rlim_cur = fs::file_size(log);
+    setrlimit(RLIMIT_FSIZE, &full);
+    const KTResult refused =
+        Send(GachaEquipPickReq{.meta_id = Tables().GachaEquip().Get(1)->Id, .pick_type = GachaPickType::SinglePick})
+            .result;
+    const bool isAsBefore = Holdings() == before;
+    const bool isRead = Send(MailInfoReq{}).result == KTR_SUCCESS && Send(GachaInfoReq{}).result == KTR_SUCCESS;
+    setrlimit(RLIMIT_FSIZE, &room);
+    Ok(MailRewardReq{{Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; })}});
+    Say(output, Format("{0} {1} {2} {3}", static_cast<int>(refused), static_cast<int>(isAsBefore),
+                       static_cast<int>(isRead), Holdings()));
+    Stop();
+  });
+  const List<std::string> told = Split(child.Wait(), ' ');
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(static_cast<KTResult>(std::stoi(told[0])), KTR_SERVER_EXCEPTION);
+  EXPECT_EQ(told[1], "1");
+  EXPECT_EQ(told[2], "1");
+  Start(true);
+  Ok(LoginReq{.platform_id = "tester"});
+  EXPECT_EQ(Holdings(), told[3]);
+}
+
+}  // namespace
+}  // namespace kest::server
