@@ -33,7 +33,6 @@ class KeDebug : public Component {
   static void LogAI(std::string_view object, std::string_view text, std::string_view member = {});
   static void Log2(std::string_view object, std::string_view text, std::string_view member = {});
   static void LogUI(std::string_view object, std::string_view text, std::string_view member = {});
-  static void WriteLine(std::string_view /*text*/) {}
   static void Assert(bool /*condition*/) {}
 
   // The threshold of the plain Log, shared by every thread.

@@ -35,7 +35,6 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   static void GoToMarket();
 
   static int SessionCount();
-  static bool IsApplicationPause();
   // While true, the push channel drops what it receives.
   static bool IsNotiPause();
 

@@ -22,13 +22,6 @@ Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEn
   onEnd();
 }
 
-Routine CountDownToNextDay(Handle<Text> label, int textId) {
-  while (true) {
-    label->SetText(GetString(textId, KeUIUtils::ConvertRemainDateTime(KeTime::UntilNextDay())));
-    co_await Delay(1);
-  }
-}
-
 Routine CountDownToRefill(Handle<Text> label, int textId, TokenType type) {
   while (true) {
     const ReactiveProperty<int>* held = KeDataManager::Instance().User->Ticket(type);

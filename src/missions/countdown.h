@@ -14,8 +14,6 @@ class Text;
 // Shows the time left until `end`, of the base time zone, every second, and calls `onEnd` once that has passed.
 Routine CountDownTo(DateTime end, Handle<Text> label, std::function<void()> onEnd);
 
-// Shows the time left until the next day every second, through the text `textId`, which takes it as its first value.
-Routine CountDownToNextDay(Handle<Text> label, int textId);
 // The same for the day's tickets of a kind, whose refill is news only while they are short of the day's allowance: a
 // full counter shows nothing.
 Routine CountDownToRefill(Handle<Text> label, int textId, TokenType type);

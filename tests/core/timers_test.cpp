@@ -75,7 +75,8 @@ TEST_F(Timers, ATimeLineRunsOneCallbackAnUpdateAndMayBeClearedFromWithin) {
   line.Add(Note('x'), 1.25f);
   line.Update(0.5f);
   EXPECT_EQ(ran, "B");
-  line.RepeatTask([&, mark = std::string(40, '!')](float) { line.Clear(), ran += mark.back(); }, 1.25f);
+  // Clearing the line from a callback frees the slot it ran from.
+  line.Add([&, mark = std::string(40, '!')](float) { line.Clear(), ran += mark.back(); }, 1.0f);
   for (int i = 0; i < 5; ++i) line.Update(0.25f);
   EXPECT_EQ(ran, "BAC!");
   EXPECT_EQ(line.GetTime(), 0);

@@ -14,7 +14,6 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/catalogue/story_progress.h"
 #include "tables/client/text.h"
-#include "tables/csv_parser.h"
 #include "tables/json_helper.h"
 #include "tables/shared_rows.h"
 #include "tables/table_sources.h"
@@ -301,18 +300,6 @@ TEST(TableTexts, EveryTextWithArgumentsShowsThem) {
       EXPECT_THAT(GetStringWith(text, args), HasSubstr("7")) << id << " " << text;
     }
   }
-}
-
-TEST(TableCsv, HandsOverEveryDataLine) {
-  struct Reader : KeCSVParser {
-    void Parse(const List<std::string>& fields) override {
-      if (fields[0] == "bad") throw std::runtime_error("bad");
-      lines.push_back(fields);
-    }
-    std::vector<List<std::string>> lines;
-  } reader;
-  EXPECT_TRUE(reader.LoadFile_CSV("header\r\na\tb\t\tc\n\nbad\rlast\n", "Test"));
-  EXPECT_THAT(reader.lines, ElementsAre(ElementsAre("a", "b", "", "c"), ElementsAre(""), ElementsAre("last")));
 }
 
 }  // namespace

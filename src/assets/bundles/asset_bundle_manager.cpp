@@ -188,10 +188,6 @@ Task<bool> KeAssetBundleManager::PrepareAssetAsync(std::string path, Cancellatio
   co_return !cancellationToken.IsCancelled() && !session.IsCancelled();
 }
 
-bool KeAssetBundleManager::IsLoaded(std::string_view abName) const {
-  return !KeConfigManager::Current().UseAssetBundle() || assetBundles.contains(ToLower(abName));
-}
-
 void KeAssetBundleManager::UnloadAssetBundles() {
   for (const auto& [key, mount] : std::exchange(assetBundles, {})) {
     if (mount) mount->Dispose();

@@ -42,7 +42,6 @@ class KeAssetBundleManager : public KeSingletonManager<KeAssetBundleManager> {
   // The first half of LoadAssetAsync. False when the token or a soft restart cancelled it.
   Task<bool> PrepareAssetAsync(std::string path, CancellationToken cancellationToken);
 
-  bool IsLoaded(std::string_view abName) const;
   void UnloadAssetBundles();
   void OnUnloadGame() override { UnloadAssetBundles(); }
 

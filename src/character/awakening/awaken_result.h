@@ -38,8 +38,6 @@ class KeUICharAwakenResult : public KeUIWindow {
   void OnSkillAnimComplete() { _finishedSkillAnim = true; }
 
   bool IsClosable() const { return m_bIsCloasable; }
-  bool ShowsReforge() const { return _showReforge; }
-  bool ShowsStatTree() const { return _showStatTree; }
 
  protected:
   void OnStart() override;

@@ -25,12 +25,4 @@ int CharOfPiece(int pieceId) {
   return piece ? piece->MixResult : 0;
 }
 
-bool CanSummonFromPiece(int pieceId) {
-  const auto piece = KeTableManager::Instance().ItemPieceChar()[pieceId];
-  if (!piece || piece->MixResult == 0) return false;
-  const KeDataManager& data = KeDataManager::Instance();
-  if (data.GetCharById(piece->MixResult)) return false;
-  return data.CharPiece && data.CharPiece->GetCount(pieceId) >= piece->MixCount;
-}
-
 }  // namespace kest

@@ -7,8 +7,6 @@ namespace kest {
 // Takes in a character made from its pieces: its record, its place among the home characters and its relations.
 void ApplyCharSummon(const CharSubSummonRes& res);
 
-// Whether the pieces held are enough to make this piece's character, which the player does not have yet.
-bool CanSummonFromPiece(int pieceId);
 // The character a piece makes, or 0.
 int CharOfPiece(int pieceId);
 

@@ -31,7 +31,6 @@ class KeUISGachaGemEffect : public KeAssetUI {
 
   ItemGrade Grade() const { return eItemGrade; }
   float OpenDelay() const { return openDelay; }
-  float WaitTime() const { return waitTime; }
 
  protected:
   void OnUnload() override;

@@ -4,7 +4,6 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
-#include "core/sound/sound_manager.h"
 #include "core/utils/transform_utils.h"
 #include "data/shorthands.h"
 #include "engine/render/image.h"
@@ -113,17 +112,6 @@ void KeUIAdultGacha::PlaySoundAndTalk(int showId) {
 
 void KeUIAdultGacha::StartTalk(int talkId, float seconds) {
   StartPresentationTalk(GetNode(), m_goTooltip, m_UItooltip, talkId, seconds);
-}
-
-void KeUIAdultGacha::StopInteraction() {
-  if (m_goTooltip) m_goTooltip->SetActive(false);
-  KeSoundManager::StopTalk();
-  StopAllRoutines();
-}
-
-void KeUIAdultGacha::SetUISharePrepare() {
-  StopInteraction();
-  goConfirm->SetActive(false);
 }
 
 }  // namespace kest

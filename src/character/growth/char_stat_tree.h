@@ -64,7 +64,6 @@ class KeUICharStatTree : public KeUIWindow {
   int GetUserStatLv(int id) const;
   bool PrevSlotAllComplete(const KeTableStatTreeData& row) const;
   int ClacRemainStatTreePoint() const;
-  int CurrentStatId() const { return currentStatId; }
 
   Handle<Node> m_trSlots;
   Handle<Node> m_rtContent;

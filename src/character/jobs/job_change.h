@@ -55,8 +55,6 @@ class KeUICharJobChange : public KeUIWindow {
   void OnBtnJobUpgradeConfirmBack();
   bool ProcessSelfBackNavigation() override;
 
-  int SelectedJobType() const { return m_iSelectJobTypeId; }
-
  protected:
   void OnStart() override;
   void OnSetupView() override;

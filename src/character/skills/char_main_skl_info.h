@@ -21,7 +21,6 @@ class KeUISCharMainSklInfo : public KeAssetUI {
   void Init(Ref<KeTableSklPasData> tableSklPas, int iSklLv, bool bLock);
   void SetButton(ECharMainSklInfoBtnType eType, bool bShow, bool bOffDis);
   void SetEquipNum(int iNum);
-  bool isLock() const { return m_bLock; }
   int SkillId() const;
   void EventOnBtnUpgrade(std::function<void(int)> callback) { m_onBtnUpgrade = std::move(callback); }
   void EventOnBtnEquip(std::function<void(int)> callback) { m_onBtnEquip = std::move(callback); }

@@ -49,7 +49,6 @@ class KeUIDefenseMain : public KeUIWindow {
   void UpdateFxView();
   Routine PlayOpenFx(int target);
   Routine OpenPopup();
-  Routine UpdateTimer();
   void DestroyAsset();
   bool IsRunning() const;
   bool IsLocked(const KeTableDefenseWarGrpData& group) const;

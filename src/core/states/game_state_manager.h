@@ -18,7 +18,6 @@ class KeGameStateManager : public KeSingletonManager<KeGameStateManager> {
   void WarmedUp(EGameState eState, const KeGameStateData& data);
 
   EGameState CurrentState() const { return m_eCurrentState; }
-  EGameState PreviousState() const { return m_ePreviousState; }
   KeBaseGameState& GetCurrState() const { return *m_States.at(m_eCurrentState); }
 
   bool BelongToScene() const override { return true; }

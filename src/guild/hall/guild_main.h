@@ -33,8 +33,6 @@ class KeUISGuildBuildingTag : public KeAssetUI {
   void UpdateSchedule();
   void RunSchadule();
 
-  GuildBuildingType BuildingType() const { return m_BuildingType; }
-
  private:
   void OnEnable() override;
   void OnDisable() override;

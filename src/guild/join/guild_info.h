@@ -21,7 +21,6 @@ class KeUIGuildInfo : public KeUIWindow {
 
  public:
   void Init(Ref<GuildProto> data);
-  void RefreshUI();
   void OnBtnGuildApply();
 
  private:

@@ -22,7 +22,6 @@ class KeUILandWarMemberCell : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
-  std::int64_t GetMemberIndex() const;
   void UpdateHP();
   void OnBtnInfo() { LandWarPartyInfoAsync(); }
 

@@ -26,7 +26,6 @@ class KeUISLandWarSpot : public Component {
   bool UpdateFocusView(bool isFocusMode);
   void OnBtnSelf();
 
-  const Ref<KeLandWarSpotData>& Data() const { return data; }
   int Grade() const { return grade; }
 
  protected:

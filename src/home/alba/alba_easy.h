@@ -27,7 +27,6 @@ class KeUIAlbaEasy : public KeUIWindow {
   void Init(EMode mode, List<Ref<AlbaProto>> dataList, std::function<void()> collected);
   void UpdateAlbaStartList(int location, List<int> charIdList);
   bool GetIsSelectedChar(int charId) const;
-  EMode Mode() const { return eMode; }
 
  private:
   void OnStart() override;

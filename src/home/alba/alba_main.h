@@ -24,8 +24,6 @@ class KeUISAlbaItem : public KeAssetUI {
  public:
   void Init(Handle<Node> root) { m_trRoot = std::move(root); }
   void SetAlbaItem(Ref<AlbaProto> albaData, bool bShowEffect);
-  void OnAlbaEnd() { SetAlbaItem(m_AlbaData, false); }
-  EAlbaStatus Status() const { return m_eAlbaStatus; }
 
  private:
   void OnBtnItemClick();

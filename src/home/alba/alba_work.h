@@ -31,7 +31,6 @@ class KeUISAlbaSubCharIcon : public KeAssetUI {
   void SetSubChar(Ref<KeCharData> subChar);
   void ActiveGreatSuccess(bool active);
   Ref<KeCharData> SubChar() const { return m_SubChar; }
-  int CharAwaken() const { return m_iCharAwaken; }
   std::function<void()> OnUpdatedChar;
 
  private:

@@ -35,10 +35,6 @@ constexpr char kLogoutPath[] = "Window/Body/Cont/Lay/Btn_Logout";
 
 const KeConfig& Config() { return KeConfigManager::Current(); }
 
-// The language buttons' order.
-constexpr std::array kLocaleButtons = {GameLanguage::Korean, GameLanguage::Japanese, GameLanguage::ChineseTraditional,
-                                       GameLanguage::ChineseSimplified, GameLanguage::English};
-
 void SetChildActive(const Handle<Node>& node, std::string_view child, bool active) {
   if (const auto found = node->Find(child)) found->SetActive(active);
 }
@@ -131,8 +127,10 @@ void KeUISettingLocale::OnSetupView() { Choose(KeLocale::Current().Language); }
 
 void KeUISettingLocale::Choose(GameLanguage language) {
   changeLang = language;
-  const auto* found = std::ranges::find(kLocaleButtons, language);
-  SetSelectButton(found == kLocaleButtons.end() ? -1 : static_cast<int>(found - kLocaleButtons.begin()));
+  // The buttons stand in the order of the languages offered.
+  const auto offered = KeLanguage::GetSupportedLanguagesInSetting();
+  const auto found = std::ranges::find(offered, language);
+  SetSelectButton(found == offered.end() ? -1 : static_cast<int>(found - offered.begin()));
 }
 
 void KeUISettingLocale::SetSelectButton(int index) {

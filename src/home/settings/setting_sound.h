@@ -39,7 +39,6 @@ class KeUISettingSound : public KeUIWindow {
   void OnStart() override;
   void OnSetupView() override;
   void UpdateAllToggle(bool isOn);
-  void UpdateAllSlider(float value);
   void OnBtn_Save();
 
   Handle<KeUISSettingSoundItem> m_Master;

@@ -66,11 +66,6 @@ std::filesystem::path ScreenCapture::PicturesFolder() {
   return DataFolder();
 }
 
-std::filesystem::path ScreenCapture::GetFullPath(const std::filesystem::path& path) {
-  if (!path.empty()) return path;
-  return PicturesFolder() / ("Kest_" + std::to_string(FileTimeNow()) + ".png");
-}
-
 Routine ScreenCapture::CoCapture() {
   co_await NextFrame();
   auto picture = std::make_shared<const Bitmap>(Screenshot());

@@ -86,8 +86,6 @@ class KeUISDieCastEquItem : public KeAssetUI {
   void SetItemDieCastEquip(Ref<KeEquipItemData> equip, bool bSelect);
   void OnBtnSelect();
 
-  const Ref<KeEquipItemData>& Shown() const { return m_Equip; }
-
  protected:
   void OnUnload() override;
 

@@ -29,7 +29,6 @@ class KeUIDieCastMain : public KeUIWindow {
   void OnBtnClose();
 
   const List<Ref<KeEquipItemData>>& Selected() const { return m_ListSelectEquip; }
-  bool IsDieCasting() const { return m_bIsDieCast; }
 
   // Unworn, grade 6 or below, lowest level and grade first.
   static List<Ref<KeEquipItemData>> Candidates();

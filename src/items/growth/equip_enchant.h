@@ -23,7 +23,6 @@ class KeUITooltip_ItemEquipEnchant : public KeUITooltip_ItemEquipBase {
 
   int PlayCount() const { return m_iPlayCount; }
   int NextEnchant() const { return m_iNextEnchantID; }
-  std::int64_t Required(int slot) const { return m_ReqMatItemCount[slot]; }
 
  protected:
   void OnSetupView() override;

@@ -31,7 +31,6 @@ class KeUITooltip_ItemEquipJewelCompose : public KeUITooltip_ItemEquipBase {
   bool IsMaxCompose();
   // The held jewels of the kind and their result, each with the socketed jewel counted in.
   void SetDataForComposeMax();
-  const List<Ref<RwdItemProto>>& Sources() const { return arrSourceItem; }
   const List<Ref<RwdItemProto>>& Results() const { return arrResultItem; }
 
  protected:

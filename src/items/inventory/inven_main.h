@@ -30,7 +30,6 @@ class KeUIInvenMain : public KeUIMain {
   EInvenTab CurrentTab() const { return m_ETab; }
 
   void Refresh() override;
-  void RefreshCells();
   void InitFilter();
   void UpdateNewIcon();
   void SetInven(bool bReset);
@@ -42,7 +41,6 @@ class KeUIInvenMain : public KeUIMain {
   // Takes the pieces that a sale's changes took away out of the bag's list, while the bag is the screen.
   static void DropSold(const KeUserDataChangeset& changes);
   bool IsEquipFilter() const { return m_bEquipFilter; }
-  const List<Ref<KeEquipItemData>>& FilteredList() const { return m_ListFilterItemEquip; }
 
   void DoEnd() override;
 

@@ -25,7 +25,6 @@ class KeUIItemSelectOpenBox : public KeUIWindow {
 
  public:
   Handle<KeUIItemSelectOpenBox> Init(Ref<KeTableItemMatData> row);
-  int Selected() const { return m_iSelectFuncValId; }
 
   // The reward a choice shows: the first of the first pool of its group.
   static Ref<KeTableRwdElementData> ChoiceOf(int rewardGroupId);

@@ -30,7 +30,6 @@ class KeUIItemCompose : public KeUIWindow {
 
  public:
   int ComposeCount() const { return composeCount.Value(); }
-  int MaxComposeCount() const { return maxComposeCount; }
 
  protected:
   void OnSetupView() override;

@@ -25,7 +25,6 @@ class KeUIItemSell : public KeUIWindow {
 
  public:
   int SellCount() const { return sellCount.Value(); }
-  int MaxCount() const { return itemCount; }
 
  protected:
   void OnSetupView() override;

@@ -38,7 +38,6 @@ class KeUISInvenItemEquip : public KeUISInvenList {
   void RefreshCells();
   void SlotCount();
   void InitFilter();
-  bool IsFilterOpen() const { return m_bIsFilter; }
   const List<Ref<KeEquipItemData>>& Shown() const { return m_ListItemEquip; }
 
   // Most sockets, enchantment, options, god options, level and grade first.

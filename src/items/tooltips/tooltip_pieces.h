@@ -82,7 +82,6 @@ class KeUITooltip_ItemPieceChar_Decompose : public KeUIWindow {
   Handle<KeUITooltip_ItemPieceChar_Decompose> Init(Ref<KeTableItemPieceCharData> tableItemPieceChar,
                                                    Ref<KeCharPieceItemData> charPiece);
   void Refresh() override;
-  int DecomposeCount() const { return m_iDecomposeCount; }
 
  protected:
   void OnStart() override;

@@ -21,7 +21,6 @@ class KeUISMissionGaugeSpot : public KeAssetUI {
 
  public:
   void SetGaugeSpot(int index, Ref<KeTableMissionGrpData> group);
-  int Index() const { return m_iIndex; }
 
  private:
   void OnBtnSpot();

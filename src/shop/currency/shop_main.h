@@ -39,7 +39,6 @@ class KeUIShopMain : public KeUIWindow {
 
  public:
   Handle<KeUIShopMain> Init(EShopType eShopType, int itemId);
-  EShopType ShopType() const { return eShopType; }
 
   KeRefreshShopList& ShopInfo(EShopRefreshType line);
   void SetShopInfo(EShopRefreshType line, const List<Ref<ShopRefreshResourceProto>>& goods,

@@ -22,8 +22,6 @@ class KeUISShopItemPeriod : public KeAssetUI {
 
  public:
   void Init(Ref<KeTableShopPeriodData> data);
-  // When the pass bought last runs out, on the base time zone; in the past for one never bought.
-  DateTime ExpireAt() const { return expireAt; }
 
  protected:
   void OnDisable() override;

@@ -29,8 +29,6 @@ class KeUISShopItemBattlePass : public KeAssetUI {
 
   virtual void SetPassItem(Ref<KeTablePassData> pass, Ref<KeTablePassStepData> step, Ref<PassProto> user);
   void SetGetRewardAction(RewardAction action) { onGetRewardAction = std::move(action); }
-  bool CanClaimFree() const { return enableGetFreeReward; }
-  bool CanClaimPremium() const { return enableGetPremiumReward; }
 
  private:
   void SetRwd();

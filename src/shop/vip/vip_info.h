@@ -38,8 +38,6 @@ class KeUISVipInfo {
   Handle<Node> m_BtnPrevLv;
   Handle<Node> m_trTextPos;
 
-  int BrowsedLevel() const { return m_iVipLv; }
-
  private:
   void SetData(int userBuffId, float value);
 

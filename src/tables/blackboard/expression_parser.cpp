@@ -18,7 +18,6 @@ struct Entity {
 };
 
 constexpr Entity kEntities[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-constexpr const char* kDepthRule = "-------------";
 
 // An entity counts only when something follows it.
 const Entity* EntityAt(std::string_view text, int index) {
@@ -275,26 +274,6 @@ std::optional<ExpressionParser::VariableTokens> ExpressionParser::GetResolvedVar
       variable->properties.push_back(NestedValue(1, indirectCount++)->ToString());
   }
   return variable;
-}
-
-void ExpressionParser::PrintTokens() const {
-  for (int depth = 0; depth < Tokens.Count(); ++depth) {
-    std::puts(kDepthRule);
-    for (const TokenData& token : Tokens[depth]) {
-      const char* line = token.startIndex < token.endIndex ? "{0}:{1} {2},{3} : {4}" : "{0}:{1} {2},{3}";
-      std::puts(Format(line, depth, token.token, token.startIndex, token.endIndex, TextOf(token)).c_str());
-    }
-  }
-}
-
-void ExpressionParser::PrintValues() const {
-  for (int depth = 0; depth < Values.Count(); ++depth) {
-    std::puts(kDepthRule);
-    for (const BValue& value : Values[depth]) {
-      std::puts(
-          Format("{0}:Type={1} Value={2}", depth, static_cast<int>(value->GetTypeID()), value->ToString()).c_str());
-    }
-  }
 }
 
 }  // namespace kest

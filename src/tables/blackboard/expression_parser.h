@@ -45,10 +45,6 @@ class ExpressionParser {
   BValue GetResolvedValue(BType type) const;
   std::optional<VariableTokens> GetResolvedVariableTokens() const;
 
-  // To standard output, for debugging.
-  void PrintTokens() const;
-  void PrintValues() const;
-
   // Both by nesting depth. There is a value for each piece of text and each reference.
   List<List<TokenData>> Tokens;
   List<List<BValue>> Values;

@@ -31,8 +31,6 @@ class KeSpineDim : public KeSpineTint {
 
   void EnableDim() { Switch(true); }
   void DisableDim() { Switch(false); }
-  void MakeDim(bool on) const { Apply(on); }
-  bool DimOn() const { return isOn; }
 
  protected:
   void OnDisable() override { DisableDim(); }
@@ -45,8 +43,6 @@ class KeSpineGrayscale : public KeSpineTint {
 
   void EnableGrayscale() { Switch(true); }
   void DisableGrayscale() { Switch(false); }
-  void MakeGrayscale(bool on) const { Apply(on); }
-  bool grayscaleOn() const { return isOn; }
 };
 
 // A silhouette, for the display mode that hides illustrations.
@@ -56,7 +52,6 @@ class KeSpineSubway : public KeSpineTint {
 
   void EnableSubway() { Switch(true); }
   void DisableSubway() { Switch(false); }
-  void MakeSubway(bool on) const { Apply(on); }
   bool SubwayOn() const { return isOn; }
 };
 
