@@ -94,6 +94,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
 
   Handle<Node> GetUIRoot(EUIOpenType layer) const;
   Handle<Node> UIRootGacha() const;
+  Handle<Canvas> MainCanvas() const { return mainCanvas; }
   Handle<Camera> GetBattleCamera(int nodeLayer) const;
   Handle<Canvas> GetUIBattleCanvas(int nodeLayer) const;
   // Shows the gacha canvas in place of the main one, or the reverse.
