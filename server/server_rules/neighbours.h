@@ -78,8 +78,10 @@ struct ChatterLine {
   Topic first = Topic::None;
   Topic second = Topic::None;
   // A Number slot takes one from `low` to `high`.
-  int low = 0;
-  int high = 0;
+  struct Numbers {
+    int low = 0;
+    int high = 0;
+  } numbers;
 };
 struct GuildWords {
   std::string name;

@@ -49,8 +49,8 @@ std::optional<std::string> Fill(Topic topic, const ChatterLine& line, const Talk
   if (topic == Topic::None) return std::string();
   if (topic == Topic::OwnGuild) return guildName.empty() ? std::nullopt : std::optional(std::string(guildName));
   if (topic == Topic::Number) {
-    const auto span = static_cast<std::uint64_t>(std::max(line.high - line.low, 0) + 1);
-    return std::to_string(line.low + static_cast<int>(dice % span));
+    const auto span = static_cast<std::uint64_t>(std::max(line.numbers.high - line.numbers.low, 0) + 1);
+    return std::to_string(line.numbers.low + static_cast<int>(dice % span));
   }
   const auto* names = NamesOf(topic, topics);
   if (!names || names->empty()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <simdjson.h>
+#include <functional>
 
 #include <vector>
 
@@ -29,9 +30,28 @@ namespace {
 
 using enum KTResult;
 using namespace std::string_literals;
-using ServerGame = test::ServerTest;
-
 constexpr int kDeliveryMail = 3;
+
+class ServerGame : public test::ServerTest {
+ protected:
+  // All that the account holds, to compare before and after what must change nothing.
+  std::string AccountNow() {
+    return Game().Read([](Call& call) { return records::Encode(call.account); });
+  }
+  // A claim of that mail, sent on a session under a request id.
+  Answer Claim(const std::string& claim, std::string& onSession, std::string_view requestId,
+               bool isRepeatOnly = false) {
+    return Game().Handle("MailRewardReq", claim, onSession, requestId, isRepeatOnly);
+  }
+  // Runs the checks twice: while the server goes on, then after it started again.
+  void NowAndAfterARestart(const char* now, const std::function<void(bool isRestarted)>& check) {
+    for (const bool isRestarted : {false, true}) {
+      SCOPED_TRACE(isRestarted ? "after a restart" : now);
+      if (isRestarted) Start(true);
+      check(isRestarted);
+    }
+  }
+};
 
 // What the tests make the server do after it has answered a TutorialListReq.
 std::function<void(Call&)> extraWork;
@@ -80,8 +100,7 @@ TEST_F(ServerGame, KnowsClientsByTheirSessions) {
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", first).result, KTR_DUPLICATED_SESSION);
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", forged).result, KTR_INVALID_SESSION);
   // The store and the chat service take only the session that the API takes.
-  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
-  const std::string before = account();
+  const std::string before = AccountNow();
   const auto row = Tables().ShopDia().Get(0);
   const StorePurchase purchase{.orderId = "order-1", .productId = row->GoogleProductID, .rowId = row->Id};
   const ChatHeard heard{.channel = ChatMessageType::ServerChat, .text = "Hello"};
@@ -89,7 +108,7 @@ TEST_F(ServerGame, KnowsClientsByTheirSessions) {
     EXPECT_FALSE(Game().SettlePurchase(refused, purchase));
     EXPECT_FALSE(Game().HearChat(refused, heard));
   }
-  EXPECT_EQ(account(), before);
+  EXPECT_EQ(AccountNow(), before);
   EXPECT_TRUE(Game().HearChat(session, heard));
   EXPECT_TRUE(Game().SettlePurchase(session, purchase));
   EXPECT_TRUE(Ok(HomeInfoReq{})->new_mark_info->is_mail);
@@ -331,22 +350,21 @@ TEST_F(ServerGame, HooksFailOverrideAndAmendAnswers) {
 
 TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
   LogInDemo();
-  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
   const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   const std::string claim = records::Encode(MailRewardReq{{mail}});
-  const std::string before = account();
+  const std::string before = AccountNow();
 
-  const Answer first = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  const Answer first = Claim(claim, session, "claim-1");
   ASSERT_EQ(first.result, KTR_SUCCESS);
-  const std::string paid = account();
+  const std::string paid = AccountNow();
   EXPECT_NE(paid, before);
-  const Answer again = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  const Answer again = Claim(claim, session, "claim-1");
   EXPECT_EQ(again.result, KTR_SUCCESS);
   EXPECT_EQ(again.body, first.body);
-  EXPECT_EQ(account(), paid);
+  EXPECT_EQ(AccountNow(), paid);
   // Nobody else gets it by naming the id.
   std::string stranger = "another session";
-  EXPECT_NE(Game().Handle("MailRewardReq", claim, stranger, "claim-1").result, KTR_SUCCESS);
+  EXPECT_NE(Claim(claim, stranger, "claim-1").result, KTR_SUCCESS);
 
   // However many requests came since, and though the server has restarted, the client's repeat on its session is
   // known; anything new on that session needs a login first.
@@ -354,18 +372,18 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
     ASSERT_EQ(Game().Handle("HomeInfoReq", "{}", session, Format("home-{0}", i)).result, KTR_SUCCESS);
   }
   Start(true);
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-1").body, first.body);
+  EXPECT_EQ(Claim(claim, session, "claim-1").body, first.body);
   EXPECT_EQ(Game().Handle("HomeInfoReq", "{}", session, "home-new").result, KTR_INVALID_SESSION);
   LogInDemo();
-  EXPECT_EQ(account(), paid);
+  EXPECT_EQ(AccountNow(), paid);
   // Another id, none, or the id on another request is a request of its own.
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-2").result, BadParameter);
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session).result, BadParameter);
+  EXPECT_EQ(Claim(claim, session, "claim-2").result, BadParameter);
+  EXPECT_EQ(Claim(claim, session, {}).result, BadParameter);
   EXPECT_NE(Game().Handle("HomeInfoReq", "{}", session, "claim-1").body, first.body);
   // A refusal is repeated too, though nothing has changed since.
   Game().Edit([&](Call& call) { SendMail(call, kDeliveryMail)->mail_idx = mail; });
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-2").result, BadParameter);
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, "claim-3").result, KTR_SUCCESS);
+  EXPECT_EQ(Claim(claim, session, "claim-2").result, BadParameter);
+  EXPECT_EQ(Claim(claim, session, "claim-3").result, KTR_SUCCESS);
 }
 
 // A session that a newer login displaced still gets the answers that its account keeps, whichever of her sessions
@@ -373,7 +391,6 @@ TEST_F(ServerGame, ARepeatedRequestGetsTheAnswerAlreadyGivenEvenAfterARestart) {
 // nothing.
 TEST_F(ServerGame, ADisplacedSessionGetsOnlyWhatItsAccountKeeps) {
   LogInDemo();
-  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
   const auto claimOf = [&](std::string& mail) {
     Game().Edit([&](Call& call) { mail = SendMail(call, kDeliveryMail)->mail_idx; });
     return records::Encode(MailRewardReq{{mail}});
@@ -382,21 +399,19 @@ TEST_F(ServerGame, ADisplacedSessionGetsOnlyWhatItsAccountKeeps) {
   const std::string firstClaim = claimOf(firstMail);
   const std::string secondClaim = claimOf(secondMail);
   const std::string displaced = session;
-  const Answer claimed = Game().Handle("MailRewardReq", firstClaim, session, "claim-1");
+  const Answer claimed = Claim(firstClaim, session, "claim-1");
   ASSERT_EQ(claimed.result, KTR_SUCCESS);
   ASSERT_EQ(Game().Handle("MailInfoReq", "{}", session, "mail-1").result, KTR_SUCCESS);
-  ASSERT_EQ(Game().Handle("MailRewardReq", firstClaim, session, "claim-again").result, BadParameter);
+  ASSERT_EQ(Claim(firstClaim, session, "claim-again").result, BadParameter);
   LogInDemo();
-  const Answer claimedLater = Game().Handle("MailRewardReq", secondClaim, session, "claim-2");
+  const Answer claimedLater = Claim(secondClaim, session, "claim-2");
   ASSERT_EQ(claimedLater.result, KTR_SUCCESS);
-  const std::string paid = account();
+  const std::string paid = AccountNow();
 
-  for (const bool isRestarted : {false, true}) {
-    SCOPED_TRACE(isRestarted ? "after a restart" : "while the newer session stands");
-    if (isRestarted) Start(true);
+  NowAndAfterARestart("while the newer session stands", [&](bool isRestarted) {
     std::string old = displaced;
-    EXPECT_EQ(Game().Handle("MailRewardReq", firstClaim, old, "claim-1").body, claimed.body);
-    if (!isRestarted) EXPECT_EQ(Game().Handle("MailRewardReq", secondClaim, old, "claim-2").body, claimedLater.body);
+    EXPECT_EQ(Claim(firstClaim, old, "claim-1").body, claimed.body);
+    if (!isRestarted) EXPECT_EQ(Claim(secondClaim, old, "claim-2").body, claimedLater.body);
     const KTResult refused = isRestarted ? KTR_INVALID_SESSION : KTR_DUPLICATED_SESSION;
     struct Asked {
       const char* request;
@@ -412,37 +427,34 @@ TEST_F(ServerGame, ADisplacedSessionGetsOnlyWhatItsAccountKeeps) {
           << asked.requestId << (asked.isRepeatOnly ? " repeated" : "");
     }
     if (isRestarted) LogInDemo();
-    EXPECT_EQ(account(), paid);
-  }
+    EXPECT_EQ(AccountNow(), paid);
+  });
 }
 
 // A game that starts again asks for the answers it never saw, and only the player's own tap carries a request out: a
 // repeat alone of one never received is refused and changes nothing, on any session, after a restart too.
 TEST_F(ServerGame, ARepeatAloneNeverCarriesARequestOut) {
   LogInDemo();
-  const auto account = [&] { return Game().Read([](Call& call) { return records::Encode(call.account); }); };
   const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   const std::string claim = records::Encode(MailRewardReq{{mail}});
-  const auto repeat = [&](std::string_view id) { return Game().Handle("MailRewardReq", claim, session, id, true); };
-  const std::string before = account();
+  const auto repeat = [&](std::string_view id) { return Claim(claim, session, id, /*isRepeatOnly=*/true); };
+  const std::string before = AccountNow();
 
   EXPECT_EQ(repeat("claim-1").result, BadTransactionId);
-  EXPECT_EQ(Game().Handle("MailRewardReq", claim, session, {}, true).result, BadTransactionId);
-  EXPECT_EQ(account(), before);
+  EXPECT_EQ(repeat({}).result, BadTransactionId);
+  EXPECT_EQ(AccountNow(), before);
 
-  const Answer first = Game().Handle("MailRewardReq", claim, session, "claim-1");
+  const Answer first = Claim(claim, session, "claim-1");
   ASSERT_EQ(first.result, KTR_SUCCESS);
-  const std::string paid = account();
-  for (const bool isRestarted : {false, true}) {
-    SCOPED_TRACE(isRestarted ? "after a restart" : "on a later session");
-    if (isRestarted) Start(true);
+  const std::string paid = AccountNow();
+  NowAndAfterARestart("on a later session", [&](bool) {
     LogInDemo();
     const Answer repeated = repeat("claim-1");
     EXPECT_EQ(repeated.result, KTR_SUCCESS);
     EXPECT_EQ(repeated.body, first.body);
     EXPECT_EQ(repeat("claim-2").result, BadTransactionId);
-    EXPECT_EQ(account(), paid);
-  }
+    EXPECT_EQ(AccountNow(), paid);
+  });
 }
 
 }  // namespace
