@@ -206,6 +206,26 @@ TEST_F(PaidShop, OnlyASuccessfulPurchasePaysAndEveryAnswerFreesTheScreen) {
             "the diamonds");
 }
 
+// The store's own dialog opens over the waiting overlay of the purchase it asks about: it takes the back key and taps
+// while the purchase holds the screen below it.
+TEST_F(PaidShop, TheStoresDialogOverTheWaitTakesTheBackKeyAndTaps) {
+  OpenDiamonds();
+  const std::size_t mails = Mails();
+  TheScript().purchase = Outcome::Usual;
+  Tap("BuyDiamonds");
+  Wait("Platform_Dialog");
+  Back();
+  WaitForInput();
+  EXPECT_FALSE(Visible("Platform_Dialog"));
+  EXPECT_EQ(Mails(), mails);
+
+  Tap("BuyDiamonds");
+  Tap("Platform_Dialog/Confirm");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
 TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
   const std::size_t mails = Mails();
   const auto row = KeTableManager::Instance().ShopDia()[kFirstDiamondRow];

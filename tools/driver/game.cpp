@@ -114,7 +114,9 @@ bool AreRequestsAnswered() {
 
 bool IsHoldingInput() {
   const Handle<KTApiServer> api = KTApiServer::Existing();
-  return api && api->WaitInfo.ShouldBlockInput();
+  if (!api || !api->WaitInfo.ShouldBlockInput()) return false;
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  return !ui || !ui->IsFrontNoticeOverWait();
 }
 
 namespace {

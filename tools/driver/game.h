@@ -21,7 +21,7 @@ void LogIn(Driver& driver);
 bool IsAskingToQuit();
 // Whether the client has no request in hand: none waits to be sent, is on the wire or is being handed out.
 bool AreRequestsAnswered();
-// Whether the game takes no input while it waits for an answer.
+// Whether the game takes no input while it waits for an answer; a store's dialog over the wait still takes it.
 bool IsHoldingInput();
 // Whether a new day has begun whose refresh, which holds input while it asks the server, has not started yet.
 bool IsDayRefreshDue();

@@ -42,12 +42,15 @@ bool TakesBackKey(Handle<KeUIWindow> window) {
   return true;
 }
 
+bool IsAbove(Handle<KeUIWindow> notice, Handle<Node> overlay) {
+  const Handle<Node> top = notice ? notice->GetNode() : nullptr;
+  return overlay && top && top->Parent() == overlay->Parent() && top->SiblingIndex() > overlay->SiblingIndex();
+}
+
 // While a request is pending, the back key is only for a notice that opened over the waiting overlay, such as a
 // store's dialog.
 bool IsHeldUpBelow(Handle<Node> overlay, Handle<KeUIWindow> notice) {
-  if (!overlay || !KTApiServer::Instance().WaitInfo.ShouldBlockInput()) return false;
-  const Handle<Node> top = notice ? notice->GetNode() : nullptr;
-  return !top || top->Parent() != overlay->Parent() || top->SiblingIndex() < overlay->SiblingIndex();
+  return overlay && KTApiServer::Instance().WaitInfo.ShouldBlockInput() && !IsAbove(notice, overlay);
 }
 
 }  // namespace
@@ -250,6 +253,8 @@ void KeUIManager::ProcessBackNavigation() {
   if (TakesBackKey(currentWindowInNotice) || KeUIFeatures::IsTutorialPlaying() || TakesBackKey(currentWindow)) return;
   KeUIFeatures::NavigateBackWithoutWindow();
 }
+
+bool KeUIManager::IsFrontNoticeOverWait() const { return IsAbove(currentWindowInNotice, uiWait); }
 
 Handle<Node> KeUIManager::GetUIRoot(EUIOpenType layer) const {
   using enum EUIOpenType;

@@ -91,6 +91,8 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // current windows a null one clears.
   void SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice = false);
   void ProcessBackNavigation();
+  // The front notice opened over the waiting overlay, as a store's dialog does, and takes input while it waits.
+  bool IsFrontNoticeOverWait() const;
 
   Handle<Node> GetUIRoot(EUIOpenType layer) const;
   Handle<Node> UIRootGacha() const;
