@@ -30,6 +30,7 @@
 #include "shop/paid/shop_trigger.h"
 #include "shop/vip/benefits_main.h"
 #include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/unlock_tables.h"
@@ -132,13 +133,16 @@ Handle<KeUIWindow> GoToCharacter(int charId, bool isTraining = false) {
   return tab;
 }
 
-// The training of the friend on the open tab; with none open, of her first friend, or her friends' list without one.
+// The training of the friend on the open tab; with none open, of her first friend with a star still to light (or her
+// first friend, when every star is lit), or her friends' list without one.
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
   if (const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>()) return tab->OnBtnTraining();
   const auto& friends = Data().SubChars;
   if (friends.empty()) return GoTo(EGameState::Character);
-  GoToCharacter(friends.front()->CharId, /*isTraining=*/true);
+  const int topStar = Tables().GameConstant()->StarLvMax;
+  const auto trainable = std::ranges::find_if(friends, [&](const auto& sub) { return sub->StarLevel < topStar; });
+  GoToCharacter((trainable != friends.end() ? *trainable : friends.front())->CharId, /*isTraining=*/true);
 }
 
 void GoToAwakening(int charId) {

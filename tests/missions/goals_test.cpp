@@ -5,14 +5,17 @@
 #include "data/characters/char_data.h"
 #include "data/missions/mission_data.h"
 #include "data/shop/shop_data.h"
+#include "data/shorthands.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "server/call.h"
 #include "server/events.h"
 #include "server/server_rules/holdings.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/catalogue/kinds.h"
+#include "tables/client/text.h"
 #include "ui/utils/shortcuts.h"
 
 namespace kest::test {
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kLoginMission = 1;
 constexpr int kBossWinMission = 2;
+constexpr int kTextEveryStarLit = 2001425;
 
 Ref<KeMissionItemData> MissionOf(int id) {
   return FindBy(KeDataManager::Instance().Mission->Items, &KeMissionItemData::Id, id);
@@ -84,11 +88,24 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
 }
 
-// A mission to train her friends leads to a friend's training, though no character's tab was open.
+// A mission to train her friends leads to the training of a friend who has a star still to light, though no
+// character's tab was open (the demo's first friend has every star lit), and the way back leaves it.
 TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
+  const int topStar = Tables().GameConstant()->StarLvMax;
+  ASSERT_EQ(Data().SubChars.front()->StarLevel, topStar);
   KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
   Wait("Training_Main");
-  EXPECT_TRUE(KeUtils::IsSubChar(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId));
+  const auto chosen = Ui().FindByClass<KeUICharacter>()->SelectCharInfo();
+  EXPECT_TRUE(KeUtils::IsSubChar(chosen->CharId));
+  EXPECT_LT(chosen->StarLevel, topStar);
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains(GetString(kTextEveryStarLit))));
+
+  // Its back key gives the friend's tab back, which does not open the training again.
+  Back();
+  WaitUntil([&] { return !Visible("Training_Main"); }, "the training to close");
+  Linger(1);
+  EXPECT_FALSE(Visible("Training_Main"));
+  EXPECT_TRUE(Ui().FindByClass<KeUICharacter>()->IsOpened());
 }
 
 // A mission to use fast battles leads to their box, and with none left and no ticket says why there is none to fight.

@@ -1,5 +1,7 @@
 #include "shop/paid/shop_pay_main.h"
 
+#include <regex>
+
 #include "core/config/config.h"
 #include "core/define/preference_keys.h"
 #include "data/items/stackable_data.h"
@@ -508,8 +510,10 @@ TEST_F(NerionPaidShop, ACancelBeforeTheOutcomeReleasesOnceAndStillPays) {
   EXPECT_EQ(Mails(), mails + 1);
 }
 
-// The diamonds' bar leads to the next level's badge from every level below the top, and to none from the top.
+// The diamonds' bar leads to the next level's badge from every level below the top, and to none from the top, and
+// writes the experience still needed with its thousands separated.
 TEST_F(PaidShop, TheVipBarShowsTheLevelItLeadsTo) {
+  const std::regex bareThousands(R"(\d{4})");
   const int top = KeTableManager::Instance().Vip().Count();
   OpenDiamonds();
   Wait("m_goStartVip");
@@ -520,6 +524,7 @@ TEST_F(PaidShop, TheVipBarShowsTheLevelItLeadsTo) {
     const Handle<Node> next = Visible("m_goNextVip");
     ASSERT_EQ(next != nullptr, level < top) << "at VIP " << level;
     if (next) EXPECT_THAT(Texts(), testing::Contains(Format("VIP {0}", level + 1))) << "at VIP " << level;
+    for (const std::string& text : Texts()) EXPECT_FALSE(std::regex_search(text, bareThousands)) << text;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "character/tab/character_tab.h"
 
+#include <utility>
+
 #include "character/attribute/attr_enchant.h"
 #include "character/avatar/avatar.h"
 #include "character/awakening/char_awaken.h"
@@ -138,7 +140,8 @@ void KeUICharacter::OnSetupView() {
     pages->SetNumberOfPages(characterList.Count() + 1, kPagesInView);
   }
   Refresh();
-  if (bShortCut) OnBtnTraining();
+  // Once for the opener that asked: the training's close opens the tab again, which must then stay.
+  if (std::exchange(bShortCut, false)) OnBtnTraining();
 }
 
 void KeUICharacter::OnActivateWindow() {

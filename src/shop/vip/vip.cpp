@@ -1,6 +1,7 @@
 #include "shop/vip/vip.h"
 
 #include "core/define/asset_paths.h"
+#include "core/utils/number_extensions.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/render/text.h"
@@ -35,7 +36,8 @@ void DrawVipLevel(Handle<Text> remaining, Handle<Slider> slider, Handle<KeUIVipN
   const int level = Data().User->VipLv.Value();
   const KeVipProgress progress = KeVipProgress::Of(level, Data().User->VipExp.Value());
   const bool isBelowTop = level < maxVipLv && !progress.isTop;
-  remaining->SetText(isBelowTop ? GetString(kTextExpToNextLevel, progress.needed - progress.exp) : std::string());
+  remaining->SetText(isBelowTop ? GetString(kTextExpToNextLevel, ToNumberString(progress.needed - progress.exp))
+                                : std::string());
   slider->SetValue(isBelowTop ? progress.fraction : 1.0f);
   current->SetLevel(level);
   // The badge of the next level, up to the top one.
