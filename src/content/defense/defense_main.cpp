@@ -1,5 +1,7 @@
 #include "content/defense/defense_main.h"
 
+#include <string>
+
 #include "assets/asset_manager.h"
 #include "content/defense/defense_party_setting.h"
 #include "content/defense/defense_shop.h"
@@ -253,7 +255,8 @@ void KeUIDefenseMain::UpdateStageView() {
     tag->Find("ReadyBG")->SetActive(i > step);
     tag->Find("MidBoss")->SetActive(stage.BossStage == 1);
     tag->Find("FinalBoss")->SetActive(i == stages.Count() - 1);
-    tag->Find("Cap")->Get<Text>()->SetText("");
+    // Each tag says which stage of the group it is, rather than stand blank.
+    tag->Find("Cap")->Get<Text>()->SetText(std::to_string(stage.Step));
     SetSDChar(tag->Find("CharPos"), i == step);
     // The figure outlives the tags, so it stands where the tag says.
     if (i == step && m_SdChar) {

@@ -11,6 +11,7 @@
 #include "data/content/defense_war_data.h"
 #include "data/data_rules.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "engine/text/format.h"
 #include "protocol/character_item/alba.h"
 #include "protocol/core/account.h"
@@ -21,6 +22,7 @@
 #include "server/server_rules/holdings.h"
 #include "support/game_test.h"
 #include "tables/catalogue/character_tables.h"
+#include "tables/catalogue/content_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "ui/utils/screen_rules.h"
@@ -78,6 +80,11 @@ TEST_F(DefenseWar, ARunIsChosenFoughtStageByStageAndGivenUp) {
   Back();
   StartRun();
   WaitForText("Retries left: 3");
+  // Each stage's tag is numbered.
+  const int stages = KeTableManager::Instance().DefenseWarStage().GetStageInfoList(kGroup).Count();
+  for (int step = 1; step <= stages; ++step) {
+    EXPECT_EQ(Wait(std::to_string(step) + "/Cap")->Get<Text>()->GetText(), std::to_string(step));
+  }
   EXPECT_EQ(Data().User->DefenseWarCount.Value(), tickets - 1);
   EXPECT_EQ(War().Plan_char_id_list.Count(), 4);
   EXPECT_EQ(Hooks().Last<DefenseWarOpenReq>()->plan_char_id_list, War().Plan_char_id_list);
