@@ -25,7 +25,6 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "engine/scene/bindings.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "items/equip/item_equip_exchange_list.h"
 #include "items/icons/icon_item_equip.h"
@@ -129,6 +128,7 @@ void KeUICharacter::OnSetupView() {
   m_goUIRemoveBtn->SetActive(true);
   m_goUIShowBtn->SetActive(false);
   bIsUIHide = false;
+  m_bVisibleFooterMenu = true;
   if (bSingleMode) {
     RemoveSwipe();
     pages->GetNode()->SetActive(false);
@@ -492,7 +492,8 @@ void KeUICharacter::OnBtnShowUI() {
 }
 
 void KeUICharacter::SetUIVisible(bool visible) {
-  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->SetVisibility(visible);
+  m_bVisibleFooterMenu = visible;
+  KeUIManager::Instance().UpdateBars();
   SetActiveIfAny(IsMainShown() ? UIChar->m_goCharMain : UIChar->m_goCharSub, visible);
   SetActiveIfAny(UIChar->m_trCharSD, visible);
   for (const auto& part : m_goUIVisible) SetActiveIfAny(part, visible);

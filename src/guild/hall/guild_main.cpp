@@ -25,7 +25,6 @@
 #include "guild/member/guild_member.h"
 #include "guild/raid/guild_raid_main.h"
 #include "guild/tournament/guild_battle32_main.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
@@ -218,7 +217,6 @@ void KeUIGuildMain::UpdateGuildMainView() {
 
   if (!user.TodayGuildLoginRewarded.Value()) {
     user.TodayGuildLoginRewarded.Set(true);
-    if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconAcademy();
     KeUIUtils::DrawLineMsg(GetString(kFirstVisitText));
   }
   SetActiveIfAny(m_UISGuildJoin, false);
