@@ -125,10 +125,7 @@ void KeUICharacter::OnStart() {
 
 void KeUICharacter::OnSetupView() {
   UIChar->Init(this, Data().User->UserIdx, Data().Equip->Items, Data().SubChars);
-  m_goUIRemoveBtn->SetActive(true);
-  m_goUIShowBtn->SetActive(false);
   bIsUIHide = false;
-  m_bVisibleFooterMenu = true;
   if (bSingleMode) {
     RemoveSwipe();
     pages->GetNode()->SetActive(false);
@@ -138,6 +135,8 @@ void KeUICharacter::OnSetupView() {
     pages->SetNumberOfPages(characterList.Count() + 1, kPagesInView);
   }
   Refresh();
+  // Controls hidden when the tab last closed come back with the footer.
+  OnBtnShowUI();
   if (bShortCut) OnBtnTraining();
 }
 
