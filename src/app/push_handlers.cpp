@@ -15,7 +15,6 @@
 #include "data/user_setting.h"
 #include "guild/guild_reload.h"
 #include "home/chat/chat_manager.h"
-#include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "tables/catalogue/content_tables.h"
@@ -39,9 +38,7 @@ bool WantsNotice(NotiType type) {
   return KeTableManager::Instance().IsLoaded() && !setting.GetIsNotiOff(NotiType::All) && !setting.GetIsNotiOff(type);
 }
 
-void TellLobby(NotiType type) {
-  if (const auto home = KeUIHome::Existing()) home->OnGuildNoti(type);
-}
+void AnnounceGuildNews(NotiType type) { Data().Events->GuildNewsPushed.OnNext(type); }
 
 bool IsPartyRaidOpen() { return KeContentsOpenManager::CheckContentsOpen(EContentsOpen::PartyRaid); }
 
@@ -82,7 +79,7 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
     lastAttacker = land->attack_guild_idx;
   }
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
-  TellLobby(NotiType::LandWarAttack);
+  AnnounceGuildNews(NotiType::LandWarAttack);
 }
 
 void OnLandWarDefense(const LandWarDefenseNoti& noti) { Data().LandWar->UpdateDefender(noti); }
@@ -95,14 +92,14 @@ void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
   Data().Events->GuildChanged.OnNext();
-  TellLobby(NotiType::ExploreOpen);
+  AnnounceGuildNews(NotiType::ExploreOpen);
 }
 
 void OnExplorePlay(const ExplorePlayNoti& noti) { Data().Explore->Played(noti); }
 
 void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {
   Data().GuildRaidEndAt = noti.end_at;
-  TellLobby(NotiType::GuildRaidOpen);
+  AnnounceGuildNews(NotiType::GuildRaidOpen);
 }
 
 void OnNoticeNoti(const NoticeNoti& noti) {
