@@ -236,6 +236,24 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
   EXPECT_FALSE(tab->IsSingleMode());
 }
 
+// Hiding her controls takes the footer along until they come back; the book, and the tab opened from it again, show
+// it and them.
+TEST_F(CharacterTab, HiddenControlsHideTheFooterUntilTheyComeBack) {
+  Tap("OnBtnRemoveUI");
+  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go");
+  Tap("OnBtnShowUI");
+  Wait("Com_Footer/Home");
+  Tap("OnBtnRemoveUI");
+  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go again");
+  Tap("OnBtnClose");
+  Wait("Completed/CharCollection_Icon");
+  Wait("Com_Footer/Home");
+  Tap("Chosen");
+  Wait("OnBtnAllEquip");
+  EXPECT_TRUE(Visible("Com_Footer/Home"));
+  EXPECT_FALSE(Visible("OnBtnShowUI"));
+}
+
 // A main character with fewer skills than slots shows the open slots and, past what her job allows, the locked ones.
 class CharacterTabFewSkills : public test::GameTest {};
 

@@ -27,7 +27,6 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "engine/scene/bindings.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "items/equip/item_equip_exchange_list.h"
 #include "items/icons/icon_item_equip.h"
@@ -128,8 +127,6 @@ void KeUICharacter::OnStart() {
 
 void KeUICharacter::OnSetupView() {
   UIChar->Init(this, Data().User->UserIdx, Data().Equip->Items, Data().SubChars);
-  m_goUIRemoveBtn->SetActive(true);
-  m_goUIShowBtn->SetActive(false);
   bIsUIHide = false;
   if (bSingleMode) {
     RemoveSwipe();
@@ -140,6 +137,8 @@ void KeUICharacter::OnSetupView() {
     pages->SetNumberOfPages(characterList.Count() + 1, kPagesInView);
   }
   Refresh();
+  // Controls hidden when the tab last closed come back with the footer.
+  OnBtnShowUI();
   // Once: the tab opens again as the training closes, and then shows the character.
   switch (std::exchange(startPage, ECharacterPage::Main)) {
     case ECharacterPage::Training: return OnBtnTraining();
@@ -499,7 +498,8 @@ void KeUICharacter::OnBtnShowUI() {
 }
 
 void KeUICharacter::SetUIVisible(bool visible) {
-  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->SetVisibility(visible);
+  m_bVisibleFooterMenu = visible;
+  KeUIManager::Instance().UpdateBars();
   SetActiveIfAny(IsMainShown() ? UIChar->m_goCharMain : UIChar->m_goCharSub, visible);
   SetActiveIfAny(UIChar->m_trCharSD, visible);
   for (const auto& part : m_goUIVisible) SetActiveIfAny(part, visible);

@@ -313,6 +313,27 @@ void KeUIManager::OpenMainMenu() {
   if (!chatView) chatView = Open(KeDefine::UI_CHATONLY_FOOTER, EUIOpenType::Header);
 }
 
+void KeUIManager::HideFooterTabsWhileOpen(Handle<KeUIWindow> window) {
+  window->OnOpenAsObservable().Subscribe(this, [this, window] { SetFooterTabsHiddenBy(window, true); });
+  window->OnCloseAsObservable().Subscribe(this, [this, window] { SetFooterTabsHiddenBy(window, false); });
+}
+
+// Counted by window, so that a battle opening before its waiting room closes keeps them hidden.
+void KeUIManager::SetFooterTabsHiddenBy(Handle<KeUIWindow> window, bool hides) {
+  std::erase_if(footerTabHiders, [&](Handle<KeUIWindow> each) { return !each || each == window; });
+  if (hides) footerTabHiders.push_back(window);
+  footerTabsShown.Set(footerTabHiders.empty());
+}
+
+void KeUIManager::SetBagTab(Handle<Node> icon, std::function<void()> onLoot) {
+  bagTab = icon;
+  onLootAtBag = std::move(onLoot);
+}
+
+void KeUIManager::LootReachedBag() const {
+  if (bagTab && onLootAtBag) onLootAtBag();
+}
+
 Task<> KeUIManager::CreateMainBattleAsync() { return CreateBattleMainAsync(KeDefine::BATTLE_MAIN_UI_PATH); }
 Task<> KeUIManager::CreateTestBedBattleAsync() { return CreateBattleMainAsync(KeDefine::TEST_BED_BATTLE_UI_PATH); }
 
