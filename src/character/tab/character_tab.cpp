@@ -1,5 +1,7 @@
 #include "character/tab/character_tab.h"
 
+#include <utility>
+
 #include "character/attribute/attr_enchant.h"
 #include "character/avatar/avatar.h"
 #include "character/awakening/char_awaken.h"
@@ -86,17 +88,17 @@ KEST_REGISTER(KeUICharacter, KeUIWindow) {
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
-                                          List<Ref<KeCharacterCollectionItemData>> list, bool shortCut) {
+                                          List<Ref<KeCharacterCollectionItemData>> list) {
   characterList = list.empty() ? Data().CharacterCollection->FilteredCompletedItems : std::move(list);
   UIChar->m_SelectCharInfo = std::move(charInfo);
-  bShortCut = shortCut;
   avatarId = avatar;
+  startPage = ECharacterPage::Main;
   return this;
 }
 
-Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, int avatar, bool shortCut,
+Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, int avatar,
                                                     std::function<void()> callback) {
-  Init(std::move(charInfo), avatar, {}, shortCut);
+  Init(std::move(charInfo), avatar, {});
   uaCallback = std::move(callback);
   bSingleMode = true;
   return this;
@@ -137,7 +139,12 @@ void KeUICharacter::OnSetupView() {
   Refresh();
   // Controls hidden when the tab last closed come back with the footer.
   OnBtnShowUI();
-  if (bShortCut) OnBtnTraining();
+  // Once: the tab opens again as the training closes, and then shows the character.
+  switch (std::exchange(startPage, ECharacterPage::Main)) {
+    case ECharacterPage::Training: return OnBtnTraining();
+    case ECharacterPage::Awaken: return OnBtnAwaken();
+    case ECharacterPage::Main: break;
+  }
 }
 
 void KeUICharacter::OnActivateWindow() {

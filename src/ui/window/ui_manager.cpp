@@ -81,6 +81,12 @@ void KeUIManager::Start() {
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
+  // Made once, by its state or the manager, a resident window is opened again by its state alone (start values tell
+  // it what to show): handing it to whoever asks would hand out an open window to be told things.
+  if (Find(Resources::NameOf(path)).As<KeUIMain>()) {
+    KeDebug::LogError(Format("{0} is a resident window, which only its state opens again", path));
+    return nullptr;
+  }
   const Handle<KeUIWindow> tooltip = std::exchange(uiTooltipRwdItem, nullptr);
   if (tooltip) tooltip->Close();
   Handle<KeUIWindow> window = GetByPath(path, layer);
