@@ -1,5 +1,7 @@
 #include "missions/goals/achieve_mission_main.h"
 
+#include "missions/goals/achieve_mission_item.h"
+
 #include "character/tab/character_tab.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
@@ -88,24 +90,28 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
 }
 
-// A mission to train her friends leads to the training of a friend who has a star still to light, though no
-// character's tab was open (the demo's first friend has every star lit), and the way back leaves it.
+// A mission to train her friends leads by its button to the training of a friend who has a star still to light, though
+// no character's tab was open (the demo's first friend has every star lit); the training left, the tab shows that
+// friend and stays.
 TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
   const int topStar = Tables().GameConstant()->StarLvMax;
   ASSERT_EQ(Data().SubChars.front()->StarLevel, topStar);
-  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
+  OpenMissions();
+  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
+    if (label->GetText() == "Rising Star")
+      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
+  }
+  Tap("Chosen/OnBtnGo");
   Wait("Training_Main");
   const auto chosen = Ui().FindByClass<KeUICharacter>()->SelectCharInfo();
   EXPECT_TRUE(KeUtils::IsSubChar(chosen->CharId));
   EXPECT_LT(chosen->StarLevel, topStar);
   EXPECT_THAT(Texts(), testing::Not(testing::Contains(GetString(kTextEveryStarLit))));
-
-  // Its back key gives the friend's tab back, which does not open the training again.
   Back();
-  WaitUntil([&] { return !Visible("Training_Main"); }, "the training to close");
-  Linger(1);
+  Wait("OnBtnAllEquip");
+  Linger(0.5);
   EXPECT_FALSE(Visible("Training_Main"));
-  EXPECT_TRUE(Ui().FindByClass<KeUICharacter>()->IsOpened());
+  EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId, chosen->CharId);
 }
 
 // A mission to use fast battles leads to their box, and with none left and no ticket says why there is none to fight.
