@@ -170,6 +170,25 @@ TEST_F(GuildHall, TheMembersNameTagsStandClearOfEachOther) {
   }
 }
 
+// A building's time changes its words with the tournament's round and its figures with the days left: on each day of
+// the week, every tag says its whole line.
+TEST_F(GuildHall, TheBuildingsTagsSayTheirWholeLineOnEveryDayOfTheWeek) {
+  constexpr double kDay = 24 * 60 * 60;
+  const double start = Clock::UtcSeconds();
+  for (int day = 0; day < 7; ++day) {
+    Clock::SetUtcSeconds(start + day * kDay);
+    Restart();
+    OpenHall();
+    Wait("m_txtRemainTime");
+    WaitForAnswers();
+    for (const auto& tag : Ui().FindByClass<KeUIGuildMain>()->GetNode()->GetAllInChildren<KeUISGuildBuildingTag>()) {
+      for (const auto& text : tag->GetNode()->GetAllInChildren<Text>()) {
+        EXPECT_FALSE(text->Overflows()) << "day " << day << ": " << text->PlainText();
+      }
+    }
+  }
+}
+
 // Free diamonds are no donation, and the popup says so; the count is of donations, whose price it names.
 TEST_F(GuildHall, ADonationNamesItsPriceAndTakesOnlyPaidDiamonds) {
   // A restart loads the tables again.
