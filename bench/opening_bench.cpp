@@ -260,8 +260,7 @@ constexpr auto Way(const Parts&... parts) {
 constexpr Start kReadyRound{.hour = 12};
 #define KEST_READY_ROUND_OPENING(name, ...) KEST_OPENING_FROM(kReadyRound, name, __VA_ARGS__)
 // The events' windows, and a tournament's drawn but unfought matches, are there only on some days: such a line starts
-// on the first of them from the set day on. The last tournament's results too, as on its entry day the screen finds
-// no matches of this week's and says there is no earlier one.
+// on the first of them from the set day on.
 constexpr Start kEventRound{.day = bench::DayOfAnEventRound};
 #define KEST_EVENT_OPENING(name, ...) KEST_OPENING_FROM(kEventRound, name, __VA_ARGS__)
 constexpr Start kTournamentMorning{.day = bench::TournamentTuesday};
@@ -392,9 +391,9 @@ KEST_OPENING(TournamentEntryOrder, kTournament, "EntryOrder");
 KEST_OPENING(TournamentParty, kTournament, "Party");
 KEST_OPENING(TournamentRankRewards, kTournament, "RankRewards");
 KEST_OPENING(TournamentRecords, kTournament, "Records");
-KEST_TOURNAMENT_OPENING(TournamentPrevious, kTournament, "Previous");
-KEST_TOURNAMENT_OPENING(TournamentBattles, kTournamentBattles);
-KEST_TOURNAMENT_OPENING(TournamentReplay, kTournamentBattles, "Watch");
+KEST_OPENING(TournamentPrevious, kTournament, "Previous");
+KEST_OPENING(TournamentBattles, kTournamentBattles);
+KEST_OPENING(TournamentReplay, kTournamentBattles, "Watch");
 KEST_OPENING(DefenseMap, kDefense);
 KEST_OPENING(DefenseSet, kDefense, "OnClickSpot(1)");
 KEST_OPENING(DefenseShop, kDefense, "OnBtnExchange");
