@@ -10,6 +10,7 @@
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_ranking.h"
+#include "protocol/core/login.h"
 #include "protocol/core/push.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handler.h"
@@ -203,6 +204,24 @@ bool HasDigitsOnly(std::string_view text) {
 }
 
 }  // namespace
+
+// Mates and applicants taken in under the faces that an older dealing gave wear the neighbours' own again, so that
+// each looks the same on every screen.
+KEST_AFTER(UserLoginReq) {
+  const auto everyone = SharedNeighbours(call);
+  const auto faceOf = [&](std::int64_t userIdx) {
+    const std::int64_t index = userIdx - kFirstNeighbourIdx;
+    return index >= 0 && index < everyone->Count() ? (*everyone)[static_cast<int>(index)].portrait_id : 0;
+  };
+  GuildState& state = State(call);
+  for (const auto* people : {&state.mates, &state.applicants}) {
+    for (const auto& member : *people) {
+      if (const int face = faceOf(member->member_idx)) member->portrait_id = face;
+    }
+  }
+  const auto guild = call.account.guild;
+  if (const int face = guild ? faceOf(guild->guild_leader_idx) : 0) guild->guild_leader_portrait_id = face;
+}
 
 KEST_HANDLE(GuildInfoReq) {
   res.guild_leave_date = State(call).leave_date;

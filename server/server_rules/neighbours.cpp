@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <ranges>
+#include <set>
 #include <string_view>
 
 #include "engine/text/strings.h"
@@ -157,14 +161,79 @@ void GatherParty(Call& scratch, Dice& dice) {
   }
 }
 
-// A face of their own, never the daughter's that the player sees as hers: the friends' faces dealt round everyone in
-// turn, so that faces side by side differ and none is worn by many more than another.
-int PortraitOf(const KeTableSet& tables, int turn) {
-  const auto friends = tables.Portrait().FindAll([&](const auto& row) {
+// A face of their own, never the daughter's that the player sees as hers: the friends' faces.
+List<int> FriendsFaces(const KeTableSet& tables) {
+  List<int> faces;
+  for (const auto& row : tables.Portrait()) {
     const auto character = tables.Character()[row->Char];
-    return character && character->Type == CharType::CT_CHAR_SUB;
-  });
-  return friends.empty() ? 0 : friends[turn % friends.Count()]->Id;
+    if (character && character->Type == CharType::CT_CHAR_SUB) faces.push_back(row->Id);
+  }
+  return faces;
+}
+
+// What a face may not repeat, from the strictest rule to none: a look (that face in that outfit) that anyone has, or
+// the face of a mate.
+enum class FaceRule { NewLook, NewInGuild, Any };
+
+// Who wears what so far, as the faces are dealt.
+class FaceDealer {
+ public:
+  FaceDealer(List<int> faces, int firstTurn) : faces_(std::move(faces)), turn_(firstTurn) {}
+
+  // The next face in turn that the strictest rule allows, among the least worn if it can.
+  int Deal(const Neighbour& person) {
+    if (faces_.empty()) return 0;
+    const int least = std::ranges::min(faces_ | std::views::transform([this](int face) { return Worn(face); }));
+    for (const FaceRule rule : {FaceRule::NewLook, FaceRule::NewInGuild, FaceRule::Any}) {
+      for (const bool evenly : {true, false}) {
+        if (const auto face = Find(person, rule, evenly ? least : -1)) return Take(person, *face);
+      }
+    }
+    return 0;
+  }
+
+ private:
+  // Any number of times worn when `wornTimes` is negative.
+  std::optional<int> Find(const Neighbour& person, FaceRule rule, int wornTimes) const {
+    for (int step = 0; step < faces_.Count(); ++step) {
+      const int face = faces_[(turn_ + step) % faces_.Count()];
+      if (wornTimes >= 0 && Worn(face) != wornTimes) continue;
+      if (rule != FaceRule::Any && guilds_.contains({person.guild_idx, face})) continue;
+      if (rule == FaceRule::NewLook && looks_.contains({face, person.avatar_id})) continue;
+      return face;
+    }
+    return std::nullopt;
+  }
+
+  int Worn(int face) const {
+    const auto found = worn_.find(face);
+    return found == worn_.end() ? 0 : found->second;
+  }
+
+  int Take(const Neighbour& person, int face) {
+    turn_ = (faces_.IndexOf(face) + 1) % faces_.Count();
+    ++worn_[face];
+    looks_.insert({face, person.avatar_id});
+    guilds_.insert({person.guild_idx, face});
+    return face;
+  }
+
+  List<int> faces_;
+  int turn_ = 0;
+  std::map<int, int> worn_;
+  std::set<std::pair<int, int>> looks_;
+  std::set<std::pair<std::int64_t, int>> guilds_;
+};
+
+// Faces are dealt a guild at a time, those in none as one more, since her own guild's mates come from them: so
+// nobody wears a mate's face, nobody on one list looks like another (that face in that outfit) while the faces go
+// round, and no face is worn by many more than another. The same world deals the same faces on every draw.
+void DealFaces(const KeTableSet& tables, List<Neighbour>& everyone, int firstTurn) {
+  List<Neighbour*> order;
+  for (Neighbour& person : everyone) order.push_back(&person);
+  std::ranges::sort(order, {}, [](const Neighbour* person) { return std::pair{person->guild_idx, person->user_idx}; });
+  FaceDealer dealer(FriendsFaces(tables), firstTurn);
+  for (Neighbour* person : order) person->portrait_id = dealer.Deal(*person);
 }
 
 int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
@@ -178,8 +247,6 @@ int AvatarOf(const KeTableSet& tables, JobType job, AgeType age) {
 // Who someone is before her party is made: the neighbours' dice and the far people's differ by their place.
 struct Seat {
   std::uint64_t dice = 0;
-  // Where the dealing of faces reaches this one.
-  int faceTurn = 0;
   std::int64_t userIdx = 0;
   std::int64_t guildIdx = 0;
   const std::string* name = nullptr;
@@ -190,7 +257,6 @@ int FirstFaceTurn(std::uint64_t seed) { return static_cast<int>(Mix(seed) % 1000
 
 Seat NearSeat(std::uint64_t seed, int index) {
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(index) + 1),
-          .faceTurn = FirstFaceTurn(seed) + index,
           .userIdx = kFirstNeighbourIdx + index,
           .guildIdx = GuildIdxOf(index, seed),
           .name = &Nth(Words().names, index)};
@@ -201,7 +267,6 @@ Seat FarSeat(std::uint64_t seed, int index) {
   int guild = 0;
   while (guild + 1 < kFarGuildCount && FarGuildFirst(guild + 1) <= index) ++guild;
   return {.dice = Mix(seed) ^ Mix(static_cast<std::uint64_t>(kNeighbourCount + index) + 1),
-          .faceTurn = FirstFaceTurn(seed) + kNeighbourCount + index,
           .userIdx = kFirstFarNeighbourIdx + index,
           .guildIdx = kFirstFarGuildIdx + guild,
           .name = &Nth(Words().farNames, index)};
@@ -242,7 +307,6 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
   neighbour.battle_point = BattlePoint(neighbour.party);
-  neighbour.portrait_id = PortraitOf(tables, seat.faceTurn);
   return neighbour;
 }
 
@@ -254,6 +318,7 @@ List<Neighbour> DrawNear(const KeTableSet& tables, std::uint64_t seed) {
     const int level = NearLevelOf(tables, i, dice);
     everyone.push_back(MakeNeighbour(tables, seat, level, dice));
   }
+  DealFaces(tables, everyone, FirstFaceTurn(seed));
   return everyone;
 }
 
@@ -266,6 +331,7 @@ List<Neighbour> DrawFar(const KeTableSet& tables, std::uint64_t seed) {
     const int level = FarLevelOf(tables, dice);
     everyone.push_back(MakeNeighbour(tables, seat, level, dice));
   }
+  DealFaces(tables, everyone, FirstFaceTurn(seed) + kNeighbourCount);
   return everyone;
 }
 

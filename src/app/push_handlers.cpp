@@ -19,7 +19,6 @@
 #include "guild/land_war/land_war_defense_list_main.h"
 #include "guild/land_war/land_war_main.h"
 #include "home/chat/chat_manager.h"
-#include "home/lobby/home.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
 #include "tables/catalogue/content_tables.h"
@@ -44,9 +43,7 @@ bool WantsNotice(NotiType type) {
   return KeTableManager::Instance().IsLoaded() && !setting.GetIsNotiOff(NotiType::All) && !setting.GetIsNotiOff(type);
 }
 
-void TellLobby(NotiType type) {
-  if (const auto home = KeUIHome::Existing()) home->OnGuildNoti(type);
-}
+void AnnounceGuildNews(NotiType type) { Data().Events->GuildNewsPushed.OnNext(type); }
 
 bool IsPartyRaidOpen() { return KeContentsOpenManager::CheckContentsOpen(EContentsOpen::PartyRaid); }
 
@@ -87,7 +84,7 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
     lastAttacker = land->attack_guild_idx;
   }
   if (lastAttacker == 0 || lastAttacker != Data().User->GuildIdx.Value()) return;
-  TellLobby(NotiType::LandWarAttack);
+  AnnounceGuildNews(NotiType::LandWarAttack);
 }
 
 void OnLandWarDefense(const LandWarDefenseNoti& noti) {
@@ -107,7 +104,7 @@ void OnExploreOpen(const ExploreOpenNoti& noti) {
   Data().GuildExploreClosed = false;
   Data().GuildExploreEndAt = noti.end_at;
   Data().Events->GuildChanged.OnNext();
-  TellLobby(NotiType::ExploreOpen);
+  AnnounceGuildNews(NotiType::ExploreOpen);
 }
 
 void OnExplorePlay(const ExplorePlayNoti& noti) {
@@ -132,7 +129,7 @@ void OnExplorePlay(const ExplorePlayNoti& noti) {
 
 void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {
   Data().GuildRaidEndAt = noti.end_at;
-  TellLobby(NotiType::GuildRaidOpen);
+  AnnounceGuildNews(NotiType::GuildRaidOpen);
 }
 
 void OnNoticeNoti(const NoticeNoti& noti) {

@@ -7,6 +7,8 @@
 
 namespace kest {
 
+enum class NotiType;
+
 // What the player's data has to tell the features, which it cannot call. Reached as `KeDataManager::Events`. The data
 // says what kind of data changed; the windows that show it subscribe while they are open.
 struct KeDataEvents {
@@ -65,6 +67,13 @@ struct KeDataEvents {
   Subject<> PaidShopChanged;
   // The offer made once, after a purchase or a defeat: one taken up to show, or given up.
   Subject<> TriggerOfferChanged;
+  // A push told of a guild content that began for the player's guild, whose end the data holds already: gives which
+  // (`LandWarAttack` for a land of hers under attack, `ExploreOpen`, `GuildRaidOpen`). The lobby badges it.
+  Subject<NotiType> GuildNewsPushed;
+  // The guild's hall opened, where the news that the lobby badged has been followed.
+  Subject<> GuildHallOpened;
+  // The game notices that the player turned on or off, once the server has stored them.
+  Subject<> NoticeSettingsSaved;
   // The party raids' rooms moved on, as the server tells; those who wait in one ask again.
   Subject<> PartyRaidRoomsChanged;
   // The lobby's companion, or the outfit chosen for one.

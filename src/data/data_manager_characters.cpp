@@ -7,6 +7,7 @@
 #include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/data_rules.h"
+#include "data/level_rises.h"
 #include "data/record_lists.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
@@ -67,6 +68,7 @@ void KeDataManager::UpdateLv(int level, std::int64_t exp, int avatarId, Ref<Char
                              const List<Ref<CharProto>>& subCharInfo) {
   if (level == 0) return KeDebug::LogError("Update Lv is 0");
 
+  KeLevelRises::Note(User->Lv.Value(), level);
   User->Lv.Set(level);
   User->Exp.Set(exp);
   User->SetAvatarId(avatarId);

@@ -1,5 +1,7 @@
 #include "tables/table_sources.h"
 
+#include <array>
+
 #include "engine/io/files.h"
 #include "engine/json/writer.h"
 #include "engine/text/format.h"
@@ -13,14 +15,15 @@ namespace {
   throw std::runtime_error(Format("{0}: {1}", place, problem));
 }
 
+// \_ is a space that no line breaks at, which holds a few words together.
 std::string Unescape(std::string_view text, std::string_view place) {
-  constexpr std::string_view kLetters = "nts\\";
-  constexpr std::string_view kMeanings = "\n\t \\";
+  constexpr std::string_view kLetters = "nts\\_";
+  constexpr std::array<std::string_view, kLetters.size()> kMeanings = {"\n", "\t", " ", "\\", "\u00a0"};
   std::string plain;
   for (std::size_t slash; (slash = text.find('\\')) != text.npos; text.remove_prefix(slash + 2)) {
     const std::size_t kind = slash + 1 < text.size() ? kLetters.find(text[slash + 1]) : kLetters.npos;
-    if (kind == kLetters.npos) Fail(place, R"(the escapes are \n, \t, \s and \\)");
-    plain.append(text.substr(0, slash)).push_back(kMeanings[kind]);
+    if (kind == kLetters.npos) Fail(place, R"(the escapes are \n, \t, \s, \_ and \\)");
+    plain.append(text.substr(0, slash)).append(kMeanings[kind]);
   }
   return plain.append(text);
 }

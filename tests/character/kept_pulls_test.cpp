@@ -117,7 +117,11 @@ class InterruptedSummon : public testing::Test {
 
   // Once the lobby has asked all it asks, whether it tells of a summon.
   bool TellsOfASummon() {
-    game->WaitUntil([] { return KeUIHome::Existing() && AreRequestsAnswered(); }, "the lobby's requests");
+    const auto isLobbySettled = [] {
+      const Handle<KeUIManager> ui = KeUIManager::Existing();
+      return ui && ui->FindByClass<KeUIHome>() && AreRequestsAnswered();
+    };
+    game->WaitUntil(isLobbySettled, "the lobby's requests");
     game->Step(1);
     return bool(game->Visible(kTitle));
   }

@@ -5,10 +5,12 @@
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
 #include "data/items/stackable_data.h"
+#include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
 #include "engine/render/text.h"
+#include "home/rewards/level_openings.h"
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
@@ -19,6 +21,9 @@
 #include "support/game_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/item_tables.h"
+#include "tables/catalogue/unlock_tables.h"
+#include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/messages/message_box.h"
 
 namespace kest {
@@ -30,6 +35,7 @@ using enum EBattleState;
 
 constexpr int kStayTime = 20;
 constexpr int kFastTicket = 11;
+constexpr int kTextPartySlotOpens = 2004720;
 
 class HuntTest : public test::GameTest {
  protected:
@@ -210,6 +216,49 @@ TEST_F(HuntTest, ALevelGainedEitherWayIsCelebratedAndKept) {
   };
   gainLevelBy({"Chest"});
   gainLevelBy({"FastHunt", "Use", "OnBtnOK"});
+}
+
+// A fast battle that brings many levels at once tells, as its level-up notice closes, each feature and party slot
+// that they opened, once: the next level-up tells only what it opened itself. Every feature whose button waits for
+// her has its line.
+TEST_F(HuntTest, AFastBattlesLevelsTellWhatTheyOpenedOnce) {
+  LoginWith([](server::Call& call) {
+    call.user.lv = 7;
+    call.user.exp = 0;
+  });
+  for (const auto& row : Tables().ContentsOpen()) {
+    if (!row->Prefab.empty()) EXPECT_NE(KeLevelOpenings::TextOf(static_cast<EContentsOpen>(row->Id)), 0) << row->Id;
+  }
+  WaitFor(InBattle);
+  Tap("OnBtnBattle");
+  Wait("Chest");
+  Tap("FastHunt");
+  const auto fastBattleToNextLevel = [&] {
+    const int level = Data().User->Lv.Value();
+    Tap("Use");
+    Tap("OnBtnOK");
+    Tap("Char_Levelup/Ok");
+    EXPECT_GT(Data().User->Lv.Value(), level);
+  };
+  fastBattleToNextLevel();
+  Wait("PopUp_LevelOpenings/Ok");
+  const std::vector<std::string> told = Texts();
+  const auto times = [&](const std::string& line) { return std::ranges::count(told, line); };
+  EXPECT_EQ(times(GetString(KeLevelOpenings::TextOf(EContentsOpen::Guild))), 1);
+  EXPECT_EQ(times(GetString(KeLevelOpenings::TextOf(EContentsOpen::TrialTower))), 1);
+  EXPECT_EQ(times(GetString(kTextPartySlotOpens, 4)), 1);
+  EXPECT_EQ(times(GetString(kTextPartySlotOpens, 5)), 1);
+  EXPECT_EQ(times(GetString(kTextPartySlotOpens, 3)), 0) << "open before";
+  EXPECT_EQ(times(GetString(KeLevelOpenings::TextOf(EContentsOpen::PVP))), 0) << "open before";
+  Tap("PopUp_LevelOpenings/Ok");
+  Wait("Fast battle report");
+  Tap("OnBtnOK");
+
+  // Her levels from 19 into the twenties open nothing that a button waits for, nor a slot.
+  fastBattleToNextLevel();
+  Wait("Fast battle report");
+  Linger(1);
+  EXPECT_FALSE(Visible("PopUp_LevelOpenings"));
 }
 
 TEST_F(HuntTest, AFailedCollectCanBeTriedAgain) {

@@ -20,6 +20,8 @@
 #include "protocol/core/home.h"
 #include "protocol/core/push.h"
 #include "server/call.h"
+#include "server/handlers/explore_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -43,13 +45,14 @@ constexpr char kMailLine[] = "A letter has come for us!";
 
 class Lobby : public test::GameTest {
  protected:
-  static Handle<KeUIHome> Home() { return KeUIHome::Existing(); }
+  static Handle<KeUIHome> Home() { return Ui().FindByClass<KeUIHome>(); }
+  static Handle<Node> Stage() { return Home()->GetNode()->Find("Char/Pos_Ch"); }
   static EGameState State() { return KeGameStateManager::Instance().CurrentState(); }
   static std::int64_t Now() { return DateTime::UtcNow().ToUnixSeconds(); }
 
   // The name of the illustration on the stage.
   static std::string Figure() {
-    const Handle<KeSpineSubway> figure = Home()->m_trChar->GetInChildren<KeSpineSubway>();
+    const Handle<KeSpineSubway> figure = Stage()->GetInChildren<KeSpineSubway>();
     return figure ? figure->Name().substr(0, figure->Name().find('(')) : "";
   }
   void Swipe(float distance) {
@@ -59,6 +62,17 @@ class Lobby : public test::GameTest {
   void Show(int charId) {
     Data().User->HomeCharId.Set(charId);
     Home()->SetChar(ESwipeDirection::None);
+  }
+  // Guild mates open a raid and an exploration, whose pushes light their badges.
+  void OpenRaidAndExploration() {
+    Server().game.Edit([](server::Call& call) {
+      call.account.guild->guild_point = 10'000;
+      call.State<server::ExploreState>().next_mate_open_at = call.now;
+      call.State<server::GuildRaidState>().next_mate_open_at = call.now;
+    });
+    Server().game.Tick();
+    Wait("OnBtnGuildRaidBadge");
+    Wait("OnBtnExploreBadge");
   }
   void VisitHub() {
     Tap("OnBtnQuest");
@@ -150,7 +164,9 @@ TEST_F(Lobby, ASecondOutfitIsPreviewedUntilItsStoryIsCleared) {
   VisitHub();
   Tap("OnBtnCutInDead");
   EXPECT_EQ(Figure(), "Home_BrambleAlt");
+  // The second outfit has no lines, so a tap is answered by no greeting.
   Tap("Touch");
+  Step(2);
   EXPECT_FALSE(Visible("Tooltip_Interaction"));
   VisitHub();
   EXPECT_EQ(Hooks().Last<HomeCharUpdateReq>()->home_char_image_list.Count(), 1);
@@ -174,7 +190,7 @@ TEST_F(Lobby, AThreeFingerTapMakesSilhouettesOnlyWhenTheSettingAllows) {
     Data().EnableSubwayModeSetting = isAllowed;
     Send({InputEvent::Kind::ThreeFingerTap, CenterOf("Touch")});
     Step(0.2);
-    EXPECT_EQ(Home()->m_trChar->GetInChildren<KeSpineSubway>()->SubwayOn(), isAllowed);
+    EXPECT_EQ(Stage()->GetInChildren<KeSpineSubway>()->SubwayOn(), isAllowed);
   }
 }
 
@@ -247,12 +263,44 @@ TEST_F(Lobby, AGuildBadgeFollowsItsPushAndTheSettingsAndEndsWithTheRaid) {
 
   Data().GuildExploreEndAt = Now() + 600;
   Data().UserSetting->UpdateNotiOff(NotiType::ExploreOpen, true);
-  Home()->OnGuildNoti(NotiType::ExploreOpen);
+  Data().Events->GuildNewsPushed.OnNext(NotiType::ExploreOpen);
   // In the war's battle round the neighbours fight over lands of their own: here no land is under attack.
   for (const auto& spot : Data().LandWar->Spots) spot->AttackGuildIdx.Set(0);
-  Home()->OnGuildNoti(NotiType::LandWarAttack);
+  Data().Events->GuildNewsPushed.OnNext(NotiType::LandWarAttack);
   EXPECT_FALSE(Visible("OnBtnExploreBadge"));
   EXPECT_FALSE(Visible("OnBtnLandWarBadge"));
+}
+
+// A tapped badge counts on until the guild's hall has been seen; one not yet tapped stays.
+TEST_F(Lobby, ATappedGuildBadgeStaysUntilTheHallOpens) {
+  Login();
+  OpenRaidAndExploration();
+  // The badge leads through the hall to the raid.
+  Tap("OnBtnGuildRaidBadge");
+  Wait("GuildRaid_Main");
+  Back();
+  Wait("Guild_Main");
+  Back();
+  Wait("OnBtnExploreBadge");
+  Linger(0.5);
+  EXPECT_FALSE(Visible("OnBtnGuildRaidBadge"));
+}
+
+TEST_F(Lobby, TurningEveryNoticeOffInTheSettingsHidesTheBadges) {
+  Login();
+  OpenRaidAndExploration();
+  Tap("OnBtnUserInfo");
+  Tap("PopUp_UserInfo_Main/Settings");
+  Tap("OnBtnGameAlarmSetting");
+  Tap("PopUp_Setting_GameAlarm/All/Off");
+  Tap("OnBtnOnSave");
+  WaitUntil([] { return !Ui().Get("PopUp_Setting_GameAlarm"); }, "the alarms to close on saving");
+  Back();
+  Back();
+  Wait("Home_Main");
+  Linger(0.5);
+  EXPECT_FALSE(Visible("OnBtnGuildRaidBadge"));
+  EXPECT_FALSE(Visible("OnBtnExploreBadge"));
 }
 
 TEST_F(Lobby, BannersComeAndGoWithTheirDates) {

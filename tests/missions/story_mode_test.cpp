@@ -1,11 +1,15 @@
 #include "missions/story/story_mode.h"
 #include "data/characters/growth_data.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "engine/widgets/list_view.h"
 #include "missions/story/story_main.h"
 #include "protocol/battle_guild/story.h"
 #include "protocol/character_item/relation.h"
 #include "support/game_test.h"
+#include "tables/catalogue/constant_rows.h"
+#include "tables/catalogue/story_rows.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {
@@ -62,6 +66,29 @@ TEST_F(StoryLibrary, AStoryPaysOnlyOnceItsLastLineIsRead) {
   Wait("StoryMode_Rwd");
   EXPECT_FALSE(player() && player()->IsOpened());
   EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 1);
+}
+
+// Read again from the library, every line of the prologue, its title's too, is finished by a tap while it types and
+// goes on at the next; the last of those taps alone ends it.
+TEST_F(StoryLibrary, ThePrologueReadAgainFinishesATypingLineAtATap) {
+  const KeTableManager& tables = KeTableManager::Instance();
+  const auto prologue = tables.Story()[tables.GameConstant()->IntroStory_1];
+  const int lines = prologue->Line.back() - prologue->Line.front() + 1;
+  const auto player = [] { return Ui().FindByClass<KeUIStoryMain>(); };
+  Tap("Story1");
+  for (int line = 0; line < lines; ++line) {
+    SCOPED_TRACE(line);
+    const Handle<Text> words = Wait("Story_Line")->GetInChildren<Text>();
+    WaitUntil([&] { return words->VisibleCharacters() >= 0; }, "the line typing");
+    Tap("OnBtn_NextLine");
+    Wait("Box/Touch");
+    ASSERT_TRUE(player() && player()->IsOpened());
+    EXPECT_EQ(words->VisibleCharacters(), -1);
+    Tap("OnBtn_NextLine");
+  }
+  WaitUntil([&] { return !player(); }, "the end of the prologue");
+  Linger(1);
+  EXPECT_EQ(Hooks().Count(StoryModeClearReq::kName), 0) << "read before";
 }
 
 TEST_F(StoryLibrary, AStoryLeftBeforeItsEndPaysNothing) {

@@ -10,6 +10,7 @@
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "server/battle/simulator.h"
+#include "server/handlers/guild_state.h"
 #include "server/server_rules/characters.h"
 #include "support/markup_neighbours.h"
 #include "support/server_test.h"
@@ -88,28 +89,63 @@ TEST_F(Neighbours, HaveDressedPartiesThatCanFight) {
   });
 }
 
-// None wears the daughter's face, which the player knows as hers; the friends' faces go round, so that neighbours side
-// by side differ and no face is worn by many more than another.
-TEST_F(Neighbours, WearFriendsFacesInTurn) {
+// None wears the daughter's face, which the player knows as hers, and the friends' faces go round evenly. No guild,
+// hers among them, has two members of one face, and nobody on a list of the neighbours looks like another, the same
+// face in the same outfit, while the friends have faces enough.
+TEST_F(Neighbours, WearFriendsFacesThatNoMateNorNeighbourShares) {
   LogInDemo();
+  const auto distinct = [](const auto& people, auto face) {
+    std::set<decltype(face(*people.begin()))> faces;
+    for (const auto& person : people) faces.insert(face(person));
+    return static_cast<int>(faces.size()) == static_cast<int>(std::ranges::distance(people));
+  };
+  const std::int64_t ownGuild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  for (const std::int64_t guildIdx :
+       std::views::iota(kFirstNeighbourGuildIdx, kFirstNeighbourGuildIdx + kNeighbourGuildCount)) {
+    const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx})->guild_list;
+    SCOPED_TRACE(guildIdx);
+    EXPECT_GE(members.Count(), 2);
+    EXPECT_TRUE(distinct(members, [](const auto& member) { return member->portrait_id; }));
+  }
+  // Her mates, whom she sees beside her own face, even those she took in under a face that an older dealing gave.
+  Game().Edit([](Call& call) {
+    for (const auto& mate : call.State<GuildState>().mates) mate->portrait_id = 1;
+  });
+  Relogin();
+  const auto own = Ok(GuildMemberListReq{.guild_idx = ownGuild})->guild_list;
+  EXPECT_GT(own.Count(), 2);
+  EXPECT_TRUE(distinct(own | std::views::drop(1), [](const auto& member) { return member->portrait_id; }));
+
   Game().Edit([&](Call& call) {
     const int friends =
         call.tables.Character().FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; }).Count();
+    for (const NeighbourGuild& guild : BracketGuilds(call)) {
+      SCOPED_TRACE(guild.guild->guild_name);
+      EXPECT_TRUE(distinct(guild.members, [](const auto& member) { return member->portrait_id; }));
+    }
     for (const auto& people : {SharedNeighbours(call), SharedFarNeighbours(call)}) {
       std::map<int, int> worn;
-      int previous = 0;
       for (const Neighbour& neighbour : *people) {
         SCOPED_TRACE(neighbour.user_name);
         const auto portrait = call.tables.Portrait()[neighbour.portrait_id];
         ASSERT_TRUE(portrait);
         EXPECT_EQ(call.tables.Character()[portrait->Char]->Type, CharType::CT_CHAR_SUB);
-        EXPECT_NE(portrait->Id, previous);
-        previous = portrait->Id;
         ++worn[portrait->Id];
       }
       const auto [fewest, most] = std::ranges::minmax(worn | std::views::values);
       EXPECT_LE(most - fewest, 1);
       EXPECT_EQ(static_cast<int>(worn.size()), std::min(friends, people->Count()));
+      // Of those in one outfit, as many faces as there are people, or as the friends have.
+      std::map<int, std::pair<int, std::set<int>>> byOutfit;
+      for (const Neighbour& neighbour : *people) {
+        auto& [wearers, faces] = byOutfit[neighbour.avatar_id];
+        ++wearers;
+        faces.insert(neighbour.portrait_id);
+      }
+      for (const auto& [outfit, wearersAndFaces] : byOutfit) {
+        const auto& [wearers, faces] = wearersAndFaces;
+        EXPECT_EQ(static_cast<int>(faces.size()), std::min(wearers, friends)) << "outfit " << outfit;
+      }
     }
   });
 }

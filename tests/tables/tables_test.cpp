@@ -276,11 +276,11 @@ TEST(TableTexts, WordFiltersIgnoreCaseAndEmptyRows) {
 
 TEST(TableTexts, StringFiles) {
   KeStringSources sources;
-  sources.Add("strings/mail.txt", "# note\n\n1 Two\\nlines, #1 \\\\n\r\n2\n20000000  \\sstory \n");
+  sources.Add("strings/mail.txt", "# note\n\n1 Two\\nlines, #1 \\\\n\r\n2\n20000000  \\sstory\\_time \n");
   sources.Add("strings/builtin_title.txt", "3 Start");
   using Texts = KeStringSources::Texts;
   EXPECT_EQ(sources.String, (Texts{{1, "Two\nlines, #1 \\n"}, {2, ""}}));
-  EXPECT_EQ(sources.StoryString, (Texts{{20000000, " story"}}));
+  EXPECT_EQ(sources.StoryString, (Texts{{20000000, " story\u00a0time"}}));
   EXPECT_EQ(sources.AppString, (Texts{{3, "Start"}}));
   EXPECT_THAT([&] { sources.Add("a.txt", "\n1 Again"); },
               ThrowsMessage<std::runtime_error>(HasSubstr("a.txt:2: the id 1 is already used at strings/mail.txt:3")));

@@ -404,7 +404,17 @@ void Driver::Monkey(int count, unsigned seed) {
       TapAt(pick(controls).ScreenCenter());
     }
     Step(pick(kMonkeyPauses));
+    RefuseCutTexts();
   }
+}
+
+void Driver::RefuseCutTexts() {
+  if (CutTexts().empty()) return;
+  // A list lays its rows out in the frames after they come.
+  constexpr double kSettleSeconds = 0.25;
+  Step(kSettleSeconds);
+  const std::vector<std::string> cut = CutTexts();
+  if (!cut.empty()) throw DriverError(fmt::format("a text does not fit: {}", cut.front()));
 }
 
 bool Driver::TryTapControlIn(Handle<Node> root, unsigned seed) {

@@ -81,6 +81,7 @@ class Driver {
   void Back();
   // At once, whether or not the game takes it.
   void PressBack();
+  // Random input; it stops at a text that does not fit, as a player would see it cut.
   void Monkey(int count, unsigned seed);
   // One of the controls under `root` that a press would reach, picked by `seed`, once the game takes presses. False
   // when there is none.
@@ -123,6 +124,7 @@ class Driver {
   void Shot(const std::filesystem::path& file);
 
  private:
+  void RefuseCutTexts();
   struct Parts;
 
   // To the game, or to the window's queue when frames come from a window.

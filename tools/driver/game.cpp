@@ -28,6 +28,12 @@ constexpr double kLongestLogin = 180;
 
 bool HasEntered() { return Scenes::CurrentName() == "Main" && KeDataManager::Instance().User; }
 
+// Null until the player has been to the lobby in this scene.
+Handle<KeUIHome> Lobby() {
+  const Handle<KeUIManager> ui = KeUIManager::Existing();
+  return ui && KeDataManager::Instance().User ? ui->FindByClass<KeUIHome>() : nullptr;
+}
+
 bool IsLoadingMainScene() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   return !states || states->CurrentState() == EGameState::Load;
@@ -55,7 +61,7 @@ void SettleInLobby(Driver& driver) {
   for (int clear = 0; clear < kClearSteps && !KeUIFeatures::IsTutorialPlaying();) {
     if (Clock::RealTime() > deadline) throw DriverError("the login did not reach the lobby");
     driver.Step(0.1);
-    const Handle<KeUIHome> home = KeUIHome::Existing();
+    const Handle<KeUIHome> home = Lobby();
     const KeUIManager& ui = KeUIManager::Instance();
     const KeUIWindowRef current = home ? ui.CurrentWindow() : KeUIWindowRef();
     const bool hasNotice = home && KeUIManager::Instance().WindowOf<KeUIRealTimeNotice>();

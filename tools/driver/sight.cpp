@@ -323,6 +323,16 @@ std::vector<std::string> VisibleTexts() {
   return texts;
 }
 
+std::vector<std::string> CutTexts() {
+  std::vector<std::string> cut;
+  for (const DrawItem& item : DrawList()) {
+    auto* text = dynamic_cast<Text*>(item.graphic);
+    if (!text || !item.IsVisible() || text->Format().overflow != TextOverflow::Shrink || !text->Overflows()) continue;
+    cut.push_back(fmt::format("{} \"{}\"", PlainName(*text->GetNode()), text->PlainText()));
+  }
+  return cut;
+}
+
 std::string DescribeVisibleTree() {
   std::unordered_set<const Node*> visible;
   for (const Sighting& sighting : VisibleNodes()) visible.insert(sighting.node.Get());

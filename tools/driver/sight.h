@@ -30,6 +30,8 @@ std::vector<Sighting> Named(const std::vector<Sighting>& sightings, std::string_
 void ScrollTo(std::string_view name);
 
 std::vector<std::string> VisibleTexts();
+// The shown texts that neither fit nor say in their template that they may end in an ellipsis, by node and text.
+std::vector<std::string> CutTexts();
 std::string DescribeVisibleTree();
 
 }  // namespace kest

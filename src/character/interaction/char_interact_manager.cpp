@@ -16,7 +16,6 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/text/format.h"
 #include "engine/text/random.h"
-#include "home/lobby/home.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
@@ -24,6 +23,8 @@
 #include "ui/window/ui_manager.h"
 
 namespace kest {
+
+class KeUIHome;
 
 KEST_SINGLETON(KeCharInteractManager);
 namespace {
@@ -74,6 +75,15 @@ void KeCharInteractManager::SetSpineAni(Handle<Skeleton> spineAni, Ref<KeTableCh
   m_TableChar = tableChar;
   m_iTouchCount = 0;
   SetInteractData();
+}
+
+void KeCharInteractManager::ReleaseSpineAni() {
+  StopInteraction();
+  m_spineAni = nullptr;
+  m_TableChar = nullptr;
+  m_listWait.clear();
+  m_listTouch.clear();
+  m_listTouchAngry.clear();
 }
 
 void KeCharInteractManager::SetInteractData() {
@@ -128,6 +138,7 @@ Routine KeCharInteractManager::CoPlayWait(Row waitData) {
 }
 
 void KeCharInteractManager::OnTouch() {
+  if (!m_spineAni) return;
   StopAllRoutines();
   if (!IsHomeCurrent()) return;
   m_iTouchCount = (m_iTouchCount + 1) % TOUCH_ANGRY;
@@ -153,10 +164,9 @@ bool KeCharInteractManager::PlayOnce(const std::string& animation) const {
 
 void KeCharInteractManager::StartTalk(int iTalkID, float fDuration) {
   SetActiveIfAny(m_goTooltip, false);
-  if (!IsHomeCurrent()) return;
+  if (!IsHomeCurrent() || !m_talkHolder) return;
   if (!m_goTooltip)
-    m_goTooltip = KeAssetManager::Instance().GetAsset(EAssetType::UI, KeDefine::UI_TOOLTIP_INTERACTION,
-                                                      KeUIHome::Existing()->m_trChar);
+    m_goTooltip = KeAssetManager::Instance().GetAsset(EAssetType::UI, KeDefine::UI_TOOLTIP_INTERACTION, m_talkHolder);
   if (!m_goTooltip) return;
   m_goTooltip->SetLocalPosition(kBubblePosition);
   m_goTooltip->SetAsLastSibling();

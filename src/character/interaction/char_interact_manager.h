@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/singleton_manager.h"
 #include "engine/base/ref.h"
@@ -9,6 +10,7 @@
 
 namespace kest {
 
+class Node;
 class Skeleton;
 
 // Brings the home character to life: idle talk, and a greeting for a tap. Its lines are the Interaction table's, and
@@ -19,6 +21,10 @@ class KeCharInteractManager : public KeSingletonManager<KeCharInteractManager> {
   static constexpr int TOUCH_ANGRY = 3;
 
   void SetSpineAni(Handle<Skeleton> spineAni, Ref<KeTableCharacterData> tableChar);
+  // No figure answers a tap or talks until the next SetSpineAni: one in an outfit that has no lines.
+  void ReleaseSpineAni();
+  // Where the lines' bubble shows: the lobby hands its stage over as it draws its figure.
+  void SetTalkHolder(Handle<Node> holder) { m_talkHolder = std::move(holder); }
   // Starts the idle sequence over, after a pause.
   void PlayInteraction();
   void StopInteraction();
@@ -45,6 +51,7 @@ class KeCharInteractManager : public KeSingletonManager<KeCharInteractManager> {
 
   Handle<Skeleton> m_spineAni;
   Ref<KeTableCharacterData> m_TableChar;
+  Handle<Node> m_talkHolder;
   Handle<Node> m_goTooltip;
   Rows m_listWait;
   Rows m_listTouch;

@@ -3,7 +3,6 @@
 #include "character/interaction/char_interact_manager.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
-#include "home/lobby/home.h"
 
 namespace kest {
 
@@ -18,8 +17,7 @@ void KeCharTouch::Start() {
 
 void KeCharTouch::OnBtnTouch() {
   if (KeCharInteractManager::Instance().TakeTouch()) return;
-  const Handle<KeUIHome> home = KeUIHome::Existing();
-  if (!home || !home->IsAlternateImageChosen()) KeCharInteractManager::Instance().OnTouch();
+  KeCharInteractManager::Instance().OnTouch();
 }
 
 }  // namespace kest

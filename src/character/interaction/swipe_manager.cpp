@@ -8,7 +8,6 @@
 #include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
-#include "home/lobby/home.h"
 
 namespace kest {
 
@@ -29,12 +28,7 @@ void ToggleSubwayMode() {
 
 }  // namespace
 
-void KeSwipeManager::SubwayModeRefresh() {
-  const Handle<KeUIHome> home = KeUIHome::Existing();
-  if (!home) return;
-  home->SubwayModeRefresh();
-  KeDataManager::Instance().Events->SubwayModeChanged.OnNext();
-}
+void KeSwipeManager::SubwayModeRefresh() { KeDataManager::Instance().Events->SubwayModeChanged.OnNext(); }
 
 void KeSwipeManager::Update() {
   const List<Touch>& touches = Input::Touches();

@@ -26,7 +26,6 @@
 #include "guild/raid/guild_raid_main.h"
 #include "guild/tournament/guild_battle32_main.h"
 #include "home/bars/footer_menu.h"
-#include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_raid.h"
@@ -195,7 +194,7 @@ void KeUIGuildMain::OnStart() {
 }
 
 void KeUIGuildMain::OnSetupView() {
-  if (const auto home = KeUIHome::Existing()) home->CheckBadgeState();
+  Data().Events->GuildHallOpened.OnNext();
   if (!Data().User->IsGuildMember()) m_eShortCutIndex = EBuildingType::NONE;
   if (m_GuildBGScv) m_GuildBGScv->MoveBuilding(static_cast<int>(m_eShortCutIndex));
   if (const auto sky = m_trBG ? m_trBG->Get<KeUISExploreBgScroll>() : nullptr) sky->Init(true);

@@ -93,11 +93,6 @@ KEST_REGISTER(KeUIHome, KeUIMain) {
                 OnBtnLandWarBadge, OnBtnExploreBadge, OnBtnGuildRaidBadge);
 }
 
-Handle<KeUIHome> KeUIHome::Existing() {
-  const Handle<KeUIManager> ui = KeUIManager::Existing();
-  return ui && Data().User ? ui->FindByClass<KeUIHome>() : nullptr;
-}
-
 void KeUIHome::InitBG() { KeAssetManager::Instance().GetAsset(EAssetType::UI, kBackground, m_trBG); }
 
 // Whatever was running ended when the lobby was closed or covered.
@@ -119,8 +114,10 @@ void KeUIHome::OnStart() {
   Data().Events->TriggerOfferChanged.Subscribe(this, [this] { SetTriggerShop(); });
   RefreshOn(Data().Events->LevelChanged);
   FollowDailyMarks();
+  FollowGuildNews();
   // Out of sight too: the figure is drawn again as soon as the lobby is back.
   Data().Events->HomeCharChosen.Subscribe(this, [this] { SubwayModeRefresh(); });
+  Data().Events->SubwayModeChanged.Subscribe(this, [this] { SubwayModeRefresh(); });
 }
 
 void KeUIHome::OnSetupView() {

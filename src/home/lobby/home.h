@@ -23,7 +23,7 @@ enum class ShortCutType;
 
 enum class ESwipeDirection { None, Left, Right };
 
-// The lobby. Once made it stays registered, so it can also be reached while it is closed.
+// The lobby. Once made it stays registered, and follows the data while it is closed too.
 class KeUIHome : public KeUIMain {
   KEST_COMPONENT;
 
@@ -31,35 +31,13 @@ class KeUIHome : public KeUIMain {
   static constexpr int kOrdinaryImage = 1;
   static constexpr int kAlternateImage = 2;
 
-  // Null until the first visit.
-  static Handle<KeUIHome> Existing();
-
   // Asks the server for the marks and events again.
   void Refresh() override { EnterHomeAsync(); }
   void DoEnd() override;
-  void SetUIVisible(bool bIsVisible);
 
   // Shows the player's present home character; out of sight, as soon as the lobby is back.
   void SetChar(ESwipeDirection direction);
-  void SubwayModeRefresh();
   bool HasChar() const { return bool(m_goChar); }
-  // Never for the main character.
-  bool IsAlternateImageChosen() const;
-
-  void UpdateNewMark();
-  void UpdatePayShopNewMark();
-  void SetTriggerShop();
-  void StartBlackMarektTimer();
-
-  // The guild's badges, for LandWarAttack, ExploreOpen and GuildRaidOpen.
-  // A push has announced it: the badge shows now or at the next visit, as the player's settings allow.
-  void OnGuildNoti(NotiType type);
-  void SetActiveBadge(NotiType type);
-  void HideBadges();
-  // Hides those that have been tapped.
-  void CheckBadgeState();
-
-  Handle<Node> m_trChar;
 
  protected:
   void OnCreate() override { InitBG(); }
@@ -83,6 +61,7 @@ class KeUIHome : public KeUIMain {
 
   // home.cpp
   void InitBG();
+  void SetUIVisible(bool bIsVisible);
   void OnClosed();
   Task<> EnterHomeAsync();
   Task<> StoryClearInfoAsync();
@@ -108,6 +87,9 @@ class KeUIHome : public KeUIMain {
   void OnBtnQuest();
 
   // home_character.cpp
+  void SubwayModeRefresh();
+  // Never for the main character.
+  bool IsAlternateImageChosen() const;
   Routine CoSetChar(ESwipeDirection direction);
   Routine CoSlideChar(std::string clip);
   std::string ChooseIllustration() const;
@@ -125,6 +107,19 @@ class KeUIHome : public KeUIMain {
   Task<> HomeCharChangeAsync();
 
   // home_menus.cpp
+  void UpdateNewMark();
+  void UpdatePayShopNewMark();
+  void SetTriggerShop();
+  void StartBlackMarektTimer();
+  // The guild's badges, for LandWarAttack, ExploreOpen and GuildRaidOpen.
+  void FollowGuildNews();
+  // A push has announced it: the badge shows now or at the next visit, as the player's settings allow.
+  void OnGuildNoti(NotiType type);
+  void SetActiveBadge(NotiType type);
+  void HideBadges();
+  // Hides those that have been tapped.
+  void CheckBadgeState();
+  void OnNoticeSettingsSaved();
   void FollowDailyMarks();
   void SetNewIcon();
   void SetEventInfo();
@@ -166,6 +161,7 @@ class KeUIHome : public KeUIMain {
   Handle<Text> m_txTriggerRemainTime;
   Handle<Node> m_goBlackMarketIcon;
   Handle<Node> m_trBG;
+  Handle<Node> m_trChar;
   Handle<Node> m_trCharAdult;
   Handle<Toggle> m_toggleUI;
   List<Handle<Node>> m_goUIVisible;

@@ -146,14 +146,18 @@ bool KeUIHome::IsAlternateImageChosen() const {
 
 void KeUIHome::SetSpineInteract() {
   if (!m_TableChar || !m_spineAni) return;
+  KeCharInteractManager& interaction = KeCharInteractManager::Instance();
   // A bubble that was hidden in mid-sentence would never fade.
-  KeCharInteractManager::Instance().StopInteraction();
+  interaction.StopInteraction();
+  interaction.SetTalkHolder(m_trChar);
   if (IsAlternateImageChosen()) {
+    // The second outfit has no lines: a tap on her greets no one.
+    interaction.ReleaseSpineAni();
     m_spineAni->SetAnimation(0, "Idle", true);
     return;
   }
-  KeCharInteractManager::Instance().SetSpineAni(m_spineAni, m_TableChar);
-  KeCharInteractManager::Instance().PlayInteraction();
+  interaction.SetSpineAni(m_spineAni, m_TableChar);
+  interaction.PlayInteraction();
 }
 
 void KeUIHome::SubwayModeRefresh() {

@@ -2,6 +2,7 @@
 
 #include "core/time/time.h"
 #include "data/content/event_data.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/land_war_data.h"
 #include "data/missions/attendance_data.h"
@@ -162,6 +163,13 @@ KeUIHome::GuildBadge& KeUIHome::BadgeOf(NotiType type) {
   return type == NotiType::ExploreOpen ? m_exploreBadge : m_raidBadge;
 }
 
+// Closed or covered too, once the lobby has started: a push before that is not recorded.
+void KeUIHome::FollowGuildNews() {
+  Data().Events->GuildNewsPushed.Subscribe(this, [this](NotiType type) { OnGuildNoti(type); });
+  Data().Events->GuildHallOpened.Subscribe(this, [this] { CheckBadgeState(); });
+  Data().Events->NoticeSettingsSaved.Subscribe(this, [this] { OnNoticeSettingsSaved(); });
+}
+
 void KeUIHome::OnGuildNoti(NotiType type) {
   BadgeOf(type).isReceived = true;
   SetActiveBadge(type);
@@ -190,6 +198,12 @@ void KeUIHome::RefreshBadgeUI() {
 
 void KeUIHome::HideBadges() {
   for (const NotiType type : kBadgeTypes) BadgeOf(type).button->SetActive(false);
+}
+
+// Every notice off hides the badges, which SetActiveBadge leaves as they are.
+void KeUIHome::OnNoticeSettingsSaved() {
+  if (Data().UserSetting->GetIsNotiOff(NotiType::All)) return HideBadges();
+  for (const NotiType type : kBadgeTypes) SetActiveBadge(type);
 }
 
 void KeUIHome::CheckBadgeState() {

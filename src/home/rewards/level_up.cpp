@@ -5,6 +5,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/level_rises.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -12,6 +13,8 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/random.h"
 #include "home/rewards/get_reward.h"
+#include "home/rewards/level_openings.h"
+#include "home/rewards/level_openings_popup.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "missions/story/grow_up.h"
 #include "protocol/core/change.h"
@@ -33,6 +36,16 @@ constexpr double kSecondsToRewards = 2;
 constexpr double kSecondsToTalk = 0.5;
 constexpr float kTalkSeconds = 5;
 constexpr float kTallestAgeScale = 0.9f;
+
+// However the levels came, what those not told yet opened is told now, once.
+void TellOpenings(int level) {
+  const int fromLv = KeLevelRises::TakeUntold();
+  if (fromLv == 0) return;
+  const auto lines = KeLevelOpenings::Between(fromLv, level);
+  if (lines.empty()) return;
+  if (const auto popup = KeUIManager::Instance().OpenPopup<KeUILevelOpenings>(KeUILevelOpenings::kPath))
+    popup->Init(lines);
+}
 
 }  // namespace
 
@@ -123,6 +136,8 @@ void KeUILevelUp::OnClosed() {
   closedInFrame = Clock::FrameCount();
   ApplyLevel();
   KeDataManager& data = KeDataManager::Instance();
+  // Under the grow-up story, which comes first.
+  TellOpenings(data.User->Lv.Value());
   const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
   if (level && level->OpenAge != 0) {
     const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);

@@ -4,13 +4,14 @@
 
 #include "core/define/preference_keys.h"
 #include "core/player_prefs.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
-#include "home/lobby/home.h"
 #include "home/settings/setting_main.h"
 #include "net/api_server.h"
 #include "protocol/core/user_setting.h"
@@ -216,13 +217,7 @@ Task<> KeUISettingGameAlarm::UserSettingUpdateAsync() {
                                  .guild_raid_open_noti_off = off(NotiType::GuildRaidOpen),
                                  .equip_auto_enchant_popup_off_save = true,
                                  .equip_auto_enchant_popup_off = off(NotiType::AutoUpgrade)});
-  if (result != KTResult::KTR_SUCCESS) co_return;
-  const Handle<KeUIHome> home = KeUIHome::Existing();
-  if (!home) co_return;
-  if (off(NotiType::All)) co_return home->HideBadges();
-  for (const NotiType type : {NotiType::LandWarAttack, NotiType::ExploreOpen, NotiType::GuildRaidOpen}) {
-    home->SetActiveBadge(type);
-  }
+  if (result == KTResult::KTR_SUCCESS) Data().Events->NoticeSettingsSaved.OnNext();
 }
 
 bool KeUISettingEqu::SortDescendingGrade(const Ref<KeTableItemEquGradeData>& a, const Ref<KeTableItemEquGradeData>& b) {

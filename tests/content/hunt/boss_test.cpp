@@ -4,6 +4,7 @@
 #include "content/hunt/hunt_map.h"
 #include "core/game_lifecycle_manager.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "items/icons/icon.h"
 #include "items/icons/icon_counters.h"
@@ -144,6 +145,30 @@ TEST_F(Boss, ALevelReachedInAFightCutShortIsCelebratedOnceAtTheNextLogin) {
   Linger(2);
   EXPECT_FALSE(Visible("Char_Levelup"));
   EXPECT_FALSE(Visible("PopUp_Com_GetReward"));
+}
+
+// The level reached in a fight of the hunt is cheered with a whole line, which keeps its time while the hunt's own
+// fights go on behind the notice.
+TEST_F(Boss, TheLevelUpAfterAFightSaysItsWholeLine) {
+  LoginWith([](server::Call& call) {
+    call.user.hunt_id = 4;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+  });
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  StartFight();
+  const Handle<Text> line = Wait("Char_Levelup/m_txTalk", kLongestFight)->Get<Text>();
+  const double start = Clock::Time();
+  WaitUntil(
+      [&] {
+        EXPECT_TRUE(line->IsActiveAndEnabled()) << "gone at " << line->VisibleCharacters();
+        return line->VisibleCharacters() < 0 || !line->IsActiveAndEnabled();
+      },
+      "the whole line");
+  WaitUntil([&] { return !line->IsActiveAndEnabled(); }, "the bubble's end");
+  EXPECT_GE(Clock::Time() - start, 4.5) << "the bubble kept its time";
+  Tap("Char_Levelup/Ok");
+  Wait("Com_BattleResult/Win");
 }
 
 TEST_F(Boss, TheFightNamesTheStageOfItsOwnRecord) {
