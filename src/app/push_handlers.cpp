@@ -13,11 +13,7 @@
 #include "data/shorthands.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
-#include "guild/explore/explore_play.h"
 #include "guild/guild_reload.h"
-#include "guild/land_war/land_war_atk_list_main.h"
-#include "guild/land_war/land_war_defense_list_main.h"
-#include "guild/land_war/land_war_main.h"
 #include "home/chat/chat_manager.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
@@ -28,7 +24,6 @@
 #include "title/contents_open_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -87,17 +82,10 @@ void OnLandWarLand(const LandWarLandNoti& noti) {
   AnnounceGuildNews(NotiType::LandWarAttack);
 }
 
-void OnLandWarDefense(const LandWarDefenseNoti& noti) {
-  if (noti.member_dead) Data().LandWar->AddDeadMember(noti.member_idx);
-  auto& ui = KeUIManager::Instance();
-  if (const auto attack = ui.FindByClass<KeUILandWarAtkListMain>()) attack->NotiMemberInfo(noti);
-  if (const auto defense = ui.FindByClass<KeUILandWarDefenseListMain>()) defense->NotiMemberInfo(noti);
-}
+void OnLandWarDefense(const LandWarDefenseNoti& noti) { Data().LandWar->UpdateDefender(noti); }
 
 void OnLandWarAttackFail(const LandWarUnexpectedAttackFailNoti& noti) {
-  if (const auto map = KeUIManager::Instance().FindByClass<KeUILandWarMain>()) {
-    map->CheckAttackFail(noti.unexpected_attack_fail_type, noti.unexpected_attack_fail_at);
-  }
+  Data().LandWar->SetAttackFail(noti.unexpected_attack_fail_type, noti.unexpected_attack_fail_at);
 }
 
 void OnExploreOpen(const ExploreOpenNoti& noti) {
@@ -107,25 +95,7 @@ void OnExploreOpen(const ExploreOpenNoti& noti) {
   AnnounceGuildNews(NotiType::ExploreOpen);
 }
 
-void OnExplorePlay(const ExplorePlayNoti& noti) {
-  const auto explore = Data().Explore;
-  const auto play = KeUIManager::Instance().FindByClass<KeUIExplorePlay>();
-  if (explore->Ing && explore->Ing->Idx != noti.explore_idx) {
-    if (play) play->ForceClose();
-    return;
-  }
-  explore->UpdateByIdx(noti.explore_idx, noti.explore_change_list);
-  if (!play) return;
-  for (const auto& change : noti.explore_change_list) {
-    if (!change) continue;
-    const auto update = change->explore_change_member_update;
-    if (update && update->update_member && update->update_member->member_idx != Data().User->UserIdx) {
-      play->UpdateUserInfo(update->update_member, noti.meta_id, "");
-    }
-    if (change->explore_change_score) play->UpdateSlider(/*bDirect=*/false);
-  }
-  play->Refresh();
-}
+void OnExplorePlay(const ExplorePlayNoti& noti) { Data().Explore->Played(noti); }
 
 void OnGuildRaidOpenLoginNoti(const GuildRaidOpenNoti& noti) {
   Data().GuildRaidEndAt = noti.end_at;

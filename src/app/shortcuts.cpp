@@ -122,30 +122,39 @@ void GoToBosses() {
   cleared && cleared->Grp >= kFirstBossRetryGroup ? GoToContent(UI_BOSS_RETRY_MAIN) : GoTo(EGameState::Battle);
 }
 
-// Null when the player lacks the character. The tab opens on its training when asked.
-Handle<KeUIWindow> GoToCharacter(int charId, bool isTraining = false) {
+// The character's tab on `page`, over the collection. Null when the player lacks the character.
+Handle<KeUICharacter> GoToCharacter(int charId, ECharacterPage page = ECharacterPage::Main) {
   GoTo(EGameState::Character);
   const auto owned = Data().GetCharById(charId);
   if (!owned) return nullptr;
   const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN);
-  if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, isTraining);
+  if (!tab) return nullptr;
+  tab->Init(owned, Data().User->AvatarId.Value(), {});
+  tab->SetStartPage(page);
   return tab;
+}
+
+// The tab that is open, opened again where it stands on `page`, with the character it shows. False with none open.
+bool ReopenCharacter(ECharacterPage page) {
+  if (!KeUIManager::Instance().WindowOf<KeUICharacter>().IsOpened()) return false;
+  if (const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(UI_CHARACTER_MAIN)) tab->SetStartPage(page);
+  return true;
 }
 
 // The training of the friend on the open tab; with none open, of her first friend, or her friends' list without one.
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  if (const auto tab = KeUIManager::Instance().FindByClass<KeUICharacter>()) return tab->OnBtnTraining();
+  if (ReopenCharacter(ECharacterPage::Training)) return;
   const auto& friends = Data().SubChars;
   if (friends.empty()) return GoTo(EGameState::Character);
-  GoToCharacter(friends.front()->CharId, /*isTraining=*/true);
+  GoToCharacter(friends.front()->CharId, ECharacterPage::Training);
 }
 
+// The awakening of the character named, or with none named of the one on the open tab.
 void GoToAwakening(int charId) {
   KeUIManager::Instance().CloseIfOpen<KeUICharStatTree>();
-  Handle<KeUICharacter> tab = KeUIManager::Instance().FindByClass<KeUICharacter>();
-  if (!tab) tab = GoToCharacter(charId).As<KeUICharacter>();
-  if (tab) tab->OnBtnAwaken();
+  if (!Data().GetCharById(charId) && ReopenCharacter(ECharacterPage::Awaken)) return;
+  GoToCharacter(charId, ECharacterPage::Awaken);
 }
 
 bool OpenEvent(EventSystemType type, std::string_view path) {

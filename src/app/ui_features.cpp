@@ -6,7 +6,6 @@
 #include "core/config/config.h"
 #include "core/game_lifecycle_manager.h"
 #include "core/states/game_state_manager.h"
-#include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/party_raid.h"
@@ -18,7 +17,6 @@
 #include "title/platform/gamepot_manager.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/new_marks.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/window/ui_manager.h"
 
@@ -32,18 +30,6 @@ void KeUIFeatures::SetTutorialVisibility(bool visible) { KeTutorialManager::Inst
 void KeUIFeatures::CheckContentsOpen(Handle<Node> root) { KeContentsOpenManager::Instance().CheckContentsOpen(root); }
 
 bool KeUIFeatures::IsContentsOpen(EContentsOpen content) { return KeContentsOpenManager::CheckContentsOpen(content); }
-
-void KeUIUtils::UpdateNewEquip() {
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconChar(IsNewEquip());
-}
-
-void KeUIUtils::UpdateNewIconInventory() {
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconInventory(IsUnCompletedEquPiece());
-}
-
-void KeUIFeatures::UpdateFooterMarks() {
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewMark();
-}
 
 void KeUIFeatures::NavigateBackWithoutWindow() {
   // During the opening video there is no box yet to ask with.

@@ -4,6 +4,8 @@
 
 #include "engine/async/observable.h"
 #include "engine/base/list.h"
+#include "engine/base/ref.h"
+#include "protocol/fwd.h"
 
 namespace kest {
 
@@ -22,6 +24,16 @@ struct KeDataEvents {
     int vipLevel = 0;
     std::string vipLine;
     List<std::string> lines;
+  };
+  // Plays of the guild's running picnic that a push told of.
+  struct ExplorePlays {
+    // The push spoke of another picnic than the one kept as running, which has ended for the guild.
+    bool isOther = false;
+    // The other members' plays, each with their score now.
+    List<Ref<ExploreMemberProto>> members;
+    // The picnic's row in the table.
+    int metaId = 0;
+    bool scoreMoved = false;
   };
   struct Role {
     // The account had no character on this server before.
@@ -52,7 +64,9 @@ struct KeDataEvents {
   Subject<> DayDungeonChanged;
   // The event dungeons' groups: a clear or a try.
   Subject<> EventDungeonChanged;
-  // The land war: its round, its lands, the player's battles in it.
+  // The guild's running picnic took plays, by a push.
+  Subject<ExplorePlays> ExplorePlayed;
+  // The land war: its round, its lands, its defenders, the player's battles in it.
   Subject<> LandWarChanged;
   // The idle hunt moved on to another hunting ground.
   Subject<> HuntGroundChanged;

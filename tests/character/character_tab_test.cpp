@@ -23,6 +23,7 @@
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
+#include "ui/utils/shortcuts.h"
 
 namespace kest {
 namespace {
@@ -63,6 +64,35 @@ class CharacterTab : public test::GameTest {
 
   Ref<KeCharData> first;
 };
+
+// A shortcut to the training or the awakening opens the open tab again on that page, on the character it shows; one to
+// a character's awakening opens her tab on it from another screen.
+TEST_F(CharacterTab, ShortcutsOpenTheTabOnTheirPage) {
+  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
+  Wait("Training_Main");
+  EXPECT_EQ(Shown(), first->CharId);
+  Back();
+  Wait("OnBtnAllEquip");
+
+  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Awaken);
+  Wait("Awaken_Main");
+  EXPECT_EQ(Shown(), first->CharId);
+  // The training's shortcut closes the awakening first.
+  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
+  Wait("Training_Main");
+  EXPECT_FALSE(Visible("Awaken_Main"));
+
+  const int other = Data().CharacterCollection->FilteredCompletedItems[1]->Character->CharId;
+  KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
+  Wait("Home_Main");
+  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Awaken, other);
+  Wait("Awaken_Main");
+  EXPECT_EQ(Shown(), other);
+  Back();
+  Wait("OnBtnAllEquip");
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Awaken_Main"));
+}
 
 TEST_F(CharacterTab, SwipesGoRoundTheBookInItsOrderThroughTheDaughter) {
   const auto& owned = Data().CharacterCollection->FilteredCompletedItems;
@@ -204,6 +234,24 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
   Tap("OnBtnClose");
   Wait("Listed0");
   EXPECT_FALSE(tab->IsSingleMode());
+}
+
+// Hiding her controls takes the footer along until they come back; the book, and the tab opened from it again, show
+// it and them.
+TEST_F(CharacterTab, HiddenControlsHideTheFooterUntilTheyComeBack) {
+  Tap("OnBtnRemoveUI");
+  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go");
+  Tap("OnBtnShowUI");
+  Wait("Com_Footer/Home");
+  Tap("OnBtnRemoveUI");
+  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go again");
+  Tap("OnBtnClose");
+  Wait("Completed/CharCollection_Icon");
+  Wait("Com_Footer/Home");
+  Tap("Chosen");
+  Wait("OnBtnAllEquip");
+  EXPECT_TRUE(Visible("Com_Footer/Home"));
+  EXPECT_FALSE(Visible("OnBtnShowUI"));
 }
 
 // A main character with fewer skills than slots shows the open slots and, past what her job allows, the locked ones.

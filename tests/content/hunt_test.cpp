@@ -195,6 +195,8 @@ TEST_F(HuntTest, CollectingPaysOnceAlsoOnADoubleTap) {
   Tap("PopUp_AutoBattle_Sell/Close");
   Tap("OnBtnOK");
   Wait("AutoRewardGold");
+  // The boxes fly to the bag's tab, which glitters as they land.
+  Wait("Com_Footer/m_goInvenEffect");
   WaitUntil([&] { return !Visible("AutoBattleRewardEffect"); }, "the shower's end");
 
   Tap("Chest");

@@ -12,6 +12,7 @@
 #include "guild/land_war/land_war_atk_list_main.h"
 #include "guild/land_war/land_war_rules.h"
 #include "protocol/battle_guild/land_war.h"
+#include "protocol/core/push.h"
 #include "server/handlers/land_war_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -95,6 +96,25 @@ TEST_F(DemoLandWar, HerLandShowsItsDefendersAndALostWarPlaysAgainWithItsTurnLimi
   Wait("LandWarBattle_Main");
   const Handle<Node> limit = Wait("LandWarBattle_Main/MaxTurn");
   EXPECT_EQ(limit->Get<Text>()->GetText(), std::to_string(KeTableManager::Instance().GameConstant()->LandWarTurnLimit));
+}
+
+// A push that a mate who defends her land was beaten reaches the open defence list through the land war's data.
+TEST_F(DemoLandWar, AMateBeatenByPushIsCountedOnTheOpenDefenceList) {
+  OpenMap();
+  Tap("trSpotRoot/6");
+  Tap("Popup_LandWar_Spot/btnDefense");
+  Wait("LandWarDefense_List_Main");
+  WaitForText("Standing 5/5");
+  const auto mate =
+      Data().LandWar->Defenders.Find([](const auto& defender) { return defender->member_idx != Data().User->UserIdx; });
+  ASSERT_TRUE(mate);
+
+  Server().game.Edit([&](Call& call) {
+    call.Push(ChannelServerProtocol::LAND_WAR_DEFENSE_NOTI_ID,
+              LandWarDefenseNoti{.guild_idx = MyGuild(), .member_idx = mate->member_idx, .member_dead = true});
+  });
+  WaitForText("Standing 4/5");
+  EXPECT_TRUE(mate->member_dead);
 }
 
 TEST_F(LandWar, TheGuildSetsItsDeckDeclaresWarFightsAndWatchesItsRecords) {

@@ -12,7 +12,6 @@
 #include "engine/input/input.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "home/lobby/home_banner.h"
 #include "protocol/battle_guild/story.h"
@@ -344,6 +343,7 @@ TEST_F(Lobby, TheHeaderCelebratesOnlyGainsThatAreSeen) {
   EXPECT_FALSE(Ui().Get("Com_Header").GetNode()->Find("Bar/Purses/Gold/m_goGoldFx")->IsActive());
 }
 
+// Nobody tells the footer: its marks follow the player's data as it changes.
 TEST_F(Lobby, TheFooterMarksItsTabAFullBagAndABeginnersNextBoss) {
   Login();
   Step(0.3);
@@ -352,11 +352,18 @@ TEST_F(Lobby, TheFooterMarksItsTabAFullBagAndABeginnersNextBoss) {
   const auto unworn = Data().Equip->Items.Where([](const auto& item) { return item->CharId == 0; });
   for (const int spare : {1, 0}) {
     tables.InvenEquSlot()[Data().User->EquipSlotId]->Slot = unworn.Count() + spare;
+    // The bag's size is the table's, so the bag's own event stands for the gain that filled it.
+    Data().Events->ItemsChanged.OnNext();
     Data().User->ClearHuntId.Set(tables.GameConstant()->TutoReq_BossNoti + spare);
-    KeUIFooterMenu::Existing()->SetNewIcon();
     EXPECT_EQ(!Visible("m_goFullInvenIcon"), spare > 0);
     EXPECT_EQ(!Visible("Com_Footer/Inven/New"), spare == 0);
     EXPECT_EQ(!Visible("Com_Footer/Battle/New"), spare > 0);
+  }
+  // The guild's first visit of the day takes the academy's mark away.
+  ASSERT_TRUE(Data().User->IsGuildMember());
+  for (const bool visited : {false, true}) {
+    Data().User->TodayGuildLoginRewarded.Set(visited);
+    EXPECT_EQ(!Visible("Com_Footer/Guild/Open/New"), visited);
   }
   Tap("OnBtnQuest");
   Step(0.3);

@@ -1,5 +1,7 @@
 #include "missions/goals/achieve_mission_main.h"
 
+#include "missions/goals/achieve_mission_item.h"
+
 #include "character/tab/character_tab.h"
 #include "core/utils/utils.h"
 #include "data/characters/char_data.h"
@@ -84,11 +86,23 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
 }
 
-// A mission to train her friends leads to a friend's training, though no character's tab was open.
+// A mission to train her friends leads by its button to a friend's training, though no character's tab was open; the
+// training left, the tab shows that friend and stays.
 TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
-  KeUIUtils::GoShortcut(ShortCutType::SC_Character_Training);
+  OpenMissions();
+  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
+    if (label->GetText() == "Rising Star")
+      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
+  }
+  Tap("Chosen/OnBtnGo");
   Wait("Training_Main");
-  EXPECT_TRUE(KeUtils::IsSubChar(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId));
+  const int trained = Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId;
+  EXPECT_TRUE(KeUtils::IsSubChar(trained));
+  Back();
+  Wait("OnBtnAllEquip");
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Training_Main"));
+  EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId, trained);
 }
 
 // A mission to use fast battles leads to their box, and with none left and no ticket says why there is none to fight.

@@ -196,6 +196,25 @@ TEST_F(Windows, AWindowFoundByClassCanBeAskedAndClosed) {
   EXPECT_EQ(Showing(), "Lobby ");
 }
 
+// A resident window is made once, by its state, which alone opens it again: whoever else asks for it, open or closed,
+// is not handed it to tell it things.
+TEST_F(Windows, AResidentWindowIsHandedToNoOneAfterItIsMade) {
+  Define("Shop", "WindowA");
+  Open("Shop", Body);
+  test::ExpectError("Test/Lobby is a resident window");
+  EXPECT_FALSE(Ui().Open("Test/Lobby", Body));
+  EXPECT_FALSE(Ui().Open<KeUIMain>("Test/Lobby", PopUp, Ui().CurrentWindow()));
+  Frame();
+  EXPECT_EQ(Showing(), "Shop ");
+
+  Ui().Get("Lobby").Close();
+  Ui().Get("Shop").Close();
+  EXPECT_FALSE(Ui().Open("Test/Lobby", Body));
+  Frame();
+  EXPECT_EQ(Showing(), "");
+  EXPECT_EQ(test::ErrorCount("Test/Lobby is a resident window"), 3);
+}
+
 TEST_F(Windows, ASetUpThatClosesOrFailsLeavesThePlayerFree) {
   Define("Shy", "ShyWindow");
   Define("Broken", "BrokenWindow");
@@ -225,9 +244,15 @@ TEST_F(Windows, RandomSequencesKeepTheTreeSound) {
     const List<Handle<KeUIWindow>> open = Opened();
     const Handle<KeUIWindow> any = open[random() % open.size()];
     const auto& [name, script, layer] = kinds[random() % kinds.size()];
+    // A resident window, once made, is its state's to open again.
+    const bool made = script == "KeUIMain" && Ui().Get(name);
     switch (random() % 4) {
-      case 0: Request(name, layer); break;
-      case 1: Request(name, layer, any->OpenType == Notice ? nullptr : any); break;
+      case 0:
+        if (!made) Request(name, layer);
+        break;
+      case 1:
+        if (!made) Request(name, layer, any->OpenType == Notice ? nullptr : any);
+        break;
       default:
         if (!any.As<KeUIMain>()) any->Close();
     }

@@ -323,12 +323,25 @@ std::vector<std::string> VisibleTexts() {
   return texts;
 }
 
+namespace {
+
+// The node's name after those of a few of its parents, enough to find its template.
+std::string PlacedName(const Node& node) {
+  constexpr int kParents = 4;
+  std::string name = PlainName(node);
+  const Node* parent = node.RawParent();
+  for (int i = 0; i < kParents && parent; ++i, parent = parent->RawParent()) name = PlainName(*parent) + "/" + name;
+  return name;
+}
+
+}  // namespace
+
 std::vector<std::string> CutTexts() {
   std::vector<std::string> cut;
   for (const DrawItem& item : DrawList()) {
     auto* text = dynamic_cast<Text*>(item.graphic);
     if (!text || !item.IsVisible() || text->Format().overflow != TextOverflow::Shrink || !text->Overflows()) continue;
-    cut.push_back(fmt::format("{} \"{}\"", PlainName(*text->GetNode()), text->PlainText()));
+    cut.push_back(fmt::format("{} \"{}\"", PlacedName(*text->GetNode()), text->PlainText()));
   }
   return cut;
 }

@@ -7,12 +7,10 @@
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
-#include "home/bars/footer_menu.h"
 #include "items/inventory/inven_main.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
-#include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -42,12 +40,6 @@ void KeGameStateManager::AddMainStates() {
 }
 
 bool KeGameStateManager::IsLockedByTutorial() { return KeTutorialManager::Instance().CheckStateLock(); }
-
-void KeGameStateManager::UpdateFooter(bool selectsTab) {
-  KeUIFeatures::UpdateFooterMarks();
-  const auto footer = KeUIFooterMenu::Existing();
-  if (selectsTab && footer) footer->ButtonSelected();
-}
 
 void KeGameStateLoad::DoStart(const KeGameStateData&) { KeGameStateManager::Instance().StartRoutine(LoadMainScene()); }
 

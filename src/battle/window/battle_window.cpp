@@ -19,7 +19,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/templates/template.h"
-#include "home/bars/footer_menu.h"
 #include "protocol/battle_guild/hunt.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
@@ -318,11 +317,7 @@ void KeUIBattle::RedrawBuffPopup(int turn) const {
 void KeUIModeBattle::OnStart() {
   KeUIBattle::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
-  const auto showTabs = [](bool show) {
-    if (const auto footer = KeUIFooterMenu::Existing()) footer->ShowMenuCommand(show);
-  };
-  OnOpenAsObservable().Subscribe(this, [showTabs] { showTabs(false); });
-  OnCloseAsObservable().Subscribe(this, [showTabs] { showTabs(true); });
+  KeUIManager::Instance().HideFooterTabsWhileOpen(this);
   OnOpenAsObservable().Subscribe(this, [this] { OnBattleOpened(); });
 }
 

@@ -425,7 +425,7 @@ bool KeUICharAwaken::ProcessSelfBackNavigation() {
   if (isTop && !overSingleTab) {
     KeGameStateManager::Instance().ChangeState(EGameState::Character);
     const auto opened = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
-    if (opened) opened->Init(m_CharInfo, Data().User->AvatarId.Value(), {}, false);
+    if (opened) opened->Init(m_CharInfo, Data().User->AvatarId.Value(), {});
     return true;
   }
   Close();

@@ -283,7 +283,7 @@ Task<> KeUICharCollectionMain::SaveFavoritesAsync(List<int> favorites) {
 void KeUICharCollectionMain::OnBtnDaughter() {
   LeaveEditMode();
   const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN, this);
-  if (tab) tab->Init(Data().MainChar, Data().User->AvatarId.Value(), {}, false);
+  if (tab) tab->Init(Data().MainChar, Data().User->AvatarId.Value(), {});
 }
 
 void KeUICharCollectionMain::OnBtnOrderBy() {

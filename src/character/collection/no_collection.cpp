@@ -21,7 +21,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/slider.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "items/icons/icon_skill.h"
 #include "items/tooltips/char_tooltips.h"
@@ -286,7 +285,8 @@ void KeUICharNoCollection::OnBtnShowUI() {
 }
 
 void KeUICharNoCollection::SetUIVisible(bool visible) {
-  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->SetVisibility(visible);
+  m_bVisibleFooterMenu = visible;
+  KeUIManager::Instance().UpdateBars();
   for (const auto& part : m_goUIVisible) SetActiveIfAny(part, visible);
 }
 

@@ -35,7 +35,6 @@
 #include "tables/client/text.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
-#include "ui/utils/new_marks.h"
 #include "ui/utils/shortcuts.h"
 #include "ui/utils/texts.h"
 #include "ui/widgets/polygon.h"
@@ -246,7 +245,6 @@ Task<> KeUIEduMain::EduPointUpgradeAsync() {
     UpdateEduPoint();
     StartTalk(selected);
     PlayFx();
-    KeUIUtils::UpdateNewEquip();
   }
   data.CheckNextMainStoryOpen();
 }

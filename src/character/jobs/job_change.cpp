@@ -151,7 +151,7 @@ void KeUICharJobChange::OnStart() {
     if (!m_uiChar) return;
     m_uiChar->m_goCharMainCmd->SetActive(true);
     m_uiChar->m_goCharSubCmd->SetActive(true);
-    m_uiChar->Init(m_curCharInfo, Data().User->AvatarId.Value(), {}, false);
+    m_uiChar->Init(m_curCharInfo, Data().User->AvatarId.Value(), {});
     m_uiChar->Refresh();
   });
 }
@@ -367,7 +367,7 @@ Task<> KeUICharJobChange::CharMainJobChangeAsync() {
 
   ShowPanel(nullptr);
   if (m_uiChar && entry) {
-    m_uiChar->Init(entry, res->avatar_id, {}, false);
+    m_uiChar->Init(entry, res->avatar_id, {});
     m_uiChar->Refresh();
   }
   SelectAfterSuccess(m_tableCurChar ? m_tableCurChar->JobType : m_iSelectJobTypeId);
@@ -451,7 +451,7 @@ Task<> KeUICharJobChange::CharMainJobUpgradeAsync() {
   if (entry) SetCurCharInfo(entry);
   UpdateCharJobInfoData();
   if (m_uiChar && entry) {
-    m_uiChar->Init(entry, data.User->AvatarId.Value(), {}, false);
+    m_uiChar->Init(entry, data.User->AvatarId.Value(), {});
     m_uiChar->Refresh();
   }
   if (m_tableCurChar) UpdateBtnJobTypeInfo(m_tableCurChar->JobType);

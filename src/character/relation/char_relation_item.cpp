@@ -151,7 +151,7 @@ void KeUISCharRelationItem::UpdateAwakenLv(int level) {
 void KeUISCharRelationItem::OnBtnClick() {
   if (const auto owned = Data().GetCharById(charId)) {
     const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
-    if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {}, false);
+    if (tab) tab->Init(owned, Data().User->AvatarId.Value(), {});
     return;
   }
   const auto view = KeUIManager::Instance().OpenBody<KeUICharNoCollection>(KeDefine::UI_CHAR_NOCOLLECTION);

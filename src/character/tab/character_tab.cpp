@@ -1,5 +1,7 @@
 #include "character/tab/character_tab.h"
 
+#include <utility>
+
 #include "character/attribute/attr_enchant.h"
 #include "character/avatar/avatar.h"
 #include "character/awakening/char_awaken.h"
@@ -25,7 +27,6 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "engine/scene/bindings.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "items/equip/item_equip_exchange_list.h"
 #include "items/icons/icon_item_equip.h"
@@ -87,17 +88,17 @@ KEST_REGISTER(KeUICharacter, KeUIWindow) {
 }
 
 Handle<KeUICharacter> KeUICharacter::Init(Ref<KeCharData> charInfo, int avatar,
-                                          List<Ref<KeCharacterCollectionItemData>> list, bool shortCut) {
+                                          List<Ref<KeCharacterCollectionItemData>> list) {
   characterList = list.empty() ? Data().CharacterCollection->FilteredCompletedItems : std::move(list);
   UIChar->m_SelectCharInfo = std::move(charInfo);
-  bShortCut = shortCut;
   avatarId = avatar;
+  startPage = ECharacterPage::Main;
   return this;
 }
 
-Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, int avatar, bool shortCut,
+Handle<KeUICharacter> KeUICharacter::InitSingleMode(Ref<KeCharData> charInfo, int avatar,
                                                     std::function<void()> callback) {
-  Init(std::move(charInfo), avatar, {}, shortCut);
+  Init(std::move(charInfo), avatar, {});
   uaCallback = std::move(callback);
   bSingleMode = true;
   return this;
@@ -126,8 +127,6 @@ void KeUICharacter::OnStart() {
 
 void KeUICharacter::OnSetupView() {
   UIChar->Init(this, Data().User->UserIdx, Data().Equip->Items, Data().SubChars);
-  m_goUIRemoveBtn->SetActive(true);
-  m_goUIShowBtn->SetActive(false);
   bIsUIHide = false;
   if (bSingleMode) {
     RemoveSwipe();
@@ -138,7 +137,14 @@ void KeUICharacter::OnSetupView() {
     pages->SetNumberOfPages(characterList.Count() + 1, kPagesInView);
   }
   Refresh();
-  if (bShortCut) OnBtnTraining();
+  // Controls hidden when the tab last closed come back with the footer.
+  OnBtnShowUI();
+  // Once: the tab opens again as the training closes, and then shows the character.
+  switch (std::exchange(startPage, ECharacterPage::Main)) {
+    case ECharacterPage::Training: return OnBtnTraining();
+    case ECharacterPage::Awaken: return OnBtnAwaken();
+    case ECharacterPage::Main: break;
+  }
 }
 
 void KeUICharacter::OnActivateWindow() {
@@ -492,7 +498,8 @@ void KeUICharacter::OnBtnShowUI() {
 }
 
 void KeUICharacter::SetUIVisible(bool visible) {
-  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->SetVisibility(visible);
+  m_bVisibleFooterMenu = visible;
+  KeUIManager::Instance().UpdateBars();
   SetActiveIfAny(IsMainShown() ? UIChar->m_goCharMain : UIChar->m_goCharSub, visible);
   SetActiveIfAny(UIChar->m_trCharSD, visible);
   for (const auto& part : m_goUIVisible) SetActiveIfAny(part, visible);

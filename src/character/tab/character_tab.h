@@ -21,6 +21,9 @@ class KeUIWindowContext;
 struct KeCharacterCollectionItemData;
 enum class ESwipeDirection;
 
+// What the tab shows as it opens: the character alone, or her training or awakening over her.
+enum class ECharacterPage { Main, Training, Awaken };
+
 // One of the player's own characters at a time (KeDefine::UI_CHARACTER_MAIN): the daughter, then the characters of
 // the paging list, round by swiping. Its opener calls Init; the drawing waits for the setup.
 class KeUICharacter : public KeUIWindow {
@@ -28,11 +31,11 @@ class KeUICharacter : public KeUIWindow {
 
  public:
   // Without a list, the book's owned characters in its order.
-  Handle<KeUICharacter> Init(Ref<KeCharData> charInfo, int avatar, List<Ref<KeCharacterCollectionItemData>> list,
-                             bool shortCut);
+  Handle<KeUICharacter> Init(Ref<KeCharData> charInfo, int avatar, List<Ref<KeCharacterCollectionItemData>> list);
   // No paging: the character given and the daughter only. `callback` runs once when the tab closes.
-  Handle<KeUICharacter> InitSingleMode(Ref<KeCharData> charInfo, int avatar, bool shortCut,
-                                       std::function<void()> callback);
+  Handle<KeUICharacter> InitSingleMode(Ref<KeCharData> charInfo, int avatar, std::function<void()> callback);
+  // For this opening alone, given after Init, or alone to open it again on the character it showed.
+  void SetStartPage(ECharacterPage page) { startPage = page; }
 
   void Refresh() override;
   // The shown character again, after a change of hers; she cheers if her battle point rose.
@@ -102,7 +105,7 @@ class KeUICharacter : public KeUIWindow {
   List<Ref<KeEquipItemData>> m_ListEquipExchange;
   int avatarId = 0;
   bool bIsUIHide = false;
-  bool bShortCut = false;
+  ECharacterPage startPage = ECharacterPage::Main;
   bool bSingleMode = false;
   bool changedWhileHidden = false;
   std::function<void()> uaCallback;

@@ -6,7 +6,6 @@
 #include "engine/async/wait.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/random.h"
-#include "home/bars/footer_menu.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -104,8 +103,8 @@ void KeUIAutoBattleRewardEffect::SetTargetPosition(Vec2 startPos, Vec2 goldPos, 
   onDone = std::move(done);
   StartPos = TrCenterPos->ToLocal(startPos);
   iBoxEndCount = 0;
-  const Handle<KeUIFooterMenu> footer = KeUIManager::Instance().FooterMenu();
-  const Vec2 invenPos = footer ? footer->m_goInvenIcon->WorldPosition() + kAboveTab : startPos;
+  const Handle<Node> bag = KeUIManager::Instance().BagTab();
+  const Vec2 invenPos = bag ? bag->WorldPosition() + kAboveTab : startPos;
   const auto countBox = Guarded([this] { CompleteBox(); });
   Launch("Battle/AutoRewardGold", kGoldCount, goldPos, {});
   Launch("Battle/AutoRewardBox1", kBoxCount, invenPos, countBox);
@@ -125,7 +124,7 @@ void KeUIAutoBattleRewardEffect::Launch(std::string_view path, int count, Vec2 t
 // The last box is not waited for.
 void KeUIAutoBattleRewardEffect::CompleteBox() {
   if (++iBoxEndCount != 2 * kBoxCount - 1) return;
-  if (const auto footer = KeUIManager::Instance().FooterMenu()) footer->StartInvenEffect();
+  KeUIManager::Instance().LootReachedBag();
   CloseEffect();
 }
 

@@ -19,7 +19,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/slider.h"
-#include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/party_raid.h"
@@ -39,10 +38,6 @@ constexpr int kTextLevel = 2000134;
 constexpr int kTextTimeOverTitle = 2000094;
 constexpr int kTextTimeOver = 2003131;
 constexpr char kMvpPath[] = "Icon/Mvp";
-
-void ShowMenuCommand(bool show) {
-  if (const auto footer = KeUIFooterMenu::Existing()) footer->ShowMenuCommand(show);
-}
 
 }  // namespace
 
@@ -70,7 +65,7 @@ KEST_REGISTER(KeUIPartyRaidMatching, KeUIWindow) {
 }
 
 void KeUIPartyRaidMatching::OnStart() {
-  OnOpenAsObservable().Subscribe(this, [] { ShowMenuCommand(false); });
+  KeUIManager::Instance().HideFooterTabsWhileOpen(this);
   Data().Events->PartyRaidRoomsChanged.Subscribe(this, [this] {
     if (IsOpened()) UpdatePartyRaidStatus();
   });
@@ -104,7 +99,6 @@ void KeUIPartyRaidMatching::OnSetupView() {
 
 // Leaving before the battle tells the server, once.
 void KeUIPartyRaidMatching::OnClosed() {
-  ShowMenuCommand(true);
   m_bLeft = true;
   if (m_bStarted) return;
   StopAllRoutines();

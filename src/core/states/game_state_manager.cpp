@@ -45,7 +45,7 @@ void KeGameStateManager::WarmedUp(EGameState eState, const KeGameStateData& data
 void KeGameStateManager::Enter(EGameState eState, const KeGameStateData& data, bool selectsTab) {
   m_ePreviousState = std::exchange(m_eCurrentState, eState);
   m_eWarmUpState = EGameState::None;
-  UpdateFooter(selectsTab);
+  Entered.OnNext(selectsTab);
   End(m_ePreviousState);
   m_States.at(eState)->DoStart(data);
 }

@@ -5,6 +5,7 @@
 
 #include "core/singleton_manager.h"
 #include "core/states/game_state.h"
+#include "engine/async/observable.h"
 
 namespace kest {
 
@@ -22,6 +23,9 @@ class KeGameStateManager : public KeSingletonManager<KeGameStateManager> {
 
   bool BelongToScene() const override { return true; }
 
+  // A state was entered. Gives whether its tab is to stand out now: not after a warm-up, whose window brings it.
+  Subject<bool> Entered;
+
  protected:
   void Initialize() override;
   // A subclass may fill m_States before it calls this.
@@ -30,11 +34,9 @@ class KeGameStateManager : public KeSingletonManager<KeGameStateManager> {
   std::map<EGameState, std::unique_ptr<KeBaseGameState>> m_States;
 
  private:
-  // These three name features, and are defined in app/states.
+  // These two name features, and are defined in app/states.
   void AddMainStates();
   static bool IsLockedByTutorial();
-  // Its marks, and the tab of the state entered when `selectsTab`.
-  static void UpdateFooter(bool selectsTab);
 
   void Enter(EGameState eState, const KeGameStateData& data, bool selectsTab);
   void End(EGameState eState);

@@ -1,7 +1,11 @@
 #include "data/guild/explore_data.h"
 
 #include "core/time/time.h"
+#include "data/data_events.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "protocol/battle_guild/explore.h"
+#include "protocol/core/push.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/client/table_manager.h"
 
@@ -29,6 +33,23 @@ void KeExploreProgressData::Update(Ref<ExploreChangeBaseProto> change) {
 
 void KeExploreProgressData::UpdateByIdx(int idx, const List<Ref<ExploreChangeBaseProto>>& changes) {
   if (Ing && Ing->Idx == idx) Update(changes);
+}
+
+void KeExploreProgressData::Played(const ExplorePlayNoti& noti) {
+  KeDataEvents::ExplorePlays plays{.isOther = Ing && Ing->Idx != noti.explore_idx, .metaId = noti.meta_id};
+  if (!plays.isOther) {
+    UpdateByIdx(noti.explore_idx, noti.explore_change_list);
+    const std::int64_t self = KeDataManager::Instance().User->UserIdx;
+    for (const auto& change : noti.explore_change_list) {
+      if (!change) continue;
+      const auto update = change->explore_change_member_update;
+      if (update && update->update_member && update->update_member->member_idx != self) {
+        plays.members.push_back(update->update_member);
+      }
+      plays.scoreMoved = plays.scoreMoved || bool(change->explore_change_score);
+    }
+  }
+  KeDataManager::Instance().Events->ExplorePlayed.OnNext(plays);
 }
 
 EExploreStatus KeExploreProgressData::GetStatus(Ref<KeExploreData> data) const {

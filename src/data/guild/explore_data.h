@@ -37,6 +37,8 @@ class KeExploreProgressData {
   void Update(Ref<ExploreChangeBaseProto> change);
   // Only when `idx` is the exploration in progress.
   void UpdateByIdx(int idx, const List<Ref<ExploreChangeBaseProto>>& changes);
+  // The guild's plays that a push tells of; raises Events->ExplorePlayed.
+  void Played(const ExplorePlayNoti& noti);
   EExploreStatus GetStatus(Ref<KeExploreData> data) const;
 
   // The last row of the table that the guild completed.

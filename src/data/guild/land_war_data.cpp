@@ -6,6 +6,8 @@
 #include "data/guild/guild_data.h"
 #include "data/record_lists.h"
 #include "engine/async/wait.h"
+#include "engine/records/find_by.h"
+#include "protocol/core/push.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 
@@ -108,6 +110,30 @@ void KeLandWarData::UpdateOrAddSpot(Ref<LandWarLandProto> record) {
 void KeLandWarData::AddDeadMember(std::int64_t memberIdx) {
   if (DeadMemberIdxList.Contains(memberIdx)) return;
   DeadMemberIdxList.push_back(memberIdx);
+  Stamp();
+}
+
+void KeLandWarData::SetDefenders(List<Ref<LandWarDefenseProto>> defenders) {
+  Defenders = std::move(defenders);
+  std::erase(Defenders, nullptr);
+}
+
+void KeLandWarData::UpdateDefender(const LandWarDefenseNoti& noti) {
+  const bool newlyDown = noti.member_dead && !DeadMemberIdxList.Contains(noti.member_idx);
+  if (newlyDown) DeadMemberIdxList.push_back(noti.member_idx);
+  const auto defender = FindBy(Defenders, &LandWarDefenseProto::member_idx, noti.member_idx);
+  const bool changed = defender && defender->member_dead != noti.member_dead;
+  if (changed) {
+    defender->member_dead = noti.member_dead;
+    defender->defense_char_list = noti.defense_char_list;
+    defender->defense_revision = noti.defense_revision;
+  }
+  if (newlyDown || changed) Stamp();
+}
+
+void KeLandWarData::SetAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t at) {
+  AttackFailType = type;
+  AttackFailAt = at;
   Stamp();
 }
 

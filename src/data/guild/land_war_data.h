@@ -6,6 +6,7 @@
 #include "engine/async/observable.h"
 #include "engine/text/date_time.h"
 #include "protocol/battle_guild/land_war.h"
+#include "protocol/fwd.h"
 
 namespace kest {
 
@@ -55,6 +56,12 @@ class KeLandWarData {
   void UpdateOrAddSpot(Ref<LandWarLandProto> record);
   // Each member is listed once.
   void AddDeadMember(std::int64_t memberIdx);
+  // The defenders of the land whose list was last answered, whose records the pushes then patch in place.
+  void SetDefenders(List<Ref<LandWarDefenseProto>> defenders);
+  // A defender of that land beaten or back on her feet, as a push tells.
+  void UpdateDefender(const LandWarDefenseNoti& noti);
+  // An attack of the player's that the server called off, told by a push or the map's answer.
+  void SetAttackFail(LandWarUnexpectedAttackFailType type, std::int64_t at);
 
   ReactiveProperty<LandWarRoundType> CurrentRoundType;
   // When a phase of that type ended or ends, and when the one in effect does.
@@ -66,6 +73,10 @@ class KeLandWarData {
   List<std::int64_t> DeadMemberIdxList;
   int UserBattleCount = 0;
   List<Ref<LandWarRecordProto>> RecordList;
+  List<Ref<LandWarDefenseProto>> Defenders;
+  // The last attack called off, and when; 0 for none told since the start.
+  LandWarUnexpectedAttackFailType AttackFailType{};
+  std::int64_t AttackFailAt = 0;
   // The land that the player's guild was last seen attacking, kept while the map is closed until the map has told how
   // that attack ended; 0 for none.
   int WatchedAttackLand = 0;

@@ -13,6 +13,7 @@
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/explore_data.h"
 #include "data/shorthands.h"
@@ -208,6 +209,18 @@ void KeUIExplorePlay::Init(int tableId, bool bProceeding) {
   m_bProceeding = bProceeding;
   tableExplore = Tables().Explore()[tableId];
   userData = Share(UserExploreProto{});
+}
+
+void KeUIExplorePlay::OnStart() {
+  KeUIWindow::OnStart();
+  // The other members' plays, by push, as the picnic's data took them.
+  KeDataManager::Instance().Events->ExplorePlayed.Subscribe(this, [this](const KeDataEvents::ExplorePlays& plays) {
+    if (!IsOpened()) return;
+    if (plays.isOther) return ForceClose();
+    for (const auto& member : plays.members) UpdateUserInfo(member, plays.metaId, "");
+    if (plays.scoreMoved) UpdateSlider(/*bDirect=*/false);
+    Refresh();
+  });
 }
 
 void KeUIExplorePlay::OnSetupView() {

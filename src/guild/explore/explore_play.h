@@ -77,18 +77,20 @@ class KeUIExplorePlay : public KeUIWindow {
   void Init(int tableId, bool bProceeding);
   void Refresh() override;
   void UpdateStatus();
-  // A push moves the gauge; opening and details set it at once.
-  void UpdateSlider(bool bDirect = true);
-  void UpdateUserInfo(Ref<ExploreMemberProto> userInfo, int metaID, const std::string& strReward);
   void UpdateMyRecord(int score);
-  void ForceClose();
 
   void OnBtnPlay();
   void OnBtnCloseExplore();
   void OnBtnClose();
 
  private:
+  void OnStart() override;
   void OnSetupView() override;
+  // The picnic shown has ended for the guild: the player is told, and the screen closes.
+  void ForceClose();
+  // A push moves the gauge; opening and details set it at once.
+  void UpdateSlider(bool bDirect = true);
+  void UpdateUserInfo(Ref<ExploreMemberProto> userInfo, int metaID, const std::string& strReward);
   void ResetView();
   void InitUserInfo(Ref<ExploreMemberProto> myInfo, const List<Ref<ExploreMemberProto>>& guildInfoList);
   void StartCoolDown();

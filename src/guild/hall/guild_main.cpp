@@ -25,7 +25,6 @@
 #include "guild/member/guild_member.h"
 #include "guild/raid/guild_raid_main.h"
 #include "guild/tournament/guild_battle32_main.h"
-#include "home/bars/footer_menu.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_raid.h"
@@ -217,7 +216,6 @@ void KeUIGuildMain::UpdateGuildMainView() {
 
   if (!user.TodayGuildLoginRewarded.Value()) {
     user.TodayGuildLoginRewarded.Set(true);
-    if (const auto footer = KeUIFooterMenu::Existing()) footer->UpdateNewIconAcademy();
     KeUIUtils::DrawLineMsg(GetString(kFirstVisitText));
   }
   SetActiveIfAny(m_UISGuildJoin, false);

@@ -85,6 +85,8 @@ void KeUILandWarMain::OnSetupView() {
 void KeUILandWarMain::Refresh() {
   const auto group = PrepareSubscription(this, kRefreshTag);
   const auto& landWar = KeDataManager::Instance().LandWar;
+  // An attack of hers that the server called off by a push, told once, at once or as the map next opens.
+  if (landWar->AttackFailAt != 0) CheckAttackFail(landWar->AttackFailType, landWar->AttackFailAt);
   DrawRoundCaption();
 
   Show(btnAttack, false);

@@ -6,6 +6,7 @@
 #include "battle/party/battle_user_info.h"
 #include "core/define/asset_paths.h"
 #include "core/utils/number_extensions.h"
+#include "data/data_events.h"
 #include "data/data_manager.h"
 #include "data/guild/land_war_data.h"
 #include "data/record_lists.h"
@@ -17,7 +18,6 @@
 #include "items/icons/icon_user.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/land_war.h"
-#include "protocol/core/push.h"
 #include "tables/client/text.h"
 #include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
@@ -110,6 +110,10 @@ KEST_REGISTER(KeUILandWarMemberList, KeUIWindow) { KEST_FIELDS(m_txTime, m_txDef
 void KeUILandWarMemberList::OnStart() {
   Options = EUIWindowOption::ExclusiveInAllLayers;
   OnCloseAsObservable().Subscribe(this, [this] { RedrawMap(); });
+  // The land war's data keeps the records of these defenders, which its pushes patch. Not by Refresh, which asks again.
+  KeDataManager::Instance().Events->LandWarChanged.Subscribe(this, [this] {
+    if (IsOpened()) RedrawDefenders();
+  });
 }
 
 void KeUILandWarMemberList::SetRedrawMap(std::function<void()> redraw) { redrawMap = std::move(redraw); }
@@ -119,7 +123,11 @@ void KeUILandWarMemberList::RedrawMap() const {
   if (redrawMap) redrawMap();
 }
 
-void KeUILandWarMemberList::OnSetupView() { LandWarBattleInfoAsync(); }
+void KeUILandWarMemberList::OnSetupView() {
+  // Another land's, from the last opening, until this one's answer comes.
+  m_defenseList.clear();
+  LandWarBattleInfoAsync();
+}
 
 Task<> KeUILandWarMemberList::LandWarBattleInfoAsync() {
   if (!m_keLandWarSpot) co_return;
@@ -128,6 +136,7 @@ Task<> KeUILandWarMemberList::LandWarBattleInfoAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   const auto& landWar = KeDataManager::Instance().LandWar;
   if (res->member_dead) landWar->AddDeadMember(KeDataManager::Instance().User->UserIdx);
+  landWar->SetDefenders(res->defense_list);
   landWar->SetUserBattleCount(res->battle_count);
   if (!context.IsValid()) co_return;
   UpdateDefenseList(res->defense_list);
@@ -169,15 +178,8 @@ void KeUILandWarMemberList::UpdateDefenseList(const List<Ref<LandWarDefenseProto
   m_txDefenseCount->SetText(GetString(kTextStanding, total - beaten, total));
 }
 
-void KeUILandWarMemberList::NotiMemberInfo(const LandWarDefenseNoti& noti) {
-  if (m_defenseList.empty()) return;
-  const auto defender = FindBy(m_defenseList, &LandWarDefenseProto::member_idx, noti.member_idx);
-  if (defender && defender->member_dead != noti.member_dead) {
-    defender->member_dead = noti.member_dead;
-    defender->defense_char_list = noti.defense_char_list;
-    defender->defense_revision = noti.defense_revision;
-  }
-  UpdateDefenseList(List<Ref<LandWarDefenseProto>>(m_defenseList));
+void KeUILandWarMemberList::RedrawDefenders() {
+  if (!m_defenseList.empty()) UpdateDefenseList(List<Ref<LandWarDefenseProto>>(m_defenseList));
 }
 
 }  // namespace kest

@@ -1,4 +1,4 @@
-// What the attack list and the defence list share: the defenders of one land, each in a cell, patched by pushes.
+// What the attack list and the defence list share: the defenders of one land, each in a cell, as pushes patch them.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +48,6 @@ class KeUILandWarMemberList : public KeUIWindow {
   void SetLandWarSpotData(Ref<KeLandWarSpotData> spot) { m_keLandWarSpot = std::move(spot); }
   // What redraws the map that the land popup was opened from: at each close, and when a battle start is refused.
   void SetRedrawMap(std::function<void()> redraw);
-  // A defender's change of state, from a push.
-  void NotiMemberInfo(const LandWarDefenseNoti& noti);
   void UpdateDefenseList(const List<Ref<LandWarDefenseProto>>& defenseList);
 
  protected:
@@ -73,6 +71,8 @@ class KeUILandWarMemberList : public KeUIWindow {
   // That many cells, shown in order, and the rest hidden. They stay below the list, and each new one is a copy of the
   // template's pattern, for about half a build.
   List<Handle<Node>> ShowCells(int count);
+  // The defenders again, as the pushes patched their records.
+  void RedrawDefenders();
   Handle<Node> CellPattern();
 
   Handle<Node> cellPattern;

@@ -49,24 +49,39 @@ KEST_REGISTER_RECORD(KeUISFooterMenu) { KEST_FIELDS(m_eState, m_goBtn, m_goSelec
 
 KEST_REGISTER(KeUIFooterMenu, KeUIMain) {
   KEST_FIELDS(m_goNewChar, m_goNewGacha, m_goNewAcademy, m_goMenuCommandRoot, m_goInvenIcon, m_goFullInvenIcon,
-              m_goInvenEffect, m_goInvenNewIcon, m_UIFooterMenu, m_goNotiMark, m_goChatView);
+              m_goInvenEffect, m_goInvenNewIcon, m_UIFooterMenu, m_goNotiMark);
   KEST_HANDLERS(OnBtnHome, OnBtnBattle, OnBtnCharacter, OnBtnInven, OnBtnGacha, OnBtnAcademy, OnBtnShop);
-}
-
-Handle<KeUIFooterMenu> KeUIFooterMenu::Existing() {
-  const Handle<KeUIManager> ui = KeUIManager::Existing();
-  return ui && Data().User ? ui->FooterMenu() : nullptr;
 }
 
 void KeUIFooterMenu::OnStart() {
   KeUIMain::OnStart();
-  Data().NewMark->Gacha.Subscribe(this, [this](bool isNew) { m_goNewGacha->SetActive(isNew); });
-  Data().Events->EquipUpdated.Subscribe(this, [] { KeUIUtils::UpdateNewEquip(); });
-  // The bag's mark, full or holding pieces to put together, whichever window sold, made or gained them.
-  Data().Events->ItemsChanged.Subscribe(this, [this] {
-    if (Data().User) UpdateFullInventory();
-  });
-  Data().Events->MainStoryOpened.Subscribe(this, [](int number) { OfferMainStory(number); });
+  KeUIManager& ui = KeUIManager::Instance();
+  ui.FooterTabsShown().Subscribe(this, [this](bool show) { m_goMenuCommandRoot->SetActive(show); });
+  ui.SetBagTab(m_goInvenIcon, Guarded([this] { StartInvenEffect(); }));
+  KeTutorialManager::Instance().GroupTurned.Subscribe(this, [this] { UpdateNewMark(); });
+  if (const auto states = KeGameStateManager::Existing()) {
+    states->Entered.Subscribe(this, [this](bool selectsTab) {
+      UpdateNewMark();
+      if (selectsTab) ButtonSelected();
+    });
+  }
+  FollowData();
+}
+
+// Whichever window sold, made, gained or spent it, the marks follow what the player holds.
+void KeUIFooterMenu::FollowData() {
+  KeDataManager& data = Data();
+  data.NewMark->Gacha.Subscribe(this, [this](bool isNew) { m_goNewGacha->SetActive(isNew); });
+  KeDataEvents& events = *data.Events;
+  for (const Subject<>* changed :
+       {&events.EquipUpdated, &events.ItemsChanged, &events.CharactersChanged, &events.LevelChanged}) {
+    changed->Subscribe(this, [this] { UpdateCharAndBagMarks(); });
+  }
+  events.GuildChanged.Subscribe(this, [this] { UpdateNewIconAcademy(); });
+  events.MainStoryOpened.Subscribe(this, [](int number) { OfferMainStory(number); });
+  if (!data.User) return;
+  data.User->TodayGuildLoginRewarded.AsObservable().Skip(1).Subscribe(this, [this] { UpdateNewIconAcademy(); });
+  data.User->ClearHuntId.AsObservable().Skip(1).Subscribe(this, [this] { UpdateNewMark(); });
 }
 
 // A tutorial or a trigger offer has the screen; the story stays announced, and is not asked about again.
@@ -100,13 +115,19 @@ void KeUIFooterMenu::ButtonSelected() {
 }
 
 void KeUIFooterMenu::SetNewIcon() {
-  KeUIUtils::UpdateNewEquip();
-  UpdateFullInventory();
+  UpdateCharAndBagMarks();
   UpdateNewIconAcademy();
   UpdateNewMark();
 }
 
+void KeUIFooterMenu::UpdateCharAndBagMarks() {
+  if (!Data().User) return;
+  m_goNewChar->SetActive(KeUIUtils::IsNewEquip());
+  UpdateFullInventory();
+}
+
 void KeUIFooterMenu::UpdateNewMark() {
+  if (!Data().User) return;
   const bool isBeginner =
       Data().User->ClearHuntId.Value() <= KeTableManager::Instance().GameConstant()->TutoReq_BossNoti;
   m_goNotiMark->SetActive(isBeginner && !KeUIFeatures::IsTutorialPlaying() &&
@@ -122,10 +143,12 @@ bool KeUIFooterMenu::IsFullInventory() {
 void KeUIFooterMenu::UpdateFullInventory() {
   const bool isFull = IsFullInventory();
   m_goFullInvenIcon->SetActive(isFull);
-  UpdateNewIconInventory(!isFull && KeUIUtils::IsUnCompletedEquPiece());
+  m_goInvenNewIcon->SetActive(!isFull && KeUIUtils::IsUnCompletedEquPiece());
 }
 
-void KeUIFooterMenu::UpdateNewIconAcademy() { m_goNewAcademy->SetActive(KeUIUtils::IsNewAcademy()); }
+void KeUIFooterMenu::UpdateNewIconAcademy() {
+  if (Data().User) m_goNewAcademy->SetActive(KeUIUtils::IsNewAcademy());
+}
 
 void KeUIFooterMenu::StartInvenEffect() {
   m_goInvenEffect->SetActive(true);

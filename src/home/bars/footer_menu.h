@@ -13,39 +13,30 @@ struct KeUISFooterMenu {
   int m_iTweenId = 0;
 };
 
-// The tab bar below every main screen.
+// The tab bar below every main screen. Its marks follow the player's data, the game's states and the tutorial; the
+// window manager shows it and lends its bag tab to the loot that flies there.
 class KeUIFooterMenu : public KeUIMain {
   KEST_COMPONENT;
 
  public:
-  // Null outside the main scene.
-  static Handle<KeUIFooterMenu> Existing();
-  static bool IsFullInventory();
-
   void SetVisibility(bool visible) override;
-  // Makes the current state's tab stand out.
-  void ButtonSelected();
-  // Battles hide the tabs.
-  void ShowMenuCommand(bool show) { m_goMenuCommandRoot->SetActive(show); }
-  void StartInvenEffect();
-
-  // Every mark that the client works out.
-  void SetNewIcon();
-  // The mark that leads a new player to the next boss.
-  void UpdateNewMark();
-  void UpdateNewIconAcademy();
-  void UpdateNewIconInventory(bool isNew) { m_goInvenNewIcon->SetActive(isNew); }
-  void UpdateNewIconChar(bool isNew) { m_goNewChar->SetActive(isNew); }
-
-  // Where the hunt's loot flies to.
-  Handle<Node> m_goInvenIcon;
-  Handle<Node> m_goChatView;
 
  protected:
   void OnStart() override;
 
  private:
   static void OfferMainStory(int number);
+  static bool IsFullInventory();
+  void FollowData();
+  // Makes the current state's tab stand out.
+  void ButtonSelected();
+  void StartInvenEffect();
+  // Every mark that the client works out.
+  void SetNewIcon();
+  void UpdateCharAndBagMarks();
+  // The mark that leads a new player to the next boss.
+  void UpdateNewMark();
+  void UpdateNewIconAcademy();
   void UpdateFullInventory();
   void OnBtnHome();
   void OnBtnBattle();
@@ -59,6 +50,8 @@ class KeUIFooterMenu : public KeUIMain {
   Handle<Node> m_goNewGacha;
   Handle<Node> m_goNewAcademy;
   Handle<Node> m_goMenuCommandRoot;
+  // Where the hunt's loot flies to.
+  Handle<Node> m_goInvenIcon;
   Handle<Node> m_goFullInvenIcon;
   Handle<Node> m_goInvenEffect;
   Handle<Node> m_goInvenNewIcon;

@@ -13,15 +13,12 @@ class Text;
 class KeUIHeaderMenu : public KeUIMain {
   KEST_COMPONENT;
 
- public:
-  // Unlike the rest, the battle point does not follow the data by itself.
-  void UpdateBattlePoint();
-
  protected:
   void OnSetupView() override;
   void OnEnable() override;
 
  private:
+  void UpdateBattlePoint();
   void UpdateLv(bool playFx);
   void UpdateExp();
   void UpdateGold(bool playFx);

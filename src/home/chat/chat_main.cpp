@@ -15,7 +15,6 @@
 #include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "engine/widgets/toggle.h"
-#include "home/bars/footer_menu.h"
 #include "home/chat/chat_manager.h"
 #include "home/chat/chat_msg.h"
 #include "protocol/core/push.h"
@@ -28,7 +27,6 @@
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
-#include "ui/window/ui_manager.h"
 
 namespace kest {
 namespace {
@@ -45,12 +43,6 @@ constexpr std::string_view kEmoticonMarker = "ª";
 
 KeChatManager& Chat() { return KeChatManager::Instance(); }
 const KeTableGameConstData& ChatConstants() { return *KeTableManager::Instance().GameConstant(); }
-
-// The footer's mark of an open chat, which keeps the lobby's character from taking swipes meanwhile.
-void ShowChatInFooter(bool isOpen) {
-  const auto footer = KeUIManager::Instance().FooterMenu();
-  if (footer && footer->m_goChatView) footer->m_goChatView->SetActive(isOpen);
-}
 
 }  // namespace
 
@@ -137,7 +129,6 @@ void KeUIChatMain::ShowMsgGetOutGuild() {
 }
 
 void KeUIChatMain::Expand() {
-  ShowChatInFooter(true);
   m_goOpenView->SetActive(true);
   m_goBtnOpenChatView->SetActive(true);
   m_goCloseView->SetActive(false);
@@ -152,7 +143,6 @@ void KeUIChatMain::Expand() {
 }
 
 void KeUIChatMain::Collapse() {
-  ShowChatInFooter(false);
   m_goOpenView->SetActive(false);
   m_goBtnOpenChatView->SetActive(false);
   m_goCloseView->SetActive(true);

@@ -18,8 +18,6 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/toggle.h"
-#include "home/bars/footer_menu.h"
-#include "home/bars/header_menu.h"
 #include "home/lobby/quest.h"
 #include "home/lobby/sub_menu_item.h"
 #include "missions/login_popup.h"
@@ -129,7 +127,6 @@ void KeUIHome::OnSetupView() {
   m_uiItemQuest->SetMemorialdayIcon(false);
   InitUIVisible();
   SetTriggerShop();
-  Ui().HeaderMenu()->UpdateBattlePoint();
   SetupSwipe();
   CheckMemorialDay();
   // A summon that the game's end cut short is told of as the player comes back.
@@ -194,8 +191,7 @@ void KeUIHome::OnToggleUI() { SetUIVisible(m_toggleUI->IsOn()); }
 
 void KeUIHome::SetUIVisible(bool bIsVisible) {
   m_bVisibleHeaderMenu = m_bVisibleFooterMenu = bIsVisible;
-  Ui().HeaderMenu()->SetVisibility(bIsVisible);
-  Ui().FooterMenu()->SetVisibility(bIsVisible);
+  Ui().UpdateBars();
   for (const Handle<Node> part : m_goUIVisible) part->SetActive(bIsVisible);
 }
 

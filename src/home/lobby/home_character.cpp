@@ -13,7 +13,7 @@
 #include "engine/animation/skeleton.h"
 #include "engine/render/text.h"
 #include "engine/widgets/toggle.h"
-#include "home/bars/footer_menu.h"
+#include "home/chat/chat_manager.h"
 #include "home/lobby/home.h"
 #include "net/api_server.h"
 #include "protocol/character_item/home_char.h"
@@ -179,7 +179,7 @@ bool KeUIHome::GetIsEnableSwipeHomeChar(int fingerCount) const {
   const bool isCovered = ui.WindowOf<KeUIUserInfoMain>() || ui.WindowOf<KeUIAttendanceBasic>() ||
                          ui.WindowOf<KeUIAttendanceSpecial>() || ui.WindowOf<KeUIMemorialDayReward>() ||
                          ui.WindowOf<KeUITimeMissionMain>() || ui.WindowOf<KeUIStarterMissionMain>() ||
-                         ui.FooterMenu()->m_goChatView->IsActive();
+                         KeChatManager::Instance().ChatMode.Value() == EChatMode::ViewOpen;
   if (isCovered || KeUIFeatures::IsTutorialPlaying()) return false;
   return fingerCount == 1 && !Data().SubChars.empty() && GetVisibility() && !m_uiBannerScrollview->IsDragging();
 }

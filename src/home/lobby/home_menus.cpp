@@ -13,7 +13,6 @@
 #include "engine/async/wait.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
-#include "home/bars/footer_menu.h"
 #include "home/lobby/home.h"
 #include "home/lobby/sub_menu_item.h"
 #include "protocol/core/home.h"
@@ -92,7 +91,6 @@ void KeUIHome::SetNewIcon() {
   m_eventDungeon.item->SetNewIcon(marks.EventDungeon.Value() || marks.EventStory.Value());
   UpdateNewMark();
   UpdatePayShopNewMark();
-  KeUIManager::Instance().FooterMenu()->SetNewIcon();
 }
 
 void KeUIHome::UpdateNewMark() {

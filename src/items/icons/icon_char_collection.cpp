@@ -174,7 +174,7 @@ void KeUISIconCharCollection::OnClickCollectionIcon() {
       }
     }
     const auto tab = KeUIManager::Instance().OpenBody<KeUICharacter>(KeDefine::UI_CHARACTER_MAIN);
-    if (tab) tab->Init(data->Character, Data().User->AvatarId.Value(), swipeList, false);
+    if (tab) tab->Init(data->Character, Data().User->AvatarId.Value(), swipeList);
     return;
   }
   if (isFavoriteEditMode) return KeUIUtils::DrawLineMsg(GetString(kTextNotOwnedYet));

@@ -252,7 +252,7 @@ void KeUISIconCharParty::OnLongPress() {
   const Handle<KeUIBattlePartySetting> party =
       m_bIsPartyIn ? GetNode()->GetInParents<KeUIBattlePartySetting>(KeUIBattlePartySetting::PartKey())
                    : Handle<KeUIBattlePartySetting>();
-  tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), false, Guarded([this, party] {
+  tab->InitSingleMode(data, KeDataManager::Instance().User->AvatarId.Value(), Guarded([this, party] {
                         SetIconCollection(data, m_orderBy, m_showBp, m_bUseLongPress);
                         if (party && party->IsOpened()) party->RefreshPartyInfo();
                       }));

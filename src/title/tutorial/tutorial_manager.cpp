@@ -116,6 +116,7 @@ void KeTutorialManager::StartTutorialGrp(const Group& group) {
     return CloseTutorial();
   }
   m_PrevWindow->UpdateNotifyMark();
+  GroupTurned.OnNext();
   m_TableTutoGrp = group;
   StartTutorialStep(group->Step.empty() ? 0 : group->Step.front());
 }
@@ -198,6 +199,7 @@ void KeTutorialManager::CloseTutorial() {
   nextStep.Dispose();
   StopAllRoutines();
   if (const Handle<KeUIWindow> window = std::exchange(m_PrevWindow, nullptr)) window->UpdateNotifyMark();
+  GroupTurned.OnNext();
   if (const Handle<KeUITutorial> overlay = std::exchange(m_UITutorial, nullptr)) {
     overlay->Close();
     overlay->PutAsset();

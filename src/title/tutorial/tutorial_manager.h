@@ -4,6 +4,7 @@
 
 #include "core/singleton_manager.h"
 #include "data/fwd.h"
+#include "engine/async/observable.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
 #include "tables/fwd.h"
@@ -45,6 +46,8 @@ class KeTutorialManager : public KeSingletonManager<KeTutorialManager> {
   void OnUnloadGame() override;
 
   bool IsBtnLock = false;
+  // A group began or the tutorial closed: the marks that keep out of a tutorial's way follow.
+  Subject<> GroupTurned;
 
  private:
   using Group = Ref<KeTableTutoGrpData>;

@@ -49,8 +49,4 @@ bool IsNewAchieveMission();
 bool IsNewAchieve();
 bool IsNewMission();
 
-// These two set the footer's character and inventory marks. Defined in app/ui_features.cpp.
-void UpdateNewEquip();
-void UpdateNewIconInventory();
-
 }  // namespace kest::KeUIUtils

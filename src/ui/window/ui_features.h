@@ -22,7 +22,6 @@ void SetTutorialVisibility(bool visible);
 // Locks the buttons below `root` whose content is not open yet.
 void CheckContentsOpen(Handle<Node> root);
 bool IsContentsOpen(EContentsOpen content);
-void UpdateFooterMarks();
 inline constexpr int kTextAskToQuit = 2100004;
 // The back key when no window takes it: home, or the question whether to quit.
 void NavigateBackWithoutWindow();

@@ -81,6 +81,12 @@ void KeUIManager::Start() {
 }
 
 Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer, Handle<KeUIWindow> parent) {
+  // Made once, by its state or the manager, a resident window is opened again by its state alone (start values tell
+  // it what to show): handing it to whoever asks would hand out an open window to be told things.
+  if (Find(Resources::NameOf(path)).As<KeUIMain>()) {
+    KeDebug::LogError(Format("{0} is a resident window, which only its state opens again", path));
+    return nullptr;
+  }
   const Handle<KeUIWindow> tooltip = std::exchange(uiTooltipRwdItem, nullptr);
   if (tooltip) tooltip->Close();
   Handle<KeUIWindow> window = GetByPath(path, layer);
@@ -305,6 +311,27 @@ void KeUIManager::OpenMainMenu() {
   if (!headerMenu) headerMenu = Open("Common/Com_Header", EUIOpenType::Header);
   if (!footerMenu) footerMenu = Open("Common/Com_Footer", EUIOpenType::Header);
   if (!chatView) chatView = Open(KeDefine::UI_CHATONLY_FOOTER, EUIOpenType::Header);
+}
+
+void KeUIManager::HideFooterTabsWhileOpen(Handle<KeUIWindow> window) {
+  window->OnOpenAsObservable().Subscribe(this, [this, window] { SetFooterTabsHiddenBy(window, true); });
+  window->OnCloseAsObservable().Subscribe(this, [this, window] { SetFooterTabsHiddenBy(window, false); });
+}
+
+// Counted by window, so that a battle opening before its waiting room closes keeps them hidden.
+void KeUIManager::SetFooterTabsHiddenBy(Handle<KeUIWindow> window, bool hides) {
+  std::erase_if(footerTabHiders, [&](Handle<KeUIWindow> each) { return !each || each == window; });
+  if (hides) footerTabHiders.push_back(window);
+  footerTabsShown.Set(footerTabHiders.empty());
+}
+
+void KeUIManager::SetBagTab(Handle<Node> icon, std::function<void()> onLoot) {
+  bagTab = icon;
+  onLootAtBag = std::move(onLoot);
+}
+
+void KeUIManager::LootReachedBag() const {
+  if (bagTab && onLootAtBag) onLootAtBag();
 }
 
 Task<> KeUIManager::CreateMainBattleAsync() { return CreateBattleMainAsync(KeDefine::BATTLE_MAIN_UI_PATH); }

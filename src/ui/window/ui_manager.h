@@ -10,8 +10,6 @@ namespace kest {
 
 class Camera;
 class Canvas;
-class KeUIFooterMenu;
-class KeUIHeaderMenu;
 class KeUIHome;
 
 // Opens, finds and stacks the windows of its scene. It works, doing nothing, in a scene without "UIRoot".
@@ -102,9 +100,19 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // Shows the gacha canvas in place of the main one, or the reverse.
   void VisibleGachaUIRoot(bool visible);
 
+  // The header, the footer and the lobby's chat. Windows never get them; they ask through what follows.
   void OpenMainMenu();
-  Handle<KeUIHeaderMenu> HeaderMenu() const { return Handle<KeUIHeaderMenu>(headerMenu.Id()); }
-  Handle<KeUIFooterMenu> FooterMenu() const { return Handle<KeUIFooterMenu>(footerMenu.Id()); }
+  // Shows or hides the bars as the front screen now wants them (`HeaderMenuEnabled`, `FooterMenuEnabled`).
+  void UpdateBars() const { UpdateHeadFooter(); }
+  // The footer's tabs stay hidden while this window is open, as a battle or the room that waits for one asks.
+  void HideFooterTabsWhileOpen(Handle<KeUIWindow> window);
+  // False while any such window is open; the footer follows it.
+  const ReactiveProperty<bool>& FooterTabsShown() const { return footerTabsShown; }
+  // Where loot flies to reach the bag, and what the bag's tab does as it lands; the footer plugs them in.
+  void SetBagTab(Handle<Node> icon, std::function<void()> onLoot);
+  // Null without a footer.
+  Handle<Node> BagTab() const { return bagTab; }
+  void LootReachedBag() const;
   // The hunt's window, or the battle test bed's in its place, made once; Get("Battle_Main") finds it.
   Task<> CreateMainBattleAsync();
   Task<> CreateTestBedBattleAsync();
@@ -154,6 +162,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   int UpdateBodyFamilyWindowsVisibility() const;
   void UpdateWindowsVisibilityInLayer(EUIOpenType layer, int orderToHideLessThan) const;
   void UpdateHeadFooter() const;
+  void SetFooterTabsHiddenBy(Handle<KeUIWindow> window, bool hides);
   void UpdateBgm() const;
 
   Handle<Camera> mainCamera;
@@ -170,6 +179,10 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   Handle<KeUIWindow> footerMenu;
   // Over the lobby only, beside the bars.
   Handle<KeUIWindow> chatView;
+  List<Handle<KeUIWindow>> footerTabHiders;
+  ReactiveProperty<bool> footerTabsShown{true};
+  Handle<Node> bagTab;
+  std::function<void()> onLootAtBag;
   // Found by name and class like the others, but never registered.
   Handle<KeUIWindow> uiBattleMain;
   Handle<KeUIWindow> uiTooltipRwdItem;

@@ -8,7 +8,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
 #include "net/api_server.h"
-#include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -272,8 +271,6 @@ void KeUIWindow::SetBGM() {
 void KeUIWindow::SetVoice() {
   if (!m_stVoice.empty()) PlayVoiceThenMusic(this, m_stVoice);
 }
-
-void KeUIWindow::UpdateNotifyMark() { KeUIFeatures::UpdateFooterMarks(); }
 
 void KeUIMain::SetPrevWindow(Handle<KeUIWindow>) { KeDebug::LogWarning("KeUIMain does not allow SetPrevWindow."); }
 

@@ -115,7 +115,8 @@ class KeUIWindow : public KeAssetUI {
   virtual bool HasBGM() const { return !m_stBGM.empty(); }
   virtual void SetBGM();
   virtual void SetVoice();
-  virtual void UpdateNotifyMark();
+  // Its own marks again, as a tutorial begins or ends over it.
+  virtual void UpdateNotifyMark() {}
 
   virtual bool IsAllowedBackNavigation() const { return true; }
   // True when the window has dealt with the back key itself.

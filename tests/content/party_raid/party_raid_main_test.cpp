@@ -134,11 +134,14 @@ TEST_F(PartyRaidMain, ARaidIsFoughtAloneForATicketAndTheScreenComesBack) {
   Tap("OnBtnOK");
   WaitUntil([] { return Ui().FindByClass<KeUIPartyRaidBattle>() != nullptr; }, "the fight");
   EXPECT_EQ(Data().User->PartyRaidTicket.Value(), tickets - 1);
+  const Handle<Node> footerTabs = Ui().Get("Com_Footer").GetNode()->Find("Menu");
+  EXPECT_FALSE(footerTabs->IsActive()) << "a fight hides the footer's tabs";
   Wait("Com_BattleResult", kLongestFight);
   Tap("OnBtnOk");
   WaitUntil([] { return !Ui().FindByClass<KeUIPartyRaidBattle>() && !Ui().FindByClass<KeUIPartyRaidSetting>(); },
             "the raid screen");
   Wait("Slot0");
+  EXPECT_TRUE(footerTabs->IsActive());
 }
 
 TEST_F(PartyRaidMain, ATooWeakPartyIsToldSoAndSendsNothing) {
