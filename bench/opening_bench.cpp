@@ -198,20 +198,26 @@ void LogIn(Driver& driver) {
   WaitForPreparations(driver);
 }
 
-void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable, int hour) {
+// When a line starts: the hour of the day, and the day, which the set day is unless the window needs another.
+struct Start {
+  int hour = bench::kBenchHour;
+  bench::DayPick day = bench::SetDay;
+};
+
+void Open(benchmark::State& state, std::span<const char* const> steps, bool repeatable, Start start) {
   Display display({.headless = true});
-  bench::StartOnTheBenchDay(hour);
+  bench::StartOnTheBenchDay(start.hour, start.day);
   Driver driver({.demo = true});
   LogIn(driver);
   const std::vector<const char*> taps(steps.begin(), steps.end());
   Measure(state, [&] { return TappedSeconds(driver, taps); }, repeatable);
 }
 
-void Opening(benchmark::State& state, std::span<const char* const> steps, int hour = bench::kBenchHour) {
-  Open(state, steps, true, hour);
+void Opening(benchmark::State& state, std::span<const char* const> steps, Start start = {}) {
+  Open(state, steps, true, start);
 }
-void FirstOpening(benchmark::State& state, std::span<const char* const> steps) {
-  Open(state, steps, false, bench::kBenchHour);
+void FirstOpening(benchmark::State& state, std::span<const char* const> steps, Start start = {}) {
+  Open(state, steps, false, start);
 }
 
 // How many steps a part of a way adds: one for a step, all of them for a way.
@@ -243,23 +249,33 @@ constexpr auto Way(const Parts&... parts) {
 #define KEST_OPENING(name, ...) \
   BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
 
+#define KEST_OPENING_FROM(start, name, ...)                 \
+  BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__), start) \
+      ->Unit(benchmark::kMillisecond)                       \
+      ->UseManualTime()                                     \
+      ->Iterations(3)
+
 // The land war's defence deck is set only in a ready round, and the bench day's morning is in a battle round: such a
 // line starts at noon, an hour of a ready round, long enough for its four openings.
-constexpr int kReadyRoundHour = 12;
-#define KEST_READY_ROUND_OPENING(name, ...)                           \
-  BENCHMARK_CAPTURE(Opening, name, Way(__VA_ARGS__), kReadyRoundHour) \
-      ->Unit(benchmark::kMillisecond)                                 \
-      ->UseManualTime()                                               \
-      ->Iterations(3)
+constexpr Start kReadyRound{.hour = 12};
+#define KEST_READY_ROUND_OPENING(name, ...) KEST_OPENING_FROM(kReadyRound, name, __VA_ARGS__)
+// The events' windows, and a tournament's drawn but unfought matches, are there only on some days: such a line starts
+// on the first of them from the set day on.
+constexpr Start kEventRound{.day = bench::DayOfAnEventRound};
+#define KEST_EVENT_OPENING(name, ...) KEST_OPENING_FROM(kEventRound, name, __VA_ARGS__)
+constexpr Start kTournamentMorning{.day = bench::TournamentTuesday};
+#define KEST_TOURNAMENT_OPENING(name, ...) KEST_OPENING_FROM(kTournamentMorning, name, __VA_ARGS__)
 
 // For the windows that the taps open by changing the account (a summon, an awakening): one fresh account each. A
 // process has one first opening of each, so they are never repeated.
-#define KEST_FIRST_OPENING(name, ...)                     \
-  BENCHMARK_CAPTURE(FirstOpening, name, Way(__VA_ARGS__)) \
-      ->Unit(benchmark::kMillisecond)                     \
-      ->UseManualTime()                                   \
-      ->Iterations(1)                                     \
+#define KEST_FIRST_OPENING_FROM(start, name, ...)                \
+  BENCHMARK_CAPTURE(FirstOpening, name, Way(__VA_ARGS__), start) \
+      ->Unit(benchmark::kMillisecond)                            \
+      ->UseManualTime()                                          \
+      ->Iterations(1)                                            \
       ->Repetitions(1)
+#define KEST_FIRST_OPENING(name, ...) KEST_FIRST_OPENING_FROM(Start{}, name, __VA_ARGS__)
+#define KEST_EVENT_FIRST_OPENING(name, ...) KEST_FIRST_OPENING_FROM(kEventRound, name, __VA_ARGS__)
 
 // The ways in that several lines share, named after where they lead. A line starts with the way it goes by, then its
 // own steps: `KEST_OPENING(SettingSound, kSettings, "Sound")`. A way is made of steps and the ways above it;
@@ -350,8 +366,8 @@ KEST_OPENING(Missions, "OnBtnAchieveMission");
 KEST_OPENING(StarterMissions, "OnBtnStarterMission");
 KEST_OPENING(Profile, kProfile);
 KEST_OPENING(Settings, kProfile, "PopUp_UserInfo_Main/Settings");
-KEST_OPENING(EventExchange, "OnBtnEventExchange");
-KEST_OPENING(EventRoulette, "OnBtnEventRoulette");
+KEST_EVENT_OPENING(EventExchange, "OnBtnEventExchange");
+KEST_EVENT_OPENING(EventRoulette, "OnBtnEventRoulette");
 KEST_OPENING(AttrDungeon, kAttrDungeon);
 KEST_OPENING(AttrDungeonStages, kAttrDungeonStages);
 KEST_OPENING(AttrDungeonParty, kAttrDungeonStages, "OnBtnEnterAttrDungeon");
@@ -388,9 +404,9 @@ KEST_OPENING(ArenaRanking, kArena, "OnBtnTabRanking", "wait m_goPvpRankingRoot")
 KEST_OPENING(ArenaRecords, kArena, "OnBtnPvpRecord");
 KEST_OPENING(ArenaRankRewards, kArena, "OnBtnPvpRangkingRwd");
 KEST_OPENING(ArenaTickets, kArena, "OnBtnPvpTiketRefill");
-KEST_OPENING(EventDungeonStages, kEventDungeonStages);
-KEST_OPENING(EventStory, kEventDungeon, "OnBtnReplay");
-KEST_OPENING(EventDungeonParty, kEventDungeonStages, "Step1/Enter");
+KEST_EVENT_OPENING(EventDungeonStages, kEventDungeonStages);
+KEST_EVENT_OPENING(EventStory, kEventDungeon, "OnBtnReplay");
+KEST_EVENT_OPENING(EventDungeonParty, kEventDungeonStages, "Step1/Enter");
 KEST_OPENING(Credits, kCredits);
 KEST_OPENING(StoryLibrary, kStories);
 KEST_OPENING(CharacterStories, kStories, "OnBtnCharStory", "CharGroup1", "wait m_goCharStoryListView");
@@ -472,7 +488,7 @@ KEST_OPENING(PartTimeRewards, kPartTimeWork, "Rewards");
 KEST_OPENING(PartTimeHelpers, kPartTimeWork, "Slot1");
 KEST_OPENING(HuntTickets, kHunt, "HuntList", "AddTicket");
 KEST_OPENING(FastHuntRewards, kHunt, "FastHunt", "Use");
-KEST_OPENING(TournamentGuild, kTournament, "Records", "m_goAttackInfo");
+KEST_TOURNAMENT_OPENING(TournamentGuild, kTournament, "Records", "m_goAttackInfo");
 KEST_OPENING(GuildRaidLast, kGuildRaid, "BtnRecord");
 KEST_OPENING(GuildShop, kGuildHall, "OnBtnGuildShop");
 KEST_OPENING(GuildGifts, kGuildHall, "OnBtnGuildShop", "OnBtnGuildGiftShop", "OnBtnBuy");
@@ -483,7 +499,7 @@ KEST_OPENING(ArenaFight, kArenaFight);
 KEST_OPENING(BossFightStart, kBoss, "OnBtnBattleStart");
 KEST_OPENING(BossFightResult, kBoss, "OnBtnBattleStart", "step 2", "Skip");
 KEST_OPENING(ArenaFightResult, kArenaFight, "step 2", "Skip");
-KEST_OPENING(EventDungeonFight, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter");
+KEST_EVENT_OPENING(EventDungeonFight, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter");
 KEST_OPENING(TrialTowerFight, kTrialTowerParty, "OnBtnTrialTowerEnter");
 // These two answer only while a fight is on, which an arena fight is a few seconds after it starts.
 KEST_OPENING(FightAttributes, kArenaFight, "step 3", "AttrButton");
@@ -522,7 +538,7 @@ KEST_OPENING(HeroPieceBreak, kBagHeroPieces, "IconItem/Icon_Item_CharPiece", "On
 KEST_OPENING(ShopBuy, kShop, "OnBtnBuy");
 KEST_OPENING(JewelShopBuy, kShop, "OnBtn_JewelShop", "OnBtnBuy");
 KEST_OPENING(Benefits, "OnBtnBenefit");
-KEST_OPENING(EventHub, "OnBtnEventDungeon");
+KEST_EVENT_OPENING(EventHub, "OnBtnEventDungeon");
 KEST_OPENING(PassPremium, kBanners, "BattlePass", "OnClickBuy");
 KEST_OPENING(DeckName, kDecks, "OnClickBtnEditName");
 KEST_OPENING(StaffRoll, kCredits, "OnClickStaffRoll");
@@ -621,9 +637,9 @@ KEST_OPENING(SummonHeroInfo, kSummon, "ArrowRight", "ArrowRight", "ArrowRight", 
 
 // Only the festival's second chapter speaks, and its voices are fetched on asking: two stages won and the first
 // chapter read open it. Each first win offers to read the chapter it opened, and "Read it now?" plays it.
-KEST_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK",
-                   "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
-                   "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK");
+KEST_EVENT_FIRST_OPENING(StoryVoices, kEventDungeonStages, "Step1/Enter", "OnBtnEventDungeonEnter", "OnBtnOk",
+                         "OnBtnOK", "OnBtn_Skip", "Com_Msg_YesNo/Ok", "OnBtnConfirm", "OnBtnClose", "Step2/Enter",
+                         "OnBtnEventDungeonEnter", "OnBtnOk", "OnBtnOK");
 
 // The running guild raid and the picnic under way. Setting either out costs the guild its points and changes its
 // screen, so each of these opens one on the way and is measured once. The skip of a raid fight waits a few seconds.

@@ -275,17 +275,22 @@ Ref<GuildProto> GuildByIdx(const List<Ref<GuildProto>>& entrants, std::int64_t i
   return FindBy(entrants, &GuildProto::guild_idx, idx);
 }
 
+// The first round's matches, the entrants two by two in their order.
+List<Ref<GuildWarMatchProto>> FirstRound(const List<Ref<GuildProto>>& entrants, std::int64_t turn) {
+  const auto at = [&](int index) { return index < entrants.Count() ? entrants[index] : nullptr; };
+  List<Ref<GuildWarMatchProto>> matches;
+  for (int slot = 1; slot <= kBracketSize / 2; ++slot) {
+    const int first = (slot - 1) * 2;
+    matches.push_back(MatchOf(turn, 0, slot, at(first), at(first + 1)));
+  }
+  return matches;
+}
+
 // Fights the rounds whose time has come, and draws the round after each.
 void FightRounds(Call& call, const World& world, std::int64_t turn, List<Ref<GuildWarMatchProto>>& matches,
                  List<Ref<GuildWarMatchBattles>>& battles, int rounds) {
   const auto entrants = DrawEntrants(call, world, turn);
-  if (matches.empty()) {
-    for (int slot = 1; slot <= kBracketSize / 2; ++slot) {
-      const int first = (slot - 1) * 2;
-      const auto at = [&](int index) { return index < entrants.Count() ? entrants[index] : nullptr; };
-      matches.push_back(MatchOf(turn, 0, slot, at(first), at(first + 1)));
-    }
-  }
+  if (matches.empty()) matches = FirstRound(entrants, turn);
   for (int round = 0; round < rounds; ++round) {
     List<Ref<GuildWarMatchProto>> current;
     for (const auto& match : matches) {
@@ -436,7 +441,8 @@ KEST_AFTER(GuildInfoReq) {
 }
 
 KEST_HANDLE(GuildWarInfoReq) {
-  const GuildWarState& state = Advance(call, World(call));
+  const World world(call);
+  const GuildWarState& state = Advance(call, world);
   const std::int64_t turn = state.turn_idx;
   const int fought = RoundsFought(call, turn);
   const bool ready = call.now < TurnStart(call, turn) + kReadySeconds;
@@ -444,7 +450,9 @@ KEST_HANDLE(GuildWarInfoReq) {
   res.round_type = ready ? Round::RoundReady : kRounds[std::min(fought, kRoundCount - 1)];
   res.round_complete = !ready;
   std::tie(res.next_round_type, res.next_round_time) = NextRound(call, turn);
-  res.match_list = state.matches;
+  // While the entries are open the bracket stands as drawn from them so far, unfought and not yet shown: by it the
+  // screen knows that the week has a tournament, and that the last one can be looked back on.
+  res.match_list = ready ? FirstRound(DrawEntrants(call, world, turn), turn) : state.matches;
   res.reward = HasReward(call, state);
 }
 

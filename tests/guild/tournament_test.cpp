@@ -54,7 +54,10 @@ TEST_F(Tournament, TheBracketIsDrawnAndAdvancesWithTheClock) {
   OpenTournament();
   WaitForText(GetString(kTextEntriesOpen));
   Wait("m_goReadyState");
-  EXPECT_TRUE(Data().m_GuildWarInfos.empty());
+  // The entries so far are drawn into the first round, none of it fought, and the bracket waits for them to close.
+  WaitUntil([] { return Data().m_GuildWarInfos.Count() == 16; }, "the first round as drawn so far");
+  for (const auto& match : Data().m_GuildWarInfos) EXPECT_EQ(match->match_result, BattleResult::BATTLE_RESULT_NONE);
+  EXPECT_FALSE(Visible("m_goMySlot"));
 
   // The countdown to the round of 32 runs out while she watches; the window asks again by itself.
   Clock::SetUtcSeconds(kMonday + 31 * kHour);
@@ -156,6 +159,16 @@ TEST_F(Tournament, AReplayCrownsItsWinnerAndNeitherSideWhenTheTurnsRanOut) {
     Tap("m_goResult/Ok");
     Wait("GuildBattle32_Replay");
   }
+}
+
+// On the entry day too the last tournament is there to look back on.
+TEST_F(Tournament, TheLastTournamentShowsWhileTheEntriesAreOpen) {
+  OpenTournament();
+  WaitUntil([] { return !Data().m_GuildWarInfos.empty(); }, "this week's draw");
+  Tap("Previous");
+  Wait("GuildBattle32_PrevResult");
+  WaitForText(GetString(kTextFinal));
+  EXPECT_EQ(Ui().FindByClass<KeUIGuildBattle32PrevResult>()->Matches().Count(), 31);
 }
 
 TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {

@@ -298,13 +298,16 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   WaitForText("Nothing on sale here right now");
   EXPECT_FALSE(Visible("PopUp_Shop_Banner"));
 
+  // From a day's last minute the evening is the next day's, which the server starts with the pass mail first.
   ComeBackAtUtc(23, 7);
+  Server().game.Edit([](server::Call&) {});
+  const std::size_t beforeEvening = Mails();
   Tap("m_tgDaily");
   Tap("BuyPackage");
   WaitForText("Purchase complete");
   Tap("OnBtnOk");
   Wait("SoldOut");
-  EXPECT_EQ(Mails(), mails + 2);
+  EXPECT_EQ(Mails(), beforeEvening + 1);
   Tap("SoldOut");
   WaitForText("Starts again in 52m");
   Tap("OnBtnOk");

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "core/states/game_state_manager.h"
 #include "engine/input/input.h"
 #include "engine/scene/scenes.h"
 #include "home/lobby/home.h"
@@ -22,11 +23,19 @@ constexpr int kAttemptsPerName = 10;
 
 bool IsFreeToRoam() { return Scenes::CurrentName() == "Main" && !KeUIFeatures::IsTutorialPlaying(); }
 
+// Past the windows, the back key leads every game state but the lobby and the loading back to the lobby.
+bool BackAsksToQuit() {
+  const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
+  const EGameState state = states ? states->CurrentState() : EGameState::Load;
+  return state == EGameState::Load || state == EGameState::Home;
+}
+
 // A window on top that refuses the back key, where the key would only ask to quit: it wants a tap on one of its own
-// controls. Resident screens refuse it too, and leave it to the screen's game state.
+// controls. Resident screens refuse it too, and leave it to the screen's game state; so does the hunt's, whose
+// controls (its log among them) are no way out.
 KeUIWindowRef WindowDeafToBack() {
   const Handle<KeUIManager> ui = KeUIManager::Existing();
-  if (!ui) return {};
+  if (!ui || !BackAsksToQuit()) return {};
   const KeUIWindowRef top = ui->CurrentWindowInNotice() ? ui->CurrentWindowInNotice() : ui->CurrentWindow();
   if (!top || top.IsAllowedBackNavigation() || top.IsMain()) return {};
   return top;
