@@ -668,6 +668,9 @@ KEST_FIRST_OPENING(SummonNewHero, kSummon, "ArrowLeft", "ArrowLeft", "BtnPickRig
 // having first taken the hunt's chest so that the next holds only a couple of minutes.
 KEST_FIRST_OPENING(GrowUp, kHunt, "Chest", "level 20", kHunt, "step 120", "Chest", "step 4", "Char_Levelup/Ok",
                    "wait m_goAge13");
+// The level-up onto 15 opens the trial tower, which the popup after the level-up's notice tells, in the same way.
+KEST_FIRST_OPENING(LevelOpenings, kHunt, "Chest", "level 15", kHunt, "step 120", "Chest", "step 4", "Char_Levelup/Ok",
+                   "wait PopUp_LevelOpenings");
 
 // The list of servers, from the title.
 void ServerList(benchmark::State& state) {
