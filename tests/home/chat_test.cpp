@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "home/chat/chat_drag.h"
@@ -21,6 +23,7 @@
 #include "protocol/battle_guild/chat.h"
 #include "protocol/core/push.h"
 #include "server/call.h"
+#include "server/handlers/chatter_state.h"
 #include "support/game_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/presentation_rows.h"
@@ -209,6 +212,32 @@ TEST_F(ChatWindow, PutOutOfHerGuildWhileItsChannelShowsSheIsToldSo) {
   ASSERT_TRUE(CanSend()) << "a member of the guild";
   Server().game.Edit([](server::Call& call) { call.Push(ChannelServerProtocol::GUILD_OUT_NOTI_ID, GuildOutNoti{}); });
   WaitForText(GetString(kTextNotInGuild));
+}
+
+// A game that starts again heads its chat with the channel's last line at once, not only once someone speaks again.
+TEST_F(ChatWindow, AfterARestartTheHeadShowsTheLastLineBeforeAnyNewOne) {
+  constexpr std::int64_t kQuietSeconds = 300;
+  constexpr std::string_view kLastLine = "See you at the tower tonight";
+  // The neighbours hold their tongues, so that only a line said before the restart can fill the head.
+  Edit([&](server::Call& call) {
+    auto& state = call.State<server::ChatterState>();
+    state.said = {Share(ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
+                                        .chat_message = std::string(kLastLine),
+                                        .user_idx = 900000123,
+                                        .user_name = "Ann",
+                                        .send_time = call.now})};
+    state.due.clear();
+    state.next_at = call.now + kQuietSeconds;
+  });
+  Restart();
+  const KeChatData& store = KeChatManager::Instance().ServerChatData;
+  WaitUntil([&] { return store.Count() > 0 && store.ChatList.back()->ChatMessage; }, "the channel told again");
+  Frame();
+  ASSERT_EQ(store.ChatList.back()->ChatMessage->chat_message, kLastLine) << "nobody has spoken since";
+  // Read where it stands: an empty head is no label to wait for.
+  const Handle<Text> head = Wait("m_goCloseView")->GetInChildren<Text>();
+  ASSERT_TRUE(head);
+  EXPECT_THAT(Shown(head->GetNode()), testing::HasSubstr("Ann (9000): " + std::string(kLastLine)));
 }
 
 TEST_F(ChatWindow, AChannelWithNothingSaidSaysSoUntilALineComes) {

@@ -159,6 +159,8 @@ void KeUIChatMain::ShowChannel(ChatMessageType type) {
   if (!isServer && !isGuild) return;
   m_txChannelName->SetText(GetString(isServer ? kTextServerChannel : kTextGuildChannel));
   ShowActiveStore();
+  // The channel may hold lines already, as after a restart, and the head shows them without waiting for a new one.
+  ShowHeadLine();
 }
 
 void KeUIChatMain::OnNewMessage(ChatMessageType type) {
