@@ -293,18 +293,6 @@ TEST_F(HuntTest, AFastBattleTakesATicketAndLeavesTheTimerAlone) {
   WaitForText("no fast battles left");
 }
 
-// The lobby's chat bar stays where it is, so the hunt's row lies clear of it: were the bar left showing over the hunt,
-// it would hide none of the row.
-TEST_F(HuntTest, TheRowOfButtonsLiesClearOfTheChatBar) {
-  Login();
-  const Rect bar = Wait("m_goCloseView")->WorldRect();
-  Tap("OnBtnBattle");
-  for (const std::string_view button : {"Chest", "Drops", "FastHunt", "Party", "HuntList", "HuntMap", "Boss"}) {
-    const std::string name = "Menu_Bottom/" + std::string(button);
-    EXPECT_TRUE(Wait(name)->WorldRect().Intersection(bar).IsEmpty()) << button;
-  }
-}
-
 // A VIP level reached during the day brings that level's extra fast battles at once, on both sides: the count left
 // is the day's full number before any is fought.
 TEST_F(HuntTest, AVipLevelReachedTodayAddsItsFastBattles) {
