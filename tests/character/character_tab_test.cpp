@@ -239,12 +239,14 @@ TEST_F(CharacterTabAlone, ALongPressInAPartyScreenShowsTheCharacterAlone) {
 // Hiding her controls takes the footer along until they come back; the book, and the tab opened from it again, show
 // it and them.
 TEST_F(CharacterTab, HiddenControlsHideTheFooterUntilTheyComeBack) {
-  Tap("OnBtnRemoveUI");
-  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go");
+  const auto hideControls = [this] {
+    Tap("OnBtnRemoveUI");
+    WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go");
+  };
+  hideControls();
   Tap("OnBtnShowUI");
   Wait("Com_Footer/Home");
-  Tap("OnBtnRemoveUI");
-  WaitUntil([this] { return !Visible("Com_Footer/Home"); }, "the footer to go again");
+  hideControls();
   Tap("OnBtnClose");
   Wait("Completed/CharCollection_Icon");
   Wait("Com_Footer/Home");
