@@ -117,8 +117,10 @@ TEST_F(Profile, HerPortraitIsTheFaceOfTheLookSheWears) {
   Tap("Use");
   Tap("OnBtnOK");
   Tap("Char_Levelup/Ok");
-  // The battle's hours take her past the level of the age itself, whose grow-up story would come first.
+  // The battle's hours take her past the level of the age itself, and its grow-up story still comes first.
   ASSERT_GT(Data().User->Lv.Value(), secondAge->Id);
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
   Wait("Fast battle report");
   Tap("OnBtnOK");
   Tap("Com_Adventure/Close");

@@ -5,6 +5,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -35,6 +36,17 @@ constexpr double kSecondsToTalk = 0.5;
 constexpr float kTalkSeconds = 5;
 constexpr float kTallestAgeScale = 0.9f;
 
+// The age she grew into on the way from `before` to `reached`, or 0: many levels at once may pass the one that brings
+// it. When the opener applied the level before the notice came, only the level reached can tell.
+int AgeReached(int before, int reached) {
+  if (before >= reached) {
+    const auto level = KeTableManager::Instance().UserLv()[reached];
+    return level ? level->OpenAge : 0;
+  }
+  const AgeType age = KeDataRules::CalcAgeType(reached);
+  return age != KeDataRules::CalcAgeType(before) ? static_cast<int>(age) : 0;
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUILevelUp, KeUIWindow) { KEST_FIELDS(trCharRoot, m_txUpLv, m_goConfirmBtn, m_trItemRoot, m_UItooltip); }
@@ -42,6 +54,7 @@ KEST_REGISTER(KeUILevelUp, KeUIWindow) { KEST_FIELDS(trCharRoot, m_txUpLv, m_goC
 void KeUILevelUp::Init(int newLv, const List<Ref<LevelChangeBaseProto>>& levelChangeList,
                        Ref<KeUserDataChangeset> levelChangeset, Ref<KeUserDataChangeset> ageChangeset) {
   ApplyLevel();
+  levelBefore = KeDataManager::Instance().User->Lv.Value();
   newLevel = newLv;
   m_LevelChangeProto = levelChangeList;
   m_LevelReward = levelChangeset ? levelChangeset->GenerateRwdItems(true) : nullptr;
@@ -126,10 +139,9 @@ void KeUILevelUp::OnClosed() {
   KeDataManager& data = KeDataManager::Instance();
   // However the levels came, what those not told yet opened is told now, under the grow-up story, which comes first.
   KeUILevelOpenings::TellUntold();
-  const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
-  if (level && level->OpenAge != 0) {
+  if (const int age = AgeReached(levelBefore, data.User->Lv.Value()); age != 0) {
     const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);
-    growUp->Init(level->OpenAge, m_AgeRwdChangeset);
+    growUp->Init(age, m_AgeRwdChangeset);
   }
   if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(true);
   data.CheckNextMainStoryOpen();
