@@ -5,7 +5,6 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
-#include "data/level_rises.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -13,7 +12,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/random.h"
 #include "home/rewards/get_reward.h"
-#include "home/rewards/level_openings.h"
 #include "home/rewards/level_openings_popup.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "missions/story/grow_up.h"
@@ -36,16 +34,6 @@ constexpr double kSecondsToRewards = 2;
 constexpr double kSecondsToTalk = 0.5;
 constexpr float kTalkSeconds = 5;
 constexpr float kTallestAgeScale = 0.9f;
-
-// However the levels came, what those not told yet opened is told now, once.
-void TellOpenings(int level) {
-  const int fromLv = KeLevelRises::TakeUntold();
-  if (fromLv == 0) return;
-  const auto lines = KeLevelOpenings::Between(fromLv, level);
-  if (lines.empty()) return;
-  if (const auto popup = KeUIManager::Instance().OpenPopup<KeUILevelOpenings>(KeUILevelOpenings::kPath))
-    popup->Init(lines);
-}
 
 }  // namespace
 
@@ -136,8 +124,8 @@ void KeUILevelUp::OnClosed() {
   closedInFrame = Clock::FrameCount();
   ApplyLevel();
   KeDataManager& data = KeDataManager::Instance();
-  // Under the grow-up story, which comes first.
-  TellOpenings(data.User->Lv.Value());
+  // However the levels came, what those not told yet opened is told now, under the grow-up story, which comes first.
+  KeUILevelOpenings::TellUntold();
   const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
   if (level && level->OpenAge != 0) {
     const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);
