@@ -10,8 +10,10 @@
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/text.h"
 #include "home/rewards/level_openings.h"
+#include "items/tooltips/tooltip_interaction.h"
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
@@ -221,6 +223,39 @@ TEST_F(HuntTest, ALevelGainedEitherWayIsCelebratedAndKept) {
   };
   gainLevelBy({"Chest"});
   gainLevelBy({"FastHunt", "Use", "OnBtnOK"});
+}
+
+// The chest after a long day away brings several levels at once. The level-up's bubble is never seen as an empty box:
+// a letter comes with it, and its letters stay as plain as the box under them while it fades in and out.
+TEST_F(HuntTest, TheLevelUpBubbleNeverShowsAnEmptyBox) {
+  OpenHunt();
+  Server().game.Edit([](server::Call& call) {
+    call.user.exp = call.tables.UserLv()[call.user.lv + 3]->Exp - 1;
+    call.user.last_hunt_reward_at -= 8 * 60 * 60;
+  });
+  Tap("Chest");
+  const Handle<KeUITooltip_Interaction> bubble = Wait("Char_Levelup/m_txTalk")->GetInParents<KeUITooltip_Interaction>();
+  const Handle<Text> line = bubble->GetNode()->GetInChildren<Text>();
+  const auto drawnAlpha = [](const Graphic* graphic) {
+    const auto& items = DrawList();
+    const auto item = std::ranges::find(items, graphic, &DrawItem::graphic);
+    return item == items.end() ? 0 : item->alpha * graphic->GetColor().a;
+  };
+  bool faded = false;
+  WaitUntil(
+      [&] {
+        if (!bubble->IsActiveAndEnabled()) return true;
+        const float box = drawnAlpha(bubble->GetNode()->Find("Txt")->Get<Graphic>().Get());
+        faded = faded || (box > 0 && box < 1);
+        if (box > 0) {
+          EXPECT_NE(line->VisibleCharacters(), 0) << "an empty box";
+          EXPECT_GE(drawnAlpha(line.Get()), 1) << "letters fainter than their box, at " << box;
+        }
+        return false;
+      },
+      "the bubble's end", kLongestFight);
+  EXPECT_TRUE(faded) << "the box fades";
+  EXPECT_GT(Data().User->Lv.Value(), 2);
 }
 
 // A fast battle that brings many levels at once tells, as its level-up notice closes, each feature and party slot

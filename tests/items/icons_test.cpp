@@ -183,7 +183,7 @@ TEST_F(Icons, ASpeechBubbleLeavesAfterItsTimeAndRestarts) {
   Step(2);
   bubble->StartTalk(2002334, 3);
   Step(2.4);
-  EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
+  EXPECT_EQ(bubble->Opacity(), 1);
   Step(0.7);
   EXPECT_FALSE(bubble->IsActive());
 }
@@ -202,10 +202,10 @@ TEST_F(Icons, ASpeechBubbleFadesOnlyOnceItsLineIsWholeAndRead) {
     bubble->StartTalk(2002334, c.seconds);
     Step(1);
     EXPECT_THAT(line->VisibleCharacters(), AllOf(Gt(0), Lt(line->CharacterCount()))) << "typing";
-    EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
+    EXPECT_EQ(bubble->Opacity(), 1);
     Step(c.fadesAt - 1.1);
     EXPECT_EQ(line->VisibleCharacters(), -1);
-    EXPECT_EQ(bubble->Get<CanvasGroup>()->alpha, 1);
+    EXPECT_EQ(bubble->Opacity(), 1);
     Step(0.7);
     EXPECT_FALSE(bubble->IsActive());
   }
@@ -222,7 +222,7 @@ TEST_F(Icons, ASpeechBubbleFadesWholeHoweverSlowlyFramesCome) {
     double talked = 0;
     for (; bubble->IsActive() && talked < 30; talked += frame) {
       MainLoop::Tick(frame);
-      const float alpha = bubble->Get<CanvasGroup>()->alpha;
+      const float alpha = bubble->Opacity();
       shown = shown || alpha == 1;
       if (shown && alpha < 1) ASSERT_EQ(line->VisibleCharacters(), -1) << "faded after " << talked << " s";
     }

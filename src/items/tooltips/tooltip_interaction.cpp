@@ -4,7 +4,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
-#include "engine/render/canvas.h"
+#include "engine/render/graphic.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/client/text.h"
@@ -26,7 +26,7 @@ void KeUITooltip_Interaction::ShowText(int iTalk) {
   StopAllRoutines();
   talk = {};
   SetActive(true);
-  GetNode()->GetOrAdd<CanvasGroup>()->alpha = 1;
+  SetOpacity(1);
   m_txTalk->SetText(GetString(iTalk));
   m_txTalk->SetVisibleCharacters(-1);
 }
@@ -42,9 +42,24 @@ void KeUITooltip_Interaction::EndTalk() {
 void KeUITooltip_Interaction::StartTalk(int iTalk, float fTime) {
   ShowText(iTalk);
   talk = {.isTalking = true, .seconds = fTime, .wholeAt = m_Typewriter > 0 ? -1.0f : 0.0f};
-  if (m_Typewriter > 0) m_txTalk->SetVisibleCharacters(0);
-  GetNode()->GetOrAdd<CanvasGroup>()->alpha = 0;
+  // Its first letter comes with the box, which never shows empty.
+  if (m_Typewriter > 0) m_txTalk->SetVisibleCharacters(talk.typed = 1);
+  SetOpacity(0);
   ResumeTalk();
+}
+
+// Only the box fades: dark letters on a half-faded light box over a dark screen are lost long before the box, which
+// would show as an empty grey patch. Solid letters go as the box's colour sinks into what lies behind it.
+void KeUITooltip_Interaction::SetOpacity(float alpha) {
+  if (boxAlphas.empty()) {
+    for (const Handle<Graphic> graphic : GetNode()->GetAllInChildren<Graphic>(Include::Inactive)) {
+      if (graphic != m_txTalk) boxAlphas.emplace_back(graphic, graphic->GetColor().a);
+    }
+  }
+  opacity = alpha;
+  for (const auto& [graphic, full] : boxAlphas) {
+    if (graphic) graphic->SetAlpha(full * alpha);
+  }
 }
 
 void KeUITooltip_Interaction::OnEnable() { ResumeTalk(); }
@@ -72,8 +87,8 @@ Routine KeUITooltip_Interaction::Talk() {
   for (; talk.elapsed < FadeOutAt() + m_fFadeTime; talk.elapsed += Clock::DeltaTime()) {
     const float time = talk.elapsed;
     const float fadeOutAt = FadeOutAt();
-    Get<CanvasGroup>()->alpha = Clamp01(time < fadeOutAt ? m_FadeInCurve.Evaluate(progress(time))
-                                                         : m_FadeOutCurve.Evaluate(progress(time - fadeOutAt)));
+    SetOpacity(Clamp01(time < fadeOutAt ? m_FadeInCurve.Evaluate(progress(time))
+                                        : m_FadeOutCurve.Evaluate(progress(time - fadeOutAt))));
     co_await NextFrame();
   }
   talk = {};

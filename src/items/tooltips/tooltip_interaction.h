@@ -5,6 +5,7 @@
 
 namespace kest {
 
+class Graphic;
 class Text;
 
 // A character's speech bubble. Its tail is at its origin, and it grows upwards with its text.
@@ -21,6 +22,8 @@ class KeUITooltip_Interaction : public KeAssetUI {
   bool IsTalking() const { return talk.isTalking; }
   // Ends the talk at once, and hides the bubble.
   void EndTalk();
+  // How far the box has faded in, from 0 to 1. Its text is not faded.
+  float Opacity() const { return opacity; }
 
  protected:
   // A window above may hide the bubble's host for a while; the talk goes on from where it was when it shows again.
@@ -28,6 +31,7 @@ class KeUITooltip_Interaction : public KeAssetUI {
 
  private:
   void ShowText(int iTalk);
+  void SetOpacity(float alpha);
   void ResumeTalk();
   Routine Talk();
   Routine Type();
@@ -40,6 +44,10 @@ class KeUITooltip_Interaction : public KeAssetUI {
   float m_fFadeTime = 0.5f;
   // Letters to the second; 0 shows them all at once.
   float m_Typewriter = 0;
+
+  float opacity = 1;
+  // The box's own colours, faded from.
+  List<std::pair<Handle<Graphic>, float>> boxAlphas;
 
   // The talk under way: how long it lasts, how much of it has been shown, how many letters typed and when the last
   // of them was (below 0 until then).
