@@ -100,6 +100,9 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
     } else if (!parent && currentWindow) {
       parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->prev : currentWindow;
     }
+    // Asked for by one that is leaving, as the next link of a chain its closing cuts, it hangs on what stays.
+    if (parent && !parent->IsStaying())
+      parent = parent->Ancestors().Find([](auto above) { return above->IsStaying(); });
     // The tooltip closing here cannot hold the new window, or the window would keep a closed parent.
     if (tooltip && parent == tooltip) parent = tooltip->prev;
     // A window cannot hang below itself: it closes, and opens again where it was.
@@ -221,6 +224,7 @@ void KeUIManager::Unlink(Handle<KeUIWindow> window) const {
 void KeUIManager::SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice) {
   if (!window) {
     (isNotice ? currentWindowInNotice : currentWindow) = nullptr;
+    if (!isNotice) UpdateHeadFooter();
     return;
   }
   if (window->OpenType == EUIOpenType::Header) {

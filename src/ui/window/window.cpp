@@ -85,8 +85,16 @@ void KeUIWindow::Open() {
   if (popupStays) ShowBehindPopup();
 
   state = State::Open;
+  if (popupStays) StayBelow(current);
   onOpen.OnNext();
   if (std::exchange(closesOnceOpen, false)) KeUIWindow::Close();
+}
+
+// A popup asked for while no window was current, as one that comes with a change of game state, hangs on the screen
+// that opens behind it: closing, it gives the screen back, and the bars are the screen's meanwhile.
+void KeUIWindow::StayBelow(Handle<KeUIWindow> popup) {
+  if (popup && !popup->prev && popup->IsOpened() && !popup->Reaches(this)) popup->SetPrevWindow(this);
+  KeUIManager::Instance().UpdateHeadFooter();
 }
 
 void KeUIWindow::ShowBehindPopup() {
@@ -146,10 +154,15 @@ void KeUIWindow::Abandon() {
   PutAsset();
 }
 
+bool KeUIWindow::IsStaying() const {
+  return !IsFreeInPool() && (state == State::Requested || state == State::Opening || state == State::Open);
+}
+
+// A parent that has closed is passed over, even one kept for its next opening: it must not show again as current.
 Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
   const KeUIManager& manager = KeUIManager::Instance();
   Handle<KeUIWindow> parent = prev;
-  while (parent && parent->IsFreeInPool()) parent = parent->prev;
+  while (parent && (parent->IsFreeInPool() || parent->state == State::Closed)) parent = parent->prev;
   if (!parent) {
     const auto current = OpenType == EUIOpenType::Notice ? manager.currentWindowInNotice : manager.currentWindow;
     return current == this ? nullptr : current;
