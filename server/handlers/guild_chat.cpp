@@ -162,9 +162,18 @@ KEST_ON(GuildMateOnline) {
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
   const std::string text = WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon);
-  if (!IsFreshInGuild(call, state, text)) return;
+  // A hello that asks is answered by someone who is there, or not said.
+  const auto dice = static_cast<std::uint64_t>(call.now);
+  const auto other = line.answer.empty() ? nullptr : MateOf(call, dice, mate->member_idx);
+  const std::string answer = other ? Addressed(line.answer, mate->member_name) : "";
+  if (!IsFreshInGuild(call, state, text) ||
+      (!line.answer.empty() && (!other || !IsFreshInGuild(call, state, answer)))) {
+    return;
+  }
   greetedAt[*index] = call.now;
-  Say(call, state, mate, text, call.now + kWelcomeDelay);
+  const std::int64_t at = call.now + kWelcomeDelay;
+  Say(call, state, mate, text, at);
+  Say(call, state, other, answer, AnswerAt(at, dice));
 }
 
 namespace {

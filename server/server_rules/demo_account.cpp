@@ -69,8 +69,8 @@ void GrowCharacters(Call& call) {
   account.edu_info = Share(EduProto{kEducation, kEducation, kEducation, kEducation, kEducation, kEducation});
   account.main_job_list.front()->job = call.tables.JobType()[call.user.main_job_type]->Job.back();
   OpenJob(call, JobType::JT_ARCHER);
-  // Dressed for her age, as a player who has grown up with her would have.
-  call.user.avatar_id = AvatarFor(call, call.user.main_job_type);
+  // Dressed for her age, as a player who has grown up with her would have, and her portrait grown with her.
+  WearAvatar(call, AvatarFor(call, call.user.main_job_type));
 
   auto rows = call.tables.Character().FindAll([](const auto& row) { return row->Type == CharType::CT_CHAR_SUB; });
   rows.resize(std::max(rows.Count() - kUnownedSubChars, 0));

@@ -3,6 +3,7 @@
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_manager.h"
+#include "data/level_rises.h"
 #include "data/user_data.h"
 #include "engine/io/preferences.h"
 #include "engine/records/codec.h"
@@ -89,6 +90,8 @@ void Keep(const Ref<BattleStartProto>& record, const Ref<KeUserDataChangeset>& g
   for (const auto& paid : {gains, levelGifts}) {
     if (isWin && paid) AddRewards(rewards, paid->GenerateRwdItems(true));
   }
+  // The level comes with the next login if the result never shows, and what it opened is told then.
+  if (isWin && newLevel > 0) KeLevelRises::Note(KeDataManager::Instance().User->Lv.Value(), newLevel);
   Preferences::SetString(kKeyAccount, AccountKey());
   Preferences::SetInt(kKeyResult, static_cast<int>(record->battle_result));
   Preferences::SetString(kKeyRewards, EncodeRewards(rewards));

@@ -10,7 +10,6 @@
 #include "data/guild/guild_data.h"
 #include "data/items/equip_data.h"
 #include "data/items/stackable_data.h"
-#include "data/level_rises.h"
 #include "data/missions/mission_data.h"
 #include "data/record_lists.h"
 #include "data/shop/shop_data.h"
@@ -41,10 +40,7 @@ KeDataManager::KeDataManager() : Events(MakeRef<KeDataEvents>()), EntryMeta(Make
 
 // What the ended session learnt, pushes included, goes with it, rather than holding on through the title until the
 // next login replaces it.
-void KeDataManager::OnUnloadGame() {
-  static_cast<KeAccountData&>(*this) = KeAccountData();
-  KeLevelRises::Forget();
-}
+void KeDataManager::OnUnloadGame() { static_cast<KeAccountData&>(*this) = KeAccountData(); }
 
 bool KeDataManager::HasPlatformID() const { return Preferences::HasKey(KeDefine::PrefKey_PlatformID); }
 std::string KeDataManager::LoadPlatformID() const { return Preferences::GetString(KeDefine::PrefKey_PlatformID); }

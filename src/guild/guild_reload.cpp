@@ -1,5 +1,7 @@
 #include "guild/guild_reload.h"
 
+#include <algorithm>
+
 #include "core/states/game_state_manager.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
@@ -58,25 +60,26 @@ Task<> KeGuildReload::GuildInfoAsync() {
 
 namespace kest {
 
-Task<int> KeGuildReload::FollowGrowthAsync() {
-  const int before = KeDataManager::Instance().Guild->Lv.Value();
+Task<KeGuildReload::Growth> KeGuildReload::FollowGrowthAsync() {
+  const KeGuildData& guild = *KeDataManager::Instance().Guild;
+  const int fromLv = guild.Lv.Value();
+  const std::int64_t fromExp = guild.Exp.Value();
   const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, GuildInfoReq{});
-  if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return 0;
+  if (result != KTResult::KTR_SUCCESS || !res->guild_info) co_return Growth{};
   KeDataManager::Instance().UpdateGuild(res->guild_info);
-  const int after = KeDataManager::Instance().Guild->Lv.Value();
-  co_return after > before ? after : 0;
+  const KeGuildData& grown = *KeDataManager::Instance().Guild;
+  co_return Growth{.exp = std::max<std::int64_t>(0, ExpBetween(fromLv, fromExp, grown.Lv.Value(), grown.Exp.Value())),
+                   .newLevel = grown.Lv.Value() > fromLv ? grown.Lv.Value() : 0};
 }
 
-Task<> KeGuildReload::FollowAndTellGrowthAsync() {
-  const int fromLv = KeDataManager::Instance().Guild->Lv.Value();
-  const std::int64_t fromExp = KeDataManager::Instance().Guild->Exp.Value();
-  const int level = co_await FollowGrowthAsync();
-  const KeGuildData& guild = *KeDataManager::Instance().Guild;
-  const std::int64_t gained = ExpBetween(fromLv, fromExp, guild.Lv.Value(), guild.Exp.Value());
-  if (gained <= 0) co_return;
-  std::string text = GetString(kTextGainedExp, ToNumberString(gained));
-  if (level > 0) text += "\n" + GetString(kTextNewLevel, level);
-  KeUIUtils::DrawLineMsg(text);
+std::string KeGuildReload::NewLevelText(const Growth& growth) {
+  return growth.newLevel > 0 ? GetString(kTextNewLevel, growth.newLevel) : std::string();
+}
+
+void KeGuildReload::TellGrowth(const Growth& growth, bool isExpShown) {
+  std::string text = isExpShown || growth.exp <= 0 ? "" : GetString(kTextGainedExp, ToNumberString(growth.exp));
+  if (growth.newLevel > 0) text += (text.empty() ? "" : "\n") + NewLevelText(growth);
+  if (!text.empty()) KeUIUtils::DrawLineMsg(text);
 }
 
 }  // namespace kest

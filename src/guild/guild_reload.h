@@ -1,6 +1,9 @@
 // Applying the player's own guild as the server reports it, and reloading it after she joins one.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/async/task.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
@@ -11,10 +14,18 @@ namespace kest::KeGuildReload {
 void Store(const Ref<GuildInfoRes>& res);
 // Asks for her guild again and shows the hall's member view; a failure takes her home.
 Task<> GuildInfoAsync();
-// Asks for her guild again after something that grows it, so that its level and experience follow. Gives the new
-// level when the guild reached one, for the caller to tell; otherwise 0.
-Task<int> FollowGrowthAsync();
-// The same, and says in a line what the guild gained: its experience, and its new level when it reached one.
-Task<> FollowAndTellGrowthAsync();
+// What the guild gained: its experience, over the levels it rose too, and the level it reached (0 for none).
+struct Growth {
+  std::int64_t exp = 0;
+  int newLevel = 0;
+};
+
+// Asks for her guild again after something that grows it, so that its level and experience follow, and gives what
+// it gained, for the caller to tell.
+Task<Growth> FollowGrowthAsync();
+// The line that tells of a new level; empty for none.
+std::string NewLevelText(const Growth& growth);
+// Says in a line what the guild gained: its experience unless it is shown already, and its new level.
+void TellGrowth(const Growth& growth, bool isExpShown);
 
 }  // namespace kest::KeGuildReload

@@ -5,7 +5,7 @@
 
 namespace kest {
 
-// Far above any party's power, and as many digits as the settings field shows with its separators.
+// Far above any party's power.
 inline constexpr std::int64_t kMostLeastPower = 999'999'999;
 
 }  // namespace kest

@@ -5,6 +5,7 @@
 #include "content/hunt/hunt_manager.h"
 #include "content/hunt/main_battle.h"
 #include "content/hunt/main_battle_manager.h"
+#include "core/game_lifecycle_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
@@ -26,6 +27,7 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "tools/driver/game.h"
 #include "ui/messages/message_box.h"
 
 namespace kest {
@@ -38,6 +40,7 @@ using enum EBattleState;
 constexpr int kStayTime = 20;
 constexpr int kFastTicket = 11;
 constexpr int kTextPartySlotOpens = 2004720;
+constexpr int kTextNewLevel = 2000470;
 
 class HuntTest : public test::GameTest {
  protected:
@@ -303,6 +306,53 @@ TEST_F(HuntTest, AFastBattleFromTheMissionsLeavesTheLobbysBarsBehind) {
   EXPECT_TRUE(Visible("FastHunt"));
   EXPECT_FALSE(lobbyBarShows());
   EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Battle_Main"));
+}
+
+// What her levels opened is told even when the game ends before she has read it: the next login tells it once,
+// whether the game ended over the level-up notice or over the popup, and no login tells it again once it is closed.
+// The answer's level list holds her experience alone first, and the notice and the popup go by her level record.
+TEST_F(HuntTest, WhatLevelsOpenedIsToldAtTheNextLoginUntilItIsSeen) {
+  const Disposable expFirst = Hooks().Amend<FastHuntRewardReq>([](FastHuntRewardRes& res) {
+    const auto& levelUp = res.level_change_list.front()->lv_change;
+    ASSERT_TRUE(levelUp);
+    auto expAlone = Share(LevelChangeExpProto{.delta = levelUp->delta_exp, .exp = levelUp->exp});
+    res.level_change_list.insert(res.level_change_list.begin(), Share(LevelChangeBaseProto{.exp_change = expAlone}));
+  });
+  LoginWith([](server::Call& call) {
+    call.user.lv = 7;
+    call.user.exp = 0;
+  });
+  WaitFor(InBattle);
+  Tap("OnBtnBattle");
+  Wait("Chest");
+  Tap("FastHunt");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Wait("Char_Levelup/Ok");
+  const int level = Server().game.Read([](server::Call& call) { return call.user.lv; });
+  ASSERT_GT(level, 7);
+  WaitForText(GetString(kTextNewLevel, level));
+  EXPECT_EQ(Data().User->Lv.Value(), level);
+
+  const std::string guildOpens = GetString(KeLevelOpenings::TextOf(EContentsOpen::Guild));
+  const auto startAgain = [&] {
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    EnterGame(*this);
+  };
+  for (const char* endedOver : {"the level-up notice", "the popup"}) {
+    SCOPED_TRACE(endedOver);
+    startAgain();
+    Wait("PopUp_LevelOpenings/Ok");
+    EXPECT_EQ(std::ranges::count(Texts(), guildOpens), 1);
+  }
+  Tap("PopUp_LevelOpenings/Ok");
+  WaitUntil([&] { return !Visible("PopUp_LevelOpenings"); }, "the popup closed");
+
+  startAgain();
+  Wait("Home_Main");
+  Linger(2);
+  EXPECT_FALSE(Visible("PopUp_LevelOpenings"));
 }
 
 TEST_F(HuntTest, AFailedCollectCanBeTriedAgain) {

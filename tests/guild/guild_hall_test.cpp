@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 
 #include "core/time/time.h"
@@ -388,26 +389,35 @@ TEST_F(GuildHall, AMemberIsToldAtOnceThatOnlyTheStaffSendGifts) {
   }
 }
 
-// The least power stops at the largest that the field takes with its separators; more digits typed without them
-// stand for the largest, which the field and the saved line then show.
-TEST_F(GuildHall, ALeastPowerStopsAtTheLargestTheFieldTakes) {
+// A least power above the largest is cut to it, however it is written, and she is told so; the field shows what is
+// kept. What is no number is refused with a word, and nothing is sent.
+TEST_F(GuildHall, ALeastPowerAboveTheLargestIsCutAndSaysSo) {
   OpenSettings();
   Tap("CondOn");
   WaitUntil([] { return Data().Guild->IsCondBp.Value(); }, "the condition");
   const auto field = Wait("m_InputCondBp")->Get<InputField>();
+  const auto retype = [&](std::string_view text) {
+    field->SetText("");
+    Tap("m_InputCondBp");
+    Type(text);
+    Tap("OnBtnCondBp");
+  };
   const std::string largest = ToNumberString(kMostLeastPower);
-  field->SetText("");
-  Tap("m_InputCondBp");
-  Type("99999999999");
-  Tap("OnBtnCondBp");
-  WaitUntil([] { return Data().Guild->CondBp.Value() == kMostLeastPower; }, "the largest kept");
-  EXPECT_EQ(field->GetText(), largest);
-  WaitForText("Settings saved. The least power is at most " + largest + ".");
+  const std::string cutLine = "Settings saved. The least power is at most " + largest + ".";
+  for (const std::string_view typed : {"1,000,000,000", "99999999999", "999,999,999,999,999"}) {
+    SCOPED_TRACE(typed);
+    retype(typed);
+    WaitUntil([] { return Data().Guild->CondBp.Value() == kMostLeastPower; }, "the largest kept");
+    EXPECT_EQ(field->GetText(), largest);
+    WaitForText(cutLine);
+  }
+  EXPECT_EQ(Hooks().Count<GuildCondUpdateReq>(), 2) << "the condition, then the first cut; the rest changed nothing";
 
-  field->SetText("");
-  Tap("m_InputCondBp");
-  Type("999,999,999,999");
-  EXPECT_EQ(field->GetText(), largest);
+  retype("12,50");
+  WaitForText("The least power is a number, such as 12,500.");
+  Linger(0.5);
+  EXPECT_EQ(Hooks().Count<GuildCondUpdateReq>(), 2);
+  EXPECT_EQ(Data().Guild->CondBp.Value(), kMostLeastPower);
 }
 
 // The press that ends the editing of the introduction, on the close button, closes the popup too, and the edit is kept.
@@ -825,11 +835,20 @@ TEST(GuildTexts, BattlePointsAreReadWithTheirSeparatorsOnly) {
   const struct {
     std::string_view text;
     std::optional<std::int64_t> value;
-  } cases[] = {{"12500", 12'500},        {"12,500", 12'500},
-               {"1.234.567", 1'234'567}, {"0", 0},
-               {"-5", std::nullopt},     {"12,", std::nullopt},
-               {",12", std::nullopt},    {"1 2", std::nullopt},
-               {"abc", std::nullopt},    {"99999999999999999999", std::nullopt}};
+  } cases[] = {{"12500", 12'500},
+               {"12,500", 12'500},
+               {"1.234.567", 1'234'567},
+               {"0", 0},
+               {"-5", std::nullopt},
+               {"12,", std::nullopt},
+               {",12", std::nullopt},
+               {"1 2", std::nullopt},
+               {"abc", std::nullopt},
+               // Cut short or mistyped, a number is not read as a smaller one.
+               {"1,000,000,0", std::nullopt},
+               {"1000,000", std::nullopt},
+               {"12,5000", std::nullopt},
+               {"99999999999999999999", std::numeric_limits<std::int64_t>::max()}};
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseBattlePoint(text), value) << text;
 }
 

@@ -1,6 +1,10 @@
+#include <algorithm>
+
+#include "core/utils/number_extensions.h"
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/render/text.h"
 #include "engine/text/date_time.h"
 #include "guild/tournament/guild_battle32_prev_result.h"
 #include "net/api_server.h"
@@ -9,6 +13,9 @@
 #include "server/handlers/guild_war_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
+#include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/reward_rows.h"
+#include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 
 namespace kest {
@@ -23,6 +30,8 @@ constexpr int kTextFinal = 2000929;
 constexpr int kTextNotLoaded = 2000937;
 constexpr int kTextSomethingWentWrong = 2100001;
 constexpr int kTextRunnerUp = 2002662;
+// The row of the tournament's rewards for its winner.
+constexpr int kChampionRow = 6;
 // A Monday, when a week's tournament takes its entries; its rounds follow every half day from Tuesday on.
 const double kMonday = DateTime(2027, 3, 8, 6).ToUnixSeconds();
 constexpr double kHour = 3600;
@@ -184,16 +193,27 @@ TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   EXPECT_EQ(Data().m_GuildWarInfos.front()->match_idx, firstMatch);
   Back();
 
+  // Each placement says how much it gives: the champion's medals and guild experience among them.
   Tap("RankRewards");
   WaitForText(GetString(kTextRunnerUp));
+  const auto& tables = KeTableManager::Instance();
+  const auto champion = tables.GuildWar()[kChampionRow];
+  const auto medals = tables.RewardElement()[tables.RewardFix()[champion->Reward]->Rwd[0]];
+  WaitForText(ToNumberString(champion->RwdGuildExp));
+  WaitForText(ToNumberString(medals->ValMax));
   Back();
 
-  // Last week's placement pays once: the popup shows what it gave, a line what the guild gained, and the button goes.
+  // Last week's placement pays once: the popup shows what it gave, the guild's experience beside the rest, and the
+  // button goes.
   const int guildExp = Data().Guild->Exp.Value();
   const int guildLv = Data().Guild->Lv.Value();
   Tap("OnBtnMyRankReward");
-  WaitForText("The guild gained ");
-  EXPECT_TRUE(Data().Guild->Lv.Value() > guildLv || Data().Guild->Exp.Value() > guildExp);
+  const Handle<Node> guildGain = Wait("PopUp_Com_GetReward/Icon_Item_Guild_Exp");
+  ASSERT_EQ(Data().Guild->Lv.Value(), guildLv) << "the guild was to stay at its level";
+  const std::string gained = ToNumberString(Data().Guild->Exp.Value() - guildExp);
+  EXPECT_GT(Data().Guild->Exp.Value(), guildExp);
+  const auto counts = guildGain->GetAllInChildren<Text>();
+  EXPECT_TRUE(std::ranges::any_of(counts, [&](const auto& text) { return text->GetText() == gained; })) << gained;
   Tap("PopUp_Com_GetReward/Ok");
   WaitUntil([this] { return !Visible("m_goBtnReward"); }, "the reward button gone");
   EXPECT_EQ(Server().game.Read([](Call& call) { return call.State<server::GuildWarState>().rewarded_turn; }),

@@ -2,11 +2,15 @@
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "protocol/core/user.h"
 #include "server/call.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {
@@ -74,6 +78,58 @@ TEST_F(Profile, ANameIntroductionAndCouponAreKeptAfterARestart) {
   EXPECT_EQ(Data().User->Name.Value(), "Marigold42");
   OpenProfile();
   WaitForText("Collecting acorns.");
+}
+
+// Her portrait is the face of the look she wears, in the header and the profile: as the far-grown player first logs
+// in, as a fast battle takes her into a new age, and after a restart.
+TEST_F(Profile, HerPortraitIsTheFaceOfTheLookSheWears) {
+  const KeTableSet& tables = KeTableManager::Instance();
+  const auto wornFace = [&] { return Sprite::Load(tables.Avatar()[Data().User->AvatarId.Value()]->Icon); };
+  const auto expectWornFace = [&](std::string_view when) {
+    SCOPED_TRACE(when);
+    const auto faceIn = [&](std::string_view image) { return Wait(image)->Get<Image>()->GetSprite(); };
+    ASSERT_TRUE(wornFace());
+    EXPECT_EQ(faceIn("Com_Header/m_imgMainCharIcon"), wornFace());
+    OpenProfile();
+    EXPECT_EQ(faceIn("PopUp_UserInfo_Main/m_imgMainCharIcon"), wornFace());
+    Tap("PopUp_UserInfo_Main/Close");
+  };
+  expectWornFace("grown up");
+
+  // A level short of her second age, in the look and portrait of her first.
+  const auto secondAge = tables.UserLv().Find([](const auto& row) { return row->OpenAge > 1; });
+  ASSERT_TRUE(secondAge);
+  Edit([&](server::Call& call) {
+    const auto firstLook = call.tables.Avatar().Find(
+        [&](const auto& row) { return row->ReqAge == 1 && row->ReqJobType == call.user.main_job_type; });
+    call.user.lv = secondAge->Id - 1;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+    call.user.avatar_id = firstLook->Id;
+    call.user.portrait_id =
+        call.tables.Portrait().Find([&](const auto& row) { return row->Show == firstLook->CharShow; })->Id;
+  });
+  Restart();
+  expectWornFace("in her first age");
+  const int firstLook = Data().User->AvatarId.Value();
+
+  Tap("OnBtnBattle");
+  Tap("FastHunt");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Tap("Char_Levelup/Ok");
+  // The battle's hours take her past the level of the age itself, and its grow-up story still comes first.
+  ASSERT_GT(Data().User->Lv.Value(), secondAge->Id);
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
+  Wait("Fast battle report");
+  Tap("OnBtnOK");
+  Tap("Com_Adventure/Close");
+  Tap("OnBtnHome");
+  ASSERT_NE(Data().User->AvatarId.Value(), firstLook);
+  expectWornFace("grown into her second age");
+
+  Restart();
+  expectWornFace("after a restart");
 }
 
 // What the server refuses stays in the field, to be tried again; what is saved is unchanged.

@@ -173,6 +173,21 @@ TEST_F(Rewards, ALevelThatMakesHerOlderIsFollowedByTheGrowUpPopup) {
   EXPECT_FALSE(Visible("m_trRewardTop/Icon_Item_Diamond"));
 }
 
+// Many levels at once that pass the level of an age still tell of it; those within one age do not.
+TEST_F(Rewards, ManyLevelsAtOnceThatPassAnAgeAreFollowedByItsGrowUp) {
+  data.User->Lv.Set(18);
+  OpenLevelUp(23);
+  Tap("Char_Levelup/Ok");
+  Wait("m_goAge13");
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
+
+  OpenLevelUp(27);
+  Tap("Char_Levelup/Ok");
+  Step(1);
+  EXPECT_FALSE(Visible("StoryMode_GrowUp"));
+}
+
 TEST_F(Rewards, ALevelIsAppliedOnceWhenTheNoticeClosesEarly) {
   const auto notice = OpenLevelUp(11);
   Wait("Level 11");

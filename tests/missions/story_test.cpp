@@ -80,6 +80,23 @@ TEST_F(StoryPlayer, ATouchCompletesALineAndTheNextGoesOnThroughTheChain) {
   EXPECT_EQ(cleared, true);
 }
 
+// A touch is taken as she pressed it: pressed while the last line types and held until it has ended by itself, it
+// finishes the line at the release, and the story stays.
+TEST_F(StoryPlayer, APressBegunWhileTheLastLineTypesFinishesIt) {
+  Play(kLanternStory);
+  ReadOn();
+  ASSERT_TRUE(story->IsCloseLine());
+  ASSERT_TRUE(IsTyping());
+  PointerDown(CenterOf("OnBtn_NextLine"));
+  Wait("Box/Touch");
+  PointerUp();
+  Linger(1);
+  EXPECT_FALSE(cleared) << "the story closed";
+  EXPECT_TRUE(Visible("Box/Touch"));
+  ReadOn();
+  EXPECT_EQ(cleared, true);
+}
+
 TEST_F(StoryPlayer, AutoGoesOnExceptWhileTheInterfaceIsHidden) {
   Play(kLanternStory);
   Tap("m_tgAuto");

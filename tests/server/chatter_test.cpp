@@ -80,6 +80,12 @@ class Chatter : public test::ServerTest {
   }
 };
 
+bool IsAQuestion(std::string_view line) {
+  using enum HeardKind;
+  const HeardKind kind = KindOf(line);
+  return kind == OpenQuestion || kind == YesNoQuestion || kind == Invitation || kind == Unclear;
+}
+
 // Every stretch of an hour, whatever the time of day, says each line once at most; the day's parts are heard apart.
 TEST_F(Chatter, AnHourOfTheWorldsTalkSaysNoLineTwice) {
   LogInDemo();
@@ -557,6 +563,9 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
   std::map<std::int64_t, std::int64_t> lastSeen;
   std::map<std::int64_t, std::int64_t> asleepSince;
   std::set<std::string> donors;
+  // Mates' questions that someone else is to answer within a minute.
+  constexpr std::int64_t kAnsweredWithin = 60;
+  std::vector<Ref<ChatMessageNoti>> asked;
   int world = 0;
   int recruiting = 0;
   int banners = 0;
@@ -597,6 +606,16 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
           EXPECT_GE(line->send_time - before->second, kSecondsPerDay) << "said twice in a day: " << text;
         }
         said[text] = line->send_time;
+        if (line->chat_message_type == GuildChat) {
+          std::erase_if(asked, [&](const auto& question) {
+            if (line->send_time - question->send_time > kAnsweredWithin) {
+              ADD_FAILURE() << question->user_name << " asked and nobody answered: " << question->chat_message;
+              return true;
+            }
+            return question->user_idx != line->user_idx;
+          });
+          if (IsAQuestion(text)) asked.push_back(line);
+        }
         awake(line->user_idx, line->send_time, line->user_name + ": " + text);
         lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
         if (goodNights.contains(text)) asleepSince[line->user_idx] = line->send_time;

@@ -353,6 +353,33 @@ TEST_F(PaidShop, APeriodPassRunsItsDaysAndIsExtendedNearItsEnd) {
   EXPECT_GT(Data().ShopPeriod->ShopPeriodUserDataList[0]->next_start_at, 0);
 }
 
+// Back after the pass ran out, she finds its last days in the mail, and the card sells a new week from today rather
+// than an extension of the one that is over.
+TEST_F(PaidShop, APassThatRanOutWhileSheWasAwayIsBoughtAnew) {
+  const auto dailyMails = [this] {
+    return Server().game.Read([](server::Call& call) {
+      const int mailId = call.tables.ShopPeriod().Get(0)->DailyMailID;
+      return std::ranges::count(call.account.mail_list, mailId, [](const auto& mail) { return mail->meta_id; });
+    });
+  };
+  const auto before = dailyMails();
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + 10 * server::kSecondsPerDay);
+  Restart();
+  EXPECT_GT(dailyMails(), before) << "the days she was away";
+
+  TheScript().purchase = Outcome::Succeed;
+  OpenPayShop();
+  Tap("m_tgPeriodShop");
+  Wait("BuyPass");
+  EXPECT_FALSE(Visible("goExtension"));
+  Tap("BuyPass");
+  WaitForText("Purchase complete");
+  Tap("OnBtnOk");
+  Wait("goCompleteBuy");
+  WaitForText("6d ");
+  EXPECT_EQ(Data().ShopPeriod->ShopPeriodUserDataList[0]->next_start_at, 0);
+}
+
 // The offer that a boss battle raises pops up as its result closes, waits in the store's tab, and once bought is
 // gone from both for good.
 TEST_F(PaidShop, ABossBattlesOfferPopsUpAtItsEndAndNeverReturnsOnceBought) {

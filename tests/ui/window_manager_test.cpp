@@ -307,5 +307,24 @@ TEST_F(Windows, ACloseActionRunsAtTheNextCloseAlone) {
   EXPECT_EQ(secondCloses, 1);
 }
 
+// A window asked for again while it is open, or before it has opened, is opened for the later caller: its close does
+// that caller's bidding alone, and the next opening's close nobody's.
+TEST_F(Windows, AWindowAskedForAgainClosesForItsLastOpener) {
+  Define("Offer", "WindowA");
+  for (const bool opensInBetween : {true, false}) {
+    SCOPED_TRACE(opensInBetween ? "open" : "asked for");
+    std::vector<std::string> ran;
+    Request("Offer", PopUp)->SetCloseAction([&] { ran.emplace_back("first"); });
+    if (opensInBetween) Frame();
+    Request("Offer", PopUp)->SetCloseAction([&] { ran.emplace_back("second"); });
+    Frame();
+    Tap("Shut");
+    EXPECT_THAT(ran, testing::ElementsAre("second"));
+    Open("Offer", PopUp);
+    Tap("Shut");
+    EXPECT_THAT(ran, testing::ElementsAre("second"));
+  }
+}
+
 }  // namespace
 }  // namespace kest

@@ -7,10 +7,12 @@
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "home/rewards/level_openings_popup.h"
 #include "items/inventory/inven_main.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
+#include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -73,7 +75,10 @@ void KeGameStateHome::DoStart(const KeGameStateData& data) {
   KeGameStateTab::DoStart(data);
   const Ref<NoticeProto> notice = KeDataManager::Instance().RealTimeNotice;
   if (isFirstEntry && notice) KeUIUtils::ShowRealTimeNotice(notice);
-  if (isFirstEntry) KeUnseenBattle::TellIfAny(m_uiBaseWindow);
+  if (!isFirstEntry) return;
+  KeUnseenBattle::TellIfAny(m_uiBaseWindow);
+  // A game that ended before what her last levels opened was seen tells it now.
+  if (!KeUIFeatures::IsTutorialPlaying()) KeUILevelOpenings::TellUntold(m_uiBaseWindow);
 }
 
 KeGameStateBattle::KeGameStateBattle() : KeGameStateTab(KeDefine::BATTLE_MAIN_UI_PATH) {}

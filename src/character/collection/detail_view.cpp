@@ -134,7 +134,8 @@ void KeUICharacterDetailViewMain::SetEquipment(List<Ref<EquipProto>> equipProtos
 
 void KeUICharacterDetailViewMain::OnStart() {
   Options = EUIWindowOption::ExclusiveInAllLayers;
-  SetCloseAction([this] { m_swipeHandlers.Clear(); });
+  // Every close, however often the window is asked for while open.
+  SubscribeUntilUnload(OnCloseAsObservable(), [this] { m_swipeHandlers.Clear(); });
 }
 
 List<Ref<KeCharData>> KeUICharacterDetailViewMain::Collectibles() const {

@@ -31,7 +31,6 @@ constexpr int kDoneTitle = 2000094;
 constexpr int kDonatedText = 2000950;
 constexpr int kDiamondsName = 2000633;
 constexpr int kAskText = 2000951;
-constexpr int kNewLevelText = 2000955;
 constexpr int kUnitText = 2000997;
 
 const KeTableGameConstData& GameConstants() { return *KeTableManager::Instance().GameConstant(); }
@@ -109,9 +108,8 @@ Task<> KeUIGuildDonate::GuildDonateAsync() {
   if (context.IsValid()) UpdateCount();
   // A new level of the guild is told in the same box, where a line beneath it would pass unseen.
   std::string text = GetString(kDonatedText, GetString(kDiamondsName), ToNumberString(dia));
-  if (const int level = co_await KeGuildReload::FollowGrowthAsync(); level > 0) {
-    text += "\n" + GetString(kNewLevelText, level);
-  }
+  const std::string newLevel = KeGuildReload::NewLevelText(co_await KeGuildReload::FollowGrowthAsync());
+  if (!newLevel.empty()) text += "\n" + newLevel;
   KeUIUtils::DrawMessageBox(GetString(kDoneTitle), text, EMessageBox::Ok);
 }
 

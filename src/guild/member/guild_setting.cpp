@@ -1,6 +1,6 @@
 #include "guild/member/guild_setting.h"
 
-#include <charconv>
+#include <limits>
 
 #include "core/define/asset_paths.h"
 #include "core/utils/input_utils.h"
@@ -9,6 +9,7 @@
 #include "data/guild/guild_data.h"
 #include "data/user_data.h"
 #include "engine/async/wait.h"
+#include "engine/base/saturating.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
 #include "engine/render/canvas.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kNotLeaderText = 2000689;
 constexpr int kSavedText = 2000695;
 constexpr int kSavedAtMostText = 2000699;
+constexpr int kNotANumberText = 2000700;
+constexpr std::int64_t kLeastPowerExample = 12'500;
 constexpr int kIntroduceHintText = 2001616;
 constexpr int kNoticeHintText = 2001615;
 constexpr int kNoticeSavedText = 2000691;
@@ -51,23 +54,25 @@ bool IsStaff(GuildGradeType grade) {
 
 }  // namespace
 
-// The field shows the minimum with separators, so they are read back; a sign, a letter or a stray space is not.
+// A group of another size is refused, so that a number cut short or mistyped is never read as a smaller one.
 std::optional<std::int64_t> ParseBattlePoint(std::string_view text) {
-  std::string digits;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  constexpr int kGroup = 3;
+  std::int64_t value = 0;
+  int digitsInGroup = 0;
+  bool isGrouped = false;
+  for (const char c : text) {
     if (c >= '0' && c <= '9') {
-      digits += c;
+      value = Saturate<std::int64_t>(WideInt{value} * 10 + (c - '0'));
+      ++digitsInGroup;
       continue;
     }
-    const bool separator = c == ',' || c == '.' || c == '\'';
-    const bool between = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-                         std::isdigit(static_cast<unsigned char>(text[i + 1]));
-    if (!separator || !between) return std::nullopt;
+    const bool isSeparator = c == ',' || c == '.' || c == '\'';
+    const bool endsGroup = isGrouped ? digitsInGroup == kGroup : digitsInGroup >= 1 && digitsInGroup <= kGroup;
+    if (!isSeparator || !endsGroup) return std::nullopt;
+    isGrouped = true;
+    digitsInGroup = 0;
   }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  if (digitsInGroup == 0 || (isGrouped && digitsInGroup != kGroup)) return std::nullopt;
   return value;
 }
 
@@ -81,8 +86,9 @@ KEST_REGISTER(KeUIGuildSetting, KeUIWindow) {
 void KeUIGuildSetting::OnSetupView() {
   const bool isLeader = KeDataManager::Instance().User->GuildGrade.Value() == GuildGradeType::GUILD_GRADE_LEADER;
   m_InputCondBp->SetInteractable(isLeader);
-  // The field takes no more than the largest least power, written with its separators.
-  m_InputCondBp->characterLimit = static_cast<int>(ToNumberString(kMostLeastPower).size());
+  // Long enough that what it cuts off leaves a number still above the largest least power, or none, never a smaller
+  // one: she is told of the cut when she applies it.
+  m_InputCondBp->characterLimit = static_cast<int>(ToNumberString(std::numeric_limits<std::int64_t>::max()).size());
   m_InputIntroduce->SetInteractable(isLeader);
   m_goCondBpButton->SetActive(isLeader);
   goReadOnlyHint->SetActive(!isLeader);
@@ -135,11 +141,11 @@ void KeUIGuildSetting::OnBtnCondBp() {
   bool isCut = false;
   if (!Trim(text).empty()) {
     const auto parsed = ParseBattlePoint(Trim(text));
-    if (!parsed) return;
-    // Digits typed without separators fit more; the most stands in for them, and the field and the line say so.
+    if (!parsed) return KeUIUtils::DrawLineMsg(GetString(kNotANumberText, ToNumberString(kLeastPowerExample)));
+    // The most stands in for more, and the line says so; the field shows what is kept, as it will when reopened.
     value = std::min(*parsed, kMostLeastPower);
     isCut = value != *parsed;
-    if (isCut) m_InputCondBp->SetTextSilently(ToNumberString(value));
+    m_InputCondBp->SetTextSilently(ToNumberString(value));
   }
   const int savedText = isCut ? kSavedAtMostText : kSavedText;
   if (value == m_lCondBp) {

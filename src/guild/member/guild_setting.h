@@ -16,7 +16,8 @@ namespace kest {
 class InputField;
 class Text;
 
-// A battle point as shown, with or without group separators; nothing for any other text.
+// A battle point as shown, with or without separators between groups of three; nothing for any other text. One too
+// large for the wire is the largest it carries.
 std::optional<std::int64_t> ParseBattlePoint(std::string_view text);
 
 // The guild's joining rules and profile. Each change goes out at once; only the leader may make one.

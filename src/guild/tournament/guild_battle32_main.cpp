@@ -275,11 +275,13 @@ Task<> KeUIGuildBattle32Main::GuildWarRewardCollectAsync() {
   if (result != KTResult::KTR_SUCCESS) co_return;
   isRewardAble = false;
   const auto changes = KeUserDataChangeset::New(res->change_list)->Apply();
-  KeUIGetReward::ShowGains(changes, context);
-  // The placement grows the guild too, which the change list does not hold.
-  KeGuildReload::FollowAndTellGrowthAsync();
-  if (!context.IsValid()) co_return;
-  UpdateRewardButton();
+  if (context.IsValid()) UpdateRewardButton();
+  // The placement grows the guild too, which the change list does not hold: the popup waits for it, so as to show
+  // the guild's experience beside the rest, where a line beneath it would pass unseen.
+  const KeGuildReload::Growth growth = co_await KeGuildReload::FollowGrowthAsync();
+  const auto popup = KeUIGetReward::ShowGains(changes, context);
+  if (popup) popup->AddGuildGain(RwdTypeOverride::Guild_Exp, growth.exp);
+  KeGuildReload::TellGrowth(growth, /*isExpShown=*/popup != nullptr);
 }
 
 void KeUIGuildBattle32Main::OnBtnPrevGuildBattle() { PreviousGuildWarResultAsync(); }

@@ -78,14 +78,12 @@ void KeUISGuildBattle32RankRwdItem::SetReward(const List<int>* rwds) {
   for (const int id : *rwds) {
     const auto element = KeTableManager::Instance().RewardElement()[id];
     if (!element) continue;
-    KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMax, trRewardLayout,
-                              EItemIconOptions::HideSubInfo);
+    KeUIUtils::CreateItemIcon(element->Type, element->Par, element->ValMax, trRewardLayout);
   }
 }
 
 void KeUISGuildBattle32RankRwdItem::SetRwdGuildExp(int guildExp) {
-  KeUIUtils::CreateOverrideItemIcon(RwdTypeOverride::Guild_Exp, guildExp, trRewardLayout,
-                                    EItemIconOptions::HideSubInfo);
+  KeUIUtils::CreateOverrideItemIcon(RwdTypeOverride::Guild_Exp, guildExp, trRewardLayout);
 }
 
 KEST_REGISTER(KeUIGuildBattle32RankRwd, KeUIWindow) { KEST_FIELDS(scv, layoutEffect); }

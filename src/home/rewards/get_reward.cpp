@@ -78,6 +78,11 @@ Handle<KeUIGetReward> KeUIGetReward::InitPreviewReward(int iRwdFixID, int battle
   return Init(rewards, battlePoint, EIconActiveOptions::ShowName | EIconActiveOptions::ShowCount);
 }
 
+Handle<KeUIGetReward> KeUIGetReward::AddGuildGain(RwdTypeOverride type, std::int64_t count) {
+  if (count > 0) KeUIUtils::CreateOverrideItemIcon(type, count, m_trItemRoot);
+  return this;
+}
+
 void KeUIGetReward::SetTitle(std::string_view title) { txtTitle->SetText(title); }
 
 void KeUIGetReward::OnCreate() { defaultTitle = txtTitle->GetText(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class KeUIGetReward : public KeUIWindow {
   Handle<KeUIGetReward> Init(const List<Ref<RwdItemProto>>& listReward, int battlePoint,
                              EIconActiveOptions iconActiveOptions);
   Handle<KeUIGetReward> InitPreviewReward(int iRwdFixID, int battlePoint = 0);
+  // A gain of her guild's, which no reward type names, beside the others.
+  Handle<KeUIGetReward> AddGuildGain(RwdTypeOverride type, std::int64_t count);
   void SetTitle(std::string_view title);
 
  private:

@@ -15,6 +15,10 @@ class KeUILevelOpenings : public KeUIWindow {
  public:
   static constexpr char kPath[] = "Character/PopUp_LevelOpenings";
 
+  // What the rises of her level not told yet opened, in a popup below `parent`, unless a level-up notice still to
+  // close or this popup already open will tell it. Rises that nothing opened count as told.
+  static void TellUntold(KeUIWindowRef parent = {});
+
   void Init(const List<std::string>& lines);
 
  private:

@@ -5,7 +5,7 @@
 #include "data/changeset/user_data_changeset.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
-#include "data/level_rises.h"
+#include "data/data_rules.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -13,7 +13,6 @@
 #include "engine/scene/bindings.h"
 #include "engine/text/random.h"
 #include "home/rewards/get_reward.h"
-#include "home/rewards/level_openings.h"
 #include "home/rewards/level_openings_popup.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "missions/story/grow_up.h"
@@ -37,14 +36,15 @@ constexpr double kSecondsToTalk = 0.5;
 constexpr float kTalkSeconds = 5;
 constexpr float kTallestAgeScale = 0.9f;
 
-// However the levels came, what those not told yet opened is told now, once.
-void TellOpenings(int level) {
-  const int fromLv = KeLevelRises::TakeUntold();
-  if (fromLv == 0) return;
-  const auto lines = KeLevelOpenings::Between(fromLv, level);
-  if (lines.empty()) return;
-  if (const auto popup = KeUIManager::Instance().OpenPopup<KeUILevelOpenings>(KeUILevelOpenings::kPath))
-    popup->Init(lines);
+// The age she grew into on the way from `before` to `reached`, or 0: many levels at once may pass the one that brings
+// it. When the opener applied the level before the notice came, only the level reached can tell.
+int AgeReached(int before, int reached) {
+  if (before >= reached) {
+    const auto level = KeTableManager::Instance().UserLv()[reached];
+    return level ? level->OpenAge : 0;
+  }
+  const AgeType age = KeDataRules::CalcAgeType(reached);
+  return age != KeDataRules::CalcAgeType(before) ? static_cast<int>(age) : 0;
 }
 
 }  // namespace
@@ -54,6 +54,7 @@ KEST_REGISTER(KeUILevelUp, KeUIWindow) { KEST_FIELDS(trCharRoot, m_txUpLv, m_goC
 void KeUILevelUp::Init(int newLv, const List<Ref<LevelChangeBaseProto>>& levelChangeList,
                        Ref<KeUserDataChangeset> levelChangeset, Ref<KeUserDataChangeset> ageChangeset) {
   ApplyLevel();
+  levelBefore = KeDataManager::Instance().User->Lv.Value();
   newLevel = newLv;
   m_LevelChangeProto = levelChangeList;
   m_LevelReward = levelChangeset ? levelChangeset->GenerateRwdItems(true) : nullptr;
@@ -136,12 +137,11 @@ void KeUILevelUp::OnClosed() {
   closedInFrame = Clock::FrameCount();
   ApplyLevel();
   KeDataManager& data = KeDataManager::Instance();
-  // Under the grow-up story, which comes first.
-  TellOpenings(data.User->Lv.Value());
-  const auto level = KeTableManager::Instance().UserLv()[data.User->Lv.Value()];
-  if (level && level->OpenAge != 0) {
+  // However the levels came, what those not told yet opened is told now, under the grow-up story, which comes first.
+  KeUILevelOpenings::TellUntold();
+  if (const int age = AgeReached(levelBefore, data.User->Lv.Value()); age != 0) {
     const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);
-    growUp->Init(level->OpenAge, m_AgeRwdChangeset);
+    growUp->Init(age, m_AgeRwdChangeset);
   }
   if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(true);
   data.CheckNextMainStoryOpen();

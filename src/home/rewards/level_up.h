@@ -38,6 +38,8 @@ class KeUILevelUp : public KeUIWindow {
   Handle<KeUITooltip_Interaction> m_UItooltip;
 
   int newLevel = 0;
+  // Her level before this notice's changes, to tell an age that many levels at once passed.
+  int levelBefore = 0;
   // Empty once they are applied.
   List<Ref<LevelChangeBaseProto>> m_LevelChangeProto;
   List<Ref<RwdItemProto>> m_LevelReward;

@@ -13,6 +13,7 @@
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/toggle.h"
+#include "missions/story/story_touch.h"
 #include "missions/story/typewriter.h"
 #include "tables/catalogue/story_rows.h"
 #include "tables/client/table_manager.h"
@@ -38,8 +39,9 @@ constexpr int kPassAfterAnimation = 5;
 }  // namespace
 
 KEST_REGISTER(KeUIStoryMain, KeUIWindow) {
-  KEST_FIELDS(m_tgAuto, m_goLogRoot, m_txBackLog, m_goExit, m_goNormalMenu, m_goStatShow, m_goStatHide, m_imgFxFadeFg,
-              m_trBG, m_trImageRoot, m_trTitleRoot, m_trFgRoot, m_trNameRoot, m_trLinesRoot, m_trCharPos);
+  KEST_FIELDS(m_tgAuto, m_goLogRoot, m_txBackLog, m_goExit, m_goNormalMenu, m_goStatShow, m_goStatHide, m_touch,
+              m_imgFxFadeFg, m_trBG, m_trImageRoot, m_trTitleRoot, m_trFgRoot, m_trNameRoot, m_trLinesRoot,
+              m_trCharPos);
   KEST_OPTIONAL_FIELDS(m_goFrameBG);
   KEST_HANDLERS(OnBtn_NextLine, OnToggleAuto, OnBtn_Hide, OnBtn_Show, OnBtn_Skip, OnBtn_Exit, OnBtn_Log, OnBtnPauseTalk,
                 OnBtnResumeTalk);
@@ -168,7 +170,11 @@ void KeUIStoryMain::ShowText(const std::string& text) {
   ShowTouchCue(false);
   m_uiLine->GetNode()->GetInChildren<Text>()->SetText(text);
   AppendLog(text);
-  if (const Handle<KeTypewriter> typewriter = Typewriter()) typewriter->Play(typingSpeed);
+  const Handle<KeTypewriter> typewriter = Typewriter();
+  if (!typewriter) return;
+  typewriter->Play(typingSpeed);
+  // The line ends with its last letter, on the clock that the typewriter keeps.
+  m_fLineTypingTime = typewriter->Seconds();
 }
 
 void KeUIStoryMain::AppendLog(std::string_view entry) {
@@ -203,16 +209,24 @@ void KeUIStoryMain::Schedule(double seconds, void (KeUIStoryMain::*step)()) {
 // own.
 void KeUIStoryMain::EndTyping() {
   m_bNextTouch = true;
+  lineEndedInFrame = Clock::FrameCount();
   // Hiding the interface may have stopped it halfway.
   if (const Handle<KeTypewriter> typewriter = Typewriter()) typewriter->Finish();
 
   const int pass = m_tableStoryLine->Pass;
-  if (pass == kPassAfterAnimation) return Schedule(m_fLineAniTime, &KeUIStoryMain::OnBtn_NextLine);
-  if (m_bAuto) return Schedule(kAutoSeconds, &KeUIStoryMain::OnBtn_NextLine);
-  pass == kPassAtOnce || pass == kPassAfterVoice ? OnBtn_NextLine() : ShowTouchCue(true);
+  if (pass == kPassAfterAnimation) return Schedule(m_fLineAniTime, &KeUIStoryMain::NextLine);
+  if (m_bAuto) return Schedule(kAutoSeconds, &KeUIStoryMain::NextLine);
+  pass == kPassAtOnce || pass == kPassAfterVoice ? NextLine() : ShowTouchCue(true);
 }
 
+// A touch is taken as she pressed: pressed while the line was typing, it finishes the line, even when the line has
+// ended by itself before the release.
 void KeUIStoryMain::OnBtn_NextLine() {
+  if (m_bNextTouch && m_touch && m_touch->PressedInFrame() <= lineEndedInFrame) return;
+  NextLine();
+}
+
+void KeUIStoryMain::NextLine() {
   m_fLineAniTime = 0;
   if (m_bHide || !IsOpened()) return;
   if (m_bNextTouch) return GoToNextLine();
@@ -253,7 +267,7 @@ void KeUIStoryMain::OnToggleAuto() { SetAuto(m_tgAuto->IsOn()); }
 
 void KeUIStoryMain::SetAuto(bool bAuto) {
   m_bAuto = bAuto;
-  if (m_bAuto && m_bNextTouch) OnBtn_NextLine();
+  if (m_bAuto && m_bNextTouch) NextLine();
 }
 
 void KeUIStoryMain::OnBtn_Hide() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace kest {
 
 class Animator;
 class Image;
+class KeStoryTouch;
 class KeTypewriter;
 class KeUIAniController;
 class KeUIStoryCharFxController;
@@ -67,6 +69,8 @@ class KeUIStoryMain : public KeUIWindow {
   void ScheduleLineEnd();
   void Schedule(double seconds, void (KeUIStoryMain::*step)());
   void EndTyping();
+  // What a touch does, or the pass of a line by itself.
+  void NextLine();
   void GoToNextLine();
   void CompleteLine();
   void ShowTouchCue(bool shown) const;
@@ -112,6 +116,7 @@ class KeUIStoryMain : public KeUIWindow {
   Handle<Node> m_goNormalMenu;
   Handle<Node> m_goStatShow;
   Handle<Node> m_goStatHide;
+  Handle<KeStoryTouch> m_touch;
   Handle<Image> m_imgFxFadeFg;
   Handle<Node> m_trBG;
   Handle<Node> m_goFrameBG;
@@ -131,8 +136,9 @@ class KeUIStoryMain : public KeUIWindow {
   Ref<KeTableStoryData> m_tableStory;
   Line m_tableStoryLine;
   int m_iStoryLineId = 0;
-  // The line has ended, and a touch goes on.
+  // The line has ended, and a touch goes on; in this frame.
   bool m_bNextTouch = false;
+  std::int64_t lineEndedInFrame = -1;
   bool m_bAuto = false;
   bool m_bHide = false;
   bool m_bClear = false;

@@ -11,12 +11,14 @@ class KeTypewriter : public Component {
   void Play(float secondsPerLetter);
   void Stop() { isTyping = false; }
   void Finish();
+  // How long the whole text takes to type, 0 when it shows at once.
+  float Seconds();
 
  private:
   void Update() override;
 
   float delay = 0;
-  float elapsed = 0;
+  double startedAt = 0;
   bool isTyping = false;
 };
 

@@ -85,10 +85,13 @@ void KeUISShopItemPeriod::SetPreview(Handle<Node> group, const Ref<KeTableRwdGrp
 void KeUISShopItemPeriod::UpdateUI() {
   goRemainTime->SetActive(false);
   const int preBuyDays = rwdData ? rwdData->PreBuyDay : 0;
-  const bool canBuy = expireAt.AddDays(-preBuyDays) <= KeTime::NowOnBaseTimeZone();
+  const DateTime now = KeTime::NowOnBaseTimeZone();
+  const bool canBuy = expireAt.AddDays(-preBuyDays) <= now;
   goBtnBuy->SetActive(canBuy);
   goCompleteBuy->SetActive(!canBuy);
-  goExtension->SetActive(canBuy && userData && userData->next_start_at == 0);
+  // Only a pass that still runs is extended: one that has ended is bought anew, from today.
+  const bool isRunning = userData && now < expireAt;
+  goExtension->SetActive(canBuy && isRunning && userData->next_start_at == 0);
   StopAllRoutines();
   StartRoutine(UpdateRemainTime());
 }

@@ -120,6 +120,7 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
   window->Order = currentOpenOrder++;
   window->OpenType = layer;
   window->closesOnceOpen = false;
+  ++window->openings;
   if (window->state == KeUIWindow::State::Closed) window->state = KeUIWindow::State::Requested;
   window->RunOnLateUpdate([this, window, hasParent = bool(parent)] { OpenRequested(window, hasParent); });
   return window;

@@ -259,8 +259,12 @@ Observable<> KeUIWindow::OnCloseAsObservable() const {
 }
 
 void KeUIWindow::SetCloseAction(std::function<void()> action) {
-  // For this opening alone: a window that opens again, for another story or opener, must not do the last one's bidding.
-  if (action) SubscribeUntilUnload(OnCloseAsObservable().First(), std::move(action));
+  // For this opening alone: a window that opens again, for another story or opener, must not do the last one's bidding,
+  // whether it closed in between or was asked for again while open.
+  if (!action) return;
+  SubscribeUntilUnload(OnCloseAsObservable().First(), [this, opening = openings, action = std::move(action)] {
+    if (opening == openings) action();
+  });
 }
 
 Task<> KeUIWindow::WaitForClose() const { return WaitFor(OnCloseAsObservable()); }

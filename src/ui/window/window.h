@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -89,7 +90,8 @@ class KeUIWindow : public KeAssetUI {
   // While the window is free in its pool these yield at once.
   Observable<> OnOpenAsObservable() const;
   Observable<> OnCloseAsObservable() const;
-  // Runs at the window's next close, once. An action that captures `this` needs Guarded.
+  // Runs at the window's next close, once, unless the window is asked for again before then: it is then the later
+  // opener's. An action that captures `this` needs Guarded.
   void SetCloseAction(std::function<void()> action);
   // Ends at the next close, or is cancelled when the window is destroyed first.
   Task<> WaitForClose() const;
@@ -172,6 +174,8 @@ class KeUIWindow : public KeAssetUI {
   State state = State::Closed;
   bool closesOnceOpen = false;
   bool startCalled = false;
+  // Counts the times the window was asked for, so that a close action knows whether its opening is still the last.
+  std::int64_t openings = 0;
 };
 
 // A window found rather than handed over: enough to ask whether it is open or shows, to close it, or to hang a window

@@ -2,24 +2,33 @@
 #include "battle/modes/event_dungeon_battle.h"
 #include "content/event_dungeon/event_dungeon_party_setting.h"
 #include "content/event_dungeon/event_dungeon_windows.h"
+#include "core/game_lifecycle_manager.h"
 #include "data/characters/party_data.h"
 #include "data/content/event_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "home/rewards/level_openings.h"
 #include "missions/story/story_main.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/event.h"
 #include "server/handlers/event_dungeon_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/events.h"
 #include "support/game_test.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/mission_rows.h"
+#include "tables/catalogue/unlock_tables.h"
 #include "tables/client/table_manager.h"
+#include "tables/client/text.h"
+#include "tools/driver/game.h"
 
 namespace kest::test {
 namespace {
 
 constexpr int kMeadow = 1;
 constexpr int kMill = 2;
+// The level after it opens the party raids.
+constexpr int kLevelBeforePartyRaids = 11;
 
 class EventDungeon : public GameTest {
  protected:
@@ -169,6 +178,28 @@ TEST_F(EventDungeon, AStartAnsweredAfterThePartyClosedStillRecordsTheClearAndThe
   Step(1);
   EXPECT_FALSE(Ui().FindByClass<KeUIEventDungeonBattle>());
   EXPECT_NE(Data().User->Exp.Value(), exp);
+}
+
+// A win settles her new level as the fight starts, but when the game ends during the fight the level comes only with
+// the next login: the notice celebrates it then, and what the level opened is told as the notice closes.
+TEST_F(EventDungeon, ALevelWonInAFightCutShortTellsWhatItOpenedAtTheNextLogin) {
+  prepare = [](server::Call& call) {
+    call.user.lv = kLevelBeforePartyRaids;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+    for (const auto& party : call.account.party_info) party->char_id_list.resize(server::OpenPartySlots(call));
+  };
+  Restart();
+  prepare = nullptr;
+  OpenMeadow();
+  const Disposable won = Win(1);
+  Tap("Step1/Enter");
+  Fight();
+  KeGameLifecycleManager::QuitGame();
+  Frame();
+  EnterGame(*this);
+  Tap("Char_Levelup/Ok");
+  Wait("PopUp_LevelOpenings/Ok");
+  EXPECT_THAT(Texts(), testing::Contains(GetString(KeLevelOpenings::TextOf(EContentsOpen::PartyRaid))));
 }
 
 TEST_F(EventDungeon, ABossStageShowsItsLevelAndBackdrop) {
