@@ -121,23 +121,6 @@ TEST_F(Windows, ABattleCoversEveryScreenButItsOwn) {
   EXPECT_EQ(Showing(), "Lobby ");
 }
 
-// The next link of a chain, asked for as the lobby's closing closes the link before it, hangs on what stays; closed in
-// turn, it leaves the lobby closed and hidden.
-TEST_F(Windows, AWindowAskedForByOneLeavingHangsOnWhatStays) {
-  Define("Offer", "WindowA");
-  Define("Info", "WindowB");
-  Open("Offer", PopUp)->SetCloseAction([this] { Request("Info", PopUp); });
-  Ui().Get("Lobby").Close();
-  Frame();
-  EXPECT_EQ(Showing(), "Info ");
-  const Handle<WindowB> info = Ui().FindByClass<WindowB>();
-  EXPECT_FALSE(info->PrevWindow());
-
-  info->Close();
-  EXPECT_EQ(Showing(), "");
-  EXPECT_FALSE(Ui().CurrentWindow());
-}
-
 TEST_F(Windows, ReopeningAnAncestorClosesItFirst) {
   Define("Shop", "WindowA");
   Define("Offer", "WindowB");

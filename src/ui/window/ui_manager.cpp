@@ -100,9 +100,6 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
     } else if (!parent && currentWindow) {
       parent = ClassOf(*currentWindow) == ClassOf(*window) ? currentWindow->prev : currentWindow;
     }
-    // Asked for by one that is leaving, as the next link of a chain its closing cuts, it hangs on what stays.
-    if (parent && !parent->IsStaying())
-      parent = parent->Ancestors().Find([](auto above) { return above->IsStaying(); });
     // The tooltip closing here cannot hold the new window, or the window would keep a closed parent.
     if (tooltip && parent == tooltip) parent = tooltip->prev;
     // A window cannot hang below itself: it closes, and opens again where it was.

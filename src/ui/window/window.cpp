@@ -154,15 +154,10 @@ void KeUIWindow::Abandon() {
   PutAsset();
 }
 
-bool KeUIWindow::IsStaying() const {
-  return !IsFreeInPool() && (state == State::Requested || state == State::Opening || state == State::Open);
-}
-
-// A parent that has closed is passed over, even one kept for its next opening: it must not show again as current.
 Handle<KeUIWindow> KeUIWindow::FindNewCurrentWindow() const {
   const KeUIManager& manager = KeUIManager::Instance();
   Handle<KeUIWindow> parent = prev;
-  while (parent && (parent->IsFreeInPool() || parent->state == State::Closed)) parent = parent->prev;
+  while (parent && parent->IsFreeInPool()) parent = parent->prev;
   if (!parent) {
     const auto current = OpenType == EUIOpenType::Notice ? manager.currentWindowInNotice : manager.currentWindow;
     return current == this ? nullptr : current;

@@ -150,8 +150,6 @@ class KeUIWindow : public KeAssetUI {
   enum class State { Closed, Requested, Opening, Open, Closing };
 
   void RunPendingAction();
-  // Asked for, opening or open: one on its way out takes no new window below it.
-  bool IsStaying() const;
   void ShowBehindPopup();
   void StayBelow(Handle<KeUIWindow> popup);
   void LeaveChildren();
