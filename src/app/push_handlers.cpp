@@ -1,7 +1,5 @@
 #include "app/push_handlers.h"
 
-#include <utility>
-
 #include "core/states/game_state_manager.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_events.h"
@@ -14,6 +12,7 @@
 #include "data/user_data.h"
 #include "data/user_setting.h"
 #include "guild/guild_reload.h"
+#include "guild/join/guild_apply.h"
 #include "home/chat/chat_manager.h"
 #include "net/channel_socket.h"
 #include "protocol/core/push.h"
@@ -46,13 +45,14 @@ void OnChatLoginRes(const NotiLoginRes&) { KeChatManager::Instance().ConnectGame
 
 void OnChatMessage(const ChatMessageNoti& noti) { KeChatManager::Instance().OnChatMessage(Share(noti)); }
 
-// A guild that she had asked to join took her in: she hears of it, and the open guild screen becomes her guild's hall.
-// One that lets anyone in answers her tap itself.
+// A guild that she had asked to join took her in, in this game or before it started: she hears of it, and the open
+// guild screen becomes her guild's hall. One that lets anyone in answers her tap itself, before or after this push.
 void OnGuildJoin(const GuildJoinNoti& noti) {
-  const bool wasApplying = std::exchange(Data().IsApplyGuild, false);
+  Data().IsApplyGuild = false;
+  const bool isNews = !KeGuildApply::IsAsking() && Data().User->GuildIdx.Value() != noti.guild_idx;
   Data().User->GuildIdx.Set(noti.guild_idx);
   KeChatManager::Instance().SubscribeChannel(ChatMessageType::GuildChat);
-  if (!wasApplying) return;
+  if (!isNews) return;
   // A box, which stays while the hall that opens behind it says its own line.
   KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
   const auto states = KeGameStateManager::Existing();

@@ -676,10 +676,18 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   // The guild found, not the list shown before.
   WaitForAnswers();
   Tap("m_txGulidIntroduce");
+  // A guild that lets anyone in answers her tap itself: the push of the join, which may come before the answer or
+  // after it, speaks of no application.
+  Disposable held = Hooks().HoldAnswer<GuildApplyReq>();
   Tap("ApplyButton");
+  WaitUntil([] { return Data().User->GuildIdx.Value() != 0; }, "the push");
+  EXPECT_FALSE(Visible("Com_Msg_OkOnly"));
+  held.Dispose();
   Wait("m_UISGuildMember");
   EXPECT_EQ(ServerGuildIdx(), open->guild->guild_idx);
   EXPECT_EQ(Data().Guild->Idx.Value(), open->guild->guild_idx);
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Com_Msg_OkOnly"));
 }
 
 // One application is open at a time, and a second says so. Taken in while she waits on the guild screen, she is told,
@@ -721,6 +729,37 @@ TEST_F(GuildHall, TakenInWhileOnTheGuildScreenSheIsToldAndSeesHerHall) {
   Wait("m_UISGuildMember");
   EXPECT_EQ(Data().Guild->Idx.Value(), choosy[0]);
   EXPECT_FALSE(Visible("m_ScvRecommendGuild"));
+}
+
+// An application outlives the game: the guild that answers after she has come back takes her in with the same word,
+// and the hall she opens then is her guild's.
+TEST_F(GuildHall, TakenInAfterSheCameBackSheIsTold) {
+  DropGuild();
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto choosy = std::ranges::find_if(guilds, [](const auto& g) {
+    return !g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  ASSERT_TRUE(choosy != guilds.end());
+  Search(std::to_string(choosy->guild->guild_idx));
+  // The guild found, not the list shown before.
+  WaitForAnswers();
+  Tap("m_txGulidIntroduce");
+  Tap("ApplyButton");
+  WaitUntil(
+      [&] {
+        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) ==
+               choosy->guild->guild_idx;
+      },
+      "the application");
+
+  Restart();
+  PassTime(130);
+  WaitForText("Your application was accepted");
+  Tap("Com_Msg_OkOnly/Ok");
+  OpenHall();
+  Wait("m_UISGuildMember");
+  EXPECT_EQ(Data().Guild->Idx.Value(), choosy->guild->guild_idx);
 }
 
 // Whether a line from someone else on that channel speaks to her by name.

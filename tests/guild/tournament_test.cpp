@@ -6,6 +6,7 @@
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
 #include "engine/text/date_time.h"
+#include "engine/text/format.h"
 #include "guild/tournament/guild_battle32_prev_result.h"
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -201,6 +202,12 @@ TEST_F(Tournament, TheLastTournamentItsRewardsAndThePlacementPay) {
   const auto medals = tables.RewardElement()[tables.RewardFix()[champion->Reward]->Rwd[0]];
   WaitForText(ToNumberString(champion->RwdGuildExp));
   WaitForText(ToNumberString(medals->ValMax));
+  // The ranking's ranges: one of a single rank is that rank.
+  for (const auto& band : tables.GuildWarRankReward()) {
+    WaitForText(band->RankMin == band->RankMax ? std::to_string(band->RankMin)
+                                               : Format("{0}~{1}", band->RankMin, band->RankMax));
+  }
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains("1~1")));
   Back();
 
   // Last week's placement pays once: the popup shows what it gave, the guild's experience beside the rest, and the

@@ -20,6 +20,8 @@ constexpr int kBattlePointText = 2000665;
 // Names the time left, which the server's refusal cannot.
 constexpr int kRejoinWaitText = 2000956;
 
+int asking = 0;
+
 bool Refuse(int text) {
   KeUIUtils::DrawLineMsg(GetString(text));
   return false;
@@ -42,5 +44,11 @@ bool KeGuildApply::CheckApply(const GuildProto& guild) {
   }
   return true;
 }
+
+KeGuildApply::Asking::Asking() { ++asking; }
+
+KeGuildApply::Asking::~Asking() { --asking; }
+
+bool KeGuildApply::IsAsking() { return asking > 0; }
 
 }  // namespace kest

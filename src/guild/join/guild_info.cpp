@@ -74,6 +74,7 @@ void KeUIGuildInfo::OnBtnGuildApply() {
 
 Task<> KeUIGuildInfo::GuildApplyAsync() {
   if (!KeGuildApply::CheckApply(*m_GuildProto)) co_return;
+  const KeGuildApply::Asking asking;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, GuildApplyReq{.guild_idx = m_GuildProto->guild_idx});
   Close();

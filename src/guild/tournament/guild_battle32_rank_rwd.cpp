@@ -66,7 +66,9 @@ void KeUISGuildBattle32RankRwdItem::SetRankEx(int rankId) {
   const auto& tables = KeTableManager::Instance();
   const auto row = tables.GuildWarRankReward()[rankId];
   if (!row) return SetReward(nullptr);
-  m_txRank->SetText(std::to_string(row->RankMin) + "~" + std::to_string(row->RankMax));
+  // A range of one rank is that rank, as the ranking's own rewards show it.
+  const std::string low = std::to_string(row->RankMin);
+  m_txRank->SetText(row->RankMin == row->RankMax ? low : low + "~" + std::to_string(row->RankMax));
   const auto fix = tables.RewardFix()[row->Reward];
   SetReward(fix ? &fix->Rwd : nullptr);
 }
