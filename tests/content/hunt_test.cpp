@@ -1,3 +1,4 @@
+#include <iostream>
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
 #include "content/hunt/auto_battle_report.h"
@@ -12,6 +13,7 @@
 #include "engine/async/main_loop.h"
 #include "engine/render/text.h"
 #include "home/rewards/level_openings.h"
+#include "missions/goals/achieve_mission_item.h"
 #include "protocol/battle_guild/boss.h"
 #include "protocol/core/login.h"
 #include "server/handler.h"
@@ -264,6 +266,46 @@ TEST_F(HuntTest, AFastBattlesLevelsTellWhatTheyOpenedOnce) {
   Wait("Fast battle report");
   Linger(1);
   EXPECT_FALSE(Visible("PopUp_LevelOpenings"));
+}
+
+// The daily mission's Go opens the fast battles' box in the frame that leaves the lobby, before the hunt has ever
+// opened. The hunt comes up behind the box, and from then on the bars are the hunt's: neither the lobby's player bar
+// nor its chat, which would cover the hunt's row, through the fight, its level-up and its report, however hastily
+// "Lovely!" is tapped. Closed, the box gives the hunt back.
+TEST_F(HuntTest, AFastBattleFromTheMissionsLeavesTheLobbysBarsBehind) {
+  Login();
+  const auto lobbyBarShows = [] {
+    return Ui().Get("Com_Header").GetNode()->IsActive() || Ui().Get("Chat_Only").GetNode()->IsActive();
+  };
+  ASSERT_TRUE(lobbyBarShows());
+  Tap("OnBtnAchieveMission");
+  Wait("AchieveMission/AchieveMission_Cell");
+  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
+    if (label->GetText() == "In a Hurry")
+      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
+  }
+  Tap("Chosen/OnBtnGo");
+  Wait("Com_Adventure");
+  EXPECT_FALSE(lobbyBarShows());
+
+  Server().game.Edit([](server::Call& call) { call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1; });
+  Tap("Use");
+  Tap("OnBtnOK");
+  Wait("Char_Levelup");
+  EXPECT_FALSE(lobbyBarShows());
+  Tap("Char_Levelup/Ok");
+  Wait("Fast battle report");
+  EXPECT_FALSE(lobbyBarShows());
+  const Vec2 lovely = CenterOf("OnBtnOK");
+  Tap("OnBtnOK");
+  PointerDown(lovely);
+  PointerUp();
+  // The second tap lands on the box's backdrop, which closes it.
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Com_Adventure"));
+  EXPECT_TRUE(Visible("FastHunt"));
+  EXPECT_FALSE(lobbyBarShows());
+  EXPECT_EQ(Ui().CurrentWindow(), Ui().Get("Battle_Main"));
 }
 
 // What her levels opened is told even when the game ends before she has read it: the next login tells it once,

@@ -222,6 +222,7 @@ void KeUIManager::Unlink(Handle<KeUIWindow> window) const {
 void KeUIManager::SetCurrentWindow(Handle<KeUIWindow> window, bool isNotice) {
   if (!window) {
     (isNotice ? currentWindowInNotice : currentWindow) = nullptr;
+    if (!isNotice) UpdateHeadFooter();
     return;
   }
   if (window->OpenType == EUIOpenType::Header) {

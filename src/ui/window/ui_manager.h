@@ -161,6 +161,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   void UpdateWindowsVisibility() const;
   int UpdateBodyFamilyWindowsVisibility() const;
   void UpdateWindowsVisibilityInLayer(EUIOpenType layer, int orderToHideLessThan) const;
+  Handle<KeUIWindow> FrontScreen() const;
   void UpdateHeadFooter() const;
   void SetFooterTabsHiddenBy(Handle<KeUIWindow> window, bool hides);
   void UpdateBgm() const;

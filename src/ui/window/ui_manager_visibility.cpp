@@ -97,8 +97,16 @@ List<Handle<KeUIWindow>> KeUIManager::WindowsUpToCurrent() const {
   return visited;
 }
 
+// The first screen up to the current window, or else the open one on top: a popup that hangs on no screen, or no
+// current window at all, must not leave the bars of a screen that has gone.
+Handle<KeUIWindow> KeUIManager::FrontScreen() const {
+  if (const auto screen = WindowsUpToCurrent().Find([](auto window) { return IsScreen(window) && window->IsActive(); }))
+    return screen;
+  return CollectBodyFamilyWindows().Find([](auto window) { return window->IsOpened(); });
+}
+
 void KeUIManager::UpdateHeadFooter() const {
-  const auto screen = WindowsUpToCurrent().Find([](auto window) { return IsScreen(window) && window->IsActive(); });
+  const Handle<KeUIWindow> screen = FrontScreen();
   if (!screen) return;
   if (headerMenu) headerMenu->SetVisibility(screen->HeaderMenuEnabled());
   if (footerMenu) footerMenu->SetVisibility(screen->FooterMenuEnabled());

@@ -85,8 +85,16 @@ void KeUIWindow::Open() {
   if (popupStays) ShowBehindPopup();
 
   state = State::Open;
+  if (popupStays) StayBelow(current);
   onOpen.OnNext();
   if (std::exchange(closesOnceOpen, false)) KeUIWindow::Close();
+}
+
+// A popup asked for while no window was current, as one that comes with a change of game state, hangs on the screen
+// that opens behind it: closing, it gives the screen back, and the bars are the screen's meanwhile.
+void KeUIWindow::StayBelow(Handle<KeUIWindow> popup) {
+  if (popup && !popup->prev && popup->IsOpened() && !popup->Reaches(this)) popup->SetPrevWindow(this);
+  KeUIManager::Instance().UpdateHeadFooter();
 }
 
 void KeUIWindow::ShowBehindPopup() {

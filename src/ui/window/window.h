@@ -151,6 +151,7 @@ class KeUIWindow : public KeAssetUI {
 
   void RunPendingAction();
   void ShowBehindPopup();
+  void StayBelow(Handle<KeUIWindow> popup);
   void LeaveChildren();
   // Gives up a requested open.
   void Abandon();
