@@ -28,8 +28,6 @@ namespace kest {
 namespace {
 
 constexpr int kMemberLoggedInText = 2003548;
-constexpr int kTakenInTitle = 2001652;
-constexpr int kTakenInText = 2001651;
 constexpr int kPartyRaidOpenedText = 2002679;
 
 bool WantsNotice(NotiType type) {
@@ -45,18 +43,28 @@ void OnChatLoginRes(const NotiLoginRes&) { KeChatManager::Instance().ConnectGame
 
 void OnChatMessage(const ChatMessageNoti& noti) { KeChatManager::Instance().OnChatMessage(Share(noti)); }
 
+// Whether the lobby or a tab is up, rather than the title or the loading of the main scene, whose boxes go with them.
+bool IsInPlay(const Handle<KeGameStateManager>& states) {
+  return states && states->CurrentState() != EGameState::Load && states->CurrentState() != EGameState::None;
+}
+
 // A guild that she had asked to join took her in, in this game or before it started: she hears of it, and the open
 // guild screen becomes her guild's hall. One that lets anyone in answers her tap itself, before or after this push.
+// The login may have brought the guild already, and then only the application kept on the device tells it is news.
 void OnGuildJoin(const GuildJoinNoti& noti) {
   Data().IsApplyGuild = false;
-  const bool isNews = !KeGuildApply::IsAsking() && Data().User->GuildIdx.Value() != noti.guild_idx;
+  const bool isNews = KeGuildApply::IsWaitingFor(noti.guild_idx) ||
+                      (!KeGuildApply::IsAsking() && Data().User->GuildIdx.Value() != noti.guild_idx);
   Data().User->GuildIdx.Set(noti.guild_idx);
   KeChatManager::Instance().SubscribeChannel(ChatMessageType::GuildChat);
-  if (!isNews) return;
-  // A box, which stays while the hall that opens behind it says its own line.
-  KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
+  if (!isNews) return KeGuildApply::Settled();
   const auto states = KeGameStateManager::Existing();
-  if (states && states->CurrentState() == EGameState::Guild) KeGuildReload::GuildInfoAsync();
+  // The lobby tells it as it opens.
+  if (!IsInPlay(states)) return KeGuildApply::Waits(noti.guild_idx);
+  KeGuildApply::Settled();
+  // A box, which stays while the hall that opens behind it says its own line.
+  KeGuildApply::TellTakenIn();
+  if (states->CurrentState() == EGameState::Guild) KeGuildReload::GuildInfoAsync();
 }
 
 void OnGuildOut(const GuildOutNoti&) {

@@ -1,6 +1,7 @@
 #include <limits>
 #include <map>
 
+#include "core/game_lifecycle_manager.h"
 #include "core/time/time.h"
 #include "core/utils/number_extensions.h"
 #include "data/guild/guild_data.h"
@@ -8,6 +9,7 @@
 #include "engine/async/clock.h"
 #include "engine/render/canvas.h"
 #include "engine/render/text.h"
+#include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "guild/hall/guild_main.h"
@@ -36,6 +38,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "tools/driver/game.h"
 #include "ui/scroll/sc_view.h"
 
 namespace kest {
@@ -760,6 +763,65 @@ TEST_F(GuildHall, TakenInAfterSheCameBackSheIsTold) {
   OpenHall();
   Wait("m_UISGuildMember");
   EXPECT_EQ(Data().Guild->Idx.Value(), choosy->guild->guild_idx);
+}
+
+// The guild may answer while the game is closed: with the session of her last game still standing, or only as she
+// logs in again, as after the server restarted. Either way she hears of it once at her return; of a guild that let
+// her in at her tap, never.
+TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
+  enum class Answer { WhileAway, AtLogin, AtHerTap };
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto guildFor = [&](Answer answer) {
+    const auto found = std::ranges::find_if(guilds, [&](const auto& g) {
+      return g.guild->auto_join == (answer == Answer::AtHerTap) && !g.guild->is_cond_battle_point &&
+             g.guild->member_cnt < g.guild->max_member_cnt;
+    });
+    return found == guilds.end() ? 0 : found->guild->guild_idx;
+  };
+  const auto isToldTakenIn = [&] {
+    return std::ranges::any_of(Texts(), [](const std::string& text) { return Contains(text, "was accepted"); });
+  };
+  const auto dueNow = [](Call& call) { call.State<server::GuildState>().apply_at -= 10 * server::kSecondsPerMinute; };
+  for (const Answer answer : {Answer::WhileAway, Answer::AtLogin, Answer::AtHerTap}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    const std::int64_t guildIdx = guildFor(answer);
+    ASSERT_NE(guildIdx, 0);
+    DropGuild();
+    Restart();
+    OpenHall();
+    Search(std::to_string(guildIdx));
+    // The guild found, not the list shown before.
+    WaitForAnswers();
+    Tap("m_txGulidIntroduce");
+    Tap("ApplyButton");
+    WaitForAnswers();
+    // She quits at once, and her game's push channel goes with it. The session stands until her next login, and may
+    // answer while she is away.
+    KeGameLifecycleManager::QuitGame();
+    Frame();
+    if (answer == Answer::WhileAway) {
+      Server().game.Edit(dueNow);
+      Server().game.Tick();
+    }
+    Wait("OnBtnGameStart");
+    // She comes back ten minutes later. Otherwise, as after the server restarted, her new login answers.
+    PassTime(10 * server::kSecondsPerMinute);
+    EXPECT_EQ(ServerGuildIdx(), answer == Answer::AtLogin ? 0 : guildIdx);
+    EnterGame(*this);
+    if (answer != Answer::AtHerTap) {
+      WaitForText("Your application was accepted");
+      Tap("Com_Msg_OkOnly/Ok");
+    }
+    LogIn(*this);
+    Linger(3);
+    EXPECT_FALSE(isToldTakenIn());
+    OpenHall();
+    Wait("m_UISGuildMember");
+    EXPECT_EQ(Data().Guild->Idx.Value(), guildIdx);
+    Restart();
+    Linger(3);
+    EXPECT_FALSE(isToldTakenIn());
+  }
 }
 
 // Whether a line from someone else on that channel speaks to her by name.

@@ -7,6 +7,7 @@
 #include "core/states/game_state_manager.h"
 #include "data/data_manager.h"
 #include "engine/async/wait.h"
+#include "guild/join/guild_apply.h"
 #include "home/rewards/level_openings_popup.h"
 #include "items/inventory/inven_main.h"
 #include "title/tutorial/tutorial_manager.h"
@@ -26,6 +27,13 @@ Routine LoadMainScene() {
   // There is no hunt without a player.
   if (KeDataManager::Instance().User) KeUIManager::Instance().CreateMainBattleAsync();
   KeGameStateManager::Instance().ChangeState(EGameState::Home);
+}
+
+// A guild that took her in while the game was closed had no game to tell. Its box comes over the lobby once the lobby
+// is the window it goes back to.
+Routine TellAwayNews() {
+  co_await NextFrame();
+  KeGuildApply::TellIfTakenIn();
 }
 
 }  // namespace
@@ -77,6 +85,7 @@ void KeGameStateHome::DoStart(const KeGameStateData& data) {
   if (isFirstEntry && notice) KeUIUtils::ShowRealTimeNotice(notice);
   if (!isFirstEntry) return;
   KeUnseenBattle::TellIfAny(m_uiBaseWindow);
+  KeGameStateManager::Instance().StartRoutine(TellAwayNews());
   // A game that ended before what her last levels opened was seen tells it now.
   if (!KeUIFeatures::IsTutorialPlaying()) KeUILevelOpenings::TellUntold(m_uiBaseWindow);
 }

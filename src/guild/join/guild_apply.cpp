@@ -1,9 +1,14 @@
 #include "guild/join/guild_apply.h"
 
+#include <charconv>
+#include <string>
+
 #include "core/time/time.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
+#include "engine/io/preferences.h"
+#include "engine/text/format.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/constant_rows.h"
@@ -19,8 +24,23 @@ constexpr int kFullText = 2000662;
 constexpr int kBattlePointText = 2000665;
 // Names the time left, which the server's refusal cannot.
 constexpr int kRejoinWaitText = 2000956;
+constexpr int kTakenInTitle = 2001652;
+constexpr int kTakenInText = 2001651;
 
 int asking = 0;
+
+// One key to an account, as the device may be played by several.
+std::string WaitingKey() { return Format("GuildApply.Waiting.{0}", KeDataManager::Instance().User->UserIdx); }
+
+bool HasPlayer() { return bool(KeDataManager::Instance().User); }
+
+std::int64_t Waiting() {
+  if (!HasPlayer()) return 0;
+  const std::string kept = Preferences::GetString(WaitingKey());
+  std::int64_t guildIdx = 0;
+  std::from_chars(kept.data(), kept.data() + kept.size(), guildIdx);
+  return guildIdx;
+}
 
 bool Refuse(int text) {
   KeUIUtils::DrawLineMsg(GetString(text));
@@ -50,5 +70,33 @@ KeGuildApply::Asking::Asking() { ++asking; }
 KeGuildApply::Asking::~Asking() { --asking; }
 
 bool KeGuildApply::IsAsking() { return asking > 0; }
+
+void KeGuildApply::Waits(std::int64_t guildIdx) {
+  if (!HasPlayer() || guildIdx == 0) return;
+  Preferences::SetString(WaitingKey(), std::to_string(guildIdx));
+  // Now, as a game that is killed saves nothing as it goes.
+  Preferences::Save();
+}
+
+void KeGuildApply::Settled() {
+  if (!HasPlayer() || !Preferences::HasKey(WaitingKey())) return;
+  Preferences::DeleteKey(WaitingKey());
+  Preferences::Save();
+}
+
+bool KeGuildApply::IsWaitingFor(std::int64_t guildIdx) { return guildIdx != 0 && Waiting() == guildIdx; }
+
+void KeGuildApply::TellTakenIn() {
+  KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
+}
+
+void KeGuildApply::TellIfTakenIn() {
+  if (!HasPlayer()) return;
+  const std::int64_t guildIdx = KeDataManager::Instance().User->GuildIdx.Value();
+  if (guildIdx == 0) return;
+  const bool isNews = IsWaitingFor(guildIdx);
+  Settled();
+  if (isNews) TellTakenIn();
+}
 
 }  // namespace kest

@@ -2,6 +2,8 @@
 // for from one that comes as news.
 #pragma once
 
+#include <cstdint>
+
 #include "protocol/fwd.h"
 
 namespace kest::KeGuildApply {
@@ -19,5 +21,17 @@ class Asking {
   Asking& operator=(const Asking&) = delete;
 };
 bool IsAsking();
+
+// An application that waits for the guild's staff is kept on the device for her account until she is told of its
+// answer, since the guild may take her in while the game is closed, and no push reaches a game that is not running.
+void Waits(std::int64_t guildIdx);
+// Withdrawn, or a guild she joined herself: nothing to tell.
+void Settled();
+bool IsWaitingFor(std::int64_t guildIdx);
+// The box that tells her a guild took her in.
+void TellTakenIn();
+// At her return: once she belongs to the guild she waited for, she is told, once; in another guild, she is told
+// nothing and the application is over.
+void TellIfTakenIn();
 
 }  // namespace kest::KeGuildApply

@@ -85,8 +85,10 @@ Task<> KeUIGuildInfo::GuildApplyAsync() {
       // Zero while the guild decides: one open application at a time.
       if (res->guild_idx == 0) {
         data.IsApplyGuild = true;
+        KeGuildApply::Waits(m_GuildProto->guild_idx);
         co_return;
       }
+      KeGuildApply::Settled();
       data.User->TodayGuildLoginRewarded.Set(res->today_guild_login_reward);
       data.User->LastGuildLeaveAt.Set(KeTime::ConvertToLocalTime(res->guild_leave_date));
       data.UpdateGuildMember(res->guild_member_info);

@@ -10,6 +10,7 @@
 #include "engine/scene/bindings.h"
 #include "engine/widgets/button.h"
 #include "guild/hall/guild_main.h"
+#include "guild/join/guild_apply.h"
 #include "guild/join/guild_info.h"
 #include "guild/join/guild_join.h"
 #include "items/icons/icon_user.h"
@@ -105,6 +106,7 @@ Task<> KeUISGuildJoinItem::GuildApplyCancelAsync(std::int64_t guildIdx) {
   // A guild that is gone has no application left either.
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_GUILD_DATA_EMPTY) co_return;
   KeDataManager::Instance().IsApplyGuild = false;
+  KeGuildApply::Settled();
   if (context.IsValid()) {
     if (const auto join = GetNode()->GetInParents<KeUISGuildJoin>()) join->Init();
     // The cell lies in the guild hall's list or in a guild's card.
