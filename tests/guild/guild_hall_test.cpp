@@ -84,6 +84,20 @@ class GuildHall : public test::GameTest {
     Type(text);
     Tap("OnBtnGuildSearch");
   }
+  // Finds the guild by its number and taps to join it, from its info popup.
+  void ApplyTo(std::int64_t guildIdx) {
+    Search(std::to_string(guildIdx));
+    // The guild found, not the list shown before.
+    WaitForAnswers();
+    Tap("m_txGulidIntroduce");
+    Tap("ApplyButton");
+  }
+  void WaitForApplicationTo(std::int64_t guildIdx) {
+    WaitUntil([&] { return ServerAppliedTo() == guildIdx; }, "the application");
+  }
+  std::int64_t ServerAppliedTo() {
+    return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; });
+  }
   int ServerApplicants() {
     return Server().game.Read([](Call& call) { return call.State<server::GuildState>().applicants.Count(); });
   }
@@ -650,18 +664,8 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   const auto open =
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(choosy != guilds.end() && open != guilds.end());
-  Search(std::to_string(choosy->guild->guild_idx));
-  // The guild found, not the list shown before.
-  WaitForAnswers();
-  Tap("m_txGulidIntroduce");
-  Wait("PopUp_GuildInfo");
-  Tap("ApplyButton");
-  WaitUntil(
-      [&] {
-        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) ==
-               choosy->guild->guild_idx;
-      },
-      "the application");
+  ApplyTo(choosy->guild->guild_idx);
+  WaitForApplicationTo(choosy->guild->guild_idx);
 
   // Her own application shows with its withdraw button, which asks first.
   Back();
@@ -669,11 +673,7 @@ TEST_F(GuildHall, ANewcomerSearchesAppliesWithdrawsAndJoins) {
   Wait("m_goCancelButton");
   Tap("m_goCancelButton");
   Tap("Com_Msg_YesNo/Ok");
-  WaitUntil(
-      [&] {
-        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) == 0;
-      },
-      "the withdrawal");
+  WaitUntil([&] { return ServerAppliedTo() == 0; }, "the withdrawal");
 
   Search(std::to_string(open->guild->guild_idx));
   // The guild found, not the list shown before.
@@ -706,24 +706,14 @@ TEST_F(GuildHall, TakenInWhileOnTheGuildScreenSheIsToldAndSeesHerHall) {
       choosy.push_back(guild.guild_idx);
   }
   ASSERT_GE(choosy.Count(), 2);
-  const auto applyTo = [&](std::int64_t guildIdx) {
-    Search(std::to_string(guildIdx));
-    // The guild found, not the list shown before.
-    WaitForAnswers();
-    Tap("m_txGulidIntroduce");
-    Tap("ApplyButton");
-  };
-  const auto appliedTo = [&] {
-    return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; });
-  };
-  applyTo(choosy[0]);
-  WaitUntil([&] { return appliedTo() == choosy[0]; }, "the application");
+  ApplyTo(choosy[0]);
+  WaitForApplicationTo(choosy[0]);
   // From the search's results back to the main panel.
   Back();
-  applyTo(choosy[1]);
+  ApplyTo(choosy[1]);
   WaitForText("You have already applied to a guild.");
   EXPECT_FALSE(Visible("PopUp_GuildInfo"));
-  EXPECT_EQ(appliedTo(), choosy[0]);
+  EXPECT_EQ(ServerAppliedTo(), choosy[0]);
 
   // The guild answers two minutes after she applied.
   PassTime(100);
@@ -744,17 +734,8 @@ TEST_F(GuildHall, TakenInAfterSheCameBackSheIsTold) {
     return !g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
   });
   ASSERT_TRUE(choosy != guilds.end());
-  Search(std::to_string(choosy->guild->guild_idx));
-  // The guild found, not the list shown before.
-  WaitForAnswers();
-  Tap("m_txGulidIntroduce");
-  Tap("ApplyButton");
-  WaitUntil(
-      [&] {
-        return Server().game.Read([](Call& call) { return call.State<server::GuildState>().apply_guild_idx; }) ==
-               choosy->guild->guild_idx;
-      },
-      "the application");
+  ApplyTo(choosy->guild->guild_idx);
+  WaitForApplicationTo(choosy->guild->guild_idx);
 
   Restart();
   PassTime(130);
@@ -789,11 +770,7 @@ TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
     DropGuild();
     Restart();
     OpenHall();
-    Search(std::to_string(guildIdx));
-    // The guild found, not the list shown before.
-    WaitForAnswers();
-    Tap("m_txGulidIntroduce");
-    Tap("ApplyButton");
+    ApplyTo(guildIdx);
     WaitForAnswers();
     // She quits at once, and her game's push channel goes with it. The session stands until her next login, and may
     // answer while she is away.
@@ -845,11 +822,7 @@ TEST_F(GuildHall, ANewcomersFirstWordsInTheGuildChatShowAndAreAnswered) {
     return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
   });
   ASSERT_TRUE(open != guilds.end());
-  Search(std::to_string(open->guild->guild_idx));
-  // The guild found, not the list shown before.
-  WaitForAnswers();
-  Tap("m_txGulidIntroduce");
-  Tap("ApplyButton");
+  ApplyTo(open->guild->guild_idx);
   Wait("m_UISGuildMember");
   Back();
 
@@ -882,11 +855,7 @@ TEST_F(GuildHall, JustAfterLeavingTheWaitToRejoinIsTold) {
   const auto open =
       std::ranges::find_if(guilds, [](const auto& g) { return g.guild->auto_join && !g.guild->is_cond_battle_point; });
   ASSERT_TRUE(open != guilds.end());
-  Search(std::to_string(open->guild->guild_idx));
-  // The guild found, not the list shown before.
-  WaitForAnswers();
-  Tap("m_txGulidIntroduce");
-  Tap("ApplyButton");
+  ApplyTo(open->guild->guild_idx);
   WaitForText("You can join another guild in");
   EXPECT_EQ(ServerGuildIdx(), 0);
 }
