@@ -1,40 +1,27 @@
 #include "data/level_rises.h"
 
-#include <string>
-
+#include "data/account_marks.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
-#include "engine/io/preferences.h"
-#include "engine/text/format.h"
 
 namespace kest::KeLevelRises {
 namespace {
 
-// One key to an account, as the device may be played by several.
-std::string Key() { return Format("LevelRises.Untold.{0}", KeDataManager::Instance().User->UserIdx); }
-
-bool HasPlayer() { return bool(KeDataManager::Instance().User); }
+constexpr char kUntold[] = "LevelRises.Untold";
 
 }  // namespace
 
 void Note(int before, int reached) {
-  if (reached <= before || !HasPlayer() || Preferences::HasKey(Key())) return;
-  Preferences::SetInt(Key(), before);
-  // Now, as a game that is killed saves nothing as it goes.
-  Preferences::Save();
+  if (reached > before && !KeAccountMarks::Has(kUntold)) KeAccountMarks::Set(kUntold, before);
 }
 
-int Untold() { return HasPlayer() ? Preferences::GetInt(Key()) : 0; }
+int Untold() { return static_cast<int>(KeAccountMarks::Get(kUntold)); }
 
 void ToldUpTo(int level) {
   const int untold = Untold();
   if (untold == 0 || level <= untold) return;
-  if (level < KeDataManager::Instance().User->Lv.Value()) {
-    Preferences::SetInt(Key(), level);
-  } else {
-    Preferences::DeleteKey(Key());
-  }
-  Preferences::Save();
+  if (level < KeDataManager::Instance().User->Lv.Value()) return KeAccountMarks::Set(kUntold, level);
+  KeAccountMarks::Clear(kUntold);
 }
 
 }  // namespace kest::KeLevelRises

@@ -1,14 +1,10 @@
 #include "guild/join/guild_apply.h"
 
-#include <charconv>
-#include <string>
-
 #include "core/time/time.h"
+#include "data/account_marks.h"
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
-#include "engine/io/preferences.h"
-#include "engine/text/format.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/core/character.h"
 #include "tables/catalogue/constant_rows.h"
@@ -29,18 +25,9 @@ constexpr int kTakenInText = 2001651;
 
 int asking = 0;
 
-// One key to an account, as the device may be played by several.
-std::string WaitingKey() { return Format("GuildApply.Waiting.{0}", KeDataManager::Instance().User->UserIdx); }
+constexpr char kWaiting[] = "GuildApply.Waiting";
 
 bool HasPlayer() { return bool(KeDataManager::Instance().User); }
-
-std::int64_t Waiting() {
-  if (!HasPlayer()) return 0;
-  const std::string kept = Preferences::GetString(WaitingKey());
-  std::int64_t guildIdx = 0;
-  std::from_chars(kept.data(), kept.data() + kept.size(), guildIdx);
-  return guildIdx;
-}
 
 bool Refuse(int text) {
   KeUIUtils::DrawLineMsg(GetString(text));
@@ -72,19 +59,14 @@ KeGuildApply::Asking::~Asking() { --asking; }
 bool KeGuildApply::IsAsking() { return asking > 0; }
 
 void KeGuildApply::Waits(std::int64_t guildIdx) {
-  if (!HasPlayer() || guildIdx == 0) return;
-  Preferences::SetString(WaitingKey(), std::to_string(guildIdx));
-  // Now, as a game that is killed saves nothing as it goes.
-  Preferences::Save();
+  if (guildIdx != 0) KeAccountMarks::Set(kWaiting, guildIdx);
 }
 
-void KeGuildApply::Settled() {
-  if (!HasPlayer() || !Preferences::HasKey(WaitingKey())) return;
-  Preferences::DeleteKey(WaitingKey());
-  Preferences::Save();
-}
+void KeGuildApply::Settled() { KeAccountMarks::Clear(kWaiting); }
 
-bool KeGuildApply::IsWaitingFor(std::int64_t guildIdx) { return guildIdx != 0 && Waiting() == guildIdx; }
+bool KeGuildApply::IsWaitingFor(std::int64_t guildIdx) {
+  return guildIdx != 0 && KeAccountMarks::Get(kWaiting) == guildIdx;
+}
 
 void KeGuildApply::TellTakenIn() {
   KeUIUtils::DrawMessageBox(GetString(kTakenInTitle), GetString(kTakenInText), EMessageBox::Ok);
