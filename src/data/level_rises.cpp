@@ -19,8 +19,11 @@ int Untold() { return static_cast<int>(KeAccountMarks::Get(kUntold)); }
 
 void ToldUpTo(int level) {
   const int untold = Untold();
-  if (untold == 0 || level <= untold) return;
-  if (level < KeDataManager::Instance().User->Lv.Value()) return KeAccountMarks::Set(kUntold, level);
+  if (untold == 0) return;
+  const int now = KeDataManager::Instance().User->Lv.Value();
+  if (level > untold && level < now) return KeAccountMarks::Set(kUntold, level);
+  // Told up to her level; or the mark is at or above her level, left from before her account was set back, and would
+  // keep her next rises untold.
   KeAccountMarks::Clear(kUntold);
 }
 

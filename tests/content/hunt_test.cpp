@@ -390,6 +390,41 @@ TEST_F(HuntTest, WhatLevelsOpenedIsToldAtTheNextLoginUntilItIsSeen) {
   EXPECT_FALSE(Visible("PopUp_LevelOpenings"));
 }
 
+// Levels left untold above her level, as when her account is set back, tell nothing and give way: the levels she
+// rises by next are told.
+TEST_F(HuntTest, LevelsUntoldAboveHerLevelGiveWayToHerNextRises) {
+  constexpr int kHigh = 30;
+  LoginWith([](server::Call& call) {
+    call.user.lv = kHigh;
+    call.user.exp = call.tables.UserLv()[kHigh]->Exp - 1;
+  });
+  WaitFor(InBattle);
+  Tap("OnBtnBattle");
+  Wait("Chest");
+  Tap("FastHunt");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Wait("Char_Levelup/Ok");
+  ASSERT_GT(Data().User->Lv.Value(), kHigh);
+
+  // The game ends over the notice, and her account is set back.
+  Server().game.Edit([](server::Call& call) {
+    call.user.lv = 7;
+    call.user.exp = 0;
+  });
+  KeGameLifecycleManager::QuitGame();
+  Frame();
+  EnterGame(*this);
+  Tap("OnBtnBattle");
+  Wait("Chest");
+  Tap("FastHunt");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Tap("Char_Levelup/Ok");
+  Wait("PopUp_LevelOpenings/Ok");
+  EXPECT_EQ(std::ranges::count(Texts(), GetString(KeLevelOpenings::TextOf(EContentsOpen::Guild))), 1);
+}
+
 TEST_F(HuntTest, AFailedCollectCanBeTriedAgain) {
   OpenHunt();
   const Disposable failing = Hooks().Fail<HuntRewardReq>(KTResult::BadMetaId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -15,18 +16,26 @@ namespace detail {
 struct CastAnswer {
   const std::type_info* from = nullptr;
   const std::type_info* to = nullptr;
-  std::ptrdiff_t offset = 0;
+  std::int32_t offset = 0;
   bool is = false;
 };
 
-inline constexpr std::size_t kCastSlots = 512;
+inline constexpr std::size_t kCastSlots = 4096;
+inline constexpr std::size_t kCastProbes = 8;
 
-// Plain slots a thread, so that nothing is torn down while the program ends. A slot that another pair took is
-// worked out again.
+// Plain slots a thread, so that nothing is torn down while the program ends. A pair looks at a few slots from the
+// one its types hash to, so that two pairs that land on one slot both stay, wherever the linker put the types; only
+// a run of full slots has its first worked out again.
 inline CastAnswer& CastSlot(const std::type_info& from, const std::type_info& to) {
   thread_local std::array<CastAnswer, kCastSlots> answers{};
-  const auto mix = (reinterpret_cast<std::uintptr_t>(&from) >> 4) * 31 + (reinterpret_cast<std::uintptr_t>(&to) >> 4);
-  return answers[mix % kCastSlots];
+  constexpr std::uint64_t kMix = 0x9e3779b97f4a7c15;
+  const auto key = reinterpret_cast<std::uintptr_t>(&from) * kMix ^ reinterpret_cast<std::uintptr_t>(&to);
+  const std::size_t home = (key * kMix) >> (64 - std::bit_width(kCastSlots - 1));
+  for (std::size_t probe = 0; probe < kCastProbes; ++probe) {
+    CastAnswer& answer = answers[(home + probe) % kCastSlots];
+    if (!answer.from || (answer.from == &from && answer.to == &to)) return answer;
+  }
+  return answers[home];
 }
 
 }  // namespace detail
@@ -42,8 +51,9 @@ T* CachedCast(From* object) {
   detail::CastAnswer& answer = detail::CastSlot(from, to);
   if (answer.from != &from || answer.to != &to) {
     T* const cast = dynamic_cast<T*>(object);
-    answer = {&from, &to, cast ? reinterpret_cast<std::byte*>(const_cast<std::remove_cv_t<T>*>(cast)) - whole : 0,
-              cast != nullptr};
+    const std::ptrdiff_t offset =
+        cast ? reinterpret_cast<std::byte*>(const_cast<std::remove_cv_t<T>*>(cast)) - whole : 0;
+    answer = {&from, &to, static_cast<std::int32_t>(offset), cast != nullptr};
   }
   return answer.is ? reinterpret_cast<T*>(whole + answer.offset) : nullptr;
 }

@@ -1,7 +1,5 @@
 #include "engine/layout/arrange.h"
 
-#include "engine/base/cast.h"
-
 namespace kest {
 namespace {
 
@@ -176,15 +174,15 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 
 LayoutBox::LayoutBox(Node& node) : node(&node) {
   for (const auto& component : node.RawComponents()) {
-    // Most components take no part in layout, and one cast tells so.
-    if (!CachedCast<const LayoutStep>(component.get())) {
-      if (!content) content = CachedCast<Measurable>(component.get());
-    } else if (auto* layout = CachedCast<Layout>(component.get())) {
+    LayoutStep* const step = component->AsLayoutStep();
+    if (!step) {
+      if (!content) content = component->AsMeasurable();
+    } else if (Layout* layout = step->AsLayout()) {
       if (layout->IsEnabled()) content = layout;
-    } else if (const auto* own = CachedCast<const LayoutItem>(component.get())) {
+    } else if (const LayoutItem* own = step->AsLayoutItem()) {
       if (own->IsEnabled()) item = own->Settings();
     } else if (!content) {
-      content = CachedCast<Measurable>(component.get());
+      content = component->AsMeasurable();
     }
   }
   const Vec2 own = node.OwnSize();

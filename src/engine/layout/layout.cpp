@@ -1,7 +1,6 @@
 #include "engine/layout/layout.h"
 
 #include "engine/async/main_loop.h"
-#include "engine/base/cast.h"
 #include "engine/layout/arrange.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
@@ -20,11 +19,6 @@ std::vector<Handle<LayoutStep>>& Scheduled() {
 
 int DepthOf(const Node& node) { return node.RawParent() ? DepthOf(*node.RawParent()) + 1 : 0; }
 
-bool HasLayout(const Node* node) {
-  const Handle<Layout> layout = node ? node->Get<Layout>() : nullptr;
-  return layout && layout->IsEnabled();
-}
-
 // A node's first Layout and first LayoutItem, found in one look at its components: marking a change looks for both
 // at every level up a nest of layouts.
 struct LayoutParts {
@@ -35,16 +29,21 @@ struct LayoutParts {
 LayoutParts PartsOf(const Node& node) {
   LayoutParts parts;
   for (const auto& component : node.RawComponents()) {
-    // Most components are neither, and one cast tells so.
-    if (!CachedCast<LayoutStep>(component.get())) continue;
-    if (Layout* layout = CachedCast<Layout>(component.get())) {
+    LayoutStep* const step = component->AsLayoutStep();
+    if (!step) continue;
+    if (Layout* layout = step->AsLayout()) {
       if (!parts.layout) parts.layout = layout;
-    } else if (LayoutItem* item = CachedCast<LayoutItem>(component.get())) {
+    } else if (LayoutItem* item = step->AsLayoutItem()) {
       if (!parts.item) parts.item = item;
     }
     if (parts.layout && parts.item) break;
   }
   return parts;
+}
+
+bool HasLayout(const Node* node) {
+  const Layout* layout = node ? PartsOf(*node).layout : nullptr;
+  return layout && layout->IsEnabled();
 }
 
 bool TakesRoom(const Node& node, const LayoutItem* item) {

@@ -48,10 +48,17 @@ struct LayoutSettings {
   Vec2 cellSize;
 };
 
+class Layout;
+class LayoutItem;
+
 // A component with work to do in the frame's Layout phase, when something that it depends on has changed.
 class LayoutStep : public Component {
  public:
   void Schedule();
+
+  LayoutStep* AsLayoutStep() final { return this; }
+  virtual Layout* AsLayout() { return nullptr; }
+  virtual LayoutItem* AsLayoutItem() { return nullptr; }
 
  protected:
   virtual void Apply() = 0;
@@ -79,6 +86,8 @@ class Layout final : public LayoutStep, public Measurable {
   LayoutSettings& Edit();
 
   Vec2 Measure(float maxWidth) override;
+  Measurable* AsMeasurable() override { return this; }
+  Layout* AsLayout() override { return this; }
 
  protected:
   void Apply() override;
@@ -117,6 +126,7 @@ class LayoutItem final : public LayoutStep {
  public:
   const LayoutItemSettings& Settings() const { return settings_; }
   LayoutItemSettings& Edit();
+  LayoutItem* AsLayoutItem() override { return this; }
 
  protected:
   void Apply() override;

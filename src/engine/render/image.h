@@ -33,6 +33,7 @@ class Image : public Graphic, public Measurable {
 
   Vec2 Measure(float maxWidth) override;
   float AspectRatio() const override;
+  Measurable* AsMeasurable() override { return this; }
 
  protected:
   void OnCreate() override;
@@ -96,6 +97,7 @@ class RawImage : public Graphic, public Measurable {
 
   Vec2 Measure(float maxWidth) override;
   float AspectRatio() const override;
+  Measurable* AsMeasurable() override { return this; }
 
  protected:
   void OnCreate() override;

@@ -60,6 +60,7 @@ class Text : public Graphic, public Measurable {
   float PreferredWidth();
   float PreferredHeight();
   Vec2 Measure(float maxWidth) override;
+  Measurable* AsMeasurable() override { return this; }
 
   // As it is shown in the present rectangle.
   int LineCount();

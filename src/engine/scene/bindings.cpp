@@ -52,6 +52,12 @@ TypeInfo& TypeInfo::Add(const std::type_info& type, const std::type_info& base, 
   return info;
 }
 
+std::vector<const TypeInfo*> TypeInfo::All() {
+  std::vector<const TypeInfo*> all;
+  for (const auto& [type, info] : TheRegistry().byType) all.push_back(&info);
+  return all;
+}
+
 const TypeInfo* TypeInfo::Find(std::string_view name) {
   auto& [byType, byName] = TheRegistry();
   if (byName.empty()) {

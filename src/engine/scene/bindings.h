@@ -84,6 +84,8 @@ class TypeInfo {
   static const TypeInfo* Find(std::string_view name);
   static const TypeInfo* Find(const std::type_info& type);
   static const TypeInfo* Of(const Component& component) { return Find(typeid(component)); }
+  // Every registered class and record, in no order.
+  static std::vector<const TypeInfo*> All();
 
   std::string_view Name() const { return name_; }
   // Null when the base class is not registered.

@@ -19,6 +19,9 @@ namespace kest {
 template <class T>
 struct Bindings;
 
+class LayoutStep;
+class Measurable;
+
 // Behaviour attached to a node. An exception in a hook is logged, and the frame goes on.
 class Component : public Object {
  public:
@@ -40,6 +43,11 @@ class Component : public Object {
   Handle<T> Get() const {
     return node_->Get<T>();
   }
+
+  // What a layout reads of a component, answered by the classes that take part: a layout looks at every component of
+  // every widget, and a cast's cost there would vary with where the linker put the types.
+  virtual LayoutStep* AsLayoutStep() { return nullptr; }
+  virtual Measurable* AsMeasurable() { return nullptr; }
 
   // Runs the routine up to its first wait. It ends with StopAllRoutines, or when the node is deactivated or the
   // component destroyed; disabling the component does not end it. On an inactive node it is dropped.

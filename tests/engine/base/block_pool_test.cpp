@@ -85,6 +85,59 @@ TEST(BlockPool, FreedBlocksComeBackInAddressOrder) {
   });
 }
 
+// Among many slabs, the places freed in full ones are taken again from the lowest up, before any new slab, and a slab
+// that has been carved past keeps its room for later.
+TEST(BlockPool, FreedPlacesAmongManySlabsAreTakenFirst) {
+  OnThread([] {
+    const std::vector<Taken> taken = TakeMany(40000, {64});
+    const std::set<std::uintptr_t> slabs = SlabsOf(taken);
+    ASSERT_GT(slabs.size(), 100u);
+    std::vector<Taken> freed;
+    std::vector<Taken> kept;
+    for (std::size_t i = 0; i < taken.size(); ++i) (i % 7 == 3 ? freed : kept).push_back(taken[i]);
+    std::shuffle(freed.begin(), freed.end(), std::mt19937(11));
+    GiveAll(freed);
+
+    const std::size_t slabCount = BlockPool::SlabCount();
+    std::vector<Taken> again = TakeMany(freed.size(), {64});
+    ExpectMarks(again);
+    EXPECT_EQ(BlockPool::SlabCount(), slabCount);
+    // The slab being carved is finished first; after it come the others' freed places in address order.
+    const std::uintptr_t carved = *SlabsOf({taken.back()}).begin();
+    std::set<void*> freedPlaces;
+    for (const Taken& each : freed) freedPlaces.insert(each.block);
+    std::vector<void*> elsewhere;
+    for (const Taken& each : again) {
+      if (*SlabsOf({each}).begin() != carved) elsewhere.push_back(each.block);
+    }
+    EXPECT_GT(elsewhere.size(), freed.size() / 2);
+    EXPECT_TRUE(std::is_sorted(elsewhere.begin(), elsewhere.end()));
+    EXPECT_TRUE(std::ranges::all_of(elsewhere, [&](void* place) { return freedPlaces.contains(place); }));
+    GiveAll(kept);
+    GiveAll(again);
+  });
+}
+
+// Blocks another thread frees from full slabs are found again before many new slabs are made.
+TEST(BlockPool, PlacesFreedElsewhereInFullSlabsAreUsedAgain) {
+  const std::size_t slabsBefore = BlockPool::SlabCount();
+  OnThread([] {
+    const std::vector<Taken> taken = TakeMany(30000, {96});
+    const std::size_t slabsTaken = SlabsOf(taken).size();
+    std::vector<Taken> freed;
+    std::vector<Taken> kept;
+    for (std::size_t i = 0; i < taken.size(); ++i) (i % 2 ? freed : kept).push_back(taken[i]);
+    const std::size_t slabs = BlockPool::SlabCount();
+    OnThread([&] { GiveAll(freed); });
+    const std::vector<Taken> again = TakeMany(freed.size(), {96});
+    ExpectMarks(again);
+    EXPECT_LE(BlockPool::SlabCount(), slabs + slabsTaken / 4 + 1);
+    GiveAll(kept);
+    GiveAll(again);
+  });
+  EXPECT_EQ(BlockPool::SlabCount(), slabsBefore);
+}
+
 // Sizes share no slab, and an odd size is rounded up to its class.
 TEST(BlockPool, SizesKeepApart) {
   OnThread([] {

@@ -6,6 +6,7 @@
 #include "engine/render/frame_stats.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
+#include "engine/scene/bindings.h"
 
 namespace kest {
 namespace {
@@ -43,6 +44,27 @@ std::vector<Box> BoxesOf(Handle<Node> parent) {
         {whole(rect.min.x - outer.min.x), whole(outer.max.y - rect.max.y), whole(rect.Width()), whole(rect.Height())});
   }
   return boxes;
+}
+
+// Each registered component tells a layout what it is to it as a cast would, so that a layout makes no cast.
+TEST(LayoutTest, EveryComponentTellsItsLayoutPartsAsACastWould) {
+  std::size_t measurable = 0;
+  std::size_t steps = 0;
+  for (const TypeInfo* type : TypeInfo::All()) {
+    const std::unique_ptr<Component> component = type->Create();
+    if (!component) continue;
+    Component* const raw = component.get();
+    EXPECT_EQ(raw->AsMeasurable(), dynamic_cast<Measurable*>(raw)) << type->Name();
+    LayoutStep* const step = raw->AsLayoutStep();
+    ASSERT_EQ(step, dynamic_cast<LayoutStep*>(raw)) << type->Name();
+    measurable += raw->AsMeasurable() != nullptr;
+    if (!step) continue;
+    ++steps;
+    EXPECT_EQ(step->AsLayout(), dynamic_cast<Layout*>(raw)) << type->Name();
+    EXPECT_EQ(step->AsLayoutItem(), dynamic_cast<LayoutItem*>(raw)) << type->Name();
+  }
+  EXPECT_GE(measurable, 4u);
+  EXPECT_EQ(steps, 2u);
 }
 
 TEST(LayoutTest, PlacesChildren) {
