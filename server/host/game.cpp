@@ -1,5 +1,8 @@
 #include "server/host/game.h"
 
+#include <utility>
+
+#include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -183,10 +186,12 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
 void Game::Tick() {
   const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Tick"));
-  for (const auto& [id, session] : sessions_) {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
+    const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
     try {
-      Transact(session, {.what = "Tick"}, [](Call& call) { call.Raise(server::Tick{}); });
+      Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
     } catch (const std::exception& error) {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
