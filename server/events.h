@@ -29,7 +29,7 @@ struct LevelUp {
 // About once a second for each player whose session stands. Its pushes go out at once. Listeners go by call.now, never
 // by counting ticks, so that a test can pass the time and tick once.
 struct Tick {
-  // When her session last ticked; 0 on its first tick since the server started or she logged in.
+  // When her session last ticked, or when she logged in for its first tick.
   std::int64_t previous = 0;
 };
 

@@ -192,10 +192,7 @@ KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 // other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  if (IsAfterAGap(event, call.now)) {
-    DropOverdue(state.due, call.now);
-    state.next_at = 0;
-  }
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (state.next_at == 0 ||
       state.next_at > call.now + kFirstChatterDelay + kNightPace * (kChatterInterval + kChatterSpread)) {

@@ -409,10 +409,7 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (IsAfterAGap(event, call.now)) {
-    DropOverdue(state.due, call.now);
-    state.next_at = 0;
-  }
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {

@@ -339,7 +339,10 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
 }
 
 records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
-  const Session entered{session.platformId, AccountStore::KeyOf(session.platformId, request->server_idx), NewSecret()};
+  const Session entered{.platformId = session.platformId,
+                        .accountKey = AccountStore::KeyOf(session.platformId, request->server_idx),
+                        .pushToken = NewSecret(),
+                        .tickedAt = static_cast<std::int64_t>(Clock::UtcSeconds())};
   const auto response = RunHandler(entered, request).As<UserLoginRes>();
   response->noti_server_ip = "127.0.0.1";
   response->noti_server_port = options_.pushPort;

@@ -98,7 +98,7 @@ class Game {
     std::string pushToken;
     // The same player has logged in again since.
     bool isReplaced = false;
-    // When the world last ticked for it, in this run of the server.
+    // When the world last ticked for it, or when she logged in.
     std::int64_t tickedAt = 0;
   };
 

@@ -410,12 +410,13 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
   }
 }
 
-bool IsAfterAGap(const Tick& tick, std::int64_t now) {
-  return tick.previous == 0 || now - tick.previous > kNobodyThere;
-}
-
-void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now) {
-  std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due) {
+  if (now - tick.previous > kNobodyThere) {
+    std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
+    return true;
+  }
+  std::erase_if(due, [&](const auto& line) { return line->send_time < tick.previous; });
+  return nextAt != 0 && nextAt < tick.previous;
 }
 
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said) {

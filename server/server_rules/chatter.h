@@ -96,10 +96,8 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 // Ticks come every second or so while she is there; a longer gap is time when nobody was, which had no talk.
 constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
-// a line stamped then was never said. True on the first tick since the server started or she logged in, and after a
-// gap.
-bool IsAfterAGap(const Tick& tick, std::int64_t now);
-// Of the lines due, those stamped over a gap like that are dropped; the rest stay.
-void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now);
+// a line stamped then was never said. Drops the lines due before she logged in, or over a gap in the ticks, and is
+// true when the talk, due at `nextAt`, was due then too and starts again from now.
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due);
 
 }  // namespace kest::server

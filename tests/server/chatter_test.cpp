@@ -487,7 +487,7 @@ TEST_F(Chatter, AnHourOfHerQuestionsGetsFittingAnswersAndNoSentenceInBothChannel
 TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
   const auto talk = [this] {
     std::vector<std::string> texts;
-    for (const auto& line : Listen(40 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
+    for (const auto& line : Listen(80 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
     return texts;
   };
   const auto seed = [this] { return Game().Read([](Call& call) { return ChatterSeed(call); }); };
@@ -852,6 +852,8 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
 // good night is seen no more that night.
 TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   NeighbourWords words = kPlainWords;
+  // Only the guild's own talk donates here, so that what it said counts every donation.
+  std::erase_if(words.chatter, [](const ChatterLine& line) { return line.tells == LineTells::Donated; });
   words.guildChatter = {{"Nice weather for a hunt", 0},
                         {"Boss down, well done all", 0, DayPart::Any, "", LineTells::RaidBeaten},
                         {"Next level is close", 0, DayPart::Any, "", LineTells::LevelNear},
