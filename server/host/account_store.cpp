@@ -184,6 +184,9 @@ struct AccountStore::Kept {
   std::size_t answerBytes = 0;
   std::int64_t nextAnswer = 1;
   std::int64_t changedAt = 0;
+  // The time of the last change and their count, as the database holds them, which tell a backup that is current.
+  std::string changedMark;
+  std::int64_t changes = 0;
   // When this start last backed it up; never yet when negative.
   std::int64_t backedUpAt = -1;
 };
@@ -527,17 +530,17 @@ void AccountStore::BackUpChanged() {
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   for (const auto& [key, kept] : accounts_) {
     if (kept->account.IsEmpty()) continue;
-    std::int64_t backedUp = -1;
+    std::optional<std::string> backedUp;
     try {
       if (FileExists(BackupOf(key))) {
         Database backup(BackupOf(key), true);
         Database::Statement& changed = backup.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
-        for (backedUp = 0; changed.Step();) backedUp = std::stoll(std::string(changed.Text(0)));
+        for (backedUp = ""; changed.Step();) backedUp = std::string(changed.Text(0));
       }
     } catch (const std::exception& error) {
       LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
     }
-    if (backedUp == kept->changedAt) {
+    if (backedUp == kept->changedMark) {
       kept->backedUpAt = now;
     } else {
       BackUp(key, *kept, now);
@@ -565,7 +568,7 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
     {
       Kept copy;
       Open(draft, copy);
-      if (!copy.db->IsWhole() || copy.changedAt != kept.changedAt) throw IoError("the copy fails its checks");
+      if (!copy.db->IsWhole() || copy.changedMark != kept.changedMark) throw IoError("the copy fails its checks");
     }
     RemoveBeside(draft);
     if (FileExists(BackupOf(key))) RenameSynced(BackupOf(key), With(BackupOf(key), kOlder));
@@ -711,7 +714,11 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   Database::Statement& changed = db.Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
   while (changed.Step()) {
     CheckRow("changed_at", changed.Text(0), changed.Int(1));
-    kept.changedAt = std::stoll(std::string(changed.Text(0)));
+    kept.changedMark = changed.Text(0);
+    kept.changedAt = std::stoll(kept.changedMark);
+    if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
+      kept.changes = std::stoll(kept.changedMark.substr(count + 1));
+    }
   }
   if (!texts.contains(Account::kInfo.name)) throw IoError("it has no Account");
   kept.account = SavedAccount(std::move(texts));
@@ -798,6 +805,8 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   SavedAccount::Texts texts = kept.account.Json();
   texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(told);
   kept.account = SavedAccount(std::move(texts));
+  // A restore logs itself.
+  if (isRestored) return;
   LogError(Format("[Server] the account {0} is told of {1} orders to deliver again{2}", key, lacking.size(),
                   isLost ? Format(", and that it is as it was at {0}", told.restored_to) : std::string()));
 }
@@ -892,7 +901,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const SettledOrder order{mark.order_id, mark.product_id, mark.row_id};
   const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  const std::string changedAt = std::to_string(now);
+  const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
     if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
@@ -921,6 +930,10 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
             .Run();
       }
     });
+    // The backup after a change holds it.
+    kept.changedAt = now;
+    kept.changedMark = changedAt;
+    ++kept.changes;
     if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
   };
   if (onDisk) {

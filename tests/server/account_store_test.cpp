@@ -103,6 +103,7 @@ class ServerStorageOnDisk : public test::ServerTest {
   // The files of a folder, as a kill of the server leaves them: its databases with their logs.
   void Keep(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
+    fs::create_directories(to.parent_path());
     fs::copy(from, to, fs::copy_options::recursive);
   }
   void PutBack(const fs::path& from, const fs::path& to) {
@@ -128,7 +129,11 @@ bool KilledAt(std::string_view step, const std::function<void()>& work) {
     AccountStore::onStep = [step](std::string_view reached) {
       if (reached == step) _exit(kKilled);
     };
-    work();
+    try {
+      work();
+    } catch (...) {
+      _exit(1);
+    }
     _exit(0);
   }
   int status = 0;
@@ -733,7 +738,7 @@ TEST_F(ServerStorageOnDisk, AMigrationCutShortLeavesTheOldFilesAsTheyWere) {
   const std::string held = records::Encode(*account.mail_list.back());
   SaveFromBefore save(Accounts(), key);
   save.File({{"Account", records::Encode(account)}});
-  save.Line(Format("\"Account#lists\":{\"mail_list\":{\"of\":{0},\"removed\":[],\"added\":[{1}]}}",
+  save.Line(Format("\"Account#lists\":{\"mail_list\":{\"of\":{0},\"removed\":[],\"added\":[{1}]}}}}",
                    account.mail_list.size() - 1, held),
             "MailInfoReq");
   std::map<std::string, std::string> old;
