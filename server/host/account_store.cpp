@@ -807,8 +807,15 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   kept.account = SavedAccount(std::move(texts));
   // A restore logs itself.
   if (isRestored) return;
-  LogError(Format("[Server] the account {0} is told of {1} orders to deliver again{2}", key, lacking.size(),
-                  isLost ? Format(", and that it is as it was at {0}", told.restored_to) : std::string()));
+  // An order whose own write a crash or a full disk cut short is the book's to deliver, and no loss.
+  const std::string what =
+      Format("[Server] the account {0} is told of {1} orders to deliver again{2}", key, lacking.size(),
+             isLost ? Format(", and that it is as it was at {0}", told.restored_to) : std::string());
+  if (isLost) {
+    LogError(what);
+  } else {
+    LogWarning(what);
+  }
 }
 
 // The last good backup takes the account's place, or the one before it where the last fails its checks.
