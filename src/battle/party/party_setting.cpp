@@ -107,7 +107,11 @@ int KeUIBattlePartySetting::LeaderId() const {
   return IsDefenseWar() ? data.DefenseWar->Main_char_id : data.MainChar->CharId;
 }
 
-void KeUIBattlePartySetting::InitPartySet() { SetListPartyIDs(KeDataManager::Instance().Party->Get(m_ePartyType)); }
+// A mode that she has not set a party for yet starts with her strongest, as the automatic button would choose them.
+void KeUIBattlePartySetting::InitPartySet() {
+  const List<int> stored = KeDataManager::Instance().Party->Get(m_ePartyType);
+  SetListPartyIDs(stored.IsNull() ? StrongestParty() : stored);
+}
 
 void KeUIBattlePartySetting::SetListPartyIDs(const List<int>& ids) {
   m_listPartySet = ids.Where([this](int charId) {
@@ -276,8 +280,7 @@ List<Ref<KeCharData>> KeUIBattlePartySetting::AutoCandidates() const {
   });
 }
 
-void KeUIBattlePartySetting::OnBtnAutoSetting() {
-  if (AutoChoose()) return;
+List<int> KeUIBattlePartySetting::StrongestParty() const {
   List<Ref<KeCharData>> candidates = AutoCandidates();
   SortSubChar(candidates);
   List<int> party{IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId};
@@ -285,7 +288,12 @@ void KeUIBattlePartySetting::OnBtnAutoSetting() {
     if (party.Count() == kPartySlots || IsLockSlot(party.Count())) break;
     party.push_back(candidate->CharId);
   }
-  SetListPartyIDs(party);
+  return party;
+}
+
+void KeUIBattlePartySetting::OnBtnAutoSetting() {
+  if (AutoChoose()) return;
+  SetListPartyIDs(StrongestParty());
   InitAllyPartySlot();
   RefreshSlots();
   UpdateAttrStatus();
