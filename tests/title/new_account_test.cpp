@@ -74,13 +74,13 @@ TEST_F(NewAccount, TheSuggestedNameGivesWayToTheFirstKey) {
   GetToMovie();
   Tap("OnBtnSkip");
   Tap("m_Input");
-  Type("Juniper");
-  EXPECT_THAT(Texts(), Contains("Juniper"));
+  Type("Odalind");
+  EXPECT_THAT(Texts(), Contains("Odalind"));
   Tap("m_uiCharNickname/OnBtnConfirm");
   Wait("m_uiJob");
   Tap("m_uiJob/OnBtnConfirm");
   WaitForMain();
-  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Juniper");
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Odalind");
 }
 
 TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
