@@ -110,7 +110,7 @@ int KeUIBattlePartySetting::LeaderId() const {
 // A mode that she has not set a party for yet starts with her strongest, as the automatic button would choose them.
 void KeUIBattlePartySetting::InitPartySet() {
   const List<int> stored = KeDataManager::Instance().Party->Get(m_ePartyType);
-  SetListPartyIDs(stored.IsNull() ? StrongestParty() : stored);
+  SetListPartyIDs(stored.IsNull() ? AutoParty() : stored);
 }
 
 void KeUIBattlePartySetting::SetListPartyIDs(const List<int>& ids) {
@@ -280,20 +280,13 @@ List<Ref<KeCharData>> KeUIBattlePartySetting::AutoCandidates() const {
   });
 }
 
-List<int> KeUIBattlePartySetting::StrongestParty() const {
-  List<Ref<KeCharData>> candidates = AutoCandidates();
-  SortSubChar(candidates);
-  List<int> party{IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId};
-  for (const auto& candidate : candidates) {
-    if (party.Count() == kPartySlots || IsLockSlot(party.Count())) break;
-    party.push_back(candidate->CharId);
-  }
-  return party;
+List<int> KeUIBattlePartySetting::AutoParty() const {
+  return StrongestParty(IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId, AutoCandidates());
 }
 
 void KeUIBattlePartySetting::OnBtnAutoSetting() {
   if (AutoChoose()) return;
-  SetListPartyIDs(StrongestParty());
+  SetListPartyIDs(AutoParty());
   InitAllyPartySlot();
   RefreshSlots();
   UpdateAttrStatus();
