@@ -130,7 +130,9 @@ std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int cou
     const auto speaker =
         SpeakerFor(call, world, line.who, SpeakerOf(everyone, world.seed, count + attempt), -1, exchange.standing);
     if (!speaker) continue;
-    auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice));
+    const Neighbour& who = (*world.everyone)[*speaker];
+    auto said = Compose(line, world.topics,
+                        {.guild = exchange.standing.guild, .level = who.lv, .power = who.battle_point}, Mix(dice));
     if (!said) continue;
     said->text = WithEmoticon(said->text, line.emoticon);
     if (!IsFresh(call, said->text) || !IsFresh(call, said->answer)) continue;

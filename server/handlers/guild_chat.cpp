@@ -384,7 +384,9 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
     const auto other = MateOf(call, dice + 1, speaker->member_idx);
     const bool isToSomeone = line.text.find('~') != std::string::npos;
     if ((isToSomeone || !line.answer.empty()) && !other) continue;
-    const auto composed = Compose(line, talk.topics, call.account.guild->guild_name, Mix(dice));
+    const SpeakerFigures figures{
+        .guild = call.account.guild->guild_name, .level = speaker->lv, .power = speaker->battle_point};
+    const auto composed = Compose(line, talk.topics, figures, Mix(dice));
     if (!composed) continue;
     const std::string text =
         WithEmoticon(isToSomeone ? Addressed(composed->text, other->member_name) : composed->text, line.emoticon);
