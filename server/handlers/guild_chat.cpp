@@ -265,6 +265,29 @@ KEST_ON(GuildGiftsSent) {
   }
 }
 
+namespace {
+
+// Who should not answer her now: a mate about to say something, who would answer twice in a row, and otherwise the
+// one whose line is the channel's last when it asks something, who waits for another's answer. 0 for none.
+std::int64_t NotTheAnswerer(const Call& call, const GuildChatterState& state) {
+  const auto latest = [&](const List<Ref<ChatMessageNoti>>& lines) {
+    Ref<ChatMessageNoti> last;
+    for (const auto& line : lines) {
+      if (line->user_idx != call.user.user_idx && (!last || line->send_time >= last->send_time)) last = line;
+    }
+    return last;
+  };
+  if (const auto coming = latest(state.due)) return coming->user_idx;
+  const auto last = latest(state.said);
+  if (!last) return 0;
+  const HeardKind kind = KindOf(last->chat_message);
+  const bool asks = kind == HeardKind::OpenQuestion || kind == HeardKind::YesNoQuestion ||
+                    kind == HeardKind::Invitation || kind == HeardKind::Unclear;
+  return asks ? last->user_idx : 0;
+}
+
+}  // namespace
+
 KEST_ON(ChatHeard) {
   if (event.channel != GuildChat || !call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
@@ -275,7 +298,8 @@ KEST_ON(ChatHeard) {
   // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
   const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  Say(call, state, MateOf(call, dice), AnswerTo(call, event.text, kind, ~count, call.user.user_name), at);
+  Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state)),
+      AnswerTo(call, event.text, kind, ~count, call.user.user_name), at);
 }
 
 KEST_ON(ChannelOpened) {
