@@ -32,6 +32,14 @@ TEST_F(Utils, ColoursComeFromTexts) {
                                                  {"000", kWhite},
                                                  {"", kWhite}};
   for (const auto& [text, color] : cases) EXPECT_EQ(KeUtils::HexToColor(text), color) << text;
+  EXPECT_EQ(KeUtils::ColorToHex(Color::FromBytes(255, 128, 0, 7)), "FF8000");
+  test::ExpectError("parsing error - 1, 0.5, x, 1");
+  EXPECT_EQ(KeUtils::ColorFromString("RGBA(1, 0.5, x, 1)"), (Color{1, 0.5f, 0, 0}));
+  EXPECT_EQ(KeUtils::ColorFromString("RGBA(0.25, 0.5, 0.75, 1)"), (Color{0.25f, 0.5f, 0.75f, 1}));
+  static_assert(Luminance({1, 0, 0, 0.5f}).r == 0.299f && Luminance({1, 0, 0, 0.5f}).a == 0.5f);
+  const Color white = Luminance(kWhite);
+  EXPECT_FLOAT_EQ(white.r, 1);
+  EXPECT_EQ(white.r, white.b);
 }
 
 TEST_F(Utils, CharactersAreComparedByAttributeAndJob) {
@@ -190,17 +198,32 @@ TEST_F(Utils, TheResolutionSettingGivesItsCameraTheWholeCanvasBack) {
 }
 
 TEST_F(Utils, TheCameraSeesTheCanvasAndNoMore) {
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(1), 8.96f);
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(0.5f), 4.48f);
   EXPECT_EQ(KeScreenUtils::GetToPixelPerfectScreenSize(), (Vec2{7.2f, 12.8f}));
   struct Case {
     Vec2 worldPos;
     bool out;
+    bool horizontally;
+    bool vertically;
   };
-  const Case cases[] = {{{0, 0}, false},  {{360, 640}, false}, {{361, 0}, true},   {{-361, 0}, true},
-                        {{0, 641}, true}, {{0, -641}, true},   {{-400, 700}, true}};
-  for (const auto& [worldPos, out] : cases) {
+  const Case cases[] = {{{0, 0}, false, false, false},  {{360, 640}, false, false, false},
+                        {{361, 0}, true, true, false},  {{-361, 0}, true, true, false},
+                        {{0, 641}, true, false, true},  {{0, -641}, true, false, true},
+                        {{-400, 700}, true, true, true}};
+  for (const auto& [worldPos, out, horizontally, vertically] : cases) {
     SCOPED_TRACE(testing::Message() << worldPos.x << " " << worldPos.y);
     EXPECT_EQ(KeScreenUtils::IsOutOfCamera(worldPos), out);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraHorizontaly(worldPos), horizontally);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraVerticaly(worldPos), vertically);
   }
+  // 10 canvas units beyond either side is 0.1 of the screen's 7.2.
+  const Vec2 screen = KeScreenUtils::GetToPixelPerfectScreenSize();
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0.2f));
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0.2f));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, true, screen, 0));
 }
 
 TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {
