@@ -1,5 +1,7 @@
 #include "engine/layout/arrange.h"
 
+#include "engine/scene/engine_walk.h"
+
 namespace kest {
 namespace {
 
@@ -173,7 +175,7 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 }  // namespace
 
 LayoutBox::LayoutBox(Node& node) : node(&node) {
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     LayoutStep* const step = component->AsLayoutStep();
     if (!step) {
       if (!content) content = component->AsMeasurable();

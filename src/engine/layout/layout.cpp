@@ -4,6 +4,7 @@
 #include "engine/layout/arrange.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 
 namespace kest {
 namespace {
@@ -28,7 +29,7 @@ struct LayoutParts {
 
 LayoutParts PartsOf(const Node& node) {
   LayoutParts parts;
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     LayoutStep* const step = component->AsLayoutStep();
     if (!step) continue;
     if (Layout* layout = step->AsLayout()) {
