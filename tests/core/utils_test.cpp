@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/define/define.h"
 #include "core/time/time.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/input_utils.h"
@@ -47,6 +48,20 @@ TEST_F(Utils, HashesAndTimesAreShortenedAsShown) {
   EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(86)), 86);
   EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(1.9)), 1);
   EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(-1.9)), -1);
+}
+
+// The packed bytes carry no length of their own; unpacking reads the one put after them, and fills up to it.
+TEST_F(Utils, PackedBytesComeBackToTheLengthPutAfterThem) {
+  const auto withLength = [](std::string packed, std::uint32_t length) {
+    return packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+  };
+  const std::string text = "hello " + std::string(94, 'o');
+  const std::string packed = KeDefine::Compress(text);
+  EXPECT_LT(packed.size(), text.size());
+  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 100)), text);
+  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 102)), text + std::string(2, '\0'));
+  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 0)), "");
+  EXPECT_THROW(KeDefine::Decompress("ab"), IoError);
 }
 
 TEST_F(Utils, CharactersAreComparedByAttributeAndJob) {
