@@ -113,6 +113,13 @@ TEST_F(Timers, ATimeLinePausedInRealTimeGoesOnFromWhereItStopped) {
   EXPECT_NEAR(updatedAt, 2.5f, 1e-3);
 }
 
+TEST_F(Timers, ATimeIsItsWholeSecondsSinceTheEpochCountedTowardsIt) {
+  const DateTime epoch = DateTime::UnixEpoch();
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(KeTime::ConvertToDateTime(86)), 86);
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(1.9)), 1);
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(-1.9)), -1);
+}
+
 TEST_F(Timers, APastDeadlineIsAskedAboutOnceInAWhile) {
   KeDueCheck due(5);
   int asked = 0;

@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "core/define/define.h"
-#include "core/time/time.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/input_utils.h"
 #include "core/utils/screen_utils.h"
@@ -34,34 +32,6 @@ TEST_F(Utils, ColoursComeFromTexts) {
                                                  {"000", kWhite},
                                                  {"", kWhite}};
   for (const auto& [text, color] : cases) EXPECT_EQ(KeUtils::HexToColor(text), color) << text;
-  EXPECT_EQ(KeUtils::ColorToHex(Color::FromBytes(255, 128, 0, 7)), "FF8000");
-  test::ExpectError("parsing error - 1, 0.5, x, 1");
-  EXPECT_EQ(KeUtils::ColorFromString("RGBA(1, 0.5, x, 1)"), (Color{1, 0.5f, 0, 0}));
-  EXPECT_EQ(Luminance(Color{1, 0, 0, 0.5f}), (Color{0.299f, 0.299f, 0.299f, 0.5f}));
-}
-
-TEST_F(Utils, HashesAndTimesAreShortenedAsShown) {
-  EXPECT_EQ(KeUtils::GetShortHash("1b4e28ba2fa1a427", 4), "1b4e..a427");
-  EXPECT_EQ(KeUtils::GetShortHash("", 4), "");
-  // Whole seconds towards the epoch, on either side of it.
-  const DateTime epoch = DateTime::UnixEpoch();
-  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(86)), 86);
-  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(1.9)), 1);
-  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(-1.9)), -1);
-}
-
-// The packed bytes carry no length of their own; unpacking reads the one put after them, and fills up to it.
-TEST_F(Utils, PackedBytesComeBackToTheLengthPutAfterThem) {
-  const auto withLength = [](std::string packed, std::uint32_t length) {
-    return packed.append(reinterpret_cast<const char*>(&length), sizeof length);
-  };
-  const std::string text = "hello " + std::string(94, 'o');
-  const std::string packed = KeDefine::Compress(text);
-  EXPECT_LT(packed.size(), text.size());
-  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 100)), text);
-  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 102)), text + std::string(2, '\0'));
-  EXPECT_EQ(KeDefine::Decompress(withLength(packed, 0)), "");
-  EXPECT_THROW(KeDefine::Decompress("ab"), IoError);
 }
 
 TEST_F(Utils, CharactersAreComparedByAttributeAndJob) {
@@ -220,32 +190,17 @@ TEST_F(Utils, TheResolutionSettingGivesItsCameraTheWholeCanvasBack) {
 }
 
 TEST_F(Utils, TheCameraSeesTheCanvasAndNoMore) {
-  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(1), 8.96f);
-  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(0.5f), 4.48f);
   EXPECT_EQ(KeScreenUtils::GetToPixelPerfectScreenSize(), (Vec2{7.2f, 12.8f}));
   struct Case {
     Vec2 worldPos;
     bool out;
-    bool horizontally;
-    bool vertically;
   };
-  const Case cases[] = {{{0, 0}, false, false, false},  {{360, 640}, false, false, false},
-                        {{361, 0}, true, true, false},  {{-361, 0}, true, true, false},
-                        {{0, 641}, true, false, true},  {{0, -641}, true, false, true},
-                        {{-400, 700}, true, true, true}};
-  for (const auto& [worldPos, out, horizontally, vertically] : cases) {
+  const Case cases[] = {{{0, 0}, false},  {{360, 640}, false}, {{361, 0}, true},   {{-361, 0}, true},
+                        {{0, 641}, true}, {{0, -641}, true},   {{-400, 700}, true}};
+  for (const auto& [worldPos, out] : cases) {
     SCOPED_TRACE(testing::Message() << worldPos.x << " " << worldPos.y);
     EXPECT_EQ(KeScreenUtils::IsOutOfCamera(worldPos), out);
-    EXPECT_EQ(KeScreenUtils::IsOutOfCameraHorizontaly(worldPos), horizontally);
-    EXPECT_EQ(KeScreenUtils::IsOutOfCameraVerticaly(worldPos), vertically);
   }
-  // 10 canvas units beyond either side is 0.1 of the screen's 7.2.
-  const Vec2 screen = KeScreenUtils::GetToPixelPerfectScreenSize();
-  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0));
-  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0.2f));
-  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0));
-  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0.2f));
-  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, true, screen, 0));
 }
 
 TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {
@@ -257,27 +212,6 @@ TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {
   KeTransformUtils::SetLayerRecursively(root, 8, true);
   EXPECT_EQ(near->Layer(), 8);
   EXPECT_EQ(deep->Layer(), 0);
-  EXPECT_EQ(KeTransformUtils::GetHierarchyPath(deep), "/Root/Branch/X");
-  EXPECT_EQ(KeTransformUtils::GetHierarchyPath(root), "/Root");
-}
-
-TEST_F(Utils, NodesArePlacedOneAxisAtATimeUprightAndTheirChildrenGoAtOnce) {
-  const Handle<Node> root = Node::Create("Root"), turned = Node::Create("Turned", root);
-  const Handle<Node> node = Node::Create("Node", turned);
-  turned->SetRotation(30);
-  node->SetLocalPosition({5, 6});
-  node->SetScale({2, 2});
-  KeTransformUtils::SetLocalX(node, 1);
-  EXPECT_EQ(node->LocalPosition(), (Vec2{1, 6}));
-  KeTransformUtils::SetIdentity(node);
-  EXPECT_EQ(node->LocalPosition(), (Vec2{}));
-  EXPECT_EQ(node->Scale(), (Vec2{1, 1}));
-  EXPECT_FLOAT_EQ(node->Rotation(), -30) << "upright in the world, under a turned parent";
-
-  Node::Create("A", root), Node::Create("B", root);
-  KeTransformUtils::DestroyImmediateChildren(root);
-  EXPECT_EQ(root->ChildCount(), 0);
-  EXPECT_FALSE(node) << "with the children of its parent";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/utils/utils.h"
 
+#include <filesystem>
+
 #include "core/debug.h"
 #include "core/locale/locale.h"
 #include "engine/records/field_table.h"
@@ -54,11 +56,6 @@ NullableString KeUtils::GetFieldValue(const records::AnyRecord& source, std::str
     return records::Slot(*field, source.Data()).String();
   KeDebug::LogError(Format("Not found field:{0}", propName));
   return nullptr;
-}
-
-std::string KeUtils::GetShortHash(std::string_view hash, std::size_t substrLen) {
-  if (hash.empty() || hash.size() < substrLen) return std::string(hash);
-  return Format("{0}..{1}", hash.substr(0, substrLen), hash.substr(hash.size() - substrLen));
 }
 
 }  // namespace kest

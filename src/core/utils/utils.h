@@ -22,7 +22,4 @@ std::string AddLanguageCode(std::string_view propertyName);
 // A text column by name. Null, with an error, when the row has none.
 NullableString GetFieldValue(const records::AnyRecord& source, std::string_view propName);
 
-// Both ends of it, as in "1b4e..a427".
-std::string GetShortHash(std::string_view hash, std::size_t substrLen);
-
 }  // namespace kest::KeUtils

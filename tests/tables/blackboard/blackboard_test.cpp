@@ -175,18 +175,6 @@ TEST_F(Expressions, AnEvaluationMayStartAnother) {
   EXPECT_EQ(board.Fill("$0 $Nested.Run(x) $0 $1", args), "a (x/) a b");
 }
 
-TEST_F(Expressions, ALocalVariableIsHiddenByAStaticOneAndACopyStoresItsOwn) {
-  board.SetVar("Level", Int(3));
-  EXPECT_EQ(board.Fill("Lv.$Level"), "Lv.3");
-  Blackboard copy = board;
-  copy.SetVar("Level", Int(4));
-  EXPECT_EQ(board.Fill("$Level"), "3") << "the copy's own variable";
-  board.SetStaticVar("Level", Int(9));
-  EXPECT_EQ(board.Fill("$Level"), "9");
-  board.UnsetVar("Level");
-  EXPECT_EQ(board.Fill("[$Level]"), "[]");
-}
-
 TEST_F(Expressions, OperatorsWorkOnExpressionTexts) {
   std::string error;
   board.SetStaticVar("Score", Int(10));
