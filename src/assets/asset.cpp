@@ -50,6 +50,10 @@ void KeAssetUI::PutAsset() {
   KeAsset::PutAsset();
 }
 
+Observable<> KeAssetUI::OnLoadAsObservable() const {
+  return IsFreeInPool() ? Observable<>::Return() : onLoad.AsObservable();
+}
+
 Observable<> KeAssetUI::OnUnloadAsObservable() const {
   return IsFreeInPool() ? Observable<>::Return() : onUnload.AsObservable();
 }
@@ -68,6 +72,11 @@ void KeAssetUI::AddDisposableOnUnload(Disposable disposable) {
     });
   }
   disposablesOnUnload.Add(std::move(disposable));
+}
+
+Disposable AddToUntilUnload(Disposable disposable, Handle<KeAssetUI> asset) {
+  asset ? asset->AddDisposableOnUnload(disposable) : disposable.Dispose();
+  return disposable;
 }
 
 }  // namespace kest

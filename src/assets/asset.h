@@ -30,6 +30,8 @@ class KeAssetUI : public KeAsset {
   void GetAsset(EAssetType type) override;
   void PutAsset() override;
 
+  // While the part is free in its pool these yield at once. A subscriber hears one unload at most.
+  Observable<> OnLoadAsObservable() const;
   Observable<> OnUnloadAsObservable() const;
 
   // Ends a subscription with this use of the part.
@@ -61,6 +63,9 @@ class KeAssetUI : public KeAsset {
   // draw after the answer can ask whether that window is still open.
   static constexpr int kNoWindow = 0;
 };
+
+// Disposes at once when the part is gone.
+Disposable AddToUntilUnload(Disposable disposable, Handle<KeAssetUI> asset);
 
 // The base of a fighter.
 class KeAssetActor : public KeAsset {};

@@ -55,6 +55,7 @@ void KeGameLifecycleManager::RegisterManager(Handle<KeSingletonManagerBase> mana
 void KeGameLifecycleManager::UnregisterManager(Handle<KeSingletonManagerBase> manager) { managers.Remove(manager); }
 
 int KeGameLifecycleManager::SessionCount() { return sessionCount; }
+bool KeGameLifecycleManager::IsApplicationPause() { return isApplicationPause; }
 bool KeGameLifecycleManager::IsNotiPause() { return isNotiPause; }
 
 void KeGameLifecycleManager::InitializeGame() {

@@ -35,6 +35,7 @@ class KeGameLifecycleManager : public KeSingletonManager<KeGameLifecycleManager>
   static void GoToMarket();
 
   static int SessionCount();
+  static bool IsApplicationPause();
   // While true, the push channel drops what it receives.
   static bool IsNotiPause();
 

@@ -39,6 +39,23 @@ TEST(FileDownloader, FailsOverPerFileAndRunsRequestsInTurn) {
   Shutdown();
 }
 
+TEST(FileDownloader, AFileNoServerHasEndsTheRequestFailedThroughItsErrorCallback) {
+  const test::TempFolder folder;
+  test::LoopbackServer server;
+  Initialize(MakeRef<Crc32FileAlgorithm>());
+  test::AllowError("Error=DownloadFileNotFound");
+  const auto req = Start(Url::New({server.Url("/only/")}), folder.Path(), {{"gone.txt", 3, 0}});
+  std::string heard;
+  req->SetMaxRetryCount(0)
+      .SetOnCompleted([&heard](const auto&) { heard += "done "; })
+      .SetOnError([&heard](const DownloadRequest& failed) {
+        heard += failed.State == DownloadState::Failed ? "failed " : "not failed ";
+      });
+  ASSERT_TRUE(test::RunUntil([&] { return !req->InProgress(); }));
+  EXPECT_EQ(heard, "failed ");
+  Shutdown();
+}
+
 TEST(TaskThrottle, KeepsToTheLimitAndReportsTheFirstFailureAtOnce) {
   const std::array<CompletionSource<>, 4> sources{};
   int started = 0;

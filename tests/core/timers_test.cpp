@@ -75,11 +75,49 @@ TEST_F(Timers, ATimeLineRunsOneCallbackAnUpdateAndMayBeClearedFromWithin) {
   line.Add(Note('x'), 1.25f);
   line.Update(0.5f);
   EXPECT_EQ(ran, "B");
-  // Clearing the line from a callback frees the slot it ran from.
-  line.Add([&, mark = std::string(40, '!')](float) { line.Clear(), ran += mark.back(); }, 1.0f);
+  line.RepeatTask([&, mark = std::string(40, '!')](float) { line.Clear(), ran += mark.back(); }, 1.25f);
   for (int i = 0; i < 5; ++i) line.Update(0.25f);
   EXPECT_EQ(ran, "BAC!");
   EXPECT_EQ(line.GetTime(), 0);
+}
+
+TEST_F(Timers, ATimeLinePausedInRealTimeGoesOnFromWhereItStopped) {
+  KeTimeScheduler line(/*timeScaleIndepent=*/true);
+  line.Initialize(static_cast<float>(Clock::RealTime()));
+  float updatedAt = -1;
+  line.SetUpdateCallback([&](float time) { updatedAt = time; });
+  line.Add(Note('A'), 2.5f);
+  line.Add(Note('B'), 9);
+  line.SetScheduleTime(1, 0.5f);  // moved, not sorted again: B still waits for A
+  line.SetScheduleTime(7, 0);
+  MainLoop::Tick(1);
+  line.Update(0);
+  EXPECT_NEAR(updatedAt, 1, 1e-3);
+  line.Pause();
+  MainLoop::Tick(5);
+  line.Update(0);
+  EXPECT_NEAR(updatedAt, 1, 1e-3) << "a paused line stands still";
+  line.Resume();
+  MainLoop::Tick(1);
+  line.Update(0);
+  line.Update(0);
+  EXPECT_NEAR(line.GetTime(), 2, 1e-3);
+  EXPECT_EQ(ran, "");
+  MainLoop::Tick(0.5);
+  line.Update(0);
+  line.Update(0);
+  EXPECT_EQ(ran, "AB");
+  // Nothing queued: the line and its callback wait.
+  MainLoop::Tick(3);
+  line.Update(0);
+  EXPECT_NEAR(updatedAt, 2.5f, 1e-3);
+}
+
+TEST_F(Timers, ATimeIsItsWholeSecondsSinceTheEpochCountedTowardsIt) {
+  const DateTime epoch = DateTime::UnixEpoch();
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(KeTime::ConvertToDateTime(86)), 86);
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(1.9)), 1);
+  EXPECT_EQ(KeTime::ConvertToUnixTimestamp(epoch.AddSeconds(-1.9)), -1);
 }
 
 TEST_F(Timers, APastDeadlineIsAskedAboutOnceInAWhile) {

@@ -11,6 +11,7 @@
 #include "tables/catalogue/shop_tables.h"
 #include "tables/catalogue/skill_tables.h"
 #include "tables/catalogue/story_tables.h"
+#include "tables/catalogue/string_tables.h"
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/catalogue/story_progress.h"
 #include "tables/client/text.h"
@@ -273,6 +274,23 @@ TEST(TableTexts, WordFiltersIgnoreCaseAndEmptyRows) {
   EXPECT_EQ(tables.GetCheckBanWord("hello admin"), std::nullopt);
   EXPECT_EQ(tables.GetCheckBanName("TheAdmin"), "admin");
   EXPECT_THAT(tables.GetExistChatFilter(" pah DRAT bah ärgh "), ElementsAre("ÄRGH", "bah", "drat"));
+  EXPECT_EQ(tables.BanWord().GetBadName(2), "ÄRGH");
+  EXPECT_TRUE(tables.BanWord().GetBadName(99).IsNull());
+}
+
+TEST(Tables, AGachasRatesPageIsItsFirstLinkAndClearedTablesKeepTheirRowsForWhoeverHoldsThem) {
+  auto& tables = LoadSampleTables({{"HelpStringLink", R"([{"Id":3,"GachaType":2,"GachaId":1}, {"Id":4,"GachaType":2,
+      "GachaId":1}, {"Id":5,"GachaType":3,"GachaId":1}])"}});
+  EXPECT_EQ(tables.HelpLink().GetGachaRatioId(GachaType::GachaRegular, 1), 3);
+  EXPECT_EQ(tables.HelpLink().GetGachaRatioId(GachaType::GachaEvent, 1), 5);
+  EXPECT_EQ(tables.HelpLink().GetGachaRatioId(GachaType::GachaEvent, 2), 0);
+
+  const auto row = tables.HelpLink()[3];
+  tables.ClearTable();
+  EXPECT_FALSE(tables.IsLoaded());
+  EXPECT_FALSE(tables.HelpLink()[3]);
+  EXPECT_EQ(tables.HelpLink().GetGachaRatioId(GachaType::GachaRegular, 1), 0);
+  EXPECT_EQ(row->GachaId, 1);
 }
 
 TEST(TableTexts, StringFiles) {

@@ -68,6 +68,22 @@ TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   EXPECT_EQ(heard, "success cancel failure7 ");
 }
 
+TEST_F(Platform, TheStoreSpeaksTheLanguagesItHasAndForgetsALinkRemoved) {
+  KeGamePotManager& gamePot = KeGamePotManager::Instance();
+  gamePot.SetLanguage(GameLanguage::Japanese);
+  EXPECT_EQ(gamePot.GetLanguage(), "ja");
+  gamePot.SetLanguage(GameLanguage::ChineseTraditional);
+  EXPECT_EQ(gamePot.GetLanguage(), "zh-TW");
+  gamePot.SetLanguage(GameLanguage::Spanish);
+  EXPECT_EQ(gamePot.GetLanguage(), "zh-TW") << "a language the store lacks leaves its own";
+
+  gamePot.CreateLink(EGamePotLinking::GOOGLE);
+  WaitUntil([&] { return gamePot.GetLinkingStatus(EGamePotLinking::GOOGLE); }, "the link");
+  EXPECT_FALSE(gamePot.GetLinkingStatus(EGamePotLinking::APPLE));
+  gamePot.DeleteLink(EGamePotLinking::GOOGLE);
+  WaitUntil([&] { return !gamePot.GetLinkingStatus(EGamePotLinking::GOOGLE); }, "the link's removal");
+}
+
 TEST_F(Platform, TheStorePricesEveryKindOfProduct) {
   const KeTableManager& tables = KeTableManager::Instance();
   const auto expectPrices = [](const auto& table) {

@@ -76,7 +76,7 @@ void DownloadRequest::SetCanceled() {
 
 void DownloadRequest::SetError(DownloadErrorCode errCode) {
   if (InProgress()) ErrorCode = errCode;
-  End(DownloadState::Failed, {});
+  End(DownloadState::Failed, onError);
 }
 
 void DownloadRequest::Stop() {

@@ -87,6 +87,7 @@ class DownloadRequest {
   // Settings, to be made in the frame in which the request is created.
   DownloadRequest& SetOnCompleted(Callback completed) { return Set(onCompleted, completed); }
   DownloadRequest& SetOnCanceled(std::function<void()> canceled) { return Set(onCanceled, canceled); }
+  DownloadRequest& SetOnError(Callback error) { return Set(onError, error); }
   DownloadRequest& SetDebug(FileDownloader::LogLevel logLevel) { return Set(LogLevel, logLevel); }
   DownloadRequest& SetCancellationToken(CancellationToken token);
   DownloadRequest& UseThreadPool(bool useThreadPool) { return Set(WorkOnThreadPool, useThreadPool); }
@@ -132,6 +133,7 @@ class DownloadRequest {
   CancellationSource cts;
   Callback onCompleted;
   std::function<void()> onCanceled;
+  Callback onError;
 };
 
 }  // namespace kest::FileDownloader

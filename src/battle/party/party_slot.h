@@ -33,6 +33,7 @@ class KeUISBattlePartyInfo : public KeAssetUI {
   using IconAction = std::function<void(Handle<KeUISIconCharParty>)>;
 
   bool IsEmpty() const { return m_goEmpty->IsActive(); }
+  bool IsLock() const { return m_goLock->IsActive(); }
   void SetLock(int iReqLv);
 
   void SetDefenseInfo(Ref<EntryProto> allyInfo, Ref<EntryProto> planInfo);

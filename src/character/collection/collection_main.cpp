@@ -245,6 +245,8 @@ void KeUICharCollectionMain::ChangeFavorite(int charID) {
   TellEditMode(completedSlots, true);
 }
 
+void KeUICharCollectionMain::CancelFavoriteMode() { LeaveEditMode(); }
+
 void KeUICharCollectionMain::LeaveEditMode() {
   SetEditMode(false);
   TellEditMode(favoriteSlots, false);

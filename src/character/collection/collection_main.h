@@ -33,6 +33,7 @@ class KeUICharCollectionMain : public KeUIMain {
   void RefreshSlots();
   // The working list of favourites, while they are edited.
   void ChangeFavorite(int charID);
+  void CancelFavoriteMode();
   void OnClickFavorite();
   bool IsFavoriteEditMode() const { return isFavoriteEditMode; }
 

@@ -274,4 +274,8 @@ void KeUIGachaMain::UpdateNavigator() {
 
 void KeUIGachaMain::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
 
+Handle<KeUISGachaItem> KeUIGachaMain::GetCurrentGachaItem() const {
+  return goCurrentGacha ? goCurrentGacha->Get<KeUISGachaItem>() : nullptr;
+}
+
 }  // namespace kest

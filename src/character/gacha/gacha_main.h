@@ -44,6 +44,7 @@ class KeUIGachaMain : public KeUIMain {
   void OnClickLeftArrow();
   void OnClickRightArrow();
   void OnBtnClose();
+  Handle<KeUISGachaItem> GetCurrentGachaItem() const;
 
   const List<GachaInfo>& GachaInfos() const { return gachaInfoList; }
   GachaInfo Selected() const { return {selectedGachaType, selectedGachaID}; }

@@ -4,6 +4,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "core/sound/sound_manager.h"
 #include "core/utils/transform_utils.h"
 #include "data/shorthands.h"
 #include "engine/render/image.h"
@@ -112,6 +113,17 @@ void KeUIAdultGacha::PlaySoundAndTalk(int showId) {
 
 void KeUIAdultGacha::StartTalk(int talkId, float seconds) {
   StartPresentationTalk(GetNode(), m_goTooltip, m_UItooltip, talkId, seconds);
+}
+
+void KeUIAdultGacha::StopInteraction() {
+  if (m_goTooltip) m_goTooltip->SetActive(false);
+  KeSoundManager::StopTalk();
+  StopAllRoutines();
+}
+
+void KeUIAdultGacha::SetUISharePrepare() {
+  StopInteraction();
+  goConfirm->SetActive(false);
 }
 
 }  // namespace kest

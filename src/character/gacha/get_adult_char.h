@@ -20,6 +20,7 @@ class KeUIAdultGacha : public KeUIWindow {
   void PlaySoundAndTalk(int charId);
   void Refresh() override {}
   void OnClickAttr();
+  void SetUISharePrepare();
   void OnBtnClose() { Close(); }
 
  protected:
@@ -30,6 +31,7 @@ class KeUIAdultGacha : public KeUIWindow {
   void SetTitle();
   void SetStar();
   void StartTalk(int talkId, float seconds);
+  void StopInteraction();
 
   Handle<Node> trSpine;
   Handle<Node> trStarLv;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kest::KeDefine {
 
 inline constexpr int BATTLE_ACTOR_MAX = 6;
@@ -31,5 +34,10 @@ inline constexpr char FxEnemyAppear[] = "Fx/Btl_Summon_Enemy_01_Test";
 inline constexpr char SOUND_BUTTON_CLICK[] = "Builtin/Sound/UI/BtnClick_Normal";
 inline constexpr char SOUND_TAB_CLICK[] = "Sound/UI/BtnClick_Tab";
 inline constexpr char RESOURCE_NONE[] = "None";
+
+// Raw DEFLATE. Decompress wants the unpacked length in the last four bytes, which Compress does not add; it throws
+// IoError when that is absurd.
+std::string Compress(std::string_view data);
+std::string Decompress(std::string_view data);
 
 }  // namespace kest::KeDefine

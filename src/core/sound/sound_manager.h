@@ -52,6 +52,7 @@ class KeSoundManager : public KeSingletonManager<KeSoundManager> {
 
   static void StopBGM();
   static void StopTalk() { StopSound(GetAudioSrc(ESoundType::TALK)); }
+  static void StopENV() { StopSound(GetAudioSrc(ESoundType::ENV)); }
   static void StopSound(Handle<AudioSource> source);
   static void PauseSound(Handle<AudioSource> source);
   static void PauseTalk() { PauseSound(GetAudioSrc(ESoundType::TALK)); }

@@ -27,6 +27,7 @@ DateTime ConvertToLocalTime(double timestamp, bool useBaseTimeZone = false);
 inline DateTime ConvertToDateTime(std::int64_t timeStamp) {
   return DateTime::FromUnixSeconds(static_cast<double>(timeStamp));
 }
+inline std::int64_t ConvertToUnixTimestamp(DateTime time) { return time.ToUnixSeconds(); }
 
 // Both ends count.
 bool GetIsInProgress(DateTime startAt, DateTime endAt, bool useBaseTimeZone = false);

@@ -17,21 +17,51 @@ void KeTimeScheduler::Add(Callback schedule, float time) {
   schedules.insert(later, {std::move(schedule), time});
 }
 
+void KeTimeScheduler::SetScheduleTime(int index, float time) {
+  if (schedules.HasIndex(index)) schedules[index].time = time;
+}
+
+void KeTimeScheduler::RepeatTask(Callback schedule, float interval) {
+  repeatSchedule = std::move(schedule);
+  repeatTime = interval;
+}
+
 void KeTimeScheduler::Clear() {
   schedules.clear();
+  repeatSchedule = onUpdate = nullptr;
+  isPause = false;
   ResetTime();
 }
 
-void KeTimeScheduler::ResetTime() { timer = 0; }
+void KeTimeScheduler::ResetTime() {
+  timer = afterRepeatTime = 0;
+  pausedRealtimeSinceStartup.reset();
+}
 
 void KeTimeScheduler::PassTimer(float deltaTime, float realtimeSinceStartup) {
   timer = timeScaleIndepent ? realtimeSinceStartup - beginTime : timer + deltaTime;
 }
 
+void KeTimeScheduler::Pause() {
+  if (timeScaleIndepent && !isPause) pausedRealtimeSinceStartup = Clock::RealTime();
+  isPause = true;
+}
+
+void KeTimeScheduler::Resume() {
+  if (pausedRealtimeSinceStartup) beginTime += Clock::RealTime() - *pausedRealtimeSinceStartup;
+  pausedRealtimeSinceStartup.reset();
+  isPause = false;
+}
+
 void KeTimeScheduler::Update(float deltaTime) {
-  if (schedules.empty()) return;
+  if (isPause || schedules.empty()) return;
   PassTimer(deltaTime, Clock::RealTime());
-  if (timer < schedules.front().time) return;
+  if (repeatSchedule && timer - afterRepeatTime >= repeatTime) {
+    afterRepeatTime = timer;
+    Run(repeatSchedule, timer);
+  }
+  Run(onUpdate, timer);
+  if (schedules.empty() || timer < schedules.front().time) return;
 
   Callback due = std::move(schedules.front().schedule);
   schedules.RemoveAt(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/list.h"
@@ -17,10 +18,15 @@ class KeTimeScheduler {
   explicit KeTimeScheduler(bool timeScaleIndepent = false, std::string debugTag = {})
       : timeScaleIndepent(timeScaleIndepent), _debugTag(std::move(debugTag)) {}
 
+  void SetTimeScaleIndepent(bool value) { timeScaleIndepent = value; }
   void Initialize(float realtimeSinceStartup) { beginTime = realtimeSinceStartup; }
 
   // Equal times keep the order in which they were added.
   void Add(Callback schedule, float time);
+  // Does not sort the queue again.
+  void SetScheduleTime(int index, float time);
+  void RepeatTask(Callback schedule, float interval);
+  void SetUpdateCallback(Callback callback) { onUpdate = std::move(callback); }
 
   void Clear();
   // Keeps what is queued.
@@ -28,6 +34,8 @@ class KeTimeScheduler {
   // Advances without running anything.
   void PassTimer(float deltaTime, float realtimeSinceStartup);
   float GetTime() const { return timer; }
+  void Pause();
+  void Resume();
   void Update(float deltaTime);
 
   std::string ToString() const { return _debugTag + "_KeTimeScheduler"; }
@@ -42,6 +50,12 @@ class KeTimeScheduler {
   bool timeScaleIndepent;
   float beginTime = 0;
   float timer = 0;
+  Callback onUpdate;
+  Callback repeatSchedule;
+  float afterRepeatTime = 0;
+  float repeatTime = 0;
+  std::optional<float> pausedRealtimeSinceStartup;
+  bool isPause = false;
   std::string _debugTag;
 };
 

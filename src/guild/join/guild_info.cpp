@@ -44,6 +44,11 @@ void KeUIGuildInfo::SetGuildInfo() {
   m_GuildJoin->ShowCancelButton(false);
 }
 
+void KeUIGuildInfo::RefreshUI() {
+  m_ScvMember->ClearCells();
+  GuildMemberListAsync();
+}
+
 Task<> KeUIGuildInfo::GuildMemberListAsync() {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, GuildMemberListReq{.guild_idx = m_GuildProto->guild_idx});

@@ -21,6 +21,7 @@ class KeUIGuildInfo : public KeUIWindow {
 
  public:
   void Init(Ref<GuildProto> data);
+  void RefreshUI();
   void OnBtnGuildApply();
 
  private:

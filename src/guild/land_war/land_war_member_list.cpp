@@ -42,6 +42,8 @@ KEST_REGISTER(KeUILandWarMemberCell, KeAssetUI) {
   KEST_HANDLERS(OnBtnInfo);
 }
 
+std::int64_t KeUILandWarMemberCell::GetMemberIndex() const { return m_DefenseInfo ? m_DefenseInfo->member_idx : 0; }
+
 void KeUILandWarMemberCell::SetMember(Ref<LandWarDefenseProto> defenseInfo, int landId, std::int64_t guildId) {
   m_DefenseInfo = std::move(defenseInfo);
   auto& assets = KeAssetManager::Instance();

@@ -22,6 +22,7 @@ class KeUILandWarMemberCell : public KeAssetUI {
   KEST_COMPONENT;
 
  public:
+  std::int64_t GetMemberIndex() const;
   void UpdateHP();
   void OnBtnInfo() { LandWarPartyInfoAsync(); }
 

@@ -41,6 +41,7 @@ class KeUILandWarReplay : public KeUIWindow {
 
   void InitGuildInfo(ConvertLandWarRecord entry);
   void UpdateRecordInfo(const List<Ref<LandWarBattleRecordProto>>& list);
+  void InitData(const List<Ref<LandWarBattleRecordProto>>& list) { UpdateRecordInfo(list); }
   void LandWarReplay(std::int64_t battleRecordIdx) { LandWarReplayAsync(battleRecordIdx); }
 
  private:

@@ -84,6 +84,13 @@ void KeUISettingSound::UpdateAllToggle(bool isOn) {
   }
 }
 
+void KeUISettingSound::UpdateAllSlider(float value) {
+  for (int i = 0; i < m_ListSound.Count(); ++i) {
+    m_ListSound[i]->UpdateSlider(value);
+    KeSoundManager::SetVolume(TypeAt(i), value);
+  }
+}
+
 void KeUISettingSound::OnBtn_Save() {
   Stored().SoundMasterMute = !m_Master->IsOn();
   for (const ESoundType type : {ESoundType::BGM, ESoundType::ENV, ESoundType::TALK}) {

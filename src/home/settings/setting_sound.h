@@ -39,6 +39,7 @@ class KeUISettingSound : public KeUIWindow {
   void OnStart() override;
   void OnSetupView() override;
   void UpdateAllToggle(bool isOn);
+  void UpdateAllSlider(float value);
   void OnBtn_Save();
 
   Handle<KeUISSettingSoundItem> m_Master;

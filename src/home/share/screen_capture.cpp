@@ -66,11 +66,16 @@ std::filesystem::path ScreenCapture::PicturesFolder() {
   return DataFolder();
 }
 
+std::filesystem::path ScreenCapture::GetFullPath(const std::filesystem::path& path) const {
+  if (!path.empty()) return path;
+  return PicturesFolder() / "Kest" / NewFileName();
+}
+
 Routine ScreenCapture::CoCapture() {
   co_await NextFrame();
   auto picture = std::make_shared<const Bitmap>(Screenshot());
   co_await NextFrame();
-  const std::filesystem::path file = PicturesFolder() / "Kest" / NewFileName();
+  const std::filesystem::path file = GetFullPath({});
   std::string saved;
   try {
     std::filesystem::create_directories(file.parent_path());

@@ -23,6 +23,8 @@ class ScreenCapture : public Component {
   void CaptureFullScreen(Handler handler);
   // The rectangle is not used: the whole screen is taken. False, with nothing reported, without permission.
   bool CaptureScreen(Handler handler);
+  // An empty path gives a new file in the game's folder of the pictures folder.
+  std::filesystem::path GetFullPath(const std::filesystem::path& path) const;
   static std::filesystem::path PicturesFolder();
   // The one instance, on the image manager.
   static Handle<ScreenCapture> Shared();

@@ -24,6 +24,7 @@ class KeUISIconItemEquip : public KeUIIcon, public KeItemIconView {
   void ResetObject();
   void BtnActive(bool active);
   void ShowItemEquJewels(bool show) { SetActiveIfAny(m_goJewelParent, show); }
+  void NewMarkActive(bool active) { SetActiveIfAny(m_goNew, active); }
   // The full tooltip of the owned piece.
   void OnBtnItemEqu();
 

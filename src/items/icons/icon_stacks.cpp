@@ -113,6 +113,11 @@ void KeUISIconItemMat::SetActiveName(bool active) {
   m_txName->SetActive(active);
 }
 
+int KeUISIconItemMat::GetItemMatTypeValue(ItemMatType type) const {
+  return m_tableItemMat && m_tableItemMat->Type == type && !m_tableItemMat->Param.empty() ? m_tableItemMat->Param[0]
+                                                                                          : 0;
+}
+
 void KeUISIconItemMat::OnBtnItemMat() { OpenMaterialTooltip(m_Material); }
 
 void KeUISIconItemJewel::ShowItem(int itemId, std::int64_t count) {

@@ -34,6 +34,8 @@ class KeUISIconItemMat : public KeUIIconItem {
   void SetCount(std::int64_t count) { ItemCount(count, m_txCount); }
   void SetSelect(bool selected) { SetActiveIfAny(m_goSelect, selected); }
 
+  // The first parameter of a material of that type, else 0.
+  int GetItemMatTypeValue(ItemMatType type) const;
   std::int64_t MatItemCount() const { return m_iCount; }
   // The full tooltip of the owned stack.
   void OnBtnItemMat();

@@ -78,6 +78,11 @@ void KeUISIconSubChar::SetBackground(int awakenLv) {
   KeUIUtils::SetIconCharSubBg(std::max(awakenLv, 1), m_imgBgIcon);
 }
 
+void KeUISIconSubChar::SetItemName(int iName) {
+  ItemName(iName, m_txName);
+  SetActiveIfAny(m_txName, true);
+}
+
 void KeUISIconSubChar::DeactiveOptionIcon() {
   for (const Handle<Node> mark :
        {m_goDead, m_goIsLock, m_goIsGet, m_goNew, m_goNewTag, m_goAlba, m_goAlbaGreatSuccess, m_goDisableAlba}) {
@@ -92,6 +97,20 @@ void KeUISIconSubChar::SetActiveJotIcon(bool active) { m_imgJobType->SetActive(a
 void KeUISIconSubChar::SetActiveAttributeIcon(bool active) {
   m_imgAttr->SetActive(active);
   m_imgAttrBorder->SetActive(active);
+}
+
+void KeUISIconSubChar::SetLockIconActive(bool active) {
+  SetActiveIfAny(m_goIsLock, active);
+  SetBorder(0);
+}
+
+void KeUISIconSubChar::SetEmptyActive(bool active) {
+  SetActiveIfAny(m_goEmpty, active);
+  SetBorder(0);
+}
+
+void KeUISIconSubChar::SetNewMark(Ref<KeCharData> charInfo) {
+  SetActiveIfAny(m_goNew, charInfo && KeUIUtils::IsNewEquipCharIcon(charInfo));
 }
 
 bool KeUISIconSubChar::IsAtWork() const {

@@ -24,14 +24,23 @@ class KeUISIconSubChar : public KeUIIcon {
   void SetAttributeIcon(int attr, int awakenLv);
   void SetJobIcon(int job);
   void SetBackground(int awakenLv);
+  void SetItemName(int iName);
   void SetCharId(int charId) { m_iCharId = charId; }
   int CharId() const { return m_iCharId; }
+  void SetBattlePoint(std::int64_t battlePoint) { ItemCount(battlePoint, m_txBattlePoint); }
 
   void DeactiveOptionIcon();
   void SetActiveJotIcon(bool active);
   void SetActiveAttributeIcon(bool active);
+  void SetGetIconActive(bool active) { SetActiveIfAny(m_goIsGet, active); }
   void SetDeadIconActive(bool active) { SetActiveIfAny(m_goDead, active); }
+  // These two also make the border plain.
+  void SetLockIconActive(bool active);
+  void SetEmptyActive(bool active);
+  void IsUICharSelectById(int iSubCharId) { UICharSelectActive(iSubCharId == m_iCharId); }
   void UICharSelectActive(bool active) { SetActiveIfAny(m_goUICharacterActive, active); }
+  // For a character with better equipment waiting.
+  void SetNewMark(Ref<KeCharData> charInfo);
 
   // Part-time jobs. IsDisableAlba marks a character who is at work, and leaves any other as it is.
   void SetAlba() { SetActiveIfAny(m_goAlba, IsAtWork()); }

@@ -90,6 +90,10 @@ void KeUISIconUser::SetPressable(bool pressable) {
   if (const auto scale = Get<ButtonScale>()) scale->SetEnabled(pressable);
 }
 
+void KeUISIconUser::SetBorderIcon(int level) {
+  if (m_imgBorder) KeUIUtils::SetCharBorderIcon(level, m_imgBorder);
+}
+
 void KeUISIconUser::SetUserName(const std::string& name) {
   if (const auto label = GetNode()->Find("Txt_Name")) label->Get<Text>()->SetText(KeUIUtils::PlayerText(name));
 }
@@ -247,6 +251,10 @@ void KeUISIconGuildMember::SetIconUser(Ref<GuildMemberProto> memberData, Handle<
 
 void KeUISIconGuildMember::SetPressable(bool pressable) {
   if (const auto scale = Get<ButtonScale>()) scale->SetEnabled(pressable);
+}
+
+void KeUISIconGuildMember::SetBorderIcon(int level) {
+  if (m_imgBorder) KeUIUtils::SetCharBorderIcon(level, m_imgBorder);
 }
 
 void KeUISIconGuildMember::MemberSelect(bool selected) {

@@ -25,6 +25,7 @@ class KeUISIconUser : public KeUIIcon {
 
   // A touchEvent wins over the default action. Nobody's and the player's own portrait take no taps.
   void SetIconUser(int portraitId, std::int64_t userIdx, bool defaultAction, std::function<void()> touchEvent = {});
+  void SetBorderIcon(int level);
   // Call after SetIconUser, which forgets it: the tap then opens the guild member's popup.
   void SetGuildMember(Ref<GuildMemberProto> member) { guildMemberProto = std::move(member); }
   void SetUserName(const std::string& name);
@@ -88,9 +89,11 @@ class KeUISIconGuildMember : public KeUIIcon {
   // MemberSelect.
   void SetIconUser(Ref<GuildMemberProto> memberData, Handle<KeUIGuildGift> uiGift, bool clickEvent,
                    std::function<void()> touchEvent = {});
+  void SetBorderIcon(int level);
   void OnBtnCheck();
   // Without telling the popup.
   void MemberSelect(bool selected);
+  Handle<KeUIGuildGift> UIGift() const { return m_uiGift; }
 
   int PortraitId = 0;
   std::int64_t UserIdx = 0;

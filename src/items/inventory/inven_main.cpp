@@ -96,6 +96,8 @@ void KeUIInvenMain::SetInven(bool bReset) {
 // A change set touches several holdings at once: the bag redraws once in the frame, however many come.
 void KeUIInvenMain::Refresh() { ViewIsDirty.Set(true); }
 
+void KeUIInvenMain::RefreshCells() { m_UISInvenItemEquip->RefreshCells(); }
+
 void KeUIInvenMain::InitFilter() {
   KeUIManager::Instance().CloseIfOpen<KeUISItemEquipFilter>();
   m_UISInvenItemEquip->InitFilter();

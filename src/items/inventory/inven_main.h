@@ -30,6 +30,7 @@ class KeUIInvenMain : public KeUIMain {
   EInvenTab CurrentTab() const { return m_ETab; }
 
   void Refresh() override;
+  void RefreshCells();
   void InitFilter();
   void UpdateNewIcon();
   void SetInven(bool bReset);

@@ -19,6 +19,7 @@ class KeUIEventMain : public KeUIWindow {
 
   void Init(Ref<EventMainDataProto> eventData);
   void Refresh() override { RefreshGrpCell(); }
+  void UpdateDungeonList() { EventDungeonInfoAsync(); }
   bool IsAllowedBackNavigation() const override { return true; }
 
  protected:

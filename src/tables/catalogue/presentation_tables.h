@@ -9,6 +9,9 @@ namespace kest {
 class KeTableHelpStringLink : public KeJsonTable<KeTableHelpStringLinkData> {
  public:
   using KeJsonTable::KeJsonTable;
+
+  // The link to a gacha's rates; 0 when there is none.
+  int GetGachaRatioId(GachaType gachaType, int gachaId) const;
 };
 
 class KeTableImageUrlLink : public KeJsonTable<KeTableImageUrlLinkData> {

@@ -172,6 +172,13 @@ std::string KeTableString::GetString(int id) const { return TextOrError(*this, i
 
 std::string KeTableStoryString::GetString(int id) const { return TextOrError(*this, id, "KeTableStoryString"); }
 
+NullableString KeTableBanWord::GetBadName(int id) const { return TextOrNull(*this, id); }
+
+int KeTableHelpStringLink::GetGachaRatioId(GachaType gachaType, int gachaId) const {
+  const auto found = Find([&](const auto& row) { return row->GachaType == gachaType && row->GachaId == gachaId; });
+  return found ? found->Id : 0;
+}
+
 std::string KeTableImageUrlLink::GetURL(int id, GameLanguage language) const {
   const auto row = (*this)[id];
   if (!row) return {};

@@ -32,6 +32,9 @@ class KeTableStoryString : public KeJsonTable<KeTableStoryStringData> {
 class KeTableBanWord : public KeJsonTable<KeTableBanWordData> {
  public:
   using KeJsonTable::KeJsonTable;
+
+  // Null for a missing id.
+  NullableString GetBadName(int id) const;
 };
 
 }  // namespace kest

@@ -53,6 +53,11 @@ void KeTableManager::LoadTable(GameLanguage language, const KeTableReader& read)
   m_isLoaded = true;
 }
 
+void KeTableManager::ClearTable() {
+  ClearAll();
+  m_isLoaded = false;
+}
+
 void KeTableManager::OnUnloadGame() {
   m_isBuiltinLoaded = false;
   m_isLoaded = false;

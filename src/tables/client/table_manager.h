@@ -29,6 +29,7 @@ class KeTableManager : public KeSingletonManager<KeTableManager>, public KeTable
   void LoadTable(GameLanguage language);
   void LoadBuiltinTable(GameLanguage language, const KeTableReader& read);
   void LoadTable(GameLanguage language, const KeTableReader& read);
+  void ClearTable();
   // Has a worker render the letters that the texts use, so that no window pays for them when it first opens.
   void PrepareGlyphs() const;
 

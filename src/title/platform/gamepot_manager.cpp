@@ -55,6 +55,18 @@ std::string KeGamePotManager::GetItemPrice(const std::string& productId) {
   return {};
 }
 
+void KeGamePotManager::SetLanguage(GameLanguage language) const {
+  switch (language) {
+    case GameLanguage::German: return sdk->setLanguage(EGamePotLanguage::GERMAN);
+    case GameLanguage::English: return sdk->setLanguage(EGamePotLanguage::ENGLISH);
+    case GameLanguage::Japanese: return sdk->setLanguage(EGamePotLanguage::JAPANESE);
+    case GameLanguage::Korean: return sdk->setLanguage(EGamePotLanguage::KOREAN);
+    case GameLanguage::ChineseSimplified: return sdk->setLanguage(EGamePotLanguage::CHINESE_CN);
+    case GameLanguage::ChineseTraditional: return sdk->setLanguage(EGamePotLanguage::CHINESE_TW);
+    default: KeDebug::LogWarning(Format("No matching language {0} in GamePot", language));
+  }
+}
+
 void KeGamePotManager::onAppClose() { MainLoop::RequestQuit(); }
 
 void KeGamePotManager::onNeedUpdate(const GamePotAppStatus& status) {

@@ -25,6 +25,7 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
 
   void RequestPurchase(int id, const std::string& productId, KePurchaseCallbacks callbacks);
   std::string GetItemPrice(const std::string& productId);
+  void RequestCoupon(const std::string& code) const { sdk->coupon(code, "test"); }
 
   // Each gives the notification's id.
   int SetLocalPushAt(DateTime date, const std::string& title, const std::string& msg) const {
@@ -34,16 +35,20 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
     return SetLocalPushAt(DateTime::Now().AddMinutes(min), title, msg);
   }
   void CancelLocalPush(const std::string& pushId) const { sdk->cancelLocalPush(pushId); }
+  void SetPushStatus(bool pushEnable) const { sdk->setPushStatus(pushEnable); }
 
   List<EGamePotLinking> GetLinkList() const { return sdk->getLinkedList(); }
+  bool GetLinkingStatus(EGamePotLinking provider) const { return GetLinkList().Contains(provider); }
   void CreateLink(EGamePotLinking provider) const { sdk->createLinking(provider); }
   // After a link is made or undone, for what shows the links.
   const Subject<>& LinksChanged() const { return linksChanged; }
+  void DeleteLink(EGamePotLinking provider) const { sdk->deleteLinking(provider); }
 
   void ShowNotice(bool bForce) const { sdk->showNotice(bForce); }
   void ShowAgreeDialog() const { sdk->showAgreeDialog(); }
   void ShowGamePotWebView(const std::string& url) const { sdk->showWebView(url); }
   std::string GetConfig(const std::string& key) const { return sdk->getConfig(key); }
+  void SetLanguage(GameLanguage language) const;
   std::string GetLanguage() const { return sdk->getLanguage(); }
 
   void onAppClose() override;

@@ -30,6 +30,7 @@ class KeNerionManager : public KeSingletonManager<KeNerionManager>, public INeri
   void RequestPurchaseVHCenter(KePurchaseCallbacks callbacks);
 
   void MemberCenter() { ShowScreen("callMemberCenter"); }
+  void FacebookShare(const std::string& linkUrl) { ShowScreen("callFacebookShare", {linkUrl}); }
   void FacebookImageShare(const std::string& path) { ShowScreen("callFacebookShareImage", {path}); }
   void SetOnFacebookShare(std::function<void()> action) { m_onFacebookShare = std::move(action); }
   void LineShare(const std::string& message) { ShowScreen("callLineShare", {message}); }

@@ -19,6 +19,7 @@ class KeUIWindow;
 class KeTutorialManager : public KeSingletonManager<KeTutorialManager> {
  public:
   Task<> TutorialListAsync();
+  void UpdateTutorial(Ref<TutorialProto> tutorial) { m_Tutorial = std::move(tutorial); }
   bool IsCompleteTutorial(int groupId) const;
   bool IsPlaying() const { return m_bIsPlaying; }
   // The new account's intro counts as a tutorial.

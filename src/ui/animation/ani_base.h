@@ -34,10 +34,12 @@ class KeUIAniBase : public Component {
   void PauseAni() { m_bPlayAni = false; }
   // Shows the end state.
   void StopAni();
+  bool IsPlayAni() const { return m_bPlayAni; }
   void ResetToBeginning();
 
   void PlayColorAni() { m_bPlayColorAni = true; }
   void StopColorAni();
+  bool IsPlayColorAni() const { return m_bPlayColorAni; }
 
   // Shows one moment of a pass, from 0 to 1.
   virtual void CurveProcess(float factor) = 0;

@@ -20,6 +20,7 @@ KEST_REGISTER(KeUIAniController, Component) {
                        m_bIsCustDuration, m_fCustDuration);
   KEST_HANDLERS(ResetAniPreset, PlayAni, PauseAni, StopAni, OnButtonAni, OnToggleAni);
 }
+KEST_REGISTER(KeUIAniDelay, Component) { KEST_OPTIONAL_FIELDS(m_fDelayTime); }
 KEST_REGISTER(KeAssetUIAni, KeAsset) {}
 
 void KeUIAniController::OnEnable() {
@@ -99,6 +100,29 @@ void KeUIAniController::OnToggleAni(bool value) {
 
 void KeUIAniPress::OnPointerDown(const PointerEvent& event) {
   if (m_delPressFunc) m_delPressFunc();
+}
+
+void KeUIAniDelay::Start() {
+  if (!wait.IsRunning()) Init();
+}
+
+void KeUIAniDelay::Init() {
+  wait.Stop();
+  OnComplete = nullptr;
+  SetActive(false);
+}
+
+void KeUIAniDelay::SetDelay(std::function<void()> callback) {
+  SetActive(true);
+  OnComplete = std::move(callback);
+  wait.Stop();
+  wait = StartRoutine(Wait());
+}
+
+Routine KeUIAniDelay::Wait() {
+  co_await Delay(m_fDelayTime);
+  if (const std::function<void()> callback = OnComplete) callback();
+  if (IsAlive()) Init();
 }
 
 void KeAssetUIAni::InitAsset(EAssetType type) {

@@ -73,6 +73,25 @@ class KeUIAniPress : public Component, public PressHandler {
   std::function<void()> m_delPressFunc;
 };
 
+// Shows its node for a while, and then runs a callback.
+class KeUIAniDelay : public Component {
+ public:
+  void SetDelay(std::function<void()> callback);
+
+  float m_fDelayTime = 0;
+
+ protected:
+  void Start() override;
+  void OnDisable() override { Init(); }
+
+ private:
+  void Init();
+  Routine Wait();
+
+  std::function<void()> OnComplete;
+  RoutineHandle wait;
+};
+
 // A pooled effect that goes back by itself once its presets and its animator's clip have played.
 class KeAssetUIAni : public KeAsset {
  public:

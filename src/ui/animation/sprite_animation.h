@@ -31,6 +31,7 @@ class SpriteAnimation : public Component {
  public:
   // From the next frame, at the frame number that was reached. An unknown name changes nothing.
   void ChangePlaying(std::string name) { nowPlaying = std::move(name); }
+  void ChangeAnimation(List<SpriteChunk> animations) { animationList = std::move(animations); }
 
  protected:
   void Update() override;

@@ -31,6 +31,8 @@ class KeSpineDim : public KeSpineTint {
 
   void EnableDim() { Switch(true); }
   void DisableDim() { Switch(false); }
+  void MakeDim(bool on) const { Apply(on); }
+  bool DimOn() const { return isOn; }
 
  protected:
   void OnDisable() override { DisableDim(); }
@@ -43,6 +45,8 @@ class KeSpineGrayscale : public KeSpineTint {
 
   void EnableGrayscale() { Switch(true); }
   void DisableGrayscale() { Switch(false); }
+  void MakeGrayscale(bool on) const { Apply(on); }
+  bool grayscaleOn() const { return isOn; }
 };
 
 // A silhouette, for the display mode that hides illustrations.
@@ -52,6 +56,7 @@ class KeSpineSubway : public KeSpineTint {
 
   void EnableSubway() { Switch(true); }
   void DisableSubway() { Switch(false); }
+  void MakeSubway(bool on) const { Apply(on); }
   bool SubwayOn() const { return isOn; }
 };
 

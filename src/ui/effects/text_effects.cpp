@@ -33,6 +33,10 @@ void KeTextGradient::ModifyMesh(Mesh& mesh) {
   ColorRamp::ModifyMesh(mesh);
 }
 
+void KeTextSpacing::SetSpacing(float value) {
+  if (std::exchange(m_spacing, value) != value && IsActiveAndEnabled()) Apply(value);
+}
+
 void KeTextSpacing::Apply(float hundredths) const {
   const Handle<Text> text = Get<Text>();
   if (text) text->EditFormat().letterSpacing = hundredths / 100;
@@ -45,8 +49,21 @@ void KeModifiedShadow::ModifyMesh(Mesh& mesh) {
 
 void KeOutline8::AddOffsets(std::vector<Vec2>& offsets) const { AddGrid(offsets, EffectDistance(), 1, 1); }
 
+void KeOutlineBox::SetHalfSampleCount(int x, int y) {
+  m_halfSampleCountX = std::clamp(x, 1, maxHalfSampleCount);
+  m_halfSampleCountY = std::clamp(y, 1, maxHalfSampleCount);
+  SetMeshDirty();
+}
+
 void KeOutlineBox::AddOffsets(std::vector<Vec2>& offsets) const {
   AddGrid(offsets, EffectDistance(), m_halfSampleCountX, m_halfSampleCountY);
+}
+
+void KeOutlineCircle::SetRings(int circleCount, int firstSample, int sampleIncrement) {
+  m_circleCount = std::max(circleCount, 1);
+  m_firstSample = std::max(firstSample, 2);
+  m_sampleIncrement = std::max(sampleIncrement, 1);
+  SetMeshDirty();
 }
 
 void KeOutlineCircle::AddOffsets(std::vector<Vec2>& offsets) const {

@@ -19,6 +19,10 @@ class KeTextSpacing : public Component {
   KEST_COMPONENT;
 
  public:
+  // In hundredths of the font size.
+  float spacing() const { return m_spacing; }
+  void SetSpacing(float value);
+
  protected:
   void OnEnable() override { Apply(m_spacing); }
   void OnDisable() override { Apply(0); }
@@ -56,6 +60,9 @@ class KeOutlineBox : public KeModifiedShadow {
  public:
   static constexpr int maxHalfSampleCount = 15;
 
+  // The copies on each side of the centre.
+  void SetHalfSampleCount(int x, int y);
+
  protected:
   void ModifyVertices(Mesh& mesh) override { AddCopies(mesh); }
   void AddOffsets(std::vector<Vec2>& offsets) const override;
@@ -69,6 +76,9 @@ class KeOutlineCircle : public KeModifiedShadow {
   KEST_COMPONENT;
 
  public:
+  // The rings, the copies on the innermost, and how many more each further one has.
+  void SetRings(int circleCount, int firstSample, int sampleIncrement);
+
  protected:
   void ModifyVertices(Mesh& mesh) override { AddCopies(mesh); }
   void AddOffsets(std::vector<Vec2>& offsets) const override;

@@ -17,18 +17,33 @@ class KeUIEffect final : public MeshModifier {
 
   EEffectMode E_EffectMode() const { return m_EEffectMode; }
   void SetEffectMode(EEffectMode mode) { Change(m_EEffectMode, mode); }
+  float fEffectLevel() const { return m_iEffectLevel; }
+  void SetEffectLevel(float level) { Change(m_iEffectLevel, Clamp01(level)); }
 
   EColorMode E_ColorMode() const { return m_EColorMode; }
   void SetColorMode(EColorMode mode) { Change(m_EColorMode, mode); }
+  // Its alpha is the strength.
+  Color ColorEffect() const { return m_ColorEffect; }
   void SetColorEffect(Color color) { Change(m_ColorEffect, color); }
 
+  EBlurMode E_BlurMode() const { return m_EBlurMode; }
+  void SetBlurMode(EBlurMode mode) { Change(m_EBlurMode, mode); }
+  float fBlur() const { return m_Blur; }
+  void SetBlur(float blur) { Change(m_Blur, std::clamp(blur, 0.0f, kWidestBlur)); }
+
+  EShadowMode E_ShadowMode() const { return m_EShadowMode; }
   void SetShadowMode(EShadowMode mode) { Change(m_EShadowMode, mode); }
+  void SetShadowBlur(float blur) { Change(m_ShadowBlur, std::clamp(blur, 0.0f, kWidestBlur)); }
+  void SetColorShadow(Color color) { Change(m_ColorShadow, color); }
   void SetEffectDistance(Vec2 distance) { Change(m_Vec2EffectDistance, distance); }
+  void SetUseGraphicAlpha(bool use) { Change(m_bUseGraphicAlpha, use); }
 
   Handle<KeUIEffect> UIEffectMain() const { return Get<KeUIEffect>(); }
   void ModifyMesh(Mesh& mesh) override;
 
  private:
+  static constexpr float kWidestBlur = 4;
+
   template <class T>
   void Change(T& field, T value) {
     if (std::exchange(field, value) != value) SetMeshDirty();

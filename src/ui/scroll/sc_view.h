@@ -46,7 +46,10 @@ class KeUIScView : public ScrollRect {
   // Null when the item has none.
   Handle<Node> CellOf(int index) const;
 
+  // From 0 at the first item to 1 at the last, estimated from the cells there are. 0.5 when endless or empty.
+  float horizontalNormalizedPosition() const { return ListPosition(0); }
   float verticalNormalizedPosition() const { return ListPosition(1); }
+  Vec2 normalizedPosition() const { return {ListPosition(0), ListPosition(1)}; }
   void SetHorizonNormalizedPos(float value) { SetListPosition(0, value); }
   void SetVertNormalizedPos(float value) { SetListPosition(1, value); }
 

@@ -27,4 +27,11 @@ void KeUIScViewPoolManager::ReturnObjectToPool(Handle<Node> object) {
   if (const auto pool = m_DicPool.find(mark->poolName); pool != m_DicPool.end()) pool->second.ReturnObjectToPool(mark);
 }
 
+void KeUIScViewPoolManager::ReturnTransformToPool(Handle<Node> object) {
+  if (!object) return;
+  object->SetActive(false);
+  object->SetParent(nullptr);
+  ReturnObjectToPool(object);
+}
+
 }  // namespace kest

@@ -16,6 +16,8 @@ class KeUIScViewPoolManager : public KeSingletonManager<KeUIScViewPoolManager> {
   Handle<Node> GetObjectFromPool(const std::string& path);
   // What belongs to no pool is left where it is.
   void ReturnObjectToPool(Handle<Node> object);
+  // What belongs to no pool is left hidden and without a parent.
+  void ReturnTransformToPool(Handle<Node> object);
 
   bool BelongToScene() const override { return true; }
 

@@ -14,6 +14,7 @@ class KeUIPointerHandler : public Selectable, public ClickHandler {
  public:
   using DelIconFunc = std::function<void()>;
 
+  void SetEnterState(float fEnterTime) { m_fEnterTime = fEnterTime; }
   void SetHovorState(bool bHovor, float fHovorTime);
   void StartPointerHandler();
   void StopPointerHandler() { hold.Stop(); }

@@ -4,6 +4,7 @@
 #include "ui/buttons/button_ex.h"
 #include "ui/effects/layout_group_effect.h"
 #include "ui/effects/style_pack.h"
+#include "ui/effects/text_effects.h"
 #include "ui/effects/ui_effect.h"
 #include "ui/widgets/drag.h"
 #include "ui/widgets/pointer_handler.h"
@@ -98,12 +99,20 @@ TEST_F(UiWidgetsTest, EffectsRebuildTheMesh) {
   effect->SetShadowMode(KeUIEffect::EShadowMode::Outline);
   EXPECT_EQ(look().value().tone, Tone::Negative);
   EXPECT_EQ(image->GetMesh().vertices.size(), 5 * plain);
+  effect->SetBlur(10);
+  effect->SetEffectLevel(-1);
+  EXPECT_EQ(effect->fBlur(), 4) << "at most the widest blur";
+  EXPECT_EQ(effect->fEffectLevel(), 0);
   effect->SetEnabled(false);
   EXPECT_FALSE(look());
 
-  const Mesh& outlined = Build<Image>(R"(<Image with="KeOutlineCircle" Shadow.effectColor="#ff0000"/>)")->GetMesh();
+  const auto circled = Build<Image>(R"(<Image with="KeOutlineCircle" Shadow.effectColor="#ff0000"/>)");
+  const Mesh& outlined = circled->GetMesh();
   EXPECT_EQ(outlined.vertices.size(), 11 * plain);
   EXPECT_EQ(outlined.vertices.front().color, (Color{1, 0, 0, 1}));
+  // One ring of at least two copies, around the text itself.
+  circled->Get<KeOutlineCircle>()->SetRings(0, 1, 0);
+  EXPECT_EQ(circled->GetMesh().vertices.size(), 3 * plain);
   EXPECT_EQ(Build<Image>(R"(<Image with="KeOutlineBox" m_halfSampleCountX="2"/>)")->GetMesh().vertices.size(),
             15 * plain);
 }
