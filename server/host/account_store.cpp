@@ -44,6 +44,15 @@ constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, d
 constexpr std::string_view kChangedAt = "changed_at";
 // A backup is taken before the first change of each start, and after a change at least this long after the last.
 constexpr std::int64_t kBackupEvery = 15 * 60;
+// What an account's database and the order book say they are, and the form of their tables that this server writes.
+// One newer than that is refused, never written over.
+constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
+constexpr std::int64_t kBookApplication = 0x4B657342;     // "KesB"
+constexpr std::int64_t kAccountVersion = 1;
+constexpr std::int64_t kBookVersion = 1;
+// Each database that is open holds three files, itself, its log and its index; the rest are closed while idle, and
+// opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
+constexpr std::size_t kOpenDatabases = 64;
 
 // The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
 // and every account that was ever made, so that one gone with its backup is told.
@@ -107,13 +116,82 @@ std::string ItemBody(const records::Slot& list, std::size_t at) {
   return item.IsNull() ? std::string("null") : records::Encode(item.Nested());
 }
 
-class DamagedRow : public IoError {
+void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
+  if (RowDigest(key, body) != digest) throw Damaged(Format("the row {0} fails its digest", key));
+}
+
+// A database that a server newer than this one wrote, or one that is not of this kind at all.
+class NotForThisServer : public IoError {
  public:
   using IoError::IoError;
 };
 
-void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
-  if (RowDigest(key, body) != digest) throw DamagedRow(Format("the row {0} fails its digest", key));
+// A database with no record at all: a first login that failed before its one transaction, as an older server left it.
+class Unmade : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
+  const std::int64_t itsApplication = db.Pragma("application_id");
+  if (itsApplication != 0 && itsApplication != application) {
+    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
+  }
+  if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
+    throw NotForThisServer(
+        Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
+  }
+}
+
+// Written in the transaction of a change, or as the database is made.
+void Stamp(Database& db, std::int64_t application, std::int64_t version) {
+  db.Execute(Format("PRAGMA application_id={0}; PRAGMA user_version={1}", application, version));
+}
+
+// What she is told at the login of an account that cannot be opened for now.
+KTResult RefusalOf(const std::exception& error) {
+  if (dynamic_cast<const NotForThisServer*>(&error)) return KTResult::KTR_BAD_CLIENT_REVISION;
+  switch (FailureOf(error)) {
+    case Failure::Damage: return KTResult::BadAccountData;
+    case Failure::FullDisk: return KTResult::KTR_DB_EXCEPTION;
+    case Failure::Trouble: break;
+  }
+  return KTResult::KTR_EXCEPTION_SHARD_MAPPER;
+}
+
+// A name that the store gives an account: the server's number and a digest of the platform's id.
+bool IsAccountKey(std::string_view name) {
+  const std::size_t underscore = name.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || name.size() - underscore - 1 != 2 * kNameBytes) {
+    return false;
+  }
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+  return std::ranges::all_of(name.substr(0, underscore), isDigit) &&
+         std::ranges::all_of(name.substr(underscore + 1), isHex);
+}
+
+// Keeps an account's database open while a change is written, the game's lock let go.
+class Writing {
+ public:
+  explicit Writing(int& count) : count_(++count) {}
+  ~Writing() { --count_; }
+  Writing(const Writing&) = delete;
+
+ private:
+  int& count_;
+};
+
+bool HasRecords(Database& db) {
+  Database::Statement& table = db.Prepared("SELECT 1 FROM sqlite_master WHERE name = 'record'");
+  const bool isThere = table.Step();
+  if (isThere) table.Run();
+  return isThere;
+}
+
+void RemoveWithItsLog(const std::filesystem::path& file) {
+  std::error_code ignored;
+  for (const char* end : {"-wal", "-shm", ""}) std::filesystem::remove(std::filesystem::path(file) += end, ignored);
 }
 
 }  // namespace
@@ -128,9 +206,14 @@ struct ListRows {
 };
 
 struct AccountStore::Kept {
+  // Null while idle.
   std::unique_ptr<Database> db;
-  // Empty where it could not be read.
+  // Changes being written to it, which keep it open.
+  int writing = 0;
+  bool isStamped = false;
+  // Empty where it could not be read, which the login is refused with.
   SavedAccount account;
+  KTResult refusal = KTResult::BadAccountData;
   std::unordered_map<std::string, ListRows> lists;
   // The answers kept, oldest first, with the bytes of their bodies.
   std::deque<std::pair<std::int64_t, std::size_t>> answers;
@@ -143,13 +226,15 @@ struct AccountStore::Kept {
 
 class AccountStore::OrderBook {
  public:
-  explicit OrderBook(const std::filesystem::path& file) : db_(file) { db_.Execute(std::string(kBookSchema)); }
+  // Opened as it is first needed, so that trouble with it stops only what needs it.
+  explicit OrderBook(std::filesystem::path file) : file_(std::move(file)) {}
 
   void Settle(const std::string& key, const SettledOrder& order) {
     const std::string body = records::Encode(order);
     const std::lock_guard lock(mutex_);
-    db_.Transaction([&] {
-      db_.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+    Database& db = Db();
+    db.Transaction([&] {
+      db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
           .Bind(1, order.order_id)
           .Bind(2, key)
           .Bind(3, body)
@@ -161,7 +246,7 @@ class AccountStore::OrderBook {
   std::vector<SettledOrder> OrdersOf(const std::string& key) {
     const std::lock_guard lock(mutex_);
     std::vector<SettledOrder> orders;
-    Database::Statement& each = db_.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
+    Database::Statement& each = Db().Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
     for (each.Bind(1, key); each.Step();) {
       const Ref<SettledOrder> order =
           RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
@@ -175,23 +260,35 @@ class AccountStore::OrderBook {
   }
   bool Knows(const std::string& key) {
     const std::lock_guard lock(mutex_);
-    Database::Statement& known = db_.Prepared("SELECT 1 FROM known WHERE account = ?1");
+    Database::Statement& known = Db().Prepared("SELECT 1 FROM known WHERE account = ?1");
     const bool isKnown = known.Bind(1, key).Step();
     if (isKnown) known.Run();
     return isKnown;
   }
   void Know(const std::vector<std::string>& keys) {
     const std::lock_guard lock(mutex_);
-    db_.Transaction([&] {
+    Database& db = Db();
+    db.Transaction([&] {
       for (const std::string& key : keys)
-        db_.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+        db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
     });
   }
 
  private:
+  Database& Db() {
+    if (db_) return *db_;
+    auto db = std::make_unique<Database>(file_);
+    CheckKind(*db, kBookApplication, kBookVersion);
+    db->Execute(std::string(kBookSchema));
+    if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
+    db_ = std::move(db);
+    return *db_;
+  }
+
+  const std::filesystem::path file_;
   // Accounts that write at once share it.
   std::mutex mutex_;
-  Database db_;
+  std::unique_ptr<Database> db_;
 };
 
 namespace {
@@ -383,8 +480,12 @@ void RenameSynced(const std::filesystem::path& from, const std::filesystem::path
 }  // namespace
 
 const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  try {
+    // Those above it that it makes are hers alone too.
+    CreateFolders(folder);
+  } catch (const IoError& error) {
+    LogError(Format("[Server] {0}", error.what()));
+  }
   chmod(folder.c_str(), 0700);
   return folder;
 }
@@ -397,12 +498,26 @@ std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
 
-AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAnswer)
-    : folder_(MakePrivateFolder(folder)),
+AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
+    : onAnswer_(std::move(onAnswer)),
+      folder_(MakePrivateFolder(folder)),
       backups_(MakePrivateFolder(folder_.parent_path() / "backups")),
       damaged_(folder_.parent_path() / "damaged"),
       book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
-  RenameOldSaves(folder_);
+  // Nothing that one account or one stray file does keeps the others from opening.
+  const auto guarded = [](const std::string& what, const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] {0}: {1}", what, error.what()));
+    }
+  };
+  const auto isOurs = [](const std::filesystem::path& file) {
+    if (IsAccountKey(file.stem().string())) return true;
+    LogError(Format("[Server] {0} is not an account; it is left as it is", file.string()));
+    return false;
+  };
+  guarded("cannot give the saves their new names", [&] { RenameOldSaves(folder_); });
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
   const auto moveAside = [&](const std::filesystem::path& file) {
@@ -410,6 +525,7 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
     std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
   };
   for (const std::string& key : OldSaveKeys(folder_)) {
+    if (!isOurs(folder_ / key)) continue;
     if (!Migrate(key, before)) {
       // Refused, as one that cannot be read is, and left as it is.
       accounts_[key] = std::make_unique<Kept>();
@@ -417,31 +533,36 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
       continue;
     }
     // Its old files go beside, and stay as they are.
-    for (const auto& file : ListFiles(folder_)) {
-      if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
-    }
+    guarded(Format("cannot move the old files of {0} aside", key), [&] {
+      for (const auto& file : ListFiles(folder_)) {
+        if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
+      }
+    });
   }
   for (const auto& file : ListFiles(folder_)) {
     // Saves from before were readable by everyone.
     chmod(file.c_str(), 0600);
+    const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
-      Load(file.stem().string(), onAnswer);
-    } else if (isAllTaken && !file.filename().string().ends_with(".db-wal") &&
-               !file.filename().string().ends_with(".db-shm")) {
+      if (isOurs(file)) Load(file.stem().string());
+    } else if (isAllTaken && !name.ends_with(".db-wal") && !name.ends_with(".db-shm") &&
+               IsAccountKey(name.substr(0, name.find('.')))) {
       // What else the old store left, its drafts and its marks.
-      moveAside(file);
+      guarded(Format("cannot move {0} aside", name), [&] { moveAside(file); });
     }
   }
   // An account removed with its backup kept comes back as a damaged one does.
   for (const auto& backup : ListFiles(backups_)) {
     const std::string key = backup.stem().string();
-    if (backup.extension() != kExtension || accounts_.contains(key)) continue;
+    if (backup.extension() != kExtension || accounts_.contains(key) || !isOurs(backup)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
-    if (Restore(key, false)) Load(key, onAnswer);
+    guarded(Format("the account {0} cannot be restored", key), [&] {
+      if (Restore(key, false)) Load(key);
+    });
   }
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
-  book_->Know(keys);
+  guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
 }
 
 AccountStore::~AccountStore() = default;
@@ -471,16 +592,26 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
 // the answers that its journal and the folder of answers kept; the draft takes the database's name once whole. Gives
 // whether the account has its database.
 bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& before) {
-  if (FileExists(FileOf(key))) return true;
+  const std::filesystem::path answerFolder = folder_.parent_path() / "answers";
+  const std::string owner = NameOf(key, "account answers");
+  // Once the database has them, which a start that stopped after its rename still has to see to.
+  const auto moveAnswersAside = [&] {
+    for (const char* end : {".log.old", ".log"}) {
+      if (!FileExists(answerFolder / (owner + end))) continue;
+      std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
+    }
+  };
   try {
+    if (FileExists(FileOf(key))) {
+      moveAnswersAside();
+      return true;
+    }
     const std::optional<OldSave> save = ReadOldSave(folder_, key);
     if (!save) {
       LogError(Format("[Server] the account {0} cannot be read from its old files, nor its last good copy", key));
       return false;
     }
     std::vector<JournalledAnswer> answers;
-    const std::filesystem::path answerFolder = folder_.parent_path() / "answers";
-    const std::string owner = NameOf(key, "account answers");
     for (const char* end : {".log.old", ".log"}) {
       for (JournalledAnswer& answer : ReadOldAnswers(answerFolder / (owner + end)))
         answers.push_back(std::move(answer));
@@ -495,6 +626,7 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
       kept.db->Execute(std::string(kSchema));
       const Writes writes = WholeAccount(kept, save->texts);
       kept.db->Transaction([&] {
+        Stamp(*kept.db, kAccountApplication, kAccountVersion);
         Run(*kept.db, writes);
         std::int64_t seq = 1;
         for (const JournalledAnswer& answer : answers) {
@@ -505,10 +637,7 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
       });
     }
     RenameSynced(draft, FileOf(key));
-    for (const char* end : {".log.old", ".log"}) {
-      if (!FileExists(answerFolder / (owner + end))) continue;
-      std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
-    }
+    moveAnswersAside();
     return true;
   } catch (const std::exception& error) {
     LogError(Format("[Server] cannot take the account {0} into its database: {1}", key, error.what()));
@@ -520,7 +649,10 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 std::vector<JournalledAnswer> AccountStore::Open(const std::string& key, Kept& kept) {
   try {
     kept.db = std::make_unique<Database>(FileOf(key));
-    if (!kept.db->IsSound()) throw IoError("its pages fail their check");
+    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+    CheckKind(*kept.db, kAccountApplication, kAccountVersion);
+    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
+    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
     kept.db->Execute(std::string(kSchema));
     return Read(kept);
   } catch (...) {
@@ -560,8 +692,14 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   while (answers.Step()) {
     const std::int64_t seq = answers.Int(0);
     CheckRow(AnswerKey(seq), answers.Text(1), answers.Int(2));
-    const Ref<JournalledAnswer> answer = records::Decode<JournalledAnswer>(answers.Text(1));
     kept.nextAnswer = seq + 1;
+    // An answer is only ever given again, so one that an older server kept unreadable is passed over.
+    Ref<JournalledAnswer> answer;
+    try {
+      answer = records::Decode<JournalledAnswer>(answers.Text(1));
+    } catch (const json::ParseError& error) {
+      LogError(Format("[Server] a kept answer cannot be read, and is passed over: {0}", error.what()));
+    }
     if (!answer || !answer->answer) continue;
     kept.answers.emplace_back(seq, answer->answer->body.size());
     kept.answerBytes += answer->answer->body.size();
@@ -572,29 +710,97 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
     CheckRow("changed_at", changed.Text(0), changed.Int(1));
     kept.changedAt = std::stoll(std::string(changed.Text(0)));
   }
-  if (!texts.contains(Account::kInfo.name)) throw IoError("it has no Account");
+  if (texts.empty() && lists.empty()) throw Unmade("it has no records");
+  if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
   kept.account = SavedAccount(std::move(texts));
   return heard;
 }
 
-// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside.
-void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
+// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One that
+// cannot be opened for any other reason is left as it is, and refused until a start that can open it.
+void AccountStore::Load(const std::string& key) {
   auto kept = std::make_unique<Kept>();
-  try {
-    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
-  } catch (const std::exception& error) {
-    LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
+  const auto refuse = [&](const std::exception& error) {
+    LogError(Format("[Server] the account {0} cannot be opened for now, and is left as it is: {1}", key, error.what()));
     kept = std::make_unique<Kept>();
-    if (Restore(key, true)) {
+    kept->refusal = RefusalOf(error);
+  };
+  try {
+    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer_(key, answer);
+  } catch (const Unmade& error) {
+    if (!FileExists(BackupOf(key))) {
+      // What an older server left of a first login that failed: it holds nothing, and her next login makes it anew.
+      LogError(Format("[Server] the account {0} was never made ({1}); it is put aside", key, error.what()));
+      accounts_.erase(key);
       try {
-        for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
+        PutAside(key);
       } catch (const std::exception& again) {
-        LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
-        kept = std::make_unique<Kept>();
+        refuse(again);
+        accounts_[key] = std::move(kept);
       }
+      return;
+    }
+    kept = Mended(key, error);
+  } catch (const std::exception& error) {
+    if (FailureOf(error) == Failure::Damage) {
+      kept = Mended(key, error);
+    } else {
+      refuse(error);
     }
   }
-  accounts_[key] = std::move(kept);
+  const Kept& loaded = *(accounts_[key] = std::move(kept));
+  if (loaded.db) Touch(key);
+}
+
+// The damaged account comes back from its backup, or is refused.
+std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key, const std::exception& damage) {
+  LogError(Format("[Server] the account {0} is damaged: {1}", key, damage.what()));
+  auto kept = std::make_unique<Kept>();
+  try {
+    if (!Restore(key, true)) return kept;
+    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer_(key, answer);
+  } catch (const std::exception& again) {
+    LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
+    kept = std::make_unique<Kept>();
+    kept->refusal = RefusalOf(again);
+  }
+  return kept;
+}
+
+// Under the first free name in damaged/, with its log, never written over.
+void AccountStore::PutAside(const std::string& key) {
+  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
+  for (const char* end : {"-wal", "-shm", ""}) {
+    std::filesystem::path file = FileOf(key);
+    file += end;
+    std::filesystem::path to = aside;
+    to += end;
+    if (FileExists(file)) std::filesystem::rename(file, to);
+  }
+}
+
+// The account's database, opened again if it was closed while idle; the longest idle beyond the bound are closed.
+Database& AccountStore::Opened(const std::string& key, Kept& kept) {
+  if (!kept.db) {
+    kept.db = std::make_unique<Database>(FileOf(key));
+    kept.db->LeaveAsItIs();
+  }
+  Touch(key);
+  return *kept.db;
+}
+
+void AccountStore::Touch(const std::string& key) {
+  std::erase(open_, key);
+  open_.push_front(key);
+  for (auto last = open_.end(); open_.size() > kOpenDatabases && last != open_.begin();) {
+    --last;
+    Kept& idle = *accounts_.at(*last);
+    if (idle.writing > 0) continue;
+    // Closing writes nothing, as a start writes no account.
+    idle.db->LeaveAsItIs();
+    idle.db.reset();
+    last = open_.erase(last);
+  }
 }
 
 // The last good backup takes the account's place, with the time that it was taken and the store's orders settled
@@ -605,16 +811,9 @@ bool AccountStore::Restore(const std::string& key, bool isDamaged) {
     LogError(Format("[Server] the account {0} has no backup", key));
     return false;
   }
-  if (isDamaged) {
-    const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
-    for (const char* end : {"-wal", "-shm", ""}) {
-      std::filesystem::path file = FileOf(key);
-      file += end;
-      std::filesystem::path to = aside;
-      to += end;
-      if (FileExists(file)) std::filesystem::rename(file, to);
-    }
-  }
+  // Read first, so that a book that cannot be read leaves the account as it is.
+  const std::vector<SettledOrder> orders = book_->OrdersOf(key);
+  if (isDamaged) PutAside(key);
   CopySynced(backup, FileOf(key));
   Kept restoring{std::make_unique<Database>(FileOf(key))};
   Database& db = *restoring.db;
@@ -622,7 +821,7 @@ bool AccountStore::Restore(const std::string& key, bool isDamaged) {
   RestoredAccount restored{.restored_to = 1};
   Database::Statement& changed = db.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
   while (changed.Step()) restored.restored_to = std::max<std::int64_t>(std::stoll(std::string(changed.Text(0))), 1);
-  for (const SettledOrder& order : book_->OrdersOf(key)) {
+  for (const SettledOrder& order : orders) {
     Database::Statement& settled = db.Prepared("SELECT 1 FROM settled WHERE order_id = ?1");
     if (settled.Bind(1, order.order_id).Step()) {
       settled.Run();
@@ -642,6 +841,13 @@ bool AccountStore::Restore(const std::string& key, bool isDamaged) {
   return true;
 }
 
+void AccountStore::Retry(const std::string& key) {
+  const auto found = accounts_.find(key);
+  if (found == accounts_.end() || !found->second->account.IsEmpty()) return;
+  if (found->second->refusal == KTResult::BadAccountData) return;
+  Load(key);
+}
+
 SavedAccount* AccountStore::Find(const std::string& key) {
   return const_cast<SavedAccount*>(std::as_const(*this).Find(key));
 }
@@ -649,7 +855,7 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second->account.IsEmpty(), KTResult::BadAccountData);
+  Require(!found->second->account.IsEmpty(), found->second->refusal);
   return &found->second->account;
 }
 
@@ -658,6 +864,8 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = *accounts_.at(key);
+  Database& db = Opened(key, kept);
+  const Writing writing(kept.writing);
   Writes writes;
   for (const RecordChange& change : changes) PlanRecord(writes, kept, change, !kept.account.Kept(change.record.Info()));
 
@@ -683,24 +891,17 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
     if (!orderBody.empty()) book_->Settle(key, order);
-    kept.db->Transaction([&] {
-      Run(*kept.db, writes);
-      kept.db->Prepared(kPutMeta)
-          .Bind(1, kChangedAt)
-          .Bind(2, changedAt)
-          .Bind(3, RowDigest(kChangedAt, changedAt))
-          .Run();
+    db.Transaction([&] {
+      if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
+      Run(db, writes);
+      db.Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
       if (!answerBody.empty()) {
         const std::int64_t seq = kept.nextAnswer;
-        kept.db->Prepared(kPutAnswer)
-            .Bind(1, seq)
-            .Bind(2, answerBody)
-            .Bind(3, RowDigest(AnswerKey(seq), answerBody))
-            .Run();
-        if (forgotten > 0) kept.db->Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
+        db.Prepared(kPutAnswer).Bind(1, seq).Bind(2, answerBody).Bind(3, RowDigest(AnswerKey(seq), answerBody)).Run();
+        if (forgotten > 0) db.Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
       }
       if (!orderBody.empty()) {
-        kept.db->Prepared(kPutOrder)
+        db.Prepared(kPutOrder)
             .Bind(1, mark.order_id)
             .Bind(2, orderBody)
             .Bind(3, RowDigest(mark.order_id, orderBody))
@@ -725,6 +926,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.answerBytes += answer->answer->body.size();
   }
   kept.changedAt = now;
+  kept.isStamped = true;
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
@@ -733,26 +935,48 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   SavedAccount::Texts texts = account.Json();
-  // One that was made before and is gone with its backup is told so, and gets the store's orders again.
-  if (book_->Knows(key)) {
-    LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
-    RestoredAccount anew{.is_started_anew = true};
-    for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
-    texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
-  }
   auto kept = std::make_unique<Kept>();
-  kept->db = std::make_unique<Database>(FileOf(key));
-  kept->db->Execute(std::string(kSchema));
-  const Writes writes = WholeAccount(*kept, texts);
-  const std::string changedAt = std::to_string(static_cast<std::int64_t>(Clock::UtcSeconds()));
-  kept->db->Transaction([&] {
-    Run(*kept->db, writes);
-    kept->db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
-  });
+  Writes writes;
+  const bool isNew = !FileExists(FileOf(key));
+  try {
+    // One that was made before and is gone with its backup is told so, and gets the store's orders again.
+    if (book_->Knows(key)) {
+      LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
+      RestoredAccount anew{.is_started_anew = true};
+      for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
+      texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
+    }
+    kept->db = std::make_unique<Database>(FileOf(key));
+    kept->db->Execute(std::string(kSchema));
+    writes = WholeAccount(*kept, texts);
+    const std::string changedAt = std::to_string(static_cast<std::int64_t>(Clock::UtcSeconds()));
+    kept->db->Transaction([&] {
+      Stamp(*kept->db, kAccountApplication, kAccountVersion);
+      Run(*kept->db, writes);
+      kept->db->Prepared(kPutMeta)
+          .Bind(1, kChangedAt)
+          .Bind(2, changedAt)
+          .Bind(3, RowDigest(kChangedAt, changedAt))
+          .Run();
+    });
+  } catch (const std::exception& error) {
+    // A first login that fails leaves nothing, so that the next one starts afresh.
+    kept.reset();
+    if (isNew) RemoveWithItsLog(FileOf(key));
+    LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
+    Refuse(RefusalOf(error));
+  }
+  kept->isStamped = true;
   for (const ListWrite& list : writes.lists) Follow(list);
   kept->account = SavedAccount(std::move(texts));
   accounts_[key] = std::move(kept);
-  book_->Know({key});
+  Touch(key);
+  try {
+    book_->Know({key});
+  } catch (const std::exception& error) {
+    // Known at the next start, which tells the book of every account.
+    LogError(Format("[Server] the order book cannot hear of the account {0}: {1}", key, error.what()));
+  }
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {
