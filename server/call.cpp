@@ -13,19 +13,6 @@
 namespace kest::server {
 namespace {
 
-// The tests run under the sanitizers: there a call compares the pieces it did not ask for as well, so that a change
-// made to them behind Call::Equips fails its test instead of being lost.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KEST_CHECKS_UNREAD_FIELDS 1
-#endif
-#endif
-#ifdef KEST_CHECKS_UNREAD_FIELDS
-constexpr bool kChecksUnreadFields = true;
-#else
-constexpr bool kChecksUnreadFields = false;
-#endif
-
 std::span<const std::size_t> EquipsField() {
   static const std::array<std::size_t, 1> field{
       static_cast<std::size_t>(Account::kInfo.Find("equips") - Account::kInfo.fields.data())};

@@ -20,7 +20,21 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 
+// The tests run under the sanitizers: there a call compares the pieces it did not ask for as well, so that a change
+// made to them behind Call::Equips fails its test instead of being lost.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEST_CHECKS_UNREAD_FIELDS 1
+#endif
+#endif
+
 namespace kest::server {
+
+#ifdef KEST_CHECKS_UNREAD_FIELDS
+inline constexpr bool kChecksUnreadFields = true;
+#else
+inline constexpr bool kChecksUnreadFields = false;
+#endif
 
 inline constexpr std::int64_t kSecondsPerMinute = 60;
 inline constexpr std::int64_t kSecondsPerHour = 60 * kSecondsPerMinute;

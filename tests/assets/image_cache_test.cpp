@@ -126,7 +126,9 @@ TEST_F(ImageCache, TheCleanUpSparesWhatIsInUseAndWhatStillFits) {
   ImageStorage storage;
   storage.cacheSize = 100;
   storage.ScanLocalStorage();
-  auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(9);
+  // The stamps are laid back from the file system's own time, which is what the picture written last gets: the
+  // machine's clock may say otherwise.
+  auto time = std::filesystem::last_write_time(ImageStorage::GetStoragePath() / ".nomedia") - std::chrono::hours(9);
   for (const auto& [key, size] : {std::pair("1", 20), {"2", 10}, {"3", 10}, {"4", 30}}) {
     storage.WriteImage(key, ".png", std::string(size, 'x'), "");
     std::filesystem::last_write_time(storage.GetCachedImage(key)->file.string() + ".ts", time += std::chrono::hours(1));

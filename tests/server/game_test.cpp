@@ -228,6 +228,7 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
 
 // A call compares the pieces only once it has asked for them: the tests' builds refuse a change made behind that.
 TEST_F(ServerGame, APieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
+  if (!kChecksUnreadFields) GTEST_SKIP() << "only the sanitizers' builds compare the pieces left unread";
   const auto enchant = [&] { return Game().Read([](Call& call) { return call.ReadEquips().front()->enchant; }); };
   const int before = enchant();
   EXPECT_THROW(Game().Edit([](Call& call) { ++call.account.equips.front()->enchant; }), std::logic_error);

@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config/config.h"
 #include "engine/async/main_loop.h"
@@ -65,25 +70,51 @@ void KeepToSharedFiles() {
   std::set<std::string> files;
   std::ifstream in(list);
   for (std::string line; std::getline(in, line);) files.insert(line);
+  // A suite whose tests all come from the files goes by its name alone, which keeps the filter that GoogleTest prints
+  // short.
   std::string filter;
+  const auto add = [&](const std::string& pattern) { filter += (filter.empty() ? "" : ":") + pattern; };
   const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
   for (int suite = 0; suite < tests.total_test_suite_count(); ++suite) {
     const testing::TestSuite& each = *tests.GetTestSuite(suite);
+    std::vector<std::string> chosen;
     for (int test = 0; test < each.total_test_count(); ++test) {
       const testing::TestInfo& info = *each.GetTestInfo(test);
-      if (!IsFrom(files, info.file())) continue;
-      if (!filter.empty()) filter += ':';
-      filter += std::string(info.test_suite_name()) + '.' + info.name();
+      if (IsFrom(files, info.file())) chosen.push_back(std::string(each.name()) + '.' + info.name());
     }
+    if (std::ssize(chosen) == each.total_test_count() && !chosen.empty()) {
+      add(std::string(each.name()) + ".*");
+      continue;
+    }
+    for (const std::string& name : chosen) add(name);
   }
   GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
+}
+
+constexpr std::string_view kRunFolderPrefix = "kest-run-";
+
+// A process that was killed, as a timed-out test is, removed nothing: its folder names its process, and the next run
+// removes the folders of processes that are gone.
+void RemoveFoldersOfEndedRuns() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+    const std::string name = entry.path().filename();
+    if (!name.starts_with(kRunFolderPrefix)) continue;
+    const std::string_view rest = std::string_view(name).substr(kRunFolderPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc() || end == rest.data() || *end != '-' || pid <= 0) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
 }
 
 // Whatever the process and the programs it starts put in the temporary folder goes into one of its own, removed at
 // its end. A death test's child ends without unwinding, so its folders are left to the parent's, which it inherits.
 void KeepTemporaryFilesIn(std::optional<kest::test::TempFolder>& folder) {
   if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
-  folder.emplace();
+  RemoveFoldersOfEndedRuns();
+  folder.emplace(std::string(kRunFolderPrefix) + std::to_string(getpid()) + "-");
   setenv("TMPDIR", folder->Path().c_str(), /*overwrite=*/1);
 }
 

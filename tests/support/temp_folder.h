@@ -10,8 +10,9 @@ namespace kest::test {
 // An empty folder that is removed with everything in it.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = std::filesystem::temp_directory_path() / "kest-XXXXXX";
+  // The name begins with the prefix.
+  explicit TempFolder(const std::string& prefix = "kest-") {
+    std::string pattern = std::filesystem::temp_directory_path() / (prefix + "XXXXXX");
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     path_ = pattern;
   }
