@@ -10,6 +10,7 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/catalog.h"
 #include "protocol/core/account.h"
+#include "protocol/core/home.h"
 #include "protocol/core/login.h"
 #include "protocol/core/notice.h"
 #include "protocol/core/push.h"
@@ -40,7 +41,8 @@ constexpr std::string_view kReads[] = {"InfoReq", "ListReq", "DetailReq", "Recor
 constexpr std::string_view kNoRoomNotice =
     "There is no room left on this device's disk. You can go on playing, but nothing new can be saved until some "
     "space is freed.";
-constexpr std::int64_t kNoRoomNoticeSeconds = 60;
+// The notice runs this long, and is told again after it while the disk stays full.
+constexpr std::int64_t kNoRoomNoticeSeconds = 10 * 60;
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -197,10 +199,6 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
   const auto found = std::ranges::find_if(
       sessions_, [&](const auto& entry) { return !entry.second.isReplaced && entry.second.pushToken == login.token; });
   if (found == sessions_.end()) return std::nullopt;
-  // She hears why what she does is not kept, ahead of what else comes.
-  if (noRoom_.contains(found->second.accountKey) && options_.onPush) {
-    options_.onPush(login.token, NoRoomNotice(static_cast<std::int64_t>(Clock::UtcSeconds())));
-  }
   const Random::Scope dice(DiceFor("Channel"));
   try {
     Transact(found->second, {.what = "ChannelOpened"}, [](Call& call) { call.Raise(ChannelOpened{}); }, nullptr, true);
@@ -215,12 +213,23 @@ void Game::Tick() {
   const Random::Scope dice(DiceFor("Tick"));
   for (const auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
+    TellOfNoRoom(session);
     try {
       Transact(session, {.what = "Tick"}, [](Call& call) { call.Raise(server::Tick{}); });
     } catch (const std::exception& error) {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
   }
+}
+
+// A banner on whatever screen she is on, the lobby's first, tells her that what she does is not kept.
+void Game::TellOfNoRoom(const Session& session) {
+  const auto unsaved = noRoom_.find(session.accountKey);
+  if (unsaved == noRoom_.end() || !options_.onPush) return;
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  if (now - unsaved->second < kNoRoomNoticeSeconds) return;
+  unsaved->second = now;
+  options_.onPush(session.pushToken, NoRoomNotice(now));
 }
 
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase, KTResult* refusal) {
@@ -449,6 +458,11 @@ void Game::Transact(const Session& standing, JournalMark mark, const std::functi
     call.Keep();
   }
   if (!options_.onPush) return;
+  // The lobby, once it is open, tells her again.
+  if (const auto unsaved = noRoom_.find(session.accountKey);
+      unsaved != noRoom_.end() && mark.what == HomeInfoReq::kName) {
+    unsaved->second = 0;
+  }
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
 }
 
@@ -464,10 +478,7 @@ bool Game::Save(const Session& session, const std::vector<RecordChange>& changes
   } catch (const Refusal&) {
     throw;
   } catch (const std::exception& error) {
-    const bool isNoRoom = FailureOf(error) == Failure::FullDisk;
-    if (isNoRoom && noRoom_.insert(session.accountKey).second && options_.onPush) {
-      options_.onPush(session.pushToken, NoRoomNotice(static_cast<std::int64_t>(Clock::UtcSeconds())));
-    }
+    if (FailureOf(error) == Failure::FullDisk) noRoom_.try_emplace(session.accountKey, 0);
     if (!mayGoUnsaved) throw;
     LogError(Format("[Server] {0} is answered, and what it changed waits: {1}", mark.what, error.what()));
     return false;

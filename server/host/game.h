@@ -116,6 +116,7 @@ class Game {
   // written, and what it changed is put back.
   void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
                 const records::AnyRecord* response = nullptr, bool mayGoUnsaved = false);
+  void TellOfNoRoom(const Session& session);
   bool Save(const Session& session, const std::vector<RecordChange>& changes, const JournalMark& mark,
             const JournalledAnswer* answer, bool mayGoUnsaved);
   const SavedAccount& NeedAccount(const Session& session) const;
@@ -140,8 +141,8 @@ class Game {
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
-  // The accounts whose last change found no room on the disk, which she is told of.
-  std::set<std::string, std::less<>> noRoom_;
+  // The accounts whose last change found no room on the disk, and when she was last told of it, or 0.
+  std::map<std::string, std::int64_t, std::less<>> noRoom_;
   std::map<std::string, Session> sessions_;
   struct LastAnswer {
     std::string requestId;

@@ -178,9 +178,10 @@ TEST_F(StorageInTrouble, ReadsAndANewDaysLoginAnswerOnAFullDisk) {
   test::ExpectError("MailRewardReq failed");
   const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   EXPECT_EQ(Send(MailRewardReq{{mail}}).result, KTR_SERVER_EXCEPTION);
-  const Ref<UserLoginRes> login = Relogin();
+  Relogin();
   pushes.clear();
-  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = login->noti_server_token}));
+  test::AllowError("a tick failed");
+  Game().Tick();
   EXPECT_TRUE(IsToldOfNoRoom());
 
   room.Lift();
