@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "engine/async/clock.h"
@@ -42,8 +43,18 @@ CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, diges
 constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
 constexpr std::string_view kChangedAt = "changed_at";
-// A backup is taken before the first change of each start, and after a change at least this long after the last.
+// A backup is taken as the server starts, of each account changed since its last, and after a change at least this long
+// after the last.
 constexpr std::int64_t kBackupEvery = 15 * 60;
+// A database is written whole under these names before it takes its own, so that a step cut short leaves nothing in
+// part. A new account, a migrated save and a backup are drafts, which a start removes, as what they stood for is still
+// where it was; a restore's draft is `kRestoring`, renamed `kRestored` once checked and told, which a start puts in
+// place.
+constexpr std::string_view kDraft = ".draft";
+constexpr std::string_view kRestoring = ".restoring";
+constexpr std::string_view kRestored = ".restored";
+// The backup before the last, for when the last fails its checks.
+constexpr std::string_view kOlder = ".1";
 // What an account's database and the order book say they are, and the form of their tables that this server writes.
 // One newer than that is refused, never written over.
 constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
@@ -89,16 +100,52 @@ void SyncFolderOf(const std::filesystem::path& file) {
 }
 
 void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::path draft = to;
-  draft += ".draft";
-  std::filesystem::copy_file(from, draft, std::filesystem::copy_options::overwrite_existing);
-  chmod(draft.c_str(), 0600);
-  if (const int file = open(draft.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
-    fsync(file);
-    close(file);
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  chmod(to.c_str(), 0600);
+  const int file = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0 || fsync(file) != 0) {
+    if (file >= 0) close(file);
+    throw IoError(Format("cannot sync {0}", to.string()));
   }
-  std::filesystem::rename(draft, to);
-  SyncFolderOf(to);
+  close(file);
+}
+
+std::filesystem::path With(const std::filesystem::path& file, std::string_view end) {
+  return std::filesystem::path(file) += end;
+}
+
+// What SQLite keeps beside a database closed, which must not follow it to another name.
+void RemoveBeside(const std::filesystem::path& file) {
+  std::error_code ignored;
+  for (const char* end : {"-wal", "-shm", "-journal"}) std::filesystem::remove(With(file, end), ignored);
+}
+
+void RemoveDatabase(const std::filesystem::path& file) {
+  RemoveBeside(file);
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+void Reached(std::string_view step) {
+  if (AccountStore::onStep) AccountStore::onStep(step);
+}
+
+// Whether the texts read back are those written, record by record, whatever the order of their fields.
+bool ReadsAs(const SavedAccount::Texts& read, const SavedAccount::Texts& written) {
+  if (read.size() != written.size()) return false;
+  for (const auto& [name, text] : written) {
+    const auto found = read.find(name);
+    if (found == read.end()) return false;
+    const records::RecordInfo* info = ServerCatalog().Find(name);
+    if (!info) {
+      if (found->second != text) return false;
+      continue;
+    }
+    const records::AnyRecord ours = records::Decode(text, *info);
+    const records::AnyRecord theirs = records::Decode(found->second, *info);
+    if (!ours || !theirs || records::Encode(ours) != records::Encode(theirs)) return false;
+  }
+  return true;
 }
 
 std::string ItemKey(std::string_view list, std::int64_t seq) { return Format("{0}#{1}", list, seq); }
@@ -189,11 +236,6 @@ bool HasRecords(Database& db) {
   return isThere;
 }
 
-void RemoveWithItsLog(const std::filesystem::path& file) {
-  std::error_code ignored;
-  for (const char* end : {"-wal", "-shm", ""}) std::filesystem::remove(std::filesystem::path(file) += end, ignored);
-}
-
 }  // namespace
 
 // The rows of one list of records, by their places in the list as saved.
@@ -220,6 +262,9 @@ struct AccountStore::Kept {
   std::size_t answerBytes = 0;
   std::int64_t nextAnswer = 1;
   std::int64_t changedAt = 0;
+  // The time of the last change and their count, as the database holds them, which tell a backup that is current.
+  std::string changedMark;
+  std::int64_t changes = 0;
   // When this start last backed it up; never yet when negative.
   std::int64_t backedUpAt = -1;
 };
@@ -494,6 +539,8 @@ std::string NameOf(std::string_view secret, std::string_view purpose) {
   return ToHex(Pbkdf2Sha1(secret, purpose, 1, kNameBytes));
 }
 
+std::function<void(std::string_view step)> AccountStore::onStep;
+
 std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
@@ -512,12 +559,13 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
       LogError(Format("[Server] {0}: {1}", what, error.what()));
     }
   };
-  const auto isOurs = [](const std::filesystem::path& file) {
-    if (IsAccountKey(file.stem().string())) return true;
+  const auto isOurs = [](const std::filesystem::path& file, const std::string& key) {
+    if (IsAccountKey(key)) return true;
     LogError(Format("[Server] {0} is not an account; it is left as it is", file.string()));
     return false;
   };
   guarded("cannot give the saves their new names", [&] { RenameOldSaves(folder_); });
+  guarded("cannot finish what was cut short", [&] { FinishSteps(); });
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
   const auto moveAside = [&](const std::filesystem::path& file) {
@@ -525,17 +573,18 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
     std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
   };
   for (const std::string& key : OldSaveKeys(folder_)) {
-    if (!isOurs(folder_ / key)) continue;
+    if (!isOurs(folder_ / key, key)) continue;
     if (!Migrate(key, before)) {
       // Refused, as one that cannot be read is, and left as it is.
       accounts_[key] = std::make_unique<Kept>();
       isAllTaken = false;
       continue;
     }
-    // Its old files go beside, and stay as they are.
+    // Its old files go beside, and stay as they are; its database and what SQLite keeps beside it stay.
     guarded(Format("cannot move the old files of {0} aside", key), [&] {
       for (const auto& file : ListFiles(folder_)) {
-        if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
+        const std::string name = file.filename().string();
+        if (name.starts_with(key + ".") && !name.starts_with(key + std::string(kExtension))) moveAside(file);
       }
     });
   }
@@ -544,8 +593,8 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
     chmod(file.c_str(), 0600);
     const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
-      if (isOurs(file)) Load(file.stem().string());
-    } else if (isAllTaken && !name.ends_with(".db-wal") && !name.ends_with(".db-shm") &&
+      if (isOurs(file, file.stem().string())) Load(file.stem().string());
+    } else if (isAllTaken && name.find(kExtension) == std::string::npos &&
                IsAccountKey(name.substr(0, name.find('.')))) {
       // What else the old store left, its drafts and its marks.
       guarded(Format("cannot move {0} aside", name), [&] { moveAside(file); });
@@ -553,16 +602,73 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   }
   // An account removed with its backup kept comes back as a damaged one does.
   for (const auto& backup : ListFiles(backups_)) {
-    const std::string key = backup.stem().string();
-    if (backup.extension() != kExtension || accounts_.contains(key) || !isOurs(backup)) continue;
+    std::string key = backup.filename().string();
+    if (key.ends_with(kOlder)) key.resize(key.size() - kOlder.size());
+    if (!key.ends_with(kExtension)) continue;
+    key.resize(key.size() - kExtension.size());
+    if (accounts_.contains(key) || !isOurs(backup, key)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
     guarded(Format("the account {0} cannot be restored", key), [&] {
-      if (Restore(key, false)) Load(key);
+      if (Restore(key)) Load(key);
     });
   }
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
+  BackUpChanged();
+}
+
+// What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
+// where it was, and a restore that was checked and told takes its place.
+void AccountStore::FinishSteps() {
+  for (const std::filesystem::path& folder : {folder_, backups_}) {
+    for (const auto& file : ListFiles(folder)) {
+      const std::string name = file.filename().string();
+      const bool isDraft = name.find(std::string(kExtension) + std::string(kDraft)) != std::string::npos ||
+                           name.find(std::string(kExtension) + std::string(kRestoring)) != std::string::npos;
+      if (!isDraft) continue;
+      LogWarning(Format("[Server] {0} was cut short, and is removed", name));
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+  }
+  for (const auto& file : ListFiles(folder_)) {
+    const std::string name = file.filename().string();
+    const std::string end = std::string(kExtension) + std::string(kRestored);
+    if (!name.ends_with(end)) continue;
+    const std::string key = name.substr(0, name.size() - end.size());
+    LogError(Format("[Server] the account {0} is put in place as restored", key));
+    PutInPlace(key, file);
+  }
+}
+
+// Each account changed since its last backup is backed up before anyone is served.
+void AccountStore::BackUpChanged() {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (const auto& [key, kept] : accounts_) {
+    if (kept->account.IsEmpty()) continue;
+    std::optional<std::string> backedUp;
+    try {
+      if (FileExists(BackupOf(key))) {
+        Database backup(BackupOf(key), true);
+        Database::Statement& changed = backup.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
+        for (backedUp = ""; changed.Step();) backedUp = std::string(changed.Text(0));
+      }
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
+    }
+    if (backedUp == kept->changedMark) {
+      kept->backedUpAt = now;
+      continue;
+    }
+    try {
+      Opened(key, *kept);
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+      continue;
+    }
+    BackUp(key, *kept, now);
+  }
 }
 
 AccountStore::~AccountStore() = default;
@@ -575,17 +681,73 @@ std::filesystem::path AccountStore::BackupOf(const std::string& key) const {
   return backups_ / (key + std::string(kExtension));
 }
 
-// A copy of the account as its last change left it, taken whole and put in place of the last one once on the disk.
+// A copy of the account as its last change left it, taken whole, checked as an account is when it opens, and put in
+// place of the last once on the disk; the last becomes the one before.
 void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) {
+  const std::filesystem::path draft = With(BackupOf(key), kDraft);
   try {
-    std::filesystem::path draft = BackupOf(key);
-    draft += ".draft";
     kept.db->CopyTo(draft);
+    Reached("backup copied");
+    {
+      Kept copy;
+      Open(draft, copy);
+      if (!copy.db->IsWhole() || copy.changedMark != kept.changedMark) throw IoError("the copy fails its checks");
+    }
+    RemoveBeside(draft);
+    if (FileExists(BackupOf(key))) RenameSynced(BackupOf(key), With(BackupOf(key), kOlder));
+    Reached("backup rotated");
     RenameSynced(draft, BackupOf(key));
     kept.backedUpAt = now;
   } catch (const std::exception& error) {
+    RemoveDatabase(draft);
     LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
   }
+}
+
+// The account is written into the draft in one transaction, its log taken into the file, and read back whole, every
+// figure as written, before anything else is done; what fails leaves no draft.
+void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
+                           const std::vector<JournalledAnswer>& answers, std::int64_t changedAt) {
+  RemoveDatabase(draft);
+  try {
+    {
+      Kept kept{std::make_unique<Database>(draft)};
+      kept.db->Execute(std::string(kSchema));
+      const Writes writes = WholeAccount(kept, texts);
+      const std::string changed = std::to_string(changedAt);
+      kept.db->Transaction([&] {
+        Stamp(*kept.db, kAccountApplication, kAccountVersion);
+        Run(*kept.db, writes);
+        if (changedAt > 0) {
+          kept.db->Prepared(kPutMeta)
+              .Bind(1, kChangedAt)
+              .Bind(2, changed)
+              .Bind(3, RowDigest(kChangedAt, changed))
+              .Run();
+        }
+        std::int64_t seq = 1;
+        for (const JournalledAnswer& answer : answers) {
+          const std::string body = records::Encode(answer);
+          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
+          ++seq;
+        }
+      });
+      Reached("draft written");
+      kept.db->Seal();
+      if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
+    }
+    Reached("draft sealed");
+    Kept read;
+    const std::size_t heard = Open(draft, read).size();
+    const auto answered = std::ranges::count_if(answers, [](const auto& answer) { return answer.answer != nullptr; });
+    if (!ReadsAs(read.account.Json(), texts) || std::cmp_not_equal(heard, answered)) {
+      throw IoError("the draft does not read back as it was written");
+    }
+  } catch (...) {
+    RemoveDatabase(draft);
+    throw;
+  }
+  RemoveBeside(draft);
 }
 
 // A save of the old kind is read as it always was and written into a draft of its database in one transaction, with
@@ -617,26 +779,10 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
         answers.push_back(std::move(answer));
     }
     for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
-    std::filesystem::path draft = FileOf(key);
-    draft += ".draft";
-    std::error_code ignored;
-    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(std::filesystem::path(draft) += end, ignored);
-    {
-      Kept kept{std::make_unique<Database>(draft)};
-      kept.db->Execute(std::string(kSchema));
-      const Writes writes = WholeAccount(kept, save->texts);
-      kept.db->Transaction([&] {
-        Stamp(*kept.db, kAccountApplication, kAccountVersion);
-        Run(*kept.db, writes);
-        std::int64_t seq = 1;
-        for (const JournalledAnswer& answer : answers) {
-          const std::string body = records::Encode(answer);
-          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
-          ++seq;
-        }
-      });
-    }
+    const std::filesystem::path draft = With(FileOf(key), kDraft);
+    Prepare(draft, save->texts, answers, 0);
     RenameSynced(draft, FileOf(key));
+    Reached("migrated");
     moveAnswersAside();
     return true;
   } catch (const std::exception& error) {
@@ -646,9 +792,9 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 }
 
 // Reads the whole account and checks each row, or throws, leaving the file as it was. Gives the answers that it keeps.
-std::vector<JournalledAnswer> AccountStore::Open(const std::string& key, Kept& kept) {
+std::vector<JournalledAnswer> AccountStore::Open(const std::filesystem::path& file, Kept& kept) {
   try {
-    kept.db = std::make_unique<Database>(FileOf(key));
+    kept.db = std::make_unique<Database>(file);
     if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
     CheckKind(*kept.db, kAccountApplication, kAccountVersion);
     kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
@@ -708,7 +854,11 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   Database::Statement& changed = db.Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
   while (changed.Step()) {
     CheckRow("changed_at", changed.Text(0), changed.Int(1));
-    kept.changedAt = std::stoll(std::string(changed.Text(0)));
+    kept.changedMark = changed.Text(0);
+    kept.changedAt = std::stoll(kept.changedMark);
+    if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
+      kept.changes = std::stoll(kept.changedMark.substr(count + 1));
+    }
   }
   if (texts.empty() && lists.empty()) throw Unmade("it has no records");
   if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
@@ -716,8 +866,9 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   return heard;
 }
 
-// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One that
-// cannot be opened for any other reason is left as it is, and refused until a start that can open it.
+// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
+// log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
+// One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
 void AccountStore::Load(const std::string& key) {
   auto kept = std::make_unique<Kept>();
   const auto refuse = [&](const std::exception& error) {
@@ -725,10 +876,19 @@ void AccountStore::Load(const std::string& key) {
     kept = std::make_unique<Kept>();
     kept->refusal = RefusalOf(error);
   };
+  const std::filesystem::path log = With(FileOf(key), "-wal");
   try {
-    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer_(key, answer);
+    const LogState state = ReadLog(log, FileOf(key));
+    const std::vector<JournalledAnswer> heard = Open(FileOf(key), *kept);
+    if (state == LogState::LosesCommits) {
+      LogError(Format("[Server] the account {0} has a damaged log, and lost what was written after the damage", key));
+      std::error_code ignored;
+      std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
+    }
+    Tell(key, *kept, state);
+    for (const JournalledAnswer& answer : heard) onAnswer_(key, answer);
   } catch (const Unmade& error) {
-    if (!FileExists(BackupOf(key))) {
+    if (!FileExists(BackupOf(key)) && !FileExists(With(BackupOf(key), kOlder))) {
       // What an older server left of a first login that failed: it holds nothing, and her next login makes it anew.
       LogError(Format("[Server] the account {0} was never made ({1}); it is put aside", key, error.what()));
       accounts_.erase(key);
@@ -757,8 +917,8 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
   LogError(Format("[Server] the account {0} is damaged: {1}", key, damage.what()));
   auto kept = std::make_unique<Kept>();
   try {
-    if (!Restore(key, true)) return kept;
-    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer_(key, answer);
+    if (!Restore(key)) return kept;
+    for (const JournalledAnswer& answer : Open(FileOf(key), *kept)) onAnswer_(key, answer);
   } catch (const std::exception& again) {
     LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
     kept = std::make_unique<Kept>();
@@ -767,24 +927,9 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
   return kept;
 }
 
-// Under the first free name in damaged/, with its log, never written over.
-void AccountStore::PutAside(const std::string& key) {
-  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
-  for (const char* end : {"-wal", "-shm", ""}) {
-    std::filesystem::path file = FileOf(key);
-    file += end;
-    std::filesystem::path to = aside;
-    to += end;
-    if (FileExists(file)) std::filesystem::rename(file, to);
-  }
-}
-
 // The account's database, opened again if it was closed while idle; the longest idle beyond the bound are closed.
 Database& AccountStore::Opened(const std::string& key, Kept& kept) {
-  if (!kept.db) {
-    kept.db = std::make_unique<Database>(FileOf(key));
-    kept.db->LeaveAsItIs();
-  }
+  if (!kept.db) kept.db = std::make_unique<Database>(FileOf(key));
   Touch(key);
   return *kept.db;
 }
@@ -803,42 +948,128 @@ void AccountStore::Touch(const std::string& key) {
   }
 }
 
-// The last good backup takes the account's place, with the time that it was taken and the store's orders settled
-// since, which it lacks. Gives false when there is none.
-bool AccountStore::Restore(const std::string& key, bool isDamaged) {
-  const std::filesystem::path backup = BackupOf(key);
-  if (!FileExists(backup)) {
-    LogError(Format("[Server] the account {0} has no backup", key));
-    return false;
+// What an opening tells her, written into the account: the store's orders that the book holds and the account lacks,
+// to be delivered again at her login, and, where changes were lost, the time that the account is as of. Orders that
+// the account holds and the book lost in its own log go back into the book. An opening with nothing to tell writes
+// nothing.
+void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool isRestored) {
+  Database& db = *kept.db;
+  std::set<std::string, std::less<>> settled;
+  Database::Statement& rows = db.Prepared("SELECT order_id, body, digest FROM settled");
+  std::vector<SettledOrder> held;
+  while (rows.Step()) {
+    CheckRow(rows.Text(0), rows.Text(1), rows.Int(2));
+    settled.emplace(rows.Text(0));
+    if (const Ref<SettledOrder> order = records::Decode<SettledOrder>(rows.Text(1))) held.push_back(*order);
   }
-  // Read first, so that a book that cannot be read leaves the account as it is.
-  const std::vector<SettledOrder> orders = book_->OrdersOf(key);
-  if (isDamaged) PutAside(key);
-  CopySynced(backup, FileOf(key));
-  Kept restoring{std::make_unique<Database>(FileOf(key))};
-  Database& db = *restoring.db;
-  db.Execute(std::string(kSchema));
-  RestoredAccount restored{.restored_to = 1};
-  Database::Statement& changed = db.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
-  while (changed.Step()) restored.restored_to = std::max<std::int64_t>(std::stoll(std::string(changed.Text(0))), 1);
-  for (const SettledOrder& order : orders) {
-    Database::Statement& settled = db.Prepared("SELECT 1 FROM settled WHERE order_id = ?1");
-    if (settled.Bind(1, order.order_id).Step()) {
-      settled.Run();
-    } else {
-      restored.orders.push_back(Share(order));
+  const std::vector<SettledOrder> booked = book_->OrdersOf(key);
+  for (const SettledOrder& order : held) {
+    if (std::ranges::find(booked, order.order_id, &SettledOrder::order_id) != booked.end()) continue;
+    LogError(Format("[Server] the order book lacks the order {0} of {1}, which it hears again", order.order_id, key));
+    book_->Settle(key, order);
+  }
+  const records::AnyRecord earlier = kept.account.Kept(RestoredAccount::kInfo);
+  RestoredAccount told = earlier ? *earlier.As<RestoredAccount>() : RestoredAccount{};
+  List<Ref<SettledOrder>> lacking;
+  bool isNew = false;
+  for (const SettledOrder& order : booked) {
+    if (settled.contains(order.order_id)) continue;
+    lacking.push_back(Share(order));
+    isNew |= !told.orders.Find([&](const auto& pending) { return pending && pending->order_id == order.order_id; });
+  }
+  // Orders lacking where the log was cut short were answered before the damage: what else went with them is not known.
+  const bool isLost =
+      isRestored || state == LogState::LosesCommits || (state == LogState::CutShort && !lacking.empty());
+  if (!isLost && !isNew) return;
+  told.orders = lacking;
+  if (isLost) told.restored_to = std::max<std::int64_t>(kept.changedAt, 1);
+  const records::AnyRecord record(Share(told));
+  Writes writes;
+  PlanRecord(writes, kept, {record, {}}, true);
+  try {
+    db.Transaction([&] { Run(db, writes); });
+  } catch (const std::exception& error) {
+    // A restore is told or not made. An opening's telling is heard at her login all the same, and the next start, with
+    // room, finds it again.
+    if (isRestored) throw;
+    LogError(Format("[Server] cannot write what the account {0} is to be told: {1}", key, error.what()));
+  }
+  for (const ListWrite& list : writes.lists) Follow(list);
+  SavedAccount::Texts texts = kept.account.Json();
+  texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(told);
+  kept.account = SavedAccount(std::move(texts));
+  // A restore logs itself.
+  if (isRestored) return;
+  // An order whose own write a crash or a full disk cut short is the book's to deliver, and no loss.
+  const std::string what =
+      Format("[Server] the account {0} is told of {1} orders to deliver again{2}", key, lacking.size(),
+             isLost ? Format(", and that it is as it was at {0}", told.restored_to) : std::string());
+  if (isLost) {
+    LogError(what);
+  } else {
+    LogWarning(what);
+  }
+}
+
+// The last good backup takes the account's place, or the one before it where the last fails its checks.
+bool AccountStore::Restore(const std::string& key) {
+  for (const std::filesystem::path& backup : {BackupOf(key), With(BackupOf(key), kOlder)}) {
+    if (!FileExists(backup)) continue;
+    try {
+      return RestoreFrom(key, backup);
+    } catch (const std::exception& error) {
+      // Trouble leaves everything as it was, for a later start.
+      if (FailureOf(error) != Failure::Damage) throw;
+      LogError(Format("[Server] the backup {0} cannot stand in for the account: {1}", backup.string(), error.what()));
     }
   }
-  // It stands in whole for any that an earlier restore left untold.
-  Writes writes;
-  PlanRecord(writes, restoring, {records::AnyRecord(Share(restored)), {}}, true);
-  db.Transaction([&] {
-    db.Prepared("DELETE FROM item WHERE list LIKE ?1").Bind(1, Format("{0}.%", RestoredAccount::kInfo.name)).Run();
-    Run(db, writes);
-  });
-  LogError(Format("[Server] the account {0} is restored as it was at {1}, with {2} orders to deliver again", key,
-                  restored.restored_to, restored.orders.size()));
+  LogError(Format("[Server] the account {0} has no backup", key));
+  return false;
+}
+
+// The backup is copied into a draft, checked as an account is when it opens, and told of the time that it was taken
+// and the store's orders since, which it lacks; only then does anything of the account move.
+bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::path& backup) {
+  const std::filesystem::path draft = With(FileOf(key), kRestoring);
+  RemoveDatabase(draft);
+  try {
+    CopySynced(backup, draft);
+    Reached("restore copied");
+    Kept kept;
+    Open(draft, kept);
+    if (!kept.db->IsWhole()) throw IoError("its pages fail their check");
+    Tell(key, kept, LogState::Whole, true);
+    Reached("restore told");
+    kept.db->Seal();
+    kept.db.reset();
+    RemoveBeside(draft);
+    RenameSynced(draft, With(FileOf(key), kRestored));
+  } catch (...) {
+    RemoveDatabase(draft);
+    throw;
+  }
+  Reached("restore ready");
+  PutInPlace(key, With(FileOf(key), kRestored));
+  LogError(Format("[Server] the account {0} is restored from {1}", key, backup.filename().string()));
   return true;
+}
+
+// The account's file and its log go aside, never written over, the log too, which must never be read over the restored
+// file; then the restored file takes the name.
+void AccountStore::PutInPlace(const std::string& key, const std::filesystem::path& restored) {
+  SyncFolderOf(PutAside(key));
+  RenameSynced(restored, FileOf(key));
+}
+
+// Under the first free name in damaged/, with its log.
+std::filesystem::path AccountStore::PutAside(const std::string& key) {
+  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
+  for (const char* end : {"", "-wal", "-shm"}) {
+    if (!FileExists(With(FileOf(key), end))) continue;
+    std::filesystem::rename(With(FileOf(key), end), With(aside, end));
+    Reached("restore aside");
+  }
+  return aside;
 }
 
 void AccountStore::Retry(const std::string& key) {
@@ -886,7 +1117,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const SettledOrder order{mark.order_id, mark.product_id, mark.row_id};
   const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  const std::string changedAt = std::to_string(now);
+  const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
     if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
@@ -908,6 +1139,11 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
             .Run();
       }
     });
+    kept.isStamped = true;
+    // The backup after a change holds it.
+    kept.changedAt = now;
+    kept.changedMark = changedAt;
+    ++kept.changes;
     if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
   };
   if (onDisk) {
@@ -926,7 +1162,6 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.answerBytes += answer->answer->body.size();
   }
   kept.changedAt = now;
-  kept.isStamped = true;
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
@@ -936,8 +1171,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   SavedAccount::Texts texts = account.Json();
   auto kept = std::make_unique<Kept>();
-  Writes writes;
-  const bool isNew = !FileExists(FileOf(key));
+  const std::filesystem::path draft = With(FileOf(key), kDraft);
   try {
     // One that was made before and is gone with its backup is told so, and gets the store's orders again.
     if (book_->Knows(key)) {
@@ -946,29 +1180,16 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
       for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
       texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
     }
-    kept->db = std::make_unique<Database>(FileOf(key));
-    kept->db->Execute(std::string(kSchema));
-    writes = WholeAccount(*kept, texts);
-    const std::string changedAt = std::to_string(static_cast<std::int64_t>(Clock::UtcSeconds()));
-    kept->db->Transaction([&] {
-      Stamp(*kept->db, kAccountApplication, kAccountVersion);
-      Run(*kept->db, writes);
-      kept->db->Prepared(kPutMeta)
-          .Bind(1, kChangedAt)
-          .Bind(2, changedAt)
-          .Bind(3, RowDigest(kChangedAt, changedAt))
-          .Run();
-    });
+    // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
+    Prepare(draft, texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
+    RenameSynced(draft, FileOf(key));
+    Reached("added");
+    Open(FileOf(key), *kept);
   } catch (const std::exception& error) {
-    // A first login that fails leaves nothing, so that the next one starts afresh.
-    kept.reset();
-    if (isNew) RemoveWithItsLog(FileOf(key));
+    RemoveDatabase(draft);
     LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
     Refuse(RefusalOf(error));
   }
-  kept->isStamped = true;
-  for (const ListWrite& list : writes.lists) Follow(list);
-  kept->account = SavedAccount(std::move(texts));
   accounts_[key] = std::move(kept);
   Touch(key);
   try {

@@ -1,5 +1,7 @@
 #include "server/host/game.h"
 
+#include <limits>
+
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
@@ -43,6 +45,9 @@ constexpr std::string_view kNoRoomNotice =
     "space is freed.";
 // The notice runs this long, and is told again after it while the disk stays full.
 constexpr std::int64_t kNoRoomNoticeSeconds = 10 * 60;
+// The lobby tells her once it has settled.
+constexpr std::int64_t kNoRoomAfterLobby = 3;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -227,8 +232,9 @@ void Game::TellOfNoRoom(const Session& session) {
   const auto unsaved = noRoom_.find(session.accountKey);
   if (unsaved == noRoom_.end() || !options_.onPush) return;
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  if (now - unsaved->second < kNoRoomNoticeSeconds) return;
-  unsaved->second = now;
+  if (now < unsaved->second.dueAt) return;
+  if (unsaved->second.toldAt && now - *unsaved->second.toldAt < kNoRoomNoticeSeconds) return;
+  unsaved->second.toldAt = now;
   options_.onPush(session.pushToken, NoRoomNotice(now));
 }
 
@@ -461,7 +467,7 @@ void Game::Transact(const Session& standing, JournalMark mark, const std::functi
   // The lobby, once it is open, tells her again.
   if (const auto unsaved = noRoom_.find(session.accountKey);
       unsaved != noRoom_.end() && mark.what == HomeInfoReq::kName) {
-    unsaved->second = 0;
+    unsaved->second = {.dueAt = call.now + kNoRoomAfterLobby};
   }
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
 }
@@ -478,7 +484,11 @@ bool Game::Save(const Session& session, const std::vector<RecordChange>& changes
   } catch (const Refusal&) {
     throw;
   } catch (const std::exception& error) {
-    if (FailureOf(error) == Failure::FullDisk) noRoom_.try_emplace(session.accountKey, 0);
+    // A login's waits for the lobby, which a banner that opens before it is set up would not outlast.
+    if (FailureOf(error) == Failure::FullDisk) {
+      const bool isLogin = mark.what == UserLoginReq::kName;
+      noRoom_.try_emplace(session.accountKey, NoRoom{.dueAt = isLogin ? kNever : 0});
+    }
     if (!mayGoUnsaved) throw;
     LogError(Format("[Server] {0} is answered, and what it changed waits: {1}", mark.what, error.what()));
     return false;

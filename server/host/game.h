@@ -141,8 +141,12 @@ class Game {
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
-  // The accounts whose last change found no room on the disk, and when she was last told of it, or 0.
-  std::map<std::string, std::int64_t, std::less<>> noRoom_;
+  // The accounts whose last change found no room on the disk, and when she was last told of it.
+  struct NoRoom {
+    std::optional<std::int64_t> toldAt;
+    std::int64_t dueAt = 0;
+  };
+  std::map<std::string, NoRoom, std::less<>> noRoom_;
   std::map<std::string, Session> sessions_;
   struct LastAnswer {
     std::string requestId;

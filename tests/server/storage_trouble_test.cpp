@@ -179,8 +179,13 @@ TEST_F(StorageInTrouble, ReadsAndANewDaysLoginAnswerOnAFullDisk) {
   const std::string mail = Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   EXPECT_EQ(Send(MailRewardReq{{mail}}).result, KTR_SERVER_EXCEPTION);
   Relogin();
+  // The lobby opens, and once it has settled the banner tells her.
+  EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_SUCCESS);
   pushes.clear();
   test::AllowError("a tick failed");
+  Game().Tick();
+  EXPECT_FALSE(IsToldOfNoRoom());
+  PassSeconds(3);
   Game().Tick();
   EXPECT_TRUE(IsToldOfNoRoom());
 
