@@ -1,6 +1,7 @@
 #include "server/host/game.h"
 
 #include <limits>
+#include <utility>
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
@@ -21,6 +22,7 @@
 #include "server/host/database.h"
 #include "server/host/given_answers.h"
 #include "server/lost_changes.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
 #include "shared_rules/hero_names.h"
@@ -216,11 +218,13 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
 void Game::Tick() {
   const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Tick"));
-  for (const auto& [id, session] : sessions_) {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
     TellOfNoRoom(session);
+    const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
     try {
-      Transact(session, {.what = "Tick"}, [](Call& call) { call.Raise(server::Tick{}); });
+      Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
     } catch (const std::exception& error) {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
@@ -314,6 +318,9 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
+  // She is there again after a time without ticks: what falls due from now on is heard, what fell due before is not.
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  if (now - session.tickedAt > kNobodyThere) session.tickedAt = now;
   return RunHandler(session, request);
 }
 
@@ -381,7 +388,10 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
 }
 
 records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
-  const Session entered{session.platformId, AccountStore::KeyOf(session.platformId, request->server_idx), NewSecret()};
+  const Session entered{.platformId = session.platformId,
+                        .accountKey = AccountStore::KeyOf(session.platformId, request->server_idx),
+                        .pushToken = NewSecret(),
+                        .tickedAt = static_cast<std::int64_t>(Clock::UtcSeconds())};
   const auto response = RunHandler(entered, request).As<UserLoginRes>();
   response->noti_server_ip = "127.0.0.1";
   response->noti_server_port = options_.pushPort;

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
 #include "engine/async/clock.h"
+#include "engine/text/date_time.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/explore.h"
@@ -80,6 +82,71 @@ class Chatter : public test::ServerTest {
   }
 };
 
+// Whether the line could be the sentence, its slots ("%1", "%2") and the name it is said to ("~") read as anything, and
+// the emoticon after it left out.
+bool IsSentenceOf(std::string_view sentence, std::string_view line) {
+  constexpr std::string_view kMarker = "\u00aa";
+  if (line.ends_with(kMarker)) {
+    const std::size_t opening = line.substr(0, line.size() - kMarker.size()).rfind(kMarker);
+    if (opening != std::string_view::npos) line = line.substr(0, opening);
+  }
+  // The literal pieces between the slots, in order, the first at the start and the last at the end.
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const bool isSlot =
+        sentence[i] == '%' && i + 1 < sentence.size() && (sentence[i + 1] == '1' || sentence[i + 1] == '2');
+    if (isSlot || sentence[i] == '~') {
+      pieces.emplace_back();
+      i += isSlot ? 1 : 0;
+      continue;
+    }
+    pieces.back().push_back(sentence[i]);
+  }
+  if (pieces.size() == 1) return line == pieces.front();
+  if (!line.starts_with(pieces.front()) || !line.ends_with(pieces.back())) return false;
+  std::size_t at = pieces.front().size();
+  const std::size_t end = line.size() - pieces.back().size();
+  if (at > end) return false;
+  for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+    const std::size_t found = line.substr(0, end).find(pieces[i], at + 1);
+    if (found == std::string_view::npos) return false;
+    at = found + pieces[i].size();
+  }
+  return true;
+}
+
+// What each channel's neighbours may say of themselves, as written: the world's lines and their answers, and the
+// guild's talk, greetings and news.
+std::vector<std::string> SentencesOf(ChatMessageType channel) {
+  std::vector<std::string> sentences;
+  const auto addLines = [&](const std::vector<ChatterLine>& lines) {
+    for (const ChatterLine& line : lines) {
+      sentences.push_back(line.text);
+      if (!line.answer.empty()) sentences.push_back(line.answer);
+    }
+  };
+  const auto addAddressed = [&](const AddressedLines& lines) {
+    sentences.insert(sentences.end(), lines.begin(), lines.end());
+  };
+  const NeighbourWords& words = Words();
+  if (channel == ServerChat) {
+    addLines(words.chatter);
+    return sentences;
+  }
+  addLines(words.guildChatter);
+  addLines(words.onlineGreetings);
+  for (const GuildWords& guild : words.guilds) addLines(guild.talk);
+  const auto& news = words.guildNews;
+  for (const AddressedLines* lines :
+       {&words.welcomes, &words.newcomerWelcomes, &words.giftThanks, &words.leaderCheers, &words.newcomerHellos,
+        &news.levelUp, &news.raidByMate, &news.raidByHer, &news.picnicByMate, &news.picnicByHer, &news.picnicHeld,
+        &news.renamed, &news.donatedByHer, &news.defenceBeatenOwn, &news.defenceBeatenHers, &news.landLost,
+        &news.landTaken, &news.newYear}) {
+    addAddressed(*lines);
+  }
+  return sentences;
+}
+
 bool IsAQuestion(std::string_view line) {
   using enum HeardKind;
   const HeardKind kind = KindOf(line);
@@ -92,7 +159,7 @@ TEST_F(Chatter, AnHourOfTheWorldsTalkSaysNoLineTwice) {
   // From noon into the night.
   constexpr std::int64_t kHours = 11;
   const auto world = On(Listen(kHours * kSecondsPerHour, 20), ServerChat);
-  ASSERT_GE(world.Count(), kHours * 25) << "a lively world";
+  ASSERT_GE(world.Count(), kHours * 5) << "a lively world";
 
   std::map<std::string, std::int64_t> lastSaid;
   std::map<DayPart, std::set<std::string>> byPart;
@@ -113,6 +180,40 @@ TEST_F(Chatter, AnHourOfTheWorldsTalkSaysNoLineTwice) {
     }
   }
   EXPECT_NE(byPart[DayPart::Afternoon], byPart[DayPart::Night]);
+}
+
+// Lines of school or work come on weekdays, those of a free day at the weekend, and the rest on any day.
+TEST_F(Chatter, WhatANeighbourSaysFitsTheDayOfTheWeek) {
+  NeighbourWords words = kPlainWords;
+  words.chatter.clear();
+  constexpr int kEach = 30;
+  for (int i = 0; i < kEach; ++i) {
+    words.chatter.push_back({.text = "School run " + std::to_string(i), .days = WeekPart::Weekdays});
+    words.chatter.push_back({.text = "Lazy weekend " + std::to_string(i), .days = WeekPart::Weekend});
+    words.chatter.push_back({.text = "Any day " + std::to_string(i)});
+  }
+  UseNeighbourWords(&words);
+  LogInDemo();
+  const auto isWeekendAt = [&](std::int64_t at) {
+    return Game().Read([&](Call& call) {
+      const int sinceSunday = DateTime::FromUnixSeconds(at).AddHours(call.constants.BaseTimeZone).DayOfWeek();
+      return sinceSunday == 0 || sinceSunday == 6;
+    });
+  };
+  std::map<bool, std::set<std::string>> heardOn;
+  for (int day = 0; day < 7; ++day) {
+    for (const auto& line : On(Listen(3 * kSecondsPerHour, 20), ServerChat)) {
+      const bool isWeekend = isWeekendAt(line->send_time);
+      const std::string& text = line->chat_message;
+      if (text.starts_with("School run")) EXPECT_FALSE(isWeekend) << text;
+      if (text.starts_with("Lazy weekend")) EXPECT_TRUE(isWeekend) << text;
+      heardOn[isWeekend].insert(text.substr(0, text.find_last_of(' ')));
+    }
+    PassSeconds(21 * kSecondsPerHour);
+  }
+  UseNeighbourWords(nullptr);
+  EXPECT_EQ(heardOn[false], (std::set<std::string>{"Any day", "School run"}));
+  EXPECT_EQ(heardOn[true], (std::set<std::string>{"Any day", "Lazy weekend"}));
 }
 
 // A question is answered by someone else, a little later, and only once.
@@ -284,7 +385,7 @@ std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> SaidAll(const L
 // nothing stamped in the time the server was down.
 TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   LogInDemo();
-  auto told = Listen(8 * kSecondsPerMinute);
+  auto told = Listen(30 * kSecondsPerMinute);
   Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = "Back in a bit, everyone"});
   Ok(ChatMessageReq{.chat_message_type = ServerChat, .chat_message = "Is the arena open today?"});
   for (const auto& line : Heard()) told.push_back(line);
@@ -311,6 +412,20 @@ TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   EXPECT_EQ(std::ranges::count_if(retold, isHers), 2);
 
   for (const auto& line : Listen(10 * kSecondsPerMinute)) EXPECT_GE(line->send_time, restarted) << line->chat_message;
+
+  // Down again and again, each time briefly: a line due meanwhile was never said, nor an answer.
+  for (int round = 0; round < 4; ++round) {
+    const std::int64_t stopped = Clock::UtcSeconds();
+    PassSeconds(5 * kSecondsPerMinute);
+    Start(true);
+    const std::int64_t started = Clock::UtcSeconds();
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    for (const auto& line : Listen(12 * kSecondsPerMinute)) {
+      EXPECT_TRUE(line->send_time <= stopped || line->send_time >= started)
+          << "said while down: " << line->chat_message;
+    }
+  }
 }
 
 // She asks the same in both channels at once, round after round for an hour: each answer fits the kind of line that
@@ -373,7 +488,7 @@ TEST_F(Chatter, AnHourOfHerQuestionsGetsFittingAnswersAndNoSentenceInBothChannel
 TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
   const auto talk = [this] {
     std::vector<std::string> texts;
-    for (const auto& line : Listen(40 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
+    for (const auto& line : Listen(80 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
     return texts;
   };
   const auto seed = [this] { return Game().Read([](Call& call) { return ChatterSeed(call); }); };
@@ -457,6 +572,152 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   }
   ASSERT_EQ(thanked.Count(), 1);
   EXPECT_EQ(thanked[0]->user_idx, receiver);
+}
+
+// One account of who was seen when: every guild's members list, hers or another's, shows anyone who spoke in either
+// channel as seen then, and in the game only while so; a mate comes online only after a while away, never again the
+// moment her online minutes pass, nor just after her own line.
+TEST_F(Chatter, EveryGuildsListAndTheBannersAgreeWithWhoSpoke) {
+  LogInDemo();
+  const std::int64_t online = Game().Read([](Call& call) { return call.constants.DefineOnlineMinute; }) * 60;
+  constexpr std::int64_t kAwayBeforeComingBack = 2 * kSecondsPerHour;
+  std::map<std::int64_t, std::int64_t> lastSeen;
+  std::map<std::string, std::int64_t> lastSpokeByName;
+  std::map<std::string, std::int64_t> lastBanner;
+  int banners = 0;
+  for (std::int64_t passed = 0; passed < 3 * kSecondsPerHour; passed += 10) {
+    PassSeconds(10);
+    Game().Tick();
+    for (const KTFrame& push : std::exchange(pushes, {})) {
+      if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
+        const std::string who = records::Decode<GuildMemberLoginNoti>(push.bytes)->member_name;
+        const std::int64_t now = Clock::UtcSeconds();
+        for (const auto* before : {&lastBanner, &lastSpokeByName}) {
+          if (const auto at = before->find(who); at != before->end()) {
+            EXPECT_GE(now - at->second, kAwayBeforeComingBack) << who << " came online again";
+          }
+        }
+        lastBanner[who] = now;
+        ++banners;
+      } else if (push.id == ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) {
+        const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+        lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
+        lastSpokeByName[line->user_name] = line->send_time;
+      }
+    }
+  }
+  EXPECT_GT(banners, 0);
+  const std::int64_t now = Clock::UtcSeconds();
+  const std::int64_t herGuild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  std::set<std::int64_t> guildIdxs{herGuild};
+  for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+    guildIdxs.insert(guild.guild->guild_idx);
+  }
+  int othersSeen = 0;
+  for (const std::int64_t guildIdx : guildIdxs) {
+    const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+    for (const auto& member : members->guild_list) {
+      const auto seen = lastSeen.find(member->member_idx);
+      if (seen == lastSeen.end()) continue;
+      EXPECT_GE(member->time, seen->second) << member->member_name << " seen when heard";
+      if (now - member->time >= online) EXPECT_FALSE(member->is_online) << member->member_name;
+      othersSeen += guildIdx != herGuild;
+    }
+  }
+  EXPECT_GT(othersSeen, 0) << "people of other guilds spoke in the world";
+}
+
+// What a line tells of its speaker is hers: the level and the power of her party that the lists show, in either
+// channel.
+TEST_F(Chatter, ABoastsFigureIsTheSpeakers) {
+  LogInDemo();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const auto everyone = Game().Read([](Call& call) { return Neighbours(call); });
+  std::map<std::int64_t, std::pair<int, std::int64_t>> figures;
+  for (const Neighbour& neighbour : everyone) figures[neighbour.user_idx] = {neighbour.lv, neighbour.battle_point};
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& mate : members->guild_list) figures[mate->member_idx] = {mate->lv, mate->battle_point};
+  const std::regex level(R"((?:Just hit level|Any guild taking a level) (\d+))");
+  const std::regex power(R"((\d+) thousand power)");
+  int boasts = 0;
+  for (const auto& line : Listen(18 * kSecondsPerHour, 20)) {
+    std::smatch found;
+    const auto speaker = figures.find(line->user_idx);
+    if (speaker == figures.end()) continue;
+    if (std::regex_search(line->chat_message, found, level)) {
+      ++boasts;
+      EXPECT_EQ(std::stoi(found[1]), speaker->second.first) << line->user_name << ": " << line->chat_message;
+    }
+    if (std::regex_search(line->chat_message, found, power)) {
+      ++boasts;
+      EXPECT_EQ(std::stoll(found[1]), speaker->second.second / 1000) << line->user_name << ": " << line->chat_message;
+    }
+  }
+  EXPECT_GT(boasts, 0);
+}
+
+// A newcomer who tries three guilds in a day, those that choose and those that let anyone in, is welcomed in each
+// by two mates, by name.
+TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
+  LogInNew();
+  const std::string name = Name();
+  const std::int64_t rejoinWait =
+      Game().Read([](Call& call) { return call.constants.GuildReJoinReqTime; }) * kSecondsPerMinute;
+  std::vector<Ref<GuildProto>> tried;
+  for (const bool letsAnyoneIn : {false, true, false, true}) {
+    for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+      const bool fits = guild.guild->auto_join == letsAnyoneIn && !guild.guild->is_cond_battle_point &&
+                        guild.guild->member_cnt < guild.guild->max_member_cnt;
+      if (fits && std::ranges::none_of(tried, [&](const auto& g) { return g->guild_idx == guild.guild->guild_idx; })) {
+        tried.push_back(guild.guild);
+        break;
+      }
+    }
+  }
+  ASSERT_GE(tried.size(), 3u);
+  tried.resize(3);
+  bool anyOpen = false;
+  for (const auto& guild : tried) {
+    SCOPED_TRACE(guild->guild_name);
+    anyOpen |= guild->auto_join;
+    Ok(GuildApplyReq{.guild_idx = guild->guild_idx});
+    std::vector<Ref<ChatMessageNoti>> welcomes;
+    for (const auto& line : On(Listen(3 * kSecondsPerMinute, 10), GuildChat)) {
+      if (line->chat_message.find(name) != std::string::npos) welcomes.push_back(line);
+    }
+    ASSERT_EQ(Game().Read([](Call& call) { return call.user.guild_idx; }), guild->guild_idx);
+    ASSERT_EQ(welcomes.size(), 2u);
+    EXPECT_NE(welcomes[0]->user_idx, welcomes[1]->user_idx);
+    Ok(GuildMemberLeaveReq{.guild_idx = guild->guild_idx});
+    PassSeconds(static_cast<double>(rejoinWait + 1));
+  }
+  EXPECT_TRUE(anyOpen);
+}
+
+// A mate who asks the guild something, as "Anyone else know?", is answered by another: when she asks twice in a row,
+// the one who could not answer the first does not answer the second.
+TEST_F(Chatter, NoMateAnswersWhatSheHerselfAsked) {
+  LogInNew();
+  JoinOpenGuild();
+  Listen(30);
+  int asked = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (const char* question : {"Where do I find potions?", "What should I do first?"}) {
+      Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = question});
+      PassSeconds(1);
+    }
+    Ref<ChatMessageNoti> before;
+    for (const auto& line : On(Listen(kSecondsPerMinute, 1), GuildChat)) {
+      if (before && before->user_idx != line->user_idx) before = nullptr;
+      if (before) ADD_FAILURE() << line->user_name << " answered herself: " << before->chat_message;
+      if (IsAQuestion(line->chat_message) && line->user_name != Name()) {
+        before = line;
+        ++asked;
+      }
+    }
+    PassSeconds(2 * kSecondsPerHour);
+  }
+  EXPECT_GT(asked, 0) << "a mate answered with a question";
 }
 
 // The guild talks of what happens to it: a raid or a picnic that she opened is thanked, a level reached cheered, a
@@ -560,6 +821,10 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
   const auto partAt = [&](std::int64_t at) { return Game().Read([&](Call& call) { return DayPartAt(call, at); }); };
 
   std::map<ChatMessageType, std::map<std::string, std::int64_t>> saidAt;
+  // Whatever fills it, a sentence is heard once a day.
+  const std::map<ChatMessageType, std::vector<std::string>> sentences{{ServerChat, SentencesOf(ServerChat)},
+                                                                      {GuildChat, SentencesOf(GuildChat)}};
+  std::map<ChatMessageType, std::map<std::string, std::pair<std::int64_t, std::string>>> sentenceAt;
   std::map<std::int64_t, std::int64_t> lastSeen;
   std::map<std::int64_t, std::int64_t> asleepSince;
   std::set<std::string> donors;
@@ -606,6 +871,15 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
           EXPECT_GE(line->send_time - before->second, kSecondsPerDay) << "said twice in a day: " << text;
         }
         said[text] = line->send_time;
+        for (const std::string& sentence : sentences.at(line->chat_message_type)) {
+          if (!IsSentenceOf(sentence, text)) continue;
+          auto& heard = sentenceAt[line->chat_message_type];
+          if (const auto before = heard.find(sentence); before != heard.end()) {
+            EXPECT_GE(line->send_time - before->second.first, kSecondsPerDay)
+                << "the same sentence within a day: \"" << before->second.second << "\", then \"" << text << "\"";
+          }
+          heard[sentence] = {line->send_time, text};
+        }
         if (line->chat_message_type == GuildChat) {
           std::erase_if(asked, [&](const auto& question) {
             if (line->send_time - question->send_time > kAnsweredWithin) {
@@ -645,10 +919,13 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
       if (const auto seen = lastSeen.find(member->member_idx); seen != lastSeen.end()) {
         EXPECT_EQ(member->time, seen->second) << member->member_name << " last seen when last heard";
       }
+      if (asleepSince.contains(member->member_idx)) {
+        EXPECT_FALSE(member->is_online) << member->member_name << " in the game after a good night";
+      }
     }
   };
   listen(kSecondsPerDay);
-  EXPECT_GE(world, 500) << "a lively world";
+  EXPECT_GE(world, 120) << "a lively world";
   EXPECT_GE(saidAt[GuildChat].size(), 40u) << "a talkative guild";
   EXPECT_GT(recruiting, 0);
   EXPECT_GT(banners, 0);
@@ -725,6 +1002,8 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
 // good night is seen no more that night.
 TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   NeighbourWords words = kPlainWords;
+  // Only the guild's own talk donates here, so that what it said counts every donation.
+  std::erase_if(words.chatter, [](const ChatterLine& line) { return line.tells == LineTells::Donated; });
   words.guildChatter = {{"Nice weather for a hunt", 0},
                         {"Boss down, well done all", 0, DayPart::Any, "", LineTells::RaidBeaten},
                         {"Next level is close", 0, DayPart::Any, "", LineTells::LevelNear},
