@@ -1,6 +1,7 @@
 #include "server/host/account_names.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "server/host/account_store.h"
 
@@ -40,9 +41,12 @@ std::optional<std::string> RenamedFrom(std::string_view oldName) {
   if (!std::ranges::all_of(server, IsDigit) || std::ranges::find(kSuffixes, suffix) == std::end(kSuffixes)) {
     return std::nullopt;
   }
+  // A number too large for a server's is no save of ours.
+  int serverIdx = 0;
+  if (std::from_chars(server.data(), server.data() + server.size(), serverIdx).ec != std::errc()) return std::nullopt;
   const std::optional<std::string> id = FromHex(oldName.substr(dash + 1, dot - dash - 1));
   if (!id) return std::nullopt;
-  return AccountStore::KeyOf(*id, std::stoi(std::string(server))) + std::string(suffix);
+  return AccountStore::KeyOf(*id, serverIdx) + std::string(suffix);
 }
 
 }  // namespace kest::server

@@ -55,6 +55,15 @@ constexpr std::string_view kRestoring = ".restoring";
 constexpr std::string_view kRestored = ".restored";
 // The backup before the last, for when the last fails its checks.
 constexpr std::string_view kOlder = ".1";
+// What an account's database and the order book say they are, and the form of their tables that this server writes.
+// One newer than that is refused, never written over.
+constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
+constexpr std::int64_t kBookApplication = 0x4B657342;     // "KesB"
+constexpr std::int64_t kAccountVersion = 1;
+constexpr std::int64_t kBookVersion = 1;
+// Each database that is open holds three files, itself, its log and its index; the rest are closed while idle, and
+// opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
+constexpr std::size_t kOpenDatabases = 64;
 
 // The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
 // and every account that was ever made, so that one gone with its backup is told.
@@ -154,13 +163,77 @@ std::string ItemBody(const records::Slot& list, std::size_t at) {
   return item.IsNull() ? std::string("null") : records::Encode(item.Nested());
 }
 
-class DamagedRow : public IoError {
+void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
+  if (RowDigest(key, body) != digest) throw Damaged(Format("the row {0} fails its digest", key));
+}
+
+// A database that a server newer than this one wrote, or one that is not of this kind at all.
+class NotForThisServer : public IoError {
  public:
   using IoError::IoError;
 };
 
-void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
-  if (RowDigest(key, body) != digest) throw DamagedRow(Format("the row {0} fails its digest", key));
+// A database with no record at all: a first login that failed before its one transaction, as an older server left it.
+class Unmade : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
+  const std::int64_t itsApplication = db.Pragma("application_id");
+  if (itsApplication != 0 && itsApplication != application) {
+    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
+  }
+  if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
+    throw NotForThisServer(
+        Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
+  }
+}
+
+// Written in the transaction of a change, or as the database is made.
+void Stamp(Database& db, std::int64_t application, std::int64_t version) {
+  db.Execute(Format("PRAGMA application_id={0}; PRAGMA user_version={1}", application, version));
+}
+
+// What she is told at the login of an account that cannot be opened for now.
+KTResult RefusalOf(const std::exception& error) {
+  if (dynamic_cast<const NotForThisServer*>(&error)) return KTResult::KTR_BAD_CLIENT_REVISION;
+  switch (FailureOf(error)) {
+    case Failure::Damage: return KTResult::BadAccountData;
+    case Failure::FullDisk: return KTResult::KTR_DB_EXCEPTION;
+    case Failure::Trouble: break;
+  }
+  return KTResult::KTR_EXCEPTION_SHARD_MAPPER;
+}
+
+// A name that the store gives an account: the server's number and a digest of the platform's id.
+bool IsAccountKey(std::string_view name) {
+  const std::size_t underscore = name.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || name.size() - underscore - 1 != 2 * kNameBytes) {
+    return false;
+  }
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); };
+  return std::ranges::all_of(name.substr(0, underscore), isDigit) &&
+         std::ranges::all_of(name.substr(underscore + 1), isHex);
+}
+
+// Keeps an account's database open while a change is written, the game's lock let go.
+class Writing {
+ public:
+  explicit Writing(int& count) : count_(++count) {}
+  ~Writing() { --count_; }
+  Writing(const Writing&) = delete;
+
+ private:
+  int& count_;
+};
+
+bool HasRecords(Database& db) {
+  Database::Statement& table = db.Prepared("SELECT 1 FROM sqlite_master WHERE name = 'record'");
+  const bool isThere = table.Step();
+  if (isThere) table.Run();
+  return isThere;
 }
 
 }  // namespace
@@ -175,9 +248,14 @@ struct ListRows {
 };
 
 struct AccountStore::Kept {
+  // Null while idle.
   std::unique_ptr<Database> db;
-  // Empty where it could not be read.
+  // Changes being written to it, which keep it open.
+  int writing = 0;
+  bool isStamped = false;
+  // Empty where it could not be read, which the login is refused with.
   SavedAccount account;
+  KTResult refusal = KTResult::BadAccountData;
   std::unordered_map<std::string, ListRows> lists;
   // The answers kept, oldest first, with the bytes of their bodies.
   std::deque<std::pair<std::int64_t, std::size_t>> answers;
@@ -193,13 +271,15 @@ struct AccountStore::Kept {
 
 class AccountStore::OrderBook {
  public:
-  explicit OrderBook(const std::filesystem::path& file) : db_(file) { db_.Execute(std::string(kBookSchema)); }
+  // Opened as it is first needed, so that trouble with it stops only what needs it.
+  explicit OrderBook(std::filesystem::path file) : file_(std::move(file)) {}
 
   void Settle(const std::string& key, const SettledOrder& order) {
     const std::string body = records::Encode(order);
     const std::lock_guard lock(mutex_);
-    db_.Transaction([&] {
-      db_.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+    Database& db = Db();
+    db.Transaction([&] {
+      db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
           .Bind(1, order.order_id)
           .Bind(2, key)
           .Bind(3, body)
@@ -211,7 +291,7 @@ class AccountStore::OrderBook {
   std::vector<SettledOrder> OrdersOf(const std::string& key) {
     const std::lock_guard lock(mutex_);
     std::vector<SettledOrder> orders;
-    Database::Statement& each = db_.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
+    Database::Statement& each = Db().Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
     for (each.Bind(1, key); each.Step();) {
       const Ref<SettledOrder> order =
           RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
@@ -225,23 +305,35 @@ class AccountStore::OrderBook {
   }
   bool Knows(const std::string& key) {
     const std::lock_guard lock(mutex_);
-    Database::Statement& known = db_.Prepared("SELECT 1 FROM known WHERE account = ?1");
+    Database::Statement& known = Db().Prepared("SELECT 1 FROM known WHERE account = ?1");
     const bool isKnown = known.Bind(1, key).Step();
     if (isKnown) known.Run();
     return isKnown;
   }
   void Know(const std::vector<std::string>& keys) {
     const std::lock_guard lock(mutex_);
-    db_.Transaction([&] {
+    Database& db = Db();
+    db.Transaction([&] {
       for (const std::string& key : keys)
-        db_.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+        db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
     });
   }
 
  private:
+  Database& Db() {
+    if (db_) return *db_;
+    auto db = std::make_unique<Database>(file_);
+    CheckKind(*db, kBookApplication, kBookVersion);
+    db->Execute(std::string(kBookSchema));
+    if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
+    db_ = std::move(db);
+    return *db_;
+  }
+
+  const std::filesystem::path file_;
   // Accounts that write at once share it.
   std::mutex mutex_;
-  Database db_;
+  std::unique_ptr<Database> db_;
 };
 
 namespace {
@@ -433,8 +525,12 @@ void RenameSynced(const std::filesystem::path& from, const std::filesystem::path
 }  // namespace
 
 const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  try {
+    // Those above it that it makes are hers alone too.
+    CreateFolders(folder);
+  } catch (const IoError& error) {
+    LogError(Format("[Server] {0}", error.what()));
+  }
   chmod(folder.c_str(), 0700);
   return folder;
 }
@@ -449,13 +545,27 @@ std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
 
-AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAnswer)
-    : folder_(MakePrivateFolder(folder)),
+AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
+    : onAnswer_(std::move(onAnswer)),
+      folder_(MakePrivateFolder(folder)),
       backups_(MakePrivateFolder(folder_.parent_path() / "backups")),
       damaged_(folder_.parent_path() / "damaged"),
       book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
-  RenameOldSaves(folder_);
-  FinishSteps();
+  // Nothing that one account or one stray file does keeps the others from opening.
+  const auto guarded = [](const std::string& what, const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] {0}: {1}", what, error.what()));
+    }
+  };
+  const auto isOurs = [](const std::filesystem::path& file, const std::string& key) {
+    if (IsAccountKey(key)) return true;
+    LogError(Format("[Server] {0} is not an account; it is left as it is", file.string()));
+    return false;
+  };
+  guarded("cannot give the saves their new names", [&] { RenameOldSaves(folder_); });
+  guarded("cannot finish what was cut short", [&] { FinishSteps(); });
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
   const auto moveAside = [&](const std::filesystem::path& file) {
@@ -463,6 +573,7 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
     std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
   };
   for (const std::string& key : OldSaveKeys(folder_)) {
+    if (!isOurs(folder_ / key, key)) continue;
     if (!Migrate(key, before)) {
       // Refused, as one that cannot be read is, and left as it is.
       accounts_[key] = std::make_unique<Kept>();
@@ -470,19 +581,23 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
       continue;
     }
     // Its old files go beside, and stay as they are; its database and what SQLite keeps beside it stay.
-    for (const auto& file : ListFiles(folder_)) {
-      const std::string name = file.filename().string();
-      if (name.starts_with(key + ".") && !name.starts_with(key + std::string(kExtension))) moveAside(file);
-    }
+    guarded(Format("cannot move the old files of {0} aside", key), [&] {
+      for (const auto& file : ListFiles(folder_)) {
+        const std::string name = file.filename().string();
+        if (name.starts_with(key + ".") && !name.starts_with(key + std::string(kExtension))) moveAside(file);
+      }
+    });
   }
   for (const auto& file : ListFiles(folder_)) {
     // Saves from before were readable by everyone.
     chmod(file.c_str(), 0600);
+    const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
-      Load(file.stem().string(), onAnswer);
-    } else if (isAllTaken && file.filename().string().find(kExtension) == std::string::npos) {
+      if (isOurs(file, file.stem().string())) Load(file.stem().string());
+    } else if (isAllTaken && name.find(kExtension) == std::string::npos &&
+               IsAccountKey(name.substr(0, name.find('.')))) {
       // What else the old store left, its drafts and its marks.
-      moveAside(file);
+      guarded(Format("cannot move {0} aside", name), [&] { moveAside(file); });
     }
   }
   // An account removed with its backup kept comes back as a damaged one does.
@@ -491,13 +606,15 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
     if (key.ends_with(kOlder)) key.resize(key.size() - kOlder.size());
     if (!key.ends_with(kExtension)) continue;
     key.resize(key.size() - kExtension.size());
-    if (accounts_.contains(key)) continue;
+    if (accounts_.contains(key) || !isOurs(backup, key)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
-    if (Restore(key)) Load(key, onAnswer);
+    guarded(Format("the account {0} cannot be restored", key), [&] {
+      if (Restore(key)) Load(key);
+    });
   }
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
-  book_->Know(keys);
+  guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
   BackUpChanged();
 }
 
@@ -542,9 +659,15 @@ void AccountStore::BackUpChanged() {
     }
     if (backedUp == kept->changedMark) {
       kept->backedUpAt = now;
-    } else {
-      BackUp(key, *kept, now);
+      continue;
     }
+    try {
+      Opened(key, *kept);
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+      continue;
+    }
+    BackUp(key, *kept, now);
   }
 }
 
@@ -593,6 +716,7 @@ void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccoun
       const Writes writes = WholeAccount(kept, texts);
       const std::string changed = std::to_string(changedAt);
       kept.db->Transaction([&] {
+        Stamp(*kept.db, kAccountApplication, kAccountVersion);
         Run(*kept.db, writes);
         if (changedAt > 0) {
           kept.db->Prepared(kPutMeta)
@@ -630,16 +754,26 @@ void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccoun
 // the answers that its journal and the folder of answers kept; the draft takes the database's name once whole. Gives
 // whether the account has its database.
 bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& before) {
-  if (FileExists(FileOf(key))) return true;
+  const std::filesystem::path answerFolder = folder_.parent_path() / "answers";
+  const std::string owner = NameOf(key, "account answers");
+  // Once the database has them, which a start that stopped after its rename still has to see to.
+  const auto moveAnswersAside = [&] {
+    for (const char* end : {".log.old", ".log"}) {
+      if (!FileExists(answerFolder / (owner + end))) continue;
+      std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
+    }
+  };
   try {
+    if (FileExists(FileOf(key))) {
+      moveAnswersAside();
+      return true;
+    }
     const std::optional<OldSave> save = ReadOldSave(folder_, key);
     if (!save) {
       LogError(Format("[Server] the account {0} cannot be read from its old files, nor its last good copy", key));
       return false;
     }
     std::vector<JournalledAnswer> answers;
-    const std::filesystem::path answerFolder = folder_.parent_path() / "answers";
-    const std::string owner = NameOf(key, "account answers");
     for (const char* end : {".log.old", ".log"}) {
       for (JournalledAnswer& answer : ReadOldAnswers(answerFolder / (owner + end)))
         answers.push_back(std::move(answer));
@@ -649,10 +783,7 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
     Prepare(draft, save->texts, answers, 0);
     RenameSynced(draft, FileOf(key));
     Reached("migrated");
-    for (const char* end : {".log.old", ".log"}) {
-      if (!FileExists(answerFolder / (owner + end))) continue;
-      std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
-    }
+    moveAnswersAside();
     return true;
   } catch (const std::exception& error) {
     LogError(Format("[Server] cannot take the account {0} into its database: {1}", key, error.what()));
@@ -664,7 +795,10 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 std::vector<JournalledAnswer> AccountStore::Open(const std::filesystem::path& file, Kept& kept) {
   try {
     kept.db = std::make_unique<Database>(file);
-    if (!kept.db->IsSound()) throw IoError("its pages fail their check");
+    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+    CheckKind(*kept.db, kAccountApplication, kAccountVersion);
+    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
+    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
     kept.db->Execute(std::string(kSchema));
     return Read(kept);
   } catch (...) {
@@ -704,8 +838,14 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   while (answers.Step()) {
     const std::int64_t seq = answers.Int(0);
     CheckRow(AnswerKey(seq), answers.Text(1), answers.Int(2));
-    const Ref<JournalledAnswer> answer = records::Decode<JournalledAnswer>(answers.Text(1));
     kept.nextAnswer = seq + 1;
+    // An answer is only ever given again, so one that an older server kept unreadable is passed over.
+    Ref<JournalledAnswer> answer;
+    try {
+      answer = records::Decode<JournalledAnswer>(answers.Text(1));
+    } catch (const json::ParseError& error) {
+      LogError(Format("[Server] a kept answer cannot be read, and is passed over: {0}", error.what()));
+    }
     if (!answer || !answer->answer) continue;
     kept.answers.emplace_back(seq, answer->answer->body.size());
     kept.answerBytes += answer->answer->body.size();
@@ -720,18 +860,25 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
       kept.changes = std::stoll(kept.changedMark.substr(count + 1));
     }
   }
-  if (!texts.contains(Account::kInfo.name)) throw IoError("it has no Account");
+  if (texts.empty() && lists.empty()) throw Unmade("it has no records");
+  if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
   kept.account = SavedAccount(std::move(texts));
   return heard;
 }
 
 // An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
 // log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
-void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
+// One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
+void AccountStore::Load(const std::string& key) {
   auto kept = std::make_unique<Kept>();
+  const auto refuse = [&](const std::exception& error) {
+    LogError(Format("[Server] the account {0} cannot be opened for now, and is left as it is: {1}", key, error.what()));
+    kept = std::make_unique<Kept>();
+    kept->refusal = RefusalOf(error);
+  };
   const std::filesystem::path log = With(FileOf(key), "-wal");
-  const LogState state = ReadLog(log, FileOf(key));
   try {
+    const LogState state = ReadLog(log, FileOf(key));
     const std::vector<JournalledAnswer> heard = Open(FileOf(key), *kept);
     if (state == LogState::LosesCommits) {
       LogError(Format("[Server] the account {0} has a damaged log, and lost what was written after the damage", key));
@@ -739,20 +886,66 @@ void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
       std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
     }
     Tell(key, *kept, state);
-    for (const JournalledAnswer& answer : heard) onAnswer(key, answer);
-  } catch (const std::exception& error) {
-    LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
-    kept = std::make_unique<Kept>();
-    if (Restore(key)) {
+    for (const JournalledAnswer& answer : heard) onAnswer_(key, answer);
+  } catch (const Unmade& error) {
+    if (!FileExists(BackupOf(key)) && !FileExists(With(BackupOf(key), kOlder))) {
+      // What an older server left of a first login that failed: it holds nothing, and her next login makes it anew.
+      LogError(Format("[Server] the account {0} was never made ({1}); it is put aside", key, error.what()));
+      accounts_.erase(key);
       try {
-        for (const JournalledAnswer& answer : Open(FileOf(key), *kept)) onAnswer(key, answer);
+        PutAside(key);
       } catch (const std::exception& again) {
-        LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
-        kept = std::make_unique<Kept>();
+        refuse(again);
+        accounts_[key] = std::move(kept);
       }
+      return;
+    }
+    kept = Mended(key, error);
+  } catch (const std::exception& error) {
+    if (FailureOf(error) == Failure::Damage) {
+      kept = Mended(key, error);
+    } else {
+      refuse(error);
     }
   }
-  accounts_[key] = std::move(kept);
+  const Kept& loaded = *(accounts_[key] = std::move(kept));
+  if (loaded.db) Touch(key);
+}
+
+// The damaged account comes back from its backup, or is refused.
+std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key, const std::exception& damage) {
+  LogError(Format("[Server] the account {0} is damaged: {1}", key, damage.what()));
+  auto kept = std::make_unique<Kept>();
+  try {
+    if (!Restore(key)) return kept;
+    for (const JournalledAnswer& answer : Open(FileOf(key), *kept)) onAnswer_(key, answer);
+  } catch (const std::exception& again) {
+    LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
+    kept = std::make_unique<Kept>();
+    kept->refusal = RefusalOf(again);
+  }
+  return kept;
+}
+
+// The account's database, opened again if it was closed while idle; the longest idle beyond the bound are closed.
+Database& AccountStore::Opened(const std::string& key, Kept& kept) {
+  if (!kept.db) kept.db = std::make_unique<Database>(FileOf(key));
+  Touch(key);
+  return *kept.db;
+}
+
+void AccountStore::Touch(const std::string& key) {
+  std::erase(open_, key);
+  open_.push_front(key);
+  for (auto last = open_.end(); open_.size() > kOpenDatabases && last != open_.begin();) {
+    --last;
+    Kept& idle = *accounts_.at(*last);
+    if (idle.writing > 0) continue;
+    // Closing writes nothing, as a start writes no account.
+    idle.db->LeaveAsItIs();
+    idle.db.reset();
+    last = open_.erase(last);
+  }
 }
 
 // What an opening tells her, written into the account: the store's orders that the book holds and the account lacks,
@@ -825,6 +1018,8 @@ bool AccountStore::Restore(const std::string& key) {
     try {
       return RestoreFrom(key, backup);
     } catch (const std::exception& error) {
+      // Trouble leaves everything as it was, for a later start.
+      if (FailureOf(error) != Failure::Damage) throw;
       LogError(Format("[Server] the backup {0} cannot stand in for the account: {1}", backup.string(), error.what()));
     }
   }
@@ -862,14 +1057,26 @@ bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::pa
 // The account's file and its log go aside, never written over, the log too, which must never be read over the restored
 // file; then the restored file takes the name.
 void AccountStore::PutInPlace(const std::string& key, const std::filesystem::path& restored) {
+  SyncFolderOf(PutAside(key));
+  RenameSynced(restored, FileOf(key));
+}
+
+// Under the first free name in damaged/, with its log.
+std::filesystem::path AccountStore::PutAside(const std::string& key) {
   const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
   for (const char* end : {"", "-wal", "-shm"}) {
     if (!FileExists(With(FileOf(key), end))) continue;
     std::filesystem::rename(With(FileOf(key), end), With(aside, end));
     Reached("restore aside");
   }
-  SyncFolderOf(aside);
-  RenameSynced(restored, FileOf(key));
+  return aside;
+}
+
+void AccountStore::Retry(const std::string& key) {
+  const auto found = accounts_.find(key);
+  if (found == accounts_.end() || !found->second->account.IsEmpty()) return;
+  if (found->second->refusal == KTResult::BadAccountData) return;
+  Load(key);
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
@@ -879,7 +1086,7 @@ SavedAccount* AccountStore::Find(const std::string& key) {
 const SavedAccount* AccountStore::Find(const std::string& key) const {
   const auto found = accounts_.find(key);
   if (found == accounts_.end()) return nullptr;
-  Require(!found->second->account.IsEmpty(), KTResult::BadAccountData);
+  Require(!found->second->account.IsEmpty(), found->second->refusal);
   return &found->second->account;
 }
 
@@ -888,6 +1095,8 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = *accounts_.at(key);
+  Database& db = Opened(key, kept);
+  const Writing writing(kept.writing);
   Writes writes;
   for (const RecordChange& change : changes) PlanRecord(writes, kept, change, !kept.account.Kept(change.record.Info()));
 
@@ -913,30 +1122,24 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
     if (!orderBody.empty()) book_->Settle(key, order);
-    kept.db->Transaction([&] {
-      Run(*kept.db, writes);
-      kept.db->Prepared(kPutMeta)
-          .Bind(1, kChangedAt)
-          .Bind(2, changedAt)
-          .Bind(3, RowDigest(kChangedAt, changedAt))
-          .Run();
+    db.Transaction([&] {
+      if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
+      Run(db, writes);
+      db.Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
       if (!answerBody.empty()) {
         const std::int64_t seq = kept.nextAnswer;
-        kept.db->Prepared(kPutAnswer)
-            .Bind(1, seq)
-            .Bind(2, answerBody)
-            .Bind(3, RowDigest(AnswerKey(seq), answerBody))
-            .Run();
-        if (forgotten > 0) kept.db->Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
+        db.Prepared(kPutAnswer).Bind(1, seq).Bind(2, answerBody).Bind(3, RowDigest(AnswerKey(seq), answerBody)).Run();
+        if (forgotten > 0) db.Prepared(kForgetAnswers).Bind(1, forgetUpTo).Run();
       }
       if (!orderBody.empty()) {
-        kept.db->Prepared(kPutOrder)
+        db.Prepared(kPutOrder)
             .Bind(1, mark.order_id)
             .Bind(2, orderBody)
             .Bind(3, RowDigest(mark.order_id, orderBody))
             .Run();
       }
     });
+    kept.isStamped = true;
     // The backup after a change holds it.
     kept.changedAt = now;
     kept.changedMark = changedAt;
@@ -967,22 +1170,34 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   SavedAccount::Texts texts = account.Json();
-  // One that was made before and is gone with its backup is told so, and gets the store's orders again.
-  if (book_->Knows(key)) {
-    LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
-    RestoredAccount anew{.is_started_anew = true};
-    for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
-    texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
-  }
-  // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
-  const std::filesystem::path draft = With(FileOf(key), kDraft);
-  Prepare(draft, texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
-  RenameSynced(draft, FileOf(key));
-  Reached("added");
   auto kept = std::make_unique<Kept>();
-  Open(FileOf(key), *kept);
+  const std::filesystem::path draft = With(FileOf(key), kDraft);
+  try {
+    // One that was made before and is gone with its backup is told so, and gets the store's orders again.
+    if (book_->Knows(key)) {
+      LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
+      RestoredAccount anew{.is_started_anew = true};
+      for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
+      texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
+    }
+    // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
+    Prepare(draft, texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
+    RenameSynced(draft, FileOf(key));
+    Reached("added");
+    Open(FileOf(key), *kept);
+  } catch (const std::exception& error) {
+    RemoveDatabase(draft);
+    LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
+    Refuse(RefusalOf(error));
+  }
   accounts_[key] = std::move(kept);
-  book_->Know({key});
+  Touch(key);
+  try {
+    book_->Know({key});
+  } catch (const std::exception& error) {
+    // Known at the next start, which tells the book of every account.
+    LogError(Format("[Server] the order book cannot hear of the account {0}: {1}", key, error.what()));
+  }
 }
 
 List<Ref<UserProto>> AccountStore::Users() const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace kest::server {
 
+class Database;
 enum class LogState;
 
 // The accounts of a folder, kept in memory, each in a database of its own, NAME.db, which only the user reads. A record
@@ -34,11 +36,15 @@ class AccountStore {
   // platform's id, which a local server takes on trust.
   static std::string KeyOf(std::string_view platformId, int serverIdx);
 
-  AccountStore(std::filesystem::path folder, const AnswerHeard& onAnswer);
+  AccountStore(std::filesystem::path folder, AnswerHeard onAnswer);
   ~AccountStore();
 
-  // Null when there is none. One that could not be read is refused, so that nothing is written over it.
+  // Null when there is none. One that could not be read is refused, so that nothing is written over it: as damaged
+  // (BadAccountData), for want of room (KTR_DB_EXCEPTION), as newer than this server (KTR_BAD_CLIENT_REVISION), or for
+  // other trouble of the machine's (KTR_EXCEPTION_SHARD_MAPPER).
   SavedAccount* Find(const std::string& key);
+  // One refused for trouble, not damage, is opened again, as the trouble may have passed.
+  void Retry(const std::string& key);
   const SavedAccount* Find(const std::string& key) const;
   // Runs the disk's work of a change, which touches nothing but the account's files and the order book.
   using DiskWork = std::function<void(const std::function<void()>& write)>;
@@ -60,7 +66,11 @@ class AccountStore {
   class OrderBook;
 
  private:
-  void Load(const std::string& key, const AnswerHeard& onAnswer);
+  void Load(const std::string& key);
+  std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage);
+  std::filesystem::path PutAside(const std::string& key);
+  Database& Opened(const std::string& key, Kept& kept);
+  void Touch(const std::string& key);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
   bool Restore(const std::string& key);
@@ -76,11 +86,14 @@ class AccountStore {
   std::filesystem::path FileOf(const std::string& key) const;
   std::filesystem::path BackupOf(const std::string& key) const;
 
+  const AnswerHeard onAnswer_;
   std::filesystem::path folder_;
   std::filesystem::path backups_;
   std::filesystem::path damaged_;
   std::unique_ptr<OrderBook> book_;
   std::map<std::string, std::unique_ptr<Kept>, std::less<>> accounts_;
+  // The accounts whose databases are open, the last used first.
+  std::list<std::string> open_;
 };
 
 // Makes the folder if need be, and the user's alone. Gives the folder.

@@ -1,7 +1,12 @@
 #include "server/host/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <xxhash.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
@@ -9,8 +14,12 @@
 namespace kest::server {
 namespace {
 
+constexpr int kPrimaryCode = 0xff;
+
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
-  throw IoError(Format("{0}: {1}", what, db ? sqlite3_errmsg(db) : "out of memory"));
+  if (!db) throw DatabaseError(Format("{0}: out of memory", what), SQLITE_NOMEM);
+  throw DatabaseError(Format("{0}: {1}", what, sqlite3_errmsg(db)), sqlite3_errcode(db) & kPrimaryCode,
+                      sqlite3_system_errno(db));
 }
 
 void Check(sqlite3* db, int code, std::string_view what) {
@@ -20,20 +29,28 @@ void Check(sqlite3* db, int code, std::string_view what) {
 // A file that SQLite makes takes the mode of the process; made here first, it is the user's alone, and so are the log
 // and the index that SQLite puts beside it, which take its mode.
 void MakePrivately(const std::filesystem::path& file) {
-  if (!FileExists(file)) CreateEmptyFile(file);
+  const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (made < 0) {
+    const int error = errno;
+    throw DatabaseError(Format("cannot make {0}: {1}", file.string(), std::strerror(error)), SQLITE_CANTOPEN, error);
+  }
+  close(made);
 }
 
 sqlite3* Open(const std::filesystem::path& file, bool isReadOnly) {
   if (!isReadOnly) MakePrivately(file);
   sqlite3* db = nullptr;
   const int flags = isReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  if (const int code = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr); code != SQLITE_OK) {
     const std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close(db);
-    throw IoError(Format("cannot open {0}: {1}", file.string(), error));
+    throw DatabaseError(Format("cannot open {0}: {1}", file.string(), error), code & kPrimaryCode, systemError);
   }
   return db;
 }
+
+bool IsNoRoom(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
 
 }  // namespace
 
@@ -96,10 +113,11 @@ Database::~Database() {
 
 void Database::Execute(const std::string& sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return;
+  const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+  if (code == SQLITE_OK) return;
   const std::string message = error ? error : sqlite3_errmsg(db_);
   sqlite3_free(error);
-  throw IoError(Format("{0}: {1}", sql, message));
+  throw DatabaseError(Format("{0}: {1}", sql, message), code & kPrimaryCode, sqlite3_system_errno(db_));
 }
 
 Database::Statement& Database::Prepared(std::string_view sql) {
@@ -125,9 +143,17 @@ bool Database::IsSound() {
     bool isSound = true;
     while (check.Step()) isSound &= check.Text(0) == "ok";
     return isSound;
-  } catch (const IoError&) {
+  } catch (const DatabaseError& error) {
+    if (FailureOf(error) != Failure::Damage) throw;
     return false;
   }
+}
+
+std::int64_t Database::Pragma(std::string_view name) {
+  Statement pragma(db_, Format("PRAGMA {0}", name));
+  const std::int64_t value = pragma.Step() ? pragma.Int(0) : 0;
+  pragma.Run();
+  return value;
 }
 
 bool Database::IsWhole() {
@@ -136,7 +162,8 @@ bool Database::IsWhole() {
     bool isWhole = true;
     while (check.Step()) isWhole &= check.Text(0) == "ok";
     return isWhole;
-  } catch (const IoError&) {
+  } catch (const DatabaseError& error) {
+    if (FailureOf(error) != Failure::Damage) throw;
     return false;
   }
 }
@@ -156,10 +183,12 @@ void Database::CopyTo(const std::filesystem::path& file) {
   int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
   if (backup) code = sqlite3_backup_finish(backup) == SQLITE_OK && code == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
   const std::string error = sqlite3_errmsg(copy);
+  const int copyCode = sqlite3_errcode(copy) & kPrimaryCode;
+  const int systemError = sqlite3_system_errno(copy);
   sqlite3_close(copy);
   if (code != SQLITE_OK) {
     std::filesystem::remove(file, ignored);
-    throw IoError(Format("cannot copy to {0}: {1}", file.string(), error));
+    throw DatabaseError(Format("cannot copy to {0}: {1}", file.string(), error), copyCode, systemError);
   }
 }
 
@@ -234,6 +263,18 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
     chain = framed;
   }
   return isFailed ? LogState::CutShort : LogState::Whole;
+}
+
+Failure FailureOf(const std::exception& error) {
+  if (dynamic_cast<const Damaged*>(&error)) return Failure::Damage;
+  if (const auto* refused = dynamic_cast<const DatabaseError*>(&error)) {
+    if (refused->code == SQLITE_CORRUPT || refused->code == SQLITE_NOTADB) return Failure::Damage;
+    return refused->code == SQLITE_FULL || IsNoRoom(refused->systemError) ? Failure::FullDisk : Failure::Trouble;
+  }
+  if (const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    return IsNoRoom(system->code().value()) ? Failure::FullDisk : Failure::Trouble;
+  }
+  return Failure::Trouble;
 }
 
 std::int64_t RowDigest(std::string_view key, std::string_view bytes) {

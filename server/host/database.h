@@ -8,12 +8,37 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/files.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kest::server {
 
-// One database file, only the user's, written ahead to its log and synced at each commit. What fails throws IoError.
+// What SQLite refused, with its primary result code and what the system said, if anything.
+class DatabaseError : public IoError {
+ public:
+  DatabaseError(const std::string& what, int code, int systemError = 0)
+      : IoError(what), code(code), systemError(systemError) {}
+
+  int code;
+  int systemError;
+};
+
+// A file that does not hold what was written to it: its pages fail their check, or a row its digest.
+class Damaged : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// What went wrong at a database decides what is done about it. Damage alone is mended, from a backup; anything else is
+// the machine's trouble (no room, no more files, no permission, no memory), which leaves the file as it is, for a later
+// start to open.
+enum class Failure { Damage, FullDisk, Trouble };
+Failure FailureOf(const std::exception& error);
+
+// One database file, only the user's, written ahead to its log and synced at each commit. What fails throws
+// DatabaseError, or Damaged.
 class Database {
  public:
   // A statement ready to run again, its values bound from 1.
@@ -47,13 +72,15 @@ class Database {
   Statement& Prepared(std::string_view sql);
   // The work is committed whole, on the disk before this returns, or rolled back whole and rethrown.
   void Transaction(const std::function<void()>& work);
-  // Whether every page reads as a page of this database should.
+  // Whether every page reads as a page of this database should. Trouble in reading them is thrown.
   bool IsSound();
   // Whether every page, row and index is as it should be, which takes longer: for a draft, before it takes a name.
   bool IsWhole();
   // Moves what the log holds into the file itself, synced, and empties the log; throws where it cannot, as on a full
   // disk, so that a draft sealed is whole in its file alone.
   void Seal();
+  // An integer that a pragma gives, as `user_version`.
+  std::int64_t Pragma(std::string_view name);
   // A whole copy, consistent as of now, synced.
   void CopyTo(const std::filesystem::path& file);
   // Closing writes nothing into the file, as one that failed its checks must stay as it is.

@@ -1,5 +1,6 @@
 #include "server/host/game.h"
 
+#include <limits>
 #include <utility>
 
 #include "engine/async/clock.h"
@@ -12,9 +13,13 @@
 #include "protocol/battle_guild/story.h"
 #include "protocol/catalog.h"
 #include "protocol/core/account.h"
+#include "protocol/core/home.h"
 #include "protocol/core/login.h"
+#include "protocol/core/notice.h"
+#include "protocol/core/push.h"
 #include "server/battle/opening.h"
 #include "server/handler.h"
+#include "server/host/database.h"
 #include "server/host/given_answers.h"
 #include "server/lost_changes.h"
 #include "server/server_rules/chatter.h"
@@ -33,14 +38,22 @@ constexpr std::int64_t kFirstUserIdx = 100'001;
 // answers kept, and an idle client's polls pile up no answers.
 constexpr std::size_t kAnswersPerSession = 8;
 constexpr std::size_t kAnsweredSessions = 256;
-constexpr std::size_t kLongestRequestId = 64;
 // Every demo account rolls the same gear, so that a run over the demo can be told again roll by roll.
 constexpr std::uint64_t kDemoDice = 2027;
+// Requests that only ask to see something, by the ends of their names.
+constexpr std::string_view kReads[] = {"InfoReq", "ListReq", "DetailReq", "RecordReq", "SearchReq"};
+constexpr std::string_view kNoRoomNotice =
+    "There is no room left on this device's disk. You can go on playing, but nothing new can be saved until some "
+    "space is freed.";
+// The notice runs this long, and is told again after it while the disk stays full.
+constexpr std::int64_t kNoRoomNoticeSeconds = 10 * 60;
+// The lobby tells her once it has settled.
+constexpr std::int64_t kNoRoomAfterLobby = 3;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
-  return !requestId.empty() && requestId.size() <= kLongestRequestId && request != LoginReq::kName &&
-         request != UserLoginReq::kName;
+  return IsRequestId(requestId) && request != LoginReq::kName && request != UserLoginReq::kName;
 }
 
 std::string NewSecret() { return ToHex(SecureRandomBytes(16)); }
@@ -85,6 +98,24 @@ void WithoutTheLock(const std::function<void()>& work) {
     throw;
   }
   heldLock->lock();
+}
+
+// What a read records as it looks, the day's new work, its arena's new period, may wait for a change that can be
+// written; so may a login's, that she reaches the lobby.
+bool MayGoUnsaved(const records::AnyRecord& request) {
+  const std::string_view name = request.Info().name;
+  return request.As<UserLoginReq>() || std::ranges::any_of(kReads, [&](std::string_view end) {
+           return name.ends_with(end) && name.find("Battle") == std::string_view::npos;
+         });
+}
+
+KTFrame NoRoomNotice(std::int64_t now) {
+  const NoticeNoti notice{
+      .notice = Share(NoticeProto{
+          .start_at = now,
+          .end_at = now + kNoRoomNoticeSeconds,
+          .content_list = {Share(NoticeContentProto{.lang_code = "en", .message = std::string(kNoRoomNotice)})}})};
+  return {ChannelServerProtocol::NOTICE_NOTI_ID, records::Encode(notice)};
 }
 
 void StartDay(Call& call) {
@@ -177,7 +208,7 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
   if (found == sessions_.end()) return std::nullopt;
   const Random::Scope dice(DiceFor("Channel"));
   try {
-    Transact(found->second, {.what = "ChannelOpened"}, [](Call& call) { call.Raise(ChannelOpened{}); });
+    Transact(found->second, {.what = "ChannelOpened"}, [](Call& call) { call.Raise(ChannelOpened{}); }, nullptr, true);
   } catch (const std::exception& error) {
     LogError(Format("[Server] opening a channel failed: {0}", error.what()));
   }
@@ -190,6 +221,7 @@ void Game::Tick() {
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   for (auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
+    TellOfNoRoom(session);
     const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
     try {
       Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
@@ -197,6 +229,17 @@ void Game::Tick() {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
   }
+}
+
+// A banner on whatever screen she is on, the lobby's first, tells her that what she does is not kept.
+void Game::TellOfNoRoom(const Session& session) {
+  const auto unsaved = noRoom_.find(session.accountKey);
+  if (unsaved == noRoom_.end() || !options_.onPush) return;
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  if (now < unsaved->second.dueAt) return;
+  if (unsaved->second.toldAt && now - *unsaved->second.toldAt < kNoRoomNoticeSeconds) return;
+  unsaved->second.toldAt = now;
+  options_.onPush(session.pushToken, NoRoomNotice(now));
 }
 
 bool Game::SettlePurchase(const std::string& sessionId, const StorePurchase& purchase, KTResult* refusal) {
@@ -286,6 +329,8 @@ Ref<LoginRes> Game::LogIn(const LoginReq& request, std::string& sessionId) {
   const std::string& id = request.platform_id;
   Require(!IsBlank(id), KTResult::KTR_EMPTY_PLATFORM_ID);
   Require(id.size() <= kMaxPlatformIdSize, KTResult::KTR_INVALID_PLATFORM_ID);
+  // Room may have been made since the start.
+  for (const ServerProto& server : kServers) accounts_.Retry(AccountStore::KeyOf(id, server.server_idx));
   if (options_.demo && ListServers(id)->user_server_list.empty()) {
     Register(id, {kServers[0].server_idx, FreeDemoName(accounts_.Users()), "Poppy", JobType::JT_SWORDMAN}, true);
   }
@@ -352,7 +397,14 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   response->noti_server_port = options_.pushPort;
   response->noti_server_token = entered.pushToken;
   latest_ = session = entered;
-  DeliverAgain(entered);
+  try {
+    DeliverAgain(entered);
+  } catch (const Refusal&) {
+    throw;
+  } catch (const std::exception& error) {
+    // They stay with the account until a login that can write them.
+    LogError(Format("[Server] the orders to deliver again wait: {0}", error.what()));
+  }
   return response;
 }
 
@@ -382,7 +434,7 @@ records::AnyRecord Game::RunHandler(const Session& session, const records::AnyRe
         response = Registry::Instance().Handle(call, request);
         if (call.HasChanges()) throw std::logic_error("its changes were not taken for the response");
       },
-      &response);
+      &response, MayGoUnsaved(request));
   return response;
 }
 
@@ -397,7 +449,7 @@ void Game::AwaitAccount(const std::string& key) {
 // The account is this request's alone from its first read to its last write, and its disk work lets the game's lock go,
 // so that one account's sync never waits on another's.
 void Game::Transact(const Session& standing, JournalMark mark, const std::function<void(Call&)>& work,
-                    const records::AnyRecord* response) {
+                    const records::AnyRecord* response, bool mayGoUnsaved) {
   // Other requests may come and go while this one lets the lock go.
   const Session session = standing;
   const std::optional<InHand> inHand = inHand_;
@@ -417,11 +469,40 @@ void Game::Transact(const Session& standing, JournalMark mark, const std::functi
     server::GivenAnswer given{inHand->requestId, inHand->request, records::Encode(*response)};
     answer = JournalledAnswer{KeptAnswers::SessionName(inHand->sessionId), Share(std::move(given))};
   }
-  accounts_.Put(session.accountKey, changes, mark, answer ? &*answer : nullptr, WithoutTheLock);
-  if (answer) answers_.Remember(session.accountKey, *answer);
-  call.Keep();
+  if (Save(session, changes, mark, answer ? &*answer : nullptr, mayGoUnsaved)) {
+    if (answer) answers_.Remember(session.accountKey, *answer);
+    call.Keep();
+  }
   if (!options_.onPush) return;
+  // The lobby, once it is open, tells her again.
+  if (const auto unsaved = noRoom_.find(session.accountKey);
+      unsaved != noRoom_.end() && mark.what == HomeInfoReq::kName) {
+    unsaved->second = {.dueAt = call.now + kNoRoomAfterLobby};
+  }
   for (const KTFrame& push : call.Pushes()) options_.onPush(session.pushToken, push);
+}
+
+// A failed save is thrown, unless the work may go unsaved: then it is answered as it is, and what it changed is put
+// back, to be done again by the next request. She hears of a full disk once, until a change is written.
+bool Game::Save(const Session& session, const std::vector<RecordChange>& changes, const JournalMark& mark,
+                const JournalledAnswer* answer, bool mayGoUnsaved) {
+  if (changes.empty()) return true;
+  try {
+    accounts_.Put(session.accountKey, changes, mark, answer, WithoutTheLock);
+    noRoom_.erase(session.accountKey);
+    return true;
+  } catch (const Refusal&) {
+    throw;
+  } catch (const std::exception& error) {
+    // A login's waits for the lobby, which a banner that opens before it is set up would not outlast.
+    if (FailureOf(error) == Failure::FullDisk) {
+      const bool isLogin = mark.what == UserLoginReq::kName;
+      noRoom_.try_emplace(session.accountKey, NoRoom{.dueAt = isLogin ? kNever : 0});
+    }
+    if (!mayGoUnsaved) throw;
+    LogError(Format("[Server] {0} is answered, and what it changed waits: {1}", mark.what, error.what()));
+    return false;
+  }
 }
 
 const SavedAccount& Game::NeedAccount(const Session& session) const {

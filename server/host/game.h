@@ -114,9 +114,13 @@ class Game {
   void DeliverAgain(const Session& session);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   // `mark` says what the work is, should its change be lost. `response`, when given, is where the work leaves its
-  // answer, which is saved with the change.
+  // answer, which is saved with the change. Work that `mayGoUnsaved` is answered even where its change cannot be
+  // written, and what it changed is put back.
   void Transact(const Session& session, JournalMark mark, const std::function<void(Call&)>& work,
-                const records::AnyRecord* response = nullptr);
+                const records::AnyRecord* response = nullptr, bool mayGoUnsaved = false);
+  void TellOfNoRoom(const Session& session);
+  bool Save(const Session& session, const std::vector<RecordChange>& changes, const JournalMark& mark,
+            const JournalledAnswer* answer, bool mayGoUnsaved);
   const SavedAccount& NeedAccount(const Session& session) const;
   // Waits, letting the lock go, while another request works on the account.
   void AwaitAccount(const std::string& key);
@@ -139,6 +143,12 @@ class Game {
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;
+  // The accounts whose last change found no room on the disk, and when she was last told of it.
+  struct NoRoom {
+    std::optional<std::int64_t> toldAt;
+    std::int64_t dueAt = 0;
+  };
+  std::map<std::string, NoRoom, std::less<>> noRoom_;
   std::map<std::string, Session> sessions_;
   struct LastAnswer {
     std::string requestId;

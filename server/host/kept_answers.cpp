@@ -1,8 +1,20 @@
 #include "server/host/kept_answers.h"
 
+#include <algorithm>
+
 #include "server/host/account_store.h"
 
 namespace kest::server {
+namespace {
+
+constexpr std::size_t kLongestRequestId = 64;
+
+}  // namespace
+
+bool IsRequestId(std::string_view requestId) {
+  return !requestId.empty() && requestId.size() <= kLongestRequestId &&
+         std::ranges::all_of(requestId, [](char c) { return c > ' ' && c <= '~'; });
+}
 
 std::string KeptAnswers::SessionName(std::string_view sessionId) { return NameOf(sessionId, "answers"); }
 

@@ -15,6 +15,10 @@ namespace kest::server {
 // counting their bodies, in its database and here alike.
 inline constexpr std::size_t kKeptAnswerBytes = 1 << 20;
 
+// Whether the id that a client gives a request is one: a short token of printable ASCII, which a row keeps and reads
+// back as it came.
+bool IsRequestId(std::string_view requestId);
+
 // The answers that changed an account, found by the id that the client gave the request, whatever the session that
 // repeats it, for as long as they are kept. The account's database keeps them with the changes that they tell of.
 class KeptAnswers {

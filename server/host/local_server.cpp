@@ -11,6 +11,7 @@
 #include "engine/text/strings.h"
 #include "protocol/core/account.h"
 #include "server/host/http_host.h"
+#include "server/host/kept_answers.h"
 
 namespace kest::server {
 namespace {
@@ -200,10 +201,17 @@ void LocalServer::HearChat(const Request& request, const std::string& body, Resp
 }
 
 void LocalServer::ServeApi(const Request& request, const std::string& body, Response& response) {
+  const std::string requestId = request.get_header_value(kRequestIdHeader);
+  // Refused before anything is done, since its answer would keep it.
+  if (request.has_header(kRequestIdHeader) && !IsRequestId(requestId)) {
+    LogWarning("[Server] a request whose id is no short printable token");
+    response.status = 400;
+    return;
+  }
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  const Answer answer = game.Handle(request.matches[1].str(), body, session, request.get_header_value(kRequestIdHeader),
-                                    request.has_header(kRepeatOnlyHeader));
+  const Answer answer =
+      game.Handle(request.matches[1].str(), body, session, requestId, request.has_header(kRepeatOnlyHeader));
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));

@@ -31,6 +31,8 @@ constexpr Rule kRules[] = {
     {KTR_BAD_ASSET_BUILD_NO, Restart, 2100034},
     {KTR_BAD_META_BUNDLE_VERSION, Restart, 2100034},
     {BadAccountData, Box, 2100035},
+    {KTR_DB_EXCEPTION, Box, 2100036},
+    {KTR_EXCEPTION_SHARD_MAPPER, Box, 2100037},
     {BadTime, Box, 2001946},
     {BadRevision, Box, 2001946},
     {BadGamepotResult, Line, 2003469},

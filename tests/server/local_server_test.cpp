@@ -240,6 +240,29 @@ TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
   EXPECT_TRUE(Await(home).response->new_mark_info->is_mail);
 }
 
+// A request id is a short printable token, or the request is refused before anything is done: no answer keeps an id
+// that its row could not give back.
+TEST_F(ServerSockets, ARequestIdIsAShortPrintableTokenOrTheRequestIsRefused) {
+  LogIn();
+  const auto mails = [&] { return server.game.Read([](server::Call& call) { return call.account.mail_list.size(); }); };
+  const auto claim = [&](const std::string& id) {
+    const std::string mail =
+        server.game.Read([](server::Call& call) { return call.account.mail_list.front()->mail_idx; });
+    return Await(SendHttp({.url = server.Url() + "/api/game/MailRewardReq",
+                           .method = "POST",
+                           .headers = {{"Content-Type", "application/json"}, {"Kest-Request-Id", id}},
+                           .body = records::Encode(MailRewardReq{{mail}})}))
+        .status;
+  };
+  const std::size_t before = mails();
+  for (const std::string& id : {std::string("\xff\xfe\x80"), std::string("two words"), std::string(65, 'a')}) {
+    EXPECT_EQ(claim(id), 400) << id;
+  }
+  EXPECT_EQ(mails(), before);
+  EXPECT_EQ(claim("9b1d6c0e"), 200);
+  EXPECT_EQ(mails(), before - 1);
+}
+
 // Connections that have not sent their whole request make room for the game's, the oldest first, on both ports,
 // whatever they sent, however many they are and however fast they are reopened.
 TEST_F(ServerSockets, AProgramHoldingConnectionsKeepsNobodyOut) {
