@@ -4,6 +4,7 @@
 #include "protocol/core/home.h"
 #include "server/handler.h"
 #include "server/server_rules/land_war.h"
+#include "server/server_rules/rewards.h"
 #include "server/server_rules/schedules.h"
 
 // The user login, and what every client asks for right after it.
@@ -41,8 +42,13 @@ KEST_ON(NewDay) {
 
 // Features set their marks and add their events with KEST_AFTER.
 KEST_HANDLE(HomeInfoReq) {
-  const auto isWaiting = [&](const Ref<MailProto>& mail) { return mail->expire_at > call.now; };
-  res.new_mark_info = Share(NewMarkProto{.is_mail = std::ranges::any_of(call.account.mail_list, isWaiting)});
+  // The mark says what the box will show, and until when.
+  res.new_mark_info = Share(NewMarkProto{});
+  for (const Ref<MailProto>& mail : call.account.mail_list) {
+    if (!IsInMailbox(call, *mail)) continue;
+    res.new_mark_info->is_mail = true;
+    res.new_mark_info->mail_until = std::max(res.new_mark_info->mail_until, mail->expire_at);
+  }
 }
 
 KEST_HANDLE(StoryModeInfoReq) {

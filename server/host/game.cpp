@@ -316,6 +316,10 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
     Register(session.platformId, *registration, false);
     return records::New<UserRegisterRes>();
   }
+  if (const auto check = request.As<UserNameCheckReq>()) {
+    CheckUserName(check->server_idx, check->user_name);
+    return records::New<UserNameCheckRes>();
+  }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
   // She is there again after a time without ticks: what falls due from now on is heard, what fell due before is not.
@@ -361,22 +365,28 @@ Ref<ServerInfoRes> Game::ListServers(const std::string& platformId) const {
   return response;
 }
 
+// The father's name is his alone: no other player's, and no neighbour's.
+void Game::CheckUserName(int serverIdx, const std::string& name) const {
+  Require(std::ranges::count(kServers, serverIdx, &ServerProto::server_idx) > 0, KTResult::BadServerIdx);
+  const SavedAccount empty;
+  const Call call(tables_, season_, empty);
+  Require(IsValidName(call, name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
+  for (const auto& other : accounts_.Users()) Require(other->user_name != name, KTResult::KTR_CREATE_USE_USER_NAME);
+  Require(!IsNeighbourName(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
+}
+
 void Game::Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo) {
   Require(std::ranges::count(kServers, request.server_idx, &ServerProto::server_idx) > 0, KTResult::BadServerIdx);
   const std::string key = AccountStore::KeyOf(platformId, request.server_idx);
   Require(!accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
 
+  CheckUserName(request.server_idx, request.user_name);
   const SavedAccount empty;
   Call call(tables_, season_, empty);
-  Require(IsValidName(call, request.user_name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
   Require(IsValidName(call, request.char_name) && !IsHeroName(tables_, request.char_name),
           KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
-  for (const auto& other : accounts_.Users()) {
-    Require(other->user_name != request.user_name, KTResult::KTR_CREATE_USE_USER_NAME);
-    call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
-  }
-  Require(!IsNeighbourName(call, request.user_name), KTResult::KTR_CREATE_USE_USER_NAME);
+  for (const auto& other : accounts_.Users()) call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
 
   Random::Source demoDice(kDemoDice);
   std::optional<Random::Scope> dice;

@@ -109,6 +109,7 @@ class Game {
                 const Answer& answer);
   Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
+  void CheckUserName(int serverIdx, const std::string& name) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
   void DeliverAgain(const Session& session);

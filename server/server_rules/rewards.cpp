@@ -11,6 +11,9 @@ namespace kest::server {
 namespace {
 
 constexpr std::int64_t kMailLifetime = 30 * kSecondsPerDay;
+// The window's tabs: normal, guild and system. A row of another is on none of them.
+constexpr int kFirstMailTab = 1;
+constexpr int kLastMailTab = 3;
 
 // Draws `Val` of the row's entries, and rolls each.
 template <class Row>
@@ -69,6 +72,12 @@ Ref<MailProto> SendMail(Call& call, int mailId, Rewards rewards) {
                       .receive_at = call.now,
                       .expire_at = call.now + kMailLifetime,
                       .item_list = rewards.empty() ? RollFix(call, row->RwdFix) : std::move(rewards)}));
+}
+
+bool IsInMailbox(const Call& call, const MailProto& mail) {
+  if (mail.expire_at < call.now) return false;
+  const auto row = call.tables.Mail()[mail.meta_id];
+  return row && row->Tab >= kFirstMailTab && row->Tab <= kLastMailTab;
 }
 
 }  // namespace kest::server

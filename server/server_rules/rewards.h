@@ -20,5 +20,7 @@ int PickWeighted(const List<int>& weights);
 
 // Leaves the rewards in the mailbox. Without any, the mail brings those of its row.
 Ref<MailProto> SendMail(Call& call, int mailId, Rewards rewards = {});
+// Whether the mail window shows it: not expired, and of one of its tabs.
+bool IsInMailbox(const Call& call, const MailProto& mail);
 
 }  // namespace kest::server

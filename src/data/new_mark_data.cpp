@@ -9,6 +9,7 @@ void KeNewMarkData::Update(Ref<NewMarkProto> marks) {
   NewStory.Set(marks->is_new_story);
   AchieveMission.Set(marks->is_achieve_mission);
   Mail.Set(marks->is_mail);
+  MailUntil = marks->mail_until;
   Gacha.Set(marks->is_gacha);
   StarterMission.Set(marks->is_starter_mission);
   TimeMission.Set(marks->is_time_mission);

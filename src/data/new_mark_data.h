@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/async/observable.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
@@ -17,6 +19,8 @@ class KeNewMarkData {
   ReactiveProperty<bool> NewStory;
   ReactiveProperty<bool> AchieveMission;
   ReactiveProperty<bool> Mail;
+  // When the last mail in the box expires, and the mark with it.
+  std::int64_t MailUntil = 0;
   ReactiveProperty<bool> Gacha;
   ReactiveProperty<bool> StarterMission;
   ReactiveProperty<bool> TimeMission;

@@ -12,7 +12,7 @@ constexpr std::string_view kDataFetching[] = {
     "UserLoginReq",       "TutorialListReq",  "AchieveMissionInfoReq",  "StoryModeInfoReq",   "MailInfoReq",
     "GachaInfoReq",       "GuildUserInfoReq", "GuildInfoReq",           "ShopRefreshInfoReq", "ShopRefreshRenewReq",
     "PvpRankingListReq",  "PvpInfoReq",       "PartyRaidBattleInfoReq", "BossBattleInfoReq",  "DayDungeonBattleInfoReq",
-    "GuildMemberListReq", "UserRegisterReq",  "TimeMissionReq"};
+    "GuildMemberListReq", "UserRegisterReq",  "TimeMissionReq",         "UserNameCheckReq"};
 constexpr std::string_view kNeverDoubled[] = {
     "HomeInfoReq",        "HomeCharUpdateReq",       "TutorialCompleteReq",         "BossBattleStartReq",
     "PvpBattleStartReq",  "LandWarBattleStartReq",   "GuildRaidBattleStartReq",     "EventDungeonBattleStartReq",

@@ -417,6 +417,7 @@ const Errand kErrands[] = {
     {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
     {"UserLoginReq"},
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
+    {.request = "UserNameCheckReq", .isNewcomer = true},
     {.request = "UserRegisterReq", .isNewcomer = true},
     {"TutorialListReq"},
     {.request = "TutorialCompleteReq", .prepare = ForgetTutorials, .isBattleOnTheWay = true},

@@ -160,6 +160,32 @@ TEST_F(Mail, AMailThatExpiresOnTheScreenIsRefused) {
   EXPECT_EQ(Hooks().Count<MailRewardReq>(), 0);
 }
 
+// The lobby's mark says what the box will show: never a mail that no tab holds, nor one that expired while she stayed
+// in the lobby.
+TEST_F(Mail, TheLobbysMarkIsWhatTheBoxWillShow) {
+  const auto markShows = [&](bool shows) {
+    WaitUntil([&] { return (Visible("m_uiItemMail/New") != nullptr) == shows; }, shows ? "the mark" : "no mark");
+  };
+  markShows(true);
+  ReplaceMailbox([](server::Call& call) { SendMail(call, kGuildNews)->meta_id = 999; });
+  Tap("OnBtnMail");
+  Wait("trEmpty");
+  Tap("OnBtnClose");
+  markShows(false);
+
+  constexpr double kLifeSeconds = 600;
+  ReplaceMailbox([&](server::Call& call) {
+    SendMail(call, kDelivery, {Gold(1)})->expire_at = call.now + static_cast<std::int64_t>(kLifeSeconds);
+  });
+  OpenMail();
+  Tap("OnBtnClose");
+  markShows(true);
+  PassTime(kLifeSeconds + 2);
+  markShows(false);
+  Tap("OnBtnMail");
+  Wait("trEmpty");
+}
+
 using MailServer = test::ServerTest;
 
 TEST_F(MailServer, ANewPlayerIsWelcomedAndPaidOnce) {

@@ -1,5 +1,6 @@
 #include "core/define/asset_paths.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/render/image.h"
@@ -22,6 +23,7 @@ namespace {
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsSupersetOf;
+using testing::Not;
 
 class Rewards : public test::WindowTest {
  protected:
@@ -34,6 +36,7 @@ class Rewards : public test::WindowTest {
   Handle<KeUILevelUp> OpenLevelUp(int level, Ref<KeUserDataChangeset> ageGains = nullptr) {
     const auto stronger = test::SampleChar(1, 900);
     stronger->char_param->atk = 50;
+    stronger->char_param->vit = data.MainChar->Parameters->vit + 5;
     const auto change = Share(LevelChangeLvProto{.lv = level, .main_char_info = stronger, .avatar_id = 1});
     const auto notice = Ui().OpenNotice<KeUILevelUp>(KeDefine::UI_CHAR_LEVELUP);
     notice->Init(level, {Share(LevelChangeBaseProto{.lv_change = change})}, Gains(), ageGains);
@@ -159,12 +162,19 @@ TEST_F(Rewards, ALevelThatMakesHerOlderIsFollowedByTheGrowUpPopup) {
   const auto ageGains = Gains();
   ageGains->MaterialChanges = {{1, 3}, {38, 1}, {39, 1}, {40, 1}};
   OpenLevelUp(20, ageGains);
+  const auto waitForStats = [this] {
+    WaitUntil([this] { return std::ranges::count(Texts(), "Vitality +5") > 0; }, "her new stats");
+  };
+  waitForStats();
   Tap("Char_Levelup/Ok");
   Wait("m_goAge13");
   EXPECT_FALSE(Visible("m_goAge18"));
   EXPECT_EQ(Wait("m_trRewardTop")->ChildCount(), 3);
   EXPECT_EQ(Wait("m_trRewardBottom")->ChildCount(), 2);
+  // Her new stats wait for the grow-up screen, rather than stand over it.
+  EXPECT_THAT(Texts(), Not(Contains("Vitality +5")));
   Tap("Hooray!");
+  waitForStats();
   Tap("Com_Msg_OkOnly/Ok");
 
   OpenLevelUp(40);

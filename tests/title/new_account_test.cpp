@@ -128,6 +128,10 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
   Name("Tobit");
   refuse(KTResult::KTR_CREATE_FORMAT_CHAR_NAME, "m_uiCharNickname/m_goIsCharRegex");
   EXPECT_THAT(Texts(), Contains("Tobit"));
+  Tap("m_uiCharNickname/m_Input");
+  Type("\b");
+  EXPECT_FALSE(Visible("m_uiCharNickname/m_goIsCharRegex"));
+  Type(std::string(12, '\b').append("Poppy"));
   Tap("OnBtnConfirm");
 
   const Disposable lostAnswer = Hooks().Add(UserRegisterReq::kName, [](const server::Hooks::Proceed& proceed) {
@@ -140,21 +144,25 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
   EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Poppy");
 }
 
-// Nobody she can meet bears the father's name, and no hero the daughter's: the daughter's is refused as she names
-// her, the father's when the account is made, and either is put right there.
+// Nobody she can meet bears the father's name, and no hero the daughter's: each is refused as she gives it, before
+// any story speaks it, and the refusal goes as she types another.
 TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
   ReadUntil("m_uiNickname");
   Name("Marigold");
+  Wait("m_goIsAleadyExist");
+  EXPECT_EQ(Hooks().Last<UserNameCheckReq>()->user_name, "Marigold");
+  EXPECT_FALSE(Visible("Story_Main"));
+  Tap("m_Input");
+  Type("\b");
+  EXPECT_FALSE(Visible("m_goIsAleadyExist"));
+  Name("Tobias");
+  WaitForText("Yours, Tobias.");
   ReadUntil("IntroMovieController");
   Tap("OnBtnSkip");
   Name("WREN");
   WaitForText("One of the heroes already has that name. Pick another for your daughter.");
   EXPECT_FALSE(Visible("m_uiJob"));
   Name("Willa");
-  Tap("m_uiJob/OnBtnConfirm");
-  Wait("m_goIsAleadyExist");
-  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Marigold");
-  Name("Tobias");
   Tap("m_uiJob/OnBtnConfirm");
   WaitForMain();
   EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Tobias");

@@ -20,7 +20,7 @@ KEST_REGISTER(KeUIWorldMapScv, KeUIMapScv) { KEST_FIELDS(m_trCategory); }
 KEST_REGISTER(KeUIStageScv, KeUIMapScv) { KEST_FIELDS(stageRoot); }
 
 void KeUIMapScv::MoveCategory(int index) {
-  if (const Handle<Node> anchor = Anchor(index)) targetPos = -anchor->LocalPosition();
+  if (const Handle<Node> anchor = Anchor(index)) targetPos = CentreOn(anchor->LocalPosition());
 }
 
 void KeUIMapScv::OnBeginDrag(const PointerEvent& event) {

@@ -20,6 +20,8 @@ class KeUIMapScv : public Component, public DragHandler {
 
  protected:
   virtual Handle<Node> Anchor(int index) const = 0;
+  // Where the picture stands with that anchor at the centre of the view.
+  virtual Vec2 CentreOn(Vec2 anchor) const { return -anchor; }
   // A picture smaller than the view stays centred.
   virtual Vec2 ClampPosition(Vec2 position) const;
   void OnDisable() override { isTouching = false; }
@@ -41,6 +43,8 @@ class KeUIWorldMapScv : public KeUIMapScv {
   KEST_COMPONENT;
 
   Handle<Node> Anchor(int index) const override { return m_trCategory[index]; }
+  // The names of the valley fit the view only with the picture centred across, so it follows a ground up and down.
+  Vec2 CentreOn(Vec2 anchor) const override { return {0, -anchor.y}; }
 
   List<Handle<Node>> m_trCategory;
 };

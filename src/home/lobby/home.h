@@ -132,6 +132,7 @@ class KeUIHome : public KeUIMain {
   void OnBtnEventRoulette();
   void ResetTriggerShop();
   Routine UpdateBlackMarketIcon();
+  Routine FollowMailExpiry();
   GuildBadge& BadgeOf(NotiType type);
   void RefreshBadgeUI();
   void FollowBadge(GuildBadge& badge, int gameAlertId);
@@ -174,6 +175,8 @@ class KeUIHome : public KeUIMain {
 
   RoutineHandle CoTriggerTimer;
   RoutineHandle CoBlackMarektTimer;
+  RoutineHandle m_mailExpiry;
+  std::int64_t mailExpiryAsked = 0;
   RoutineHandle m_charChange;
   CompositeDisposable m_swipeHandlers;
 

@@ -34,6 +34,7 @@ constexpr int kTextEventIsOver = 2003499;
 constexpr int kRaidAlert = 4;
 constexpr int kExploreAlert = 5;
 constexpr int kLandWarAlert = 6;
+constexpr double kMailAskAgainSeconds = 5;
 constexpr NotiType kBadgeTypes[] = {NotiType::LandWarAttack, NotiType::GuildRaidOpen, NotiType::ExploreOpen};
 
 using EndTime = std::function<DateTime()>;
@@ -83,6 +84,7 @@ void KeUIHome::SetNewIcon() {
   const KeNewMarkData& marks = *Data().NewMark;
   m_uiItemAchieveMission->SetNewIcon(KeUIUtils::IsNewAchieveMission());
   m_uiItemMail->SetNewIcon(KeUIUtils::IsNewMail());
+  Restart(m_mailExpiry, FollowMailExpiry());
   m_uiItemShop->SetNewIcon(KeUIUtils::IsNewGenaralShop());
   m_uiItemStory->SetNewIcon(KeUIUtils::IsNewStory());
   m_uiItemBenefit->SetNewIcon(KeUIUtils::IsNewBenefit());
@@ -144,6 +146,16 @@ void KeUIHome::SetTriggerShop() {
 void KeUIHome::ResetTriggerShop() {
   CoTriggerTimer.Stop();
   m_goTriggerObj->SetActive(false);
+}
+
+// The box lets a mail go as it expires: with the last one the mark goes too, as the server says once asked again.
+Routine KeUIHome::FollowMailExpiry() {
+  const std::int64_t until = Data().NewMark->MailUntil;
+  if (!KeUIUtils::IsNewMail()) co_return;
+  co_await WaitUntil([until] { return KeTime::RemainingUntil(until).TotalSeconds() < 0; });
+  // A server whose clock is behind ours may still count it: ask again in a while, not at every frame.
+  if (std::exchange(mailExpiryAsked, until) == until) co_await Delay(kMailAskAgainSeconds);
+  EnterHomeAsync();
 }
 
 void KeUIHome::StartBlackMarektTimer() { Restart(CoBlackMarektTimer, UpdateBlackMarketIcon()); }

@@ -21,6 +21,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/messages/message_line.h"
 #include "ui/utils/messages.h"
 #include "ui/window/ui_features.h"
 #include "ui/window/ui_manager.h"
@@ -45,6 +46,12 @@ int AgeReached(int before, int reached) {
   }
   const AgeType age = KeDataRules::CalcAgeType(reached);
   return age != KeDataRules::CalcAgeType(before) ? static_cast<int>(age) : 0;
+}
+
+// The stat lines would stand over the grow-up screen: they wait until it has closed.
+Task<> TellStatsAfter(Handle<KeUIStoryModeGrowUp> growUp, Ref<CharParamProto> before, Ref<CharParamProto> after) {
+  co_await growUp->WaitForClose();
+  KeUIUtils::DrawLineMsg_CharParameter(before, after);
 }
 
 }  // namespace
@@ -101,7 +108,9 @@ Task<> KeUILevelUp::Reveal(CancellationToken token) {
   token = CancellationToken::Linked(token, TokenUntilDestroyed(this));
   co_await Delay(kSecondsToStats, token);
   if (const Ref<CharParamProto> parameters = NewParameters()) {
-    KeUIUtils::DrawLineMsg_CharParameter(KeDataManager::Instance().MainChar->Parameters, parameters);
+    statsBefore = KeDataManager::Instance().MainChar->Parameters;
+    statsAfter = parameters;
+    statLines = KeUIUtils::DrawLineMsg_CharParameter(statsBefore, statsAfter);
   } else {
     m_goConfirmBtn->SetActive(true);
   }
@@ -142,6 +151,10 @@ void KeUILevelUp::OnClosed() {
   if (const int age = AgeReached(levelBefore, data.User->Lv.Value()); age != 0) {
     const auto growUp = KeUIManager::Instance().OpenPopup<KeUIStoryModeGrowUp>(KeUIStoryModeGrowUp::kPath);
     growUp->Init(age, m_AgeRwdChangeset);
+    if (const Handle<KeUIMessageLine> lines = std::exchange(statLines, nullptr); lines && growUp) {
+      lines->GetNode()->DestroyNow();
+      TellStatsAfter(growUp, statsBefore, statsAfter);
+    }
   }
   if (KeUIFeatures::IsTutorialPlaying()) KeUIFeatures::SetTutorialVisibility(true);
   data.CheckNextMainStoryOpen();

@@ -8,6 +8,7 @@
 
 namespace kest {
 
+class KeUIMessageLine;
 class KeUITooltip_Interaction;
 class Text;
 
@@ -45,6 +46,10 @@ class KeUILevelUp : public KeUIWindow {
   List<Ref<RwdItemProto>> m_LevelReward;
   Ref<KeUserDataChangeset> m_AgeRwdChangeset;
   Handle<Node> goChar;
+  // The stat lines it drew, while they show, and what they compare.
+  Handle<KeUIMessageLine> statLines;
+  Ref<CharParamProto> statsBefore;
+  Ref<CharParamProto> statsAfter;
   CancellationSource revealing;
   // When it last closed, so that a notice opened over itself is told from one opened again later.
   std::int64_t closedInFrame = -1;

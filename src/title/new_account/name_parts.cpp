@@ -5,6 +5,9 @@
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "engine/widgets/input_field.h"
+#include "net/api_server.h"
+#include "net/server_error_code.h"
+#include "protocol/core/account.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -25,11 +28,15 @@ void KeUISNamePart::Start() {
   const auto constants = KeTableManager::Instance().GameConstant();
   txtDesc->SetText(GetString(kTextNameRules, constants->NameLenMin, constants->NameLenMax));
   m_Input->onEndEdit.Subscribe(this, [this](const std::string& text) { OnEndEdit(text); });
+  // A refusal speaks of the name she sent, not of the one she is typing.
+  m_Input->onValueChanged.Subscribe(this, [this](const std::string&) { HideRefusals(); });
 }
+
+void KeUISNamePart::HideRefusals() { m_goIsCharRegex->SetActive(false); }
 
 void KeUISNamePart::InitUI() {
   acceptedName.clear();
-  m_goIsCharRegex->SetActive(false);
+  HideRefusals();
 }
 
 void KeUISNamePart::OnEndEdit(const std::string& text) {
@@ -51,15 +58,30 @@ KEST_REGISTER(KeUISNickName, KeUISNamePart) {
   KEST_HANDLERS(OnBtnConfirm);
 }
 
-void KeUISNickName::InitUI() {
-  KeUISNamePart::InitUI();
+void KeUISNickName::HideRefusals() {
+  KeUISNamePart::HideRefusals();
   m_goIsAleadyExist->SetActive(false);
 }
 
 void KeUISNickName::OnBtnConfirm() {
   if (!Accept()) return;
+  CheckWithServerAsync(AcceptedName());
+}
+
+// The story that follows speaks his name, so the server has its say first: a name it would refuse at registration is
+// refused here. An answer to a name she has since changed, or to a second tap, is let go.
+Task<> KeUISNickName::CheckWithServerAsync(std::string name) {
+  const KeUIWindowRef window = KeUIWindowRef::Around(*GetNode());
+  const UserNameCheckReq request{.server_idx = KeDataManager::Instance().SelectedServerIdx(), .user_name = name};
+  const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, request,
+                                                                            /*skipFallbackErrorPopup=*/true);
+  if (!context.IsValid() || !IsActive() || m_Input->GetText() != name) co_return;
+  using enum KTResult;
+  if (result == KTR_CREATE_USE_USER_NAME) co_return ShowTaken();
+  if (result == KTR_CREATE_FORMAT_USER_NAME) co_return ShowMalformed();
+  if (result != KTR_SUCCESS) co_return KeServerErrorCode::ErrorCode(result);
   KeDataManager::Instance().UserExperienceEvent(KeDefine::VH_EVENT_NAME_COMPLETION, "");
-  KeDataManager::Instance().TypedFatherName = AcceptedName();
+  KeDataManager::Instance().TypedFatherName = name;
   GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->OnNickNameAccepted();
 }
 

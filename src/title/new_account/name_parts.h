@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/utils/input_utils.h"
+#include "engine/async/task.h"
 #include "engine/scene/component.h"
 
 namespace kest {
@@ -22,7 +23,8 @@ class KeUISNamePart : public Component {
  protected:
   void Start() override;
   virtual EInputRule Rule() const = 0;
-  virtual void InitUI();
+  void InitUI();
+  virtual void HideRefusals();
   // Keeps the typed name, or tells the player what is wrong with it.
   bool Accept();
 
@@ -45,8 +47,9 @@ class KeUISNickName : public KeUISNamePart {
 
  private:
   EInputRule Rule() const override { return EInputRule::FatherName; }
-  void InitUI() override;
+  void HideRefusals() override;
   void OnBtnConfirm();
+  Task<> CheckWithServerAsync(std::string name);
 
   Handle<Node> m_goIsAleadyExist;
 };

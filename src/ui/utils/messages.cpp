@@ -67,11 +67,13 @@ Handle<KeUIMessageLine> ReplaceLineMsg(EUIOpenType layer, std::string_view path 
   return m_goLineMsg->Get<KeUIMessageLine>();
 }
 
-void DrawCharParameter(std::string_view path, Ref<CharParamProto> before, Ref<CharParamProto> after, bool isEquip) {
+Handle<KeUIMessageLine> DrawCharParameter(std::string_view path, Ref<CharParamProto> before, Ref<CharParamProto> after,
+                                          bool isEquip) {
   const Handle<KeUIMessageLine> lines = ReplaceLineMsg(EUIOpenType::Notice, path);
-  if (!lines) return;
+  if (!lines) return nullptr;
   lines->InitCharParamMsg();
   lines->CharParamMsg(before, after, isEquip);
+  return lines;
 }
 
 }  // namespace
@@ -125,8 +127,9 @@ void KeUIUtils::DrawLineMsgEnchant(const List<std::string>& messages, Ref<CharPa
   if (const auto lines = NewLineMsg()) lines->ListStringEnchant(messages, before, after);
 }
 
-void KeUIUtils::DrawLineMsg_CharParameter(Ref<CharParamProto> before, Ref<CharParamProto> after, bool isCharEquip) {
-  DrawCharParameter(KeDefine::LINE_MESSAGE, before, after, isCharEquip);
+Handle<KeUIMessageLine> KeUIUtils::DrawLineMsg_CharParameter(Ref<CharParamProto> before, Ref<CharParamProto> after,
+                                                             bool isCharEquip) {
+  return DrawCharParameter(KeDefine::LINE_MESSAGE, before, after, isCharEquip);
 }
 
 void KeUIUtils::DrawLineMsg_CharParameterNotice(Ref<CharParamProto> before, Ref<CharParamProto> after) {

@@ -45,7 +45,9 @@ void DrawLineMsg(const List<std::string>& messages);
 void DrawLineMsgSpecial(const List<std::string>& messages, const List<LuckyGradeType>& grades);
 void DrawLineMsgEquip(std::string_view message);
 void DrawLineMsgEnchant(const List<std::string>& messages, Ref<CharParamProto> before, Ref<CharParamProto> after);
-void DrawLineMsg_CharParameter(Ref<CharParamProto> before, Ref<CharParamProto> after, bool isCharEquip = false);
+// The lines, to take them away should a screen come that they would cover.
+Handle<KeUIMessageLine> DrawLineMsg_CharParameter(Ref<CharParamProto> before, Ref<CharParamProto> after,
+                                                  bool isCharEquip = false);
 void DrawLineMsg_CharParameterNotice(Ref<CharParamProto> before, Ref<CharParamProto> after);
 // The level's name takes the place of "{VipName}".
 void DrawLineMsg_VipName(std::string_view message, int vipLv);
