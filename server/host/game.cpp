@@ -225,8 +225,10 @@ void Game::Tick() {
     const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
     try {
       Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
+      session.isTickFailing = false;
     } catch (const std::exception& error) {
-      LogError(Format("[Server] a tick failed: {0}", error.what()));
+      // A tick that fails every second, as on a full disk, is told once until one goes through again.
+      if (!std::exchange(session.isTickFailing, true)) LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
   }
 }

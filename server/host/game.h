@@ -100,6 +100,8 @@ class Game {
     bool isReplaced = false;
     // When the world last ticked for it, or when she logged in.
     std::int64_t tickedAt = 0;
+    // Its last tick failed, and was logged.
+    bool isTickFailing = false;
   };
 
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
