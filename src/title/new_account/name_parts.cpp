@@ -76,13 +76,12 @@ Task<> KeUISNickName::CheckWithServerAsync(std::string name) {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(window, request,
                                                                             /*skipFallbackErrorPopup=*/true);
   if (!context.IsValid() || !IsActive() || m_Input->GetText() != name) co_return;
-  using enum KTResult;
-  if (result == KTR_CREATE_USE_USER_NAME) co_return ShowTaken();
-  if (result == KTR_CREATE_FORMAT_USER_NAME) co_return ShowMalformed();
-  if (result != KTR_SUCCESS) co_return KeServerErrorCode::ErrorCode(result);
+  const auto screen = GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey());
+  // Refused as a registration is: a name she can mend, or a server that keeps turning her away lets her go.
+  if (result != KTResult::KTR_SUCCESS) co_return screen->OnRefused(result);
   KeDataManager::Instance().UserExperienceEvent(KeDefine::VH_EVENT_NAME_COMPLETION, "");
   KeDataManager::Instance().TypedFatherName = name;
-  GetNode()->GetInParents<KeUICharMainSelect>(KeUICharMainSelect::PartKey())->OnNickNameAccepted();
+  screen->OnNickNameAccepted();
 }
 
 KEST_REGISTER(KeUISCharNickName, KeUISNamePart) {
