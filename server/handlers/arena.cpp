@@ -27,10 +27,24 @@ int RankOf(const ArenaState& arena, std::int64_t userIdx) {
 }
 
 // 0 while a table leaves the period without length: then the first one never ends.
+std::int64_t PeriodLength(const Call& call) {
+  return std::int64_t{call.constants.PvpPeriodTurnMinute} * kSecondsPerMinute;
+}
+
 std::int64_t PeriodNow(const Call& call) {
-  const std::int64_t length = std::int64_t{call.constants.PvpPeriodTurnMinute} * kSecondsPerMinute;
+  const std::int64_t length = PeriodLength(call);
   if (length <= 0) return 1;
   return (call.now - StartOfSchedules(call)) / length + 1;
+}
+
+// The defence is fought as the period begins; it comes after every record kept and after she began to play, so that
+// the records stay in the order they were fought, however long she was away.
+std::int64_t DefenceTime(const Call& call, const ArenaState& arena) {
+  const std::int64_t length = PeriodLength(call);
+  std::int64_t time = length <= 0 ? call.now : StartOfSchedules(call) + (PeriodNow(call) - 1) * length;
+  time = std::max(time, call.account.created_at);
+  if (!arena.records.empty()) time = std::max(time, arena.records.front()->start_time + 1);
+  return std::min(time, call.now);
 }
 
 PvpRankingProto RankingOf(Call& call, const Neighbour& neighbour, int rank) {
@@ -80,7 +94,7 @@ void DefendAgainstNeighbour(Call& call, ArenaState& arena) {
                                     .allies = NeighbourSide(call.tables, *attacker, BattleType::PVP_BATTLE),
                                     .enemies = ArenaParty(call),
                                     .maxTurn = kArenaTurns});
-  PvpBattleRecordProto record{.start_time = call.now - kSecondsPerHour,
+  PvpBattleRecordProto record{.start_time = DefenceTime(call, arena),
                               .attack_user_idx = attacker->user_idx,
                               .defense_user_idx = call.user.user_idx,
                               .attack_rank = attackerRank,

@@ -34,8 +34,9 @@ KEST_ON(NewAccount) {
 KEST_HANDLE(AttendanceBasicRewardReq) {
   AttendanceBasicInfoProto& info = *call.account.attendance_basic_info;
   Require(!call.IsToday(info.attend_date), KTResult::BadTime);
-  // The card is the month's: its first stamp in a new month starts both tracks over.
-  if (MonthOf(call, info.attend_date) != MonthOf(call, call.now)) info.five_attend_cnt = info.seven_attend_cnt = 0;
+  // The card is the month's: its first stamp in a new month starts it over. The bonus track runs on across months,
+  // so that a player who began late in one reaches its end in the next.
+  if (MonthOf(call, info.attend_date) != MonthOf(call, call.now)) info.five_attend_cnt = 0;
   info.attend_date = call.now;
 
   const auto five = Need(call.tables.AttendanceFive()[info.five_meta_id]);

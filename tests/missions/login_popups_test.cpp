@@ -190,6 +190,17 @@ TEST_F(LoginPopups, TheMemorialGiftComesFirstWithItsVipBonusApart) {
   ExpectLobbyIsClear();
 }
 
+// The lobby stays open across both midnights: her day's cake comes with it and goes with it.
+TEST_F(LoginPopups, TheCakeOfHerDayComesAndGoesAtMidnightOnTheOpenLobby) {
+  LoginOn(2027, 3, 10);
+  ExpectLobbyIsClear();
+  EXPECT_FALSE(Visible("IconT"));
+  PassDay();
+  WaitUntil([&] { return Visible("IconT") != nullptr; }, "Thursday's cake");
+  PassDay();
+  WaitUntil([&] { return !Visible("IconT"); }, "Thursday's cake to go on Friday");
+}
+
 TEST_F(LoginPopups, TheGiftOpensThoughItsWindowWasHiddenWhileItCameIn) {
   LoginOn(2027, 3, 10);
   PassDay();

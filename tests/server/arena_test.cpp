@@ -3,6 +3,7 @@
 #include "protocol/battle_guild/arena.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/schedules.h"
 #include "support/server_test.h"
 
 namespace kest::server {
@@ -85,6 +86,38 @@ TEST_F(ArenaServer, ANewPeriodPaysOnceForTheRankHeldAsItBegan) {
   EXPECT_FALSE(Ok(PvpRewardCollectReq{})->change_list.empty());
   EXPECT_TRUE(Ok(PvpInfoReq{})->prev_reward);
   EXPECT_EQ(Send(PvpRewardCollectReq{}).result, KTResult::BadParameter);
+}
+
+// The defence that a new period brings is fought at its start: never before she began to play, nor before a battle
+// fought late in the period before, however long she stayed away.
+TEST_F(ArenaServer, TheRecordsStayInTheOrderFoughtAndAfterHerStart) {
+  Game().Edit([](Call& call) { call.account.created_at = call.now; });
+  const auto attack = [&] {
+    const auto info = Ok(PvpInfoReq{});
+    const auto rival = info->target_list[0];
+    Game().Edit([](Call& call) { GrantToken(call, TokenType::Pvp, 1); });
+    Ok(PvpBattleStartReq{.rank = info->rank, .target_user_idx = rival->user_idx, .target_rank = rival->rank});
+  };
+  const auto untilTurn = [&] {
+    return Game().Read([](Call& call) {
+      const std::int64_t length = std::int64_t{call.constants.PvpPeriodTurnMinute} * kSecondsPerMinute;
+      return static_cast<double>(length - (call.now - StartOfSchedules(call)) % length);
+    });
+  };
+  attack();
+  PassSeconds(365.0 * kSecondsPerDay);
+  PassSeconds(untilTurn() - 10 * kSecondsPerMinute);
+  attack();
+  PassSeconds(20 * kSecondsPerMinute);
+  Ok(PvpInfoReq{});
+
+  const auto records = Ok(PvpBattleRecordReq{})->battle_record_list;
+  ASSERT_GE(records.Count(), 4);
+  const std::int64_t createdAt = Game().Read([](Call& call) { return call.account.created_at; });
+  for (int i = 0; i < records.Count(); ++i) {
+    EXPECT_GE(records[i]->start_time, createdAt) << i;
+    if (i > 0) EXPECT_GE(records[i - 1]->start_time, records[i]->start_time) << i;
+  }
 }
 
 }  // namespace

@@ -28,19 +28,24 @@ TEST_F(ServerAttendance, StampsOnceADayAndPaysTheFirstPrizeOnce) {
   }
 }
 
-// The card is the month's: the stamps of the month before are not on it.
-TEST_F(ServerAttendance, TheFirstStampOfAMonthStartsTheCardOver) {
+// The card is the month's: the stamps of the month before are not on it. The bonus track is not, so that one begun on
+// the 28th reaches its end.
+TEST_F(ServerAttendance, TheFirstStampOfAMonthStartsTheCardOverButNotTheBonusTrack) {
   LogInNew();
   const auto stamp = [&] {
     const auto info = Ok(AttendanceBasicRewardReq{})->attendance_basic_info;
     PassSeconds(kSecondsPerDay);
     return std::pair{info->five_attend_cnt, info->seven_attend_cnt};
   };
-  Clock::SetUtcSeconds(DateTime(2026, 12, 30, 12).ToUnixSeconds());
+  Clock::SetUtcSeconds(DateTime(2027, 2, 25, 12).ToUnixSeconds());
   EXPECT_EQ(stamp(), std::pair(1, 1));
   EXPECT_EQ(stamp(), std::pair(2, 2));
-  EXPECT_EQ(stamp(), std::pair(1, 1)) << "on the first of January";
-  EXPECT_EQ(stamp(), std::pair(2, 2));
+  EXPECT_EQ(stamp(), std::pair(3, 3));
+  EXPECT_EQ(stamp(), std::pair(4, 4));
+  EXPECT_EQ(stamp(), std::pair(1, 5)) << "on the first of March";
+  EXPECT_EQ(stamp(), std::pair(2, 6));
+  EXPECT_EQ(stamp(), std::pair(3, 7));
+  EXPECT_EQ(stamp(), std::pair(4, 1));
 }
 
 TEST_F(ServerAttendance, TheMemorialDayIsChosenOnceAndPaysOnceAWeek) {

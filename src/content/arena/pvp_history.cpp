@@ -34,6 +34,7 @@ namespace {
 
 constexpr char kCellPath[] = "Pvp/BattleHistory_Cell";
 constexpr int kTextDate = 2001319;
+constexpr int kTextDateOfAYear = 9033051;
 constexpr int kTextRivalLevel = 2000522;
 constexpr int kTextAttackWon = 2003092;
 constexpr int kTextAttackLost = 2003093;
@@ -94,8 +95,12 @@ class KeUISPvpHistoryInfo : public KeAssetUI {
     m_iBattleDateTime = m_PvpInfo->start_time;
     const DateTime when = KeTime::ConvertToLocalTime(static_cast<double>(m_iBattleDateTime), true);
     const auto twoDigits = [](int n) { return ToNumberString(n, "00"); };
-    m_txDateTime->SetText(GetString(kTextDate, twoDigits(when.Month()), twoDigits(when.Day()), twoDigits(when.Hour()),
-                                    twoDigits(when.Minute())));
+    // A record of another year says which, as the list may reach back more than one.
+    const bool isThisYear = when.Year() == KeTime::NowOnBaseTimeZone().Year();
+    m_txDateTime->SetText(isThisYear ? GetString(kTextDate, twoDigits(when.Month()), twoDigits(when.Day()),
+                                                 twoDigits(when.Hour()), twoDigits(when.Minute()))
+                                     : GetString(kTextDateOfAYear, twoDigits(when.Month()), twoDigits(when.Day()),
+                                                 when.Year(), twoDigits(when.Hour()), twoDigits(when.Minute())));
     m_txLv->SetText(GetString(kTextRivalLevel, m_PvpInfo->target_user_lv));
     m_txName->SetText(KeUIUtils::PlayerText(m_PvpInfo->target_user_name));
     m_txWin->SetText(GetString(view.attacked ? kTextAttackWon : kTextDefenseWon));

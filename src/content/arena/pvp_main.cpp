@@ -1,6 +1,7 @@
 #include "content/arena/pvp_main.h"
 
 #include <cmath>
+#include <optional>
 
 #include "assets/asset_manager.h"
 #include "battle/modes/pvp_battle.h"
@@ -253,11 +254,20 @@ Routine KeUISPvpMyInfo::CountDown() {
     m_txRewardTime->SetText("");
     co_return;
   }
+  std::optional<std::int64_t> shownPeriod;
   while (true) {
     const double elapsed = (KeTime::NowOnBaseTimeZone() - KeDataManager::Instance().PvpBaseAt).TotalSeconds();
     const auto into = static_cast<std::int64_t>(std::fmod(elapsed, static_cast<double>(period)));
     const TimeSpan remaining = TimeSpan::FromSeconds(static_cast<double>(period - into));
     m_txRewardTime->SetText(GetString(kTextPeriodEndsIn, KeUIUtils::ConvertRemainDateTime(remaining)));
+    // As a period turns on the open arena, its reward and the new standings are asked for at once.
+    const auto periodNow = static_cast<std::int64_t>(std::floor(elapsed / static_cast<double>(period)));
+    if (shownPeriod && *shownPeriod != periodNow) {
+      if (const auto arena = GetNode()->GetInParents<KeUIPvpMain>(KeUIPvpMain::PartKey())) {
+        arena->UpdatePvpMatchInfo(/*isButton=*/true);
+      }
+    }
+    shownPeriod = periodNow;
     co_await Delay(1);
   }
 }

@@ -55,6 +55,9 @@ class KeUISPvpMyInfo : public KeAssetUI {
 // The arena: opponents to attack, and the ranking.
 class KeUIPvpMain : public KeUIWindow {
   KEST_COMPONENT;
+  // The part that tells it the period has turned.
+  friend class KeUISPvpMyInfo;
+  static LookupKey<KeUIPvpMain> PartKey() { return {}; }
 
  public:
   static constexpr char kPath[] = "Pvp/Pvp_Main";

@@ -111,6 +111,11 @@ void KeUIHome::OnStart() {
   // The once-only offer's button and countdown, whichever window took the offer up or gave it up.
   Data().Events->TriggerOfferChanged.Subscribe(this, [this] { SetTriggerShop(); });
   RefreshOn(Data().Events->LevelChanged);
+  // Yesterday's cake goes at midnight, on the open lobby too.
+  Data().Events->NewDay.Subscribe(this, [this] {
+    ShowMemorialDayIcon();
+    m_uiItemQuest->SetMemorialdayIcon(KeUIQuest::IsMemorialDay());
+  });
   FollowDailyMarks();
   FollowGuildNews();
   // Out of sight too: the figure is drawn again as soon as the lobby is back.
@@ -209,10 +214,14 @@ void KeUIHome::OpenUIMemorialSelect() {
 }
 
 void KeUIHome::OpenUIAttendance() {
+  ShowMemorialDayIcon();
+  if (MayShowLoginPopups()) KeUILoginPopup::StartChain(this);
+}
+
+void KeUIHome::ShowMemorialDayIcon() {
   const bool isMemorialDay = KeUIQuest::IsMemorialDay();
   m_uiItemMemorial->GetNode()->Find("IconT")->SetActive(isMemorialDay);
   m_uiItemMemorial->GetNode()->Find("Icon")->SetActive(!isMemorialDay);
-  if (MayShowLoginPopups()) KeUILoginPopup::StartChain(this);
 }
 
 Handle<KeUIWindow> KeUIHome::OpenScreen(std::string_view path, EUIOpenType layer) {

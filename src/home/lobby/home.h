@@ -70,6 +70,8 @@ class KeUIHome : public KeUIMain {
   void CheckMemorialDay();
   void OpenUIMemorialSelect();
   void OpenUIAttendance();
+  // The memorial entry shows today's cake on her day.
+  void ShowMemorialDayIcon();
   // Null, with a word to the player, for a screen that this build lacks.
   Handle<KeUIWindow> OpenScreen(std::string_view path, EUIOpenType layer);
   void OnBtnAttendance();

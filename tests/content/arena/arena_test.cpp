@@ -1,6 +1,10 @@
 #include "protocol/battle_guild/arena.h"
+
+#include <cmath>
+
 #include "battle/modes/pvp_battle.h"
 #include "content/arena/pvp_party_setting.h"
+#include "core/time/time.h"
 #include "data/characters/party_data.h"
 #include "data/record_lists.h"
 #include "data/user_data.h"
@@ -11,6 +15,7 @@
 #include "server/handlers/arena_state.h"
 #include "server/server_rules/neighbours.h"
 #include "support/game_test.h"
+#include "tables/client/table_manager.h"
 
 namespace kest::test {
 namespace {
@@ -163,6 +168,20 @@ TEST_F(Arena, ThePeriodRewardIsCollectedOnceAndTicketItemsRefillTickets) {
   Tap("Plus");
   Tap("OnBtnUse");
   WaitUntil([&] { return Tickets() == tickets + 2; }, "the refill");
+}
+
+// The period turns while she looks at the arena: its reward is offered there and then, not at the next opening.
+TEST_F(Arena, APeriodThatTurnsOnTheOpenArenaOffersItsRewardAtOnce) {
+  OpenArena();
+  WaitForAnswers();
+  EXPECT_FALSE(Visible("Collect")) << "her first period pays nothing";
+  const int asked = Hooks().Count(PvpInfoReq::kName);
+  const double period = KeTableManager::Instance().GameConstant()->PvpPeriodTurnMinute * 60.0;
+  const double elapsed = (KeTime::NowOnBaseTimeZone() - Data().PvpBaseAt).TotalSeconds();
+  PassTime(period - std::fmod(elapsed, period) + 2);
+  WaitUntil([&] { return Hooks().Count(PvpInfoReq::kName) > asked; }, "the new period's standings");
+  Tap("Collect");
+  Wait("PopUp_Com_GetReward");
 }
 
 TEST_F(Arena, TheRankingListsEveryoneAndTheRewardsListEveryBand) {

@@ -11,6 +11,7 @@
 #include "protocol/battle_guild/day_dungeon.h"
 #include "support/game_test.h"
 #include "tables/client/text.h"
+#include "tools/driver/sight.h"
 #include "ui/effects/text_effects.h"
 #include "ui/utils/texts.h"
 
@@ -120,6 +121,24 @@ TEST_F(AttrDungeon, TheOpenListFollowsTheTurnOfTheDay) {
   Clock::SetUtcSeconds(Clock::UtcSeconds() + (now.Date().AddDays(1) - now).TotalSeconds() + 1);
   WaitUntil([&] { return leader() == "Thursday Thicket"; }, "Thursday's group first");
   EXPECT_TRUE(Visible("Today"));
+}
+
+// On her day every group is open, and says so below its name, which it never covers.
+TEST_F(AttrDungeon, HerDaysMarkLeavesEveryNameWhole) {
+  Server().game.Edit([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_WED; });
+  Restart();
+  Tap("OnBtnQuest");
+  Tap("AttrDungeon/Open");
+  Wait("GoMemorialDay");
+  WaitForRows();
+  const auto marks = VisibleNodes("GoMemorialDay");
+  const auto names = VisibleNodes("TxtTite");
+  ASSERT_GE(marks.size(), 2u);
+  for (const auto& mark : marks) {
+    for (const auto& name : names) {
+      EXPECT_TRUE(mark.rect.Intersection(name.rect).IsEmpty()) << name.node->Get<Text>()->PlainText();
+    }
+  }
 }
 
 TEST_F(AttrDungeon, AnotherDaysGroupIsBoughtForTheRestOfTheDay) {
