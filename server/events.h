@@ -28,7 +28,10 @@ struct LevelUp {
 
 // About once a second for each player whose session stands. Its pushes go out at once. Listeners go by call.now, never
 // by counting ticks, so that a test can pass the time and tick once.
-struct Tick {};
+struct Tick {
+  // When her session last ticked, or when she logged in for its first tick.
+  std::int64_t previous = 0;
+};
 
 // The player did something that missions count.
 struct Progress {

@@ -30,9 +30,18 @@ const List<int>& MainCharSkills(const CharProto& character, BattleType type) {
   }
 }
 
-void AddMember(Side& side, const CharProto& member, int level, int job, int avatarId, BattleType type) {
+// Only the main character has a job, a look and a name of her own.
+struct MainLooks {
+  int job = 0;
+  int avatarId = 0;
+  std::string_view name;
+};
+
+void AddMember(Side& side, const CharProto& member, int level, const MainLooks& main, BattleType type) {
+  const int job = main.job;
   EntryProto& entry = *side.emplace_back(WithStats(member.char_id, level, job, member.char_param)).entry;
-  entry.avatar_id = job ? avatarId : 0;
+  entry.avatar_id = job ? main.avatarId : 0;
+  if (job) entry.name = main.name;
   entry.pass_skill_set = member.pass_skill_set;
   entry.pass_skill_lv = member.pass_skill_lv;
   for (const int id : job ? MainCharSkills(member, type) : member.act_skill_set_normal) {
@@ -47,18 +56,20 @@ void AddMember(Side& side, const CharProto& member, int level, int job, int avat
 Side PartySide(const Call& call, const List<Ref<CharProto>>& party, BattleType type) {
   Side side;
   for (const auto& member : party) {
-    AddMember(side, *member, call.user.lv, JobOf(call, member->char_id), call.user.avatar_id, type);
+    const int job = JobOf(call, member->char_id);
+    const std::string_view name = job ? std::string_view(call.user.char_name) : std::string_view();
+    AddMember(side, *member, call.user.lv, {job, call.user.avatar_id, name}, type);
   }
   return side;
 }
 
 Side CharacterSide(const KeTableSet& tables, const List<Ref<CharProto>>& party, int level, int job, int avatarId,
-                   BattleType type) {
+                   std::string_view name, BattleType type) {
   Side side;
   for (const auto& member : party) {
     const auto row = tables.Character()[member->char_id];
     const bool isMain = row && row->Type == CharType::CT_CHAR_MAIN;
-    AddMember(side, *member, level, isMain ? job : 0, avatarId, type);
+    AddMember(side, *member, level, isMain ? MainLooks{job, avatarId, name} : MainLooks{}, type);
   }
   return side;
 }

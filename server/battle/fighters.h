@@ -19,9 +19,9 @@ enum class Team { Ally, Enemy };
 
 // The kind of battle chooses among the main character's three sets of skills.
 Side PartySide(const Call& call, const List<Ref<CharProto>>& party, BattleType type);
-// Anyone else's characters, as PartySide makes the player's. `job` and `avatarId` are for the main character.
+// Anyone else's characters, as PartySide makes the player's. `job`, `avatarId` and `name` are for the main character.
 Side CharacterSide(const KeTableSet& tables, const List<Ref<CharProto>>& party, int level, int job, int avatarId,
-                   BattleType type);
+                   std::string_view name, BattleType type);
 // A BtlSet row.
 Side LineUp(const KeTableSet& tables, int btlSetId);
 // Anyone at that level, without equipment. `job` is for the main character.

@@ -20,13 +20,12 @@ namespace {
 using enum ChatMessageType;
 
 constexpr std::int64_t kFirstChatterDelay = 20;
-constexpr std::int64_t kChatterInterval = 70;
+// A few lines an hour, so that a day of talk has a sentence for each line without saying one twice.
+constexpr std::int64_t kChatterInterval = 330;
 // Each line comes somewhere in the next this many seconds on top of the interval.
-constexpr std::int64_t kChatterSpread = 50;
+constexpr std::int64_t kChatterSpread = 180;
 // Fewer are up at night: the channel talks at a third of its pace then.
 constexpr std::int64_t kNightPace = 3;
-// Lines drawn, at most, before one is found that the day has not heard and that its speaker may say.
-constexpr int kTriesPerLine = 64;
 constexpr int kSpeechBubbleType = 2;
 
 std::int64_t Spread(std::uint64_t seed, int count, std::int64_t spread) {
@@ -96,10 +95,11 @@ struct Exchange {
   Standing standing;
 };
 
-// Whether the world may say that now: not within a day on this channel, nor within the hour on either. No answer at
-// all repeats nothing.
-bool IsFresh(Call& call, std::string_view text) {
-  return text.empty() || (!IsSaidWithinADay(call.State<ChatterState>().said_today, text) && !IsSaidLately(call, text));
+// Whether the world may say that line now: not its sentence within a day on this channel, nor the line as filled
+// within the hour on either. No answer at all repeats nothing.
+bool IsFresh(Call& call, const ChatterLine& line, const ComposedLine& said) {
+  if (IsSaidWithinADay(call.State<ChatterState>().said_today, line.text)) return false;
+  return !IsSaidLately(call, said.text) && (said.answer.empty() || !IsSaidLately(call, said.answer));
 }
 
 // The first one from `start` round who is up, other than `other`, and of whom the line tells what is so.
@@ -116,24 +116,25 @@ std::optional<int> SpeakerFor(Call& call, const WorldTalk& world, Who who, int s
   return std::nullopt;
 }
 
-// A line for that part of the day that the channel has not said within a day, nor its answer.
-std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int count, DayPart part) {
+// A line that suits the time, whose sentence the channel has not said within a day; none once it has said all of
+// them, since a quiet channel is better than one that says the same twice.
+std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int count, std::int64_t at) {
   const auto& lines = Words().chatter;
   const int everyone = world.everyone->Count();
   if (lines.empty() || everyone < 2) return std::nullopt;
-  for (int attempt = 0; attempt < kTriesPerLine; ++attempt) {
-    const std::uint64_t dice =
-        Mix(world.seed ^ (static_cast<std::uint64_t>(count) << 8 | static_cast<std::uint64_t>(attempt)));
-    const ChatterLine& line = lines[dice % lines.size()];
-    if (line.when != DayPart::Any && line.when != part) continue;
+  const std::uint64_t dice = Mix(world.seed ^ static_cast<std::uint64_t>(count));
+  const std::vector<int> order = OrderOf(static_cast<int>(lines.size()), dice);
+  for (std::size_t tried = 0; tried < order.size(); ++tried) {
+    const ChatterLine& line = lines[static_cast<std::size_t>(order[tried])];
+    if (!SuitsTheTime(call, line, at) || IsSaidWithinADay(call.State<ChatterState>().said_today, line.text)) continue;
     Exchange exchange{.line = &line};
-    const auto speaker =
-        SpeakerFor(call, world, line.who, SpeakerOf(everyone, world.seed, count + attempt), -1, exchange.standing);
+    const int start = SpeakerOf(everyone, world.seed, count + static_cast<int>(tried));
+    const auto speaker = SpeakerFor(call, world, line.who, start, -1, exchange.standing);
     if (!speaker) continue;
-    auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice));
+    auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice ^ tried));
     if (!said) continue;
     said->text = WithEmoticon(said->text, line.emoticon);
-    if (!IsFresh(call, said->text) || !IsFresh(call, said->answer)) continue;
+    if (!IsFresh(call, line, *said)) continue;
     exchange.speaker = *speaker;
     if (!said->answer.empty()) {
       Standing ignored;
@@ -191,10 +192,7 @@ KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 // other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  if (IsLongOverdue(state.next_at, call.now, kNightPace * (kChatterInterval + kChatterSpread))) {
-    DropOverdue(state.due, call.now);
-    state.next_at = 0;
-  }
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (state.next_at == 0 ||
       state.next_at > call.now + kFirstChatterDelay + kNightPace * (kChatterInterval + kChatterSpread)) {
@@ -211,22 +209,20 @@ KEST_ON(Tick) {
   while (state.next_at <= call.now) {
     const int count = state.count++;
     const std::int64_t at = state.next_at;
-    const DayPart part = DayPartAt(call, at);
-    const std::int64_t pace = part == DayPart::Night ? kNightPace : 1;
+    const std::int64_t pace = DayPartAt(call, at) == DayPart::Night ? kNightPace : 1;
     state.next_at += pace * (kChatterInterval + Spread(world.seed, count, kChatterSpread));
-    const auto exchange = DrawExchange(call, world, count, part);
+    const auto exchange = DrawExchange(call, world, count, at);
     if (!exchange) continue;
     const Neighbour& speaker = (*world.everyone)[exchange->speaker];
     auto said = SaidBy(ServerChat, speaker, exchange->said.text, at);
     said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
     state.due.push_back(Share(std::move(said)));
-    RememberSaid(state.said_today, exchange->said.text, at, call.now);
+    RememberSaid(state.said_today, exchange->line->text, at, call.now);
     BearOut(call, *exchange, speaker, at);
     if (exchange->said.answer.empty()) continue;
     const std::int64_t answerAt = AnswerAt(at, world.seed ^ static_cast<std::uint64_t>(count));
     state.due.push_back(
         Share(SaidBy(ServerChat, (*world.everyone)[exchange->answerer], exchange->said.answer, answerAt)));
-    RememberSaid(state.said_today, exchange->said.answer, answerAt, call.now);
   }
   PushDue(call, state.due, state.said);
 }

@@ -149,7 +149,13 @@ KEST_ON(DemoAccount) {
   StartTodaysMissions(call);
 }
 
-KEST_ON(NewDay) { StartTodaysMissions(call); }
+// A day she plays on into from the day before counts as her visit of it, as a day she logs in on does.
+KEST_ON(NewDay) {
+  StartTodaysMissions(call);
+  if (call.IsToday(call.account.last_login_at)) return;
+  call.account.last_login_at = call.now;
+  Count(call, AchieveMissionType::AMT_LOGIN_COUNT, 1);
+}
 
 KEST_ON(Progress) { Count(call, event.type, event.amount); }
 

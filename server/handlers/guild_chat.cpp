@@ -28,8 +28,6 @@ constexpr std::int64_t kFirstGuildChatterDelay = 90;
 // A guild of a handful talks a few times an hour, so that its lines last an evening before any comes again.
 constexpr std::int64_t kGuildChatterInterval = 12 * kSecondsPerMinute;
 constexpr std::int64_t kGuildChatterSpread = 12 * kSecondsPerMinute;
-// Ticks come every second or so while she is there; a longer gap is time when nobody was, which had no talk.
-constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // A boss beaten is spoken of for a day after its raid.
 constexpr std::int64_t kRaidTalkedOf = kSecondsPerDay;
 // The next level is in reach at this share of its experience.
@@ -69,27 +67,34 @@ Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other 
   return mates[static_cast<int>(Mix(ChatterSeed(call) ^ dice) % static_cast<std::uint64_t>(mates.Count()))];
 }
 
-bool IsFreshInGuild(Call& call, const GuildChatterState& state, std::string_view text) {
-  return text.empty() || (!IsSaidWithinADay(state.said_today, text) && !IsSaidLately(call, text));
+// A line as said, and its sentence as written, before names and slots were filled.
+struct Saying {
+  std::string text;
+  std::string_view sentence;
+};
+
+// Not its sentence within a day in the guild, nor the line itself within the hour in either channel.
+bool IsFreshInGuild(Call& call, const GuildChatterState& state, const Saying& line) {
+  return line.text.empty() || (!IsSaidWithinADay(state.said_today, line.sentence) && !IsSaidLately(call, line.text));
 }
 
 // The guild remembers what it said for a day.
-void Say(Call& call, GuildChatterState& state, const Ref<GuildMemberProto>& speaker, std::string text,
-         std::int64_t at) {
-  if (!speaker || text.empty()) return;
-  RememberSaid(state.said_today, text, at, call.now);
-  state.due.push_back(Share(SaidBy(GuildChat, *speaker, std::move(text), at)));
+void Say(Call& call, GuildChatterState& state, const Ref<GuildMemberProto>& speaker, Saying line, std::int64_t at) {
+  if (!speaker || line.text.empty()) return;
+  RememberSaid(state.said_today, line.sentence, at, call.now);
+  state.due.push_back(Share(SaidBy(GuildChat, *speaker, std::move(line.text), at)));
 }
 
 // The first of the lines from the dice's on, "~" made the name, that the guild has not said within a day; empty once
 // it has said them all.
-std::string FreshOf(Call& call, const GuildChatterState& state, const AddressedLines& lines, std::uint64_t dice,
-                    std::string_view name) {
+Saying FreshOf(Call& call, const GuildChatterState& state, const AddressedLines& lines, std::uint64_t dice,
+               std::string_view name) {
   for (std::size_t tried = 0; tried < lines.size(); ++tried) {
-    std::string line = Addressed(lines[(dice + tried) % lines.size()], name);
+    const std::string& sentence = lines[(dice + tried) % lines.size()];
+    Saying line{Addressed(sentence, name), sentence};
     if (IsFreshInGuild(call, state, line)) return line;
   }
-  return "";
+  return {};
 }
 
 std::string NameOf(Call& call, std::int64_t memberIdx) {
@@ -153,19 +158,18 @@ KEST_ON(GuildMateOnline) {
   const auto& lines = Words().onlineGreetings;
   auto& greetedAt = state.greeted_at;
   if (greetedAt.Count() != static_cast<int>(lines.size())) greetedAt.assign(lines.size(), 0);
-  const DayPart part = DayPartAt(call, call.now);
   const auto index = NextLine(lines, ChatterSeed(call), state.greetings, [&](const ChatterLine& line) {
     const auto at = greetedAt[static_cast<int>(&line - lines.data())];
-    return (line.when == DayPart::Any || line.when == part) && (at == 0 || call.now - at >= kTalkComesRoundAfter);
+    return SuitsTheTime(call, line, call.now) && (at == 0 || call.now - at >= kTalkComesRoundAfter);
   });
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
-  const std::string text = WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon);
+  const Saying text{WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon), line.text};
   // A hello that asks is answered by someone who is there, or not said.
   const auto dice = static_cast<std::uint64_t>(call.now);
   const auto other = line.answer.empty() ? nullptr : MateOf(call, dice, mate->member_idx);
-  const std::string answer = other ? Addressed(line.answer, mate->member_name) : "";
+  const Saying answer{other ? Addressed(line.answer, mate->member_name) : "", line.answer};
   if (!IsFreshInGuild(call, state, text) ||
       (!line.answer.empty() && (!other || !IsFreshInGuild(call, state, answer)))) {
     return;
@@ -275,7 +279,9 @@ KEST_ON(ChatHeard) {
   // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
   const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  Say(call, state, MateOf(call, dice), AnswerTo(call, event.text, kind, ~count, call.user.user_name), at);
+  std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name);
+  const std::string sentence = answer;
+  Say(call, state, MateOf(call, dice), {std::move(answer), sentence}, at);
 }
 
 KEST_ON(ChannelOpened) {
@@ -372,12 +378,11 @@ struct GuildTalk {
 
 // One line of the guild's talk, and its answer, that the guild bears out and has not said within a day.
 void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, int count, std::int64_t at) {
-  const DayPart part = DayPartAt(call, at);
   for (int attempt = 0; attempt < kGuildTriesPerLine && !talk.lines.empty(); ++attempt) {
     const std::uint64_t dice =
         Mix(talk.seed ^ (static_cast<std::uint64_t>(count) << 8 | static_cast<std::uint64_t>(attempt)));
     const ChatterLine& line = talk.lines[dice % talk.lines.size()];
-    if ((line.when != DayPart::Any && line.when != part) || !IsSo(call, line)) continue;
+    if (!SuitsTheTime(call, line, at) || IsSaidWithinADay(state.said_today, line.text) || !IsSo(call, line)) continue;
     const auto speaker = MateOf(call, dice);
     if (!speaker) return;
     // "~" is the one spoken to, who answers.
@@ -386,13 +391,14 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
     if ((isToSomeone || !line.answer.empty()) && !other) continue;
     const auto composed = Compose(line, talk.topics, call.account.guild->guild_name, Mix(dice));
     if (!composed) continue;
-    const std::string text =
-        WithEmoticon(isToSomeone ? Addressed(composed->text, other->member_name) : composed->text, line.emoticon);
-    const std::string answer = Addressed(composed->answer, speaker->member_name);
+    const Saying text{
+        WithEmoticon(isToSomeone ? Addressed(composed->text, other->member_name) : composed->text, line.emoticon),
+        line.text};
+    const Saying answer{Addressed(composed->answer, speaker->member_name), line.answer};
     if (!IsFreshInGuild(call, state, text) || !IsFreshInGuild(call, state, answer)) continue;
     Say(call, state, speaker, text, at);
     BearOut(call, line, *speaker, at);
-    if (answer.empty()) return;
+    if (answer.text.empty()) return;
     Say(call, state, other, answer, AnswerAt(at, dice));
     return;
   }
@@ -403,10 +409,7 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (IsLongOverdue(state.next_at, call.now, kNobodyThere)) {
-    DropOverdue(state.due, call.now);
-    state.next_at = 0;
-  }
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {

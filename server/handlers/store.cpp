@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "engine/base/log.h"
+#include "engine/text/date_time.h"
 #include "engine/text/format.h"
 #include "protocol/core/push.h"
 #include "protocol/shop_event/pass.h"
@@ -17,6 +18,8 @@ namespace kest::server {
 namespace {
 
 constexpr std::size_t kOrdersKept = 256;
+// The names of the days, from Monday on, as the mails' arguments name texts.
+constexpr int kTextMonday = 2003462;
 
 // Remembers the order; false when it was settled before.
 bool IsNewOrder(Call& call, const std::string& orderId) {
@@ -66,6 +69,15 @@ std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days)
   return call.StartOfDay(start) + days * kSecondsPerDay;
 }
 
+// A day's mail names its day; one that comes late is dated from the start of its day, and keeps its whole lifetime.
+void SendDayMail(Call& call, int mailId, std::int64_t day, Rewards rewards) {
+  const auto mail = SendMail(call, mailId, std::move(rewards));
+  if (day < call.StartOfToday()) mail->receive_at = day;
+  const DateTime local = DateTime::FromUnixSeconds(static_cast<double>(day)).AddHours(call.constants.BaseTimeZone);
+  const int sinceMonday = (local.DayOfWeek() + 6) % 7;
+  mail->msg_param_list = {Format("#{0}", kTextMonday + sinceMonday), local.ToString("yyyy-MM-dd")};
+}
+
 // Each day that a pass runs pays its reward by mail: the days she was away come at her next request, each in its own
 // mail, and none twice.
 void PayPassDays(Call& call) {
@@ -78,7 +90,7 @@ void PayPassDays(Call& call) {
     std::int64_t day = pass->reward_at >= firstDay ? call.StartOfDay(pass->reward_at) + kSecondsPerDay : firstDay;
     for (; day <= call.StartOfToday() && day < endsAt; day += kSecondsPerDay) {
       const auto index = static_cast<int>(((day - firstDay) / kSecondsPerDay) % days->RwdGrp.Count());
-      SendMail(call, row->DailyMailID, RollGroup(call, days->RwdGrp[index]));
+      SendDayMail(call, row->DailyMailID, day, RollGroup(call, days->RwdGrp[index]));
       pass->reward_at = day;
     }
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,8 +44,18 @@ CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, diges
 constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
 constexpr std::string_view kChangedAt = "changed_at";
-// A backup is taken before the first change of each start, and after a change at least this long after the last.
+// A backup is taken as the server starts, of each account changed since its last, and after a change at least this long
+// after the last.
 constexpr std::int64_t kBackupEvery = 15 * 60;
+// A database is written whole under these names before it takes its own, so that a step cut short leaves nothing in
+// part. A new account, a migrated save and a backup are drafts, which a start removes, as what they stood for is still
+// where it was; a restore's draft is `kRestoring`, renamed `kRestored` once checked and told, which a start puts in
+// place.
+constexpr std::string_view kDraft = ".draft";
+constexpr std::string_view kRestoring = ".restoring";
+constexpr std::string_view kRestored = ".restored";
+// The backup before the last, for when the last fails its checks.
+constexpr std::string_view kOlder = ".1";
 
 // The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
 // and every account that was ever made, so that one gone with its backup is told.
@@ -81,16 +92,52 @@ void SyncFolderOf(const std::filesystem::path& file) {
 }
 
 void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::path draft = to;
-  draft += ".draft";
-  std::filesystem::copy_file(from, draft, std::filesystem::copy_options::overwrite_existing);
-  chmod(draft.c_str(), 0600);
-  if (const int file = open(draft.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
-    fsync(file);
-    close(file);
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  chmod(to.c_str(), 0600);
+  const int file = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0 || fsync(file) != 0) {
+    if (file >= 0) close(file);
+    throw IoError(Format("cannot sync {0}", to.string()));
   }
-  std::filesystem::rename(draft, to);
-  SyncFolderOf(to);
+  close(file);
+}
+
+std::filesystem::path With(const std::filesystem::path& file, std::string_view end) {
+  return std::filesystem::path(file) += end;
+}
+
+// What SQLite keeps beside a database closed, which must not follow it to another name.
+void RemoveBeside(const std::filesystem::path& file) {
+  std::error_code ignored;
+  for (const char* end : {"-wal", "-shm", "-journal"}) std::filesystem::remove(With(file, end), ignored);
+}
+
+void RemoveDatabase(const std::filesystem::path& file) {
+  RemoveBeside(file);
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+
+void Reached(std::string_view step) {
+  if (AccountStore::onStep) AccountStore::onStep(step);
+}
+
+// Whether the texts read back are those written, record by record, whatever the order of their fields.
+bool ReadsAs(const SavedAccount::Texts& read, const SavedAccount::Texts& written) {
+  if (read.size() != written.size()) return false;
+  for (const auto& [name, text] : written) {
+    const auto found = read.find(name);
+    if (found == read.end()) return false;
+    const records::RecordInfo* info = ServerCatalog().Find(name);
+    if (!info) {
+      if (found->second != text) return false;
+      continue;
+    }
+    const records::AnyRecord ours = records::Decode(text, *info);
+    const records::AnyRecord theirs = records::Decode(found->second, *info);
+    if (!ours || !theirs || records::Encode(ours) != records::Encode(theirs)) return false;
+  }
+  return true;
 }
 
 std::string ItemKey(std::string_view list, std::int64_t seq) { return Format("{0}#{1}", list, seq); }
@@ -148,6 +195,9 @@ struct AccountStore::Kept {
   std::size_t answerBytes = 0;
   std::int64_t nextAnswer = 1;
   std::int64_t changedAt = 0;
+  // The time of the last change and their count, as the database holds them, which tell a backup that is current.
+  std::string changedMark;
+  std::int64_t changes = 0;
   // When this start last backed it up; never yet when negative.
   std::int64_t backedUpAt = -1;
 };
@@ -485,6 +535,8 @@ std::string NameOf(std::string_view secret, std::string_view purpose) {
   return ToHex(Pbkdf2Sha1(secret, purpose, 1, kNameBytes));
 }
 
+std::function<void(std::string_view step)> AccountStore::onStep;
+
 std::string AccountStore::KeyOf(std::string_view platformId, int serverIdx) {
   return Format("{0}_{1}", serverIdx, NameOf(platformId, "account"));
 }
@@ -495,6 +547,7 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
       damaged_(folder_.parent_path() / "damaged"),
       book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
   RenameOldSaves(folder_);
+  FinishSteps();
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
   const auto moveAside = [&](const std::filesystem::path& file) {
@@ -508,9 +561,10 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
       isAllTaken = false;
       continue;
     }
-    // Its old files go beside, and stay as they are.
+    // Its old files go beside, and stay as they are; its database and what SQLite keeps beside it stay.
     for (const auto& file : ListFiles(folder_)) {
-      if (file.filename().string().starts_with(key + ".") && file.extension() != kExtension) moveAside(file);
+      const std::string name = file.filename().string();
+      if (name.starts_with(key + ".") && !name.starts_with(key + std::string(kExtension))) moveAside(file);
     }
   }
   for (const auto& file : ListFiles(folder_)) {
@@ -518,22 +572,72 @@ AccountStore::AccountStore(std::filesystem::path folder, const AnswerHeard& onAn
     chmod(file.c_str(), 0600);
     if (file.extension() == kExtension) {
       Load(file.stem().string(), onAnswer);
-    } else if (isAllTaken && !file.filename().string().ends_with(".db-wal") &&
-               !file.filename().string().ends_with(".db-shm")) {
+    } else if (isAllTaken && file.filename().string().find(kExtension) == std::string::npos) {
       // What else the old store left, its drafts and its marks.
       moveAside(file);
     }
   }
   // An account removed with its backup kept comes back as a damaged one does.
   for (const auto& backup : ListFiles(backups_)) {
-    const std::string key = backup.stem().string();
-    if (backup.extension() != kExtension || accounts_.contains(key)) continue;
+    std::string key = backup.filename().string();
+    if (key.ends_with(kOlder)) key.resize(key.size() - kOlder.size());
+    if (!key.ends_with(kExtension)) continue;
+    key.resize(key.size() - kExtension.size());
+    if (accounts_.contains(key)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
-    if (Restore(key, false)) Load(key, onAnswer);
+    if (Restore(key)) Load(key, onAnswer);
   }
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   book_->Know(keys);
+  BackUpChanged();
+}
+
+// What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
+// where it was, and a restore that was checked and told takes its place.
+void AccountStore::FinishSteps() {
+  for (const std::filesystem::path& folder : {folder_, backups_}) {
+    for (const auto& file : ListFiles(folder)) {
+      const std::string name = file.filename().string();
+      const bool isDraft = name.find(std::string(kExtension) + std::string(kDraft)) != std::string::npos ||
+                           name.find(std::string(kExtension) + std::string(kRestoring)) != std::string::npos;
+      if (!isDraft) continue;
+      LogWarning(Format("[Server] {0} was cut short, and is removed", name));
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+  }
+  for (const auto& file : ListFiles(folder_)) {
+    const std::string name = file.filename().string();
+    const std::string end = std::string(kExtension) + std::string(kRestored);
+    if (!name.ends_with(end)) continue;
+    const std::string key = name.substr(0, name.size() - end.size());
+    LogError(Format("[Server] the account {0} is put in place as restored", key));
+    PutInPlace(key, file);
+  }
+}
+
+// Each account changed since its last backup is backed up before anyone is served.
+void AccountStore::BackUpChanged() {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (const auto& [key, kept] : accounts_) {
+    if (kept->account.IsEmpty()) continue;
+    std::optional<std::string> backedUp;
+    try {
+      if (FileExists(BackupOf(key))) {
+        Database backup(BackupOf(key), true);
+        Database::Statement& changed = backup.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
+        for (backedUp = ""; changed.Step();) backedUp = std::string(changed.Text(0));
+      }
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
+    }
+    if (backedUp == kept->changedMark) {
+      kept->backedUpAt = now;
+    } else {
+      BackUp(key, *kept, now);
+    }
+  }
 }
 
 AccountStore::~AccountStore() = default;
@@ -546,17 +650,72 @@ std::filesystem::path AccountStore::BackupOf(const std::string& key) const {
   return backups_ / (key + std::string(kExtension));
 }
 
-// A copy of the account as its last change left it, taken whole and put in place of the last one once on the disk.
+// A copy of the account as its last change left it, taken whole, checked as an account is when it opens, and put in
+// place of the last once on the disk; the last becomes the one before.
 void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) {
+  const std::filesystem::path draft = With(BackupOf(key), kDraft);
   try {
-    std::filesystem::path draft = BackupOf(key);
-    draft += ".draft";
     kept.db->CopyTo(draft);
+    Reached("backup copied");
+    {
+      Kept copy;
+      Open(draft, copy);
+      if (!copy.db->IsWhole() || copy.changedMark != kept.changedMark) throw IoError("the copy fails its checks");
+    }
+    RemoveBeside(draft);
+    if (FileExists(BackupOf(key))) RenameSynced(BackupOf(key), With(BackupOf(key), kOlder));
+    Reached("backup rotated");
     RenameSynced(draft, BackupOf(key));
     kept.backedUpAt = now;
   } catch (const std::exception& error) {
+    RemoveDatabase(draft);
     LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
   }
+}
+
+// The account is written into the draft in one transaction, its log taken into the file, and read back whole, every
+// figure as written, before anything else is done; what fails leaves no draft.
+void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
+                           const std::vector<JournalledAnswer>& answers, std::int64_t changedAt) {
+  RemoveDatabase(draft);
+  try {
+    {
+      Kept kept{std::make_unique<Database>(draft)};
+      kept.db->Execute(std::string(kSchema));
+      const Writes writes = WholeAccount(kept, texts);
+      const std::string changed = std::to_string(changedAt);
+      kept.db->Transaction([&] {
+        Run(*kept.db, writes);
+        if (changedAt > 0) {
+          kept.db->Prepared(kPutMeta)
+              .Bind(1, kChangedAt)
+              .Bind(2, changed)
+              .Bind(3, RowDigest(kChangedAt, changed))
+              .Run();
+        }
+        std::int64_t seq = 1;
+        for (const JournalledAnswer& answer : answers) {
+          const std::string body = records::Encode(answer);
+          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
+          ++seq;
+        }
+      });
+      Reached("draft written");
+      kept.db->Seal();
+      if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
+    }
+    Reached("draft sealed");
+    Kept read;
+    const std::size_t heard = Open(draft, read).size();
+    const auto answered = std::ranges::count_if(answers, [](const auto& answer) { return answer.answer != nullptr; });
+    if (!ReadsAs(read.account.Json(), texts) || std::cmp_not_equal(heard, answered)) {
+      throw IoError("the draft does not read back as it was written");
+    }
+  } catch (...) {
+    RemoveDatabase(draft);
+    throw;
+  }
+  RemoveBeside(draft);
 }
 
 // A save of the old kind is read as it always was and written into a draft of its database in one transaction, with
@@ -578,25 +737,10 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
         answers.push_back(std::move(answer));
     }
     for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
-    std::filesystem::path draft = FileOf(key);
-    draft += ".draft";
-    std::error_code ignored;
-    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(std::filesystem::path(draft) += end, ignored);
-    {
-      Kept kept{std::make_unique<Database>(draft)};
-      kept.db->Execute(std::string(kSchema));
-      const Writes writes = WholeAccount(kept, save->texts);
-      kept.db->Transaction([&] {
-        Run(*kept.db, writes);
-        std::int64_t seq = 1;
-        for (const JournalledAnswer& answer : answers) {
-          const std::string body = records::Encode(answer);
-          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
-          ++seq;
-        }
-      });
-    }
+    const std::filesystem::path draft = With(FileOf(key), kDraft);
+    Prepare(draft, save->texts, answers, 0);
     RenameSynced(draft, FileOf(key));
+    Reached("migrated");
     for (const char* end : {".log.old", ".log"}) {
       if (!FileExists(answerFolder / (owner + end))) continue;
       std::filesystem::rename(answerFolder / (owner + end), MakePrivateFolder(before / "answers") / (owner + end));
@@ -609,9 +753,9 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 }
 
 // Reads the whole account and checks each row, or throws, leaving the file as it was. Gives the answers that it keeps.
-std::vector<JournalledAnswer> AccountStore::Open(const std::string& key, Kept& kept) {
+std::vector<JournalledAnswer> AccountStore::Open(const std::filesystem::path& file, Kept& kept) {
   try {
-    kept.db = std::make_unique<Database>(FileOf(key));
+    kept.db = std::make_unique<Database>(file);
     if (!kept.db->IsSound()) throw IoError("its pages fail their check");
     kept.db->Execute(std::string(kSchema));
     return Read(kept);
@@ -667,24 +811,38 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   Database::Statement& changed = db.Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
   while (changed.Step()) {
     CheckRow("changed_at", changed.Text(0), changed.Int(1));
-    kept.changedAt = std::stoll(std::string(changed.Text(0)));
+    kept.changedMark = changed.Text(0);
+    kept.changedAt = std::stoll(kept.changedMark);
+    if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
+      kept.changes = std::stoll(kept.changedMark.substr(count + 1));
+    }
   }
   if (!texts.contains(Account::kInfo.name)) throw IoError("it has no Account");
   kept.account = SavedAccount(std::move(texts));
   return heard;
 }
 
-// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside.
+// An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
+// log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
 void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
   auto kept = std::make_unique<Kept>();
+  const std::filesystem::path log = With(FileOf(key), "-wal");
+  const LogState state = ReadLog(log, FileOf(key));
   try {
-    for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
+    const std::vector<JournalledAnswer> heard = Open(FileOf(key), *kept);
+    if (state == LogState::LosesCommits) {
+      LogError(Format("[Server] the account {0} has a damaged log, and lost what was written after the damage", key));
+      std::error_code ignored;
+      std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
+    }
+    Tell(key, *kept, state);
+    for (const JournalledAnswer& answer : heard) onAnswer(key, answer);
   } catch (const std::exception& error) {
     LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
     kept = std::make_unique<Kept>();
-    if (Restore(key, true)) {
+    if (Restore(key)) {
       try {
-        for (const JournalledAnswer& answer : Open(key, *kept)) onAnswer(key, answer);
+        for (const JournalledAnswer& answer : Open(FileOf(key), *kept)) onAnswer(key, answer);
       } catch (const std::exception& again) {
         LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
         kept = std::make_unique<Kept>();
@@ -694,49 +852,121 @@ void AccountStore::Load(const std::string& key, const AnswerHeard& onAnswer) {
   accounts_[key] = std::move(kept);
 }
 
-// The last good backup takes the account's place, with the time that it was taken and the store's orders settled
-// since, which it lacks. Gives false when there is none.
-bool AccountStore::Restore(const std::string& key, bool isDamaged) {
-  const std::filesystem::path backup = BackupOf(key);
-  if (!FileExists(backup)) {
-    LogError(Format("[Server] the account {0} has no backup", key));
-    return false;
+// What an opening tells her, written into the account: the store's orders that the book holds and the account lacks,
+// to be delivered again at her login, and, where changes were lost, the time that the account is as of. Orders that
+// the account holds and the book lost in its own log go back into the book. An opening with nothing to tell writes
+// nothing.
+void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool isRestored) {
+  Database& db = *kept.db;
+  std::set<std::string, std::less<>> settled;
+  Database::Statement& rows = db.Prepared("SELECT order_id, body, digest FROM settled");
+  std::vector<SettledOrder> held;
+  while (rows.Step()) {
+    CheckRow(rows.Text(0), rows.Text(1), rows.Int(2));
+    settled.emplace(rows.Text(0));
+    if (const Ref<SettledOrder> order = records::Decode<SettledOrder>(rows.Text(1))) held.push_back(*order);
   }
-  if (isDamaged) {
-    const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
-    for (const char* end : {"-wal", "-shm", ""}) {
-      std::filesystem::path file = FileOf(key);
-      file += end;
-      std::filesystem::path to = aside;
-      to += end;
-      if (FileExists(file)) std::filesystem::rename(file, to);
-    }
+  const std::vector<SettledOrder> booked = book_->OrdersOf(key);
+  for (const SettledOrder& order : held) {
+    if (std::ranges::find(booked, order.order_id, &SettledOrder::order_id) != booked.end()) continue;
+    LogError(Format("[Server] the order book lacks the order {0} of {1}, which it hears again", order.order_id, key));
+    book_->Settle(key, order);
   }
-  CopySynced(backup, FileOf(key));
-  Kept restoring{std::make_unique<Database>(FileOf(key))};
-  Database& db = *restoring.db;
-  db.Execute(std::string(kSchema));
-  RestoredAccount restored{.restored_to = 1};
-  Database::Statement& changed = db.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
-  while (changed.Step()) restored.restored_to = std::max<std::int64_t>(std::stoll(std::string(changed.Text(0))), 1);
-  for (const SettledOrder& order : book_->OrdersOf(key)) {
-    Database::Statement& settled = db.Prepared("SELECT 1 FROM settled WHERE order_id = ?1");
-    if (settled.Bind(1, order.order_id).Step()) {
-      settled.Run();
-    } else {
-      restored.orders.push_back(Share(order));
-    }
+  const records::AnyRecord earlier = kept.account.Kept(RestoredAccount::kInfo);
+  RestoredAccount told = earlier ? *earlier.As<RestoredAccount>() : RestoredAccount{};
+  List<Ref<SettledOrder>> lacking;
+  bool isNew = false;
+  for (const SettledOrder& order : booked) {
+    if (settled.contains(order.order_id)) continue;
+    lacking.push_back(Share(order));
+    isNew |= !told.orders.Find([&](const auto& pending) { return pending && pending->order_id == order.order_id; });
   }
-  // It stands in whole for any that an earlier restore left untold.
+  // Orders lacking where the log was cut short were answered before the damage: what else went with them is not known.
+  const bool isLost =
+      isRestored || state == LogState::LosesCommits || (state == LogState::CutShort && !lacking.empty());
+  if (!isLost && !isNew) return;
+  told.orders = lacking;
+  if (isLost) told.restored_to = std::max<std::int64_t>(kept.changedAt, 1);
+  const records::AnyRecord record(Share(told));
   Writes writes;
-  PlanRecord(writes, restoring, {records::AnyRecord(Share(restored)), {}}, true);
-  db.Transaction([&] {
-    db.Prepared("DELETE FROM item WHERE list LIKE ?1").Bind(1, Format("{0}.%", RestoredAccount::kInfo.name)).Run();
-    Run(db, writes);
-  });
-  LogError(Format("[Server] the account {0} is restored as it was at {1}, with {2} orders to deliver again", key,
-                  restored.restored_to, restored.orders.size()));
+  PlanRecord(writes, kept, {record, {}}, true);
+  try {
+    db.Transaction([&] { Run(db, writes); });
+  } catch (const std::exception& error) {
+    // A restore is told or not made. An opening's telling is heard at her login all the same, and the next start, with
+    // room, finds it again.
+    if (isRestored) throw;
+    LogError(Format("[Server] cannot write what the account {0} is to be told: {1}", key, error.what()));
+  }
+  for (const ListWrite& list : writes.lists) Follow(list);
+  SavedAccount::Texts texts = kept.account.Json();
+  texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(told);
+  kept.account = SavedAccount(std::move(texts));
+  // A restore logs itself.
+  if (isRestored) return;
+  // An order whose own write a crash or a full disk cut short is the book's to deliver, and no loss.
+  const std::string what =
+      Format("[Server] the account {0} is told of {1} orders to deliver again{2}", key, lacking.size(),
+             isLost ? Format(", and that it is as it was at {0}", told.restored_to) : std::string());
+  if (isLost) {
+    LogError(what);
+  } else {
+    LogWarning(what);
+  }
+}
+
+// The last good backup takes the account's place, or the one before it where the last fails its checks.
+bool AccountStore::Restore(const std::string& key) {
+  for (const std::filesystem::path& backup : {BackupOf(key), With(BackupOf(key), kOlder)}) {
+    if (!FileExists(backup)) continue;
+    try {
+      return RestoreFrom(key, backup);
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] the backup {0} cannot stand in for the account: {1}", backup.string(), error.what()));
+    }
+  }
+  LogError(Format("[Server] the account {0} has no backup", key));
+  return false;
+}
+
+// The backup is copied into a draft, checked as an account is when it opens, and told of the time that it was taken
+// and the store's orders since, which it lacks; only then does anything of the account move.
+bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::path& backup) {
+  const std::filesystem::path draft = With(FileOf(key), kRestoring);
+  RemoveDatabase(draft);
+  try {
+    CopySynced(backup, draft);
+    Reached("restore copied");
+    Kept kept;
+    Open(draft, kept);
+    if (!kept.db->IsWhole()) throw IoError("its pages fail their check");
+    Tell(key, kept, LogState::Whole, true);
+    Reached("restore told");
+    kept.db->Seal();
+    kept.db.reset();
+    RemoveBeside(draft);
+    RenameSynced(draft, With(FileOf(key), kRestored));
+  } catch (...) {
+    RemoveDatabase(draft);
+    throw;
+  }
+  Reached("restore ready");
+  PutInPlace(key, With(FileOf(key), kRestored));
+  LogError(Format("[Server] the account {0} is restored from {1}", key, backup.filename().string()));
   return true;
+}
+
+// The account's file and its log go aside, never written over, the log too, which must never be read over the restored
+// file; then the restored file takes the name.
+void AccountStore::PutInPlace(const std::string& key, const std::filesystem::path& restored) {
+  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
+  for (const char* end : {"", "-wal", "-shm"}) {
+    if (!FileExists(With(FileOf(key), end))) continue;
+    std::filesystem::rename(With(FileOf(key), end), With(aside, end));
+    Reached("restore aside");
+  }
+  SyncFolderOf(aside);
+  RenameSynced(restored, FileOf(key));
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
@@ -775,7 +1005,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const SettledOrder order{mark.order_id, mark.product_id, mark.row_id};
   const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  const std::string changedAt = std::to_string(now);
+  const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
     if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
@@ -804,6 +1034,10 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
             .Run();
       }
     });
+    // The backup after a change holds it.
+    kept.changedAt = now;
+    kept.changedMark = changedAt;
+    ++kept.changes;
     if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
   };
   if (onDisk) {
@@ -837,17 +1071,13 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
     for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
     texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
   }
+  // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
+  const std::filesystem::path draft = With(FileOf(key), kDraft);
+  Prepare(draft, texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
+  RenameSynced(draft, FileOf(key));
+  Reached("added");
   auto kept = std::make_unique<Kept>();
-  kept->db = std::make_unique<Database>(FileOf(key));
-  kept->db->Execute(std::string(kSchema));
-  const Writes writes = WholeAccount(*kept, texts);
-  const std::string changedAt = std::to_string(static_cast<std::int64_t>(Clock::UtcSeconds()));
-  kept->db->Transaction([&] {
-    Run(*kept->db, writes);
-    kept->db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changedAt).Bind(3, RowDigest(kChangedAt, changedAt)).Run();
-  });
-  FollowAll(*kept, writes);
-  kept->account = SavedAccount(std::move(texts));
+  Open(FileOf(key), *kept);
   accounts_[key] = std::move(kept);
   book_->Know({key});
 }

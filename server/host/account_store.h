@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/call.h"
@@ -13,12 +14,15 @@
 
 namespace kest::server {
 
+enum class LogState;
+
 // The accounts of a folder, kept in memory, each in a database of its own, NAME.db, which only the user reads. A record
 // is a row, and each item of its lists of records (pieces of equipment, mail, chat lines) a row of its own, so a
 // change writes the rows that it changed. A change, the answer that told of it and, for a purchase, its order are one
 // transaction, on the disk before the answer goes. Every row keeps a digest of its bytes. Beside the folder, backups/
-// holds each account's last good backup, taken before the first change of each start and every 15 minutes of
-// changes; an account that fails its checks, or is gone, comes back from it, and what failed is kept in damaged/.
+// holds each account's last two good backups, taken as the server starts and every 15 minutes of changes; an account
+// that fails its checks, or is gone, comes back from one, and what failed is kept in damaged/. Each step that writes a
+// database whole writes it under another name, checks it and renames it, and a start finishes or undoes one cut short.
 // orders.db is the book of the store's orders, which come again to an account that came back without them. A save
 // from before is taken into its database at the first start, and its files are moved to saves-before/.
 class AccountStore {
@@ -48,16 +52,27 @@ class AccountStore {
   List<Ref<UserProto>> Users() const;
   static Ref<Account> Open(const SavedAccount& saved);
 
+  // Hears each step of a restore, a migration, a backup and a new account by its name as it is reached, so that a test
+  // may end the process there as a crash would.
+  static std::function<void(std::string_view step)> onStep;
+
   struct Kept;
   class OrderBook;
 
  private:
   void Load(const std::string& key, const AnswerHeard& onAnswer);
-  std::vector<JournalledAnswer> Open(const std::string& key, Kept& kept);
+  static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
-  bool Restore(const std::string& key, bool isDamaged);
+  bool Restore(const std::string& key);
+  bool RestoreFrom(const std::string& key, const std::filesystem::path& backup);
+  void PutInPlace(const std::string& key, const std::filesystem::path& restored);
+  void FinishSteps();
+  void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
   void BackUp(const std::string& key, Kept& kept, std::int64_t now);
+  void BackUpChanged();
   bool Migrate(const std::string& key, const std::filesystem::path& before);
+  void Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
+               const std::vector<JournalledAnswer>& answers, std::int64_t changedAt);
   std::filesystem::path FileOf(const std::string& key) const;
   std::filesystem::path BackupOf(const std::string& key) const;
 

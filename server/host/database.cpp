@@ -130,6 +130,24 @@ bool Database::IsSound() {
   }
 }
 
+bool Database::IsWhole() {
+  try {
+    Statement check(db_, "PRAGMA integrity_check");
+    bool isWhole = true;
+    while (check.Step()) isWhole &= check.Text(0) == "ok";
+    return isWhole;
+  } catch (const IoError&) {
+    return false;
+  }
+}
+
+void Database::Seal() {
+  Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+  bool isDone = false;
+  while (checkpoint.Step()) isDone = checkpoint.Int(0) == 0 && checkpoint.Int(1) == checkpoint.Int(2);
+  if (!isDone) throw IoError("its log could not be taken into it");
+}
+
 void Database::CopyTo(const std::filesystem::path& file) {
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -146,6 +164,77 @@ void Database::CopyTo(const std::filesystem::path& file) {
 }
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
+namespace {
+
+// The log's header and each frame's are big-endian words; its checksums run over words of the order its magic says.
+constexpr std::size_t kLogHeader = 32;
+constexpr std::size_t kFrameHeader = 24;
+constexpr std::uint32_t kLogMagic = 0x377f0682;
+
+std::uint32_t WordAt(std::string_view bytes, std::size_t at, bool isBigEndian = true) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+  };
+  return isBigEndian ? byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)
+                     : byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
+}
+
+struct Checksum {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  bool operator==(const Checksum&) const = default;
+};
+
+Checksum Summed(Checksum sum, std::string_view bytes, bool isBigEndian) {
+  for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+    sum.first += WordAt(bytes, at, isBigEndian) + sum.second;
+    sum.second += WordAt(bytes, at + 4, isBigEndian) + sum.first;
+  }
+  return sum;
+}
+
+bool IsPageSize(std::uint32_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+// The page size that the database's own header names, where the log's is damaged.
+std::uint32_t PageSizeOf(const std::filesystem::path& database) {
+  const std::string header = TryReadFile(database).value_or("").substr(0, 18);
+  if (header.size() < 18) return 0;
+  const std::uint32_t size = static_cast<unsigned char>(header[16]) << 8 | static_cast<unsigned char>(header[17]);
+  return size == 1 ? 65536 : size;
+}
+
+}  // namespace
+
+LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database) {
+  const std::string bytes = TryReadFile(log).value_or("");
+  if (bytes.size() < kLogHeader) return LogState::Whole;
+  const std::string_view text = bytes;
+  const std::uint32_t magic = WordAt(text, 0);
+  const bool isBigEndian = (magic & 1) != 0;
+  std::uint32_t pageSize = WordAt(text, 8);
+  if (!IsPageSize(pageSize)) pageSize = PageSizeOf(database);
+  if (!IsPageSize(pageSize)) return LogState::CutShort;
+  const Checksum stored{WordAt(text, 24), WordAt(text, 28)};
+  // SQLite reads none of a log whose header fails.
+  bool isFailed = (magic & ~1u) != kLogMagic || Summed({}, text.substr(0, 24), isBigEndian) != stored;
+  const std::string_view salts = text.substr(16, 8);
+  Checksum chain = stored;
+  for (std::size_t at = kLogHeader; at + kFrameHeader + pageSize <= text.size(); at += kFrameHeader + pageSize) {
+    const std::string_view frame = text.substr(at, kFrameHeader + pageSize);
+    const bool isCommit = WordAt(frame, 4) != 0;
+    const bool isOfThisLog = frame.substr(8, 8) == salts;
+    const Checksum framed{WordAt(frame, 16), WordAt(frame, 20)};
+    // Frames past the first bad one are checked against the one before, as each was written.
+    const Checksum summed =
+        Summed(Summed(chain, frame.substr(0, 8), isBigEndian), frame.substr(kFrameHeader), isBigEndian);
+    const bool isSound = isOfThisLog && WordAt(frame, 0) != 0 && summed == framed;
+    if (isFailed && isOfThisLog && isCommit) return LogState::LosesCommits;
+    isFailed |= !isSound;
+    chain = framed;
+  }
+  return isFailed ? LogState::CutShort : LogState::Whole;
+}
 
 std::int64_t RowDigest(std::string_view key, std::string_view bytes) {
   const XXH64_hash_t seed = XXH3_64bits(key.data(), key.size());

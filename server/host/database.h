@@ -49,6 +49,11 @@ class Database {
   void Transaction(const std::function<void()>& work);
   // Whether every page reads as a page of this database should.
   bool IsSound();
+  // Whether every page, row and index is as it should be, which takes longer: for a draft, before it takes a name.
+  bool IsWhole();
+  // Moves what the log holds into the file itself, synced, and empties the log; throws where it cannot, as on a full
+  // disk, so that a draft sealed is whole in its file alone.
+  void Seal();
   // A whole copy, consistent as of now, synced.
   void CopyTo(const std::filesystem::path& file);
   // Closing writes nothing into the file, as one that failed its checks must stay as it is.
@@ -58,6 +63,12 @@ class Database {
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };
+
+// What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole;
+// cut short by a bad frame, as a crash in a write or damage to the last leaves it; or with committed changes after a
+// bad frame, which SQLite would take back without a word.
+enum class LogState { Whole, CutShort, LosesCommits };
+LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 
 // A digest of a row's bytes and of the key that they are kept under, kept beside them so that damage that still parses
 // is found out.

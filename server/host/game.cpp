@@ -1,5 +1,8 @@
 #include "server/host/game.h"
 
+#include <utility>
+
+#include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -183,10 +186,12 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
 void Game::Tick() {
   const Locked lock(mutex_);
   const Random::Scope dice(DiceFor("Tick"));
-  for (const auto& [id, session] : sessions_) {
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  for (auto& [id, session] : sessions_) {
     if (session.isReplaced || session.pushToken.empty()) continue;
+    const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
     try {
-      Transact(session, {.what = "Tick"}, [](Call& call) { call.Raise(server::Tick{}); });
+      Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
     } catch (const std::exception& error) {
       LogError(Format("[Server] a tick failed: {0}", error.what()));
     }
@@ -334,7 +339,10 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
 }
 
 records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
-  const Session entered{session.platformId, AccountStore::KeyOf(session.platformId, request->server_idx), NewSecret()};
+  const Session entered{.platformId = session.platformId,
+                        .accountKey = AccountStore::KeyOf(session.platformId, request->server_idx),
+                        .pushToken = NewSecret(),
+                        .tickedAt = static_cast<std::int64_t>(Clock::UtcSeconds())};
   auto response = RunHandler(entered, request).As<UserLoginRes>();
   response->noti_server_ip = "127.0.0.1";
   response->noti_server_port = options_.pushPort;

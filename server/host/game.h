@@ -100,6 +100,8 @@ class Game {
     std::string pushToken;
     // The same player has logged in again since.
     bool isReplaced = false;
+    // When the world last ticked for it, or when she logged in.
+    std::int64_t tickedAt = 0;
   };
 
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);

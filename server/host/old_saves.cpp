@@ -173,6 +173,7 @@ class Replay {
 
   // Throws where any of the changes fails. Gives the answer that the line holds, if any.
   Ref<JournalledAnswer> Check(const json::Value& changes) {
+    held_.clear();
     Ref<JournalledAnswer> answer;
     for (const auto& [name, record] : changes.Members()) {
       if (name == kDigest || name == kLine) continue;
@@ -211,6 +212,7 @@ class Replay {
       } else if (part == kLists) {
         json::Value& target = RecordOf(whole);
         for (const auto& [field, edit] : record.Members()) {
+          if (held_.contains(field)) continue;
           json::Array items;
           const json::Array& removed = edit[kListRemoved].Items();
           std::size_t gone = 0;
@@ -268,12 +270,14 @@ class Replay {
       const json::Value* list = target.Find(field);
       if (list && !list->IsArray() && !list->IsNull()) throw IoError(Format("its {0} is not a list", field));
       const std::size_t size = list && list->IsArray() ? list->Items().size() : 0;
-      if (edit[kListCount].AsInt(-1) != static_cast<int>(size)) {
-        throw IoError(Format("its edit of {0} is for another list", field));
-      }
       const json::Value& removed = edit[kListRemoved];
       const json::Value& added = edit[kListAdded];
       if (!removed.IsArray() || !added.IsArray()) throw IoError(Format("its edit of {0} is not whole", field));
+      if (edit[kListCount].AsInt(-1) != static_cast<int>(size)) {
+        if (!list || !IsHeld(*list, added)) throw IoError(Format("its edit of {0} is for another list", field));
+        held_.insert(field);
+        continue;
+      }
       int last = -1;
       for (const json::Value& at : removed.Items()) {
         if (!at.IsInteger() || at.AsInt() <= last || at.AsInt() >= static_cast<int>(size)) {
@@ -283,6 +287,15 @@ class Replay {
       }
       CheckDecodes(name, json::Value(json::Object{{field, added}}));
     }
+  }
+
+  // A crash of the old store after it wrote the file and before it let the journal go left lines that the file holds
+  // already: a list that holds every item that an edit added has had that edit.
+  static bool IsHeld(const json::Value& list, const json::Value& added) {
+    if (!list.IsArray() || added.Items().empty()) return false;
+    std::set<std::string> items;
+    for (const json::Value& item : list.Items()) items.insert(item.ToJson());
+    return std::ranges::all_of(added.Items(), [&](const json::Value& item) { return items.contains(item.ToJson()); });
   }
 
   json::Value& RecordOf(const std::string& name) {
@@ -302,6 +315,8 @@ class Replay {
     std::size_t next = 0;
   };
   std::map<std::string, EquipEdits, std::less<>> equips_;
+  // The fields of the line's list edits that the record holds already.
+  std::set<std::string, std::less<>> held_;
 };
 
 // The marks that can be read back, by line. A damaged mark is only a word less about what was lost.

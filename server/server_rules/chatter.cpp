@@ -4,6 +4,7 @@
 #include <cctype>
 #include <numeric>
 
+#include "engine/text/date_time.h"
 #include "engine/text/random.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/guild_member.h"
@@ -22,17 +23,8 @@ constexpr int kMorningFrom = 5;
 constexpr int kAfternoonFrom = 11;
 constexpr int kEveningFrom = 17;
 constexpr int kNightFrom = 22;
-
-// The same order for an account every time, so that a line is said again only after all the others.
-std::vector<int> OrderOf(int count, std::uint64_t seed) {
-  std::vector<int> order(static_cast<std::size_t>(count));
-  std::iota(order.begin(), order.end(), 0);
-  for (int i = count - 1; i > 0; --i) {
-    const auto j = static_cast<int>(Mix(seed ^ static_cast<std::uint64_t>(i)) % static_cast<std::uint64_t>(i + 1));
-    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
-  }
-  return order;
-}
+// Days of the week count from Sunday.
+constexpr int kSaturday = 6;
 
 // The words of a line, in lower case, without what lies between them.
 std::vector<std::string> WordsOf(std::string_view text) {
@@ -133,6 +125,16 @@ bool IsSaidIn(const List<Ref<ChatMessageNoti>>& lines, std::string_view text, st
 
 std::uint64_t ChatterSeed(Call& call) { return Mix(NeighbourSeed(call) ^ WorldSeed(call)); }
 
+std::vector<int> OrderOf(int count, std::uint64_t seed) {
+  std::vector<int> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  for (int i = count - 1; i > 0; --i) {
+    const auto j = static_cast<int>(Mix(seed ^ static_cast<std::uint64_t>(i)) % static_cast<std::uint64_t>(i + 1));
+    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+  }
+  return order;
+}
+
 DayPart DayPartAt(const Call& call, std::int64_t at) {
   const std::int64_t hour = ((at + call.constants.BaseTimeZone * kSecondsPerHour) % kSecondsPerDay + kSecondsPerDay) %
                             kSecondsPerDay / kSecondsPerHour;
@@ -140,6 +142,14 @@ DayPart DayPartAt(const Call& call, std::int64_t at) {
   if (hour >= kAfternoonFrom && hour < kEveningFrom) return DayPart::Afternoon;
   if (hour >= kEveningFrom && hour < kNightFrom) return DayPart::Evening;
   return DayPart::Night;
+}
+
+bool SuitsTheTime(const Call& call, const ChatterLine& line, std::int64_t at) {
+  if (line.when != DayPart::Any && line.when != DayPartAt(call, at)) return false;
+  if (line.days == WeekPart::Any) return true;
+  const int sinceSunday = DateTime::FromUnixSeconds(at).AddHours(call.constants.BaseTimeZone).DayOfWeek();
+  const bool isWeekend = sinceSunday == 0 || sinceSunday == kSaturday;
+  return isWeekend == (line.days == WeekPart::Weekend);
 }
 
 std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t seed, int& position, DayPart part) {
@@ -400,12 +410,13 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
   }
 }
 
-bool IsLongOverdue(std::int64_t nextAt, std::int64_t now, std::int64_t interval) {
-  return nextAt != 0 && now - nextAt > interval;
-}
-
-void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now) {
-  std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due) {
+  if (now - tick.previous > kNobodyThere) {
+    std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
+    return true;
+  }
+  std::erase_if(due, [&](const auto& line) { return line->send_time < tick.previous; });
+  return nextAt != 0 && nextAt < tick.previous;
 }
 
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said) {

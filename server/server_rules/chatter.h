@@ -23,7 +23,12 @@ namespace kest::server {
 // servers do not play the same script while one server stays the same across restarts.
 std::uint64_t ChatterSeed(Call& call);
 
+// The numbers from 0 to `count` in an order of the dice's, the same for the same dice.
+std::vector<int> OrderOf(int count, std::uint64_t seed);
+
 DayPart DayPartAt(const Call& call, std::int64_t at);
+// Whether the line may be said at that time: in its part of the day, on its days of the week.
+bool SuitsTheTime(const Call& call, const ChatterLine& line, std::int64_t at);
 
 // The index of the next of these lines, in an order of the account's own, that suits the part of the day, and
 // `position` past it. Every line comes once before any comes again. None when no line suits.
@@ -88,10 +93,11 @@ void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNo
 // Tells the channel's last KeptLineCount lines again, oldest first, as to a client that has just come.
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 
+// Ticks come every second or so while she is there; a longer gap is time when nobody was, which had no talk.
+constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
-// a line stamped then was never said. True when `nextAt` lies that far behind.
-bool IsLongOverdue(std::int64_t nextAt, std::int64_t now, std::int64_t interval);
-// Of the lines due, those stamped over a gap like that are dropped; the rest stay.
-void DropOverdue(List<Ref<ChatMessageNoti>>& due, std::int64_t now);
+// a line stamped then was never said. Drops the lines due before she logged in, or over a gap in the ticks, and is
+// true when the talk, due at `nextAt`, was due then too and starts again from now.
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due);
 
 }  // namespace kest::server

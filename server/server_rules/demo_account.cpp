@@ -87,7 +87,10 @@ void GrowCharacters(Call& call) {
 
   List<int> party{MainChar(call)->char_id};
   for (int i = rows.Count() - 1; i >= 0 && party.Count() < OpenPartySlots(call); --i) party.push_back(rows[i]->Id);
-  for (const auto& saved : account.party_info) saved->char_id_list = party;
+  for (const PartyType type : EnumValues<PartyType>()) {
+    if (type != PartyType::PARTY_NONE)
+      FindOrAdd(account.party_info, &PartyProto::party_type, type)->char_id_list = party;
+  }
   account.deck_group_list = {Share(DeckGroupProto{1, "Outings", {Share(DeckProto{1, "Picnic", party})}})};
 }
 

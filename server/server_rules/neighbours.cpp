@@ -34,6 +34,8 @@ const T& Nth(const std::vector<T>& list, int index) {
 
 // One neighbour in four belongs to no guild.
 constexpr int kGuildlessEvery = 4;
+// Mixed into a neighbour's dice for her daughter's name.
+constexpr std::uint64_t kDaughterNameDice = 0x9e3779b97f4a7c15ULL;
 constexpr int kLowestLevel = 2;
 // Of the education levels, which grow with the level.
 constexpr int kLevelsPerEducation = 4;
@@ -303,6 +305,10 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
       .edu_total = EducationTotal(*scratch.account.edu_info),
       .guild_idx = seat.guildIdx,
       .last_seen = -kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+  // Apart from the dice of the rest, so that naming her changes nothing else of the neighbour.
+  if (const auto& names = Words().daughterNames; !names.empty()) {
+    neighbour.daughter_name = Nth(names, static_cast<int>(Mix(seat.dice ^ kDaughterNameDice) % names.size()));
+  }
   neighbour.party.push_back(main);
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
   neighbour.equips = scratch.account.equips;
@@ -579,7 +585,8 @@ std::string GuildNameOf(Call& call, const Neighbour& neighbour) {
 }
 
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type) {
-  return CharacterSide(tables, neighbour.party, neighbour.lv, neighbour.main_job, neighbour.avatar_id, type);
+  return CharacterSide(tables, neighbour.party, neighbour.lv, neighbour.main_job, neighbour.avatar_id,
+                       neighbour.daughter_name, type);
 }
 
 }  // namespace kest::server

@@ -36,6 +36,8 @@ struct Neighbour {
   int main_job = 0;
   int avatar_id = 0;
   int edu_total = 0;
+  // Her daughter, by the name that the neighbour gave her.
+  std::string daughter_name;
   // Of the party.
   std::int64_t battle_point = 0;
   // 0 without a guild.
@@ -57,6 +59,8 @@ struct NeighbourGuild {
 
 // The part of the day, in the server's time zone, that a line belongs to.
 enum class DayPart { Any, Morning, Afternoon, Evening, Night };
+// The days of the week that a line belongs to: school and work on weekdays, a free day at the weekend.
+enum class WeekPart { Any, Weekdays, Weekend };
 // What a guild line says happened, which the guild must bear out: a donation is made as it is said, a beaten boss or
 // a level in reach is spoken of only when so, one who says good night is gone until the morning, and a picnic not
 // tried yet is one that the guild never held.
@@ -82,6 +86,7 @@ struct ChatterLine {
     int low = 0;
     int high = 0;
   } numbers;
+  WeekPart days = WeekPart::Any;
 };
 struct GuildWords {
   std::string name;
@@ -102,6 +107,8 @@ struct NeighbourWords {
   std::vector<std::string> farGuildNames;
   // The far guilds' people.
   std::vector<std::string> farNames;
+  // Their daughters, as players name them; none is a hero's name.
+  std::vector<std::string> daughterNames;
   std::vector<ChatterLine> chatter;
   // Snacks, as a Snack slot names them.
   std::vector<std::string> snacks;

@@ -46,9 +46,8 @@ void SetUpAccount(Call& call, JobType job) {
   user.portrait_id = call.tables.Portrait().Find([&](const auto& row) { return row->Char == daughter; })->Id;
   account.home_char_image_list.push_back(Share(HomeCharImageProto{daughter, 1}));
   GiveFirstWeapon(call, job);
-  for (const PartyType type : EnumValues<PartyType>()) {
-    if (type != PartyType::PARTY_NONE) SetParty(call, type, {daughter});
-  }
+  // No mode's party is set yet: the daughter fights alone until she sets one, and the first party she is shown is her
+  // strongest.
 
   account.attendance_basic_info->five_meta_id = call.tables.AttendanceFive().Get(0)->Id;
   account.user_alba->alba_lv = 1;

@@ -12,7 +12,7 @@ namespace kest::server {
 namespace {
 
 constexpr char kSlotMark = '%';
-// A day's lines are remembered as their time above a digest of their text.
+// A day's sentences are remembered as their time above a digest of their text.
 constexpr int kDigestBits = 32;
 constexpr std::int64_t kDigestMask = (std::int64_t{1} << kDigestBits) - 1;
 
@@ -109,15 +109,15 @@ std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& t
   return ComposedLine{WithSlots(line.text, *first, *second), WithSlots(line.answer, *first, *second)};
 }
 
-bool IsSaidWithinADay(const List<std::int64_t>& window, std::string_view text) {
-  const std::int64_t digest = DigestOf(text);
+bool IsSaidWithinADay(const List<std::int64_t>& window, std::string_view sentence) {
+  const std::int64_t digest = DigestOf(sentence);
   return std::ranges::any_of(window, [&](std::int64_t said) { return (said & kDigestMask) == digest; });
 }
 
-void RememberSaid(List<std::int64_t>& window, std::string_view text, std::int64_t at, std::int64_t now) {
+void RememberSaid(List<std::int64_t>& window, std::string_view sentence, std::int64_t at, std::int64_t now) {
   const std::int64_t dayAgo = now - kSecondsPerDay;
   std::erase_if(window, [&](std::int64_t said) { return (said >> kDigestBits) <= dayAgo; });
-  window.push_back(at << kDigestBits | DigestOf(text));
+  window.push_back(at << kDigestBits | DigestOf(sentence));
 }
 
 }  // namespace kest::server

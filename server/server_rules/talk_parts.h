@@ -1,7 +1,9 @@
-// Lines made of parts, and the day of talk that a channel remembers, so that no line of it comes round within a day.
+// Lines made of parts, and the day of talk that a channel remembers, so that no sentence of it comes round within a
+// day, whatever fills its slots.
 //
-//   const auto line = Compose(Words().chatter[i], TopicsOf(call.tables), speakersGuild, dice);
-//   if (line && !IsSaidWithinADay(state.said_today, line->text)) RememberSaid(state.said_today, line->text, at, now);
+//   const ChatterLine& line = Words().chatter[i];
+//   const auto said = Compose(line, TopicsOf(call.tables), speakersGuild, dice);
+//   if (said && !IsSaidWithinADay(state.said_today, line.text)) RememberSaid(state.said_today, line.text, at, now);
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,11 @@ struct ComposedLine {
 std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, std::string_view guildName,
                                     std::uint64_t dice);
 
-// Whether the channel said that within the last day.
-bool IsSaidWithinADay(const List<std::int64_t>& window, std::string_view text);
-// The channel said that at `at`; what it said a day before `now` is forgotten.
-void RememberSaid(List<std::int64_t>& window, std::string_view text, std::int64_t at, std::int64_t now);
+// A sentence is a line as written, before its slots and the name it is said to are filled: players hear "Pulled %1
+// twice in a row today" as one sentence, whichever hero it names.
+// Whether the channel said that sentence within the last day.
+bool IsSaidWithinADay(const List<std::int64_t>& window, std::string_view sentence);
+// The channel said that sentence at `at`; what it said a day before `now` is forgotten.
+void RememberSaid(List<std::int64_t>& window, std::string_view sentence, std::int64_t at, std::int64_t now);
 
 }  // namespace kest::server

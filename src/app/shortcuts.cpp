@@ -58,6 +58,7 @@ using namespace KeDefine;
 constexpr int kTextNeedsVipLevel = 2002276;
 constexpr int kTextNotInThisBuild = 9004101;
 constexpr int kTextNoFastBattles = 2003051;
+constexpr int kTextNoFastTickets = 9010136;
 constexpr int kFirstBossRetryGroup = 2;
 
 Handle<KeUIWindow> Open(std::string_view path, EUIOpenType layer = EUIOpenType::Body,
@@ -115,6 +116,8 @@ void GoToFastBattles() {
       std::ranges::any_of(tickets, [](const auto& ticket) { return Data().Material->GetCount(ticket->Id) > 0; });
   if (Data().User->FastHuntCount.Value() <= 0 && !hasTicket)
     return KeUIUtils::DrawLineMsg(GetString(kTextNoFastBattles));
+  // Without a ticket the box could only show a button that does nothing: she is told where tickets come from.
+  if (!hasTicket) return KeUIUtils::DrawLineMsg(GetString(kTextNoFastTickets));
   KeUIManager::Instance().OpenPopup(UI_FAST_BATTLE);
 }
 

@@ -20,6 +20,7 @@
 #include "support/game_test.h"
 #include "support/server_test.h"
 #include "tables/catalogue/character_rows.h"
+#include "ui/utils/screen_rules.h"
 
 namespace kest {
 namespace {
@@ -132,6 +133,33 @@ TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
   Restart();
   OpenBossParty();
   EXPECT_THAT(window->PartySet(), ElementsAre(c, b, main, a, 0, 0));
+}
+
+// A mode she has never set a party for starts with her strongest in every open slot, so its first fight asks nothing.
+TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
+  Edit([](server::Call& call) {
+    std::erase_if(call.account.party_info,
+                  [](const auto& party) { return party->party_type == PartyType::PARTY_BOSS; });
+  });
+  Restart();
+  ASSERT_TRUE(Data().Party->Get(PartyType::PARTY_BOSS).IsNull());
+  Tap("Hunt");
+  Tap("OnBtnTryBoss");
+  Wait("BossBattle_PartySetting");
+  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
+  Wait("Com_PartySetting_Enemy");
+
+  List<Ref<KeCharData>> strongest = Data().SubChars;
+  std::ranges::sort(strongest, [](const auto& x, const auto& y) { return KeUIUtils::SortBattlePoint(x, y) < 0; });
+  const List<int> members = PartyMembers(window->PartySet());
+  ASSERT_GT(members.Count(), 1);
+  EXPECT_EQ(members.front(), main);
+  for (int i = 1; i < members.Count(); ++i) EXPECT_EQ(members[i], strongest[i - 1]->CharId) << i;
+  EXPECT_FALSE(Data().IsEmptyPartySet(window->PartySet()));
+
+  Tap("OnBtnBattleStart");
+  Wait("BossBattle_Main");
+  EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->char_id_list, members);
 }
 
 TEST_F(Party, LockedSlotsTakeNobody) {

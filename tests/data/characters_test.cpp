@@ -155,7 +155,7 @@ TEST_F(Characters, PartyRules) {
 
   data.Party->UpdatePartyInfo(PARTY_PVP, {1});
   data.Party->UpdatePartyInfo(PARTY_NORMAL, {1002, 0, 1, -1});
-  EXPECT_TRUE(data.Party->Get(PARTY_PVP).IsNull());
+  EXPECT_EQ(data.Party->Get(PARTY_PVP), List<int>{1});
   EXPECT_TRUE(data.IsExistPartySet(PARTY_NORMAL, {1002, 1}));
   EXPECT_FALSE(data.IsExistPartySet(PARTY_NORMAL, {1, 1002}));
   EXPECT_FALSE(data.IsExistPartySet(PARTY_PVP, {}));

@@ -2,8 +2,10 @@
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
 #include "data/user_setting.h"
+#include "engine/animation/skeleton.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
+#include "engine/resources/resources.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
 #include "protocol/core/user.h"
@@ -130,6 +132,36 @@ TEST_F(Profile, HerPortraitIsTheFaceOfTheLookSheWears) {
 
   Restart();
   expectWornFace("after a restart");
+}
+
+// An archer who grows up is shown in an archer's clothes of her new age, whatever the job she started in.
+TEST_F(Profile, TheGrownUpStoryShowsHerInHerOwnJob) {
+  const KeTableSet& tables = KeTableManager::Instance();
+  const auto secondAge = tables.UserLv().Find([](const auto& row) { return row->OpenAge > 1; });
+  ASSERT_TRUE(secondAge);
+  Edit([&](server::Call& call) {
+    call.user.main_job_type = JobType::JT_ARCHER;
+    call.user.avatar_id =
+        call.tables.Avatar()
+            .Find([](const auto& row) { return row->ReqAge == 1 && row->ReqJobType == JobType::JT_ARCHER; })
+            ->Id;
+    call.user.lv = secondAge->Id - 1;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+  });
+  Restart();
+  ASSERT_EQ(Data().User->MainJobType, JobType::JT_ARCHER);
+
+  Tap("OnBtnBattle");
+  Tap("FastHunt");
+  Tap("Use");
+  Tap("OnBtnOK");
+  Tap("Char_Levelup/Ok");
+  const auto figure = Wait("StoryMode_GrowUp/m_trFigure")->GetInChildren<Skeleton>();
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(figure->Data(), Resources::Load<SkeletonData>("Figures/Bow2"));
+  EXPECT_TRUE(Visible("m_goAge13"));
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
 }
 
 // What the server refuses stays in the field, to be tried again; what is saved is unchanged.

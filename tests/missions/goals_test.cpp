@@ -10,6 +10,8 @@
 #include "data/shorthands.h"
 #include "engine/async/clock.h"
 #include "engine/render/text.h"
+#include "protocol/character_item/sub_char_training.h"
+#include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/events.h"
 #include "server/server_rules/holdings.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int kLoginMission = 1;
 constexpr int kBossWinMission = 2;
 constexpr int kTextEveryStarLit = 2001425;
+constexpr int kTextWhereTicketsComeFrom = 9010136;
 
 Ref<KeMissionItemData> MissionOf(int id) {
   return FindBy(KeDataManager::Instance().Mission->Items, &KeMissionItemData::Id, id);
@@ -107,24 +110,49 @@ TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
   EXPECT_TRUE(KeUtils::IsSubChar(chosen->CharId));
   EXPECT_LT(chosen->StarLevel, topStar);
   EXPECT_THAT(Texts(), testing::Not(testing::Contains(GetString(kTextEveryStarLit))));
+  Tap("Icon_Item_Mat_Training");
+  Tap("BtnTraining");
+  WaitUntil([&] { return Hooks().Count<CharSubStarAddReq>() == 1; }, "a training");
   Back();
   Wait("OnBtnAllEquip");
   Linger(0.5);
   EXPECT_FALSE(Visible("Training_Main"));
   EXPECT_EQ(Ui().FindByClass<KeUICharacter>()->SelectCharInfo()->CharId, chosen->CharId);
+
+  // Back from her page leads to the book of characters, not to a screen gone black.
+  Back();
+  Wait("CharCollection_Main");
+  Linger(0.5);
+  EXPECT_TRUE(Visible("CharCollection_Main"));
+  EXPECT_FALSE(Visible("OnBtnAllEquip"));
 }
 
-// A mission to use fast battles leads to their box, and with none left and no ticket says why there is none to fight.
+// A mission to use fast battles leads to their box; without a ticket it says where tickets come from, as the box of the
+// hunt does, and with no fast battle left and no ticket it says why there is none to fight.
 TEST_F(Goals, FastBattlesLeadToTheirBoxOrSayWhyNoneIsLeft) {
   KeUIUtils::GoShortcut(ShortCutType::SC_Battle_FastHunt);
   Wait("Com_Adventure");
+  EXPECT_FALSE(Visible("m_goNoTicket"));
 
   Server().game.Edit([](server::Call& call) {
-    SpendToken(call, TokenType::FastHunt, TokenCount(call, TokenType::FastHunt));
     for (const auto& ticket : call.tables.ItemMat().GetItemMatList(ItemMatType::FAST_TICKET)) {
       const std::int64_t held = CountOf(call, RwdType::Material, ticket->Id);
       if (held > 0) Charge(call, CostType::Material, held, ticket->Id);
     }
+    call.TakeChanges();
+  });
+  Restart();
+  const std::string whereTicketsComeFrom = GetString(kTextWhereTicketsComeFrom);
+  KeUIUtils::GoShortcut(ShortCutType::SC_Battle_FastHunt);
+  WaitForText(whereTicketsComeFrom);
+  Linger(0.5);
+  EXPECT_FALSE(Visible("Com_Adventure"));
+  Tap("FastHunt");
+  Wait("Com_Adventure/m_goNoTicket");
+  Tap("OnBtnClose");
+
+  Server().game.Edit([](server::Call& call) {
+    SpendToken(call, TokenType::FastHunt, TokenCount(call, TokenType::FastHunt));
     call.TakeChanges();
   });
   Restart();
@@ -134,7 +162,8 @@ TEST_F(Goals, FastBattlesLeadToTheirBoxOrSayWhyNoneIsLeft) {
   EXPECT_FALSE(Visible("Com_Adventure"));
 }
 
-// The window left open over midnight redraws with the new day's missions that the day's turn fetched.
+// The window left open over midnight redraws with the new day's missions that the day's turn fetched, and the new
+// day's visit is counted for a player who plays on into it without logging in again.
 TEST_F(Goals, TheOpenWindowFollowsTheTurnOfTheDay) {
   OpenMissions();
   const auto shownPoints = [this] {
@@ -147,6 +176,10 @@ TEST_F(Goals, TheOpenWindowFollowsTheTurnOfTheDay) {
   Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
   WaitUntil([&] { return shownPoints() == "0"; }, "the new day's points");
   EXPECT_TRUE(Ui().FindByClass<KeUIAchieveMissionMain>()->IsOpened());
+  const int logins = Hooks().Count<UserLoginReq>();
+  Tap("OnBtnReward");
+  WaitUntil([&] { return shownPoints() == "20"; }, "the points of the new day's visit");
+  EXPECT_EQ(Hooks().Count<UserLoginReq>(), logins);
 }
 
 TEST_F(Goals, StarterClaimsEarnPointsThatPayTheSpecialTrackInOrder) {

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <tuple>
 
@@ -18,6 +22,7 @@
 #include "protocol/core/user_setting.h"
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
+#include "server/handlers/store_state.h"
 #include "server/host/account_names.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
@@ -80,11 +85,74 @@ class ServerStorageOnDisk : public test::ServerTest {
   std::string FirstMail() {
     return Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   }
+  // The first parameters of the mails of that row of the Mail table.
+  std::vector<std::string> Told(int meta) {
+    return Game().Read([meta](Call& call) {
+      std::vector<std::string> texts;
+      for (const auto& mail : call.account.mail_list) {
+        if (mail->meta_id == meta) texts.push_back(mail->msg_param_list.empty() ? "" : mail->msg_param_list.front());
+      }
+      return texts;
+    });
+  }
+  std::size_t Mails() {
+    return Game().Read([](Call& call) { return call.account.mail_list.size(); });
+  }
+  void Settle(const std::string& order) {
+    const auto row = Tables().ShopDia().Get(0);
+    ASSERT_TRUE(
+        Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
+  }
+  // The files of a folder, as a kill of the server leaves them: its databases with their logs.
+  void Keep(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive);
+  }
+  void PutBack(const fs::path& from, const fs::path& to) {
+    Stop();
+    Keep(from, to);
+    // A process killed leaves its index of the log, which the next one builds anew.
+    for (const auto& file : ListFiles(to)) {
+      if (file.string().ends_with("-shm")) fs::remove(file);
+    }
+  }
   // What a bag extension changes: the bag, and the diamonds that it costs.
   std::tuple<int, int> Bag() {
     return Game().Read([](Call& call) { return std::tuple(call.user.equip_slot_id, call.user.dia_free); });
   }
 };
+
+// Runs the work in a process of its own, which ends as a kill would when the store reaches the step. Gives whether it
+// did.
+bool KilledAt(std::string_view step, const std::function<void()>& work) {
+  constexpr int kKilled = 77;
+  const pid_t child = fork();
+  if (child == 0) {
+    AccountStore::onStep = [step](std::string_view reached) {
+      if (reached == step) _exit(kKilled);
+    };
+    try {
+      work();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+}
+
+// The names of the files of a folder that a step in part would leave.
+std::vector<std::string> Drafts(const fs::path& folder) {
+  std::vector<std::string> drafts;
+  for (const auto& file : ListFiles(folder)) {
+    const std::string name = file.filename().string();
+    if (name.find(".draft") != std::string::npos || name.find(".restor") != std::string::npos) drafts.push_back(name);
+  }
+  return drafts;
+}
 
 bool Mentions(const test::SavedRows& rows, const std::string& idx) {
   return std::ranges::any_of(rows, [&](const auto& row) {
@@ -553,6 +621,140 @@ TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
   EXPECT_EQ(Game().Read([](Call& call) { return call.account.mail_list.size(); }), fresh - 3);
 }
 
+// A damaged frame of an account's log, or its damaged header, would take back without a word every change from it on:
+// she hears that her account is as it was before, and the store's orders since, which the order book holds, come
+// again, once. A damaged last frame loses the order that it held, which comes again as well.
+TEST_F(ServerStorageOnDisk, ADamagedLogTellsWhatItTookBackAndDeliversItsOrdersAgain) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrame = 24 + 4096;
+  LogInDemo();
+  Start(true);
+  LogInDemo();
+  for (const char* order : {"B", "C", "D"}) Settle(order);
+  const std::size_t mails = Mails();
+  const fs::path killed = folder / "killed";
+  Keep(Accounts(), killed);
+  const fs::path log = fs::path(Database()) += "-wal";
+  const std::pair<const char*, std::function<std::size_t(std::size_t size)>> cases[] = {
+      {"a frame", [](std::size_t) { return kHeader + 24 + 100; }},
+      {"the header", [](std::size_t) { return std::size_t{12}; }},
+      {"the last frame", [](std::size_t size) { return size - 100; }},
+  };
+  for (const auto& [name, at] : cases) {
+    SCOPED_TRACE(name);
+    PutBack(killed, Accounts());
+    std::string bytes = ReadFile(log);
+    ASSERT_GE(bytes.size(), kHeader + 3 * kFrame);
+    bytes[at(bytes.size())] ^= 0x5a;
+    WriteFile(log, bytes);
+    test::AllowError("damaged log");
+    test::ExpectError("is told of");
+    LogInDemo();
+    EXPECT_EQ(Told(14).size(), 1u);
+    const auto orders = Game().Read([](Call& call) { return call.State<StoreState>().settled_orders; });
+    for (const char* order : {"B", "C", "D"}) EXPECT_TRUE(orders.Contains(order)) << order;
+    EXPECT_EQ(Mails(), mails + 1);
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(Told(14).size(), 1u);
+    EXPECT_EQ(Mails(), mails + 1);
+  }
+}
+
+// A restore, a backup and a first login killed at any of their steps are finished or undone at the next start: she is
+// told of a restore once, with the order since the backup delivered again, whatever step the kill came at; a backup
+// cut short leaves the last one standing; a first login cut short leaves no account, and the next makes it.
+TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
+  LogInDemo();
+  Settle("before the backup");
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  Start(true);
+  LogInDemo();
+  Settle("since the backup");
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  const std::size_t mails = Mails();
+  Stop();
+  const fs::path prepared = folder / "prepared";
+  for (const char* part : {"accounts", "backups"}) Keep(folder / part, prepared / part);
+  const auto prepare = [&] {
+    Stop();
+    for (const char* part : {"accounts", "backups"}) Keep(prepared / part, folder / part);
+    fs::remove_all(folder / "damaged");
+  };
+  const auto damage = [&] {
+    server::Database db{Database()};
+    db.Execute("UPDATE record SET body = replace(body, '\"group_id\":8', '\"group_id\":9')");
+  };
+  test::AllowError("");
+
+  for (const char* step : {"restore copied", "restore told", "restore ready", "restore aside"}) {
+    SCOPED_TRACE(step);
+    prepare();
+    damage();
+    const std::string damaged = ReadFile(Database());
+    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    LogInDemo();
+    EXPECT_EQ(GroupId(), 7);
+    EXPECT_EQ(Told(14).size(), 1u);
+    EXPECT_EQ(Mails(), mails + 1);
+    EXPECT_TRUE(TryReadFile(folder / "damaged" / Database().filename()) == damaged);
+    EXPECT_THAT(Drafts(Accounts()), testing::IsEmpty());
+  }
+
+  // The start backs up the account changed since its last backup.
+  for (const char* step : {"backup copied", "backup rotated"}) {
+    SCOPED_TRACE(step);
+    prepare();
+    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    Start(true);
+    EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
+    Stop();
+    damage();
+    LogInDemo();
+    EXPECT_EQ(GroupId(), 8);
+    EXPECT_EQ(Told(14).size(), 1u);
+  }
+
+  for (const char* step : {"draft written", "draft sealed", "added"}) {
+    SCOPED_TRACE(step);
+    Stop();
+    for (const char* part : {"accounts", "backups", "damaged"}) fs::remove_all(folder / part);
+    fs::remove(folder / "orders.db");
+    EXPECT_TRUE(KilledAt(step, [&] { LogInDemo(); }));
+    Start(true);
+    EXPECT_THAT(Drafts(Accounts()), testing::IsEmpty());
+    EXPECT_EQ(FileExists(Database()), std::string_view(step) == "added");
+    LogInDemo();
+    EXPECT_EQ(GroupId(), 0);
+  }
+}
+
+// A database removed while its log stays comes back from its backup, and the stale log is kept aside, never read over
+// the backup.
+TEST_F(ServerStorageOnDisk, ALogLeftWithoutItsDatabaseIsNotReadOverTheBackup) {
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  Start(true);
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  const fs::path killed = folder / "killed";
+  Keep(Accounts(), killed);
+  PutBack(killed, Accounts());
+  const fs::path log = fs::path(Database()) += "-wal";
+  const std::string stale = ReadFile(log);
+  fs::remove(Database());
+  test::ExpectError("is missing");
+  test::ExpectError("is restored");
+  LogInDemo();
+  EXPECT_EQ(GroupId(), 7);
+  EXPECT_EQ(Told(14).size(), 1u);
+  EXPECT_TRUE(TryReadFile(folder / "damaged" / log.filename()) == stale);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(GroupId(), 7);
+  EXPECT_EQ(Told(14).size(), 1u);
+}
+
 // Writes saves as the store wrote them before the databases: the file and its copy, each ending in its digest, a
 // journal of numbered lines, each written twice, and their marks.
 class SaveFromBefore {
@@ -680,6 +882,80 @@ TEST_F(ServerStorageOnDisk, ASaveFromBeforeComesAcrossWithEveryFigure) {
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   EXPECT_EQ(ReadFile(Accounts() / (key + ".json")), "{\"Account\":");
+}
+
+// A migration killed at any of its steps, or refused by a full disk as it writes or as its log goes into its file,
+// leaves the old files where they were and no database in part; the next start with room takes the save in whole. A
+// journal line that the old file already holds, as the old store left one when it crashed before letting its journal
+// go, is no loss, and she is told of none.
+TEST_F(ServerStorageOnDisk, AMigrationCutShortLeavesTheOldFilesAsTheyWere) {
+  LogInDemo();
+  Account account = *records::Clone(Game().Read([](Call& call) { return Share(call.account); }));
+  Stop();
+  fs::remove_all(Accounts());
+  fs::remove_all(folder / "backups");
+  const std::string key = AccountStore::KeyOf("tester", 1);
+  ASSERT_FALSE(account.mail_list.empty());
+  const std::string held = records::Encode(*account.mail_list.back());
+  SaveFromBefore save(Accounts(), key);
+  save.File({{"Account", records::Encode(account)}});
+  save.Line(Format("\"Account#lists\":{\"mail_list\":{\"of\":{0},\"removed\":[],\"added\":[{1}]}}}}",
+                   account.mail_list.size() - 1, held),
+            "MailInfoReq");
+  std::map<std::string, std::string> old;
+  for (const auto& file : ListFiles(Accounts())) old[file.filename().string()] = ReadFile(file);
+  // The old files as they were, and no database of the account, though perhaps a draft that the next start removes.
+  const auto isAsBefore = [&] {
+    std::map<std::string, std::string> now;
+    for (const auto& file : ListFiles(Accounts())) {
+      if (file.filename().string().find(".db") == std::string::npos) now[file.filename().string()] = ReadFile(file);
+    }
+    return now == old && !FileExists(Accounts() / (key + ".db"));
+  };
+  test::AllowError("");
+  // A file may grow no more, as on a full disk; the process hears of it as a failed write.
+  const auto fill = [](std::uintmax_t room) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit full{};
+    getrlimit(RLIMIT_FSIZE, &full);
+    full.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &full);
+  };
+  const fs::path draft = Accounts() / (key + ".db.draft");
+  const std::pair<const char*, std::function<void()>> fullDisks[] = {
+      {"as it writes", [&] { fill(8192); }},
+      {"as its log goes into the file",
+       [&] {
+         AccountStore::onStep = [&](std::string_view step) {
+           if (step == "draft written") fill(fs::file_size(fs::path(draft) += "-wal") / 2);
+         };
+       }},
+  };
+  for (const auto& [name, full] : fullDisks) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(KilledAt("none", [&] {
+      full();
+      Start(true);
+      Stop();
+    }));
+    EXPECT_TRUE(isAsBefore());
+  }
+  for (const char* step : {"draft written", "draft sealed", "migrated"}) {
+    SCOPED_TRACE(step);
+    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    if (std::string_view(step) != "migrated") EXPECT_TRUE(isAsBefore());
+  }
+  Start(true);
+  EXPECT_THAT(Drafts(Accounts()), testing::IsEmpty());
+  for (const auto& [name, bytes] : old) EXPECT_TRUE(TryReadFile(folder / "saves-before" / "accounts" / name) == bytes);
+  Ok(LoginReq{.platform_id = "tester"});
+  Relogin();
+  EXPECT_THAT(Told(12), testing::IsEmpty());
+  const std::string idx = account.mail_list.back()->mail_idx;
+  EXPECT_EQ(Game().Read([&](Call& call) {
+    return std::ranges::count(call.account.mail_list, idx, [](const auto& mail) { return mail->mail_idx; });
+  }),
+            1);
 }
 
 // A file under the name that accounts once had takes its new name; any other name is left as it is.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/async/clock.h"
+#include "engine/text/date_time.h"
 #include "engine/text/strings.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/explore.h"
@@ -80,6 +81,71 @@ class Chatter : public test::ServerTest {
   }
 };
 
+// Whether the line could be the sentence, its slots ("%1", "%2") and the name it is said to ("~") read as anything, and
+// the emoticon after it left out.
+bool IsSentenceOf(std::string_view sentence, std::string_view line) {
+  constexpr std::string_view kMarker = "\u00aa";
+  if (line.ends_with(kMarker)) {
+    const std::size_t opening = line.substr(0, line.size() - kMarker.size()).rfind(kMarker);
+    if (opening != std::string_view::npos) line = line.substr(0, opening);
+  }
+  // The literal pieces between the slots, in order, the first at the start and the last at the end.
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < sentence.size(); ++i) {
+    const bool isSlot =
+        sentence[i] == '%' && i + 1 < sentence.size() && (sentence[i + 1] == '1' || sentence[i + 1] == '2');
+    if (isSlot || sentence[i] == '~') {
+      pieces.emplace_back();
+      i += isSlot ? 1 : 0;
+      continue;
+    }
+    pieces.back().push_back(sentence[i]);
+  }
+  if (pieces.size() == 1) return line == pieces.front();
+  if (!line.starts_with(pieces.front()) || !line.ends_with(pieces.back())) return false;
+  std::size_t at = pieces.front().size();
+  const std::size_t end = line.size() - pieces.back().size();
+  if (at > end) return false;
+  for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
+    const std::size_t found = line.substr(0, end).find(pieces[i], at + 1);
+    if (found == std::string_view::npos) return false;
+    at = found + pieces[i].size();
+  }
+  return true;
+}
+
+// What each channel's neighbours may say of themselves, as written: the world's lines and their answers, and the
+// guild's talk, greetings and news.
+std::vector<std::string> SentencesOf(ChatMessageType channel) {
+  std::vector<std::string> sentences;
+  const auto addLines = [&](const std::vector<ChatterLine>& lines) {
+    for (const ChatterLine& line : lines) {
+      sentences.push_back(line.text);
+      if (!line.answer.empty()) sentences.push_back(line.answer);
+    }
+  };
+  const auto addAddressed = [&](const AddressedLines& lines) {
+    sentences.insert(sentences.end(), lines.begin(), lines.end());
+  };
+  const NeighbourWords& words = Words();
+  if (channel == ServerChat) {
+    addLines(words.chatter);
+    return sentences;
+  }
+  addLines(words.guildChatter);
+  addLines(words.onlineGreetings);
+  for (const GuildWords& guild : words.guilds) addLines(guild.talk);
+  const auto& news = words.guildNews;
+  for (const AddressedLines* lines :
+       {&words.welcomes, &words.newcomerWelcomes, &words.giftThanks, &words.leaderCheers, &words.newcomerHellos,
+        &news.levelUp, &news.raidByMate, &news.raidByHer, &news.picnicByMate, &news.picnicByHer, &news.picnicHeld,
+        &news.renamed, &news.donatedByHer, &news.defenceBeatenOwn, &news.defenceBeatenHers, &news.landLost,
+        &news.landTaken, &news.newYear}) {
+    addAddressed(*lines);
+  }
+  return sentences;
+}
+
 bool IsAQuestion(std::string_view line) {
   using enum HeardKind;
   const HeardKind kind = KindOf(line);
@@ -92,7 +158,7 @@ TEST_F(Chatter, AnHourOfTheWorldsTalkSaysNoLineTwice) {
   // From noon into the night.
   constexpr std::int64_t kHours = 11;
   const auto world = On(Listen(kHours * kSecondsPerHour, 20), ServerChat);
-  ASSERT_GE(world.Count(), kHours * 25) << "a lively world";
+  ASSERT_GE(world.Count(), kHours * 5) << "a lively world";
 
   std::map<std::string, std::int64_t> lastSaid;
   std::map<DayPart, std::set<std::string>> byPart;
@@ -113,6 +179,40 @@ TEST_F(Chatter, AnHourOfTheWorldsTalkSaysNoLineTwice) {
     }
   }
   EXPECT_NE(byPart[DayPart::Afternoon], byPart[DayPart::Night]);
+}
+
+// Lines of school or work come on weekdays, those of a free day at the weekend, and the rest on any day.
+TEST_F(Chatter, WhatANeighbourSaysFitsTheDayOfTheWeek) {
+  NeighbourWords words = kPlainWords;
+  words.chatter.clear();
+  constexpr int kEach = 30;
+  for (int i = 0; i < kEach; ++i) {
+    words.chatter.push_back({.text = "School run " + std::to_string(i), .days = WeekPart::Weekdays});
+    words.chatter.push_back({.text = "Lazy weekend " + std::to_string(i), .days = WeekPart::Weekend});
+    words.chatter.push_back({.text = "Any day " + std::to_string(i)});
+  }
+  UseNeighbourWords(&words);
+  LogInDemo();
+  const auto isWeekendAt = [&](std::int64_t at) {
+    return Game().Read([&](Call& call) {
+      const int sinceSunday = DateTime::FromUnixSeconds(at).AddHours(call.constants.BaseTimeZone).DayOfWeek();
+      return sinceSunday == 0 || sinceSunday == 6;
+    });
+  };
+  std::map<bool, std::set<std::string>> heardOn;
+  for (int day = 0; day < 7; ++day) {
+    for (const auto& line : On(Listen(3 * kSecondsPerHour, 20), ServerChat)) {
+      const bool isWeekend = isWeekendAt(line->send_time);
+      const std::string& text = line->chat_message;
+      if (text.starts_with("School run")) EXPECT_FALSE(isWeekend) << text;
+      if (text.starts_with("Lazy weekend")) EXPECT_TRUE(isWeekend) << text;
+      heardOn[isWeekend].insert(text.substr(0, text.find_last_of(' ')));
+    }
+    PassSeconds(21 * kSecondsPerHour);
+  }
+  UseNeighbourWords(nullptr);
+  EXPECT_EQ(heardOn[false], (std::set<std::string>{"Any day", "School run"}));
+  EXPECT_EQ(heardOn[true], (std::set<std::string>{"Any day", "Lazy weekend"}));
 }
 
 // A question is answered by someone else, a little later, and only once.
@@ -284,7 +384,7 @@ std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> SaidAll(const L
 // nothing stamped in the time the server was down.
 TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   LogInDemo();
-  auto told = Listen(8 * kSecondsPerMinute);
+  auto told = Listen(30 * kSecondsPerMinute);
   Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = "Back in a bit, everyone"});
   Ok(ChatMessageReq{.chat_message_type = ServerChat, .chat_message = "Is the arena open today?"});
   for (const auto& line : Heard()) told.push_back(line);
@@ -311,6 +411,20 @@ TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   EXPECT_EQ(std::ranges::count_if(retold, isHers), 2);
 
   for (const auto& line : Listen(10 * kSecondsPerMinute)) EXPECT_GE(line->send_time, restarted) << line->chat_message;
+
+  // Down again and again, each time briefly: a line due meanwhile was never said, nor an answer.
+  for (int round = 0; round < 4; ++round) {
+    const std::int64_t stopped = Clock::UtcSeconds();
+    PassSeconds(5 * kSecondsPerMinute);
+    Start(true);
+    const std::int64_t started = Clock::UtcSeconds();
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    for (const auto& line : Listen(12 * kSecondsPerMinute)) {
+      EXPECT_TRUE(line->send_time <= stopped || line->send_time >= started)
+          << "said while down: " << line->chat_message;
+    }
+  }
 }
 
 // She asks the same in both channels at once, round after round for an hour: each answer fits the kind of line that
@@ -373,7 +487,7 @@ TEST_F(Chatter, AnHourOfHerQuestionsGetsFittingAnswersAndNoSentenceInBothChannel
 TEST_F(Chatter, ASecondServerTalksInAnotherOrderAndARestartedOneKeepsItsOwn) {
   const auto talk = [this] {
     std::vector<std::string> texts;
-    for (const auto& line : Listen(40 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
+    for (const auto& line : Listen(80 * kSecondsPerMinute, 10)) texts.push_back(line->chat_message);
     return texts;
   };
   const auto seed = [this] { return Game().Read([](Call& call) { return ChatterSeed(call); }); };
@@ -560,6 +674,10 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
   const auto partAt = [&](std::int64_t at) { return Game().Read([&](Call& call) { return DayPartAt(call, at); }); };
 
   std::map<ChatMessageType, std::map<std::string, std::int64_t>> saidAt;
+  // Whatever fills it, a sentence is heard once a day.
+  const std::map<ChatMessageType, std::vector<std::string>> sentences{{ServerChat, SentencesOf(ServerChat)},
+                                                                      {GuildChat, SentencesOf(GuildChat)}};
+  std::map<ChatMessageType, std::map<std::string, std::pair<std::int64_t, std::string>>> sentenceAt;
   std::map<std::int64_t, std::int64_t> lastSeen;
   std::map<std::int64_t, std::int64_t> asleepSince;
   std::set<std::string> donors;
@@ -606,6 +724,15 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
           EXPECT_GE(line->send_time - before->second, kSecondsPerDay) << "said twice in a day: " << text;
         }
         said[text] = line->send_time;
+        for (const std::string& sentence : sentences.at(line->chat_message_type)) {
+          if (!IsSentenceOf(sentence, text)) continue;
+          auto& heard = sentenceAt[line->chat_message_type];
+          if (const auto before = heard.find(sentence); before != heard.end()) {
+            EXPECT_GE(line->send_time - before->second.first, kSecondsPerDay)
+                << "the same sentence within a day: \"" << before->second.second << "\", then \"" << text << "\"";
+          }
+          heard[sentence] = {line->send_time, text};
+        }
         if (line->chat_message_type == GuildChat) {
           std::erase_if(asked, [&](const auto& question) {
             if (line->send_time - question->send_time > kAnsweredWithin) {
@@ -648,7 +775,7 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
     }
   };
   listen(kSecondsPerDay);
-  EXPECT_GE(world, 500) << "a lively world";
+  EXPECT_GE(world, 120) << "a lively world";
   EXPECT_GE(saidAt[GuildChat].size(), 40u) << "a talkative guild";
   EXPECT_GT(recruiting, 0);
   EXPECT_GT(banners, 0);
@@ -725,6 +852,8 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
 // good night is seen no more that night.
 TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   NeighbourWords words = kPlainWords;
+  // Only the guild's own talk donates here, so that what it said counts every donation.
+  std::erase_if(words.chatter, [](const ChatterLine& line) { return line.tells == LineTells::Donated; });
   words.guildChatter = {{"Nice weather for a hunt", 0},
                         {"Boss down, well done all", 0, DayPart::Any, "", LineTells::RaidBeaten},
                         {"Next level is close", 0, DayPart::Any, "", LineTells::LevelNear},

@@ -8,8 +8,11 @@
 #include "protocol/core/push.h"
 #include "server/handlers/land_war_state.h"
 #include "server/server_rules/land_war.h"
+#include "server/server_rules/neighbours.h"
+#include "shared_rules/hero_names.h"
 #include "support/server_test.h"
 #include "support/source_folder.h"
+#include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
 
@@ -148,6 +151,42 @@ TEST_F(ServerLandWar, TheGuildTakesALandWhenNoDefenderStandsAndItsRewardIsPaidOn
   EXPECT_FALSE(Ok(LandWarRewardCollectReq{})->change_list.empty());
   EXPECT_EQ(Game().Read([](Call& call) { return call.account.guild->guild_exp; }), exp + row->RwdGuildExp);
   EXPECT_EQ(Send(LandWarRewardCollectReq{}).result, KTResult::KTR_LAND_WAR_ALREADY_REWARDED);
+}
+
+// A daughter goes by her name on either side, hers and the defender's, as the battle and its result show them; a hero
+// by none.
+TEST_F(ServerLandWar, BothSidesDaughtersComeByTheirNames) {
+  Declare(kHeldRim);
+  const auto owner = Land(kHeldRim)->guild_idx;
+  const auto defender = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner})->defense_list.at(0);
+  const auto battle = Ok(LandWarBattleStartReq{.land_idx = kHeldRim,
+                                               .guild_idx = owner,
+                                               .member_idx = defender->member_idx,
+                                               .defense_revision = defender->defense_revision})
+                          ->battle_start;
+  ASSERT_TRUE(battle);
+  const auto isMain = [&](const Ref<EntryProto>& entry) {
+    const auto row = Tables().Character()[entry->char_id];
+    return row && row->Type == CharType::CT_CHAR_MAIN;
+  };
+  const auto mainOf = [&](const List<Ref<EntryProto>>& entries) {
+    const auto main = std::ranges::find_if(entries, isMain);
+    return main != entries.end() ? *main : nullptr;
+  };
+  const auto hers = mainOf(battle->ally_list);
+  const auto theirs = mainOf(battle->enemy_list);
+  ASSERT_TRUE(hers && theirs);
+  EXPECT_EQ(hers->name, Game().Read([](Call& call) { return call.user.char_name; }));
+  const auto neighbour = Game().Read([&](Call& call) { return server::FindNeighbour(call, defender->member_idx); });
+  ASSERT_TRUE(neighbour);
+  EXPECT_FALSE(theirs->name.empty());
+  EXPECT_EQ(theirs->name, neighbour->daughter_name);
+  EXPECT_FALSE(IsHeroName(Tables(), theirs->name)) << theirs->name;
+  for (const auto* side : {&battle->ally_list, &battle->enemy_list}) {
+    for (const auto& entry : *side) {
+      if (!isMain(entry)) EXPECT_EQ(entry->name, "");
+    }
+  }
 }
 
 TEST_F(ServerLandWar, AnAttackThatRunsOutOfTimeIsLost) {

@@ -124,10 +124,14 @@ class StorageUnderCrashes : public test::ServerTest {
     });
     Stop();
     fs::copy(folder / "accounts", folder / "prepared", fs::copy_options::recursive);
+    fs::copy(folder / "orders.db", folder / "prepared.orders");
   }
+  // The accounts and the order book as prepared: a book that holds orders the accounts never had would deliver them.
   void Restore() {
     fs::remove_all(folder / "accounts");
     fs::copy(folder / "prepared", folder / "accounts", fs::copy_options::recursive);
+    for (const char* end : {"-wal", "-shm"}) fs::remove(fs::path(folder / "orders.db") += end);
+    fs::copy(folder / "prepared.orders", folder / "orders.db", fs::copy_options::overwrite_existing);
   }
   // Starts the server on the prepared account, with dice that roll the same in every run, and makes the changes,
   // saying after each answer its number, or with `isTelling`, the holdings that it left.

@@ -69,6 +69,20 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   Wait("PopUp_Attendance_Basic");
 }
 
+// The daughter's box offers a name; the first key she types replaces it rather than adding to it.
+TEST_F(NewAccount, TheSuggestedNameGivesWayToTheFirstKey) {
+  GetToMovie();
+  Tap("OnBtnSkip");
+  Tap("m_Input");
+  Type("Odalind");
+  EXPECT_THAT(Texts(), Contains("Odalind"));
+  Tap("m_uiCharNickname/OnBtnConfirm");
+  Wait("m_uiJob");
+  Tap("m_uiJob/OnBtnConfirm");
+  WaitForMain();
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Odalind");
+}
+
 TEST_F(NewAccount, QuittingBeforeRegistrationRestartsTheIntro) {
   GetToMovie();
   Step(1);

@@ -107,7 +107,11 @@ int KeUIBattlePartySetting::LeaderId() const {
   return IsDefenseWar() ? data.DefenseWar->Main_char_id : data.MainChar->CharId;
 }
 
-void KeUIBattlePartySetting::InitPartySet() { SetListPartyIDs(KeDataManager::Instance().Party->Get(m_ePartyType)); }
+// A mode that she has not set a party for yet starts with her strongest, as the automatic button would choose them.
+void KeUIBattlePartySetting::InitPartySet() {
+  const List<int> stored = KeDataManager::Instance().Party->Get(m_ePartyType);
+  SetListPartyIDs(stored.IsNull() ? AutoParty() : stored);
+}
 
 void KeUIBattlePartySetting::SetListPartyIDs(const List<int>& ids) {
   m_listPartySet = ids.Where([this](int charId) {
@@ -276,16 +280,13 @@ List<Ref<KeCharData>> KeUIBattlePartySetting::AutoCandidates() const {
   });
 }
 
+List<int> KeUIBattlePartySetting::AutoParty() const {
+  return StrongestParty(IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId, AutoCandidates());
+}
+
 void KeUIBattlePartySetting::OnBtnAutoSetting() {
   if (AutoChoose()) return;
-  List<Ref<KeCharData>> candidates = AutoCandidates();
-  SortSubChar(candidates);
-  List<int> party{IsDefenseDeck() ? LeaderId() : KeDataManager::Instance().MainChar->CharId};
-  for (const auto& candidate : candidates) {
-    if (party.Count() == kPartySlots || IsLockSlot(party.Count())) break;
-    party.push_back(candidate->CharId);
-  }
-  SetListPartyIDs(party);
+  SetListPartyIDs(AutoParty());
   InitAllyPartySlot();
   RefreshSlots();
   UpdateAttrStatus();

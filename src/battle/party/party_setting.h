@@ -141,6 +141,8 @@ class KeUIBattlePartySetting : public KeUIWindow {
   void Join(int charId);
   void Leave(int charId);
   List<Ref<KeCharData>> AutoCandidates() const;
+  // The leader and the strongest candidates, in the slots open.
+  List<int> AutoParty() const;
 
   void OnBtnSubCharIcon(Handle<KeUISIconCharParty> icon);
   void OnBtnSlotCharIcon(Handle<KeUISIconCharParty> icon);

@@ -2,6 +2,7 @@
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
+#include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/data_rules.h"
 #include "data/user_data.h"
@@ -10,6 +11,7 @@
 #include "engine/templates/template.h"
 #include "items/icons/icon_char_party.h"
 #include "tables/client/text.h"
+#include "ui/utils/screen_rules.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -57,6 +59,16 @@ Handle<Node> PartyIconMarks(Handle<Node> icon) {
 
 bool IsLockSlot(int slotIndex) {
   return KeDataManager::Instance().User->Lv.Value() < KeDataRules::ReqLvPartySet(slotIndex);
+}
+
+List<int> StrongestParty(int leaderId, List<Ref<KeCharData>> candidates) {
+  std::ranges::sort(candidates, [](const auto& x, const auto& y) { return KeUIUtils::SortBattlePoint(x, y) < 0; });
+  List<int> party{leaderId};
+  for (const auto& candidate : candidates) {
+    if (party.Count() == kPartySlots || IsLockSlot(party.Count())) break;
+    party.push_back(candidate->CharId);
+  }
+  return party;
 }
 
 List<int> PartyMembers(const List<int>& slots) {

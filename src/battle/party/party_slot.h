@@ -18,6 +18,8 @@ inline constexpr int kPartySlots = 6;
 // Whether the player's level is too low for that slot.
 bool IsLockSlot(int slotIndex);
 // The ids without the empty slots, as the server takes them.
+// The leader and the strongest of the candidates, in as many slots as are open.
+List<int> StrongestParty(int leaderId, List<Ref<KeCharData>> candidates);
 List<int> PartyMembers(const List<int>& slots);
 // Null for a slot that is empty or beyond the list.
 Ref<KeCharData> CharacterInSlot(const List<int>& slots, int slotIndex);

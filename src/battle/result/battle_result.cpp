@@ -33,8 +33,6 @@ namespace {
 
 using enum BattleType;
 
-constexpr int kTextAttacker = 2002686;
-constexpr int kTextDefender = 2002687;
 constexpr int kReplayWon = 1;
 constexpr Color kDeadRow = Color::FromBytes(127, 130, 134);
 constexpr Color kLivingRow = Color::FromBytes(71, 75, 82);
@@ -42,20 +40,6 @@ constexpr Color kLivingRow = Color::FromBytes(71, 75, 82);
 KeAssetManager& Assets() { return KeAssetManager::Instance(); }
 
 bool IsWin(Handle<KeBattleManager> manager) { return manager->BattleInfo()->battle_result == BattleResult::WIN; }
-
-std::string GetCharNameByBattleType(const KeBattleActor& fighter, BattleType battleType, bool bAlly) {
-  const auto character = KeTableManager::Instance().Character()[fighter.CharId()];
-  if (!character || character->Type != CharType::CT_CHAR_MAIN) return fighter.CharName();
-  switch (battleType) {
-    case PVP_BATTLE:
-    case GUILD_WAR_BATTLE:
-    case LAND_WAR_BATTLE: return GetString(bAlly ? kTextAttacker : kTextDefender);
-    case BOSS_BATTLE:
-    case DAY_DUNGEON_BATTLE: return KeDataManager::Instance().User->DaughterName.Value();
-    // As in the battle's log: her daughter by her name, a partner's by the job she has.
-    default: return fighter.CharName();
-  }
-}
 
 }  // namespace
 
@@ -182,9 +166,10 @@ void KeUIBattleResult::SetEnemyActor(bool bWin, Manager manager, Side side) {
 void KeUIBattleResult::AddRow(Handle<Node> parent, Handle<KeUISBattleActorInfo> hud, Side side, bool bAlly) const {
   if (!hud->BattleActor()) return;
   const char* path = bAlly ? "Common/Com_BattleResult_Record_Ally" : "Common/Com_BattleResult_Record_Enemy";
+  // As in the battle's log: a daughter by her name, whoever's she is, a hero by hers.
   Assets()
       .GetAsset<KeUISBattleResultActorInfo>(EAssetType::UI, path, parent)
-      ->Init(GetCharNameByBattleType(*hud->BattleActor(), side.battleType, bAlly), *hud, side.isOwn);
+      ->Init(hud->BattleActor()->CharName(), *hud, side.isOwn);
 }
 
 void KeUIBattleResult::SetReward(const List<Ref<RwdItemProto>>& rewards) {

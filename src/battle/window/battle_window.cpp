@@ -155,7 +155,10 @@ void KeUIBattle::LoadActor(EBattleTeam team, int index) {
   hud->SetVisibility(bool(actor));
   if (!actor) return hud->Clear();
   actor->InitActor(entry->char_id, entry->avatar_id, entry->job, team, DepthOf(Infos(team), index));
-  if (team == Ally && AlliesAreHers() && IsFirstMain(entries, index)) {
+  // A daughter goes by the name that her player gave her; a record kept before names came with it knows only hers.
+  if (!entry->name.empty()) {
+    actor->CallBy(KeUIUtils::PlayerText(entry->name));
+  } else if (team == Ally && AlliesAreHers() && IsFirstMain(entries, index)) {
     actor->CallBy(KeUIUtils::PlayerText(KeDataManager::Instance().User->DaughterName.Value()));
   }
   hud->InitInfo(actor, WholePart(entry->life), WholePart(entry->mana), WholePart(entry->life_play), entry->actor_type);

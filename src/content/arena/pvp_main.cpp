@@ -333,8 +333,9 @@ Task<> KeUIPvpMain::MatchInfoAsync(bool isButton) {
   auto& data = KeDataManager::Instance();
   const List<int> stored = data.Party->Get(PartyType::PARTY_PVP);
   if (stored.empty()) {
-    // Nobody can attack without a party: the main character alone is the first one.
-    const auto party = Share(PartyProto{.party_type = PartyType::PARTY_PVP, .char_id_list = {data.MainChar->CharId}});
+    // Nobody can attack without a party: her strongest are the first one.
+    const auto party = Share(PartyProto{.party_type = PartyType::PARTY_PVP,
+                                        .char_id_list = StrongestParty(data.MainChar->CharId, data.SubChars)});
     const auto [saved, savedRes, savedContext] =
         co_await KTApiServer::Instance().Send(this, PartyUpdateReq{.party_info = party});
     if (saved != KTResult::KTR_SUCCESS) co_return;

@@ -5,14 +5,22 @@
 #include "assets/asset_manager.h"
 #include "core/utils/transform_utils.h"
 #include "data/data_manager.h"
+#include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "home/rewards/reward_preview.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "ui/utils/items.h"
 
 namespace kest {
+namespace {
+
+constexpr int kTextHuntLimit = 9010137;
+
+}  // namespace
 
 void ShowDropChances(int stgDropId, Handle<Node> root) {
   KeAssetManager::Instance().PutAssetChild(root);
@@ -27,11 +35,13 @@ void ShowDropChances(int stgDropId, Handle<Node> root) {
 
 KEST_REGISTER(KeUIAutoBattleInfo, KeUIWindow) {
   KEST_FIELDS(goAutoBattle, goBossBattle, trAutoBattleIcons, trBossBattleIcons, trBossBattleFixed, trBtnTabAuto,
-              trBtnTabBoss);
+              trBtnTabBoss, txHuntLimit);
   KEST_HANDLERS(OnBtnAuto, OnBtnBoss);
 }
 
 void KeUIAutoBattleInfo::Init() {
+  // The hunt stops filling at its limit, which she learns before it bites.
+  txHuntLimit->SetText(GetString(kTextHuntLimit, KeTableManager::Instance().GameConstant()->AloneHuntMinuteMax / 60));
   goAutoBattle->SetActive(iTabIndex == Tab::Hunt);
   goBossBattle->SetActive(iTabIndex == Tab::Boss);
   UpdateBtnState();

@@ -4,6 +4,8 @@
 
 namespace kest {
 
+class Text;
+
 // Lists the drops of a StgDrop row below `root`, each with its chance, in place of what was there.
 void ShowDropChances(int stgDropId, Handle<Node> root);
 
@@ -30,6 +32,7 @@ class KeUIAutoBattleInfo : public KeUIWindow {
   Handle<Node> trBossBattleFixed;
   Handle<Node> trBtnTabAuto;
   Handle<Node> trBtnTabBoss;
+  Handle<Text> txHuntLimit;
   Tab iTabIndex = Tab::Hunt;
 };
 

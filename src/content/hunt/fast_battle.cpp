@@ -73,7 +73,7 @@ void KeUISFastBattleItem::OnBtnUserItem() {
 }
 
 KEST_REGISTER(KeUIFastBattle, KeUIWindow) {
-  KEST_FIELDS(m_trItemRoot, m_txTicketCount, m_Win);
+  KEST_FIELDS(m_trItemRoot, m_txTicketCount, m_Win, m_goNoTicket);
   KEST_HANDLERS(OnBtnClose);
 }
 
@@ -88,6 +88,11 @@ void KeUIFastBattle::OnSetupView() {
 
 void KeUIFastBattle::UpdateItemList() {
   const auto tickets = KeTableManager::Instance().ItemMat().GetItemMatList(ItemMatType::FAST_TICKET);
+  const auto showWhereTicketsComeFrom = [this, tickets] {
+    const auto isHeld = [](const auto& ticket) { return KeDataManager::Instance().Material->GetCount(ticket->Id) > 0; };
+    m_goNoTicket->SetActive(std::ranges::none_of(tickets, isHeld));
+  };
+  SubscribeUntilUnload(KeDataManager::Instance().Material->UpdatedAt, showWhereTicketsComeFrom);
   for (int i = 0; i < tickets.Count(); ++i) {
     if (!m_uiFastBattleItem.HasIndex(i)) {
       m_uiFastBattleItem.push_back(KeAssetManager::Instance().GetAsset<KeUISFastBattleItem>(

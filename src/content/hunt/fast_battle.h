@@ -48,6 +48,8 @@ class KeUIFastBattle : public KeUIWindow {
   Handle<Node> m_trItemRoot;
   Handle<Text> m_txTicketCount;
   Handle<Node> m_Win;
+  // Where tickets come from, while she holds none.
+  Handle<Node> m_goNoTicket;
   List<Handle<KeUISFastBattleItem>> m_uiFastBattleItem;
 };
 

@@ -41,6 +41,7 @@ constexpr int kTextNothingToCollect = 2002514;
 // The other two looks follow it.
 constexpr int kTextFirstBossLook = 2003405;
 constexpr int kTextAllCleared = 2003590;
+constexpr int kTextHuntLimitShort = 9010138;
 
 constexpr float kGoldFxSeconds = 5;
 constexpr float kDropSeconds = 0.6f;
@@ -77,8 +78,8 @@ BossLook BossLookOf(const KeTableHuntData& stage) {
 
 KEST_REGISTER(KeUIMainBattle, KeUIBattle) {
   KEST_FIELDS(m_txUserGold, m_goGoldIcon, m_goGoldFx, m_txUserDiamond, m_txExpPerHour, m_txGoldPerHour, m_goRewardIcons,
-              m_goRewardBGs, m_btnReward, m_tweenRewardIcon, m_txAutoTime, m_goEffectEndFx, m_trEffectPos,
-              m_trEffectStart, m_btnBoss, m_imgBossBtn, m_goFxBossBtn, m_txBossBtnName, m_goNotiMark);
+              m_goRewardBGs, m_btnReward, m_tweenRewardIcon, m_txAutoTime, m_txAutoTimeLimit, m_goEffectEndFx,
+              m_trEffectPos, m_trEffectStart, m_btnBoss, m_imgBossBtn, m_goFxBossBtn, m_txBossBtnName, m_goNotiMark);
   KEST_HANDLERS(OnBtnTryBoss, OnBtnAutoReward, OnBtnDetail, OnBtnFastHunt, OnBtnDiaShop, OpenScreen);
 }
 
@@ -165,6 +166,8 @@ void KeUIMainBattle::UpdateStatistics() {
 }
 
 void KeUIMainBattle::UpdateAutoTimer() {
+  // Under the time hunted, how long the hunt goes on before it stops filling.
+  m_txAutoTimeLimit->SetText(GetString(kTextHuntLimitShort, Tables().GameConstant()->AloneHuntMinuteMax / 60));
   coAutoTimer.Stop();
   coAutoTimer = StartRoutine(RunAutoTimer());
 }

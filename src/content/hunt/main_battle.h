@@ -73,6 +73,7 @@ class KeUIMainBattle : public KeUIBattle {
   Handle<Button> m_btnReward;
   Handle<KeTweenScale> m_tweenRewardIcon;
   Handle<Text> m_txAutoTime;
+  Handle<Text> m_txAutoTimeLimit;
   Handle<Node> m_goEffectEndFx;
   Handle<Node> m_trEffectPos;
   Handle<Node> m_trEffectStart;

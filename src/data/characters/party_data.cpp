@@ -31,7 +31,6 @@ void KePartyData::Update(const List<Ref<PartyProto>>& parties) {
 }
 
 void KePartyData::UpdatePartyInfo(PartyType partyType, const List<int>& charIdList) {
-  if (!PositionSet.contains(partyType)) return;
   PositionSet[partyType] = charIdList.Where([](int id) { return id > 0; });
   TellPartiesChanged();
 }

@@ -15,7 +15,7 @@ class KePartyData {
   void Clear() { PositionSet.clear(); }
   void Update(Ref<PartyProto> party);
   void Update(const List<Ref<PartyProto>>& parties);
-  // Stores the ids without the empty positions, and only for a mode that has a party.
+  // Stores the ids without the empty positions.
   void UpdatePartyInfo(PartyType partyType, const List<int>& charIdList);
 
   std::map<PartyType, List<int>> PositionSet;

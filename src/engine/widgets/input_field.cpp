@@ -81,6 +81,11 @@ void InputField::SetText(std::string_view text) {
   if (text_ != before) Changed();
 }
 
+void InputField::Suggest(std::string_view text) {
+  SetText(text);
+  suggested_ = true;
+}
+
 bool InputField::IsFocused() const { return GetNode() && Input::Focus() == GetNode(); }
 
 void InputField::Activate() {
@@ -106,8 +111,11 @@ void InputField::SelectAll() {
 
 void InputField::OnPointerDown(const PointerEvent& event) {
   Selectable::OnPointerDown(event);
+  const bool wasFocused = IsFocused();
   Activate();
-  if (IsFocused() && label_) MoveCaret(PositionAt(event.PositionIn(*label_->GetNode())), false);
+  if (!IsFocused() || !label_) return;
+  if (suggested_ && !wasFocused) return SelectAll();
+  MoveCaret(PositionAt(event.PositionIn(*label_->GetNode())), false);
 }
 
 void InputField::OnDrag(const PointerEvent& event) {
@@ -200,7 +208,10 @@ bool InputField::EraseSelection() {
   return true;
 }
 
-void InputField::Changed() { onValueChanged.Invoke(GetText()); }
+void InputField::Changed() {
+  suggested_ = false;
+  onValueChanged.Invoke(GetText());
+}
 
 void InputField::MoveCaret(int position, bool extendSelection) {
   caret_ = std::clamp<int>(position, 0, text_.size());

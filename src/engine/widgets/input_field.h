@@ -28,6 +28,8 @@ class InputField : public Selectable, public DragHandler, public KeyHandler {
   // Cut to the limit, but not validated.
   void SetText(std::string_view text);
   void SetTextSilently(std::string_view text);
+  // A text offered until it is edited: a tap that takes the keyboard selects it whole, so the first key replaces it.
+  void Suggest(std::string_view text);
   Handle<Text> TextLabel() const { return label_; }
   Handle<Text> Placeholder() const { return placeholder_; }
 
@@ -90,6 +92,7 @@ class InputField : public Selectable, public DragHandler, public KeyHandler {
   std::u32string text_;
   std::u32string composition_;
   int caret_ = 0;
+  bool suggested_ = false;
   // The other end of the selection.
   int anchor_ = 0;
   double caretMovedAt_ = 0;

@@ -2,9 +2,13 @@
 
 #include "assets/asset_manager.h"
 #include "data/changeset/user_data_changeset.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
+#include "engine/animation/skeleton.h"
 #include "engine/scene/bindings.h"
 #include "items/tooltips/tooltip_interaction.h"
 #include "protocol/core/item.h"
+#include "tables/catalogue/character_rows.h"
 #include "tables/client/text.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/utils/items.h"
@@ -18,6 +22,7 @@ constexpr int kTextTalk = 2003250;
 constexpr float kGrowUpTalkSeconds = 5;
 constexpr Vec2 kBubblePosition{0, 300};
 constexpr int kIconsOnTop = 3;
+constexpr char kGrownUpAnimation[] = "Happy";
 
 void ShowTutorial(bool visible) {
   const KeTutorialManager& tutorial = KeTutorialManager::Instance();
@@ -26,11 +31,14 @@ void ShowTutorial(bool visible) {
 
 }  // namespace
 
-KEST_REGISTER(KeUIStoryModeGrowUp, KeUIWindow) { KEST_FIELDS(m_goAge13, m_goAge18, m_trRewardTop, m_trRewardBottom); }
+KEST_REGISTER(KeUIStoryModeGrowUp, KeUIWindow) {
+  KEST_FIELDS(m_goAge13, m_goAge18, m_trFigure, m_trRewardTop, m_trRewardBottom);
+}
 
 void KeUIStoryModeGrowUp::Init(int iAgeType, const Ref<KeUserDataChangeset>& ageChangeset) {
   m_goAge13->SetActive(iAgeType == static_cast<int>(AgeType::AGE_13));
   m_goAge18->SetActive(iAgeType == static_cast<int>(AgeType::AGE_18));
+  ShowFigure(static_cast<AgeType>(iAgeType));
   m_AgeReward = ageChangeset ? ageChangeset->GenerateRwdItems() : List<Ref<RwdItemProto>>();
 }
 
@@ -45,6 +53,20 @@ void KeUIStoryModeGrowUp::OnSetupView() {
   ShowTutorial(false);
   ShowRewards();
   Talk();
+}
+
+// The look of the new age in her own job, as the job's avatar rows give it.
+void KeUIStoryModeGrowUp::ShowFigure(AgeType age) {
+  KeAssetManager& assets = KeAssetManager::Instance();
+  if (m_goFigure) assets.PutBack(EAssetType::Character, std::exchange(m_goFigure, nullptr));
+  const KeDataManager& data = KeDataManager::Instance();
+  if (!data.MainChar) return;
+  const auto show = KeDataManager::GetCharShowByAge(data.MainChar->CharId, data.MainChar->Job, age);
+  if (!show) return;
+  m_goFigure = assets.GetAsset(EAssetType::Character, data.IsIOSReview ? show->Illust_IOS : show->Illust, m_trFigure);
+  if (const auto figure = m_goFigure ? m_goFigure->GetInChildren<Skeleton>() : nullptr) {
+    figure->SetAnimation(0, kGrownUpAnimation, true);
+  }
 }
 
 void KeUIStoryModeGrowUp::ShowRewards() const {

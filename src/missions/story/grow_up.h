@@ -2,6 +2,7 @@
 
 #include "data/fwd.h"
 #include "engine/base/ref.h"
+#include "protocol/core/enums.h"
 #include "protocol/fwd.h"
 #include "ui/window/window.h"
 
@@ -22,11 +23,14 @@ class KeUIStoryModeGrowUp : public KeUIWindow {
  private:
   void OnStart() override;
   void OnSetupView() override;
+  void ShowFigure(AgeType age);
   void ShowRewards() const;
   void Talk();
 
   Handle<Node> m_goAge13;
   Handle<Node> m_goAge18;
+  Handle<Node> m_trFigure;
+  Handle<Node> m_goFigure;
   Handle<Node> m_trRewardTop;
   Handle<Node> m_trRewardBottom;
   Handle<KeUITooltip_Interaction> m_UItooltip;

@@ -70,7 +70,7 @@ KEST_REGISTER(KeUISCharNickName, KeUISNamePart) {
 
 void KeUISCharNickName::Start() {
   KeUISNamePart::Start();
-  m_Input->SetText(GetString(kTextDefaultCharName));
+  m_Input->Suggest(GetString(kTextDefaultCharName));
 }
 
 void KeUISCharNickName::OnEnable() {

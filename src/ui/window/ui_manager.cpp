@@ -124,6 +124,15 @@ Handle<KeUIWindow> KeUIManager::Request(std::string_view path, EUIOpenType layer
 }
 
 void KeUIManager::OpenRequested(Handle<KeUIWindow> window, bool hasParent) {
+  // A screen asked for while no window was current, as with a change of game state, hangs on the screen that opened
+  // meanwhile, the state's own, as it would have had that one been current: its close then gives that screen back
+  // rather than leaving nothing to show.
+  const Handle<KeUIWindow> current = currentWindow;
+  if (!hasParent && !window->prev && window->OpenType == EUIOpenType::Body && current && current != window &&
+      current->OpenType == EUIOpenType::Body && current->IsOpened() && !current->Ancestors().Contains(window)) {
+    window->SetPrevWindow(current);
+    hasParent = true;
+  }
   if (!hasParent && !window->prev) {
     const List<Handle<KeUIWindow>> children = window->Children();
     if (std::ranges::any_of(children, [&](auto child) { return child->prev != window; })) {
