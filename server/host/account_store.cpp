@@ -898,7 +898,7 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
     if (isRestored) throw;
     LogError(Format("[Server] cannot write what the account {0} is to be told: {1}", key, error.what()));
   }
-  for (const ListWrite& list : writes.lists) Follow(list);
+  FollowAll(kept, writes);
   SavedAccount::Texts texts = kept.account.Json();
   texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(told);
   kept.account = SavedAccount(std::move(texts));
