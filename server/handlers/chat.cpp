@@ -131,7 +131,10 @@ std::optional<Exchange> DrawExchange(Call& call, const WorldTalk& world, int cou
     const int start = SpeakerOf(everyone, world.seed, count + static_cast<int>(tried));
     const auto speaker = SpeakerFor(call, world, line.who, start, -1, exchange.standing);
     if (!speaker) continue;
-    auto said = Compose(line, world.topics, exchange.standing.guild, Mix(dice ^ tried));
+    const Neighbour& who = (*world.everyone)[*speaker];
+    auto said =
+        Compose(line, world.topics, {.guild = exchange.standing.guild, .level = who.lv, .power = who.battle_point},
+                Mix(dice ^ tried));
     if (!said) continue;
     said->text = WithEmoticon(said->text, line.emoticon);
     if (!IsFresh(call, line, *said)) continue;

@@ -19,6 +19,7 @@
 #include "server/server_rules/guild_grades.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
+#include "server/server_rules/presence.h"
 #include "shared_rules/guild_conditions.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/reward_rows.h"
@@ -35,8 +36,6 @@ constexpr std::int64_t kApplicationAnswerDelay = 2 * kSecondsPerMinute;
 // How often one of her mates comes online.
 constexpr std::int64_t kMateLoginInterval = 5 * kSecondsPerMinute;
 constexpr int kRecommendedGuilds = 5;
-// A neighbour who leads her guild lets her go if she has given nothing this long after joining.
-constexpr std::int64_t kIdleMemberSeconds = 3 * kSecondsPerDay;
 constexpr int kRankingSize = 50;
 // The demo guild's mates and applicants, among the neighbours who have no guild.
 constexpr int kDemoMates = 4;
@@ -72,13 +71,16 @@ Ref<GuildMemberProto> Self(Call& call) {
   self->portrait_id = call.user.portrait_id;
   self->lv = call.user.lv;
   self->battle_point = PartyBattlePoint(call, PartyType::PARTY_NORMAL);
-  self->time = call.now;
+  ShowPresence(call, *self);
   return self;
 }
 
 List<Ref<GuildMemberProto>> Members(Call& call) {
   List<Ref<GuildMemberProto>> members{Self(call)};
-  for (const auto& mate : State(call).mates) members.push_back(mate);
+  for (const auto& mate : State(call).mates) {
+    ShowPresence(call, *mate);
+    members.push_back(mate);
+  }
   return members;
 }
 
@@ -128,6 +130,7 @@ std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(
   }
   auto found = FindNeighbourGuild(call, guildIdx);
   if (!found) return std::nullopt;
+  for (const auto& member : found->members) ShowPresence(call, *member);
   return std::pair{found->guild, found->members};
 }
 
@@ -190,13 +193,6 @@ void Remember(Call& call, GuildDonateGiftHistoryProto entry) {
   history.insert(history.begin(), Share(std::move(entry)));
   const int most = std::max(call.constants.GuildDonateHistoryMax, 1);
   while (history.Count() > most) history.pop_back();
-}
-
-bool IsLetGo(const Call& call) {
-  const auto& guild = call.account.guild;
-  const auto& self = call.account.guild_member;
-  return guild && self && guild->guild_leader_idx != call.user.user_idx && IsNeighbour(guild->guild_leader_idx) &&
-         self->contribute == 0 && call.now >= self->join_date + kIdleMemberSeconds;
 }
 
 bool HasDigitsOnly(std::string_view text) {
@@ -372,6 +368,7 @@ KEST_HANDLE(GuildApplyMemberListReq) {
   const int most = std::max(call.constants.GuildGetApplyMaxMember, 0);
   for (const auto& applicant : State(call).applicants) {
     if (res.guild_member_list.Count() == most) break;
+    ShowPresence(call, *applicant);
     res.guild_member_list.push_back(applicant);
   }
 }
@@ -584,8 +581,8 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
   call.Raise(sent);
 }
 
-// A neighbours' guild answers an open application in a while, its leader may let an idle member go, and her mates
-// come online now and then.
+// A neighbours' guild answers an open application in a while, and her mates come online now and then. A guild keeps
+// her however long she is away: only a leader's expulsion, which she is asked to confirm, puts anyone out.
 KEST_ON(Tick) {
   GuildState& state = State(call);
   if (state.apply_guild_idx != 0 && call.now >= state.apply_at + kApplicationAnswerDelay) {
@@ -595,17 +592,16 @@ KEST_ON(Tick) {
       Join(call, *other);
     }
   }
-  if (IsLetGo(call)) return Leave(call);
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;
-  // One who is online already, having just spoken or come, or who said good night, does not come online now. While
-  // nobody may, each tick asks again, and writes nothing.
+  // One who is online already, or was lately, having spoken or come, or who said good night, does not come online
+  // now. While nobody may, each tick asks again, and writes nothing.
   const auto first = static_cast<int>((call.now / kMateLoginInterval) % state.mates.Count());
   Ref<GuildMemberProto> mate;
   for (int tried = 0; tried < state.mates.Count() && !mate; ++tried) {
     const auto& candidate = state.mates[(first + tried) % state.mates.Count()];
-    if (!IsOnline(call, candidate->member_idx) && !IsGoneForTheNight(call, candidate->member_idx)) mate = candidate;
+    if (MayComeOnline(call, *candidate)) mate = candidate;
   }
   if (!mate) return;
   state.next_mate_login_at = call.now + kMateLoginInterval;

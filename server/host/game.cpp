@@ -17,6 +17,7 @@
 #include "server/handler.h"
 #include "server/host/given_answers.h"
 #include "server/lost_changes.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/new_account.h"
 #include "shared_rules/hero_names.h"
@@ -274,6 +275,9 @@ records::AnyRecord Game::Dispatch(const records::AnyRecord& request, std::string
   }
   if (const auto login = request.As<UserLoginReq>()) return LogInUser(session, login);
   Require(!session.accountKey.empty(), KTResult::KTR_INVALID_SESSION);
+  // She is there again after a time without ticks: what falls due from now on is heard, what fell due before is not.
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  if (now - session.tickedAt > kNobodyThere) session.tickedAt = now;
   return RunHandler(session, request);
 }
 

@@ -246,7 +246,7 @@ std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view sa
   if (const auto* topic = TopicOf(said, kind)) {
     const auto& lines = topic->answers;
     for (std::size_t tried = 0; tried < lines.size(); ++tried) {
-      const auto composed = Compose(lines[(dice + tried) % lines.size()], topics, "", Mix(dice ^ tried));
+      const auto composed = Compose(lines[(dice + tried) % lines.size()], topics, {}, Mix(dice ^ tried));
       if (composed) answers.push_back(Addressed(composed->text, name));
     }
   }

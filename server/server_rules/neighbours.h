@@ -68,8 +68,9 @@ enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight, NoPic
 // Who may say a line: what it tells of the speaker must be so of her.
 enum class Who { Anyone, InAGuild, Guildless, GuildStaff };
 // What fills a slot of a line: "%1" in the text and the answer stands for the first, "%2" for the second, the same in
-// both. Heroes, monsters, bosses, grounds and stages are the world's own; a guild is the speaker's.
-enum class Topic { None, Hero, Monster, Boss, Ground, Stage, Number, Snack, OwnGuild };
+// both. Heroes, monsters, bosses, grounds and stages are the world's own; a guild, a level and a party's power in
+// thousands are the speaker's, as her profile and guild lists show them.
+enum class Topic { None, Hero, Monster, Boss, Ground, Stage, Number, Snack, OwnGuild, OwnLevel, OwnPower };
 struct ChatterLine {
   std::string text;
   // Sent after the text between the emoticon markers; 0 for none.

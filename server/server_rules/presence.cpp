@@ -10,12 +10,23 @@
 namespace kest::server {
 namespace {
 
+// A mate who came online, or spoke, is back in the game only after this long away.
+constexpr std::int64_t kAwayBeforeComingBack = 2 * kSecondsPerHour;
+
 // The start of the next morning.
 std::int64_t MorningAfter(const Call& call, std::int64_t at) {
   std::int64_t morning = at - at % kSecondsPerHour + kSecondsPerHour;
   while (DayPartAt(call, morning) == DayPart::Morning) morning += kSecondsPerHour;
   while (DayPartAt(call, morning) != DayPart::Morning) morning += kSecondsPerHour;
   return morning;
+}
+
+Ref<PersonSeen> HeardOf(Call& call, std::int64_t userIdx) {
+  return FindBy(call.State<ChatterState>().seen, &PersonSeen::user_idx, userIdx);
+}
+
+std::int64_t OnlineSeconds(const Call& call) {
+  return std::int64_t{call.constants.DefineOnlineMinute} * kSecondsPerMinute;
 }
 
 }  // namespace
@@ -27,12 +38,30 @@ void SeenSpeaking(Call& call, std::int64_t userIdx, std::int64_t at) {
     const auto member = FindBy(*people, &GuildMemberProto::member_idx, userIdx);
     if (member && member->time < at) member->time = at;
   }
+  // One heard of in no list of hers may be in another guild's that she opens.
+  auto& seen = call.State<ChatterState>().seen;
+  if (const auto heard = HeardOf(call, userIdx)) {
+    heard->at = std::max(heard->at, at);
+  } else {
+    seen.push_back(Share(PersonSeen{.user_idx = userIdx, .at = at}));
+  }
 }
 
-bool IsOnline(Call& call, std::int64_t memberIdx) {
-  const auto mate = FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, memberIdx);
-  const std::int64_t online = std::int64_t{call.constants.DefineOnlineMinute} * kSecondsPerMinute;
-  return mate && call.now - mate->time < online;
+void ShowPresence(Call& call, GuildMemberProto& member) {
+  if (member.member_idx == call.user.user_idx) {
+    member.time = call.now;
+    member.is_online = true;
+    return;
+  }
+  const auto heard = HeardOf(call, member.member_idx);
+  const bool isGone = IsGoneForTheNight(call, member.member_idx);
+  // One gone for the night was last seen saying so, whatever was made up of her before.
+  if (heard && (isGone || heard->at > member.time)) member.time = heard->at;
+  member.is_online = !isGone && call.now - member.time < OnlineSeconds(call);
+}
+
+bool MayComeOnline(Call& call, const GuildMemberProto& mate) {
+  return call.now - mate.time >= kAwayBeforeComingBack && !IsGoneForTheNight(call, mate.member_idx);
 }
 
 bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {

@@ -39,15 +39,25 @@ const std::vector<std::string>* NamesOf(Topic topic, const TalkTopics& topics) {
     case Topic::Snack: return &Words().snacks;
     case Topic::None:
     case Topic::Number:
-    case Topic::OwnGuild: break;
+    case Topic::OwnGuild:
+    case Topic::OwnLevel:
+    case Topic::OwnPower: break;
   }
   return nullptr;
 }
 
+constexpr std::int64_t kPowerPerThousand = 1000;
+
 std::optional<std::string> Fill(Topic topic, const ChatterLine& line, const TalkTopics& topics,
-                                std::string_view guildName, std::uint64_t dice) {
+                                const SpeakerFigures& speaker, std::uint64_t dice) {
   if (topic == Topic::None) return std::string();
-  if (topic == Topic::OwnGuild) return guildName.empty() ? std::nullopt : std::optional(std::string(guildName));
+  if (topic == Topic::OwnGuild) return speaker.guild.empty() ? std::nullopt : std::optional(std::string(speaker.guild));
+  // A figure of her own is hers, never drawn: a party of 8,195 power is at 8 thousand.
+  if (topic == Topic::OwnLevel) return speaker.level > 0 ? std::optional(std::to_string(speaker.level)) : std::nullopt;
+  if (topic == Topic::OwnPower) {
+    const std::int64_t thousands = speaker.power / kPowerPerThousand;
+    return thousands > 0 ? std::optional(std::to_string(thousands)) : std::nullopt;
+  }
   if (topic == Topic::Number) {
     const auto span = static_cast<std::uint64_t>(std::max(line.numbers.high - line.numbers.low, 0) + 1);
     return std::to_string(line.numbers.low + static_cast<int>(dice % span));
@@ -96,14 +106,14 @@ TalkTopics TopicsOf(const KeTableSet& tables) {
   return topics;
 }
 
-std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, std::string_view guildName,
+std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, const SpeakerFigures& speaker,
                                     std::uint64_t dice) {
-  const auto first = Fill(line.first, line, topics, guildName, Mix(dice));
-  auto second = Fill(line.second, line, topics, guildName, Mix(dice ^ 0x5bd1e995ULL));
+  const auto first = Fill(line.first, line, topics, speaker, Mix(dice));
+  auto second = Fill(line.second, line, topics, speaker, Mix(dice ^ 0x5bd1e995ULL));
   if (!first || !second) return std::nullopt;
   // Two slots of one kind name two things.
   if (line.second == line.first && line.first != Topic::None && *second == *first) {
-    second = Fill(line.second, line, topics, guildName, Mix(dice ^ 0x27d4eb2fULL));
+    second = Fill(line.second, line, topics, speaker, Mix(dice ^ 0x27d4eb2fULL));
     if (!second || *second == *first) return std::nullopt;
   }
   return ComposedLine{WithSlots(line.text, *first, *second), WithSlots(line.answer, *first, *second)};

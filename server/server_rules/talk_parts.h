@@ -2,7 +2,7 @@
 // day, whatever fills its slots.
 //
 //   const ChatterLine& line = Words().chatter[i];
-//   const auto said = Compose(line, TopicsOf(call.tables), speakersGuild, dice);
+//   const auto said = Compose(line, TopicsOf(call.tables), {.guild = hers, .level = 12}, dice);
 //   if (said && !IsSaidWithinADay(state.said_today, line.text)) RememberSaid(state.said_today, line.text, at, now);
 #pragma once
 
@@ -32,8 +32,15 @@ struct ComposedLine {
   std::string text;
   std::string answer;
 };
-// The line with its slots filled by the dice; none when a slot has nothing to name, as a guild for one in none.
-std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, std::string_view guildName,
+// What a line may tell of the one who says it: her guild, empty for none, her level and her party's power.
+struct SpeakerFigures {
+  std::string_view guild;
+  int level = 0;
+  std::int64_t power = 0;
+};
+// The line with its slots filled by the dice and the speaker's figures; none when a slot has nothing to name, as a
+// guild for one in none.
+std::optional<ComposedLine> Compose(const ChatterLine& line, const TalkTopics& topics, const SpeakerFigures& speaker,
                                     std::uint64_t dice);
 
 // A sentence is a line as written, before its slots and the name it is said to are filled: players hear "Pulled %1

@@ -14,6 +14,7 @@
 #include "engine/io/preferences.h"
 #include "engine/render/sprite.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/templates/template.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
@@ -153,7 +154,7 @@ Handle<Node> KeAssetManager::GetAttached(EAssetType type, std::string_view path,
     KeTransformUtils::SetLayerRecursively(reused, parent ? parent->Layer() : 0, /*force=*/true);
     // A new instance would be the last child too, and rows and columns go by that order.
     reused->SetAsLastSibling();
-    const Handle<KeAsset> asset = reused->Get<KeAsset>();
+    const Handle<KeAsset> asset = reused->GetAny<KeAsset>(EngineWalk());
     asset ? asset->GetAsset(type) : reused->SetActive(true);
     return reused;
   }
@@ -164,7 +165,7 @@ Handle<Node> KeAssetManager::GetAttached(EAssetType type, std::string_view path,
     return nullptr;
   }
   attach(created, parent);
-  if (const Handle<KeAsset> asset = created->Get<KeAsset>()) asset->InitAsset(type);
+  if (const Handle<KeAsset> asset = created->GetAny<KeAsset>(EngineWalk())) asset->InitAsset(type);
   return created;
 }
 
@@ -187,14 +188,14 @@ void KeAssetManager::PutAsset(EAssetType type, Handle<KeAsset> asset) {
 
 void KeAssetManager::PutAsset(EAssetType type, Handle<Node> instance) {
   if (!instance) return;
-  if (instance->Get<KeAsset>()) {
+  if (instance->GetAny<KeAsset>(EngineWalk())) {
     KeDebug::LogWarning("The asset class should not use this function. ObjName : " + instance->Name());
   }
   PushToAssetPool(type, instance);
 }
 
 void KeAssetManager::PutBack(EAssetType type, Handle<Node> instance) {
-  const Handle<KeAsset> asset = instance ? instance->Get<KeAsset>() : nullptr;
+  const Handle<KeAsset> asset = instance ? instance->GetAny<KeAsset>(EngineWalk()) : nullptr;
   asset ? asset->PutAsset() : PutAsset(type, instance);
 }
 
@@ -202,7 +203,7 @@ void KeAssetManager::PutAssetChild(Handle<Node> parent, bool destroy) {
   if (!parent) return;
   if (destroy) return KeTransformUtils::DestroyChildren(parent);
   for (const Handle<Node> child : parent->Children()) {
-    if (const Handle<KeAsset> asset = child ? child->Get<KeAsset>() : nullptr) asset->PutAsset();
+    if (const Handle<KeAsset> asset = child ? child->GetAny<KeAsset>(EngineWalk()) : nullptr) asset->PutAsset();
   }
 }
 

@@ -31,7 +31,7 @@ KEST_REGISTER_RECORD(KeDebug::LogInfo) { KEST_FIELDS(tagName, enabled); }
 KEST_REGISTER(KeDebug, Component) { KEST_FIELDS(tagList, debugNetMessage, debugGamePot, _useTimeStamp); }
 
 KeDebug& KeDebug::Instance() {
-  Handle<KeDebug> found(_instance);
+  Handle<KeDebug> found(static_cast<KeDebug*>(_instance.Find()));
   if (!found) found = World::FindComponent<KeDebug>(Include::Inactive);
   if (!found) {
     const Handle<Node> node = Node::Create("keDebug");
@@ -54,7 +54,7 @@ void KeDebug::Log(std::string_view message) {
 }
 
 void KeDebug::Log(std::string_view /*message*/, std::string_view tag) {
-  if (const Handle<KeDebug> debug = Handle<KeDebug>(_instance)) (void)debug->HasMatchedTag(tag);
+  if (const Handle<KeDebug> debug = static_cast<KeDebug*>(_instance.Find())) (void)debug->HasMatchedTag(tag);
 }
 
 void KeDebug::LogWarning(std::string_view message, std::string_view tag) { kest::LogWarning(Tagged(message, tag)); }

@@ -36,7 +36,7 @@ class KeSingletonManager : public KeSingletonManagerBase {
     return *Existing();
   }
   // Never creates one: for destruction hooks, and for code that also runs in a scene without the manager.
-  static Handle<T> Existing() { return Handle<T>(instance_); }
+  static Handle<T> Existing() { return static_cast<T*>(instance_.Find()); }
 
  protected:
   void OnCreate() override { Claim(instance_); }

@@ -331,12 +331,12 @@ TEST_F(GachaMain, APullThatCompletesTwoCharactersPresentsThemInTurn) {
   }
   const auto faked = Hooks().Override<GachaRegularPickReq>(pulled);
   const auto presentations = [] {
-    std::set<const Node*> shown;
-    for (const auto& part : Ui().UIRootGacha()->GetAllInChildren<Component>()) {
-      const Handle<Node> node = part->GetNode();
-      if (node->Name().starts_with("GetChar")) shown.insert(node.Get());
-    }
-    return shown.size();
+    return Ui()
+        .Windows()
+        .Where([](const KeUIWindowRef& window) {
+          return window.IsActiveInHierarchy() && window.GetNode()->Name().starts_with("GetChar");
+        })
+        .Count();
   };
   Tap("BtnPickCenter/BtnPick");
   Tap("Buy");

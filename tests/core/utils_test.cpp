@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/utils/color_utils.h"
 #include "core/utils/input_utils.h"
 #include "core/utils/screen_utils.h"
@@ -14,6 +17,7 @@
 #include "engine/widgets/input_field.h"
 #include "support/expected_errors.h"
 #include "support/sample_tables.h"
+#include "support/temp_folder.h"
 #include "support/ui_test.h"
 #include "tables/client/text.h"
 #include "ui/parts/screen_helpers.h"
@@ -32,6 +36,14 @@ TEST_F(Utils, ColoursComeFromTexts) {
                                                  {"000", kWhite},
                                                  {"", kWhite}};
   for (const auto& [text, color] : cases) EXPECT_EQ(KeUtils::HexToColor(text), color) << text;
+  EXPECT_EQ(KeUtils::ColorToHex(Color::FromBytes(255, 128, 0, 7)), "FF8000");
+  test::ExpectError("parsing error - 1, 0.5, x, 1");
+  EXPECT_EQ(KeUtils::ColorFromString("RGBA(1, 0.5, x, 1)"), (Color{1, 0.5f, 0, 0}));
+  EXPECT_EQ(KeUtils::ColorFromString("RGBA(0.25, 0.5, 0.75, 1)"), (Color{0.25f, 0.5f, 0.75f, 1}));
+  static_assert(Luminance({1, 0, 0, 0.5f}).r == 0.299f && Luminance({1, 0, 0, 0.5f}).a == 0.5f);
+  const Color white = Luminance(kWhite);
+  EXPECT_FLOAT_EQ(white.r, 1);
+  EXPECT_EQ(white.r, white.b);
 }
 
 TEST_F(Utils, CharactersAreComparedByAttributeAndJob) {
@@ -190,17 +202,32 @@ TEST_F(Utils, TheResolutionSettingGivesItsCameraTheWholeCanvasBack) {
 }
 
 TEST_F(Utils, TheCameraSeesTheCanvasAndNoMore) {
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(1), 8.96f);
+  EXPECT_FLOAT_EQ(KeScreenUtils::CalculatePixelPerfectOrthoSize(0.5f), 4.48f);
   EXPECT_EQ(KeScreenUtils::GetToPixelPerfectScreenSize(), (Vec2{7.2f, 12.8f}));
   struct Case {
     Vec2 worldPos;
     bool out;
+    bool horizontally;
+    bool vertically;
   };
-  const Case cases[] = {{{0, 0}, false},  {{360, 640}, false}, {{361, 0}, true},   {{-361, 0}, true},
-                        {{0, 641}, true}, {{0, -641}, true},   {{-400, 700}, true}};
-  for (const auto& [worldPos, out] : cases) {
+  const Case cases[] = {{{0, 0}, false, false, false},  {{360, 640}, false, false, false},
+                        {{361, 0}, true, true, false},  {{-361, 0}, true, true, false},
+                        {{0, 641}, true, false, true},  {{0, -641}, true, false, true},
+                        {{-400, 700}, true, true, true}};
+  for (const auto& [worldPos, out, horizontally, vertically] : cases) {
     SCOPED_TRACE(testing::Message() << worldPos.x << " " << worldPos.y);
     EXPECT_EQ(KeScreenUtils::IsOutOfCamera(worldPos), out);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraHorizontaly(worldPos), horizontally);
+    EXPECT_EQ(KeScreenUtils::IsOutOfCameraVerticaly(worldPos), vertically);
   }
+  // 10 canvas units beyond either side is 0.1 of the screen's 7.2.
+  const Vec2 screen = KeScreenUtils::GetToPixelPerfectScreenSize();
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({370, 0}, true, screen, 0.2f));
+  EXPECT_TRUE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, false, screen, 0.2f));
+  EXPECT_FALSE(KeScreenUtils::IsOutOfCameraHorizontaly({-370, 0}, true, screen, 0));
 }
 
 TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {
@@ -212,6 +239,52 @@ TEST_F(Utils, NodeSearchesDifferInOrderAndLayersSkipWhatHasThem) {
   KeTransformUtils::SetLayerRecursively(root, 8, true);
   EXPECT_EQ(near->Layer(), 8);
   EXPECT_EQ(deep->Layer(), 0);
+}
+
+TEST_F(Utils, NodesAreNamedMovedAndEmptiedByTheirPaths) {
+  const Handle<Node> root = Node::Create("Root"), panel = Node::Create("Panel", root);
+  const Handle<Node> button = Node::Create("Button", panel);
+  EXPECT_EQ(KeTransformUtils::GetHierarchyPath(root), "/Root");
+  EXPECT_EQ(KeTransformUtils::GetHierarchyPath(button), "/Root/Panel/Button");
+
+  panel->SetRotation(30);
+  panel->SetScale({2, 2});
+  button->SetLocalPosition({5, 6});
+  KeTransformUtils::SetLocalX(button, 1);
+  EXPECT_EQ(button->LocalPosition(), (Vec2{1, 6}));
+  KeTransformUtils::SetWorldY(button, 40);
+  EXPECT_NEAR(button->WorldPosition().y, 40, 1e-4f);
+  KeTransformUtils::SetIdentity(button);
+  EXPECT_EQ(button->LocalPosition(), (Vec2{}));
+  EXPECT_EQ(button->Scale(), (Vec2{1, 1}));
+  EXPECT_FLOAT_EQ(button->Rotation(), -30) << "upright in the world";
+
+  // Attached, it keeps its size in the world, and lies unturned on its anchor.
+  const Handle<Node> badge = Node::Create("Badge", root);
+  badge->SetAnchoredPosition({7, 8});
+  badge->SetRotation(10);
+  KeTransformUtils::AttachTransform(badge, panel);
+  EXPECT_EQ(badge->Parent(), panel);
+  EXPECT_EQ(badge->AnchoredPosition(), (Vec2{}));
+  EXPECT_FLOAT_EQ(badge->Rotation(), 0);
+  EXPECT_FLOAT_EQ(badge->Scale().x, 0.5f);
+
+  KeTransformUtils::DestroyImmediateChildren(panel);
+  EXPECT_EQ(panel->ChildCount(), 0) << "at once, not at the end of the frame";
+  EXPECT_FALSE(button);
+}
+
+TEST_F(Utils, HashesAreShortenedAndFoldersEmptied) {
+  EXPECT_EQ(KeUtils::GetShortHash("1b4e28ba2fa1a427", 4), "1b4e..a427");
+  EXPECT_EQ(KeUtils::GetShortHash("", 4), "");
+  const test::TempFolder folder;
+  std::filesystem::create_directories(folder / "inner" / "deeper");
+  std::ofstream(folder / "top.txt") << "x";
+  std::ofstream(folder / "inner" / "deeper" / "low.txt") << "y";
+  KeUtils::DeleteFileAndFolder(folder.Path().string());
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path())) << "the folder itself stays";
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+  KeUtils::DeleteFileAndFolder((folder / "none").string());
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/shop_event/shop.h"
+#include "server/handlers/chatter_state.h"
+#include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/refresh_shop_state.h"
@@ -101,6 +103,52 @@ class GuildHall : public test::GameTest {
   int ServerApplicants() {
     return Server().game.Read([](Call& call) { return call.State<server::GuildState>().applicants.Count(); });
   }
+  // What each row of the open members list says of her presence, by the name it shows: "Online" or its mark.
+  std::map<std::string, std::string> PresenceShown() {
+    std::map<std::string, std::string> shown;
+    for (const auto& row : Wait("m_ScvMember")->GetAllInChildren<KeUISGuildMemberItem>()) {
+      std::string name;
+      std::string presence;
+      for (const auto& text : row->GetNode()->GetAllInChildren<Text>()) {
+        const std::string& field = text->GetNode()->Name();
+        if (field == "m_txName") name = text->PlainText();
+        if (field == "m_txOffline" || text->PlainText() == GetString(kOnlineText)) presence = text->PlainText();
+      }
+      shown[name] = presence;
+    }
+    return shown;
+  }
+  void OpenMemberList() {
+    OpenHall();
+    Tap("OnBtnMemberList");
+    Wait("m_goMemberStatus");
+    WaitForAnswers();
+    WaitForRows();
+  }
+  // Nobody comes online or talks in either channel until the test lets them.
+  static void Hush(Call& call) {
+    const std::int64_t later = call.now + 30 * server::kSecondsPerDay;
+    call.State<server::GuildState>().next_mate_login_at = later;
+    call.State<server::ChatterState>().next_at = later;
+    call.State<server::GuildChatterState>().next_at = later;
+  }
+  // A mate says a line of the guild's talk now: the line as her client heard it.
+  Ref<ChatMessageNoti> AMateSpeaks() {
+    const auto& lines = KeChatManager::Instance().GuildChatData.ChatList;
+    const auto last = [&] { return lines.empty() ? Ref<ChatMessageNoti>() : lines.back()->ChatMessage; };
+    const auto before = last();
+    Edit([](Call& call) { call.State<server::GuildChatterState>().next_at = call.now; });
+    WaitUntil(
+        [&] {
+          const auto line = last();
+          return line && line != before && line->user_idx != KeDataManager::Instance().User->UserIdx;
+        },
+        "a mate's line");
+    Edit(Hush);
+    return last();
+  }
+
+  static constexpr int kOnlineText = 9190029;
 };
 
 TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
@@ -338,17 +386,70 @@ TEST_F(GuildHall, ALeaderAloneDisbandsTheGuild) {
   Wait("OnBtnMail");
 }
 
-TEST_F(GuildHall, LastSeenTextsFollowTheMinutesAway) {
+// A mark reads right: a mate seen four and a half hours ago was seen 4 h ago, not "24 h ago".
+TEST_F(GuildHall, LastSeenTextsSayHowLongAgoInWholeUnits) {
   const struct {
     double minutes;
     int text;
     int argument;
-  } cases[] = {{9.5, 2000535, 10},  {29, 2000535, 30},  {30, 2000536, 1},   {179, 2000536, 3},
-               {1439, 2000536, 24}, {1440, 2000537, 3}, {4320, 2000565, 3}, {100000, 2000565, 3}};
+  } cases[] = {{0.2, 2000535, 1},  {3.5, 2000535, 3},    {59.9, 2000535, 59},  {60, 2000536, 1},
+               {270, 2000536, 4},  {1439, 2000536, 23},  {2879, 2000536, 47},  {2880, 2000537, 2},
+               {4320, 2000537, 3}, {43199, 2000537, 29}, {43200, 2000565, 30}, {1e6, 2000565, 30}};
   for (const auto& [minutes, text, argument] : cases) {
-    EXPECT_EQ(LastSeenText(minutes, 0), GetString(text, argument)) << minutes;
+    EXPECT_EQ(LastSeenText(minutes), GetString(text, argument)) << minutes;
   }
-  EXPECT_EQ(LastSeenText(4, 5), "");
+}
+
+// The marks of the members list say what the chat said: a mate who spoke four and a half hours ago was seen 4 h ago,
+// and one who said good night three minutes ago is gone, seen 3 min ago.
+TEST_F(GuildHall, TheMembersMarksAgreeWithTheLastLineEachMateSaid) {
+  Edit(Hush);
+  const auto spoke = AMateSpeaks();
+  PassTime(4.5 * 3600);
+  OpenMemberList();
+  EXPECT_EQ(PresenceShown()[spoke->user_name], GetString(2000536, 4)) << spoke->chat_message;
+  Back();
+  Back();
+
+  static server::NeighbourWords words = server::kPlainWords;
+  words.guildChatter = {{"Off to bed, good night", 0, server::DayPart::Any, "", server::LineTells::GoodNight}};
+  server::UseNeighbourWords(&words);
+  const Disposable plainAgain([] { server::UseNeighbourWords(nullptr); });
+  const auto goodNight = AMateSpeaks();
+  EXPECT_EQ(goodNight->chat_message, "Off to bed, good night");
+  PassTime(3.5 * 60);
+  OpenMemberList();
+  const auto shown = PresenceShown();
+  EXPECT_EQ(shown.at(goodNight->user_name), GetString(2000535, 3));
+  if (goodNight->user_name != spoke->user_name) EXPECT_EQ(shown.at(spoke->user_name), GetString(2000536, 4));
+  EXPECT_EQ(shown.at(Data().User->Name.Value()), GetString(kOnlineText)) << "she is in the game";
+}
+
+// A neighbours' guild keeps one who joined it, however long she is away.
+TEST_F(GuildHall, AGuildSheJoinedKeepsHerThroughAWeekAway) {
+  DropGuild();
+  Restart();
+  OpenHall();
+  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+  const auto open = std::ranges::find_if(guilds, [](const auto& g) {
+    return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  ASSERT_TRUE(open != guilds.end());
+  const std::int64_t guildIdx = open->guild->guild_idx;
+  ApplyTo(guildIdx);
+  Wait("m_UISGuildMember");
+  KeGameLifecycleManager::QuitGame();
+  Frame();
+  Wait("OnBtnGameStart");
+
+  PassTime(7 * server::kSecondsPerDay);
+  Server().game.Tick();
+  EnterGame(*this);
+  LogIn(*this);
+  OpenHall();
+  Wait("m_UISGuildMember");
+  EXPECT_EQ(Data().Guild->Idx.Value(), guildIdx);
+  EXPECT_EQ(ServerGuildIdx(), guildIdx);
 }
 
 TEST_F(GuildHall, TheLeaderExpelsAMember) {

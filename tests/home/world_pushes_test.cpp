@@ -62,9 +62,11 @@ TEST_F(WorldInTheLobby, AnInvitationThatComesWithAMatesGreetingIsTheBannerSheTap
   Wait("PartyRaid_Main");
 }
 
-TEST_F(WorldInTheLobby, ANeighbourLeaderWhoLetsHerGoLeavesHerWithoutAGuild) {
+// Only an expulsion, which the leader confirms, puts anyone out: a member who has given nothing for days stays.
+TEST_F(WorldInTheLobby, ANeighbourLeaderKeepsAMemberWhoHasGivenNothing) {
   Login();
-  ASSERT_NE(Data().User->GuildIdx.Value(), 0);
+  const std::int64_t guildIdx = Data().User->GuildIdx.Value();
+  ASSERT_NE(guildIdx, 0);
   Due([](Call& call) {
     // She serves under her sub-leader, and has given nothing for days.
     const auto& leader = call.State<server::GuildState>().mates[0];
@@ -74,7 +76,10 @@ TEST_F(WorldInTheLobby, ANeighbourLeaderWhoLetsHerGoLeavesHerWithoutAGuild) {
     call.account.guild_member->contribute = 0;
     call.account.guild_member->join_date = call.now - 4 * server::kSecondsPerDay;
   });
-  WaitUntil([] { return Data().User->GuildIdx.Value() == 0; }, "her guild gone");
+  PassTime(4 * server::kSecondsPerDay);
+  Linger(3);
+  EXPECT_EQ(Data().User->GuildIdx.Value(), guildIdx);
+  EXPECT_EQ(Server().game.Read([](Call& call) { return call.user.guild_idx; }), guildIdx);
 }
 
 TEST_F(WorldInTheLobby, ANoticeOfTheCalendarScrolls) {

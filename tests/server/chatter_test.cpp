@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
@@ -573,6 +574,152 @@ TEST_F(Chatter, TheMatesPresenceAgreesWithWhatTheySay) {
   EXPECT_EQ(thanked[0]->user_idx, receiver);
 }
 
+// One account of who was seen when: every guild's members list, hers or another's, shows anyone who spoke in either
+// channel as seen then, and in the game only while so; a mate comes online only after a while away, never again the
+// moment her online minutes pass, nor just after her own line.
+TEST_F(Chatter, EveryGuildsListAndTheBannersAgreeWithWhoSpoke) {
+  LogInDemo();
+  const std::int64_t online = Game().Read([](Call& call) { return call.constants.DefineOnlineMinute; }) * 60;
+  constexpr std::int64_t kAwayBeforeComingBack = 2 * kSecondsPerHour;
+  std::map<std::int64_t, std::int64_t> lastSeen;
+  std::map<std::string, std::int64_t> lastSpokeByName;
+  std::map<std::string, std::int64_t> lastBanner;
+  int banners = 0;
+  for (std::int64_t passed = 0; passed < 3 * kSecondsPerHour; passed += 10) {
+    PassSeconds(10);
+    Game().Tick();
+    for (const KTFrame& push : std::exchange(pushes, {})) {
+      if (push.id == ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) {
+        const std::string who = records::Decode<GuildMemberLoginNoti>(push.bytes)->member_name;
+        const std::int64_t now = Clock::UtcSeconds();
+        for (const auto* before : {&lastBanner, &lastSpokeByName}) {
+          if (const auto at = before->find(who); at != before->end()) {
+            EXPECT_GE(now - at->second, kAwayBeforeComingBack) << who << " came online again";
+          }
+        }
+        lastBanner[who] = now;
+        ++banners;
+      } else if (push.id == ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) {
+        const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+        lastSeen[line->user_idx] = std::max(lastSeen[line->user_idx], line->send_time);
+        lastSpokeByName[line->user_name] = line->send_time;
+      }
+    }
+  }
+  EXPECT_GT(banners, 0);
+  const std::int64_t now = Clock::UtcSeconds();
+  const std::int64_t herGuild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  std::set<std::int64_t> guildIdxs{herGuild};
+  for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+    guildIdxs.insert(guild.guild->guild_idx);
+  }
+  int othersSeen = 0;
+  for (const std::int64_t guildIdx : guildIdxs) {
+    const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+    for (const auto& member : members->guild_list) {
+      const auto seen = lastSeen.find(member->member_idx);
+      if (seen == lastSeen.end()) continue;
+      EXPECT_GE(member->time, seen->second) << member->member_name << " seen when heard";
+      if (now - member->time >= online) EXPECT_FALSE(member->is_online) << member->member_name;
+      othersSeen += guildIdx != herGuild;
+    }
+  }
+  EXPECT_GT(othersSeen, 0) << "people of other guilds spoke in the world";
+}
+
+// What a line tells of its speaker is hers: the level and the power of her party that the lists show, in either
+// channel.
+TEST_F(Chatter, ABoastsFigureIsTheSpeakers) {
+  LogInDemo();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const auto everyone = Game().Read([](Call& call) { return Neighbours(call); });
+  std::map<std::int64_t, std::pair<int, std::int64_t>> figures;
+  for (const Neighbour& neighbour : everyone) figures[neighbour.user_idx] = {neighbour.lv, neighbour.battle_point};
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& mate : members->guild_list) figures[mate->member_idx] = {mate->lv, mate->battle_point};
+  const std::regex level(R"((?:Just hit level|Any guild taking a level) (\d+))");
+  const std::regex power(R"((\d+) thousand power)");
+  int boasts = 0;
+  for (const auto& line : Listen(18 * kSecondsPerHour, 20)) {
+    std::smatch found;
+    const auto speaker = figures.find(line->user_idx);
+    if (speaker == figures.end()) continue;
+    if (std::regex_search(line->chat_message, found, level)) {
+      ++boasts;
+      EXPECT_EQ(std::stoi(found[1]), speaker->second.first) << line->user_name << ": " << line->chat_message;
+    }
+    if (std::regex_search(line->chat_message, found, power)) {
+      ++boasts;
+      EXPECT_EQ(std::stoll(found[1]), speaker->second.second / 1000) << line->user_name << ": " << line->chat_message;
+    }
+  }
+  EXPECT_GT(boasts, 0);
+}
+
+// A newcomer who tries three guilds in a day, those that choose and those that let anyone in, is welcomed in each
+// by two mates, by name.
+TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
+  LogInNew();
+  const std::string name = Name();
+  const std::int64_t rejoinWait =
+      Game().Read([](Call& call) { return call.constants.GuildReJoinReqTime; }) * kSecondsPerMinute;
+  std::vector<Ref<GuildProto>> tried;
+  for (const bool letsAnyoneIn : {false, true, false, true}) {
+    for (const NeighbourGuild& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+      const bool fits = guild.guild->auto_join == letsAnyoneIn && !guild.guild->is_cond_battle_point &&
+                        guild.guild->member_cnt < guild.guild->max_member_cnt;
+      if (fits && std::ranges::none_of(tried, [&](const auto& g) { return g->guild_idx == guild.guild->guild_idx; })) {
+        tried.push_back(guild.guild);
+        break;
+      }
+    }
+  }
+  ASSERT_GE(tried.size(), 3u);
+  tried.resize(3);
+  bool anyOpen = false;
+  for (const auto& guild : tried) {
+    SCOPED_TRACE(guild->guild_name);
+    anyOpen |= guild->auto_join;
+    Ok(GuildApplyReq{.guild_idx = guild->guild_idx});
+    std::vector<Ref<ChatMessageNoti>> welcomes;
+    for (const auto& line : On(Listen(3 * kSecondsPerMinute, 10), GuildChat)) {
+      if (line->chat_message.find(name) != std::string::npos) welcomes.push_back(line);
+    }
+    ASSERT_EQ(Game().Read([](Call& call) { return call.user.guild_idx; }), guild->guild_idx);
+    ASSERT_EQ(welcomes.size(), 2u);
+    EXPECT_NE(welcomes[0]->user_idx, welcomes[1]->user_idx);
+    Ok(GuildMemberLeaveReq{.guild_idx = guild->guild_idx});
+    PassSeconds(static_cast<double>(rejoinWait + 1));
+  }
+  EXPECT_TRUE(anyOpen);
+}
+
+// A mate who asks the guild something, as "Anyone else know?", is answered by another: when she asks twice in a row,
+// the one who could not answer the first does not answer the second.
+TEST_F(Chatter, NoMateAnswersWhatSheHerselfAsked) {
+  LogInNew();
+  JoinOpenGuild();
+  Listen(30);
+  int asked = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (const char* question : {"Where do I find potions?", "What should I do first?"}) {
+      Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = question});
+      PassSeconds(1);
+    }
+    Ref<ChatMessageNoti> before;
+    for (const auto& line : On(Listen(kSecondsPerMinute, 1), GuildChat)) {
+      if (before && before->user_idx != line->user_idx) before = nullptr;
+      if (before) ADD_FAILURE() << line->user_name << " answered herself: " << before->chat_message;
+      if (IsAQuestion(line->chat_message) && line->user_name != Name()) {
+        before = line;
+        ++asked;
+      }
+    }
+    PassSeconds(2 * kSecondsPerHour);
+  }
+  EXPECT_GT(asked, 0) << "a mate answered with a question";
+}
+
 // The guild talks of what happens to it: a raid or a picnic that she opened is thanked, a level reached cheered, a
 // large donation of hers thanked, a new name of hers liked, and the new year wished at its midnight.
 TEST_F(Chatter, TheGuildSpeaksOfWhatItDid) {
@@ -771,6 +918,9 @@ TEST_F(Chatter, ADayOfTheWorldSaysNothingTwiceAndOnlyWhatIsSo) {
     for (const auto& member : members->guild_list) {
       if (const auto seen = lastSeen.find(member->member_idx); seen != lastSeen.end()) {
         EXPECT_EQ(member->time, seen->second) << member->member_name << " last seen when last heard";
+      }
+      if (asleepSince.contains(member->member_idx)) {
+        EXPECT_FALSE(member->is_online) << member->member_name << " in the game after a good night";
       }
     }
   };

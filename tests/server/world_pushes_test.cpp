@@ -129,7 +129,8 @@ TEST_F(WorldPushes, ANeighbourAsksHerToAnOpenPartyRaidNowAndThenWhileSheWaitsInN
   EXPECT_FALSE(Heard<PartyRaidOpenNoti>(PARTY_RAID_OPEN_NOTI_ID)) << "not while she waits in a room";
 }
 
-TEST_F(WorldPushes, SheHearsOfLeavingAGuildAndOfANeighbourLeaderLettingHerGo) {
+// She hears of leaving a guild; a neighbours' guild never puts her out by itself, though she gives nothing.
+TEST_F(WorldPushes, SheHearsOfLeavingAGuildAndAGuildKeepsHerWhoGaveNothing) {
   Game().Edit([](Call& call) {
     call.account.guild = nullptr;
     call.account.guild_member = nullptr;
@@ -148,22 +149,10 @@ TEST_F(WorldPushes, SheHearsOfLeavingAGuildAndOfANeighbourLeaderLettingHerGo) {
   ASSERT_TRUE(left);
   EXPECT_EQ(left->guild_idx, idx);
 
-  // She comes back and gives nothing: after three days its leader lets her go.
+  // She comes back and gives nothing for a week: the guild keeps her.
   PassSeconds(Tables().GameConstant()->GuildReJoinReqTime * 60.0);
   Ok(GuildApplyReq{.guild_idx = idx});
-  TickAfter(3 * kSecondsPerDay - 60);
-  EXPECT_FALSE(Heard<GuildOutNoti>(GUILD_OUT_NOTI_ID));
-  TickAfter(60);
-  const auto expelled = Heard<GuildOutNoti>(GUILD_OUT_NOTI_ID);
-  ASSERT_TRUE(expelled);
-  EXPECT_EQ(expelled->guild_idx, idx);
-  EXPECT_EQ(Ok(GuildInfoReq{})->guild_idx, 0);
-
-  // One who has given stays.
-  PassSeconds(Tables().GameConstant()->GuildReJoinReqTime * 60.0);
-  Ok(GuildApplyReq{.guild_idx = idx});
-  Game().Edit([](Call& call) { call.account.guild_member->contribute = 10; });
-  TickAfter(4 * kSecondsPerDay);
+  TickAfter(7 * kSecondsPerDay);
   EXPECT_FALSE(Heard<GuildOutNoti>(GUILD_OUT_NOTI_ID));
   EXPECT_EQ(Ok(GuildInfoReq{})->guild_idx, idx);
 }

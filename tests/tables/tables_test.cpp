@@ -14,6 +14,7 @@
 #include "tables/catalogue/unlock_tables.h"
 #include "tables/client/catalogue/story_progress.h"
 #include "tables/client/text.h"
+#include "tables/csv_parser.h"
 #include "tables/json_helper.h"
 #include "tables/shared_rows.h"
 #include "tables/table_sources.h"
@@ -300,6 +301,42 @@ TEST(TableTexts, EveryTextWithArgumentsShowsThem) {
       EXPECT_THAT(GetStringWith(text, args), HasSubstr("7")) << id << " " << text;
     }
   }
+}
+
+// Keeps every data line it is handed, and refuses those that begin with "bad".
+struct CsvLines : KeCSVParser {
+  void Parse(const List<std::string>& fields) override {
+    if (fields[0] == "bad") throw std::runtime_error("bad");
+    lines.push_back(fields);
+  }
+  std::vector<List<std::string>> lines;
+};
+
+TEST(TableCsv, CutsLinesAtEachLineEndAndFieldsAtEachTab) {
+  for (const std::string_view end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    CsvLines reader;
+    const std::string text = Join(std::vector<std::string>{"id\tname", "a\tb\t\tc", "", "bad", "last", ""}, end);
+    EXPECT_TRUE(reader.LoadFile_CSV(text, "Test"));
+    EXPECT_THAT(reader.lines, ElementsAre(ElementsAre("a", "b", "", "c"), ElementsAre(""), ElementsAre("last")));
+  }
+  CsvLines mixed;
+  mixed.LoadFile_CSV("id\r\na\n\rb\rc", "Test");
+  EXPECT_THAT(mixed.lines, ElementsAre(ElementsAre("a"), ElementsAre(""), ElementsAre("b"), ElementsAre("c")))
+      << "a line feed then a carriage return are two ends";
+}
+
+TEST(TableCsv, LineZeroIsTheHeaderAndOnlyLinesAboveItAreParsed) {
+  CsvLines header;
+  EXPECT_TRUE(header.LoadFile_CSV("a\tb\r\n", "Test"));
+  EXPECT_TRUE(header.LoadFile_CSV("", "Test"));
+  EXPECT_THAT(header.lines, ElementsAre());
+  CsvLines emptyHeader;
+  emptyHeader.LoadFile_CSV("\nbad\nx\r\n", "Test");
+  EXPECT_THAT(emptyHeader.lines, ElementsAre(ElementsAre("x"))) << "an empty first line is the header still";
+  CsvLines reader;
+  for (const int line : {-1, 0, 1, 2}) EXPECT_TRUE(reader.ParseData({std::to_string(line)}, line));
+  EXPECT_THAT(reader.lines, ElementsAre(ElementsAre("1"), ElementsAre("2")));
 }
 
 }  // namespace

@@ -178,6 +178,58 @@ static_assert(!std::default_initializable<KeUIWindowKey<KeUIWindow>>);
 static_assert(!std::default_initializable<KeUIWindowKey<WindowA>>);
 // The opener narrows what it opened, as before.
 static_assert(requires(Handle<KeUIWindow> opened) { opened.As<WindowA>(); });
+// Nor around the keys in plain C++: a handle is made from the object or handed out, never from a bare id, which any
+// node's would do; and a node's components whole, windows among them, are the engine's walks' alone.
+static_assert(!std::constructible_from<Handle<WindowA>, ObjectId>);
+static_assert(!std::constructible_from<Handle<KeUIWindow>, ObjectId>);
+static_assert(std::constructible_from<Handle<WindowA>, WindowA*>);
+template <class Walked>
+concept WalksEveryComponent = requires(const Walked& node) { node.RawComponents({}); } || requires(const Walked& node) {
+  node.AllComponents({});
+} || requires(const Walked& node) { node.template GetAny<KeAssetUI>({}); };
+static_assert(!WalksEveryComponent<Node>);
+
+// A window class that anyone could ask for its window is refused where it is registered or added; its own files may
+// keep a private one. The compiler asks the class, so no spelling of it hides one: an alias, a base taken first, a
+// template's parameter.
+template <class Window>
+struct AskedByName {
+  static Handle<Window> Existing();
+};
+class ToldByName : public KeUIWindow {
+ public:
+  static Handle<ToldByName> Existing();
+};
+class ToldThroughABase : public AskedByName<ToldThroughABase>, public KeUIWindow {};
+class KeptToItself : public KeUIWindow {
+  static Handle<KeptToItself> Existing();
+};
+using AnotherName = ToldByName;
+static_assert(FoundByItsClass<ToldByName>);
+static_assert(FoundByItsClass<AnotherName>);
+static_assert(FoundByItsClass<ToldThroughABase>);
+static_assert(!FoundByItsClass<KeptToItself>);
+static_assert(!FoundByItsClass<WindowA>);
+static_assert(Admitted<KeptToItself>() && Admitted<WindowA>());
+
+// What the compiler lets through, a look-up by a window's base or by Component, finds no window to cast to.
+TEST_F(Windows, NoLookUpButByTheWindowsKeyFindsIt) {
+  Define("Shop", "WindowA");
+  const Handle<KeUIWindow> shop = Open("Shop", Body);
+  const Handle<Node> node = shop->GetNode();
+  const Handle<Node> inside = node->Find("Shut");
+  ASSERT_TRUE(inside);
+  const auto isShop = [&](const Component* found) { return found && found == shop.Get(); };
+  EXPECT_FALSE(isShop(node->Get<KeAssetUI>().Get()));
+  EXPECT_FALSE(isShop(node->Get<Component>().Get()));
+  EXPECT_FALSE(isShop(inside->GetInParents<KeAsset>().Get()));
+  EXPECT_FALSE(isShop(node->Parent()->GetInChildren<KeAssetUI>(Include::Inactive).Get()));
+  for (const Handle<Component> part : node->GetAll<Component>()) EXPECT_FALSE(isShop(part.Get()));
+  for (const Handle<Component> part : Ui().GetUIRoot(Body)->GetAllInChildren<Component>()) {
+    EXPECT_FALSE(dynamic_cast<KeUIWindow*>(part.Get())) << part->GetNode()->Path();
+  }
+  EXPECT_EQ(KeUIWindowRef::Around(*inside), Ui().WindowOf<WindowA>()) << "its own key still finds it";
+}
 
 TEST_F(Windows, AWindowFoundByClassCanBeAskedAndClosed) {
   Define("Shop", "WindowA");

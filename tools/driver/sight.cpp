@@ -13,6 +13,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/scene/world.h"
 #include "engine/templates/event.h"
 #include "engine/text/strings.h"
@@ -41,9 +42,9 @@ const std::vector<const FieldInfo*>& HandlerFieldsOf(const Component& component)
 
 template <class Visit>
 void ForEachHandler(const Node& node, const Visit& visit) {
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     for (const FieldInfo* field : HandlerFieldsOf(*component)) {
-      for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls()) {
+      for (const auto& call : static_cast<const BoundHandlers*>(field->locate(component.get()))->Calls(EngineWalk())) {
         if (visit(call)) return;
       }
     }
@@ -82,7 +83,7 @@ bool EqualsWithoutClones(std::string_view name, std::string_view wanted) {
 // does, as components come and go only with a change to it.
 struct Parts {
   explicit Parts(const Node& node) {
-    for (const auto& component : node.RawComponents()) {
+    for (const auto& component : node.RawComponents(EngineWalk())) {
       if (auto* each = dynamic_cast<Text*>(component.get()); each && !text) text = each;
       for (const FieldInfo* field : HandlerFieldsOf(*component))
         handlers.push_back(static_cast<const BoundHandlers*>(field->locate(component.get())));
@@ -98,7 +99,7 @@ bool Has(const Node& node, const Parts& parts, std::string_view name) {
   if (node.Name() == name || EqualsWithoutClones(node.Name(), name)) return true;
   if (parts.text && parts.text->PlainText() == name) return true;
   return std::ranges::any_of(parts.handlers, [&](const BoundHandlers* handlers) {
-    return std::ranges::any_of(handlers->Calls(), [&](const auto& call) { return NamesCall(call, name); });
+    return std::ranges::any_of(handlers->Calls(EngineWalk()), [&](const auto& call) { return NamesCall(call, name); });
   });
 }
 

@@ -191,25 +191,22 @@ void KeConsoleManager::LogError(int index, std::string_view text) {
 }
 
 void KeConsoleManager::Open() {
-  Handle<Node> window(KeConsoleUI);
-  if (!window) {
-    window = KeAssetManager::Instance().GetAsset(EAssetType::UI, kWindowPath, nullptr);
-    KeConsoleUI = window ? window->Id() : ObjectId{};
-  }
+  if (!KeConsoleUI) KeConsoleUI = KeAssetManager::Instance().GetAsset(EAssetType::UI, kWindowPath, nullptr);
+  const Handle<Node> window = KeConsoleUI;
   if (window) window->SetActive(true);
 }
 
 bool KeConsoleManager::IsOpened() const {
-  const Handle<Node> window(KeConsoleUI);
+  const Handle<Node> window = KeConsoleUI;
   return window && window->IsActive();
 }
 
 void KeConsoleManager::Close() {
-  const Handle<Node> window(KeConsoleUI);
+  const Handle<Node> window = KeConsoleUI;
   if (!window) return;
   window->Destroy();
   reqExit = false;
-  KeConsoleUI = {};
+  KeConsoleUI = nullptr;
 }
 
 void KeConsoleManager::ExecuteCommand(std::string command) { consoleExecutor.Execute(std::move(command)); }

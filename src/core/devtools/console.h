@@ -156,7 +156,7 @@ class KeConsoleManager {
  private:
   KeConsoleManager();
 
-  ObjectId KeConsoleUI;
+  Handle<Node> KeConsoleUI;
   KeConsoleExecutor consoleExecutor;
   KeConsoleBuffer<std::string> commandHistory{kHistoryLimit, ""};
   bool reqExit = false;

@@ -58,4 +58,15 @@ NullableString KeUtils::GetFieldValue(const records::AnyRecord& source, std::str
   return nullptr;
 }
 
+std::string KeUtils::GetShortHash(std::string_view hash, std::size_t substrLen) {
+  if (hash.empty() || hash.size() < substrLen) return std::string(hash);
+  return Format("{0}..{1}", hash.substr(0, substrLen), hash.substr(hash.size() - substrLen));
+}
+
+void KeUtils::DeleteFileAndFolder(const std::string& path) {
+  if (!std::filesystem::is_directory(path)) return;
+  KeDebug::Log("[build] delete all in Folder[" + path + "]");
+  for (const auto& entry : std::filesystem::directory_iterator(path)) std::filesystem::remove_all(entry);
+}
+
 }  // namespace kest

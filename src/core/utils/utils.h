@@ -22,4 +22,9 @@ std::string AddLanguageCode(std::string_view propertyName);
 // A text column by name. Null, with an error, when the row has none.
 NullableString GetFieldValue(const records::AnyRecord& source, std::string_view propName);
 
+// Both ends of it, as in "1b4e..a427".
+std::string GetShortHash(std::string_view hash, std::size_t substrLen);
+// Empties the folder, if there is one.
+void DeleteFileAndFolder(const std::string& path);
+
 }  // namespace kest::KeUtils

@@ -34,7 +34,6 @@ struct KeGachaPickData {
 // The player's record with each gacha, and the lookups by kind.
 class KeGachaData {
  public:
-  void Clear() { *this = {}; }
   // Whole lists.
   void UpdateUserData(const List<Ref<GachaAdProto>>& records);
   void UpdateUserData(const List<Ref<GachaEventProto>>& records);

@@ -6,6 +6,7 @@
 #include "engine/render/image.h"
 #include "engine/resources/definition.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
 
@@ -172,7 +173,7 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
 
 void Animator::Fire(const ClipEvent& event) {
   for (Handle<Node> node = Resolve(event.target); node; node = node->Parent()) {
-    for (const Handle<Component>& component : node->GetAll<Component>())
+    for (const Handle<Component>& component : node->AllComponents(EngineWalk()))
       if (component && InvokeHandler(*component, event.handler, event.argument)) return;
   }
   LogError(Format("Nothing on or above {0} handles the event {1}", GetNode()->Path(), event.handler));

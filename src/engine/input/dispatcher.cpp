@@ -3,6 +3,7 @@
 #include "engine/render/display.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/graphic.h"
+#include "engine/scene/engine_walk.h"
 
 namespace kest {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 template <class Handler, class Wants>
 Handle<Node> Nearest(Handle<Node> node, Wants wants) {
   for (; node; node = node->Parent()) {
-    for (const auto& component : node->RawComponents()) {
+    for (const auto& component : node->RawComponents(EngineWalk())) {
       const auto* handler = dynamic_cast<const Handler*>(component.get());
       if (handler && component->IsActiveAndEnabled() && wants(*handler)) return node;
     }
@@ -26,7 +27,7 @@ Handle<Node> Nearest(Handle<Node> node) {
 template <class Handler>
 void Send(Handle<Node> node, void (Handler::*method)(const PointerEvent&), const PointerEvent& event) {
   if (!node) return;
-  for (const Handle<Component> component : node->GetAll<Component>()) {
+  for (const Handle<Component> component : node->AllComponents(EngineWalk())) {
     auto* handler = dynamic_cast<Handler*>(component.Get());
     if (!handler || !component->IsActiveAndEnabled()) continue;
     RunGuarded(TypeName(typeid(*handler)), [&] { (handler->*method)(event); });

@@ -1,6 +1,7 @@
 #include "engine/layout/arrange.h"
 
 #include "engine/base/cast.h"
+#include "engine/scene/engine_walk.h"
 
 namespace kest {
 namespace {
@@ -175,7 +176,7 @@ Vec2 ArrangeGrid(const LayoutSettings& settings, std::vector<LayoutBox>& boxes, 
 }  // namespace
 
 LayoutBox::LayoutBox(Node& node) : node(&node) {
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     // Most components take no part in layout, and one cast tells so.
     if (!CachedCast<const LayoutStep>(component.get())) {
       if (!content) content = CachedCast<Measurable>(component.get());

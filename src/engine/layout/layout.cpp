@@ -5,6 +5,7 @@
 #include "engine/layout/arrange.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 
 namespace kest {
 namespace {
@@ -34,7 +35,7 @@ struct LayoutParts {
 
 LayoutParts PartsOf(const Node& node) {
   LayoutParts parts;
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     // Most components are neither, and one cast tells so.
     if (!CachedCast<LayoutStep>(component.get())) continue;
     if (Layout* layout = CachedCast<Layout>(component.get())) {

@@ -10,6 +10,7 @@
 #include "engine/render/frame_stats.h"
 #include "engine/render/graphic.h"
 #include "engine/render/painter.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/scene/world.h"
 
 namespace kest {
@@ -105,14 +106,14 @@ class SceneOrder {
       scopes_.push_back({inherited.scope, role, &component});
       inherited.scope = static_cast<int>(scopes_.size()) - 1;
     };
-    for (const auto& component : node.RawComponents()) {
+    for (const auto& component : node.RawComponents(EngineWalk())) {
       const Role role = RoleOf(*component);
       if (role == Role::Canvas && !Enter(static_cast<const Canvas&>(*component), inherited)) return;
       if ((role == Role::Canvas || role == Role::Group) && component->IsActiveAndEnabled()) open(role, *component);
     }
     // A mask spares the graphics of its own node.
     Entry own = inherited;
-    for (const auto& component : node.RawComponents()) {
+    for (const auto& component : node.RawComponents(EngineWalk())) {
       const Role role = component->IsActiveAndEnabled() ? RoleOf(*component) : Role::None;
       if (role == Role::Mask) open(role, *component);
       if (role != Role::Graphic) continue;

@@ -4,6 +4,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/frame_stats.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 
 namespace kest {
 
@@ -29,10 +30,10 @@ const Mesh& Graphic::GetMesh() {
   mesh_.Clear();
   try {
     BuildMesh(mesh_);
-    for (std::size_t i = 0; i < node.RawComponents().size(); ++i) {
+    for (std::size_t i = 0; i < node.RawComponents(EngineWalk()).size(); ++i) {
       // No graphic modifies itself.
-      if (node.RawComponents()[i].get() == this) continue;
-      auto* modifier = CachedCast<MeshModifier>(node.RawComponents()[i].get());
+      if (node.RawComponents(EngineWalk())[i].get() == this) continue;
+      auto* modifier = CachedCast<MeshModifier>(node.RawComponents(EngineWalk())[i].get());
       if (modifier && modifier->IsEnabled()) modifier->ModifyMesh(mesh_);
     }
   } catch (...) {

@@ -98,6 +98,7 @@ class TypeInfo {
 
   template <class T, class Base>
   static bool Register(void (*describe)(TypeInfo&)) {
+    static_assert(Admitted<T>());
     TypeInfo& info = Add(typeid(T), typeid(Base), describe);
     if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>) {
       static_assert(std::is_base_of_v<Base, T>);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/scene/node.h"
 
 namespace kest {
@@ -22,8 +23,8 @@ class Cloner {
     copy->SetScale(source.Scale());
     copy->SetRotation(source.Rotation());
     copy->SetActive(source.IsActive());
-    copy->Reserve(children.size(), source.RawComponents().size());
-    for (const auto& component : source.RawComponents()) CopyComponent(*component, *copy);
+    copy->Reserve(children.size(), source.RawComponents(EngineWalk()).size());
+    for (const auto& component : source.RawComponents(EngineWalk())) CopyComponent(*component, *copy);
     // Only the top of the copy can lie among the nodes copied; what is below it was made below it.
     for (const Handle<Node> child : children) {
       if (child.Get() != top_) CopyTree(*child, copy);

@@ -115,11 +115,13 @@ template <class T>
 struct FieldTraits<Handle<T>> {
   static ObjectId Target(const void* field) { return static_cast<const Handle<T>*>(field)->Id(); }
   static void Copy(const void* from, void* to, const Remap& remap) {
-    *static_cast<Handle<T>*>(to) = Handle<T>(remap(Target(from)));
+    Object* copy = remap(Target(from)).Find();
+    *static_cast<Handle<T>*>(to) = Handle<T>(copy ? dynamic_cast<T*>(copy) : nullptr);
   }
   static bool Bind(void* field, Object& object) {
-    if (!dynamic_cast<T*>(&object)) return false;
-    *static_cast<Handle<T>*>(field) = Handle<T>(object.Id());
+    T* bound = dynamic_cast<T*>(&object);
+    if (!bound) return false;
+    *static_cast<Handle<T>*>(field) = Handle<T>(bound);
     return true;
   }
   static constexpr FieldType kType{

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/scene/component.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/scene/world.h"
 
 namespace kest {
@@ -96,7 +97,7 @@ void Node::DestroyNow() {
   // Every hook runs while the whole subtree is still there to be read.
   for (const Handle<Node> node : subtree) {
     if (!node || !node->IsWithin(this)) continue;
-    for (const Handle<Component> component : node->GetAll<Component>()) {
+    for (const Handle<Component> component : node->AllComponents(EngineWalk())) {
       if (component) component->End();
     }
     if (!node || !node->streams_) continue;
@@ -157,7 +158,7 @@ void Node::MarkActivity(std::vector<Handle<Node>>& changed) {
 
 void Node::AnnounceActivity() {
   Scratch<ObjectId> ids;
-  CollectComponents(&Is<Component>, Reach::Self, Include::Inactive, *ids);
+  CollectComponents(&IsAny<Component>, Reach::Self, Include::Inactive, *ids);
   for (const ObjectId id : *ids) {
     const Handle<Component> component(id);
     if (component && !activeInHierarchy_) component->StopAllRoutines();
@@ -279,7 +280,7 @@ void Node::Reserve(std::size_t children, std::size_t components) {
 
 void Node::Awaken() {
   Scratch<ObjectId> ids;
-  CollectComponents(&Is<Component>, Reach::Children, Include::Inactive, *ids);
+  CollectComponents(&IsAny<Component>, Reach::Children, Include::Inactive, *ids);
   for (const ObjectId id : *ids) {
     if (const Handle<Component> component(id); component) component->Create();
   }

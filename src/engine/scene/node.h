@@ -16,6 +16,9 @@
 namespace kest {
 
 class Component;
+// What the engine's own walks show at a call: complete only in engine/scene/engine_walk.h, which nothing above the
+// engine includes. They see every component, a keyed one too.
+class EngineWalk;
 
 // Where a node's rectangle sits in its parent's. Anchors and pivot are fractions, (0, 0) at the bottom left.
 struct Placement {
@@ -81,10 +84,12 @@ class Node final : public Object {
   // By a path of names such as "A/B", inactive nodes included.
   Handle<Node> Find(std::string_view path) const;
 
-  // Components. T may be a base class or an interface. A keyed T is found only with its key.
+  // Components. T may be a base class or an interface. A keyed T is found only with its key, and a keyed component is
+  // found by no other type: its bases and interfaces, Component too, pass it by.
 
   template <class T>
   Handle<T> Add() {
+    static_assert(Admitted<T>());
     return Handle<T>(Add(std::make_unique<T>()).Id());
   }
   template <class T>
@@ -186,8 +191,12 @@ class Node final : public Object {
   // For the engine's own walks, during which nothing may change.
 
   const std::vector<std::unique_ptr<Node>>& RawChildren() const { return children_; }
-  const std::vector<std::unique_ptr<Component>>& RawComponents() const { return components_; }
+  const std::vector<std::unique_ptr<Component>>& RawComponents(EngineWalk) const;
   Node* RawParent() const { return parent_; }
+  // A snapshot of them all, keyed ones too, and the first T whether keyed or not.
+  List<Handle<Component>> AllComponents(EngineWalk) const;
+  template <class T>
+  Handle<T> GetAny(EngineWalk) const;
   // Changes with any node's order, activity, layers and components.
   static std::uint64_t StructureVersion();
   static void MarkStructureChanged();
@@ -202,6 +211,13 @@ class Node final : public Object {
   // Only components are searched, by a cast whose answer is kept for each type of component.
   template <class T>
   static bool Is(const Object& component) {
+    if constexpr (!Keyed<T>) {
+      if (component.IsKeyed()) return false;
+    }
+    return IsAny<T>(component);
+  }
+  template <class T>
+  static bool IsAny(const Object& component) {
     if constexpr (std::is_same_v<T, Component>) return true;
     return CachedCast<const T>(&component) != nullptr;
   }
@@ -212,7 +228,7 @@ class Node final : public Object {
   template <class T>
   static List<Handle<T>> AsHandles(const std::vector<ObjectId>& ids) {
     List<Handle<T>> handles;
-    for (const ObjectId id : ids) handles.emplace_back(id);
+    for (const ObjectId id : ids) handles.push_back(Handle<T>(id));
     return handles;
   }
 

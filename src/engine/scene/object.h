@@ -12,6 +12,7 @@
 namespace kest {
 
 class CompositeDisposable;
+class Node;
 class Object;
 
 // Names an object without keeping it alive. Ids are never reused.
@@ -76,7 +77,10 @@ class Object {
  private:
   friend class MemoryPin;
   friend class MainLoop;
+  friend class Node;
   static void FreeRetired();
+  // A keyed class's objects say so, and a look-up by a type without a key passes them by.
+  virtual bool IsKeyed() const { return false; }
 
   ObjectId id_;
   mutable int pins_ = 0;
@@ -117,6 +121,25 @@ struct KeyOf<T> {
 template <class T>
 using LookupKeyOf = typename detail::KeyOf<T>::type;
 
+// A keyed class may refuse a class that would be made under it, by a `template <class T> static consteval bool
+// Admits()` that fails to compile for it; this asks it wherever such a class is registered or added.
+template <class T>
+consteval bool Admitted() {
+  if constexpr (requires { T::template Admits<T>(); }) return T::template Admits<T>();
+  return true;
+}
+
+namespace detail {
+template <class T>
+const Object* AsObject(const T* object) {
+  if constexpr (std::is_base_of_v<Object, T>) {
+    return object;
+  } else {
+    return dynamic_cast<const Object*>(object);
+  }
+}
+}  // namespace detail
+
 // The way to keep a node or component. It equals null once the object is destroyed, and `->` then throws NullError.
 // T may be only forward-declared wherever the handle is merely stored or tested. It may also be an interface.
 template <class T>
@@ -124,12 +147,10 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  Handle(const T* object) : id_(object ? object->Id() : ObjectId{}) {}
+  Handle(const T* object) : id_(object ? detail::AsObject(object)->Id() : ObjectId{}) {}
   template <class U>
     requires std::convertible_to<U*, T*>
   Handle(Handle<U> other) : id_(other.Id()) {}
-  // The caller vouches that the object is a T.
-  explicit Handle(ObjectId id) : id_(id) {}
 
   T* Get() const {
     if constexpr (std::is_base_of_v<Object, T>) {
@@ -161,6 +182,13 @@ class Handle {
   bool operator==(const Object* object) const { return id_.Find() == object; }
 
  private:
+  template <class>
+  friend class Handle;
+  friend class Node;
+  // The caller vouches that the object is a T: only the engine's look-ups, which found it as one. Anyone else makes a
+  // handle from the object, or is handed one.
+  explicit Handle(ObjectId id) : id_(id) {}
+
   ObjectId id_;
 };
 

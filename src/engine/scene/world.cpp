@@ -80,7 +80,10 @@ void World::LateUpdateComponents() {
 
 void World::NotifyPause(bool paused) {
   List<Handle<Component>> components;
-  for (const auto& root : roots_) components.Append(root->GetAllInChildren<Component>());
+  for (const auto& root : roots_) {
+    components.Append(Node::AsHandles<Component>(
+        root->FindComponents(&Node::IsAny<Component>, Node::Reach::Children, Include::Active)));
+  }
   for (const Handle<Component> component : components) {
     if (component && component->live_) component->Call(&Component::OnPause, paused);
   }

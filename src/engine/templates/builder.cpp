@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/layout/layout.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/templates/event.h"
 #include "engine/templates/memo_slot.h"
 #include "engine/templates/placement.h"
@@ -118,7 +119,7 @@ Location Locate(const TypeInfo& type, void* owner, std::string_view path) {
 
 bool BindWithin(const Location& reference, Node& node) {
   if (reference.type->bind(reference.address, node)) return true;
-  for (const auto& component : node.RawComponents()) {
+  for (const auto& component : node.RawComponents(EngineWalk())) {
     if (reference.type->bind(reference.address, *component)) return true;
   }
   return std::ranges::any_of(node.RawChildren(), [&](const auto& child) { return BindWithin(reference, *child); });
@@ -330,7 +331,7 @@ class Builder {
 
   static void Attach(Built& built) {
     const auto coming = std::ranges::count(built.parts, nullptr, &Part::component);
-    built.node->Reserve(0, built.node->RawComponents().size() + coming);
+    built.node->Reserve(0, built.node->RawComponents(EngineWalk()).size() + coming);
     for (Part& part : built.parts) {
       if (part.component) continue;
       std::unique_ptr<Component> component = part.type->Create();

@@ -12,6 +12,7 @@
 namespace kest {
 
 class Component;
+class EngineWalk;
 
 // The handlers that a template bound to an event.
 class BoundHandlers {
@@ -23,7 +24,10 @@ class BoundHandlers {
     std::optional<std::string> argument;
   };
 
-  const std::vector<Call>& Calls() const { return calls_; }
+  // Their targets are any components, windows too, so only the engine's walks see them.
+  const std::vector<Call>& Calls(EngineWalk) const;
+  // Whether a handler is bound to a component still there.
+  bool IsWired() const;
   bool HasValue() const { return hasValue_; }
   void Bind(Call call) { calls_.push_back(std::move(call)); }
   void Unbind() { calls_.clear(); }
@@ -35,6 +39,9 @@ class BoundHandlers {
   static std::string AsText(float value);
 
  private:
+  template <class>
+  friend class Event;
+
   std::vector<Call> calls_;
   bool hasValue_;
 };
@@ -47,7 +54,7 @@ class Event : public BoundHandlers {
   Event() : BoundHandlers(!std::is_same_v<T, Unit>) {}
 
   void Invoke(T value = {}) const {
-    if (!Calls().empty()) InvokeBound(ValueText(value));
+    if (!calls_.empty()) InvokeBound(ValueText(value));
     listeners_.OnNext(std::move(value));
   }
 

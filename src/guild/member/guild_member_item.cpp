@@ -1,6 +1,7 @@
 #include "guild/member/guild_member_item.h"
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
@@ -17,8 +18,6 @@
 #include "net/api_server.h"
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
-#include "tables/catalogue/constant_rows.h"
-#include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
@@ -35,30 +34,25 @@ constexpr int kJoinedElsewhereText = 2000670;
 constexpr int kFullNowText = 2000671;
 constexpr int kSubLeaderCapText = 2001441;
 
-struct LastSeen {
-  double below;  // minutes
-  int text;
-  int argument;
-};
-constexpr std::array<LastSeen, 6> kLastSeen{{
-    {10, 2000535, 10},
-    {30, 2000535, 30},
-    {60, 2000536, 1},
-    {180, 2000536, 3},
-    {1440, 2000536, 24},
-    {4320, 2000537, 3},
-}};
-constexpr int kDaysAgoText = 2000565;
-constexpr int kDaysAgoArgument = 3;
+// A mark says how long ago, in the largest whole unit that it reads right in: "40 min ago", "5 h ago", "3 days ago".
+constexpr int kMinutesAgoText = 2000535;
+constexpr int kHoursAgoText = 2000536;
+constexpr int kDaysAgoText = 2000537;
+constexpr int kOverDaysAgoText = 2000565;
+constexpr double kMinutesPerHour = 60;
+constexpr double kMinutesPerDay = 24 * kMinutesPerHour;
+// Hours up to two days, so that no mark says "1 days ago".
+constexpr double kHoursUpTo = 2 * kMinutesPerDay;
+constexpr int kMostDays = 30;
 
 }  // namespace
 
-std::string LastSeenText(double minutes, int onlineMinutes) {
-  if (minutes < onlineMinutes) return {};
-  for (const LastSeen& line : kLastSeen) {
-    if (minutes < line.below) return GetString(line.text, line.argument);
-  }
-  return GetString(kDaysAgoText, kDaysAgoArgument);
+std::string LastSeenText(double minutes) {
+  const auto whole = [](double value) { return std::max(1, static_cast<int>(std::floor(value))); };
+  if (minutes < kMinutesPerHour) return GetString(kMinutesAgoText, whole(minutes));
+  if (minutes < kHoursUpTo) return GetString(kHoursAgoText, whole(minutes / kMinutesPerHour));
+  if (minutes < kMostDays * kMinutesPerDay) return GetString(kDaysAgoText, whole(minutes / kMinutesPerDay));
+  return GetString(kOverDaysAgoText, kMostDays);
 }
 
 KEST_REGISTER(KeUISGuildMemberItem, KeAssetUI) {
@@ -92,12 +86,13 @@ void KeUISGuildMemberItem::SetGuildMemberItem(std::int64_t guildIdx, Ref<GuildMe
   m_txLv->SetText(GetString(kLevelText, record.lv));
   m_txBp->SetText(ToNumberString(record.battle_point));
 
-  const double minutes =
-      (KeTime::NowOnServerTimeZone() - KeTime::ConvertToLocalTime(double(record.time))).TotalMinutes();
-  const int online = KeTableManager::Instance().GameConstant()->DefineOnlineMinute;
-  m_goOnline->SetActive(minutes < online);
-  m_txOffline->SetActive(minutes >= online);
-  if (minutes >= online) m_txOffline->SetText(LastSeenText(minutes, online));
+  // The server knows who is in the game: one who said good night a minute ago is not, though seen just now.
+  m_goOnline->SetActive(record.is_online);
+  m_txOffline->SetActive(!record.is_online);
+  if (!record.is_online) {
+    m_txOffline->SetText(
+        LastSeenText((KeTime::NowOnServerTimeZone() - KeTime::ConvertToLocalTime(double(record.time))).TotalMinutes()));
+  }
 }
 
 void KeUISGuildMemberItem::OnBtnMember() {

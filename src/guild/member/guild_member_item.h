@@ -13,8 +13,8 @@ class KeUISIconUser;
 class KeUIWindow;
 class Text;
 
-// When a member was last seen, as a row shows it; empty while she counts as online.
-std::string LastSeenText(double minutes, int onlineMinutes);
+// When a member was last seen, as a row shows it to one who is not in the game.
+std::string LastSeenText(double minutes);
 
 // A guild member, with grade and presence, or an applicant, with the buttons to take her in or turn her away.
 class KeUISGuildMemberItem : public KeAssetUI {

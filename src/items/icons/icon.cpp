@@ -35,7 +35,7 @@ void KeUIIcon::GetAsset(EAssetType type) {
 void KeUIIcon::OnStart() {
   const Handle<Button> button = Get<Button>();
   if (!button) return;
-  const bool isWired = std::ranges::any_of(button->onClick.Calls(), [](const auto& call) { return bool(call.target); });
+  const bool isWired = button->onClick.IsWired();
   if (!isWired) button->onClick.Subscribe(this, [this] { OnBtnIcon(); });
 }
 

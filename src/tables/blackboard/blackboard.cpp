@@ -40,6 +40,8 @@ Ref<BVariable> Blackboard::GetVar(std::string_view name) const {
 
 void Blackboard::SetStaticVar(const std::string& name, BValue value) { staticVars[name] = NewVariable(name, value); }
 
+void Blackboard::SetVar(const std::string& name, BValue value) { localVars[name] = NewVariable(name, value); }
+
 void Blackboard::UnsetVar(const std::string& name) {
   staticVars.erase(name);
   localVars.erase(name);

@@ -19,6 +19,7 @@ class Blackboard {
   // A static variable hides a local one. An unknown name gives an unstored variable holding the null value.
   Ref<BVariable> GetVar(std::string_view name) const;
   void SetStaticVar(const std::string& name, BValue value);
+  void SetVar(const std::string& name, BValue value);
   void UnsetVar(const std::string& name);
   void Clear(bool onlyLocals);
 

@@ -61,7 +61,7 @@ class KeUIManager : public KeSingletonManager<KeUIManager> {
   // list with why neither an event nor the opener serves.
   template <class T>
   Handle<T> FindByClass() const {
-    return Handle<T>(GetByType(TypeName(typeid(T*))).Id());
+    return GetByType(TypeName(typeid(T*))).template As<T>();
   }
   template <class T>
   void Refresh() const {

@@ -41,6 +41,12 @@ constexpr EUIWindowOption operator|(EUIWindowOption a, EUIWindowOption b) {
 class KeUIManager;
 class KeUIWindowRef;
 
+// Whether anyone can ask a class for its window, as a manager is asked for itself: a window is reached through its
+// opener or its events, so no window class answers. Asked from here, a private Existing() for the window's own files
+// does not count.
+template <class T>
+concept FoundByItsClass = requires { T::Existing(); };
+
 // Who may find a window of class T on a node: T itself, which may hand it to the parts it names (PartKey), the manager
 // and what makes a window anew. Everyone else has a window from its opener, or a KeUIWindowRef, which cannot be told
 // anything; and no handle but a window's can be cast to a window.
@@ -62,6 +68,13 @@ class KeUIWindow : public KeAssetUI {
  public:
   template <class T>
   using LookupKey = KeUIWindowKey<T>;
+  // Asked wherever a window class is registered or added to a node.
+  template <class T>
+  static consteval bool Admits() {
+    static_assert(!FoundByItsClass<T>,
+                  "a window is found by no class of its own: Existing() stays private to its files");
+    return true;
+  }
 
   // Game states call this to show their base window again; everyone else asks the manager.
   void Open();
@@ -148,6 +161,8 @@ class KeUIWindow : public KeAssetUI {
  private:
   friend class KeUIManager;
   enum class State { Closed, Requested, Opening, Open, Closing };
+
+  bool IsKeyed() const final { return true; }
 
   void RunPendingAction();
   void ShowBehindPopup();

@@ -7,6 +7,7 @@
 #include "engine/render/text.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/bindings.h"
+#include "engine/scene/engine_walk.h"
 #include "engine/scene/scenes.h"
 #include "engine/scene/world.h"
 #include "engine/widgets/button.h"
@@ -125,7 +126,7 @@ std::string Describe(const Node& node, int depth = 0) {
                                  node.Name(), node.IsActive(), node.Layer(), node.OwnSize().x, node.OwnSize().y,
                                  node.GetPlacement().anchoredPosition.x, node.GetPlacement().anchoredPosition.y,
                                  node.Scale().x, node.Rotation());
-  for (const auto& owned : node.RawComponents()) {
+  for (const auto& owned : node.RawComponents(EngineWalk())) {
     const Component& component = *owned;
     text += fmt::format(" {}", TypeName(typeid(component)));
     if (const auto* label = dynamic_cast<const Text*>(&component)) text += fmt::format("\"{}\"", label->GetText());

@@ -177,7 +177,7 @@ TEST_F(Expressions, AnEvaluationMayStartAnother) {
 
 TEST_F(Expressions, OperatorsWorkOnExpressionTexts) {
   std::string error;
-  board.SetStaticVar("Score", Int(10));
+  board.SetVar("Score", Int(10));
   EXPECT_EQ(Operators::AddVarNumber(board, "$Score", Int(5), -1, "n", error), OpResult::True);
   EXPECT_EQ(Operators::AddVarNumber(board, "$Bag[$Bag.key]", Str("2"), 1, "n", error), OpResult::True);
   EXPECT_EQ(Operators::AreEqual(board, "$Score $Bag.gold", "5 12", "n", error), OpResult::True);
