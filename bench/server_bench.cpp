@@ -82,6 +82,28 @@ void Grow(server::LocalServer& server, const std::filesystem::path& folder, Save
   if (SavedBytes(folder) < bytes) throw std::logic_error("the save did not grow");
 }
 
+// Says whether she is in.
+bool LogIn(server::Game& game, std::string& session, bool isDemo) {
+  game.Handle("LoginReq", R"({"platform_id":"bench"})", session);
+  if (!isDemo)
+    game.Handle("UserRegisterReq", records::Encode(UserRegisterReq{1, "Bench", "Poppy", JobType::JT_SWORDMAN}),
+                session);
+  return game.Handle("UserLoginReq", R"({"server_idx":1})", session).result == KTResult::KTR_SUCCESS;
+}
+
+std::filesystem::path BenchFolder() {
+  return std::filesystem::temp_directory_path() / Format("kest-bench-{0}", getpid());
+}
+
+// The save on the disk, grown as it is asked for; the demo's is made at its first login.
+void MakeSave(const std::filesystem::path& folder, Save save) {
+  if (save <= Save::Demo) return;
+  server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+  std::string session;
+  LogIn(grower.game, session, true);
+  Grow(grower, folder, save);
+}
+
 // On a new account, on the demo's, on the demo's grown to 5 MB of replays, to 5 MB of pieces and to 50 MB of them.
 // Each request has an id, as the client's have, so that its answer would be kept for a repeat. `work` makes one
 // request, and says whether it succeeded.
@@ -89,25 +111,13 @@ void OnAccounts(benchmark::State& state,
                 const std::function<bool(benchmark::State&, server::Game&, std::string&, int)>& work) {
   const auto save = static_cast<Save>(state.range(0));
   const bool isDemo = save != Save::New;
-  const bool isLarge = save > Save::Demo;
-  const auto folder = std::filesystem::temp_directory_path() / Format("kest-bench-{0}", getpid());
-  std::string session;
-  const auto logIn = [&](server::Game& game) {
-    game.Handle("LoginReq", R"({"platform_id":"bench"})", session);
-    if (!isDemo)
-      game.Handle("UserRegisterReq", records::Encode(UserRegisterReq{1, "Bench", "Poppy", JobType::JT_SWORDMAN}),
-                  session);
-    game.Handle("UserLoginReq", R"({"server_idx":1})", session);
-  };
-  if (isLarge) {
-    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
-    logIn(grower.game);
-    Grow(grower, folder, save);
-  }
+  const auto folder = BenchFolder();
+  MakeSave(folder, save);
   // As after a restart: the save is read from the disk.
   {
     server::LocalServer server({.dataFolder = folder, .demo = isDemo, .ticksOnItsOwn = false});
-    logIn(server.game);
+    std::string session;
+    LogIn(server.game, session, isDemo);
     int count = 0;
     const double writtenBefore = bench::WrittenKilobytes();
     for (auto _ : state) {
@@ -245,6 +255,25 @@ void EquipSale(benchmark::State& state) {
   });
 }
 
+// The sale of the piece in the middle of the list, taken off her and a piece given to keep the count, both outside the
+// time: it writes what a sale at the end does, however many pieces come after it.
+void EquipSaleInTheMiddle(benchmark::State& state) {
+  OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
+    state.PauseTiming();
+    std::string piece;
+    game.Edit([&](server::Call& call) {
+      server::GrantEquip(call, call.ReadEquips().front()->equip_id);
+      call.TakeChanges();
+      piece = call.ReadEquips()[call.ReadEquips().Count() / 2]->equip_idx;
+      call.Equip(piece)->equip_char_id = 0;
+    });
+    state.ResumeTiming();
+    return game.Handle("EquipItemSellReq", records::Encode(EquipItemSellReq{{piece}}), session,
+                       Format("sale-{0}", count))
+               .result == KTResult::KTR_SUCCESS;
+  });
+}
+
 // The hunt's pay for the longest time away, pieces of equipment among it: it writes those and what else it pays.
 void HuntCollection(benchmark::State& state) {
   OnAccounts(state, [](benchmark::State& state, server::Game& game, std::string& session, int count) {
@@ -263,6 +292,7 @@ void HuntCollection(benchmark::State& state) {
 BENCHMARK(EquipSummon)->Apply(OnPieceSaves);
 // And at 110 MB, where it should cost what it does on the demo's.
 BENCHMARK(EquipSale)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
+BENCHMARK(EquipSaleInTheMiddle)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
 BENCHMARK(HuntCollection)->Apply(OnPieceSaves);
 
 // A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.
@@ -289,13 +319,53 @@ BENCHMARK(ChatPost)
     ->Arg(static_cast<int>(Save::Equips))
     ->Unit(benchmark::kMillisecond);
 
-// The user login, which sends the pieces of equipment, on an account read from the disk.
+// The user login, which sends the pieces of equipment, on an account read from the disk: a later one of the same
+// process, on the five saves and at 110 MB.
 void UserLogin(benchmark::State& state) {
   OnAccounts(state, [](benchmark::State&, server::Game& game, std::string& session, int) {
     return game.Handle("UserLoginReq", R"({"server_idx":1})", session).result == KTResult::KTR_SUCCESS;
   });
 }
-BENCHMARK(UserLogin)->ArgName(kSaves)->DenseRange(0, kLastSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(UserLogin)
+    ->ArgName(kSaves)
+    ->DenseRange(0, kLastSave)
+    ->Arg(static_cast<int>(Save::HugeEquips))
+    ->Unit(benchmark::kMillisecond);
+
+// What she waits for after a start: her first login, from the platform's to the lobby's answer, each time in a server
+// started anew on the save, whose start is outside the time.
+void FirstLogin(benchmark::State& state) {
+  const auto folder = BenchFolder();
+  const auto save = static_cast<Save>(state.range(0));
+  MakeSave(folder, save);
+  if (save == Save::Demo) {
+    server::LocalServer maker({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(maker.game, session, true);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+      std::string session;
+      state.ResumeTiming();
+      const bool isIn = LogIn(server.game, session, true);
+      state.PauseTiming();
+      if (!isIn) return state.SkipWithError("she is not in");
+    }
+    state.ResumeTiming();
+  }
+  state.counters["save MB"] = static_cast<double>(SavedBytes(folder)) / 1e6;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(FirstLogin)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::Equips))
+    ->Arg(static_cast<int>(Save::HoardedEquips))
+    ->Arg(static_cast<int>(Save::HugeEquips))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -54,11 +55,19 @@ std::uintmax_t LogBytes(const std::filesystem::path& folder) {
   return bytes;
 }
 
+// The machine's load over the last minute, which the waits of many players follow.
+double Load() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 // A settings change on the demo's account, beside SQLite's own insert, in WAL mode with full syncs, of as many bytes as
-// the change added to the account's log, in a database on the same disk. Run under `strace -f -c -e fdatasync,fsync` to
-// count the syncs: one a change.
+// a change adds to the account's log, in a database on the same disk, the two in turns so that the load weighs on both
+// alike. Run under `strace -f -c -e fdatasync,fsync` to count the syncs: one a change.
 void ChangeBesideInsert(benchmark::State& state) {
   constexpr int kChanges = 100;
+  constexpr int kFirstChanges = 10;
   const auto folder = BenchFolder("change");
   std::vector<double> changes;
   std::vector<double> inserts;
@@ -67,19 +76,25 @@ void ChangeBesideInsert(benchmark::State& state) {
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     std::string session;
     LogIn(server.game, session, "bench", false);
-    const std::uintmax_t before = LogBytes(folder);
-    for (int count = 0; count < kChanges; ++count) {
+    const auto change = [&](int count) {
       const Steady::time_point start = Steady::now();
-      if (server.game.Handle("UserSettingUpdateReq", Setting(count), session).result != KTResult::KTR_SUCCESS) {
-        return state.SkipWithError("the change failed");
-      }
+      const bool isDone =
+          server.game.Handle("UserSettingUpdateReq", Setting(count), session).result == KTResult::KTR_SUCCESS;
       changes.push_back(MillisecondsSince(start));
+      return isDone;
+    };
+    // The bytes that a change adds, measured first.
+    const std::uintmax_t before = LogBytes(folder);
+    for (int count = 0; count < kFirstChanges; ++count) {
+      if (!change(count)) return state.SkipWithError("the change failed");
     }
-    bytes = static_cast<double>(LogBytes(folder) - before) / kChanges;
+    bytes = static_cast<double>(LogBytes(folder) - before) / kFirstChanges;
     server::Database db(folder / "beside.db");
     db.Execute("CREATE TABLE IF NOT EXISTS beside(body BLOB)");
     const std::string body(static_cast<std::size_t>(bytes), 'x');
+    changes.clear();
     for (int count = 0; count < kChanges; ++count) {
+      if (!change(count)) return state.SkipWithError("the change failed");
       const Steady::time_point start = Steady::now();
       db.Transaction([&] { db.Prepared("INSERT INTO beside(body) VALUES(?1)").Bind(1, body).Run(); });
       inserts.push_back(MillisecondsSince(start));
@@ -93,6 +108,7 @@ void ChangeBesideInsert(benchmark::State& state) {
   state.counters["insert ms"] = inserts[kChanges / 2];
   state.counters["ratio"] = changes[kChanges / 2] / inserts[kChanges / 2];
   state.counters["log KB a change"] = bytes / 1024;
+  state.counters["load"] = Load();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -178,6 +194,7 @@ void ManyAccountsAtOnce(benchmark::State& state) {
   state.counters["p50 ms"] = waits[waits.size() / 2];
   state.counters["p99 ms"] = waits[waits.size() * 99 / 100];
   state.counters["hers p99 ms"] = hers[hers.size() * 99 / 100];
+  state.counters["load"] = Load();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyAccountsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "engine/async/clock.h"
 #include "engine/records/codec.h"
@@ -56,14 +57,21 @@ void Call::UndoEquips() {
   if (isEquipsAsked_) return;
   List<Ref<EquipProto>>& equips = account.equips;
   equips.resize(equips.size() - equipsAdded_.size());
-  // In increasing order, each goes back where it was, the pieces before it being back already.
-  for (const auto& [at, piece] : equipsRemoved_) equips.insert(equips.begin() + at, piece);
+  // The last removal first, each putting back the piece that took the place at the end.
+  for (const Removal& removal : std::views::reverse(equipsRemoved_)) {
+    if (removal.at == equips.Count()) {
+      equips.push_back(removal.piece);
+      continue;
+    }
+    equips.push_back(std::move(equips[removal.at]));
+    equips[removal.at] = removal.piece;
+  }
   const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
   const auto undo = [&](int at) {
     if (!records::Equal(equips[at], saved[at])) saved_.UndoEquip(at);
   };
   for (const int at : equipsAsked_) undo(at);
-  for (const auto& [at, piece] : equipsRemoved_) undo(at);
+  for (const Removal& removal : equipsRemoved_) undo(removal.savedAt);
 }
 
 List<Ref<EquipProto>>& Call::Equips() {
@@ -72,9 +80,13 @@ List<Ref<EquipProto>>& Call::Equips() {
 }
 
 int Call::LivePlace(int savedAt) const {
-  const auto before =
-      std::ranges::lower_bound(equipsRemoved_, savedAt, {}, [](const auto& gone) { return gone.first; });
-  return savedAt - static_cast<int>(before - equipsRemoved_.begin());
+  const auto moved = livePlaces_.find(savedAt);
+  return moved == livePlaces_.end() ? savedAt : moved->second;
+}
+
+int Call::SavedPlace(int at) const {
+  const auto moved = savedPlaces_.find(at);
+  return moved == savedPlaces_.end() ? at : moved->second;
 }
 
 int Call::LivePlaceOf(std::string_view idx, int* savedAt) const {
@@ -85,12 +97,11 @@ int Call::LivePlaceOf(std::string_view idx, int* savedAt) const {
     if (added >= 0) return equips.Count() - equipsAdded_.Count() + added;
     const int at = saved_.EquipAt(idx);
     if (at < 0) return -1;
-    const auto gone =
-        std::ranges::lower_bound(equipsRemoved_, at, {}, [](const auto& removed) { return removed.first; });
-    if (gone != equipsRemoved_.end() && gone->first == at) return -1;
-    if (isIt(LivePlace(at))) {
+    const int now = LivePlace(at);
+    if (now < 0) return -1;
+    if (isIt(now)) {
       if (savedAt) *savedAt = at;
-      return LivePlace(at);
+      return now;
     }
   }
   // The whole list was changed at will.
@@ -119,17 +130,32 @@ bool Call::RemoveEquip(std::string_view idx) {
   int savedAt = -1;
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return false;
-  if (!isEquipsAsked_) {
-    if (savedAt < 0) {
-      equipsAdded_.RemoveAt(at - (account.equips.Count() - equipsAdded_.Count()));
-    } else {
-      const auto place =
-          std::ranges::lower_bound(equipsRemoved_, savedAt, {}, [](const auto& gone) { return gone.first; });
-      equipsRemoved_.insert(place, {savedAt, account.equips[at]});
-      std::erase(equipsAsked_, savedAt);
-    }
+  List<Ref<EquipProto>>& equips = account.equips;
+  // A whole list is saved whole, in its order.
+  if (isEquipsAsked_) {
+    equips.RemoveAt(at);
+    return true;
   }
-  account.equips.RemoveAt(at);
+  const int held = equips.Count() - equipsAdded_.Count();
+  if (savedAt < 0) {
+    equipsAdded_.RemoveAt(at - held);
+    equips.RemoveAt(at);
+    return true;
+  }
+  // The last of the pieces held before takes its place; those added stay at the end, in their order.
+  const int last = held - 1;
+  const int moved = SavedPlace(last);
+  Removal& removal = equipsRemoved_.emplace_back(Removal{at, savedAt, equips[at]});
+  std::erase(equipsAsked_, savedAt);
+  livePlaces_[savedAt] = -1;
+  savedPlaces_.erase(last);
+  if (at != last) {
+    equips[at] = std::move(equips[last]);
+    removal.movedIn = equips[at];
+    livePlaces_[moved] = at;
+    savedPlaces_[at] = moved;
+  }
+  equips.RemoveAt(last);
   return true;
 }
 
@@ -139,7 +165,7 @@ int Call::EquipsInBag() const {
   const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
   int count = saved_.SavedEquipsInBag();
   for (const int at : equipsAsked_) count += inBag(account.equips[LivePlace(at)]) - inBag(saved[at]);
-  for (const auto& [at, piece] : equipsRemoved_) count -= inBag(saved[at]);
+  for (const Removal& removal : equipsRemoved_) count -= inBag(saved[removal.savedAt]);
   for (const auto& piece : equipsAdded_) count += inBag(piece);
   return count;
 }
@@ -154,7 +180,9 @@ EquipChanges Call::ChangedEquips() const {
   }
   std::ranges::sort(changes.changed, {}, [](const auto& change) { return change.first; });
   changes.added = equipsAdded_;
-  for (const auto& [at, piece] : equipsRemoved_) changes.removed.emplace_back(at, saved[at]->equip_idx);
+  for (const Removal& removal : equipsRemoved_) {
+    changes.removed.push_back({removal.at, saved[removal.savedAt]->equip_idx, removal.movedIn});
+  }
   return changes;
 }
 
@@ -182,17 +210,14 @@ std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
 bool Call::HasOnlyAskedEquipsChanged() const {
   const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
   const List<Ref<EquipProto>>& equips = account.equips;
-  if (saved.Count() - std::ssize(equipsRemoved_) + equipsAdded_.Count() != equips.Count()) return false;
-  auto gone = equipsRemoved_.begin();
-  int live = 0;
-  for (int at = 0; at < saved.Count(); ++at) {
-    if (gone != equipsRemoved_.end() && gone->first == at) {
-      ++gone;
-      continue;
-    }
-    const bool isSame = records::Equal(equips[live++], saved[at]);
+  const int held = saved.Count() - static_cast<int>(equipsRemoved_.size());
+  if (held + equipsAdded_.Count() != equips.Count()) return false;
+  for (int live = 0; live < held; ++live) {
+    const int at = SavedPlace(live);
+    const bool isSame = records::Equal(equips[live], saved[at]);
     if (!isSame && std::ranges::find(equipsAsked_, at) == equipsAsked_.end()) return false;
   }
+  int live = held;
   for (const auto& piece : equipsAdded_) {
     if (equips[live++] != piece) return false;
   }
@@ -273,28 +298,21 @@ void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::si
 }
 
 void EquipPlaces::Build(const List<Ref<EquipProto>>& equips) {
-  numberOf.clear();
-  numberOf.reserve(equips.size());
-  numbers.clear();
-  numbers.reserve(equips.size());
-  next = 0;
+  placeOf.clear();
+  placeOf.reserve(equips.size());
   inBag = 0;
-  for (const auto& piece : equips) Append(piece);
+  for (int at = 0; at < equips.Count(); ++at) Put(equips[at], at);
 }
 
-void EquipPlaces::Append(const Ref<EquipProto>& piece) {
-  numbers.push_back(next);
-  if (piece) {
-    numberOf.emplace(piece->equip_idx, next);
-    inBag += piece->equip_char_id == 0 ? 1 : 0;
-  }
-  ++next;
+void EquipPlaces::Put(const Ref<EquipProto>& piece, int at) {
+  if (!piece) return;
+  placeOf.emplace(piece->equip_idx, at);
+  inBag += piece->equip_char_id == 0 ? 1 : 0;
 }
 
 int EquipPlaces::At(std::string_view idx) const {
-  const auto found = numberOf.find(idx);
-  if (found == numberOf.end()) return -1;
-  return static_cast<int>(std::ranges::lower_bound(numbers, found->second) - numbers.begin());
+  const auto found = placeOf.find(idx);
+  return found == placeOf.end() ? -1 : found->second;
 }
 
 const EquipPlaces& SavedAccount::PlacesOfEquips() const {
@@ -326,33 +344,23 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
     places.inBag += inBag(piece) - inBag(saved[at]);
     saved[at] = records::Clone(piece);
   }
-  if (!changes.removed.empty()) {
-    for (const auto& [at, idx] : changes.removed) {
-      places.inBag -= inBag(saved[at]);
-      places.numberOf.erase(idx);
+  for (const RemovedEquip& removed : changes.removed) {
+    places.inBag -= inBag(saved[removed.at]);
+    places.placeOf.erase(removed.idx);
+    const int last = saved.Count() - 1;
+    if (removed.at != last) {
+      saved[removed.at] = std::move(saved[last]);
+      if (saved[removed.at]) places.placeOf.insert_or_assign(saved[removed.at]->equip_idx, removed.at);
     }
-    // One pass over the list, however many went.
-    auto gone = changes.removed.begin();
-    int kept = gone->first;
-    for (int at = kept; at < saved.Count(); ++at) {
-      if (gone != changes.removed.end() && gone->first == at) {
-        ++gone;
-        continue;
-      }
-      saved[kept] = std::move(saved[at]);
-      places.numbers[kept++] = places.numbers[at];
-    }
-    saved.resize(kept);
-    places.numbers.resize(kept);
+    saved.pop_back();
   }
-  for (const auto& piece : changes.added) places.Append(saved.emplace_back(records::Clone(piece)));
+  for (const auto& piece : changes.added) {
+    places.Put(saved.emplace_back(records::Clone(piece)), saved.Count() - 1);
+  }
   // The live list is in the same order now; what the call made is not shared with it, as a piece read again from its
   // JSON would not be.
-  auto removedBefore = changes.removed.begin();
   for (const auto& [at, piece] : changes.changed) {
-    while (removedBefore != changes.removed.end() && removedBefore->first < at) ++removedBefore;
-    const int now = at - static_cast<int>(removedBefore - changes.removed.begin());
-    live[now] = records::Clone(saved[now]);
+    if (const int now = places.At(piece->equip_idx); now >= 0) live[now] = records::Clone(saved[now]);
   }
   for (int at = saved.Count() - changes.added.Count(); at < saved.Count(); ++at) live[at] = records::Clone(saved[at]);
 }

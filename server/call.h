@@ -60,13 +60,20 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
 }
 
 // What a call did to the account's pieces of equipment, other than asking for the whole list: the pieces it changed
-// in place, by their places in the list as saved; those it added, which come at its end in this order; and the places
-// and idx of those it removed, in increasing order.
+// in place, by their places in the list as saved; then those it removed, in the order it removed them, each by its
+// place in the list at that time, which the last of the list then takes, so that nothing after it moves; and those it
+// added, which come at its end in this order.
 using PlacedEquips = std::vector<std::pair<int, Ref<EquipProto>>>;
+struct RemovedEquip {
+  int at = 0;
+  std::string idx;
+  // The piece that took its place; null when it was the last.
+  Ref<EquipProto> movedIn;
+};
 struct EquipChanges {
   PlacedEquips changed;
   List<Ref<EquipProto>> added;
-  std::vector<std::pair<int, std::string>> removed;
+  std::vector<RemovedEquip> removed;
 
   bool IsEmpty() const { return changed.empty() && added.empty() && removed.empty(); }
 };
@@ -84,20 +91,17 @@ struct ListEdit {
 };
 
 // Of the account's pieces as saved, where each is, found without looking through the list, and how many lie in the bag.
-// Each piece has a number for as long as it is held, which grows along the list, so a piece removed moves no other's
-// entry.
+// A piece removed gives its place to the last, so only that one's entry moves.
 struct EquipPlaces {
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view idx) const { return std::hash<std::string_view>{}(idx); }
   };
-  std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> numberOf;
-  std::vector<std::uint64_t> numbers;
-  std::uint64_t next = 0;
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> placeOf;
   int inBag = 0;
 
   void Build(const List<Ref<EquipProto>>& equips);
-  void Append(const Ref<EquipProto>& piece);
+  void Put(const Ref<EquipProto>& piece, int at);
   int At(std::string_view idx) const;
 };
 
@@ -132,7 +136,7 @@ class SavedAccount {
   const List<Ref<EquipProto>>& SavedEquips() const;
   // How many of them lie in the bag, worn by nobody.
   int SavedEquipsInBag() const;
-  // The pieces that a call added, removed and changed one by one are saved so, and the list keeps its order.
+  // The pieces that a call added, removed and changed one by one are saved so, in the order that the call left them.
   void KeepEquips(const EquipChanges& changes);
   // Puts back the piece there as it was saved.
   void UndoEquip(int at) const;
@@ -213,7 +217,8 @@ class Call {
   const EquipProto* FindEquip(std::string_view idx) const;
   // A new piece, at the end of the list; it is saved alone.
   void AddEquip(Ref<EquipProto> piece);
-  // Takes the piece of that idx out of the list, and says whether there was one; only its idx is saved.
+  // Takes the piece of that idx out of the list, and says whether there was one; only its idx is saved. The last of the
+  // pieces held before the call takes its place, so that a sale costs the same however many come after it.
   bool RemoveEquip(std::string_view idx);
   // The pieces worn by nobody.
   int EquipsInBag() const;
@@ -275,19 +280,30 @@ class Call {
   // Whether the list is the saved one with the call's own additions and removals, and differs from it only in the
   // pieces asked for one by one.
   bool HasOnlyAskedEquipsChanged() const;
-  // The place in the list now of a piece by its saved place, which the call has not removed.
+  // The place in the list now of a piece by its saved place; -1 once the call removed it.
   int LivePlace(int savedAt) const;
+  // The saved place of the piece at that place in the list now, one of those held before the call.
+  int SavedPlace(int at) const;
   // Where the piece of that idx is now, -1 when nowhere; and, of one from the saved list, its saved place.
   int LivePlaceOf(std::string_view idx, int* savedAt = nullptr) const;
   // Puts the list back as saved, before the fields of the account are.
   void UndoEquips();
 
-  // The saved places of the pieces asked for one by one, and of those removed, with the removed pieces as they went,
-  // in increasing order; the pieces added, in order. The list now is the saved one less those removed, then those
-  // added.
+  // The saved places of the pieces asked for one by one; those removed, in order, each with its saved place and the
+  // piece as it went; the pieces added, in order. The list now is the saved one with those removals made, then those
+  // added. Of the saved pieces that a removal moved or took out, where they are now, -1 for gone, and the other way.
+  struct Removal {
+    int at = 0;
+    int savedAt = 0;
+    Ref<EquipProto> piece;
+    // What took its place.
+    Ref<EquipProto> movedIn;
+  };
   std::vector<int> equipsAsked_;
-  std::vector<std::pair<int, Ref<EquipProto>>> equipsRemoved_;
+  std::vector<Removal> equipsRemoved_;
   List<Ref<EquipProto>> equipsAdded_;
+  std::unordered_map<int, int> livePlaces_;
+  std::unordered_map<int, int> savedPlaces_;
   bool isEquipsAsked_ = false;
 
   ItemChanges changes_;

@@ -1,5 +1,6 @@
 #include "protocol/core/login.h"
 
+#include "engine/records/field_table.h"
 #include "protocol/battle_guild/story.h"
 #include "protocol/core/home.h"
 #include "server/handler.h"
@@ -17,6 +18,46 @@ void SetLandWarRound(const Call& call, UserLoginRes& res) {
   res.land_war_current_round_time = round.end;
 }
 
+bool IsSameType(const records::TypeInfo& one, const records::TypeInfo& other) {
+  if (one.kind != other.kind) return false;
+  switch (one.kind) {
+    case records::TypeKind::Record: return one.record.info == other.record.info;
+    case records::TypeKind::List: return IsSameType(*one.list.element, *other.list.element);
+    case records::TypeKind::Enum: return &one.enumeration() == &other.enumeration();
+    default: return true;
+  }
+}
+
+// As the same slot of the account, sharing its records.
+void ShareSlot(records::Slot from, records::Slot to) {
+  if (from.IsNull()) return to.SetNull();
+  switch (from.Kind()) {
+    case records::TypeKind::Int: to.Int() = from.Int(); return;
+    case records::TypeKind::Long: to.Long() = from.Long(); return;
+    case records::TypeKind::Float: to.Float() = from.Float(); return;
+    case records::TypeKind::Double: to.Double() = from.Double(); return;
+    case records::TypeKind::Bool: to.Bool() = from.Bool(); return;
+    case records::TypeKind::String: to.String() = from.String(); return;
+    case records::TypeKind::Enum: return to.SetEnumValue(from.EnumValue());
+    case records::TypeKind::Record: return to.SetNested(from.Nested());
+    case records::TypeKind::List:
+      if (to.AssignPlainList(from)) return;
+      to.Clear();
+      for (std::size_t at = 0; at < from.Count(); ++at) ShareSlot(from.At(at), to.Append());
+      return;
+  }
+}
+
+// The fields that both records have, the answer's sharing the account's records: it is written out before anything
+// else can change them, and a copy of a large account cost more than the rest of the login.
+template <records::Record From, records::Record To>
+void ShareSameFields(From& from, To& to) {
+  for (const records::FieldInfo& field : To::kInfo.fields) {
+    const records::FieldInfo* source = From::kInfo.Find(field.Key());
+    if (source && IsSameType(*source->type, *field.type)) ShareSlot({*source, &from}, {field, &to});
+  }
+}
+
 }  // namespace
 
 KEST_HANDLE(UserLoginReq) {
@@ -24,8 +65,7 @@ KEST_HANDLE(UserLoginReq) {
   call.account.last_login_at = call.now;
   RefreshCharacters(call);
 
-  // The fields that both records have.
-  res = *records::Decode<UserLoginRes>(records::Encode(call.account));
+  ShareSameFields(call.account, res);
   call.account.notice = nullptr;
   res.main_char_info = MainChar(call);
   res.current_server_time = call.now;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
@@ -158,6 +159,13 @@ bool IsItemField(const records::FieldInfo& field) {
   return field.type->kind == records::TypeKind::List && field.type->list.element->kind == records::TypeKind::Record;
 }
 
+// A record in a field of a record has a row of its own, so that a change to a setting writes its small row and not
+// the whole account's.
+bool IsNestedField(const records::FieldInfo& field) { return field.type->kind == records::TypeKind::Record; }
+
+// A row of its own is named as a list's rows are, by its record and field.
+bool IsNestedRow(std::string_view name) { return name.find('.') != std::string_view::npos; }
+
 std::string ItemBody(const records::Slot& list, std::size_t at) {
   const records::Slot item = list.At(at);
   return item.IsNull() ? std::string("null") : records::Encode(item.Nested());
@@ -257,6 +265,9 @@ struct AccountStore::Kept {
   SavedAccount account;
   KTResult refusal = KTResult::BadAccountData;
   std::unordered_map<std::string, ListRows> lists;
+  // The records in fields that their record's row holds itself, by their names as rows: a null one, and every one of a
+  // row written before they had rows of their own.
+  std::unordered_set<std::string> inRow;
   // The answers kept, oldest first, with the bytes of their bodies.
   std::deque<std::pair<std::int64_t, std::size_t>> answers;
   std::size_t answerBytes = 0;
@@ -339,12 +350,14 @@ class AccountStore::OrderBook {
 namespace {
 
 // What a change writes to one list, by the places of its items as saved: those that changed, those taken out, in
-// increasing order, and those added at its end.
+// increasing order, and those added at its end. The pieces of equipment are taken out as `swapped`, each place in turn
+// then taken by the last item, given here as it is now, so that nothing after it is moved: its row takes the place's.
 struct ListWrite {
   std::string name;
   ListRows* rows = nullptr;
   std::vector<std::pair<int, std::string>> changed;
   std::vector<int> removed;
+  std::vector<std::pair<int, std::string>> swapped;
   std::vector<std::string> added;
   bool isNull = false;
 };
@@ -353,6 +366,8 @@ struct ListWrite {
 struct Writes {
   std::vector<std::pair<std::string, std::string>> records;
   std::vector<ListWrite> lists;
+  // The records in fields whose record's row holds them once written, or no longer does.
+  std::vector<std::pair<std::string, bool>> inRow;
 };
 
 ListWrite& ListOf(Writes& writes, AccountStore::Kept& kept, const std::string& name) {
@@ -390,18 +405,57 @@ void WriteEdit(ListWrite& write, const records::Slot& list, const ListEdit& edit
 
 void WriteEquips(ListWrite& write, const EquipChanges& equips) {
   for (const auto& [at, piece] : equips.changed) write.changed.emplace_back(at, records::Encode(piece));
-  for (const auto& [at, idx] : equips.removed) write.removed.push_back(at);
+  for (const RemovedEquip& removed : equips.removed) {
+    write.swapped.emplace_back(removed.at, removed.movedIn ? records::Encode(removed.movedIn) : std::string());
+  }
   for (const auto& piece : equips.added) write.added.push_back(records::Encode(piece));
 }
 
-// The row of a record holds all but its lists of records, which it names only when they are null.
+// The row of a record holds all but its lists of records and the records in its fields, which it names only when they
+// are null.
 std::string RowOf(const records::AnyRecord& record) {
   std::vector<std::size_t> fields;
   for (std::size_t at = 0; at < record.Info().fields.size(); ++at) {
     const records::FieldInfo& field = record.Info().fields[at];
-    if (!IsItemField(field) || records::Slot(field, record.Data()).IsNull()) fields.push_back(at);
+    const bool isApart = IsItemField(field) || IsNestedField(field);
+    if (!isApart || records::Slot(field, record.Data()).IsNull()) fields.push_back(at);
   }
   return records::EncodeFields(record, fields);
+}
+
+// The records in the record's fields: those changed get their rows, and the row says which are null. A row written
+// again gives those that it held rows of their own.
+bool PlanNested(Writes& writes, const AccountStore::Kept& kept, const RecordChange& change, bool isNew,
+                bool isRowChanged) {
+  const records::RecordInfo& info = change.record.Info();
+  std::vector<std::size_t> apart;
+  for (std::size_t at = 0; at < info.fields.size(); ++at) {
+    const records::FieldInfo& field = info.fields[at];
+    if (!IsNestedField(field)) continue;
+    const bool isChanged = isNew || std::ranges::find(change.fields, at) != change.fields.end();
+    const std::string name = ListName(info.name, field);
+    const bool isNull = records::Slot(field, change.record.Data()).IsNull();
+    if (isNull) {
+      isRowChanged |= isChanged;
+      continue;
+    }
+    isRowChanged |= isChanged && kept.inRow.contains(name);
+    if (isChanged || kept.inRow.contains(name)) apart.push_back(at);
+  }
+  for (const std::size_t at : apart) {
+    const records::FieldInfo& field = info.fields[at];
+    const std::string name = ListName(info.name, field);
+    const bool isChanged = isNew || std::ranges::find(change.fields, at) != change.fields.end();
+    if (!isChanged && !isRowChanged) continue;
+    writes.records.emplace_back(name, records::Encode(records::Slot(field, change.record.Data()).Nested()));
+  }
+  if (!isRowChanged) return false;
+  for (const records::FieldInfo& field : info.fields) {
+    if (IsNestedField(field)) {
+      writes.inRow.emplace_back(ListName(info.name, field), records::Slot(field, change.record.Data()).IsNull());
+    }
+  }
+  return true;
 }
 
 void PlanRecord(Writes& writes, AccountStore::Kept& kept, const RecordChange& change, bool isNew) {
@@ -411,6 +465,7 @@ void PlanRecord(Writes& writes, AccountStore::Kept& kept, const RecordChange& ch
   for (std::size_t at = 0; at < info.fields.size(); ++at) {
     const records::FieldInfo& field = info.fields[at];
     const bool isChanged = isNew || std::ranges::find(change.fields, at) != change.fields.end();
+    if (IsNestedField(field)) continue;
     if (!IsItemField(field)) {
       isRowChanged |= isChanged;
       continue;
@@ -429,7 +484,7 @@ void PlanRecord(Writes& writes, AccountStore::Kept& kept, const RecordChange& ch
     }
     isRowChanged |= write.isNull != write.rows->isNull;
   }
-  if (isRowChanged) writes.records.emplace_back(info.name, RowOf(record));
+  if (PlanNested(writes, kept, change, isNew, isRowChanged)) writes.records.emplace_back(info.name, RowOf(record));
 }
 
 void Run(Database& db, const Writes& writes) {
@@ -446,7 +501,15 @@ void Run(Database& db, const Writes& writes) {
           .Run();
     };
     for (const auto& [at, body] : list.changed) put(list.rows->seqs[at], body);
-    for (const int at : list.removed) db.Prepared(kRemoveItem).Bind(1, list.name).Bind(2, list.rows->seqs[at]).Run();
+    const auto remove = [&](std::int64_t seq) { db.Prepared(kRemoveItem).Bind(1, list.name).Bind(2, seq).Run(); };
+    for (const int at : list.removed) remove(list.rows->seqs[at]);
+    // A place keeps its row's seq, so the list reads back in its order.
+    std::size_t count = list.rows->seqs.size();
+    for (const auto& [at, body] : list.swapped) {
+      const std::size_t last = --count;
+      if (static_cast<std::size_t>(at) != last) put(list.rows->seqs[at], body);
+      remove(list.rows->seqs[last]);
+    }
     std::int64_t seq = list.rows->next;
     for (const std::string& body : list.added) put(seq++, body);
   }
@@ -470,11 +533,28 @@ void Follow(const ListWrite& write) {
     rows.seqs.resize(kept);
     rows.contents.resize(kept);
   }
+  for (const auto& [at, body] : write.swapped) {
+    if (static_cast<std::size_t>(at) != rows.seqs.size() - 1) rows.contents[at] = ContentOf(body);
+    rows.seqs.pop_back();
+    rows.contents.pop_back();
+  }
   for (const std::string& body : write.added) {
     rows.seqs.push_back(rows.next++);
     rows.contents.push_back(ContentOf(body));
   }
   rows.isNull = write.isNull;
+}
+
+// Once the writes are committed, what the account's rows hold in memory is as on the disk.
+void FollowAll(AccountStore::Kept& kept, const Writes& writes) {
+  for (const ListWrite& list : writes.lists) Follow(list);
+  for (const auto& [name, isInRow] : writes.inRow) {
+    if (isInRow) {
+      kept.inRow.insert(name);
+    } else {
+      kept.inRow.erase(name);
+    }
+  }
 }
 
 // Every record of the account, whole.
@@ -492,19 +572,31 @@ Writes WholeAccount(AccountStore::Kept& kept, const SavedAccount::Texts& texts) 
   return writes;
 }
 
-// The record's JSON: its row, with its lists of records put in but for those that the row says are null.
+// The record's JSON: its row, with its lists of records and the records of its fields put in but for those that the row
+// holds itself.
 std::string Assembled(std::string_view row, const records::RecordInfo* info, std::string_view record,
                       const std::unordered_map<std::string, std::string>& lists,
-                      std::unordered_map<std::string, ListRows>& rows) {
+                      const std::unordered_map<std::string, std::string>& nested, AccountStore::Kept& kept) {
   if (!info) return std::string(row);
   std::optional<json::Value> parsed;
   std::string json(row.substr(0, row.size() - 1));
   for (const records::FieldInfo& field : info->fields) {
+    if (IsNestedField(field)) {
+      const std::string name = ListName(record, field);
+      if (row.find(field.encodedKey) != std::string_view::npos) {
+        kept.inRow.insert(name);
+      } else if (const auto found = nested.find(name); found != nested.end()) {
+        if (json.size() > 1) json += ',';
+        json += field.encodedKey;
+        json += found->second;
+      }
+      continue;
+    }
     if (!IsItemField(field)) continue;
     if (row.find(field.encodedKey) != std::string_view::npos) {
       if (!parsed) parsed = json::Parse(row);
       if (const json::Value* value = parsed->Find(field.Key()); value && value->IsNull()) {
-        rows[ListName(record, field)].isNull = true;
+        kept.lists[ListName(record, field)].isNull = true;
         continue;
       }
     }
@@ -825,13 +917,18 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
     if (!json.empty()) json += ',';
     json += body;
   }
-  SavedAccount::Texts texts;
+  std::map<std::string, std::string, std::less<>> rows;
+  std::unordered_map<std::string, std::string> nested;
   Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
   while (records.Step()) {
     const std::string_view name = records.Text(0);
     const std::string_view body = records.Text(1);
     CheckRow(name, body, records.Int(2));
-    texts.emplace(name, Assembled(body, ServerCatalog().Find(name), name, lists, kept.lists));
+    (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
+  }
+  SavedAccount::Texts texts;
+  for (const auto& [name, body] : rows) {
+    texts.emplace(name, Assembled(body, ServerCatalog().Find(name), name, lists, nested, kept));
   }
   Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer ORDER BY seq");
   std::vector<JournalledAnswer> heard;
@@ -994,7 +1091,7 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
     if (isRestored) throw;
     LogError(Format("[Server] cannot write what the account {0} is to be told: {1}", key, error.what()));
   }
-  for (const ListWrite& list : writes.lists) Follow(list);
+  FollowAll(kept, writes);
   SavedAccount::Texts texts = kept.account.Json();
   texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(told);
   kept.account = SavedAccount(std::move(texts));
@@ -1152,7 +1249,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     write();
   }
 
-  for (const ListWrite& list : writes.lists) Follow(list);
+  FollowAll(kept, writes);
   if (!answerBody.empty()) {
     for (; forgotten > 0; --forgotten) {
       kept.answerBytes -= kept.answers.front().second;

@@ -19,14 +19,15 @@ class Database;
 enum class LogState;
 
 // The accounts of a folder, kept in memory, each in a database of its own, NAME.db, which only the user reads. A record
-// is a row, and each item of its lists of records (pieces of equipment, mail, chat lines) a row of its own, so a
-// change writes the rows that it changed. A change, the answer that told of it and, for a purchase, its order are one
-// transaction, on the disk before the answer goes. Every row keeps a digest of its bytes. Beside the folder, backups/
-// holds each account's last two good backups, taken as the server starts and every 15 minutes of changes; an account
-// that fails its checks, or is gone, comes back from one, and what failed is kept in damaged/. Each step that writes a
-// database whole writes it under another name, checks it and renames it, and a start finishes or undoes one cut short.
-// orders.db is the book of the store's orders, which come again to an account that came back without them. A save
-// from before is taken into its database at the first start, and its files are moved to saves-before/.
+// is a row, and each item of its lists of records (pieces of equipment, mail, chat lines) and each record in its fields
+// a row of its own, so a change writes the rows that it changed. A change, the answer that told of it and, for a
+// purchase, its order are one transaction, on the disk before the answer goes. Every row keeps a digest of its bytes.
+// Beside the folder, backups/ holds each account's last two good backups, taken as the server starts and every 15
+// minutes of changes; an account that fails its checks, or is gone, comes back from one, and what failed is kept in
+// damaged/. Each step that writes a database whole writes it under another name, checks it and renames it, and a start
+// finishes or undoes one cut short. orders.db is the book of the store's orders, which come again to an account that
+// came back without them. A save from before is taken into its database at the first start, and its files are moved to
+// saves-before/.
 class AccountStore {
  public:
   // Hears the answers that an account keeps, as it opens.

@@ -404,13 +404,17 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
                         .accountKey = AccountStore::KeyOf(session.platformId, request->server_idx),
                         .pushToken = NewSecret(),
                         .tickedAt = static_cast<std::int64_t>(Clock::UtcSeconds())};
-  const auto response = RunHandler(entered, request).As<UserLoginRes>();
+  auto response = RunHandler(entered, request).As<UserLoginRes>();
   response->noti_server_ip = "127.0.0.1";
   response->noti_server_port = options_.pushPort;
   response->noti_server_token = entered.pushToken;
   latest_ = session = entered;
+  const List<Ref<SettledOrder>> orders = OrdersToDeliver(entered);
+  if (orders.empty()) return response;
+  // The answer shares the account's records, which the deliveries change: it tells of the account as she came in.
+  response = records::Clone(response);
   try {
-    DeliverAgain(entered);
+    DeliverAgain(entered, orders);
   } catch (const Refusal&) {
     throw;
   } catch (const std::exception& error) {
@@ -420,12 +424,15 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
   return response;
 }
 
-// The store's orders that an account lost with its save come again, each settled as the store settles one.
-void Game::DeliverAgain(const Session& session) {
-  const List<Ref<SettledOrder>> orders = [&] {
-    Call call(tables_, season_, NeedAccount(session), Call::Work::OnCopies);
-    return call.State<RestoredAccount>().orders;
-  }();
+// The store's orders that an account lost with its save. Read from their record alone: a call would copy the whole
+// account to read it.
+List<Ref<SettledOrder>> Game::OrdersToDeliver(const Session& session) const {
+  const records::AnyRecord restored = NeedAccount(session).Kept(RestoredAccount::kInfo);
+  return restored ? restored.As<RestoredAccount>()->orders : List<Ref<SettledOrder>>();
+}
+
+// Those orders come again, each settled as the store settles one.
+void Game::DeliverAgain(const Session& session, const List<Ref<SettledOrder>>& orders) {
   for (const auto& order : orders) {
     const JournalMark mark{
         .what = "StorePurchase", .order_id = order->order_id, .product_id = order->product_id, .row_id = order->row_id};

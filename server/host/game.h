@@ -20,6 +20,8 @@
 
 namespace kest::server {
 
+struct SettledOrder;
+
 struct GameOptions {
   std::filesystem::path dataFolder;
   // A player that is not known yet gets an advanced account.
@@ -114,7 +116,8 @@ class Game {
   void CheckUserName(int serverIdx, const std::string& name) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
   records::AnyRecord LogInUser(Session& session, const Ref<UserLoginReq>& request);
-  void DeliverAgain(const Session& session);
+  List<Ref<SettledOrder>> OrdersToDeliver(const Session& session) const;
+  void DeliverAgain(const Session& session, const List<Ref<SettledOrder>>& orders);
   records::AnyRecord RunHandler(const Session& session, const records::AnyRecord& request);
   // `mark` says what the work is, should its change be lost. `response`, when given, is where the work leaves its
   // answer, which is saved with the change. Work that `mayGoUnsaved` is answered even where its change cannot be

@@ -19,6 +19,7 @@
 #include "protocol/core/home.h"
 #include "protocol/core/login.h"
 #include "protocol/core/tutorial.h"
+#include "protocol/core/user_setting.h"
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/store_state.h"
@@ -27,6 +28,8 @@
 #include "server/host/database.h"
 #include "server/host/kept_answers.h"
 #include "server/lost_changes.h"
+#include "server/server_rules/characters.h"
+#include "server/server_rules/holdings.h"
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
@@ -169,7 +172,7 @@ int CountOf(const test::SavedRows& rows, std::string_view kind) {
 }
 
 // A read writes nothing, so it costs nothing on disk however large the save. A change writes the rows that it changed:
-// a claim, its mail's row and the account's own, not the records that it left alone.
+// a claim, its mail's row and the player's, not the rest of the account nor the records that it left alone.
 TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   LogInAfterARestart();
   const auto [read, readGone] = Written([&] {
@@ -181,7 +184,9 @@ TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   EXPECT_TRUE(readGone.empty());
   const int mails = Game().Read([](Call& call) { return call.account.mail_list.Count(); });
   const auto [claim, claimGone] = Written([&] { EXPECT_EQ(Send(MailRewardReq{{FirstMail()}}).result, KTR_SUCCESS); });
-  EXPECT_TRUE(claim.contains(Format("{0} record Account", Database().stem().string())));
+  // Of the account's own row, the player's part that the claim paid into, not the whole.
+  EXPECT_TRUE(claim.contains(Format("{0} record Account.user_info", Database().stem().string())));
+  EXPECT_FALSE(claim.contains(Format("{0} record Account", Database().stem().string())));
   EXPECT_EQ(CountOf(claim, "TutorialProto"), 0);
   EXPECT_EQ(CountOf(claimGone, "Account.mail_list"), 1);
   EXPECT_EQ(CountOf(claim, "Account.mail_list"), 0);
@@ -192,6 +197,63 @@ TEST_F(ServerStorageOnDisk, OnlyWhatChangesIsWritten) {
   EXPECT_EQ(FirstMail(), next);
   EXPECT_EQ(Game().Read([](Call& call) { return call.account.mail_list.Count(); }), mails - 1);
   EXPECT_EQ(Send(HomeInfoReq{}).result, KTR_SUCCESS);
+}
+
+// The records in the account's fields, which a login leaves alone.
+std::string NestedRecords(Game& game) {
+  return game.Read([](Call& call) {
+    const Account& account = call.account;
+    return records::Encode(account.user_setting_info) + records::Encode(account.edu_info) +
+           records::Encode(account.defense_war) + records::Encode(account.shop_vip_exp_info) +
+           std::to_string(account.user_info->lv) + std::to_string(account.user_info->gold_free);
+  });
+}
+
+// A settings change writes its own small row. An account whose row holds the records of its fields, as rows were
+// written before they had rows of their own, reads the same, and its first change gives each its row.
+TEST_F(ServerStorageOnDisk, ASettingWritesItsOwnRow) {
+  LogInAfterARestart();
+  const auto change = [&](bool isOff) {
+    Ok(UserSettingUpdateReq{.party_raid_noti_off_save = true, .party_raid_noti_off = isOff});
+  };
+  const std::string account = Format("{0} record Account", Database().stem().string());
+  const std::string setting = account + ".user_setting_info";
+  const auto [rows, gone] = Written([&] { change(true); });
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows.contains(setting));
+
+  const std::string before = NestedRecords(Game());
+  Stop();
+  {
+    server::Database db{Database()};
+    std::string row;
+    Database::Statement& own = db.Prepared("SELECT body FROM record WHERE name = 'Account'");
+    while (own.Step()) row = own.Text(0);
+    row.pop_back();
+    Database::Statement& nested = db.Prepared("SELECT name, body FROM record WHERE name LIKE 'Account.%'");
+    while (nested.Step()) row += Format(",\"{0}\":{1}", std::string(nested.Text(0)).substr(8), nested.Text(1));
+    row += '}';
+    db.Execute("DELETE FROM record WHERE name LIKE 'Account.%'");
+    db.Prepared("UPDATE record SET body = ?1, digest = ?2 WHERE name = 'Account'")
+        .Bind(1, row)
+        .Bind(2, RowDigest("Account", row))
+        .Run();
+  }
+  Start(true);
+  // The login writes the account's row, and so the records in it apart.
+  const auto [first, firstGone] = Written([&] { LogInDemo(); });
+  EXPECT_EQ(NestedRecords(Game()), before);
+  EXPECT_TRUE(first.contains(account));
+  EXPECT_TRUE(first.contains(setting));
+  EXPECT_TRUE(first.contains(account + ".user_info"));
+  const auto [second, secondGone] = Written([&] { change(false); });
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_TRUE(second.contains(setting));
+  const std::string after = NestedRecords(Game());
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(NestedRecords(Game()), after);
+  EXPECT_NE(after, before);
 }
 
 // A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
@@ -222,8 +284,9 @@ TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
   EXPECT_EQ(pieces(), after);
 }
 
-// A summon writes the pieces it adds and a sale takes out the rows of those it sells, not the list; a request that
-// fails after taking some out puts each back in its place; and the list reads back the same, in the same order.
+// A summon writes the pieces it adds and a sale takes out the row of the last piece, which takes the sold one's place
+// and row, not the list; a request that fails after taking some out puts each back in its place; and the list reads
+// back the same, in the same order.
 TEST_F(ServerStorageOnDisk, AddingOrRemovingPiecesWritesThosePieces) {
   LogInAfterARestart();
   const auto pieces = [&] { return Pieces(&EquipProto::equip_char_id); };
@@ -248,11 +311,12 @@ TEST_F(ServerStorageOnDisk, AddingOrRemovingPiecesWritesThosePieces) {
   const test::SavedRows held = Rows();
   const auto [sale, saleGone] = Written([&] { Ok(EquipItemSellReq{{unworn->first}}); });
   ASSERT_EQ(saleGone.size(), 1u);
-  EXPECT_TRUE(Mentions({*held.find(saleGone.front())}, unworn->first));
-  EXPECT_EQ(CountOf(sale, "Account.equips"), 0);
+  EXPECT_TRUE(Mentions({*held.find(saleGone.front())}, addedIdx));
+  EXPECT_EQ(CountOf(sale, "Account.equips"), 1);
+  EXPECT_TRUE(Mentions(sale, addedIdx));
+  EXPECT_FALSE(Mentions(sale, unworn->first));
   auto after = before;
-  after.erase(after.begin() + (unworn - before.begin()));
-  after.emplace_back(addedIdx, 0);
+  after[unworn - before.begin()] = {addedIdx, 0};
   EXPECT_EQ(pieces(), after);
 
   // The sale refused at its second piece, which is worn, leaves the first where it was.
@@ -265,6 +329,103 @@ TEST_F(ServerStorageOnDisk, AddingOrRemovingPiecesWritesThosePieces) {
   Start(true);
   LogInDemo();
   EXPECT_EQ(pieces(), after);
+}
+
+// Every piece of the list by its idx, whole, in the list's order.
+using WholePieces = std::vector<std::pair<std::string, std::string>>;
+WholePieces PiecesOf(Game& game) {
+  return game.Read([](Call& call) {
+    WholePieces all;
+    for (const auto& piece : call.ReadEquips()) all.emplace_back(piece->equip_idx, records::Encode(piece));
+    return all;
+  });
+}
+
+WholePieces Sorted(WholePieces pieces) {
+  std::ranges::sort(pieces);
+  return pieces;
+}
+
+// However the pieces taken out lie in the list and whatever the call does beside, every other piece stays as it was,
+// the bag counts what is left in it, a piece that changes after it moved is saved so, and the list reads back the same
+// after a restart, in the same order; a sale refused leaves the list as it was.
+TEST_F(ServerStorageOnDisk, TakingPiecesOutKeepsEveryOther) {
+  LogInAfterARestart();
+  constexpr int kGranted = 8;
+  Game().Edit([](Call& call) {
+    for (int count = 0; count < kGranted; ++count) GrantEquip(call, call.ReadEquips().front()->equip_id);
+    call.TakeChanges();
+  });
+  struct Case {
+    std::string name;
+    // The places of those taken out in the list as it is, of so many.
+    std::function<std::vector<int>(int count)> places;
+    // Taken out in one call that adds a piece first, changes one that moved and takes the added one out again.
+    bool isInOneCall = false;
+    // The second of them is worn, which a sale refuses.
+    bool isRefused = false;
+  };
+  const std::vector<Case> cases = {
+      {"the middle", [](int count) { return std::vector{count / 2}; }},
+      {"the end", [](int count) { return std::vector{count - 1}; }},
+      {"the first", [](int) { return std::vector{0}; }},
+      {"the middle, then the end", [](int count) { return std::vector{count / 2, count - 1}; }},
+      {"the end, then the middle", [](int count) { return std::vector{count - 1, count / 2}; }},
+      {"the two last, the later first", [](int count) { return std::vector{count - 1, count - 2}; }},
+      {"in one call with others", [](int count) { return std::vector{count / 3, count - 1}; }, true},
+      {"a worn one second", [](int count) { return std::vector{count / 2, count - 1}; }, false, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::vector<int> places = test.places(static_cast<int>(PiecesOf(Game()).size()));
+    List<NullableString> sold;
+    Game().Edit([&](Call& call) {
+      for (const int at : places) sold.push_back(call.ReadEquips()[at]->equip_idx);
+      for (const NullableString& idx : sold) call.Equip(idx)->equip_char_id = 0;
+      if (test.isRefused) call.Equip(sold[1])->equip_char_id = MainChar(call)->char_id;
+    });
+    const WholePieces before = PiecesOf(Game());
+    WholePieces expected = before;
+    std::erase_if(expected, [&](const auto& piece) { return std::ranges::find(sold, piece.first) != sold.end(); });
+    if (test.isRefused) {
+      EXPECT_EQ(Send(EquipItemSellReq{{sold}}).result, KTR_ITEM_ALREADY_EQUIP);
+      EXPECT_EQ(PiecesOf(Game()), before);
+      continue;
+    }
+    if (test.isInOneCall) {
+      std::string changed;
+      Game().Edit([&](Call& call) {
+        const std::string added = GrantEquip(call, call.ReadEquips().front()->equip_id)->equip_idx;
+        call.TakeChanges();
+        for (const NullableString& idx : sold) EXPECT_TRUE(call.RemoveEquip(idx));
+        changed = call.ReadEquips()[places.front()]->equip_idx;
+        call.Equip(changed)->enchant += 1;
+        EXPECT_TRUE(call.RemoveEquip(added));
+        EXPECT_FALSE(call.RemoveEquip(sold.front()));
+      });
+      const auto kept = std::ranges::find(expected, changed, [](const auto& piece) { return piece.first; });
+      ASSERT_NE(kept, expected.end());
+      const auto piece = records::Decode<EquipProto>(kept->second);
+      piece->enchant += 1;
+      kept->second = records::Encode(piece);
+    } else {
+      Ok(EquipItemSellReq{{sold}});
+    }
+    EXPECT_EQ(Sorted(PiecesOf(Game())), Sorted(expected));
+    // The piece that has the first sold one's place now changes there.
+    const WholePieces now = PiecesOf(Game());
+    if (places.front() < std::ssize(now)) {
+      Game().Edit([&](Call& call) { call.Equip(now[places.front()].first)->enchant += 2; });
+    }
+    const WholePieces after = PiecesOf(Game());
+    const auto unworn = std::ranges::count_if(
+        after, [](const auto& piece) { return piece.second.find("\"equip_char_id\":0") != std::string::npos; });
+    EXPECT_EQ(Game().Read([](Call& call) { return call.EquipsInBag(); }), unworn);
+    Start(true);
+    LogInDemo();
+    EXPECT_EQ(PiecesOf(Game()), after);
+    EXPECT_EQ(Game().Read([](Call& call) { return call.EquipsInBag(); }), unworn);
+  }
 }
 
 // A request is carried out once whatever repeats it: the same session after many other requests, a later session, or
