@@ -36,9 +36,12 @@ int SpeakerOf(int everyone, std::uint64_t seed, int count) {
   return static_cast<int>(Mix(seed + static_cast<std::uint64_t>(count)) % static_cast<std::uint64_t>(everyone));
 }
 
-// One who said good night is asleep: the next one speaks instead.
-int Awake(Call& call, const List<Neighbour>& everyone, int speaker) {
-  for (int tried = 0; tried < everyone.Count() && IsGoneForTheNight(call, everyone[speaker].user_idx); ++tried) {
+// One who said good night is asleep, and `other` waits to answer: the next one speaks instead.
+int Awake(Call& call, const List<Neighbour>& everyone, int speaker, std::int64_t other = 0) {
+  const auto passed = [&](int at) {
+    return everyone[at].user_idx == other || IsGoneForTheNight(call, everyone[at].user_idx);
+  };
+  for (int tried = 0; tried < everyone.Count() && passed(speaker); ++tried) {
     speaker = (speaker + 1) % everyone.Count();
   }
   return speaker;
@@ -184,7 +187,8 @@ KEST_ON(ChatHeard) {
   if (answer.empty()) return;
   const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
-  const Neighbour& answerer = (*everyone)[Awake(call, *everyone, SpeakerOf(everyone->Count(), ~seed, count))];
+  const int start = SpeakerOf(everyone->Count(), ~seed, count);
+  const Neighbour& answerer = (*everyone)[Awake(call, *everyone, start, NotTheAnswerer(call, state.due, state.said))];
   const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
   state.due.push_back(Share(SaidBy(ServerChat, answerer, std::move(answer), at)));
 }

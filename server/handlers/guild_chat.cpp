@@ -269,29 +269,6 @@ KEST_ON(GuildGiftsSent) {
   }
 }
 
-namespace {
-
-// Who should not answer her now: a mate about to say something, who would answer twice in a row, and otherwise the
-// one whose line is the channel's last when it asks something, who waits for another's answer. 0 for none.
-std::int64_t NotTheAnswerer(const Call& call, const GuildChatterState& state) {
-  const auto latest = [&](const List<Ref<ChatMessageNoti>>& lines) {
-    Ref<ChatMessageNoti> last;
-    for (const auto& line : lines) {
-      if (line->user_idx != call.user.user_idx && (!last || line->send_time >= last->send_time)) last = line;
-    }
-    return last;
-  };
-  if (const auto coming = latest(state.due)) return coming->user_idx;
-  const auto last = latest(state.said);
-  if (!last) return 0;
-  const HeardKind kind = KindOf(last->chat_message);
-  const bool asks = kind == HeardKind::OpenQuestion || kind == HeardKind::YesNoQuestion ||
-                    kind == HeardKind::Invitation || kind == HeardKind::Unclear;
-  return asks ? last->user_idx : 0;
-}
-
-}  // namespace
-
 KEST_ON(ChatHeard) {
   if (event.channel != GuildChat || !call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
@@ -304,7 +281,7 @@ KEST_ON(ChatHeard) {
   const std::int64_t at = AnswerAt(call.now, dice);
   std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name);
   const std::string sentence = answer;
-  Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state)), {std::move(answer), sentence}, at);
+  Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state.due, state.said)), {std::move(answer), sentence}, at);
 }
 
 KEST_ON(ChannelOpened) {

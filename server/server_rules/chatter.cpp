@@ -403,6 +403,24 @@ void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNot
   said.erase(said.begin(), first);
 }
 
+std::int64_t NotTheAnswerer(const Call& call, const List<Ref<ChatMessageNoti>>& due,
+                            const List<Ref<ChatMessageNoti>>& said) {
+  const auto latest = [&](const List<Ref<ChatMessageNoti>>& lines) {
+    Ref<ChatMessageNoti> last;
+    for (const auto& line : lines) {
+      if (line->user_idx != call.user.user_idx && (!last || line->send_time >= last->send_time)) last = line;
+    }
+    return last;
+  };
+  if (const auto coming = latest(due)) return coming->user_idx;
+  const auto last = latest(said);
+  if (!last) return 0;
+  const HeardKind kind = KindOf(last->chat_message);
+  const bool asks = kind == HeardKind::OpenQuestion || kind == HeardKind::YesNoQuestion ||
+                    kind == HeardKind::Invitation || kind == HeardKind::Unclear;
+  return asks ? last->user_idx : 0;
+}
+
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
   const int shown = std::min(said.Count(), KeptLineCount(call));
   for (int i = said.Count() - shown; i < said.Count(); ++i) {

@@ -90,6 +90,11 @@ void Keep(const Call& call, List<Ref<ChatMessageNoti>>& said, Ref<ChatMessageNot
 // Pushes the lines whose time has come, in order, keeps them in `said`, and leaves the rest due; their speakers are
 // seen then. Of many due at once, after a long absence, only the last few are told.
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said);
+// Who should not answer her now on a channel with those lines due and said: one about to say something, who would
+// answer twice in a row, and otherwise the one whose line is the channel's last when it asks something, who waits
+// for another's answer. 0 for none.
+std::int64_t NotTheAnswerer(const Call& call, const List<Ref<ChatMessageNoti>>& due,
+                            const List<Ref<ChatMessageNoti>>& said);
 // Tells the channel's last KeptLineCount lines again, oldest first, as to a client that has just come.
 void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 

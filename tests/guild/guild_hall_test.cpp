@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -41,6 +42,7 @@
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "tools/driver/game.h"
+#include "tools/driver/sight.h"
 #include "ui/scroll/sc_view.h"
 
 namespace kest {
@@ -233,6 +235,26 @@ TEST_F(GuildHall, TheMembersNameTagsStandClearOfEachOther) {
   }
   for (int i = 0; i < tags.Count(); ++i) {
     for (int j = i + 1; j < tags.Count(); ++j) EXPECT_TRUE(tags[i].Intersection(tags[j]).IsEmpty()) << i << " " << j;
+  }
+}
+
+// The hall greets her first visit of the day with a line, which goes once one of its lists lies over the hall: it would
+// sit over the rows.
+TEST_F(GuildHall, TheFirstVisitsGreetingGoesWhenAListCoversTheHall) {
+  constexpr std::string_view kGreeting = "Welcome to the guild hall!";
+  const auto greets = [&] {
+    return std::ranges::any_of(VisibleTexts(),
+                               [&](const std::string& text) { return text.find(kGreeting) != std::string::npos; });
+  };
+  for (const char* list : {"OnBtnMemberList", "OnBtnRankList"}) {
+    SCOPED_TRACE(list);
+    Restart();
+    OpenHall();
+    WaitForText(kGreeting);
+    Tap(list);
+    WaitForAnswers();
+    WaitForRows();
+    EXPECT_FALSE(greets());
   }
 }
 

@@ -696,28 +696,33 @@ TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
 
 // A mate who asks the guild something, as "Anyone else know?", is answered by another: when she asks twice in a row,
 // the one who could not answer the first does not answer the second.
-TEST_F(Chatter, NoMateAnswersWhatSheHerselfAsked) {
+// In either channel, one who answers her with a question of her own waits for another to answer it.
+TEST_F(Chatter, NoNeighbourAnswersWhatSheHerselfAsked) {
   LogInNew();
   JoinOpenGuild();
+  Game().Edit([](Call& call) { call.user.lv = call.constants.TotalChatReqLv; });
   Listen(30);
-  int asked = 0;
-  for (int round = 0; round < 40; ++round) {
-    for (const char* question : {"Where do I find potions?", "What should I do first?"}) {
-      Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = question});
-      PassSeconds(1);
-    }
-    Ref<ChatMessageNoti> before;
-    for (const auto& line : On(Listen(kSecondsPerMinute, 1), GuildChat)) {
-      if (before && before->user_idx != line->user_idx) before = nullptr;
-      if (before) ADD_FAILURE() << line->user_name << " answered herself: " << before->chat_message;
-      if (IsAQuestion(line->chat_message) && line->user_name != Name()) {
-        before = line;
-        ++asked;
+  for (const ChatMessageType channel : {GuildChat, ServerChat}) {
+    SCOPED_TRACE(channel == GuildChat ? "in the guild" : "in the world");
+    int asked = 0;
+    for (int round = 0; round < 40; ++round) {
+      for (const char* question : {"Where do I find potions?", "What should I do first?"}) {
+        Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = question});
+        PassSeconds(1);
       }
+      Ref<ChatMessageNoti> before;
+      for (const auto& line : On(Listen(kSecondsPerMinute, 1), channel)) {
+        if (before && before->user_idx != line->user_idx) before = nullptr;
+        if (before) ADD_FAILURE() << line->user_name << " answered herself: " << before->chat_message;
+        if (IsAQuestion(line->chat_message) && line->user_name != Name()) {
+          before = line;
+          ++asked;
+        }
+      }
+      PassSeconds(2 * kSecondsPerHour);
     }
-    PassSeconds(2 * kSecondsPerHour);
+    EXPECT_GT(asked, 0) << "a neighbour answered with a question";
   }
-  EXPECT_GT(asked, 0) << "a mate answered with a question";
 }
 
 // The guild talks of what happens to it: a raid or a picnic that she opened is thanked, a level reached cheered, a

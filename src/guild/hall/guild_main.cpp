@@ -33,6 +33,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/messages/message_line.h"
 #include "ui/utils/images.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/texts.h"
@@ -216,7 +217,8 @@ void KeUIGuildMain::UpdateGuildMainView() {
 
   if (!user.TodayGuildLoginRewarded.Value()) {
     user.TodayGuildLoginRewarded.Set(true);
-    KeUIUtils::DrawLineMsg(GetString(kFirstVisitText));
+    m_FirstVisitLine = KeUIUtils::NewLineMsg();
+    if (m_FirstVisitLine) m_FirstVisitLine->SetLineMsg(GetString(kFirstVisitText));
   }
   SetActiveIfAny(m_UISGuildJoin, false);
   m_UISGuildMember->SetActive(true);
@@ -299,6 +301,11 @@ bool KeUIGuildMain::ProcessSelfBackNavigation() {
 void KeUIGuildMain::EnableButtons(bool enable) {
   for (const auto& button : m_trBuildingGroup->GetAllInChildren<Button>(Include::Inactive))
     button->SetInteractable(enable);
+}
+
+void KeUIGuildMain::SetCovered(bool covered) {
+  EnableButtons(!covered);
+  if (covered && m_FirstVisitLine) m_FirstVisitLine->GetNode()->Destroy();
 }
 
 int KeUIGuildMain::GetGuildMemberCnt(GuildGradeType grade) const {

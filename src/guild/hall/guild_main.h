@@ -20,6 +20,7 @@ class KeUIGuildBgScv;
 class KeUISGuildCharMotion;
 class KeUISGuildJoin;
 class KeUISGuildMember;
+class KeUIMessageLine;
 
 // The buildings of the hall, in the order of their tag anchors.
 enum class GuildBuildingType { NONE = -1, LANDWAR = 0, SHOP = 1, EXPLORE = 2, BATTLE = 3, DONATE = 4, RAID = 5 };
@@ -72,6 +73,9 @@ class KeUIGuildMain : public KeUIMain {
   void UpdateGuildMainView();
   void UpdateScheduleTag();
   void EnableButtons(bool enable);
+  // While a list of the hall lies over it, its buildings take no taps, and the greeting of her first visit goes,
+  // which would sit over the list's rows.
+  void SetCovered(bool covered);
   void UpdateRaidButton();
   int GetGuildMemberCnt(GuildGradeType grade) const;
   void SetSearchGuildList(const List<Ref<GuildProto>>& list);
@@ -121,6 +125,7 @@ class KeUIGuildMain : public KeUIMain {
   List<Handle<Node>> m_trBuildingTagRoot;
   List<Handle<KeUISGuildBuildingTag>> m_BuildingTagList;
   Disposable m_IntroduceCycle;
+  Handle<KeUIMessageLine> m_FirstVisitLine;
 };
 
 }  // namespace kest

@@ -142,7 +142,7 @@ void KeUISGuildMember::UpdateButtons() {
 
 void KeUISGuildMember::ShowMainView(bool show) {
   m_goMain->SetActive(show);
-  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->EnableButtons(show);
+  if (const auto hall = GetNode()->GetInParents<KeUIGuildMain>(KeUIGuildMain::PartKey())) hall->SetCovered(!show);
 }
 
 void KeUISGuildMember::ShowOnly(Handle<Node> list) {

@@ -7,7 +7,8 @@ namespace {
 
 class HuntMap : public test::GameTest {};
 
-// The valley opens on her ground with every name on it whole, wherever she is.
+// The valley opens on her ground with every name on it whole and clear of the title bar and the buttons, which the
+// map shows through or lies beside, wherever she is: on the first ground, a middle one and the last.
 TEST_F(HuntMap, TheValleyOpensWithEveryNameWhole) {
   Login();
   for (const int cleared : {0, 6, 12}) {
@@ -18,10 +19,18 @@ TEST_F(HuntMap, TheValleyOpensWithEveryNameWhole) {
     Tap("HuntMap");
     Tap("ToWorld");
     Step(2);
+    const std::string_view bars[] = {"HuntMap_Main/Header", "ToStages", "LastBoss"};
+    const auto covers = VisibleNodes(bars);
+    ASSERT_FALSE(Named(covers, "HuntMap_Main/Header").empty());
+    ASSERT_FALSE(Named(covers, "ToStages").empty());
     const auto caps = VisibleNodes("Cap");
     EXPECT_FALSE(caps.empty());
     for (const Sighting& cap : caps) {
-      EXPECT_EQ(cap.rect, cap.node->WorldRect()) << cap.node->Get<Text>()->GetText();
+      const std::string& name = cap.node->Get<Text>()->GetText();
+      EXPECT_EQ(cap.rect, cap.node->WorldRect()) << name;
+      for (const Sighting& cover : covers) {
+        EXPECT_TRUE(cap.rect.Intersection(cover.rect).IsEmpty()) << name << " under " << cover.node->Name();
+      }
     }
   }
 }
