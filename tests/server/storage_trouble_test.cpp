@@ -148,19 +148,23 @@ TEST_F(StorageInTrouble, AFileThatIsNoAccountStopsNothing) {
   const std::vector<std::pair<fs::path, std::string>> strays = {
       {backups / "junk.db", "not a database at all"},
       {Accounts() / "junk.db", std::string(8192, '\x5a')},
-      {Accounts() / "99999999999-0a0b.json", "{}"},
+      // A server number too large to read, named so that it comes before the save below.
+      {Accounts() / "10000000000-0a0b.json", "{}"},
       // Removed, with its backup zeroed.
       {backups / Database("gone").filename(), std::string(8192, '\0')},
       // Damaged, and its backup too.
       {Database("both"), damaged},
       {backups / Database("both").filename(), damaged}};
   for (const auto& [file, bytes] : strays) WriteFile(file, bytes);
+  // A save of the old form behind it still takes its new name.
+  WriteFile(Accounts() / "3-ab.json", "{}");
   test::AllowError("");
   Start(true);
   LogInDemo();
   EXPECT_EQ(GroupId(), 7);
   EXPECT_EQ(Send(LoginReq{.platform_id = "both"}).result, BadAccountData);
   for (const auto& [file, bytes] : std::span(strays).first(3)) EXPECT_EQ(TryReadFile(file), bytes) << file;
+  EXPECT_FALSE(fs::exists(Accounts() / "3-ab.json"));
 }
 
 // On a full disk every read answers, whatever it would record on the day's first call, and a login on a new day
