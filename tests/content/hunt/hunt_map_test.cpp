@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "engine/render/text.h"
 #include "support/game_test.h"
 #include "tools/driver/sight.h"
@@ -18,7 +21,15 @@ TEST_F(HuntMap, TheValleyOpensWithEveryNameWhole) {
     Tap("OnBtnBattle");
     Tap("HuntMap");
     Tap("ToWorld");
-    Step(2);
+    // Until the map has scrolled to her ground: the names stand where they stood a frame before.
+    std::vector<Rect> before;
+    WaitUntil(
+        [&] {
+          std::vector<Rect> now;
+          for (const Sighting& cap : VisibleNodes("Cap")) now.push_back(cap.rect);
+          return !now.empty() && std::exchange(before, now) == now;
+        },
+        "the map to settle");
     const std::string_view bars[] = {"HuntMap_Main/Header", "ToStages", "LastBoss"};
     const auto covers = VisibleNodes(bars);
     ASSERT_FALSE(Named(covers, "HuntMap_Main/Header").empty());
