@@ -65,6 +65,8 @@ constexpr std::int64_t kBookVersion = 1;
 // Each database that is open holds three files, itself, its log and its index; the rest are closed while idle, and
 // opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
 constexpr std::size_t kOpenDatabases = 64;
+// Of those, what a backup holds open: the account through a connection of its own, and its draft.
+constexpr std::size_t kBackupDatabases = 2;
 
 // The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
 // and every account that was ever made, so that one gone with its backup is told.
@@ -276,8 +278,6 @@ struct AccountStore::Kept {
   // The time of the last change and their count, as the database holds them, which tell a backup that is current.
   std::string changedMark;
   std::int64_t changes = 0;
-  // When this start last backed it up; never yet when negative.
-  std::int64_t backedUpAt = -1;
 };
 
 class AccountStore::OrderBook {
@@ -708,6 +708,7 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
   BackUpChanged();
+  backupWorker_ = std::thread([this] { BackUpDue(); });
 }
 
 // What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
@@ -750,7 +751,8 @@ void AccountStore::BackUpChanged() {
       LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
     }
     if (backedUp == kept->changedMark) {
-      kept->backedUpAt = now;
+      const std::lock_guard lock(backupMutex_);
+      backedUpAt_[key] = now;
       continue;
     }
     try {
@@ -763,7 +765,72 @@ void AccountStore::BackUpChanged() {
   }
 }
 
-AccountStore::~AccountStore() = default;
+AccountStore::~AccountStore() {
+  {
+    const std::lock_guard lock(backupMutex_);
+    isClosing_ = true;
+  }
+  backupChanged_.notify_all();
+  backupWorker_.join();
+}
+
+// A change made at least the interval after the account's last backup makes the next one due; it is taken beside the
+// answer, of the account as it is then.
+void AccountStore::MarkDue(const std::string& key, const Kept& kept, std::int64_t now) {
+  {
+    const std::lock_guard lock(backupMutex_);
+    const auto last = backedUpAt_.find(key);
+    if (last != backedUpAt_.end() && now - last->second < kBackupEvery) return;
+    // Due from now, so that the next 15 minutes of changes wait for the copy that this one makes due.
+    backedUpAt_[key] = now;
+    due_[key] = {.changes = kept.changes, .at = now};
+  }
+  backupChanged_.notify_all();
+}
+
+void AccountStore::AwaitBackups() {
+  std::unique_lock lock(backupMutex_);
+  backupChanged_.wait(lock, [&] { return due_.empty() && backingUp_.empty(); });
+}
+
+// The worker's loop: each backup due is copied through a connection of its own, which reads the account as its last
+// commit left it while her next change is written beside it. One that fails waits for her next change.
+void AccountStore::BackUpDue() {
+  std::unique_lock lock(backupMutex_);
+  for (;;) {
+    backupChanged_.wait(lock, [&] { return isClosing_ || !due_.empty(); });
+    if (due_.empty()) return;
+    const auto next = due_.begin();
+    const std::string key = backingUp_ = next->first;
+    const Due due = next->second;
+    due_.erase(next);
+    lock.unlock();
+    bool isTaken = false;
+    try {
+      if (!FileExists(FileOf(key))) throw IoError("the account is gone");
+      Database from(FileOf(key));
+      from.Execute("PRAGMA busy_timeout=5000");
+      try {
+        TakeBackup(from, BackupOf(key), due.changes);
+      } catch (...) {
+        from.LeaveAsItIs();
+        throw;
+      }
+      // The account's own connection takes its log into it, as it always has.
+      from.LeaveAsItIs();
+      isTaken = true;
+    } catch (const std::exception& error) {
+      LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+    }
+    lock.lock();
+    // One that failed is due again at her next change.
+    if (const auto at = backedUpAt_.find(key); !isTaken && at != backedUpAt_.end() && at->second == due.at) {
+      backedUpAt_.erase(at);
+    }
+    backingUp_.clear();
+    backupChanged_.notify_all();
+  }
+}
 
 std::filesystem::path AccountStore::FileOf(const std::string& key) const {
   return folder_ / (key + std::string(kExtension));
@@ -776,23 +843,33 @@ std::filesystem::path AccountStore::BackupOf(const std::string& key) const {
 // A copy of the account as its last change left it, taken whole, checked as an account is when it opens, and put in
 // place of the last once on the disk; the last becomes the one before.
 void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) {
-  const std::filesystem::path draft = With(BackupOf(key), kDraft);
   try {
-    kept.db->CopyTo(draft);
+    TakeBackup(*kept.db, BackupOf(key), kept.changes);
+    const std::lock_guard lock(backupMutex_);
+    backedUpAt_[key] = now;
+  } catch (const std::exception& error) {
+    LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+  }
+}
+
+// The copy is taken into a draft and must hold at least the changes that made it due; what fails leaves no draft.
+void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes) {
+  const std::filesystem::path draft = With(backup, kDraft);
+  try {
+    from.CopyTo(draft);
     Reached("backup copied");
     {
       Kept copy;
       Open(draft, copy);
-      if (!copy.db->IsWhole() || copy.changedMark != kept.changedMark) throw IoError("the copy fails its checks");
+      if (!copy.db->IsWhole() || copy.changes < changes) throw IoError("the copy fails its checks");
     }
     RemoveBeside(draft);
-    if (FileExists(BackupOf(key))) RenameSynced(BackupOf(key), With(BackupOf(key), kOlder));
+    if (FileExists(backup)) RenameSynced(backup, With(backup, kOlder));
     Reached("backup rotated");
-    RenameSynced(draft, BackupOf(key));
-    kept.backedUpAt = now;
-  } catch (const std::exception& error) {
+    RenameSynced(draft, backup);
+  } catch (...) {
     RemoveDatabase(draft);
-    LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
+    throw;
   }
 }
 
@@ -1034,7 +1111,7 @@ Database& AccountStore::Opened(const std::string& key, Kept& kept) {
 void AccountStore::Touch(const std::string& key) {
   std::erase(open_, key);
   open_.push_front(key);
-  for (auto last = open_.end(); open_.size() > kOpenDatabases && last != open_.begin();) {
+  for (auto last = open_.end(); open_.size() > kOpenDatabases - kBackupDatabases && last != open_.begin();) {
     --last;
     Kept& idle = *accounts_.at(*last);
     if (idle.writing > 0) continue;
@@ -1216,7 +1293,6 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
-    if (kept.backedUpAt < 0) BackUp(key, kept, now);
     // The book hears of an order first, so that it knows every order that an account may hold.
     if (!orderBody.empty()) book_->Settle(key, order);
     db.Transaction([&] {
@@ -1241,7 +1317,6 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.changedAt = now;
     kept.changedMark = changedAt;
     ++kept.changes;
-    if (now - kept.backedUpAt >= kBackupEvery) BackUp(key, kept, now);
   };
   if (onDisk) {
     onDisk(write);
@@ -1259,6 +1334,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.answerBytes += answer->answer->body.size();
   }
   kept.changedAt = now;
+  MarkDue(key, kept, now);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
@@ -1289,6 +1365,8 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   }
   accounts_[key] = std::move(kept);
   Touch(key);
+  // A new account is small, and has its backup at once, so that her first changes make none due.
+  BackUp(key, *accounts_.at(key), static_cast<std::int64_t>(Clock::UtcSeconds()));
   try {
     book_->Know({key});
   } catch (const std::exception& error) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/call.h"
@@ -23,11 +26,11 @@ enum class LogState;
 // a row of its own, so a change writes the rows that it changed. A change, the answer that told of it and, for a
 // purchase, its order are one transaction, on the disk before the answer goes. Every row keeps a digest of its bytes.
 // Beside the folder, backups/ holds each account's last two good backups, taken as the server starts and every 15
-// minutes of changes; an account that fails its checks, or is gone, comes back from one, and what failed is kept in
-// damaged/. Each step that writes a database whole writes it under another name, checks it and renames it, and a start
-// finishes or undoes one cut short. orders.db is the book of the store's orders, which come again to an account that
-// came back without them. A save from before is taken into its database at the first start, and its files are moved to
-// saves-before/.
+// minutes of changes, those on a thread of the store's own after the change is answered; an account that fails its
+// checks, or is gone, comes back from one, and what failed is kept in damaged/. Each step that writes a database whole
+// writes it under another name, checks it and renames it, and a start finishes or undoes one cut short. orders.db is
+// the book of the store's orders, which come again to an account that came back without them. A save from before is
+// taken into its database at the first start, and its files are moved to saves-before/.
 class AccountStore {
  public:
   // Hears the answers that an account keeps, as it opens.
@@ -62,6 +65,8 @@ class AccountStore {
   // Hears each step of a restore, a migration, a backup and a new account by its name as it is reached, so that a test
   // may end the process there as a crash would.
   static std::function<void(std::string_view step)> onStep;
+  // For tests: returns once no backup is due or under way.
+  void AwaitBackups();
 
   struct Kept;
   class OrderBook;
@@ -80,7 +85,10 @@ class AccountStore {
   void FinishSteps();
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
   void BackUp(const std::string& key, Kept& kept, std::int64_t now);
+  static void TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes);
   void BackUpChanged();
+  void MarkDue(const std::string& key, const Kept& kept, std::int64_t now);
+  void BackUpDue();
   bool Migrate(const std::string& key, const std::filesystem::path& before);
   void Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
                const std::vector<JournalledAnswer>& answers, std::int64_t changedAt);
@@ -95,6 +103,22 @@ class AccountStore {
   std::map<std::string, std::unique_ptr<Kept>, std::less<>> accounts_;
   // The accounts whose databases are open, the last used first.
   std::list<std::string> open_;
+
+  // The backups that changes made due, taken by `backupWorker_` through its own connection, so that no request waits
+  // for a copy; what is due at the end is taken before the store closes.
+  struct Due {
+    std::int64_t changes = 0;
+    std::int64_t at = 0;
+  };
+  std::mutex backupMutex_;
+  std::condition_variable backupChanged_;
+  std::map<std::string, Due, std::less<>> due_;
+  // When each account was last backed up by this start.
+  std::map<std::string, std::int64_t, std::less<>> backedUpAt_;
+  // The account being backed up.
+  std::string backingUp_;
+  bool isClosing_ = false;
+  std::thread backupWorker_;
 };
 
 // Makes the folder if need be, and the user's alone. Gives the folder.

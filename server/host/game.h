@@ -76,6 +76,9 @@ class Game {
     return query(call);
   }
 
+  // For tests: returns once the backups that changes made due are taken.
+  void AwaitBackups() { accounts_.AwaitBackups(); }
+
   const KeTableSet& Tables() const { return tables_; }
 
   Hooks hooks;

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <functional>
+#include <future>
+#include <thread>
 #include <tuple>
 
 #include "engine/io/crypto.h"
@@ -545,6 +547,7 @@ TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
   // A change a quarter of an hour on is backed up.
   PassSeconds(16 * 60);
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  Game().AwaitBackups();
   PassSeconds(60);
   settle("since the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
@@ -727,6 +730,51 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
     LogInDemo();
     EXPECT_EQ(GroupId(), 0);
   }
+}
+
+// A change that makes a backup due is answered without waiting for it: the copy is taken after, on the store's own
+// thread, whole and checked, in place of the last, which is kept as the one before.
+TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
+  LogInAfterARestart();
+  const fs::path backups = folder / "backups";
+  const test::SavedRows atStart = test::ReadSavedRows(backups);
+  std::promise<void> reached;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  const std::thread::id requests = std::this_thread::get_id();
+  bool isOnTheRequestsPath = false;
+  AccountStore::onStep = [&](std::string_view step) {
+    if (step != "backup copied") return;
+    if (std::this_thread::get_id() == requests) {
+      isOnTheRequestsPath = true;
+      return;
+    }
+    reached.set_value();
+    released.wait();
+  };
+  PassSeconds(16 * 60);
+  EXPECT_EQ(Send(MailRewardReq{{FirstMail()}}).result, KTR_SUCCESS);
+  EXPECT_FALSE(isOnTheRequestsPath);
+  reached.get_future().wait();
+  // Held after its copy: the backup in place is still the start's.
+  EXPECT_EQ(test::ReadSavedRows(backups), atStart);
+  release.set_value();
+  Game().AwaitBackups();
+  AccountStore::onStep = nullptr;
+
+  EXPECT_THAT(Drafts(backups), testing::IsEmpty());
+  const fs::path backup = backups / Database().filename();
+  EXPECT_TRUE(server::Database(backup, true).IsWhole());
+  EXPECT_EQ(test::ReadSavedRows(backups), Rows());
+  EXPECT_TRUE(FileExists(fs::path(backup) += ".1"));
+  // What she claimed comes back with it.
+  const std::string next = FirstMail();
+  Stop();
+  for (const char* end : {"", "-wal", "-shm"}) fs::remove(fs::path(Database()) += end);
+  test::ExpectError("is missing");
+  test::ExpectError("is restored");
+  LogInDemo();
+  EXPECT_EQ(FirstMail(), next);
 }
 
 // A database removed while its log stays comes back from its backup, and the stale log is kept aside, never read over
