@@ -41,11 +41,18 @@ TEST(Config, ResetUndoesWhatWasChanged) {
 
 // Between two games of one process the settings file may be unmounted, or another mounted in its place.
 TEST(Config, ResetKeepsToTheSettingsAsFirstRead) {
+  const test::TempFolder first;
+  WriteFile(first / "settings.json", R"({"Tag": "first"})");
+  CompositeDisposable firstMounted;
+  Resources::MountFolder(first.Path()).AddTo(firstMounted);
+  // Whatever settings file an earlier test of the process read first stays the first.
   const std::string tag = KeConfigManager::Current().Tag;
-  const test::TempFolder folder;
-  WriteFile(folder / "settings.json", R"({"Tag": "mounted later"})");
+  firstMounted.Clear();
+
+  const test::TempFolder later;
+  WriteFile(later / "settings.json", R"({"Tag": "mounted later"})");
   CompositeDisposable mounted;
-  Resources::MountFolder(folder.Path()).AddTo(mounted);
+  Resources::MountFolder(later.Path()).AddTo(mounted);
   KeConfigManager::Reset();
   EXPECT_EQ(KeConfigManager::Current().Tag, tag);
 }
@@ -67,6 +74,28 @@ TEST(ConfigDeathTest, AResetBeforeTheFirstReadLeavesTheSettingsToIt) {
           read = KeConfigManager::Current().Tag == "from the files";
         }
         std::exit(read ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A unit test may use the settings with no file mounted: that use must not decide them for the games after it.
+TEST(ConfigDeathTest, AUseWithoutASettingsFileIsReadAgainAfterAReset) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool defaults = KeConfigManager::Current().Tag.empty();
+        KeConfigManager::Reset();
+        bool read = false;
+        {
+          const test::TempFolder folder;
+          WriteFile(folder / "settings.json", R"({"Tag": "from the files"})");
+          CompositeDisposable mounted;
+          Resources::MountFolder(folder.Path()).AddTo(mounted);
+          read = KeConfigManager::Current().Tag == "from the files";
+        }
+        std::exit(defaults && read ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);

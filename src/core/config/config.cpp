@@ -1,6 +1,7 @@
 #include "core/config/config.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "engine/json/value.h"
 #include "engine/resources/resources.h"
@@ -63,21 +64,41 @@ std::string KeConfig::GetAssetBundleMetaFilename(int version) { return Format("A
 
 namespace {
 
-// The settings as first read, and as they are now.
+// The settings as first read from a file, and as they are now.
 struct Settings {
   KeConfig first;
   KeConfig current;
+  bool fromFile = false;
 };
 
 std::atomic<bool> isRead = false;
+// A use that found no settings file, as a unit test's with nothing mounted, must not decide them for the games after
+// it: after a reset the next use reads again.
+std::atomic<bool> readAgain = false;
+std::mutex reading;
+
+Settings ReadSettings() {
+  Settings settings;
+  const std::optional<std::string> text = Resources::Read(kSettingsAsset);
+  if (text) settings.first.Read(*text);
+  settings.current = settings.first;
+  settings.fromFile = text.has_value();
+  return settings;
+}
 
 Settings& Held() {
   [[clang::no_destroy]] static Settings settings = [] {
-    KeConfig config;
-    if (const std::optional<std::string> text = Resources::Read(kSettingsAsset)) config.Read(*text);
+    Settings read = ReadSettings();
     isRead = true;
-    return Settings{config, config};
+    return read;
   }();
+  if (readAgain.load(std::memory_order_acquire)) {
+    const std::lock_guard lock(reading);
+    if (readAgain.load(std::memory_order_relaxed)) {
+      settings = ReadSettings();
+      readAgain.store(false, std::memory_order_release);
+    }
+  }
   return settings;
 }
 
@@ -87,7 +108,10 @@ KeConfig& KeConfigManager::Current() { return Held().current; }
 
 // Before any use there is nothing to undo, and reading now could find other resources than the first use will.
 void KeConfigManager::Reset() {
-  if (isRead) Held().current = Held().first;
+  if (!isRead) return;
+  Settings& held = Held();
+  held.current = held.first;
+  if (!held.fromFile) readAgain.store(true, std::memory_order_release);
 }
 
 }  // namespace kest

@@ -92,7 +92,8 @@ namespace KeConfigManager {
 
 // Read from "settings.json" on first use. A command line or a test may change it before the game starts.
 KeConfig& Current();
-// Puts back the settings as first read: a test process runs many games in turn.
+// Puts back the settings as first read from a file: a test process runs many games in turn. Settings used with no file
+// to read are read again at the next use.
 void Reset();
 
 }  // namespace KeConfigManager
