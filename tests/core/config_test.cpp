@@ -40,21 +40,28 @@ TEST(Config, ResetUndoesWhatWasChanged) {
 }
 
 // Between two games of one process the settings file may be unmounted, or another mounted in its place.
-TEST(Config, ResetKeepsToTheSettingsAsFirstRead) {
-  const test::TempFolder first;
-  WriteFile(first / "settings.json", R"({"Tag": "first"})");
-  CompositeDisposable firstMounted;
-  Resources::MountFolder(first.Path()).AddTo(firstMounted);
-  // Whatever settings file an earlier test of the process read first stays the first.
-  const std::string tag = KeConfigManager::Current().Tag;
-  firstMounted.Clear();
+// In a process of its own, so that the file it reads first decides nothing for the tests after it.
+TEST(ConfigDeathTest, ResetKeepsToTheSettingsAsFirstRead) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const test::TempFolder first;
+        WriteFile(first / "settings.json", R"({"Tag": "first"})");
+        CompositeDisposable firstMounted;
+        Resources::MountFolder(first.Path()).AddTo(firstMounted);
+        const bool readFirst = KeConfigManager::Current().Tag == "first";
+        firstMounted.Clear();
 
-  const test::TempFolder later;
-  WriteFile(later / "settings.json", R"({"Tag": "mounted later"})");
-  CompositeDisposable mounted;
-  Resources::MountFolder(later.Path()).AddTo(mounted);
-  KeConfigManager::Reset();
-  EXPECT_EQ(KeConfigManager::Current().Tag, tag);
+        const test::TempFolder later;
+        WriteFile(later / "settings.json", R"({"Tag": "mounted later"})");
+        CompositeDisposable mounted;
+        Resources::MountFolder(later.Path()).AddTo(mounted);
+        KeConfigManager::Reset();
+        std::exit(readFirst && KeConfigManager::Current().Tag == "first" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The first test of a process may never read the settings: its end must leave them to the game that comes next.
