@@ -229,7 +229,8 @@ SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) 
   const auto json = texts_.find(info.name);
   if (json == texts_.end()) return decoded_[std::string(info.name)];
   records::AnyRecord live = records::Decode(json->second, info);
-  records::AnyRecord saved = records::Clone(live);
+  // Read twice rather than copied: the generated readers make a large account faster than a copy field by field.
+  records::AnyRecord saved = records::Decode(json->second, info);
   Decoded& decoded = decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
   // With the load, so that the first change does not wait for it.
   if (&info == &Account::kInfo) equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
@@ -240,6 +241,12 @@ const SavedAccount::Texts& SavedAccount::Json() const {
   for (const std::string& name : stale_) texts_[name] = records::Encode(decoded_.at(name).saved);
   stale_.clear();
   return texts_;
+}
+
+std::size_t SavedAccount::JsonBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [name, text] : texts_) bytes += text.size();
+  return bytes;
 }
 
 records::AnyRecord SavedAccount::Kept(const records::RecordInfo& info) const { return DecodedOf(info).live; }

@@ -116,6 +116,8 @@ class SavedAccount {
   explicit SavedAccount(Texts texts) : texts_(std::move(texts)) {}
 
   const Texts& Json() const;
+  // About how long its JSON is, as last written.
+  std::size_t JsonBytes() const;
   bool IsEmpty() const { return texts_.empty(); }
   // Null when the account has no such record. Throws json::ParseError when the saved one is damaged.
   records::AnyRecord Kept(const records::RecordInfo& info) const;

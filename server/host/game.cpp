@@ -1,5 +1,6 @@
 #include "server/host/game.h"
 
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
+#include "engine/json/writer.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
@@ -50,6 +52,8 @@ constexpr std::int64_t kNoRoomNoticeSeconds = 10 * 60;
 // The lobby tells her once it has settled.
 constexpr std::int64_t kNoRoomAfterLobby = 3;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// A user login's answer is given room for the account's text and this fraction of it more.
+constexpr std::size_t kAnswerOverAccount = 8;
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -148,9 +152,14 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     // A session that the API refuses is refused here the same.
     if (isRepeatOnly) return Answer{SessionRefusal(session).value_or(KTResult::BadTransactionId)};
     Answer answer;
+    answerBytes_ = 0;
     if (!requestId.empty()) inHand_ = {session, std::string(requestId), std::string(request)};
     try {
-      answer.body = records::Encode(Dispatch(DecodeRequest(*info, body), session));
+      const records::AnyRecord response = Dispatch(DecodeRequest(*info, body), session);
+      json::Writer writer;
+      writer.Reserve(std::exchange(answerBytes_, 0));
+      records::Write(writer, response);
+      answer.body = std::move(writer).Text();
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
     } catch (const std::exception& error) {
@@ -405,6 +414,9 @@ records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& re
                         .pushToken = NewSecret(),
                         .tickedAt = static_cast<std::int64_t>(Clock::UtcSeconds())};
   auto response = RunHandler(entered, request).As<UserLoginRes>();
+  // It sends nearly all of the account.
+  const std::size_t saved = accounts_.Find(entered.accountKey)->JsonBytes();
+  answerBytes_ = saved + saved / kAnswerOverAccount;
   response->noti_server_ip = "127.0.0.1";
   response->noti_server_port = options_.pushPort;
   response->noti_server_token = entered.pushToken;

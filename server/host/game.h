@@ -175,6 +175,8 @@ class Game {
     std::string request;
   };
   std::optional<InHand> inHand_;
+  // About how long the answer being made will be, when it tells of a whole account.
+  std::size_t answerBytes_ = 0;
   Session latest_;
 };
 

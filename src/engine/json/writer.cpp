@@ -38,7 +38,10 @@ std::string RealText(Real value) {
 
 }  // namespace
 
-void Writer::WriteInt(std::int64_t value) { Item() += std::to_string(value); }
+void Writer::WriteInt(std::int64_t value) {
+  char digits[24];
+  Item().append(digits, std::to_chars(digits, std::end(digits), value).ptr);
+}
 
 void Writer::WriteFloat(float value) { Item() += RealText(value); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ class Writer {
   void WriteKey(std::string_view key);
   // A key that already has its quotation marks and colon.
   void WriteEncodedKey(std::string_view bytes) { Lead(bytes); }
+
+  // Room for a text of about that many bytes, so that a large one is not copied and faulted in as it grows.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   const std::string& Text() const& { return text_; }
   std::string Text() && { return std::move(text_); }
