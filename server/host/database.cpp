@@ -137,17 +137,20 @@ void Database::Transaction(const std::function<void()>& work) {
   }
 }
 
-bool Database::IsSound() {
+bool Database::Passes(std::string_view check) {
   try {
-    Statement check(db_, "PRAGMA quick_check");
-    bool isSound = true;
-    while (check.Step()) isSound &= check.Text(0) == "ok";
-    return isSound;
+    Statement rows(db_, Format("PRAGMA {0}", check));
+    bool passes = true;
+    while (rows.Step()) passes &= rows.Text(0) == "ok";
+    return passes;
   } catch (const DatabaseError& error) {
+    // Damage that the check itself runs into fails it; trouble in reading is no answer either way.
     if (FailureOf(error) != Failure::Damage) throw;
     return false;
   }
 }
+
+bool Database::IsSound() { return Passes("quick_check"); }
 
 std::int64_t Database::Pragma(std::string_view name) {
   Statement pragma(db_, Format("PRAGMA {0}", name));
@@ -156,17 +159,7 @@ std::int64_t Database::Pragma(std::string_view name) {
   return value;
 }
 
-bool Database::IsWhole() {
-  try {
-    Statement check(db_, "PRAGMA integrity_check");
-    bool isWhole = true;
-    while (check.Step()) isWhole &= check.Text(0) == "ok";
-    return isWhole;
-  } catch (const DatabaseError& error) {
-    if (FailureOf(error) != Failure::Damage) throw;
-    return false;
-  }
-}
+bool Database::IsWhole() { return Passes("integrity_check"); }
 
 void Database::Seal() {
   Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");

@@ -87,6 +87,8 @@ class Database {
   void LeaveAsItIs();
 
  private:
+  // Runs one of SQLite's checks, which answers "ok" when it finds nothing.
+  bool Passes(std::string_view check);
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };

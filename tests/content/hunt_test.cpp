@@ -1,3 +1,4 @@
+#include <functional>
 #include <iostream>
 #include "battle/field/battle_actor.h"
 #include "battle/window/actor_info.h"
@@ -63,6 +64,18 @@ class HuntTest : public test::GameTest {
     WaitFor(InBattle);
     Tap("OnBtnBattle");
     Wait("Chest");
+  }
+
+  // Logs in to the account as edited, and spends a fast battle that rises her a level or more.
+  void LevelUpByAFastBattle(const std::function<void(server::Call&)>& edit) {
+    LoginWith(edit);
+    WaitFor(InBattle);
+    Tap("OnBtnBattle");
+    Wait("Chest");
+    Tap("FastHunt");
+    Tap("Use");
+    Tap("OnBtnOK");
+    Wait("Char_Levelup/Ok");
   }
 
   void DismissBox() {
@@ -353,17 +366,10 @@ TEST_F(HuntTest, WhatLevelsOpenedIsToldAtTheNextLoginUntilItIsSeen) {
     auto expAlone = Share(LevelChangeExpProto{.delta = levelUp->delta_exp, .exp = levelUp->exp});
     res.level_change_list.insert(res.level_change_list.begin(), Share(LevelChangeBaseProto{.exp_change = expAlone}));
   });
-  LoginWith([](server::Call& call) {
+  LevelUpByAFastBattle([](server::Call& call) {
     call.user.lv = 7;
     call.user.exp = 0;
   });
-  WaitFor(InBattle);
-  Tap("OnBtnBattle");
-  Wait("Chest");
-  Tap("FastHunt");
-  Tap("Use");
-  Tap("OnBtnOK");
-  Wait("Char_Levelup/Ok");
   const int level = Server().game.Read([](server::Call& call) { return call.user.lv; });
   ASSERT_GT(level, 7);
   WaitForText(GetString(kTextNewLevel, level));
@@ -394,17 +400,10 @@ TEST_F(HuntTest, WhatLevelsOpenedIsToldAtTheNextLoginUntilItIsSeen) {
 // rises by next are told.
 TEST_F(HuntTest, LevelsUntoldAboveHerLevelGiveWayToHerNextRises) {
   constexpr int kHigh = 30;
-  LoginWith([](server::Call& call) {
+  LevelUpByAFastBattle([](server::Call& call) {
     call.user.lv = kHigh;
     call.user.exp = call.tables.UserLv()[kHigh]->Exp - 1;
   });
-  WaitFor(InBattle);
-  Tap("OnBtnBattle");
-  Wait("Chest");
-  Tap("FastHunt");
-  Tap("Use");
-  Tap("OnBtnOK");
-  Wait("Char_Levelup/Ok");
   ASSERT_GT(Data().User->Lv.Value(), kHigh);
 
   // The game ends over the notice, and her account is set back.

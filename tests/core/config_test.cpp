@@ -1,4 +1,5 @@
 #include "core/config/config.h"
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -39,73 +40,58 @@ TEST(Config, ResetUndoesWhatWasChanged) {
   EXPECT_EQ(KeConfigManager::Current().Tag, tag);
 }
 
-// Between two games of one process the settings file may be unmounted, or another mounted in its place.
-// In a process of its own, so that the file it reads first decides nothing for the tests after it.
-TEST(ConfigDeathTest, ResetKeepsToTheSettingsAsFirstRead) {
+// Runs the check in a process of its own, in which nothing has read the settings yet.
+void ExpectInAFreshProcess(const std::function<bool()>& check) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const test::TempFolder first;
-        WriteFile(first / "settings.json", R"({"Tag": "first"})");
-        CompositeDisposable firstMounted;
-        Resources::MountFolder(first.Path()).AddTo(firstMounted);
-        const bool readFirst = KeConfigManager::Current().Tag == "first";
-        firstMounted.Clear();
-
-        const test::TempFolder later;
-        WriteFile(later / "settings.json", R"({"Tag": "mounted later"})");
-        CompositeDisposable mounted;
-        Resources::MountFolder(later.Path()).AddTo(mounted);
-        KeConfigManager::Reset();
-        std::exit(readFirst && KeConfigManager::Current().Tag == "first" ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(check() ? 0 : 1), testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// Whether a settings file mounted now is what the settings say.
+bool TheMountedFileIsRead() {
+  const test::TempFolder folder;
+  WriteFile(folder / "settings.json", R"({"Tag": "from the files"})");
+  CompositeDisposable mounted;
+  Resources::MountFolder(folder.Path()).AddTo(mounted);
+  return KeConfigManager::Current().Tag == "from the files";
+}
+
+// Between two games of one process the settings file may be unmounted, or another mounted in its place. In a process
+// of its own, so that the file it reads first decides nothing for the tests after it.
+TEST(ConfigDeathTest, ResetKeepsToTheSettingsAsFirstRead) {
+  ExpectInAFreshProcess([] {
+    const test::TempFolder first;
+    WriteFile(first / "settings.json", R"({"Tag": "first"})");
+    CompositeDisposable firstMounted;
+    Resources::MountFolder(first.Path()).AddTo(firstMounted);
+    const bool readFirst = KeConfigManager::Current().Tag == "first";
+    firstMounted.Clear();
+
+    const test::TempFolder later;
+    WriteFile(later / "settings.json", R"({"Tag": "mounted later"})");
+    CompositeDisposable mounted;
+    Resources::MountFolder(later.Path()).AddTo(mounted);
+    KeConfigManager::Reset();
+    return readFirst && KeConfigManager::Current().Tag == "first";
+  });
 }
 
 // The first test of a process may never read the settings: its end must leave them to the game that comes next.
 TEST(ConfigDeathTest, AResetBeforeTheFirstReadLeavesTheSettingsToIt) {
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  // A process of its own, in which nothing has read the settings yet.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        KeConfigManager::Reset();
-        bool read = false;
-        {
-          const test::TempFolder folder;
-          WriteFile(folder / "settings.json", R"({"Tag": "from the files"})");
-          CompositeDisposable mounted;
-          Resources::MountFolder(folder.Path()).AddTo(mounted);
-          read = KeConfigManager::Current().Tag == "from the files";
-        }
-        std::exit(read ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, style);
+  ExpectInAFreshProcess([] {
+    KeConfigManager::Reset();
+    return TheMountedFileIsRead();
+  });
 }
 
 // A unit test may use the settings with no file mounted: that use must not decide them for the games after it.
 TEST(ConfigDeathTest, AUseWithoutASettingsFileIsReadAgainAfterAReset) {
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const bool defaults = KeConfigManager::Current().Tag.empty();
-        KeConfigManager::Reset();
-        bool read = false;
-        {
-          const test::TempFolder folder;
-          WriteFile(folder / "settings.json", R"({"Tag": "from the files"})");
-          CompositeDisposable mounted;
-          Resources::MountFolder(folder.Path()).AddTo(mounted);
-          read = KeConfigManager::Current().Tag == "from the files";
-        }
-        std::exit(defaults && read ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, style);
+  ExpectInAFreshProcess([] {
+    const bool defaults = KeConfigManager::Current().Tag.empty();
+    KeConfigManager::Reset();
+    return defaults && TheMountedFileIsRead();
+  });
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ class GuildHall : public test::GameTest {
     Tap("m_txGulidIntroduce");
     Tap("ApplyButton");
   }
+  // Out of her guild and in the hall, a neighbours' guild that takes anyone in and has room: its number.
+  std::int64_t GuildThatLetsHerIn() {
+    DropGuild();
+    Restart();
+    OpenHall();
+    const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
+    const auto open = std::ranges::find_if(guilds, [](const auto& g) {
+      return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+    });
+    if (open == guilds.end()) throw std::runtime_error("no neighbours' guild lets her in");
+    return open->guild->guild_idx;
+  }
   void WaitForApplicationTo(std::int64_t guildIdx) {
     WaitUntil([&] { return ServerAppliedTo() == guildIdx; }, "the application");
   }
@@ -449,15 +461,7 @@ TEST_F(GuildHall, TheMembersMarksAgreeWithTheLastLineEachMateSaid) {
 
 // A neighbours' guild keeps one who joined it, however long she is away.
 TEST_F(GuildHall, AGuildSheJoinedKeepsHerThroughAWeekAway) {
-  DropGuild();
-  Restart();
-  OpenHall();
-  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
-  const auto open = std::ranges::find_if(guilds, [](const auto& g) {
-    return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
-  });
-  ASSERT_TRUE(open != guilds.end());
-  const std::int64_t guildIdx = open->guild->guild_idx;
+  const std::int64_t guildIdx = GuildThatLetsHerIn();
   ApplyTo(guildIdx);
   Wait("m_UISGuildMember");
   KeGameLifecycleManager::QuitGame();
@@ -937,15 +941,7 @@ bool IsSpokenTo(const KeChatData& store) {
 // Joined in play, her new guild's channel carries her words as at once as a guild that she logs in to, and the
 // neighbours hear her on either channel.
 TEST_F(GuildHall, ANewcomersFirstWordsInTheGuildChatShowAndAreAnswered) {
-  DropGuild();
-  Restart();
-  OpenHall();
-  const auto guilds = Server().game.Read([](Call& call) { return server::NeighbourGuilds(call); });
-  const auto open = std::ranges::find_if(guilds, [](const auto& g) {
-    return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
-  });
-  ASSERT_TRUE(open != guilds.end());
-  ApplyTo(open->guild->guild_idx);
+  ApplyTo(GuildThatLetsHerIn());
   Wait("m_UISGuildMember");
   Back();
 

@@ -63,6 +63,18 @@ class ServerLandWar : public ServerTest {
   Ref<LandWarAttackRes> Declare(int idx) {
     return Ok(LandWarAttackReq{.land_idx = idx, .guild_idx = Land(idx)->guild_idx});
   }
+  struct Attack {
+    Ref<LandWarDefenseProto> defender;
+    Ref<LandWarBattleStartRes> fought;
+  };
+  // Attacks the first defender of a land she has declared war on.
+  Attack AttackFirstDefender(int idx, std::int64_t owner) {
+    const auto defender = Ok(LandWarBattleInfoReq{.land_idx = idx, .guild_idx = owner})->defense_list.at(0);
+    return {defender, Ok(LandWarBattleStartReq{.land_idx = idx,
+                                               .guild_idx = owner,
+                                               .member_idx = defender->member_idx,
+                                               .defense_revision = defender->defense_revision})};
+  }
   std::int64_t MyGuild() {
     return Game().Read([](Call& call) { return call.account.guild->guild_idx; });
   }
@@ -157,13 +169,8 @@ TEST_F(ServerLandWar, TheGuildTakesALandWhenNoDefenderStandsAndItsRewardIsPaidOn
 // by none.
 TEST_F(ServerLandWar, BothSidesDaughtersComeByTheirNames) {
   Declare(kHeldRim);
-  const auto owner = Land(kHeldRim)->guild_idx;
-  const auto defender = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner})->defense_list.at(0);
-  const auto battle = Ok(LandWarBattleStartReq{.land_idx = kHeldRim,
-                                               .guild_idx = owner,
-                                               .member_idx = defender->member_idx,
-                                               .defense_revision = defender->defense_revision})
-                          ->battle_start;
+  const auto [defender, fought] = AttackFirstDefender(kHeldRim, Land(kHeldRim)->guild_idx);
+  const auto battle = fought->battle_start;
   ASSERT_TRUE(battle);
   const auto isMain = [&](const Ref<EntryProto>& entry) {
     const auto row = Tables().Character()[entry->char_id];
@@ -225,11 +232,7 @@ class ServerLandWarOneTurn : public ServerLandWar {
 TEST_F(ServerLandWarOneTurn, AnAttackThatOutlastsTheTurnsIsWon) {
   Declare(kHeldRim);
   const auto owner = Land(kHeldRim)->guild_idx;
-  const auto first = Ok(LandWarBattleInfoReq{.land_idx = kHeldRim, .guild_idx = owner})->defense_list.at(0);
-  const auto fought = Ok(LandWarBattleStartReq{.land_idx = kHeldRim,
-                                               .guild_idx = owner,
-                                               .member_idx = first->member_idx,
-                                               .defense_revision = first->defense_revision});
+  const auto [first, fought] = AttackFirstDefender(kHeldRim, owner);
   ASSERT_TRUE(fought->battle_start);
   EXPECT_EQ(fought->battle_start->battle_result, BattleResult::WIN);
   EXPECT_EQ(fought->dead_member_idx, first->member_idx);

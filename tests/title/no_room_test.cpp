@@ -8,10 +8,15 @@
 namespace kest {
 namespace {
 
-class NoRoomForANewAccount : public test::NewPlayer {
+// A game of either start, with the disk's room under the test's hand.
+template <class Start>
+class WithDiskRoom : public Start {
  protected:
   test::DiskRoom room;
 };
+
+using NoRoomForANewAccount = WithDiskRoom<test::NewPlayer>;
+using NoRoomForALogin = WithDiskRoom<test::GameTest>;
 
 // Her account cannot be made: the box says why, and once there is room the same tap makes it.
 TEST_F(NoRoomForANewAccount, TheBoxSaysTheDiskIsFullAndTheAccountIsMadeOnceThereIsRoom) {
@@ -26,11 +31,6 @@ TEST_F(NoRoomForANewAccount, TheBoxSaysTheDiskIsFullAndTheAccountIsMadeOnceThere
   Tap("m_uiJob/OnBtnConfirm");
   WaitForMain();
 }
-
-class NoRoomForALogin : public test::GameTest {
- protected:
-  test::DiskRoom room;
-};
 
 // Her login, which cannot be saved, still takes her to the lobby, which tells her that the disk is full.
 TEST_F(NoRoomForALogin, TheLobbyOpensAndSaysTheDiskIsFull) {
