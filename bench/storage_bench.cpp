@@ -114,8 +114,8 @@ void ChangeBesideInsert(benchmark::State& state) {
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
-// them, then a start on it: its time, the memory that it took, and the bytes that it wrote, which should be none of
-// the save.
+// them, then a start on it: its time, the memory that it took, the process's peak through it (what the process held
+// before it, the bench's own, counted in), and the bytes that it wrote, which should be none of the save.
 void StartOfASave(benchmark::State& state) {
   const auto megabytes = static_cast<std::uintmax_t>(state.range(0));
   const auto folder = BenchFolder("start");
@@ -135,14 +135,17 @@ void StartOfASave(benchmark::State& state) {
   }
   double seconds = 0;
   double megabytesHeld = 0;
+  double peak = 0;
   double written = 0;
   for (auto _ : state) {
     const double memoryBefore = bench::ResidentMegabytes();
+    bench::ForgetPeak();
     const double writtenBefore = bench::WrittenKilobytes();
     const Steady::time_point start = Steady::now();
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     seconds = MillisecondsSince(start) / 1000;
     megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
+    peak = bench::PeakMegabytes();
     written = bench::WrittenKilobytes() - writtenBefore;
   }
   state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
@@ -150,6 +153,7 @@ void StartOfASave(benchmark::State& state) {
                               1e6;
   state.counters["start s"] = seconds;
   state.counters["memory MB"] = megabytesHeld;
+  state.counters["peak MB"] = peak;
   state.counters["KB written"] = written;
   std::filesystem::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <ranges>
 
 #include "engine/async/clock.h"
@@ -304,22 +305,78 @@ void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::si
   records::CopyFields(decoded.saved, decoded.live, fields);
 }
 
-void EquipPlaces::Build(const List<Ref<EquipProto>>& equips) {
-  placeOf.clear();
-  placeOf.reserve(equips.size());
+std::uint32_t EquipPlaces::HashOf(std::string_view idx) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(idx));
+}
+
+void EquipPlaces::Build(const Pieces& equips) {
+  // At most half full, so that a probe ends soon.
+  entries_.assign(std::bit_ceil(std::max(kSmallestTable, 2 * equips.size())), Entry{});
+  count_ = 0;
   inBag = 0;
-  for (int at = 0; at < equips.Count(); ++at) Put(equips[at], at);
+  for (int at = 0; at < equips.Count(); ++at) Put(equips, at);
 }
 
-void EquipPlaces::Put(const Ref<EquipProto>& piece, int at) {
+std::size_t EquipPlaces::SlotOf(const Pieces& equips, std::string_view idx, std::uint32_t hash) const {
+  std::size_t slot = Home(hash);
+  for (; entries_[slot].at != kFree; slot = Next(slot)) {
+    const Entry& entry = entries_[slot];
+    if (entry.hash == hash && equips[entry.at]->equip_idx == idx) return slot;
+  }
+  return slot;
+}
+
+void EquipPlaces::Grow(const Pieces& equips) {
+  std::vector<Entry> old = std::exchange(entries_, std::vector<Entry>(2 * entries_.size()));
+  for (const Entry& entry : old) {
+    if (entry.at == kFree) continue;
+    std::size_t slot = Home(entry.hash);
+    while (entries_[slot].at != kFree) slot = Next(slot);
+    entries_[slot] = entry;
+  }
+}
+
+void EquipPlaces::Put(const Pieces& equips, int at) {
+  const Ref<EquipProto>& piece = equips[at];
   if (!piece) return;
-  placeOf.emplace(piece->equip_idx, at);
+  if (entries_.empty()) entries_.resize(kSmallestTable);
   inBag += piece->equip_char_id == 0 ? 1 : 0;
+  if (2 * (count_ + 1) > entries_.size()) Grow(equips);
+  const std::uint32_t hash = HashOf(piece->equip_idx);
+  Entry& entry = entries_[SlotOf(equips, piece->equip_idx, hash)];
+  if (entry.at != kFree) return;
+  entry = {hash, at};
+  ++count_;
 }
 
-int EquipPlaces::At(std::string_view idx) const {
-  const auto found = placeOf.find(idx);
-  return found == placeOf.end() ? -1 : found->second;
+// Frees its entry, and moves back each after it that would otherwise no longer be found from its home.
+void EquipPlaces::Forget(const Pieces& equips, int at) {
+  const Ref<EquipProto>& piece = equips[at];
+  if (!piece || entries_.empty()) return;
+  inBag -= piece->equip_char_id == 0 ? 1 : 0;
+  std::size_t hole = SlotOf(equips, piece->equip_idx, HashOf(piece->equip_idx));
+  if (entries_[hole].at != at) return;
+  for (std::size_t slot = Next(hole); entries_[slot].at != kFree; slot = Next(slot)) {
+    const std::size_t home = Home(entries_[slot].hash);
+    const bool isHomeBetween = hole <= slot ? hole < home && home <= slot : hole < home || home <= slot;
+    if (isHomeBetween) continue;
+    entries_[hole] = entries_[slot];
+    hole = slot;
+  }
+  entries_[hole] = Entry{};
+  --count_;
+}
+
+void EquipPlaces::Move(const Pieces& equips, int from, int to) {
+  const Ref<EquipProto>& piece = equips[from];
+  if (!piece || entries_.empty()) return;
+  Entry& entry = entries_[SlotOf(equips, piece->equip_idx, HashOf(piece->equip_idx))];
+  if (entry.at == from) entry.at = to;
+}
+
+int EquipPlaces::At(const Pieces& equips, std::string_view idx) const {
+  if (entries_.empty()) return -1;
+  return entries_[SlotOf(equips, idx, HashOf(idx))].at;
 }
 
 const EquipPlaces& SavedAccount::PlacesOfEquips() const {
@@ -328,7 +385,7 @@ const EquipPlaces& SavedAccount::PlacesOfEquips() const {
   return *equipPlaces_;
 }
 
-int SavedAccount::EquipAt(std::string_view idx) const { return PlacesOfEquips().At(idx); }
+int SavedAccount::EquipAt(std::string_view idx) const { return PlacesOfEquips().At(SavedEquips(), idx); }
 
 int SavedAccount::SavedEquipsInBag() const { return PlacesOfEquips().inBag; }
 
@@ -352,22 +409,22 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
     saved[at] = records::Clone(piece);
   }
   for (const RemovedEquip& removed : changes.removed) {
-    places.inBag -= inBag(saved[removed.at]);
-    places.placeOf.erase(removed.idx);
+    places.Forget(saved, removed.at);
     const int last = saved.Count() - 1;
     if (removed.at != last) {
+      places.Move(saved, last, removed.at);
       saved[removed.at] = std::move(saved[last]);
-      if (saved[removed.at]) places.placeOf.insert_or_assign(saved[removed.at]->equip_idx, removed.at);
     }
     saved.pop_back();
   }
   for (const auto& piece : changes.added) {
-    places.Put(saved.emplace_back(records::Clone(piece)), saved.Count() - 1);
+    saved.emplace_back(records::Clone(piece));
+    places.Put(saved, saved.Count() - 1);
   }
   // The live list is in the same order now; what the call made is not shared with it, as a piece read again from its
   // JSON would not be.
   for (const auto& [at, piece] : changes.changed) {
-    if (const int now = places.At(piece->equip_idx); now >= 0) live[now] = records::Clone(saved[now]);
+    if (const int now = places.At(saved, piece->equip_idx); now >= 0) live[now] = records::Clone(saved[now]);
   }
   for (int at = saved.Count() - changes.added.Count(); at < saved.Count(); ++at) live[at] = records::Clone(saved[at]);
 }

@@ -91,18 +91,43 @@ struct ListEdit {
 };
 
 // Of the account's pieces as saved, where each is, found without looking through the list, and how many lie in the bag.
-// A piece removed gives its place to the last, so only that one's entry moves.
-struct EquipPlaces {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view idx) const { return std::hash<std::string_view>{}(idx); }
-  };
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> placeOf;
+// A flat table of places probed by the hash of a piece's idx, which it tells apart by the idx in the list itself: a
+// large account's table is built without copying an idx or making a node for each. A piece removed gives its place to
+// the last, so only that one's entry moves. Every call passes the list as it is at that moment.
+class EquipPlaces {
+ public:
+  using Pieces = List<Ref<EquipProto>>;
+
+  void Build(const Pieces& equips);
+  // The piece at `at` comes into the table; a second piece of an idx already there is not found by it.
+  void Put(const Pieces& equips, int at);
+  // The piece at `at`, still there, leaves the table.
+  void Forget(const Pieces& equips, int at);
+  // The piece at `from`, still there, is to be found at `to`.
+  void Move(const Pieces& equips, int from, int to);
+  // -1 when none has that idx.
+  int At(const Pieces& equips, std::string_view idx) const;
+
   int inBag = 0;
 
-  void Build(const List<Ref<EquipProto>>& equips);
-  void Put(const Ref<EquipProto>& piece, int at);
-  int At(std::string_view idx) const;
+ private:
+  struct Entry {
+    std::uint32_t hash = 0;
+    // -1 when the entry is free.
+    int at = -1;
+  };
+  static constexpr int kFree = -1;
+  static constexpr std::size_t kSmallestTable = 16;
+
+  static std::uint32_t HashOf(std::string_view idx);
+  std::size_t Home(std::uint32_t hash) const { return hash & (entries_.size() - 1); }
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (entries_.size() - 1); }
+  // The entry of the piece of that idx, or the free one where it would go.
+  std::size_t SlotOf(const Pieces& equips, std::string_view idx, std::uint32_t hash) const;
+  void Grow(const Pieces& equips);
+
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0;
 };
 
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
