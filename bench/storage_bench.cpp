@@ -1,6 +1,7 @@
 // A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk; a
 // start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of it; and with 200 accounts changing once a
-// second each, one change waits under 50 ms at the 99th percentile.
+// second each, one change waits under 50 ms at the 99th percentile. A save of 110 MB from before the databases
+// migrates at its first start in far less memory than the 1.33 GB that it once took.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/heap_reserve.h"
 #include "engine/text/format.h"
 #include "memory.h"
 #include "protocol/core/account.h"
@@ -21,6 +23,7 @@
 #include "server/host/database.h"
 #include "server/host/local_server.h"
 #include "server/server_rules/characters.h"
+#include "tools/old_saves/save_from_before.h"
 
 namespace kest {
 namespace {
@@ -113,51 +116,117 @@ void ChangeBesideInsert(benchmark::State& state) {
 }
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
-// them, then a start on it: its time, the memory that it took, the process's peak through it (what the process held
-// before it, the bench's own, counted in), and the bytes that it wrote, which should be none of the save.
-void StartOfASave(benchmark::State& state) {
-  const auto megabytes = static_cast<std::uintmax_t>(state.range(0));
-  const auto folder = BenchFolder("start");
-  {
-    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
-    std::string session;
-    LogIn(grower.game, session, "bench", false);
-    grower.game.Edit([&](server::Call& call) {
-      const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
-      piece->equip_char_id = server::MainChar(call)->char_id;
-      const std::size_t pieceBytes = records::Encode(piece).size();
-      auto& equips = call.Equips();
-      for (std::uintmax_t grown = 0; grown < megabytes * 100'000; grown += pieceBytes) {
-        equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
-      }
-    });
-  }
+// The demo's account with its pieces of equipment grown to so many tenths of a megabyte, all worn by her.
+void GrowPieces(server::Game& game, std::uintmax_t tenthsOfMegabytes) {
+  std::string session;
+  LogIn(game, session, "bench", false);
+  game.Edit([&](server::Call& call) {
+    const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+    piece->equip_char_id = server::MainChar(call)->char_id;
+    const std::size_t pieceBytes = records::Encode(piece).size();
+    auto& equips = call.Equips();
+    for (std::uintmax_t grown = 0; grown < tenthsOfMegabytes * 100'000; grown += pieceBytes) {
+      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+    }
+  });
+}
+
+// The idx of the pieces of the account that logged in last, in its order.
+std::vector<std::string> PiecesOf(server::Game& game) {
+  return game.Read([](server::Call& call) {
+    std::vector<std::string> pieces;
+    for (const auto& piece : call.ReadEquips()) pieces.push_back(piece->equip_idx);
+    return pieces;
+  });
+}
+
+// A start on the folder: its time, the memory that it took, the process's peak through it (what the process held
+// before it, the bench's own, counted in and given too), and the bytes that it wrote.
+void TimeAStart(benchmark::State& state, const std::filesystem::path& folder) {
   double seconds = 0;
   double megabytesHeld = 0;
   double peak = 0;
   double written = 0;
+  double heldBefore = 0;
   for (auto _ : state) {
-    const double memoryBefore = bench::ResidentMegabytes();
+    // What the bench freed goes back to the system first, or the start would reuse it unseen in the peak.
+    TrimHeap();
+    heldBefore = bench::ResidentMegabytes();
     bench::ForgetPeak();
     const double writtenBefore = bench::WrittenKilobytes();
     const Steady::time_point start = Steady::now();
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     seconds = MillisecondsSince(start) / 1000;
-    megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
+    megabytesHeld = bench::ResidentMegabytes() - heldBefore;
     peak = bench::PeakMegabytes();
     written = bench::WrittenKilobytes() - writtenBefore;
   }
-  state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
-                                  folder / "accounts" / (server::AccountStore::KeyOf("bench", 1) + ".db"))) /
-                              1e6;
   state.counters["start s"] = seconds;
   state.counters["memory MB"] = megabytesHeld;
   state.counters["peak MB"] = peak;
   state.counters["KB written"] = written;
+  state.counters["held before MB"] = heldBefore;
+}
+
+// The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
+// them, then a start on it, which should write none of the save.
+void StartOfASave(benchmark::State& state) {
+  const auto tenths = static_cast<std::uintmax_t>(state.range(0));
+  const auto folder = BenchFolder("start");
+  {
+    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    GrowPieces(grower.game, tenths);
+  }
+  TimeAStart(state, folder);
+  state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
+                                  folder / "accounts" / (server::AccountStore::KeyOf("bench", 1) + ".db"))) /
+                              1e6;
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(StartOfASave)->ArgName("tenths_of_MB")->Arg(55)->Arg(550)->Arg(1100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same account as a save from before the databases, its file and copy holding the JSON of each record and its
+// journal empty, then the start that takes it into its database: its time, memory, peak and bytes written as above.
+// The line fails unless a later start finds every piece, in its order.
+void MigrationOfASave(benchmark::State& state) {
+  const auto tenths = static_cast<std::uintmax_t>(state.range(0));
+  const auto folder = BenchFolder("migration");
+  const auto accounts = folder / "accounts";
+  const std::string key = server::AccountStore::KeyOf("bench", 1);
+  std::vector<std::string> pieces;
+  {
+    server::SavedAccount::Texts texts;
+    {
+      server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+      GrowPieces(grower.game, tenths);
+      pieces = PiecesOf(grower.game);
+      texts = grower.game.Read([](server::Call& call) { return call.Save().Json(); });
+    }
+    for (const char* part : {"accounts", "backups", "answers"}) std::filesystem::remove_all(folder / part);
+    server::SaveFromBefore(accounts, key).File(texts);
+  }
+  const double saveMegabytes = static_cast<double>(std::filesystem::file_size(accounts / (key + ".json"))) / 1e6;
+  TimeAStart(state, folder);
+  {
+    server::LocalServer later({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(later.game, session, "bench", false);
+    if (!std::filesystem::exists(accounts / (key + ".db")) || PiecesOf(later.game) != pieces) {
+      state.SkipWithError("the migrated account lacks pieces");
+    }
+  }
+  state.counters["save MB"] = saveMegabytes;
+  state.counters["pieces"] = static_cast<double>(pieces.size());
+  state.counters["load"] = Load();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(MigrationOfASave)
+    ->ArgName("tenths_of_MB")
+    ->Arg(55)
+    ->Arg(550)
+    ->Arg(1100)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // 200 accounts, each changing its settings once a second, each second's changes spread over it, and one more player
 // who changes hers as they do: how long a change takes from its request to its answer.

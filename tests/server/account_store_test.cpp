@@ -38,6 +38,7 @@
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_rows.h"
+#include "tools/old_saves/save_from_before.h"
 
 namespace kest::server {
 namespace {
@@ -802,44 +803,6 @@ TEST_F(ServerStorageOnDisk, ALogLeftWithoutItsDatabaseIsNotReadOverTheBackup) {
   EXPECT_EQ(GroupId(), 7);
   EXPECT_EQ(Told(14).size(), 1u);
 }
-
-// Writes saves as the store wrote them before the databases: the file and its copy, each ending in its digest, a
-// journal of numbered lines, each written twice, and their marks.
-class SaveFromBefore {
- public:
-  SaveFromBefore(fs::path folder, std::string key) : folder_(std::move(folder)), key_(std::move(key)) {}
-
-  void File(const std::vector<std::pair<std::string, std::string>>& records) {
-    std::string json = "{";
-    std::string names;
-    for (const auto& [name, record] : records) {
-      json += Format("\n\"{0}\":", name) + record + ",";
-      names += (names.empty() ? "\"" : ",\"") + name + "\"";
-    }
-    const std::string text = Sealed(json + "\n\"#records\":[" + names + "]", ",\n", "\n}\n");
-    for (const char* suffix : {".json", ".json.bak"}) WriteFile(folder_ / (key_ + suffix), text);
-  }
-  // `changes` are the line's members after its number.
-  void Line(std::string_view changes, std::string_view what) {
-    const std::string line = Sealed(Format("{{\"#line\":{0},", ++lines_) + std::string(changes), ",", "}") + "\n";
-    journal_ += line + line;
-    WriteFile(folder_ / (key_ + ".log"), journal_);
-    const std::string mark = records::Encode(JournalMark{.line = lines_, .what = std::string(what)});
-    marks_ += Sealed(mark.substr(0, mark.size() - 1), ",", "}") + "\n";
-    WriteFile(folder_ / (key_ + ".marks"), marks_);
-  }
-
- private:
-  static std::string Sealed(std::string_view body, std::string_view separator, std::string_view end) {
-    return Format("{0}{1}\"#digest\":\"{2}\"{3}", body, separator, ToHex(Md5(body)), end);
-  }
-
-  fs::path folder_;
-  std::string key_;
-  std::string journal_;
-  std::string marks_;
-  int lines_ = 0;
-};
 
 // A save from before, with lines in its journal and answers on them and kept apart, comes into its database once with
 // every figure, and its files go aside as they were. No later start rewrites it.
