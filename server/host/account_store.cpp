@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "engine/async/clock.h"
+#include "engine/base/heap_reserve.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
@@ -133,6 +134,14 @@ void Reached(std::string_view step) {
   if (AccountStore::onStep) AccountStore::onStep(step);
 }
 
+// The digest of the record's text as the codec writes it, whatever the order of its fields; none where it does not
+// decode. Only the digest is kept, so that a large account is never held twice, decoded or written again.
+std::optional<std::int64_t> DigestOfRecord(std::string_view text, const records::RecordInfo& info) {
+  const records::AnyRecord record = records::Decode(text, info);
+  if (!record) return std::nullopt;
+  return RowDigest({}, records::Encode(record));
+}
+
 // Whether the texts read back are those written, record by record, whatever the order of their fields.
 bool ReadsAs(const SavedAccount::Texts& read, const SavedAccount::Texts& written) {
   if (read.size() != written.size()) return false;
@@ -144,9 +153,8 @@ bool ReadsAs(const SavedAccount::Texts& read, const SavedAccount::Texts& written
       if (found->second != text) return false;
       continue;
     }
-    const records::AnyRecord ours = records::Decode(text, *info);
-    const records::AnyRecord theirs = records::Decode(found->second, *info);
-    if (!ours || !theirs || records::Encode(ours) != records::Encode(theirs)) return false;
+    const std::optional<std::int64_t> ours = DigestOfRecord(text, *info);
+    if (!ours || DigestOfRecord(found->second, *info) != ours) return false;
   }
   return true;
 }
@@ -660,6 +668,7 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   guarded("cannot finish what was cut short", [&] { FinishSteps(); });
   const std::filesystem::path before = folder_.parent_path() / kBefore;
   bool isAllTaken = true;
+  bool isAnyTaken = false;
   const auto moveAside = [&](const std::filesystem::path& file) {
     chmod(file.c_str(), 0600);
     std::filesystem::rename(file, MakePrivateFolder(before / "accounts") / file.filename());
@@ -672,6 +681,7 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
       isAllTaken = false;
       continue;
     }
+    isAnyTaken = true;
     // Its old files go beside, and stay as they are; its database and what SQLite keeps beside it stay.
     guarded(Format("cannot move the old files of {0} aside", key), [&] {
       for (const auto& file : ListFiles(folder_)) {
@@ -680,6 +690,8 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
       }
     });
   }
+  // A migration reads a save several times over, and what it freed would stay resident under the accounts read next.
+  if (isAnyTaken) TrimHeap();
   for (const auto& file : ListFiles(folder_)) {
     // Saves from before were readable by everyone.
     chmod(file.c_str(), 0600);
@@ -948,6 +960,8 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
         answers.push_back(std::move(answer));
     }
     for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
+    // The reading parsed the save whole, in small pieces of the heap that the writing's large texts cannot reuse.
+    TrimHeap();
     const std::filesystem::path draft = With(FileOf(key), kDraft);
     Prepare(draft, save->texts, answers, 0);
     RenameSynced(draft, FileOf(key));

@@ -422,20 +422,26 @@ std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesys
                            const std::filesystem::path& marks) {
   if (!FileExists(file)) return std::nullopt;
   try {
-    const std::string text = ReadFile(file);
-    CheckDigest(text, kFileSeparator, kFileEnd, false);
-    const json::Value parts = json::Parse(text);
     SavedAccount::Texts texts;
-    for (const auto& [name, record] : parts.Members()) {
-      // The answers given once lived in the account; they have a store of their own now.
-      if (!name.starts_with('#') && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
-    }
-    for (const json::Value& name : parts[kContents].Items()) {
-      if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
-    }
     Loaded loaded;
-    const json::Value* folded = parts.Find(kFolded);
-    loaded.isFolded = folded && folded->AsString() == ToHex(Md5(TryReadFile(journal).value_or("")));
+    {
+      // The text goes once parsed, and the parse once the records are out of it: the parse takes five times the text,
+      // and a large save held both through the rest of its reading.
+      const json::Value parts = [&] {
+        const std::string text = ReadFile(file);
+        CheckDigest(text, kFileSeparator, kFileEnd, false);
+        return json::Parse(text);
+      }();
+      for (const auto& [name, record] : parts.Members()) {
+        // The answers given once lived in the account; they have a store of their own now.
+        if (!name.starts_with('#') && name != GivenAnswers::kInfo.name) texts[name] = record.ToJson();
+      }
+      for (const json::Value& name : parts[kContents].Items()) {
+        if (!texts.contains(name.AsString())) throw IoError(Format("it lacks its {0}", name.AsString()));
+      }
+      const json::Value* folded = parts.Find(kFolded);
+      loaded.isFolded = folded && folded->AsString() == ToHex(Md5(TryReadFile(journal).value_or("")));
+    }
     if (!loaded.isFolded) loaded.journal = ApplyJournal(journal, marks, texts);
     if (loaded.journal.lost.count > 0) AddLost(texts, loaded.journal.lost);
     loaded.account = SavedAccount(std::move(texts));
