@@ -3,6 +3,7 @@
 // second each, one change waits under 50 ms at the 99th percentile.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,11 +115,16 @@ void ChangeBesideInsert(benchmark::State& state) {
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
-// them, then a start on it: its time, the memory that it took, the process's peak through it (what the process held
-// before it, the bench's own, counted in), and the bytes that it wrote, which should be none of the save.
-void StartOfASave(benchmark::State& state) {
-  const auto megabytes = static_cast<std::uintmax_t>(state.range(0));
-  const auto folder = BenchFolder("start");
+// them. Grown in a process of its own, so that the memory it took is not what a start measured after it reuses.
+void GrowApart(const std::filesystem::path& folder, std::uintmax_t megabytes) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the save did not grow");
+    return;
+  }
   {
     server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     std::string session;
@@ -133,6 +139,15 @@ void StartOfASave(benchmark::State& state) {
       }
     });
   }
+  _exit(0);
+}
+
+// A start on such a save: its time, the memory that it took, the most it held above what the process held before it,
+// and the bytes that it wrote, which should be none of the save (its backup is taken on the store's own thread).
+void StartOfASave(benchmark::State& state) {
+  const auto megabytes = static_cast<std::uintmax_t>(state.range(0));
+  const auto folder = BenchFolder("start");
+  GrowApart(folder, megabytes);
   double seconds = 0;
   double megabytesHeld = 0;
   double peak = 0;
@@ -145,7 +160,7 @@ void StartOfASave(benchmark::State& state) {
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     seconds = MillisecondsSince(start) / 1000;
     megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
-    peak = bench::PeakMegabytes();
+    peak = bench::PeakMegabytes() - memoryBefore;
     written = bench::WrittenKilobytes() - writtenBefore;
   }
   state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
