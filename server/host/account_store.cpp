@@ -1124,7 +1124,8 @@ void AccountStore::Touch(const std::string& key) {
   for (auto last = open_.end(); open_.size() > kOpenDatabases - kBackupDatabases && last != open_.begin();) {
     --last;
     Kept& idle = *accounts_.at(*last);
-    if (idle.writing > 0) continue;
+    // The one touched is about to be used, and those written beside it are in use.
+    if (idle.writing > 0 || *last == key) continue;
     // Closing writes nothing, as a start writes no account.
     idle.db->LeaveAsItIs();
     idle.db.reset();

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <latch>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -491,6 +493,49 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
     EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::HasSubstr(ToHex("tester"))));
   }
   EXPECT_EQ(StatOf(folder.Path()).st_mode & 0777, 0700);
+}
+
+// However many accounts are being written beside it, with the game's lock let go as a change waits for the disk, the
+// account that a change opens stays open for it: the store closes only the idle ones. One more than the store keeps
+// open is written at once, all but the last held at the disk until the last is written.
+TEST(AccountsWrittenAtOnce, TheOneOpenedLastIsNeverClosedUnderIt) {
+  constexpr int kHeld = 80;
+  const test::TempFolder folder;
+  AccountStore store(folder / "accounts", {});
+  const SavedAccount account({{"Account", records::Encode(Account{.user_info = Share(UserProto{.lv = 1})})}});
+  const auto key = [](int at) { return AccountStore::KeyOf(Format("writer{0}", at), 1); };
+  for (int at = 0; at <= kHeld; ++at) store.Add(key(at), account);
+  const std::size_t userField = Account::kInfo.Find("user_info") - Account::kInfo.fields.data();
+  std::mutex game;
+  const auto change = [&](int at, const AccountStore::DiskWork& onDisk) {
+    const records::AnyRecord changed = records::Clone(store.Find(key(at))->Kept(Account::kInfo));
+    changed.As<Account>()->user_info->exp = at + 1;
+    store.Put(key(at), {{changed, {userField}}}, {.what = "Req"}, nullptr, onDisk);
+  };
+  std::latch atTheDisk(kHeld);
+  std::promise<void> lastWritten;
+  const std::shared_future<void> isLastWritten = lastWritten.get_future().share();
+  std::vector<std::jthread> writers;
+  for (int at = 0; at < kHeld; ++at) {
+    writers.emplace_back([&, at] {
+      const std::lock_guard lock(game);
+      change(at, [&](const std::function<void()>& write) {
+        game.unlock();
+        atTheDisk.count_down();
+        isLastWritten.wait();
+        write();
+        game.lock();
+      });
+    });
+  }
+  atTheDisk.wait();
+  {
+    const std::lock_guard lock(game);
+    change(kHeld, {});
+  }
+  lastWritten.set_value();
+  writers.clear();
+  for (int at = 0; at <= kHeld; ++at) EXPECT_EQ(AccountStore::Open(*store.Find(key(at)))->user_info->exp, at + 1);
 }
 
 // A repeat is answered while the answers given the account after it come to less than a megabyte, whatever their
