@@ -762,7 +762,7 @@ void AccountStore::BackUpChanged() {
     std::optional<std::string> backedUp;
     try {
       if (FileExists(BackupOf(key))) {
-        Database backup(BackupOf(key), true);
+        Database backup(BackupOf(key), Database::Access::Unchanging);
         Database::Statement& changed = backup.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
         for (backedUp = ""; changed.Step();) backedUp = std::string(changed.Text(0));
       }

@@ -782,7 +782,7 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
   const fs::path backups = folder / "backups";
-  const test::SavedRows atStart = test::ReadSavedRows(backups);
+  const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -802,15 +802,17 @@ TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   EXPECT_FALSE(isOnTheRequestsPath);
   reached.get_future().wait();
   // Held after its copy: the backup in place is still the start's.
-  EXPECT_EQ(test::ReadSavedRows(backups), atStart);
+  EXPECT_EQ(test::ReadBackedUpRows(backups), atStart);
   release.set_value();
   Game().AwaitBackups();
   AccountStore::onStep = nullptr;
 
   EXPECT_THAT(Drafts(backups), testing::IsEmpty());
   const fs::path backup = backups / Database().filename();
-  EXPECT_TRUE(server::Database(backup, true).IsWhole());
-  EXPECT_EQ(test::ReadSavedRows(backups), Rows());
+  EXPECT_TRUE(server::Database(backup, server::Database::Access::Unchanging).IsWhole());
+  // Read at the start and here, it has no log or index beside it that the next backup would take for its own.
+  for (const char* end : {"-wal", "-shm"}) EXPECT_FALSE(FileExists(fs::path(backup) += end)) << end;
+  EXPECT_EQ(test::ReadBackedUpRows(backups), Rows());
   EXPECT_TRUE(FileExists(fs::path(backup) += ".1"));
   // What she claimed comes back with it.
   const std::string next = FirstMail();
