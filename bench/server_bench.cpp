@@ -367,5 +367,19 @@ BENCHMARK(FirstLogin)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// What no login of a save's size can go below, as its answer sends every piece: as many bytes as the save's JSON
+// copied once into memory taken for them, as the answer is written, at 5.5 and 110 MB.
+void FreshCopy(benchmark::State& state) {
+  constexpr std::size_t kTenthOfMegabyte = 100'000;
+  const std::string text(static_cast<std::size_t>(state.range(0)) * kTenthOfMegabyte, 'x');
+  for (auto _ : state) {
+    std::string copy;
+    copy.reserve(text.size());
+    copy.append(text);
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(FreshCopy)->ArgName("tenths_of_MB")->Arg(55)->Arg(1100)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kest

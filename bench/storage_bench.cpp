@@ -4,16 +4,18 @@
 // migrates at its first start in far less memory than the 1.33 GB that it once took.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-#include "engine/base/heap_reserve.h"
+#include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "memory.h"
 #include "protocol/core/account.h"
@@ -116,67 +118,75 @@ void ChangeBesideInsert(benchmark::State& state) {
 }
 BENCHMARK(ChangeBesideInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The demo's account with its pieces of equipment grown to so many tenths of a megabyte, all worn by her.
-void GrowPieces(server::Game& game, std::uintmax_t tenthsOfMegabytes) {
-  std::string session;
-  LogIn(game, session, "bench", false);
-  game.Edit([&](server::Call& call) {
-    const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
-    piece->equip_char_id = server::MainChar(call)->char_id;
-    const std::size_t pieceBytes = records::Encode(piece).size();
-    auto& equips = call.Equips();
-    for (std::uintmax_t grown = 0; grown < tenthsOfMegabytes * 100'000; grown += pieceBytes) {
-      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
-    }
-  });
+// The demo's account with its pieces of equipment grown to so many tenths of a megabyte, all worn by her as the benches
+// of the server grow them, then `then` on its game. Grown in a process of its own, so that the memory it took is not
+// what a start measured after it reuses.
+void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegabytes,
+               const std::function<void(server::Game&)>& then = {}) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the save did not grow");
+    return;
+  }
+  {
+    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(grower.game, session, "bench", false);
+    grower.game.Edit([&](server::Call& call) {
+      const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+      piece->equip_char_id = server::MainChar(call)->char_id;
+      const std::size_t pieceBytes = records::Encode(piece).size();
+      auto& equips = call.Equips();
+      for (std::uintmax_t grown = 0; grown < tenthsOfMegabytes * 100'000; grown += pieceBytes) {
+        equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+      }
+    });
+    if (then) then(grower.game);
+  }
+  _exit(0);
 }
 
-// The idx of the pieces of the account that logged in last, in its order.
-std::vector<std::string> PiecesOf(server::Game& game) {
+// The idx of the pieces of the account that logged in last, one a line, in its order.
+std::string PiecesOf(server::Game& game) {
   return game.Read([](server::Call& call) {
-    std::vector<std::string> pieces;
-    for (const auto& piece : call.ReadEquips()) pieces.push_back(piece->equip_idx);
+    std::string pieces;
+    for (const auto& piece : call.ReadEquips()) pieces += piece->equip_idx + "\n";
     return pieces;
   });
 }
 
-// A start on the folder: its time, the memory that it took, the process's peak through it (what the process held
-// before it, the bench's own, counted in and given too), and the bytes that it wrote.
+// A start on the folder: its time, the memory that it took, the most it held above what the process held before it,
+// and the bytes that it wrote.
 void TimeAStart(benchmark::State& state, const std::filesystem::path& folder) {
   double seconds = 0;
   double megabytesHeld = 0;
   double peak = 0;
   double written = 0;
-  double heldBefore = 0;
   for (auto _ : state) {
-    // What the bench freed goes back to the system first, or the start would reuse it unseen in the peak.
-    TrimHeap();
-    heldBefore = bench::ResidentMegabytes();
+    const double memoryBefore = bench::ResidentMegabytes();
     bench::ForgetPeak();
     const double writtenBefore = bench::WrittenKilobytes();
     const Steady::time_point start = Steady::now();
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     seconds = MillisecondsSince(start) / 1000;
-    megabytesHeld = bench::ResidentMegabytes() - heldBefore;
-    peak = bench::PeakMegabytes();
+    megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
+    peak = bench::PeakMegabytes() - memoryBefore;
     written = bench::WrittenKilobytes() - writtenBefore;
   }
   state.counters["start s"] = seconds;
   state.counters["memory MB"] = megabytesHeld;
   state.counters["peak MB"] = peak;
   state.counters["KB written"] = written;
-  state.counters["held before MB"] = heldBefore;
 }
 
-// The demo's account with its pieces of equipment grown to so many bytes, worn by her as the benches of the server grow
-// them, then a start on it, which should write none of the save.
+// A start on such a save, which should write none of it (its backup is taken on the store's own thread).
 void StartOfASave(benchmark::State& state) {
   const auto tenths = static_cast<std::uintmax_t>(state.range(0));
   const auto folder = BenchFolder("start");
-  {
-    server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
-    GrowPieces(grower.game, tenths);
-  }
+  GrowApart(folder, tenths);
   TimeAStart(state, folder);
   state.counters["save MB"] = static_cast<double>(std::filesystem::file_size(
                                   folder / "accounts" / (server::AccountStore::KeyOf("bench", 1) + ".db"))) /
@@ -192,21 +202,17 @@ void MigrationOfASave(benchmark::State& state) {
   const auto tenths = static_cast<std::uintmax_t>(state.range(0));
   const auto folder = BenchFolder("migration");
   const auto accounts = folder / "accounts";
+  const auto piecesFile = folder / "pieces";
   const std::string key = server::AccountStore::KeyOf("bench", 1);
-  std::vector<std::string> pieces;
-  {
-    server::SavedAccount::Texts texts;
-    {
-      server::LocalServer grower({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
-      GrowPieces(grower.game, tenths);
-      pieces = PiecesOf(grower.game);
-      texts = grower.game.Read([](server::Call& call) { return call.Save().Json(); });
-    }
+  GrowApart(folder, tenths, [&](server::Game& game) {
+    WriteFile(piecesFile, PiecesOf(game));
+    const server::SavedAccount::Texts texts = game.Read([](server::Call& call) { return call.Save().Json(); });
     for (const char* part : {"accounts", "backups", "answers"}) std::filesystem::remove_all(folder / part);
     server::SaveFromBefore(accounts, key).File(texts);
-  }
+  });
   const double saveMegabytes = static_cast<double>(std::filesystem::file_size(accounts / (key + ".json"))) / 1e6;
   TimeAStart(state, folder);
+  const std::string pieces = ReadFile(piecesFile);
   {
     server::LocalServer later({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     std::string session;
@@ -216,7 +222,7 @@ void MigrationOfASave(benchmark::State& state) {
     }
   }
   state.counters["save MB"] = saveMegabytes;
-  state.counters["pieces"] = static_cast<double>(pieces.size());
+  state.counters["pieces"] = static_cast<double>(std::ranges::count(pieces, '\n'));
   state.counters["load"] = Load();
   std::filesystem::remove_all(folder);
 }

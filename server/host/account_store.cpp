@@ -63,9 +63,10 @@ constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
 constexpr std::int64_t kBookApplication = 0x4B657342;     // "KesB"
 constexpr std::int64_t kAccountVersion = 1;
 constexpr std::int64_t kBookVersion = 1;
-// Each database that is open holds three files, itself, its log and its index; the rest are closed while idle, and
-// opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
-constexpr std::size_t kOpenDatabases = 64;
+// Each database that is open holds three files, itself, its log and its index, and a fourth once the store's own thread
+// has read it beside: SQLite keeps that one open until the last connection to the file closes. The rest are closed
+// while idle, and opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
+constexpr std::size_t kOpenDatabases = 48;
 // Of those, what a backup holds open: the account through a connection of its own, and its draft.
 constexpr std::size_t kBackupDatabases = 2;
 
@@ -580,14 +581,28 @@ Writes WholeAccount(AccountStore::Kept& kept, const SavedAccount::Texts& texts) 
   return writes;
 }
 
+// The room that the record's lists take in its JSON.
+std::size_t ListBytes(const records::RecordInfo& info, std::string_view record,
+                      const std::unordered_map<std::string, std::string>& lists) {
+  std::size_t bytes = 0;
+  for (const records::FieldInfo& field : info.fields) {
+    if (!IsItemField(field)) continue;
+    bytes += field.encodedKey.size() + 3;
+    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) bytes += items->second.size();
+  }
+  return bytes;
+}
+
 // The record's JSON: its row, with its lists of records and the records of its fields put in but for those that the row
-// holds itself.
+// holds itself. Each list's text goes once it is in, so that a large account is not held twice as it is read.
 std::string Assembled(std::string_view row, const records::RecordInfo* info, std::string_view record,
-                      const std::unordered_map<std::string, std::string>& lists,
+                      std::unordered_map<std::string, std::string>& lists,
                       const std::unordered_map<std::string, std::string>& nested, AccountStore::Kept& kept) {
   if (!info) return std::string(row);
   std::optional<json::Value> parsed;
-  std::string json(row.substr(0, row.size() - 1));
+  std::string json;
+  json.reserve(row.size() + ListBytes(*info, record, lists));
+  json = row.substr(0, row.size() - 1);
   for (const records::FieldInfo& field : info->fields) {
     if (IsNestedField(field)) {
       const std::string name = ListName(record, field);
@@ -611,7 +626,10 @@ std::string Assembled(std::string_view row, const records::RecordInfo* info, std
     if (json.size() > 1) json += ',';
     json += field.encodedKey;
     json += '[';
-    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) json += items->second;
+    if (const auto items = lists.find(ListName(record, field)); items != lists.end()) {
+      json += items->second;
+      std::string().swap(items->second);
+    }
     json += ']';
   }
   return json + "}";
@@ -747,7 +765,8 @@ void AccountStore::FinishSteps() {
   }
 }
 
-// Each account changed since its last backup is backed up before anyone is served.
+// Each account changed since its last backup is due for one as the server starts, which the store's own thread takes
+// while she is served: a start that copied and checked a large account itself would keep her waiting twice as long.
 void AccountStore::BackUpChanged() {
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   for (const auto& [key, kept] : accounts_) {
@@ -755,25 +774,16 @@ void AccountStore::BackUpChanged() {
     std::optional<std::string> backedUp;
     try {
       if (FileExists(BackupOf(key))) {
-        Database backup(BackupOf(key), true);
+        Database backup(BackupOf(key), Database::Access::Unchanging);
         Database::Statement& changed = backup.Prepared("SELECT body FROM meta WHERE name = 'changed_at'");
         for (backedUp = ""; changed.Step();) backedUp = std::string(changed.Text(0));
       }
     } catch (const std::exception& error) {
       LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
     }
-    if (backedUp == kept->changedMark) {
-      const std::lock_guard lock(backupMutex_);
-      backedUpAt_[key] = now;
-      continue;
-    }
-    try {
-      Opened(key, *kept);
-    } catch (const std::exception& error) {
-      LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
-      continue;
-    }
-    BackUp(key, *kept, now);
+    const std::lock_guard lock(backupMutex_);
+    backedUpAt_[key] = now;
+    if (backedUp != kept->changedMark) due_[key] = {.changes = kept->changes, .at = now};
   }
 }
 
@@ -1128,7 +1138,8 @@ void AccountStore::Touch(const std::string& key) {
   for (auto last = open_.end(); open_.size() > kOpenDatabases - kBackupDatabases && last != open_.begin();) {
     --last;
     Kept& idle = *accounts_.at(*last);
-    if (idle.writing > 0) continue;
+    // The one touched is about to be used, and those written beside it are in use.
+    if (idle.writing > 0 || *last == key) continue;
     // Closing writes nothing, as a start writes no account.
     idle.db->LeaveAsItIs();
     idle.db.reset();

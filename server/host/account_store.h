@@ -25,8 +25,8 @@ enum class LogState;
 // is a row, and each item of its lists of records (pieces of equipment, mail, chat lines) and each record in its fields
 // a row of its own, so a change writes the rows that it changed. A change, the answer that told of it and, for a
 // purchase, its order are one transaction, on the disk before the answer goes. Every row keeps a digest of its bytes.
-// Beside the folder, backups/ holds each account's last two good backups, taken as the server starts and every 15
-// minutes of changes, those on a thread of the store's own after the change is answered; an account that fails its
+// Beside the folder, backups/ holds each account's last two good backups, due as the server starts and every 15
+// minutes of changes, and taken on a thread of the store's own while she is served; an account that fails its
 // checks, or is gone, comes back from one, and what failed is kept in damaged/. Each step that writes a database whole
 // writes it under another name, checks it and renames it, and a start finishes or undoes one cut short. orders.db is
 // the book of the store's orders, which come again to an account that came back without them. A save from before is

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -37,11 +38,33 @@ void MakePrivately(const std::filesystem::path& file) {
   close(made);
 }
 
-sqlite3* Open(const std::filesystem::path& file, bool isReadOnly) {
-  if (!isReadOnly) MakePrivately(file);
+// The file as a URI that opens it as one nobody changes: a log-mode database read so would otherwise leave its log and
+// index beside it, which a file renamed later, as a backup is, finds as its own.
+std::string ImmutableUri(const std::filesystem::path& file) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : file.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::string_view("/-._~").find(c) != std::string_view::npos) {
+      uri += c;
+      continue;
+    }
+    uri += '%';
+    uri += kHex[byte >> 4];
+    uri += kHex[byte & 0xF];
+  }
+  return uri + "?immutable=1";
+}
+
+sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
+  using enum Database::Access;
+  if (access == ReadWrite) MakePrivately(file);
   sqlite3* db = nullptr;
-  const int flags = isReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (const int code = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr); code != SQLITE_OK) {
+  const int flags = access == ReadWrite  ? SQLITE_OPEN_READWRITE
+                    : access == ReadOnly ? SQLITE_OPEN_READONLY
+                                         : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  const std::string name = access == Unchanging ? ImmutableUri(file) : file.string();
+  if (const int code = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr); code != SQLITE_OK) {
     const std::string error = db ? sqlite3_errmsg(db) : "out of memory";
     const int systemError = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close(db);
@@ -94,9 +117,9 @@ std::string_view Database::Statement::Text(int column) const {
   return text ? std::string_view(text, sqlite3_column_bytes(statement_, column)) : std::string_view();
 }
 
-Database::Database(const std::filesystem::path& file, bool isReadOnly) : db_(Open(file, isReadOnly)) {
+Database::Database(const std::filesystem::path& file, Access access) : db_(Open(file, access)) {
   try {
-    if (isReadOnly) return;
+    if (access != Access::ReadWrite) return;
     // One sync a commit, of the log; the file itself takes the log in now and then.
     Execute("PRAGMA journal_mode=WAL");
     Execute("PRAGMA synchronous=FULL");
@@ -171,7 +194,7 @@ void Database::Seal() {
 void Database::CopyTo(const std::filesystem::path& file) {
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
-  sqlite3* copy = Open(file, false);
+  sqlite3* copy = Open(file, Access::ReadWrite);
   sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
   int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
   if (backup) code = sqlite3_backup_finish(backup) == SQLITE_OK && code == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;

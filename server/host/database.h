@@ -62,8 +62,11 @@ class Database {
     sqlite3_stmt* statement_ = nullptr;
   };
 
-  // Opens the file, or makes it. `isReadOnly` writes nothing, as a file kept aside must stay as it is.
-  explicit Database(const std::filesystem::path& file, bool isReadOnly = false);
+  // How a file is opened: to change, made if need be; to read, writing nothing of it, while others may change it; or as
+  // one that nobody changes meanwhile, as a backup or a file kept aside, which leaves nothing beside it either.
+  enum class Access { ReadWrite, ReadOnly, Unchanging };
+
+  explicit Database(const std::filesystem::path& file, Access access = Access::ReadWrite);
   ~Database();
   Database(const Database&) = delete;
 

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <latch>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -494,6 +496,49 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
   EXPECT_EQ(StatOf(folder.Path()).st_mode & 0777, 0700);
 }
 
+// However many accounts are being written beside it, with the game's lock let go as a change waits for the disk, the
+// account that a change opens stays open for it: the store closes only the idle ones. One more than the store keeps
+// open is written at once, all but the last held at the disk until the last is written.
+TEST(AccountsWrittenAtOnce, TheOneOpenedLastIsNeverClosedUnderIt) {
+  constexpr int kHeld = 80;
+  const test::TempFolder folder;
+  AccountStore store(folder / "accounts", {});
+  const SavedAccount account({{"Account", records::Encode(Account{.user_info = Share(UserProto{.lv = 1})})}});
+  const auto key = [](int at) { return AccountStore::KeyOf(Format("writer{0}", at), 1); };
+  for (int at = 0; at <= kHeld; ++at) store.Add(key(at), account);
+  const std::size_t userField = Account::kInfo.Find("user_info") - Account::kInfo.fields.data();
+  std::mutex game;
+  const auto change = [&](int at, const AccountStore::DiskWork& onDisk) {
+    const records::AnyRecord changed = records::Clone(store.Find(key(at))->Kept(Account::kInfo));
+    changed.As<Account>()->user_info->exp = at + 1;
+    store.Put(key(at), {{changed, {userField}}}, {.what = "Req"}, nullptr, onDisk);
+  };
+  std::latch atTheDisk(kHeld);
+  std::promise<void> lastWritten;
+  const std::shared_future<void> isLastWritten = lastWritten.get_future().share();
+  std::vector<std::jthread> writers;
+  for (int at = 0; at < kHeld; ++at) {
+    writers.emplace_back([&, at] {
+      const std::lock_guard lock(game);
+      change(at, [&](const std::function<void()>& write) {
+        game.unlock();
+        atTheDisk.count_down();
+        isLastWritten.wait();
+        write();
+        game.lock();
+      });
+    });
+  }
+  atTheDisk.wait();
+  {
+    const std::lock_guard lock(game);
+    change(kHeld, {});
+  }
+  lastWritten.set_value();
+  writers.clear();
+  for (int at = 0; at <= kHeld; ++at) EXPECT_EQ(AccountStore::Open(*store.Find(key(at)))->user_info->exp, at + 1);
+}
+
 // A repeat is answered while the answers given the account after it come to less than a megabyte, whatever their
 // sizes, before a restart and after.
 TEST(KeptAnswersOfAnAccount, LastWhileLessThanAMegabyteCameAfter) {
@@ -738,7 +783,7 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
   const fs::path backups = folder / "backups";
-  const test::SavedRows atStart = test::ReadSavedRows(backups);
+  const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -758,15 +803,17 @@ TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   EXPECT_FALSE(isOnTheRequestsPath);
   reached.get_future().wait();
   // Held after its copy: the backup in place is still the start's.
-  EXPECT_EQ(test::ReadSavedRows(backups), atStart);
+  EXPECT_EQ(test::ReadBackedUpRows(backups), atStart);
   release.set_value();
   Game().AwaitBackups();
   AccountStore::onStep = nullptr;
 
   EXPECT_THAT(Drafts(backups), testing::IsEmpty());
   const fs::path backup = backups / Database().filename();
-  EXPECT_TRUE(server::Database(backup, true).IsWhole());
-  EXPECT_EQ(test::ReadSavedRows(backups), Rows());
+  EXPECT_TRUE(server::Database(backup, server::Database::Access::Unchanging).IsWhole());
+  // Read at the start and here, it has no log or index beside it that the next backup would take for its own.
+  for (const char* end : {"-wal", "-shm"}) EXPECT_FALSE(FileExists(fs::path(backup) += end)) << end;
+  EXPECT_EQ(test::ReadBackedUpRows(backups), Rows());
   EXPECT_TRUE(FileExists(fs::path(backup) += ".1"));
   // What she claimed comes back with it.
   const std::string next = FirstMail();

@@ -5,11 +5,13 @@
 
 namespace kest::test {
 
-SavedRows ReadSavedRows(const std::filesystem::path& accounts) {
+namespace {
+
+SavedRows ReadRows(const std::filesystem::path& folder, server::Database::Access access) {
   SavedRows rows;
-  for (const auto& file : std::filesystem::directory_iterator(accounts)) {
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
     if (file.path().extension() != ".db") continue;
-    server::Database db(file.path(), true);
+    server::Database db(file.path(), access);
     const std::string name = file.path().stem().string();
     const auto read = [&](std::string_view table, const std::string& sql) {
       server::Database::Statement& each = db.Prepared(sql);
@@ -21,6 +23,16 @@ SavedRows ReadSavedRows(const std::filesystem::path& accounts) {
     read("settled", "SELECT order_id, body FROM settled");
   }
   return rows;
+}
+
+}  // namespace
+
+SavedRows ReadSavedRows(const std::filesystem::path& accounts) {
+  return ReadRows(accounts, server::Database::Access::ReadOnly);
+}
+
+SavedRows ReadBackedUpRows(const std::filesystem::path& backups) {
+  return ReadRows(backups, server::Database::Access::Unchanging);
 }
 
 SavedRows ChangedRows(const SavedRows& before, const SavedRows& after) {
