@@ -42,8 +42,6 @@ constexpr std::size_t kAnswersPerSession = 8;
 constexpr std::size_t kAnsweredSessions = 256;
 // Every demo account rolls the same gear, so that a run over the demo can be told again roll by roll.
 constexpr std::uint64_t kDemoDice = 2027;
-// Requests that only ask to see something, by the ends of their names.
-constexpr std::string_view kReads[] = {"InfoReq", "ListReq", "DetailReq", "RecordReq", "SearchReq"};
 constexpr std::string_view kNoRoomNotice =
     "There is no room left on this device's disk. You can go on playing, but nothing new can be saved until some "
     "space is freed.";
@@ -106,12 +104,7 @@ void WithoutTheLock(const std::function<void()>& work) {
 
 // What a read records as it looks, the day's new work, its arena's new period, may wait for a change that can be
 // written; so may a login's, that she reaches the lobby.
-bool MayGoUnsaved(const records::AnyRecord& request) {
-  const std::string_view name = request.Info().name;
-  return request.As<UserLoginReq>() || std::ranges::any_of(kReads, [&](std::string_view end) {
-           return name.ends_with(end) && name.find("Battle") == std::string_view::npos;
-         });
-}
+bool MayGoUnsaved(const records::AnyRecord& request) { return request.As<UserLoginReq>() || request.Info().isRead; }
 
 KTFrame NoRoomNotice(std::int64_t now) {
   const NoticeNoti notice{

@@ -18,11 +18,29 @@ TEST(RecordGen, NamesTheLineOfAMistake) {
       {"record A {\n  int x = null\n}", ":2: error: x cannot be null"},
       {"record A {\n  int x y\n}", ":2: error: expected the end of the line at 'y'"},
       {"# note\nrecord A {\n", ":2: error: this definition is never closed"},
+      {"read record A {}", ":1: error: expected a request after read"},
   };
   for (const auto& [text, message] : cases) {
     EXPECT_THAT([&] { Schema({Parse("src/tables/a.schema", text)}); },
                 testing::ThrowsMessage<SchemaError>(HasSubstr(message)));
   }
+}
+
+// Only a request marked so is a read, with fields or without.
+TEST(RecordGen, ARequestMarkedReadSaysSo) {
+  const Outputs outputs = Emit(Schema({Parse("src/protocol/x/a.schema",
+                                             "response R {}\nread request A -> R {}\nread request B -> R {\n  "
+                                             "int x\n}\nrequest C -> R {}")}));
+  std::string tables;
+  for (const auto& [path, text] : outputs) tables += text;
+  for (const char* read : {"A::kInfo{", "B::kInfo{"}) {
+    const std::size_t at = tables.find(read);
+    ASSERT_NE(at, std::string::npos) << read;
+    EXPECT_THAT(tables.substr(at, tables.find('\n', at) - at), testing::EndsWith(", true};")) << read;
+  }
+  const std::size_t written = tables.find("C::kInfo{");
+  ASSERT_NE(written, std::string::npos);
+  EXPECT_THAT(tables.substr(written, tables.find('\n', written) - written), testing::Not(HasSubstr("true")));
 }
 
 TEST(RecordGen, HeadersIncludeAndDeclareOnlyWhatTheyUse) {

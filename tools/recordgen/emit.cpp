@@ -186,6 +186,7 @@ std::string FieldTable(const Definition& record, const Area& area) {
   std::string role = record.keyword;
   role[0] = static_cast<char>(std::toupper(role[0]));
   const std::string response = record.response.empty() ? "nullptr" : Join("&", record.response, "::kInfo");
+  if (record.isRead) reader = Join(reader.empty() ? ", nullptr" : reader, ", true");
   return Join(text, "constinit const records::RecordInfo ", name, "::kInfo{\"", name, "\", records::Role::", role,
               ", records::Dialect::", dialect, ", ", fields, ", ", response, ", records::MakeShared<", name, ">",
               reader, "};\n");

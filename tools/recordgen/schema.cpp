@@ -81,10 +81,11 @@ class Line {
 };
 
 Definition ParseHeading(Line& line) {
-  Definition definition{.where = line.Where()};
+  Definition definition{.where = line.Where(), .isRead = line.Accept("read")};
   for (const char* keyword : {"enum", "record", "request", "response", "push", "row"}) {
     if (definition.keyword.empty() && line.Accept(keyword)) definition.keyword = keyword;
   }
+  if (definition.isRead && definition.keyword != "request") line.FailExpecting("a request after read");
   if (definition.keyword.empty()) line.FailExpecting("a definition");
   definition.name = line.Name();
   if (definition.keyword == "request" && line.Accept("->")) definition.response = line.Name();

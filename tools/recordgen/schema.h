@@ -54,6 +54,8 @@ struct Definition {
   std::string keyword;
   std::string name;
   std::string response;
+  // A request marked `read`, which only asks to see something.
+  bool isRead = false;
   std::string base;
   std::vector<Field> fields;
   std::vector<Enumerator> enumerators;

@@ -69,6 +69,8 @@ struct RecordInfo {
   std::shared_ptr<void> (*make)();
   // Reads the fields that come in their order, knowing their types; null where every field is read by its kind.
   void (*read)(FieldReader& fields, void* record) = nullptr;
+  // A request that only asks to see something: what it records as it looks may wait for a change that can be written.
+  bool isRead = false;
 
   // Null when no field has that key.
   const FieldInfo* Find(std::string_view key) const;
