@@ -11,6 +11,7 @@
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "server/host/peer_user.h"
 
 namespace kest::server {
 namespace {
@@ -266,6 +267,11 @@ void HttpHost::AcceptAll() {
   for (;;) {
     WaitForRoom();
     const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    // Another user of the machine is closed on before anything of hers is read, and takes no place.
+    if (descriptor >= 0 && !PeerUser::IsOwn(descriptor)) {
+      close(descriptor);
+      continue;
+    }
     const std::lock_guard lock(mutex_);
     if (stopping_) {
       if (descriptor >= 0) close(descriptor);
