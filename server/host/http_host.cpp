@@ -18,6 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kContinue = 100;
+constexpr int kTooLong = 413;
 constexpr std::size_t kReadAhead = 4096;
 constexpr auto kLinger = std::chrono::milliseconds(500);
 constexpr std::size_t kMostDropped = 1 << 20;
@@ -191,11 +193,14 @@ HttpHost::HttpHost(HttpLimits limits) : limits_(limits) {
   set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     if (!ExpectsBody(request)) Finished();
     if (!DeclaresTooLong(request, limits_.maxBodySize)) return HandlerResponse::Unhandled;
-    response.status = 413;
+    response.status = kTooLong;
     return HandlerResponse::Handled;
   });
+  // The interim 100 is only returned: set on the response, it would stand as the final status of a route that sets
+  // none.
   set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
-    response.status = DeclaresTooLong(request, limits_.maxBodySize) ? 413 : 100;
+    if (!DeclaresTooLong(request, limits_.maxBodySize)) return kContinue;
+    response.status = kTooLong;
     return response.status;
   });
 }
@@ -214,7 +219,7 @@ void HttpHost::PostWithBody(const std::string& pattern, BodyHandler handler) {
       return !isTooLong;
     });
     if (!isRead) {
-      response.status = isTooLong ? 413 : 400;
+      response.status = isTooLong ? kTooLong : 400;
       return;
     }
     Finished();
