@@ -5,6 +5,7 @@
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,9 +83,12 @@ std::vector<Form> FormsOf(const Form& connection) {
   return {connection, {AF_INET6, Mapped(connection.theirs), Mapped(connection.ours)}};
 }
 
-// A socket that its program has closed lingers without a file, and so without a user: it reads nothing more.
-std::optional<uid_t> UserOf(std::uint32_t user, std::uint64_t inode) {
-  if (inode == 0) return std::nullopt;
+// The other end of a connection just accepted is connected, or has shut its side after sending. A socket that its
+// program has closed lingers without a file, and so without a user; and one that is still connecting from the same
+// port, as a reused one might, is not the one whose bytes wait to be read.
+std::optional<uid_t> UserOf(std::uint32_t user, std::uint64_t inode, int state) {
+  const bool isConnected = state == TCP_ESTABLISHED || state == TCP_FIN_WAIT1 || state == TCP_FIN_WAIT2;
+  if (inode == 0 || !isConnected) return std::nullopt;
   return user;
 }
 
@@ -137,7 +141,7 @@ Told AskDiagnostics(const Form& form) {
     }
     if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
     const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-    return {.isAsked = true, .user = UserOf(found->idiag_uid, found->idiag_inode)};
+    return {.isAsked = true, .user = UserOf(found->idiag_uid, found->idiag_inode, found->idiag_state)};
   }
   return {};
 }
@@ -160,12 +164,14 @@ Told AskTable(const Form& form) {
   while (std::getline(table, line)) {
     // sl local rem st queues timer retransmits uid timeout inode ...
     std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits;
+    std::string slot, local, remote, queues, timer, retransmits;
+    int state = 0;
     std::uint32_t user = 0;
     int timeout = 0;
     std::uint64_t inode = 0;
-    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
-    if (fields && local == theirs && remote == ours) return {.isAsked = true, .user = UserOf(user, inode)};
+    fields >> slot >> local >> remote >> std::hex >> state >> std::dec >> queues >> timer >> retransmits >> user >>
+        timeout >> inode;
+    if (fields && local == theirs && remote == ours) return {.isAsked = true, .user = UserOf(user, inode, state)};
   }
   return {.isAsked = true};
 }

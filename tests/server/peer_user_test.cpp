@@ -58,6 +58,7 @@ class Client {
   Client(const Client&) = delete;
 
   bool IsConnected() const { return isConnected_; }
+  void ShutItsSide() const { shutdown(descriptor_, SHUT_WR); }
   void Close() {
     if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
   }
@@ -117,20 +118,23 @@ class Listener {
 // The kernel is asked of the very connection: whichever way it is asked, a program of ours is ours and one of another
 // user is not, whether it speaks IPv4 or through a mapped address; and one whose program has closed it is nobody's.
 TEST(PeerUser, IsTheUserOfTheOtherEndsProgram) {
+  // What the other end's program has done before it is asked.
+  enum class Done { Nothing, ShutItsSide, Closed };
   struct Case {
     const char* name;
     uid_t user;
     int family;
-    bool closesFirst;
+    Done done;
     std::optional<uid_t> told;
   };
   const uid_t own = geteuid();
-  const Case cases[] = {{"ours", own, AF_INET, false, own},
-                        {"ours, dual-stack", own, AF_INET6, false, own},
-                        {"another user's", kOtherUser, AF_INET, false, kOtherUser},
-                        {"another user's, dual-stack", kOtherUser, AF_INET6, false, kOtherUser},
-                        {"closed by our program", own, AF_INET, true, std::nullopt},
-                        {"closed by another user's program", kOtherUser, AF_INET, true, std::nullopt}};
+  const Case cases[] = {{"ours", own, AF_INET, Done::Nothing, own},
+                        {"ours, dual-stack", own, AF_INET6, Done::Nothing, own},
+                        {"ours, having sent all it sends", own, AF_INET, Done::ShutItsSide, own},
+                        {"another user's", kOtherUser, AF_INET, Done::Nothing, kOtherUser},
+                        {"another user's, dual-stack", kOtherUser, AF_INET6, Done::Nothing, kOtherUser},
+                        {"closed by our program", own, AF_INET, Done::Closed, std::nullopt},
+                        {"closed by another user's program", kOtherUser, AF_INET, Done::Closed, std::nullopt}};
   const Listener listener;
   bool skipped = false;
   for (const Case& each : cases) {
@@ -143,7 +147,8 @@ TEST(PeerUser, IsTheUserOfTheOtherEndsProgram) {
     ASSERT_TRUE(client.IsConnected());
     const int accepted = listener.Accept();
     ASSERT_GE(accepted, 0);
-    if (each.closesFirst) client.Close();
+    if (each.done == Done::ShutItsSide) client.ShutItsSide();
+    if (each.done == Done::Closed) client.Close();
     EXPECT_EQ(PeerUser::ByDiagnostics(accepted), each.told);
     EXPECT_EQ(PeerUser::ByProcTable(accepted), each.told);
     EXPECT_EQ(PeerUser::IsOwn(accepted), each.told == own);
