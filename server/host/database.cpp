@@ -16,6 +16,8 @@ namespace kest::server {
 namespace {
 
 constexpr int kPrimaryCode = 0xff;
+// How long a statement waits for another connection to the file to let it go.
+constexpr int kBusyMilliseconds = 5000;
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
   if (!db) throw DatabaseError(Format("{0}: out of memory", what), SQLITE_NOMEM);
@@ -70,6 +72,8 @@ sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
     sqlite3_close(db);
     throw DatabaseError(Format("cannot open {0}: {1}", file.string(), error), code & kPrimaryCode, systemError);
   }
+  // Before any statement, the first of which may meet the lock of a backup's connection to the same file.
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
   return db;
 }
 
