@@ -214,6 +214,21 @@ void Database::CopyTo(const std::filesystem::path& file) {
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
 
+void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
+  const std::int64_t itsApplication = db.Pragma("application_id");
+  if (itsApplication != 0 && itsApplication != application) {
+    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
+  }
+  if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
+    throw NotForThisServer(
+        Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
+  }
+}
+
+void Stamp(Database& db, std::int64_t application, std::int64_t version) {
+  db.Execute(Format("PRAGMA application_id={0}; PRAGMA user_version={1}", application, version));
+}
+
 namespace {
 
 // The log's header and each frame's are big-endian words; its checksums run over words of the order its magic says.
