@@ -31,8 +31,12 @@ using Clock = std::chrono::steady_clock;
 // A user of the machine other than the one these tests run as.
 const uid_t kOtherUser = geteuid() == 65534 ? 65533 : 65534;
 
-// Only root may make a socket of another user.
-bool CanActAsAnotherUser() { return geteuid() == 0; }
+// Only a process that may change its user ids (root, as in CI) may make a socket of another user: it takes the other
+// file-system id only if so, which the id that it gives back then tells.
+bool CanActAsAnotherUser() {
+  const uid_t was = setfsuid(kOtherUser);
+  return setfsuid(was) == kOtherUser;
+}
 
 // A connection to a port on 127.0.0.1 made by a program of `user`. The kernel takes the user whose file-system id
 // made a socket for its owner, and that id is the calling thread's alone, so the rest of the process stays as it was.
@@ -154,7 +158,8 @@ TEST(PeerUser, IsTheUserOfTheOtherEndsProgram) {
     EXPECT_EQ(PeerUser::IsOwn(accepted), each.told == own);
     close(accepted);
   }
-  if (skipped) GTEST_SKIP() << "another user's connections were not tried: making one takes root";
+  if (skipped)
+    GTEST_SKIP() << "another user's connections were not tried: making one takes root's right to change user ids";
 }
 
 std::string Post(std::string_view path, std::string_view body, std::string_view session = {}) {
@@ -175,7 +180,7 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
 // connections is closed before anything is read, on every route and on the push port, and leaves no trace in her
 // save; the same requests from her own programs are answered.
 TEST(ServerPeers, AnotherUserIsClosedOnBeforeAnythingIsReadOrWritten) {
-  if (!CanActAsAnotherUser()) GTEST_SKIP() << "making another user's connection takes root";
+  if (!CanActAsAnotherUser()) GTEST_SKIP() << "making another user's connection takes root's right to change user ids";
   const test::TempFolder folder;
   // The clock stands, so that nothing but the requests below writes; and a silent connection would wait long.
   LocalServer server({.dataFolder = folder.Path(),
