@@ -438,7 +438,7 @@ List<Ref<SettledOrder>> Game::OrdersToDeliver(const Session& session) const {
 }
 
 // Those orders come again, each settled as the store settles one. One that the disk refuses waits for a later login;
-// one that the store would refuse now, as no shop sells it, is dropped.
+// one that the store would refuse now, as no shop sells it, is settled with nothing paid, so that it comes no more.
 void Game::DeliverAgain(const Session& session, const List<Ref<SettledOrder>>& orders) {
   for (const auto& order : orders) {
     const JournalMark mark{
@@ -458,7 +458,7 @@ void Game::DeliverAgain(const Session& session, const List<Ref<SettledOrder>>& o
         continue;
       }
       LogWarning(Format("[Server] the order {0} cannot be delivered again: {1}", order->order_id, refused.what()));
-      Transact(session, {.what = "StorePurchase"}, forget);
+      Transact(session, mark, forget);
     }
   }
 }

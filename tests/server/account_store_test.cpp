@@ -756,6 +756,29 @@ TEST_F(ServerStorageOnDisk, AnOrderBookThatCannotBeWrittenRefusesThePurchaseWhol
   EXPECT_EQ(Mails(), mails + 1);
 }
 
+// An order that the book holds and that no shop sells any more comes to nothing, once, and her login goes on.
+TEST_F(ServerStorageOnDisk, AnOrderThatCannotBeDeliveredAgainLeavesHerLoginBe) {
+  LogInDemo();
+  const std::size_t mails = Mails();
+  Stop();
+  {
+    server::Database book{folder / "orders.db"};
+    const std::string key = AccountStore::KeyOf("tester", 1);
+    const std::string body = records::Encode(SettledOrder{"gone", "no longer sold", 999'999});
+    book.Prepared("INSERT INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, "gone")
+        .Bind(2, key)
+        .Bind(3, body)
+        .Bind(4, server::RowDigest(key, body))
+        .Run();
+  }
+  LogInDemo();
+  EXPECT_EQ(Mails(), mails);
+  EXPECT_TRUE(Game().Read([](Call& call) { return call.State<RestoredAccount>().orders.empty(); }));
+  // The account holds it as settled, so that the next opening has nothing to deliver.
+  EXPECT_TRUE(Rows().contains(Format("{0} settled gone", AccountStore::KeyOf("tester", 1))));
+}
+
 // Damaged together with an account, the book is mended and the account alone restored, with the order that its backup
 // lacks and the book's backup holds; the other account opens as it was.
 TEST_F(ServerStorageOnDisk, ADamagedOrderBookAndAccountRestoreThatAccountAlone) {
