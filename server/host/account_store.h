@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "server/call.h"
@@ -59,7 +60,11 @@ class AccountStore {
            const JournalledAnswer* answer = nullptr, const DiskWork& onDisk = {});
   void Add(const std::string& key, const SavedAccount& account);
 
+  // Of each account, its player, read from their own rows.
   List<Ref<UserProto>> Users() const;
+  // The account's own fields and the records in them, without its lists, read from their own rows as the account was
+  // last written: what a list of servers shows. Null, or refused, as `Find`.
+  Ref<Account> Summary(const std::string& key) const;
   static Ref<Account> Open(const SavedAccount& saved);
 
   // Hears each step of a restore, a migration, a backup and a new account by its name as it is reached, so that a test
@@ -75,8 +80,8 @@ class AccountStore {
   void Load(const std::string& key);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage);
   std::filesystem::path PutAside(const std::string& key);
-  Database& Opened(const std::string& key, Kept& kept);
   void Touch(const std::string& key);
+  static Ref<Account> SummaryOf(const Kept& kept);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
   bool Restore(const std::string& key);
@@ -96,6 +101,8 @@ class AccountStore {
   std::filesystem::path BackupOf(const std::string& key) const;
 
   const AnswerHeard onAnswer_;
+  // How many databases may be open at once, by the limit of open files as the store starts.
+  const std::size_t openDatabases_;
   std::filesystem::path folder_;
   std::filesystem::path backups_;
   std::filesystem::path damaged_;
@@ -103,6 +110,7 @@ class AccountStore {
   std::map<std::string, std::unique_ptr<Kept>, std::less<>> accounts_;
   // The accounts whose databases are open, the last used first.
   std::list<std::string> open_;
+  std::unordered_map<std::string, std::list<std::string>::iterator> openPlaces_;
 
   // The backups that changes made due, taken by `backupWorker_` through its own connection, so that no request waits
   // for a copy; what is due at the end is taken before the store closes.
