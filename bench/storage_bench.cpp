@@ -1,7 +1,8 @@
-// A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk; a
-// start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of it; and with 200 accounts changing once a
-// second each, one change waits under 50 ms at the 99th percentile. A save of 110 MB from before the databases
-// migrates at its first start in far less memory than the 1.33 GB that it once took.
+// A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk,
+// through its handler and through HTTP; a start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of
+// it; and with 200 accounts changing once a second each, one change waits under 50 ms at the 99th percentile, in the
+// bench's process and through the real server over HTTP with its ticks, which serves 1,000 so too. A save of 110 MB
+// from before the databases migrates at its first start in far less memory than the 1.33 GB that it once took.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
