@@ -277,6 +277,24 @@ TEST_F(ServerStorageOnDisk, ASettingWritesItsOwnRow) {
   EXPECT_NE(after, before);
 }
 
+// The list of servers shows her level as the account's rows hold it, after a change and after a restart, without
+// decoding the account.
+TEST_F(ServerStorageOnDisk, TheServersShowHerLevelAsWritten) {
+  LogInAfterARestart();
+  const auto listed = [&] { return Ok(ServerInfoReq{})->user_server_list.at(0)->lv; };
+  Game().Edit([](Call& call) { call.user.lv = 33; });
+  EXPECT_EQ(listed(), 33);
+  EXPECT_THROW(Game().Edit([](Call& call) {
+    call.user.lv = 34;
+    Refuse(KTResult::BadParameter);
+  }),
+               Refusal);
+  EXPECT_EQ(listed(), 33);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(listed(), 33);
+}
+
 // A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
 TEST_F(ServerStorageOnDisk, AChangeToOnePieceWritesThatPiece) {
   LogInAfterARestart();
