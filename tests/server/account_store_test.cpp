@@ -790,8 +790,13 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
   for (const char* step : {"backup copied", "backup rotated"}) {
     SCOPED_TRACE(step);
     prepare();
-    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    // The start takes the backup on the store's own thread.
+    EXPECT_TRUE(KilledAt(step, [&] {
+      Start(true);
+      Game().AwaitBackups();
+    }));
     Start(true);
+    Game().AwaitBackups();
     EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
     Stop();
     damage();
@@ -818,6 +823,8 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 // thread, whole and checked, in place of the last, which is kept as the one before.
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
+  // The start's own backup, of what the login before it changed, is taken first.
+  Game().AwaitBackups();
   const fs::path backups = folder / "backups";
   const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
