@@ -718,6 +718,8 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
   Settle("before the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
   Start(true);
+  // The start's backup is taken on the store's own thread: of the account as it is then, so before what follows.
+  Game().AwaitBackups();
   LogInDemo();
   Settle("since the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
@@ -754,8 +756,12 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
   for (const char* step : {"backup copied", "backup rotated"}) {
     SCOPED_TRACE(step);
     prepare();
-    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    EXPECT_TRUE(KilledAt(step, [&] {
+      Start(true);
+      Game().AwaitBackups();
+    }));
     Start(true);
+    Game().AwaitBackups();
     EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
     Stop();
     damage();
@@ -782,6 +788,7 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 // thread, whole and checked, in place of the last, which is kept as the one before.
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
+  Game().AwaitBackups();
   const fs::path backups = folder / "backups";
   const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
