@@ -440,10 +440,14 @@ TEST_F(GuildHall, TheMembersMarksAgreeWithTheLastLineEachMateSaid) {
   Edit(Hush);
   const auto spoke = AMateSpeaks();
   PassTime(4.5 * 3600);
+  // From a late set time the hours pass midnight: the new day opens her day's gift and more over the lobby, now or as
+  // she comes back to it, and she sees to them as at a login.
+  LogIn(*this);
   OpenMemberList();
   EXPECT_EQ(PresenceShown()[spoke->user_name], GetString(2000536, 4)) << spoke->chat_message;
   Back();
   Back();
+  LogIn(*this);
 
   static server::NeighbourWords words = server::kPlainWords;
   words.guildChatter = {{"Off to bed, good night", 0, server::DayPart::Any, "", server::LineTells::GoodNight}};
