@@ -126,12 +126,17 @@ TEST_F(ImageCache, TheCleanUpSparesWhatIsInUseAndWhatStillFits) {
   ImageStorage storage;
   storage.cacheSize = 100;
   storage.ScanLocalStorage();
-  // The stamps are laid back from the file system's own time, which is what the picture written last gets: the
-  // machine's clock may say otherwise.
-  auto time = std::filesystem::last_write_time(ImageStorage::GetStoragePath() / ".nomedia") - std::chrono::hours(9);
+  // Each picture is stamped as the storage stamps it, by writing, and only once the file system's clock, in its coarse
+  // ticks, has passed the last stamp: stamps set by hand would be read back through a clock that a process may see
+  // shifted.
+  const std::filesystem::path marker = ImageStorage::GetStoragePath() / ".nomedia";
+  const auto stampLater = [&](std::filesystem::file_time_type than) {
+    do WriteFile(marker, "");
+    while (std::filesystem::last_write_time(marker) <= than);
+  };
   for (const auto& [key, size] : {std::pair("1", 20), {"2", 10}, {"3", 10}, {"4", 30}}) {
     storage.WriteImage(key, ".png", std::string(size, 'x'), "");
-    std::filesystem::last_write_time(storage.GetCachedImage(key)->file.string() + ".ts", time += std::chrono::hours(1));
+    stampLater(storage.GetCachedImage(key)->GetSortKey());
   }
   storage.GetCachedImage("1")->refCount = 1;
 
