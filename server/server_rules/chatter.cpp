@@ -241,13 +241,18 @@ void AddKindAnswers(std::vector<std::string>& answers, HeardKind kind, std::stri
 }  // namespace
 
 std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
-                                   std::string_view name, std::uint64_t dice) {
+                                   std::string_view name, std::uint64_t dice, const TellsHold& holds) {
   std::vector<std::string> answers;
   if (const auto* topic = TopicOf(said, kind)) {
     const auto& lines = topic->answers;
-    for (std::size_t tried = 0; tried < lines.size(); ++tried) {
-      const auto composed = Compose(lines[(dice + tried) % lines.size()], topics, {}, Mix(dice ^ tried));
-      if (composed) answers.push_back(Addressed(composed->text, name));
+    for (const bool tellsOfTheGuild : {true, false}) {
+      for (std::size_t tried = 0; tried < lines.size(); ++tried) {
+        const ChatterLine& line = lines[(dice + tried) % lines.size()];
+        if ((line.tells != LineTells::Nothing) != tellsOfTheGuild) continue;
+        if (tellsOfTheGuild && (!holds || !holds(line))) continue;
+        const auto composed = Compose(line, topics, {}, Mix(dice ^ tried));
+        if (composed) answers.push_back(Addressed(composed->text, name));
+      }
     }
   }
   AddKindAnswers(answers, kind, name, dice);
@@ -275,9 +280,10 @@ std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string
   return answers;
 }
 
-std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name) {
+std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
+                     const TellsHold& holds) {
   const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
-  for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice)) {
+  for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice, holds)) {
     if (!IsSaidLately(call, answer)) return answer;
   }
   return "";
