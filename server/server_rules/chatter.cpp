@@ -68,9 +68,22 @@ bool IsJoining(std::string_view word) {
                         "staying", "going", "playing"});
 }
 
+// "Is anyone else still up?", "anybody around?": whether anyone is there, asked at its end.
+bool AsksWhoIsThere(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator end) {
+  if (!IsAnyOf(*first, {"is", "are", "anyone", "anybody", "someone", "somebody"})) return false;
+  const auto last = std::find_if_not(first, end, [](const std::string& word) {
+    return IsAnyOf(word, {"is", "are", "anyone", "anybody", "someone", "somebody", "else", "still"});
+  });
+  return last != end && last + 1 == end && IsAnyOf(*last, {"up", "awake", "around", "online", "here", "there", "on"}) &&
+         std::any_of(first, last, [](const std::string& word) {
+           return IsAnyOf(word, {"anyone", "anybody", "someone", "somebody"});
+         });
+}
+
 HeardKind KindOfQuestion(const std::vector<std::string>& words) {
   const auto first = std::ranges::find_if_not(words, IsLeadIn);
   if (first == words.end()) return HeardKind::Unclear;
+  if (AsksWhoIsThere(first, words.end())) return HeardKind::Presence;
   const auto after = [&](std::ptrdiff_t offset) {
     return words.end() - first > offset ? std::string_view(first[offset]) : std::string_view();
   };
@@ -209,6 +222,7 @@ const AddressedLines& AnswersOf(HeardKind kind) {
     case HeardKind::OpenQuestion: return words.openAnswers;
     case HeardKind::YesNoQuestion: return words.yesNoAnswers;
     case HeardKind::Invitation: return words.invitationAnswers;
+    case HeardKind::Presence: return words.presenceAnswers;
     case HeardKind::Thanks: return words.thanksAnswers;
     case HeardKind::Other: return words.otherAnswers;
     case HeardKind::Unclear: break;

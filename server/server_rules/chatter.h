@@ -41,9 +41,9 @@ std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t
 std::string Addressed(std::string_view line, std::string_view name);
 std::string WithEmoticon(std::string_view text, int emoticon);
 
-// A question asks what or which (or how, where, who...), asks yes or no, or asks who is in; one that is none of these
-// is Unclear, and nobody pretends to understand it.
-enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other };
+// A question asks what or which (or how, where, who...), asks yes or no, asks who is in, or asks who is still there;
+// one that is none of these is Unclear, and nobody pretends to understand it.
+enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other, Presence };
 HeardKind KindOf(std::string_view text);
 // She is answered when she greets, asks plainly or thanks, and otherwise now and then: `count` is how many lines she
 // has said.

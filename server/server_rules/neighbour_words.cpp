@@ -688,6 +688,7 @@ const NeighbourWords kPlainWords{
                           "Not right now, sorry ~. Next time!"},
     .thanksAnswers = {"Any time, ~!", "Happy to help", "No problem, ~"},
     .otherAnswers = {"Ha, same here, ~", "I hear you, ~", "True!", "Ha, fair enough, ~"},
+    .presenceAnswers = {"I'm here, ~!", "Still around, ~. Hi!", "Here! What's up, ~?", "Yes, ~, on for a bit longer"},
     .topicAnswers = {{{"tower", "floor", "floors"},
                       {{.text = "On the tower, ~, %1 up front and a healer behind works for me", .first = Topic::Hero},
                        {.text = "~, I got past the hard floors with %1 in my party", .first = Topic::Hero},

@@ -146,13 +146,14 @@ struct NeighbourWords {
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
   // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who
-  // comes along, thanks, or anything else.
+  // comes along, thanks, anything else, or whether anyone is still there, which one who is there answers.
   AddressedLines greetingAnswers;
   AddressedLines openAnswers;
   AddressedLines yesNoAnswers;
   AddressedLines invitationAnswers;
   AddressedLines thanksAnswers;
   AddressedLines otherAnswers;
+  AddressedLines presenceAnswers;
   // Answers to a question of hers that one of these words names the topic of, before the kind's own ("%1" a hero).
   struct TopicAnswers {
     std::vector<std::string> words;

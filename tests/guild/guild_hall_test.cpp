@@ -909,10 +909,9 @@ TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
     // answer while she is away.
     KeGameLifecycleManager::QuitGame();
     Frame();
-    if (answer == Answer::WhileAway) {
-      Server().game.Edit(dueNow);
-      Server().game.Tick();
-    }
+    // Its staff comes in while she is away.
+    if (answer != Answer::AtHerTap) Server().game.Edit(dueNow);
+    if (answer == Answer::WhileAway) Server().game.Tick();
     Wait("OnBtnGameStart");
     // She comes back ten minutes later. Otherwise, as after the server restarted, her new login answers.
     PassTime(10 * server::kSecondsPerMinute);

@@ -268,13 +268,14 @@ TEST_F(Chatter, SheIsAnsweredToThePointWhenSheGreetsAsksOrThanksAndNowAndThenOth
                {GuildChat, "ok", false},
                {GuildChat, "donated", true},
                {GuildChat, "who is up for the raid tonight?", true},
-               {GuildChat, "should I save my diamonds?", true}};
+               {GuildChat, "should I save my diamonds?", true},
+               {GuildChat, "Is anyone else still up?", true}};
   const TalkTopics topics = TopicsOf(Tables());
   for (const auto& [channel, said, isAnswered] : cases) {
     SCOPED_TRACE(said);
     std::set<std::string> answers;
     for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
-                                 HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
+                                 HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other, HeardKind::Presence}) {
       for (std::string& line : PossibleAnswersTo(topics, said, kind, name)) answers.insert(std::move(line));
     }
     Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
@@ -315,6 +316,11 @@ TEST(ChatterKinds, WhatSheSaysIsReadByItsWords) {
       {"Who won the arena?", OpenQuestion},
       {"Does the shop restock at midnight?", YesNoQuestion},
       {"anyone know the tower's last floor?", YesNoQuestion},
+      {"Is anyone else still up?", Presence},
+      {"anybody around?", Presence},
+      {"Hi! Anyone still here?", Presence},
+      {"Is anyone up for the boss?", YesNoQuestion},
+      {"Is the arena up?", YesNoQuestion},
       {"tower tips?", Unclear},
       {"Good evening, all! Who is up for the raid tonight?", Invitation},
       {"Almost midnight! Who is staying up for the new year?", Invitation},

@@ -165,9 +165,10 @@ TEST_F(Neighbours, AreNamedPlainlyUnlessATestNamesThemLikeMarkup) {
       for (const auto* lines : {&words.chatter, &words.guildChatter, &words.onlineGreetings}) {
         for (const ChatterLine& line : *lines) all += line.text + "\n" + line.answer + "\n";
       }
-      for (const auto* lines : {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
-                                &words.greetingAnswers, &words.openAnswers, &words.yesNoAnswers,
-                                &words.invitationAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+      for (const auto* lines :
+           {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
+            &words.greetingAnswers, &words.openAnswers, &words.yesNoAnswers, &words.invitationAnswers,
+            &words.thanksAnswers, &words.otherAnswers, &words.presenceAnswers}) {
         for (const std::string& line : *lines) all += line + "\n";
       }
       return all;
