@@ -909,10 +909,13 @@ TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
     // answer while she is away.
     KeGameLifecycleManager::QuitGame();
     Frame();
-    // Its staff comes in while she is away.
-    if (answer != Answer::AtHerTap) Server().game.Edit(dueNow);
-    if (answer == Answer::WhileAway) Server().game.Tick();
+    if (answer == Answer::WhileAway) {
+      Server().game.Edit(dueNow);
+      Server().game.Tick();
+    }
     Wait("OnBtnGameStart");
+    // Its staff comes in a little later, while she is away.
+    if (answer == Answer::AtLogin) AnswerIn(2 * server::kSecondsPerMinute);
     // She comes back ten minutes later. Otherwise, as after the server restarted, her new login answers.
     PassTime(10 * server::kSecondsPerMinute);
     EXPECT_EQ(ServerGuildIdx(), answer == Answer::AtLogin ? 0 : guildIdx);
