@@ -43,7 +43,7 @@ constexpr int kLevelsPerEnchant = 6;
 constexpr int kMaxEnchant = 10;
 constexpr int kLevelsPerArmourPiece = 6;
 constexpr int kLevelsPerAwakening = 20;
-// A neighbour comes back to the game every hour at the most often, and every three days at the least.
+// A neighbour comes back to the game every hour at the most often, and every three days and an hour at the least.
 constexpr std::int64_t kShortestVisitGap = kSecondsPerHour;
 constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
 constexpr std::uint64_t kVisitDice = 0xc2b2ae3d27d4eb4fULL;
