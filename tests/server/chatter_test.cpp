@@ -1073,6 +1073,7 @@ TEST_F(Chatter, NoGuildTalksOfARaidItHasNotOpened) {
   const auto [open, raidOpen] = talk();
   EXPECT_GT(open.count("Raid's on, hit the boss"), 0);
   EXPECT_THAT(raidAnswers[true], testing::Contains(raidOpen));
+  UseNeighbourWords(nullptr);
 }
 
 TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
