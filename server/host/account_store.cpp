@@ -42,6 +42,8 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT PRIMARY KEY, body TEXT NOT NULL
                                    WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 )";
+// The order book's backups are due by this name, which no account takes.
+constexpr std::string_view kBookKey = "orders";
 constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
 constexpr std::string_view kChangedAt = "changed_at";
@@ -166,6 +168,41 @@ class Writing {
   int& count_;
 };
 
+// The book's orders of the account; none where it cannot be read, since the next opening compares them again.
+std::optional<std::vector<SettledOrder>> BookedOrders(OrderBook& book, const std::string& key) {
+  try {
+    return book.OrdersOf(key);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the orders of {0} are not compared with the book for now: {1}", key, error.what()));
+    return std::nullopt;
+  }
+}
+
+// An order that the account holds goes back into the book, or waits for the next opening.
+void Rebook(OrderBook& book, const std::string& key, const SettledOrder& order) {
+  try {
+    book.Settle(key, order);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order book cannot hear again of the order {0}: {1}", order.order_id, error.what()));
+  }
+}
+
+// Unknown where the book cannot be read: the account begins anew without being told.
+bool IsKnown(OrderBook& book, const std::string& key) {
+  try {
+    return book.Knows(key);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order book cannot say whether {0} was known: {1}", key, error.what()));
+    return false;
+  }
+}
+
+// The account's own row, or the row of a record in one of its fields.
+bool IsOwnRow(std::string_view name) {
+  return name == Account::kInfo.name ||
+         (name.starts_with(Account::kInfo.name) && name.substr(Account::kInfo.name.size()).starts_with('.'));
+}
+
 bool HasRecords(Database& db) {
   Database::Statement& table = db.Prepared("SELECT 1 FROM sqlite_master WHERE name = 'record'");
   const bool isThere = table.Step();
@@ -205,6 +242,10 @@ struct AccountStore::Kept {
   // The time of the last change and their count, as the database holds them, which tell a backup that is current.
   std::string changedMark;
   std::int64_t changes = 0;
+  // The account's own row and the rows of the records in its fields, as on the disk, and what they read as, so that a
+  // list of servers or players reads them without decoding the whole account.
+  std::map<std::string, std::string, std::less<>> ownRows;
+  mutable Ref<Account> summary;
 };
 
 namespace {
@@ -408,6 +449,11 @@ void Follow(const ListWrite& write) {
 // Once the writes are committed, what the account's rows hold in memory is as on the disk.
 void FollowAll(AccountStore::Kept& kept, const Writes& writes) {
   for (const ListWrite& list : writes.lists) Follow(list);
+  for (const auto& [name, body] : writes.records) {
+    if (!IsOwnRow(name)) continue;
+    kept.ownRows[name] = body;
+    kept.summary = nullptr;
+  }
   for (const auto& [name, isInRow] : writes.inRow) {
     if (isInRow) {
       kept.inRow.insert(name);
@@ -503,7 +549,8 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
       folder_(MakePrivateFolder(folder)),
       backups_(MakePrivateFolder(folder_.parent_path() / "backups")),
       damaged_(folder_.parent_path() / "damaged"),
-      book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
+      book_(std::make_unique<OrderBook>(folder_.parent_path() / (std::string(kBookKey) += kExtension),
+                                        backups_ / "book", damaged_)) {
   // Nothing that one account or one stray file does keeps the others from opening.
   const auto guarded = [](const std::string& what, const std::function<void()>& work) {
     try {
@@ -572,9 +619,12 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
-  worker_ = std::make_unique<BackupWorker>(
-      [this](const std::string& key, std::int64_t changes) { BackUpBeside(key, changes); });
+  worker_ = std::make_unique<BackupWorker>([this](const std::string& key, std::int64_t changes) {
+    if (key == kBookKey) return BackUpBook();
+    BackUpBeside(key, changes);
+  });
   BackUpChanged();
+  if (book_->IsBackupDue()) worker_->Due(std::string(kBookKey), 0, static_cast<std::int64_t>(Clock::UtcSeconds()));
 }
 
 // What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
@@ -632,6 +682,15 @@ AccountStore::~AccountStore() {
 
 void AccountStore::AwaitBackups() { worker_->Await(); }
 
+// One that fails waits for the next order.
+void AccountStore::BackUpBook() {
+  try {
+    book_->BackUp();
+  } catch (const BookError& error) {
+    LogError(Format("[Server] cannot back up the order book: {0}", error.what()));
+  }
+}
+
 // A backup is taken through a connection of its own, which reads the account as its last commit left it while her next
 // change is written beside it.
 void AccountStore::BackUpBeside(const std::string& key, std::int64_t changes) {
@@ -661,7 +720,43 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
   }
 }
 
-// The copy is taken into a draft and must hold at least the changes that made it due.
+namespace {
+
+// The copy's pages, and each of its rows against its digest, as an opening checks them, but without putting the account
+// together, so that a backup of a large account holds none of it. Gives the count of changes that the copy holds.
+std::int64_t CheckedCopy(const std::filesystem::path& file) {
+  Database db(file);
+  if (!db.IsWhole()) throw IoError("the copy fails its checks");
+  CheckKind(db, kAccountApplication, kAccountVersion);
+  bool hasAccount = false;
+  Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
+  while (records.Step()) {
+    CheckRow(records.Text(0), records.Text(1), records.Int(2));
+    hasAccount |= records.Text(0) == Account::kInfo.name;
+  }
+  if (!hasAccount) throw Damaged("it has no Account");
+  Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item");
+  while (items.Step()) CheckRow(ItemKey(items.Text(0), items.Int(1)), items.Text(2), items.Int(3));
+  Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer");
+  while (answers.Step()) CheckRow(AnswerKey(answers.Int(0)), answers.Text(1), answers.Int(2));
+  Database::Statement& settled = db.Prepared("SELECT order_id, body, digest FROM settled");
+  while (settled.Step()) CheckRow(settled.Text(0), settled.Text(1), settled.Int(2));
+  std::int64_t changes = 0;
+  Database::Statement& meta = db.Prepared("SELECT name, body, digest FROM meta");
+  while (meta.Step()) {
+    CheckRow(meta.Text(0), meta.Text(1), meta.Int(2));
+    const std::string_view body = meta.Text(1);
+    if (meta.Text(0) != kChangedAt) continue;
+    if (const std::size_t count = body.find(' '); count != std::string_view::npos) {
+      changes = std::stoll(std::string(body.substr(count + 1)));
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+// The copy is taken into a draft, page by page, and must hold at least the changes that made it due.
 void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes) {
   WriteWhole({.draft = With(backup, kDraft),
               .target = backup,
@@ -672,9 +767,7 @@ void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backu
                   },
               .check =
                   [&](const std::filesystem::path& draft) {
-                    Kept copy;
-                    Open(draft, copy);
-                    if (!copy.db->IsWhole() || copy.changes < changes) throw IoError("the copy fails its checks");
+                    if (CheckedCopy(draft) < changes) throw IoError("the copy lacks changes");
                   },
               .placing =
                   [&] {
@@ -804,6 +897,7 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
     const std::string_view body = records.Text(1);
     CheckRow(name, body, records.Int(2));
     (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
+    if (IsOwnRow(name)) kept.ownRows[std::string(name)] = body;
   }
   SavedAccount::Texts texts;
   for (const auto& [name, body] : rows) {
@@ -903,13 +997,7 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
   return kept;
 }
 
-// The account's database, opened again if it was closed while idle; the longest idle beyond the bound are closed.
-Database& AccountStore::Opened(const std::string& key, Kept& kept) {
-  if (!kept.db) kept.db = std::make_unique<Database>(FileOf(key));
-  Touch(key);
-  return *kept.db;
-}
-
+// The account goes first among those open; the longest idle beyond the bound are closed.
 void AccountStore::Touch(const std::string& key) {
   pool_.Use(key, [this](const std::string& idle) {
     Kept& kept = *accounts_.at(idle);
@@ -936,11 +1024,12 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
     settled.emplace(rows.Text(0));
     if (const Ref<SettledOrder> order = records::Decode<SettledOrder>(rows.Text(1))) held.push_back(*order);
   }
-  const std::vector<SettledOrder> booked = book_->OrdersOf(key);
-  for (const SettledOrder& order : held) {
+  const std::optional<std::vector<SettledOrder>> read = BookedOrders(*book_, key);
+  const std::vector<SettledOrder> booked = read.value_or(std::vector<SettledOrder>());
+  for (const SettledOrder& order : read ? held : std::vector<SettledOrder>()) {
     if (std::ranges::find(booked, order.order_id, &SettledOrder::order_id) != booked.end()) continue;
     LogError(Format("[Server] the order book lacks the order {0} of {1}, which it hears again", order.order_id, key));
-    book_->Settle(key, order);
+    Rebook(*book_, key, order);
   }
   const records::AnyRecord earlier = kept.account.Kept(RestoredAccount::kInfo);
   RestoredAccount told = earlier ? *earlier.As<RestoredAccount>() : RestoredAccount{};
@@ -1068,8 +1157,10 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = *accounts_.at(key);
-  Database& db = Opened(key, kept);
+  // One closed while idle is opened with the write, without the game's lock; the writing keeps it from being closed.
   const Writing writing(kept.writing);
+  const bool isClosed = !kept.db;
+  std::unique_ptr<Database> opening;
   Writes writes;
   for (const RecordChange& change : changes) PlanRecord(writes, kept, change, !kept.account.Kept(change.record.Info()));
 
@@ -1092,8 +1183,10 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
+    if (isClosed) opening = std::make_unique<Database>(FileOf(key));
+    Database& db = isClosed ? *opening : *kept.db;
     // The book hears of an order first, so that it knows every order that an account may hold.
-    if (!orderBody.empty()) book_->Settle(key, order);
+    if (!orderBody.empty()) Book(key, order);
     db.Transaction([&] {
       if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
       Run(db, writes);
@@ -1122,6 +1215,8 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   } else {
     write();
   }
+  if (opening) kept.db = std::move(opening);
+  Touch(key);
 
   FollowAll(kept, writes);
   if (!answerBody.empty()) {
@@ -1134,9 +1229,21 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   }
   kept.changedAt = now;
   worker_->Changed(key, kept.changes, now);
+  if (!orderBody.empty()) worker_->Changed(std::string(kBookKey), 0, now);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
+  }
+}
+
+// An order that the book cannot hear of is refused whole, before the account is written, so that the store gives the
+// money back; a damaged book mends itself, and the order goes through.
+void AccountStore::Book(const std::string& key, const SettledOrder& order) {
+  try {
+    book_->Settle(key, order);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order {0} of {1} is refused: {2}", order.order_id, key, error.what()));
+    Refuse(KTResult::KTR_DB_EXCEPTION);
   }
 }
 
@@ -1145,10 +1252,11 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   auto kept = std::make_unique<Kept>();
   try {
     // One that was made before and is gone with its backup is told so, and gets the store's orders again.
-    if (book_->Knows(key)) {
+    if (IsKnown(*book_, key)) {
       LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
       RestoredAccount anew{.is_started_anew = true};
-      for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
+      for (const SettledOrder& order : BookedOrders(*book_, key).value_or(std::vector<SettledOrder>()))
+        anew.orders.push_back(Share(order));
       texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
     }
     // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
@@ -1174,9 +1282,33 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_) {
-    if (!kept->account.IsEmpty()) users.push_back(Open(kept->account)->user_info);
+    if (!kept->account.IsEmpty()) users.push_back(SummaryOf(*kept)->user_info);
   }
   return users;
+}
+
+Ref<Account> AccountStore::Summary(const std::string& key) const {
+  if (!Find(key)) return nullptr;
+  return SummaryOf(*accounts_.at(key));
+}
+
+// The account's row with the rows of the records in its fields put in, but for those that the row holds itself.
+Ref<Account> AccountStore::SummaryOf(const Kept& kept) {
+  if (kept.summary) return kept.summary;
+  const auto row = kept.ownRows.find(Account::kInfo.name);
+  if (row == kept.ownRows.end() || row->second.size() < 2) throw IoError("it has no Account");
+  std::string json = row->second.substr(0, row->second.size() - 1);
+  for (const records::FieldInfo& field : Account::kInfo.fields) {
+    if (!IsNestedField(field) || row->second.find(field.encodedKey) != std::string::npos) continue;
+    const auto nested = kept.ownRows.find(ListName(Account::kInfo.name, field));
+    if (nested == kept.ownRows.end()) continue;
+    if (json.size() > 1) json += ',';
+    json += field.encodedKey;
+    json += nested->second;
+  }
+  kept.summary = records::Decode<Account>(json + "}");
+  if (!kept.summary) throw IoError("its Account does not read");
+  return kept.summary;
 }
 
 Ref<Account> AccountStore::Open(const SavedAccount& saved) {
