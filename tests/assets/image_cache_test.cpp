@@ -2,9 +2,11 @@
 
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/async/worker.h"
 #include "engine/io/files.h"
 #include "engine/render/texture.h"
 #include "packer/raster.h"
+#include "support/damaged_pictures.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
@@ -78,6 +80,22 @@ TEST_F(ImageCache, DistrustsUrlsTagsAndBodies) {
   server.On("/a.b/c", {.headers = {{"ETag", "\"/../../escaped\""}}, .body = Png(4)});
   EXPECT_EQ(WidthOf("/a.b/c"), 4);
   EXPECT_THAT(Stored(), ElementsAre(KeyOf("/a.b/c") + "_.png"));
+}
+
+// A decode that never ended held one of the workers that bundles and fonts share, and every download after it.
+TEST_F(ImageCache, RefusesDamagedPicturesAndGoesOnToTheNext) {
+  const std::vector<std::string> damaged = test::DamagedPictures();
+  std::vector<Task<Ref<Texture>>> refused;
+  for (std::size_t i = 0; i < 2 * damaged.size(); ++i) {
+    const std::string path = "/damaged" + std::to_string(i) + ".png";
+    server.On(path, {.body = damaged[i % damaged.size()]});
+    refused.push_back(KeImageManager::Instance().Download(server.Url(path), true));
+  }
+  server.On("/good.jpg", {.body = test::SmallJpeg()});
+  EXPECT_EQ(WidthOf("/good.jpg"), 6);
+  for (const Task<Ref<Texture>>& task : refused) EXPECT_FALSE(test::Await(task));
+  EXPECT_THAT(Stored(), ElementsAre(KeyOf("/good.jpg") + "_.jpg"));
+  EXPECT_TRUE(test::Await(RunOnWorker([] { return true; })));
 }
 
 TEST_F(ImageCache, DownloadsOneAtATimeSharingAndDroppingRequests) {
