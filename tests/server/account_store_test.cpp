@@ -34,6 +34,7 @@
 #include "server/lost_changes.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
@@ -668,6 +669,94 @@ TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
   fs::remove(folder / "orders.db");
   LogInDemo();
   EXPECT_EQ(Game().Read([](Call& call) { return call.account.mail_list.size(); }), fresh - 3);
+}
+
+// A row whose digest holds but that no record reads, as an empty body, junk, a null item or a field of another type
+// leaves it, is damage as much as a failed digest: the account comes back from its backup and she is told, at a start
+// that goes on serving.
+TEST_F(ServerStorageOnDisk, ARowThatCannotBeReadUnderItsDigestIsRestoredAndTold) {
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  Start(true);
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  Stop();
+  const fs::path prepared = folder / "prepared";
+  for (const char* part : {"accounts", "backups"}) Keep(folder / part, prepared / part);
+  // Each writes its body into a row with that body's digest, as a faulty server would.
+  const auto putRecord = [&](const std::string& name, const std::string& body) {
+    server::Database db{Database()};
+    db.Prepared("INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)")
+        .Bind(1, name)
+        .Bind(2, body)
+        .Bind(3, RowDigest(name, body))
+        .Run();
+  };
+  const auto putItem = [&](const std::string& body) {
+    server::Database db{Database()};
+    server::Database::Statement& first = db.Prepared("SELECT seq FROM item WHERE list = 'Account.equips' ORDER BY seq");
+    ASSERT_TRUE(first.Step());
+    const std::int64_t seq = first.Int(0);
+    first.Run();
+    db.Prepared("UPDATE item SET body = ?1, digest = ?2 WHERE list = 'Account.equips' AND seq = ?3")
+        .Bind(1, body)
+        .Bind(2, RowDigest(Format("Account.equips#{0}", seq), body))
+        .Bind(3, seq)
+        .Run();
+  };
+  const auto putOrder = [&](const std::string& body) {
+    server::Database db{Database()};
+    db.Prepared("INSERT INTO settled(order_id, body, digest) VALUES('an order', ?1, ?2)")
+        .Bind(1, body)
+        .Bind(2, RowDigest("an order", body))
+        .Run();
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"an empty body", [&] { putRecord("RefreshShopState", ""); }},
+      {"junk in a record", [&] { putRecord("RefreshShopState", "{\"goods\":[{\"id\""); }},
+      {"junk in an item", [&] { putItem("{\"equip_idx\":"); }},
+      {"a null item", [&] { putItem("null"); }},
+      {"a field of another type", [&] { putItem("{\"equip_idx\":\"1\",\"enchant\":\"high\"}"); }},
+      {"a null record", [&] { putRecord("Account", "null"); }},
+      {"junk in an order", [&] { putOrder("{\"order_id\":7"); }},
+      {"no number where one goes",
+       [&] {
+         server::Database db{Database()};
+         db.Execute(Format("UPDATE meta SET body = 'soon', digest = {0} WHERE name = 'changed_at'",
+                           RowDigest("changed_at", "soon")));
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    Stop();
+    for (const char* part : {"accounts", "backups"}) Keep(prepared / part, folder / part);
+    fs::remove_all(folder / "damaged");
+    damage();
+    test::ExpectError("is damaged");
+    test::ExpectError("is restored");
+    LogInDemo();
+    EXPECT_EQ(GroupId(), 7);
+    EXPECT_EQ(Told(14).size(), 1u);
+    EXPECT_EQ(Send(MailInfoReq{}).result, KTR_SUCCESS);
+    EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+  }
+}
+
+// A record that cannot be read, met as a request runs, fails that request: the call puts back what it changed as the
+// error unwinds, and nothing ends the server.
+TEST_F(ServerStorageOnDisk, ACallUnwindsSafelyPastARecordThatCannotBeRead) {
+  LogInDemo();
+  SavedAccount::Texts texts = Game().Read([](Call& call) { return call.Save(); }).Json();
+  texts["RefreshShopState"] = "";
+  const SavedAccount saved(texts);
+  const SeasonContent season;
+  const std::int64_t gold = Game().Read([](Call& call) { return call.user.gold_free; });
+  EXPECT_ANY_THROW({
+    Call call(Tables(), season, saved);
+    call.user.gold_free += 100;
+    call.State<RefreshShopState>();
+  });
+  EXPECT_EQ(saved.Kept(Account::kInfo).As<Account>()->user_info->gold_free, gold);
 }
 
 // A damaged frame of an account's log, or its damaged header, would take back without a word every change from it on:
