@@ -1031,6 +1031,39 @@ TEST_F(ServerStorageOnDisk, ASaveFromBeforeComesAcrossWithEveryFigure) {
   EXPECT_EQ(ReadFile(Accounts() / (key + ".json")), "{\"Account\":");
 }
 
+// A save from before whose lists hold nulls, as the old store kept one where a handler left it, comes across without
+// them, in the account's lists and in those of its records, so that every login after reads it; what it holds is all
+// there.
+TEST_F(ServerStorageOnDisk, ASaveFromBeforeWithNullsInItsListsComesAcrossWithoutThem) {
+  LogInDemo();
+  Account account = *records::Clone(Game().Read([](Call& call) { return Share(call.account); }));
+  Stop();
+  fs::remove_all(Accounts());
+  fs::remove_all(folder / "backups");
+  ASSERT_FALSE(account.mail_list.empty());
+  std::vector<std::string> mails;
+  for (const auto& mail : account.mail_list) mails.push_back(mail->mail_idx);
+  const std::size_t rewards = account.mail_list.front()->item_list.size();
+  account.mail_list.front()->item_list.push_back(nullptr);
+  account.mail_list.insert(account.mail_list.begin(), nullptr);
+  account.mail_list.push_back(nullptr);
+  SaveFromBefore(Accounts(), AccountStore::KeyOf("tester", 1)).File({{"Account", records::Encode(account)}});
+  const auto held = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::string> idxs;
+      for (const auto& mail : call.account.mail_list) idxs.push_back(mail->mail_idx);
+      return std::pair(idxs, call.account.mail_list.front()->item_list.size());
+    });
+  };
+  for (int start = 0; start < 2; ++start) {
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    Relogin();
+    EXPECT_EQ(Send(MailInfoReq{}).result, KTR_SUCCESS);
+    EXPECT_EQ(held(), std::pair(mails, rewards));
+  }
+}
+
 // A migration killed at any of its steps, or refused by a full disk as it writes or as its log goes into its file,
 // leaves the old files where they were and no database in part; the next start with room takes the save in whole. A
 // journal line that the old file already holds, as the old store left one when it crashed before letting its journal
