@@ -38,6 +38,7 @@
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
+#include "support/temp_folder.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -797,6 +798,89 @@ TEST_F(ServerStorageOnDisk, ADamagedLogTellsWhatItTookBackAndDeliversItsOrdersAg
     EXPECT_EQ(Told(14).size(), 1u);
     EXPECT_EQ(Mails(), mails + 1);
   }
+}
+
+// A power cut in the write of her last change, before its answer, may leave any of its frames torn and its commit
+// whole: that change was never answered, and she is told of nothing, while its order comes again. The same log with
+// the witness of that change answered is a synced log damaged since, which is told.
+TEST_F(ServerStorageOnDisk, ATornUnsyncedTailTellsNothingWhileADamagedSyncedOneIsTold) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrame = 24 + 4096;
+  LogInAfterARestart();
+  for (const char* order : {"B", "C"}) Settle(order);
+  const fs::path beforeD = folder / "before D";
+  Keep(Accounts(), beforeD);
+  Settle("D");
+  const std::size_t mails = Mails();
+  const fs::path afterD = folder / "after D";
+  Keep(Accounts(), afterD);
+  const fs::path log = fs::path(Database()) += "-wal";
+  const fs::path witness = fs::path(Database()) += "-answered";
+  const std::size_t framesBeforeD = (fs::file_size(beforeD / log.filename()) - kHeader) / kFrame;
+  ASSERT_GE((fs::file_size(afterD / log.filename()) - kHeader) / kFrame, framesBeforeD + 2) << "D writes one frame";
+  const std::pair<const char*, bool> cases[] = {{"cut before its answer", false}, {"damaged once answered", true}};
+  for (const auto& [name, isAnswered] : cases) {
+    SCOPED_TRACE(name);
+    PutBack(afterD, Accounts());
+    if (!isAnswered) fs::copy_file(beforeD / witness.filename(), witness, fs::copy_options::overwrite_existing);
+    // The first frame of D's change, and not its commit.
+    std::string bytes = ReadFile(log);
+    bytes[kHeader + framesBeforeD * kFrame + 24 + 100] ^= 0x5a;
+    WriteFile(log, bytes);
+    if (isAnswered) {
+      test::ExpectError("damaged log");
+      test::ExpectError("is told of");
+    }
+    LogInDemo();
+    EXPECT_EQ(Told(14).size(), isAnswered ? 1u : 0u);
+    const auto orders = Game().Read([](Call& call) { return call.State<StoreState>().settled_orders; });
+    for (const char* order : {"B", "C", "D"}) EXPECT_TRUE(orders.Contains(order)) << order;
+    EXPECT_EQ(Mails(), mails + (isAnswered ? 1 : 0));
+    EXPECT_EQ(FileExists(folder / "damaged" / log.filename()), isAnswered);
+    Stop();
+    fs::remove_all(folder / "damaged");
+  }
+}
+
+// The log read as SQLite reads it, as SQLite wrote it: the frames of an earlier log that a checkpoint left behind a
+// log begun again are no damage, a torn last commit loses nothing that a commit follows, and a damaged frame with
+// commits after it loses them.
+TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrame = 24 + 4096;
+  test::TempFolder folder;
+  const fs::path file = folder / "a.db";
+  const fs::path log = folder / "a.db-wal";
+  const fs::path read = folder / "read.db-wal";
+  const auto stateOf = [&](const std::string& bytes) {
+    WriteFile(read, bytes);
+    return ReadLog(read, file);
+  };
+  server::Database db(file);
+  db.Execute("CREATE TABLE t(x)");
+  for (int i = 0; i < 12; ++i) db.Execute("INSERT INTO t VALUES(randomblob(6000))");
+  const std::string written = ReadFile(log);
+  const std::size_t frames = (written.size() - kHeader) / kFrame;
+  ASSERT_GE(frames, 12u);
+  const auto damaged = [&](std::initializer_list<std::size_t> at) {
+    std::string bytes = written;
+    for (const std::size_t frame : at) bytes[kHeader + frame * kFrame + 24 + 100] ^= 0x5a;
+    return bytes;
+  };
+  const std::pair<const char*, std::pair<std::string, LogState>> cases[] = {
+      {"as written", {written, LogState::Whole}},
+      {"its last commit torn", {damaged({frames - 1}), LogState::CutShort}},
+      {"its last commit torn after another frame", {damaged({frames - 3, frames - 1}), LogState::CutShort}},
+      {"a frame damaged before commits", {damaged({2}), LogState::LosesCommits}},
+  };
+  for (const auto& [name, log] : cases) EXPECT_EQ(stateOf(log.first), log.second) << name;
+  db.Execute("PRAGMA wal_checkpoint(RESTART)");
+  db.Execute("INSERT INTO t VALUES(1)");
+  const std::string begunAgain = ReadFile(log);
+  ASSERT_EQ(begunAgain.size(), written.size());
+  ASSERT_NE(begunAgain.substr(16, 8), written.substr(16, 8)) << "the log did not begin again";
+  EXPECT_EQ(stateOf(begunAgain), LogState::Whole);
+  db.LeaveAsItIs();
 }
 
 // A restore, a backup and a first login killed at any of their steps are finished or undone at the next start: she is
