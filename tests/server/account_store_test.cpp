@@ -929,6 +929,8 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
     prepare();
     EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
     Start(true);
+    // The start takes the backup again, on the store's own thread.
+    Game().AwaitBackups();
     EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
     Stop();
     damage();
@@ -956,6 +958,8 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
   const fs::path backups = folder / "backups";
+  // The start's own backup, taken on the store's thread.
+  Game().AwaitBackups();
   const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
   std::promise<void> release;
