@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,9 +21,12 @@
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "server/catalog.h"
+#include "server/host/account_files.h"
+#include "server/host/backup_worker.h"
 #include "server/host/database.h"
 #include "server/host/kept_answers.h"
 #include "server/host/old_saves.h"
+#include "server/host/order_book.h"
 #include "server/lost_changes.h"
 
 namespace kest::server {
@@ -47,9 +49,6 @@ CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, diges
 constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
 constexpr std::string_view kChangedAt = "changed_at";
-// A backup is taken as the server starts, of each account changed since its last, and after a change at least this long
-// after the last.
-constexpr std::int64_t kBackupEvery = 15 * 60;
 // A database is written whole under these names before it takes its own, so that a step cut short leaves nothing in
 // part. A new account, a migrated save and a backup are drafts, which a start removes, as what they stood for is still
 // where it was; a restore's draft is `kRestoring`, renamed `kRestored` once checked and told, which a start puts in
@@ -59,27 +58,11 @@ constexpr std::string_view kRestoring = ".restoring";
 constexpr std::string_view kRestored = ".restored";
 // The backup before the last, for when the last fails its checks.
 constexpr std::string_view kOlder = ".1";
-// What an account's database and the order book say they are, and the form of their tables that this server writes.
+// What an account's database says it is, and the form of its tables that this server writes.
 // One newer than that is refused, never written over.
 constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
-constexpr std::int64_t kBookApplication = 0x4B657342;     // "KesB"
 constexpr std::int64_t kAccountVersion = 1;
-constexpr std::int64_t kBookVersion = 1;
-// Each database that is open holds three files, itself, its log and its index, and a fourth once the store's own thread
-// has read it beside: SQLite keeps that one open until the last connection to the file closes. The rest are closed
-// while idle, and opened again for a change, so a thousand accounts run under an ordinary limit of 1,024 files.
-constexpr std::size_t kOpenDatabases = 48;
-// Of those, what a backup holds open: the account through a connection of its own, and its draft.
-constexpr std::size_t kBackupDatabases = 2;
 
-// The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;
-// and every account that was ever made, so that one gone with its backup is told.
-constexpr std::string_view kBookSchema = R"(
-CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT NOT NULL, body TEXT NOT NULL,
-                                   digest INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS settled_by_account ON settled(account);
-CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
-)";
 constexpr std::string_view kPutRecord = "INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)";
 constexpr std::string_view kPutItem = "INSERT OR REPLACE INTO item(list, seq, body, digest) VALUES(?1, ?2, ?3, ?4)";
 constexpr std::string_view kRemoveItem = "DELETE FROM item WHERE list = ?1 AND seq = ?2";
@@ -90,35 +73,6 @@ constexpr std::string_view kPutOrder = "INSERT OR REPLACE INTO settled(order_id,
 // A list's rows are named by its record and its field.
 std::string ListName(std::string_view record, const records::FieldInfo& field) {
   return Format("{0}.{1}", record, field.Key());
-}
-
-// The first of the name, NAME.2 and on that is free, so that nothing kept aside is written over.
-std::filesystem::path FreeName(const std::filesystem::path& file) {
-  std::filesystem::path free = file;
-  for (int number = 2; FileExists(free); ++number) free = std::filesystem::path(file) += Format(".{0}", number);
-  return free;
-}
-
-void SyncFolderOf(const std::filesystem::path& file) {
-  if (const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-}
-
-void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-  chmod(to.c_str(), 0600);
-  const int file = open(to.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0 || fsync(file) != 0) {
-    if (file >= 0) close(file);
-    throw IoError(Format("cannot sync {0}", to.string()));
-  }
-  close(file);
-}
-
-std::filesystem::path With(const std::filesystem::path& file, std::string_view end) {
-  return std::filesystem::path(file) += end;
 }
 
 // Beside each account, the count of its changes as of the last that was answered, with a digest of it, written in place
@@ -155,18 +109,6 @@ std::optional<std::int64_t> ReadWitness(const std::filesystem::path& file) {
   std::memcpy(words, bytes->data(), kWitnessBytes);
   if (WitnessDigest(words[0]) != words[1]) return std::nullopt;
   return words[0];
-}
-
-// What SQLite keeps beside a database closed, which must not follow it to another name.
-void RemoveBeside(const std::filesystem::path& file) {
-  std::error_code ignored;
-  for (const char* end : {"-wal", "-shm", "-journal"}) std::filesystem::remove(With(file, end), ignored);
-}
-
-void RemoveDatabase(const std::filesystem::path& file) {
-  RemoveBeside(file);
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
 }
 
 void Reached(std::string_view step) {
@@ -263,33 +205,11 @@ std::int64_t NumberIn(std::string_view key, std::string_view text) {
   return number;
 }
 
-// A database that a server newer than this one wrote, or one that is not of this kind at all.
-class NotForThisServer : public IoError {
- public:
-  using IoError::IoError;
-};
-
 // A database with no record at all: a first login that failed before its one transaction, as an older server left it.
 class Unmade : public IoError {
  public:
   using IoError::IoError;
 };
-
-void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
-  const std::int64_t itsApplication = db.Pragma("application_id");
-  if (itsApplication != 0 && itsApplication != application) {
-    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
-  }
-  if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
-    throw NotForThisServer(
-        Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
-  }
-}
-
-// Written in the transaction of a change, or as the database is made.
-void Stamp(Database& db, std::int64_t application, std::int64_t version) {
-  db.Execute(Format("PRAGMA application_id={0}; PRAGMA user_version={1}", application, version));
-}
 
 // What she is told at the login of an account that cannot be opened for now.
 KTResult RefusalOf(const std::exception& error) {
@@ -364,73 +284,6 @@ struct AccountStore::Kept {
   // The time of the last change and their count, as the database holds them, which tell a backup that is current.
   std::string changedMark;
   std::int64_t changes = 0;
-};
-
-class AccountStore::OrderBook {
- public:
-  // Opened as it is first needed, so that trouble with it stops only what needs it.
-  explicit OrderBook(std::filesystem::path file) : file_(std::move(file)) {}
-
-  void Settle(const std::string& key, const SettledOrder& order) {
-    const std::string body = records::Encode(order);
-    const std::lock_guard lock(mutex_);
-    Database& db = Db();
-    db.Transaction([&] {
-      db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
-          .Bind(1, order.order_id)
-          .Bind(2, key)
-          .Bind(3, body)
-          .Bind(4, RowDigest(key, body))
-          .Run();
-    });
-  }
-  // Those that fail their digests are left out, and logged.
-  std::vector<SettledOrder> OrdersOf(const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    std::vector<SettledOrder> orders;
-    Database::Statement& each = Db().Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
-    for (each.Bind(1, key); each.Step();) {
-      const Ref<SettledOrder> order =
-          RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
-      if (order) {
-        orders.push_back(*order);
-      } else {
-        LogError(Format("[Server] the order book has a damaged order of {0}", key));
-      }
-    }
-    return orders;
-  }
-  bool Knows(const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    Database::Statement& known = Db().Prepared("SELECT 1 FROM known WHERE account = ?1");
-    const bool isKnown = known.Bind(1, key).Step();
-    if (isKnown) known.Run();
-    return isKnown;
-  }
-  void Know(const std::vector<std::string>& keys) {
-    const std::lock_guard lock(mutex_);
-    Database& db = Db();
-    db.Transaction([&] {
-      for (const std::string& key : keys)
-        db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
-    });
-  }
-
- private:
-  Database& Db() {
-    if (db_) return *db_;
-    auto db = std::make_unique<Database>(file_);
-    CheckKind(*db, kBookApplication, kBookVersion);
-    db->Execute(std::string(kBookSchema));
-    if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
-    db_ = std::move(db);
-    return *db_;
-  }
-
-  const std::filesystem::path file_;
-  // Accounts that write at once share it.
-  std::mutex mutex_;
-  std::unique_ptr<Database> db_;
 };
 
 namespace {
@@ -712,23 +565,7 @@ std::string Assembled(std::string_view row, const records::RecordInfo* info, std
   return json + "}";
 }
 
-void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::filesystem::rename(from, to);
-  SyncFolderOf(to);
-}
-
 }  // namespace
-
-const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder) {
-  try {
-    // Those above it that it makes are hers alone too.
-    CreateFolders(folder);
-  } catch (const IoError& error) {
-    LogError(Format("[Server] {0}", error.what()));
-  }
-  chmod(folder.c_str(), 0700);
-  return folder;
-}
 
 std::string NameOf(std::string_view secret, std::string_view purpose) {
   return ToHex(Pbkdf2Sha1(secret, purpose, 1, kNameBytes));
@@ -814,8 +651,9 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
+  worker_ = std::make_unique<BackupWorker>(
+      [this](const std::string& key, std::int64_t changes) { BackUpBeside(key, changes); });
   BackUpChanged();
-  backupWorker_ = std::thread([this] { BackUpDue(); });
 }
 
 // What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
@@ -858,77 +696,29 @@ void AccountStore::BackUpChanged() {
     } catch (const std::exception& error) {
       LogError(Format("[Server] the backup of {0} cannot be read: {1}", key, error.what()));
     }
-    const std::lock_guard lock(backupMutex_);
-    backedUpAt_[key] = now;
-    if (backedUp != kept->changedMark) due_[key] = {.changes = kept->changes, .at = now};
+    if (backedUp == kept->changedMark) {
+      worker_->Taken(key, now);
+    } else {
+      worker_->Due(key, kept->changes, now);
+    }
   }
 }
 
 AccountStore::~AccountStore() {
-  {
-    const std::lock_guard lock(backupMutex_);
-    isClosing_ = true;
-  }
-  backupChanged_.notify_all();
-  backupWorker_.join();
+  // What is due is taken before anything of the store goes.
+  worker_.reset();
 }
 
-// A change made at least the interval after the account's last backup makes the next one due; it is taken beside the
-// answer, of the account as it is then.
-void AccountStore::MarkDue(const std::string& key, const Kept& kept, std::int64_t now) {
-  {
-    const std::lock_guard lock(backupMutex_);
-    const auto last = backedUpAt_.find(key);
-    if (last != backedUpAt_.end() && now - last->second < kBackupEvery) return;
-    // Due from now, so that the next 15 minutes of changes wait for the copy that this one makes due.
-    backedUpAt_[key] = now;
-    due_[key] = {.changes = kept.changes, .at = now};
-  }
-  backupChanged_.notify_all();
-}
+void AccountStore::AwaitBackups() { worker_->Await(); }
 
-void AccountStore::AwaitBackups() {
-  std::unique_lock lock(backupMutex_);
-  backupChanged_.wait(lock, [&] { return due_.empty() && backingUp_.empty(); });
-}
-
-// The worker's loop: each backup due is copied through a connection of its own, which reads the account as its last
-// commit left it while her next change is written beside it. One that fails waits for her next change.
-void AccountStore::BackUpDue() {
-  std::unique_lock lock(backupMutex_);
-  for (;;) {
-    backupChanged_.wait(lock, [&] { return isClosing_ || !due_.empty(); });
-    if (due_.empty()) return;
-    const auto next = due_.begin();
-    const std::string key = backingUp_ = next->first;
-    const Due due = next->second;
-    due_.erase(next);
-    lock.unlock();
-    bool isTaken = false;
-    try {
-      if (!FileExists(FileOf(key))) throw IoError("the account is gone");
-      Database from(FileOf(key));
-      from.Execute("PRAGMA busy_timeout=5000");
-      try {
-        TakeBackup(from, BackupOf(key), due.changes);
-      } catch (...) {
-        from.LeaveAsItIs();
-        throw;
-      }
-      // The account's own connection takes its log into it, as it always has.
-      from.LeaveAsItIs();
-      isTaken = true;
-    } catch (const std::exception& error) {
-      LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
-    }
-    lock.lock();
-    // One that failed is due again at her next change.
-    if (const auto at = backedUpAt_.find(key); !isTaken && at != backedUpAt_.end() && at->second == due.at) {
-      backedUpAt_.erase(at);
-    }
-    backingUp_.clear();
-    backupChanged_.notify_all();
-  }
+// A backup is taken through a connection of its own, which reads the account as its last commit left it while her next
+// change is written beside it.
+void AccountStore::BackUpBeside(const std::string& key, std::int64_t changes) {
+  if (!FileExists(FileOf(key))) throw IoError("the account is gone");
+  Database from(FileOf(key));
+  // The account's own connection takes its log into it, as it always has.
+  from.LeaveAsItIs();
+  TakeBackup(from, BackupOf(key), changes);
 }
 
 std::filesystem::path AccountStore::FileOf(const std::string& key) const {
@@ -944,66 +734,61 @@ std::filesystem::path AccountStore::BackupOf(const std::string& key) const {
 void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) {
   try {
     TakeBackup(*kept.db, BackupOf(key), kept.changes);
-    const std::lock_guard lock(backupMutex_);
-    backedUpAt_[key] = now;
+    worker_->Taken(key, now);
   } catch (const std::exception& error) {
     LogError(Format("[Server] cannot back up the account {0}: {1}", key, error.what()));
   }
 }
 
-// The copy is taken into a draft and must hold at least the changes that made it due; what fails leaves no draft.
+// The copy is taken into a draft and must hold at least the changes that made it due.
 void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes) {
-  const std::filesystem::path draft = With(backup, kDraft);
-  try {
-    from.CopyTo(draft);
-    Reached("backup copied");
-    {
-      Kept copy;
-      Open(draft, copy);
-      if (!copy.db->IsWhole() || copy.changes < changes) throw IoError("the copy fails its checks");
-    }
-    RemoveBeside(draft);
-    if (FileExists(backup)) RenameSynced(backup, With(backup, kOlder));
-    Reached("backup rotated");
-    RenameSynced(draft, backup);
-  } catch (...) {
-    RemoveDatabase(draft);
-    throw;
-  }
+  WriteWhole({.draft = With(backup, kDraft),
+              .target = backup,
+              .write =
+                  [&](const std::filesystem::path& draft) {
+                    from.CopyTo(draft);
+                    Reached("backup copied");
+                  },
+              .check =
+                  [&](const std::filesystem::path& draft) {
+                    Kept copy;
+                    Open(draft, copy);
+                    if (!copy.db->IsWhole() || copy.changes < changes) throw IoError("the copy fails its checks");
+                  },
+              .placing =
+                  [&] {
+                    if (FileExists(backup)) RenameSynced(backup, With(backup, kOlder));
+                    Reached("backup rotated");
+                  }});
 }
 
-// The account is written into the draft in one transaction, its log taken into the file, and read back whole, every
-// figure as written, before anything else is done; what fails leaves no draft.
-void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
-                           const std::vector<JournalledAnswer>& answers, std::int64_t changedAt) {
-  RemoveDatabase(draft);
-  try {
-    {
-      Kept kept{std::make_unique<Database>(draft)};
-      kept.db->Execute(std::string(kSchema));
-      const Writes writes = WholeAccount(kept, texts);
-      const std::string changed = std::to_string(changedAt);
-      kept.db->Transaction([&] {
-        Stamp(*kept.db, kAccountApplication, kAccountVersion);
-        Run(*kept.db, writes);
-        if (changedAt > 0) {
-          kept.db->Prepared(kPutMeta)
-              .Bind(1, kChangedAt)
-              .Bind(2, changed)
-              .Bind(3, RowDigest(kChangedAt, changed))
-              .Run();
-        }
-        std::int64_t seq = 1;
-        for (const JournalledAnswer& answer : answers) {
-          const std::string body = records::Encode(answer);
-          kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
-          ++seq;
-        }
-      });
-      Reached("draft written");
-      kept.db->Seal();
-      if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
-    }
+// The account is written into a draft in one transaction, its log taken into the file, and read back whole, every
+// figure as written, before it takes the file's name.
+void AccountStore::WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& texts,
+                                const std::vector<JournalledAnswer>& answers, std::int64_t changedAt) {
+  const auto write = [&](const std::filesystem::path& draft) {
+    Kept kept{std::make_unique<Database>(draft)};
+    kept.db->Execute(std::string(kSchema));
+    const Writes writes = WholeAccount(kept, texts);
+    const std::string changed = std::to_string(changedAt);
+    kept.db->Transaction([&] {
+      Stamp(*kept.db, kAccountApplication, kAccountVersion);
+      Run(*kept.db, writes);
+      if (changedAt > 0) {
+        kept.db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changed).Bind(3, RowDigest(kChangedAt, changed)).Run();
+      }
+      std::int64_t seq = 1;
+      for (const JournalledAnswer& answer : answers) {
+        const std::string body = records::Encode(answer);
+        kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
+        ++seq;
+      }
+    });
+    Reached("draft written");
+    kept.db->Seal();
+    if (!kept.db->IsWhole()) throw IoError("the draft fails its check");
+  };
+  const auto check = [&](const std::filesystem::path& draft) {
     Reached("draft sealed");
     Kept read;
     const std::size_t heard = Open(draft, read).size();
@@ -1011,11 +796,8 @@ void AccountStore::Prepare(const std::filesystem::path& draft, const SavedAccoun
     if (!ReadsAs(read.account.Json(), texts) || std::cmp_not_equal(heard, answered)) {
       throw IoError("the draft does not read back as it was written");
     }
-  } catch (...) {
-    RemoveDatabase(draft);
-    throw;
-  }
-  RemoveBeside(draft);
+  };
+  WriteWhole({.draft = With(file, kDraft), .target = file, .write = write, .check = check});
 }
 
 // A save of the old kind is read as it always was and written into a draft of its database in one transaction, with
@@ -1049,10 +831,8 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
     for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
     // The reading parsed the save whole, in small pieces of the heap that the writing's large texts cannot reuse.
     TrimHeap();
-    const std::filesystem::path draft = With(FileOf(key), kDraft);
-    Prepare(draft, save->texts, answers, 0);
     RemoveWitness(FileOf(key));
-    RenameSynced(draft, FileOf(key));
+    WriteAccount(FileOf(key), save->texts, answers, 0);
     Reached("migrated");
     moveAnswersAside();
     return true;
@@ -1231,18 +1011,15 @@ Database& AccountStore::Opened(const std::string& key, Kept& kept) {
 }
 
 void AccountStore::Touch(const std::string& key) {
-  std::erase(open_, key);
-  open_.push_front(key);
-  for (auto last = open_.end(); open_.size() > kOpenDatabases - kBackupDatabases && last != open_.begin();) {
-    --last;
-    Kept& idle = *accounts_.at(*last);
-    // The one touched is about to be used, and those written beside it are in use.
-    if (idle.writing > 0 || *last == key) continue;
+  pool_.Use(key, [this](const std::string& idle) {
+    Kept& kept = *accounts_.at(idle);
+    // Those written beside the one used are in use.
+    if (kept.writing > 0) return false;
     // Closing writes nothing, as a start writes no account.
-    idle.db->LeaveAsItIs();
-    idle.db.reset();
-    last = open_.erase(last);
-  }
+    if (kept.db) kept.db->LeaveAsItIs();
+    kept.db.reset();
+    return true;
+  });
 }
 
 // What an opening tells her, written into the account: the store's orders that the book holds and the account lacks,
@@ -1327,11 +1104,7 @@ bool AccountStore::Restore(const std::string& key) {
 // The backup is copied into a draft, checked as an account is when it opens, and told of the time that it was taken
 // and the store's orders since, which it lacks; only then does anything of the account move.
 bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::path& backup) {
-  const std::filesystem::path draft = With(FileOf(key), kRestoring);
-  RemoveDatabase(draft);
-  try {
-    CopySynced(backup, draft);
-    Reached("restore copied");
+  const auto check = [&](const std::filesystem::path& draft) {
     Kept kept;
     Open(draft, kept);
     if (!kept.db->IsWhole()) throw IoError("its pages fail their check");
@@ -1339,12 +1112,15 @@ bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::pa
     Reached("restore told");
     kept.db->Seal();
     kept.db.reset();
-    RemoveBeside(draft);
-    RenameSynced(draft, With(FileOf(key), kRestored));
-  } catch (...) {
-    RemoveDatabase(draft);
-    throw;
-  }
+  };
+  WriteWhole({.draft = With(FileOf(key), kRestoring),
+              .target = With(FileOf(key), kRestored),
+              .write =
+                  [&](const std::filesystem::path& draft) {
+                    CopySynced(backup, draft);
+                    Reached("restore copied");
+                  },
+              .check = check});
   Reached("restore ready");
   PutInPlace(key, With(FileOf(key), kRestored));
   LogError(Format("[Server] the account {0} is restored from {1}", key, backup.filename().string()));
@@ -1460,7 +1236,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.answerBytes += answer->answer->body.size();
   }
   kept.changedAt = now;
-  MarkDue(key, kept, now);
+  worker_->Changed(key, kept.changes, now);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
@@ -1470,7 +1246,6 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
 void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   SavedAccount::Texts texts = account.Json();
   auto kept = std::make_unique<Kept>();
-  const std::filesystem::path draft = With(FileOf(key), kDraft);
   try {
     // One that was made before and is gone with its backup is told so, and gets the store's orders again.
     if (book_->Knows(key)) {
@@ -1480,13 +1255,11 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
       texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
     }
     // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
-    Prepare(draft, texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
     RemoveWitness(FileOf(key));
-    RenameSynced(draft, FileOf(key));
+    WriteAccount(FileOf(key), texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
     Reached("added");
     Open(FileOf(key), *kept);
   } catch (const std::exception& error) {
-    RemoveDatabase(draft);
     LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
     Refuse(RefusalOf(error));
   }

@@ -1,24 +1,23 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "server/call.h"
+#include "server/host/database_pool.h"
 #include "server/host/given_answers.h"
 #include "server/host/journal_mark.h"
 
 namespace kest::server {
 
+class BackupWorker;
 class Database;
+class OrderBook;
 enum class LogState;
 
 // The accounts of a folder, kept in memory, each in a database of its own, NAME.db, which only the user reads. A record
@@ -69,13 +68,13 @@ class AccountStore {
   void AwaitBackups();
 
   struct Kept;
-  class OrderBook;
 
  private:
   void Load(const std::string& key);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage);
   std::filesystem::path PutAside(const std::string& key);
   Database& Opened(const std::string& key, Kept& kept);
+  // Keeps the key's database among those open, closing the longest idle.
   void Touch(const std::string& key);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
@@ -85,13 +84,12 @@ class AccountStore {
   void FinishSteps();
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
   void BackUp(const std::string& key, Kept& kept, std::int64_t now);
+  void BackUpBeside(const std::string& key, std::int64_t changes);
   static void TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes);
   void BackUpChanged();
-  void MarkDue(const std::string& key, const Kept& kept, std::int64_t now);
-  void BackUpDue();
   bool Migrate(const std::string& key, const std::filesystem::path& before);
-  void Prepare(const std::filesystem::path& draft, const SavedAccount::Texts& texts,
-               const std::vector<JournalledAnswer>& answers, std::int64_t changedAt);
+  static void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& texts,
+                           const std::vector<JournalledAnswer>& answers, std::int64_t changedAt);
   std::filesystem::path FileOf(const std::string& key) const;
   std::filesystem::path BackupOf(const std::string& key) const;
 
@@ -101,28 +99,11 @@ class AccountStore {
   std::filesystem::path damaged_;
   std::unique_ptr<OrderBook> book_;
   std::map<std::string, std::unique_ptr<Kept>, std::less<>> accounts_;
-  // The accounts whose databases are open, the last used first.
-  std::list<std::string> open_;
-
-  // The backups that changes made due, taken by `backupWorker_` through its own connection, so that no request waits
-  // for a copy; what is due at the end is taken before the store closes.
-  struct Due {
-    std::int64_t changes = 0;
-    std::int64_t at = 0;
-  };
-  std::mutex backupMutex_;
-  std::condition_variable backupChanged_;
-  std::map<std::string, Due, std::less<>> due_;
-  // When each account was last backed up by this start.
-  std::map<std::string, std::int64_t, std::less<>> backedUpAt_;
-  // The account being backed up.
-  std::string backingUp_;
-  bool isClosing_ = false;
-  std::thread backupWorker_;
+  DatabasePool pool_;
+  // Last, so that it stops before anything that it reads goes.
+  std::unique_ptr<BackupWorker> worker_;
 };
 
-// Makes the folder if need be, and the user's alone. Gives the folder.
-const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder);
 // A name for a secret that does not give it away.
 std::string NameOf(std::string_view secret, std::string_view purpose);
 

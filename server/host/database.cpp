@@ -16,6 +16,8 @@ namespace kest::server {
 namespace {
 
 constexpr int kPrimaryCode = 0xff;
+// How long a statement waits for another connection to the file to let it go.
+constexpr int kBusyMilliseconds = 5000;
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
   if (!db) throw DatabaseError(Format("{0}: out of memory", what), SQLITE_NOMEM);
@@ -70,6 +72,8 @@ sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
     sqlite3_close(db);
     throw DatabaseError(Format("cannot open {0}: {1}", file.string(), error), code & kPrimaryCode, systemError);
   }
+  // Before any statement, the first of which may meet the lock of a backup's connection to the same file.
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
   return db;
 }
 
@@ -209,6 +213,21 @@ void Database::CopyTo(const std::filesystem::path& file) {
 }
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
+void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
+  const std::int64_t itsApplication = db.Pragma("application_id");
+  if (itsApplication != 0 && itsApplication != application) {
+    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
+  }
+  if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
+    throw NotForThisServer(
+        Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
+  }
+}
+
+void Stamp(Database& db, std::int64_t application, std::int64_t version) {
+  db.Execute(Format("PRAGMA application_id={0}; PRAGMA user_version={1}", application, version));
+}
 
 namespace {
 

@@ -96,6 +96,17 @@ class Database {
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };
 
+// A database that a server newer than this one wrote, or one that is not of this kind at all.
+class NotForThisServer : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// Throws NotForThisServer where the database says that it is of another kind, or of a newer form than `version`.
+void CheckKind(Database& db, std::int64_t application, std::int64_t version);
+// Says what the database is, in the transaction of a change or as it is made.
+void Stamp(Database& db, std::int64_t application, std::int64_t version);
+
 // What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
 // to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
 // cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums

@@ -21,6 +21,7 @@
 #include "protocol/core/push.h"
 #include "server/battle/opening.h"
 #include "server/handler.h"
+#include "server/host/account_files.h"
 #include "server/host/database.h"
 #include "server/host/given_answers.h"
 #include "server/lost_changes.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace kest::server {
+
+// Makes the folder if need be, and the user's alone. Gives the folder.
+const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& folder);
+// The file with this added to its name, as its log or a draft of it is named.
+std::filesystem::path With(const std::filesystem::path& file, std::string_view end);
+// The first of the name, NAME.2 and on that is free, so that nothing kept aside is written over.
+std::filesystem::path FreeName(const std::filesystem::path& file);
+void SyncFolderOf(const std::filesystem::path& file);
+void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to);
+// A copy, the user's alone, on the disk before this returns.
+void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to);
+// What SQLite keeps beside a database closed, which must not follow it to another name.
+void RemoveBeside(const std::filesystem::path& file);
+void RemoveDatabase(const std::filesystem::path& file);
+
+// A database written whole under a draft's name, checked and only then renamed to its own, so that a step cut short or
+// refused leaves nothing in part: what fails leaves no draft, and throws.
+struct WholeFile {
+  std::filesystem::path draft;
+  std::filesystem::path target;
+  // Writes the draft, which is gone before it starts.
+  std::function<void(const std::filesystem::path& draft)> write;
+  // Throws where the draft is not as it should be; it may finish the draft too, and leaves it closed.
+  std::function<void(const std::filesystem::path& draft)> check;
+  // Runs once the draft is checked, before it takes the name, as a backup moves the last one aside.
+  std::function<void()> placing = {};
+};
+void WriteWhole(const WholeFile& step);
+
+}  // namespace kest::server
