@@ -927,9 +927,12 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
   for (const char* step : {"backup copied", "backup rotated"}) {
     SCOPED_TRACE(step);
     prepare();
-    EXPECT_TRUE(KilledAt(step, [&] { Start(true); }));
+    // The backup is taken on the store's own thread, after the start.
+    EXPECT_TRUE(KilledAt(step, [&] {
+      Start(true);
+      Game().AwaitBackups();
+    }));
     Start(true);
-    // The start takes the backup again, on the store's own thread.
     Game().AwaitBackups();
     EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
     Stop();
