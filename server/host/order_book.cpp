@@ -1,6 +1,7 @@
 #include "server/host/order_book.h"
 
 #include "engine/base/log.h"
+#include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
 #include "server/host/database.h"
