@@ -11,12 +11,15 @@
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "server/host/peer_user.h"
 
 namespace kest::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kContinue = 100;
+constexpr int kTooLong = 413;
 constexpr std::size_t kReadAhead = 4096;
 constexpr auto kLinger = std::chrono::milliseconds(500);
 constexpr std::size_t kMostDropped = 1 << 20;
@@ -190,11 +193,14 @@ HttpHost::HttpHost(HttpLimits limits) : limits_(limits) {
   set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     if (!ExpectsBody(request)) Finished();
     if (!DeclaresTooLong(request, limits_.maxBodySize)) return HandlerResponse::Unhandled;
-    response.status = 413;
+    response.status = kTooLong;
     return HandlerResponse::Handled;
   });
+  // The interim 100 is only returned: set on the response, it would stand as the final status of a route that sets
+  // none.
   set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
-    response.status = DeclaresTooLong(request, limits_.maxBodySize) ? 413 : 100;
+    if (!DeclaresTooLong(request, limits_.maxBodySize)) return kContinue;
+    response.status = kTooLong;
     return response.status;
   });
 }
@@ -213,7 +219,7 @@ void HttpHost::PostWithBody(const std::string& pattern, BodyHandler handler) {
       return !isTooLong;
     });
     if (!isRead) {
-      response.status = isTooLong ? 413 : 400;
+      response.status = isTooLong ? kTooLong : 400;
       return;
     }
     Finished();
@@ -266,6 +272,11 @@ void HttpHost::AcceptAll() {
   for (;;) {
     WaitForRoom();
     const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    // Another user of the machine is closed on before anything of hers is read, and takes no place.
+    if (descriptor >= 0 && !PeerUser::IsOwn(descriptor)) {
+      close(descriptor);
+      continue;
+    }
     const std::lock_guard lock(mutex_);
     if (stopping_) {
       if (descriptor >= 0) close(descriptor);

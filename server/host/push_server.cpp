@@ -13,6 +13,7 @@
 
 #include "engine/io/files.h"
 #include "engine/records/codec.h"
+#include "server/host/peer_user.h"
 
 namespace kest::server {
 namespace {
@@ -158,6 +159,10 @@ void PushServer::Accept() {
   if (descriptor < 0) {
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
       poll(nullptr, 0, kPauseWhenOutOfDescriptorsMs);
+    return;
+  }
+  if (!PeerUser::IsOwn(descriptor)) {
+    close(descriptor);
     return;
   }
   const std::lock_guard lock(mutex_);

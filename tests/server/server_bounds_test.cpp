@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -133,6 +135,54 @@ TEST_F(ServerBounds, ABodyOverTheCapIsRefusedHoweverItIsFramed) {
     while (!each.piece.empty() && sent < 1000 * kCap && client.Send(each.piece)) sent += each.piece.size();
     EXPECT_LT(sent, 16 * kCap) << each.name;
     EXPECT_THAT(client.Receive(), testing::StartsWith(Format("HTTP/1.1 {0}", each.status))) << each.name;
+  }
+}
+
+// The statuses of an interim answer and the final one, or of the final one alone.
+std::vector<int> StatusesOf(std::string_view answer) {
+  constexpr std::string_view kStatusLine = "HTTP/1.1 ";
+  std::vector<int> statuses;
+  for (std::size_t at = 0; answer.substr(at).starts_with(kStatusLine);) {
+    statuses.push_back(std::atoi(std::string(answer.substr(at + kStatusLine.size(), 3)).c_str()));
+    const std::size_t end = answer.find("\r\n\r\n", at);
+    if (statuses.back() != 100 || end == std::string_view::npos) break;
+    at = end + 4;
+  }
+  return statuses;
+}
+
+// A client that asks whether to send its body hears "continue" first, then the same final answer as without asking.
+TEST_F(ServerBounds, AnAskedContinueLeavesEveryRouteItsFinalStatus) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"GET", "/E-Android.json", ""},          {"GET", "/assets/Android/A1/Meta.json", ""},
+      {"POST", "/api/metasync/sync", "{}"},    {"POST", "/api/game/LoginReq", R"({"platform_id":"ann"})"},
+      {"POST", "/api/game/HomeInfoReq", "{}"}, {"POST", "/act/adViewLimit", "{}"},
+      {"POST", "/store/settle", "{}"},         {"POST", "/chat/heard", "{}"},
+  };
+  const auto ask = [&](const Case& each, bool asksFirst) {
+    Socket client(port);
+    const std::string head =
+        Format("{0} {1} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: {2}\r\n{3}\r\n", each.method, each.path,
+               std::strlen(each.body), asksFirst ? "Expect: 100-continue\r\n" : "");
+    client.Send(head);
+    std::string answer;
+    if (asksFirst) {
+      answer = client.ReadPiece(4096);
+      EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 100 Continue\r\n")) << each.path;
+    }
+    if (*each.body) client.Send(each.body);
+    return StatusesOf(answer + client.Receive());
+  };
+  for (const Case& each : cases) {
+    const std::vector<int> plain = ask(each, false);
+    ASSERT_EQ(plain.size(), 1u) << each.path;
+    EXPECT_NE(plain.front(), 100) << each.path;
+    EXPECT_THAT(ask(each, true), testing::ElementsAre(100, plain.front())) << each.path;
   }
 }
 

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/json/value.h"
+#include "protocol/battle_guild/arena.h"
+#include "protocol/battle_guild/guild_member.h"
+#include "protocol/catalog.h"
+#include "protocol/core/enums.h"
+#include "protocol/core/login.h"
+#include "support/saved_rows.h"
+#include "support/server_test.h"
+
+// A request that its schema marks as a read is answered on a full disk, and what it recorded is put back, to be
+// recorded again by the next request: so it may record only what asking again would not, such as the day's new work.
+namespace kest::server {
+namespace {
+
+// The names of the rows that differ between the two, or that only one of them holds.
+std::vector<std::string> Differing(const test::SavedRows& before, const test::SavedRows& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, body] : test::ChangedRows(before, after)) names.push_back(name);
+  for (const auto& [name, body] : before) {
+    if (!after.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
+class ReadRequests : public test::ServerTest {
+ protected:
+  // What a request may name, by its field's key, of the demo account: a neighbour, her guild and a mate in it, a
+  // sub-character, an arena record, a ranking.
+  json::Object Named();
+};
+
+json::Object ReadRequests::Named() {
+  const auto login = LogInDemo();
+  const std::int64_t neighbour = Ok(PvpInfoReq{})->target_list.front()->user_idx;
+  const auto [guild, guildName, own] = Game().Read([](Call& call) {
+    return std::tuple(call.account.guild->guild_idx, std::string(call.account.guild->guild_name), call.user.user_idx);
+  });
+  const auto members = Ok(GuildMemberListReq{guild})->guild_list;
+  const auto mate = members.Find([own](const auto& member) { return member->member_idx != own; });
+  const auto records = Ok(PvpBattleRecordReq{})->battle_record_list;
+  return {{"target_user_idx", neighbour},
+          {"user_idx", neighbour},
+          {"guild_idx", guild},
+          {"guild_name", guildName},
+          {"member_idx", mate ? mate->member_idx : 0},
+          {"char_id", login->sub_char_info.front()->char_id},
+          {"record_idx", records.empty() ? 0 : records.front()->record_idx},
+          {"guild_ranking_type", 1},
+          {"job_ranking_type", static_cast<std::int64_t>(JobRankingType::JRT_ALL)}};
+}
+
+std::string BodyOf(const records::RecordInfo& request, const json::Object& named) {
+  json::Object fields;
+  for (const records::FieldInfo& field : request.fields) {
+    const auto value = std::ranges::find(named, field.Key(), &json::Member::key);
+    if (value != named.end()) fields.push_back(*value);
+  }
+  return json::Value(std::move(fields)).ToJson();
+}
+
+// Every request marked as a read, asked twice of the demo account, writes nothing the second time: so a request that
+// writes cannot be marked. What one names is what the account has.
+TEST_F(ReadRequests, WriteNothingWhenAskedAgain) {
+  const json::Object named = Named();
+  int answered = 0;
+  int marked = 0;
+  for (const records::RecordInfo* info : ProtocolCatalog().Records()) {
+    if (!info->isRead) continue;
+    SCOPED_TRACE(info->name);
+    ++marked;
+    const std::string body = BodyOf(*info, named);
+    Game().Handle(info->name, body, session);
+    const test::SavedRows before = test::ReadSavedRows(folder / "accounts");
+    answered += Game().Handle(info->name, body, session).result == KTResult::KTR_SUCCESS;
+    EXPECT_THAT(Differing(before, test::ReadSavedRows(folder / "accounts")), testing::IsEmpty());
+  }
+  // The walk reaches the handlers' work, not only their refusals.
+  EXPECT_GT(answered, marked * 3 / 4);
+}
+
+}  // namespace
+}  // namespace kest::server
