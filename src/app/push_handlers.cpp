@@ -1,6 +1,7 @@
 #include "app/push_handlers.h"
 
 #include "core/states/game_state_manager.h"
+#include "core/time/time.h"
 #include "data/changeset/user_data_changeset.h"
 #include "data/data_events.h"
 #include "data/data_manager.h"
@@ -127,7 +128,7 @@ void OnPartyRaidOpenNoti(const PartyRaidOpenNoti& noti) {
                             .user_name = noti.user_name,
                             .portrait_id = noti.portrait_id,
                             .server_idx = Data().SelectedServerIdx(),
-                            .send_time = DateTime::UtcNow().ToUnixSeconds()}));
+                            .send_time = KeTime::ConvertToUnixTimestamp(DateTime::UtcNow())}));
 }
 
 void OnPartyRaidRefreshNoti(const PartyRaidRefreshNoti&) {

@@ -24,6 +24,11 @@ class KeAsset : public Component {
   bool isFreeInPool = false;
 };
 
+class KeAssetUI;
+
+// Disposes at once when the part is gone.
+Disposable AddToUntilUnload(Disposable disposable, Handle<KeAssetUI> asset);
+
 // A window, a cell or any other pooled part of the interface.
 class KeAssetUI : public KeAsset {
  public:
@@ -39,7 +44,7 @@ class KeAssetUI : public KeAsset {
   // Listens to a subject, property or stream until then.
   template <class Stream, class Listener>
   void SubscribeUntilUnload(const Stream& stream, Listener listener) {
-    AddDisposableOnUnload(stream.Subscribe(this, std::move(listener)));
+    AddToUntilUnload(stream.Subscribe(this, std::move(listener)), Handle(this));
   }
 
  protected:
@@ -63,9 +68,6 @@ class KeAssetUI : public KeAsset {
   // draw after the answer can ask whether that window is still open.
   static constexpr int kNoWindow = 0;
 };
-
-// Disposes at once when the part is gone.
-Disposable AddToUntilUnload(Disposable disposable, Handle<KeAssetUI> asset);
 
 // The base of a fighter.
 class KeAssetActor : public KeAsset {};

@@ -84,6 +84,7 @@ void KeGameLifecycleManager::QuitGame() {
   KeDataManager& data = KeDataManager::Instance();
   data.SetTimeScale(1);
   data.IsSessionInvalid = false;
+  data.IsBadClientRevision = false;
   if (const auto channel = KTChannelSocket::Existing()) channel->ClearNoti();
   isNotiPause = false;
   Restart();

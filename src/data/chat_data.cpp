@@ -25,6 +25,7 @@ void KeChatData::AddPrevMsgList(const List<Ref<ChatMessageNoti>>& messages) {
 
 void KeChatData::Clear() {
   ChatList.clear();
+  Latest = nullptr;
   UpdatedAt.SetAndNotify(DateTime::Now());
 }
 
@@ -44,6 +45,7 @@ void KeChatData::SetData(const Ref<ChatMessageNoti>& message) {
     }
   }
   ChatList.push_back(MakeRef<ChatMessageData>(message, ""));
+  Latest = message;
 }
 
 }  // namespace kest

@@ -36,6 +36,8 @@ class KeChatData {
   // Date lines count too. The chat manager keeps this at its ChatMaxCount.
   int MaxCount = std::numeric_limits<int>::max();
   List<Ref<ChatMessageData>> ChatList;
+  // The newest message added, kept though the trim may have dropped its line; null once cleared.
+  Ref<ChatMessageNoti> Latest;
   ReactiveProperty<DateTime> UpdatedAt;
 
  private:

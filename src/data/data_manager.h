@@ -247,6 +247,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   std::string TypedDaughterName;
 
   bool IsSessionInvalid = false;
+  // The server found the client too old: the title stops before its download, and the store page is offered.
+  bool IsBadClientRevision = false;
   // Set while a platform screen pauses the game, so that the pause schedules no notifications.
   bool SkipLocalPush = false;
   // The safe display: whether its switch is offered, and whether it is on.

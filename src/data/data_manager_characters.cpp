@@ -231,10 +231,9 @@ Ref<KeTableCharShowData> KeDataManager::GetCharShowByAge(int charId, int jobId, 
 }
 
 std::int64_t KeDataManager::GetPartyBattlePoint(PartyType eParty) const {
-  const List<int> members = Party->Get(eParty);
   std::int64_t total = MainChar->Parameters->battle_point;
   for (const auto& character : SubChars) {
-    if (members.Contains(character->CharId)) total = SaturatingAdd(total, character->Parameters->battle_point);
+    if (Party->IsJoined(character->CharId, eParty)) total = SaturatingAdd(total, character->Parameters->battle_point);
   }
   return total;
 }

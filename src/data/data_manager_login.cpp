@@ -172,6 +172,7 @@ bool KeDataManager::OnLogin(Ref<UserLoginRes> res) {
   StatisticsExp.Set(0);
   StatisticsGold.Set(0);
   IsSessionInvalid = false;
+  IsBadClientRevision = false;
 
   FillClock(*this, *res);
   TokenId = res->noti_server_token;

@@ -108,6 +108,7 @@ void ErrorCode(KTResult result) {
   const Rule* rule = RuleFor(result);
   if (!rule) return ShowBox(GetString(kUnknownCodeText, static_cast<int>(result)), Box);
 
+  if (rule->reaction == Store) KeDataManager::Instance().IsBadClientRevision = true;
   if (rule->reaction == Store || rule->reaction == Restart) KeDataManager::Instance().IsSessionInvalid = true;
   if (rule->reaction == Line) Notices().OnNext({.text = GetString(rule->text)});
   if (rule->reaction >= Box) ShowBox(GetString(rule->text), rule->reaction);

@@ -280,6 +280,8 @@ void KeTitleProcess::LoginWithPlatform(EGamePotLogin provider) {
 }
 
 Task<> KeTitleProcess::DownloadAssets() {
+  // A client the server refused as too old goes no further than the store's box.
+  if (Data().IsBadClientRevision) throw Cancelled();
   Data().UserExperienceEvent(KeDefine::VH_EVENT_START_DOWNLOAD_SRC, "");
   if (Config().UseAssetBundle()) co_await DownloadBundles();
   KeAssetManager::Instance().BindPendingAtlases();

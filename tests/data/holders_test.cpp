@@ -45,6 +45,7 @@ TEST_F(Holders, TheChatDropsItsOldestMessagesAndTheirDates) {
   server.MaxCount = 2;
   for (const char* text : {"a", "b", "c"}) say(server, ChatMessageType::ServerChat, text, 0);
   EXPECT_THAT(Lines(server), ElementsAre("b", "c"));
+  EXPECT_EQ(server.Latest->chat_message, "c");
 
   KeChatData guild;
   guild.MaxCount = 4;
@@ -57,9 +58,19 @@ TEST_F(Holders, TheChatDropsItsOldestMessagesAndTheirDates) {
 
   guild.MaxCount = 0;
   guild.RemoveOverMsg();
+  // The newest message outlives its line, for the chat's head.
+  EXPECT_EQ(guild.Latest->chat_message, "d");
   guild.MaxCount = 4;
   say(guild, ChatMessageType::GuildChat, "e", kServerMidnight);
   EXPECT_THAT(Lines(guild), ElementsAre("2026.3.12", "e"));
+
+  guild.AddPrevMsgList({});
+  EXPECT_EQ(guild.Latest->chat_message, "e");
+  guild.AddPrevMsgList(
+      {Share(ChatMessageNoti{.chat_message = "older"}), Share(ChatMessageNoti{.chat_message = "old"})});
+  EXPECT_EQ(guild.Latest->chat_message, "old");
+  guild.Clear();
+  EXPECT_FALSE(guild.Latest);
 }
 
 TEST_F(Holders, ACharacterWorksAtOneJobOnly) {

@@ -103,7 +103,8 @@ TEST_F(Login, FillsEveryHolder) {
   EXPECT_EQ(data.EquipPiece->GetCount(1), 13);
   EXPECT_EQ(data.CharPiece->GetCount(1001), 14);
   EXPECT_EQ(data.CharPieceExchange->GetExchangeCount(1001), 2);
-  EXPECT_TRUE(data.Party->Get(PartyType::PARTY_PVP).Contains(1003));
+  EXPECT_TRUE(data.Party->IsJoined(1003, PartyType::PARTY_PVP));
+  EXPECT_FALSE(data.Party->IsJoined(1003, PartyType::PARTY_BOSS));
   EXPECT_TRUE(data.IsExistPartySet(PartyType::PARTY_DEFENSE_WAR, {}));
   EXPECT_EQ(data.Deck->GetDeckGroup(2)->group_name, "Mine");
   EXPECT_EQ(data.EduPoint->Total(), 7);
@@ -145,6 +146,8 @@ TEST_F(Login, LeavesNothingOfTheLastAccountButWhatTheTitleSet) {
   data.SetClearRelationStory(1);
   data.ShopRefresh->SetDue(EShopRefreshType::VIP, true);
   data.StatisticsGold.Set(9);
+  data.IsSessionInvalid = true;
+  data.IsBadClientRevision = true;
 
   data.OnUnloadGame();
   EXPECT_FALSE(data.User);
@@ -157,6 +160,7 @@ TEST_F(Login, LeavesNothingOfTheLastAccountButWhatTheTitleSet) {
   EXPECT_FALSE(data.IsClearRelationStory(1));
   EXPECT_FALSE(data.ShopRefresh->IsDue(EShopRefreshType::VIP));
   EXPECT_EQ(data.StatisticsGold.Value(), 0);
+  EXPECT_FALSE(data.IsSessionInvalid || data.IsBadClientRevision);
   EXPECT_EQ(data.SubChars.Count(), 2);
   EXPECT_EQ(data.SelectedServerIdx(), 3);
   EXPECT_EQ(data.AssetBundleNo, 12);

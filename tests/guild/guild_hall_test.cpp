@@ -952,8 +952,8 @@ TEST_F(GuildHall, ANewcomersFirstWordsInTheGuildChatShowAndAreAnswered) {
   Tap("OnBtnSendMsg");
   WaitUntil(
       [] {
-        const auto& lines = KeChatManager::Instance().GuildChatData.ChatList;
-        return !lines.empty() && lines.back()->ChatMessage && lines.back()->ChatMessage->chat_message == "Hi everyone";
+        const auto& latest = KeChatManager::Instance().GuildChatData.Latest;
+        return latest && latest->chat_message == "Hi everyone";
       },
       "her line in the guild's channel");
   WaitForText("Hi everyone");

@@ -27,6 +27,7 @@ namespace kest {
 namespace {
 
 using testing::Contains;
+using testing::IsSupersetOf;
 using testing::Not;
 
 constexpr int kArenaPoints = 61;
@@ -129,14 +130,14 @@ TEST_F(ShopCell, DiscountsCutThePriceAndTheLimitSellsOut) {
   };
   // 0.6 of 100 is just under 40 in single precision.
   for (const Case& c :
-       {Case{1, "70", true, false, "30%"}, Case{2, "39", false, true, "60%"}, Case{0, "100", false, false, nullptr}}) {
+       {Case{1, "70", true, false, "30"}, Case{2, "39", false, true, "60"}, Case{0, "100", false, false, nullptr}}) {
     SCOPED_TRACE(c.discount);
     cell->SetShopItem(row, 1, c.discount);
     Step(0.1);
     EXPECT_THAT(Texts(), Contains(c.price));
     EXPECT_EQ(Shows("m_goRedDiscount"), c.red);
     EXPECT_EQ(Shows("m_goYellowDiscount"), c.yellow);
-    if (c.badge) EXPECT_THAT(Texts(), Contains(c.badge));
+    if (c.badge) EXPECT_THAT(Texts(), IsSupersetOf({c.badge, "% off"}));
     EXPECT_THAT(Texts(), Contains("1/3"));
     EXPECT_FALSE(Shows("m_goSoldOut"));
   }

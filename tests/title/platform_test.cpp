@@ -280,15 +280,10 @@ TEST_P(Chat, AMessageIsStoredWhenItComesBack) {
   chat.ActivatedType.Set(ChatMessageType::GuildChat);
   chat.SetSpeechBubbleid(2);
   chat.SendChatMessage("Hello ª12ª");
-  // A date line goes before the message of a new day, so the newest message is last.
-  const auto newest = [&] {
-    const auto& lines = chat.GuildChatData.ChatList;
-    return lines.empty() ? nullptr : lines.back()->ChatMessage;
-  };
-  EXPECT_FALSE(newest());
-  WaitUntil([&] { return bool(newest()); });
+  EXPECT_FALSE(chat.GuildChatData.Latest);
+  WaitUntil([&] { return bool(chat.GuildChatData.Latest); });
 
-  const ChatMessageNoti& message = *newest();
+  const ChatMessageNoti& message = *chat.GuildChatData.Latest;
   EXPECT_EQ(KeChatManager::GetRemoveEmoticonMsg(message.chat_message), "Hello ");
   EXPECT_EQ(KeChatManager::GetEmoticonID(message.chat_message), 12);
   EXPECT_EQ(message.speech_bubble_id, 2);

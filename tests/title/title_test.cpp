@@ -125,6 +125,8 @@ TEST_F(Title, ALoginRefusedForGoodOffersNoRetry) {
   Linger(1);
   EXPECT_EQ(Hooks().Count<LoginReq>(), 1);
   EXPECT_FALSE(Visible("GameServerLogin") || Visible("OnBtnGameStart") || Visible("Com_Msg_OkOnly"));
+  // The title goes no further than the store, nor downloads for a client that cannot play.
+  EXPECT_TRUE(Data().IsBadClientRevision);
 }
 
 TEST_F(Title, ASilentServerShowsTheCueUntilItAnswers) {

@@ -14,6 +14,7 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/display.h"
 
 namespace kest {
 namespace {
@@ -133,7 +134,7 @@ Routine KeBattleActor::MoveAndreturn(Vec2 vMovePos) {
 void KeBattleActor::SetSortOrder(int order, bool ignoreInfo) {
   m_iCurrentSort = order;
   m_Renderer->SetSortingOrder(order);
-  if (!ignoreInfo && m_trActorInfo) m_trActorInfo->GetOrAdd<Canvas>()->SetSortingOrder(order + kInfoAboveFigure);
+  if (!ignoreInfo) KeUIUtils::SetCanvasSortOrder(m_trActorInfo, order + kInfoAboveFigure);
 }
 
 void KeBattleActor::Update() {

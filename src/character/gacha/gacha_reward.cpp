@@ -25,6 +25,7 @@
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/text.h"
+#include "ui/utils/display.h"
 #include "ui/utils/items.h"
 #include "ui/utils/messages.h"
 #include "ui/utils/shortcuts.h"
@@ -176,9 +177,8 @@ void KeUIGachaReward::OnBtnMileageReward() {
   popup->Init(rewardMileage, EIconActiveOptions::ShowName | EIconActiveOptions::ShowCount);
   popup->SetTitle(GetString(kTextMileageRewards));
   KeTransformUtils::SetLayerRecursively(popup->GetNode(), kGachaNodeLayer);
-  const auto canvas = popup->GetNode()->GetOrAdd<Canvas>();
-  canvas->SetSortingOrder(sortingOrder);
-  canvas->receivesInput = true;
+  KeUIUtils::SetCanvasSortOrder(popup->GetNode(), sortingOrder);
+  popup->GetNode()->Get<Canvas>()->receivesInput = true;
 }
 
 // Only pieces that came in this pull count, and only for a character not owned nor made here already.

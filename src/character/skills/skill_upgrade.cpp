@@ -28,11 +28,6 @@ constexpr int kTextExp = 2000406;
 constexpr int kTextNotMet = 2000351;
 constexpr int kTextMulti = 2000298;
 
-int ScrollValue(int matId) {
-  const auto row = Tables().ItemMat()[matId];
-  return row && row->Type == ItemMatType::SKILL_SCROLL && !row->Param.empty() ? row->Param[0] : 0;
-}
-
 bool IsUsable(const SkillLevelStep& step, int slot) {
   return step.useItem.HasIndex(slot) && step.useItem[slot] != 0 && step.useItemOK.HasIndex(slot) &&
          step.useItemOK[slot];
@@ -123,7 +118,9 @@ void KeUISklUpgradeBase::UpdateMatItem() {
     }
     m_matItem[i]->SetItemMat(Tables().ItemMat()[matId], count, false);
     m_matItem[i]->SetOnClick(Guarded([this, i] { OnSelectMatItem(i); }));
-    if (i < matExps.Count()) matExps[i]->SetText("+" + ToNumberString(ScrollValue(matId)));
+    if (i < matExps.Count()) {
+      matExps[i]->SetText("+" + ToNumberString(m_matItem[i]->GetItemMatTypeValue(ItemMatType::SKILL_SCROLL)));
+    }
     if (count > 0 && m_iSelectMatItemID == 0) m_iSelectMatItemID = matId;
   }
   if (m_iSelectMatItemID == 0) {
@@ -138,7 +135,8 @@ void KeUISklUpgradeBase::UpdateSelectItemInfo(int slot) {
   const int matId = isUsedSlot ? slotMaterials[slot] : 0;
   const int owned = matId ? Data().Material->GetCount(matId) : 0;
   for (int i = 0; i < m_matItem.Count(); ++i) m_matItem[i]->SetSelect(isUsedSlot && i == slot);
-  const int value = ScrollValue(matId);
+  // The exp a scroll gives, as its icon reads it off its material.
+  const int value = isUsedSlot ? m_matItem[slot]->GetItemMatTypeValue(ItemMatType::SKILL_SCROLL) : 0;
   const int missing = m_step.reqExp - m_sklLvInfo->skill_exp;
   // A material worth nothing can never fill the bar, so it offers no count.
   reqItemCountForNextLv = value > 0 ? static_cast<int>(std::ceil(static_cast<float>(missing) / value)) : 0;

@@ -11,6 +11,7 @@ class KePartyData {
  public:
   // A copy, which IsNull() when the mode has no party.
   List<int> Get(PartyType partyType) const;
+  bool IsJoined(int charId, PartyType partyType) const { return Get(partyType).Contains(charId); }
 
   void Clear() { PositionSet.clear(); }
   void Update(Ref<PartyProto> party);

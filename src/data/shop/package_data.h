@@ -22,6 +22,7 @@ class KeShopPackage {
   // A blank record for a package never bought.
   Ref<ShopPackageProto> GetUserData(int id) const;
   int GetPaidCount(int id) const { return GetUserData(id)->buy_cnt; }
+  std::int64_t GetLastRest(int id) const { return GetUserData(id)->buy_last_reset_at; }
 
   // On sale now, in this build's store.
   bool IsAvailable(int itemId) const;

@@ -187,16 +187,20 @@ void KeUIChatMain::ShowActiveStore() {
   SetActiveIfAny(NewMarkOf(Chat().ActivatedType.Value()), false);
 }
 
-// The newest line with words: one that only sends an emoticon has nothing for the head to say.
+// The newest message, which outlives its trimmed line; one that only sends an emoticon has nothing for the head to
+// say, so the newest line with words stands in for it.
 void KeUIChatMain::ShowHeadLine() {
   const KeChatData* store = Chat().GetChatData();
+  const auto show = [this](const ChatMessageNoti& message) {
+    const std::string words = KeChatManager::GetRemoveEmoticonMsg(message.chat_message);
+    if (!words.empty())
+      m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(message), KeUIUtils::PlayerText(words)));
+    return !words.empty();
+  };
+  if (store && store->Latest && show(*store->Latest)) return;
   if (store) {
     for (auto line = store->ChatList.rbegin(); line != store->ChatList.rend(); ++line) {
-      const auto& message = (*line)->ChatMessage;
-      if ((*line)->isDateMessage || !message) continue;
-      const std::string words = KeChatManager::GetRemoveEmoticonMsg(message->chat_message);
-      if (words.empty()) continue;
-      return m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(*message), KeUIUtils::PlayerText(words)));
+      if (!(*line)->isDateMessage && (*line)->ChatMessage && show(*(*line)->ChatMessage)) return;
     }
   }
   m_txOneLine->SetText("");

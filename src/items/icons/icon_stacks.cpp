@@ -72,6 +72,7 @@ void KeUISIconItemMat::SetItemMat(Ref<KeMaterialItemData> data, bool bShortCut) 
   const auto row = Tables().ItemMat()[data->Id];
   if (!row) return;
   m_Material = data;
+  m_tableItemMat = row;
   Show(*row, data->Count.Value(), bShortCut);
 }
 

@@ -16,6 +16,7 @@
 #include "tables/catalogue/mission_rows.h"
 #include "tables/client/text.h"
 #include "ui/utils/items.h"
+#include "ui/utils/texts.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -23,16 +24,14 @@ namespace {
 
 struct Weekday {
   DayType day;
-  int nameText;
   int descText;
   const char* color;
 };
 
 constexpr Weekday kWeek[] = {
-    {DayType::DAY_SUN, 2000289, 2001863, "ff1200"}, {DayType::DAY_MON, 2000283, 2001864, "fc6c03"},
-    {DayType::DAY_TUE, 2000284, 2001865, "f3eb0b"}, {DayType::DAY_WED, 2000285, 2001866, "10aa0c"},
-    {DayType::DAY_THU, 2000286, 2001867, "0394fe"}, {DayType::DAY_FRI, 2000287, 2001868, "064d81"},
-    {DayType::DAY_SAT, 2000288, 2001869, "b407fc"},
+    {DayType::DAY_SUN, 2001863, "ff1200"}, {DayType::DAY_MON, 2001864, "fc6c03"}, {DayType::DAY_TUE, 2001865, "f3eb0b"},
+    {DayType::DAY_WED, 2001866, "10aa0c"}, {DayType::DAY_THU, 2001867, "0394fe"}, {DayType::DAY_FRI, 2001868, "064d81"},
+    {DayType::DAY_SAT, 2001869, "b407fc"},
 };
 
 }  // namespace
@@ -43,7 +42,8 @@ class KeUISMemorialDayCell : public KeAssetUI {
  public:
   void SetDayText(const Weekday& weekday) {
     m_eDayType = weekday.day;
-    m_txDay->SetText(GetString(weekday.nameText));
+    // The calendar counts from Sunday, 0, where the table's days end with it, 7.
+    m_txDay->SetText(KeUIUtils::ConvertDayForWeekToString(static_cast<int>(weekday.day) % 7));
     m_txDay->SetColor(KeUtils::HexToColor(weekday.color));
   }
   void SetSelect(DayType day) { m_goSelect->SetActive(day == m_eDayType); }

@@ -158,7 +158,8 @@ void KeUISShopItemLimitGeneral::ShowLimit(CostType costType, int costItem, int b
 
 int KeShopDiscountBadges::Show(const KeTableShopRefreshResourceData& row, int kind) const {
   const float share = RefreshGoodsDiscount(row, kind);
-  const std::string percent = ToNumberString(share * 100.0f, "0.##") + "%";
+  // A plain number: the ribbon says what it counts.
+  const std::string percent = ToNumberString(share * 100.0f, "0.##");
   red->SetActive(share > 0 && kind == kRedDiscount);
   yellow->SetActive(share > 0 && kind == kYellowDiscount);
   redText->SetText(percent);

@@ -133,8 +133,8 @@ Routine KeUISShopItemPackage::UpdateResetTimer() {
 
 std::string KeUISShopItemPackage::ResetTimeToString() {
   // The limit turns with its period, a day's at midnight, however late in the period she bought.
-  const std::int64_t resetAtSeconds =
-      BuyLimitResetsAt(userData->buy_last_reset_at, m_ShopPackageData->BuyResetTime, KeTime::BaseTimeZoneHours());
+  const std::int64_t resetAtSeconds = BuyLimitResetsAt(Data().ShopPackage->GetLastRest(m_ShopPackageData->Id),
+                                                       m_ShopPackageData->BuyResetTime, KeTime::BaseTimeZoneHours());
   const DateTime resetAt = KeTime::ConvertToLocalTime(static_cast<double>(resetAtSeconds));
   // A limit that never resets has no reset time: its last purchase is no mark to count from.
   if (m_ShopPackageData->BuyResetTime > 0 && resetAt < KeTime::NowOnServerTimeZone()) ResetUI();
@@ -160,7 +160,8 @@ void KeUISShopItemPackage::ResetUI() {
 }
 
 bool KeUISShopItemPackage::ShowsResetTime() const {
-  return m_ShopPackageData->BuyResetTime > 0 && userData->buy_last_reset_at > 0 && userData->buy_cnt != 0;
+  return m_ShopPackageData->BuyResetTime > 0 && Data().ShopPackage->GetLastRest(m_ShopPackageData->Id) > 0 &&
+         userData->buy_cnt != 0;
 }
 
 void KeUISShopItemPackage::OnBtnBuy() {

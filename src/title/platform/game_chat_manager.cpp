@@ -2,6 +2,7 @@
 
 #include "core/debug.h"
 #include "core/singleton_making.h"
+#include "core/time/time.h"
 #include "data/data_manager.h"
 #include "data/user_data.h"
 #include "engine/text/format.h"
@@ -147,7 +148,7 @@ Ref<ChatMessageNoti> KeGameChatManager::GetConvetMessage(const CloudChatMessage&
                                .user_idx = *sender,
                                .user_name = message.sender_name,
                                .portrait_id = content["PortraitId"].AsInt(),
-                               .send_time = sentAt->ToUniversalTime().ToUnixSeconds()});
+                               .send_time = KeTime::ConvertToUnixTimestamp(sentAt->ToUniversalTime())});
 }
 
 }  // namespace kest

@@ -68,7 +68,7 @@ Task<> KeTutorialManager::TutorialListAsync() {
 
 Task<> KeTutorialManager::ProgressAsync() {
   const auto [result, res] = co_await KTApiServer::Instance().Send(kNoWindow, TutorialListReq{});
-  if (result == KTResult::KTR_SUCCESS && !res->tutorial_list.empty()) m_Tutorial = res->tutorial_list.front();
+  if (result == KTResult::KTR_SUCCESS && !res->tutorial_list.empty()) UpdateTutorial(res->tutorial_list.front());
 }
 
 bool KeTutorialManager::IsCompleteTutorial(int groupId) const {
@@ -225,7 +225,7 @@ Task<> KeTutorialManager::TutorialCompleteAsync(Group group) {
 
   FinishOnDevice(*group);
   if (res->tutorial) {
-    m_Tutorial = res->tutorial;
+    UpdateTutorial(res->tutorial);
   } else {
     // Without it the client would forget how far the player is until the next login; the server knows.
     ProgressAsync();

@@ -5,6 +5,7 @@
 #include "core/debug.h"
 #include "engine/animation/animator.h"
 #include "engine/async/wait.h"
+#include "engine/render/canvas.h"
 #include "engine/render/graphic.h"
 #include "engine/scene/component.h"
 #include "engine/text/format.h"
@@ -38,6 +39,10 @@ ClipState* KeUIUtils::GetAnimationState(Handle<Animator> animator, int index) {
 
 void KeUIUtils::SetRaycast(Handle<Node> node, bool enable) {
   for (const Handle<Graphic> graphic : node->GetAllInChildren<Graphic>()) graphic->raycastTarget = enable;
+}
+
+void KeUIUtils::SetCanvasSortOrder(Handle<Node> node, int order) {
+  if (node) node->GetOrAdd<Canvas>()->SetSortingOrder(order);
 }
 
 void KeUIUtils::CharSortingOrder(Handle<Node> character) {

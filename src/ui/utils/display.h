@@ -23,6 +23,8 @@ ClipState* GetAnimationState(Handle<Animator> animator, int index);
 
 // For the graphics of the node and its active descendants.
 void SetRaycast(Handle<Node> node, bool enable);
+// The node draws by its own order, above or below its parent canvas, through a canvas of its own.
+void SetCanvasSortOrder(Handle<Node> node, int order);
 void CharSortingOrder(Handle<Node> character);
 std::string GetPrefabNameOfClone(Handle<Node> clone);
 // A ranking frames her own row, or her guild's (Common/Com_Frame_Mine), pinned above the list and at its place in it

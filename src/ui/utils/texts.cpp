@@ -19,6 +19,7 @@ constexpr int kTextAgo = 2001317;
 constexpr int kTextLeft = 2001318;
 constexpr int kTextExpired = 2003482;
 constexpr int kTextJustNow = 2003483;
+constexpr int kTextMonday = 2000283;
 constexpr int kTextStatValue = 2000717;
 
 std::string TwoDigits(std::int64_t number) { return ToString(std::max<std::int64_t>(number, 0), "00"); }
@@ -84,6 +85,10 @@ std::string KeUIUtils::ConvertTimeSec(std::int64_t seconds) { return TwoDigits(s
 
 std::string KeUIUtils::ConvertTime_Minite(std::int64_t seconds) {
   return ConvertTimeMin(seconds) + ':' + ConvertTimeSec(seconds);
+}
+
+std::string KeUIUtils::ConvertDayForWeekToString(int dayOfWeek) {
+  return GetString(kTextMonday + (dayOfWeek >= 0 && dayOfWeek < 7 ? (dayOfWeek + 6) % 7 : 0));
 }
 
 double KeUIUtils::ConvertFormat(int formatType, float value) {

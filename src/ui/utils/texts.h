@@ -35,6 +35,9 @@ std::string ConvertTimeSec(std::int64_t seconds);
 // "mm:ss", without the whole hours.
 std::string ConvertTime_Minite(std::int64_t seconds);
 
+// The day's name; Sunday is 0, as in DateTime, and a day out of the week reads as Monday.
+std::string ConvertDayForWeekToString(int dayOfWeek);
+
 // A stat in the Format of its Status row: 1 is a number, and 2, 3 and 4 are percentages with one, no and two decimals.
 std::string ConvertFormatString(int formatType, float value);
 double ConvertFormat(int formatType, float value);

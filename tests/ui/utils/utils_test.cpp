@@ -7,6 +7,7 @@
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/animation/animator.h"
+#include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/scene/bindings.h"
 #include "engine/text/format.h"
@@ -70,6 +71,11 @@ TEST_F(UiUtils, TimesChangeUnitsAtTheirThresholds) {
   EXPECT_EQ(ConvertColonRemainDateTime(TimeSpan(100, 4, 5)), "100:04:05");
   EXPECT_EQ(ConvertTime(-5), "00:00:00");
   EXPECT_EQ(ConvertTime_Minite(3700), "01:40");
+  // The calendar's days, Sunday first; one out of the week reads as Monday.
+  for (const auto& [day, name] :
+       std::vector<std::pair<int, std::string>>{{0, "Sun"}, {1, "Mon"}, {6, "Sat"}, {7, "Mon"}, {-1, "Mon"}}) {
+    EXPECT_EQ(ConvertDayForWeekToString(day), name) << day;
+  }
 }
 
 TEST_F(UiUtils, AStageLineRunsFromOneStageToTheNextAsClearedOrAhead) {
@@ -234,6 +240,15 @@ TEST_F(UiUtils, ShortcutsThatLeadNowhereLeaveThePlayerBe) {
   bool continued = false;
   ShowTriggerShop([&] { continued = true; });
   EXPECT_TRUE(continued);
+}
+
+TEST_F(UiUtils, ANodeSortedOnItsOwnHasOneCanvasWithTheLastOrder) {
+  const Handle<Node> node = Build(R"(<Node/>)");
+  SetCanvasSortOrder(node, 5);
+  SetCanvasSortOrder(node, -2);
+  ASSERT_EQ(node->GetAll<Canvas>().Count(), 1);
+  EXPECT_EQ(node->Get<Canvas>()->SortingOrder(), -2);
+  SetCanvasSortOrder(nullptr, 1);
 }
 
 TEST_F(UiUtils, AnAnimationCompletesAfterItsClipOrAtOnceWithoutOne) {
