@@ -175,7 +175,9 @@ KEST_ON(StorePurchase) {
   for (const auto pay : {&PayDiamonds, &PayPackage, &PayPass, &PayOffer, &PayBattlePass}) {
     if (const std::optional<int> vipExp = pay(call, event)) return PayVipExp(call, event, *vipExp);
   }
+  // Refused, so that the store gives her money back.
   LogWarning(Format("[Server] the store sold {0} as row {1}, which no shop has", event.productId, event.rowId));
+  Refuse(KTResult::KTR_SHOP_PACKAGE_BAD_PRODUCT_ID);
 }
 
 }  // namespace kest::server

@@ -46,6 +46,8 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT PRIMARY KEY, body TEXT NOT NULL
                                    WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 )";
+// The order book's backups are due by this name, which no account takes.
+constexpr std::string_view kBookKey = "orders";
 constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
 constexpr std::string_view kChangedAt = "changed_at";
@@ -244,6 +246,35 @@ class Writing {
  private:
   int& count_;
 };
+
+// The book's orders of the account; none where it cannot be read, since the next opening compares them again.
+std::optional<std::vector<SettledOrder>> BookedOrders(OrderBook& book, const std::string& key) {
+  try {
+    return book.OrdersOf(key);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the orders of {0} are not compared with the book for now: {1}", key, error.what()));
+    return std::nullopt;
+  }
+}
+
+// An order that the account holds goes back into the book, or waits for the next opening.
+void Rebook(OrderBook& book, const std::string& key, const SettledOrder& order) {
+  try {
+    book.Settle(key, order);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order book cannot hear again of the order {0}: {1}", order.order_id, error.what()));
+  }
+}
+
+// Unknown where the book cannot be read: the account begins anew without being told.
+bool IsKnown(OrderBook& book, const std::string& key) {
+  try {
+    return book.Knows(key);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order book cannot say whether {0} was known: {1}", key, error.what()));
+    return false;
+  }
+}
 
 bool HasRecords(Database& db) {
   Database::Statement& table = db.Prepared("SELECT 1 FROM sqlite_master WHERE name = 'record'");
@@ -582,7 +613,8 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
       folder_(MakePrivateFolder(folder)),
       backups_(MakePrivateFolder(folder_.parent_path() / "backups")),
       damaged_(folder_.parent_path() / "damaged"),
-      book_(std::make_unique<OrderBook>(folder_.parent_path() / "orders.db")) {
+      book_(std::make_unique<OrderBook>(folder_.parent_path() / (std::string(kBookKey) += kExtension),
+                                        backups_ / "book", damaged_)) {
   // Nothing that one account or one stray file does keeps the others from opening.
   const auto guarded = [](const std::string& what, const std::function<void()>& work) {
     try {
@@ -651,9 +683,12 @@ AccountStore::AccountStore(std::filesystem::path folder, AnswerHeard onAnswer)
   std::vector<std::string> keys;
   for (const auto& [key, kept] : accounts_) keys.push_back(key);
   guarded("the order book cannot hear of the accounts", [&] { book_->Know(keys); });
-  worker_ = std::make_unique<BackupWorker>(
-      [this](const std::string& key, std::int64_t changes) { BackUpBeside(key, changes); });
+  worker_ = std::make_unique<BackupWorker>([this](const std::string& key, std::int64_t changes) {
+    if (key == kBookKey) return BackUpBook();
+    BackUpBeside(key, changes);
+  });
   BackUpChanged();
+  if (book_->IsBackupDue()) worker_->Due(std::string(kBookKey), 0, static_cast<std::int64_t>(Clock::UtcSeconds()));
 }
 
 // What a crash cut short is finished or undone before anything is read: a draft goes, as what it stood for is still
@@ -710,6 +745,15 @@ AccountStore::~AccountStore() {
 }
 
 void AccountStore::AwaitBackups() { worker_->Await(); }
+
+// One that fails waits for the next order.
+void AccountStore::BackUpBook() {
+  try {
+    book_->BackUp();
+  } catch (const BookError& error) {
+    LogError(Format("[Server] cannot back up the order book: {0}", error.what()));
+  }
+}
 
 // A backup is taken through a connection of its own, which reads the account as its last commit left it while her next
 // change is written beside it.
@@ -1036,11 +1080,12 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
     settled.emplace(rows.Text(0));
     held.push_back(*ReadRow(rows.Text(0), rows.Text(1), SettledOrder::kInfo).As<SettledOrder>());
   }
-  const std::vector<SettledOrder> booked = book_->OrdersOf(key);
-  for (const SettledOrder& order : held) {
+  const std::optional<std::vector<SettledOrder>> read = BookedOrders(*book_, key);
+  const std::vector<SettledOrder> booked = read.value_or(std::vector<SettledOrder>());
+  for (const SettledOrder& order : read ? held : std::vector<SettledOrder>()) {
     if (std::ranges::find(booked, order.order_id, &SettledOrder::order_id) != booked.end()) continue;
     LogError(Format("[Server] the order book lacks the order {0} of {1}, which it hears again", order.order_id, key));
-    book_->Settle(key, order);
+    Rebook(*book_, key, order);
   }
   const records::AnyRecord earlier = kept.account.Kept(RestoredAccount::kInfo);
   RestoredAccount told = earlier ? *earlier.As<RestoredAccount>() : RestoredAccount{};
@@ -1195,7 +1240,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
     // The book hears of an order first, so that it knows every order that an account may hold.
-    if (!orderBody.empty()) book_->Settle(key, order);
+    if (!orderBody.empty()) Book(key, order);
     db.Transaction([&] {
       if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
       Run(db, writes);
@@ -1237,9 +1282,21 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   }
   kept.changedAt = now;
   worker_->Changed(key, kept.changes, now);
+  if (!orderBody.empty()) worker_->Changed(std::string(kBookKey), 0, now);
   for (const RecordChange& change : changes) {
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
+  }
+}
+
+// An order that the book cannot hear of is refused whole, before the account is written, so that the store gives the
+// money back; a damaged book mends itself, and the order goes through.
+void AccountStore::Book(const std::string& key, const SettledOrder& order) {
+  try {
+    book_->Settle(key, order);
+  } catch (const BookError& error) {
+    LogError(Format("[Server] the order {0} of {1} is refused: {2}", order.order_id, key, error.what()));
+    Refuse(KTResult::KTR_DB_EXCEPTION);
   }
 }
 
@@ -1248,10 +1305,11 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
   auto kept = std::make_unique<Kept>();
   try {
     // One that was made before and is gone with its backup is told so, and gets the store's orders again.
-    if (book_->Knows(key)) {
+    if (IsKnown(*book_, key)) {
       LogError(Format("[Server] the account {0} and its backup are gone; it starts anew", key));
       RestoredAccount anew{.is_started_anew = true};
-      for (const SettledOrder& order : book_->OrdersOf(key)) anew.orders.push_back(Share(order));
+      for (const SettledOrder& order : BookedOrders(*book_, key).value_or(std::vector<SettledOrder>()))
+        anew.orders.push_back(Share(order));
       texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
     }
     // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.

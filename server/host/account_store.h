@@ -18,6 +18,7 @@ namespace kest::server {
 class BackupWorker;
 class Database;
 class OrderBook;
+struct SettledOrder;
 enum class LogState;
 
 // The accounts of a folder, kept in memory, each in a database of its own, NAME.db, which only the user reads. A record
@@ -85,6 +86,8 @@ class AccountStore {
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
   void BackUp(const std::string& key, Kept& kept, std::int64_t now);
   void BackUpBeside(const std::string& key, std::int64_t changes);
+  void BackUpBook();
+  void Book(const std::string& key, const SettledOrder& order);
   static void TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes);
   void BackUpChanged();
   bool Migrate(const std::string& key, const std::filesystem::path& before);

@@ -186,6 +186,8 @@ std::int64_t Database::Pragma(std::string_view name) {
   return value;
 }
 
+std::int64_t Database::Changes() { return sqlite3_changes64(db_); }
+
 bool Database::IsWhole() { return Passes("integrity_check"); }
 
 void Database::Seal() {

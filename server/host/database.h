@@ -82,6 +82,8 @@ class Database {
   // Moves what the log holds into the file itself, synced, and empties the log; throws where it cannot, as on a full
   // disk, so that a draft sealed is whole in its file alone.
   void Seal();
+  // The rows that the last statement to finish inserted, changed or deleted.
+  std::int64_t Changes();
   // An integer that a pragma gives, as `user_version`.
   std::int64_t Pragma(std::string_view name);
   // A whole copy, consistent as of now, synced.

@@ -441,16 +441,29 @@ List<Ref<SettledOrder>> Game::OrdersToDeliver(const Session& session) const {
   return restored ? restored.As<RestoredAccount>()->orders : List<Ref<SettledOrder>>();
 }
 
-// Those orders come again, each settled as the store settles one.
+// Those orders come again, each settled as the store settles one. One that the disk refuses waits for a later login;
+// one that the store would refuse now, as no shop sells it, is settled with nothing paid, so that it comes no more.
 void Game::DeliverAgain(const Session& session, const List<Ref<SettledOrder>>& orders) {
   for (const auto& order : orders) {
     const JournalMark mark{
         .what = "StorePurchase", .order_id = order->order_id, .product_id = order->product_id, .row_id = order->row_id};
-    Transact(session, mark, [&](Call& call) {
+    const auto forget = [&](Call& call) {
       std::erase_if(call.State<RestoredAccount>().orders,
                     [&](const auto& pending) { return pending->order_id == order->order_id; });
-      call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});
-    });
+    };
+    try {
+      Transact(session, mark, [&](Call& call) {
+        forget(call);
+        call.Raise(StorePurchase{order->order_id, order->product_id, order->row_id});
+      });
+    } catch (const Refusal& refused) {
+      if (refused.result == KTResult::KTR_DB_EXCEPTION) {
+        LogError(Format("[Server] the order {0} waits to be delivered again: {1}", order->order_id, refused.what()));
+        continue;
+      }
+      LogWarning(Format("[Server] the order {0} cannot be delivered again: {1}", order->order_id, refused.what()));
+      Transact(session, mark, forget);
+    }
   }
 }
 

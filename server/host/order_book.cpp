@@ -4,6 +4,7 @@
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/format.h"
+#include "server/host/account_files.h"
 #include "server/host/database.h"
 #include "server/lost_changes.h"
 
@@ -20,68 +21,166 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT N
 CREATE INDEX IF NOT EXISTS settled_by_account ON settled(account);
 CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
 )";
+// A backup is written and a restore copied under these names, as an account's are.
+constexpr std::string_view kDraft = ".draft";
+constexpr std::string_view kRestoring = ".restoring";
+// The backup before the last.
+constexpr std::string_view kOlder = ".1";
+
+// A copy that may stand in for the book: whole, and of this kind.
+void CheckCopy(const std::filesystem::path& copy) {
+  Database db(copy);
+  if (!db.IsWhole()) throw Damaged("its pages fail their check");
+  CheckKind(db, kBookApplication, kBookVersion);
+}
 
 }  // namespace
 
-OrderBook::OrderBook(std::filesystem::path file) : file_(std::move(file)) {}
+OrderBook::OrderBook(std::filesystem::path file, std::filesystem::path backups, std::filesystem::path damaged)
+    : file_(std::move(file)), backup_(backups / file_.filename()), damaged_(std::move(damaged)) {}
 
 OrderBook::~OrderBook() = default;
 
 void OrderBook::Settle(const std::string& key, const SettledOrder& order) {
   const std::string body = records::Encode(order);
-  const std::lock_guard lock(mutex_);
-  Database& db = Db();
-  db.Transaction([&] {
-    db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
-        .Bind(1, order.order_id)
-        .Bind(2, key)
-        .Bind(3, body)
-        .Bind(4, RowDigest(key, body))
-        .Run();
+  Use([&](Database& db) {
+    db.Transaction([&] {
+      db.Prepared("INSERT OR IGNORE INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+          .Bind(1, order.order_id)
+          .Bind(2, key)
+          .Bind(3, body)
+          .Bind(4, RowDigest(key, body))
+          .Run();
+      isWritten_ |= db.Changes() > 0;
+    });
   });
 }
 
 std::vector<SettledOrder> OrderBook::OrdersOf(const std::string& key) {
-  const std::lock_guard lock(mutex_);
   std::vector<SettledOrder> orders;
-  Database::Statement& each = Db().Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
-  for (each.Bind(1, key); each.Step();) {
-    const Ref<SettledOrder> order =
-        RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
-    if (order) {
-      orders.push_back(*order);
-    } else {
-      LogError(Format("[Server] the order book has a damaged order of {0}", key));
+  Use([&](Database& db) {
+    orders.clear();
+    Database::Statement& each = db.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
+    for (each.Bind(1, key); each.Step();) {
+      const Ref<SettledOrder> order =
+          RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
+      if (order) {
+        orders.push_back(*order);
+      } else {
+        LogError(Format("[Server] the order book has a damaged order of {0}", key));
+      }
     }
-  }
+  });
   return orders;
 }
 
 bool OrderBook::Knows(const std::string& key) {
-  const std::lock_guard lock(mutex_);
-  Database::Statement& known = Db().Prepared("SELECT 1 FROM known WHERE account = ?1");
-  const bool isKnown = known.Bind(1, key).Step();
-  if (isKnown) known.Run();
+  bool isKnown = false;
+  Use([&](Database& db) {
+    Database::Statement& known = db.Prepared("SELECT 1 FROM known WHERE account = ?1");
+    isKnown = known.Bind(1, key).Step();
+    if (isKnown) known.Run();
+  });
   return isKnown;
 }
 
 void OrderBook::Know(const std::vector<std::string>& keys) {
-  const std::lock_guard lock(mutex_);
-  Database& db = Db();
-  db.Transaction([&] {
-    for (const std::string& key : keys)
-      db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+  Use([&](Database& db) {
+    db.Transaction([&] {
+      for (const std::string& key : keys)
+        db.Prepared("INSERT OR IGNORE INTO known(account) VALUES(?1)").Bind(1, key).Run();
+    });
   });
+}
+
+void OrderBook::BackUp() {
+  MakePrivateFolder(backup_.parent_path());
+  Use([&](Database& db) {
+    WriteWhole({.draft = With(backup_, kDraft),
+                .target = backup_,
+                .write = [&](const std::filesystem::path& draft) { db.CopyTo(draft); },
+                .check = CheckCopy,
+                .placing =
+                    [&] {
+                      if (FileExists(backup_)) RenameSynced(backup_, With(backup_, kOlder));
+                    }});
+  });
+}
+
+bool OrderBook::IsBackupDue() {
+  const std::lock_guard lock(mutex_);
+  return isWritten_;
+}
+
+// Damage found in the work mends the book, and the work is done again once.
+void OrderBook::Use(const std::function<void(Database&)>& work) {
+  const std::lock_guard lock(mutex_);
+  try {
+    try {
+      work(Db());
+    } catch (const std::exception& error) {
+      if (FailureOf(error) != Failure::Damage) throw;
+      Mend(error);
+      work(Db());
+    }
+  } catch (const std::exception& error) {
+    throw BookError(Format("the order book: {0}", error.what()));
+  }
 }
 
 Database& OrderBook::Db() {
   if (db_) return *db_;
   auto db = std::make_unique<Database>(file_);
-  CheckKind(*db, kBookApplication, kBookVersion);
-  db->Execute(std::string(kBookSchema));
-  if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
+  try {
+    if (!db->IsSound()) throw Damaged("its pages fail their check");
+    CheckKind(*db, kBookApplication, kBookVersion);
+    db->Execute(std::string(kBookSchema));
+    if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
+  } catch (...) {
+    // One that fails its checks stays as it is, to be put aside.
+    db->LeaveAsItIs();
+    throw;
+  }
   db_ = std::move(db);
   return *db_;
+}
+
+// The damaged book goes aside, and its last good backup takes its place, or none: the accounts' openings give it back
+// their orders.
+void OrderBook::Mend(const std::exception& damage) {
+  LogError(Format("[Server] the order book is damaged, and is put aside: {0}", damage.what()));
+  if (db_) db_->LeaveAsItIs();
+  db_.reset();
+  isWritten_ = true;
+  for (const std::filesystem::path& backup : {backup_, With(backup_, kOlder)}) {
+    if (!FileExists(backup)) continue;
+    try {
+      WriteWhole({.draft = With(file_, kRestoring),
+                  .target = file_,
+                  .write = [&](const std::filesystem::path& draft) { CopySynced(backup, draft); },
+                  .check = CheckCopy,
+                  .placing = [&] { PutAside(); }});
+      LogError(Format("[Server] the order book is restored from {0}", backup.filename().string()));
+      return;
+    } catch (const std::exception& error) {
+      if (FailureOf(error) != Failure::Damage) throw;
+      LogError(
+          Format("[Server] the backup {0} cannot stand in for the order book: {1}", backup.string(), error.what()));
+    }
+  }
+  PutAside();
+  LogError("[Server] the order book begins anew, from the accounts' own orders");
+}
+
+// Under the first free name in damaged/, with its log, never written over.
+void OrderBook::PutAside() {
+  if (!FileExists(file_)) return;
+  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / file_.filename());
+  for (const char* end : {"", "-wal", "-shm"}) {
+    if (FileExists(With(file_, end))) std::filesystem::rename(With(file_, end), With(aside, end));
+  }
+  SyncFolderOf(aside);
+  SyncFolderOf(file_);
 }
 
 }  // namespace kest::server

@@ -760,6 +760,147 @@ TEST_F(ServerStorageOnDisk, ACallUnwindsSafelyPastARecordThatCannotBeRead) {
   EXPECT_EQ(saved.Kept(Account::kInfo).As<Account>()->user_info->gold_free, gold);
 }
 
+// The order book answers for itself. Damaged alone, in any page of its tree or cut short, it goes aside and comes back
+// from its backup, or else from the accounts' own orders, while her account opens as it was, told of nothing, a new
+// player's first login makes hers, and a purchase is delivered, once.
+TEST_F(ServerStorageOnDisk, ADamagedOrderBookShutsNoOneOutAndStopsNoPurchase) {
+  constexpr std::size_t kPage = 4096;
+  LogInDemo();
+  Settle("before");
+  const std::size_t mails = Mails();
+  Stop();
+  const fs::path book = folder / "orders.db";
+  const fs::path prepared = folder / "prepared";
+  for (const char* part : {"accounts", "backups"}) Keep(folder / part, prepared / part);
+  const std::string sound = ReadFile(book);
+  ASSERT_GE(sound.size(), 4 * kPage);
+  ASSERT_TRUE(FileExists(folder / "backups" / "book" / "orders.db"));
+
+  const auto flip = [&](std::size_t page) {
+    return [&, page] {
+      std::string bytes = sound;
+      for (std::size_t at = page * kPage; at < (page + 1) * kPage; ++at) bytes[at] = static_cast<char>(~bytes[at]);
+      WriteFile(book, bytes);
+    };
+  };
+  const std::pair<const char*, std::function<void()>> damages[] = {
+      {"page 0 flipped", flip(0)},
+      {"page 1 flipped", flip(1)},
+      {"page 2 flipped", flip(2)},
+      {"page 3 flipped", flip(3)},
+      {"cut to half", [&] { WriteFile(book, sound.substr(0, sound.size() / 2)); }}};
+  test::ExpectError("the order book is damaged");
+  test::AllowError("the order book");
+  for (const bool hasBackup : {true, false}) {
+    for (const auto& [name, damage] : damages) {
+      SCOPED_TRACE(Format("{0}, {1}", name, hasBackup ? "with its backup" : "without"));
+      Stop();
+      for (const char* part : {"accounts", "backups"}) Keep(prepared / part, folder / part);
+      fs::remove_all(folder / "damaged");
+      if (!hasBackup) fs::remove_all(folder / "backups" / "book");
+      damage();
+      const std::string damaged = ReadFile(book);
+      LogInDemo();
+      EXPECT_THAT(Told(14), testing::IsEmpty());
+      EXPECT_EQ(Mails(), mails);
+      EXPECT_TRUE(TryReadFile(folder / "damaged" / "orders.db") == damaged);
+      EXPECT_FALSE(FileExists(folder / "damaged" / Database().filename()));
+      Settle(Format("after, {0}", name));
+      EXPECT_EQ(Mails(), mails + 1);
+      // Mended whole: the next start finds nothing to mend, deliver or tell.
+      Start(true);
+      const int errors = test::ErrorCount("the order book");
+      LogInDemo();
+      EXPECT_EQ(test::ErrorCount("the order book"), errors);
+      EXPECT_EQ(Mails(), mails + 1);
+      EXPECT_THAT(Told(14), testing::IsEmpty());
+      EXPECT_EQ(Send(LoginReq{.platform_id = "newcomer"}).result, KTR_SUCCESS);
+      EXPECT_EQ(Send(UserLoginReq{1}).result, KTR_SUCCESS);
+    }
+  }
+}
+
+// A book that cannot be written shuts no one out, and refuses a purchase whole, so that the store gives the money back;
+// once it can be written again, purchases go through.
+TEST_F(ServerStorageOnDisk, AnOrderBookThatCannotBeWrittenRefusesThePurchaseWhole) {
+  LogInDemo();
+  Settle("before");
+  const std::size_t mails = Mails();
+  Stop();
+  const fs::path book = folder / "orders.db";
+  fs::remove(book);
+  fs::create_directory(book);
+  test::AllowError("the order book");
+  test::ExpectError("is refused");
+  LogInDemo();
+  EXPECT_EQ(Mails(), mails);
+  const auto row = Tables().ShopDia().Get(0);
+  KTResult refusal = KTR_SUCCESS;
+  ASSERT_TRUE(Game().SettlePurchase(
+      session, {.orderId = "refused", .productId = row->GoogleProductID, .rowId = row->Id}, &refusal));
+  EXPECT_EQ(refusal, KTR_DB_EXCEPTION);
+  EXPECT_EQ(Mails(), mails);
+  Stop();
+  fs::remove(book);
+  Settle("refused");
+  EXPECT_EQ(Mails(), mails + 1);
+}
+
+// An order that the book holds and that no shop sells any more comes to nothing, once, and her login goes on.
+TEST_F(ServerStorageOnDisk, AnOrderThatCannotBeDeliveredAgainLeavesHerLoginBe) {
+  LogInDemo();
+  const std::size_t mails = Mails();
+  Stop();
+  {
+    server::Database book{folder / "orders.db"};
+    const std::string key = AccountStore::KeyOf("tester", 1);
+    const std::string body = records::Encode(SettledOrder{"gone", "no longer sold", 999'999});
+    book.Prepared("INSERT INTO settled(order_id, account, body, digest) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, "gone")
+        .Bind(2, key)
+        .Bind(3, body)
+        .Bind(4, server::RowDigest(key, body))
+        .Run();
+  }
+  LogInDemo();
+  EXPECT_EQ(Mails(), mails);
+  EXPECT_TRUE(Game().Read([](Call& call) { return call.State<RestoredAccount>().orders.empty(); }));
+  // The account holds it as settled, so that the next opening has nothing to deliver.
+  EXPECT_TRUE(Rows().contains(Format("{0} settled gone", AccountStore::KeyOf("tester", 1))));
+}
+
+// Damaged together with an account, the book is mended and the account alone restored, with the order that its backup
+// lacks and the book's backup holds; the other account opens as it was.
+TEST_F(ServerStorageOnDisk, ADamagedOrderBookAndAccountRestoreThatAccountAlone) {
+  LogInDemo();
+  Settle("since her backup");
+  const std::size_t mails = Mails();
+  Ok(LoginReq{.platform_id = "other"});
+  Relogin();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 5; });
+  const fs::path other = Accounts() / (AccountStore::KeyOf("other", 1) + ".db");
+  Stop();
+  for (const fs::path& file : {folder / "orders.db", Database()}) {
+    std::string bytes = ReadFile(file);
+    for (std::size_t page = 4096; page + 64 < bytes.size(); page += 4096) bytes.replace(page, 64, 64, '\xff');
+    WriteFile(file, bytes);
+  }
+  test::ExpectError("the order book is damaged");
+  test::ExpectError("the order book is restored");
+  test::ExpectError("is damaged");
+  test::ExpectError("is restored");
+  LogInDemo();
+  EXPECT_EQ(Told(14).size(), 1u);
+  // The order delivered again, and the mail that tells.
+  EXPECT_EQ(Mails(), mails + 1);
+  EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+  EXPECT_FALSE(FileExists(folder / "damaged" / other.filename()));
+  Ok(LoginReq{.platform_id = "other"});
+  Relogin();
+  EXPECT_EQ(GroupId(), 5);
+  EXPECT_THAT(Told(14), testing::IsEmpty());
+}
+
 // A damaged frame of an account's log, or its damaged header, would take back without a word every change from it on:
 // she hears that her account is as it was before, and the store's orders since, which the order book holds, come
 // again, once. A damaged last frame loses the order that it held, which comes again as well.
@@ -923,17 +1064,16 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
     EXPECT_THAT(Drafts(Accounts()), testing::IsEmpty());
   }
 
-  // The start backs up the account changed since its last backup.
+  // The start backs up the account changed since its last backup, on the store's own thread.
+  const auto startAndBackUp = [&] {
+    Start(true);
+    Game().AwaitBackups();
+  };
   for (const char* step : {"backup copied", "backup rotated"}) {
     SCOPED_TRACE(step);
     prepare();
-    // The backup is taken on the store's own thread, after the start.
-    EXPECT_TRUE(KilledAt(step, [&] {
-      Start(true);
-      Game().AwaitBackups();
-    }));
-    Start(true);
-    Game().AwaitBackups();
+    EXPECT_TRUE(KilledAt(step, startAndBackUp));
+    startAndBackUp();
     EXPECT_THAT(Drafts(folder / "backups"), testing::IsEmpty());
     Stop();
     damage();
@@ -960,9 +1100,9 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
 // thread, whole and checked, in place of the last, which is kept as the one before.
 TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
   LogInAfterARestart();
-  const fs::path backups = folder / "backups";
-  // The start's own backup, taken on the store's thread.
+  // The start's own backup, of the account changed before it.
   Game().AwaitBackups();
+  const fs::path backups = folder / "backups";
   const test::SavedRows atStart = test::ReadBackedUpRows(backups);
   std::promise<void> reached;
   std::promise<void> release;

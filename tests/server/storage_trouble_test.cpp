@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
@@ -19,6 +22,7 @@
 #include "support/disk_room.h"
 #include "support/expected_errors.h"
 #include "support/server_test.h"
+#include "support/temp_folder.h"
 
 // Trouble of the machine's, a full disk or the file limit, is no damage: the account waits as it is for a start or a
 // login that can open it, and every other account, and every read, goes on.
@@ -135,6 +139,26 @@ TEST_F(StorageInTrouble, AFirstLoginThatFailsLeavesNothing) {
     EXPECT_EQ(Relogin()->user_info->user_name, "Tester");
     Stop();
   }
+}
+
+// A connection opened while another holds the file's lock waits for it from its first statement on, as one opened again
+// beside a backup's connection must.
+TEST(DatabaseBesideAnother, WaitsForItsLockFromItsFirstStatement) {
+  const test::TempFolder folder;
+  const fs::path file = folder / "beside.db";
+  Database(file).Execute("CREATE TABLE t(x)");
+  auto holder = std::make_unique<Database>(file);
+  holder->Execute("PRAGMA locking_mode=EXCLUSIVE");
+  holder->Execute("BEGIN EXCLUSIVE; INSERT INTO t VALUES(1)");
+  std::promise<void> opening;
+  std::thread release([&] {
+    opening.get_future().wait();
+    holder->Execute("COMMIT");
+    holder.reset();
+  });
+  opening.set_value();
+  EXPECT_NO_THROW(Database(file).Execute("INSERT INTO t VALUES(2)"));
+  release.join();
 }
 
 // Files that are no accounts, or accounts past mending, are left as they are, and every other account opens.

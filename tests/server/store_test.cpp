@@ -209,5 +209,25 @@ TEST_F(ServerStore, APremiumPassSheHoldsIsRefused) {
   EXPECT_EQ(Game().Read([](Call& call) { return call.user.vip_exp; }), vipExp);
 }
 
+// What no shop sells is refused, so that the store gives the money back, and nothing is paid.
+TEST_F(ServerStore, AProductNoShopSellsIsRefused) {
+  LogInDemo();
+  const auto diamonds = Tables().ShopDia().Get(0);
+  const server::StorePurchase purchases[] = {
+      {.orderId = "no such row", .productId = diamonds->GoogleProductID, .rowId = 999'999},
+      {.orderId = "no such product", .productId = "nothing", .rowId = diamonds->Id}};
+  const auto holdings = [&] {
+    return Game().Read([](Call& call) { return std::pair{VipExpOf(call), call.account.mail_list.size()}; });
+  };
+  const auto before = holdings();
+  for (const server::StorePurchase& purchase : purchases) {
+    SCOPED_TRACE(purchase.orderId);
+    KTResult refusal = KTResult::KTR_SUCCESS;
+    EXPECT_TRUE(Game().SettlePurchase(session, purchase, &refusal));
+    EXPECT_EQ(refusal, KTResult::KTR_SHOP_PACKAGE_BAD_PRODUCT_ID);
+    EXPECT_EQ(holdings(), before);
+  }
+}
+
 }  // namespace
 }  // namespace kest::test

@@ -235,10 +235,11 @@ TEST_F(PaidShop, AnOrderToldTwiceIsPaidOnce) {
   for (int told = 0; told < 2; ++told) Server().game.Edit([&](server::Call& call) { call.Raise(purchase); });
   EXPECT_EQ(Mails(), mails + 1);
 
-  // A product that is not that row's pays nothing.
-  Server().game.Edit([&](server::Call& call) {
+  // A product that is not that row's is refused, so that the store gives the money back, and pays nothing.
+  EXPECT_THROW(Server().game.Edit([&](server::Call& call) {
     call.Raise(server::StorePurchase{.orderId = "order-2", .productId = "kest.other", .rowId = row->Id});
-  });
+  }),
+               server::Refusal);
   EXPECT_EQ(Mails(), mails + 1);
 }
 

@@ -33,6 +33,9 @@ namespace {
 
 using StandIn::Outcome;
 using StandIn::TheScript;
+
+// What the first row of the diamond shop sells: the server refuses a product that no shop sells.
+std::string SoldProduct() { return KeTableManager::Instance().ShopDia()[1]->GoogleProductID; }
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -55,14 +58,14 @@ TEST_F(Platform, APurchaseEndsInExactlyOneAnswer) {
   // A success is told once the server has settled it, and the next purchase must not take its callbacks first.
   for (const auto& [button, answered] :
        {std::pair{"Platform_Dialog/Confirm", "success "}, std::pair{"Platform_Dialog/Cancel", "success cancel "}}) {
-    gamePot.RequestPurchase(1, "gems", Recorded());
+    gamePot.RequestPurchase(1, SoldProduct(), Recorded());
     WaitForText("costs nothing");
     Tap(button);
     WaitUntil([&] { return heard == answered; }, "the answer");
   }
   test::ExpectError("[GamePot] onPurchaseFailure Code=7");
   TheScript().purchase = Outcome::Fail;
-  gamePot.RequestPurchase(1, "gems", Recorded());
+  gamePot.RequestPurchase(1, SoldProduct(), Recorded());
   WaitUntil([&] { return heard == "success cancel failure7 "; }, "the failure");
   gamePot.onPurchaseSuccess();
   EXPECT_EQ(heard, "success cancel failure7 ");
@@ -256,7 +259,7 @@ class NerionPlatform : public Platform {
 TEST_F(NerionPlatform, OnlyAClearYesIsASuccessfulPayment) {
   KeNerionManager& nerion = KeNerionManager::Instance();
   TheScript().purchase = Outcome::Succeed;
-  nerion.RequestPurchase(1, "gems", Recorded());
+  nerion.RequestPurchase(1, SoldProduct(), Recorded());
   // The pay centre would take the callbacks of a purchase that the server has not settled yet.
   WaitUntil([this] { return heard == "cancel success "; }, "the settlement");
   nerion.RequestPurchaseVHCenter(Recorded());
