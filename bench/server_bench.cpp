@@ -6,11 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "loopback.h"
 #include "memory.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/hunt.h"
@@ -366,6 +369,33 @@ BENCHMARK(FirstLogin)
     ->Arg(static_cast<int>(Save::HugeEquips))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The same at 110 MB through the real server, in a process of its own started on the save after the session that grew
+// it, over loopback HTTP: her wait by the wall clock, taking the whole answer, and the memory that the server held at
+// its peak and holds after, its start's backup of what the session changed taken beside her login.
+void FirstLoginOverHttp(benchmark::State& state) {
+  constexpr auto kSettled = std::chrono::seconds(5);
+  const auto folder = BenchFolder();
+  MakeSave(folder, Save::HugeEquips);
+  for (auto _ : state) {
+    const bench::ServerProcess server(folder);
+    state.counters["started MB"] = server.ResidentMegabytes();
+    state.counters["started peak MB"] = server.PeakMegabytes();
+    bench::HttpPlayer her(server.Port());
+    const auto start = std::chrono::steady_clock::now();
+    const bool isIn =
+        her.Post("LoginReq", R"({"platform_id":"bench"})") && her.Post("UserLoginReq", R"({"server_idx":1})");
+    state.counters["login s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!isIn) return state.SkipWithError("she is not in");
+    state.counters["held MB"] = server.ResidentMegabytes();
+    std::this_thread::sleep_for(kSettled);
+    state.counters["held 5 s after MB"] = server.ResidentMegabytes();
+    state.counters["peak MB"] = server.PeakMegabytes();
+  }
+  state.counters["save MB"] = static_cast<double>(SavedBytes(folder)) / 1e6;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(FirstLoginOverHttp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What no login of a save's size can go below, as its answer sends every piece: as many bytes as the save's JSON
 // copied once into memory taken for them, as the answer is written, at 5.5 and 110 MB.

@@ -1,13 +1,15 @@
-// A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk; a
-// start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of it; and with 200 accounts changing once a
-// second each, one change waits under 50 ms at the 99th percentile. A save of 110 MB from before the databases
-// migrates at its first start in far less memory than the 1.33 GB that it once took.
+// A change commits once, one sync, and costs about what an insert of the same bytes costs SQLite on the same disk,
+// through its handler and through HTTP; a start reads a save of 110 MB in under 1.5 s and 400 MB, writing nothing of
+// it; and with 200 accounts changing once a second each, one change waits under 50 ms at the 99th percentile, in the
+// bench's process and through the real server over HTTP with its ticks, which serves 1,000 so too. A save of 110 MB
+// from before the databases migrates at its first start in far less memory than the 1.33 GB that it once took.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "loopback.h"
 #include "memory.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
@@ -68,26 +71,33 @@ double Load() {
 }
 
 // A settings change on the demo's account, beside SQLite's own insert, in WAL mode with full syncs, of as many bytes as
-// a change adds to the account's log, in a database on the same disk, the two in turns so that the load weighs on both
-// alike. Run under `strace -f -c -e fdatasync,fsync` to count the syncs: one a change.
+// a change adds to the account's log, in a database on the same disk, the three in turns so that the load weighs on all
+// alike: the change through its handler, and through the server's HTTP on a connection of its own as a player makes it.
+// Run under `strace -f -c -e fdatasync,fsync` to count the syncs: one a change.
 void ChangeBesideInsert(benchmark::State& state) {
   constexpr int kChanges = 100;
   constexpr int kFirstChanges = 10;
   const auto folder = BenchFolder("change");
   std::vector<double> changes;
+  std::vector<double> overHttp;
   std::vector<double> inserts;
   double bytes = 0;
   {
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     std::string session;
     LogIn(server.game, session, "bench", false);
-    const auto change = [&](int count) {
+    const auto timed = [](std::vector<double>& times, const std::function<bool()>& work) {
       const Steady::time_point start = Steady::now();
-      const bool isDone =
-          server.game.Handle("UserSettingUpdateReq", Setting(count), session).result == KTResult::KTR_SUCCESS;
-      changes.push_back(MillisecondsSince(start));
+      const bool isDone = work();
+      times.push_back(MillisecondsSince(start));
       return isDone;
     };
+    const auto change = [&](int count) {
+      return timed(changes, [&] {
+        return server.game.Handle("UserSettingUpdateReq", Setting(count), session).result == KTResult::KTR_SUCCESS;
+      });
+    };
+    bench::HttpPlayer player(std::stoi(server.Url().substr(server.Url().rfind(':') + 1)), session);
     // The bytes that a change adds, measured first.
     const std::uintmax_t before = LogBytes(folder);
     for (int count = 0; count < kFirstChanges; ++count) {
@@ -98,20 +108,29 @@ void ChangeBesideInsert(benchmark::State& state) {
     db.Execute("CREATE TABLE IF NOT EXISTS beside(body BLOB)");
     const std::string body(static_cast<std::size_t>(bytes), 'x');
     changes.clear();
+    // Each sets the other value of the last, so that each writes.
     for (int count = 0; count < kChanges; ++count) {
-      if (!change(count)) return state.SkipWithError("the change failed");
-      const Steady::time_point start = Steady::now();
-      db.Transaction([&] { db.Prepared("INSERT INTO beside(body) VALUES(?1)").Bind(1, body).Run(); });
-      inserts.push_back(MillisecondsSince(start));
+      if (!change(2 * count)) return state.SkipWithError("the change failed");
+      if (!timed(overHttp, [&] { return player.Post("UserSettingUpdateReq", Setting(2 * count + 1)); })) {
+        return state.SkipWithError("the change over HTTP failed");
+      }
+      timed(inserts, [&] {
+        db.Transaction([&] { db.Prepared("INSERT INTO beside(body) VALUES(?1)").Bind(1, body).Run(); });
+        return true;
+      });
     }
   }
   for (auto _ : state) {
   }
   std::ranges::sort(changes);
+  std::ranges::sort(overHttp);
   std::ranges::sort(inserts);
+  const double insert = inserts[kChanges / 2];
   state.counters["change ms"] = changes[kChanges / 2];
-  state.counters["insert ms"] = inserts[kChanges / 2];
-  state.counters["ratio"] = changes[kChanges / 2] / inserts[kChanges / 2];
+  state.counters["http ms"] = overHttp[kChanges / 2];
+  state.counters["insert ms"] = insert;
+  state.counters["ratio"] = changes[kChanges / 2] / insert;
+  state.counters["http ratio"] = overHttp[kChanges / 2] / insert;
   state.counters["log KB a change"] = bytes / 1024;
   state.counters["load"] = Load();
   std::filesystem::remove_all(folder);
@@ -277,6 +296,65 @@ void ManyAccountsAtOnce(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyAccountsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same through the real server, in a process of its own with its ticks, over loopback HTTP, each request on a
+// connection of its own: what a player meets. Also the changes that it served a second, and its CPU a change.
+void ManyAccountsOverHttp(benchmark::State& state) {
+  constexpr int kSeconds = 10;
+  constexpr int kLoggingIn = 8;
+  const auto accounts = static_cast<int>(state.range(0));
+  const auto folder = BenchFolder("many-http");
+  std::vector<double> waits;
+  double cpuSeconds = 0;
+  double servedSeconds = 0;
+  std::atomic<int> failed = 0;
+  {
+    const bench::ServerProcess server(folder);
+    std::vector<bench::HttpPlayer> players(accounts, bench::HttpPlayer(server.Port()));
+    std::vector<std::thread> loggingIn;
+    for (int first = 0; first < kLoggingIn; ++first) {
+      loggingIn.emplace_back([&, first] {
+        for (int player = first; player < accounts; player += kLoggingIn) {
+          if (!players[player].LogInAnew(Format("Player{0}", player))) ++failed;
+        }
+      });
+    }
+    for (std::thread& thread : loggingIn) thread.join();
+    if (failed > 0) return state.SkipWithError("a login failed");
+    std::mutex heard;
+    const double cpuBefore = server.CpuSeconds();
+    const Steady::time_point begin = Steady::now();
+    std::vector<std::thread> threads;
+    for (int player = 0; player < accounts; ++player) {
+      threads.emplace_back([&, player] {
+        for (int second = 0; second < kSeconds; ++second) {
+          std::this_thread::sleep_until(begin + std::chrono::seconds(second) +
+                                        std::chrono::microseconds(1'000'000LL * player / accounts));
+          const Steady::time_point start = Steady::now();
+          const bool isDone = players[player].Post("UserSettingUpdateReq", Setting(second));
+          const double wait = MillisecondsSince(start);
+          const std::lock_guard lock(heard);
+          waits.push_back(wait);
+          if (!isDone) ++failed;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    servedSeconds = MillisecondsSince(begin) / 1000;
+    cpuSeconds = server.CpuSeconds() - cpuBefore;
+  }
+  for (auto _ : state) {
+  }
+  std::ranges::sort(waits);
+  state.counters["p50 ms"] = waits[waits.size() / 2];
+  state.counters["p99 ms"] = waits[waits.size() * 99 / 100];
+  state.counters["changes a s"] = static_cast<double>(waits.size()) / servedSeconds;
+  state.counters["server CPU ms a change"] = cpuSeconds * 1000 / static_cast<double>(waits.size());
+  state.counters["failed"] = failed.load();
+  state.counters["load"] = Load();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(ManyAccountsOverHttp)->ArgName("accounts")->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

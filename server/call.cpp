@@ -241,11 +241,19 @@ SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) 
   Decoded& decoded = decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
   // With the load, so that the first change does not wait for it.
   if (&info == &Account::kInfo) equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
+  // The text goes once read: the saved copy writes it again if it is asked for, and a large account's text would be
+  // held beside its two copies for nothing.
+  droppedBytes_[json->first] = json->second.size();
+  std::string().swap(json->second);
+  stale_.insert(json->first);
   return decoded;
 }
 
 const SavedAccount::Texts& SavedAccount::Json() const {
-  for (const std::string& name : stale_) texts_[name] = records::Encode(decoded_.at(name).saved);
+  for (const std::string& name : stale_) {
+    texts_[name] = records::Encode(decoded_.at(name).saved);
+    droppedBytes_.erase(name);
+  }
   stale_.clear();
   return texts_;
 }
@@ -253,6 +261,7 @@ const SavedAccount::Texts& SavedAccount::Json() const {
 std::size_t SavedAccount::JsonBytes() const {
   std::size_t bytes = 0;
   for (const auto& [name, text] : texts_) bytes += text.size();
+  for (const auto& [name, dropped] : droppedBytes_) bytes += dropped;
   return bytes;
 }
 

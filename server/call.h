@@ -185,6 +185,8 @@ class SavedAccount {
   mutable Texts texts_;
   // The records whose JSON is yet to be written from their saved copy.
   mutable std::set<std::string, std::less<>> stale_;
+  // The lengths of the texts let go once their records were read, until they are written again.
+  mutable std::map<std::string, std::size_t, std::less<>> droppedBytes_;
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
   // Built with the account's record, and kept in step with its saved list.
   mutable std::optional<EquipPlaces> equipPlaces_;

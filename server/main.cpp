@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <iostream>
@@ -9,6 +11,19 @@
 // Told apart from other failures, so that ./play does not say a second time why it stops.
 constexpr int kAlreadyRunning = 3;
 
+namespace {
+
+// Each account open is a few files, and the store keeps as many open as the limit allows, so the limit is raised as far
+// as the system lets it be, as many servers do.
+void RaiseLimitOfOpenFiles() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   kest::server::ServerOptions options{.port = 7420, .dataFolder = kest::DataFolder() / "server"};
   CLI::App app("Stands in for Kest's game, asset and push servers, on 127.0.0.1.");
@@ -16,6 +31,7 @@ int main(int argc, char** argv) {
   app.add_option("--data", options.dataFolder, "Keep the accounts here");
   app.add_flag("--demo", options.demo, "An unknown player starts far advanced");
   CLI11_PARSE(app, argc, argv);
+  RaiseLimitOfOpenFiles();
 
   // Blocked before any thread starts, so that only the wait below sees them.
   sigset_t endings;

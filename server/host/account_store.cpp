@@ -276,6 +276,12 @@ bool IsKnown(OrderBook& book, const std::string& key) {
   }
 }
 
+// The account's own row, or the row of a record in one of its fields.
+bool IsOwnRow(std::string_view name) {
+  return name == Account::kInfo.name ||
+         (name.starts_with(Account::kInfo.name) && name.substr(Account::kInfo.name.size()).starts_with('.'));
+}
+
 bool HasRecords(Database& db) {
   Database::Statement& table = db.Prepared("SELECT 1 FROM sqlite_master WHERE name = 'record'");
   const bool isThere = table.Step();
@@ -315,6 +321,10 @@ struct AccountStore::Kept {
   // The time of the last change and their count, as the database holds them, which tell a backup that is current.
   std::string changedMark;
   std::int64_t changes = 0;
+  // The account's own row and the rows of the records in its fields, as on the disk, and what they read as, so that a
+  // list of servers or players reads them without decoding the whole account.
+  std::map<std::string, std::string, std::less<>> ownRows;
+  mutable Ref<Account> summary;
 };
 
 namespace {
@@ -518,6 +528,11 @@ void Follow(const ListWrite& write) {
 // Once the writes are committed, what the account's rows hold in memory is as on the disk.
 void FollowAll(AccountStore::Kept& kept, const Writes& writes) {
   for (const ListWrite& list : writes.lists) Follow(list);
+  for (const auto& [name, body] : writes.records) {
+    if (!IsOwnRow(name)) continue;
+    kept.ownRows[name] = body;
+    kept.summary = nullptr;
+  }
   for (const auto& [name, isInRow] : writes.inRow) {
     if (isInRow) {
       kept.inRow.insert(name);
@@ -784,7 +799,43 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
   }
 }
 
-// The copy is taken into a draft and must hold at least the changes that made it due.
+namespace {
+
+// The copy's pages, and each of its rows against its digest, as an opening checks them, but without putting the account
+// together, so that a backup of a large account holds none of it. Gives the count of changes that the copy holds.
+std::int64_t CheckedCopy(const std::filesystem::path& file) {
+  Database db(file);
+  if (!db.IsWhole()) throw IoError("the copy fails its checks");
+  CheckKind(db, kAccountApplication, kAccountVersion);
+  bool hasAccount = false;
+  Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
+  while (records.Step()) {
+    CheckRow(records.Text(0), records.Text(1), records.Int(2));
+    hasAccount |= records.Text(0) == Account::kInfo.name;
+  }
+  if (!hasAccount) throw Damaged("it has no Account");
+  Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item");
+  while (items.Step()) CheckRow(ItemKey(items.Text(0), items.Int(1)), items.Text(2), items.Int(3));
+  Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer");
+  while (answers.Step()) CheckRow(AnswerKey(answers.Int(0)), answers.Text(1), answers.Int(2));
+  Database::Statement& settled = db.Prepared("SELECT order_id, body, digest FROM settled");
+  while (settled.Step()) CheckRow(settled.Text(0), settled.Text(1), settled.Int(2));
+  std::int64_t changes = 0;
+  Database::Statement& meta = db.Prepared("SELECT name, body, digest FROM meta");
+  while (meta.Step()) {
+    CheckRow(meta.Text(0), meta.Text(1), meta.Int(2));
+    const std::string_view body = meta.Text(1);
+    if (meta.Text(0) != kChangedAt) continue;
+    if (const std::size_t count = body.find(' '); count != std::string_view::npos) {
+      changes = std::stoll(std::string(body.substr(count + 1)));
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+// The copy is taken into a draft, page by page, and must hold at least the changes that made it due.
 void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes) {
   WriteWhole({.draft = With(backup, kDraft),
               .target = backup,
@@ -795,9 +846,7 @@ void AccountStore::TakeBackup(Database& from, const std::filesystem::path& backu
                   },
               .check =
                   [&](const std::filesystem::path& draft) {
-                    Kept copy;
-                    Open(draft, copy);
-                    if (!copy.db->IsWhole() || copy.changes < changes) throw IoError("the copy fails its checks");
+                    if (CheckedCopy(draft) < changes) throw IoError("the copy lacks changes");
                   },
               .placing =
                   [&] {
@@ -934,6 +983,7 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
     CheckRow(name, body, records.Int(2));
     if (const records::RecordInfo* info = KindOfRow(name, false)) ReadRow(name, body, *info);
     (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
+    if (IsOwnRow(name)) kept.ownRows[std::string(name)] = body;
   }
   SavedAccount::Texts texts;
   for (const auto& [name, body] : rows) {
@@ -1047,13 +1097,7 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
   return kept;
 }
 
-// The account's database, opened again if it was closed while idle; the longest idle beyond the bound are closed.
-Database& AccountStore::Opened(const std::string& key, Kept& kept) {
-  if (!kept.db) kept.db = std::make_unique<Database>(FileOf(key));
-  Touch(key);
-  return *kept.db;
-}
-
+// The account goes first among those open; the longest idle beyond the bound are closed.
 void AccountStore::Touch(const std::string& key) {
   pool_.Use(key, [this](const std::string& idle) {
     Kept& kept = *accounts_.at(idle);
@@ -1215,8 +1259,10 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   if (changes.empty()) return;
   Require(Find(key) != nullptr, KTResult::UnknownUser);
   Kept& kept = *accounts_.at(key);
-  Database& db = Opened(key, kept);
+  // One closed while idle is opened with the write, without the game's lock; the writing keeps it from being closed.
   const Writing writing(kept.writing);
+  const bool isClosed = !kept.db;
+  std::unique_ptr<Database> opening;
   Writes writes;
   for (const RecordChange& change : changes) PlanRecord(writes, kept, change, !kept.account.Kept(change.record.Info()));
 
@@ -1239,6 +1285,8 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
   const auto write = [&] {
+    if (isClosed) opening = std::make_unique<Database>(FileOf(key));
+    Database& db = isClosed ? *opening : *kept.db;
     // The book hears of an order first, so that it knows every order that an account may hold.
     if (!orderBody.empty()) Book(key, order);
     db.Transaction([&] {
@@ -1270,6 +1318,8 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   } else {
     write();
   }
+  if (opening) kept.db = std::move(opening);
+  Touch(key);
 
   FollowAll(kept, writes);
   if (!answerBody.empty()) {
@@ -1336,9 +1386,33 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_) {
-    if (!kept->account.IsEmpty()) users.push_back(Open(kept->account)->user_info);
+    if (!kept->account.IsEmpty()) users.push_back(SummaryOf(*kept)->user_info);
   }
   return users;
+}
+
+Ref<Account> AccountStore::Summary(const std::string& key) const {
+  if (!Find(key)) return nullptr;
+  return SummaryOf(*accounts_.at(key));
+}
+
+// The account's row with the rows of the records in its fields put in, but for those that the row holds itself.
+Ref<Account> AccountStore::SummaryOf(const Kept& kept) {
+  if (kept.summary) return kept.summary;
+  const auto row = kept.ownRows.find(Account::kInfo.name);
+  if (row == kept.ownRows.end() || row->second.size() < 2) throw IoError("it has no Account");
+  std::string json = row->second.substr(0, row->second.size() - 1);
+  for (const records::FieldInfo& field : Account::kInfo.fields) {
+    if (!IsNestedField(field) || row->second.find(field.encodedKey) != std::string::npos) continue;
+    const auto nested = kept.ownRows.find(ListName(Account::kInfo.name, field));
+    if (nested == kept.ownRows.end()) continue;
+    if (json.size() > 1) json += ',';
+    json += field.encodedKey;
+    json += nested->second;
+  }
+  kept.summary = records::Decode<Account>(json + "}");
+  if (!kept.summary) throw IoError("its Account does not read");
+  return kept.summary;
 }
 
 Ref<Account> AccountStore::Open(const SavedAccount& saved) {

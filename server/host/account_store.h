@@ -59,7 +59,11 @@ class AccountStore {
            const JournalledAnswer* answer = nullptr, const DiskWork& onDisk = {});
   void Add(const std::string& key, const SavedAccount& account);
 
+  // Of each account, its player, read from their own rows.
   List<Ref<UserProto>> Users() const;
+  // The account's own fields and the records in them, without its lists, read from their own rows as the account was
+  // last written: what a list of servers shows. Null, or refused, as `Find`.
+  Ref<Account> Summary(const std::string& key) const;
   static Ref<Account> Open(const SavedAccount& saved);
 
   // Hears each step of a restore, a migration, a backup and a new account by its name as it is reached, so that a test
@@ -74,9 +78,9 @@ class AccountStore {
   void Load(const std::string& key);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage);
   std::filesystem::path PutAside(const std::string& key);
-  Database& Opened(const std::string& key, Kept& kept);
   // Keeps the key's database among those open, closing the longest idle.
   void Touch(const std::string& key);
+  static Ref<Account> SummaryOf(const Kept& kept);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
   bool Restore(const std::string& key);

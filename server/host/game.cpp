@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
@@ -222,21 +223,36 @@ std::optional<std::string> Game::AcceptsChannel(const NotiLoginReq& login) {
   return found->second.accountKey;
 }
 
+// Each session ticks in a hold of the lock of its own, so that a request waits for one session's tick at most.
 void Game::Tick() {
-  const Locked lock(mutex_);
-  const Random::Scope dice(DiceFor("Tick"));
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  for (auto& [id, session] : sessions_) {
-    if (session.isReplaced || session.pushToken.empty()) continue;
-    TellOfNoRoom(session);
-    const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
-    try {
-      Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
-      session.isTickFailing = false;
-    } catch (const std::exception& error) {
-      // A tick that fails every second, as on a full disk, is told once until one goes through again.
-      if (!std::exchange(session.isTickFailing, true)) LogError(Format("[Server] a tick failed: {0}", error.what()));
+  std::vector<std::string> ticking;
+  {
+    const Locked lock(mutex_);
+    for (const auto& [id, session] : sessions_) {
+      if (IsTicking(session)) ticking.push_back(id);
     }
+  }
+  for (const std::string& id : ticking) TickSession(id, now);
+}
+
+bool Game::IsTicking(const Session& session) { return !session.isReplaced && !session.pushToken.empty(); }
+
+void Game::TickSession(const std::string& id, std::int64_t now) {
+  const Locked lock(mutex_);
+  // A newer login may have displaced it since the tick began.
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end() || !IsTicking(found->second)) return;
+  Session& session = found->second;
+  const Random::Scope dice(DiceFor("Tick"));
+  TellOfNoRoom(session);
+  const server::Tick tick{.previous = std::exchange(session.tickedAt, now)};
+  try {
+    Transact(session, {.what = "Tick"}, [&](Call& call) { call.Raise(tick); });
+    session.isTickFailing = false;
+  } catch (const std::exception& error) {
+    // A tick that fails every second, as on a full disk, is told once until one goes through again.
+    if (!std::exchange(session.isTickFailing, true)) LogError(Format("[Server] a tick failed: {0}", error.what()));
   }
 }
 
@@ -351,8 +367,8 @@ Ref<LoginRes> Game::LogIn(const LoginReq& request, std::string& sessionId) {
   // The server played last is proposed.
   const auto servers = ListServers(id);
   const auto proposed = std::ranges::max(servers->server_list, {}, [&](const Ref<ServerProto>& server) {
-    const SavedAccount* saved = accounts_.Find(AccountStore::KeyOf(id, server->server_idx));
-    return saved ? AccountStore::Open(*saved)->last_login_at : -1;
+    const Ref<Account> summary = accounts_.Summary(AccountStore::KeyOf(id, server->server_idx));
+    return summary ? summary->last_login_at : -1;
   });
 
   for (auto& [key, other] : sessions_) other.isReplaced |= other.platformId == id;
@@ -366,9 +382,10 @@ Ref<ServerInfoRes> Game::ListServers(const std::string& platformId) const {
   const auto response = records::New<ServerInfoRes>();
   for (const ServerProto& listed : kServers) {
     const auto server = response->server_list.emplace_back(Share(listed));
-    const SavedAccount* saved = accounts_.Find(AccountStore::KeyOf(platformId, server->server_idx));
-    if (!saved) continue;
-    server->lv = AccountStore::Open(*saved)->user_info->lv;
+    // Read from their own rows: decoding the whole account would hold a large one for a number.
+    const Ref<Account> summary = accounts_.Summary(AccountStore::KeyOf(platformId, server->server_idx));
+    if (!summary) continue;
+    server->lv = summary->user_info->lv;
     response->user_server_list.push_back(server);
   }
   return response;

@@ -55,7 +55,7 @@ class Game {
   // The chat service's word that the player of this session said something on a channel. False when the session is
   // unknown or displaced.
   bool HearChat(const std::string& session, const ChatHeard& heard);
-  // Raises Tick on every account whose user login still stands.
+  // Raises Tick on every account whose user login still stands, each in a hold of the lock of its own.
   void Tick();
   // The account of the user login that gave out this token, if that login still stands. If so, what the channel's
   // client should be told on arrival is pushed at once, ahead of anything later.
@@ -109,6 +109,8 @@ class Game {
     bool isTickFailing = false;
   };
 
+  static bool IsTicking(const Session& session);
+  void TickSession(const std::string& id, std::int64_t now);
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;

@@ -1,5 +1,6 @@
 #include "server/host/local_server.h"
 
+#include "engine/base/heap_reserve.h"
 #include "engine/base/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
@@ -28,6 +29,9 @@ constexpr const char* kRequestIdHeader = "Kest-Request-Id";
 constexpr const char* kRepeatOnlyHeader = "Kest-Repeat-Only";
 constexpr std::string_view kCookiePrefix = "KestSession=";
 constexpr std::size_t kCompressFrom = 4096;
+constexpr int kAnswerLevel = 2;
+// An answer this long, a large account's login, gives the heap that its text took back to the system once packed.
+constexpr std::size_t kTrimFrom = 8 << 20;
 constexpr std::size_t kAssetPiece = 64 << 10;
 constexpr const char* kSeasonContentFile = "SeasonContent.json";
 
@@ -41,9 +45,11 @@ KeTableReader PackedTableReader() {
   };
 }
 
-// A zlib stream and the plain length in four little-endian bytes, as Base64.
+// A zlib stream and the plain length in four little-endian bytes, as Base64. zlib's second level deflates an account's
+// JSON a third as fast as its default, to a tenth of it against a thirteenth: on loopback the bytes cost less than
+// that.
 std::string Compress(std::string_view body) {
-  std::string packed = Deflate(body);
+  std::string packed = Deflate(body, DeflateFormat::Zlib, kAnswerLevel);
   for (int shift = 0; shift < 32; shift += 8) packed += static_cast<char>(body.size() >> shift);
   return Base64Encode(packed);
 }
@@ -210,7 +216,7 @@ void LocalServer::ServeApi(const Request& request, const std::string& body, Resp
   }
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  const Answer answer =
+  Answer answer =
       game.Handle(request.matches[1].str(), body, session, requestId, request.has_header(kRepeatOnlyHeader));
 
   response.status = StatusOf(answer.result);
@@ -219,7 +225,9 @@ void LocalServer::ServeApi(const Request& request, const std::string& body, Resp
     response.set_header("Set-Cookie", Format("{0}{1}; Path=/; HttpOnly", kCookiePrefix, session));
   if (answer.body.size() < kCompressFrom) return response.set_content(answer.body, kJsonType);
   response.set_header("Compress", "zlib");
-  response.set_content(Compress(answer.body), kBytesType);
+  const std::size_t plainBytes = answer.body.size();
+  response.set_content(Compress(std::exchange(answer.body, {})), kBytesType);
+  if (plainBytes >= kTrimFrom) TrimHeap();
 }
 
 }  // namespace kest::server

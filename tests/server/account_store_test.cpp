@@ -50,6 +50,22 @@ namespace {
 using enum KTResult;
 namespace fs = std::filesystem;
 
+// The soft limit of open files set for a while, and put back.
+class LimitOfOpenFiles {
+ public:
+  explicit LimitOfOpenFiles(rlim_t files) {
+    getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = std::min(files, before_.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~LimitOfOpenFiles() { setrlimit(RLIMIT_NOFILE, &before_); }
+  LimitOfOpenFiles(const LimitOfOpenFiles&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
 struct stat StatOf(const fs::path& path) {
   struct stat status{};
   stat(path.c_str(), &status);
@@ -261,6 +277,24 @@ TEST_F(ServerStorageOnDisk, ASettingWritesItsOwnRow) {
   LogInDemo();
   EXPECT_EQ(NestedRecords(Game()), after);
   EXPECT_NE(after, before);
+}
+
+// The list of servers shows her level as the account's rows hold it, after a change and after a restart, without
+// decoding the account.
+TEST_F(ServerStorageOnDisk, TheServersShowHerLevelAsWritten) {
+  LogInAfterARestart();
+  const auto listed = [&] { return Ok(ServerInfoReq{})->user_server_list.at(0)->lv; };
+  Game().Edit([](Call& call) { call.user.lv = 33; });
+  EXPECT_EQ(listed(), 33);
+  EXPECT_THROW(Game().Edit([](Call& call) {
+    call.user.lv = 34;
+    Refuse(KTResult::BadParameter);
+  }),
+               Refusal);
+  EXPECT_EQ(listed(), 33);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(listed(), 33);
 }
 
 // A change to one piece of equipment writes that piece, not the list; a request that fails puts it back.
@@ -503,6 +537,8 @@ TEST_F(ServerStorageOnDisk, FilesAreTheUsersAloneAndNamedWithoutTheLogin) {
 // open is written at once, all but the last held at the disk until the last is written.
 TEST(AccountsWrittenAtOnce, TheOneOpenedLastIsNeverClosedUnderIt) {
   constexpr int kHeld = 80;
+  // The store keeps as many open as the limit of open files allows: here fewer than are written.
+  const LimitOfOpenFiles limit(512);
   const test::TempFolder folder;
   AccountStore store(folder / "accounts", {});
   const SavedAccount account({{"Account", records::Encode(Account{.user_info = Share(UserProto{.lv = 1})})}});

@@ -38,10 +38,10 @@ using StreamGuard = std::unique_ptr<z_stream, int (*)(z_streamp)>;
 
 }  // namespace
 
-std::string Deflate(std::string_view bytes, DeflateFormat format) {
+std::string Deflate(std::string_view bytes, DeflateFormat format, int level) {
   constexpr int kMemoryLevel = 8;
   z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits(format), kMemoryLevel, Z_DEFAULT_STRATEGY);
+  deflateInit2(&stream, level, Z_DEFLATED, WindowBits(format), kMemoryLevel, Z_DEFAULT_STRATEGY);
   const StreamGuard guard(&stream, deflateEnd);
   return Pump(stream, deflate, Z_FINISH, bytes, SIZE_MAX);
 }
