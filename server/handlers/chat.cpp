@@ -191,6 +191,7 @@ KEST_ON(ChatHeard) {
   const Neighbour& answerer = (*everyone)[Awake(call, *everyone, start, NotTheAnswerer(call, state.due, state.said))];
   const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
   state.due.push_back(Share(SaidBy(ServerChat, answerer, std::move(answer), at)));
+  AwaitAnswer(state.answering, *state.due.back());
 }
 
 KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
@@ -199,7 +200,7 @@ KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 // other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
+  if (DropUnheard(event, call.now, state.next_at, state.due, state.answering)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (state.next_at == 0 ||
       state.next_at > call.now + kFirstChatterDelay + kNightPace * (kChatterInterval + kChatterSpread)) {

@@ -291,7 +291,9 @@ KEST_ON(ChatHeard) {
   std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name,
                                 [&call](const ChatterLine& line) { return IsSo(call, line); });
   const std::string sentence = answer;
+  const int due = state.due.Count();
   Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state.due, state.said)), {std::move(answer), sentence}, at);
+  if (state.due.Count() > due) AwaitAnswer(state.answering, *state.due.back());
 }
 
 KEST_ON(ChannelOpened) {
@@ -428,7 +430,7 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
+  if (DropUnheard(event, call.now, state.next_at, state.due, state.answering)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {

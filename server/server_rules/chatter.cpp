@@ -448,13 +448,32 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
   }
 }
 
-bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due) {
-  if (now - tick.previous > kNobodyThere) {
-    std::erase_if(due, [&](const auto& line) { return line->send_time <= now; });
-    return true;
-  }
-  std::erase_if(due, [&](const auto& line) { return line->send_time < tick.previous; });
-  return nextAt != 0 && nextAt < tick.previous;
+void AwaitAnswer(List<std::int64_t>& answering, const ChatMessageNoti& answer) {
+  answering.push_back(answer.send_time);
+  answering.push_back(answer.user_idx);
+}
+
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due,
+                 List<std::int64_t>& answering) {
+  const auto awaited = [&](const ChatMessageNoti& line) {
+    for (int i = 0; i + 1 < answering.Count(); i += 2) {
+      if (answering[i] == line.send_time && answering[i + 1] == line.user_idx) return true;
+    }
+    return false;
+  };
+  const bool gap = now - tick.previous > kNobodyThere;
+  const std::int64_t unheardUntil = gap ? now + 1 : tick.previous;
+  List<std::int64_t> stillAwaited;
+  std::erase_if(due, [&](const auto& line) {
+    if (!awaited(*line)) return line->send_time < unheardUntil;
+    // Said once the talk resumes, stamped then, as nothing was said while down.
+    if (line->send_time < unheardUntil) line->send_time = now;
+    stillAwaited.push_back(line->send_time);
+    stillAwaited.push_back(line->user_idx);
+    return false;
+  });
+  answering = std::move(stillAwaited);
+  return gap || (nextAt != 0 && nextAt < tick.previous);
 }
 
 void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNoti>>& said) {

@@ -106,7 +106,11 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
 // a line stamped then was never said. Drops the lines due before she logged in, or over a gap in the ticks, and is
-// true when the talk, due at `nextAt`, was due then too and starts again from now.
-bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due);
+// true when the talk, due at `nextAt`, was due then too and starts again from now. An answer to her, listed in
+// `answering`, is not dropped but said now, since her question still waits for it.
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due,
+                 List<std::int64_t>& answering);
+// Lists the answer to her that is due, by its time above who says it, for DropUnheard.
+void AwaitAnswer(List<std::int64_t>& answering, const ChatMessageNoti& answer);
 
 }  // namespace kest::server

@@ -33,7 +33,7 @@ const NeighbourWords kPlainWords{
                       "Stuck on the tower again. Tips welcome.", "Gardener by day, adventurer by night.",
                       "Saving up for the next festival.", "Back after a long break. What did I miss?"},
     .guilds = {{"Lantern Keepers",
-                "Guild raid tonight. Bring potions!",
+                "Bring potions to every raid!",
                 "We keep the lights on in the valley.",
                 {{"Who's lighting the lanterns in the hall tonight?", 0, DayPart::Any, "My turn, I think!"},
                  {"A Lantern Keeper never leaves a friend in the dark", 1},

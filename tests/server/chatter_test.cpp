@@ -445,6 +445,45 @@ TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   }
 }
 
+// A question she asks just before the server stops still waits for its answer after it starts again: each channel
+// answers it once as the talk resumes, stamped then, not in the time it was down.
+TEST_F(Chatter, AQuestionJustBeforeAStopIsAnsweredOnceAfterTheRestart) {
+  LogInDemo();
+  Listen(2 * kSecondsPerMinute);
+  for (const ChatMessageType channel : {ServerChat, GuildChat}) {
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
+  }
+  const auto awaited = Game().Read([](Call& call) {
+    std::map<ChatMessageType, std::string> answers;
+    const auto& world = call.State<ChatterState>();
+    const auto& guild = call.State<GuildChatterState>();
+    if (!world.answering.empty()) answers[ServerChat] = world.due.back()->chat_message;
+    if (!guild.answering.empty()) answers[GuildChat] = guild.due.back()->chat_message;
+    return answers;
+  });
+  ASSERT_EQ(awaited.size(), 2u) << "both channels answer her first question";
+  Heard();
+
+  PassSeconds(10 * kSecondsPerMinute);
+  Start(true);
+  const std::int64_t restarted = Clock::UtcSeconds();
+  Ok(LoginReq{.platform_id = "tester"});
+  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+  Heard();
+  const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
+  const auto heard = Listen(15 * kSecondsPerMinute);
+  for (const auto& [channel, answer] : awaited) {
+    int said = 0;
+    for (const auto& line : On(heard, channel)) {
+      if (line->user_idx == herIdx || line->chat_message != answer) continue;
+      ++said;
+      EXPECT_GE(line->send_time, restarted);
+      EXPECT_LE(line->send_time, restarted + kSecondsPerMinute) << "as the talk resumes";
+    }
+    EXPECT_EQ(said, 1) << answer;
+  }
+}
+
 // She asks the same in both channels at once, round after round for an hour: each answer fits the kind of line that
 // it answers, no answer to her comes twice, and no sentence is said in both channels.
 TEST_F(Chatter, AnHourOfHerQuestionsGetsFittingAnswersAndNoSentenceInBothChannels) {

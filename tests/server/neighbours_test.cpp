@@ -226,6 +226,22 @@ TEST_F(Neighbours, BelongToGuildsWithALeader) {
   });
 }
 
+// Another guild opens no raid, nor keeps any hour: its notice and introduction stand on every day, so neither says
+// that something is on now.
+TEST_F(Neighbours, GuildNoticesClaimNothingOfTheDay) {
+  LogInDemo();
+  const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+  ASSERT_EQ(guilds.Count(), kNeighbourGuildCount);
+  for (const NeighbourGuild& entry : guilds) {
+    for (const std::string& text : {entry.guild->notice, entry.guild->introduce}) {
+      const std::string lower = ToLower(text);
+      for (const std::string_view claim : {"tonight", "today", "now", " open", "is on", "waiting", "started"}) {
+        EXPECT_EQ(lower.find(claim), std::string::npos) << entry.guild->guild_name << ": " << text;
+      }
+    }
+  }
+}
+
 // Another guild's members were last seen at times on the server's clock, the same on every request and after a
 // restart: one who has not come back since reads older, two days later, by those two days.
 TEST_F(Neighbours, OtherGuildsMembersAgeOnTheServersClock) {
