@@ -7,6 +7,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
+#include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/json/writer.h"
@@ -54,6 +55,8 @@ constexpr std::int64_t kNoRoomAfterLobby = 3;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // A user login's answer is given room for the account's text and this fraction of it more.
 constexpr std::size_t kAnswerOverAccount = 8;
+// A packed answer's text goes into its stream a piece of about this size at a time.
+constexpr std::size_t kPackedPiece = 256 << 10;
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -134,10 +137,12 @@ Game::Game(const KeTableReader& readTable, GameOptions options)
 }
 
 Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId,
-                    bool isRepeatOnly) {
+                    bool isRepeatOnly, AnswerPacking packing) {
   const records::RecordInfo* info = ProtocolCatalog().Find(request);
   if (!info || !info->response) return {KTResult::KTR_INVALID_PACKET_DATA};
   if (!IsReplayable(request, requestId)) requestId = {};
+  // A hook reads the answer's text, and a kept answer is its text.
+  const bool isPackable = requestId.empty() && !hooks.Watches(request);
 
   return hooks.Run(request, body, [&]() -> Answer {
     const Locked lock(mutex_);
@@ -152,9 +157,19 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     try {
       const records::AnyRecord response = Dispatch(DecodeRequest(*info, body), session);
       json::Writer writer;
-      writer.Reserve(std::exchange(answerBytes_, 0));
-      records::Write(writer, response);
-      answer.body = std::move(writer).Text();
+      if (const std::size_t expected = std::exchange(answerBytes_, 0); expected >= packing.from && isPackable) {
+        Deflater deflater(DeflateFormat::Zlib, packing.level);
+        writer.StreamTo([&deflater](std::string_view piece) { deflater.Write(piece); }, kPackedPiece);
+        records::Write(writer, response);
+        writer.Finish();
+        answer.plainBytes = deflater.WrittenBytes();
+        answer.packed = std::move(deflater).Finish();
+      } else {
+        writer.Reserve(expected);
+        records::Write(writer, response);
+        answer.body = std::move(writer).Text();
+        answer.plainBytes = answer.body.size();
+      }
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
     } catch (const std::exception& error) {
