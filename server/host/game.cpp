@@ -55,8 +55,6 @@ constexpr std::int64_t kNoRoomAfterLobby = 3;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // A user login's answer is given room for the account's text and this fraction of it more.
 constexpr std::size_t kAnswerOverAccount = 8;
-// A packed answer's text goes into its stream a piece of about this size at a time.
-constexpr std::size_t kPackedPiece = 256 << 10;
 
 // A login opens a new session, which an answer given before would not.
 bool IsReplayable(std::string_view request, std::string_view requestId) {
@@ -157,16 +155,25 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     try {
       const records::AnyRecord response = Dispatch(DecodeRequest(*info, body), session);
       json::Writer writer;
-      if (const std::size_t expected = std::exchange(answerBytes_, 0); expected >= packing.from && isPackable) {
-        Deflater deflater(DeflateFormat::Zlib, packing.level);
-        writer.StreamTo([&deflater](std::string_view piece) { deflater.Write(piece); }, kPackedPiece);
-        records::Write(writer, response);
-        writer.Finish();
-        answer.plainBytes = deflater.WrittenBytes();
-        answer.packed = std::move(deflater).Finish();
+      // The stream starts with the first piece, so an answer shorter than that stays text.
+      std::optional<Deflater> deflater;
+      if (isPackable && packing.from != SIZE_MAX) {
+        writer.StreamTo(
+            [&](std::string_view piece) {
+              if (!deflater) deflater.emplace(DeflateFormat::Zlib, packing.level);
+              deflater->Write(piece);
+            },
+            packing.from);
       } else {
-        writer.Reserve(expected);
-        records::Write(writer, response);
+        writer.Reserve(answerBytes_);
+      }
+      answerBytes_ = 0;
+      records::Write(writer, response);
+      if (deflater) {
+        writer.Finish();
+        answer.plainBytes = deflater->WrittenBytes();
+        answer.packed = std::move(*deflater).Finish();
+      } else {
         answer.body = std::move(writer).Text();
         answer.plainBytes = answer.body.size();
       }

@@ -38,7 +38,7 @@ struct GameOptions {
 
 // The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
 // while the change is written, holding only that account.
-// Deflates answers expected to reach `from` bytes at zlib's `level`.
+// Deflates answers that reach `from` bytes at zlib's `level`.
 struct AnswerPacking {
   std::size_t from = SIZE_MAX;
   int level = -1;
@@ -53,8 +53,8 @@ class Game {
   // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
   // restart or a crash too. `isRepeatOnly` asks for that answer alone: a request not answered before is refused, and
   // not carried out.
-  // An answer expected to reach `packing.from` bytes, that no hook watches and that is not kept, comes deflated
-  // (`Answer::packed`), written into the stream as it goes.
+  // An answer that reaches `packing.from` bytes, that no hook watches and that is not kept, comes deflated
+  // (`Answer::packed`), written into the stream a piece of about that size at a time.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {},
                 bool isRepeatOnly = false, AnswerPacking packing = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown or a

@@ -33,8 +33,8 @@ constexpr int kAnswerLevel = 2;
 // An answer this long, a large account's login, gives the heap that its text took back to the system once packed.
 constexpr std::size_t kTrimFrom = 8 << 20;
 constexpr std::size_t kAssetPiece = 64 << 10;
-// An answer expected to be this long, a large account's login, is packed as it is written; it is sent this many
-// packed bytes at a time, a multiple of three.
+// An answer this long, a large account's login, is packed as it is written, a piece of about this size at a time; it
+// is sent this many packed bytes at a time, a multiple of three.
 constexpr std::size_t kPackFrom = 1 << 20;
 constexpr std::size_t kPackedPiece = 3 * (16 << 10);
 constexpr const char* kSeasonContentFile = "SeasonContent.json";

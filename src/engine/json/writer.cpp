@@ -98,7 +98,6 @@ void Writer::Close(char closer) {
 void Writer::StreamTo(std::function<void(std::string_view)> sink, std::size_t piece) {
   sink_ = std::move(sink);
   piece_ = piece;
-  text_.reserve(piece + piece / 8);
 }
 
 void Writer::Finish() {
