@@ -6,6 +6,7 @@
 #include <ranges>
 
 #include "engine/async/clock.h"
+#include "engine/base/log.h"
 #include "engine/records/codec.h"
 #include "engine/records/field_table.h"
 #include "engine/text/date_time.h"
@@ -46,14 +47,19 @@ DayType Call::Weekday() const {
   return sinceSunday == 0 ? DayType::DAY_SUN : static_cast<DayType>(sinceSunday);
 }
 
+// It runs as a handler's exception unwinds, so nothing may escape it: what cannot be put back is logged.
 Call::~Call() {
   if (work_ == Work::OnCopies || isKept_) return;
-  UndoEquips();
-  for (const auto& [name, record] : opened_) {
-    const records::AnyRecord kept = saved_.Kept(record.Info());
-    if (!kept || kept.Data() != record.Data()) continue;
-    saved_.Undo(record.Info(),
-                saved_.Unsaved(record, kChecksUnreadFields ? std::span<const std::size_t>() : Unread(record)));
+  try {
+    UndoEquips();
+    for (const auto& [name, record] : opened_) {
+      const records::AnyRecord kept = saved_.Kept(record.Info());
+      if (!kept || kept.Data() != record.Data()) continue;
+      saved_.Undo(record.Info(),
+                  saved_.Unsaved(record, kChecksUnreadFields ? std::span<const std::size_t>() : Unread(record)));
+    }
+  } catch (const std::exception& error) {
+    LogError(Format("[Server] a call's changes cannot be put back: {0}", error.what()));
   }
 }
 
@@ -486,15 +492,16 @@ std::vector<RecordChange> Call::Changes() const {
 }
 
 void* Call::Open(const records::RecordInfo& info) {
-  records::AnyRecord& record = opened_[info.name];
-  if (record) return record.Data();
+  if (const auto found = opened_.find(info.name); found != opened_.end()) return found->second.Data();
+  // One that cannot be read is not among those opened.
   const records::AnyRecord kept = saved_.Kept(info);
+  records::AnyRecord record;
   if (!kept) {
     record = records::AnyRecord::New(info);
   } else {
     record = work_ == Work::OnCopies ? records::Clone(kept) : kept;
   }
-  return record.Data();
+  return opened_.emplace(info.name, std::move(record)).first->second.Data();
 }
 
 void Call::Raise(std::type_index type, const void* event) { Registry::Instance().Raise(*this, type, event); }

@@ -41,7 +41,13 @@ KEST_HANDLE(BossBattleStartReq) {
   const bool isNew = stage->Id > call.user.hunt_id;
   const bool takesTicket = !isNew && stage->BossRetry;
   Require(!takesTicket || TokenCount(call, TokenType::Boss) > 0, KTResult::NeedToken);
-  SetParty(call, PartyType::PARTY_BOSS, req.char_id_list);
+  // A beginner with no hero fights alone without a party screen: that is no choice to keep, and the first party she is
+  // shown is her strongest.
+  if (call.account.sub_char_info.empty()) {
+    RequireLineUp(call, req.char_id_list);
+  } else {
+    SetParty(call, PartyType::PARTY_BOSS, req.char_id_list);
+  }
 
   res.battle_start = Fight(call.tables, {.type = BattleType::BOSS_BATTLE,
                                          .allies = BossParty(call),

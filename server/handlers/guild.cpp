@@ -31,7 +31,7 @@ namespace {
 
 using Grade = GuildGradeType;
 
-// A neighbours' guild answers an open application after this long.
+// A neighbours' guild answers an open application this long after one of its staff is in.
 constexpr std::int64_t kApplicationAnswerDelay = 2 * kSecondsPerMinute;
 // How often one of her mates comes online.
 constexpr std::int64_t kMateLoginInterval = 5 * kSecondsPerMinute;
@@ -326,6 +326,27 @@ KEST_HANDLE(GuildCreateReq) {
   res.change_list = call.TakeChanges();
 }
 
+namespace {
+
+// When one of the guild's staff is in after she applied: then, when one was online, else at the first one's next visit.
+std::int64_t StaffInAfter(Call& call, const NeighbourGuild& guild, std::int64_t appliedAt) {
+  const std::int64_t online = std::int64_t{call.constants.DefineOnlineMinute} * kSecondsPerMinute;
+  std::optional<std::int64_t> first;
+  for (const auto& member : guild.members) {
+    if (member->member_grade != Grade::GUILD_GRADE_LEADER && member->member_grade != Grade::GUILD_GRADE_SUB_LEADER) {
+      continue;
+    }
+    const auto staff = FindNeighbour(call, member->member_idx);
+    if (!staff) continue;
+    const std::int64_t seen = NextVisit(*staff, appliedAt - staff->visits_every);
+    const std::int64_t in = appliedAt - seen < online ? appliedAt : NextVisit(*staff, appliedAt);
+    first = std::min(first.value_or(in), in);
+  }
+  return first.value_or(appliedAt);
+}
+
+}  // namespace
+
 KEST_HANDLE(GuildApplyReq) {
   RequireMayJoin(call);
   GuildState& state = State(call);
@@ -343,6 +364,7 @@ KEST_HANDLE(GuildApplyReq) {
   if (!guild.auto_join) {
     state.apply_guild_idx = guild.guild_idx;
     state.apply_at = call.now;
+    state.answer_at = StaffInAfter(call, *other, call.now) + kApplicationAnswerDelay;
     return;
   }
   Join(call, *other);
@@ -581,17 +603,23 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
   call.Raise(sent);
 }
 
-// A neighbours' guild answers an open application in a while, and her mates come online now and then. A guild keeps
-// her however long she is away: only a leader's expulsion, which she is asked to confirm, puts anyone out.
-KEST_ON(Tick) {
+namespace {
+
+void AnswerApplication(Call& call) {
   GuildState& state = State(call);
-  if (state.apply_guild_idx != 0 && call.now >= state.apply_at + kApplicationAnswerDelay) {
-    const auto other = FindNeighbourGuild(call, state.apply_guild_idx);
-    state.apply_guild_idx = 0;
-    if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) {
-      Join(call, *other);
-    }
-  }
+  if (state.apply_guild_idx == 0 || call.now < state.answer_at) return;
+  const auto other = FindNeighbourGuild(call, state.apply_guild_idx);
+  state.apply_guild_idx = 0;
+  if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) Join(call, *other);
+}
+
+}  // namespace
+
+// A neighbours' guild answers an open application once its staff is in, and her mates come online now and then. A
+// guild keeps her however long she is away: only a leader's expulsion, which she is asked to confirm, puts anyone out.
+KEST_ON(Tick) {
+  AnswerApplication(call);
+  GuildState& state = State(call);
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;

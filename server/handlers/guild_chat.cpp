@@ -50,12 +50,16 @@ GuildChatterState& TalkOf(Call& call) {
                               .count = state.count,
                               .greetings = state.greetings,
                               .year = state.year,
-                              .said_today = state.said_today};
+                              .said_today = state.said_today,
+                              .welcomes = state.welcomes};
   }
   return state;
 }
 
 const List<Ref<GuildMemberProto>>& Mates(Call& call) { return call.State<GuildState>().mates; }
+
+// Whether the guild bears the line out now.
+bool IsSo(Call& call, const ChatterLine& line);
 
 // One of her mates by the dice, other than the one named; null when there is nobody else.
 Ref<GuildMemberProto> MateOf(Call& call, std::uint64_t dice, std::int64_t other = 0) {
@@ -112,13 +116,18 @@ KEST_ON(GuildJoined) {
   const auto dice = static_cast<std::uint64_t>(event.member_idx);
   if (event.member_idx == call.user.user_idx) {
     if (words.welcomes.empty()) return;
+    // Each guild she joins goes on round the welcomes from where the last left off, so none is said to her twice
+    // before all have been.
+    const std::uint64_t from = Mix(dice) + static_cast<std::uint64_t>(state.welcomes);
     const auto first = MateOf(call, dice);
-    Say(call, state, first, FreshOf(call, state, words.welcomes, Mix(dice), call.user.user_name),
-        call.now + kWelcomeDelay);
+    const Saying welcome = FreshOf(call, state, words.welcomes, from, call.user.user_name);
+    state.welcomes += welcome.text.empty() ? 0 : 1;
+    Say(call, state, first, welcome, call.now + kWelcomeDelay);
     const auto second = MateOf(call, dice + 1, first ? first->member_idx : 0);
     if (second != first) {
-      Say(call, state, second, FreshOf(call, state, words.welcomes, Mix(dice) + 1, call.user.user_name),
-          call.now + 2 * kWelcomeDelay);
+      const Saying again = FreshOf(call, state, words.welcomes, from + 1, call.user.user_name);
+      state.welcomes += again.text.empty() ? 0 : 1;
+      Say(call, state, second, again, call.now + 2 * kWelcomeDelay);
     }
     return;
   }
@@ -160,7 +169,7 @@ KEST_ON(GuildMateOnline) {
   if (greetedAt.Count() != static_cast<int>(lines.size())) greetedAt.assign(lines.size(), 0);
   const auto index = NextLine(lines, ChatterSeed(call), state.greetings, [&](const ChatterLine& line) {
     const auto at = greetedAt[static_cast<int>(&line - lines.data())];
-    return SuitsTheTime(call, line, call.now) && (at == 0 || call.now - at >= kTalkComesRoundAfter);
+    return SuitsTheTime(call, line, call.now) && IsSo(call, line) && (at == 0 || call.now - at >= kTalkComesRoundAfter);
   });
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
   if (!index || !mate) return;
@@ -279,7 +288,8 @@ KEST_ON(ChatHeard) {
   // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
   const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name);
+  std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name,
+                                [&call](const ChatterLine& line) { return IsSo(call, line); });
   const std::string sentence = answer;
   Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state.due, state.said)), {std::move(answer), sentence}, at);
 }
@@ -313,6 +323,12 @@ bool IsRaidBeaten(Call& call) {
          std::ranges::all_of(raid->enemy_list, [](const auto& enemy) { return enemy->life_play <= 0; });
 }
 
+bool IsRaidOpen(Call& call) {
+  const auto& raid = call.State<GuildRaidState>().raid;
+  return raid && call.now < raid->end_at &&
+         std::ranges::any_of(raid->enemy_list, [](const auto& enemy) { return enemy->life_play > 0; });
+}
+
 bool IsLevelNear(Call& call) {
   const auto& guild = *call.account.guild;
   const auto level = call.tables.GuildLv()[guild.guild_lv];
@@ -320,10 +336,11 @@ bool IsLevelNear(Call& call) {
          guild.guild_exp >= kLevelNearShare * level->Exp;
 }
 
-// Whether the guild bears the line out now.
 bool IsSo(Call& call, const ChatterLine& line) {
   switch (line.tells) {
     case LineTells::RaidBeaten: return IsRaidBeaten(call);
+    case LineTells::RaidOpen: return IsRaidOpen(call);
+    case LineTells::NoRaidOpen: return !IsRaidOpen(call);
     case LineTells::LevelNear: return IsLevelNear(call);
     case LineTells::NoPicnicYet: {
       const ExploreState& picnic = call.State<ExploreState>();

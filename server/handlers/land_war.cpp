@@ -95,11 +95,11 @@ Ref<LandWarRecordProto> AddRecord(Call& call, LandWarRecordType type, const Land
   return record;
 }
 
-void EndRecord(Call& call, std::int64_t recordIdx, LandWarRecordType type) {
+void EndRecord(Call& call, std::int64_t recordIdx, LandWarRecordType type, std::int64_t endedAt) {
   const auto record = FindBy(LandState(call).records, &LandWarRecordProto::record_idx, recordIdx);
   if (!record) return;
   record->record_type = type;
-  record->end_time = call.now;
+  record->end_time = endedAt;
 }
 
 List<Ref<LandWarBattleCharProto>> WholeLives(const Side& side) {
@@ -193,12 +193,12 @@ void PayLand(Call& call, int landIdx) {
     LandState(call).reward_grade = LandState(call).last_grade = place->grade;
 }
 
-// The attacker takes the land, or goes home beaten.
-void EndFight(Call& call, LandWarLandProto& land, bool taken) {
+// The attacker takes the land, or goes home beaten: now, or when the war's hour ran out, however long ago that was.
+void EndFight(Call& call, LandWarLandProto& land, bool taken, std::int64_t endedAt) {
   const std::int64_t attacker = land.attack_guild_idx;
   if (const auto fight = FightOn(call, land.land_idx)) {
     EndRecord(call, fight->record_idx,
-              taken ? LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY : LandWarRecordType::LAND_WAR_RECORD_LOSE);
+              taken ? LandWarRecordType::LAND_WAR_RECORD_WIN_OCCUPY : LandWarRecordType::LAND_WAR_RECORD_LOSE, endedAt);
     std::erase(LandState(call).fights, fight);
   }
   const bool mineLost = taken && land.guild_idx != 0 && land.guild_idx == MyGuild(call);
@@ -215,7 +215,7 @@ void EndFight(Call& call, LandWarLandProto& land, bool taken) {
   call.Raise(GuildNews{GuildNews::Kind::LandLost});
   auto& state = LandState(call);
   state.fail_type = LandWarUnexpectedAttackFailType::DefenseFail;
-  state.fail_at = call.now;
+  state.fail_at = endedAt;
   call.Push(ChannelServerProtocol::LAND_WAR_UNEXPTECTED_ATTACK_FAIL_NOTI_ID,
             LandWarUnexpectedAttackFailNoti{state.fail_type, state.fail_at});
 }
@@ -232,7 +232,7 @@ bool IsTaken(Call& call, const LandWarLandProto& land) {
   return (land.land_idx + land.attack_end_time / kRivalInterval) % 2 == 0;
 }
 
-// Lands and records name her guild as it is called now, after a rename too.
+// Lands name her guild as it is called now, after a rename too; records keep the names of their day.
 void FollowMyName(Call& call) {
   const std::int64_t mine = MyGuild(call);
   if (mine == 0) return;
@@ -240,10 +240,6 @@ void FollowMyName(Call& call) {
   for (const auto& land : Lands(call)) {
     if (land->guild_idx == mine) land->guild_name = name;
     if (land->attack_guild_idx == mine) land->attack_guild_name = name;
-  }
-  for (const auto& record : LandState(call).records) {
-    if (record->attack_guild_idx == mine) record->attack_guild_name = name;
-    if (record->defense_guild_idx == mine) record->defense_guild_name = name;
   }
 }
 
@@ -261,7 +257,7 @@ List<Ref<LandWarLandProto>> Settle(Call& call) {
   List<Ref<LandWarLandProto>> changed;
   for (const auto& land : Lands(call)) {
     if (land->attack_guild_idx == 0 || land->attack_end_time > call.now) continue;
-    EndFight(call, *land, IsTaken(call, *land));
+    EndFight(call, *land, IsTaken(call, *land), land->attack_end_time);
     changed.push_back(land);
   }
   return changed;
@@ -438,7 +434,7 @@ void Blows(Call& call, List<Ref<LandWarLandProto>>& changed) {
                                  .defense_char_list = standing->chars,
                                  .defense_revision = standing->revision});
     if (!AllDown(*fight) || land->attack_guild_idx != MyGuild(call)) continue;
-    EndFight(call, *land, true);
+    EndFight(call, *land, true, call.now);
     changed.push_back(land);
   }
 }
@@ -592,7 +588,7 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   if (!IsStanding(*defender)) res.dead_member_idx = defender->member_idx;
   if (IsDown(state.lives)) res.dead_member_idx = call.user.user_idx;
   if (!AllDown(*fight)) return res;
-  EndFight(call, *land, true);
+  EndFight(call, *land, true, call.now);
   res.land_list = {land};
   return res;
 }

@@ -1,8 +1,12 @@
 #include "server/host/account_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <unordered_map>
@@ -73,6 +77,42 @@ std::string ListName(std::string_view record, const records::FieldInfo& field) {
   return Format("{0}.{1}", record, field.Key());
 }
 
+// Beside each account, the count of its changes as of the last that was answered, with a digest of it, written in place
+// after each commit and before the answer, without a sync of its own. A log whose last change is torn cannot say by
+// itself whether that change was synced and answered, or cut short by a power cut before its answer; the witness can.
+// A kill never loses it, and a power cut that does leaves it behind the account, which reads as nothing lost.
+constexpr std::string_view kAnswered = "-answered";
+constexpr std::size_t kWitnessBytes = 2 * sizeof(std::int64_t);
+
+std::int64_t WitnessDigest(std::int64_t changes) {
+  return RowDigest("answered", std::string_view(reinterpret_cast<const char*>(&changes), sizeof changes));
+}
+
+void WriteWitness(const std::filesystem::path& file, std::int64_t changes) {
+  const std::int64_t words[] = {changes, WitnessDigest(changes)};
+  const int witness = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (witness < 0) return;
+  // A witness that cannot be written stays behind the account, which only ever reads as nothing lost.
+  (void)!pwrite(witness, words, kWitnessBytes, 0);
+  close(witness);
+}
+
+// A witness left by an account that is gone would speak for the one made in its place.
+void RemoveWitness(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(With(file, kAnswered), ignored);
+}
+
+// None where it is missing or torn.
+std::optional<std::int64_t> ReadWitness(const std::filesystem::path& file) {
+  const std::optional<std::string> bytes = TryReadFile(file);
+  if (!bytes || bytes->size() != kWitnessBytes) return std::nullopt;
+  std::int64_t words[2];
+  std::memcpy(words, bytes->data(), kWitnessBytes);
+  if (WitnessDigest(words[0]) != words[1]) return std::nullopt;
+  return words[0];
+}
+
 void Reached(std::string_view step) {
   if (AccountStore::onStep) AccountStore::onStep(step);
 }
@@ -119,13 +159,52 @@ bool IsNestedField(const records::FieldInfo& field) { return field.type->kind ==
 // A row of its own is named as a list's rows are, by its record and field.
 bool IsNestedRow(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
+// A null item is nothing that a handler could read, and an account that held one would be taken for damaged as it is
+// read: the change that left it is refused instead.
 std::string ItemBody(const records::Slot& list, std::size_t at) {
   const records::Slot item = list.At(at);
-  return item.IsNull() ? std::string("null") : records::Encode(item.Nested());
+  if (item.IsNull()) throw std::logic_error("it left a null in a list of records");
+  return records::Encode(item.Nested());
 }
 
 void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
   if (RowDigest(key, body) != digest) throw Damaged(Format("the row {0} fails its digest", key));
+}
+
+// The row read as the record that it holds. One whose digest holds but that no record reads (an empty body, junk, a
+// null, or what a server of another form wrote) is damage as much as a failed digest is, found as the account opens,
+// not at each of her requests.
+records::AnyRecord ReadRow(std::string_view key, std::string_view body, const records::RecordInfo& info) {
+  records::AnyRecord record;
+  try {
+    record = records::Decode(body, info);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw Damaged(Format("the row {0} cannot be read: {1}", key, error.what()));
+  }
+  if (!record) throw Damaged(Format("the row {0} holds nothing", key));
+  return record;
+}
+
+// The record that a row holds, by the row's name: a record's own row, a record in one of its fields, or an item of one
+// of its lists. Null for one that this server does not know, which is kept as it is.
+const records::RecordInfo* KindOfRow(std::string_view name, bool isItem) {
+  const std::size_t dot = name.find('.');
+  const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
+  if (!record || dot == std::string_view::npos) return isItem ? nullptr : record;
+  const records::FieldInfo* field = record->Find(name.substr(dot + 1));
+  if (!field) return nullptr;
+  if (isItem) return IsItemField(*field) ? field->type->list.element->record.info : nullptr;
+  return IsNestedField(*field) ? field->type->record.info : nullptr;
+}
+
+// The number that a row holds, as the store wrote it.
+std::int64_t NumberIn(std::string_view key, std::string_view text) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end == text.data()) throw Damaged(Format("the row {0} holds no number", key));
+  return number;
 }
 
 // A database with no record at all: a first login that failed before its one transaction, as an older server left it.
@@ -845,6 +924,7 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
     for (const JournalledAnswer& answer : save->answers) answers.push_back(answer);
     // The reading parsed the save whole, in small pieces of the heap that the writing's large texts cannot reuse.
     TrimHeap();
+    RemoveWitness(FileOf(key));
     WriteAccount(FileOf(key), save->texts, answers, 0);
     Reached("migrated");
     moveAnswersAside();
@@ -876,11 +956,16 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   Database& db = *kept.db;
   std::unordered_map<std::string, std::string> lists;
   Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item ORDER BY list, seq");
+  // The rows come list by list.
+  std::string kindOf;
+  const records::RecordInfo* kind = nullptr;
   while (items.Step()) {
     const std::string_view list = items.Text(0);
     const std::int64_t seq = items.Int(1);
     const std::string_view body = items.Text(2);
     CheckRow(ItemKey(list, seq), body, items.Int(3));
+    if (list != kindOf) kind = KindOfRow(kindOf = list, true);
+    if (kind) ReadRow(ItemKey(list, seq), body, *kind);
     ListRows& rows = kept.lists[std::string(list)];
     rows.seqs.push_back(seq);
     rows.contents.push_back(ContentOf(body));
@@ -896,6 +981,7 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
     const std::string_view name = records.Text(0);
     const std::string_view body = records.Text(1);
     CheckRow(name, body, records.Int(2));
+    if (const records::RecordInfo* info = KindOfRow(name, false)) ReadRow(name, body, *info);
     (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
     if (IsOwnRow(name)) kept.ownRows[std::string(name)] = body;
   }
@@ -923,11 +1009,11 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
   }
   Database::Statement& changed = db.Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
   while (changed.Step()) {
-    CheckRow("changed_at", changed.Text(0), changed.Int(1));
+    CheckRow(kChangedAt, changed.Text(0), changed.Int(1));
     kept.changedMark = changed.Text(0);
-    kept.changedAt = std::stoll(kept.changedMark);
+    kept.changedAt = NumberIn(kChangedAt, kept.changedMark);
     if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
-      kept.changes = std::stoll(kept.changedMark.substr(count + 1));
+      kept.changes = NumberIn(kChangedAt, std::string_view(kept.changedMark).substr(count + 1));
     }
   }
   if (texts.empty() && lists.empty()) throw Unmade("it has no records");
@@ -941,19 +1027,31 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
 // One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
 void AccountStore::Load(const std::string& key) {
   auto kept = std::make_unique<Kept>();
+  // What was read of one that cannot be opened is left as it is, for a restore to put aside or a later start to read.
+  const auto closeAsItIs = [&] {
+    if (!kept->db) return;
+    kept->db->LeaveAsItIs();
+    kept->db.reset();
+  };
   const auto refuse = [&](const std::exception& error) {
     LogError(Format("[Server] the account {0} cannot be opened for now, and is left as it is: {1}", key, error.what()));
+    closeAsItIs();
     kept = std::make_unique<Kept>();
     kept->refusal = RefusalOf(error);
   };
   const std::filesystem::path log = With(FileOf(key), "-wal");
   try {
-    const LogState state = ReadLog(log, FileOf(key));
+    LogState state = ReadLog(log, FileOf(key));
     const std::vector<JournalledAnswer> heard = Open(FileOf(key), *kept);
+    // The witness, where there is one, says whether a change that was answered is missing; the log alone, otherwise.
+    if (const std::optional<std::int64_t> answered = ReadWitness(With(FileOf(key), kAnswered))) {
+      state = *answered > kept->changes ? LogState::LosesCommits : LogState::Whole;
+    }
     if (state == LogState::LosesCommits) {
-      LogError(Format("[Server] the account {0} has a damaged log, and lost what was written after the damage", key));
+      LogError(Format("[Server] the account {0} has a damaged log, and lost changes that were answered", key));
       std::error_code ignored;
-      std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
+      if (FileExists(log))
+        std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
     }
     Tell(key, *kept, state);
     for (const JournalledAnswer& answer : heard) onAnswer_(key, answer);
@@ -970,9 +1068,11 @@ void AccountStore::Load(const std::string& key) {
       }
       return;
     }
+    closeAsItIs();
     kept = Mended(key, error);
   } catch (const std::exception& error) {
     if (FailureOf(error) == Failure::Damage) {
+      closeAsItIs();
       kept = Mended(key, error);
     } else {
       refuse(error);
@@ -1022,7 +1122,7 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   while (rows.Step()) {
     CheckRow(rows.Text(0), rows.Text(1), rows.Int(2));
     settled.emplace(rows.Text(0));
-    if (const Ref<SettledOrder> order = records::Decode<SettledOrder>(rows.Text(1))) held.push_back(*order);
+    held.push_back(*ReadRow(rows.Text(0), rows.Text(1), SettledOrder::kInfo).As<SettledOrder>());
   }
   const std::optional<std::vector<SettledOrder>> read = BookedOrders(*book_, key);
   const std::vector<SettledOrder> booked = read.value_or(std::vector<SettledOrder>());
@@ -1126,7 +1226,9 @@ void AccountStore::PutInPlace(const std::string& key, const std::filesystem::pat
 // Under the first free name in damaged/, with its log.
 std::filesystem::path AccountStore::PutAside(const std::string& key) {
   const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
-  for (const char* end : {"", "-wal", "-shm"}) {
+  // The witness of the account put aside goes with it: the restored one has changed less.
+  for (const std::string_view end :
+       {std::string_view(), std::string_view("-wal"), std::string_view("-shm"), kAnswered}) {
     if (!FileExists(With(FileOf(key), end))) continue;
     std::filesystem::rename(With(FileOf(key), end), With(aside, end));
     Reached("restore aside");
@@ -1209,6 +1311,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.changedAt = now;
     kept.changedMark = changedAt;
     ++kept.changes;
+    WriteWitness(With(FileOf(key), kAnswered), kept.changes);
   };
   if (onDisk) {
     onDisk(write);
@@ -1260,6 +1363,7 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
       texts[std::string(RestoredAccount::kInfo.name)] = records::Encode(anew);
     }
     // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
+    RemoveWitness(FileOf(key));
     WriteAccount(FileOf(key), texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
     Reached("added");
     Open(FileOf(key), *kept);

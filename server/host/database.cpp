@@ -283,21 +283,38 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
   if (!IsPageSize(pageSize)) return LogState::CutShort;
   const Checksum stored{WordAt(text, 24), WordAt(text, 28)};
   // SQLite reads none of a log whose header fails.
-  bool isFailed = (magic & ~1u) != kLogMagic || Summed({}, text.substr(0, 24), isBigEndian) != stored;
+  const bool isHeaderSound = (magic & ~1u) == kLogMagic && Summed({}, text.substr(0, 24), isBigEndian) == stored;
   const std::string_view salts = text.substr(16, 8);
+  // Where SQLite stops reading: the first frame that fails, or the first of an earlier log, which a checkpoint leaves
+  // behind the frames of the log that it began again.
+  bool isPastEnd = !isHeaderSound;
+  bool isFailed = !isHeaderSound;
+  // Whether every frame since the one where SQLite stopped follows from the one before it, as written in one run; past
+  // a failed header, from the header's own checksum.
+  bool isChained = !isHeaderSound;
   Checksum chain = stored;
   for (std::size_t at = kLogHeader; at + kFrameHeader + pageSize <= text.size(); at += kFrameHeader + pageSize) {
     const std::string_view frame = text.substr(at, kFrameHeader + pageSize);
     const bool isCommit = WordAt(frame, 4) != 0;
     const bool isOfThisLog = frame.substr(8, 8) == salts;
     const Checksum framed{WordAt(frame, 16), WordAt(frame, 20)};
-    // Frames past the first bad one are checked against the one before, as each was written.
     const Checksum summed =
         Summed(Summed(chain, frame.substr(0, 8), isBigEndian), frame.substr(kFrameHeader), isBigEndian);
     const bool isSound = isOfThisLog && WordAt(frame, 0) != 0 && summed == framed;
-    if (isFailed && isOfThisLog && isCommit) return LogState::LosesCommits;
-    isFailed |= !isSound;
     chain = framed;
+    if (!isPastEnd) {
+      if (isSound) continue;
+      isPastEnd = true;
+      // A frame of another log, as a begun-again log leaves them, is no damage; a torn or changed one is.
+      isFailed |= isOfThisLog || WordAt(frame, 0) == 0;
+      isChained = true;
+      continue;
+    }
+    // A commit of this log that follows, link by link, from where SQLite stopped was written whole after it, so what
+    // SQLite stopped at lies among changes that were committed. Frames that fail their links are a torn tail.
+    isChained = isChained && isSound;
+    if (isChained && isCommit) return LogState::LosesCommits;
+    if (!isSound && isOfThisLog) isFailed = true;
   }
   return isFailed ? LogState::CutShort : LogState::Whole;
 }

@@ -109,9 +109,11 @@ void CheckKind(Database& db, std::int64_t application, std::int64_t version);
 // Says what the database is, in the transaction of a change or as it is made.
 void Stamp(Database& db, std::int64_t application, std::int64_t version);
 
-// What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole;
-// cut short by a bad frame, as a crash in a write or damage to the last leaves it; or with committed changes after a
-// bad frame, which SQLite would take back without a word.
+// What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
+// to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
+// cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums
+// follow one from another up to it, which SQLite would take back without a word. A commit written whole after a torn
+// frame of its own change reads as that too: only a witness of the last change answered tells the two apart.
 enum class LogState { Whole, CutShort, LosesCommits };
 LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 

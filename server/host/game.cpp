@@ -182,6 +182,10 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     } catch (const std::exception& error) {
       LogError(Format("[Server] {0} failed: {1}", request, error.what()));
       answer.result = KTResult::KTR_SERVER_EXCEPTION;
+    } catch (...) {
+      // Whatever a handler throws ends its request alone.
+      LogError(Format("[Server] {0} failed", request));
+      answer.result = KTResult::KTR_SERVER_EXCEPTION;
     }
     Remember(request, requestId, session, answer);
     return answer;

@@ -417,6 +417,56 @@ void AddLost(SavedAccount::Texts& texts, const LostChanges& lost) {
   texts[std::string(LostChanges::kInfo.name)] = records::Encode(sum);
 }
 
+// The nulls that the old store kept in lists of records, where a handler had left one, hold nothing and no handler
+// reads past them: they are left out, in the record's lists and in those of the records within it. Gives how many.
+std::size_t DropNulls(const records::AnyRecord& record) {
+  std::size_t dropped = 0;
+  for (const records::FieldInfo& field : record.Info().fields) {
+    const records::Slot slot(field, record.Data());
+    if (slot.IsNull()) continue;
+    if (slot.Kind() == records::TypeKind::Record) {
+      dropped += DropNulls(slot.Nested());
+      continue;
+    }
+    if (slot.Kind() != records::TypeKind::List || slot.Type().list.element->kind != records::TypeKind::Record) continue;
+    std::vector<records::AnyRecord> items;
+    for (std::size_t at = 0; at < slot.Count(); ++at) {
+      if (records::AnyRecord item = slot.At(at).Nested()) items.push_back(std::move(item));
+    }
+    if (items.size() != slot.Count()) {
+      dropped += slot.Count() - items.size();
+      slot.Clear();
+      for (records::AnyRecord& item : items) slot.Append().SetNested(std::move(item));
+    }
+    for (std::size_t at = 0; at < slot.Count(); ++at) dropped += DropNulls(slot.At(at).Nested());
+  }
+  return dropped;
+}
+
+// Every record that this server knows, read as it will be: one that does not read fails the file, and a null one is
+// as one that it lacks.
+SavedAccount::Texts Readable(const SavedAccount& account) {
+  SavedAccount::Texts texts = account.Json();
+  for (auto each = texts.begin(); each != texts.end();) {
+    const records::RecordInfo* info = ServerCatalog().Find(each->first);
+    if (!info) {
+      ++each;
+      continue;
+    }
+    const records::AnyRecord record = account.Kept(*info);
+    if (!record) {
+      each = texts.erase(each);
+      continue;
+    }
+    if (const std::size_t dropped = DropNulls(record); dropped > 0) {
+      LogWarning(Format("[Server] {0} nulls in the lists of {1} are left out", dropped, each->first));
+      each->second = records::Encode(record);
+    }
+    ++each;
+  }
+  return texts;
+}
+
 // A file without a digest is read as one from before there were digests.
 std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesystem::path& journal,
                            const std::filesystem::path& marks) {
@@ -446,8 +496,9 @@ std::optional<Loaded> Read(const std::filesystem::path& file, const std::filesys
     if (loaded.journal.lost.count > 0) AddLost(texts, loaded.journal.lost);
     loaded.account = SavedAccount(std::move(texts));
     const records::AnyRecord account = loaded.account.Kept(Account::kInfo);
-    if (account && account.As<Account>()->user_info->lv > 0) return loaded;
-    throw IoError("it has no level");
+    if (!account || account.As<Account>()->user_info->lv <= 0) throw IoError("it has no level");
+    loaded.account = SavedAccount(Readable(loaded.account));
+    return loaded;
   } catch (const std::exception& error) {
     LogError(Format("[Server] the account {0} is damaged: {1}", file.string(), error.what()));
     return std::nullopt;

@@ -1,5 +1,8 @@
 #include "server/server_rules/characters.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/base/saturating.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/stats.h"
@@ -151,6 +154,44 @@ void SetParty(Call& call, PartyType type, const List<int>& charIds) {
 
 int OpenPartySlots(const Call& call) {
   return 1 + call.tables.GetPartySlotReqLv().Where([&](int level) { return level <= call.user.lv; }).Count();
+}
+
+namespace {
+
+// These are planned for one war at a time, from fighters of their own.
+bool IsPlannedForAWar(PartyType type) {
+  return type == PartyType::PARTY_GUILD_WAR || type == PartyType::PARTY_LAND_WAR_DEFENSE ||
+         type == PartyType::PARTY_LAND_WAR_ATTACK || type == PartyType::PARTY_DEFENSE_WAR;
+}
+
+// The strongest first; of equals, the lower id, so that the choice is the same each time.
+List<Ref<CharProto>> StrongestFirst(List<Ref<CharProto>> heroes) {
+  std::ranges::sort(heroes, std::greater{},
+                    [](const auto& hero) { return std::pair(hero->char_param->battle_point, -hero->char_id); });
+  return heroes;
+}
+
+}  // namespace
+
+List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore) {
+  const int slots = OpenPartySlots(call);
+  if (slots <= slotsBefore) return {};
+  const List<Ref<CharProto>> heroes = StrongestFirst(call.account.sub_char_info);
+  List<Ref<PartyProto>> filled;
+  for (const auto& party : call.account.party_info) {
+    if (!party || IsPlannedForAWar(party->party_type)) continue;
+    List<int>& members = party->char_id_list;
+    std::erase_if(members, [](int id) { return id <= 0; });
+    // Only the new slots: one she left empty before stays so.
+    const int room = std::min(slots - slotsBefore, slots - members.Count());
+    const int before = members.Count();
+    for (const auto& hero : heroes) {
+      if (members.Count() - before >= room) break;
+      if (!members.Contains(hero->char_id)) members.push_back(hero->char_id);
+    }
+    if (members.Count() > before) filled.push_back(party);
+  }
+  return filled;
 }
 
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party) {

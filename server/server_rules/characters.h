@@ -26,6 +26,9 @@ List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
 void RequireLineUp(const Call& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
 int OpenPartySlots(const Call& call);
+// Each saved party gives the slots opened since there were `slotsBefore` to her strongest heroes not in it yet; the
+// parties that changed.
+List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
 // Her own power in that party, as her header shows it: the main character always, whether or not the list holds her,
 // and each of her sub-characters that the list holds. A neighbour's party is counted by BattlePoint.

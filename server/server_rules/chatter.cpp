@@ -68,9 +68,22 @@ bool IsJoining(std::string_view word) {
                         "staying", "going", "playing"});
 }
 
+// "Is anyone else still up?", "anybody around?": whether anyone is there, asked at its end.
+bool AsksWhoIsThere(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator end) {
+  if (!IsAnyOf(*first, {"is", "are", "anyone", "anybody", "someone", "somebody"})) return false;
+  const auto last = std::find_if_not(first, end, [](const std::string& word) {
+    return IsAnyOf(word, {"is", "are", "anyone", "anybody", "someone", "somebody", "else", "still"});
+  });
+  return last != end && last + 1 == end && IsAnyOf(*last, {"up", "awake", "around", "online", "here", "there", "on"}) &&
+         std::any_of(first, last, [](const std::string& word) {
+           return IsAnyOf(word, {"anyone", "anybody", "someone", "somebody"});
+         });
+}
+
 HeardKind KindOfQuestion(const std::vector<std::string>& words) {
   const auto first = std::ranges::find_if_not(words, IsLeadIn);
   if (first == words.end()) return HeardKind::Unclear;
+  if (AsksWhoIsThere(first, words.end())) return HeardKind::Presence;
   const auto after = [&](std::ptrdiff_t offset) {
     return words.end() - first > offset ? std::string_view(first[offset]) : std::string_view();
   };
@@ -209,6 +222,7 @@ const AddressedLines& AnswersOf(HeardKind kind) {
     case HeardKind::OpenQuestion: return words.openAnswers;
     case HeardKind::YesNoQuestion: return words.yesNoAnswers;
     case HeardKind::Invitation: return words.invitationAnswers;
+    case HeardKind::Presence: return words.presenceAnswers;
     case HeardKind::Thanks: return words.thanksAnswers;
     case HeardKind::Other: return words.otherAnswers;
     case HeardKind::Unclear: break;
@@ -241,13 +255,18 @@ void AddKindAnswers(std::vector<std::string>& answers, HeardKind kind, std::stri
 }  // namespace
 
 std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
-                                   std::string_view name, std::uint64_t dice) {
+                                   std::string_view name, std::uint64_t dice, const TellsHold& holds) {
   std::vector<std::string> answers;
   if (const auto* topic = TopicOf(said, kind)) {
     const auto& lines = topic->answers;
-    for (std::size_t tried = 0; tried < lines.size(); ++tried) {
-      const auto composed = Compose(lines[(dice + tried) % lines.size()], topics, {}, Mix(dice ^ tried));
-      if (composed) answers.push_back(Addressed(composed->text, name));
+    for (const bool tellsOfTheGuild : {true, false}) {
+      for (std::size_t tried = 0; tried < lines.size(); ++tried) {
+        const ChatterLine& line = lines[(dice + tried) % lines.size()];
+        if ((line.tells != LineTells::Nothing) != tellsOfTheGuild) continue;
+        if (tellsOfTheGuild && (!holds || !holds(line))) continue;
+        const auto composed = Compose(line, topics, {}, Mix(dice ^ tried));
+        if (composed) answers.push_back(Addressed(composed->text, name));
+      }
     }
   }
   AddKindAnswers(answers, kind, name, dice);
@@ -275,9 +294,10 @@ std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string
   return answers;
 }
 
-std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name) {
+std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
+                     const TellsHold& holds) {
   const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
-  for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice)) {
+  for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice, holds)) {
     if (!IsSaidLately(call, answer)) return answer;
   }
   return "";

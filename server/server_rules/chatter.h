@@ -41,24 +41,28 @@ std::optional<int> NextLine(const std::vector<ChatterLine>& lines, std::uint64_t
 std::string Addressed(std::string_view line, std::string_view name);
 std::string WithEmoticon(std::string_view text, int emoticon);
 
-// A question asks what or which (or how, where, who...), asks yes or no, or asks who is in; one that is none of these
-// is Unclear, and nobody pretends to understand it.
-enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other };
+// A question asks what or which (or how, where, who...), asks yes or no, asks who is in, or asks who is still there;
+// one that is none of these is Unclear, and nobody pretends to understand it.
+enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other, Presence };
 HeardKind KindOf(std::string_view text);
 // She is answered when she greets, asks plainly or thanks, and otherwise now and then: `count` is how many lines she
 // has said.
 bool IsAnswered(HeardKind kind, int count);
 // The answers that fit that kind of line, before her name is put in; none for an unclear question.
 const AddressedLines& AnswersOf(HeardKind kind);
+// Whether what a line tells of the guild holds where it is said; none where no guild is spoken of.
+using TellsHold = std::function<bool(const ChatterLine&)>;
 // What may answer what she said, her name put in: first the answers of its topic, when a question names one, then
-// those of its kind. `dice` picks the heroes that they name and where they start.
+// those of its kind. Of the topic's, one that tells of the guild comes first, and only when `holds` bears it out.
+// `dice` picks the heroes that they name and where they start.
 std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
-                                   std::string_view name, std::uint64_t dice);
+                                   std::string_view name, std::uint64_t dice, const TellsHold& holds = {});
 // Every answer that may come to it, whatever the dice.
 std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
                                            std::string_view name);
 // An answer to her, by her name, that neither channel has heard within the hour; empty when every fitting one has.
-std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name);
+std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
+                     const TellsHold& holds = {});
 // Whether either channel said that line within the last hour, or is about to.
 bool IsSaidLately(Call& call, std::string_view text);
 

@@ -38,6 +38,7 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
   UserProto& user = call.user;
   const int oldLevel = user.lv;
   const AgeType oldAge = Age(call);
+  const int oldSlots = OpenPartySlots(call);
   Climb(call.tables.UserLv(), user.lv, user.exp, exp);
 
   const auto change = Share(LevelChangeBaseProto{.exp_change = Share(LevelChangeExpProto{exp, user.exp})});
@@ -51,7 +52,8 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
                                                .lv = user.lv,
                                                .main_char_info = MainChar(call),
                                                .sub_char_info = call.account.sub_char_info,
-                                               .avatar_id = user.avatar_id});
+                                               .avatar_id = user.avatar_id,
+                                               .party_info = FillOpenedSlots(call, oldSlots)});
   call.Raise(LevelUp{oldLevel, user.lv});
   return {{change},
           Gift(call, kDiaPerLevel * (user.lv - oldLevel)),

@@ -43,7 +43,10 @@ constexpr int kLevelsPerEnchant = 6;
 constexpr int kMaxEnchant = 10;
 constexpr int kLevelsPerArmourPiece = 6;
 constexpr int kLevelsPerAwakening = 20;
+// A neighbour comes back to the game every hour at the most often, and every three days and an hour at the least.
+constexpr std::int64_t kShortestVisitGap = kSecondsPerHour;
 constexpr std::int64_t kMaxMinutesAway = 3 * 24 * 60;
+constexpr std::uint64_t kVisitDice = 0xc2b2ae3d27d4eb4fULL;
 constexpr int kContributionPerLevel = 15;
 constexpr int kMembersForSubLeader = 4;
 
@@ -274,7 +277,6 @@ Seat FarSeat(std::uint64_t seed, int index) {
           .name = &Nth(Words().farNames, index)};
 }
 
-// Last seen as an offset from now.
 Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, Dice& dice) {
   const SavedAccount empty;
   // A neighbour is made up of the tables alone.
@@ -304,7 +306,9 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
       .avatar_id = AvatarOf(tables, user.main_job_type, age),
       .edu_total = EducationTotal(*scratch.account.edu_info),
       .guild_idx = seat.guildIdx,
-      .last_seen = -kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+      .visits_every = kShortestVisitGap + kSecondsPerMinute * dice.Below(kMaxMinutesAway)};
+  neighbour.visits_from =
+      static_cast<std::int64_t>(Mix(seat.dice ^ kVisitDice) % static_cast<std::uint64_t>(neighbour.visits_every));
   // Apart from the dice of the rest, so that naming her changes nothing else of the neighbour.
   if (const auto& names = Words().daughterNames; !names.empty()) {
     neighbour.daughter_name = Nth(names, static_cast<int>(Mix(seat.dice ^ kDaughterNameDice) % names.size()));
@@ -343,7 +347,7 @@ List<Neighbour> DrawFar(const KeTableSet& tables, std::uint64_t seed) {
 
 // Drawing everyone is most of what a request that looks at others costs, and the demo account's making and the
 // server's ticks draw them many times; only the times they were last seen move with the clock. So the last draw is
-// kept, for the same tables, words and seed, with those times as offsets from zero, and dated for each second.
+// kept, for the same tables, words and seed, and dated for each second.
 class DrawnRoster {
  public:
   using Draw = List<Neighbour> (*)(const KeTableSet&, std::uint64_t);
@@ -358,7 +362,7 @@ class DrawnRoster {
     }
     if (!dated_ || datedAt_ != now) {
       auto everyone = std::make_shared<List<Neighbour>>(undated_);
-      for (Neighbour& neighbour : *everyone) neighbour.last_seen += now;
+      for (Neighbour& neighbour : *everyone) neighbour.last_seen = NextVisit(neighbour, now - neighbour.visits_every);
       dated_ = std::move(everyone);
       datedAt_ = now;
     }
@@ -497,6 +501,14 @@ std::shared_ptr<const List<Neighbour>> SharedNeighbours(const KeTableSet& tables
 }
 
 std::shared_ptr<const List<Neighbour>> SharedNeighbours(const Call& call) { return NearRoster().At(call); }
+
+std::int64_t NextVisit(const Neighbour& neighbour, std::int64_t after) {
+  const std::int64_t every = std::max<std::int64_t>(neighbour.visits_every, 1);
+  const std::int64_t since = after - neighbour.visits_from;
+  // Rounded down, before the start of the clock too.
+  const std::int64_t visits = since / every - (since % every < 0 ? 1 : 0);
+  return neighbour.visits_from + (visits + 1) * every;
+}
 
 List<Neighbour> Neighbours(const KeTableSet& tables, std::uint64_t seed, std::int64_t now) {
   List<Neighbour> everyone = *SharedNeighbours(tables, seed, now);

@@ -42,7 +42,11 @@ struct Neighbour {
   std::int64_t battle_point = 0;
   // 0 without a guild.
   std::int64_t guild_idx = 0;
+  // On the server's clock: each comes back to the game every `visits_every` seconds, counted from `visits_from`, and
+  // was last seen at the last of those visits.
   std::int64_t last_seen = 0;
+  std::int64_t visits_every = 0;
+  std::int64_t visits_from = 0;
   // In slot order, the main character first, with skills and stats worked out.
   List<Ref<CharProto>> party;
   // Every piece the party wears; nothing lies in the bag.
@@ -62,9 +66,9 @@ enum class DayPart { Any, Morning, Afternoon, Evening, Night };
 // The days of the week that a line belongs to: school and work on weekdays, a free day at the weekend.
 enum class WeekPart { Any, Weekdays, Weekend };
 // What a guild line says happened, which the guild must bear out: a donation is made as it is said, a beaten boss or
-// a level in reach is spoken of only when so, one who says good night is gone until the morning, and a picnic not
-// tried yet is one that the guild never held.
-enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight, NoPicnicYet };
+// a level in reach is spoken of only when so, one who says good night is gone until the morning, a picnic not
+// tried yet is one that the guild never held, and a raid is spoken of as open, or as not, only when so.
+enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight, NoPicnicYet, RaidOpen, NoRaidOpen };
 // Who may say a line: what it tells of the speaker must be so of her.
 enum class Who { Anyone, InAGuild, Guildless, GuildStaff };
 // What fills a slot of a line: "%1" in the text and the answer stands for the first, "%2" for the second, the same in
@@ -142,13 +146,14 @@ struct NeighbourWords {
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
   // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who
-  // comes along, thanks, or anything else.
+  // comes along, thanks, anything else, or whether anyone is still there, which one who is there answers.
   AddressedLines greetingAnswers;
   AddressedLines openAnswers;
   AddressedLines yesNoAnswers;
   AddressedLines invitationAnswers;
   AddressedLines thanksAnswers;
   AddressedLines otherAnswers;
+  AddressedLines presenceAnswers;
   // Answers to a question of hers that one of these words names the topic of, before the kind's own ("%1" a hero).
   struct TopicAnswers {
     std::vector<std::string> words;
@@ -178,6 +183,8 @@ bool IsNeighbour(std::int64_t userIdx);
 // A name that one of them bears, whatever its letters' case: nobody she can meet shares a name with her.
 bool IsNeighbourName(const Call& call, std::string_view name);
 std::optional<Neighbour> FindNeighbour(const Call& call, std::int64_t userIdx);
+// The first time after `after` that the neighbour comes back to the game.
+std::int64_t NextVisit(const Neighbour& neighbour, std::int64_t after);
 // Refuses an idx that is nobody's with UnknownUser.
 Neighbour NeedNeighbour(const Call& call, std::int64_t userIdx);
 

@@ -58,8 +58,11 @@ Ref<KeTableCharShowData> ShowOf(const Ref<KeTableCharStatData>& stat) {
 
 void KeDataManager::UpdateLv(const List<Ref<LevelChangeBaseProto>>& changes) {
   for (const auto& change : WithoutNulls(changes)) {
-    if (const auto up = change->lv_change)
+    if (const auto up = change->lv_change) {
       UpdateLv(up->lv, up->exp, up->avatar_id, up->main_char_info, up->sub_char_info);
+      // The slots the level opened are filled by then.
+      Party->Update(up->party_info);
+    }
     if (change->exp_change) User->Exp.Set(change->exp_change->exp);
   }
 }

@@ -209,12 +209,14 @@ void DropGuild(server::Call& call) {
   call.user.guild_idx = 0;
   call.State<server::GuildState>() = {};
 }
-// She has no guild and has just asked to join a neighbour's: an older application would be answered at the login.
+// She has no guild and has just asked to join a neighbour's, whose staff is away for the day: an application due
+// would be answered at the login.
 void ApplyToAGuild(server::Call& call) {
   DropGuild(call);
   auto& state = call.State<server::GuildState>();
   state.apply_guild_idx = server::NeighbourGuilds(call).front().guild->guild_idx;
   state.apply_at = call.now;
+  state.answer_at = call.now + server::kSecondsPerDay;
 }
 // Earlier runs change the demo guild's mates and take its applicants in: four mates, the first a sub-leader, and one
 // applicant, all neighbours without a guild.

@@ -2,9 +2,11 @@
 
 #include "engine/async/clock.h"
 #include "engine/async/main_loop.h"
+#include "engine/async/worker.h"
 #include "engine/io/files.h"
 #include "engine/render/texture.h"
 #include "packer/raster.h"
+#include "support/damaged_pictures.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
 #include "support/temp_folder.h"
@@ -80,6 +82,22 @@ TEST_F(ImageCache, DistrustsUrlsTagsAndBodies) {
   EXPECT_THAT(Stored(), ElementsAre(KeyOf("/a.b/c") + "_.png"));
 }
 
+// A decode that never ended held one of the workers that bundles and fonts share, and every download after it.
+TEST_F(ImageCache, RefusesDamagedPicturesAndGoesOnToTheNext) {
+  const std::vector<std::string> damaged = test::DamagedPictures();
+  std::vector<Task<Ref<Texture>>> refused;
+  for (std::size_t i = 0; i < 2 * damaged.size(); ++i) {
+    const std::string path = "/damaged" + std::to_string(i) + ".png";
+    server.On(path, {.body = damaged[i % damaged.size()]});
+    refused.push_back(KeImageManager::Instance().Download(server.Url(path), true));
+  }
+  server.On("/good.jpg", {.body = test::SmallJpeg()});
+  EXPECT_EQ(WidthOf("/good.jpg"), 6);
+  for (const Task<Ref<Texture>>& task : refused) EXPECT_FALSE(test::Await(task));
+  EXPECT_THAT(Stored(), ElementsAre(KeyOf("/good.jpg") + "_.jpg"));
+  EXPECT_TRUE(test::Await(RunOnWorker([] { return true; })));
+}
+
 TEST_F(ImageCache, DownloadsOneAtATimeSharingAndDroppingRequests) {
   for (const char* path : {"/1", "/2", "/3"}) server.On(path, {.body = Png(4), .held = true});
   const auto ask = [&](const char* path, CancellationToken token = {}) {
@@ -126,12 +144,17 @@ TEST_F(ImageCache, TheCleanUpSparesWhatIsInUseAndWhatStillFits) {
   ImageStorage storage;
   storage.cacheSize = 100;
   storage.ScanLocalStorage();
-  // The stamps are laid back from the file system's own time, which is what the picture written last gets: the
-  // machine's clock may say otherwise.
-  auto time = std::filesystem::last_write_time(ImageStorage::GetStoragePath() / ".nomedia") - std::chrono::hours(9);
+  // Each picture is stamped as the storage stamps it, by writing, and only once the file system's clock, in its coarse
+  // ticks, has passed the last stamp: stamps set by hand would be read back through a clock that a process may see
+  // shifted.
+  const std::filesystem::path marker = ImageStorage::GetStoragePath() / ".nomedia";
+  const auto stampLater = [&](std::filesystem::file_time_type than) {
+    do WriteFile(marker, "");
+    while (std::filesystem::last_write_time(marker) <= than);
+  };
   for (const auto& [key, size] : {std::pair("1", 20), {"2", 10}, {"3", 10}, {"4", 30}}) {
     storage.WriteImage(key, ".png", std::string(size, 'x'), "");
-    std::filesystem::last_write_time(storage.GetCachedImage(key)->file.string() + ".ts", time += std::chrono::hours(1));
+    stampLater(storage.GetCachedImage(key)->GetSortKey());
   }
   storage.GetCachedImage("1")->refCount = 1;
 

@@ -274,6 +274,45 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   EXPECT_EQ(PartyMembers(window->PartySet()), boss);
 }
 
+// A level that opens a slot gives it to her strongest hero not in the party yet, in each party she has set: the
+// hunt's screen and the next login find them there. A slot she had left empty before stays so.
+TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInIt) {
+  List<int> heroes;
+  Edit([&](server::Call& call) {
+    call.user.lv = call.constants.PartySlot_Btl_ReqLv_6 - 1;
+    call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
+    List<Ref<CharProto>> byPower = call.account.sub_char_info;
+    std::ranges::sort(byPower, std::greater{},
+                      [](const auto& hero) { return std::pair(hero->char_param->battle_point, -hero->char_id); });
+    for (const auto& hero : byPower) heroes.push_back(hero->char_id);
+    const auto setParty = [&](PartyType type, List<int> members) {
+      FindOrAdd(call.account.party_info, &PartyProto::party_type, type)->char_id_list = std::move(members);
+    };
+    setParty(PartyType::PARTY_NORMAL, {main, heroes[2]});
+    setParty(PartyType::PARTY_PVP, {main, heroes[0], heroes[3], heroes[4]});
+    setParty(PartyType::PARTY_LAND_WAR_ATTACK, {main});
+  });
+  ASSERT_GE(heroes.Count(), 5);
+  Restart();
+  Tap("Hunt");
+  Tap("Chest");
+  Tap("Char_Levelup/Ok");
+  Tap("PopUp_LevelOpenings/Ok");
+  Tap("OnBtnOK");
+  const List<int> hunting{main, heroes[2], heroes[0]};
+  const List<int> arena{main, heroes[0], heroes[3], heroes[4], heroes[1]};
+  Tap("Party");
+  Wait("Hunt_PartySetting");
+  window = Ui().FindByClass<KeUIBattlePartySetting>();
+  EXPECT_EQ(PartyMembers(window->PartySet()), hunting);
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_PVP), arena);
+
+  Restart();
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_NORMAL), hunting);
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_PVP), arena);
+  EXPECT_EQ(Data().Party->Get(PartyType::PARTY_LAND_WAR_ATTACK), List<int>{main});
+}
+
 // Her power is one figure: the header follows a new hunt party at once, wherever she goes next, and her row in her
 // guild's members list, which the server counts, reads the same.
 TEST_F(Party, TheHeaderAndHerGuildRowFollowANewHuntPartyAtOnce) {

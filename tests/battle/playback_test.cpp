@@ -93,8 +93,15 @@ class BattlePlayback : public test::WindowTest {
     manager->InitBattle(record);
     Frame();
   }
+  // Plays the battle in coarse steps of its own time. The fighters' pictures are read on a worker as it loads: each
+  // step first waits for what the workers have under way to come back, so that none outruns them.
   void RunTo(EBattleState state) {
-    for (int frame = 0; frame < 20'000 && manager->CurrentState() != state; ++frame) MainLoop::Tick(0.05);
+    constexpr double kStep = 0.05;
+    constexpr double kLongestBattle = 1000;
+    for (double played = 0; played < kLongestBattle && manager->CurrentState() != state; played += kStep) {
+      if (MainLoop::HasBackgroundWork()) MainLoop::WaitForBackgroundWork(kLongestRealWait);
+      MainLoop::Tick(kStep);
+    }
     ASSERT_EQ(manager->CurrentState(), state);
   }
   // Stops on the frame in which the first turn begins.

@@ -273,6 +273,30 @@ TEST_F(HuntTest, TheLevelUpBubbleNeverShowsAnEmptyBox) {
   EXPECT_GT(Data().User->Lv.Value(), 2);
 }
 
+// The chest applies its levels before the notice opens, and may pass the level of an age without landing on it: she is
+// seen growing up all the same, once.
+TEST_F(HuntTest, AChestThatPassesAnAgeShowsHerGrowingUp) {
+  LoginWith([](server::Call& call) {
+    call.user.lv = 10;
+    call.user.exp = 0;
+  });
+  WaitFor(InBattle);
+  Tap("OnBtnBattle");
+  Wait("Chest");
+  Server().game.Edit([](server::Call& call) {
+    call.user.exp = call.tables.UserLv()[call.user.lv + 20]->Exp - 1;
+    call.user.last_hunt_reward_at -= 8 * 60 * 60;
+  });
+  Tap("Chest");
+  Tap("Char_Levelup/Ok");
+  Wait("StoryMode_GrowUp/m_goAge13");
+  EXPECT_GT(Data().User->Lv.Value(), 20);
+  Tap("Hooray!");
+  Tap("Com_Msg_OkOnly/Ok");
+  Linger(1);
+  EXPECT_FALSE(Visible("StoryMode_GrowUp"));
+}
+
 // A fast battle that brings many levels at once tells, as its level-up notice closes, each feature and party slot
 // that they opened, once: the next level-up tells only what it opened itself. Every feature whose button waits for
 // her has its line.

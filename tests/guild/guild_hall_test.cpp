@@ -108,6 +108,10 @@ class GuildHall : public test::GameTest {
     if (open == guilds.end()) throw std::runtime_error("no neighbours' guild lets her in");
     return open->guild->guild_idx;
   }
+  // Her open application is answered this long from now, as when one of the guild's staff has just come in.
+  void AnswerIn(std::int64_t seconds) {
+    Server().game.Edit([&](Call& call) { call.State<server::GuildState>().answer_at = call.now + seconds; });
+  }
   void WaitForApplicationTo(std::int64_t guildIdx) {
     WaitUntil([&] { return ServerAppliedTo() == guildIdx; }, "the application");
   }
@@ -440,10 +444,14 @@ TEST_F(GuildHall, TheMembersMarksAgreeWithTheLastLineEachMateSaid) {
   Edit(Hush);
   const auto spoke = AMateSpeaks();
   PassTime(4.5 * 3600);
+  // From a late set time the hours pass midnight: the new day opens her day's gift and more over the lobby, now or as
+  // she comes back to it, and she sees to them as at a login.
+  LogIn(*this);
   OpenMemberList();
   EXPECT_EQ(PresenceShown()[spoke->user_name], GetString(2000536, 4)) << spoke->chat_message;
   Back();
   Back();
+  LogIn(*this);
 
   static server::NeighbourWords words = server::kPlainWords;
   words.guildChatter = {{"Off to bed, good night", 0, server::DayPart::Any, "", server::LineTells::GoodNight}};
@@ -842,7 +850,8 @@ TEST_F(GuildHall, TakenInWhileOnTheGuildScreenSheIsToldAndSeesHerHall) {
   EXPECT_FALSE(Visible("PopUp_GuildInfo"));
   EXPECT_EQ(ServerAppliedTo(), choosy[0]);
 
-  // The guild answers two minutes after she applied.
+  // The guild answers when its staff is in: here, soon after she applied.
+  AnswerIn(100);
   PassTime(100);
   WaitForText("Your application was accepted");
   Tap("Com_Msg_OkOnly/Ok");
@@ -864,6 +873,7 @@ TEST_F(GuildHall, TakenInAfterSheCameBackSheIsTold) {
   ApplyTo(choosy->guild->guild_idx);
   WaitForApplicationTo(choosy->guild->guild_idx);
 
+  AnswerIn(120);
   Restart();
   PassTime(130);
   WaitForText("Your application was accepted");
@@ -889,7 +899,7 @@ TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
   const auto isToldTakenIn = [&] {
     return std::ranges::any_of(Texts(), [](const std::string& text) { return Contains(text, "was accepted"); });
   };
-  const auto dueNow = [](Call& call) { call.State<server::GuildState>().apply_at -= 10 * server::kSecondsPerMinute; };
+  const auto dueNow = [](Call& call) { call.State<server::GuildState>().answer_at = call.now; };
   for (const Answer answer : {Answer::WhileAway, Answer::AtLogin, Answer::AtHerTap}) {
     SCOPED_TRACE(static_cast<int>(answer));
     const std::int64_t guildIdx = guildFor(answer);
@@ -908,6 +918,8 @@ TEST_F(GuildHall, TakenInWhileTheGameWasClosedSheIsToldOnceAtHerReturn) {
       Server().game.Tick();
     }
     Wait("OnBtnGameStart");
+    // Its staff comes in a little later, while she is away.
+    if (answer == Answer::AtLogin) AnswerIn(2 * server::kSecondsPerMinute);
     // She comes back ten minutes later. Otherwise, as after the server restarted, her new login answers.
     PassTime(10 * server::kSecondsPerMinute);
     EXPECT_EQ(ServerGuildIdx(), answer == Answer::AtLogin ? 0 : guildIdx);

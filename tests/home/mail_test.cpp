@@ -9,6 +9,7 @@
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
+#include "tools/driver/game.h"
 #include "ui/utils/new_marks.h"
 
 namespace kest {
@@ -176,11 +177,15 @@ TEST_F(Mail, TheLobbysMarkIsWhatTheBoxWillShow) {
   constexpr double kLifeSeconds = 600;
   ReplaceMailbox([&](server::Call& call) {
     SendMail(call, kDelivery, {Gold(1)})->expire_at = call.now + static_cast<std::int64_t>(kLifeSeconds);
+    // Her pass pays each new day by mail, which a late set time meets within the mail's life.
+    call.account.shop_period_list.clear();
   });
   OpenMail();
   Tap("OnBtnClose");
   markShows(true);
   PassTime(kLifeSeconds + 2);
+  // A new day met so opens its popups over the lobby, as a login does.
+  LogIn(*this);
   markShows(false);
   Tap("OnBtnMail");
   Wait("trEmpty");

@@ -130,7 +130,7 @@ TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
     const char* message;
   } cases[] = {{10, 11, 11, nullptr},
                {10, 11, 11, "This is already at its highest level."},
-               {9, 19, 19, "There is not enough gold or material for that."},
+               {9, 19, 19, "That is as far as your gold and materials go."},
                {-10, 9, 9, nullptr},
                {-10, 1, 1, nullptr},
                {-1, 1, 1, nullptr}};
@@ -152,6 +152,38 @@ TEST_F(Growth, TheEnchantCountStopsAtMaterialsLevelAndTable) {
   window->OnBtnEnchant();
   Linger(0.5);
   EXPECT_EQ(Hooks().Count<EquipEnchantReq>(), 0);
+}
+
+// A leap past what she can pay stops at the last level she can, says so without a refusal, and that is what she gets.
+TEST_F(Growth, ALeapPastWhatSheCanPayStopsThereAndIsTaken) {
+  Edit([](server::Call& call) {
+    const auto& constants = *call.tables.GameConstant();
+    const int materials[] = {constants.ItemEqu_Enct_ItemMat1, constants.ItemEqu_Enct_ItemMat2,
+                             constants.ItemEqu_Enct_ItemMat3};
+    // Exactly what the first ten levels take.
+    for (int slot = 1; slot <= 3; ++slot) {
+      const int id = materials[slot - 1];
+      std::int64_t tenSteps = 0;
+      for (int level = 1; level <= 10; ++level) {
+        if (Step(level).EnctReq.HasIndex(slot)) tenSteps += std::max(Step(level).EnctReq[slot], 0);
+      }
+      if (id == 0 || tenSteps == 0) continue;
+      if (const auto held = server::CountOf(call, RwdType::Material, id); held > 0)
+        server::Spend(call, RwdType::Material, id, held);
+      server::Grant(call, RwdType::Material, id, tenSteps);
+    }
+  });
+  Restart();
+  Tap("OnBtnInven");
+  const auto piece = OpenFrom("OnBtnEnchant", [](const auto& item) { return item.Enchant == 0 && item.CharId < 1; });
+  ASSERT_TRUE(piece);
+  Tap("More");
+  WaitForText("That is as far as your gold and materials go.");
+  EXPECT_EQ(Shown("m_txNextEnchant"), "+10");
+  Tap("Enchant");
+  WaitForText("The enchant took hold.");
+  EXPECT_EQ(piece->Enchant, 10);
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains("There is not enough gold or material for that.")));
 }
 
 TEST_F(Growth, TheLastEnchantLeavesTheWindowAtTheTop) {

@@ -93,6 +93,30 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
 }
 
+// With no snack to train with, the mission's road goes on to where the snacks come from, over her friend's training.
+TEST_F(Goals, TrainingFriendsWithoutSnacksShowsWhereTheyComeFrom) {
+  Edit([](server::Call& call) {
+    const auto& constants = *call.tables.GameConstant();
+    for (const int id : {constants.TrainingMatItemID_1, constants.TrainingMatItemID_2, constants.TrainingMatItemID_3,
+                         constants.TrainingMatItemID_4}) {
+      if (const auto held = server::CountOf(call, RwdType::Material, id); id != 0 && held > 0)
+        server::Spend(call, RwdType::Material, id, held);
+    }
+  });
+  Restart();
+  OpenMissions();
+  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
+    if (label->GetText() == "Rising Star")
+      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
+  }
+  Tap("Chosen/OnBtnGo");
+  Wait("Training_Main");
+  Wait("Popup_Tooltip_ItemMethod");
+  Back();
+  WaitUntil([&] { return !Visible("Popup_Tooltip_ItemMethod"); }, "the sources to close");
+  EXPECT_TRUE(Visible("Training_Main"));
+}
+
 // A mission to train her friends leads by its button to the training of a friend who has a star still to light, though
 // no character's tab was open (the demo's first friend has every star lit); the training left, the tab shows that
 // friend and stays.

@@ -201,6 +201,17 @@ TEST_F(LoginPopups, TheCakeOfHerDayComesAndGoesAtMidnightOnTheOpenLobby) {
   WaitUntil([&] { return !Visible("IconT"); }, "Thursday's cake to go on Friday");
 }
 
+// Stamped yesterday, each card has a present waiting once midnight passes, and the open lobby's buttons say so.
+TEST_F(LoginPopups, TheStampCardsMarksComeAtMidnightOnTheOpenLobby) {
+  LoginOn(2027, 3, 10);
+  ExpectLobbyIsClear();
+  EXPECT_FALSE(Visible("m_uiItemAttendance/New"));
+  EXPECT_FALSE(Visible("m_uiSepcailMission/New"));
+  PassDay();
+  WaitUntil([&] { return Visible("m_uiItemAttendance/New") != nullptr; }, "the stamps' mark");
+  WaitUntil([&] { return Visible("m_uiSepcailMission/New") != nullptr; }, "the welcome card's mark");
+}
+
 TEST_F(LoginPopups, TheGiftOpensThoughItsWindowWasHiddenWhileItCameIn) {
   LoginOn(2027, 3, 10);
   PassDay();

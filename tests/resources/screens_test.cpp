@@ -135,9 +135,9 @@ TEST_F(ScreensTest, EveryTextSaysSummon) {
       said.push_back(each.answer);
     }
   }
-  for (const auto* lines :
-       {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos, &words.greetingAnswers,
-        &words.openAnswers, &words.yesNoAnswers, &words.invitationAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+  for (const auto* lines : {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
+                            &words.greetingAnswers, &words.openAnswers, &words.yesNoAnswers, &words.invitationAnswers,
+                            &words.thanksAnswers, &words.otherAnswers, &words.presenceAnswers}) {
     said.insert(said.end(), lines->begin(), lines->end());
   }
   for (const auto& guild : words.guilds) said.insert(said.end(), {guild.name, guild.notice, guild.introduce});

@@ -34,9 +34,11 @@
 #include "server/lost_changes.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/refresh_shop_state.h"
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
+#include "support/temp_folder.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -706,6 +708,94 @@ TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
   EXPECT_EQ(Game().Read([](Call& call) { return call.account.mail_list.size(); }), fresh - 3);
 }
 
+// A row whose digest holds but that no record reads, as an empty body, junk, a null item or a field of another type
+// leaves it, is damage as much as a failed digest: the account comes back from its backup and she is told, at a start
+// that goes on serving.
+TEST_F(ServerStorageOnDisk, ARowThatCannotBeReadUnderItsDigestIsRestoredAndTold) {
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+  Start(true);
+  LogInDemo();
+  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  Stop();
+  const fs::path prepared = folder / "prepared";
+  for (const char* part : {"accounts", "backups"}) Keep(folder / part, prepared / part);
+  // Each writes its body into a row with that body's digest, as a faulty server would.
+  const auto putRecord = [&](const std::string& name, const std::string& body) {
+    server::Database db{Database()};
+    db.Prepared("INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)")
+        .Bind(1, name)
+        .Bind(2, body)
+        .Bind(3, RowDigest(name, body))
+        .Run();
+  };
+  const auto putItem = [&](const std::string& body) {
+    server::Database db{Database()};
+    server::Database::Statement& first = db.Prepared("SELECT seq FROM item WHERE list = 'Account.equips' ORDER BY seq");
+    ASSERT_TRUE(first.Step());
+    const std::int64_t seq = first.Int(0);
+    first.Run();
+    db.Prepared("UPDATE item SET body = ?1, digest = ?2 WHERE list = 'Account.equips' AND seq = ?3")
+        .Bind(1, body)
+        .Bind(2, RowDigest(Format("Account.equips#{0}", seq), body))
+        .Bind(3, seq)
+        .Run();
+  };
+  const auto putOrder = [&](const std::string& body) {
+    server::Database db{Database()};
+    db.Prepared("INSERT INTO settled(order_id, body, digest) VALUES('an order', ?1, ?2)")
+        .Bind(1, body)
+        .Bind(2, RowDigest("an order", body))
+        .Run();
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"an empty body", [&] { putRecord("RefreshShopState", ""); }},
+      {"junk in a record", [&] { putRecord("RefreshShopState", "{\"goods\":[{\"id\""); }},
+      {"junk in an item", [&] { putItem("{\"equip_idx\":"); }},
+      {"a null item", [&] { putItem("null"); }},
+      {"a field of another type", [&] { putItem("{\"equip_idx\":\"1\",\"enchant\":\"high\"}"); }},
+      {"a null record", [&] { putRecord("Account", "null"); }},
+      {"junk in an order", [&] { putOrder("{\"order_id\":7"); }},
+      {"no number where one goes",
+       [&] {
+         server::Database db{Database()};
+         db.Execute(Format("UPDATE meta SET body = 'soon', digest = {0} WHERE name = 'changed_at'",
+                           RowDigest("changed_at", "soon")));
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    Stop();
+    for (const char* part : {"accounts", "backups"}) Keep(prepared / part, folder / part);
+    fs::remove_all(folder / "damaged");
+    damage();
+    test::ExpectError("is damaged");
+    test::ExpectError("is restored");
+    LogInDemo();
+    EXPECT_EQ(GroupId(), 7);
+    EXPECT_EQ(Told(14).size(), 1u);
+    EXPECT_EQ(Send(MailInfoReq{}).result, KTR_SUCCESS);
+    EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+  }
+}
+
+// A record that cannot be read, met as a request runs, fails that request: the call puts back what it changed as the
+// error unwinds, and nothing ends the server.
+TEST_F(ServerStorageOnDisk, ACallUnwindsSafelyPastARecordThatCannotBeRead) {
+  LogInDemo();
+  SavedAccount::Texts texts = Game().Read([](Call& call) { return call.Save(); }).Json();
+  texts["RefreshShopState"] = "";
+  const SavedAccount saved(texts);
+  const SeasonContent season;
+  const std::int64_t gold = Game().Read([](Call& call) { return call.user.gold_free; });
+  EXPECT_ANY_THROW({
+    Call call(Tables(), season, saved);
+    call.user.gold_free += 100;
+    call.State<RefreshShopState>();
+  });
+  EXPECT_EQ(saved.Kept(Account::kInfo).As<Account>()->user_info->gold_free, gold);
+}
+
 // The order book answers for itself. Damaged alone, in any page of its tree or cut short, it goes aside and comes back
 // from its backup, or else from the accounts' own orders, while her account opens as it was, told of nothing, a new
 // player's first login makes hers, and a purchase is delivered, once.
@@ -887,6 +977,89 @@ TEST_F(ServerStorageOnDisk, ADamagedLogTellsWhatItTookBackAndDeliversItsOrdersAg
   }
 }
 
+// A power cut in the write of her last change, before its answer, may leave any of its frames torn and its commit
+// whole: that change was never answered, and she is told of nothing, while its order comes again. The same log with
+// the witness of that change answered is a synced log damaged since, which is told.
+TEST_F(ServerStorageOnDisk, ATornUnsyncedTailTellsNothingWhileADamagedSyncedOneIsTold) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrame = 24 + 4096;
+  LogInAfterARestart();
+  for (const char* order : {"B", "C"}) Settle(order);
+  const fs::path beforeD = folder / "before D";
+  Keep(Accounts(), beforeD);
+  Settle("D");
+  const std::size_t mails = Mails();
+  const fs::path afterD = folder / "after D";
+  Keep(Accounts(), afterD);
+  const fs::path log = fs::path(Database()) += "-wal";
+  const fs::path witness = fs::path(Database()) += "-answered";
+  const std::size_t framesBeforeD = (fs::file_size(beforeD / log.filename()) - kHeader) / kFrame;
+  ASSERT_GE((fs::file_size(afterD / log.filename()) - kHeader) / kFrame, framesBeforeD + 2) << "D writes one frame";
+  const std::pair<const char*, bool> cases[] = {{"cut before its answer", false}, {"damaged once answered", true}};
+  for (const auto& [name, isAnswered] : cases) {
+    SCOPED_TRACE(name);
+    PutBack(afterD, Accounts());
+    if (!isAnswered) fs::copy_file(beforeD / witness.filename(), witness, fs::copy_options::overwrite_existing);
+    // The first frame of D's change, and not its commit.
+    std::string bytes = ReadFile(log);
+    bytes[kHeader + framesBeforeD * kFrame + 24 + 100] ^= 0x5a;
+    WriteFile(log, bytes);
+    if (isAnswered) {
+      test::ExpectError("damaged log");
+      test::ExpectError("is told of");
+    }
+    LogInDemo();
+    EXPECT_EQ(Told(14).size(), isAnswered ? 1u : 0u);
+    const auto orders = Game().Read([](Call& call) { return call.State<StoreState>().settled_orders; });
+    for (const char* order : {"B", "C", "D"}) EXPECT_TRUE(orders.Contains(order)) << order;
+    EXPECT_EQ(Mails(), mails + (isAnswered ? 1 : 0));
+    EXPECT_EQ(FileExists(folder / "damaged" / log.filename()), isAnswered);
+    Stop();
+    fs::remove_all(folder / "damaged");
+  }
+}
+
+// The log read as SQLite reads it, as SQLite wrote it: the frames of an earlier log that a checkpoint left behind a
+// log begun again are no damage, a torn last commit loses nothing that a commit follows, and a damaged frame with
+// commits after it loses them.
+TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrame = 24 + 4096;
+  test::TempFolder folder;
+  const fs::path file = folder / "a.db";
+  const fs::path log = folder / "a.db-wal";
+  const fs::path read = folder / "read.db-wal";
+  const auto stateOf = [&](const std::string& bytes) {
+    WriteFile(read, bytes);
+    return ReadLog(read, file);
+  };
+  server::Database db(file);
+  db.Execute("CREATE TABLE t(x)");
+  for (int i = 0; i < 12; ++i) db.Execute("INSERT INTO t VALUES(randomblob(6000))");
+  const std::string written = ReadFile(log);
+  const std::size_t frames = (written.size() - kHeader) / kFrame;
+  ASSERT_GE(frames, 12u);
+  const auto damaged = [&](std::initializer_list<std::size_t> at) {
+    std::string bytes = written;
+    for (const std::size_t frame : at) bytes[kHeader + frame * kFrame + 24 + 100] ^= 0x5a;
+    return bytes;
+  };
+  const std::pair<const char*, std::pair<std::string, LogState>> cases[] = {
+      {"as written", {written, LogState::Whole}},
+      {"its last commit torn", {damaged({frames - 1}), LogState::CutShort}},
+      {"its last commit torn after another frame", {damaged({frames - 3, frames - 1}), LogState::CutShort}},
+      {"a frame damaged before commits", {damaged({2}), LogState::LosesCommits}},
+  };
+  for (const auto& [name, log] : cases) EXPECT_EQ(stateOf(log.first), log.second) << name;
+  db.Execute("PRAGMA wal_checkpoint(RESTART)");
+  db.Execute("INSERT INTO t VALUES(1)");
+  const std::string begunAgain = ReadFile(log);
+  ASSERT_EQ(begunAgain.size(), written.size());
+  ASSERT_NE(begunAgain.substr(16, 8), written.substr(16, 8)) << "the log did not begin again";
+  EXPECT_EQ(stateOf(begunAgain), LogState::Whole);
+  db.LeaveAsItIs();
+}
+
 // A restore, a backup and a first login killed at any of their steps are finished or undone at the next start: she is
 // told of a restore once, with the order since the backup delivered again, whatever step the kill came at; a backup
 // cut short leaves the last one standing; a first login cut short leaves no account, and the next makes it.
@@ -895,6 +1068,8 @@ TEST_F(ServerStorageOnDisk, AKillAtAnyStepIsFinishedOrUndoneAtTheNextStart) {
   Settle("before the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
   Start(true);
+  // The start's backup is taken on the store's own thread: of the account as it is then, so before what follows.
+  Game().AwaitBackups();
   LogInDemo();
   Settle("since the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
@@ -1123,6 +1298,39 @@ TEST_F(ServerStorageOnDisk, ASaveFromBeforeComesAcrossWithEveryFigure) {
   Start(true);
   EXPECT_EQ(Send(LoginReq{.platform_id = "tester"}).result, BadAccountData);
   EXPECT_EQ(ReadFile(Accounts() / (key + ".json")), "{\"Account\":");
+}
+
+// A save from before whose lists hold nulls, as the old store kept one where a handler left it, comes across without
+// them, in the account's lists and in those of its records, so that every login after reads it; what it holds is all
+// there.
+TEST_F(ServerStorageOnDisk, ASaveFromBeforeWithNullsInItsListsComesAcrossWithoutThem) {
+  LogInDemo();
+  Account account = *records::Clone(Game().Read([](Call& call) { return Share(call.account); }));
+  Stop();
+  fs::remove_all(Accounts());
+  fs::remove_all(folder / "backups");
+  ASSERT_FALSE(account.mail_list.empty());
+  std::vector<std::string> mails;
+  for (const auto& mail : account.mail_list) mails.push_back(mail->mail_idx);
+  const std::size_t rewards = account.mail_list.front()->item_list.size();
+  account.mail_list.front()->item_list.push_back(nullptr);
+  account.mail_list.insert(account.mail_list.begin(), nullptr);
+  account.mail_list.push_back(nullptr);
+  SaveFromBefore(Accounts(), AccountStore::KeyOf("tester", 1)).File({{"Account", records::Encode(account)}});
+  const auto held = [&] {
+    return Game().Read([](Call& call) {
+      std::vector<std::string> idxs;
+      for (const auto& mail : call.account.mail_list) idxs.push_back(mail->mail_idx);
+      return std::pair(idxs, call.account.mail_list.front()->item_list.size());
+    });
+  };
+  for (int start = 0; start < 2; ++start) {
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    Relogin();
+    EXPECT_EQ(Send(MailInfoReq{}).result, KTR_SUCCESS);
+    EXPECT_EQ(held(), std::pair(mails, rewards));
+  }
 }
 
 // A migration killed at any of its steps, or refused by a full disk as it writes or as its log goes into its file,

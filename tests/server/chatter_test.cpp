@@ -30,6 +30,7 @@
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/talk_parts.h"
 #include "support/server_test.h"
+#include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
 #include "tables/catalogue/shop_tables.h"
 
@@ -70,6 +71,16 @@ class Chatter : public test::ServerTest {
   }
   std::string Name() {
     return Game().Read([](Call& call) { return call.user.user_name; });
+  }
+  // Applies to a neighbours' guild, and lets the time pass unheard until a minute before it answers, once its staff
+  // is in.
+  void ApplyTo(std::int64_t guildIdx) {
+    Ok(GuildApplyReq{.guild_idx = guildIdx});
+    const std::int64_t wait = Game().Read([](Call& call) {
+      const GuildState& state = call.State<GuildState>();
+      return state.apply_guild_idx == 0 ? 0 : state.answer_at - call.now;
+    });
+    if (wait > kSecondsPerMinute) PassSeconds(static_cast<double>(wait - kSecondsPerMinute));
   }
   // Into one of the neighbours' guilds that lets anyone in.
   std::int64_t JoinOpenGuild() {
@@ -257,13 +268,14 @@ TEST_F(Chatter, SheIsAnsweredToThePointWhenSheGreetsAsksOrThanksAndNowAndThenOth
                {GuildChat, "ok", false},
                {GuildChat, "donated", true},
                {GuildChat, "who is up for the raid tonight?", true},
-               {GuildChat, "should I save my diamonds?", true}};
+               {GuildChat, "should I save my diamonds?", true},
+               {GuildChat, "Is anyone else still up?", true}};
   const TalkTopics topics = TopicsOf(Tables());
   for (const auto& [channel, said, isAnswered] : cases) {
     SCOPED_TRACE(said);
     std::set<std::string> answers;
     for (const HeardKind kind : {HeardKind::Greeting, HeardKind::OpenQuestion, HeardKind::YesNoQuestion,
-                                 HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other}) {
+                                 HeardKind::Invitation, HeardKind::Thanks, HeardKind::Other, HeardKind::Presence}) {
       for (std::string& line : PossibleAnswersTo(topics, said, kind, name)) answers.insert(std::move(line));
     }
     Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
@@ -304,6 +316,11 @@ TEST(ChatterKinds, WhatSheSaysIsReadByItsWords) {
       {"Who won the arena?", OpenQuestion},
       {"Does the shop restock at midnight?", YesNoQuestion},
       {"anyone know the tower's last floor?", YesNoQuestion},
+      {"Is anyone else still up?", Presence},
+      {"anybody around?", Presence},
+      {"Hi! Anyone still here?", Presence},
+      {"Is anyone up for the boss?", YesNoQuestion},
+      {"Is the arena up?", YesNoQuestion},
       {"tower tips?", Unclear},
       {"Good evening, all! Who is up for the raid tonight?", Invitation},
       {"Almost midnight! Who is staying up for the new year?", Invitation},
@@ -656,8 +673,8 @@ TEST_F(Chatter, ABoastsFigureIsTheSpeakers) {
   EXPECT_GT(boasts, 0);
 }
 
-// A newcomer who tries three guilds in a day, those that choose and those that let anyone in, is welcomed in each
-// by two mates, by name.
+// A newcomer who tries three guilds in six days, those that choose and those that let anyone in, is welcomed in each
+// by two mates, by name, and in words that no guild said to her before.
 TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
   LogInNew();
   const std::string name = Name();
@@ -677,10 +694,11 @@ TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
   ASSERT_GE(tried.size(), 3u);
   tried.resize(3);
   bool anyOpen = false;
+  std::set<std::string> welcomed;
   for (const auto& guild : tried) {
     SCOPED_TRACE(guild->guild_name);
     anyOpen |= guild->auto_join;
-    Ok(GuildApplyReq{.guild_idx = guild->guild_idx});
+    ApplyTo(guild->guild_idx);
     std::vector<Ref<ChatMessageNoti>> welcomes;
     for (const auto& line : On(Listen(3 * kSecondsPerMinute, 10), GuildChat)) {
       if (line->chat_message.find(name) != std::string::npos) welcomes.push_back(line);
@@ -688,8 +706,11 @@ TEST_F(Chatter, ANewcomerIsWelcomedInEachGuildSheTries) {
     ASSERT_EQ(Game().Read([](Call& call) { return call.user.guild_idx; }), guild->guild_idx);
     ASSERT_EQ(welcomes.size(), 2u);
     EXPECT_NE(welcomes[0]->user_idx, welcomes[1]->user_idx);
+    for (const auto& welcome : welcomes) {
+      EXPECT_TRUE(welcomed.insert(welcome->chat_message).second) << "again: " << welcome->chat_message;
+    }
     Ok(GuildMemberLeaveReq{.guild_idx = guild->guild_idx});
-    PassSeconds(static_cast<double>(rejoinWait + 1));
+    PassSeconds(static_cast<double>(std::max(rejoinWait + 1, 2 * kSecondsPerDay)));
   }
   EXPECT_TRUE(anyOpen);
 }
@@ -965,13 +986,13 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
     if (talks.size() == 3) break;
     if (guild.guild->member_cnt >= guild.guild->max_member_cnt || guild.guild->is_cond_battle_point) continue;
     SCOPED_TRACE(guild.guild->guild_name);
+    ApplyTo(guild.guild->guild_idx);
+    Listen(3 * kSecondsPerMinute, 30);
+    ASSERT_EQ(guildNow(), guild.guild->guild_idx);
     while (partAt(Clock::UtcSeconds()) != DayPart::Evening ||
            partAt(Clock::UtcSeconds() - kSecondsPerHour) == DayPart::Evening) {
       PassSeconds(kSecondsPerHour);
     }
-    Ok(GuildApplyReq{.guild_idx = guild.guild->guild_idx});
-    Listen(3 * kSecondsPerMinute, 30);
-    ASSERT_EQ(guildNow(), guild.guild->guild_idx);
 
     const auto index = guild.guild->guild_idx - kFirstNeighbourGuildIdx;
     const auto& own = Words().guilds[static_cast<std::size_t>(index) % Words().guilds.size()].talk;
@@ -991,6 +1012,7 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
     EXPECT_GT(ownSaid, 0);
     talks.push_back(texts);
     Ok(GuildMemberLeaveReq{.guild_idx = guild.guild->guild_idx});
+    PassSeconds(Tables().GameConstant()->GuildReJoinReqTime * 60.0 + 1);
   }
   ASSERT_EQ(talks.size(), 3u);
   for (std::size_t i = 0; i < talks.size(); ++i) {
@@ -1005,6 +1027,55 @@ TEST_F(Chatter, NoGuildsTalkComesRoundInAnEveningAndEachHasItsOwn) {
 // What a mate says happened did: a donation spoken of is made, in her guild's experience, the mate's contribution and
 // the history under the mate's name; a beaten boss or a level in reach is spoken of only while so; and one who says
 // good night is seen no more that night.
+// Her guild's talk, greetings and answers speak of a raid as open only while one is: a guild that opened none says
+// so when she asks, and one that has says that instead.
+TEST_F(Chatter, NoGuildTalksOfARaidItHasNotOpened) {
+  NeighbourWords words = kPlainWords;
+  words.guildChatter = {{"Raid's on, hit the boss", 0, DayPart::Any, "", LineTells::RaidOpen},
+                        {"Nice weather for a hunt", 0}};
+  // A neighbours' guild talks of its own things and some of the common talk.
+  for (GuildWords& guild : words.guilds) guild.talk = words.guildChatter;
+  words.onlineGreetings = {{"Ready for the raid", 0, DayPart::Any, "", LineTells::RaidOpen}, {"Hello all", 0}};
+  UseNeighbourWords(&words);
+  LogInNew();
+  const std::string name = Name();
+  JoinOpenGuild();
+  std::vector<std::string> raidAnswers[2];
+  for (const auto& topic : words.topicAnswers) {
+    for (const ChatterLine& line : topic.answers) {
+      if (line.tells == LineTells::RaidOpen || line.tells == LineTells::NoRaidOpen) {
+        raidAnswers[line.tells == LineTells::RaidOpen].push_back(Addressed(line.text, name));
+      }
+    }
+  }
+  // What the guild says in two hours and to her question after them.
+  const auto talk = [&] {
+    std::map<std::string, int> said;
+    for (const auto& line : On(Listen(2 * kSecondsPerHour, 10), GuildChat)) ++said[line->chat_message];
+    Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = "Is there a raid today?"});
+    const auto answered = On(Listen(kAnswerDelay + kAnswerSpread + 10), GuildChat);
+    EXPECT_EQ(answered.Count(), 2) << "her line and one answer";
+    return std::pair{said, answered.Count() > 1 ? answered.back()->chat_message : ""};
+  };
+
+  const auto [closed, noRaid] = talk();
+  EXPECT_FALSE(Game().Read([](Call& call) { return static_cast<bool>(call.State<GuildRaidState>().raid); }));
+  EXPECT_GT(closed.count("Nice weather for a hunt"), 0);
+  EXPECT_EQ(closed.count("Raid's on, hit the boss"), 0);
+  EXPECT_EQ(closed.count("Ready for the raid"), 0);
+  EXPECT_THAT(raidAnswers[false], testing::Contains(noRaid));
+
+  Game().Edit([](Call& call) {
+    auto raid = Share(GuildRaidProto{.raid_idx = 99, .end_at = call.now + kSecondsPerDay, .meta_id = 1});
+    raid->enemy_list.push_back(Share(GuildRaidEnemyProto{.char_id = 1, .life = 1e9F, .life_play = 1e9F}));
+    call.State<GuildRaidState>().raid = raid;
+  });
+  const auto [open, raidOpen] = talk();
+  EXPECT_GT(open.count("Raid's on, hit the boss"), 0);
+  EXPECT_THAT(raidAnswers[true], testing::Contains(raidOpen));
+  UseNeighbourWords(nullptr);
+}
+
 TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   NeighbourWords words = kPlainWords;
   // Only the guild's own talk donates here, so that what it said counts every donation.

@@ -81,12 +81,55 @@ TEST_F(ServerGuild, ANewcomerFindsAppliesWithdrawsJoinsAndLeaves) {
   PassSeconds(Tables().GameConstant()->GuildReJoinReqTime * 60.0);
   Ok(GuildApplyReq{.guild_idx = choosyIdx});
   pushes.clear();
-  PassSeconds(180);
-  Game().Tick();
+  for (int hour = 0; hour < 4 * 24 && OwnGuildIdx(Game()) == 0; ++hour) {
+    PassSeconds(server::kSecondsPerHour);
+    Game().Tick();
+  }
   EXPECT_EQ(OwnGuildIdx(Game()), choosyIdx);
   EXPECT_TRUE(std::ranges::any_of(
       pushes, [](const KTFrame& frame) { return frame.id == ChannelServerProtocol::GUILD_JOIN_NOTI_ID; }));
   EXPECT_EQ(Relogin()->user_info->guild_idx, choosyIdx);
+}
+
+// A guild that chooses answers her once one of its staff is in: not while the list shows them all away since before
+// she applied, and a few minutes after the first of them is seen again.
+TEST_F(ServerGuild, AChoosyGuildAnswersOnceItsStaffIsIn) {
+  LogInNew();
+  const auto now = [&] { return Game().Read([](Call& call) { return call.now; }); };
+  const std::int64_t online = Tables().GameConstant()->DefineOnlineMinute * std::int64_t{server::kSecondsPerMinute};
+  const auto staffSeen = [&](std::int64_t guildIdx) {
+    std::int64_t last = 0;
+    const auto list = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+    for (const auto& member : list->guild_list) {
+      if (member->member_grade == Grade::GUILD_GRADE_LEADER || member->member_grade == Grade::GUILD_GRADE_SUB_LEADER) {
+        last = std::max(last, member->time);
+      }
+    }
+    return last;
+  };
+  // The choosy guild whose staff has been away longest.
+  std::int64_t choosy = 0;
+  for (const auto& guild : Game().Read([](Call& call) { return server::NeighbourGuilds(call); })) {
+    if (guild.guild->auto_join || guild.guild->is_cond_battle_point) continue;
+    if (choosy == 0 || staffSeen(guild.guild->guild_idx) < staffSeen(choosy)) choosy = guild.guild->guild_idx;
+  }
+  ASSERT_NE(choosy, 0);
+  const std::int64_t applied = now();
+  ASSERT_GE(applied - staffSeen(choosy), online) << "a guild whose staff is all away";
+  Ok(GuildApplyReq{.guild_idx = choosy});
+
+  constexpr std::int64_t kStep = 5 * server::kSecondsPerMinute;
+  constexpr std::int64_t kAnswered = 2 * server::kSecondsPerMinute;
+  std::int64_t staffIn = 0;
+  for (std::int64_t passed = 0; passed < 4 * server::kSecondsPerDay && OwnGuildIdx(Game()) == 0; passed += kStep) {
+    PassSeconds(kStep);
+    Game().Tick();
+    if (staffIn == 0 && staffSeen(choosy) > applied) staffIn = staffSeen(choosy);
+    if (OwnGuildIdx(Game()) == 0) EXPECT_TRUE(staffIn == 0 || now() < staffIn + kAnswered + kStep);
+  }
+  ASSERT_EQ(OwnGuildIdx(Game()), choosy);
+  EXPECT_NE(staffIn, 0) << "taken before any of its staff came back";
+  EXPECT_GE(now(), staffIn + kAnswered);
 }
 
 // Her mates and applicants belong to no other guild: none of them leads or joins one of the guilds she meets.

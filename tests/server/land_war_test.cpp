@@ -208,6 +208,21 @@ TEST_F(ServerLandWar, AnAttackThatRunsOutOfTimeIsLost) {
             KTResult::KTR_LAND_WAR_ALREADY_ATTACK_END);
 }
 
+// A war whose hour ran out is dated then, though nobody looked until she logged in two days later.
+TEST_F(ServerLandWar, AWarThatRanOutIsDatedWhenItsHourEnded) {
+  Declare(kHeldRim);
+  const std::int64_t ends = Land(kHeldRim)->attack_end_time;
+  ASSERT_GT(ends, CallNow());
+  PassSeconds(2 * server::kSecondsPerDay);
+  Relogin();
+  const auto records = Ok(LandWarRecordReq{})->record_list;
+  const auto war = std::ranges::find_if(records, [&](const auto& record) {
+    return record->attack_guild_idx == MyGuild() && record->record_type == LandWarRecordType::LAND_WAR_RECORD_LOSE;
+  });
+  ASSERT_NE(war, records.end());
+  EXPECT_EQ((*war)->end_time, ends);
+}
+
 // With a turn limit too short for anyone to fall, her attack outlasts it: that is her win, and beats the defender,
 // which the war's record keeps for the replay to show as she saw it.
 class ServerLandWarOneTurn : public ServerLandWar {
@@ -321,19 +336,22 @@ INSTANTIATE_TEST_SUITE_P(Days, DemoLandWarOnAnyDay,
                          ::testing::Values(DateTime(2026, 1, 7, 3), DateTime(2026, 3, 15, 11, 30),
                                            DateTime(2026, 6, 30, 19, 45), DateTime(2026, 12, 24, 23, 10)));
 
-// Lands and records follow a new name of her guild.
-TEST_F(ServerTest, TheLandWarNamesTheGuildAsItIsCalledNow) {
+// Lands follow a new name of her guild; the records of its wars keep the name it fought under.
+TEST_F(ServerTest, TheLandWarNamesTheGuildAsItIsCalledNowAndItsRecordsAsItWasCalled) {
   LogInDemo();
+  const auto [guild, before] =
+      Game().Read([](Call& call) { return std::pair{call.account.guild->guild_idx, call.account.guild->guild_name}; });
   Game().Edit([](Call& call) { call.account.guild->guild_name = "Lantern Keepers"; });
-  const auto guild = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
   const auto land = FindBy(Ok(LandWarInfoReq{})->land_list, &LandWarLandProto::land_idx, kEmptyRim);
   EXPECT_EQ(land->guild_name, "Lantern Keepers");
   const auto records = Ok(LandWarRecordReq{})->record_list;
-  ASSERT_FALSE(records.empty());
+  int hers = 0;
   for (const auto& record : records) {
-    if (record->attack_guild_idx == guild) EXPECT_EQ(record->attack_guild_name, "Lantern Keepers");
-    if (record->defense_guild_idx == guild) EXPECT_EQ(record->defense_guild_name, "Lantern Keepers");
+    if (record->attack_guild_idx == guild) EXPECT_EQ(record->attack_guild_name, before);
+    if (record->defense_guild_idx == guild) EXPECT_EQ(record->defense_guild_name, before);
+    hers += record->attack_guild_idx == guild || record->defense_guild_idx == guild ? 1 : 0;
   }
+  EXPECT_GT(hers, 0);
 }
 
 // A rival's attack on her land is fought against her defenders, and its battles play again once it is over.

@@ -165,9 +165,10 @@ TEST_F(Neighbours, AreNamedPlainlyUnlessATestNamesThemLikeMarkup) {
       for (const auto* lines : {&words.chatter, &words.guildChatter, &words.onlineGreetings}) {
         for (const ChatterLine& line : *lines) all += line.text + "\n" + line.answer + "\n";
       }
-      for (const auto* lines : {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
-                                &words.greetingAnswers, &words.openAnswers, &words.yesNoAnswers,
-                                &words.invitationAnswers, &words.thanksAnswers, &words.otherAnswers}) {
+      for (const auto* lines :
+           {&words.welcomes, &words.newcomerWelcomes, &words.leaderCheers, &words.newcomerHellos,
+            &words.greetingAnswers, &words.openAnswers, &words.yesNoAnswers, &words.invitationAnswers,
+            &words.thanksAnswers, &words.otherAnswers, &words.presenceAnswers}) {
         for (const std::string& line : *lines) all += line + "\n";
       }
       return all;
@@ -223,6 +224,40 @@ TEST_F(Neighbours, BelongToGuildsWithALeader) {
     }
     EXPECT_LT(members, everyone.Count()) << "some belong to none";
   });
+}
+
+// Another guild's members were last seen at times on the server's clock, the same on every request and after a
+// restart: one who has not come back since reads older, two days later, by those two days.
+TEST_F(Neighbours, OtherGuildsMembersAgeOnTheServersClock) {
+  LogInDemo();
+  const auto seen = [&] {
+    std::map<std::int64_t, std::int64_t> times;
+    for (const auto& guild : Game().Read([](Call& call) { return NeighbourGuilds(call); })) {
+      const auto list = Ok(GuildMemberListReq{.guild_idx = guild.guild->guild_idx});
+      for (const auto& member : list->guild_list) times[member->member_idx] = member->time;
+    }
+    return times;
+  };
+  const auto now = [&] { return Game().Read([](Call& call) { return call.now; }); };
+  const auto before = seen();
+  PassSeconds(30);
+  EXPECT_EQ(seen(), before);
+  Start(true);
+  LogInDemo();
+  EXPECT_EQ(seen(), before);
+
+  PassSeconds(52 * kSecondsPerHour);
+  const auto after = seen();
+  int stayedAway = 0;
+  int cameBack = 0;
+  for (const auto& [idx, time] : after) {
+    EXPECT_LE(time, now());
+    EXPECT_LT(now() - time, 3 * kSecondsPerDay + kSecondsPerHour) << idx << " comes back within three days";
+    EXPECT_GE(time, before.at(idx));
+    (time == before.at(idx) ? stayedAway : cameBack) += 1;
+  }
+  EXPECT_GT(stayedAway, 0);
+  EXPECT_GT(cameBack, 0);
 }
 
 TEST_F(Neighbours, AnyoneElseIsNobody) {

@@ -21,7 +21,9 @@
 #include "protocol/shop_event/gacha.h"
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/store_state.h"
 #include "server/host/account_store.h"
+#include "server/host/database.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
 #include "support/expected_errors.h"
@@ -213,6 +215,72 @@ TEST_F(StorageUnderCrashes, AKillAtAnyMomentLeavesTheLastAnswerOrTheNextChangeWh
       EXPECT_TRUE(at == last || at == last + 1) << at << " after " << last;
       Stop();
     }
+  }
+}
+
+// Whether the log holds, behind its own frames, those of an earlier log that a checkpoint left as it began it again.
+bool HoldsAnEarlierLog(const fs::path& log) {
+  constexpr std::size_t kHeader = 32;
+  constexpr std::size_t kFrameHeader = 24;
+  const std::string bytes = TryReadFile(log).value_or("");
+  if (bytes.size() < kHeader) return false;
+  const std::size_t frame =
+      kFrameHeader + (static_cast<unsigned char>(bytes[10]) << 8 | static_cast<unsigned char>(bytes[11]));
+  for (std::size_t at = kHeader; at + frame <= bytes.size(); at += frame) {
+    if (bytes.compare(at + 8, 8, bytes, 16, 8) != 0) return true;
+  }
+  return false;
+}
+
+// Purchases killed at any moment once the account's log has been taken into its file and begun again tell her of no
+// restore, and lose no order answered: the earlier log's frames behind the new ones are no damage, and a purchase cut
+// short is delivered from the order book, as the store delivers one.
+TEST_F(StorageUnderCrashes, AKillAfterTheLogBeganAgainTellsNoRestore) {
+  constexpr int kRounds = 20;
+  Prepare();
+  const fs::path database = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".db");
+  const fs::path log = fs::path(database) += "-wal";
+  std::mt19937 chance(86);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    Restore();
+    Child buying([&](int output) {
+      Start(true);
+      LogInDemo();
+      // A log longer than the purchases write, taken into the file whole, so that the next change begins it again.
+      for (int change = 0; change < 40; ++change) Game().Edit([](Call& call) { ++call.user.gold_free; });
+      Game().AwaitBackups();
+      {
+        server::Database other(database);
+        other.Execute("PRAGMA busy_timeout=5000");
+        other.Execute("PRAGMA wal_checkpoint(RESTART)");
+        other.LeaveAsItIs();
+      }
+      Say(output, "0\n");
+      const auto row = Tables().ShopDia().Get(0);
+      for (int order = 1; order <= kSteps; ++order) {
+        const StorePurchase purchase{
+            .orderId = Format("order-{0}", order), .productId = row->GoogleProductID, .rowId = row->Id};
+        Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
+        Say(output, Format("{0}\n", order));
+      }
+    });
+    ASSERT_TRUE(buying.AwaitLines(2 + std::uniform_int_distribution(0, kSteps / 3)(chance)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 4000)(chance)));
+    const List<std::string> lines = Split(buying.Kill(), '\n');
+    const int answered = std::stoi(lines[lines.size() - 2]);
+    EXPECT_TRUE(HoldsAnEarlierLog(log));
+
+    LogInDemo();
+    // Row 14 of the Mail table tells of a restore.
+    const auto [restores, orders] = Game().Read([](Call& call) {
+      return std::pair(std::ranges::count(call.account.mail_list, 14, [](const auto& mail) { return mail->meta_id; }),
+                       call.State<StoreState>().settled_orders);
+    });
+    EXPECT_EQ(restores, 0) << "after " << answered;
+    for (int order = 1; order <= answered; ++order) EXPECT_TRUE(orders.Contains(Format("order-{0}", order))) << order;
+    EXPECT_FALSE(FileExists(folder / "damaged"));
+    Stop();
   }
 }
 

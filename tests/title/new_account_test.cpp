@@ -2,6 +2,7 @@
 
 #include "core/game_lifecycle_manager.h"
 #include "core/sound/sound_manager.h"
+#include "engine/render/text.h"
 #include "engine/video/video_player.h"
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/account.h"
@@ -145,7 +146,7 @@ TEST_F(NewAccount, ARefusedRegistrationCanBePutRight) {
 }
 
 // Nobody she can meet bears the father's name, and no hero the daughter's: each is refused as she gives it, before
-// any story speaks it, and the refusal goes as she types another.
+// any story speaks it, and the refusal stays under the box until she edits the name, however long she looks.
 TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
   ReadUntil("m_uiNickname");
   Name("Marigold");
@@ -160,8 +161,17 @@ TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
   ReadUntil("IntroMovieController");
   Tap("OnBtnSkip");
   Name("WREN");
-  WaitForText("One of the heroes already has that name. Pick another for your daughter.");
+  EXPECT_EQ(Wait("m_uiCharNickname/m_txRefusal")->Get<Text>()->GetText(),
+            "One of the heroes already has that name. Pick another for your daughter.");
+  Linger(4);
+  EXPECT_TRUE(Visible("m_uiCharNickname/m_txRefusal"));
   EXPECT_FALSE(Visible("m_uiJob"));
+  Tap("m_uiCharNickname/OnBtnConfirm");
+  Linger(1);
+  EXPECT_TRUE(Visible("m_uiCharNickname/m_txRefusal"));
+  Tap("m_Input");
+  Type("\b");
+  EXPECT_FALSE(Visible("m_uiCharNickname/m_txRefusal"));
   Name("Willa");
   Tap("m_uiJob/OnBtnConfirm");
   WaitForMain();

@@ -4,6 +4,18 @@ jobs=${KEST_JOBS:-$(nproc)}
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
+# A clock faker preloaded into every process (libfaketime) reads the clock as the address sanitizer starts, which then
+# takes a free of the loader's for a double free: every test of the sanitizer build dies before it begins. The tests
+# play on a day of their own, which KEST_DATE sets.
+refuse_clock_faker() {
+  [[ "${LD_PRELOAD:-}" == *faketime* || -n "${FAKETIME:-}" ]] || return 0
+  echo "$(basename "$0"): cannot run the sanitizer build under a clock faker (libfaketime in LD_PRELOAD, or FAKETIME" \
+    "set): it reads the clock as the address sanitizer starts, and every test dies at once of a \"double-free\"; the" \
+    "tests keep a day of their own, which KEST_DATE='2028-02-29 23:59' sets, or build them without the sanitizers" \
+    "(cmake --preset plain) to run them so." >&2
+  exit 2
+}
+
 # ctest's choice of tests into the array `selection`: those whose name matches $1, or all. Picked by name, the
 # hostile-server rows, the unit tests and the grouped game tests run one to a process; all of them run in their groups,
 # several to a process.

@@ -27,7 +27,10 @@ void KeAttendanceBasic::Update(Ref<AttendanceBasicInfoProto> info) {
 
 bool KeAttendanceBasic::HasUndoneItem() const { return IsDue(item->attend_date); }
 
-void KeAttendanceSpecial::Update(const List<Ref<AttendanceSpecialInfoProto>>& infos) { items = WithoutNulls(infos); }
+void KeAttendanceSpecial::Update(const List<Ref<AttendanceSpecialInfoProto>>& infos) {
+  items = WithoutNulls(infos);
+  UpdatedAt.SetAndNotify(KeTime::NowOnBaseTimeZone());
+}
 
 void KeAttendanceSpecial::Update(const List<Ref<AttendanceSpecialRewardProto>>& rewards) {
   if (rewards.empty()) return;

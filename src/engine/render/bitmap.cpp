@@ -2,9 +2,13 @@
 
 #include <SDL_image.h>
 #include <fmt/format.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,13 +19,184 @@ namespace {
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-constexpr std::string_view kPngStart{"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16};
+enum class Format { kPng, kJpeg, kSvg };
+
+struct Header {
+  Format format;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+constexpr std::uint32_t kPngHeaderLength = 13;
+// A chunk's length, type and checksum.
+constexpr std::size_t kPngChunkFrame = 12;
+constexpr std::uint32_t kLargestPngChunk = 0x7fffffff;
 constexpr std::uint32_t kLargestSide = 16384;
+// Four bytes a pixel: 64 MB, however few bytes asked for it.
+constexpr std::uint64_t kLargestPixels = 4096 * 4096;
 
 std::uint32_t ReadBigEndian(std::string_view bytes) {
   std::uint32_t value = 0;
   for (const unsigned char byte : bytes) value = value << 8 | byte;
   return value;
+}
+
+// The size from IHDR, once every chunk has been seen to lie within the bytes up to IEND: a length that runs past the
+// end sends the decoder reading what is not there.
+std::optional<Header> ReadPng(std::string_view bytes) {
+  std::size_t at = kPngSignature.size();
+  if (bytes.size() < at + kPngChunkFrame + kPngHeaderLength) return std::nullopt;
+  if (ReadBigEndian(bytes.substr(at, 4)) != kPngHeaderLength || bytes.substr(at + 4, 4) != "IHDR") return std::nullopt;
+  const Header header{Format::kPng, ReadBigEndian(bytes.substr(at + 8, 4)), ReadBigEndian(bytes.substr(at + 12, 4))};
+  bool hasData = false;
+  while (bytes.size() - at >= kPngChunkFrame) {
+    const std::uint32_t length = ReadBigEndian(bytes.substr(at, 4));
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length > kLargestPngChunk || length > bytes.size() - at - kPngChunkFrame) return std::nullopt;
+    if (type == "IEND") return hasData ? std::optional(header) : std::nullopt;
+    hasData |= type == "IDAT";
+    at += kPngChunkFrame + length;
+  }
+  return std::nullopt;
+}
+
+bool IsJpegFrame(unsigned char marker) {
+  // SOF0 to SOF15, but for DHT, JPG and DAC, which share the range.
+  return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+}
+
+// Each scan of a progressive picture is a pass over all of its pixels; a few bytes ask for one. Ten make a fine one.
+constexpr std::size_t kMostJpegScans = 64;
+
+// Coded data stuffs a zero after each 0xff, so any 0xff 0xda is a scan's start.
+std::size_t JpegScans(std::string_view bytes) {
+  std::size_t scans = 0;
+  for (std::size_t at = bytes.find("\xff\xda"); at != std::string_view::npos; at = bytes.find("\xff\xda", at + 2)) {
+    ++scans;
+  }
+  return scans;
+}
+
+// The size from the first frame header, walking the segments before it; none when a scan or the end comes first.
+std::optional<Header> ReadJpeg(std::string_view bytes) {
+  constexpr unsigned char kStartOfScan = 0xda;
+  if (!bytes.starts_with("\xff\xd8") || JpegScans(bytes) > kMostJpegScans) return std::nullopt;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) != 0xff) return std::nullopt;
+    const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+    if (marker == 0xff) {
+      ++at;  // a fill byte
+      continue;
+    }
+    if (marker == kStartOfScan || marker == 0xd9) return std::nullopt;
+    const std::uint32_t length = ReadBigEndian(bytes.substr(at + 2, 2));
+    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
+    if (IsJpegFrame(marker)) {
+      if (length < 7) return std::nullopt;
+      return Header{Format::kJpeg, ReadBigEndian(bytes.substr(at + 7, 2)), ReadBigEndian(bytes.substr(at + 5, 2))};
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// A length in pixels, as the rasteriser reads it at 96 dots an inch; nothing for a share or a unit of the font.
+std::optional<float> SvgLength(const pugi::xml_attribute& attribute) {
+  constexpr std::array<std::pair<std::string_view, float>, 7> kUnits{
+      {{"", 1}, {"px", 1}, {"pt", 96 / 72.0f}, {"pc", 16}, {"mm", 96 / 25.4f}, {"cm", 96 / 2.54f}, {"in", 96}}};
+  const std::string_view text = attribute.value();
+  float value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  const std::string_view unit(end, text.data() + text.size());
+  for (const auto& [name, scale] : kUnits) {
+    if (unit == name) return value * scale;
+  }
+  return std::nullopt;
+}
+
+// The size it would be drawn at: its width and height, else its view box's.
+std::optional<Header> ReadSvg(std::string_view bytes) {
+  pugi::xml_document document;
+  if (!document.load_buffer(bytes.data(), bytes.size())) return std::nullopt;
+  const pugi::xml_node root = document.child("svg");
+  if (!root) return std::nullopt;
+  float box[4]{};
+  const int boxed =
+      std::sscanf(root.attribute("viewBox").value(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]);
+  const auto side = [&](const char* name, float boxSide) -> std::optional<float> {
+    if (const std::optional<float> length = SvgLength(root.attribute(name))) return length;
+    if (boxed == 4) return boxSide;
+    return std::nullopt;
+  };
+  const std::optional<float> width = side("width", box[2]);
+  const std::optional<float> height = side("height", box[3]);
+  if (!width || !height || *width < 1 || *height < 1 || std::max(*width, *height) > kLargestSide) return std::nullopt;
+  return Header{Format::kSvg, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
+}
+
+// The format and size, read before any decoding; nothing for anything else or a size past the limits.
+std::optional<Header> ReadHeader(std::string_view bytes) {
+  std::optional<Header> header = bytes.starts_with(kPngSignature) ? ReadPng(bytes)
+                                 : bytes.starts_with("\xff\xd8")  ? ReadJpeg(bytes)
+                                                                  : ReadSvg(bytes);
+  if (!header || std::min(header->width, header->height) == 0) return std::nullopt;
+  if (std::max(header->width, header->height) > kLargestSide) return std::nullopt;
+  if (std::uint64_t{header->width} * header->height > kLargestPixels) return std::nullopt;
+  return header;
+}
+
+// Memory that reads as zeros past its end, though it says it has no more. The PNG reader takes no notice of a short
+// read and would go on with what its buffer held before; zeros make it fail at the next chunk.
+struct Source {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+std::size_t ReadSource(SDL_RWops* stream, void* into, std::size_t size, std::size_t count) {
+  auto& source = *static_cast<Source*>(stream->hidden.unknown.data1);
+  const std::size_t asked = size * count;
+  const std::size_t given = std::min(asked, source.bytes.size() - source.at);
+  std::memcpy(into, source.bytes.data() + source.at, given);
+  std::memset(static_cast<char*>(into) + given, 0, asked - given);
+  source.at += given;
+  return size == 0 ? 0 : given / size;
+}
+
+Sint64 SeekSource(SDL_RWops* stream, Sint64 offset, int whence) {
+  auto& source = *static_cast<Source*>(stream->hidden.unknown.data1);
+  const Sint64 from = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? Sint64(source.at)
+                                              : Sint64(source.bytes.size());
+  const Sint64 to = from + offset;
+  if (to < 0) return SDL_SetError("a seek before the start");
+  source.at = std::min<std::size_t>(to, source.bytes.size());
+  return Sint64(source.at);
+}
+
+Sint64 SizeOfSource(SDL_RWops* stream) {
+  return Sint64(static_cast<Source*>(stream->hidden.unknown.data1)->bytes.size());
+}
+
+Surface Load(const Header& header, std::string_view bytes) {
+  Source source{bytes};
+  SDL_RWops stream{};
+  stream.size = SizeOfSource;
+  stream.seek = SeekSource;
+  stream.read = ReadSource;
+  stream.write = [](SDL_RWops*, const void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+  stream.close = [](SDL_RWops*) { return 0; };
+  stream.type = SDL_RWOPS_UNKNOWN;
+  stream.hidden.unknown.data1 = &source;
+  // Each format's own reader: the general one would take any of a dozen more.
+  switch (header.format) {
+    case Format::kPng: return {IMG_LoadPNG_RW(&stream), SDL_FreeSurface};
+    case Format::kJpeg: return {IMG_LoadJPG_RW(&stream), SDL_FreeSurface};
+    case Format::kSvg: return {IMG_LoadSVG_RW(&stream), SDL_FreeSurface};
+  }
+  return {nullptr, SDL_FreeSurface};
 }
 
 }  // namespace
@@ -44,9 +219,14 @@ Color Bitmap::At(int x, int y) const {
 }
 
 Bitmap DecodePicture(std::string_view bytes) {
-  const Surface decoded(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1),
-                        SDL_FreeSurface);
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header) throw std::runtime_error("not a whole PNG, JPEG or SVG of a size that can be shown");
+  const Surface decoded = Load(*header, bytes);
   if (!decoded) throw std::runtime_error(IMG_GetError());
+  if (decoded->w != int(header->width) || decoded->h != int(header->height)) {
+    throw std::runtime_error(fmt::format("a picture of {} x {} that says it is {} x {}", decoded->w, decoded->h,
+                                         header->width, header->height));
+  }
   const Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
   if (!rgba) throw std::runtime_error(SDL_GetError());
 
@@ -62,18 +242,9 @@ Bitmap DecodePicture(std::string_view bytes) {
 void ReleaseDecodingState() { SDL_TLSCleanup(); }
 
 std::optional<Vec2> PictureSize(std::string_view bytes) {
-  if (bytes.starts_with(kPngStart) && bytes.size() >= kPngStart.size() + 8) {
-    const std::uint32_t width = ReadBigEndian(bytes.substr(kPngStart.size(), 4));
-    const std::uint32_t height = ReadBigEndian(bytes.substr(kPngStart.size() + 4, 4));
-    if (std::min(width, height) == 0 || std::max(width, height) > kLargestSide) return std::nullopt;
-    return Vec2(width, height);
-  }
-  try {
-    const Bitmap bitmap = DecodePicture(bytes);
-    return Vec2(bitmap.width, bitmap.height);
-  } catch (const std::runtime_error&) {
-    return std::nullopt;
-  }
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header) return std::nullopt;
+  return Vec2(header->width, header->height);
 }
 
 Bitmap Shrunk(const Bitmap& bitmap, int factor) {

@@ -25,9 +25,11 @@ struct Bitmap {
   Color At(int x, int y) const;
 };
 
-// Reads PNG, JPEG or SVG. Throws std::runtime_error for anything else.
+// Reads PNG, JPEG or SVG. Throws std::runtime_error for anything else, and before decoding for a picture whose header
+// asks for more than 16,384 pixels a side or 4,096 x 4,096 in all, a PNG whose chunks run past its end or a JPEG of
+// more than 64 scans.
 Bitmap DecodePicture(std::string_view bytes);
-// The size in pixels; from the header alone for a PNG. Nothing when the bytes are no picture.
+// The size in pixels, from the header alone. Nothing when DecodePicture would refuse the bytes before decoding.
 std::optional<Vec2> PictureSize(std::string_view bytes);
 // On a worker thread once it has decoded: SDL keeps a thread's last error in storage that it frees only when asked.
 // Never on the main thread, where that storage also holds the current GL context.

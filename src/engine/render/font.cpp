@@ -20,7 +20,7 @@
 namespace kest {
 namespace {
 
-constexpr std::string_view kFontFolder = "/usr/share/fonts/opentype/";
+constexpr std::string_view kFontFolder = "/usr/share/fonts/";
 // The GPU's copy of a page is made whole at once, so a large one mostly holds nothing: the lobby's glyphs fill 0.6 MB
 // of a page of 2048.
 constexpr int kPageSide = 1024;
@@ -175,12 +175,18 @@ struct Font::Parts {
   }
 };
 
+// Inter, then Noto Sans CJK for East Asian text, then DejaVu Sans for the scripts that neither has, such as Hebrew and
+// Arabic in a chat line.
 Font& Font::For(char32_t character, FontWeight weight) {
-  static constexpr std::array kLatin{"inter/Inter-Regular.otf", "inter/Inter-SemiBold.otf", "inter/Inter-Bold.otf"};
+  static constexpr std::array kLatin{"opentype/inter/Inter-Regular.otf", "opentype/inter/Inter-SemiBold.otf",
+                                     "opentype/inter/Inter-Bold.otf"};
   Font& latin = Installed(kLatin.at(static_cast<int>(weight)));
   if (character < 0x80 || latin.Has(character)) return latin;
-  Font& cjk = Installed(weight == FontWeight::Regular ? "noto/NotoSansCJK-Regular.ttc" : "noto/NotoSansCJK-Bold.ttc");
-  return cjk.Has(character) ? cjk : latin;
+  const bool regular = weight == FontWeight::Regular;
+  Font& cjk = Installed(regular ? "opentype/noto/NotoSansCJK-Regular.ttc" : "opentype/noto/NotoSansCJK-Bold.ttc");
+  if (cjk.Has(character)) return cjk;
+  Font& wide = Installed(regular ? "truetype/dejavu/DejaVuSans.ttf" : "truetype/dejavu/DejaVuSans-Bold.ttf");
+  return wide.Has(character) ? wide : latin;
 }
 
 Font::Font(std::string file, int faceIndex) : parts_(std::make_unique<Parts>(std::move(file), faceIndex)) {

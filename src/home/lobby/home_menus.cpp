@@ -68,11 +68,20 @@ void KeUIHome::Restart(RoutineHandle& running, Routine routine) {
   running = StartRoutine(std::move(routine));
 }
 
+// A present falls due at midnight with nothing sent: the marks are asked again at each new day as well.
 void KeUIHome::FollowDailyMarks() {
-  Data().AttendanceMemorial->UpdatedAt.Subscribe(
-      this, [this] { m_uiItemMemorial->SetNewIcon(Data().AttendanceMemorial->HasUndoneItem()); });
-  Data().AttendanceBasic->UpdatedAt.Subscribe(
-      this, [this] { m_uiItemAttendance->SetNewIcon(Data().AttendanceBasic->HasUndoneItem()); });
+  const auto showMemorial = [this] { m_uiItemMemorial->SetNewIcon(Data().AttendanceMemorial->HasUndoneItem()); };
+  const auto showStamps = [this] {
+    m_uiItemAttendance->SetNewIcon(Data().AttendanceBasic->HasUndoneItem());
+    m_uiSepcailMission->SetNewIcon(Data().AttendanceSpecial->FindHasUndoneItem() != nullptr);
+  };
+  Data().AttendanceMemorial->UpdatedAt.Subscribe(this, showMemorial);
+  Data().AttendanceBasic->UpdatedAt.Subscribe(this, showStamps);
+  Data().AttendanceSpecial->UpdatedAt.Subscribe(this, showStamps);
+  Data().Events->NewDay.Subscribe(this, [showMemorial, showStamps] {
+    showMemorial();
+    showStamps();
+  });
   Data().TimeMission->UpdatedAt.Subscribe(this, [this] {
     m_uiTimeMission->SetActive(Data().TimeMission->HasValidItem());
     m_uiTimeMission->SetNewIcon(Data().TimeMission->HasCanRewardItem());

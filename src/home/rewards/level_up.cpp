@@ -6,6 +6,7 @@
 #include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/data_rules.h"
+#include "data/level_rises.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
@@ -37,8 +38,16 @@ constexpr double kSecondsToTalk = 0.5;
 constexpr float kTalkSeconds = 5;
 constexpr float kTallestAgeScale = 0.9f;
 
+// The level she had before this notice's rises: the hunt's chest and the battles' results apply the level before the
+// notice opens, but those rises are untold until the notice has closed.
+int LevelBefore() {
+  const int level = KeDataManager::Instance().User->Lv.Value();
+  const int untold = KeLevelRises::Untold();
+  return untold != 0 ? std::min(untold, level) : level;
+}
+
 // The age she grew into on the way from `before` to `reached`, or 0: many levels at once may pass the one that brings
-// it. When the opener applied the level before the notice came, only the level reached can tell.
+// it. When nothing tells where she was before, only the level reached can.
 int AgeReached(int before, int reached) {
   if (before >= reached) {
     const auto level = KeTableManager::Instance().UserLv()[reached];
@@ -61,7 +70,7 @@ KEST_REGISTER(KeUILevelUp, KeUIWindow) { KEST_FIELDS(trCharRoot, m_txUpLv, m_goC
 void KeUILevelUp::Init(int newLv, const List<Ref<LevelChangeBaseProto>>& levelChangeList,
                        Ref<KeUserDataChangeset> levelChangeset, Ref<KeUserDataChangeset> ageChangeset) {
   ApplyLevel();
-  levelBefore = KeDataManager::Instance().User->Lv.Value();
+  levelBefore = LevelBefore();
   newLevel = newLv;
   m_LevelChangeProto = levelChangeList;
   m_LevelReward = levelChangeset ? levelChangeset->GenerateRwdItems(true) : nullptr;

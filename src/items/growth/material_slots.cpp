@@ -20,6 +20,7 @@ constexpr int kTextHeldOfNeeded = 2000132;
 constexpr int kTextShort = 2000291;
 constexpr int kTextPastPlayerLevel = 2000292;
 constexpr int kTextHighest = 2000293;
+constexpr int kTextAsFarAsPaid = 2000294;
 
 template <class T>
 Handle<T> PartOf(const Handle<Node>& slot, std::string_view name) {
@@ -68,6 +69,8 @@ void SayWhyStepsStopped(StepLimit limit) {
   switch (limit) {
     case StepLimit::Top: return KeUIUtils::DrawLineMsg(GetString(kTextHighest));
     case StepLimit::PlayerLevel: return KeUIUtils::DrawLineMsg(GetString(kTextPastPlayerLevel));
+    // The choice stands and can be paid: a refusal would read as though it could not.
+    case StepLimit::PaidUpTo: return KeUIUtils::DrawLineMsg(GetString(kTextAsFarAsPaid));
     case StepLimit::Unpaid: return KeUIUtils::DrawLineMsg(GetString(kTextShort));
     case StepLimit::None: return;
   }

@@ -36,8 +36,8 @@ std::array<std::int64_t, kSlots> SumOfSteps(int first, int last, RowAt rowAt, Ne
   return sum;
 }
 
-// What stopped steps being added.
-enum class StepLimit { None, Top, PlayerLevel, Unpaid };
+// What stopped steps being added. PaidUpTo: the steps stop at the last she can pay; Unpaid: not even the first.
+enum class StepLimit { None, Top, PlayerLevel, PaidUpTo, Unpaid };
 
 // A window's choice below is `count` steps from the level `current` it starts at, which reach the level `target`.
 
@@ -46,7 +46,7 @@ inline StepLimit StopShortOf(int& count, int& target, int current, int unpaid) {
   if (unpaid <= 0) return StepLimit::None;
   target = std::max(unpaid - 1, current + 1);
   count = target - current;
-  return StepLimit::Unpaid;
+  return unpaid - 1 > current ? StepLimit::PaidUpTo : StepLimit::Unpaid;
 }
 
 // Adds `n` steps to the choice. Past the table's `top` nothing is added; past the player's `level` the steps stop

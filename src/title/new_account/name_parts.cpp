@@ -43,12 +43,12 @@ void KeUISNamePart::OnEndEdit(const std::string& text) {
   // Editing also ends when the part goes away with its name accepted.
   if (!IsActive()) return;
   InitUI();
-  KeInputUtils::CheckInput(text, Rule());
+  Check(text);
 }
 
 bool KeUISNamePart::Accept() {
   InitUI();
-  if (!KeInputUtils::CheckInput(m_Input->GetText(), Rule())) return false;
+  if (!Check(m_Input->GetText())) return false;
   acceptedName = m_Input->GetText();
   return true;
 }
@@ -85,7 +85,7 @@ Task<> KeUISNickName::CheckWithServerAsync(std::string name) {
 }
 
 KEST_REGISTER(KeUISCharNickName, KeUISNamePart) {
-  KEST_FIELDS(m_txNickname, m_goConfirmBtn);
+  KEST_FIELDS(m_txNickname, m_txRefusal, m_goConfirmBtn);
   KEST_HANDLERS(OnBtnConfirm, OnSubmit);
 }
 
@@ -96,6 +96,22 @@ void KeUISCharNickName::Start() {
 
 void KeUISCharNickName::OnEnable() {
   m_txNickname->SetText(GetNode()->Parent()->GetInChildren<KeUISNickName>(Include::Inactive)->AcceptedName());
+}
+
+// The line message goes within seconds, over the father's face as she looks at hers; so the refusal also stays under
+// her box until she edits the name.
+bool KeUISCharNickName::Check(const std::string& text) const {
+  if (!KeUISNamePart::Check(text)) {
+    m_txRefusal->SetText(KeInputUtils::FindProblem(text, Rule()).value_or(""));
+    m_txRefusal->GetNode()->SetActive(true);
+    return false;
+  }
+  return true;
+}
+
+void KeUISCharNickName::HideRefusals() {
+  KeUISNamePart::HideRefusals();
+  m_txRefusal->GetNode()->SetActive(false);
 }
 
 void KeUISCharNickName::OnBtnConfirm() {

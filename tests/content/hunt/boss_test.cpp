@@ -250,6 +250,31 @@ TEST_F(Boss, ALoneBeginnerFightsAtOnceCannotSkipAndLevelsUp) {
   EXPECT_FALSE(Visible("HuntMap_Main"));
 }
 
+// A beginner's lone fight chose no party: once heroes have joined, the boss's party screen starts with her strongest,
+// and the fight starts without asking about an empty slot.
+TEST_F(Boss, HerFirstBossPartyAfterALoneFightIsHerStrongest) {
+  List<Ref<CharProto>> heroes;
+  LoginWith([&](server::Call& call) {
+    call.user.hunt_id = 1;
+    heroes = std::exchange(call.account.sub_char_info, {});
+    std::erase_if(call.account.party_info,
+                  [](const auto& party) { return party->party_type == PartyType::PARTY_BOSS; });
+  });
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  WaitUntil([] { return Ui().FindByClass<KeUIBossBattle>() && State() == EBattleState::BattleEnd; },
+            "the end of the fight", kLongestFight);
+  Tap("OnBtnOk");
+  Edit([&](server::Call& call) { call.account.sub_char_info = heroes; });
+  Restart();
+
+  Tap("OnBtnBattle");
+  Tap("OnBtnTryBoss");
+  StartFight();
+  EXPECT_FALSE(Visible("Com_Msg_OkCancel"));
+  EXPECT_GT(Hooks().Last<BossBattleStartReq>()->char_id_list.Count(), 1);
+}
+
 TEST_F(Boss, ARematchWithoutTicketsGoesThroughTheRefill) {
   LoginWith([](server::Call& call) {
     SpendToken(call, TokenType::Boss, TokenCount(call, TokenType::Boss));

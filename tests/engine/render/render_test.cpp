@@ -183,12 +183,14 @@ TEST_F(DrawingTest, BrokenArtIsReportedWithItsFile) {
   EXPECT_FALSE(Texture::Find("junk"));
   EXPECT_FALSE(Sprite::Load("Art/none"));
 
-  // Only the header is read until it is drawn.
-  Write("cut.png", Resources::Read("Atlas/Art.0.png")->substr(0, 40));
-  Put("cut")->SetSprite(Sprite::Load("cut"));
+  // Only the header and the chunks' lengths are read until it is drawn: spoilt data inside a chunk shows then.
+  std::string spoilt = *Resources::Read("Atlas/Art.0.png");
+  spoilt.replace(spoilt.find("IDAT") + 4, 8, 8, '\xff');
+  Write("spoilt.png", spoilt);
+  Put("spoilt")->SetSprite(Sprite::Load("spoilt"));
   MainLoop::Tick(0);
-  EXPECT_EQ(test::ErrorCount("cut.png"), 0);
-  test::ExpectError("cut.png");
+  EXPECT_EQ(test::ErrorCount("spoilt.png"), 0);
+  test::ExpectError("spoilt.png");
   Screenshot();
 }
 

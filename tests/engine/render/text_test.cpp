@@ -72,10 +72,13 @@ TEST(TextLayoutTest, TheLineAndParagraphSeparatorsBreakTheLineAndDrawNothing) {
   EXPECT_EQ(corners(text), corners(MakeText("ab\nc\nd", {200, 100})));
 }
 
-TEST(TextLayoutTest, FallsBackForCjkAndSurvivesAMissingFont) {
-  TextLayout layout;
-  layout.Shape(StyledText::Parse("A한漢", {}), 0);
-  for (const TextLayout::Glyph& glyph : layout.Glyphs()) EXPECT_NE(glyph.id, 0);
+// Glyph 0 is the box a font draws for what it lacks.
+TEST(TextLayoutTest, FallsBackForCjkAndOtherScriptsAndSurvivesAMissingFont) {
+  for (const FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+    TextLayout layout;
+    layout.Shape(StyledText::Parse("A한漢שלום مرحبا", {.weight = weight}), 0);
+    for (const TextLayout::Glyph& glyph : layout.Glyphs()) EXPECT_NE(glyph.id, 0) << glyph.offset;
+  }
 
   test::ExpectError("/nowhere.otf");
   Font missing("/nowhere.otf");

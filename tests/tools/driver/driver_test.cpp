@@ -9,7 +9,9 @@
 #include "engine/render/bitmap.h"
 #include "engine/widgets/button.h"
 #include "net/api_server.h"
+#include "protocol/core/login.h"
 #include "protocol/shop_event/mail.h"
+#include "server/call.h"
 #include "support/game_test.h"
 #include "support/temp_folder.h"
 #include "support/ui_test.h"
@@ -65,15 +67,14 @@ TEST_F(DriverInGame, ATapWaitsForADueRefreshOfTheDay) {
 // A notice pops in over the lobby and may grow over a button between its press and its release, whenever in its
 // entrance the press comes.
 TEST_F(DriverInGame, ATapWaitsForWhatPopsIn) {
-  Login();
+  // Without the shop's advertisement, which would come at its first opening and again at the first after a midnight.
+  LoginWith([](server::Call& call) { call.account.shop_popup_list.clear(); });
   constexpr int kEntranceFrames = 20;
   for (int frames = 0; frames < kEntranceFrames; ++frames) {
     KeUIUtils::ShowClientNotice(NotiType::GuildMemberLogin, "A mate is here");
     // The press comes that far into the entrance.
     for (int frame = 0; frame < frames; ++frame) Frame();
     Tap("OnBtnPayShop");
-    // The advertisement comes at the first opening, and is skipped for the day.
-    if (frames == 0) Tap("NotToday");
     Wait("BuyPackage");
     KeUIUtils::GoShortcut(ShortCutType::SC_Home_Main);
     Wait("Home_Main");
