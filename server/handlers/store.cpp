@@ -69,10 +69,10 @@ std::int64_t PassEndsAt(const Call& call, const ShopPeriodProto& pass, int days)
   return call.StartOfDay(start) + days * kSecondsPerDay;
 }
 
-// A day's mail names its day; one that comes late is dated from the start of its day, and keeps its whole lifetime.
+// A day's mail names its day. One that comes late is dated when it came and keeps its whole lifetime, so that its
+// age and the time left read true beside the mails that came on time.
 void SendDayMail(Call& call, int mailId, std::int64_t day, Rewards rewards) {
   const auto mail = SendMail(call, mailId, std::move(rewards));
-  if (day < call.StartOfToday()) mail->receive_at = day;
   const DateTime local = DateTime::FromUnixSeconds(static_cast<double>(day)).AddHours(call.constants.BaseTimeZone);
   const int sinceMonday = (local.DayOfWeek() + 6) % 7;
   mail->msg_param_list = {Format("#{0}", kTextMonday + sinceMonday), local.ToString("yyyy-MM-dd")};

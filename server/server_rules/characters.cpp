@@ -127,9 +127,37 @@ void TakeOff(Call& call, const Ref<EquipProto>& equip) {
   }
 }
 
+namespace {
+
+// These are planned for one war at a time, from fighters of their own.
+bool IsPlannedForAWar(PartyType type) {
+  return type == PartyType::PARTY_GUILD_WAR || type == PartyType::PARTY_LAND_WAR_DEFENSE ||
+         type == PartyType::PARTY_LAND_WAR_ATTACK || type == PartyType::PARTY_DEFENSE_WAR;
+}
+
+// The strongest first; of equals, the higher id, in the order the client sorts them by, since an unsaved party is
+// chosen on both sides and must come out the same.
+List<Ref<CharProto>> StrongestFirst(List<Ref<CharProto>> heroes) {
+  std::ranges::sort(heroes, std::greater{},
+                    [](const auto& hero) { return std::pair(hero->char_param->battle_point, hero->char_id); });
+  return heroes;
+}
+
+}  // namespace
+
 List<Ref<CharProto>> PartyOf(const Call& call, PartyType type) {
   List<Ref<CharProto>> members;
-  if (const auto party = FindBy(call.account.party_info, &PartyProto::party_type, type)) {
+  const auto party = FindBy(call.account.party_info, &PartyProto::party_type, type);
+  // A party she never set is shown to her as herself and her strongest in the open slots: that is who fights.
+  if (!party && !IsPlannedForAWar(type)) {
+    members.push_back(MainChar(call));
+    for (const auto& hero : StrongestFirst(call.account.sub_char_info)) {
+      if (members.Count() >= OpenPartySlots(call)) break;
+      members.push_back(hero);
+    }
+    return members;
+  }
+  if (party) {
     for (const int id : party->char_id_list) {
       if (const auto member = FindChar(call, id)) members.push_back(JobOf(call, id) ? MainChar(call) : member);
     }
@@ -155,23 +183,6 @@ void SetParty(Call& call, PartyType type, const List<int>& charIds) {
 int OpenPartySlots(const Call& call) {
   return 1 + call.tables.GetPartySlotReqLv().Where([&](int level) { return level <= call.user.lv; }).Count();
 }
-
-namespace {
-
-// These are planned for one war at a time, from fighters of their own.
-bool IsPlannedForAWar(PartyType type) {
-  return type == PartyType::PARTY_GUILD_WAR || type == PartyType::PARTY_LAND_WAR_DEFENSE ||
-         type == PartyType::PARTY_LAND_WAR_ATTACK || type == PartyType::PARTY_DEFENSE_WAR;
-}
-
-// The strongest first; of equals, the lower id, so that the choice is the same each time.
-List<Ref<CharProto>> StrongestFirst(List<Ref<CharProto>> heroes) {
-  std::ranges::sort(heroes, std::greater{},
-                    [](const auto& hero) { return std::pair(hero->char_param->battle_point, -hero->char_id); });
-  return heroes;
-}
-
-}  // namespace
 
 List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore) {
   const int slots = OpenPartySlots(call);

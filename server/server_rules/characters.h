@@ -20,7 +20,8 @@ Ref<CharProto> OpenJob(Call& call, JobType type);
 void Wear(Call& call, const Ref<CharProto>& wearer, const Ref<EquipProto>& equip);
 void TakeOff(Call& call, const Ref<EquipProto>& equip);
 
-// The members in slot order; the main character alone when none were saved.
+// The members in slot order. A party never saved is her and her strongest in the open slots, as her party screen
+// shows it, but for the wars, which are planned apart; one saved empty is the main character alone.
 List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
 // Both refuse members that are not owned or named twice, and more than the level has slots for.
 void RequireLineUp(const Call& call, const List<int>& charIds);

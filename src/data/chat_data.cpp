@@ -38,11 +38,10 @@ void KeChatData::RemoveOverMsg() {
 }
 
 void KeChatData::SetData(const Ref<ChatMessageNoti>& message) {
-  if (message->chat_message_type == ChatMessageType::GuildChat) {
-    const DateTime sentAt = SentAt(message);
-    if (ChatList.empty() || NeedToAddDate(SentAt(ChatList.back()->ChatMessage), sentAt)) {
-      ChatList.push_back(MakeRef<ChatMessageData>(nullptr, sentAt.ToString("yyyy.M.d")));
-    }
+  // Both channels date their days: a quiet world channel can span a month between two lines.
+  const DateTime sentAt = SentAt(message);
+  if (ChatList.empty() || NeedToAddDate(SentAt(ChatList.back()->ChatMessage), sentAt)) {
+    ChatList.push_back(MakeRef<ChatMessageData>(nullptr, sentAt.ToString("yyyy.M.d")));
   }
   ChatList.push_back(MakeRef<ChatMessageData>(message, ""));
   Latest = message;

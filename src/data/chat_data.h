@@ -21,7 +21,7 @@ struct ChatMessageData {
   bool isDateMessage;
 };
 
-// The lines of one channel, oldest first. Only guild chat has date lines.
+// The lines of one channel, oldest first, each day's under a date line.
 class KeChatData {
  public:
   void AddMsg(Ref<ChatMessageNoti> message);

@@ -15,6 +15,7 @@
 #include "items/icons/icon_char_party.h"
 #include "protocol/battle_guild/boss.h"
 #include "protocol/battle_guild/deck.h"
+#include "protocol/battle_guild/hunt.h"
 #include "protocol/core/battle.h"
 #include "server/handler.h"
 #include "support/game_test.h"
@@ -162,6 +163,31 @@ TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
   EXPECT_EQ(Hooks().Last<BossBattleStartReq>()->char_id_list, members);
 }
 
+// A hunting party she never saved is her strongest on its screen, and the hunt fights with just those.
+TEST_F(Party, AnUnsavedHuntPartyFightsAsItsScreenShowsIt) {
+  Edit([](server::Call& call) {
+    std::erase_if(call.account.party_info,
+                  [](const auto& party) { return party->party_type == PartyType::PARTY_NORMAL; });
+  });
+  Restart();
+  ASSERT_TRUE(Data().Party->Get(PartyType::PARTY_NORMAL).IsNull());
+  Tap("Hunt");
+  Tap("Party");
+  Wait("Hunt_PartySetting");
+  window = Ui().FindByClass<KeUIBattlePartySetting>();
+  const List<int> shown = PartyMembers(window->PartySet());
+  ASSERT_GT(shown.Count(), 1);
+  Back();
+  WaitUntilGone("Hunt_PartySetting");
+
+  const int battles = Hooks().Count<HuntBattleStartReq>();
+  WaitUntil([&] { return Hooks().Count<HuntBattleStartReq>() > battles; }, "the hunt's next battle", kLongestFight);
+  WaitForAnswers();
+  List<int> fighters;
+  for (const auto& ally : Data().MainBattleRes->battle_start->ally_list) fighters.push_back(ally->char_id);
+  EXPECT_EQ(fighters, shown);
+}
+
 TEST_F(Party, LockedSlotsTakeNobody) {
   Data().User->Lv.Set(3);
   OpenBossParty({});
@@ -283,7 +309,7 @@ TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInIt) {
     call.user.exp = call.tables.UserLv()[call.user.lv]->Exp - 1;
     List<Ref<CharProto>> byPower = call.account.sub_char_info;
     std::ranges::sort(byPower, std::greater{},
-                      [](const auto& hero) { return std::pair(hero->char_param->battle_point, -hero->char_id); });
+                      [](const auto& hero) { return std::pair(hero->char_param->battle_point, hero->char_id); });
     for (const auto& hero : byPower) heroes.push_back(hero->char_id);
     const auto setParty = [&](PartyType type, List<int> members) {
       FindOrAdd(call.account.party_info, &PartyProto::party_type, type)->char_id_list = std::move(members);

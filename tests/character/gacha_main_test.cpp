@@ -441,6 +441,32 @@ TEST_F(GachaMain, AnEventPullAddsMileageAndPaysItsBoxes) {
   EXPECT_FALSE(count->Get<Text>()->GetText().empty());
 }
 
+// What the reveal shows later (the bonus, the mileage, the pick again or the hint to go back) has its room from the
+// start: the popup keeps its size, so its OK never moves under her finger.
+TEST_F(GachaMain, TheResultsKeepTheirSizeAsTheyAreRevealed) {
+  const struct {
+    GachaType type;
+    int id;
+    std::string_view button;
+  } pulls[] = {{GachaType::GachaRegular, kRegular, "BtnPickLeft"},
+               {GachaType::GachaEvent, KeTableManager::Instance().GameConstant()->TutoGachaEventId, "BtnPickRight"}};
+  for (const auto& pull : pulls) {
+    SCOPED_TRACE(pull.button);
+    Select(pull.type, pull.id);
+    Tap(std::string(pull.button) + "/BtnPick");
+    Tap("Buy");
+    Tap("BtnSkip");
+    WaitUntil([] { return Reward() && Reward()->IsOpened(); }, "the results");
+    const Handle<Node> panel = Wait("Ok")->Parent()->Parent();
+    // The layout takes its first frame; the bonus comes well after it.
+    Step(0.1);
+    const Vec2 size = panel->Size();
+    OpenEverything();
+    EXPECT_EQ(panel->Size(), size);
+    CloseRewards();
+  }
+}
+
 // The names under the pieces, on up to two lines, stay inside their well and clear of the lines that follow.
 TEST_F(GachaMain, PieceNamesKeepClearOfTheLinesBelow) {
   const int event = KeTableManager::Instance().GameConstant()->TutoGachaEventId;

@@ -41,10 +41,12 @@ TEST_F(Holders, TheChatDropsItsOldestMessagesAndTheirDates) {
   const auto say = [](KeChatData& chat, ChatMessageType type, const char* text, std::int64_t time) {
     chat.AddMsg(Share(ChatMessageNoti{.chat_message_type = type, .chat_message = text, .send_time = time}));
   };
+  // The world channel dates its days as the guild's does, across a month of quiet too.
   KeChatData server;
-  server.MaxCount = 2;
-  for (const char* text : {"a", "b", "c"}) say(server, ChatMessageType::ServerChat, text, 0);
-  EXPECT_THAT(Lines(server), ElementsAre("b", "c"));
+  server.MaxCount = 4;
+  for (const char* text : {"a", "b"}) say(server, ChatMessageType::ServerChat, text, kLoginTime);
+  say(server, ChatMessageType::ServerChat, "c", kLoginTime + 31 * 24 * 60 * 60);
+  EXPECT_THAT(Lines(server), ElementsAre("2026.3.11", "b", "2026.4.11", "c"));
   EXPECT_EQ(server.Latest->chat_message, "c");
 
   KeChatData guild;

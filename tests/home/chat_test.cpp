@@ -10,7 +10,9 @@
 
 #include "home/chat/chat_drag.h"
 
+#include "core/time/time.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
@@ -79,6 +81,26 @@ TEST_F(ChatWindow, OwnMessageWithAnEmoticonShowsOnlyOnceTheServerPassesItBack) {
   EXPECT_EQ(Shown(Wait("ChatObjMy/m_txChatMsg")), "Hello");
   EXPECT_TRUE(Visible("ChatObjMy/m_imgEmoticon"));
   EXPECT_FALSE(Visible("m_goEmoticonPreview"));
+}
+
+// A quiet world channel dates its days as the guild's does: a line a month old and one of today each come under
+// their own day.
+TEST_F(ChatWindow, TheWorldChannelDatesItsDays) {
+  OpenChat();
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  const std::int64_t monthAgo = now - 31 * 24 * 60 * 60;
+  for (const std::int64_t at : {monthAgo, now}) {
+    KeChatManager::Instance().OnChatMessage(Share(ChatMessageNoti{.chat_message_type = ChatMessageType::ServerChat,
+                                                                  .chat_message = "Anyone there?",
+                                                                  .user_idx = 900000123,
+                                                                  .user_name = "Tamsin",
+                                                                  .send_time = at}));
+  }
+  const auto day = [](std::int64_t at) {
+    return KeTime::ConvertToLocalTime(static_cast<double>(at)).ToString("yyyy.M.d");
+  };
+  WaitForText(day(monthAgo));
+  WaitForText(day(now));
 }
 
 TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {

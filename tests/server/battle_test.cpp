@@ -1,8 +1,12 @@
+#include <limits>
 #include <set>
+
+#include <gmock/gmock.h>
 
 #include "protocol/battle_guild/hunt.h"
 #include "protocol/core/login.h"
 #include "server/battle/simulator.h"
+#include "server/server_rules/characters.h"
 #include "support/server_test.h"
 #include "tables/catalogue/hunt_tables.h"
 #include "tables/catalogue/item_tables.h"
@@ -186,6 +190,39 @@ TEST_F(HuntServerTest, IdleTimeIsPaidOnceAtTheShownRateUpToTheLimit) {
 
   PassSeconds(20 * kSecondsPerHour);
   EXPECT_EQ(Ok(HuntRewardReq{})->hunt_time, 12 * kSecondsPerHour);
+}
+
+// A party she never saved fights as her party screen shows it: her and her strongest in every open slot. The wars'
+// parties are planned apart and stay hers alone.
+TEST_F(HuntServerTest, AnUnsavedPartyIsHerStrongestInTheOpenSlots) {
+  LogInDemo();
+  int mainId = 0, slots = 0;
+  List<Ref<CharProto>> heroes;
+  Game().Edit([&](Call& call) {
+    std::erase_if(call.account.party_info, [](const auto& party) {
+      return party->party_type == PartyType::PARTY_NORMAL || party->party_type == PartyType::PARTY_LAND_WAR_ATTACK;
+    });
+    mainId = MainChar(call)->char_id;
+    slots = OpenPartySlots(call);
+    heroes = call.account.sub_char_info;
+    EXPECT_THAT(PartyOf(call, PartyType::PARTY_LAND_WAR_ATTACK), testing::SizeIs(1));
+  });
+  ASSERT_GT(slots, 1);
+  ASSERT_GT(heroes.Count(), slots);
+
+  const auto battle = Ok(HuntBattleStartReq{});
+  List<int> fighters;
+  for (const auto& ally : battle->battle_start->ally_list) fighters.push_back(ally->char_id);
+  ASSERT_EQ(fighters.Count(), slots);
+  EXPECT_EQ(fighters.front(), mainId);
+  const auto power = [&](int id) {
+    return heroes.Find([&](const auto& hero) { return hero->char_id == id; })->char_param->battle_point;
+  };
+  std::int64_t weakestChosen = std::numeric_limits<std::int64_t>::max();
+  for (int i = 1; i < fighters.Count(); ++i) weakestChosen = std::min(weakestChosen, power(fighters[i]));
+  for (const auto& hero : heroes) {
+    if (!fighters.Contains(hero->char_id)) EXPECT_LE(hero->char_param->battle_point, weakestChosen) << hero->char_id;
+  }
 }
 
 TEST_F(HuntServerTest, MarkedGradesAreSold) {

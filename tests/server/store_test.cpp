@@ -171,16 +171,18 @@ TEST_F(ServerStore, APeriodPassPaysEveryDayItRuns) {
   Relogin();
   EXPECT_EQ(dailyMails(), 2) << "a day paid twice";
 
-  // Away for three weeks: the five days left of the seven come together, and no more, each dated from the start of
-  // its own day and naming it.
+  // Away for three weeks: the five days left of the seven come together, and no more, each naming its own day, dated
+  // when they came and with the whole lifetime of a mail that came then.
   PassSeconds(21 * kDay);
   Relogin();
   EXPECT_EQ(dailyMails(), days->Period);
   const auto late = Game().Read([&](Call& call) {
     return call.account.mail_list.Where([&](const auto& mail) { return mail->meta_id == pass->DailyMailID; });
   });
+  const auto lifetime = late[0]->expire_at - late[0]->receive_at;
   for (int i = 3; i < late.Count(); ++i) {
-    EXPECT_EQ(late[i]->receive_at - late[i - 1]->receive_at, kDay) << i;
+    EXPECT_EQ(late[i]->receive_at, late[2]->receive_at) << i;
+    EXPECT_EQ(late[i]->expire_at - late[i]->receive_at, lifetime) << i;
     ASSERT_EQ(late[i]->msg_param_list.Count(), 2) << i;
     EXPECT_NE(late[i]->msg_param_list, late[i - 1]->msg_param_list) << i;
   }

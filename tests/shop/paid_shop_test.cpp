@@ -289,11 +289,15 @@ TEST_F(PaidShop, PackagesSellOutOnceAndDailyOnesComeBackOnTheirOwn) {
   TheScript().purchase = Outcome::Succeed;
   const std::size_t mails = Mails();
   OpenPayShop();
+  Wait("BuyPackage");
+  const float policyAt = Wait("Policy")->WorldRect().min.y;
   Tap("BuyPackage");
   WaitForText("Purchase complete");
   Tap("OnBtnOk");
   WaitForText("Nothing on sale here right now");
   EXPECT_EQ(Mails(), mails + 1);
+  // The empty tab keeps the note on purchases at its foot.
+  EXPECT_EQ(Wait("Policy")->WorldRect().min.y, policyAt);
   Restart();
   OpenPayShop(/*withBanner=*/false);
   WaitForText("Nothing on sale here right now");

@@ -55,6 +55,23 @@ void PutSlot(Handle<Node> slot) {
   if (slot) KeAssetManager::Instance().PutAssetChild(slot);
 }
 
+// A part that the reveal shows later holds its room from the start, unseen and untouchable, so that the popup keeps
+// its size and its OK stays where it was.
+void Reserve(const Handle<Node>& node, bool isComing) {
+  node->SetActive(isComing);
+  const auto group = node->GetOrAdd<CanvasGroup>();
+  group->alpha = 0;
+  group->interactable = false;
+  group->blocksRaycasts = false;
+}
+
+void Reveal(const Handle<Node>& node, float alpha = 1) {
+  const auto group = node->GetOrAdd<CanvasGroup>();
+  group->alpha = alpha;
+  group->interactable = true;
+  group->blocksRaycasts = true;
+}
+
 }  // namespace
 
 KEST_REGISTER(KeUIGachaReward, KeUIWindow) {
@@ -104,7 +121,25 @@ void KeUIGachaReward::OnSetupView() {
   }
   if (const auto row = goBonus->Find("BonusRow")) row->SetActive(!rewardBonus.empty());
   SetMileageSlot();
+  picksAgain = PreparePickAgain();
+  Reserve(goBonus, !rewardBonus.empty() || !rewardMileage.empty());
+  Reserve(goMileage, mileageAfter - mileageBefore >= 1);
+  Reserve(goShortCut, m_bExistCharPiece);
+  Reserve(btnPickAgain->GetNode(), picksAgain);
+  Reserve(goCloseDesc, !picksAgain);
   ShowGem(runCount);
+}
+
+// Whether the last pick can be had again; its button is filled in now, so that it holds its room from the start.
+bool KeUIGachaReward::PreparePickAgain() {
+  const auto last = std::exchange(pickAgain, nullptr);
+  if (!last) return false;
+  // A group left from the last run would make the button read as locked.
+  Reveal(btnPickAgain->GetNode());
+  btnPickAgain->GetNode()->SetActive(true);
+  btnPickAgain->SetRedrawGacha(redrawGacha);
+  btnPickAgain->Init(*last);
+  return btnPickAgain->Data().cost >= 1 && btnPickAgain->IsInteractable();
 }
 
 void KeUIGachaReward::InitUI() {
@@ -195,17 +230,14 @@ Task<> KeUIGachaReward::ShowGem(int run) {
   Lock(true);
   goContent->SetActive(true);
   if (!rewardBonus.empty() || !rewardMileage.empty()) {
-    const auto fade = goBonus->GetOrAdd<CanvasGroup>();
-    fade->alpha = 0;
     co_await Delay(kBonusDelay);
     if (run != runCount) co_return;
-    goBonus->SetActive(true);
     for (float shown = 0; shown < kBonusFade; shown += 1.0F / 30) {
-      fade->alpha = shown / kBonusFade;
+      Reveal(goBonus, shown / kBonusFade);
       co_await Delay(1.0 / 30);
       if (run != runCount) co_return;
     }
-    fade->alpha = 1;
+    Reveal(goBonus);
   }
   if (gachaGemList.empty()) PlayFinalGetEffect(run, 0);
   if (gachaGemList.Count() > 1) {
@@ -293,16 +325,11 @@ Task<> KeUIGachaReward::PlayFinalGetEffect(int run, float delay) {
   goBG->SetActive(true);
   if (animFinalGet) animFinalGet->Play();
   ShowMileage();
-  goShortCut->SetActive(m_bExistCharPiece);
-  if (const auto last = std::exchange(pickAgain, nullptr)) {
-    btnPickAgain->GetNode()->SetActive(true);
-    btnPickAgain->SetRedrawGacha(redrawGacha);
-    btnPickAgain->Init(*last);
-    btnPickAgain->GetNode()->SetActive(btnPickAgain->Data().cost >= 1 && btnPickAgain->IsInteractable());
-  }
+  if (m_bExistCharPiece) Reveal(goShortCut);
+  if (picksAgain) Reveal(btnPickAgain->GetNode());
   co_await Delay(kFinalHold);
   if (run != runCount) co_return;
-  goCloseDesc->SetActive(!btnPickAgain->GetNode()->IsActive());
+  if (!picksAgain) Reveal(goCloseDesc);
   Lock(false);
 }
 
@@ -312,7 +339,7 @@ void KeUIGachaReward::ShowMileage() {
   txtMileageGet->SetText(GetString(kTextMileageGained, gained));
   txtMilegeBefore->SetText(GetString(kTextMileage, mileageBefore));
   txtMileageAfter->SetText(GetString(kTextMileage, mileageAfter));
-  goMileage->SetActive(true);
+  Reveal(goMileage);
 }
 
 void KeUIGachaReward::OnBtnShortcut() {

@@ -57,6 +57,7 @@ class KeUIGachaReward : public KeUIWindow {
   void OnGemOpened(Handle<KeUISGachaGemEffect> gem);
   void Lock(bool locked);
   void ShowMileage();
+  bool PreparePickAgain();
   void OnClosed();
   Task<> ShowGem(int run);
   Task<> OpenAllGems(int run);
@@ -93,6 +94,7 @@ class KeUIGachaReward : public KeUIWindow {
   List<int> summonCharIDList;
   static constexpr int sortingOrder = 103;
   bool m_bExistCharPiece = false;
+  bool picksAgain = false;
   // Each use of the window counts, so that a step still waiting from an earlier one stops.
   int runCount = 0;
 };
