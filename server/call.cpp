@@ -16,6 +16,9 @@
 namespace kest::server {
 namespace {
 
+// A record's text this long is read once and its second copy made from the first.
+constexpr std::size_t kCopiedFrom = 8 << 20;
+
 std::span<const std::size_t> EquipsField() {
   static const std::array<std::size_t, 1> field{
       static_cast<std::size_t>(Account::kInfo.Find("equips") - Account::kInfo.fields.data())};
@@ -235,17 +238,26 @@ SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) 
   if (const auto decoded = decoded_.find(info.name); decoded != decoded_.end()) return decoded->second;
   const auto json = texts_.find(info.name);
   if (json == texts_.end()) return decoded_[std::string(info.name)];
-  records::AnyRecord live = records::Decode(json->second, info);
-  // Read twice rather than copied: the generated readers make a large account faster than a copy field by field.
+  const std::size_t textBytes = json->second.size();
   records::AnyRecord saved = records::Decode(json->second, info);
-  Decoded& decoded = decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
-  // With the load, so that the first change does not wait for it.
-  if (&info == &Account::kInfo) equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
+  // A small text is read twice rather than copied: the generated readers are faster than a copy field by field. A
+  // large one goes before the copy is made, so that it is never held beside both.
+  records::AnyRecord live;
+  if (textBytes < kCopiedFrom) live = records::Decode(json->second, info);
   // The text goes once read: the saved copy writes it again if it is asked for, and a large account's text would be
   // held beside its two copies for nothing.
-  droppedBytes_[json->first] = json->second.size();
   std::string().swap(json->second);
+  try {
+    if (!live) live = records::Clone(saved);
+  } catch (...) {
+    json->second = records::Encode(saved);
+    throw;
+  }
+  Decoded& decoded = decoded_.emplace(info.name, Decoded{std::move(live), std::move(saved)}).first->second;
+  droppedBytes_[json->first] = textBytes;
   stale_.insert(json->first);
+  // With the load, so that the first change does not wait for it.
+  if (&info == &Account::kInfo) equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
   return decoded;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
+#include "engine/io/compression.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/json/writer.h"
@@ -134,10 +135,12 @@ Game::Game(const KeTableReader& readTable, GameOptions options)
 }
 
 Answer Game::Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId,
-                    bool isRepeatOnly) {
+                    bool isRepeatOnly, AnswerPacking packing) {
   const records::RecordInfo* info = ProtocolCatalog().Find(request);
   if (!info || !info->response) return {KTResult::KTR_INVALID_PACKET_DATA};
   if (!IsReplayable(request, requestId)) requestId = {};
+  // A hook reads the answer's text, and a kept answer is its text.
+  const bool isPackable = requestId.empty() && !hooks.Watches(request);
 
   return hooks.Run(request, body, [&]() -> Answer {
     const Locked lock(mutex_);
@@ -152,9 +155,28 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     try {
       const records::AnyRecord response = Dispatch(DecodeRequest(*info, body), session);
       json::Writer writer;
-      writer.Reserve(std::exchange(answerBytes_, 0));
+      // The stream starts with the first piece, so an answer shorter than that stays text.
+      std::optional<Deflater> deflater;
+      if (isPackable && packing.from != SIZE_MAX) {
+        writer.StreamTo(
+            [&](std::string_view piece) {
+              if (!deflater) deflater.emplace(DeflateFormat::Zlib, packing.level);
+              deflater->Write(piece);
+            },
+            packing.from);
+      } else {
+        writer.Reserve(answerBytes_);
+      }
+      answerBytes_ = 0;
       records::Write(writer, response);
-      answer.body = std::move(writer).Text();
+      if (deflater) {
+        writer.Finish();
+        answer.plainBytes = deflater->WrittenBytes();
+        answer.packed = std::move(*deflater).Finish();
+      } else {
+        answer.body = std::move(writer).Text();
+        answer.plainBytes = answer.body.size();
+      }
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
     } catch (const std::exception& error) {

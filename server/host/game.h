@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,12 @@ struct GameOptions {
 
 // The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
 // while the change is written, holding only that account.
+// Deflates answers that reach `from` bytes at zlib's `level`.
+struct AnswerPacking {
+  std::size_t from = SIZE_MAX;
+  int level = -1;
+};
+
 class Game {
  public:
   Game(const KeTableReader& readTable, GameOptions options);
@@ -46,8 +53,10 @@ class Game {
   // done twice. An answer that changed the account is saved with the change and kept by session, so this holds after a
   // restart or a crash too. `isRepeatOnly` asks for that answer alone: a request not answered before is refused, and
   // not carried out.
+  // An answer that reaches `packing.from` bytes, that no hook watches and that is not kept, comes deflated
+  // (`Answer::packed`), written into the stream a piece of about that size at a time.
   Answer Handle(std::string_view request, std::string_view body, std::string& session, std::string_view requestId = {},
-                bool isRepeatOnly = false);
+                bool isRepeatOnly = false, AnswerPacking packing = {});
   // The store's word that the player of this session paid for a product. False when the session is unknown or a
   // newer login has displaced it.
   // False for a session that does not stand; `refusal`, when given, gets what the server answered the store.

@@ -1,5 +1,7 @@
 #include "server/host/hooks.h"
 
+#include <algorithm>
+
 namespace kest::server {
 
 void Hooks::Entry::End() {
@@ -43,6 +45,11 @@ Hooks::Seen Hooks::SeenOf(std::string_view request) const {
 void Hooks::Clear() {
   const std::lock_guard lock(mutex_);
   for (const auto& entry : std::exchange(entries_, {})) entry->End();
+}
+
+bool Hooks::Watches(std::string_view request) const {
+  const std::lock_guard lock(mutex_);
+  return std::ranges::any_of(entries_, [&](const auto& entry) { return entry->request == request && entry->isActive; });
 }
 
 Answer Hooks::Run(std::string_view request, std::string_view body, Proceed handle) {

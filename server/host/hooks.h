@@ -17,6 +17,10 @@ namespace kest::server {
 struct Answer {
   KTResult result = KTResult::KTR_SUCCESS;
   std::string body;
+  // Where the caller asked for it, a large answer comes as its body deflated (a zlib stream), `body` left empty, so
+  // that its text is never held whole.
+  std::string packed;
+  std::size_t plainBytes = 0;
 };
 
 // Lets a test watch requests and meddle with their answers. A hook lasts until its result is disposed; the newest runs
@@ -30,6 +34,8 @@ class Hooks {
   Disposable Add(std::string_view request, Hook hook);
   Disposable Fail(std::string_view request, KTResult result, int times = 1);
   int Count(std::string_view request) const { return SeenOf(request).count; }
+  // Whether a hook may see that request's answer, which it then reads as text.
+  bool Watches(std::string_view request) const;
 
   // The next `times` requests are carried out and their answers lost, as when a connection drops or a proxy answers
   // 500: the client sends them again.

@@ -33,6 +33,10 @@ constexpr int kAnswerLevel = 2;
 // An answer this long, a large account's login, gives the heap that its text took back to the system once packed.
 constexpr std::size_t kTrimFrom = 8 << 20;
 constexpr std::size_t kAssetPiece = 64 << 10;
+// An answer this long, a large account's login, is packed as it is written, a piece of about this size at a time; it
+// is sent this many packed bytes at a time, a multiple of three.
+constexpr std::size_t kPackFrom = 1 << 20;
+constexpr std::size_t kPackedPiece = 3 * (16 << 10);
 constexpr const char* kSeasonContentFile = "SeasonContent.json";
 
 // The very tables that the client gets by its sync.
@@ -52,6 +56,19 @@ std::string Compress(std::string_view body) {
   std::string packed = Deflate(body, DeflateFormat::Zlib, kAnswerLevel);
   for (int shift = 0; shift < 32; shift += 8) packed += static_cast<char>(body.size() >> shift);
   return Base64Encode(packed);
+}
+
+// The same for an answer that came packed, its Base64 written a piece at a time as the reader takes it, so that only
+// the packed stream is held.
+void SendPacked(Response& response, std::string packed, std::size_t plainBytes) {
+  for (int shift = 0; shift < 32; shift += 8) packed += static_cast<char>(plainBytes >> shift);
+  const std::size_t length = (packed.size() + 2) / 3 * 4;
+  const auto held = std::make_shared<const std::string>(std::move(packed));
+  response.set_content_provider(length, kBytesType, [held](std::size_t offset, std::size_t, DataSink& sink) {
+    // Every piece but the last is whole groups of three bytes, so each offset starts a group.
+    const std::string piece = Base64Encode(std::string_view(*held).substr(offset / 4 * 3, kPackedPiece));
+    return sink.write(piece.data(), piece.size());
+  });
 }
 
 std::string SessionOf(const Request& request) {
@@ -216,17 +233,21 @@ void LocalServer::ServeApi(const Request& request, const std::string& body, Resp
   }
   const std::string presented = SessionOf(request);
   std::string session = presented;
-  Answer answer =
-      game.Handle(request.matches[1].str(), body, session, requestId, request.has_header(kRepeatOnlyHeader));
+  Answer answer = game.Handle(request.matches[1].str(), body, session, requestId, request.has_header(kRepeatOnlyHeader),
+                              {.from = kPackFrom, .level = kAnswerLevel});
 
   response.status = StatusOf(answer.result);
   if (answer.result != KTResult::KTR_DEFAULT) response.set_header(kResultHeader, EnumName(answer.result));
   if (session != presented)
     response.set_header("Set-Cookie", Format("{0}{1}; Path=/; HttpOnly", kCookiePrefix, session));
-  if (answer.body.size() < kCompressFrom) return response.set_content(answer.body, kJsonType);
+  const std::size_t plainBytes = answer.plainBytes;
+  if (answer.packed.empty() && answer.body.size() < kCompressFrom) return response.set_content(answer.body, kJsonType);
   response.set_header("Compress", "zlib");
-  const std::size_t plainBytes = answer.body.size();
-  response.set_content(Compress(std::exchange(answer.body, {})), kBytesType);
+  if (!answer.packed.empty()) {
+    SendPacked(response, std::exchange(answer.packed, {}), plainBytes);
+  } else {
+    response.set_content(Compress(std::exchange(answer.body, {})), kBytesType);
+  }
   if (plainBytes >= kTrimFrom) TrimHeap();
 }
 

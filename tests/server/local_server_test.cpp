@@ -17,6 +17,7 @@
 #include "app/push_handlers.h"
 #include "core/config/entry_meta.h"
 #include "data/user_data.h"
+#include "engine/io/compression.h"
 #include "engine/io/files.h"
 #include "engine/io/http.h"
 #include "engine/resources/content.h"
@@ -27,8 +28,11 @@
 #include "net/socket.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/core/account.h"
+#include "protocol/core/equip.h"
 #include "protocol/core/home.h"
+#include "protocol/core/login.h"
 #include "protocol/shop_event/mail.h"
+#include "server/call.h"
 #include "support/expected_errors.h"
 #include "support/frames.h"
 #include "support/sample_login.h"
@@ -238,6 +242,39 @@ TEST_F(ServerSockets, KeepsASessionByCookieAndCompressesLargeAnswers) {
   EXPECT_FALSE(home.IsDone());
   held.Dispose();
   EXPECT_TRUE(Await(home).response->new_mark_info->is_mail);
+}
+
+// A login too large to hold twice is packed as it is written and sent a piece at a time, and reads back whole; one
+// that a hook amends reads as the hook left it.
+TEST_F(ServerSockets, SendsALargeLoginPackedAsItIsWritten) {
+  LogIn();
+  std::size_t pieces = 0;
+  std::string lastIdx;
+  server.game.Edit([&](server::Call& call) {
+    const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+    for (auto& equips = call.Equips(); equips.size() < 8000;)
+      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+    pieces = call.ReadEquips().size();
+    lastIdx = call.ReadEquips().back()->equip_idx;
+  });
+  const Ref<UserLoginRes> login = LogIn();
+  ASSERT_EQ(login->equips.size(), pieces);
+  EXPECT_EQ(login->equips.back()->equip_idx, lastIdx);
+
+  std::string session;
+  server.game.Handle("LoginReq", R"({"platform_id":"ann"})", session);
+  const server::AnswerPacking packing{.from = 1 << 20, .level = 2};
+  const server::Answer packed = server.game.Handle("UserLoginReq", R"({"server_idx":1})", session, {}, false, packing);
+  EXPECT_TRUE(packed.body.empty());
+  EXPECT_GT(packed.plainBytes, std::size_t{1} << 20);
+  EXPECT_EQ(records::Decode<UserLoginRes>(Inflate(packed.packed, packed.plainBytes))->equips.size(), pieces);
+
+  const Disposable amended =
+      server.game.hooks.Amend<UserLoginReq>([](UserLoginRes& res) { res.equips.resize(res.equips.size() / 2); });
+  const server::Answer watched = server.game.Handle("UserLoginReq", R"({"server_idx":1})", session, {}, false, packing);
+  EXPECT_TRUE(watched.packed.empty());
+  EXPECT_EQ(records::Decode<UserLoginRes>(watched.body)->equips.size(), pieces / 2);
+  EXPECT_EQ(LogIn()->equips.size(), pieces / 2);
 }
 
 // A request id is a short printable token, or the request is refused before anything is done: no answer keeps an id

@@ -92,6 +92,18 @@ void Writer::Lead(std::string_view bytes) {
 void Writer::Close(char closer) {
   text_ += closer;
   needsComma_ = true;
+  if (sink_ && text_.size() >= piece_) Finish();
+}
+
+void Writer::StreamTo(std::function<void(std::string_view)> sink, std::size_t piece) {
+  sink_ = std::move(sink);
+  piece_ = piece;
+}
+
+void Writer::Finish() {
+  if (!sink_ || text_.empty()) return;
+  sink_(text_);
+  text_.clear();
 }
 
 }  // namespace kest::json

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,11 @@ class Writer {
   // Room for a text of about that many bytes, so that a large one is not copied and faulted in as it grows.
   void Reserve(std::size_t bytes) { text_.reserve(bytes); }
 
+  // Hands the text to `sink` a piece of at least `piece` bytes at a time, as each object or list closes, so that a
+  // large text is never held whole; `Finish` hands it the rest.
+  void StreamTo(std::function<void(std::string_view)> sink, std::size_t piece);
+  void Finish();
+
   const std::string& Text() const& { return text_; }
   std::string Text() && { return std::move(text_); }
 
@@ -41,6 +47,8 @@ class Writer {
 
   std::string text_;
   bool needsComma_ = false;
+  std::function<void(std::string_view)> sink_;
+  std::size_t piece_ = 0;
 };
 
 }  // namespace kest::json

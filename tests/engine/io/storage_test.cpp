@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstdint>
+
 #include "engine/async/main_loop.h"
 #include "engine/io/compression.h"
 #include "engine/io/crypto.h"
@@ -82,6 +84,21 @@ TEST(Compression, RefusesDamagedAndOversizedStreams) {
   EXPECT_EQ(Inflate(packed, text.size(), DeflateFormat::Raw), text);
   EXPECT_THROW(Inflate(packed, text.size() - 1, DeflateFormat::Raw), IoError);
   EXPECT_THROW(Inflate(packed.substr(0, packed.size() / 2), text.size(), DeflateFormat::Raw), IoError);
+}
+
+// Fed in pieces of any size, text that packs well or not at all, the stream reads back whole.
+TEST(Compression, DeflatesATextGivenInPieces) {
+  std::string noise(300'000, '\0');
+  std::uint32_t state = 1;
+  for (char& each : noise) each = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+  for (const std::string& text : {std::string(), std::string(200'000, 'x'), noise}) {
+    for (const std::size_t piece : {std::size_t{1000}, std::size_t{65'536}, text.size() + 1}) {
+      Deflater deflater(DeflateFormat::Zlib, 2);
+      for (std::size_t at = 0; at < text.size(); at += piece) deflater.Write(std::string_view(text).substr(at, piece));
+      EXPECT_EQ(deflater.WrittenBytes(), text.size());
+      EXPECT_EQ(Inflate(std::move(deflater).Finish(), text.size()), text) << text.size() << " by " << piece;
+    }
+  }
 }
 
 std::string SampleZip(std::string password) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <random>
+#include <vector>
 
 #include "engine/json/reader.h"
 #include "engine/json/value.h"
@@ -284,6 +285,27 @@ TEST(JsonWriter, EscapesTheQuotationMarkTheBackslashAndEveryControlCharacter) {
   EXPECT_THAT(written, testing::EndsWith(R"(\u001f")"));
   EXPECT_TRUE(std::ranges::none_of(written, [](char each) { return static_cast<unsigned char>(each) < 0x20; }));
   EXPECT_EQ(Parse(written).AsString(), controls);
+}
+
+// Streamed, the pieces join to the very text written whole, each but the last at least the piece asked for.
+TEST(JsonWriter, StreamsTheSameTextInPieces) {
+  const Value value = Parse(R"({"list":[{"a":1,"b":"x\ny"},{"a":2,"b":[]},{}],"tail":[null,true,2.5],"n":-3})");
+  Writer whole;
+  value.Write(whole);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{9}, std::size_t{40}, std::size_t{1} << 20}) {
+    std::vector<std::string> pieces;
+    Writer streamed;
+    streamed.StreamTo([&](std::string_view text) { pieces.emplace_back(text); }, piece);
+    value.Write(streamed);
+    streamed.Finish();
+    std::string joined;
+    for (const std::string& each : pieces) joined += each;
+    EXPECT_EQ(joined, whole.Text()) << piece;
+    ASSERT_FALSE(pieces.empty());
+    pieces.pop_back();
+    for (const std::string& each : pieces) EXPECT_GE(each.size(), piece) << each;
+    EXPECT_EQ(pieces.empty(), piece > whole.Text().size()) << piece;
+  }
 }
 
 TEST(JsonValue, KeepsMemberOrderAndExactIntegers) {
