@@ -73,6 +73,15 @@ class Party : public test::GameTest {
     DragOver(from, to);
     PointerUp();
   }
+  // The account holds no party of that type, as one she never saved.
+  void ForgetParty(PartyType type) {
+    Edit([type](server::Call& call) {
+      std::erase_if(call.account.party_info, [type](const auto& party) { return party->party_type == type; });
+    });
+    Restart();
+    ASSERT_TRUE(Data().Party->Get(type).IsNull());
+  }
+
   void WaitUntilGone(std::string_view name) {
     WaitUntil([&] { return !Visible(name); }, name);
   }
@@ -138,12 +147,7 @@ TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
 
 // A mode she has never set a party for starts with her strongest in every open slot, so its first fight asks nothing.
 TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
-  Edit([](server::Call& call) {
-    std::erase_if(call.account.party_info,
-                  [](const auto& party) { return party->party_type == PartyType::PARTY_BOSS; });
-  });
-  Restart();
-  ASSERT_TRUE(Data().Party->Get(PartyType::PARTY_BOSS).IsNull());
+  ForgetParty(PartyType::PARTY_BOSS);
   Tap("Hunt");
   Tap("OnBtnTryBoss");
   Wait("BossBattle_PartySetting");
@@ -165,12 +169,7 @@ TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
 
 // A hunting party she never saved is her strongest on its screen, and the hunt fights with just those.
 TEST_F(Party, AnUnsavedHuntPartyFightsAsItsScreenShowsIt) {
-  Edit([](server::Call& call) {
-    std::erase_if(call.account.party_info,
-                  [](const auto& party) { return party->party_type == PartyType::PARTY_NORMAL; });
-  });
-  Restart();
-  ASSERT_TRUE(Data().Party->Get(PartyType::PARTY_NORMAL).IsNull());
+  ForgetParty(PartyType::PARTY_NORMAL);
   Tap("Hunt");
   Tap("Party");
   Wait("Hunt_PartySetting");

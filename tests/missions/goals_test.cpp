@@ -44,6 +44,15 @@ class Goals : public GameTest {
     Wait("AchieveMission/AchieveMission_Cell");
     WaitUntil([] { return MissionOf(kLoginMission) != nullptr; }, "the missions");
   }
+
+  // Presses the Go button of the mission of that title.
+  void TapGoOf(std::string_view title) {
+    for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
+      if (label->GetText() == title)
+        label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
+    }
+    Tap("Chosen/OnBtnGo");
+  }
 };
 
 TEST_F(Goals, AClaimedMissionFillsTheGaugeWhoseStepPaysAndBothOutlastARestartUntilMidnight) {
@@ -105,11 +114,7 @@ TEST_F(Goals, TrainingFriendsWithoutSnacksShowsWhereTheyComeFrom) {
   });
   Restart();
   OpenMissions();
-  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
-    if (label->GetText() == "Rising Star")
-      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
-  }
-  Tap("Chosen/OnBtnGo");
+  TapGoOf("Rising Star");
   Wait("Training_Main");
   Wait("Popup_Tooltip_ItemMethod");
   Back();
@@ -124,11 +129,7 @@ TEST_F(Goals, TrainingFriendsLeadsToAFriendsTraining) {
   const int topStar = Tables().GameConstant()->StarLvMax;
   ASSERT_EQ(Data().SubChars.front()->StarLevel, topStar);
   OpenMissions();
-  for (const Handle<Text> label : Ui().Get("AchieveMission_Main").GetNode()->GetAllInChildren<Text>()) {
-    if (label->GetText() == "Rising Star")
-      label->GetNode()->GetInParents<KeUISAchieveMissionItem>()->GetNode()->SetName("Chosen");
-  }
-  Tap("Chosen/OnBtnGo");
+  TapGoOf("Rising Star");
   Wait("Training_Main");
   const auto chosen = Ui().FindByClass<KeUICharacter>()->SelectCharInfo();
   EXPECT_TRUE(KeUtils::IsSubChar(chosen->CharId));

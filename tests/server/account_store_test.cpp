@@ -105,6 +105,19 @@ class ServerStorageOnDisk : public test::ServerTest {
   int GroupId() {
     return Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; });
   }
+  void SetGroupId(int id) {
+    Game().Edit([id](Call& call) { call.State<TutorialProto>().group_id = id; });
+  }
+  // The account as a start backed it up with group 7, then changed to group 8 since.
+  void ChangeSinceTheStartsBackup() {
+    LogInDemo();
+    SetGroupId(7);
+    Start(true);
+    // The start's backup is taken on the store's own thread: of the account as it is then, so before what follows.
+    Game().AwaitBackups();
+    LogInDemo();
+    SetGroupId(8);
+  }
   std::string FirstMail() {
     return Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; });
   }
@@ -712,11 +725,7 @@ TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
 // leaves it, is damage as much as a failed digest: the account comes back from its backup and she is told, at a start
 // that goes on serving.
 TEST_F(ServerStorageOnDisk, ARowThatCannotBeReadUnderItsDigestIsRestoredAndTold) {
-  LogInDemo();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
-  Start(true);
-  LogInDemo();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  ChangeSinceTheStartsBackup();
   Stop();
   const fs::path prepared = folder / "prepared";
   for (const char* part : {"accounts", "backups"}) Keep(folder / part, prepared / part);
@@ -1186,11 +1195,7 @@ TEST_F(ServerStorageOnDisk, ABackupDueIsTakenAfterTheAnswer) {
 // A database removed while its log stays comes back from its backup, and the stale log is kept aside, never read over
 // the backup.
 TEST_F(ServerStorageOnDisk, ALogLeftWithoutItsDatabaseIsNotReadOverTheBackup) {
-  LogInDemo();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
-  Start(true);
-  LogInDemo();
-  Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
+  ChangeSinceTheStartsBackup();
   const fs::path killed = folder / "killed";
   Keep(Accounts(), killed);
   PutBack(killed, Accounts());
