@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <ranges>
 
 #include "engine/async/clock.h"
@@ -23,6 +24,38 @@ std::span<const std::size_t> EquipsField() {
   static const std::array<std::size_t, 1> field{
       static_cast<std::size_t>(Account::kInfo.Find("equips") - Account::kInfo.fields.data())};
   return field;
+}
+
+std::vector<std::size_t> AllFields(const records::RecordInfo& info) {
+  std::vector<std::size_t> fields(info.fields.size());
+  for (std::size_t at = 0; at < fields.size(); ++at) fields[at] = at;
+  return fields;
+}
+
+int InBag(const Ref<EquipProto>& piece) { return piece && piece->equip_char_id == 0 ? 1 : 0; }
+
+// Makes a call's changes to the pieces in a list of them in their saved order, each piece that it changed or added put
+// in as `take` gives it; `places`, where given, follows them.
+template <class Take>
+void ApplyEquipChanges(List<Ref<EquipProto>>& list, const EquipChanges& changes, EquipPlaces* places,
+                       const Take& take) {
+  for (const auto& [at, piece] : changes.changed) {
+    if (places) places->inBag += InBag(piece) - InBag(list[at]);
+    list[at] = take(piece);
+  }
+  for (const RemovedEquip& removed : changes.removed) {
+    if (places) places->Forget(list, removed.at);
+    const int last = list.Count() - 1;
+    if (removed.at != last) {
+      if (places) places->Move(list, last, removed.at);
+      list[removed.at] = std::move(list[last]);
+    }
+    list.pop_back();
+  }
+  for (const auto& piece : changes.added) {
+    list.emplace_back(take(piece));
+    if (places) places->Put(list, list.Count() - 1);
+  }
 }
 
 }  // namespace
@@ -49,8 +82,12 @@ DayType Call::Weekday() const {
 
 // It runs as a handler's exception unwinds, so nothing may escape it: what cannot be put back is logged.
 Call::~Call() {
-  if (work_ == Work::OnCopies || isKept_) return;
+  if (work_ == Work::OnCopies) return;
   try {
+    if (isKept_) {
+      ShareAskedEquips();
+      return;
+    }
     UndoEquips();
     for (const auto& [name, record] : opened_) {
       const records::AnyRecord kept = saved_.Kept(record.Info());
@@ -76,17 +113,35 @@ void Call::UndoEquips() {
     equips.push_back(std::move(equips[removal.at]));
     equips[removal.at] = removal.piece;
   }
+  for (const int at : equipsAsked_) saved_.UndoEquip(at);
+  for (const Removal& removal : equipsRemoved_) saved_.UndoEquip(removal.savedAt);
+  saved_.PutBackEquipsChangedBehind();
+}
+
+void Call::ShareAskedEquips() {
+  if (isEquipsAsked_) return;
+  // The saved list is in the order of the list now.
   const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
-  const auto undo = [&](int at) {
-    if (!records::Equal(equips[at], saved[at])) saved_.UndoEquip(at);
-  };
-  for (const int at : equipsAsked_) undo(at);
-  for (const Removal& removal : equipsRemoved_) undo(removal.savedAt);
+  for (const int at : equipsAsked_) {
+    const int now = LivePlace(at);
+    if (now < 0 || !saved.HasIndex(now) || account.equips[now] == saved[now]) continue;
+    if (records::Equal(account.equips[now], saved[now])) saved_.UndoEquip(now);
+  }
 }
 
 List<Ref<EquipProto>>& Call::Equips() {
-  isEquipsAsked_ = true;
+  if (!std::exchange(isEquipsAsked_, true) && work_ == Work::InPlace) UnshareEquips();
   return account.equips;
+}
+
+void Call::UnshareEquips() {
+  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  List<Ref<EquipProto>>& equips = account.equips;
+  const int held = equips.Count() - equipsAdded_.Count();
+  for (int live = 0; live < held; ++live) {
+    const int at = SavedPlace(live);
+    if (saved.HasIndex(at) && equips[live] == saved[at]) equips[live] = records::Clone(equips[live]);
+  }
 }
 
 int Call::LivePlace(int savedAt) const {
@@ -122,8 +177,12 @@ Ref<EquipProto> Call::Equip(std::string_view idx) {
   int savedAt = -1;
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return nullptr;
-  if (savedAt >= 0 && std::ranges::find(equipsAsked_, savedAt) == equipsAsked_.end()) equipsAsked_.push_back(savedAt);
-  return account.equips[at];
+  Ref<EquipProto>& piece = account.equips[at];
+  if (savedAt < 0) return piece;
+  if (std::ranges::find(equipsAsked_, savedAt) == equipsAsked_.end()) equipsAsked_.push_back(savedAt);
+  // Shared with the saved list until now.
+  if (piece == saved_.SavedEquips()[savedAt]) piece = records::Clone(piece);
+  return piece;
 }
 
 const EquipProto* Call::FindEquip(std::string_view idx) const {
@@ -170,13 +229,12 @@ bool Call::RemoveEquip(std::string_view idx) {
 }
 
 int Call::EquipsInBag() const {
-  const auto inBag = [](const Ref<EquipProto>& piece) { return piece && piece->equip_char_id == 0 ? 1 : 0; };
-  if (isEquipsAsked_) return static_cast<int>(std::ranges::count_if(account.equips, inBag));
+  if (isEquipsAsked_) return static_cast<int>(std::ranges::count_if(account.equips, InBag));
   const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
   int count = saved_.SavedEquipsInBag();
-  for (const int at : equipsAsked_) count += inBag(account.equips[LivePlace(at)]) - inBag(saved[at]);
-  for (const Removal& removal : equipsRemoved_) count -= inBag(saved[removal.savedAt]);
-  for (const auto& piece : equipsAdded_) count += inBag(piece);
+  for (const int at : equipsAsked_) count += InBag(account.equips[LivePlace(at)]) - InBag(saved[at]);
+  for (const Removal& removal : equipsRemoved_) count -= InBag(saved[removal.savedAt]);
+  for (const auto& piece : equipsAdded_) count += InBag(piece);
   return count;
 }
 
@@ -203,22 +261,16 @@ std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) cons
 
 std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
   const std::span<const std::size_t> unread = Unread(record);
-  if (!kChecksUnreadFields || unread.empty()) return saved_.Unsaved(record, unread);
-  std::vector<std::size_t> fields = saved_.Unsaved(record);
-  for (const std::size_t field : unread) {
-    const auto found = std::ranges::find(fields, field);
-    if (found == fields.end()) continue;
-    if (!HasOnlyAskedEquipsChanged()) {
-      throw std::logic_error(
-          Format("the account's {0} changed without being asked for", record.Info().fields[field].Key()));
-    }
-    fields.erase(found);
+  // A piece changed where it is shared changes the saved one too, and would be lost unseen.
+  if (kChecksUnreadFields && !unread.empty() && !HasOnlyAskedEquipsChanged()) {
+    throw std::logic_error(
+        Format("the account's {0} changed without being asked for", record.Info().fields[unread.front()].Key()));
   }
-  return fields;
+  return saved_.Unsaved(record, unread);
 }
 
 bool Call::HasOnlyAskedEquipsChanged() const {
-  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  const List<Ref<EquipProto>>& saved = saved_.CheckedEquips();
   const List<Ref<EquipProto>>& equips = account.equips;
   const int held = saved.Count() - static_cast<int>(equipsRemoved_.size());
   if (held + equipsAdded_.Count() != equips.Count()) return false;
@@ -239,16 +291,21 @@ SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) 
   const auto json = texts_.find(info.name);
   if (json == texts_.end()) return decoded_[std::string(info.name)];
   const std::size_t textBytes = json->second.size();
+  const bool isAccount = &info == &Account::kInfo;
   records::AnyRecord saved = records::Decode(json->second, info);
   // A small text is read twice rather than copied: the generated readers are faster than a copy field by field. A
-  // large one goes before the copy is made, so that it is never held beside both.
+  // large one goes before the copy is made, so that it is never held beside both; so does the account's, whose pieces
+  // the two share.
   records::AnyRecord live;
-  if (textBytes < kCopiedFrom) live = records::Decode(json->second, info);
+  if (textBytes < kCopiedFrom && !isAccount) live = records::Decode(json->second, info);
   // The text goes once read: the saved copy writes it again if it is asked for, and a large account's text would be
   // held beside its two copies for nothing.
   std::string().swap(json->second);
   try {
-    if (!live) live = records::Clone(saved);
+    if (!live) {
+      live = records::AnyRecord::New(info);
+      CopyToLive(saved, live, AllFields(info));
+    }
   } catch (...) {
     json->second = records::Encode(saved);
     throw;
@@ -257,8 +314,40 @@ SavedAccount::Decoded& SavedAccount::DecodedOf(const records::RecordInfo& info) 
   droppedBytes_[json->first] = textBytes;
   stale_.insert(json->first);
   // With the load, so that the first change does not wait for it.
-  if (&info == &Account::kInfo) equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
+  if (isAccount) {
+    equipPlaces_.emplace().Build(decoded.saved.As<Account>()->equips);
+    CheckEquipsAnew();
+  }
   return decoded;
+}
+
+void SavedAccount::CopyToLive(const records::AnyRecord& saved, const records::AnyRecord& live,
+                              std::span<const std::size_t> fields) {
+  if (&saved.Info() != &Account::kInfo) return records::CopyFields(saved, live, fields);
+  const std::size_t equips = EquipsField().front();
+  std::vector<std::size_t> others;
+  std::ranges::copy_if(fields, std::back_inserter(others), [&](std::size_t field) { return field != equips; });
+  records::CopyFields(saved, live, others);
+  if (std::ranges::find(fields, equips) != fields.end()) live.As<Account>()->equips = saved.As<Account>()->equips;
+}
+
+void SavedAccount::CheckEquipsAnew() const {
+  if constexpr (!kChecksUnreadFields) return;
+  checkedEquips_.clear();
+  for (const Ref<EquipProto>& piece : SavedEquips()) checkedEquips_.push_back(records::Clone(piece));
+}
+
+void SavedAccount::PutBackEquipsChangedBehind() const {
+  if constexpr (!kChecksUnreadFields) return;
+  const Decoded& decoded = DecodedOf(Account::kInfo);
+  if (!decoded.saved) return;
+  List<Ref<EquipProto>>& saved = decoded.saved.As<Account>()->equips;
+  List<Ref<EquipProto>>& live = decoded.live.As<Account>()->equips;
+  for (int at = 0; at < saved.Count() && at < checkedEquips_.Count(); ++at) {
+    if (records::Equal(saved[at], checkedEquips_[at])) continue;
+    saved[at] = records::Clone(checkedEquips_[at]);
+    live[at] = saved[at];
+  }
 }
 
 const SavedAccount::Texts& SavedAccount::Json() const {
@@ -291,16 +380,19 @@ void SavedAccount::Keep(const records::AnyRecord& record, std::span<const std::s
   const bool isNew = !decoded.live;
   if (isNew) {
     texts_.emplace(name, "");
-    decoded = {records::Clone(record), records::Clone(record)};
+    decoded.saved = records::Clone(record);
+    decoded.live = records::AnyRecord::New(record.Info());
+    CopyToLive(decoded.saved, decoded.live, AllFields(record.Info()));
   } else {
     records::CopyFields(record, decoded.saved, fields);
     // The live record takes fresh copies as well, so that nothing in it is shared with what the call made, as a record
-    // read again from its JSON would not be.
-    records::CopyFields(decoded.saved, decoded.live, fields);
+    // read again from its JSON would not be; but for the pieces, which are never changed where they are.
+    CopyToLive(decoded.saved, decoded.live, fields);
   }
   // The whole list of pieces saved anew: their places are taken again when next needed.
   if (&record.Info() == &Account::kInfo && (isNew || std::ranges::includes(fields, EquipsField()))) {
     equipPlaces_.reset();
+    CheckEquipsAnew();
   }
 }
 
@@ -329,7 +421,7 @@ std::optional<ListEdit> SavedAccount::ListEditOf(const records::AnyRecord& recor
 
 void SavedAccount::Undo(const records::RecordInfo& info, std::span<const std::size_t> fields) const {
   const Decoded& decoded = DecodedOf(info);
-  records::CopyFields(decoded.saved, decoded.live, fields);
+  CopyToLive(decoded.saved, decoded.live, fields);
 }
 
 std::uint32_t EquipPlaces::HashOf(std::string_view idx) {
@@ -427,38 +519,21 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
   if (changes.IsEmpty()) return;
   stale_.emplace(Account::kInfo.name);
   const Decoded& decoded = DecodedOf(Account::kInfo);
-  List<Ref<EquipProto>>& saved = decoded.saved.As<Account>()->equips;
-  List<Ref<EquipProto>>& live = decoded.live.As<Account>()->equips;
+  // Taken before the list changes.
   EquipPlaces& places = const_cast<EquipPlaces&>(PlacesOfEquips());
-  const auto inBag = [](const Ref<EquipProto>& piece) { return piece && piece->equip_char_id == 0 ? 1 : 0; };
-  for (const auto& [at, piece] : changes.changed) {
-    places.inBag += inBag(piece) - inBag(saved[at]);
-    saved[at] = records::Clone(piece);
+  // The call's own pieces are saved as they are, and shared with the live list, which is in this order already: no
+  // later call changes them where they are.
+  ApplyEquipChanges(decoded.saved.As<Account>()->equips, changes, &places,
+                    [](const Ref<EquipProto>& piece) { return piece; });
+  if constexpr (kChecksUnreadFields) {
+    ApplyEquipChanges(checkedEquips_, changes, nullptr,
+                      [](const Ref<EquipProto>& piece) { return records::Clone(piece); });
   }
-  for (const RemovedEquip& removed : changes.removed) {
-    places.Forget(saved, removed.at);
-    const int last = saved.Count() - 1;
-    if (removed.at != last) {
-      places.Move(saved, last, removed.at);
-      saved[removed.at] = std::move(saved[last]);
-    }
-    saved.pop_back();
-  }
-  for (const auto& piece : changes.added) {
-    saved.emplace_back(records::Clone(piece));
-    places.Put(saved, saved.Count() - 1);
-  }
-  // The live list is in the same order now; what the call made is not shared with it, as a piece read again from its
-  // JSON would not be.
-  for (const auto& [at, piece] : changes.changed) {
-    if (const int now = places.At(saved, piece->equip_idx); now >= 0) live[now] = records::Clone(saved[now]);
-  }
-  for (int at = saved.Count() - changes.added.Count(); at < saved.Count(); ++at) live[at] = records::Clone(saved[at]);
 }
 
 void SavedAccount::UndoEquip(int at) const {
   const Decoded& decoded = DecodedOf(Account::kInfo);
-  decoded.live.As<Account>()->equips[at] = records::Clone(decoded.saved.As<Account>()->equips[at]);
+  decoded.live.As<Account>()->equips[at] = decoded.saved.As<Account>()->equips[at];
 }
 
 SavedAccount Call::Save() const {

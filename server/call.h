@@ -132,7 +132,9 @@ class EquipPlaces {
 
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
 // kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
-// which of their fields it changed.
+// which of their fields it changed. The account's pieces of equipment, by far the most of a large account, are shared
+// between the two: none is ever changed where it is shared, since a call changes a copy of its own (Call::Equip), which
+// is saved as it is. So a piece that an answer holds stays as it was answered.
 class SavedAccount {
  public:
   using Texts = std::map<std::string, std::string, std::less<>>;
@@ -165,8 +167,14 @@ class SavedAccount {
   int SavedEquipsInBag() const;
   // The pieces that a call added, removed and changed one by one are saved so, in the order that the call left them.
   void KeepEquips(const EquipChanges& changes);
-  // Puts back the piece there as it was saved.
+  // The piece there in the list as it is now shares the saved one again, as it was saved.
   void UndoEquip(int at) const;
+  // In the tests' builds, the pieces as saved, each a copy of its own, which tells a piece changed behind Call::Equip;
+  // empty in others.
+  const List<Ref<EquipProto>>& CheckedEquips() const { return checkedEquips_; }
+  // In the tests' builds, the pieces that were changed behind Call::Equip, and so as saved too, are put back as they
+  // were saved. The list now must be in its saved order.
+  void PutBackEquipsChangedBehind() const;
 
   bool operator==(const SavedAccount& other) const { return Json() == other.Json(); }
 
@@ -178,6 +186,10 @@ class SavedAccount {
     records::AnyRecord saved;
   };
   Decoded& DecodedOf(const records::RecordInfo& info) const;
+  // The live record takes these fields from the saved one, the pieces shared and the rest copied.
+  static void CopyToLive(const records::AnyRecord& saved, const records::AnyRecord& live,
+                         std::span<const std::size_t> fields);
+  void CheckEquipsAnew() const;
 
   const EquipPlaces& PlacesOfEquips() const;
 
@@ -190,6 +202,7 @@ class SavedAccount {
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
   // Built with the account's record, and kept in step with its saved list.
   mutable std::optional<EquipPlaces> equipPlaces_;
+  mutable List<Ref<EquipProto>> checkedEquips_;
 };
 
 // A record that a call changed, and its fields that changed, some of them lists edited so. Of the account, the pieces
@@ -239,8 +252,9 @@ class Call {
   // change it at will, is compared and saved whole.
   List<Ref<EquipProto>>& Equips();
   const List<Ref<EquipProto>>& ReadEquips() const { return account.equips; }
-  // One piece to change, by its idx; null when there is none. The call compares only the pieces asked for so, and saves
-  // only those of them that changed, unless the whole list was asked for too.
+  // One piece to change, by its idx; null when there is none. It is the call's own copy from then on, shared with
+  // nothing saved. The call compares only the pieces asked for so, and saves only those of them that changed, unless
+  // the whole list was asked for too.
   Ref<EquipProto> Equip(std::string_view idx);
   // The same, to read while the call runs; it asks for nothing.
   const EquipProto* FindEquip(std::string_view idx) const;
@@ -317,6 +331,10 @@ class Call {
   int LivePlaceOf(std::string_view idx, int* savedAt = nullptr) const;
   // Puts the list back as saved, before the fields of the account are.
   void UndoEquips();
+  // Once the call is kept, the pieces it asked for and left as they were share the saved ones again.
+  void ShareAskedEquips();
+  // The whole list is the call's to change: none of its pieces may stay shared with a saved one.
+  void UnshareEquips();
 
   // The saved places of the pieces asked for one by one; those removed, in order, each with its saved place and the
   // piece as it went; the pieces added, in order. The list now is the saved one with those removals made, then those

@@ -48,8 +48,9 @@ void ShareSlot(records::Slot from, records::Slot to) {
   }
 }
 
-// The fields that both records have, the answer's sharing the account's records: it is written out before anything
-// else can change them, and a copy of a large account cost more than the rest of the login.
+// The fields that both records have, the answer's sharing the account's records: a copy of a large account cost more
+// than the rest of the login. It is written out before anything else can change them, or from a copy that shares only
+// the pieces, which nothing changes where they are shared.
 template <records::Record From, records::Record To>
 void ShareSameFields(From& from, To& to) {
   for (const records::FieldInfo& field : To::kInfo.fields) {

@@ -154,28 +154,13 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     if (!requestId.empty()) inHand_ = {session, std::string(requestId), std::string(request)};
     try {
       const records::AnyRecord response = Dispatch(DecodeRequest(*info, body), session);
-      json::Writer writer;
-      // The stream starts with the first piece, so an answer shorter than that stays text.
-      std::optional<Deflater> deflater;
-      if (isPackable && packing.from != SIZE_MAX) {
-        writer.StreamTo(
-            [&](std::string_view piece) {
-              if (!deflater) deflater.emplace(DeflateFormat::Zlib, packing.level);
-              deflater->Write(piece);
-            },
-            packing.from);
+      const std::size_t bytes = std::exchange(answerBytes_, 0);
+      if (!isPackable || bytes < packing.from) {
+        answer = WriteAnswer(response, bytes, isPackable ? packing : AnswerPacking{});
       } else {
-        writer.Reserve(answerBytes_);
-      }
-      answerBytes_ = 0;
-      records::Write(writer, response);
-      if (deflater) {
-        writer.Finish();
-        answer.plainBytes = deflater->WrittenBytes();
-        answer.packed = std::move(*deflater).Finish();
-      } else {
-        answer.body = std::move(writer).Text();
-        answer.plainBytes = answer.body.size();
+        // Written and packed without the lock, from a copy that no later request changes.
+        const records::AnyRecord detached = Detached(response);
+        WithoutTheLock([&] { answer = WriteAnswer(detached, bytes, packing); });
       }
     } catch (const Refusal& refusal) {
       answer.result = refusal.result;
@@ -190,6 +175,46 @@ Answer Game::Handle(std::string_view request, std::string_view body, std::string
     Remember(request, requestId, session, answer);
     return answer;
   });
+}
+
+// An answer as long as the packing's threshold or longer is packed as it is written, so that its text is never held
+// whole; a shorter one stays text.
+Answer Game::WriteAnswer(const records::AnyRecord& response, std::size_t expectedBytes, const AnswerPacking& packing) {
+  Answer answer;
+  json::Writer writer;
+  std::optional<Deflater> deflater;
+  if (packing.from != SIZE_MAX) {
+    writer.StreamTo(
+        [&](std::string_view piece) {
+          if (!deflater) deflater.emplace(DeflateFormat::Zlib, packing.level);
+          deflater->Write(piece);
+        },
+        packing.from);
+  } else {
+    writer.Reserve(expectedBytes);
+  }
+  records::Write(writer, response);
+  if (deflater) {
+    writer.Finish();
+    answer.plainBytes = deflater->WrittenBytes();
+    answer.packed = std::move(*deflater).Finish();
+  } else {
+    answer.body = std::move(writer).Text();
+    answer.plainBytes = answer.body.size();
+  }
+  return answer;
+}
+
+// A copy of the answer that later requests cannot change. A login's shares her pieces of equipment, which no call
+// changes where they are shared (Call::Equip), and copies the rest.
+records::AnyRecord Game::Detached(const records::AnyRecord& response) {
+  const Ref<UserLoginRes> login = response.As<UserLoginRes>();
+  if (!login) return records::Clone(response);
+  List<Ref<EquipProto>> pieces = std::exchange(login->equips, {});
+  const Ref<UserLoginRes> copy = records::Clone(login);
+  login->equips = pieces;
+  copy->equips = std::move(pieces);
+  return copy;
 }
 
 std::optional<Answer> Game::GivenAnswer(std::string_view request, std::string_view requestId,

@@ -121,6 +121,9 @@ class Game {
   static bool IsTicking(const Session& session);
   void TickSession(const std::string& id, std::int64_t now);
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
+  static Answer WriteAnswer(const records::AnyRecord& response, std::size_t expectedBytes,
+                            const AnswerPacking& packing);
+  static records::AnyRecord Detached(const records::AnyRecord& response);
   std::optional<Answer> GivenAnswer(std::string_view request, std::string_view requestId,
                                     const std::string& sessionId) const;
   void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,

@@ -237,6 +237,34 @@ TEST_F(ServerGame, APieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
   EXPECT_EQ(enchant(), before + 1);
 }
 
+// The account's pieces are held once, shared by the account as saved and as calls change it: a call changes a copy of
+// its own. So a piece that an answer holds stays as it was answered, though the answer is written without the lock.
+TEST_F(ServerGame, APieceThatAnAnswerHoldsStaysAsItWasAnswered) {
+  List<Ref<EquipProto>> answered;
+  Game().Edit([&](Call& call) { answered = call.ReadEquips(); });
+  ASSERT_FALSE(answered.empty());
+  const std::string idx = answered.front()->equip_idx;
+  const int before = answered.front()->enchant;
+  const auto enchant = [&] { return Game().Read([&](Call& call) { return call.FindEquip(idx)->enchant; }); };
+
+  Game().Edit([&](Call& call) { ++call.Equip(idx)->enchant; });
+  EXPECT_EQ(answered.front()->enchant, before);
+  EXPECT_EQ(enchant(), before + 1);
+  // Refused, asked for and left alone, or asked for twice: each time the saved piece stays as it was.
+  EXPECT_THROW(Game().Edit([&](Call& call) {
+    ++call.Equip(idx)->enchant;
+    Refuse(KTR_NOT_ENOUGH_ITEM);
+  }),
+               Refusal);
+  Game().Edit([&](Call& call) { call.Equip(idx); });
+  Game().Edit([&](Call& call) {
+    call.Equip(idx)->enchant += 2;
+    EXPECT_EQ(call.Equip(idx)->enchant, before + 3);
+  });
+  EXPECT_EQ(enchant(), before + 3);
+  EXPECT_EQ(answered.front()->enchant, before);
+}
+
 TEST_F(ServerGame, ChargesFreeDiamondsFirstAndRollsEveryRewardGroup) {
   Game().Edit([](Call& call) {
     call.user.dia_free = 30;
