@@ -277,6 +277,35 @@ TEST_F(ServerSockets, SendsALargeLoginPackedAsItIsWritten) {
   EXPECT_EQ(LogIn()->equips.size(), pieces / 2);
 }
 
+// A large login is written and packed without the game's lock, from a copy of the answer: her pieces changing
+// meanwhile, each login still reads whole.
+TEST_F(ServerSockets, ALargeLoginWrittenWhileHerPiecesChangeReadsWhole) {
+  LogIn();
+  std::vector<std::string> idxs;
+  server.game.Edit([&](server::Call& call) {
+    const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
+    for (auto& equips = call.Equips(); equips.size() < 8000;)
+      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+    for (const auto& equip : call.ReadEquips()) idxs.push_back(equip->equip_idx);
+  });
+  std::string session;
+  server.game.Handle("LoginReq", R"({"platform_id":"ann"})", session);
+  std::atomic<bool> isDone = false;
+  std::jthread changing([&] {
+    for (std::size_t at = 0; !isDone; at = (at + 1) % idxs.size()) {
+      server.game.Edit([&](server::Call& call) { ++call.Equip(idxs[at])->enchant; });
+    }
+  });
+  const server::AnswerPacking packing{.from = 1 << 20, .level = 2};
+  for (int login = 0; login < 3; ++login) {
+    const server::Answer packed =
+        server.game.Handle("UserLoginReq", R"({"server_idx":1})", session, {}, false, packing);
+    ASSERT_FALSE(packed.packed.empty());
+    EXPECT_EQ(records::Decode<UserLoginRes>(Inflate(packed.packed, packed.plainBytes))->equips.size(), idxs.size());
+  }
+  isDone = true;
+}
+
 // A request id is a short printable token, or the request is refused before anything is done: no answer keeps an id
 // that its row could not give back.
 TEST_F(ServerSockets, ARequestIdIsAShortPrintableTokenOrTheRequestIsRefused) {
