@@ -277,8 +277,8 @@ TEST_F(ServerSockets, SendsALargeLoginPackedAsItIsWritten) {
   EXPECT_EQ(LogIn()->equips.size(), pieces / 2);
 }
 
-// A large login is written and packed without the game's lock, from a copy of the answer: her pieces changing
-// meanwhile, each login still reads whole.
+// A large login is written and packed without the game's lock, from a copy of the answer: her pieces and materials
+// changing meanwhile, each login still reads whole.
 TEST_F(ServerSockets, ALargeLoginWrittenWhileHerPiecesChangeReadsWhole) {
   LogIn();
   std::vector<std::string> idxs;
@@ -293,7 +293,10 @@ TEST_F(ServerSockets, ALargeLoginWrittenWhileHerPiecesChangeReadsWhole) {
   std::atomic<bool> isDone = false;
   std::jthread changing([&] {
     for (std::size_t at = 0; !isDone; at = (at + 1) % idxs.size()) {
-      server.game.Edit([&](server::Call& call) { ++call.Equip(idxs[at])->enchant; });
+      server.game.Edit([&](server::Call& call) {
+        ++call.Equip(idxs[at])->enchant;
+        ++call.account.materials.front()->count;
+      });
     }
   });
   const server::AnswerPacking packing{.from = 1 << 20, .level = 2};
