@@ -36,8 +36,8 @@ struct GameOptions {
   std::string seasonContent;
 };
 
-// The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
-// while the change is written, holding only that account.
+// The game server without its sockets. One lock guards it, so any thread may call; a change to an account, a new
+// account and an account opened at a login let it go while they are on the disk, holding only that account.
 // Deflates answers that reach `from` bytes at zlib's `level`.
 struct AnswerPacking {
   std::size_t from = SIZE_MAX;
