@@ -247,6 +247,18 @@ class Writing {
   int& count_;
 };
 
+// The disk's work, without the game's lock where the caller lets it go.
+void RunOnDisk(const AccountStore::DiskWork& onDisk, const std::function<void()>& work) {
+  if (onDisk) return onDisk(work);
+  work();
+}
+
+// Closing writes nothing, as a start writes no account.
+void CloseAsItIs(std::unique_ptr<Database>& db) {
+  if (db) db->LeaveAsItIs();
+  db.reset();
+}
+
 // The book's orders of the account; none where it cannot be read, since the next opening compares them again.
 std::optional<std::vector<SettledOrder>> BookedOrders(OrderBook& book, const std::string& key) {
   try {
@@ -1025,24 +1037,36 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
 // An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
 // log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
 // One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
-void AccountStore::Load(const std::string& key) {
+void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
+  std::unique_ptr<Kept> kept;
+  std::vector<JournalledAnswer> heard;
+  RunOnDisk(onDisk, [&] { kept = Opened(key, heard); });
+  if (!kept) {
+    accounts_.erase(key);
+    return;
+  }
+  for (const JournalledAnswer& answer : heard) onAnswer_(key, answer);
+  const Kept& loaded = *(accounts_[key] = std::move(kept));
+  if (loaded.db) Touch(key, onDisk);
+}
+
+// The account as its files hold it, with the answers that it keeps, or refused; null for one never made, now put
+// aside. Touches nothing of the store's memory, so that the game's lock may be let go meanwhile.
+std::unique_ptr<AccountStore::Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard) {
   auto kept = std::make_unique<Kept>();
   // What was read of one that cannot be opened is left as it is, for a restore to put aside or a later start to read.
-  const auto closeAsItIs = [&] {
-    if (!kept->db) return;
-    kept->db->LeaveAsItIs();
-    kept->db.reset();
-  };
   const auto refuse = [&](const std::exception& error) {
     LogError(Format("[Server] the account {0} cannot be opened for now, and is left as it is: {1}", key, error.what()));
-    closeAsItIs();
+    CloseAsItIs(kept->db);
+    heard.clear();
     kept = std::make_unique<Kept>();
     kept->refusal = RefusalOf(error);
+    return std::move(kept);
   };
   const std::filesystem::path log = With(FileOf(key), "-wal");
   try {
     LogState state = ReadLog(log, FileOf(key));
-    const std::vector<JournalledAnswer> heard = Open(FileOf(key), *kept);
+    heard = Open(FileOf(key), *kept);
     // The witness, where there is one, says whether a change that was answered is missing; the log alone, otherwise.
     if (const std::optional<std::int64_t> answered = ReadWitness(With(FileOf(key), kAnswered))) {
       state = *answered > kept->changes ? LogState::LosesCommits : LogState::Whole;
@@ -1054,41 +1078,37 @@ void AccountStore::Load(const std::string& key) {
         std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
     }
     Tell(key, *kept, state);
-    for (const JournalledAnswer& answer : heard) onAnswer_(key, answer);
+    Reached("opened");
+    return kept;
   } catch (const Unmade& error) {
     if (!FileExists(BackupOf(key)) && !FileExists(With(BackupOf(key), kOlder))) {
       // What an older server left of a first login that failed: it holds nothing, and her next login makes it anew.
       LogError(Format("[Server] the account {0} was never made ({1}); it is put aside", key, error.what()));
-      accounts_.erase(key);
       try {
         PutAside(key);
       } catch (const std::exception& again) {
-        refuse(again);
-        accounts_[key] = std::move(kept);
+        return refuse(again);
       }
-      return;
+      return nullptr;
     }
-    closeAsItIs();
-    kept = Mended(key, error);
+    CloseAsItIs(kept->db);
+    return Mended(key, error, heard);
   } catch (const std::exception& error) {
-    if (FailureOf(error) == Failure::Damage) {
-      closeAsItIs();
-      kept = Mended(key, error);
-    } else {
-      refuse(error);
-    }
+    if (FailureOf(error) != Failure::Damage) return refuse(error);
+    CloseAsItIs(kept->db);
+    return Mended(key, error, heard);
   }
-  const Kept& loaded = *(accounts_[key] = std::move(kept));
-  if (loaded.db) Touch(key);
 }
 
 // The damaged account comes back from its backup, or is refused.
-std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key, const std::exception& damage) {
+std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key, const std::exception& damage,
+                                                         std::vector<JournalledAnswer>& heard) {
   LogError(Format("[Server] the account {0} is damaged: {1}", key, damage.what()));
+  heard.clear();
   auto kept = std::make_unique<Kept>();
   try {
     if (!Restore(key)) return kept;
-    for (const JournalledAnswer& answer : Open(FileOf(key), *kept)) onAnswer_(key, answer);
+    heard = Open(FileOf(key), *kept);
   } catch (const std::exception& again) {
     LogError(Format("[Server] the account {0} cannot be restored: {1}", key, again.what()));
     kept = std::make_unique<Kept>();
@@ -1097,16 +1117,21 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
   return kept;
 }
 
-// The account goes first among those open; the longest idle beyond the bound are closed.
-void AccountStore::Touch(const std::string& key) {
-  pool_.Use(key, [this](const std::string& idle) {
-    Kept& kept = *accounts_.at(idle);
+// The account goes first among those open; the longest idle beyond the bound are taken from their accounts, whose next
+// change opens its own, and closed without the game's lock.
+void AccountStore::Touch(const std::string& key, const DiskWork& onDisk) {
+  std::vector<std::unique_ptr<Database>> idle;
+  pool_.Use(key, [&](const std::string& other) {
+    Kept& kept = *accounts_.at(other);
     // Those written beside the one used are in use.
     if (kept.writing > 0) return false;
-    // Closing writes nothing, as a start writes no account.
-    if (kept.db) kept.db->LeaveAsItIs();
-    kept.db.reset();
+    if (kept.db) idle.push_back(std::move(kept.db));
     return true;
+  });
+  if (idle.empty()) return;
+  RunOnDisk(onDisk, [&] {
+    Reached("closing");
+    for (std::unique_ptr<Database>& db : idle) CloseAsItIs(db);
   });
 }
 
@@ -1236,11 +1261,14 @@ std::filesystem::path AccountStore::PutAside(const std::string& key) {
   return aside;
 }
 
-void AccountStore::Retry(const std::string& key) {
+void AccountStore::Retry(const std::string& key, const DiskWork& onDisk) {
+  if (IsRefusedForNow(key)) Load(key, onDisk);
+}
+
+bool AccountStore::IsRefusedForNow(const std::string& key) const {
   const auto found = accounts_.find(key);
-  if (found == accounts_.end() || !found->second->account.IsEmpty()) return;
-  if (found->second->refusal == KTResult::BadAccountData) return;
-  Load(key);
+  return found != accounts_.end() && found->second->account.IsEmpty() &&
+         found->second->refusal != KTResult::BadAccountData;
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
@@ -1284,8 +1312,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const std::string orderBody = mark.order_id.empty() ? std::string() : records::Encode(order);
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   const std::string changedAt = Format("{0} {1}", now, kept.changes + 1);
-  const auto write = [&] {
-    if (isClosed) opening = std::make_unique<Database>(FileOf(key));
+  const auto commit = [&] {
     Database& db = isClosed ? *opening : *kept.db;
     // The book hears of an order first, so that it knows every order that an account may hold.
     if (!orderBody.empty()) Book(key, order);
@@ -1313,13 +1340,17 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     ++kept.changes;
     WriteWitness(With(FileOf(key), kAnswered), kept.changes);
   };
-  if (onDisk) {
-    onDisk(write);
-  } else {
-    write();
-  }
+  RunOnDisk(onDisk, [&] {
+    if (isClosed) opening = std::make_unique<Database>(FileOf(key));
+    try {
+      commit();
+    } catch (...) {
+      // Closed here, as it was opened, without the game's lock.
+      CloseAsItIs(opening);
+      throw;
+    }
+  });
   if (opening) kept.db = std::move(opening);
-  Touch(key);
 
   FollowAll(kept, writes);
   if (!answerBody.empty()) {
@@ -1337,6 +1368,7 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     kept.account.Keep(change.record, change.fields);
     kept.account.KeepEquips(change.equips);
   }
+  Touch(key, onDisk);
 }
 
 // An order that the book cannot hear of is refused whole, before the account is written, so that the store gives the
@@ -1350,9 +1382,18 @@ void AccountStore::Book(const std::string& key, const SettledOrder& order) {
   }
 }
 
-void AccountStore::Add(const std::string& key, const SavedAccount& account) {
+// Written, opened and backed up without the game's lock; the store keeps it only once it is on the disk.
+void AccountStore::Add(const std::string& key, const SavedAccount& account, const DiskWork& onDisk) {
   SavedAccount::Texts texts = account.Json();
   auto kept = std::make_unique<Kept>();
+  const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
+  RunOnDisk(onDisk, [&] { Make(key, texts, *kept, now); });
+  accounts_[key] = std::move(kept);
+  Touch(key, onDisk);
+}
+
+// Touches nothing of the store's memory but the account being made.
+void AccountStore::Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now) {
   try {
     // One that was made before and is gone with its backup is told so, and gets the store's orders again.
     if (IsKnown(*book_, key)) {
@@ -1364,17 +1405,15 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account) {
     }
     // Made whole under a draft's name, so that one cut short or refused by a full disk leaves no account behind.
     RemoveWitness(FileOf(key));
-    WriteAccount(FileOf(key), texts, {}, static_cast<std::int64_t>(Clock::UtcSeconds()));
+    WriteAccount(FileOf(key), texts, {}, now);
     Reached("added");
-    Open(FileOf(key), *kept);
+    Open(FileOf(key), kept);
   } catch (const std::exception& error) {
     LogError(Format("[Server] cannot make the account {0}: {1}", key, error.what()));
     Refuse(RefusalOf(error));
   }
-  accounts_[key] = std::move(kept);
-  Touch(key);
   // A new account is small, and has its backup at once, so that her first changes make none due.
-  BackUp(key, *accounts_.at(key), static_cast<std::int64_t>(Clock::UtcSeconds()));
+  BackUp(key, kept, now);
   try {
     book_->Know({key});
   } catch (const std::exception& error) {

@@ -47,17 +47,21 @@ class AccountStore {
   // (BadAccountData), for want of room (KTR_DB_EXCEPTION), as newer than this server (KTR_BAD_CLIENT_REVISION), or for
   // other trouble of the machine's (KTR_EXCEPTION_SHARD_MAPPER).
   SavedAccount* Find(const std::string& key);
-  // One refused for trouble, not damage, is opened again, as the trouble may have passed.
-  void Retry(const std::string& key);
   const SavedAccount* Find(const std::string& key) const;
-  // Runs the disk's work of a change, which touches nothing but the account's files and the order book.
+  // Runs the disk's work of a change, a new account, an opening or a closing, which touches nothing but the accounts'
+  // files and the order book.
   using DiskWork = std::function<void(const std::function<void()>& write)>;
+  // One refused for trouble, not damage, is opened again, as the trouble may have passed. Nothing else may use the
+  // account meanwhile.
+  void Retry(const std::string& key, const DiskWork& onDisk = {});
+  bool IsRefusedForNow(const std::string& key) const;
 
   // Saves the account with these changes, and the answer with them; `mark` says what made the change. When they
   // cannot be written, this throws and the account stays as it was. Nothing else may use the account meanwhile.
   void Put(const std::string& key, const std::vector<RecordChange>& changes, const JournalMark& mark,
            const JournalledAnswer* answer = nullptr, const DiskWork& onDisk = {});
-  void Add(const std::string& key, const SavedAccount& account);
+  // Writes a new account, which nothing else may use meanwhile.
+  void Add(const std::string& key, const SavedAccount& account, const DiskWork& onDisk = {});
 
   // Of each account, its player, read from their own rows.
   List<Ref<UserProto>> Users() const;
@@ -75,11 +79,14 @@ class AccountStore {
   struct Kept;
 
  private:
-  void Load(const std::string& key);
-  std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage);
+  void Load(const std::string& key, const DiskWork& onDisk = {});
+  std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard);
+  std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage,
+                               std::vector<JournalledAnswer>& heard);
+  void Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now);
   std::filesystem::path PutAside(const std::string& key);
   // Keeps the key's database among those open, closing the longest idle.
-  void Touch(const std::string& key);
+  void Touch(const std::string& key, const DiskWork& onDisk = {});
   static Ref<Account> SummaryOf(const Kept& kept);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);

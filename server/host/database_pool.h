@@ -12,7 +12,8 @@ namespace kest::server {
 // open files allows, as it is when the pool is made; so a thousand accounts run under an ordinary limit of 1,024 files.
 class DatabasePool {
  public:
-  // Closes the database of the key and gives true, or gives false for one in use, which stays open.
+  // Takes the database of the key out of use, to be closed, and gives true; or gives false for one in use, which stays
+  // open.
   using Close = std::function<bool(const std::string& key)>;
 
   DatabasePool();

@@ -406,9 +406,11 @@ Ref<LoginRes> Game::LogIn(const LoginReq& request, std::string& sessionId) {
   Require(!IsBlank(id), KTResult::KTR_EMPTY_PLATFORM_ID);
   Require(id.size() <= kMaxPlatformIdSize, KTResult::KTR_INVALID_PLATFORM_ID);
   // Room may have been made since the start.
-  for (const ServerProto& server : kServers) accounts_.Retry(AccountStore::KeyOf(id, server.server_idx));
+  for (const ServerProto& server : kServers) Reopen(AccountStore::KeyOf(id, server.server_idx));
+  // One that another of her logins is making is awaited, not made twice.
+  if (options_.demo) AwaitAccount(AccountStore::KeyOf(id, kServers[0].server_idx));
   if (options_.demo && ListServers(id)->user_server_list.empty()) {
-    Register(id, {kServers[0].server_idx, FreeDemoName(accounts_.Users()), "Poppy", JobType::JT_SWORDMAN}, true);
+    Register(id, {kServers[0].server_idx, FreeDemoName(Users()), "Poppy", JobType::JT_SWORDMAN}, true);
   }
 
   // The server played last is proposed.
@@ -423,6 +425,20 @@ Ref<LoginRes> Game::LogIn(const LoginReq& request, std::string& sessionId) {
   sessions_[sessionId] = {.platformId = id};
   if (proposed->lv > 0) latest_ = {.platformId = id, .accountKey = AccountStore::KeyOf(id, proposed->server_idx)};
   return Share(LoginRes{proposed});
+}
+
+// Opened without the lock, hers alone meanwhile.
+void Game::Reopen(const std::string& key) {
+  if (!accounts_.IsRefusedForNow(key)) return;
+  AwaitAccount(key);
+  const Busy busy(*this, key);
+  accounts_.Retry(key, WithoutTheLock);
+}
+
+List<Ref<UserProto>> Game::Users() const {
+  List<Ref<UserProto>> users = accounts_.Users();
+  for (const auto& [key, user] : registering_) users.push_back(user);
+  return users;
 }
 
 Ref<ServerInfoRes> Game::ListServers(const std::string& platformId) const {
@@ -444,14 +460,15 @@ void Game::CheckUserName(int serverIdx, const std::string& name) const {
   const SavedAccount empty;
   const Call call(tables_, season_, empty);
   Require(IsValidName(call, name), KTResult::KTR_CREATE_FORMAT_USER_NAME);
-  for (const auto& other : accounts_.Users()) Require(other->user_name != name, KTResult::KTR_CREATE_USE_USER_NAME);
+  for (const auto& other : Users()) Require(other->user_name != name, KTResult::KTR_CREATE_USE_USER_NAME);
   Require(!IsNeighbourName(call, name), KTResult::KTR_CREATE_USE_USER_NAME);
 }
 
 void Game::Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo) {
   Require(std::ranges::count(kServers, request.server_idx, &ServerProto::server_idx) > 0, KTResult::BadServerIdx);
   const std::string key = AccountStore::KeyOf(platformId, request.server_idx);
-  Require(!accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
+  // One being written is hers already, and is never written twice.
+  Require(!busy_.contains(key) && !accounts_.Find(key), KTResult::KTR_CREATE_ALREADY_USER);
 
   CheckUserName(request.server_idx, request.user_name);
   const SavedAccount empty;
@@ -459,7 +476,7 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   Require(IsValidName(call, request.char_name) && !IsHeroName(tables_, request.char_name),
           KTResult::KTR_CREATE_FORMAT_CHAR_NAME);
   call.user = {.user_idx = kFirstUserIdx, .user_name = request.user_name, .char_name = request.char_name};
-  for (const auto& other : accounts_.Users()) call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
+  for (const auto& other : Users()) call.user.user_idx = std::max(call.user.user_idx, other->user_idx + 1);
 
   Random::Source demoDice(kDemoDice);
   std::optional<Random::Scope> dice;
@@ -467,7 +484,11 @@ void Game::Register(const std::string& platformId, const UserRegisterReq& reques
   SetUpAccount(call, request.job_type);
   if (isDemo) AdvanceDemoAccount(call);
   RefreshCharacters(call);
-  accounts_.Add(key, call.Save());
+  // Written without the lock, the account hers alone and her name and number taken meanwhile.
+  const Busy busy(*this, key);
+  registering_.emplace(key, Share(call.user));
+  const AtExit written([&] { registering_.erase(key); });
+  accounts_.Add(key, call.Save(), WithoutTheLock);
 }
 
 records::AnyRecord Game::LogInUser(Session& session, const Ref<UserLoginReq>& request) {
@@ -552,6 +573,13 @@ void Game::AwaitAccount(const std::string& key) {
   if (heldLock) freed_.wait(*heldLock, [&] { return !busy_.contains(key); });
 }
 
+Game::Busy::Busy(Game& game, std::string key) : game_(game), key_(std::move(key)) { game_.busy_.insert(key_); }
+
+Game::Busy::~Busy() {
+  game_.busy_.erase(key_);
+  game_.freed_.notify_all();
+}
+
 // The account is this request's alone from its first read to its last write, and its disk work lets the game's lock go,
 // so that one account's sync never waits on another's.
 void Game::Transact(const Session& standing, JournalMark mark, const std::function<void(Call&)>& work,
@@ -560,11 +588,7 @@ void Game::Transact(const Session& standing, JournalMark mark, const std::functi
   const Session session = standing;
   const std::optional<InHand> inHand = inHand_;
   AwaitAccount(session.accountKey);
-  busy_.insert(session.accountKey);
-  const AtExit freed([&] {
-    busy_.erase(session.accountKey);
-    freed_.notify_all();
-  });
+  const Busy busy(*this, session.accountKey);
   Call call(tables_, season_, NeedAccount(session));
   StartDay(call);
   work(call);

@@ -36,8 +36,8 @@ struct GameOptions {
   std::string seasonContent;
 };
 
-// The game server without its sockets. One lock guards it, so any thread may call; a change to an account lets it go
-// while the change is written, holding only that account.
+// The game server without its sockets. One lock guards it, so any thread may call; a change to an account, a new
+// account and an account opened at a login let it go while they are on the disk, holding only that account.
 // Deflates answers that reach `from` bytes at zlib's `level`.
 struct AnswerPacking {
   std::size_t from = SIZE_MAX;
@@ -118,6 +118,18 @@ class Game {
     bool isTickFailing = false;
   };
 
+  // Marks the account as one request's alone until it goes, and wakes those that wait for it then.
+  class Busy {
+   public:
+    Busy(Game& game, std::string key);
+    ~Busy();
+    Busy(const Busy&) = delete;
+
+   private:
+    Game& game_;
+    const std::string key_;
+  };
+
   static bool IsTicking(const Session& session);
   void TickSession(const std::string& id, std::int64_t now);
   records::AnyRecord Dispatch(const records::AnyRecord& request, std::string& sessionId);
@@ -129,6 +141,9 @@ class Game {
   void Remember(std::string_view request, std::string_view requestId, const std::string& sessionId,
                 const Answer& answer);
   Ref<LoginRes> LogIn(const LoginReq& request, std::string& sessionId);
+  void Reopen(const std::string& key);
+  // Every player, those whose accounts are being written among them.
+  List<Ref<UserProto>> Users() const;
   Ref<ServerInfoRes> ListServers(const std::string& platformId) const;
   void CheckUserName(int serverIdx, const std::string& name) const;
   void Register(const std::string& platformId, const UserRegisterReq& request, bool isDemo);
@@ -163,6 +178,8 @@ class Game {
   // The accounts that a request works on, and word that one is done.
   std::set<std::string, std::less<>> busy_;
   std::condition_variable freed_;
+  // The players of the new accounts being written, by key: their names and numbers are taken meanwhile.
+  std::map<std::string, Ref<UserProto>, std::less<>> registering_;
   std::optional<std::uint64_t> diceSeed_;
   std::map<std::string, Random::Source, std::less<>> dice_;
   AccountStore accounts_;

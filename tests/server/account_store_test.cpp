@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -35,6 +36,7 @@
 #include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/refresh_shop_state.h"
+#include "support/disk_room.h"
 #include "support/expected_errors.h"
 #include "support/saved_rows.h"
 #include "support/server_test.h"
@@ -588,6 +590,143 @@ TEST(AccountsWrittenAtOnce, TheOneOpenedLastIsNeverClosedUnderIt) {
   lastWritten.set_value();
   writers.clear();
   for (int at = 0; at <= kHeld; ++at) EXPECT_EQ(AccountStore::Open(*store.Find(key(at)))->user_info->exp, at + 1);
+}
+
+// Players beside one whose disk work the store holds at a step, each on a session of her own.
+class DiskWorkWithoutTheLock : public test::ServerTest {
+ protected:
+  template <records::Request T>
+  KTResult SendOn(std::string& on, const T& request) {
+    return Game().Handle(T::kName, records::Encode(request), on).result;
+  }
+  // A new player of that name, logged in on the first server; gives her session.
+  std::string SignUp(const std::string& id, const std::string& name) {
+    std::string on;
+    EXPECT_EQ(SendOn(on, LoginReq{.platform_id = id}), KTR_SUCCESS);
+    EXPECT_EQ(SendOn(on, UserRegisterReq{1, name, "Poppy", JobType::JT_SWORDMAN}), KTR_SUCCESS) << id;
+    EXPECT_EQ(SendOn(on, UserLoginReq{1}), KTR_SUCCESS);
+    return on;
+  }
+  std::int64_t UserIdx(const std::string& id) {
+    std::string on;
+    EXPECT_EQ(SendOn(on, LoginReq{.platform_id = id}), KTR_SUCCESS);
+    EXPECT_EQ(SendOn(on, UserLoginReq{1}), KTR_SUCCESS);
+    return Game().Read([](Call& call) { return call.user.user_idx; });
+  }
+  // Runs `work` on a thread of its own, which the store holds at the step while `meanwhile` runs on this one; gives how
+  // many times the step was reached.
+  int WhileHeldAt(std::string_view step, const std::function<void()>& work, const std::function<void()>& meanwhile) {
+    // No backup is under way as the hook changes.
+    Game().AwaitBackups();
+    std::atomic<int> reached = 0;
+    std::promise<void> held;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::once_flag told;
+    const auto tell = [&] { std::call_once(told, [&] { held.set_value(); }); };
+    AccountStore::onStep = [&, step](std::string_view at) {
+      if (at != step || reached++ > 0) return;
+      tell();
+      released.wait();
+    };
+    std::jthread holder([&] {
+      work();
+      // One that never reached the step holds nobody up.
+      tell();
+    });
+    held.get_future().wait();
+    EXPECT_EQ(reached, 1) << "nothing reached " << step;
+    if (reached == 1) meanwhile();
+    release.set_value();
+    holder.join();
+    Game().AwaitBackups();
+    AccountStore::onStep = nullptr;
+    return reached;
+  }
+};
+
+// The idle database that a change closes, beyond as many as the store keeps open, is closed without the game's lock:
+// meanwhile another player is answered, and the player whose database it was has her next change written through a
+// connection of its own, which holds it after a restart.
+TEST_F(DiskWorkWithoutTheLock, AnIdleDatabaseIsClosedWhileOthersAreAnswered) {
+  // Sixteen open, two of them kept for a backup.
+  const LimitOfOpenFiles limit(300);
+  constexpr int kKeptOpen = 14;
+  const auto id = [](int at) { return Format("player{0}", at); };
+  Start(false);
+  std::vector<std::string> sessions;
+  for (int at = 0; at <= kKeptOpen; ++at) sessions.push_back(SignUp(id(at), Format("Player{0}", at)));
+  // The first was closed as the last was made; her change opens it again, and closes the second's, the longest idle.
+  KTResult changed = KTR_DEFAULT;
+  WhileHeldAt(
+      "closing",
+      [&] {
+        changed =
+            SendOn(sessions[0], UserSettingUpdateReq{.party_raid_noti_off_save = true, .party_raid_noti_off = true});
+      },
+      [&] {
+        EXPECT_EQ(SendOn(sessions[2], UserLoginReq{1}), KTR_SUCCESS);
+        EXPECT_EQ(SendOn(sessions[1], UserLoginReq{1}), KTR_SUCCESS);
+        Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
+      });
+  EXPECT_EQ(changed, KTR_SUCCESS);
+  Start(false);
+  UserIdx(id(1));
+  EXPECT_EQ(Game().Read([](Call& call) { return call.State<TutorialProto>().group_id; }), 7);
+}
+
+// A new account is written, opened and backed up without the game's lock: another player is answered meanwhile, and
+// another registration goes on, with a number of its own. The key and the name are taken from the first: the same
+// registration again, or another player's of the same name, is refused, and only the first is written.
+TEST_F(DiskWorkWithoutTheLock, ANewAccountIsWrittenWhileOthersAreAnswered) {
+  Start(false);
+  std::string other = SignUp("other", "Other");
+  Ok(LoginReq{.platform_id = "tester"});
+  std::string again = session;
+  std::string namesake;
+  KTResult made = KTR_DEFAULT;
+  const int written = WhileHeldAt(
+      "added", [&] { made = Send(UserRegisterReq{1, "Tester", "Poppy", JobType::JT_SWORDMAN}).result; },
+      [&] {
+        EXPECT_EQ(SendOn(other, UserLoginReq{1}), KTR_SUCCESS);
+        EXPECT_EQ(SendOn(again, UserRegisterReq{1, "Tester", "Poppy", JobType::JT_SWORDMAN}), KTR_CREATE_ALREADY_USER);
+        EXPECT_EQ(SendOn(namesake, LoginReq{.platform_id = "namesake"}), KTR_SUCCESS);
+        EXPECT_EQ(SendOn(namesake, UserNameCheckReq{1, "Tester"}), KTR_CREATE_USE_USER_NAME);
+        EXPECT_EQ(SendOn(namesake, UserRegisterReq{1, "Tester", "Poppy", JobType::JT_SWORDMAN}),
+                  KTR_CREATE_USE_USER_NAME);
+        SignUp("beside", "Beside");
+      });
+  EXPECT_EQ(made, KTR_SUCCESS);
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(SendOn(namesake, UserLoginReq{1}), UnknownUser);
+  EXPECT_FALSE(FileExists(folder / "accounts" / (AccountStore::KeyOf("namesake", 1) + ".db")));
+  const Ref<UserProto> tester = Relogin()->user_info;
+  EXPECT_EQ(tester->user_name, "Tester");
+  EXPECT_NE(tester->user_idx, UserIdx("beside"));
+}
+
+// An account that the start could not open is opened and read at her login without the game's lock: another player is
+// answered meanwhile.
+TEST_F(DiskWorkWithoutTheLock, AnAccountOpensAtALoginWhileOthersAreAnswered) {
+  Start(false);
+  SignUp("tester", "Tester");
+  SignUp("other", "Other");
+  Stop();
+  test::ExpectError("cannot be opened for now");
+  test::AllowError("order book");
+  {
+    const test::FileLimit files(2);
+    Start(false);
+  }
+  std::string other;
+  EXPECT_EQ(SendOn(other, LoginReq{.platform_id = "other"}), KTR_SUCCESS);
+  KTResult opened = KTR_DEFAULT;
+  EXPECT_EQ(WhileHeldAt(
+                "opened", [&] { opened = Send(LoginReq{.platform_id = "tester"}).result; },
+                [&] { EXPECT_EQ(SendOn(other, UserLoginReq{1}), KTR_SUCCESS); }),
+            1);
+  EXPECT_EQ(opened, KTR_SUCCESS);
+  EXPECT_EQ(Relogin()->user_info->user_name, "Tester");
 }
 
 // A repeat is answered while the answers given the account after it come to less than a megabyte, whatever their
