@@ -100,7 +100,8 @@ void KeUISInvenItemEquip::SetItemEquipData(const List<Ref<KeEquipItemData>>& lis
   for (const auto& item : listItemEqu) {
     if (item && item->CharId < 1) m_ListItemEquip.push_back(item);
   }
-  std::ranges::sort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
+  // Pieces alike keep the order they came in, so the bag does not shuffle them when another one changes.
+  std::ranges::stable_sort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
   Show<KeUISIconItemEquip>(m_ListItemEquip, bReset, [](KeUISIconItemEquip& icon, const Ref<KeEquipItemData>& item) {
     icon.SetItemEquip(item);
     icon.SetOnClick([&icon] { icon.OnBtnItemEqu(); });
