@@ -1,6 +1,8 @@
 #include "items/inventory/sub_inven.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
@@ -92,7 +94,9 @@ bool KeUISInvenItemEquip::Before(const KeEquipItemData& a, const KeEquipItemData
     return std::tuple(item.Jewels.Count(), item.Enchant, item.Options.Count(), item.GodOption1, item.GodOption2,
                       row ? row->Lv : 0, row ? row->Grade : 0);
   };
-  return key(a) > key(b);
+  if (key(a) != key(b)) return key(a) > key(b);
+  // Pieces alike come in the order she found them, whatever else changed in the bag. An idx is a serial number.
+  return std::pair(a.Idx.size(), std::string_view(a.Idx)) < std::pair(b.Idx.size(), std::string_view(b.Idx));
 }
 
 void KeUISInvenItemEquip::SetItemEquipData(const List<Ref<KeEquipItemData>>& listItemEqu, bool bReset) {
@@ -100,8 +104,7 @@ void KeUISInvenItemEquip::SetItemEquipData(const List<Ref<KeEquipItemData>>& lis
   for (const auto& item : listItemEqu) {
     if (item && item->CharId < 1) m_ListItemEquip.push_back(item);
   }
-  // Pieces alike keep the order they came in, so the bag does not shuffle them when another one changes.
-  std::ranges::stable_sort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
+  std::ranges::sort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
   Show<KeUISIconItemEquip>(m_ListItemEquip, bReset, [](KeUISIconItemEquip& icon, const Ref<KeEquipItemData>& item) {
     icon.SetItemEquip(item);
     icon.SetOnClick([&icon] { icon.OnBtnItemEqu(); });
