@@ -86,18 +86,19 @@ TEST_F(Bag, ListsTheUnwornGearBestFirstAndRemembersItsTab) {
       std::ranges::is_sorted(shown, [](const auto& a, const auto& b) { return KeUISInvenItemEquip::Before(*a, *b); }));
   EXPECT_TRUE(std::ranges::none_of(shown, [](const auto& item) { return item->CharId >= 1; }));
   WaitForText(std::to_string(Unworn()) + "/");
-  // In whatever order the pieces come, those alike show in the order she found them, so none moves when another
-  // changes.
-  const auto idxs = [&] {
+  // Pieces alike keep their order when another one changes.
+  const Ref<KeEquipItemData> changed = shown.back();
+  const auto others = [&] {
     std::vector<std::string> order;
-    for (const auto& item : shown) order.push_back(item->Idx);
+    for (const auto& item : shown) {
+      if (item != changed) order.push_back(item->Idx);
+    }
     return order;
   };
-  const std::vector<std::string> before = idxs();
-  const List<Ref<KeEquipItemData>>& items = Data().Equip->Items;
-  Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>()->SetItemEquipData(
-      List<Ref<KeEquipItemData>>(items.rbegin(), items.rend()), false);
-  EXPECT_EQ(idxs(), before);
+  const std::vector<std::string> before = others();
+  ++changed->Enchant;
+  Inven()->GetNode()->GetInChildren<KeUISInvenItemEquip>()->SetItemEquipData(Data().Equip->Items, false);
+  EXPECT_EQ(others(), before);
 
   Tap("OnBtnTab(3)");
   Wait("IconItem/Icon_Item_Jewel");

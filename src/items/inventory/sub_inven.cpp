@@ -1,8 +1,7 @@
 #include "items/inventory/sub_inven.h"
 
 #include <algorithm>
-#include <string_view>
-#include <utility>
+#include <tuple>
 
 #include "assets/asset_manager.h"
 #include "core/define/asset_paths.h"
@@ -14,6 +13,7 @@
 #include "data/items/stackable_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
+#include "engine/base/sort.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "items/icons/icon_item_equip.h"
@@ -88,23 +88,26 @@ void KeUISInvenList::Show(const List<Ref<Item>>& items, bool bReset, Fill fill) 
 
 void KeUISInvenList::OnBtnClose() { KeGameStateManager::Instance().ChangeState(EGameState::Home); }
 
-bool KeUISInvenItemEquip::Before(const KeEquipItemData& a, const KeEquipItemData& b) {
-  const auto key = [](const KeEquipItemData& item) {
-    const auto row = Tables().ItemEquip()[item.Id];
-    return std::tuple(item.Jewels.Count(), item.Enchant, item.Options.Count(), item.GodOption1, item.GodOption2,
-                      row ? row->Lv : 0, row ? row->Grade : 0);
-  };
-  if (key(a) != key(b)) return key(a) > key(b);
-  // Pieces alike come in the order she found them, whatever else changed in the bag. An idx is a serial number.
-  return std::pair(a.Idx.size(), std::string_view(a.Idx)) < std::pair(b.Idx.size(), std::string_view(b.Idx));
+namespace {
+
+// Best first: the most jewels, enchantment, options and blessings, then the highest level and grade.
+auto SortKey(const KeEquipItemData& item) {
+  const auto row = Tables().ItemEquip()[item.Id];
+  return std::tuple(-item.Jewels.Count(), -item.Enchant, -item.Options.Count(), -item.GodOption1, -item.GodOption2,
+                    row ? -row->Lv : 0, row ? -row->Grade : 0);
 }
+
+}  // namespace
+
+bool KeUISInvenItemEquip::Before(const KeEquipItemData& a, const KeEquipItemData& b) { return SortKey(a) < SortKey(b); }
 
 void KeUISInvenItemEquip::SetItemEquipData(const List<Ref<KeEquipItemData>>& listItemEqu, bool bReset) {
   m_ListItemEquip.clear();
   for (const auto& item : listItemEqu) {
     if (item && item->CharId < 1) m_ListItemEquip.push_back(item);
   }
-  std::ranges::sort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
+  // Pieces alike keep the order they came in, so that none moves when another changes.
+  StableSort(m_ListItemEquip, [](const auto& a, const auto& b) { return Before(*a, *b); });
   Show<KeUISIconItemEquip>(m_ListItemEquip, bReset, [](KeUISIconItemEquip& icon, const Ref<KeEquipItemData>& item) {
     icon.SetItemEquip(item);
     icon.SetOnClick([&icon] { icon.OnBtnItemEqu(); });
