@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <random>
+#include <span>
 #include <thread>
 
 #include "engine/io/crypto.h"
@@ -27,6 +29,7 @@
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
 #include "support/expected_errors.h"
+#include "support/power_cut.h"
 #include "support/server_test.h"
 #include "tables/catalogue/gacha_rows.h"
 #include "tables/catalogue/shop_rows.h"
@@ -77,7 +80,8 @@ class Child {
     pid_ = -1;
     return text_;
   }
-  bool HasEndedWell() const { return WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+  bool HasEndedWell() const { return HasEndedBy(0); }
+  bool HasEndedBy(int code) const { return WIFEXITED(status_) && WEXITSTATUS(status_) == code; }
 
  private:
   bool ReadMore() {
@@ -112,13 +116,60 @@ class StorageUnderCrashes : public test::ServerTest {
       return ToHex(Md5(records::Encode(call.account) + records::Encode(call.State<ChatterState>())));
     });
   }
-  // A demo account with the means for every stream, saved; the server is then ended.
-  void Prepare() {
+  // The changes that a player makes most, each as a stream of its own.
+  std::vector<Stream> Streams() {
+    return {
+        {"a summon",
+         [&] {
+           Ok(GachaEquipPickReq{.meta_id = Tables().GachaEquip().Get(1)->Id, .pick_type = GachaPickType::SinglePick});
+         }},
+        {"a sale",
+         [&] {
+           const std::string idx = Game().Read([](Call& call) {
+             const auto unworn = call.ReadEquips().Find([](const auto& piece) { return piece->equip_char_id == 0; });
+             return unworn ? unworn->equip_idx : std::string();
+           });
+           Ok(EquipItemSellReq{{idx}});
+         }},
+        {"a mail claim",
+         [&] {
+           Ok(MailRewardReq{{Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; })}});
+         }},
+        {"a settled purchase",
+         [&] {
+           static int order = 0;
+           const auto row = Tables().ShopDia().Get(0);
+           const StorePurchase purchase{
+               .orderId = Format("order-{0}", ++order), .productId = row->GoogleProductID, .rowId = row->Id};
+           Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
+         }},
+        {"an enchant",
+         [&] {
+           const std::string idx = Game().Read([](Call& call) {
+             return std::ranges::min(call.ReadEquips(), {}, [](const auto& piece) { return piece->enchant; })
+                 ->equip_idx;
+           });
+           Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 1});
+         }},
+        {"a chat line",
+         [&] {
+           static int line = 0;
+           Ok(ChatMessageReq{.chat_message_type = ChatMessageType::ServerChat,
+                             .chat_message = Format("line {0}", ++line)});
+         }},
+    };
+  }
+  // A demo account with the means for every stream of so many steps, saved; the server is then ended.
+  void Prepare(int steps = kSteps) {
     LogInDemo();
-    Game().Edit([](Call& call) {
+    Game().Edit([steps](Call& call) {
       call.user.dia_free = 10'000'000;
       call.user.gold_free = 1'000'000'000;
-      for (int i = 0; i < kSteps + 2; ++i) SendMail(call, 1, {Share(RwdItemProto{RwdType::GoldFree, 0, 100})});
+      for (int i = 0; i < steps + 2; ++i) SendMail(call, 1, {Share(RwdItemProto{RwdType::GoldFree, 0, 100})});
+      // Unworn pieces for every sale, beyond those that the demo has.
+      const int kind = call.ReadEquips().front()->equip_id;
+      for (int i = kSteps; i < steps; ++i)
+        call.AddEquip(Share(EquipProto{.equip_id = kind, .equip_idx = call.NewIdx()}));
       for (const int material : {call.constants.ItemEqu_Enct_ItemMat1, call.constants.ItemEqu_Enct_ItemMat2,
                                  call.constants.ItemEqu_Enct_ItemMat3}) {
         if (material > 0) Grant(call, RwdType::Material, material, 1'000'000);
@@ -137,12 +188,12 @@ class StorageUnderCrashes : public test::ServerTest {
   }
   // Starts the server on the prepared account, with dice that roll the same in every run, and makes the changes,
   // saying after each answer its number, or with `isTelling`, the holdings that it left.
-  void Run(const Stream& stream, int output, bool isTelling) {
+  void Run(const Stream& stream, int output, bool isTelling, int steps = kSteps) {
     Start(true);
     Game().SeedDice(7);
     LogInDemo();
     Say(output, (isTelling ? Holdings() : "0") + "\n");
-    for (int step = 1; step <= kSteps; ++step) {
+    for (int step = 1; step <= steps; ++step) {
       stream.step();
       Say(output, (isTelling ? Holdings() : std::to_string(step)) + "\n");
     }
@@ -152,43 +203,7 @@ class StorageUnderCrashes : public test::ServerTest {
 // A kill at any moment of a stream of changes leaves every holding as its last answer told, or with the change in
 // flight done whole.
 TEST_F(StorageUnderCrashes, AKillAtAnyMomentLeavesTheLastAnswerOrTheNextChangeWhole) {
-  const Stream streams[] = {
-      {"a summon",
-       [&] {
-         Ok(GachaEquipPickReq{.meta_id = Tables().GachaEquip().Get(1)->Id, .pick_type = GachaPickType::SinglePick});
-       }},
-      {"a sale",
-       [&] {
-         const std::string idx = Game().Read([](Call& call) {
-           const auto unworn = call.ReadEquips().Find([](const auto& piece) { return piece->equip_char_id == 0; });
-           return unworn ? unworn->equip_idx : std::string();
-         });
-         Ok(EquipItemSellReq{{idx}});
-       }},
-      {"a mail claim",
-       [&] { Ok(MailRewardReq{{Game().Read([](Call& call) { return call.account.mail_list.front()->mail_idx; })}}); }},
-      {"a settled purchase",
-       [&] {
-         static int order = 0;
-         const auto row = Tables().ShopDia().Get(0);
-         const StorePurchase purchase{
-             .orderId = Format("order-{0}", ++order), .productId = row->GoogleProductID, .rowId = row->Id};
-         Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
-       }},
-      {"an enchant",
-       [&] {
-         const std::string idx = Game().Read([](Call& call) {
-           return std::ranges::min(call.ReadEquips(), {}, [](const auto& piece) { return piece->enchant; })->equip_idx;
-         });
-         Ok(EquipEnchantReq{.equip_idx = idx, .enchant_count = 1});
-       }},
-      {"a chat line",
-       [&] {
-         static int line = 0;
-         Ok(ChatMessageReq{.chat_message_type = ChatMessageType::ServerChat,
-                           .chat_message = Format("line {0}", ++line)});
-       }},
-  };
+  const std::vector<Stream> streams = Streams();
   Prepare();
   std::mt19937 chance(2026);
   for (const Stream& stream : streams) {
@@ -209,6 +224,90 @@ TEST_F(StorageUnderCrashes, AKillAtAnyMomentLeavesTheLastAnswerOrTheNextChangeWh
 
       Start(true);
       Ok(LoginReq{.platform_id = "tester"});
+      const auto found = std::ranges::find(told, Holdings());
+      ASSERT_NE(found, told.end()) << "the holdings are none that a change left, after " << last;
+      const int at = static_cast<int>(found - told.begin());
+      EXPECT_TRUE(at == last || at == last + 1) << at << " after " << last;
+      Stop();
+    }
+  }
+}
+
+// The syncs that a power cut comes at: each of the first so many that KEST_POWER_CUTS asks for, or else the first few
+// and a spread of those after, so that the suite stays quick.
+std::vector<int> CutSyncs() {
+  constexpr int kSpread = 60;
+  constexpr int kEveryOne = 12;
+  constexpr int kStride = 8;
+  const char* asked = std::getenv("KEST_POWER_CUTS");
+  const int last = asked ? std::stoi(asked) : kSpread;
+  std::vector<int> syncs;
+  for (int sync = 1; sync <= last; sync += (asked || sync < kEveryOne) ? 1 : kStride) syncs.push_back(sync);
+  return syncs;
+}
+
+// A power cut undoes what was written since the last sync, and the witness of the last answer, never synced, may be
+// lost with it.
+void LoseWitnessesMaybe(const fs::path& accounts, std::mt19937& chance) {
+  for (const fs::directory_entry& file : fs::directory_iterator(accounts)) {
+    if (file.path().string().ends_with("-answered") && std::bernoulli_distribution(0.5)(chance)) fs::remove(file);
+  }
+}
+
+// A power cut at any sync of a session keeps every change that was answered, and the holdings as some whole change
+// left them: the change whose commit reached the disk but not her is kept or not, whole. Nothing answered is lost,
+// so she is told of no restore.
+TEST_F(StorageUnderCrashes, APowerCutAtAnySyncLosesNoAnsweredChange) {
+  const std::vector<int> cuts = CutSyncs();
+  const int steps = cuts.back();
+  const std::vector<Stream> streams = Streams();
+  // A bag with room for every piece that the summons bring, whatever its size.
+  replacedTables["InvenEquSlot"] = R"([{"Id": 1, "Slot": 1000}, {"Id": 2, "Slot": 1000}, {"Id": 3, "Slot": 1000},
+                                       {"Id": 4, "Slot": 1000}, {"Id": 5, "Slot": 1000}, {"Id": 6, "Slot": 1000}])";
+  Prepare(steps);
+  std::mt19937 chance(1903);
+  // The streams of pieces, mail and purchases; the kill test has the enchant and the chat line too.
+  for (const Stream& stream : std::span(streams).first(4)) {
+    SCOPED_TRACE(stream.name);
+    Restore();
+    fs::remove_all(folder / "backups");
+    // As many steps as the cuts go, each at least one sync, so that the last cut comes within the stream.
+    Child reference([&](int output) {
+      test::CutPowerAtSync(0, 0);
+      Run(stream, output, true, steps);
+      Say(output, Format("{0}\n", test::SyncsSoFar()));
+    });
+    List<std::string> told = Split(reference.Wait(), '\n');
+    ASSERT_TRUE(reference.HasEndedWell());
+    ASSERT_EQ(told.size(), steps + 3u);
+    ASSERT_GE(std::stoi(told[steps + 1]), steps);
+    told.resize(steps + 1);
+    for (const int cut : cuts) {
+      SCOPED_TRACE(Format("the cut at sync {0}", cut));
+      Restore();
+      // Each session starts by backing up the account, as after a restore, and the same in every round.
+      fs::remove_all(folder / "backups");
+      const std::uint32_t seed = chance();
+      Child streaming([&](int output) {
+        test::CutPowerAtSync(cut, seed);
+        Run(stream, output, false, steps);
+      });
+      // The number of the last step answered; none before the login's.
+      const List<std::string> lines = Split(streaming.Wait(), '\n');
+      ASSERT_TRUE(streaming.HasEndedBy(test::kPowerCutExit)) << "the power never went";
+      const int last = lines.size() < 2 ? 0 : std::stoi(lines[lines.size() - 2]);
+      LoseWitnessesMaybe(folder / "accounts", chance);
+
+      Start(true);
+      Game().SeedDice(7);
+      Ok(LoginReq{.platform_id = "tester"});
+      // Rows 14 and 15 of the Mail table tell of a restore and of a save begun anew.
+      const auto restores = Game().Read([](Call& call) {
+        return std::ranges::count_if(call.account.mail_list,
+                                     [](const auto& mail) { return mail->meta_id == 14 || mail->meta_id == 15; });
+      });
+      EXPECT_EQ(restores, 0) << "after " << last;
+      EXPECT_FALSE(FileExists(folder / "damaged")) << "after " << last;
       const auto found = std::ranges::find(told, Holdings());
       ASSERT_NE(found, told.end()) << "the holdings are none that a change left, after " << last;
       const int at = static_cast<int>(found - told.begin());
