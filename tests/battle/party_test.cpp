@@ -82,6 +82,20 @@ class Party : public test::GameTest {
     ASSERT_TRUE(Data().Party->Get(type).IsNull());
   }
 
+  // From the lobby by taps, the party setting of the hunt's boss, or of the hunt.
+  void TapToBossParty() {
+    Tap("Hunt");
+    Tap("OnBtnTryBoss");
+    Wait("BossBattle_PartySetting");
+    window = Ui().FindByClass<KeUIBossBattlePartySetting>();
+  }
+  void TapToHuntParty() {
+    Tap("Hunt");
+    Tap("Party");
+    Wait("Hunt_PartySetting");
+    window = Ui().FindByClass<KeUIBattlePartySetting>();
+  }
+
   void WaitUntilGone(std::string_view name) {
     WaitUntil([&] { return !Visible(name); }, name);
   }
@@ -112,10 +126,7 @@ class Party : public test::GameTest {
 
 TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
   Data().Party->PositionSet[PartyType::PARTY_BOSS] = {};
-  Tap("Hunt");
-  Tap("OnBtnTryBoss");
-  Wait("BossBattle_PartySetting");
-  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
+  TapToBossParty();
   const int a = Listed(0)->CharId, b = Listed(1)->CharId, c = Listed(2)->CharId;
   for (const char* name : {"Listed0", "Listed1", "Listed2", "Listed3", "Listed3", "Slot2", "Slot0"}) Tap(name);
   EXPECT_THAT(window->PartySet(), ElementsAre(main, a, 0, c, 0, 0));
@@ -148,10 +159,7 @@ TEST_F(Party, ATappedAndDraggedPartyFightsTheBossAndIsKept) {
 // A mode she has never set a party for starts with her strongest in every open slot, so its first fight asks nothing.
 TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
   ForgetParty(PartyType::PARTY_BOSS);
-  Tap("Hunt");
-  Tap("OnBtnTryBoss");
-  Wait("BossBattle_PartySetting");
-  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
+  TapToBossParty();
   Wait("Com_PartySetting_Enemy");
 
   List<Ref<KeCharData>> strongest = Data().SubChars;
@@ -170,10 +178,7 @@ TEST_F(Party, AModeWithoutAPartyStartsWithHerStrongest) {
 // A hunting party she never saved is her strongest on its screen, and the hunt fights with just those.
 TEST_F(Party, AnUnsavedHuntPartyFightsAsItsScreenShowsIt) {
   ForgetParty(PartyType::PARTY_NORMAL);
-  Tap("Hunt");
-  Tap("Party");
-  Wait("Hunt_PartySetting");
-  window = Ui().FindByClass<KeUIBattlePartySetting>();
+  TapToHuntParty();
   const List<int> shown = PartyMembers(window->PartySet());
   ASSERT_GT(shown.Count(), 1);
   Back();
@@ -276,10 +281,7 @@ TEST_F(Party, SortAndFilterOutlastTheWindowUnlessBackedOutOf) {
 // Each mode starts from a party of its own: the hunt's is kept apart from the boss's.
 TEST_F(Party, TheHuntsPartyIsItsOwn) {
   const List<int> boss = Data().Party->Get(PartyType::PARTY_BOSS);
-  Tap("Hunt");
-  Tap("Party");
-  Wait("Hunt_PartySetting");
-  window = Ui().FindByClass<KeUIBattlePartySetting>();
+  TapToHuntParty();
   EXPECT_EQ(PartyMembers(window->PartySet()), Data().Party->Get(PartyType::PARTY_NORMAL));
   Tap("Slot1");
   const List<int> hunting = PartyMembers(window->PartySet());
@@ -291,10 +293,7 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   Restart();
   EXPECT_EQ(Data().Party->Get(PartyType::PARTY_NORMAL), hunting);
   EXPECT_EQ(Data().Party->Get(PartyType::PARTY_BOSS), boss);
-  Tap("Hunt");
-  Tap("OnBtnTryBoss");
-  Wait("BossBattle_PartySetting");
-  window = Ui().FindByClass<KeUIBossBattlePartySetting>();
+  TapToBossParty();
   Wait("Com_PartySetting_Enemy");
   EXPECT_EQ(PartyMembers(window->PartySet()), boss);
 }

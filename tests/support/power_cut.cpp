@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/vfs_over.h"
+
 namespace kest::test {
 namespace {
 
@@ -34,9 +36,7 @@ struct Unsynced {
   std::vector<Undo> undos;
 };
 
-struct CutFile {
-  sqlite3_file base;
-  sqlite3_file* real;
+struct CutFile : FileOver {
   // None for a file that goes as it closes, which no cut can leave behind.
   Unsynced* unsynced;
 };
@@ -48,11 +48,7 @@ std::map<std::string, Unsynced> files;
 int syncs = 0;
 int cutAt = 0;
 std::mt19937 chance;
-sqlite3_vfs* realVfs = nullptr;
-
-sqlite3_vfs* Real() { return realVfs; }
 CutFile* CutOf(sqlite3_file* file) { return reinterpret_cast<CutFile*>(file); }
-sqlite3_file* RealOf(sqlite3_file* file) { return CutOf(file)->real; }
 
 // Keeps what the bytes from `offset` on, `count` of them, hold now, before a write or truncation changes them; or
 // says that it cannot, and then nothing may change them.
@@ -107,10 +103,6 @@ void Cut(const std::string& path, const Unsynced& unsynced) {
   _exit(kPowerCutExit);
 }
 
-int Close(sqlite3_file* file) { return RealOf(file)->pMethods->xClose(RealOf(file)); }
-int Read(sqlite3_file* file, void* bytes, int amount, sqlite3_int64 offset) {
-  return RealOf(file)->pMethods->xRead(RealOf(file), bytes, amount, offset);
-}
 int Write(sqlite3_file* file, const void* bytes, int amount, sqlite3_int64 offset) {
   const std::scoped_lock lock(mutex);
   if (!Remember(file, offset, amount, amount)) return SQLITE_IOERR_WRITE;
@@ -129,12 +121,6 @@ int Sync(sqlite3_file* file, int flags) {
   if (code == SQLITE_OK && CutOf(file)->unsynced) CutOf(file)->unsynced->undos.clear();
   return code;
 }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) { return RealOf(file)->pMethods->xFileSize(RealOf(file), size); }
-int Lock(sqlite3_file* file, int level) { return RealOf(file)->pMethods->xLock(RealOf(file), level); }
-int Unlock(sqlite3_file* file, int level) { return RealOf(file)->pMethods->xUnlock(RealOf(file), level); }
-int CheckReservedLock(sqlite3_file* file, int* isReserved) {
-  return RealOf(file)->pMethods->xCheckReservedLock(RealOf(file), isReserved);
-}
 int FileControl(sqlite3_file* file, int op, void* argument) {
   // A hint of the size to come may grow the file past SQLite's writes.
   if (op == SQLITE_FCNTL_SIZE_HINT) {
@@ -143,45 +129,14 @@ int FileControl(sqlite3_file* file, int op, void* argument) {
   }
   return RealOf(file)->pMethods->xFileControl(RealOf(file), op, argument);
 }
-int SectorSize(sqlite3_file* file) { return RealOf(file)->pMethods->xSectorSize(RealOf(file)); }
-int DeviceCharacteristics(sqlite3_file* file) { return RealOf(file)->pMethods->xDeviceCharacteristics(RealOf(file)); }
-// The index beside a log is rebuilt by the first connection after a cut, whatever it held.
-int ShmMap(sqlite3_file* file, int region, int regionSize, int isExtending, void volatile** mapped) {
-  return RealOf(file)->pMethods->xShmMap(RealOf(file), region, regionSize, isExtending, mapped);
-}
-int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
-  return RealOf(file)->pMethods->xShmLock(RealOf(file), offset, count, flags);
-}
-void ShmBarrier(sqlite3_file* file) { RealOf(file)->pMethods->xShmBarrier(RealOf(file)); }
-int ShmUnmap(sqlite3_file* file, int isDeleting) { return RealOf(file)->pMethods->xShmUnmap(RealOf(file), isDeleting); }
-int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** bytes) {
-  return RealOf(file)->pMethods->xFetch(RealOf(file), offset, amount, bytes);
-}
-int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* bytes) {
-  return RealOf(file)->pMethods->xUnfetch(RealOf(file), offset, bytes);
-}
-
-const sqlite3_io_methods kMethods = {
-    .iVersion = 3,
-    .xClose = Close,
-    .xRead = Read,
-    .xWrite = Write,
-    .xTruncate = Truncate,
-    .xSync = Sync,
-    .xFileSize = FileSize,
-    .xLock = Lock,
-    .xUnlock = Unlock,
-    .xCheckReservedLock = CheckReservedLock,
-    .xFileControl = FileControl,
-    .xSectorSize = SectorSize,
-    .xDeviceCharacteristics = DeviceCharacteristics,
-    .xShmMap = ShmMap,
-    .xShmLock = ShmLock,
-    .xShmBarrier = ShmBarrier,
-    .xShmUnmap = ShmUnmap,
-    .xFetch = Fetch,
-    .xUnfetch = Unfetch,
-};
+const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = PassingMethods();
+  methods.xWrite = Write;
+  methods.xTruncate = Truncate;
+  methods.xSync = Sync;
+  methods.xFileControl = FileControl;
+  return methods;
+}();
 
 // The entry of a file just opened: what was kept of the same file stays, and that of another under its name goes.
 Unsynced* Track(const char* name, int flags) {
@@ -197,56 +152,17 @@ Unsynced* Track(const char* name, int flags) {
 
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   CutFile* cut = CutOf(file);
-  cut->base.pMethods = nullptr;
-  cut->real = reinterpret_cast<sqlite3_file*>(cut + 1);
-  const int code = Real()->xOpen(Real(), name, cut->real, flags, outFlags);
+  const int code = OpenReal<CutFile>(file, name, flags, outFlags);
   if (!cut->real->pMethods) return code;
   cut->unsynced = code == SQLITE_OK ? Track(name, flags) : nullptr;
   cut->base.pMethods = &kMethods;
   return code;
 }
-int Delete(sqlite3_vfs*, const char* name, int isSynced) { return Real()->xDelete(Real(), name, isSynced); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
-  return Real()->xAccess(Real(), name, flags, result);
-}
-int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-  return Real()->xFullPathname(Real(), name, size, out);
-}
-void* DlOpen(sqlite3_vfs*, const char* name) { return Real()->xDlOpen(Real(), name); }
-void DlError(sqlite3_vfs*, int size, char* message) { Real()->xDlError(Real(), size, message); }
-void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))() { return Real()->xDlSym(Real(), library, symbol); }
-void DlClose(sqlite3_vfs*, void* library) { Real()->xDlClose(Real(), library); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return Real()->xRandomness(Real(), size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return Real()->xSleep(Real(), microseconds); }
-int CurrentTime(sqlite3_vfs*, double* now) { return Real()->xCurrentTime(Real(), now); }
-int GetLastError(sqlite3_vfs*, int size, char* message) { return Real()->xGetLastError(Real(), size, message); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return Real()->xCurrentTimeInt64(Real(), now); }
-
 }  // namespace
 
 void CutPowerAtSync(int at, std::uint32_t seed) {
   static const bool isInstalled = [] {
-    sqlite3_initialize();
-    realVfs = sqlite3_vfs_find(nullptr);
-    static sqlite3_vfs vfs{
-        .iVersion = 2,
-        .szOsFile = static_cast<int>(sizeof(CutFile)) + realVfs->szOsFile,
-        .mxPathname = realVfs->mxPathname,
-        .zName = "power-cut",
-        .xOpen = Open,
-        .xDelete = Delete,
-        .xAccess = Access,
-        .xFullPathname = FullPathname,
-        .xDlOpen = DlOpen,
-        .xDlError = DlError,
-        .xDlSym = DlSym,
-        .xDlClose = DlClose,
-        .xRandomness = Randomness,
-        .xSleep = Sleep,
-        .xCurrentTime = CurrentTime,
-        .xGetLastError = GetLastError,
-        .xCurrentTimeInt64 = CurrentTimeInt64,
-    };
+    static sqlite3_vfs vfs = VfsOver("power-cut", sizeof(CutFile), Open);
     return sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
   }();
   if (!isInstalled) throw std::runtime_error("the power's stand-in cannot be put in place");
