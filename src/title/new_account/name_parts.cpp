@@ -54,8 +54,9 @@ void KeUISNamePart::InitUI() {
 }
 
 void KeUISNamePart::OnEndEdit(const std::string& text) {
-  // Editing also ends when the part goes away with its name accepted.
-  if (!IsActive()) return;
+  // Editing also ends when the part goes away with its name accepted, and after Enter has sent the name: the server
+  // may still be asked about it, and the name stays the one sent.
+  if (!IsActive() || (!acceptedName.empty() && text == acceptedName)) return;
   InitUI();
   Check(text);
 }
