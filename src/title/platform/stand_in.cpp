@@ -310,20 +310,6 @@ std::string NewAccount() {
 // The guests of this computer, kept beside the account in use so that a second player's game leaves the first's.
 constexpr char kGuestsKey[] = "LocalPlatformGuests";
 
-List<Guest> ReadGuests() {
-  List<Guest> guests;
-  try {
-    const json::Value kept = json::Parse(Preferences::GetString(kGuestsKey, "[]"));
-    for (const json::Value& each : kept.Items()) {
-      Guest guest{each["id"].AsString(), each["father"].AsString(), each["daughter"].AsString()};
-      if (!guest.id.empty()) guests.push_back(std::move(guest));
-    }
-  } catch (const std::exception& error) {
-    LogWarning(Format("[StandIn] the guests of this computer were unreadable: {0}", error.what()));
-  }
-  return guests;
-}
-
 void WriteGuests(const List<Guest>& guests) {
   json::Array kept;
   for (const Guest& guest : guests) {
@@ -347,18 +333,30 @@ std::string DeviceAccountId() {
   return NewAccount();
 }
 
-List<Guest> Guests() { return ReadGuests(); }
+List<Guest> Guests() {
+  List<Guest> guests;
+  try {
+    const json::Value kept = json::Parse(Preferences::GetString(kGuestsKey, "[]"));
+    for (const json::Value& each : kept.Items()) {
+      Guest guest{each["id"].AsString(), each["father"].AsString(), each["daughter"].AsString()};
+      if (!guest.id.empty()) guests.push_back(std::move(guest));
+    }
+  } catch (const std::exception& error) {
+    LogWarning(Format("[StandIn] the guests of this computer were unreadable: {0}", error.what()));
+  }
+  return guests;
+}
 
 void NameGame(const std::string& accountId, const std::string& fatherName, const std::string& daughterName) {
   if (accountId != Preferences::GetString(kAccountKey)) return;
-  List<Guest> guests = ReadGuests();
+  List<Guest> guests = Guests();
   std::erase_if(guests, [&](const Guest& guest) { return guest.id == accountId; });
   guests.insert(guests.begin(), {accountId, fatherName, daughterName});
   WriteGuests(guests);
 }
 
 void UseGuest(const std::string& id) {
-  if (ReadGuests().IndexWhere([&](const Guest& guest) { return guest.id == id; }) >= 0) Use(id);
+  if (Guests().IndexWhere([&](const Guest& guest) { return guest.id == id; }) >= 0) Use(id);
 }
 
 void UseNewGuest() { NewAccount(); }
