@@ -449,6 +449,8 @@ Ref<ServerInfoRes> Game::ListServers(const std::string& platformId) const {
     const Ref<Account> summary = accounts_.Summary(AccountStore::KeyOf(platformId, server->server_idx));
     if (!summary) continue;
     server->lv = summary->user_info->lv;
+    server->user_name = summary->user_info->user_name;
+    server->char_name = summary->user_info->char_name;
     response->user_server_list.push_back(server);
   }
   return response;

@@ -5,7 +5,11 @@
 
 namespace kest {
 
-// Asks how to log in to the publisher's platform. Only guests can, so that is all it offers.
+class KeUIScView;
+class Text;
+
+// Asks how to log in to the publisher's platform. Only guests can: each player who has played on this computer comes
+// back to her own game by its names, and another starts one of her own as a new guest.
 class KeUILogin : public KeUIWindow {
   KEST_COMPONENT;
 
@@ -15,7 +19,14 @@ class KeUILogin : public KeUIWindow {
   bool IsAllowedBackNavigation() const override { return false; }
 
  private:
+  void OnSetupView() override;
   void OnBtnGuest();
+  void LogIn();
+
+  Handle<Text> m_txAbout;
+  Handle<Text> m_txGuest;
+  Handle<KeUIScView> m_ScGuests;
+  bool hasGuests = false;
 };
 
 }  // namespace kest

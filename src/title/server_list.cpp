@@ -17,6 +17,7 @@ namespace {
 constexpr int kMyServersGroup = -1;
 constexpr int kNewServerTag = 1;
 constexpr double kSecondsBeforeStart = 0.5;
+constexpr int kTextOwners = 9007014;
 
 List<Ref<ServerProto>> NewestFirst(const List<Ref<ServerProto>>& servers) {
   List<Ref<ServerProto>> sorted = servers.Where([](const Ref<ServerProto>& server) { return bool(server); });
@@ -31,6 +32,13 @@ std::string ServerGroupName(int group) {
 }
 
 std::string ServerNumber(const ServerProto& server) { return GetString(2100028, ToString(server.server_idx, "D3")); }
+
+std::string GameOwners(const PlayerString& fatherName, const PlayerString& daughterName) {
+  if (fatherName.empty() && daughterName.empty()) return {};
+  return GetString(kTextOwners, fatherName, daughterName);
+}
+
+std::string GameOwners(const ServerProto& server) { return GameOwners(server.user_name, server.char_name); }
 
 class KeUISServerListGroupItem : public Component {
   KEST_COMPONENT;
@@ -64,6 +72,8 @@ class KeUISServerListItem : public Component {
     m_TextServerNumber->SetText(ServerNumber(server));
     m_TextLevel->SetText(GetString(2100031, server.lv));
     m_goLevel->SetActive(server.lv != 0);
+    m_TextWhose->SetText(GameOwners(server));
+    m_TextWhose->SetActive(server.lv != 0);
     m_goCheck->SetActive(false);
     ShowSpecialIcon(server.tag);
   }
@@ -84,6 +94,7 @@ class KeUISServerListItem : public Component {
   Handle<Text> m_TextServerNumber;
   Handle<Text> m_TextLevel;
   Handle<Node> m_goLevel;
+  Handle<Text> m_TextWhose;
   Handle<Node> m_goNew;
   Handle<Node> m_goCheck;
   std::function<bool()> clkAction;
@@ -158,7 +169,7 @@ KEST_REGISTER(KeUISServerListGroupItem, Component) {
   KEST_HANDLERS(OnBtnClick);
 }
 KEST_REGISTER(KeUISServerListItem, Component) {
-  KEST_FIELDS(m_TextServerGroupName, m_TextServerNumber, m_TextLevel, m_goLevel, m_goNew, m_goCheck);
+  KEST_FIELDS(m_TextServerGroupName, m_TextServerNumber, m_TextLevel, m_goLevel, m_TextWhose, m_goNew, m_goCheck);
   KEST_HANDLERS(OnBtnClick);
 }
 KEST_REGISTER(KeUIServerListEx, KeUIWindow) { KEST_FIELDS(m_ScViewServerGroup, m_ScViewServerList, m_PlayingServer); }

@@ -47,7 +47,7 @@ LoginReq MakeLoginRequest(const std::string& platformId) {
 }  // namespace
 
 KEST_REGISTER(KeUITitleMain, KeUIWindow) {
-  KEST_FIELDS(m_TextNotice, m_txTitle, m_TextVersion, m_TextServer, m_goStart, m_goLoadingBeforeStart,
+  KEST_FIELDS(m_TextNotice, m_txTitle, m_TextVersion, m_TextServer, m_TextWhose, m_goStart, m_goLoadingBeforeStart,
               m_goLoadingAfterStart, m_goSno, m_goRetry, m_goBtnLogout, m_BtnGameStart, m_Input, m_ProgressBar,
               m_txProgress, m_LoadingCircleGO);
   KEST_HANDLERS(OnBtnGameStart, OnInputAccont, OnBtnSeverList, OnBtnLogout, GameServerLogin);
@@ -112,6 +112,9 @@ Task<> KeUITitleMain::GameServerLogin() {
 
 void KeUITitleMain::SetTextSelectServerName() {
   m_TextServer->SetText(m_ServerInfo ? ServerGroupName(m_ServerInfo->group) + " " + ServerNumber(*m_ServerInfo) : "");
+  const std::string whose = m_ServerInfo && m_ServerInfo->lv != 0 ? GameOwners(*m_ServerInfo) : "";
+  m_TextWhose->SetText(whose);
+  m_TextWhose->SetActive(!whose.empty());
 }
 
 void KeUITitleMain::UpdateStartButton() {

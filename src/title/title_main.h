@@ -47,6 +47,8 @@ class KeUITitleMain : public KeUIWindow {
   Handle<Text> m_txTitle;
   Handle<Text> m_TextVersion;
   Handle<Text> m_TextServer;
+  // Whose game the start enters.
+  Handle<Text> m_TextWhose;
   Handle<Node> m_goStart;
   Handle<Node> m_goLoadingBeforeStart;
   Handle<Node> m_goLoadingAfterStart;

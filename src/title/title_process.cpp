@@ -308,6 +308,10 @@ Task<> KeTitleProcess::DownloadBundles() {
   // A box, which stays until she has read it.
   bundles.OnNotSaved.Subscribe(
       this, [] { KeUIUtils::DrawMessageBox(GetString(kTextNotice), GetString(kTextNotSaved), EMessageBox::Ok); });
+  // After a logout or a restart they are loaded again, and the server list waits for them: the way to it hides until
+  // then rather than do nothing.
+  bundles.IsMainAssetBundlesLoaded = false;
+  uiTitleMain->UpdateStartButton();
   KeSystemResult result;
   try {
     result = co_await bundles.DownloadAndLoadAssetBundlesAsync(lifetime, showDownload, showLoad);
@@ -363,6 +367,7 @@ Task<> KeTitleProcess::LoginAsync() {
 
   KeGameLifecycleManager::Instance().OnLogin();
   StandIn::SettlePending();
+  StandIn::NameGame(Data().PlatformId, res->user_info->user_name, res->user_info->char_name);
   breadcrumbs.Drop(BreadcrumbKey::UserIdx, res->user_info->user_idx);
   const Task<> tutorials = KeTutorialManager::Instance().TutorialListAsync();
   KTChannelSocket::Instance().ConnStart(res->noti_server_ip, res->noti_server_port);

@@ -82,8 +82,6 @@ struct Errand {
   void (*prepare)(server::Call&) = nullptr;
   // Comes before the steps, for what no short series of taps does.
   void (*begin)() = nullptr;
-  // Tapped on the way to the lobby, when it shows.
-  const char* detour = nullptr;
   // For how long the answer is on the screen before the player leaves.
   double seconds = 0.5;
   // The server takes the player for a new one, who is led through the intro.
@@ -416,7 +414,11 @@ void OweLandReward(server::Call& call) { call.State<server::LandWarState>() = {.
 
 const Errand kErrands[] = {
     {"LoginReq"},
-    {.request = "ServerInfoReq", .detour = "OnBtnSeverList"},
+    // By the way a second player takes: out of the lobby, back to a game kept on the title, and to its server list.
+    {.request = "ServerInfoReq",
+     .steps = {"tap OnBtnUserInfo", "tap OnBtnLogOut", "tap Com_Msg_YesNo/Ok", "tap Prefabs/LogIn_Guest",
+               "tap OnBtnSeverList"},
+     .isLoginEachTime = true},
     {"UserLoginReq"},
     {.request = "OpeningTutorialBattleReq", .seconds = 3, .isNewcomer = true},
     {.request = "UserNameCheckReq", .isNewcomer = true},
@@ -1076,7 +1078,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
     for (int step = 0; errand.steps.empty() && step < kMostSteps && !hasArrived(); ++step) {
       WaitUntil([&] { return !IsWaiting() || hasArrived(); }, "an answer on the way");
       if (hasArrived()) break;
-      if (!(errand.detour && TryTap(errand.detour))) StepOn();
+      StepOn();
       Frame();
     }
     ASSERT_NO_THROW(WaitUntil(hasArrived, errand.request)) << Tree();
@@ -1137,7 +1139,7 @@ class HostileServer : public test::GameTest, public testing::WithParamInterface<
 
   // Whether a run may start where the last one left her, in the lobby, rather than from a new login.
   static bool IsFromLobby(const Errand& errand) {
-    return !errand.steps.empty() && !errand.isNewcomer && !errand.detour && !errand.isLoginEachTime;
+    return !errand.steps.empty() && !errand.isNewcomer && !errand.isLoginEachTime;
   }
   static void SetCalendar() { Clock::SetUtcSeconds(DateTime(2027, 3, 10, 6).ToUnixSeconds()); }
   // Also between two requests of the queue, while the overlay still blocks the player.

@@ -45,6 +45,34 @@ TEST_F(DeviceAccount, ANewAccountInPlaceOfAnUnreadableOneIsAnnounced) {
   Tap("Platform_Dialog/Confirm");
 }
 
+// Each guest who played here stays for her player, the latest first, under the names of the game she played last;
+// a typed account is none of them, and nothing but a kept guest is taken in place of this computer's.
+TEST_F(DeviceAccount, GuestsAreKeptByTheirGamesAndComeBack) {
+  const std::string first = StandIn::DeviceAccountId();
+  StandIn::NameGame("typed", "Tom", "Ann");
+  EXPECT_TRUE(StandIn::Guests().empty());
+  StandIn::NameGame(first, "Tom", "Ann");
+  StandIn::UseNewGuest();
+  const std::string second = StandIn::DeviceAccountId();
+  EXPECT_NE(second, first);
+  StandIn::NameGame(second, "Bram", "Ivy");
+  StandIn::NameGame(second, "Bram", "Wren");
+
+  Reload(ReadFile(DataFolder() / "preferences.txt"));
+  const auto guests = StandIn::Guests();
+  ASSERT_EQ(guests.Count(), 2);
+  EXPECT_EQ(guests[0].id, second);
+  EXPECT_EQ(guests[0].daughterName, "Wren");
+  EXPECT_EQ(guests[1].id, first);
+  EXPECT_EQ(guests[1].fatherName, "Tom");
+  StandIn::UseGuest("typed");
+  EXPECT_EQ(StandIn::DeviceAccountId(), second);
+  StandIn::UseGuest(first);
+  EXPECT_EQ(StandIn::DeviceAccountId(), first);
+  Step(0.5);
+  EXPECT_FALSE(Visible("Platform_Dialog"));
+}
+
 // Whatever befalls both preference files, an account lost or changed with them is not replaced in silence; a
 // damaged or missing check alone costs nothing.
 TEST_F(DeviceAccount, BothFilesDamagedOrRemovedAnnounceTheNewAccount) {

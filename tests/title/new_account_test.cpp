@@ -179,6 +179,33 @@ TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
   EXPECT_EQ(Hooks().Last<UserRegisterReq>()->char_name, "Willa");
 }
 
+// His box refuses as hers does, the refusal staying under it however long he looks; it takes no more letters than the
+// rule allows, and the name sent by Enter is the one registered.
+TEST_F(NewAccount, TheFathersBoxKeepsItsRefusalAndItsLength) {
+  ReadUntil("m_uiNickname");
+  for (const char* refused : {"Tom\U0001F600", "\u0633\u0627\u0645\u064A"}) {
+    Name(refused);
+    EXPECT_EQ(Wait("m_uiNickname/m_txRefusal")->Get<Text>()->GetText(),
+              "That has words or symbols that are not allowed.")
+        << refused;
+  }
+  Linger(4);
+  EXPECT_TRUE(Visible("m_uiNickname/m_txRefusal"));
+  Tap("m_Input");
+  Type("\b");
+  EXPECT_FALSE(Visible("m_uiNickname/m_txRefusal"));
+
+  // Sent by Enter, which also ends the editing.
+  Type(std::string(12, '\b').append("Bartholomewson\n"));
+  WaitForText("Yours, Bartholomews.");
+  ReadUntil("IntroMovieController");
+  Tap("OnBtnSkip");
+  Tap("m_uiCharNickname/OnBtnConfirm");
+  Tap("m_uiJob/OnBtnConfirm");
+  WaitForMain();
+  EXPECT_EQ(Hooks().Last<UserRegisterReq>()->user_name, "Bartholomews");
+}
+
 // The choice of a job has no way back, so a server that keeps turning her away must not keep her there.
 TEST_F(NewAccount, ASecondRefusalThatNoNameMendsStartsOver) {
   GetToJob();

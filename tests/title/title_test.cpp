@@ -5,6 +5,7 @@
 #include "data/user_data.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/files.h"
+#include "engine/render/text.h"
 #include "engine/resources/content.h"
 #include "engine/scene/scenes.h"
 #include "engine/text/format.h"
@@ -14,12 +15,16 @@
 #include "support/game_test.h"
 #include "support/loopback_server.h"
 #include "title/platform/stand_in.h"
+#include "tools/driver/game.h"
 
 namespace kest {
 namespace {
 
 using StandIn::Outcome;
 using StandIn::TheScript;
+using testing::AllOf;
+using testing::Contains;
+using testing::Not;
 
 // The title as it starts outside tests, preparing ahead, on a device that fetches everything.
 class Title : public test::GameTest {
@@ -210,6 +215,47 @@ TEST_F(Title, ClosingTheServerListRightAfterAPickStartsTheGameOnce) {
   held.Dispose();
   ExpectMain();
   EXPECT_EQ(Hooks().Count<UserLoginReq>(), 1);
+}
+
+// A second player on this computer logs the first out, told that her game stays, and starts one of her own as a new
+// guest; each game goes by whose it is, and each player comes back to her own.
+TEST_F(Title, ASecondPlayerHasAGameOfHerOwnAndTheFirstKeepsHers) {
+  Login();
+  const std::int64_t first = Data().User->UserIdx;
+  const auto logOut = [&](std::string_view whose) {
+    Tap("OnBtnUserInfo");
+    Tap("OnBtnLogOut");
+    WaitForText(Format("Log out of {0}'s game?", whose));
+    Tap("Com_Msg_YesNo/Ok");
+    Wait("LogIn_PopUp");
+  };
+  Tap("OnBtnUserInfo");
+  Tap("OnBtnLogOut");
+  Tap("Com_Msg_YesNo/Cancel");
+  Linger(1);
+  EXPECT_EQ(Scenes::CurrentName(), "Main");
+  Back();
+
+  logOut("Wickham and Poppy");
+  EXPECT_THAT(Texts(), Contains("Wickham and Poppy"));
+  Tap("Play as a new guest");
+  WaitForText("Wickham2 and Poppy");
+  LogIn(*this);
+  EXPECT_NE(Data().User->UserIdx, first);
+
+  logOut("Wickham2 and Poppy");
+  WaitForRows();
+  EXPECT_THAT(Texts(), AllOf(Contains("Wickham and Poppy"), Contains("Wickham2 and Poppy")));
+  Tap("Wickham and Poppy");
+  Wait("OnBtnGameStart");
+  EXPECT_THAT(Texts(), Contains("Wickham and Poppy"));
+  Tap("OnBtnSeverList");
+  WaitForRows();
+  EXPECT_EQ(Wait("Com_ServerListEx/m_TextWhose")->Get<Text>()->GetText(), "Wickham and Poppy");
+  EXPECT_THAT(Texts(), Not(Contains("Wickham2 and Poppy")));
+  Tap("Com_ServerListEx/Close");
+  LogIn(*this);
+  EXPECT_EQ(Data().User->UserIdx, first);
 }
 
 struct Outage {

@@ -43,8 +43,9 @@ bool TapAny(Driver& driver, std::initializer_list<std::string_view> names) { ret
 
 // Whatever stands between the launch and the game, in the order in which it can cover the rest.
 void PassTitleScreen(Driver& driver) {
-  const bool tapped = TapAny(driver, {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "OnBtnGuest",
-                                      "Com_ServerListEx/Close", "GameServerLogin", "OnBtnGameStart"});
+  const bool tapped =
+      TapAny(driver, {"Platform_Dialog/Confirm", "Com_Msg_OkOnly/Ok", "OnBtnMovieSkip", "Prefabs/LogIn_Guest",
+                      "OnBtnGuest", "Com_ServerListEx/Close", "GameServerLogin", "OnBtnGameStart"});
   if (!tapped && driver.TryTap("m_Input")) driver.Type(KeDataManager::Instance().HasPlatformID() ? "\n" : "player\n");
 }
 

@@ -57,7 +57,7 @@ Task<> KeUIUserInfoCoupon::UseCoupon(std::string code) {
 }
 
 void KeUIAccountInfo::OnBtnLogout() {
-  if (KeConfigManager::Current().UseGamePot()) KeGamePotManager::Instance().Logout();
+  if (KeConfigManager::Current().UseGamePot()) KeGamePotManager::Instance().AskToLogout();
 }
 
 // A link made while the window is open shows at once, so that its buttons agree with what the platform said.

@@ -123,7 +123,7 @@ void KeUIUserInfoMain::OnBtnTermsOfUse() {
 }
 
 void KeUIUserInfoMain::OnBtnLogOut() {
-  if (Config().UseGamePot()) KeGamePotManager::Instance().Logout();
+  if (Config().UseGamePot()) KeGamePotManager::Instance().AskToLogout();
 }
 
 // A refused text stays in the field, for the player to mend.

@@ -96,7 +96,7 @@ void KeUISettingMain::OnBtnCsPage() {
 
 void KeUISettingMain::OnBtnLogOut() {
   ResetClickCount();
-  if (Config().UseGamePot()) KeGamePotManager::Instance().Logout();
+  if (Config().UseGamePot()) KeGamePotManager::Instance().AskToLogout();
 }
 
 void KeUISettingMain::OnBtnIllust() {

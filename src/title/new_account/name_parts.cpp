@@ -12,6 +12,7 @@
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
 #include "title/new_account/char_main_select.h"
+#include "ui/utils/input_fields.h"
 #include "ui/window/window_parts.h"
 
 namespace kest {
@@ -22,17 +23,30 @@ constexpr int kTextDefaultCharName = 200100;
 
 }  // namespace
 
-KEST_REGISTER(KeUISNamePart, Component) { KEST_FIELDS(m_Input, m_goIsCharRegex, txtDesc); }
+KEST_REGISTER(KeUISNamePart, Component) { KEST_FIELDS(m_Input, m_goIsCharRegex, m_txRefusal, txtDesc); }
 
 void KeUISNamePart::Start() {
   const auto constants = KeTableManager::Instance().GameConstant();
   txtDesc->SetText(GetString(kTextNameRules, constants->NameLenMin, constants->NameLenMax));
+  KeUIUtils::HoldToRule(*m_Input, Rule());
   m_Input->onEndEdit.Subscribe(this, [this](const std::string& text) { OnEndEdit(text); });
   // A refusal speaks of the name she sent, not of the one she is typing.
   m_Input->onValueChanged.Subscribe(this, [this](const std::string&) { HideRefusals(); });
 }
 
-void KeUISNamePart::HideRefusals() { m_goIsCharRegex->SetActive(false); }
+void KeUISNamePart::HideRefusals() {
+  m_goIsCharRegex->SetActive(false);
+  m_txRefusal->GetNode()->SetActive(false);
+}
+
+// The line message goes within seconds, over the face above the box as she looks at it; so the refusal also stays
+// under the box until she edits the name.
+bool KeUISNamePart::Check(const std::string& text) const {
+  if (KeInputUtils::CheckInput(text, Rule())) return true;
+  m_txRefusal->SetText(KeInputUtils::FindProblem(text, Rule()).value_or(""));
+  m_txRefusal->GetNode()->SetActive(true);
+  return false;
+}
 
 void KeUISNamePart::InitUI() {
   acceptedName.clear();
@@ -40,8 +54,9 @@ void KeUISNamePart::InitUI() {
 }
 
 void KeUISNamePart::OnEndEdit(const std::string& text) {
-  // Editing also ends when the part goes away with its name accepted.
-  if (!IsActive()) return;
+  // Editing also ends when the part goes away with its name accepted, and after Enter has sent the name: the server
+  // may still be asked about it, and the name stays the one sent.
+  if (!IsActive() || (!acceptedName.empty() && text == acceptedName)) return;
   InitUI();
   Check(text);
 }
@@ -85,7 +100,7 @@ Task<> KeUISNickName::CheckWithServerAsync(std::string name) {
 }
 
 KEST_REGISTER(KeUISCharNickName, KeUISNamePart) {
-  KEST_FIELDS(m_txNickname, m_txRefusal, m_goConfirmBtn);
+  KEST_FIELDS(m_txNickname, m_goConfirmBtn);
   KEST_HANDLERS(OnBtnConfirm, OnSubmit);
 }
 
@@ -96,22 +111,6 @@ void KeUISCharNickName::Start() {
 
 void KeUISCharNickName::OnEnable() {
   m_txNickname->SetText(GetNode()->Parent()->GetInChildren<KeUISNickName>(Include::Inactive)->AcceptedName());
-}
-
-// The line message goes within seconds, over the father's face as she looks at hers; so the refusal also stays under
-// her box until she edits the name.
-bool KeUISCharNickName::Check(const std::string& text) const {
-  if (!KeUISNamePart::Check(text)) {
-    m_txRefusal->SetText(KeInputUtils::FindProblem(text, Rule()).value_or(""));
-    m_txRefusal->GetNode()->SetActive(true);
-    return false;
-  }
-  return true;
-}
-
-void KeUISCharNickName::HideRefusals() {
-  KeUISNamePart::HideRefusals();
-  m_txRefusal->GetNode()->SetActive(false);
 }
 
 void KeUISCharNickName::OnBtnConfirm() {

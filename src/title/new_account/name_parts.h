@@ -25,8 +25,8 @@ class KeUISNamePart : public Component {
   virtual EInputRule Rule() const = 0;
   void InitUI();
   virtual void HideRefusals();
-  // Tells the player what is wrong with the name, in a line message.
-  virtual bool Check(const std::string& text) const { return KeInputUtils::CheckInput(text, Rule()); }
+  // Tells the player what is wrong with the name, in a line message and under the box.
+  virtual bool Check(const std::string& text) const;
   // Keeps the typed name, or tells the player what is wrong with it.
   bool Accept();
 
@@ -36,6 +36,7 @@ class KeUISNamePart : public Component {
   void OnEndEdit(const std::string& text);
 
   Handle<Node> m_goIsCharRegex;
+  Handle<Text> m_txRefusal;
   Handle<Text> txtDesc;
   std::string acceptedName;
 };
@@ -63,13 +64,10 @@ class KeUISCharNickName : public KeUISNamePart {
   void Start() override;
   void OnEnable() override;
   EInputRule Rule() const override { return EInputRule::DaughterName; }
-  bool Check(const std::string& text) const override;
-  void HideRefusals() override;
   void OnBtnConfirm();
   void OnSubmit();
 
   Handle<Text> m_txNickname;
-  Handle<Text> m_txRefusal;
   Handle<Node> m_goConfirmBtn;
 };
 

@@ -5,6 +5,7 @@
 #include "core/singleton_making.h"
 #include "data/data_manager.h"
 #include "data/new_mark_data.h"
+#include "data/user_data.h"
 #include "engine/async/main_loop.h"
 #include "engine/io/browser.h"
 #include "engine/text/strings.h"
@@ -13,6 +14,7 @@
 #include "title/platform/sdk_payload.h"
 #include "title/title_process.h"
 #include "ui/utils/messages.h"
+#include "ui/utils/texts.h"
 
 namespace kest {
 
@@ -22,6 +24,9 @@ namespace {
 void ShowBox(const std::string& text, std::function<void()> okayAction = {}) {
   KeUIUtils::DrawMessageBox(GetString(kTextNotice), text, EMessageBox::Ok, std::move(okayAction));
 }
+
+constexpr int kTextLogOut = 9007006;
+constexpr int kTextLogOutAsk = 9007015;
 
 std::string WithCode(const GamePotError& error) { return Format("{0}({1})", error.message, error.code); }
 
@@ -99,6 +104,14 @@ void KeGamePotManager::onLoginSuccess(const GamePotUser& loggedIn) {
 void KeGamePotManager::onLoginFailure(const GamePotError& error) {
   ShowBox(WithCode(error));
   if (const auto fail = m_delFailFunc) fail(error.code);
+}
+
+void KeGamePotManager::AskToLogout() const {
+  const KeUserData& me = *KeDataManager::Instance().User;
+  KeUIUtils::DrawMessageBox(
+      GetString(kTextLogOut),
+      GetString(kTextLogOutAsk, KeUIUtils::PlayerText(me.Name.Value()), KeUIUtils::PlayerText(me.DaughterName.Value())),
+      EMessageBox::Ok_Cancel, Guarded([this] { Logout(); }));
 }
 
 void KeGamePotManager::onLogoutSuccess() { KeGameLifecycleManager::QuitGame(); }

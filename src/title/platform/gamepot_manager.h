@@ -20,6 +20,8 @@ class KeGamePotManager : public KeSingletonManager<KeGamePotManager>, public Gam
   void LoginSetting(EGamePotLogin provider, std::function<void()> loginFunc, std::function<void(int)> failFunc);
   EGamePotLogin GetLastLoginType() const { return sdk->getLastLoginType(); }
   void Logout() const { sdk->logout(); }
+  // Says first what logging out does, and that the game stays; OK logs out.
+  void AskToLogout() const;
   const std::string& UserID() const { return user.memberid; }
   const std::string& AccessToken() const { return user.token; }
 

@@ -293,6 +293,32 @@ void TellOfNewAccount(const std::optional<std::string>& check) {
   Tell(kTextAccountTitle, GetString(isChanged ? kTextAccountChanged : isDamaged ? kTextAccountLost : kTextAccountGone));
 }
 
+void Use(const std::string& id) {
+  Preferences::SetString(kAccountKey, id);
+  Preferences::Save();
+  KeepCheck(id);
+}
+
+std::string NewAccount() {
+  // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
+  // stay as they are.
+  std::string id = "guest" + ToHex(SecureRandomBytes(kAccountIdBytes));
+  Use(id);
+  return id;
+}
+
+// The guests of this computer, kept beside the account in use so that a second player's game leaves the first's.
+constexpr char kGuestsKey[] = "LocalPlatformGuests";
+
+void WriteGuests(const List<Guest>& guests) {
+  json::Array kept;
+  for (const Guest& guest : guests) {
+    kept.emplace_back(json::Object{{"id", guest.id}, {"father", guest.fatherName}, {"daughter", guest.daughterName}});
+  }
+  Preferences::SetString(kGuestsKey, json::Value(std::move(kept)).ToJson());
+  Preferences::Save();
+}
+
 }  // namespace
 
 std::string DeviceAccountId() {
@@ -304,14 +330,36 @@ std::string DeviceAccountId() {
     if (!check || *check == CheckOf(id)) return id;
   }
   TellOfNewAccount(check);
-  // The id is all that the local server asks at the login, so nobody may guess it; ids once made from the clock
-  // stay as they are.
-  const std::string id = "guest" + ToHex(SecureRandomBytes(kAccountIdBytes));
-  Preferences::SetString(kAccountKey, id);
-  Preferences::Save();
-  KeepCheck(id);
-  return id;
+  return NewAccount();
 }
+
+List<Guest> Guests() {
+  List<Guest> guests;
+  try {
+    const json::Value kept = json::Parse(Preferences::GetString(kGuestsKey, "[]"));
+    for (const json::Value& each : kept.Items()) {
+      Guest guest{each["id"].AsString(), each["father"].AsString(), each["daughter"].AsString()};
+      if (!guest.id.empty()) guests.push_back(std::move(guest));
+    }
+  } catch (const std::exception& error) {
+    LogWarning(Format("[StandIn] the guests of this computer were unreadable: {0}", error.what()));
+  }
+  return guests;
+}
+
+void NameGame(const std::string& accountId, const std::string& fatherName, const std::string& daughterName) {
+  if (accountId != Preferences::GetString(kAccountKey)) return;
+  List<Guest> guests = Guests();
+  std::erase_if(guests, [&](const Guest& guest) { return guest.id == accountId; });
+  guests.insert(guests.begin(), {accountId, fatherName, daughterName});
+  WriteGuests(guests);
+}
+
+void UseGuest(const std::string& id) {
+  if (Guests().IndexWhere([&](const Guest& guest) { return guest.id == id; }) >= 0) Use(id);
+}
+
+void UseNewGuest() { NewAccount(); }
 
 }  // namespace StandIn
 }  // namespace kest

@@ -62,4 +62,18 @@ void TellChatHeard(bool isGuildChannel, const std::string& text, int speechBubbl
 // The account that this installation logs in with, made up on first use.
 std::string DeviceAccountId();
 
+// A guest who has played on this computer, and whose game it played last.
+struct Guest {
+  std::string id;
+  std::string fatherName;
+  std::string daughterName;
+};
+// The latest first. Each stays for its player to come back to after a logout.
+List<Guest> Guests();
+// Notes whose game the account played, when it is this installation's.
+void NameGame(const std::string& accountId, const std::string& fatherName, const std::string& daughterName);
+// Logs in from now on as that guest of Guests(), or as a new one.
+void UseGuest(const std::string& id);
+void UseNewGuest();
+
 }  // namespace kest::StandIn
