@@ -840,7 +840,7 @@ namespace {
 std::int64_t CheckedCopy(const std::filesystem::path& file) {
   Database db(file);
   if (!db.IsWhole()) throw IoError("the copy fails its checks");
-  CheckKind(db, kAccountApplication, kAccountVersion);
+  CheckVersion(db, kAccountVersion);
   if (const std::string difference = DifferenceOf(db, kAccountForm); !difference.empty()) throw Damaged(difference);
   bool hasAccount = false;
   Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
@@ -975,7 +975,7 @@ std::vector<JournalledAnswer> AccountStore::Open(const std::filesystem::path& fi
   try {
     kept.db = std::make_unique<Database>(file);
     if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
-    CheckKind(*kept.db, kAccountApplication, kAccountVersion);
+    CheckVersion(*kept.db, kAccountVersion);
     kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
     if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
     kept.misshapen = DifferenceOf(*kept.db, kAccountForm);

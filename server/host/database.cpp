@@ -217,14 +217,10 @@ void Database::CopyTo(const std::filesystem::path& file) {
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
 
-void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
+void CheckVersion(Database& db, std::int64_t version) {
   if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
     throw NotForThisServer(
         Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
-  }
-  const std::int64_t itsApplication = db.Pragma("application_id");
-  if (itsApplication != 0 && itsApplication != application) {
-    throw Damaged(Format("it is not a database of this kind (its application id is {0})", itsApplication));
   }
 }
 

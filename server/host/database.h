@@ -104,9 +104,9 @@ class NotForThisServer : public IoError {
   using IoError::IoError;
 };
 
-// Throws NotForThisServer where the database says that it is of a newer form than `version`, which is left as it is,
-// and Damaged where it says that it is of another kind.
-void CheckKind(Database& db, std::int64_t application, std::int64_t version);
+// Throws NotForThisServer where the database says that it is of a newer form than `version`, which is no damage: it is
+// left as it is. What else it says it is, is compared as its schema is.
+void CheckVersion(Database& db, std::int64_t version);
 // Says what the database is, in the transaction of a change or as it is made.
 void Stamp(Database& db, std::int64_t application, std::int64_t version);
 

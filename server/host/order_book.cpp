@@ -30,11 +30,11 @@ constexpr std::string_view kRestoring = ".restoring";
 // The backup before the last.
 constexpr std::string_view kOlder = ".1";
 
-// A copy that may stand in for the book: whole, and of this kind.
+// A copy that may stand in for the book: whole, and of no newer form; what else differs, its opening mends.
 void CheckCopy(const std::filesystem::path& copy) {
   Database db(copy);
   if (!db.IsWhole()) throw Damaged("its pages fail their check");
-  CheckKind(db, kBookApplication, kBookVersion);
+  CheckVersion(db, kBookVersion);
 }
 
 // The order that a row holds, or null where its digest fails or no order reads from it.
@@ -147,7 +147,7 @@ Database& OrderBook::Db() {
   auto db = std::make_unique<Database>(file_);
   try {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
-    CheckKind(*db, kBookApplication, kBookVersion);
+    CheckVersion(*db, kBookVersion);
     if (HasNoSchema(*db)) db->Execute(std::string(kBookSchema));
     if (std::string difference = DifferenceOf(*db, kBookForm); !difference.empty()) {
       db->LeaveAsItIs();

@@ -56,6 +56,48 @@ class StorageDamage : public test::ServerTest {
     ASSERT_TRUE(
         Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
   }
+  // Her account backed up with group 7 and changed since to group 8 with an order, closed with its log taken in, so
+  // that its header and schema are on its first page, and kept. Gives her mails.
+  std::size_t PrepareChangesSinceTheBackup(const fs::path& prepared) {
+    LogInDemo();
+    SetGroupId(7);
+    Start(true);
+    Game().AwaitBackups();
+    LogInDemo();
+    Settle("since the backup");
+    SetGroupId(8);
+    const std::size_t mails = Mails();
+    Stop();
+    server::Database(Database()).Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    Keep(prepared);
+    test::AllowError("is written anew");
+    test::AllowError("is damaged");
+    test::AllowError("is restored");
+    return mails;
+  }
+  // At the next start her account is written anew, holding what she held, or restored and told, with the order since
+  // delivered again; what it was is aside, and a purchase settles then and at the start after, which mends nothing.
+  void ExpectMended(bool isRestored, std::size_t mails) {
+    const int restores = test::ErrorCount("is restored");
+    const int rewrites = test::ErrorCount("is written anew");
+    LogInDemo();
+    EXPECT_EQ(test::ErrorCount("is restored") > restores, isRestored);
+    EXPECT_EQ(test::ErrorCount("is written anew") > rewrites, !isRestored);
+    EXPECT_EQ(GroupId(), isRestored ? 7 : 8);
+    EXPECT_EQ(Told(), isRestored ? 1u : 0u);
+    EXPECT_EQ(Mails(), mails + (isRestored ? 1 : 0));
+    EXPECT_TRUE(HasSettled("since the backup"));
+    EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+    Settle("at that start");
+    EXPECT_EQ(Mails(), mails + (isRestored ? 2 : 1));
+    const int errors = test::ErrorCount("[Server]");
+    Start(true);
+    LogInDemo();
+    Settle("at the next");
+    EXPECT_EQ(Mails(), mails + (isRestored ? 3 : 2));
+    EXPECT_EQ(Told(), isRestored ? 1u : 0u);
+    EXPECT_EQ(test::ErrorCount("[Server]"), errors) << "mended whole";
+  }
   // The data folder's files as they are now, to be put back before each case.
   void Keep(const fs::path& to) {
     fs::remove_all(to);
@@ -132,58 +174,49 @@ void ChangeByte(const fs::path& file, const SchemaByte& change) {
   WriteFile(file, bytes);
 }
 
-// The log taken into the file, so that its schema is on its first page.
-void Checkpoint(const fs::path& file) {
-  server::Database db(file);
-  db.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
-}
-
 // A byte of any name or type in her account's schema, changed with the file closed, is damage that SQLite may never
 // call so. Where her rows still read under the schema that the file has, it is written anew whole from them and she
 // holds what she held, told of nothing; where they do not, it comes back from its backup, told, with the order since
 // delivered again, once. Either way what it was goes aside, and a purchase settles at that start and the next.
 TEST_F(StorageDamage, AnAccountsSchemaNotAsWrittenIsWrittenAnewOrRestored) {
-  LogInDemo();
-  SetGroupId(7);
-  Start(true);
-  Game().AwaitBackups();
-  LogInDemo();
-  Settle("since the backup");
-  SetGroupId(8);
-  const std::size_t mails = Mails();
-  Stop();
-  Checkpoint(Database());
   const fs::path prepared = folder / "prepared";
-  Keep(prepared);
+  const std::size_t mails = PrepareChangesSinceTheBackup(prepared);
   const std::vector<SchemaByte> changes = SchemaBytes(Database());
   ASSERT_GE(changes.size(), 30u);
-  test::AllowError("is written anew");
-  test::AllowError("is damaged");
-  test::AllowError("is restored");
   for (const SchemaByte& change : changes) {
     SCOPED_TRACE(change.name);
     PutBack(prepared);
     ChangeByte(Database(), change);
-    const int restores = test::ErrorCount("is restored");
-    const int rewrites = test::ErrorCount("is written anew");
-    LogInDemo();
-    const bool isRestored = test::ErrorCount("is restored") > restores;
-    EXPECT_NE(isRestored, test::ErrorCount("is written anew") > rewrites);
-    EXPECT_EQ(isRestored, !change.isReadable);
-    EXPECT_EQ(GroupId(), isRestored ? 7 : 8);
-    EXPECT_EQ(Told(), isRestored ? 1u : 0u);
-    EXPECT_EQ(Mails(), mails + (isRestored ? 1 : 0));
-    EXPECT_TRUE(HasSettled("since the backup"));
-    EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
-    Settle("at that start");
-    EXPECT_EQ(Mails(), mails + (isRestored ? 2 : 1));
-    const int errors = test::ErrorCount("[Server]");
-    Start(true);
-    LogInDemo();
-    Settle("at the next");
-    EXPECT_EQ(Mails(), mails + (isRestored ? 3 : 2));
-    EXPECT_EQ(Told(), isRestored ? 1u : 0u);
-    EXPECT_EQ(test::ErrorCount("[Server]"), errors) << "mended whole";
+    ExpectMended(!change.isReadable, mails);
+  }
+}
+
+// Her account's header likewise: what it says the file is, and how its text is kept.
+TEST_F(StorageDamage, AnAccountsHeaderNotAsWrittenIsWrittenAnewOrRestored) {
+  // Where the header keeps them.
+  constexpr std::size_t kEncoding = 56;
+  constexpr std::size_t kVersion = 60;
+  constexpr std::size_t kApplication = 68;
+  const fs::path prepared = folder / "prepared";
+  const std::size_t mails = PrepareChangesSinceTheBackup(prepared);
+  const struct {
+    const char* name;
+    std::size_t at;
+    char byte;
+    bool isRestored;
+  } cases[] = {
+      {"its application id", kApplication + 3, 'B', false},
+      {"its version unstamped alone", kVersion + 3, '\0', false},
+      {"its text kept as UTF-16", kEncoding + 3, '\2', true},
+  };
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.name);
+    PutBack(prepared);
+    std::string bytes = ReadFile(Database());
+    ASSERT_NE(bytes[change.at], change.byte);
+    bytes[change.at] = change.byte;
+    WriteFile(Database(), bytes);
+    ExpectMended(change.isRestored, mails);
   }
 }
 
@@ -196,7 +229,7 @@ TEST_F(StorageDamage, ABooksSchemaNotAsWrittenIsWrittenAnewOrRestored) {
   const std::size_t mails = Mails();
   Stop();
   ASSERT_TRUE(FileExists(folder / "backups" / "book" / "orders.db"));
-  Checkpoint(Book());
+  server::Database(Book()).Execute("PRAGMA wal_checkpoint(TRUNCATE)");
   const fs::path prepared = folder / "prepared";
   Keep(prepared);
   const std::vector<SchemaByte> changes = SchemaBytes(Book());
