@@ -1103,8 +1103,10 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Opened(const std::string& key,
   };
   const std::filesystem::path log = With(FileOf(key), "-wal");
   try {
+    // Read before SQLite opens it.
+    const LogState read = ReadLog(log, FileOf(key));
     heard = Open(FileOf(key), *kept);
-    const LogState state = Judged(ReadLog(log, FileOf(key)), ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
+    const LogState state = Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
     if (state == LogState::LosesCommits) {
       LogError(Format("[Server] the account {0} has a damaged log, and lost changes that were answered", key));
       std::error_code ignored;
