@@ -24,9 +24,11 @@
 #include "server/host/account_files.h"
 #include "server/host/backup_worker.h"
 #include "server/host/database.h"
+#include "server/host/file_form.h"
 #include "server/host/kept_answers.h"
 #include "server/host/old_saves.h"
 #include "server/host/order_book.h"
+#include "server/host/rewritten_file.h"
 #include "server/lost_changes.h"
 
 namespace kest::server {
@@ -64,6 +66,7 @@ constexpr std::string_view kOlder = ".1";
 // One newer than that is refused, never written over.
 constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
 constexpr std::int64_t kAccountVersion = 1;
+constexpr FileForm kAccountForm{.schema = kSchema, .application = kAccountApplication, .version = kAccountVersion};
 
 constexpr std::string_view kPutRecord = "INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)";
 constexpr std::string_view kPutItem = "INSERT OR REPLACE INTO item(list, seq, body, digest) VALUES(?1, ?2, ?3, ?4)";
@@ -301,6 +304,23 @@ bool HasRecords(Database& db) {
   return isThere;
 }
 
+bool HasRecordRows(Database& db) {
+  Database::Statement& row = db.Prepared("SELECT 1 FROM record LIMIT 1");
+  const bool isThere = row.Step();
+  if (isThere) row.Run();
+  return isThere;
+}
+
+// The log's reading, and the witness's where there is one, which only ever makes it tell more: the witness of the last
+// change answered tells a torn last change that was never answered from one damaged since, but no witness outvotes
+// commits lost past a synced frame, as one that a power cut left behind may be.
+LogState Judged(LogState log, std::optional<std::int64_t> answered, std::int64_t held) {
+  if (answered && *answered > held) return LogState::LosesCommits;
+  if (log == LogState::LosesCommits) return log;
+  if (answered) return LogState::Whole;
+  return log == LogState::LastMayBeTorn ? LogState::LosesCommits : log;
+}
+
 }  // namespace
 
 // The rows of one list of records, by their places in the list as saved.
@@ -337,6 +357,8 @@ struct AccountStore::Kept {
   // list of servers or players reads them without decoding the whole account.
   std::map<std::string, std::string, std::less<>> ownRows;
   mutable Ref<Account> summary;
+  // How the file differs from what this server writes, where its rows read all the same; empty where it is as written.
+  std::string misshapen;
 };
 
 namespace {
@@ -818,7 +840,8 @@ namespace {
 std::int64_t CheckedCopy(const std::filesystem::path& file) {
   Database db(file);
   if (!db.IsWhole()) throw IoError("the copy fails its checks");
-  CheckKind(db, kAccountApplication, kAccountVersion);
+  CheckVersion(db, kAccountVersion);
+  if (const std::string difference = DifferenceOf(db, kAccountForm); !difference.empty()) throw Damaged(difference);
   bool hasAccount = false;
   Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
   while (records.Step()) {
@@ -952,15 +975,30 @@ std::vector<JournalledAnswer> AccountStore::Open(const std::filesystem::path& fi
   try {
     kept.db = std::make_unique<Database>(file);
     if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
-    CheckKind(*kept.db, kAccountApplication, kAccountVersion);
+    CheckVersion(*kept.db, kAccountVersion);
     kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
     if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
-    kept.db->Execute(std::string(kSchema));
-    return Read(kept);
+    kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+    if (kept.misshapen.empty()) return Read(kept);
+    return ReadMisshapen(kept);
   } catch (...) {
     if (kept.db) kept.db->LeaveAsItIs();
     kept.db.reset();
     throw;
+  }
+}
+
+// Its rows read under the schema that it has, or it is damaged: a table or column of ours that it lacks is named.
+std::vector<JournalledAnswer> AccountStore::ReadMisshapen(Kept& kept) {
+  try {
+    return Read(kept);
+  } catch (const Unmade&) {
+    throw;
+  } catch (const std::exception& error) {
+    if (FailureOf(error) != Failure::Damage) throw;
+    // What an older server left of a first login cut short as it made the tables holds nothing of hers.
+    if (!HasRecordRows(*kept.db)) throw Unmade("it has no records");
+    throw Damaged(Format("{0}, and its rows do not read: {1}", kept.misshapen, error.what()));
   }
 }
 
@@ -1065,18 +1103,17 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Opened(const std::string& key,
   };
   const std::filesystem::path log = With(FileOf(key), "-wal");
   try {
-    LogState state = ReadLog(log, FileOf(key));
+    // Read before SQLite opens it.
+    const LogState read = ReadLog(log, FileOf(key));
     heard = Open(FileOf(key), *kept);
-    // The witness, where there is one, says whether a change that was answered is missing; the log alone, otherwise.
-    if (const std::optional<std::int64_t> answered = ReadWitness(With(FileOf(key), kAnswered))) {
-      state = *answered > kept->changes ? LogState::LosesCommits : LogState::Whole;
-    }
+    const LogState state = Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
     if (state == LogState::LosesCommits) {
       LogError(Format("[Server] the account {0} has a damaged log, and lost changes that were answered", key));
       std::error_code ignored;
       if (FileExists(log))
         std::filesystem::copy_file(log, FreeName(MakePrivateFolder(damaged_) / (key + ".db-wal")), ignored);
     }
+    if (!kept->misshapen.empty()) heard = Reshaped(key, *kept);
     Tell(key, *kept, state);
     Reached("opened");
     return kept;
@@ -1115,6 +1152,40 @@ std::unique_ptr<AccountStore::Kept> AccountStore::Mended(const std::string& key,
     kept->refusal = RefusalOf(again);
   }
   return kept;
+}
+
+// An account whose rows read under a schema other than the one this server writes is written anew whole from them, in
+// a draft checked to read as they did, which takes the file's place as a restore's does: nothing of hers is lost, and
+// she is told nothing. What it was goes aside.
+std::vector<JournalledAnswer> AccountStore::Reshaped(const std::string& key, Kept& kept) {
+  const std::string difference = kept.misshapen;
+  const SavedAccount::Texts texts = kept.account.Json();
+  const std::int64_t changes = kept.changes;
+  const std::size_t answers = kept.answers.size();
+  CloseAsItIs(kept.db);
+  const auto check = [&](const std::filesystem::path& draft) {
+    CheckedCopy(draft);
+    Kept read;
+    const std::size_t heard = Open(draft, read).size();
+    if (!read.misshapen.empty() || !ReadsAs(read.account.Json(), texts) || read.changes != changes ||
+        heard != answers) {
+      throw Damaged("written anew, it does not read as its rows did");
+    }
+  };
+  try {
+    WriteWhole({.draft = With(FileOf(key), kRestoring),
+                .target = With(FileOf(key), kRestored),
+                .write = [&](const std::filesystem::path& draft) { WriteRowsAnew(FileOf(key), draft, kAccountForm); },
+                .check = check});
+  } catch (const std::exception& error) {
+    if (FailureOf(error) != Failure::Damage) throw;
+    throw Damaged(Format("{0}, and its rows do not read: {1}", difference, error.what()));
+  }
+  PutInPlace(key, With(FileOf(key), kRestored));
+  LogError(Format("[Server] the account {0} was not as this server writes it, and is written anew from its rows: {1}",
+                  key, difference));
+  kept = Kept{};
+  return Open(FileOf(key), kept);
 }
 
 // The account goes first among those open; the longest idle beyond the bound are taken from their accounts, whose next
@@ -1222,6 +1293,7 @@ bool AccountStore::RestoreFrom(const std::string& key, const std::filesystem::pa
     Kept kept;
     Open(draft, kept);
     if (!kept.db->IsWhole()) throw IoError("its pages fail their check");
+    if (!kept.misshapen.empty()) throw Damaged(kept.misshapen);
     Tell(key, kept, LogState::Whole, true);
     Reached("restore told");
     kept.db->Seal();

@@ -90,6 +90,8 @@ class AccountStore {
   static Ref<Account> SummaryOf(const Kept& kept);
   static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
   static std::vector<JournalledAnswer> Read(Kept& kept);
+  static std::vector<JournalledAnswer> ReadMisshapen(Kept& kept);
+  std::vector<JournalledAnswer> Reshaped(const std::string& key, Kept& kept);
   bool Restore(const std::string& key);
   bool RestoreFrom(const std::string& key, const std::filesystem::path& backup);
   void PutInPlace(const std::string& key, const std::filesystem::path& restored);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -216,11 +217,7 @@ void Database::CopyTo(const std::filesystem::path& file) {
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
 
-void CheckKind(Database& db, std::int64_t application, std::int64_t version) {
-  const std::int64_t itsApplication = db.Pragma("application_id");
-  if (itsApplication != 0 && itsApplication != application) {
-    throw NotForThisServer(Format("it is not a database of this kind (its application id is {0})", itsApplication));
-  }
+void CheckVersion(Database& db, std::int64_t version) {
   if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
     throw NotForThisServer(
         Format("a newer server wrote it (its version is {0}, this server's {1})", itsVersion, version));
@@ -293,6 +290,7 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
   // a failed header, from the header's own checksum.
   bool isChained = !isHeaderSound;
   Checksum chain = stored;
+  int commitsPast = 0;
   for (std::size_t at = kLogHeader; at + kFrameHeader + pageSize <= text.size(); at += kFrameHeader + pageSize) {
     const std::string_view frame = text.substr(at, kFrameHeader + pageSize);
     const bool isCommit = WordAt(frame, 4) != 0;
@@ -311,18 +309,35 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
       continue;
     }
     // A commit of this log that follows, link by link, from where SQLite stopped was written whole after it, so what
-    // SQLite stopped at lies among changes that were committed. Frames that fail their links are a torn tail.
+    // SQLite stopped at lies among changes that were committed; a second such commit was written after the first was
+    // synced. Frames that fail their links are a torn tail.
     isChained = isChained && isSound;
-    if (isChained && isCommit) return LogState::LosesCommits;
+    if (isChained && isCommit && ++commitsPast > 1) return LogState::LosesCommits;
     if (!isSound && isOfThisLog) isFailed = true;
   }
+  if (commitsPast > 0) return LogState::LastMayBeTorn;
   return isFailed ? LogState::CutShort : LogState::Whole;
 }
+
+namespace {
+
+// The store's statements name only tables and columns that it writes: one that the file lacks is damage of its schema.
+bool NamesWhatIsMissing(const DatabaseError& error) {
+  if (error.code != SQLITE_ERROR) return false;
+  const std::string_view what = error.what();
+  return std::ranges::any_of(
+      std::initializer_list<std::string_view>{"no such table", "no such column", "has no column named"},
+      [&](std::string_view words) { return what.find(words) != std::string_view::npos; });
+}
+
+}  // namespace
 
 Failure FailureOf(const std::exception& error) {
   if (dynamic_cast<const Damaged*>(&error)) return Failure::Damage;
   if (const auto* refused = dynamic_cast<const DatabaseError*>(&error)) {
-    if (refused->code == SQLITE_CORRUPT || refused->code == SQLITE_NOTADB) return Failure::Damage;
+    if (refused->code == SQLITE_CORRUPT || refused->code == SQLITE_NOTADB || NamesWhatIsMissing(*refused)) {
+      return Failure::Damage;
+    }
     return refused->code == SQLITE_FULL || IsNoRoom(refused->systemError) ? Failure::FullDisk : Failure::Trouble;
   }
   if (const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {

@@ -98,23 +98,26 @@ class Database {
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };
 
-// A database that a server newer than this one wrote, or one that is not of this kind at all.
+// A database that a server newer than this one wrote.
 class NotForThisServer : public IoError {
  public:
   using IoError::IoError;
 };
 
-// Throws NotForThisServer where the database says that it is of another kind, or of a newer form than `version`.
-void CheckKind(Database& db, std::int64_t application, std::int64_t version);
+// Throws NotForThisServer where the database says that it is of a newer form than `version`, which is no damage: it is
+// left as it is. What else it says it is, is compared as its schema is.
+void CheckVersion(Database& db, std::int64_t version);
 // Says what the database is, in the transaction of a change or as it is made.
 void Stamp(Database& db, std::int64_t application, std::int64_t version);
 
 // What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
 // to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
 // cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums
-// follow one from another up to it, which SQLite would take back without a word. A commit written whole after a torn
-// frame of its own change reads as that too: only a witness of the last change answered tells the two apart.
-enum class LogState { Whole, CutShort, LosesCommits };
+// follow one from another up to it, which SQLite would take back without a word. Where that commit is the log's last,
+// it may be its own change's, written whole after a frame that a power cut tore before it was synced and answered
+// (`LastMayBeTorn`): only a witness of the last change answered tells that from damage. Where another commit follows
+// it, the bad frame was synced before the next change began, and answered changes are lost, whatever else is said.
+enum class LogState { Whole, CutShort, LastMayBeTorn, LosesCommits };
 LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 
 // A digest of a row's bytes and of the key that they are kept under, kept beside them so that damage that still parses

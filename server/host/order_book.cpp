@@ -6,6 +6,8 @@
 #include "engine/text/format.h"
 #include "server/host/account_files.h"
 #include "server/host/database.h"
+#include "server/host/file_form.h"
+#include "server/host/rewritten_file.h"
 #include "server/lost_changes.h"
 
 namespace kest::server {
@@ -21,17 +23,30 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT UNIQUE NOT NULL, account TEXT N
 CREATE INDEX IF NOT EXISTS settled_by_account ON settled(account);
 CREATE TABLE IF NOT EXISTS known(account TEXT PRIMARY KEY) WITHOUT ROWID;
 )";
+constexpr FileForm kBookForm{.schema = kBookSchema, .application = kBookApplication, .version = kBookVersion};
 // A backup is written and a restore copied under these names, as an account's are.
 constexpr std::string_view kDraft = ".draft";
 constexpr std::string_view kRestoring = ".restoring";
 // The backup before the last.
 constexpr std::string_view kOlder = ".1";
 
-// A copy that may stand in for the book: whole, and of this kind.
+// A copy that may stand in for the book: whole, and of no newer form; what else differs, its opening mends.
 void CheckCopy(const std::filesystem::path& copy) {
   Database db(copy);
   if (!db.IsWhole()) throw Damaged("its pages fail their check");
-  CheckKind(db, kBookApplication, kBookVersion);
+  CheckVersion(db, kBookVersion);
+}
+
+// The order that a row holds, or null where its digest fails or no order reads from it.
+Ref<SettledOrder> OrderIn(const std::string& key, std::string_view body, std::int64_t digest) {
+  if (RowDigest(key, body) != digest) return nullptr;
+  try {
+    return records::Decode<SettledOrder>(body);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -62,9 +77,8 @@ std::vector<SettledOrder> OrderBook::OrdersOf(const std::string& key) {
     orders.clear();
     Database::Statement& each = db.Prepared("SELECT body, digest FROM settled WHERE account = ?1 ORDER BY rowid");
     for (each.Bind(1, key); each.Step();) {
-      const Ref<SettledOrder> order =
-          RowDigest(key, each.Text(0)) == each.Int(1) ? records::Decode<SettledOrder>(each.Text(0)) : nullptr;
-      if (order) {
+      const Ref<SettledOrder> order = OrderIn(key, each.Text(0), each.Int(1));
+      if (order && !order->order_id.empty()) {
         orders.push_back(*order);
       } else {
         LogError(Format("[Server] the order book has a damaged order of {0}", key));
@@ -133,16 +147,45 @@ Database& OrderBook::Db() {
   auto db = std::make_unique<Database>(file_);
   try {
     if (!db->IsSound()) throw Damaged("its pages fail their check");
-    CheckKind(*db, kBookApplication, kBookVersion);
-    db->Execute(std::string(kBookSchema));
+    CheckVersion(*db, kBookVersion);
+    if (HasNoSchema(*db)) db->Execute(std::string(kBookSchema));
+    if (std::string difference = DifferenceOf(*db, kBookForm); !difference.empty()) {
+      db->LeaveAsItIs();
+      db.reset();
+      Reshape(difference);
+      db = std::make_unique<Database>(file_);
+    }
     if (db->Pragma("user_version") != kBookVersion) Stamp(*db, kBookApplication, kBookVersion);
   } catch (...) {
     // One that fails its checks stays as it is, to be put aside.
-    db->LeaveAsItIs();
+    if (db) db->LeaveAsItIs();
     throw;
   }
   db_ = std::move(db);
   return *db_;
+}
+
+// A book whose rows read under a schema other than the one this server writes is written anew whole from them, and
+// what it was goes aside; one whose rows do not read is damaged, and mended as any other.
+void OrderBook::Reshape(const std::string& difference) {
+  const auto check = [](const std::filesystem::path& draft) {
+    CheckCopy(draft);
+    Database db(draft);
+    if (std::string left = DifferenceOf(db, kBookForm); !left.empty()) throw Damaged(left);
+  };
+  try {
+    WriteWhole({.draft = With(file_, kRestoring),
+                .target = file_,
+                .write = [&](const std::filesystem::path& draft) { WriteRowsAnew(file_, draft, kBookForm); },
+                .check = check,
+                .placing = [&] { PutAside(); }});
+  } catch (const std::exception& error) {
+    if (FailureOf(error) != Failure::Damage) throw;
+    throw Damaged(Format("{0}, and its rows do not read: {1}", difference, error.what()));
+  }
+  isWritten_ = true;
+  LogError(Format("[Server] the order book was not as this server writes it, and is written anew from its rows: {0}",
+                  difference));
 }
 
 // The damaged book goes aside, and its last good backup takes its place, or none: the accounts' openings give it back

@@ -32,7 +32,7 @@ class OrderBook {
   ~OrderBook();
 
   void Settle(const std::string& key, const SettledOrder& order);
-  // Those that fail their digests are left out, and logged.
+  // Those that fail their digests, or that no order reads from, are left out, and logged.
   std::vector<SettledOrder> OrdersOf(const std::string& key);
   bool Knows(const std::string& key);
   void Know(const std::vector<std::string>& keys);
@@ -45,6 +45,7 @@ class OrderBook {
   void Use(const std::function<void(Database&)>& work);
   Database& Db();
   void Mend(const std::exception& damage);
+  void Reshape(const std::string& difference);
   void PutAside();
 
   const std::filesystem::path file_;

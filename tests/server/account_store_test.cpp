@@ -1196,6 +1196,7 @@ TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
       {"as written", {written, LogState::Whole}},
       {"its last commit torn", {damaged({frames - 1}), LogState::CutShort}},
       {"its last commit torn after another frame", {damaged({frames - 3, frames - 1}), LogState::CutShort}},
+      {"a frame of its last change damaged before its commit", {damaged({frames - 2}), LogState::LastMayBeTorn}},
       {"a frame damaged before commits", {damaged({2}), LogState::LosesCommits}},
   };
   for (const auto& [name, log] : cases) EXPECT_EQ(stateOf(log.first), log.second) << name;

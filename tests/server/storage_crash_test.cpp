@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <span>
@@ -315,6 +316,67 @@ TEST_F(StorageUnderCrashes, APowerCutAtAnySyncLosesNoAnsweredChange) {
       Stop();
     }
   }
+}
+
+// The witness of the last answer as a power cut may leave it, never synced: gone, or at any count before.
+void AgeWitness(const fs::path& witness, std::mt19937& chance) {
+  std::int64_t words[2] = {};
+  const std::string bytes = TryReadFile(witness).value_or("");
+  if (bytes.size() != sizeof words || std::bernoulli_distribution(0.25)(chance)) {
+    fs::remove(witness);
+    return;
+  }
+  std::memcpy(words, bytes.data(), sizeof words);
+  words[0] = std::uniform_int_distribution<std::int64_t>(1, words[0])(chance);
+  words[1] = RowDigest("answered", std::string_view(reinterpret_cast<const char*>(words), sizeof words[0]));
+  WriteFile(witness, std::string_view(reinterpret_cast<const char*>(words), sizeof words));
+}
+
+// After a power cut at any sync of a stream of purchases, the first frame of the log damaged, with commits after it
+// written once it was synced, loses answered changes, which SQLite would take back without a word: whatever the
+// witness says, as the cut left it or older, she is told, and every order answered comes to her.
+TEST_F(StorageUnderCrashes, APowerCutThenASyncedFrameDamagedIsToldWhateverTheWitnessSays) {
+  constexpr std::size_t kFirstFrame = 32 + 24 + 100;
+  const std::vector<int> cuts = CutSyncs();
+  const int steps = cuts.back();
+  Prepare(steps);
+  const Stream purchases = Streams()[3];
+  const fs::path database = folder / "accounts" / (AccountStore::KeyOf("tester", 1) + ".db");
+  const fs::path log = fs::path(database) += "-wal";
+  std::mt19937 chance(4711);
+  test::AllowError("damaged log");
+  test::AllowError("is told of");
+  int damaged = 0;
+  for (const int cut : cuts) {
+    SCOPED_TRACE(Format("the cut at sync {0}", cut));
+    Restore();
+    fs::remove_all(folder / "backups");
+    const std::uint32_t seed = chance();
+    Child streaming([&](int output) {
+      test::CutPowerAtSync(cut, seed);
+      Run(purchases, output, false, steps);
+    });
+    const List<std::string> lines = Split(streaming.Wait(), '\n');
+    ASSERT_TRUE(streaming.HasEndedBy(test::kPowerCutExit)) << "the power never went";
+    const int last = lines.size() < 2 ? 0 : std::stoi(lines[lines.size() - 2]);
+    AgeWitness(fs::path(database) += "-answered", chance);
+    std::string bytes = TryReadFile(log).value_or("");
+    if (bytes.size() <= kFirstFrame) continue;
+    bytes[kFirstFrame] ^= 0x5a;
+    WriteFile(log, bytes);
+    if (ReadLog(log, database) != LogState::LosesCommits) continue;
+    ++damaged;
+
+    LogInDemo();
+    const auto [restores, orders] = Game().Read([](Call& call) {
+      return std::pair(std::ranges::count(call.account.mail_list, 14, [](const auto& mail) { return mail->meta_id; }),
+                       call.State<StoreState>().settled_orders);
+    });
+    EXPECT_EQ(restores, 1) << "after " << last;
+    for (int order = 1; order <= last; ++order) EXPECT_TRUE(orders.Contains(Format("order-{0}", order))) << order;
+    Stop();
+  }
+  EXPECT_GT(damaged, 0) << "no cut left commits after the log's first frame";
 }
 
 // Whether the log holds, behind its own frames, those of an earlier log that a checkpoint left as it began it again.
