@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -22,16 +23,22 @@ std::optional<std::int64_t> DigestOfRecord(std::string_view text, const records:
   return RowDigest({}, records::Encode(record));
 }
 
-// The record that a row holds, by the row's name: a record's own row, a record in one of its fields, or an item of one
-// of its lists. Null for one that this server does not know, which is kept as it is.
-const records::RecordInfo* KindOfRow(std::string_view name, bool isItem) {
+// The record that a record's row holds, by the row's name: a record's own row, or a record in one of its fields. Null
+// for one that this server does not know, which is kept as it is.
+const records::RecordInfo* KindOfRow(std::string_view name) {
   const std::size_t dot = name.find('.');
   const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
-  if (!record || dot == std::string_view::npos) return isItem ? nullptr : record;
+  if (!record || dot == std::string_view::npos) return record;
   const records::FieldInfo* field = record->Find(name.substr(dot + 1));
-  if (!field) return nullptr;
-  if (isItem) return IsItemField(*field) ? field->type->list.element->record.info : nullptr;
-  return IsNestedField(*field) ? field->type->record.info : nullptr;
+  return field && IsNestedField(*field) ? field->type->record.info : nullptr;
+}
+
+// A record's row is put into its record's text as it is, so one that is no object (empty, null, cut short) would read
+// as something else there, or as nothing; what is inside it is read with its record.
+void CheckShape(std::string_view name, std::string_view body) {
+  if (body.size() < 2 || body.front() != '{' || body.back() != '}') {
+    throw Damaged(Format("the row {0} holds no record", name));
+  }
 }
 
 // The number that a row holds, as the store wrote it.
@@ -113,19 +120,15 @@ std::string Assembled(std::string_view row, const records::RecordInfo* info, std
 // The texts of the lists' items, by list; each row is checked as it is read.
 using ListTexts = std::unordered_map<std::string, std::string>;
 
-// The rows come list by list.
+// The rows come list by list. Each is decoded once, with its record (`DecodeForUse`).
 ListTexts ReadItems(Kept& kept) {
   ListTexts lists;
   Database::Statement& items = kept.db->Prepared("SELECT list, seq, body, digest FROM item ORDER BY list, seq");
-  std::string kindOf;
-  const records::RecordInfo* kind = nullptr;
   while (items.Step()) {
     const std::string_view list = items.Text(0);
     const std::int64_t seq = items.Int(1);
     const std::string_view body = items.Text(2);
     CheckRow(ItemKey(list, seq), body, items.Int(3));
-    if (list != kindOf) kind = KindOfRow(kindOf = list, true);
-    if (kind) ReadRow(ItemKey(list, seq), body, *kind);
     ListRows& rows = kept.lists[std::string(list)];
     rows.seqs.push_back(seq);
     rows.contents.push_back(ContentOf(body));
@@ -146,7 +149,7 @@ SavedAccount::Texts ReadRecords(Kept& kept, ListTexts& lists) {
     const std::string_view name = records.Text(0);
     const std::string_view body = records.Text(1);
     CheckRow(name, body, records.Int(2));
-    if (const records::RecordInfo* info = KindOfRow(name, false)) ReadRow(name, body, *info);
+    if (KindOfRow(name)) CheckShape(name, body);
     (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
     if (IsOwnRow(name)) kept.ownRows[std::string(name)] = body;
   }
@@ -192,6 +195,33 @@ void ReadChangedAt(Kept& kept) {
   }
 }
 
+// Each record is decoded for use now, once, with the items of its lists: one that no record reads, or a list that holds
+// a null item, is damage found as the account opens, not at one of her requests.
+void DecodeForUse(const SavedAccount& account) {
+  std::vector<std::string> names;
+  for (const auto& [name, text] : account.Json()) names.push_back(name);
+  for (const std::string& name : names) {
+    const records::RecordInfo* info = ServerCatalog().Find(name);
+    if (!info) continue;
+    records::AnyRecord record;
+    try {
+      record = account.Kept(*info);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw Damaged(Format("the record {0} cannot be read: {1}", name, error.what()));
+    }
+    if (!record) throw Damaged(Format("the record {0} holds nothing", name));
+    for (const records::FieldInfo& field : info->fields) {
+      if (!IsItemField(field)) continue;
+      const records::Slot list(field, record.Data());
+      for (std::size_t at = 0; !list.IsNull() && at < list.Count(); ++at) {
+        if (list.At(at).IsNull()) throw Damaged(Format("an item of {0} holds nothing", ListName(name, field)));
+      }
+    }
+  }
+}
+
 std::vector<JournalledAnswer> Read(Kept& kept) {
   ListTexts lists = ReadItems(kept);
   SavedAccount::Texts texts = ReadRecords(kept, lists);
@@ -200,6 +230,7 @@ std::vector<JournalledAnswer> Read(Kept& kept) {
   if (texts.empty() && lists.empty()) throw Unmade("it has no records");
   if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
   kept.account = SavedAccount(std::move(texts));
+  DecodeForUse(kept.account);
   return heard;
 }
 

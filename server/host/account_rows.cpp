@@ -1,5 +1,7 @@
 #include "server/host/account_rows.h"
 
+#include <charconv>
+
 #include "engine/base/log.h"
 #include "engine/text/format.h"
 #include "server/host/database.h"
@@ -11,7 +13,15 @@ std::string ListName(std::string_view record, const records::FieldInfo& field) {
   return Format("{0}.{1}", record, field.Key());
 }
 
-std::string ItemKey(std::string_view list, std::int64_t seq) { return Format("{0}#{1}", list, seq); }
+// Without Format, as a start names each of a large account's items.
+std::string ItemKey(std::string_view list, std::int64_t seq) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, seq).ptr;
+  std::string key;
+  key.reserve(list.size() + 1 + static_cast<std::size_t>(end - digits));
+  key.append(list).append(1, '#').append(digits, end);
+  return key;
+}
 std::string AnswerKey(std::int64_t seq) { return Format("answer#{0}", seq); }
 
 std::uint64_t ContentOf(std::string_view body) { return static_cast<std::uint64_t>(RowDigest({}, body)); }
