@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -1078,7 +1079,11 @@ std::vector<JournalledAnswer> AccountStore::Read(Kept& kept) {
 void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
   std::unique_ptr<Kept> kept;
   std::vector<JournalledAnswer> heard;
-  RunOnDisk(onDisk, [&] { kept = Opened(key, heard); });
+  std::optional<DatabasePool::Opening> room;
+  RunOnDisk(onDisk, [&] {
+    room.emplace(pool_);
+    kept = Opened(key, heard);
+  });
   if (!kept) {
     accounts_.erase(key);
     return;
@@ -1412,8 +1417,13 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
     ++kept.changes;
     WriteWitness(With(FileOf(key), kAnswered), kept.changes);
   };
+  // Held until the account's database has its place in the pool.
+  std::optional<DatabasePool::Opening> room;
   RunOnDisk(onDisk, [&] {
-    if (isClosed) opening = std::make_unique<Database>(FileOf(key));
+    if (isClosed) {
+      room.emplace(pool_);
+      opening = std::make_unique<Database>(FileOf(key));
+    }
     try {
       commit();
     } catch (...) {
@@ -1459,7 +1469,11 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account, cons
   SavedAccount::Texts texts = account.Json();
   auto kept = std::make_unique<Kept>();
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  RunOnDisk(onDisk, [&] { Make(key, texts, *kept, now); });
+  std::optional<DatabasePool::Opening> room;
+  RunOnDisk(onDisk, [&] {
+    room.emplace(pool_);
+    Make(key, texts, *kept, now);
+  });
   accounts_[key] = std::move(kept);
   Touch(key, onDisk);
 }

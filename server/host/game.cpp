@@ -124,13 +124,20 @@ void StartDay(Call& call) {
   call.Raise(NewDay{});
 }
 
+// A table that the game cannot use stops the start, rather than every login that meets it.
+void LoadTables(KeTableSet& tables, const KeTableReader& read) {
+  tables.LoadAll(GameLanguage::English, read);
+  if (const std::optional<KeTableSet::Unusable> unusable = tables.FirstUnusable())
+    throw IoError(Format("the table {0} cannot be used: {1}", unusable->table, unusable->why));
+}
+
 }  // namespace
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      accounts_(MakePrivateFolder(options_.dataFolder) / "accounts",
+      // The tables first, so that a start that they stop opens no file.
+      accounts_((LoadTables(tables_, readTable), MakePrivateFolder(options_.dataFolder)) / "accounts",
                 [this](const std::string& key, const JournalledAnswer& answer) { answers_.Remember(key, answer); }) {
-  if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
 }
 

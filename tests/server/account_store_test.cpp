@@ -31,6 +31,7 @@
 #include "server/host/account_names.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
+#include "server/host/database_pool.h"
 #include "server/host/kept_answers.h"
 #include "server/lost_changes.h"
 #include "server/server_rules/characters.h"
@@ -649,13 +650,14 @@ class DiskWorkWithoutTheLock : public test::ServerTest {
 // meanwhile another player is answered, and the player whose database it was has her next change written through a
 // connection of its own, which holds it after a restart.
 TEST_F(DiskWorkWithoutTheLock, AnIdleDatabaseIsClosedWhileOthersAreAnswered) {
-  // Sixteen open, two of them kept for a backup.
-  const LimitOfOpenFiles limit(300);
-  constexpr int kKeptOpen = 14;
+  constexpr rlim_t kFiles = 300;
+  const LimitOfOpenFiles limit(kFiles);
+  // As many open as the store keeps under that limit, beside a backup's.
+  const int keptOpen = static_cast<int>(DatabasePool(kFiles, kFiles).KeptOpen());
   const auto id = [](int at) { return Format("player{0}", at); };
   Start(false);
   std::vector<std::string> sessions;
-  for (int at = 0; at <= kKeptOpen; ++at) sessions.push_back(SignUp(id(at), Format("Player{0}", at)));
+  for (int at = 0; at <= keptOpen; ++at) sessions.push_back(SignUp(id(at), Format("Player{0}", at)));
   // The first was closed as the last was made; her change opens it again, and closes the second's, the longest idle.
   KTResult changed = KTR_DEFAULT;
   WhileHeldAt(
