@@ -1,9 +1,13 @@
 // A piece of equipment shared with the saved account is changed only through the call that asks for it. Each wrong
 // spelling below, alone, must not compile in the build that players run; the rest must.
+#include "protocol/core/login.h"
 #include "server/call.h"
 #include "server/server_rules/party_detail.h"
 
 namespace kest::server {
+
+// The login's answer shares her pieces with the account.
+UserLoginRes LoginAnswer(const Call& call) { return {.equips = call.ReadEquips()}; }
 
 void ChangedAsAsked(Call& call) {
   ++call.Equip("1")->enchant;
@@ -31,6 +35,8 @@ void ChangedBehind(Call& call) {
   ++call.Equips().front()->enchant;
 #elif defined(KEST_OWN_DETAIL)
   ++OwnDetail(call, PartyType::PARTY_NORMAL).equips.front()->enchant;
+#elif defined(KEST_LOGIN_ANSWER)
+  ++LoginAnswer(call).equips.front()->enchant;
 #endif
 }
 
