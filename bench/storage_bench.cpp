@@ -161,7 +161,9 @@ void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegab
       const std::size_t pieceBytes = records::Encode(piece).size();
       auto& equips = call.Equips();
       for (std::uintmax_t grown = 0; grown < tenthsOfMegabytes * 100'000; grown += pieceBytes) {
-        equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+        const Ref<EquipProto> copy = records::Clone(piece);
+        copy->equip_idx = call.NewIdx();
+        equips.push_back(copy);
       }
     });
     if (then) then(grower.game);

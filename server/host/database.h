@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 
 namespace kest::server {
 
-// What SQLite refused, with its primary result code and what the system said, if anything.
+// What SQLite refused, with its primary result code and what the system said, if anything; the message quotes its
+// extended code.
 class DatabaseError : public IoError {
  public:
   DatabaseError(const std::string& what, int code, int systemError = 0)
@@ -30,6 +31,10 @@ class Damaged : public IoError {
  public:
   using IoError::IoError;
 };
+
+// SQLite's own log goes into the server's from here on. It must come before anything else of SQLite's in the process;
+// opening a database does it first, and so does anything that reaches SQLite otherwise.
+void HearSqlite();
 
 // What went wrong at a database decides what is done about it. Damage alone is mended, from a backup; anything else is
 // the machine's trouble (no room, no more files, no permission, no memory), which leaves the file as it is, for a later

@@ -212,12 +212,12 @@ Answer Game::WriteAnswer(const records::AnyRecord& response, std::size_t expecte
   return answer;
 }
 
-// A copy of the answer that later requests cannot change. A login's shares her pieces of equipment, which no call
-// changes where they are shared (Call::Equip), and copies the rest.
+// A copy of the answer that later requests cannot change. A login's shares her pieces of equipment, which are const
+// wherever they are shared (a call changes its own copy, Call::Equip), and copies the rest.
 records::AnyRecord Game::Detached(const records::AnyRecord& response) {
   const Ref<UserLoginRes> login = response.As<UserLoginRes>();
   if (!login) return records::Clone(response);
-  List<Ref<EquipProto>> pieces = std::exchange(login->equips, {});
+  SharedEquips pieces = std::exchange(login->equips, {});
   const Ref<UserLoginRes> copy = records::Clone(login);
   login->equips = pieces;
   copy->equips = std::move(pieces);

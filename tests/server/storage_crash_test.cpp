@@ -128,7 +128,7 @@ class StorageUnderCrashes : public test::ServerTest {
          [&] {
            const std::string idx = Game().Read([](Call& call) {
              const auto unworn = call.ReadEquips().Find([](const auto& piece) { return piece->equip_char_id == 0; });
-             return unworn ? unworn->equip_idx : std::string();
+             return unworn ? std::string(unworn->equip_idx) : std::string();
            });
            Ok(EquipItemSellReq{{idx}});
          }},
