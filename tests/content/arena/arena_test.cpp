@@ -32,6 +32,12 @@ class Arena : public GameTest {
     Wait("OnBtnBattleStart");
   }
 
+  // She has been in the arena before, and a period has turned since: the neighbour below has tried her party.
+  void OpenArenaAfterAPeriod() {
+    Server().game.Edit([](server::Call& call) { call.State<server::ArenaState>().period = -1; });
+    OpenArena();
+  }
+
   static int Tickets() { return Data().User->PvpTicket.Value(); }
   static Handle<KeUIPvpBattle> Battle() { return Ui().FindByClass<KeUIPvpBattle>(); }
 
@@ -92,7 +98,7 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
 
 // A neighbour who beat the player's party can be fought again from the records, and any record replays for free.
 TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
-  OpenArena();
+  OpenArenaAfterAPeriod();
   Server().game.Edit([](server::Call& call) {
     auto& arena = call.State<server::ArenaState>();
     const auto rival = server::FindNeighbour(call, arena.ladder[2]);
@@ -133,7 +139,7 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
 }
 
 TEST_F(Arena, AReplayTooOldToKeepIsNotAskedFor) {
-  OpenArena();
+  OpenArenaAfterAPeriod();
   // Six whole days is the first age not kept, but the client knows the server's clock only to within its login's round
   // trip and a second, so the records are aged by an hour more.
   Server().game.Edit([](server::Call& call) {
