@@ -96,6 +96,14 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
   EXPECT_FALSE(Battle());
 }
 
+// Her first visit finds no battle yet, and the records say so rather than show a blank page.
+TEST_F(Arena, TheRecordsOfAFirstVisitSayThereAreNoneYet) {
+  OpenArena();
+  Tap("OnBtnPvpRecord");
+  WaitForText("No battles yet.");
+  EXPECT_FALSE(Visible("Replay"));
+}
+
 // A neighbour who beat the player's party can be fought again from the records, and any record replays for free.
 TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
   OpenArenaAfterAPeriod();
@@ -119,6 +127,7 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
   Tap("OnBtnPvpRecord");
   Wait("Replay");
   WaitForText("Defence lost");
+  EXPECT_FALSE(Visible("m_goNoRecord"));
 
   // The newest record is drawn first, so the topmost replay is an older one.
   Tap("Replay");
