@@ -339,12 +339,13 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
     }
     // A commit of this log that follows, link by link, from where SQLite stopped was written whole after it, so what
     // SQLite stopped at lies among changes that were committed; a second such commit was written after the first was
-    // synced. Frames that fail their links are a torn tail.
+    // synced, unless the header is torn, as a log begun again may leave it over the earlier log's frames. Frames that
+    // fail their links are a torn tail.
     isChained = isChained && isSound;
-    if (isChained && isCommit && ++commitsPast > 1) return LogState::LosesCommits;
+    if (isChained && isCommit && ++commitsPast > 1 && isHeaderSound) return LogState::LosesCommits;
     if (!isSound && isOfThisLog) isFailed = true;
   }
-  if (commitsPast > 0) return LogState::LastMayBeTorn;
+  if (commitsPast > 0) return LogState::MayBeTorn;
   return isFailed ? LogState::CutShort : LogState::Whole;
 }
 

@@ -118,11 +118,12 @@ void Stamp(Database& db, std::int64_t application, std::int64_t version);
 // What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
 // to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
 // cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums
-// follow one from another up to it, which SQLite would take back without a word. Where that commit is the log's last,
-// it may be its own change's, written whole after a frame that a power cut tore before it was synced and answered
-// (`LastMayBeTorn`): only a witness of the last change answered tells that from damage. Where another commit follows
-// it, the bad frame was synced before the next change began, and answered changes are lost, whatever else is said.
-enum class LogState { Whole, CutShort, LastMayBeTorn, LosesCommits };
+// follow one from another up to it, which SQLite would take back without a word. A power cut may leave that too, as it
+// tears what was not yet synced (`MayBeTorn`): a frame of the last change before its commit, or the header of a log
+// begun again over frames already taken into the file. Only a witness of the last change answered tells those from
+// damage. Where the header is sound and a second commit follows the bad frame, the bad frame was synced before the next
+// change began, and answered changes are lost, whatever else is said (`LosesCommits`).
+enum class LogState { Whole, CutShort, MayBeTorn, LosesCommits };
 LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 
 // A digest of a row's bytes and of the key that they are kept under, kept beside them so that damage that still parses
