@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/battle_guild/guild_member.h"
+#include "server/events.h"
 #include "server/handlers/chatter_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
@@ -67,6 +68,18 @@ bool MayComeOnline(Call& call, const GuildMemberProto& mate) {
 bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {
   const ChatterState& state = call.State<ChatterState>();
   return call.now < state.asleep_until && std::ranges::find(state.asleep, userIdx) != state.asleep.end();
+}
+
+void NoteHerThere(Call& call) {
+  ChatterState& state = call.State<ChatterState>();
+  const std::int64_t lastThere = state.here_at;
+  // Noted to the minute, so that a tick seldom writes.
+  if (lastThere != 0 && call.now - lastThere < kSecondsPerMinute) return;
+  state.here_at = call.now;
+  if (lastThere == 0 || call.now - lastThere <= kNobodyThere + kSecondsPerMinute) return;
+  state.away_from = lastThere;
+  state.back_at = call.now;
+  call.Raise(CameBack{lastThere});
 }
 
 void GoesToBed(Call& call, std::int64_t userIdx, std::int64_t at) {

@@ -445,42 +445,34 @@ TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   }
 }
 
-// A question she asks just before the server stops still waits for its answer after it starts again: each channel
-// answers it once as the talk resumes, stamped then, not in the time it was down.
-TEST_F(Chatter, AQuestionJustBeforeAStopIsAnsweredOnceAfterTheRestart) {
+// A question she asks just before a stop is answered at its time or never: not as the talk resumes, whether the server
+// stopped for minutes or she was gone for two days.
+TEST_F(Chatter, AQuestionJustBeforeAStopIsNotAnsweredAfterIt) {
   LogInDemo();
   Listen(2 * kSecondsPerMinute);
-  for (const ChatMessageType channel : {ServerChat, GuildChat}) {
-    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
-  }
-  const auto awaited = Game().Read([](Call& call) {
-    std::map<ChatMessageType, std::string> answers;
-    const auto& world = call.State<ChatterState>();
-    const auto& guild = call.State<GuildChatterState>();
-    if (!world.answering.empty()) answers[ServerChat] = world.due.back()->chat_message;
-    if (!guild.answering.empty()) answers[GuildChat] = guild.due.back()->chat_message;
-    return answers;
-  });
-  ASSERT_EQ(awaited.size(), 2u) << "both channels answer her first question";
-  Heard();
-
-  PassSeconds(10 * kSecondsPerMinute);
-  Start(true);
-  const std::int64_t restarted = Clock::UtcSeconds();
-  Ok(LoginReq{.platform_id = "tester"});
-  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
-  Heard();
   const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
-  const auto heard = Listen(15 * kSecondsPerMinute);
-  for (const auto& [channel, answer] : awaited) {
-    int said = 0;
-    for (const auto& line : On(heard, channel)) {
-      if (line->user_idx == herIdx || line->chat_message != answer) continue;
-      ++said;
-      EXPECT_GE(line->send_time, restarted);
-      EXPECT_LE(line->send_time, restarted + kSecondsPerMinute) << "as the talk resumes";
+  for (const std::int64_t away : {10 * kSecondsPerMinute, 2 * kSecondsPerDay}) {
+    SCOPED_TRACE(away);
+    for (const ChatMessageType channel : {ServerChat, GuildChat}) {
+      Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
     }
-    EXPECT_EQ(said, 1) << answer;
+    const auto awaited = Game().Read([](Call& call) {
+      std::set<std::string> answers;
+      for (const auto& line : call.State<ChatterState>().due) answers.insert(line->chat_message);
+      for (const auto& line : call.State<GuildChatterState>().due) answers.insert(line->chat_message);
+      return answers;
+    });
+    ASSERT_FALSE(awaited.empty()) << "an answer was on its way";
+    Heard();
+    PassSeconds(static_cast<double>(away));
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
+    for (const auto& line : Listen(15 * kSecondsPerMinute)) {
+      if (line->user_idx == herIdx) continue;
+      EXPECT_FALSE(awaited.contains(line->chat_message)) << "answered after the stop: " << line->chat_message;
+    }
   }
 }
 
@@ -1221,5 +1213,33 @@ TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   UseNeighbourWords(nullptr);
 }
 
+// The world talks at an even pace from the moment she logs in, across midnight as by day: never many lines in one
+// minute, as if it had saved them up, and never long silent.
+TEST_F(Chatter, TheWorldTalksAtAnEvenPace) {
+  LogInDemo();
+  const auto hourOfDay = [this] {
+    return Game().Read([](Call& call) { return (call.now / kSecondsPerHour + call.constants.BaseTimeZone) % 24; });
+  };
+  // From two hours before midnight to two after, and after two days away.
+  PassSeconds(static_cast<double>(((22 - hourOfDay()) % 24 + 24) % 24 * kSecondsPerHour));
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session);
+    const std::int64_t from = Clock::UtcSeconds();
+    const auto world = On(Listen(4 * kSecondsPerHour, 5), ServerChat);
+    ASSERT_GE(world.Count(), 4 * 6) << "a few lines an hour";
+    std::map<std::int64_t, int> perMinute;
+    std::int64_t last = from;
+    for (const auto& line : world) {
+      EXPECT_LE(++perMinute[(line->send_time - from) / kSecondsPerMinute], 2) << "a line and its answer at most";
+      EXPECT_LE(line->send_time - last, 13 * kSecondsPerMinute) << line->chat_message;
+      last = line->send_time;
+    }
+    PassSeconds(2 * kSecondsPerDay - 4 * kSecondsPerHour);
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
+  }
+}
 }  // namespace
 }  // namespace kest::server
