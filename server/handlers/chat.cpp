@@ -4,6 +4,7 @@
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/core/login.h"
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
@@ -207,11 +208,12 @@ KEST_ON(ChatHeard) {
 
 KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
 
+KEST_AFTER(UserLoginReq) { NoteHerBack(call); }
+
 // The neighbours chat on the server channel now and then, while the player is there to read it, and answer each
 // other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  NoteHerThere(call);
   if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay +

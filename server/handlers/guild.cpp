@@ -218,6 +218,8 @@ KEST_AFTER(UserLoginReq) {
   }
   const auto guild = call.account.guild;
   if (const int face = guild ? faceOf(guild->guild_leader_idx) : 0) guild->guild_leader_portrait_id = face;
+  // Back after a while, she does not find a mate coming online the moment she is.
+  if (guild) state.next_mate_login_at = call.now + kMateLoginInterval;
 }
 
 KEST_HANDLE(GuildInfoReq) {
@@ -655,10 +657,7 @@ KEST_ON(Tick) {
   TakeInApplicants(call);
   GuildState& state = State(call);
   if (!call.account.guild || state.mates.empty()) return;
-  // Back after a while, she does not find a mate coming online the moment she is.
-  if (state.next_mate_login_at == 0 || call.now - state.next_mate_login_at > kMateLoginInterval) {
-    state.next_mate_login_at = call.now + kMateLoginInterval;
-  }
+  if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
   if (call.now < state.next_mate_login_at) return;
   // One who is online already, or was lately, having spoken or come, or who said good night, does not come online
   // now. While nobody may, each tick asks again, and writes nothing.

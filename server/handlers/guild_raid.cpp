@@ -195,13 +195,13 @@ void Open(Call& call, std::int64_t by) {
   call.Raise(GuildNews{GuildNews::Kind::RaidOpened, by});
 }
 
-// A staff mate opens the next raid once its rest is over, when one is in the game: not the moment she comes back.
+// A staff mate opens the next raid once its rest is over: not the moment she comes back.
 void LetAMateOpen(Call& call) {
   GuildRaidState& state = RaidState(call);
   if ((state.raid && !IsOver(call, *state.raid)) || !HasStaffMate(call)) return;
   if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
   if (call.now < state.next_mate_open_at) return;
-  const auto staff = StaffMateOnline(call);
+  const auto staff = StaffMateToOpen(call, state.next_mate_open_at);
   if (!staff) return;
   state.next_mate_open_at = call.now + kMateOpenRest;
   SettleRaid(call);

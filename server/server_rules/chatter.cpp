@@ -92,7 +92,8 @@ HeardKind KindOfQuestion(const std::vector<std::string>& words) {
   if (IsAnyOf(*first, {"shall", "lets", "wanna"}) || (*first == "want" && after(1) == "to")) {
     return HeardKind::Invitation;
   }
-  if (IsAnyOf(*first, {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres"})) {
+  if (IsAnyOf(*first,
+              {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres", "whos"})) {
     return HeardKind::OpenQuestion;
   }
   if (IsAnyOf(*first,
@@ -499,6 +500,8 @@ void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNo
     if (due[i]->send_time <= call.now) order.emplace_back(due[i]->send_time, i);
   }
   std::ranges::sort(order);
+  // She is there to hear them.
+  if (!order.empty()) call.State<ChatterState>().here_at = call.now;
   for (std::size_t i = order.size() > static_cast<std::size_t>(most) ? order.size() - most : 0; i < order.size(); ++i) {
     const auto& line = due[order[i].second];
     call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *line);

@@ -39,6 +39,19 @@ Ref<GuildMemberProto> StaffMateOnline(Call& call) {
   return found;
 }
 
+Ref<GuildMemberProto> StaffMateToOpen(Call& call, std::int64_t dueAt) {
+  if (const auto online = StaffMateOnline(call)) return online;
+  // Ticks come every second or so while she is there.
+  constexpr std::int64_t kOnTime = 2 * kSecondsPerMinute;
+  if (call.now - dueAt > kOnTime) return nullptr;
+  const auto& mates = call.State<GuildState>().mates;
+  const auto staff = std::ranges::find_if(mates, [](const auto& mate) {
+    return mate->member_grade == GuildGradeType::GUILD_GRADE_LEADER ||
+           mate->member_grade == GuildGradeType::GUILD_GRADE_SUB_LEADER;
+  });
+  return staff != mates.end() ? *staff : nullptr;
+}
+
 void RequireGuildMember(const Call& call) {
   Require(call.account.guild != nullptr, KTResult::KTR_GUILD_NOT_GUILD_MEMBER);
 }

@@ -16,6 +16,9 @@ bool HasStaffMate(Call& call);
 // One of those mates who is in the game now, to run what the guild does on the clock as one who is there; null when
 // none is. The leader first.
 Ref<GuildMemberProto> StaffMateOnline(Call& call);
+// The staff mate who opens what the guild runs, due at `dueAt`: on time while she is there, and one in the game for
+// what fell due while nobody was, so that nothing opens the moment she comes back. Null for none.
+Ref<GuildMemberProto> StaffMateToOpen(Call& call, std::int64_t dueAt);
 
 // Refuses a player who is in no guild.
 void RequireGuildMember(const Call& call);

@@ -140,14 +140,13 @@ std::vector<std::string> DiamondAnswers(Call& call) {
   if (sources.empty()) return {};
   const std::string from = sources.size() == 1 ? sources[0] : sources[0] + " and " + sources[1];
   const std::string& name = call.user.user_name;
-  return {name + ", " + from + " give diamonds. A few every day adds up",
-          "From " + from + ", " + name + ". Don't skip them"};
+  return {name + ", " + from + " give diamonds", "From " + from + ", " + name + ". That's where mine come from"};
 }
 
 std::vector<std::string> MissedAnswers(Call& call, ChatMessageType channel) {
   const std::string& name = call.user.user_name;
   if (channel != ChatMessageType::GuildChat || !call.account.guild) {
-    return {"Nothing much out here, " + name + ". It's been quiet", "Quiet out here, " + name};
+    return {"Nothing much out here, " + name + ". It's been quiet", "All quiet out here, " + name};
   }
   const auto& talk = call.State<GuildChatterState>();
   const std::int64_t awayFrom = call.State<ChatterState>().away_from;

@@ -5,6 +5,7 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "server/events.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 
@@ -70,16 +71,17 @@ bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {
   return call.now < state.asleep_until && std::ranges::find(state.asleep, userIdx) != state.asleep.end();
 }
 
-void NoteHerThere(Call& call) {
+void NoteHerBack(Call& call) {
   ChatterState& state = call.State<ChatterState>();
-  const std::int64_t lastThere = state.here_at;
-  // Noted to the minute, so that a tick seldom writes.
-  if (lastThere != 0 && call.now - lastThere < kSecondsPerMinute) return;
-  state.here_at = call.now;
-  if (lastThere == 0 || call.now - lastThere <= kNobodyThere + kSecondsPerMinute) return;
-  state.away_from = lastThere;
+  // She heard every line that the channels told before she left, and was there when she last came back.
+  std::int64_t left = std::max(state.here_at, state.back_at);
+  for (const auto* said : {&state.said, &call.State<GuildChatterState>().said}) {
+    for (const auto& line : *said) left = std::max(left, line->send_time);
+  }
   state.back_at = call.now;
-  call.Raise(CameBack{lastThere});
+  if (left == 0) return;
+  state.away_from = left;
+  call.Raise(CameBack{left});
 }
 
 void GoesToBed(Call& call, std::int64_t userIdx, std::int64_t at) {

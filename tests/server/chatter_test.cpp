@@ -16,6 +16,7 @@
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_raid.h"
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/core/push.h"
@@ -25,8 +26,11 @@
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/guild_grades.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/land_war.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/talk_parts.h"
 #include "support/server_test.h"
@@ -68,6 +72,13 @@ class Chatter : public test::ServerTest {
       if (line->chat_message_type == channel) on.push_back(line);
     }
     return on;
+  }
+  // She comes back after that long away: logs in again, and her chat opens.
+  void ComeBackAfter(std::int64_t seconds) {
+    PassSeconds(static_cast<double>(seconds));
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
   }
   std::string Name() {
     return Game().Read([](Call& call) { return call.user.user_name; });
@@ -1241,5 +1252,242 @@ TEST_F(Chatter, TheWorldTalksAtAnEvenPace) {
     Heard();
   }
 }
+
+// The answer that her line just set on its way in that channel, and who gives it; empty when none is.
+std::pair<std::string, std::int64_t> AnswerOnItsWay(Call& call, ChatMessageType channel, int dueBefore) {
+  const auto& due = channel == ServerChat ? call.State<ChatterState>().due : call.State<GuildChatterState>().due;
+  if (due.Count() <= dueBefore) return {};
+  return {due.back()->chat_message, due.back()->user_idx};
+}
+
+int DueOn(Call& call, ChatMessageType channel) {
+  return channel == ServerChat ? call.State<ChatterState>().due.Count() : call.State<GuildChatterState>().due.Count();
+}
+
+// Plain questions of the world are answered from its state, in the words' other forms too, and by someone who would
+// know: the guild's leader since a handover, the land war's next hour, where diamonds come from; what the world does
+// not know is not made up, and a tip is still a tip.
+TEST_F(Chatter, QuestionsOfTheWorldAreAnsweredFromItsState) {
+  LogInDemo();
+  const auto guild = Game().Read([](Call& call) { return *call.account.guild; });
+  const auto subLeader = Game().Read([](Call& call) {
+    return *std::ranges::find(call.State<GuildState>().mates, Grade::GUILD_GRADE_SUB_LEADER,
+                              &GuildMemberProto::member_grade);
+  });
+  Ok(GuildMasterUpdateReq{.guild_idx = guild.guild_idx, .change_user_idx = subLeader->member_idx});
+  Listen(2 * kSecondsPerMinute);
+  // The hour that the war starts, or runs until, in the server's time zone.
+  const std::string warClock = Game().Read([](Call& call) {
+    const LandWarRound round = LandWarRoundAt(call, call.now);
+    const DateTime at = DateTime::FromUnixSeconds(static_cast<double>(round.end)).AddHours(call.constants.BaseTimeZone);
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", at.Hour(), at.Minute());
+    return std::string(clock);
+  });
+  const std::string& leader = subLeader->member_name;
+  const struct {
+    ChatMessageType channel;
+    std::string said;
+    // What the answer must say, or the leader must say of herself.
+    std::string carries;
+    std::string never;
+  } cases[] = {
+      {GuildChat, "Who leads here?", leader, "party"},
+      {GuildChat, "who's the leader of this guild?", leader, "party"},
+      {ServerChat, "Who leads this guild?", leader + " leads " + guild.guild_name, "party"},
+      {GuildChat, "When is the war?", warClock, "defend"},
+      {ServerChat, "so when does the land war start?", warClock, "defend"},
+      {GuildChat, "How do I get diamonds?", "achievements", "summon"},
+      {ServerChat, "where do diamonds come from?", "achievements", "summon"},
+      {GuildChat, "Any tips for the land war?", "", "Not sure"},
+      {ServerChat, "Which hero do you lead with?", "", leader},
+  };
+  for (const auto& [channel, said, carries, never] : cases) {
+    SCOPED_TRACE(said);
+    const int before = Game().Read([&](Call& call) { return DueOn(call, channel); });
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
+    const auto [answer, by] = Game().Read([&](Call& call) { return AnswerOnItsWay(call, channel, before); });
+    ASSERT_FALSE(answer.empty()) << "answered";
+    EXPECT_THAT(answer, testing::Not(testing::HasSubstr(never)));
+    const bool saysItHerself = by == subLeader->member_idx && carries.find(leader) != std::string::npos;
+    if (!saysItHerself) EXPECT_THAT(answer, testing::HasSubstr(carries));
+    if (channel == GuildChat) {
+      EXPECT_TRUE(Game().Read([&](Call& call) {
+        return FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, by) != nullptr;
+      })) << "a mate answers";
+    }
+    Listen(kSecondsPerMinute);
+  }
+}
+
+// What she missed is what befell her guild while she was away, newest first, or else that it was quiet: never talk
+// that never was. Back after days, she is welcomed back and told.
+TEST_F(Chatter, WhatSheMissedIsWhatBefellTheGuildOrThatAllWasQuiet) {
+  LogInDemo();
+  // Nobody can pay for a raid or a picnic.
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 0; });
+  const std::string name = Name();
+  Listen(2 * kSecondsPerMinute);
+  const auto ask = [&](ChatMessageType channel) {
+    const int before = Game().Read([&](Call& call) { return DueOn(call, channel); });
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "What did I miss?"});
+    return Game().Read([&](Call& call) { return AnswerOnItsWay(call, channel, before).first; });
+  };
+
+  // A day and a half without a word.
+  ComeBackAfter(32 * kSecondsPerHour);
+  Listen(10);
+  EXPECT_EQ(ask(GuildChat), "All quiet here, " + name + ". Nothing new since you left");
+  EXPECT_THAT(ask(ServerChat), testing::HasSubstr("quiet"));
+
+  // Three days, in which another guild declared war on a land of theirs and a land fell when the war ran out.
+  Listen(kSecondsPerMinute);
+  PassSeconds(3 * kSecondsPerDay);
+  Game().Edit([](Call& call) {
+    call.Raise(GuildNews{.kind = GuildNews::Kind::LandLost, .at = call.now - kSecondsPerHour});
+    call.Raise(GuildNews{.kind = GuildNews::Kind::WarDeclared, .name = "Moss & Mushrooms"});
+  });
+  ComeBackAfter(0);
+  const auto back = On(Listen(30), GuildChat);
+  const std::string news = "Moss & Mushrooms declared war on one of our lands and we lost a land in the war";
+  int welcomedBack = 0;
+  bool toldOfIt = false;
+  for (const auto& line : back) {
+    welcomedBack += std::ranges::any_of(
+        Words().welcomeBacks, [&](const auto& welcome) { return line->chat_message == Addressed(welcome, name); });
+    toldOfIt |= line->chat_message == "While you were away, " + name + ": " + news;
+  }
+  EXPECT_EQ(welcomedBack, 1);
+  EXPECT_TRUE(toldOfIt);
+  EXPECT_EQ(ask(GuildChat), "Since you left, " + name + ": " + news);
+}
+
+// What she does as leader, and her fights, are spoken of by the one it is about or by a mate, in words that say so.
+TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 1000; });
+  Listen(2 * kSecondsPerMinute);
+  const auto mates = Game().Read([](Call& call) { return call.State<GuildState>().mates; });
+  const auto subLeader = *std::ranges::find(mates, Grade::GUILD_GRADE_SUB_LEADER, &GuildMemberProto::member_grade);
+  const auto normal = *std::ranges::find(mates, Grade::GUILD_GRADE_NORMAL, &GuildMemberProto::member_grade);
+  const auto another = *std::ranges::find_if(mates, [&](const auto& mate) {
+    return mate->member_grade == Grade::GUILD_GRADE_NORMAL && mate->member_idx != normal->member_idx;
+  });
+  const auto& news = Words().guildNews;
+  const List<int> party = Game().Read([](Call& call) {
+    List<int> ids;
+    for (const auto& member : PartyOf(call, PartyType::PARTY_NORMAL)) ids.push_back(member->char_id);
+    return ids;
+  });
+  const struct {
+    std::string did;
+    std::function<void()> act;
+    const AddressedLines* lines;
+    std::string named;
+    // The one who must say it; 0 for any mate.
+    std::int64_t by;
+  } cases[] = {
+      {"demotes",
+       [&] {
+         Ok(GuildMemberGradeUpdateReq{
+             .guild_idx = guildIdx, .change_user_idx = subLeader->member_idx, .grade_type = Grade::GUILD_GRADE_NORMAL});
+       },
+       &news.demoted, name, subLeader->member_idx},
+      {"promotes",
+       [&] {
+         Ok(GuildMemberGradeUpdateReq{.guild_idx = guildIdx,
+                                      .change_user_idx = normal->member_idx,
+                                      .grade_type = Grade::GUILD_GRADE_SUB_LEADER});
+       },
+       &news.promoted, name, normal->member_idx},
+      {"changes the notice", [&] { Ok(GuildNoticeUpdateReq{.guild_idx = guildIdx, .notice = "Raid at eight!"}); },
+       &news.noticeChanged, name, 0},
+      {"puts a mate out",
+       [&] { Ok(GuildMemberOutReq{.guild_idx = guildIdx, .guild_member_idx = another->member_idx}); }, &news.expelled,
+       another->member_name, 0},
+      {"fights the raid",
+       [&] {
+         const auto raid = Ok(GuildRaidOpenReq{})->guild_raid;
+         Ok(GuildRaidBattleStartReq{
+             .raid_idx = raid->raid_idx, .enemy_revision = raid->enemy_revision, .char_id_list = party});
+       },
+       &news.raidFought, name, 0},
+  };
+  for (const auto& [did, act, lines, named, by] : cases) {
+    SCOPED_TRACE(did);
+    act();
+    std::set<std::string> fitting;
+    for (const std::string& line : *lines) fitting.insert(Addressed(line, named));
+    int spoken = 0;
+    for (const auto& line : On(Listen(30), GuildChat)) {
+      if (!fitting.contains(line->chat_message)) continue;
+      ++spoken;
+      if (by != 0) EXPECT_EQ(line->user_idx, by) << line->chat_message;
+      if (lines == &news.expelled) EXPECT_NE(line->user_idx, another->member_idx) << "one put out says nothing";
+    }
+    EXPECT_EQ(spoken, 1);
+  }
+}
+
+// After the handover the new leader runs the guild as she did: takes in those who applied, once in the game, and
+// opens the next raid when in, not the moment she comes back.
+TEST_F(Chatter, ANewLeaderTakesInApplicantsAndOpensRaidsWhenIn) {
+  LogInDemo();
+  const std::int64_t guildIdx = Game().Read([](Call& call) {
+    call.account.guild->guild_point = 10'000;
+    return call.account.guild->guild_idx;
+  });
+  const auto subLeader = Game().Read([](Call& call) {
+    return *std::ranges::find(call.State<GuildState>().mates, Grade::GUILD_GRADE_SUB_LEADER,
+                              &GuildMemberProto::member_grade);
+  });
+  const auto applicants = Game().Read([](Call& call) { return call.State<GuildState>().applicants; });
+  ASSERT_FALSE(applicants.empty());
+  Ok(GuildMasterUpdateReq{.guild_idx = guildIdx, .change_user_idx = subLeader->member_idx});
+  const auto isMate = [this](std::int64_t idx) {
+    return Game().Read([&](Call& call) {
+      return FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, idx) != nullptr;
+    });
+  };
+  const auto staffIn = [this] { return Game().Read([](Call& call) { return StaffMateOnline(call) != nullptr; }); };
+  const auto raidOpen = [this] {
+    return Game().Read([](Call& call) {
+      const auto& raid = call.State<GuildRaidState>().raid;
+      return raid && call.now < raid->end_at;
+    });
+  };
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day);
+    ComeBackAfter(2 * kSecondsPerDay);
+    Listen(10);
+    EXPECT_TRUE(!raidOpen() || staffIn()) << "opened by one in the game, not the moment she is back";
+    Listen(6 * kSecondsPerHour, 20);
+  }
+  EXPECT_TRUE(raidOpen());
+  for (const auto& applicant : applicants) EXPECT_TRUE(isMate(applicant->member_idx)) << applicant->member_name;
+}
+
+// A choosy guild that answers while she is away lets her in at that hour, not at her next login.
+TEST_F(Chatter, AGuildThatLetsHerInWhileSheIsAwayDoesSoAtItsHour) {
+  LogInNew();
+  const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+  const auto choosy = std::ranges::find_if(guilds, [](const auto& g) {
+    return !g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  ASSERT_NE(choosy, guilds.end());
+  Ok(GuildApplyReq{.guild_idx = choosy->guild->guild_idx});
+  const std::int64_t answerAt = Game().Read([](Call& call) { return call.State<GuildState>().answer_at; });
+  PassSeconds(static_cast<double>(answerAt - Clock::UtcSeconds() + 8 * kSecondsPerHour));
+  Listen(10);
+  const auto [joined, joinedAt] = Game().Read([](Call& call) {
+    const auto& self = call.account.guild_member;
+    return std::pair{call.user.guild_idx, self ? self->join_date : 0};
+  });
+  EXPECT_EQ(joined, choosy->guild->guild_idx);
+  EXPECT_EQ(joinedAt, answerAt);
+}
+
 }  // namespace
 }  // namespace kest::server
