@@ -143,18 +143,25 @@ std::vector<std::string> DiamondAnswers(Call& call) {
   return {name + ", " + from + " give diamonds", "From " + from + ", " + name + ". That's where mine come from"};
 }
 
+bool ChattedSince(const Call& call, const List<Ref<ChatMessageNoti>>& said, std::int64_t since) {
+  return std::ranges::any_of(
+      said, [&](const auto& line) { return line->send_time > since && line->user_idx != call.user.user_idx; });
+}
+
+// The world channel knows only its own talk; her guild knows what befell it.
 std::vector<std::string> MissedAnswers(Call& call, ChatMessageType channel) {
   const std::string& name = call.user.user_name;
+  const std::int64_t awayFrom = call.State<ChatterState>().away_from;
   if (channel != ChatMessageType::GuildChat || !call.account.guild) {
+    if (ChattedSince(call, call.State<ChatterState>().said, awayFrom)) {
+      return {"Just the usual chatter out here, " + name, "Only chatter out here, " + name};
+    }
     return {"Nothing much out here, " + name + ". It's been quiet", "All quiet out here, " + name};
   }
   const auto& talk = call.State<GuildChatterState>();
-  const std::int64_t awayFrom = call.State<ChatterState>().away_from;
   const std::int64_t joined = call.account.guild_member ? call.account.guild_member->join_date : 0;
   const std::int64_t since = std::max(awayFrom, joined);
-  const bool chatted = std::ranges::any_of(
-      talk.said, [&](const auto& line) { return line->send_time > since && line->user_idx != call.user.user_idx; });
-  return {MissedSince(talk.happened, since, chatted, name)};
+  return {MissedSince(talk.happened, since, ChattedSince(call, talk.said, since), name)};
 }
 
 }  // namespace

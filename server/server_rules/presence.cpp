@@ -73,8 +73,8 @@ bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {
 
 void NoteHerBack(Call& call) {
   ChatterState& state = call.State<ChatterState>();
-  // She heard every line that the channels told before she left, and was there when she last came back.
-  std::int64_t left = std::max(state.here_at, state.back_at);
+  // She heard every line that the channels told before she left.
+  std::int64_t left = state.here_at;
   for (const auto* said : {&state.said, &call.State<GuildChatterState>().said}) {
     for (const auto& line : *said) left = std::max(left, line->send_time);
   }

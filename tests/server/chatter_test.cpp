@@ -160,10 +160,13 @@ std::vector<std::string> SentencesOf(ChatMessageType channel) {
   for (const GuildWords& guild : words.guilds) addLines(guild.talk);
   const auto& news = words.guildNews;
   for (const AddressedLines* lines :
-       {&words.welcomes, &words.newcomerWelcomes, &words.giftThanks, &words.leaderCheers, &words.newcomerHellos,
-        &news.levelUp, &news.raidByMate, &news.raidByHer, &news.picnicByMate, &news.picnicByHer, &news.picnicHeld,
-        &news.renamed, &news.donatedByHer, &news.defenceBeatenOwn, &news.defenceBeatenHers, &news.landLost,
-        &news.landTaken, &news.newYear}) {
+       {&words.welcomes,       &words.newcomerWelcomes, &words.giftThanks,       &words.leaderCheers,
+        &words.newcomerHellos, &news.levelUp,           &news.raidByMate,        &news.raidByHer,
+        &news.picnicByMate,    &news.picnicByHer,       &news.picnicHeld,        &news.renamed,
+        &news.donatedByHer,    &news.defenceBeatenOwn,  &news.defenceBeatenHers, &news.landLost,
+        &news.landTaken,       &news.newYear,           &news.warDeclared,       &news.landFoughtWon,
+        &news.landFoughtLost,  &news.raidFought,        &news.promoted,          &news.demoted,
+        &news.expelled,        &news.noticeChanged,     &words.welcomeBacks}) {
     addAddressed(*lines);
   }
   return sentences;
