@@ -1492,5 +1492,28 @@ TEST_F(Chatter, AGuildThatLetsHerInWhileSheIsAwayDoesSoAtItsHour) {
   EXPECT_EQ(joinedAt, answerAt);
 }
 
+// Back after a week, she finds her mates as they were last seen: none comes online the moment she does, and only one
+// who speaks to her is in the game.
+TEST_F(Chatter, BackAfterAWeekOnlyAMateWhoSpeaksIsOnline) {
+  LogInNew();
+  const std::int64_t guildIdx = JoinOpenGuild();
+  Listen(kSecondsPerMinute);
+  ComeBackAfter(7 * kSecondsPerDay);
+  std::set<std::int64_t> spoke{Game().Read([](Call& call) { return call.user.user_idx; })};
+  for (int tick = 0; tick < 2; ++tick) {
+    PassSeconds(5);
+    Game().Tick();
+    for (const KTFrame& push : pushes) {
+      EXPECT_NE(push.id, ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) << "a mate came online as she did";
+    }
+    for (const auto& line : Heard()) spoke.insert(line->user_idx);
+  }
+  EXPECT_GT(spoke.size(), 1u) << "welcomed back";
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : members->guild_list) {
+    if (!spoke.contains(member->member_idx)) EXPECT_FALSE(member->is_online) << member->member_name;
+  }
+}
+
 }  // namespace
 }  // namespace kest::server
