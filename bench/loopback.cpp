@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -60,13 +61,17 @@ std::string Exchange(int port, const std::string& request) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::filesystem::path& dataFolder) {
+ServerProcess::ServerProcess(const std::filesystem::path& dataFolder, rlim_t files) {
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {
     dup2(output[1], STDOUT_FILENO);
+    if (files > 0) {
+      const rlimit limit{files, files};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     const std::string program = ServerProgram().string();
     const std::string data = dataFolder.string();
     execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), nullptr);
@@ -109,12 +114,25 @@ double ServerProcess::PeakMegabytes() const { return StatusKilobytes(pid_, "VmHW
 
 double ServerProcess::ResidentMegabytes() const { return StatusKilobytes(pid_, "VmRSS:") / 1024; }
 
-bool HttpPlayer::Post(std::string_view request, std::string_view body) {
-  std::string sent = Format("POST /api/game/{0} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n", request);
+int ServerProcess::OpenFiles() const {
+  std::error_code unreadable;
+  const std::filesystem::directory_iterator files(Format("/proc/{0}/fd", pid_), unreadable);
+  return unreadable ? 0 : static_cast<int>(std::distance(files, std::filesystem::directory_iterator()));
+}
+
+std::string HttpPlayer::Exchange(const std::string& path, std::string_view body) {
+  std::string sent = Format("POST {0} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n", path);
   if (!session_.empty()) sent += Format("Cookie: KestSession={0}\r\n", session_);
   sent += Format("Content-Type: application/json\r\nContent-Length: {0}\r\n\r\n", body.size());
   sent += body;
-  const std::string answer = Exchange(port_, sent);
+  std::string answer = bench::Exchange(port_, sent);
+  constexpr std::string_view kStatusLine = "HTTP/1.1 ";
+  lastStatus_ = answer.starts_with(kStatusLine) ? std::atoi(answer.c_str() + kStatusLine.size()) : 0;
+  return answer;
+}
+
+bool HttpPlayer::Post(std::string_view request, std::string_view body) {
+  const std::string answer = Exchange(Format("/api/game/{0}", request), body);
   const std::size_t headersEnd = answer.find("\r\n\r\n");
   const std::string_view headers = std::string_view(answer).substr(0, headersEnd);
   if (const std::size_t cookie = headers.find(kCookie); cookie != std::string_view::npos) {
@@ -122,6 +140,12 @@ bool HttpPlayer::Post(std::string_view request, std::string_view body) {
     session_ = std::string(headers.substr(from, headers.find_first_of(";\r", from) - from));
   }
   return headers.starts_with("HTTP/1.1 200") && answer.find(kSuccess) < headersEnd + 2;
+}
+
+int HttpPlayer::Settle(std::string_view orderId, std::string_view productId, int rowId) {
+  Exchange("/store/settle",
+           Format(R"({{"order_id":"{0}","product_id":"{1}","row_id":{2}}})", orderId, productId, rowId));
+  return lastStatus_;
 }
 
 bool HttpPlayer::LogInAnew(std::string_view player) {

@@ -2,6 +2,7 @@
 // benches that measure what a player meets.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -13,7 +14,8 @@ namespace kest::bench {
 // kest-server, beside this program, on a free port and the folder given; stopped as this goes.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::filesystem::path& dataFolder);
+  // With `files`, under that limit of open files, soft and hard alike, as `ulimit -n` sets it.
+  explicit ServerProcess(const std::filesystem::path& dataFolder, rlim_t files = 0);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
 
@@ -23,6 +25,8 @@ class ServerProcess {
   // The most it has held, and what it holds now.
   double PeakMegabytes() const;
   double ResidentMegabytes() const;
+  // The files that it holds open now.
+  int OpenFiles() const;
 
  private:
   pid_t pid_ = -1;
@@ -38,10 +42,17 @@ class HttpPlayer {
   bool Post(std::string_view request, std::string_view body);
   // A new account's platform login, registration and user login.
   bool LogInAnew(std::string_view player);
+  // The store's word of an order, on her session: what the server answered.
+  int Settle(std::string_view orderId, std::string_view productId, int rowId);
+  // The status of the last answer; 0 when the connection ended without one.
+  int LastStatus() const { return lastStatus_; }
 
  private:
+  std::string Exchange(const std::string& path, std::string_view body);
+
   int port_;
   std::string session_;
+  int lastStatus_ = 0;
 };
 
 }  // namespace kest::bench

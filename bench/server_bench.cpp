@@ -67,8 +67,9 @@ void GrowEquips(server::Call& call, std::uintmax_t bytes) {
   const std::size_t pieceBytes = records::Encode(piece).size();
   auto& equips = call.Equips();
   for (std::uintmax_t grown = 0; grown < bytes; grown += pieceBytes) {
-    const auto copy = equips.emplace_back(records::Clone(piece));
+    const Ref<EquipProto> copy = records::Clone(piece);
     copy->equip_idx = call.NewIdx();
+    equips.push_back(copy);
   }
 }
 
@@ -188,7 +189,11 @@ void EquipEnchant(benchmark::State& state) {
     if (count % pieces.size() == 0) {
       state.PauseTiming();
       game.Edit([](server::Call& call) {
-        for (const auto& piece : call.Equips()) piece->enchant = 0;
+        for (auto& piece : call.Equips()) {
+          const Ref<EquipProto> fresh = records::Clone(piece);
+          fresh->enchant = 0;
+          piece = fresh;
+        }
       });
       state.ResumeTiming();
     }

@@ -3,6 +3,7 @@
 // it; and with 200 accounts changing once a second each, one change waits under 50 ms at the 99th percentile, in the
 // bench's process and through the real server over HTTP with its ticks, which serves 1,000 so too. A save of 110 MB
 // from before the databases migrates at its first start in far less memory than the 1.33 GB that it once took.
+// 400 players who come at once to a server under a limit of 280 open files are all answered.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -160,7 +161,9 @@ void GrowApart(const std::filesystem::path& folder, std::uintmax_t tenthsOfMegab
       const std::size_t pieceBytes = records::Encode(piece).size();
       auto& equips = call.Equips();
       for (std::uintmax_t grown = 0; grown < tenthsOfMegabytes * 100'000; grown += pieceBytes) {
-        equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+        const Ref<EquipProto> copy = records::Clone(piece);
+        copy->equip_idx = call.NewIdx();
+        equips.push_back(copy);
       }
     });
     if (then) then(grower.game);
@@ -355,6 +358,63 @@ void ManyAccountsOverHttp(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(ManyAccountsOverHttp)->ArgName("accounts")->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Players who all come at once, each with a new account's login and a purchase from the store, through the real server
+// run under a limit of open files, soft and hard, as `ulimit -n` sets it: how many requests went unanswered (none may),
+// how many were refused and how many purchases were settled, and the most files that the server held, as sampled.
+void ManyPlayersUnderAFileLimit(benchmark::State& state) {
+  constexpr int kPlayers = 400;
+  // The first row of the shop of diamonds.
+  constexpr std::string_view kProduct = "kest.dia100";
+  constexpr int kProductRow = 1;
+  const auto files = static_cast<rlim_t>(state.range(0));
+  const auto folder = BenchFolder("files");
+  std::atomic<int> unanswered = 0;
+  std::atomic<int> refused = 0;
+  std::atomic<int> settled = 0;
+  std::atomic<int> mostFiles = 0;
+  double seconds = 0;
+  {
+    const bench::ServerProcess server(folder, files);
+    std::atomic<bool> isServed = false;
+    std::thread sampler([&] {
+      while (!isServed) {
+        mostFiles = std::max(mostFiles.load(), server.OpenFiles());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const Steady::time_point begin = Steady::now();
+    std::vector<std::thread> players;
+    for (int player = 0; player < kPlayers; ++player) {
+      players.emplace_back([&, player] {
+        bench::HttpPlayer her(server.Port());
+        const bool isIn = her.LogInAnew(Format("Player{0}", player));
+        const int status = isIn ? her.Settle(Format("order-{0}", player), kProduct, kProductRow) : her.LastStatus();
+        if (status == 0) {
+          ++unanswered;
+        } else if (!isIn || status != 200) {
+          ++refused;
+        } else {
+          ++settled;
+        }
+      });
+    }
+    for (std::thread& player : players) player.join();
+    seconds = MillisecondsSince(begin) / 1000;
+    isServed = true;
+    sampler.join();
+  }
+  for (auto _ : state) {
+  }
+  state.counters["unanswered"] = unanswered.load();
+  state.counters["refused"] = refused.load();
+  state.counters["settled"] = settled.load();
+  state.counters["most files"] = mostFiles.load();
+  state.counters["s"] = seconds;
+  state.counters["load"] = Load();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(ManyPlayersUnderAFileLimit)->ArgName("files")->Arg(280)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kest

@@ -32,13 +32,12 @@ std::vector<std::size_t> AllFields(const records::RecordInfo& info) {
   return fields;
 }
 
-int InBag(const Ref<EquipProto>& piece) { return piece && piece->equip_char_id == 0 ? 1 : 0; }
+int InBag(const SharedEquip& piece) { return piece && piece->equip_char_id == 0 ? 1 : 0; }
 
 // Makes a call's changes to the pieces in a list of them in their saved order, each piece that it changed or added put
 // in as `take` gives it; `places`, where given, follows them.
 template <class Take>
-void ApplyEquipChanges(List<Ref<EquipProto>>& list, const EquipChanges& changes, EquipPlaces* places,
-                       const Take& take) {
+void ApplyEquipChanges(SharedEquips& list, const EquipChanges& changes, EquipPlaces* places, const Take& take) {
   for (const auto& [at, piece] : changes.changed) {
     if (places) places->inBag += InBag(piece) - InBag(list[at]);
     list[at] = take(piece);
@@ -102,7 +101,13 @@ Call::~Call() {
 
 void Call::UndoEquips() {
   if (isEquipsAsked_) return;
-  List<Ref<EquipProto>>& equips = account.equips;
+  SharedEquips& equips = account.equips;
+  // Cut or added to behind the call: the list as saved is put back whole.
+  if (equips.Count() != EquipsHeldNow()) {
+    saved_.Undo(Account::kInfo, EquipsField());
+    saved_.PutBackEquipsChangedBehind();
+    return;
+  }
   equips.resize(equips.size() - equipsAdded_.size());
   // The last removal first, each putting back the piece that took the place at the end.
   for (const Removal& removal : std::views::reverse(equipsRemoved_)) {
@@ -121,7 +126,7 @@ void Call::UndoEquips() {
 void Call::ShareAskedEquips() {
   if (isEquipsAsked_) return;
   // The saved list is in the order of the list now.
-  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  const SharedEquips& saved = saved_.SavedEquips();
   for (const int at : equipsAsked_) {
     const int now = LivePlace(at);
     if (now < 0 || !saved.HasIndex(now) || account.equips[now] == saved[now]) continue;
@@ -129,19 +134,14 @@ void Call::ShareAskedEquips() {
   }
 }
 
-List<Ref<EquipProto>>& Call::Equips() {
-  if (!std::exchange(isEquipsAsked_, true) && work_ == Work::InPlace) UnshareEquips();
+// Its pieces stay shared: none can be changed in the list, only replaced there.
+SharedEquips& Call::Equips() {
+  isEquipsAsked_ = true;
   return account.equips;
 }
 
-void Call::UnshareEquips() {
-  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
-  List<Ref<EquipProto>>& equips = account.equips;
-  const int held = equips.Count() - equipsAdded_.Count();
-  for (int live = 0; live < held; ++live) {
-    const int at = SavedPlace(live);
-    if (saved.HasIndex(at) && equips[live] == saved[at]) equips[live] = records::Clone(equips[live]);
-  }
+int Call::EquipsHeldNow() const {
+  return saved_.SavedEquips().Count() - static_cast<int>(equipsRemoved_.size()) + equipsAdded_.Count();
 }
 
 int Call::LivePlace(int savedAt) const {
@@ -155,7 +155,7 @@ int Call::SavedPlace(int at) const {
 }
 
 int Call::LivePlaceOf(std::string_view idx, int* savedAt) const {
-  const List<Ref<EquipProto>>& equips = account.equips;
+  const SharedEquips& equips = account.equips;
   const auto isIt = [&](int at) { return equips.HasIndex(at) && equips[at] && equips[at]->equip_idx == idx; };
   if (!isEquipsAsked_) {
     const int added = equipsAdded_.IndexWhere([&](const auto& piece) { return piece->equip_idx == idx; });
@@ -177,12 +177,17 @@ Ref<EquipProto> Call::Equip(std::string_view idx) {
   int savedAt = -1;
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return nullptr;
-  Ref<EquipProto>& piece = account.equips[at];
-  if (savedAt < 0) return piece;
-  if (std::ranges::find(equipsAsked_, savedAt) == equipsAsked_.end()) equipsAsked_.push_back(savedAt);
-  // Shared with the saved list until now.
-  if (piece == saved_.SavedEquips()[savedAt]) piece = records::Clone(piece);
-  return piece;
+  if (savedAt >= 0 && std::ranges::find(equipsAsked_, savedAt) == equipsAsked_.end()) equipsAsked_.push_back(savedAt);
+  return Own(account.equips[at]);
+}
+
+Ref<EquipProto> Call::Own(SharedEquip& place) {
+  if (const auto own = ownEquips_.find(place.Get()); own != ownEquips_.end()) return own->second;
+  // Shared until now, with the saved list or whatever else holds it.
+  Ref<EquipProto> copy = records::Clone(place);
+  place = copy;
+  ownEquips_.emplace(copy.Get(), copy);
+  return copy;
 }
 
 const EquipProto* Call::FindEquip(std::string_view idx) const {
@@ -191,6 +196,7 @@ const EquipProto* Call::FindEquip(std::string_view idx) const {
 }
 
 void Call::AddEquip(Ref<EquipProto> piece) {
+  if (piece) ownEquips_.emplace(piece.Get(), piece);
   if (!isEquipsAsked_) equipsAdded_.push_back(piece);
   account.equips.push_back(std::move(piece));
 }
@@ -199,7 +205,7 @@ bool Call::RemoveEquip(std::string_view idx) {
   int savedAt = -1;
   const int at = LivePlaceOf(idx, &savedAt);
   if (at < 0) return false;
-  List<Ref<EquipProto>>& equips = account.equips;
+  SharedEquips& equips = account.equips;
   // A whole list is saved whole, in its order.
   if (isEquipsAsked_) {
     equips.RemoveAt(at);
@@ -230,7 +236,7 @@ bool Call::RemoveEquip(std::string_view idx) {
 
 int Call::EquipsInBag() const {
   if (isEquipsAsked_) return static_cast<int>(std::ranges::count_if(account.equips, InBag));
-  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  const SharedEquips& saved = saved_.SavedEquips();
   int count = saved_.SavedEquipsInBag();
   for (const int at : equipsAsked_) count += InBag(account.equips[LivePlace(at)]) - InBag(saved[at]);
   for (const Removal& removal : equipsRemoved_) count -= InBag(saved[removal.savedAt]);
@@ -241,9 +247,9 @@ int Call::EquipsInBag() const {
 EquipChanges Call::ChangedEquips() const {
   EquipChanges changes;
   if (isEquipsAsked_) return changes;
-  const List<Ref<EquipProto>>& saved = saved_.SavedEquips();
+  const SharedEquips& saved = saved_.SavedEquips();
   for (const int at : equipsAsked_) {
-    const Ref<EquipProto>& piece = account.equips[LivePlace(at)];
+    const SharedEquip& piece = account.equips[LivePlace(at)];
     if (!records::Equal(piece, saved[at])) changes.changed.emplace_back(at, piece);
   }
   std::ranges::sort(changes.changed, {}, [](const auto& change) { return change.first; });
@@ -261,8 +267,11 @@ std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) cons
 
 std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
   const std::span<const std::size_t> unread = Unread(record);
-  // A piece changed where it is shared changes the saved one too, and would be lost unseen.
-  if (kChecksUnreadFields && !unread.empty() && !HasOnlyAskedEquipsChanged()) {
+  // A piece cannot be changed where it is shared, but the list can be added to or cut behind the call's back, which
+  // would be lost unseen; the tests' builds look at every piece as well.
+  const bool isChangedBehind =
+      kChecksUnreadFields ? !HasOnlyAskedEquipsChanged() : account.equips.Count() != EquipsHeldNow();
+  if (!unread.empty() && isChangedBehind) {
     throw std::logic_error(
         Format("the account's {0} changed without being asked for", record.Info().fields[unread.front()].Key()));
   }
@@ -270,8 +279,8 @@ std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
 }
 
 bool Call::HasOnlyAskedEquipsChanged() const {
-  const List<Ref<EquipProto>>& saved = saved_.CheckedEquips();
-  const List<Ref<EquipProto>>& equips = account.equips;
+  const SharedEquips& saved = saved_.CheckedEquips();
+  const SharedEquips& equips = account.equips;
   const int held = saved.Count() - static_cast<int>(equipsRemoved_.size());
   if (held + equipsAdded_.Count() != equips.Count()) return false;
   for (int live = 0; live < held; ++live) {
@@ -334,15 +343,15 @@ void SavedAccount::CopyToLive(const records::AnyRecord& saved, const records::An
 void SavedAccount::CheckEquipsAnew() const {
   if constexpr (!kChecksUnreadFields) return;
   checkedEquips_.clear();
-  for (const Ref<EquipProto>& piece : SavedEquips()) checkedEquips_.push_back(records::Clone(piece));
+  for (const SharedEquip& piece : SavedEquips()) checkedEquips_.push_back(records::Clone(piece));
 }
 
 void SavedAccount::PutBackEquipsChangedBehind() const {
   if constexpr (!kChecksUnreadFields) return;
   const Decoded& decoded = DecodedOf(Account::kInfo);
   if (!decoded.saved) return;
-  List<Ref<EquipProto>>& saved = decoded.saved.As<Account>()->equips;
-  List<Ref<EquipProto>>& live = decoded.live.As<Account>()->equips;
+  SharedEquips& saved = decoded.saved.As<Account>()->equips;
+  SharedEquips& live = decoded.live.As<Account>()->equips;
   for (int at = 0; at < saved.Count() && at < checkedEquips_.Count(); ++at) {
     if (records::Equal(saved[at], checkedEquips_[at])) continue;
     saved[at] = records::Clone(checkedEquips_[at]);
@@ -456,7 +465,7 @@ void EquipPlaces::Grow(const Pieces& equips) {
 }
 
 void EquipPlaces::Put(const Pieces& equips, int at) {
-  const Ref<EquipProto>& piece = equips[at];
+  const SharedEquip& piece = equips[at];
   if (!piece) return;
   if (entries_.empty()) entries_.resize(kSmallestTable);
   inBag += piece->equip_char_id == 0 ? 1 : 0;
@@ -470,7 +479,7 @@ void EquipPlaces::Put(const Pieces& equips, int at) {
 
 // Frees its entry, and moves back each after it that would otherwise no longer be found from its home.
 void EquipPlaces::Forget(const Pieces& equips, int at) {
-  const Ref<EquipProto>& piece = equips[at];
+  const SharedEquip& piece = equips[at];
   if (!piece || entries_.empty()) return;
   inBag -= piece->equip_char_id == 0 ? 1 : 0;
   std::size_t hole = SlotOf(equips, piece->equip_idx, HashOf(piece->equip_idx));
@@ -487,7 +496,7 @@ void EquipPlaces::Forget(const Pieces& equips, int at) {
 }
 
 void EquipPlaces::Move(const Pieces& equips, int from, int to) {
-  const Ref<EquipProto>& piece = equips[from];
+  const SharedEquip& piece = equips[from];
   if (!piece || entries_.empty()) return;
   Entry& entry = entries_[SlotOf(equips, piece->equip_idx, HashOf(piece->equip_idx))];
   if (entry.at == from) entry.at = to;
@@ -499,7 +508,7 @@ int EquipPlaces::At(const Pieces& equips, std::string_view idx) const {
 }
 
 const EquipPlaces& SavedAccount::PlacesOfEquips() const {
-  const List<Ref<EquipProto>>& equips = SavedEquips();
+  const SharedEquips& equips = SavedEquips();
   if (!equipPlaces_) equipPlaces_.emplace().Build(equips);
   return *equipPlaces_;
 }
@@ -508,9 +517,9 @@ int SavedAccount::EquipAt(std::string_view idx) const { return PlacesOfEquips().
 
 int SavedAccount::SavedEquipsInBag() const { return PlacesOfEquips().inBag; }
 
-const List<Ref<EquipProto>>& SavedAccount::SavedEquips() const {
+const SharedEquips& SavedAccount::SavedEquips() const {
   // An account being made has none saved yet.
-  [[clang::no_destroy]] static const List<Ref<EquipProto>> none;
+  [[clang::no_destroy]] static const SharedEquips none;
   const records::AnyRecord& saved = DecodedOf(Account::kInfo).saved;
   return saved ? saved.As<Account>()->equips : none;
 }
@@ -524,10 +533,10 @@ void SavedAccount::KeepEquips(const EquipChanges& changes) {
   // The call's own pieces are saved as they are, and shared with the live list, which is in this order already: no
   // later call changes them where they are.
   ApplyEquipChanges(decoded.saved.As<Account>()->equips, changes, &places,
-                    [](const Ref<EquipProto>& piece) { return piece; });
+                    [](const SharedEquip& piece) { return piece; });
   if constexpr (kChecksUnreadFields) {
     ApplyEquipChanges(checkedEquips_, changes, nullptr,
-                      [](const Ref<EquipProto>& piece) { return records::Clone(piece); });
+                      [](const SharedEquip& piece) { return SharedEquip(records::Clone(piece)); });
   }
 }
 

@@ -20,8 +20,9 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 
-// The tests run under the sanitizers: there a call compares the pieces it did not ask for as well, so that a change
-// made to them behind Call::Equips fails its test instead of being lost.
+// The pieces are const wherever they are shared, so a change to one behind Call::Equip does not compile. The tests run
+// under the sanitizers: there a call compares the pieces it did not ask for as well, so that whatever gets past the
+// types, as a cast, fails its test instead of being lost.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KEST_CHECKS_UNREAD_FIELDS 1
@@ -63,16 +64,19 @@ Ref<T> Need(Ref<T> found, KTResult otherwise = KTResult::BadMetaId) {
 // in place, by their places in the list as saved; then those it removed, in the order it removed them, each by its
 // place in the list at that time, which the last of the list then takes, so that nothing after it moves; and those it
 // added, which come at its end in this order.
-using PlacedEquips = std::vector<std::pair<int, Ref<EquipProto>>>;
+// Each piece is shared from then on, with the saved account and with the answers that hold it, and so only read.
+using SharedEquip = Ref<const EquipProto>;
+using SharedEquips = List<SharedEquip>;
+using PlacedEquips = std::vector<std::pair<int, SharedEquip>>;
 struct RemovedEquip {
   int at = 0;
   std::string idx;
   // The piece that took its place; null when it was the last.
-  Ref<EquipProto> movedIn;
+  SharedEquip movedIn;
 };
 struct EquipChanges {
   PlacedEquips changed;
-  List<Ref<EquipProto>> added;
+  SharedEquips added;
   std::vector<RemovedEquip> removed;
 
   bool IsEmpty() const { return changed.empty() && added.empty() && removed.empty(); }
@@ -96,7 +100,7 @@ struct ListEdit {
 // the last, so only that one's entry moves. Every call passes the list as it is at that moment.
 class EquipPlaces {
  public:
-  using Pieces = List<Ref<EquipProto>>;
+  using Pieces = SharedEquips;
 
   void Build(const Pieces& equips);
   // The piece at `at` comes into the table; a second piece of an idx already there is not found by it.
@@ -133,8 +137,8 @@ class EquipPlaces {
 // An account at rest: the JSON of each of its records, by the record's name. Each is decoded once, when first used, and
 // kept so, together with a copy as it was saved: a Call works on the decoded records themselves, and the copy tells
 // which of their fields it changed. The account's pieces of equipment, by far the most of a large account, are shared
-// between the two: none is ever changed where it is shared, since a call changes a copy of its own (Call::Equip), which
-// is saved as it is. So a piece that an answer holds stays as it was answered.
+// between the two, and so const in both: a call changes a copy of its own (Call::Equip), which is saved as it is. So a
+// piece that an answer holds stays as it was answered.
 class SavedAccount {
  public:
   using Texts = std::map<std::string, std::string, std::less<>>;
@@ -162,7 +166,7 @@ class SavedAccount {
   // memory too; -1 when there is none.
   int EquipAt(std::string_view idx) const;
   // The account's pieces as saved.
-  const List<Ref<EquipProto>>& SavedEquips() const;
+  const SharedEquips& SavedEquips() const;
   // How many of them lie in the bag, worn by nobody.
   int SavedEquipsInBag() const;
   // The pieces that a call added, removed and changed one by one are saved so, in the order that the call left them.
@@ -171,7 +175,7 @@ class SavedAccount {
   void UndoEquip(int at) const;
   // In the tests' builds, the pieces as saved, each a copy of its own, which tells a piece changed behind Call::Equip;
   // empty in others.
-  const List<Ref<EquipProto>>& CheckedEquips() const { return checkedEquips_; }
+  const SharedEquips& CheckedEquips() const { return checkedEquips_; }
   // In the tests' builds, the pieces that were changed behind Call::Equip, and so as saved too, are put back as they
   // were saved. The list now must be in its saved order.
   void PutBackEquipsChangedBehind() const;
@@ -202,7 +206,7 @@ class SavedAccount {
   mutable std::map<std::string, Decoded, std::less<>> decoded_;
   // Built with the account's record, and kept in step with its saved list.
   mutable std::optional<EquipPlaces> equipPlaces_;
-  mutable List<Ref<EquipProto>> checkedEquips_;
+  mutable SharedEquips checkedEquips_;
 };
 
 // A record that a call changed, and its fields that changed, some of them lists edited so. Of the account, the pieces
@@ -247,11 +251,11 @@ class Call {
   const std::int64_t now;
 
   // The pieces of equipment, which a player may keep by the thousand. The call compares them with the saved ones only
-  // once they were asked for here, so a request that leaves them alone costs nothing for them. Reading them from
-  // `account` or by `ReadEquips` and changing them there is a fault that the tests' builds refuse. The whole list, to
-  // change it at will, is compared and saved whole.
-  List<Ref<EquipProto>>& Equips();
-  const List<Ref<EquipProto>>& ReadEquips() const { return account.equips; }
+  // once they were asked for here, so a request that leaves them alone costs nothing for them. In `account` and here
+  // they are shared with the saved account, and const: only Equip gives one to change. The whole list, to add, take
+  // out, reorder or put other pieces in at will, is compared and saved whole.
+  SharedEquips& Equips();
+  const SharedEquips& ReadEquips() const { return account.equips; }
   // One piece to change, by its idx; null when there is none. It is the call's own copy from then on, shared with
   // nothing saved. The call compares only the pieces asked for so, and saves only those of them that changed, unless
   // the whole list was asked for too.
@@ -323,6 +327,8 @@ class Call {
   // Whether the list is the saved one with the call's own additions and removals, and differs from it only in the
   // pieces asked for one by one.
   bool HasOnlyAskedEquipsChanged() const;
+  // How long the list is after the call's own additions and removals.
+  int EquipsHeldNow() const;
   // The place in the list now of a piece by its saved place; -1 once the call removed it.
   int LivePlace(int savedAt) const;
   // The saved place of the piece at that place in the list now, one of those held before the call.
@@ -333,8 +339,8 @@ class Call {
   void UndoEquips();
   // Once the call is kept, the pieces it asked for and left as they were share the saved ones again.
   void ShareAskedEquips();
-  // The whole list is the call's to change: none of its pieces may stay shared with a saved one.
-  void UnshareEquips();
+  // The piece in that place as the call's own to change: a copy the first time, which takes the place.
+  Ref<EquipProto> Own(SharedEquip& place);
 
   // The saved places of the pieces asked for one by one; those removed, in order, each with its saved place and the
   // piece as it went; the pieces added, in order. The list now is the saved one with those removals made, then those
@@ -342,13 +348,15 @@ class Call {
   struct Removal {
     int at = 0;
     int savedAt = 0;
-    Ref<EquipProto> piece;
+    SharedEquip piece;
     // What took its place.
-    Ref<EquipProto> movedIn;
+    SharedEquip movedIn;
   };
   std::vector<int> equipsAsked_;
   std::vector<Removal> equipsRemoved_;
-  List<Ref<EquipProto>> equipsAdded_;
+  SharedEquips equipsAdded_;
+  // The pieces that are the call's own, copied or added, by where they are: only these are changed.
+  std::unordered_map<const EquipProto*, Ref<EquipProto>> ownEquips_;
   std::unordered_map<int, int> livePlaces_;
   std::unordered_map<int, int> savedPlaces_;
   bool isEquipsAsked_ = false;

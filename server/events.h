@@ -68,13 +68,26 @@ struct GuildNews {
     Donated,
     DefenceBeaten,
     LandLost,
-    LandTaken
+    LandTaken,
+    // Another guild declared war on a land of hers; `name` is that guild.
+    WarDeclared,
+    // She fought in the land war or the guild raid; `amount` is 1 for a won fight, or the raid's damage.
+    LandFought,
+    RaidFought,
+    // What a leader does: `name` is the mate promoted, demoted or put out.
+    Promoted,
+    Demoted,
+    Expelled,
+    NoticeChanged
   };
   Kind kind = Kind::LevelUp;
-  // Who opened the raid or picnic, renamed the guild, donated, or had a defence beaten: she or a mate.
+  // Who opened the raid or picnic, renamed the guild, donated, had a defence beaten or was promoted: she or a mate.
   std::int64_t by = 0;
   // Of a donation, in diamonds.
   std::int64_t amount = 0;
+  std::string name;
+  // When it happened, if before now: a war that ran out while she was away ended then.
+  std::int64_t at = 0;
 };
 
 // She sent gifts to these mates of her guild.
@@ -88,6 +101,12 @@ struct GuildMateDonated {
 // One of her guild's members came online.
 struct GuildMateOnline {
   std::int64_t member_idx = 0;
+  // When the mate was last seen before.
+  std::int64_t away_from = 0;
+};
+// She is back after an absence: she was last there at `away_from`.
+struct CameBack {
+  std::int64_t away_from = 0;
 };
 
 // The platform's store took the player's money for a product, and tells the server so. The same order may be told

@@ -3,6 +3,7 @@
 #include "protocol/shop_event/shop_vendor.h"
 #include "server/handler.h"
 #include "server/handlers/alba_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/rewards.h"
 #include "server/server_rules/stats.h"
@@ -27,11 +28,6 @@ Ref<AlbaProto> NeedJob(Call& call, int location) {
 
 Ref<KeTableAlbaData> RowOf(const Call& call, const AlbaProto& job) {
   return Need(call.tables.Alba().Get(job.location, job.location_lv), KTResult::BadMetaData);
-}
-
-bool IsOnJob(const Call& call, int charId) {
-  return std::ranges::any_of(call.account.alba_list,
-                             [&](const auto& job) { return job->is_run && job->char_id_list.Contains(charId); });
 }
 
 // Any one meeting the stat, and enough of them meeting the attribute and the job.
@@ -89,7 +85,7 @@ void Start(Call& call, const AlbaStartProto& order) {
   List<Ref<CharProto>> workers;
   for (const int id : ids) {
     const auto worker = Need(FindBy(call.account.sub_char_info, &CharProto::char_id, id), KTResult::BadCharMetaId);
-    Require(!IsOnJob(call, id) && !workers.Contains(worker), KTResult::BadReqParam);
+    Require(!IsAtJob(call, id) && !workers.Contains(worker), KTResult::BadReqParam);
     Require(worker->awaken_lv >= slots[workers.Count()], KTResult::BadReqParam);
     workers.push_back(worker);
   }

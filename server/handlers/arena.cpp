@@ -124,7 +124,8 @@ ArenaState& Arena(Call& call) {
   arena.prev_rank = isFirstVisit ? 0 : RankOf(arena, call.user.user_idx);
   arena.prev_reward = false;
   arena.period = period;
-  DefendAgainstNeighbour(call, arena);
+  // Nobody tries a party before she has joined the ladder: her first visit is what puts her on it.
+  if (!isFirstVisit) DefendAgainstNeighbour(call, arena);
   return arena;
 }
 

@@ -4,11 +4,13 @@
 
 #include "protocol/battle_guild/guild.h"
 #include "protocol/battle_guild/guild_member.h"
+#include "protocol/core/login.h"
 #include "protocol/core/push.h"
 #include "server/handler.h"
 #include "server/handlers/chatter_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/known_answers.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/presence.h"
 #include "server/server_rules/talk_parts.h"
@@ -24,8 +26,9 @@ constexpr std::int64_t kFirstChatterDelay = 20;
 constexpr std::int64_t kChatterInterval = 330;
 // Each line comes somewhere in the next this many seconds on top of the interval.
 constexpr std::int64_t kChatterSpread = 180;
-// Fewer are up at night: the channel talks at a third of its pace then.
-constexpr std::int64_t kNightPace = 3;
+// Fewer are up at night: the channel talks at two thirds of its pace then, and is never long silent.
+constexpr std::int64_t kNightGapTimes = 3;
+constexpr std::int64_t kNightGapPer = 2;
 constexpr int kSpeechBubbleType = 2;
 
 std::int64_t Spread(std::uint64_t seed, int count, std::int64_t spread) {
@@ -79,6 +82,15 @@ bool Fits(Who who, const Standing& standing) {
     case Who::Anyone: break;
   }
   return true;
+}
+
+// A neighbour's line on the world channel, under her guild as the player sees it: a mate's is hers.
+ChatMessageNoti WorldLine(Call& call, const Neighbour& speaker, std::string text, std::int64_t at) {
+  ChatMessageNoti line = SaidBy(ServerChat, speaker, std::move(text), at);
+  const bool isMate = call.account.guild && FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx,
+                                                   speaker.user_idx) != nullptr;
+  if (isMate) line.guild_idx = call.account.guild->guild_idx;
+  return line;
 }
 
 // What the world channel draws its lines from, for one tick.
@@ -183,27 +195,29 @@ KEST_ON(ChatHeard) {
   const int count = state.heard++;
   const HeardKind kind = KindOf(event.text);
   if (!IsAnswered(kind, count)) return;
-  std::string answer = AnswerTo(call, event.text, kind, count, call.user.user_name);
-  if (answer.empty()) return;
   const std::uint64_t seed = ChatterSeed(call);
   const auto everyone = SharedNeighbours(call);
   const int start = SpeakerOf(everyone->Count(), ~seed, count);
   const Neighbour& answerer = (*everyone)[Awake(call, *everyone, start, NotTheAnswerer(call, state.due, state.said))];
+  std::string answer = AnswerTo(call, event.text, kind, count, call.user.user_name, {},
+                                KnownAnswers(call, event.text, kind, ServerChat, answerer.user_idx));
+  if (answer.empty()) return;
   const std::int64_t at = AnswerAt(call.now, seed ^ static_cast<std::uint64_t>(count));
-  state.due.push_back(Share(SaidBy(ServerChat, answerer, std::move(answer), at)));
-  AwaitAnswer(state.answering, *state.due.back());
+  state.due.push_back(Share(WorldLine(call, answerer, std::move(answer), at)));
 }
 
 KEST_ON(ChannelOpened) { Retell(call, call.State<ChatterState>().said); }
+
+KEST_AFTER(UserLoginReq) { NoteHerBack(call); }
 
 // The neighbours chat on the server channel now and then, while the player is there to read it, and answer each
 // other's questions; no line comes round within a day.
 KEST_ON(Tick) {
   ChatterState& state = call.State<ChatterState>();
-  if (DropUnheard(event, call.now, state.next_at, state.due, state.answering)) state.next_at = 0;
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
-  if (state.next_at == 0 ||
-      state.next_at > call.now + kFirstChatterDelay + kNightPace * (kChatterInterval + kChatterSpread)) {
+  if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay +
+                                                kNightGapTimes * (kChatterInterval + kChatterSpread) / kNightGapPer) {
     state.next_at = call.now + kFirstChatterDelay;
     return;
   }
@@ -217,20 +231,19 @@ KEST_ON(Tick) {
   while (state.next_at <= call.now) {
     const int count = state.count++;
     const std::int64_t at = state.next_at;
-    const std::int64_t pace = DayPartAt(call, at) == DayPart::Night ? kNightPace : 1;
-    state.next_at += pace * (kChatterInterval + Spread(world.seed, count, kChatterSpread));
+    const std::int64_t gap = kChatterInterval + Spread(world.seed, count, kChatterSpread);
+    state.next_at += DayPartAt(call, at) == DayPart::Night ? gap * kNightGapTimes / kNightGapPer : gap;
     const auto exchange = DrawExchange(call, world, count, at);
     if (!exchange) continue;
     const Neighbour& speaker = (*world.everyone)[exchange->speaker];
-    auto said = SaidBy(ServerChat, speaker, exchange->said.text, at);
+    auto said = WorldLine(call, speaker, exchange->said.text, at);
     said.speech_bubble_id = bubble && count % 3 == 0 ? bubble->Id : 0;
     state.due.push_back(Share(std::move(said)));
     RememberSaid(state.said_today, exchange->line->text, at, call.now);
     BearOut(call, *exchange, speaker, at);
     if (exchange->said.answer.empty()) continue;
     const std::int64_t answerAt = AnswerAt(at, world.seed ^ static_cast<std::uint64_t>(count));
-    state.due.push_back(
-        Share(SaidBy(ServerChat, (*world.everyone)[exchange->answerer], exchange->said.answer, answerAt)));
+    state.due.push_back(Share(WorldLine(call, (*world.everyone)[exchange->answerer], exchange->said.answer, answerAt)));
   }
   PushDue(call, state.due, state.said);
 }

@@ -127,7 +127,7 @@ void Close(Call& call) {
   }
 }
 
-// The guild's members all hear of a new exploration, whoever opened it: she, or one of her mates for `by` 0.
+// The guild's members all hear of a new exploration, whoever opened it: she or the mate `by`.
 List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row, std::int64_t by) {
   ExploreState& state = State(call);
   state.ing = Share(ExploreProto{.explore_idx = ++state.next_idx,
@@ -149,16 +149,19 @@ Ref<KeTableExploreData> NextRow(const Call& call, const ExploreState& state) {
   return rows.Count() > 0 ? rows.Get(rows.Count() - 1) : nullptr;
 }
 
+// A staff mate opens the next picnic once its rest is over: not the moment she comes back.
 void LetAMateOpen(Call& call) {
   ExploreState& state = State(call);
   if (state.ing || !HasStaffMate(call)) return;
   if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
   if (call.now < state.next_mate_open_at) return;
+  const auto staff = StaffMateToOpen(call, state.next_mate_open_at);
+  if (!staff) return;
   state.next_mate_open_at = call.now + kMateOpenRest;
   const auto row = NextRow(call, state);
   if (!row || call.account.guild->guild_point < row->CostGuildPoint) return;
   ChangeGuild(call, -row->CostGuildPoint);
-  Open(call, *row, 0);
+  Open(call, *row, staff->member_idx);
 }
 
 Ref<UserExploreProto> UserOf(Call& call) {

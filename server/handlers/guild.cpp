@@ -156,9 +156,9 @@ Ref<GuildMemberProto> NewSelf(Call& call, std::int64_t guildIdx, Grade grade) {
   return Share(GuildMemberProto{.guild_idx = guildIdx, .member_grade = grade, .join_date = call.now});
 }
 
-// She joins a neighbours' guild, with its members as her mates. Her push channel hears of it, as when the staff let
-// her in, so that the client opens the guild's chat.
-void Join(Call& call, const NeighbourGuild& other) {
+// She joins a neighbours' guild at `at`, with its members as her mates. Her push channel hears of it, as when the
+// staff let her in, so that the client opens the guild's chat.
+void Join(Call& call, const NeighbourGuild& other, std::int64_t at) {
   GuildState& state = State(call);
   call.account.guild = Share(GuildProto(*other.guild));
   state.mates = other.members;
@@ -167,6 +167,7 @@ void Join(Call& call, const NeighbourGuild& other) {
   call.user.guild_idx = other.guild->guild_idx;
   call.account.guild_member = NewSelf(call, other.guild->guild_idx, Grade::GUILD_GRADE_NORMAL);
   call.account.guild_member->member_idx = call.user.user_idx;
+  call.account.guild_member->join_date = at;
   Self(call);
   Recount(call);
   call.Push(ChannelServerProtocol::GUILD_JOIN_NOTI_ID, GuildJoinNoti{.guild_idx = other.guild->guild_idx});
@@ -217,6 +218,8 @@ KEST_AFTER(UserLoginReq) {
   }
   const auto guild = call.account.guild;
   if (const int face = guild ? faceOf(guild->guild_leader_idx) : 0) guild->guild_leader_portrait_id = face;
+  // Back after a while, she does not find a mate coming online the moment she is.
+  if (guild) state.next_mate_login_at = call.now + kMateLoginInterval;
 }
 
 KEST_HANDLE(GuildInfoReq) {
@@ -367,7 +370,7 @@ KEST_HANDLE(GuildApplyReq) {
     state.answer_at = StaffInAfter(call, *other, call.now) + kApplicationAnswerDelay;
     return;
   }
-  Join(call, *other);
+  Join(call, *other, call.now);
   res.guild_idx = guild.guild_idx;
   res.guild_member_info = call.account.guild_member;
 }
@@ -435,6 +438,10 @@ KEST_HANDLE(GuildMemberGradeUpdateReq) {
     Require(subLeaders < call.constants.GuildSubLeaderNum, KTResult::KTR_GUILD_MAX_SUB_LEADER_COUNT);
   }
   mate->member_grade = grade;
+  call.Raise(
+      GuildNews{.kind = grade == Grade::GUILD_GRADE_SUB_LEADER ? GuildNews::Kind::Promoted : GuildNews::Kind::Demoted,
+                .by = mate->member_idx,
+                .name = mate->member_name});
   res.guild_member_info = mate;
 }
 
@@ -445,6 +452,7 @@ KEST_HANDLE(GuildMemberOutReq) {
   Require(guild->guild_point >= call.constants.GuildGetOutReqGuildPoint, KTResult::KTR_GUILD_POINT_NEED);
   State(call).mates.Remove(mate);
   Recount(call);
+  call.Raise(GuildNews{.kind = GuildNews::Kind::Expelled, .by = mate->member_idx, .name = mate->member_name});
   res.guild_info = guild;
 }
 
@@ -529,7 +537,9 @@ KEST_HANDLE(GuildNoticeUpdateReq) {
   const auto guild = NeedOwnGuild(call, req.guild_idx);
   RequireGrade(call, /*subLeaderToo=*/true);
   Require(Utf16Length(req.notice) <= call.constants.GuildNoticeMaxStringCnt, KTResult::BadParameter);
+  const bool changed = guild->notice != req.notice;
   guild->notice = req.notice;
+  if (changed) call.Raise(GuildNews{.kind = GuildNews::Kind::NoticeChanged, .by = call.user.user_idx});
   res.guild_info = guild;
 }
 
@@ -548,7 +558,7 @@ KEST_HANDLE(GuildDonateReq) {
   res.guild_member_change_list = Contribute(call, static_cast<int>(point));
   GrowGuild(call, std::int64_t{req.donate_count} * constants.GuildDonateRwdGuildExp);
   Remember(call, {.history_type = GuildDonateGiftHistoryType::Donate, .guild_crystal = static_cast<int>(dia)});
-  call.Raise(GuildNews{GuildNews::Kind::Donated, call.user.user_idx, dia});
+  call.Raise(GuildNews{.kind = GuildNews::Kind::Donated, .by = call.user.user_idx, .amount = dia});
 }
 
 KEST_HANDLE(GuildDonateGiftHistoryReq) {
@@ -605,12 +615,37 @@ KEST_HANDLE(ShopGuildGiftBuyReq) {
 
 namespace {
 
+// She is let in when its staff answered, however long ago that was.
 void AnswerApplication(Call& call) {
   GuildState& state = State(call);
   if (state.apply_guild_idx == 0 || call.now < state.answer_at) return;
   const auto other = FindNeighbourGuild(call, state.apply_guild_idx);
   state.apply_guild_idx = 0;
-  if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) Join(call, *other);
+  if (other && !call.account.guild && other->guild->member_cnt < other->guild->max_member_cnt) {
+    Join(call, *other, std::max(state.answer_at, state.apply_at));
+  }
+}
+
+// An applicant waits this long before a leader of her mates, in the game, takes them in.
+constexpr std::int64_t kApplicantWaits = 30 * kSecondsPerMinute;
+
+// Where a mate leads, the leader takes in whoever has waited, one at a time, while there is room: as she would.
+void TakeInApplicants(Call& call) {
+  GuildState& state = State(call);
+  const auto& guild = call.account.guild;
+  if (!guild || state.applicants.empty() || OwnGuildGrade(call) == Grade::GUILD_GRADE_LEADER) return;
+  if (guild->member_cnt >= guild->max_member_cnt) return;
+  const auto leader = StaffMateOnline(call);
+  if (!leader || leader->member_grade != Grade::GUILD_GRADE_LEADER) return;
+  const auto waited =
+      state.applicants.Find([&](const auto& applicant) { return call.now - applicant->join_date >= kApplicantWaits; });
+  if (!waited) return;
+  state.applicants.Remove(waited);
+  waited->member_grade = Grade::GUILD_GRADE_NORMAL;
+  waited->join_date = call.now;
+  state.mates.push_back(waited);
+  Recount(call);
+  call.Raise(GuildJoined{waited->member_idx});
 }
 
 }  // namespace
@@ -619,6 +654,7 @@ void AnswerApplication(Call& call) {
 // guild keeps her however long she is away: only a leader's expulsion, which she is asked to confirm, puts anyone out.
 KEST_ON(Tick) {
   AnswerApplication(call);
+  TakeInApplicants(call);
   GuildState& state = State(call);
   if (!call.account.guild || state.mates.empty()) return;
   if (state.next_mate_login_at == 0) state.next_mate_login_at = call.now + kMateLoginInterval;
@@ -633,9 +669,9 @@ KEST_ON(Tick) {
   }
   if (!mate) return;
   state.next_mate_login_at = call.now + kMateLoginInterval;
-  mate->time = call.now;
+  const std::int64_t awayFrom = std::exchange(mate->time, call.now);
   call.Push(ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID, GuildMemberLoginNoti{.member_name = mate->member_name});
-  call.Raise(GuildMateOnline{mate->member_idx});
+  call.Raise(GuildMateOnline{.member_idx = mate->member_idx, .away_from = awayFrom});
 }
 
 // A mate's donation counts as hers does, and the history shows it under the mate's name.

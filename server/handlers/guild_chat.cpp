@@ -12,6 +12,7 @@
 #include "server/handlers/guild_state.h"
 #include "server/handlers/land_war_state.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/known_answers.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/presence.h"
 #include "server/server_rules/talk_parts.h"
@@ -101,6 +102,13 @@ Saying FreshOf(Call& call, const GuildChatterState& state, const AddressedLines&
   return {};
 }
 
+// What one who was away since `since` is told they missed, the asker's own lines aside.
+std::string MissedBy(const GuildChatterState& state, std::int64_t since, std::int64_t asker, std::string_view name) {
+  const bool chatted = std::ranges::any_of(
+      state.said, [&](const auto& line) { return line->send_time > since && line->user_idx != asker; });
+  return MissedSince(state.happened, since, chatted, name);
+}
+
 std::string NameOf(Call& call, std::int64_t memberIdx) {
   if (memberIdx == call.user.user_idx) return call.user.user_name;
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, memberIdx);
@@ -132,7 +140,9 @@ KEST_ON(GuildJoined) {
     return;
   }
   const auto newcomer = FindBy(Mates(call), &GuildMemberProto::member_idx, event.member_idx);
-  if (!newcomer || words.newcomerWelcomes.empty() || words.newcomerHellos.empty()) return;
+  if (!newcomer) return;
+  RememberHappening(state.happened, kHappeningJoined, newcomer->member_name, call.now, call.now);
+  if (words.newcomerWelcomes.empty() || words.newcomerHellos.empty()) return;
   Say(call, state, MateOf(call, dice, newcomer->member_idx),
       FreshOf(call, state, words.newcomerWelcomes, Mix(dice), newcomer->member_name), call.now + kWelcomeDelay);
   Say(call, state, newcomer, FreshOf(call, state, words.newcomerHellos, Mix(dice + 1), ""),
@@ -140,8 +150,10 @@ KEST_ON(GuildJoined) {
 }
 
 KEST_ON(GuildLeaderChanged) {
-  if (!call.account.guild || Words().leaderCheers.empty()) return;
+  if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
+  RememberHappening(state.happened, kHappeningNewLeader, NameOf(call, event.leader_idx), call.now, call.now);
+  if (Words().leaderCheers.empty()) return;
   const auto dice = static_cast<std::uint64_t>(call.now);
   Say(call, state, MateOf(call, dice, event.leader_idx),
       FreshOf(call, state, Words().leaderCheers, Mix(dice), NameOf(call, event.leader_idx)), call.now + kWelcomeDelay);
@@ -175,14 +187,17 @@ KEST_ON(GuildMateOnline) {
   if (!index || !mate) return;
   const ChatterLine& line = lines[static_cast<std::size_t>(*index)];
   const Saying text{WithEmoticon(Addressed(line.text, call.account.guild->guild_name), line.emoticon), line.text};
-  // A hello that asks is answered by someone who is there, or not said.
+  // A hello that asks is answered by someone who is there, or not said; what the mate missed is what befell the guild.
   const auto dice = static_cast<std::uint64_t>(call.now);
-  const auto other = line.answer.empty() ? nullptr : MateOf(call, dice, mate->member_idx);
-  const Saying answer{other ? Addressed(line.answer, mate->member_name) : "", line.answer};
-  if (!IsFreshInGuild(call, state, text) ||
-      (!line.answer.empty() && (!other || !IsFreshInGuild(call, state, answer)))) {
-    return;
-  }
+  const bool asksWhatWasMissed = line.tells == LineTells::AsksWhatWasMissed;
+  const bool asks = !line.answer.empty() || asksWhatWasMissed;
+  const auto other = asks ? MateOf(call, dice, mate->member_idx) : nullptr;
+  const std::string missed =
+      asksWhatWasMissed ? MissedBy(state, event.away_from, mate->member_idx, mate->member_name) : "";
+  const Saying answer = !other              ? Saying{}
+                        : asksWhatWasMissed ? Saying{missed, missed}
+                                            : Saying{Addressed(line.answer, mate->member_name), line.answer};
+  if (!IsFreshInGuild(call, state, text) || (asks && (!other || !IsFreshInGuild(call, state, answer)))) return;
   greetedAt[*index] = call.now;
   const std::int64_t at = call.now + kWelcomeDelay;
   Say(call, state, mate, text, at);
@@ -213,25 +228,34 @@ const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
     case DefenceBeaten: return isHers ? lines.defenceBeatenHers : lines.defenceBeatenOwn;
     case LandLost: return lines.landLost;
     case LandTaken: return lines.landTaken;
+    case WarDeclared: return lines.warDeclared;
+    case LandFought: return news.amount > 0 ? lines.landFoughtWon : lines.landFoughtLost;
+    case RaidFought: return lines.raidFought;
+    case Promoted: return lines.promoted;
+    case Demoted: return lines.demoted;
+    case Expelled: return lines.expelled;
+    case NoticeChanged: return lines.noticeChanged;
     case LevelUp: break;
   }
   return lines.levelUp;
 }
 
-// Who speaks of it: the staff mate who opened a raid or picnic, the mate whose defence fell, or anyone.
+// Who speaks of it: the staff mate who opened a raid or picnic, the mate whose defence fell or who was promoted or
+// demoted, or anyone.
 Ref<GuildMemberProto> NewsSpeaker(Call& call, const GuildNews& news, bool isHers, std::uint64_t dice) {
   using enum GuildNews::Kind;
-  if (isHers || (news.kind != RaidOpened && news.kind != PicnicOpened && news.kind != DefenceBeaten)) {
-    return MateOf(call, dice);
-  }
-  if (news.kind != DefenceBeaten) return StaffMate(call);
+  const bool byTheMate = news.kind == DefenceBeaten || news.kind == Promoted || news.kind == Demoted;
+  if (isHers || (news.kind != RaidOpened && news.kind != PicnicOpened && !byTheMate)) return MateOf(call, dice);
+  if (!byTheMate && news.by == 0) return StaffMate(call);
   const auto mate = FindBy(Mates(call), &GuildMemberProto::member_idx, news.by);
   return mate && !IsGoneForTheNight(call, mate->member_idx) ? mate : nullptr;
 }
 
-// The guild's new name, the guild that beat a mate's defence, or she.
+// The guild's new name, the guild that beat a mate's defence or declared war, the mate put out, or she.
 std::string NameInNews(Call& call, const GuildNews& news, bool isHers) {
-  if (news.kind == GuildNews::Kind::Renamed) return call.account.guild->guild_name;
+  using enum GuildNews::Kind;
+  if (news.kind == Renamed) return call.account.guild->guild_name;
+  if (news.kind == WarDeclared || news.kind == Expelled) return news.name;
   if (news.kind != GuildNews::Kind::DefenceBeaten || isHers) return call.user.user_name;
   const auto& lands = call.State<LandWarState>().lands;
   const auto attacked = std::ranges::find_if(lands, [&](const auto& land) {
@@ -242,6 +266,20 @@ std::string NameInNews(Call& call, const GuildNews& news, bool isHers) {
 
 // A donation is thanked when it is many times the daily one.
 constexpr std::int64_t kLargeDonationTimes = 10;
+// What befell the guild longer ago than this, while she was away, is told when asked, not spoken of as news.
+constexpr std::int64_t kNewsStaysNews = 2 * kSecondsPerMinute;
+
+// What the guild keeps of the news, to tell one who was away; her own fights she saw herself.
+void RememberNews(Call& call, GuildChatterState& state, const GuildNews& news, std::int64_t at) {
+  using enum GuildNews::Kind;
+  if (news.kind == LandFought || news.kind == RaidFought) return;
+  if (news.kind == RaidOpened && news.by == call.user.user_idx) return;
+  std::string name = news.name;
+  if (news.kind == Renamed) name = call.account.guild->guild_name;
+  if (news.kind == Donated) name = call.user.user_name;
+  if (news.kind == DefenceBeaten) name = NameOf(call, news.by);
+  RememberHappening(state.happened, static_cast<int>(news.kind), std::move(name), at, call.now);
+}
 
 }  // namespace
 
@@ -255,6 +293,10 @@ KEST_ON(GuildNews) {
       (!isHers || event.amount < kLargeDonationTimes * call.constants.GuildDonateDia)) {
     return;
   }
+  const std::int64_t at = event.at != 0 ? event.at : call.now;
+  RememberNews(call, state, event, at);
+  if (at < call.now - kNewsStaysNews) return;
+  if (event.kind == GuildNews::Kind::RaidFought && event.amount <= 0) return;
   const auto& lines = NewsLines(event, isHers);
   if (lines.empty()) return;
   const auto dice = static_cast<std::uint64_t>(call.now) ^ static_cast<std::uint64_t>(event.kind);
@@ -288,12 +330,30 @@ KEST_ON(ChatHeard) {
   // Not the same dice as the world's answer to her, so that the two channels do not answer in one voice.
   const auto dice = ~static_cast<std::uint64_t>(count);
   const std::int64_t at = AnswerAt(call.now, dice);
-  std::string answer = AnswerTo(call, event.text, kind, ~count, call.user.user_name,
-                                [&call](const ChatterLine& line) { return IsSo(call, line); });
+  const auto answerer = MateOf(call, dice, NotTheAnswerer(call, state.due, state.said));
+  if (!answerer) return;
+  std::string answer = AnswerTo(
+      call, event.text, kind, ~count, call.user.user_name,
+      [&call](const ChatterLine& line) { return IsSo(call, line); },
+      KnownAnswers(call, event.text, kind, GuildChat, answerer->member_idx));
   const std::string sentence = answer;
-  const int due = state.due.Count();
-  Say(call, state, MateOf(call, dice, NotTheAnswerer(call, state.due, state.said)), {std::move(answer), sentence}, at);
-  if (state.due.Count() > due) AwaitAnswer(state.answering, *state.due.back());
+  Say(call, state, answerer, {std::move(answer), sentence}, at);
+}
+
+// After days away she is welcomed back, and told what befell the guild meanwhile.
+KEST_ON(CameBack) {
+  constexpr std::int64_t kLongAway = 2 * kSecondsPerDay;
+  if (!call.account.guild || call.now - event.away_from < kLongAway || Words().welcomeBacks.empty()) return;
+  // A guild that let her in while she was away welcomes her as a newcomer.
+  if (!call.account.guild_member || call.account.guild_member->join_date > event.away_from) return;
+  GuildChatterState& state = TalkOf(call);
+  const auto dice = static_cast<std::uint64_t>(call.now);
+  const auto first = MateOf(call, dice);
+  if (!first) return;
+  Say(call, state, first, FreshOf(call, state, Words().welcomeBacks, Mix(dice), call.user.user_name),
+      call.now + kWelcomeDelay);
+  const std::string news = NewsSince(state.happened, event.away_from, call.user.user_name);
+  Say(call, state, MateOf(call, dice + 1, first->member_idx), {news, news}, call.now + 2 * kWelcomeDelay);
 }
 
 KEST_ON(ChannelOpened) {
@@ -350,7 +410,8 @@ bool IsSo(Call& call, const ChatterLine& line) {
     }
     case LineTells::Nothing:
     case LineTells::Donated:
-    case LineTells::GoodNight: break;
+    case LineTells::GoodNight:
+    case LineTells::AsksWhatWasMissed: break;
   }
   return true;
 }
@@ -407,7 +468,12 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
     // "~" is the one spoken to, who answers.
     const auto other = MateOf(call, dice + 1, speaker->member_idx);
     const bool isToSomeone = line.text.find('~') != std::string::npos;
-    if ((isToSomeone || !line.answer.empty()) && !other) continue;
+    const bool asksWhatWasMissed = line.tells == LineTells::AsksWhatWasMissed;
+    if ((isToSomeone || !line.answer.empty() || asksWhatWasMissed) && !other) continue;
+    // Only one who was away asks what they missed.
+    if (asksWhatWasMissed && (!MayComeOnline(call, *speaker) || SpokeLately(state, speaker->member_idx, call.now))) {
+      continue;
+    }
     const SpeakerFigures figures{
         .guild = call.account.guild->guild_name, .level = speaker->lv, .power = speaker->battle_point};
     const auto composed = Compose(line, talk.topics, figures, Mix(dice));
@@ -415,7 +481,10 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
     const Saying text{
         WithEmoticon(isToSomeone ? Addressed(composed->text, other->member_name) : composed->text, line.emoticon),
         line.text};
-    const Saying answer{Addressed(composed->answer, speaker->member_name), line.answer};
+    const std::string missed =
+        asksWhatWasMissed ? MissedBy(state, speaker->time, speaker->member_idx, speaker->member_name) : "";
+    const Saying answer = asksWhatWasMissed ? Saying{missed, missed}
+                                            : Saying{Addressed(composed->answer, speaker->member_name), line.answer};
     if (!IsFreshInGuild(call, state, text) || !IsFreshInGuild(call, state, answer)) continue;
     Say(call, state, speaker, text, at);
     BearOut(call, line, *speaker, at);
@@ -430,7 +499,7 @@ void SayGuildLine(Call& call, GuildChatterState& state, const GuildTalk& talk, i
 KEST_ON(Tick) {
   if (!call.account.guild) return;
   GuildChatterState& state = TalkOf(call);
-  if (DropUnheard(event, call.now, state.next_at, state.due, state.answering)) state.next_at = 0;
+  if (DropUnheard(event, call.now, state.next_at, state.due)) state.next_at = 0;
   PushDue(call, state.due, state.said);
   if (Mates(call).empty()) return;
   if (state.next_at == 0) {

@@ -180,8 +180,7 @@ int GuildMedalId(const Call& call) {
   return medal ? medal->Id : 0;
 }
 
-// The guild's members all hear of a new raid, whoever opened it.
-// `by` is she, or 0 for one of her mates.
+// The guild's members all hear of a new raid, whoever opened it: she or the mate `by`.
 void Open(Call& call, std::int64_t by) {
   GuildRaidState& state = RaidState(call);
   const auto row = NextRow(call);
@@ -196,16 +195,19 @@ void Open(Call& call, std::int64_t by) {
   call.Raise(GuildNews{GuildNews::Kind::RaidOpened, by});
 }
 
+// A staff mate opens the next raid once its rest is over: not the moment she comes back.
 void LetAMateOpen(Call& call) {
   GuildRaidState& state = RaidState(call);
   if ((state.raid && !IsOver(call, *state.raid)) || !HasStaffMate(call)) return;
   if (state.next_mate_open_at == 0) state.next_mate_open_at = call.now + kMateOpenRest;
   if (call.now < state.next_mate_open_at) return;
+  const auto staff = StaffMateToOpen(call, state.next_mate_open_at);
+  if (!staff) return;
   state.next_mate_open_at = call.now + kMateOpenRest;
   SettleRaid(call);
   if (Shown(call) || call.account.guild->guild_point < call.constants.GuildRaidCostGuildPoint) return;
   ChangeGuild(call, -call.constants.GuildRaidCostGuildPoint);
-  Open(call, 0);
+  Open(call, staff->member_idx);
 }
 
 }  // namespace
@@ -241,6 +243,7 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
   const int damage = PlayTry(call, *raid, res.battle_start_list);
   AddDamage(*raid, call.user.user_idx, call.user.user_name, call.user.portrait_id, damage);
   SettleRaid(call);
+  call.Raise(GuildNews{.kind = GuildNews::Kind::RaidFought, .by = call.user.user_idx, .amount = damage});
   res.raid_point = damage;
   res.extra_play_cnt = raid->extra_play_cnt;
   res.item_change_list = call.TakeChanges();

@@ -186,6 +186,9 @@ void StartFight(Call& call, LandWarLandProto& land, std::int64_t attacker, std::
                                                       .record_idx = record->record_idx,
                                                       .defenders = FreshDefenders(call, land.guild_idx),
                                                       .next_blow_at = call.now + kBlowInterval}));
+  if (land.guild_idx != 0 && land.guild_idx == MyGuild(call) && attacker != MyGuild(call)) {
+    call.Raise(GuildNews{.kind = GuildNews::Kind::WarDeclared, .name = land.attack_guild_name});
+  }
 }
 
 void PayLand(Call& call, int landIdx) {
@@ -210,9 +213,9 @@ void EndFight(Call& call, LandWarLandProto& land, bool taken, std::int64_t ended
   land.attack_guild_idx = 0;
   land.attack_guild_name = "";
   land.attack_end_time = 0;
-  if (taken && attacker == MyGuild(call)) call.Raise(GuildNews{GuildNews::Kind::LandTaken});
+  if (taken && attacker == MyGuild(call)) call.Raise(GuildNews{.kind = GuildNews::Kind::LandTaken, .at = endedAt});
   if (!mineLost) return;
-  call.Raise(GuildNews{GuildNews::Kind::LandLost});
+  call.Raise(GuildNews{.kind = GuildNews::Kind::LandLost, .at = endedAt});
   auto& state = LandState(call);
   state.fail_type = LandWarUnexpectedAttackFailType::DefenseFail;
   state.fail_at = endedAt;
@@ -579,6 +582,10 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   ++defender->revision;
   ++state.battle_count;
   KeepBattle(call, fight->record_idx, call.user.user_name, *defender, record);
+  call.Raise(GuildNews{.kind = GuildNews::Kind::LandFought,
+                       .by = call.user.user_idx,
+                       .amount = record->battle_result == BattleResult::WIN ? 1 : 0,
+                       .name = defender->member_name});
 
   res.battle_start = record;
   res.battle_count = state.battle_count;

@@ -10,51 +10,18 @@
 #include "protocol/core/user.h"
 #include "server/handler.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/party_detail.h"
 #include "tables/catalogue/character_rows.h"
 
 namespace kest::server {
 namespace {
 
-// What every party-detail answer holds.
-struct PartyDetail {
-  List<Ref<CharProto>> chars;
-  List<Ref<EquipProto>> equips;
-  int lv = 0;
-  int mainJob = 0;
-  int avatarId = 0;
-  int eduTotal = 0;
-};
-
 bool IsSelf(const Call& call, std::int64_t userIdx) { return userIdx == call.user.user_idx; }
-
-PartyDetail OwnDetail(const Call& call, PartyType type) {
-  PartyDetail detail{.lv = call.user.lv,
-                     .mainJob = JobOf(call, MainChar(call)->char_id),
-                     .avatarId = call.user.avatar_id,
-                     .eduTotal = EducationTotal(*call.account.edu_info)};
-  detail.chars = PartyOf(call, type);
-  for (const auto& member : detail.chars) {
-    for (const auto& worn : member->char_equip) {
-      if (const auto equip = FindBy(call.ReadEquips(), &EquipProto::equip_idx, worn->equip_idx)) {
-        detail.equips.push_back(equip);
-      }
-    }
-  }
-  return detail;
-}
-
-// Neighbours field the same party everywhere.
-PartyDetail DetailOf(Call& call, std::int64_t userIdx, PartyType type) {
-  if (IsSelf(call, userIdx)) return OwnDetail(call, type);
-  const Neighbour neighbour = NeedNeighbour(call, userIdx);
-  return {neighbour.party,    neighbour.equips,    neighbour.lv,
-          neighbour.main_job, neighbour.avatar_id, neighbour.edu_total};
-}
 
 template <class Response>
 void Fill(Response& res, PartyDetail detail) {
   res.char_list = std::move(detail.chars);
-  res.equip_list = std::move(detail.equips);
+  res.equip_list = detail.AnsweredEquips();
   res.lv = detail.lv;
   res.main_job = detail.mainJob;
   res.avatar_id = detail.avatarId;
@@ -133,7 +100,7 @@ KEST_HANDLE(LandWarPartyInfoReq) {
 KEST_HANDLE(LandWarPartyDetailReq) {
   PartyDetail detail = DetailOf(call, req.member_idx, PartyType::PARTY_LAND_WAR_DEFENSE);
   res.char_list = std::move(detail.chars);
-  res.equip_list = std::move(detail.equips);
+  res.equip_list = detail.AnsweredEquips();
   res.lv = detail.lv;
   res.main_job = detail.mainJob;
   res.avatar_Id = detail.avatarId;

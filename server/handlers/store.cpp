@@ -24,7 +24,7 @@ constexpr int kTextMonday = 2003462;
 // Remembers the order; false when it was settled before.
 bool IsNewOrder(Call& call, const std::string& orderId) {
   List<NullableString>& settled = call.State<StoreState>().settled_orders;
-  if (orderId.empty() || settled.Contains(orderId)) return false;
+  if (settled.Contains(orderId)) return false;
   settled.push_back(orderId);
   if (settled.size() > kOrdersKept) settled.erase(settled.begin());
   return true;
@@ -171,6 +171,8 @@ KEST_HANDLE(ShopPackageDailyRewardReq) {
 }
 
 KEST_ON(StorePurchase) {
+  // Without an id no repeat could be told from a new order, so it is a bad one, and the store gives the money back.
+  Require(!event.orderId.empty(), KTResult::BadTransactionId);
   if (!IsNewOrder(call, event.orderId)) return;
   for (const auto pay : {&PayDiamonds, &PayPackage, &PayPass, &PayOffer, &PayBattlePass}) {
     if (const std::optional<int> vipExp = pay(call, event)) return PayVipExp(call, event, *vipExp);

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/base/log.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
@@ -31,11 +34,19 @@ std::filesystem::path FreeName(const std::filesystem::path& file) {
   return free;
 }
 
+// A rename is on the disk only once its folder is synced: one that cannot be is the machine's trouble, told, never
+// taken for done.
 void SyncFolderOf(const std::filesystem::path& file) {
-  if (const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-    fsync(folder);
-    close(folder);
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) {
+    const int error = errno;
+    throw IoError(Format("cannot open the folder {0} to sync it: {1}", folder.string(), std::strerror(error)));
   }
+  const int synced = fsync(opened);
+  const int error = errno;
+  close(opened);
+  if (synced != 0) throw IoError(Format("cannot sync the folder {0}: {1}", folder.string(), std::strerror(error)));
 }
 
 void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -12,6 +12,7 @@ const std::filesystem::path& MakePrivateFolder(const std::filesystem::path& fold
 std::filesystem::path With(const std::filesystem::path& file, std::string_view end);
 // The first of the name, NAME.2 and on that is free, so that nothing kept aside is written over.
 std::filesystem::path FreeName(const std::filesystem::path& file);
+// What was renamed in the file's folder is on the disk; throws IoError where the folder cannot be opened or synced.
 void SyncFolderOf(const std::filesystem::path& file);
 void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to);
 // A copy, the user's alone, on the disk before this returns.

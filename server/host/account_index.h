@@ -31,6 +31,8 @@ class AccountIndex {
   // The key's database is used now. Gives those taken from the accounts idle longest, to be closed where the caller
   // chooses; one being written stays open.
   std::vector<std::unique_ptr<Database>> Use(const std::string& key);
+  // Room for an opening, until the database opened has its place.
+  DatabasePool& Pool() { return pool_; }
 
  private:
   std::map<std::string, std::unique_ptr<KeptAccount>, std::less<>> accounts_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/async/clock.h"
@@ -298,7 +299,11 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
   std::unique_ptr<Kept> kept;
   std::vector<JournalledAnswer> heard;
-  RunOnDisk(onDisk, [&] { kept = Opened(key, heard); });
+  std::optional<DatabasePool::Opening> room;
+  RunOnDisk(onDisk, [&] {
+    room.emplace(accounts_.Pool());
+    kept = Opened(key, heard);
+  });
   if (!kept) {
     accounts_.Forget(key);
     return;

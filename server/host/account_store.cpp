@@ -1,5 +1,7 @@
 #include "server/host/account_store.h"
 
+#include <optional>
+
 #include "engine/async/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/crypto.h"
@@ -135,7 +137,12 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   const Writing writing(kept.writing);
   const PlannedChange planned = PlanChange(kept, changes, mark, answer, static_cast<std::int64_t>(Clock::UtcSeconds()));
   std::unique_ptr<Database> opened;
-  RunOnDisk(onDisk, [&] { opened = Write(key, kept, planned); });
+  // Held until the account's database has its place in the pool.
+  std::optional<DatabasePool::Opening> room;
+  RunOnDisk(onDisk, [&] {
+    if (!kept.db) room.emplace(accounts_.Pool());
+    opened = Write(key, kept, planned);
+  });
   if (opened) kept.db = std::move(opened);
   Followed(kept, planned);
   worker_->Changed(key, kept.changes, planned.now);
@@ -180,7 +187,11 @@ void AccountStore::Add(const std::string& key, const SavedAccount& account, cons
   SavedAccount::Texts texts = account.Json();
   auto kept = std::make_unique<Kept>();
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
-  RunOnDisk(onDisk, [&] { Make(key, texts, *kept, now); });
+  std::optional<DatabasePool::Opening> room;
+  RunOnDisk(onDisk, [&] {
+    room.emplace(accounts_.Pool());
+    Make(key, texts, *kept, now);
+  });
   accounts_.Keep(key, std::move(kept));
   Touch(key, onDisk);
 }

@@ -47,7 +47,7 @@ LogState Judged(LogState log, std::optional<std::int64_t> answered, std::int64_t
   if (answered && *answered > held) return LogState::LosesCommits;
   if (log == LogState::LosesCommits) return log;
   if (answered) return LogState::Whole;
-  return log == LogState::LastMayBeTorn ? LogState::LosesCommits : log;
+  return log == LogState::MayBeTorn ? LogState::LosesCommits : log;
 }
 
 }  // namespace kest::server

@@ -21,8 +21,8 @@ void RemoveWitness(const std::filesystem::path& file);
 // None where it is missing or torn.
 std::optional<std::int64_t> ReadWitness(const std::filesystem::path& file);
 // The log's reading, and the witness's where there is one, which only ever makes it tell more: the witness of the last
-// change answered tells a torn last change that was never answered from one damaged since, but no witness outvotes
-// commits lost past a synced frame, as one that a power cut left behind may be.
+// change answered tells what a power cut tore before it was synced from damage since, but no witness outvotes commits
+// lost past a synced frame, as one that a power cut left behind may be.
 LogState Judged(LogState log, std::optional<std::int64_t> answered, std::int64_t held);
 
 }  // namespace kest::server

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
+#include "engine/base/log.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 
@@ -20,10 +22,25 @@ constexpr int kPrimaryCode = 0xff;
 // How long a statement waits for another connection to the file to let it go.
 constexpr int kBusyMilliseconds = 5000;
 
+// What SQLite said, with its extended code, which tells one fault of the disk or of a constraint from another.
+DatabaseError ErrorOf(std::string_view what, std::string_view message, int code, int systemError) {
+  return DatabaseError(Format("{0}: {1} (SQLite code {2})", what, message, code), code & kPrimaryCode, systemError);
+}
+
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
   if (!db) throw DatabaseError(Format("{0}: out of memory", what), SQLITE_NOMEM);
-  throw DatabaseError(Format("{0}: {1}", what, sqlite3_errmsg(db)), sqlite3_errcode(db) & kPrimaryCode,
-                      sqlite3_system_errno(db));
+  throw ErrorOf(what, sqlite3_errmsg(db), sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+}
+
+// SQLite tells here what it works around or gives up on, often more than its result says: a log recovered, a file
+// that would not open, a page that failed. A fault that it returns is told again by whoever meets it.
+void HearLine(void*, int code, const char* message) {
+  const int primary = code & kPrimaryCode;
+  // A statement prepared again as the schema changed is no news.
+  if (primary == SQLITE_SCHEMA) return;
+  const std::string line = Format("[SQLite] {0} (code {1})", message ? message : "", code);
+  if (primary == SQLITE_NOTICE) return LogInfo(line);
+  LogWarning(line);
 }
 
 void Check(sqlite3* db, int code, std::string_view what) {
@@ -61,6 +78,7 @@ std::string ImmutableUri(const std::filesystem::path& file) {
 
 sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
   using enum Database::Access;
+  HearSqlite();
   if (access == ReadWrite) MakePrivately(file);
   sqlite3* db = nullptr;
   const int flags = access == ReadWrite  ? SQLITE_OPEN_READWRITE
@@ -69,10 +87,12 @@ sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
   const std::string name = access == Unchanging ? ImmutableUri(file) : file.string();
   if (const int code = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr); code != SQLITE_OK) {
     const std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
     const int systemError = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close(db);
-    throw DatabaseError(Format("cannot open {0}: {1}", file.string(), error), code & kPrimaryCode, systemError);
+    throw ErrorOf(Format("cannot open {0}", file.string()), error, extended, systemError);
   }
+  sqlite3_extended_result_codes(db, 1);
   // Before any statement, the first of which may meet the lock of a backup's connection to the same file.
   sqlite3_busy_timeout(db, kBusyMilliseconds);
   return db;
@@ -81,6 +101,15 @@ sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
 bool IsNoRoom(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
 
 }  // namespace
+
+void HearSqlite() {
+  static std::once_flag heard;
+  std::call_once(heard, [] {
+    if (sqlite3_config(SQLITE_CONFIG_LOG, &HearLine, nullptr) != SQLITE_OK) {
+      LogWarning("[Server] SQLite began before its log could be heard");
+    }
+  });
+}
 
 Database::Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   Check(db_,
@@ -145,7 +174,7 @@ void Database::Execute(const std::string& sql) {
   if (code == SQLITE_OK) return;
   const std::string message = error ? error : sqlite3_errmsg(db_);
   sqlite3_free(error);
-  throw DatabaseError(Format("{0}: {1}", sql, message), code & kPrimaryCode, sqlite3_system_errno(db_));
+  throw ErrorOf(sql, message, sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
 }
 
 Database::Statement& Database::Prepared(std::string_view sql) {
@@ -206,12 +235,12 @@ void Database::CopyTo(const std::filesystem::path& file) {
   int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
   if (backup) code = sqlite3_backup_finish(backup) == SQLITE_OK && code == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
   const std::string error = sqlite3_errmsg(copy);
-  const int copyCode = sqlite3_errcode(copy) & kPrimaryCode;
+  const int copyCode = sqlite3_extended_errcode(copy);
   const int systemError = sqlite3_system_errno(copy);
   sqlite3_close(copy);
   if (code != SQLITE_OK) {
     std::filesystem::remove(file, ignored);
-    throw DatabaseError(Format("cannot copy to {0}: {1}", file.string(), error), copyCode, systemError);
+    throw ErrorOf(Format("cannot copy to {0}", file.string()), error, copyCode, systemError);
   }
 }
 
@@ -310,12 +339,13 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
     }
     // A commit of this log that follows, link by link, from where SQLite stopped was written whole after it, so what
     // SQLite stopped at lies among changes that were committed; a second such commit was written after the first was
-    // synced. Frames that fail their links are a torn tail.
+    // synced, unless the header is torn, as a log begun again may leave it over the earlier log's frames. Frames that
+    // fail their links are a torn tail.
     isChained = isChained && isSound;
-    if (isChained && isCommit && ++commitsPast > 1) return LogState::LosesCommits;
+    if (isChained && isCommit && ++commitsPast > 1 && isHeaderSound) return LogState::LosesCommits;
     if (!isSound && isOfThisLog) isFailed = true;
   }
-  if (commitsPast > 0) return LogState::LastMayBeTorn;
+  if (commitsPast > 0) return LogState::MayBeTorn;
   return isFailed ? LogState::CutShort : LogState::Whole;
 }
 

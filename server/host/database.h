@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 
 namespace kest::server {
 
-// What SQLite refused, with its primary result code and what the system said, if anything.
+// What SQLite refused, with its primary result code and what the system said, if anything; the message quotes its
+// extended code.
 class DatabaseError : public IoError {
  public:
   DatabaseError(const std::string& what, int code, int systemError = 0)
@@ -30,6 +31,10 @@ class Damaged : public IoError {
  public:
   using IoError::IoError;
 };
+
+// SQLite's own log goes into the server's from here on. It must come before anything else of SQLite's in the process;
+// opening a database does it first, and so does anything that reaches SQLite otherwise.
+void HearSqlite();
 
 // What went wrong at a database decides what is done about it. Damage alone is mended, from a backup; anything else is
 // the machine's trouble (no room, no more files, no permission, no memory), which leaves the file as it is, for a later
@@ -113,11 +118,12 @@ void Stamp(Database& db, std::int64_t application, std::int64_t version);
 // What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
 // to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
 // cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums
-// follow one from another up to it, which SQLite would take back without a word. Where that commit is the log's last,
-// it may be its own change's, written whole after a frame that a power cut tore before it was synced and answered
-// (`LastMayBeTorn`): only a witness of the last change answered tells that from damage. Where another commit follows
-// it, the bad frame was synced before the next change began, and answered changes are lost, whatever else is said.
-enum class LogState { Whole, CutShort, LastMayBeTorn, LosesCommits };
+// follow one from another up to it, which SQLite would take back without a word. A power cut may leave that too, as it
+// tears what was not yet synced (`MayBeTorn`): a frame of the last change before its commit, or the header of a log
+// begun again over frames already taken into the file. Only a witness of the last change answered tells those from
+// damage. Where the header is sound and a second commit follows the bad frame, the bad frame was synced before the next
+// change began, and answered changes are lost, whatever else is said (`LosesCommits`).
+enum class LogState { Whole, CutShort, MayBeTorn, LosesCommits };
 LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 
 // A digest of a row's bytes and of the key that they are kept under, kept beside them so that damage that still parses

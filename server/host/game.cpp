@@ -124,13 +124,20 @@ void StartDay(Call& call) {
   call.Raise(NewDay{});
 }
 
+// A table that the game cannot use stops the start, rather than every login that meets it.
+void LoadTables(KeTableSet& tables, const KeTableReader& read) {
+  tables.LoadAll(GameLanguage::English, read);
+  if (const std::optional<KeTableSet::Unusable> unusable = tables.FirstUnusable())
+    throw IoError(Format("the table {0} cannot be used: {1}", unusable->table, unusable->why));
+}
+
 }  // namespace
 
 Game::Game(const KeTableReader& readTable, GameOptions options)
     : options_(std::move(options)),
-      accounts_(MakePrivateFolder(options_.dataFolder) / "accounts",
+      // The tables first, so that a start that they stop opens no file.
+      accounts_((LoadTables(tables_, readTable), MakePrivateFolder(options_.dataFolder)) / "accounts",
                 [this](const std::string& key, const JournalledAnswer& answer) { answers_.Remember(key, answer); }) {
-  if (!tables_.LoadAll(GameLanguage::English, readTable)) throw IoError("the server's tables did not load");
   if (!options_.seasonContent.empty()) season_ = *records::Decode<SeasonContent>(options_.seasonContent);
 }
 
@@ -205,12 +212,12 @@ Answer Game::WriteAnswer(const records::AnyRecord& response, std::size_t expecte
   return answer;
 }
 
-// A copy of the answer that later requests cannot change. A login's shares her pieces of equipment, which no call
-// changes where they are shared (Call::Equip), and copies the rest.
+// A copy of the answer that later requests cannot change. A login's shares her pieces of equipment, which are const
+// wherever they are shared (a call changes its own copy, Call::Equip), and copies the rest.
 records::AnyRecord Game::Detached(const records::AnyRecord& response) {
   const Ref<UserLoginRes> login = response.As<UserLoginRes>();
   if (!login) return records::Clone(response);
-  List<Ref<EquipProto>> pieces = std::exchange(login->equips, {});
+  SharedEquips pieces = std::exchange(login->equips, {});
   const Ref<UserLoginRes> copy = records::Clone(login);
   login->equips = pieces;
   copy->equips = std::move(pieces);

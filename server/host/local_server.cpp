@@ -188,11 +188,19 @@ void LocalServer::ServeEntryMeta(Response& response) const {
 
 // The platform's store, on the player's session: {"order_id", "product_id", "row_id"}.
 void LocalServer::SettlePurchase(const Request& request, const std::string& body, Response& response) {
+  response.set_content("{}", kJsonType);
+  StorePurchase purchase;
   try {
     const json::Value fields = json::Parse(body);
-    const StorePurchase purchase{.orderId = fields["order_id"].AsString(),
-                                 .productId = fields["product_id"].AsString(),
-                                 .rowId = fields["row_id"].AsInt()};
+    purchase = {.orderId = fields["order_id"].AsString(),
+                .productId = fields["product_id"].AsString(),
+                .rowId = fields["row_id"].AsInt()};
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
+    response.status = 400;
+    return;
+  }
+  try {
     KTResult refusal = KTResult::KTR_SUCCESS;
     response.status = game.SettlePurchase(SessionOf(request), purchase, &refusal) ? 200 : 401;
     // The store hears why, and does not take the money.
@@ -201,10 +209,10 @@ void LocalServer::SettlePurchase(const Request& request, const std::string& body
       response.set_header(kResultHeader, EnumName(refusal));
     }
   } catch (const std::exception& error) {
-    LogWarning(Format("[Server] a bad settlement: {0}", error.what()));
-    response.status = 400;
+    // The machine's trouble, as a want of files: nothing was paid, and the store tells of the order again later.
+    LogError(Format("[Server] the order {0} could not be settled for now: {1}", purchase.orderId, error.what()));
+    response.status = 503;
   }
-  response.set_content("{}", kJsonType);
 }
 
 // The cloud chat service, on the player's session: {"guild", "text", "bubble"}.

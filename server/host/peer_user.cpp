@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -35,12 +36,6 @@ struct Form {
   int family = AF_UNSPEC;
   End theirs;
   End ours;
-};
-
-// What the kernel said, when it could be asked.
-struct Told {
-  bool isAsked = false;
-  std::optional<uid_t> user;
 };
 
 End EndOf(const sockaddr_storage& address) {
@@ -92,6 +87,16 @@ std::optional<uid_t> UserOf(std::uint32_t user, std::uint64_t inode, int state) 
   return user;
 }
 
+// A message's body as the kind it holds, where it is long enough to hold one; copied, as the kernel's bytes need not
+// be aligned for it.
+template <typename Body>
+std::optional<Body> BodyOf(std::span<const char> bytes) {
+  if (bytes.size() < sizeof(Body)) return std::nullopt;
+  Body body;
+  std::memcpy(&body, bytes.data(), sizeof body);
+  return body;
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
@@ -129,21 +134,10 @@ Told AskDiagnostics(const Form& form) {
   if (sendto(link.Get(), &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
     return {};
 
-  alignas(nlmsghdr) char reply[8192];
-  const ssize_t count = recv(link.Get(), reply, sizeof reply, MSG_DONTWAIT);
+  std::array<char, 8192> reply;
+  const ssize_t count = recv(link.Get(), reply.data(), reply.size(), MSG_DONTWAIT);
   if (count <= 0) return {};
-  int left = static_cast<int>(count);
-  for (auto* header = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
-    if (header->nlmsg_type == NLMSG_ERROR) {
-      // Not found is an answer; anything else means that this way cannot be asked.
-      const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
-      return {.isAsked = error->error == -ENOENT};
-    }
-    if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
-    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-    return {.isAsked = true, .user = UserOf(found->idiag_uid, found->idiag_inode, found->idiag_state)};
-  }
-  return {};
+  return ReadAnswer(std::span(reply).first(static_cast<std::size_t>(count)));
 }
 
 // The address and port as the kernel's tables print them: each 32-bit word of the address as it lies in memory.
@@ -190,6 +184,28 @@ Told Ask(int descriptor, Told (*way)(const Form&)) {
 }
 
 }  // namespace
+
+Told ReadAnswer(std::span<const char> answer) {
+  constexpr std::size_t kHeader = NLMSG_HDRLEN;
+  for (std::size_t at = 0; answer.size() - at >= sizeof(nlmsghdr);) {
+    nlmsghdr header;
+    std::memcpy(&header, answer.data() + at, sizeof header);
+    if (header.nlmsg_len < kHeader || header.nlmsg_len > answer.size() - at) return {};
+    const std::span<const char> body = answer.subspan(at + kHeader, header.nlmsg_len - kHeader);
+    if (header.nlmsg_type == NLMSG_ERROR) {
+      // Not found is an answer; anything else means that this way cannot be asked.
+      const std::optional<nlmsgerr> error = BodyOf<nlmsgerr>(body);
+      return {.isAsked = error && error->error == -ENOENT};
+    }
+    if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+      const std::optional<inet_diag_msg> found = BodyOf<inet_diag_msg>(body);
+      if (!found) return {};
+      return {.isAsked = true, .user = UserOf(found->idiag_uid, found->idiag_inode, found->idiag_state)};
+    }
+    at += std::min<std::size_t>(NLMSG_ALIGN(header.nlmsg_len), answer.size() - at);
+  }
+  return {};
+}
 
 std::optional<uid_t> ByDiagnostics(int descriptor) { return Ask(descriptor, AskDiagnostics).user; }
 

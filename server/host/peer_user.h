@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <span>
 
 namespace kest::server {
 
@@ -20,6 +21,15 @@ std::optional<uid_t> ByProcTable(int descriptor);
 std::optional<uid_t> Of(int descriptor);
 // Whether the other end is of the user this server runs as; one whose user cannot be told is not.
 bool IsOwn(int descriptor);
+
+// What the kernel said, when it could be asked.
+struct Told {
+  bool isAsked = false;
+  std::optional<uid_t> user;
+};
+// The kernel's answer to a lookup by the diagnostics, read no further than the bytes that it gave: a message that is
+// cut short, or shorter than what its kind holds, tells nothing.
+Told ReadAnswer(std::span<const char> answer);
 
 }  // namespace PeerUser
 

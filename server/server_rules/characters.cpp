@@ -93,6 +93,11 @@ int JobOf(const Call& call, int charId) {
   return job ? job->job : 0;
 }
 
+bool IsAtJob(const Call& call, int charId) {
+  return std::ranges::any_of(call.account.alba_list,
+                             [&](const auto& job) { return job->is_run && job->char_id_list.Contains(charId); });
+}
+
 Ref<CharProto> AddSubChar(Call& call, int charId) {
   const auto row = Need(call.tables.Character()[charId], KTResult::BadCharMetaId);
   Require(row->Type == CharType::CT_CHAR_SUB, KTResult::KTR_INVALID_CHAR_TYPE);
@@ -198,7 +203,7 @@ List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore) {
     const int before = members.Count();
     for (const auto& hero : heroes) {
       if (members.Count() - before >= room) break;
-      if (!members.Contains(hero->char_id)) members.push_back(hero->char_id);
+      if (!members.Contains(hero->char_id) && !IsAtJob(call, hero->char_id)) members.push_back(hero->char_id);
     }
     if (members.Count() > before) filled.push_back(party);
   }

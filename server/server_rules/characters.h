@@ -12,6 +12,9 @@ Ref<CharProto> NeedChar(const Call& call, int charId);
 // The Job row that the main character has reached with that id; 0 for anyone else.
 int JobOf(const Call& call, int charId);
 
+// Away at a part-time job that still runs or waits to be collected.
+bool IsAtJob(const Call& call, int charId);
+
 // Both refuse what the player already has.
 Ref<CharProto> AddSubChar(Call& call, int charId);
 Ref<CharProto> OpenJob(Call& call, JobType type);
@@ -27,8 +30,8 @@ List<Ref<CharProto>> PartyOf(const Call& call, PartyType type);
 void RequireLineUp(const Call& call, const List<int>& charIds);
 void SetParty(Call& call, PartyType type, const List<int>& charIds);
 int OpenPartySlots(const Call& call);
-// Each saved party gives the slots opened since there were `slotsBefore` to her strongest heroes not in it yet; the
-// parties that changed.
+// Each saved party gives the slots opened since there were `slotsBefore` to her strongest heroes not in it yet and
+// not away at a job; the parties that changed.
 List<Ref<PartyProto>> FillOpenedSlots(Call& call, int slotsBefore);
 std::int64_t BattlePoint(const List<Ref<CharProto>>& party);
 // Her own power in that party, as her header shows it: the main character always, whether or not the list holds her,

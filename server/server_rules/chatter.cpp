@@ -92,7 +92,8 @@ HeardKind KindOfQuestion(const std::vector<std::string>& words) {
   if (IsAnyOf(*first, {"shall", "lets", "wanna"}) || (*first == "want" && after(1) == "to")) {
     return HeardKind::Invitation;
   }
-  if (IsAnyOf(*first, {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres"})) {
+  if (IsAnyOf(*first,
+              {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres", "whos"})) {
     return HeardKind::OpenQuestion;
   }
   if (IsAnyOf(*first,
@@ -111,6 +112,35 @@ std::vector<std::string> QuestionWordsOf(std::string_view text) {
   }
   return WordsOf(joined);
 }
+
+}  // namespace
+
+std::string FormOf(std::string_view word) {
+  // The shortest that an ending leaves, so that "is" and "bus" stay as they are.
+  constexpr std::size_t kShortestStem = 3;
+  const auto drop = [&](std::string_view ending) {
+    return word.size() >= ending.size() + kShortestStem && word.ends_with(ending);
+  };
+  std::string_view stem = word;
+  if (drop("ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
+  for (const std::string_view ending : {"ing", "ers", "er", "ed"}) {
+    if (drop(ending)) {
+      stem = word.substr(0, word.size() - ending.size());
+      break;
+    }
+  }
+  if (stem == word && (drop("sses") || drop("oes"))) stem = word.substr(0, word.size() - 2);
+  if (stem == word && drop("s") && !word.ends_with("ss")) stem = word.substr(0, word.size() - 1);
+  return std::string(stem);
+}
+
+std::vector<std::string> WordFormsOf(std::string_view text) {
+  std::vector<std::string> forms = QuestionWordsOf(text);
+  for (std::string& word : forms) word = FormOf(word);
+  return forms;
+}
+
+namespace {
 
 // From after the last mark that ends a sentence before the text's own last character.
 std::string_view LastSentenceOf(std::string_view text) {
@@ -236,10 +266,11 @@ namespace {
 const NeighbourWords::TopicAnswers* TopicOf(std::string_view said, HeardKind kind) {
   // Who comes along is answered yes or no, whatever it is to.
   if (kind != HeardKind::OpenQuestion && kind != HeardKind::YesNoQuestion) return nullptr;
-  const std::vector<std::string> words = QuestionWordsOf(said);
+  const std::vector<std::string> words = WordFormsOf(said);
   for (const auto& topic : Words().topicAnswers) {
-    const bool named = std::ranges::any_of(
-        words, [&](const std::string& word) { return std::ranges::find(topic.words, word) != topic.words.end(); });
+    const bool named = std::ranges::any_of(words, [&](const std::string& word) {
+      return std::ranges::any_of(topic.words, [&](const std::string& named) { return FormOf(named) == word; });
+    });
     if (named) return &topic;
   }
   return nullptr;
@@ -295,7 +326,13 @@ std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string
 }
 
 std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
-                     const TellsHold& holds) {
+                     const TellsHold& holds, const std::vector<std::string>& known) {
+  // What is so is told, or nothing: a guess would gainsay it.
+  if (!known.empty()) {
+    const auto fresh =
+        std::ranges::find_if(known, [&](const std::string& answer) { return !IsSaidLately(call, answer); });
+    return fresh != known.end() ? *fresh : "";
+  }
   const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
   for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice, holds)) {
     if (!IsSaidLately(call, answer)) return answer;
@@ -448,31 +485,10 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
   }
 }
 
-void AwaitAnswer(List<std::int64_t>& answering, const ChatMessageNoti& answer) {
-  answering.push_back(answer.send_time);
-  answering.push_back(answer.user_idx);
-}
-
-bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due,
-                 List<std::int64_t>& answering) {
-  const auto awaited = [&](const ChatMessageNoti& line) {
-    for (int i = 0; i + 1 < answering.Count(); i += 2) {
-      if (answering[i] == line.send_time && answering[i + 1] == line.user_idx) return true;
-    }
-    return false;
-  };
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due) {
   const bool gap = now - tick.previous > kNobodyThere;
   const std::int64_t unheardUntil = gap ? now + 1 : tick.previous;
-  List<std::int64_t> stillAwaited;
-  std::erase_if(due, [&](const auto& line) {
-    if (!awaited(*line)) return line->send_time < unheardUntil;
-    // Said once the talk resumes, stamped then, as nothing was said while down.
-    if (line->send_time < unheardUntil) line->send_time = now;
-    stillAwaited.push_back(line->send_time);
-    stillAwaited.push_back(line->user_idx);
-    return false;
-  });
-  answering = std::move(stillAwaited);
+  std::erase_if(due, [&](const auto& line) { return line->send_time < unheardUntil; });
   return gap || (nextAt != 0 && nextAt < tick.previous);
 }
 
@@ -484,6 +500,8 @@ void PushDue(Call& call, List<Ref<ChatMessageNoti>>& due, List<Ref<ChatMessageNo
     if (due[i]->send_time <= call.now) order.emplace_back(due[i]->send_time, i);
   }
   std::ranges::sort(order);
+  // She is there to hear them.
+  if (!order.empty()) call.State<ChatterState>().here_at = call.now;
   for (std::size_t i = order.size() > static_cast<std::size_t>(most) ? order.size() - most : 0; i < order.size(); ++i) {
     const auto& line = due[order[i].second];
     call.Push(ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID, *line);

@@ -45,6 +45,11 @@ std::string WithEmoticon(std::string_view text, int emoticon);
 // one that is none of these is Unclear, and nobody pretends to understand it.
 enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other, Presence };
 HeardKind KindOf(std::string_view text);
+// A word without the endings of its forms, so that "leads", "leader" and "leading" read alike, as do "diamonds" and
+// "diamond".
+std::string FormOf(std::string_view word);
+// The words of a line, in lower case and in those forms.
+std::vector<std::string> WordFormsOf(std::string_view text);
 // She is answered when she greets, asks plainly or thanks, and otherwise now and then: `count` is how many lines she
 // has said.
 bool IsAnswered(HeardKind kind, int count);
@@ -61,8 +66,9 @@ std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view sa
 std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
                                            std::string_view name);
 // An answer to her, by her name, that neither channel has heard within the hour; empty when every fitting one has.
+// What is `known` of her question, from the world's own state, is told before anything else, and alone.
 std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
-                     const TellsHold& holds = {});
+                     const TellsHold& holds = {}, const std::vector<std::string>& known = {});
 // Whether either channel said that line within the last hour, or is about to.
 bool IsSaidLately(Call& call, std::string_view text);
 
@@ -105,12 +111,9 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 // Ticks come every second or so while she is there; a longer gap is time when nobody was, which had no talk.
 constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
-// a line stamped then was never said. Drops the lines due before she logged in, or over a gap in the ticks, and is
-// true when the talk, due at `nextAt`, was due then too and starts again from now. An answer to her, listed in
-// `answering`, is not dropped but said now, since her question still waits for it.
-bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due,
-                 List<std::int64_t>& answering);
-// Lists the answer to her that is due, by its time above who says it, for DropUnheard.
-void AwaitAnswer(List<std::int64_t>& answering, const ChatMessageNoti& answer);
+// a line stamped then was never said, nor an answer to her, which comes at its time or not at all. Drops the lines
+// due before she logged in, or over a gap in the ticks, and is true when the talk, due at `nextAt`, was due then too
+// and starts again from now.
+bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due);
 
 }  // namespace kest::server

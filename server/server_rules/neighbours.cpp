@@ -119,11 +119,12 @@ void Dress(Call& scratch, const Ref<CharProto>& wearer, const List<int>& types, 
   for (const int type : types) {
     const auto row = PieceFor(scratch.tables, type, scratch.user.lv);
     if (!row) continue;
-    const auto equip = scratch.Equips().emplace_back(
+    const auto equip =
         Share(EquipProto{.equip_id = row->Id,
                          .equip_idx = "n" + std::to_string(scratch.user.user_idx) + "-" + scratch.NewIdx(),
                          .enchant = std::min(scratch.user.lv / kLevelsPerEnchant + dice.Below(2), kMaxEnchant),
-                         .options = OptionsFor(scratch.tables, *row, dice)}));
+                         .options = OptionsFor(scratch.tables, *row, dice)});
+    scratch.AddEquip(equip);
     Wear(scratch, wearer, equip);
   }
 }
@@ -315,7 +316,7 @@ Neighbour MakeNeighbour(const KeTableSet& tables, const Seat& seat, int level, D
   }
   neighbour.party.push_back(main);
   for (const auto& member : scratch.account.sub_char_info) neighbour.party.push_back(member);
-  neighbour.equips = scratch.account.equips;
+  for (const auto& piece : scratch.ReadEquips()) neighbour.equips.push_back(records::Clone(piece));
   neighbour.battle_point = BattlePoint(neighbour.party);
   return neighbour;
 }

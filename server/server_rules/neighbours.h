@@ -68,7 +68,18 @@ enum class WeekPart { Any, Weekdays, Weekend };
 // What a guild line says happened, which the guild must bear out: a donation is made as it is said, a beaten boss or
 // a level in reach is spoken of only when so, one who says good night is gone until the morning, a picnic not
 // tried yet is one that the guild never held, and a raid is spoken of as open, or as not, only when so.
-enum class LineTells { Nothing, Donated, RaidBeaten, LevelNear, GoodNight, NoPicnicYet, RaidOpen, NoRaidOpen };
+// One who asks what she missed was away, and is told what befell the guild since.
+enum class LineTells {
+  Nothing,
+  Donated,
+  RaidBeaten,
+  LevelNear,
+  GoodNight,
+  NoPicnicYet,
+  RaidOpen,
+  NoRaidOpen,
+  AsksWhatWasMissed
+};
 // Who may say a line: what it tells of the speaker must be so of her.
 enum class Who { Anyone, InAGuild, Guildless, GuildStaff };
 // What fills a slot of a line: "%1" in the text and the answer stands for the first, "%2" for the second, the same in
@@ -142,7 +153,20 @@ struct NeighbourWords {
     AddressedLines landLost;
     AddressedLines landTaken;
     AddressedLines newYear;
+    // What a leader and her fights bring: another guild's war on a land ("~" is that guild), her land-war fight won
+    // or lost and her raid fight ("~" is she), a mate's own promotion and demotion, said by that mate ("~" is she),
+    // a mate put out ("~" is that mate), and her new notice ("~" is she).
+    AddressedLines warDeclared;
+    AddressedLines landFoughtWon;
+    AddressedLines landFoughtLost;
+    AddressedLines raidFought;
+    AddressedLines promoted;
+    AddressedLines demoted;
+    AddressedLines expelled;
+    AddressedLines noticeChanged;
   } guildNews;
+  // To her when she comes back after days away.
+  AddressedLines welcomeBacks;
   AddressedLines leaderCheers;
   std::vector<std::string> newcomerHellos;
   // Answers to what she says, by what it was: a greeting, a question of what or which, one of yes or no, one of who

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "protocol/battle_guild/guild_member.h"
+#include "server/events.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/chatter.h"
 
@@ -67,6 +69,19 @@ bool MayComeOnline(Call& call, const GuildMemberProto& mate) {
 bool IsGoneForTheNight(Call& call, std::int64_t userIdx) {
   const ChatterState& state = call.State<ChatterState>();
   return call.now < state.asleep_until && std::ranges::find(state.asleep, userIdx) != state.asleep.end();
+}
+
+void NoteHerBack(Call& call) {
+  ChatterState& state = call.State<ChatterState>();
+  // She heard every line that the channels told before she left.
+  std::int64_t left = state.here_at;
+  for (const auto* said : {&state.said, &call.State<GuildChatterState>().said}) {
+    for (const auto& line : *said) left = std::max(left, line->send_time);
+  }
+  state.back_at = call.now;
+  if (left == 0) return;
+  state.away_from = left;
+  call.Raise(CameBack{left});
 }
 
 void GoesToBed(Call& call, std::int64_t userIdx, std::int64_t at) {

@@ -20,5 +20,7 @@ bool MayComeOnline(Call& call, const GuildMemberProto& mate);
 // One who said good night, in either channel, is not seen again before the morning.
 bool IsGoneForTheNight(Call& call, std::int64_t userIdx);
 void GoesToBed(Call& call, std::int64_t userIdx, std::int64_t at);
+// She has logged in: she was away since she last heard a line, and CameBack is raised.
+void NoteHerBack(Call& call);
 
 }  // namespace kest::server

@@ -18,8 +18,6 @@
 #include "data/shop/shop_data.h"
 #include "data/shorthands.h"
 #include "data/user_data.h"
-#include "engine/async/clock.h"
-#include "engine/async/wait.h"
 #include "guild/donate/guild_donate.h"
 #include "home/lobby/home.h"
 #include "items/tooltips/tooltip_item_mat.h"
@@ -47,7 +45,6 @@
 namespace kest {
 
 class KeUICharAwaken;
-class KeUICharTraining;
 class KeUICharCollectionMain;
 class KeUICharStatTree;
 class KeUIGuildMain;
@@ -150,34 +147,14 @@ bool ReopenCharacter(ECharacterPage page) {
 
 // The training of the friend on the open tab; with none open, of her first friend with a star still to light (or her
 // first friend, when every star is lit), or her friends' list without one.
-constexpr double kTrainingShowsWithinSeconds = 5;
-
-// A training without a snack to train with is no road: where the first snack comes from opens over it. Only once the
-// training shows, as a popup sooner would take the place of the page that the tab opens on.
-Task<> OfferSnacksIfNone() {
-  const auto& constants = *Tables().GameConstant();
-  const int snacks[] = {constants.TrainingMatItemID_1, constants.TrainingMatItemID_2, constants.TrainingMatItemID_3,
-                        constants.TrainingMatItemID_4};
-  if (snacks[0] == 0 || std::ranges::any_of(snacks, [](int id) { return Data().Material->GetCount(id) > 0; }))
-    co_return;
-  const auto training = [] { return KeUIManager::Instance().WindowOf<KeUICharTraining>(); };
-  const double giveUpAt = Clock::Time() + kTrainingShowsWithinSeconds;
-  co_await WaitUntil([&] { return training().GetVisibility() || Clock::Time() > giveUpAt; });
-  if (training().GetVisibility()) KeUIUtils::OpenShortcut(ItemMethodType::Material, snacks[0]);
-}
-
 void GoToTraining() {
   KeUIManager::Instance().CloseIfOpen<KeUICharAwaken>();
-  if (ReopenCharacter(ECharacterPage::Training)) {
-    OfferSnacksIfNone();
-    return;
-  }
+  if (ReopenCharacter(ECharacterPage::Training)) return;
   const auto& friends = Data().SubChars;
   if (friends.empty()) return GoTo(EGameState::Character);
   const int topStar = Tables().GameConstant()->StarLvMax;
   const auto trainable = std::ranges::find_if(friends, [&](const auto& sub) { return sub->StarLevel < topStar; });
   GoToCharacter((trainable != friends.end() ? *trainable : friends.front())->CharId, ECharacterPage::Training);
-  OfferSnacksIfNone();
 }
 
 // The awakening of the character named, or with none named of the one on the open tab.

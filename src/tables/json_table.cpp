@@ -81,20 +81,24 @@ KeTable::KeTable(const KeTableSet& owner, const records::RecordInfo& rowInfo) : 
 
 bool KeTable::Load(const std::string& tableName, const KeTableReader& read) {
   std::optional<std::string> json;
+  std::string fault;
   try {
     json = read(tableName);
   } catch (const std::exception& error) {
-    LogError(Format("{0}, {1}", error.what(), tableName));
+    fault = error.what();
+    LogError(Format("{0}, {1}", fault, tableName));
   }
   // The same text gives the same rows.
   const bool isKept = Resources::IsKeepingLoaded();
   if (json && isKept && !m_parsedText.empty() && *json == m_parsedText) return !m_map.empty();
   Clear();
+  m_fault = std::move(fault);
   try {
     if (json) Parse(*json);
     if (json && isKept) m_parsedText = std::move(*json);
   } catch (const std::exception& error) {
-    LogError(Format("{0}, {1}", error.what(), tableName));
+    m_fault = error.what();
+    LogError(Format("{0}, {1}", m_fault, tableName));
   }
   Arrange(m_list);
   return !m_map.empty();
@@ -105,6 +109,8 @@ void KeTable::Clear() {
   m_map.clear();
   m_list.clear();
   m_parsedText.clear();
+  m_fault.clear();
+  m_unknownKeys = 0;
 }
 
 KeTable::AnyRow KeTable::RowWithId(int id) const {
@@ -114,14 +120,17 @@ KeTable::AnyRow KeTable::RowWithId(int id) const {
 
 void KeTable::Parse(std::string_view json) {
   std::optional<std::vector<AnyRow>> kept = SharedRows(m_rowInfo, json);
+  const std::uint64_t passedOver = records::PassedOverKeys();
   m_list = kept ? std::move(*kept) : records::DecodeList(json, m_rowInfo);
+  m_unknownKeys = records::PassedOverKeys() - passedOver;
   m_map.reserve(m_list.size());
   const records::FieldInfo& idField = m_rowInfo.fields.front();
   for (const AnyRow& row : m_list) {
     const int id = records::Slot(idField, row.Data()).Int();
     if (!m_map.emplace(id, row).second) throw std::runtime_error(Format("Duplicate Id {0}", id));
   }
-  if (!kept) ShareRows(m_rowInfo, json, m_list);
+  // A text shared holds no key that no column knows, so that the rows taken from it need not say so.
+  if (!kept && m_unknownKeys == 0) ShareRows(m_rowInfo, json, m_list);
 }
 
 }  // namespace kest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ class KeTable {
   // The rows that can be looked up: a repeated id ends the indexing.
   int Count() const { return static_cast<int>(m_map.size()); }
   bool Has(int id) const { return m_map.contains(id); }
+  // What kept the last load from reading the text whole, as logged; empty when nothing did.
+  const std::string& Fault() const { return m_fault; }
+  // The keys of the last text that no column knows, which were passed over.
+  std::uint64_t UnknownKeys() const { return m_unknownKeys; }
 
   using AnyRow = records::AnyRecord;
   const std::vector<AnyRow>& AnyRows() const { return m_list; }
@@ -48,6 +53,8 @@ class KeTable {
   std::unordered_map<int, AnyRow> m_map;
   // What the rows were parsed from, while Resources keep what they load.
   std::string m_parsedText;
+  std::string m_fault;
+  std::uint64_t m_unknownKeys = 0;
 };
 
 // A table as its users see it. Every query gives null, or an empty list, when nothing matches.

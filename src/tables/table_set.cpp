@@ -1,5 +1,9 @@
 #include "tables/table_set.h"
 
+#include <map>
+
+#include "engine/records/field_table.h"
+#include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "tables/catalogue/character_tables.h"
 #include "tables/catalogue/constant_rows.h"
@@ -37,6 +41,33 @@ std::optional<std::string> FirstBanned(const KeJsonTable<Row>& table, std::strin
   return found ? std::optional<std::string>(found->Str) : std::nullopt;
 }
 
+// The first row of the table that names, in a field that references another table of the set, an id that table
+// lacks; 0 names none.
+std::optional<std::string> BrokenReference(const KeTable& table,
+                                           const std::map<std::string_view, const KeTableSet::Entry*>& byAccessor,
+                                           GameLanguage language) {
+  const std::vector<KeTable::AnyRow>& rows = table.AnyRows();
+  const records::FieldInfo& idField = rows.front().Info().fields.front();
+  for (const records::FieldInfo& field : rows.front().Info().fields) {
+    const auto target = byAccessor.find(field.references);
+    if (field.references.empty() || target == byAccessor.end()) continue;
+    for (const KeTable::AnyRow& row : rows) {
+      const records::Slot slot(field, row.Data());
+      std::vector<int> ids;
+      if (slot.Kind() == records::TypeKind::Int) ids.push_back(slot.Int());
+      if (slot.Kind() == records::TypeKind::List) {
+        for (std::size_t at = 0; at < slot.Count(); ++at) ids.push_back(slot.At(at).Int());
+      }
+      for (const int id : ids) {
+        if (id == 0 || target->second->table->Has(id)) continue;
+        return Format("its row {0} names row {1} of {2}, which has no such row",
+                      records::Slot(idField, row.Data()).Int(), id, target->second->FileName(language));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string KeTableSet::Entry::FileName(GameLanguage language) const {
@@ -65,6 +96,22 @@ bool KeTableSet::LoadAll(GameLanguage language, const KeTableReader& read) {
   bool success = true;
   for (const Entry& entry : m_entries) success &= entry.table->Load(entry.FileName(language), read);
   return success;
+}
+
+std::optional<KeTableSet::Unusable> KeTableSet::FirstUnusable() const {
+  std::map<std::string_view, const Entry*> byAccessor;
+  for (const Entry& entry : m_entries) byAccessor.emplace(entry.accessor, &entry);
+  for (const Entry& entry : m_entries) {
+    const KeTable& table = *entry.table;
+    const auto unusable = [&](std::string why) { return Unusable{entry.FileName(m_language), std::move(why)}; };
+    if (!table.Fault().empty()) return unusable(table.Fault());
+    if (table.AnyRows().empty()) return unusable("it has no rows");
+    if (table.UnknownKeys() > 0)
+      return unusable(Format("its rows hold {0} keys that no column knows", table.UnknownKeys()));
+    if (std::optional<std::string> broken = BrokenReference(table, byAccessor, m_language))
+      return unusable(*std::move(broken));
+  }
+  return std::nullopt;
 }
 
 void KeTableSet::ClearAll() {

@@ -46,6 +46,15 @@ class KeTableSet {
   bool LoadAll(GameLanguage language, const KeTableReader& read);
   void ClearAll();
 
+  // A table that the last load left unusable, by its file, and why: its text did not read whole, or gave no rows, a
+  // row of it holds a key that no column knows, or names a row that a table of the set lacks.
+  struct Unusable {
+    std::string table;
+    std::string why;
+  };
+  // The first in load order; none when every table can be used.
+  std::optional<Unusable> FirstUnusable() const;
+
   // Changes whenever the rows of any of its tables are made, replaced or cleared, and no two sets share it: what is
   // worked out of their rows may be kept while it stays.
   std::uint64_t Version() const { return m_version; }

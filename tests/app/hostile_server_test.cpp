@@ -306,17 +306,18 @@ void ShowMaterial() {
 }
 // Three open sockets in every worn piece, so the one left is the last that a tap finds.
 void OpenThreeSockets(server::Call& call) {
-  for (const auto& equip : call.Equips()) {
-    if (equip->jewels == List<int>{0}) equip->jewels = {0, 0, 0};
+  for (const auto& equip : call.ReadEquips()) {
+    if (equip->jewels == List<int>{0}) call.Equip(equip->equip_idx)->jewels = {0, 0, 0};
   }
 }
 
 // Every piece that takes over-enchanting has spent its tries, at these bonuses.
 template <int Bonus, int Kept>
 void SpendOverEnchantTries(server::Call& call) {
-  for (const auto& equip : call.Equips()) {
-    const auto row = call.tables.ItemEquip()[equip->equip_id];
+  for (const auto& worn : call.ReadEquips()) {
+    const auto row = call.tables.ItemEquip()[worn->equip_id];
     if (!row || !row->OverEnct) continue;
+    const auto equip = call.Equip(worn->equip_idx);
     equip->over_enchant_count = call.constants.OverEnct_TryMax;
     equip->over_enchant = Bonus;
     equip->over_enchant_save = Kept;

@@ -16,6 +16,7 @@
 #include "protocol/battle_guild/boss.h"
 #include "protocol/battle_guild/deck.h"
 #include "protocol/battle_guild/hunt.h"
+#include "protocol/character_item/alba.h"
 #include "protocol/core/battle.h"
 #include "server/handler.h"
 #include "support/game_test.h"
@@ -298,9 +299,9 @@ TEST_F(Party, TheHuntsPartyIsItsOwn) {
   EXPECT_EQ(PartyMembers(window->PartySet()), boss);
 }
 
-// A level that opens a slot gives it to her strongest hero not in the party yet, in each party she has set: the
-// hunt's screen and the next login find them there. A slot she had left empty before stays so.
-TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInIt) {
+// A level that opens a slot gives it to her strongest hero not in the party yet and not away at a job, in each party
+// she has set: the hunt's screen and the next login find them there. A slot she had left empty before stays so.
+TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInItNorAtAJob) {
   List<int> heroes;
   Edit([&](server::Call& call) {
     call.user.lv = call.constants.PartySlot_Btl_ReqLv_6 - 1;
@@ -315,6 +316,14 @@ TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInIt) {
     setParty(PartyType::PARTY_NORMAL, {main, heroes[2]});
     setParty(PartyType::PARTY_PVP, {main, heroes[0], heroes[3], heroes[4]});
     setParty(PartyType::PARTY_LAND_WAR_ATTACK, {main});
+    // Her strongest is away at a job; the next ones work nowhere.
+    for (const auto& job : call.account.alba_list) {
+      std::erase_if(job->char_id_list, [&](int id) { return heroes.IndexOf(id) >= 0 && heroes.IndexOf(id) < 5; });
+    }
+    const auto& job = call.account.alba_list.front();
+    job->is_run = true;
+    job->alba_end_at = call.now + server::kSecondsPerDay;
+    job->char_id_list = {heroes[0]};
   });
   ASSERT_GE(heroes.Count(), 5);
   Restart();
@@ -323,7 +332,7 @@ TEST_F(Party, ASlotThatOpensTakesHerStrongestNotYetInIt) {
   Tap("Char_Levelup/Ok");
   Tap("PopUp_LevelOpenings/Ok");
   Tap("OnBtnOK");
-  const List<int> hunting{main, heroes[2], heroes[0]};
+  const List<int> hunting{main, heroes[2], heroes[1]};
   const List<int> arena{main, heroes[0], heroes[3], heroes[4], heroes[1]};
   Tap("Party");
   Wait("Hunt_PartySetting");

@@ -4,6 +4,7 @@
 #include "data/content/alba_data.h"
 #include "data/items/stackable_data.h"
 #include "data/user_data.h"
+#include "engine/render/text.h"
 #include "home/alba/alba_work.h"
 #include "protocol/core/login.h"
 #include "protocol/shop_event/shop_vendor.h"
@@ -12,6 +13,7 @@
 #include "tables/catalogue/content_rows.h"
 #include "tables/catalogue/content_tables.h"
 #include "tables/client/table_manager.h"
+#include "tables/client/text.h"
 #include "title/platform/stand_in.h"
 
 namespace kest {
@@ -98,8 +100,14 @@ TEST_F(Alba, TheBatchWindowsAutoPlaceSendsOnlyFriendsInNoParty) {
 TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
   LoginWithBakeryDone();
   OpenJobs();
-  // The finished job's card says what it waits for.
+  // The finished job's card says which job it is and what it waits for.
   WaitForText("Done! Tap to collect.");
+  const auto bakery = Data().AlbaData->GetAlbaDataByLocation(kBakery);
+  const auto names = Wait("Location1")->GetAllInChildren<Text>().Where([](const auto& text) {
+    return text->GetNode()->Name() == "m_txAlbaName";
+  });
+  ASSERT_EQ(names.Count(), 1);
+  EXPECT_EQ(names[0]->GetText(), GetString(Tables().Alba().Get(kBakery, bakery->location_lv)->Name));
   Tap("Location2");
   Wait("Alba_Work");
   Tap("Start");

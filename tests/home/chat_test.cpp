@@ -117,10 +117,11 @@ TEST_F(ChatWindow, OtherPlayersWordsReadAsWritten) {
 
   Tap("OnBtnOpenChatView");
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann (9000): and again"));
-  // A line that only sends an emoticon has no words for the head, which keeps the last that had some.
+  // A line that only sends an emoticon is still the newest: the head names its sender, and has no words to show.
   Receive("Bo", "\u00aa2\u00aa");
   Step(0.2);
-  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Ann (9000): and again"));
+  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo (9000):"));
+  EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::Not(testing::HasSubstr("and again")));
   Receive("Bo", "then words\u00aa2\u00aa");
   Step(0.2);
   EXPECT_THAT(Shown(Wait("m_txOneLine")), testing::HasSubstr("Bo (9000): then words"));

@@ -210,14 +210,17 @@ TEST_F(Profile, AnIntroductionStopsAtItsLimitAndARefusedOneKeepsTheProfileOpen) 
   WaitUntil([this] { return !Visible("PopUp_UserInfo_Main"); }, "the profile to close");
 }
 
-// A link made while the account window is open shows on its buttons at once, and the box says it is a local one.
+// A link made while the account window is open shows on its buttons at once; the window and the box say in a
+// player's words that it stays on this computer.
 TEST_F(Profile, ALinkShowsOnItsButtonAtOnce) {
   OpenSettings();
   Tap("Setting_Main/Account");
   Wait("m_goBtnGoogle");
+  WaitForText("Your game is saved on this computer only.");
   EXPECT_FALSE(Visible("m_goBtnGoogleDim"));
   Tap("m_goBtnGoogle");
-  WaitForText("This is a local stand-in");
+  WaitForText("Linked. The link is remembered on this computer only");
+  EXPECT_THAT(Texts(), testing::Not(testing::Contains(testing::HasSubstr("stand-in"))));
   Tap("Com_Msg_OkOnly/Ok");
   Wait("m_goBtnGoogleDim");
   EXPECT_FALSE(Visible("m_goBtnGoogle"));

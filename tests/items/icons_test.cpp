@@ -19,6 +19,7 @@
 #include "support/window_test.h"
 #include "tables/catalogue/character_rows.h"
 #include "tables/catalogue/hunt_tables.h"
+#include "tables/catalogue/item_rows.h"
 #include "tables/catalogue/item_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
@@ -85,6 +86,19 @@ TEST_F(Icons, AReusedIconKeepsNothingOfItsLastOwner) {
   Tap("Icon_Item_Mat");
   EXPECT_THAT(Texts(), IsEmpty());
   EXPECT_FALSE(clicked || Visible("Icon"));
+}
+
+// A material that no row has shows nothing on an icon that showed a scroll, and is worth nothing there either.
+TEST_F(Icons, AMaterialWithoutARowKeepsNothingOfTheLastOne) {
+  const auto scroll = tables.ItemMat()[tables.ItemMat().GetIdByType(ItemMatType::SKILL_SCROLL)];
+  ASSERT_TRUE(scroll && !scroll->Param.empty() && scroll->Param[0] > 0);
+  const auto icon = CreateItemIcon(RwdType::Material, scroll->Id, 3, root)->Get<KeUISIconItemMat>();
+  EXPECT_EQ(icon->GetItemMatTypeValue(ItemMatType::SKILL_SCROLL), scroll->Param[0]);
+
+  icon->ShowItem(9999, 3);
+  EXPECT_EQ(icon->GetItemMatTypeValue(ItemMatType::SKILL_SCROLL), 0);
+  EXPECT_EQ(icon->MatItemCount(), 0);
+  EXPECT_THAT(Texts(), IsEmpty());
 }
 
 TEST_F(Icons, EquipmentShowsWhatWasDoneToIt) {

@@ -102,8 +102,9 @@ TEST_F(Goals, ACountPastItsGoalShowsTheGoal) {
   EXPECT_THAT(Texts(), testing::Not(testing::Contains("2/1")));
 }
 
-// With no snack to train with, the mission's road goes on to where the snacks come from, over her friend's training.
-TEST_F(Goals, TrainingFriendsWithoutSnacksShowsWhereTheyComeFrom) {
+// With no snack to train with, the mission's road ends at her friend's training, whose grey snacks each tell where
+// they come from when tapped; nothing opens over the training by itself.
+TEST_F(Goals, TrainingFriendsWithoutSnacksShowsWhereTheyComeFromOnATap) {
   Edit([](server::Call& call) {
     const auto& constants = *call.tables.GameConstant();
     for (const int id : {constants.TrainingMatItemID_1, constants.TrainingMatItemID_2, constants.TrainingMatItemID_3,
@@ -116,7 +117,11 @@ TEST_F(Goals, TrainingFriendsWithoutSnacksShowsWhereTheyComeFrom) {
   OpenMissions();
   TapGoOf("Rising Star");
   Wait("Training_Main");
+  Linger(1);
+  EXPECT_FALSE(Visible("Popup_Tooltip_ItemMethod"));
+  Tap("Icon_Item_Mat_Training");
   Wait("Popup_Tooltip_ItemMethod");
+  EXPECT_EQ(Hooks().Count<CharSubStarAddReq>(), 0);
   Back();
   WaitUntil([&] { return !Visible("Popup_Tooltip_ItemMethod"); }, "the sources to close");
   EXPECT_TRUE(Visible("Training_Main"));

@@ -31,6 +31,7 @@
 #include "server/host/account_names.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
+#include "server/host/database_pool.h"
 #include "server/host/kept_answers.h"
 #include "server/lost_changes.h"
 #include "server/server_rules/characters.h"
@@ -649,13 +650,14 @@ class DiskWorkWithoutTheLock : public test::ServerTest {
 // meanwhile another player is answered, and the player whose database it was has her next change written through a
 // connection of its own, which holds it after a restart.
 TEST_F(DiskWorkWithoutTheLock, AnIdleDatabaseIsClosedWhileOthersAreAnswered) {
-  // Sixteen open, two of them kept for a backup.
-  const LimitOfOpenFiles limit(300);
-  constexpr int kKeptOpen = 14;
+  constexpr rlim_t kFiles = 300;
+  const LimitOfOpenFiles limit(kFiles);
+  // As many open as the store keeps under that limit, beside a backup's.
+  const int keptOpen = static_cast<int>(DatabasePool(kFiles, kFiles).KeptOpen());
   const auto id = [](int at) { return Format("player{0}", at); };
   Start(false);
   std::vector<std::string> sessions;
-  for (int at = 0; at <= kKeptOpen; ++at) sessions.push_back(SignUp(id(at), Format("Player{0}", at)));
+  for (int at = 0; at <= keptOpen; ++at) sessions.push_back(SignUp(id(at), Format("Player{0}", at)));
   // The first was closed as the last was made; her change opens it again, and closes the second's, the longest idle.
   KTResult changed = KTR_DEFAULT;
   WhileHeldAt(
@@ -1168,8 +1170,8 @@ TEST_F(ServerStorageOnDisk, ATornUnsyncedTailTellsNothingWhileADamagedSyncedOneI
 }
 
 // The log read as SQLite reads it, as SQLite wrote it: the frames of an earlier log that a checkpoint left behind a
-// log begun again are no damage, a torn last commit loses nothing that a commit follows, and a damaged frame with
-// commits after it loses them.
+// log begun again are no damage, a torn last commit loses nothing that a commit follows, a damaged frame with commits
+// after it loses them, and a frame of the last change or the header torn before a commit may have lost nothing.
 TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
   constexpr std::size_t kHeader = 32;
   constexpr std::size_t kFrame = 24 + 4096;
@@ -1192,11 +1194,16 @@ TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
     for (const std::size_t frame : at) bytes[kHeader + frame * kFrame + 24 + 100] ^= 0x5a;
     return bytes;
   };
+  // As a power cut leaves the header of a log begun again over frames already taken into the file, which SQLite then
+  // reads none of.
+  std::string headerTorn = written;
+  headerTorn[12] ^= 0x01;
   const std::pair<const char*, std::pair<std::string, LogState>> cases[] = {
       {"as written", {written, LogState::Whole}},
       {"its last commit torn", {damaged({frames - 1}), LogState::CutShort}},
       {"its last commit torn after another frame", {damaged({frames - 3, frames - 1}), LogState::CutShort}},
-      {"a frame of its last change damaged before its commit", {damaged({frames - 2}), LogState::LastMayBeTorn}},
+      {"a frame of its last change damaged before its commit", {damaged({frames - 2}), LogState::MayBeTorn}},
+      {"its header torn", {headerTorn, LogState::MayBeTorn}},
       {"a frame damaged before commits", {damaged({2}), LogState::LosesCommits}},
   };
   for (const auto& [name, log] : cases) EXPECT_EQ(stateOf(log.first), log.second) << name;

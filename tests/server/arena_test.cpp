@@ -88,6 +88,22 @@ TEST_F(ArenaServer, ANewPeriodPaysOnceForTheRankHeldAsItBegan) {
   EXPECT_EQ(Send(PvpRewardCollectReq{}).result, KTResult::BadParameter);
 }
 
+// Nobody tries her party before her first visit puts her on the ladder, however long she has played; the next period
+// brings the first defence, after that visit.
+TEST_F(ArenaServer, NoDefenceIsFoughtBeforeHerFirstVisit) {
+  Game().Edit([](Call& call) { call.account.created_at = call.now; });
+  PassSeconds(2 * Period());
+  const std::int64_t firstVisit = Game().Read([](Call& call) { return call.now; });
+  Ok(PvpInfoReq{});
+  EXPECT_THAT(Ok(PvpBattleRecordReq{})->battle_record_list, testing::IsEmpty());
+
+  PassSeconds(Period());
+  const auto records = Ok(PvpBattleRecordReq{})->battle_record_list;
+  ASSERT_EQ(records.Count(), 1);
+  EXPECT_FALSE(IsNeighbour(records[0]->defense_user_idx));
+  EXPECT_GT(records[0]->start_time, firstVisit);
+}
+
 // The defence that a new period brings is fought at its start: never before she began to play, nor before a battle
 // fought late in the period before, however long she stayed away.
 TEST_F(ArenaServer, TheRecordsStayInTheOrderFoughtAndAfterHerStart) {

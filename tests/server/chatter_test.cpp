@@ -16,6 +16,7 @@
 #include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/battle_guild/guild_raid.h"
+#include "protocol/battle_guild/land_war.h"
 #include "protocol/core/account.h"
 #include "protocol/core/login.h"
 #include "protocol/core/push.h"
@@ -25,8 +26,11 @@
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
+#include "server/server_rules/characters.h"
 #include "server/server_rules/chatter.h"
+#include "server/server_rules/guild_grades.h"
 #include "server/server_rules/holdings.h"
+#include "server/server_rules/land_war.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/talk_parts.h"
 #include "support/server_test.h"
@@ -68,6 +72,13 @@ class Chatter : public test::ServerTest {
       if (line->chat_message_type == channel) on.push_back(line);
     }
     return on;
+  }
+  // She comes back after that long away: logs in again, and her chat opens.
+  void ComeBackAfter(std::int64_t seconds) {
+    PassSeconds(static_cast<double>(seconds));
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
   }
   std::string Name() {
     return Game().Read([](Call& call) { return call.user.user_name; });
@@ -149,10 +160,13 @@ std::vector<std::string> SentencesOf(ChatMessageType channel) {
   for (const GuildWords& guild : words.guilds) addLines(guild.talk);
   const auto& news = words.guildNews;
   for (const AddressedLines* lines :
-       {&words.welcomes, &words.newcomerWelcomes, &words.giftThanks, &words.leaderCheers, &words.newcomerHellos,
-        &news.levelUp, &news.raidByMate, &news.raidByHer, &news.picnicByMate, &news.picnicByHer, &news.picnicHeld,
-        &news.renamed, &news.donatedByHer, &news.defenceBeatenOwn, &news.defenceBeatenHers, &news.landLost,
-        &news.landTaken, &news.newYear}) {
+       {&words.welcomes,       &words.newcomerWelcomes, &words.giftThanks,       &words.leaderCheers,
+        &words.newcomerHellos, &news.levelUp,           &news.raidByMate,        &news.raidByHer,
+        &news.picnicByMate,    &news.picnicByHer,       &news.picnicHeld,        &news.renamed,
+        &news.donatedByHer,    &news.defenceBeatenOwn,  &news.defenceBeatenHers, &news.landLost,
+        &news.landTaken,       &news.newYear,           &news.warDeclared,       &news.landFoughtWon,
+        &news.landFoughtLost,  &news.raidFought,        &news.promoted,          &news.demoted,
+        &news.expelled,        &news.noticeChanged,     &words.welcomeBacks}) {
     addAddressed(*lines);
   }
   return sentences;
@@ -445,42 +459,34 @@ TEST_F(Chatter, AfterARestartTheChannelsTellTheirLastLinesHersAmongThem) {
   }
 }
 
-// A question she asks just before the server stops still waits for its answer after it starts again: each channel
-// answers it once as the talk resumes, stamped then, not in the time it was down.
-TEST_F(Chatter, AQuestionJustBeforeAStopIsAnsweredOnceAfterTheRestart) {
+// A question she asks just before a stop is answered at its time or never: not as the talk resumes, whether the server
+// stopped for minutes or she was gone for two days.
+TEST_F(Chatter, AQuestionJustBeforeAStopIsNotAnsweredAfterIt) {
   LogInDemo();
   Listen(2 * kSecondsPerMinute);
-  for (const ChatMessageType channel : {ServerChat, GuildChat}) {
-    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
-  }
-  const auto awaited = Game().Read([](Call& call) {
-    std::map<ChatMessageType, std::string> answers;
-    const auto& world = call.State<ChatterState>();
-    const auto& guild = call.State<GuildChatterState>();
-    if (!world.answering.empty()) answers[ServerChat] = world.due.back()->chat_message;
-    if (!guild.answering.empty()) answers[GuildChat] = guild.due.back()->chat_message;
-    return answers;
-  });
-  ASSERT_EQ(awaited.size(), 2u) << "both channels answer her first question";
-  Heard();
-
-  PassSeconds(10 * kSecondsPerMinute);
-  Start(true);
-  const std::int64_t restarted = Clock::UtcSeconds();
-  Ok(LoginReq{.platform_id = "tester"});
-  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
-  Heard();
   const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
-  const auto heard = Listen(15 * kSecondsPerMinute);
-  for (const auto& [channel, answer] : awaited) {
-    int said = 0;
-    for (const auto& line : On(heard, channel)) {
-      if (line->user_idx == herIdx || line->chat_message != answer) continue;
-      ++said;
-      EXPECT_GE(line->send_time, restarted);
-      EXPECT_LE(line->send_time, restarted + kSecondsPerMinute) << "as the talk resumes";
+  for (const std::int64_t away : {10 * kSecondsPerMinute, 2 * kSecondsPerDay}) {
+    SCOPED_TRACE(away);
+    for (const ChatMessageType channel : {ServerChat, GuildChat}) {
+      Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
     }
-    EXPECT_EQ(said, 1) << answer;
+    const auto awaited = Game().Read([](Call& call) {
+      std::set<std::string> answers;
+      for (const auto& line : call.State<ChatterState>().due) answers.insert(line->chat_message);
+      for (const auto& line : call.State<GuildChatterState>().due) answers.insert(line->chat_message);
+      return answers;
+    });
+    ASSERT_FALSE(awaited.empty()) << "an answer was on its way";
+    Heard();
+    PassSeconds(static_cast<double>(away));
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
+    for (const auto& line : Listen(15 * kSecondsPerMinute)) {
+      if (line->user_idx == herIdx) continue;
+      EXPECT_FALSE(awaited.contains(line->chat_message)) << "answered after the stop: " << line->chat_message;
+    }
   }
 }
 
@@ -1219,6 +1225,294 @@ TEST_F(Chatter, WhatTheMatesSayOfTheGuildIsSo) {
   EXPECT_GT(said["Boss down, well done all"], 0);
   EXPECT_GT(said["Next level is close"], 0);
   UseNeighbourWords(nullptr);
+}
+
+// The world talks at an even pace from the moment she logs in, across midnight as by day: never many lines in one
+// minute, as if it had saved them up, and never long silent.
+TEST_F(Chatter, TheWorldTalksAtAnEvenPace) {
+  LogInDemo();
+  const auto hourOfDay = [this] {
+    return Game().Read([](Call& call) { return (call.now / kSecondsPerHour + call.constants.BaseTimeZone) % 24; });
+  };
+  // From two hours before midnight to two after, and after two days away.
+  PassSeconds(static_cast<double>(((22 - hourOfDay()) % 24 + 24) % 24 * kSecondsPerHour));
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session);
+    const std::int64_t from = Clock::UtcSeconds();
+    const auto world = On(Listen(4 * kSecondsPerHour, 5), ServerChat);
+    ASSERT_GE(world.Count(), 4 * 6) << "a few lines an hour";
+    std::map<std::int64_t, int> perMinute;
+    std::int64_t last = from;
+    for (const auto& line : world) {
+      EXPECT_LE(++perMinute[(line->send_time - from) / kSecondsPerMinute], 2) << "a line and its answer at most";
+      EXPECT_LE(line->send_time - last, 13 * kSecondsPerMinute) << line->chat_message;
+      last = line->send_time;
+    }
+    PassSeconds(2 * kSecondsPerDay - 4 * kSecondsPerHour);
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
+  }
+}
+
+// The answer that her line just set on its way in that channel, and who gives it; empty when none is.
+std::pair<std::string, std::int64_t> AnswerOnItsWay(Call& call, ChatMessageType channel, int dueBefore) {
+  const auto& due = channel == ServerChat ? call.State<ChatterState>().due : call.State<GuildChatterState>().due;
+  if (due.Count() <= dueBefore) return {};
+  return {due.back()->chat_message, due.back()->user_idx};
+}
+
+int DueOn(Call& call, ChatMessageType channel) {
+  return channel == ServerChat ? call.State<ChatterState>().due.Count() : call.State<GuildChatterState>().due.Count();
+}
+
+// Plain questions of the world are answered from its state, in the words' other forms too, and by someone who would
+// know: the guild's leader since a handover, the land war's next hour, where diamonds come from; what the world does
+// not know is not made up, and a tip is still a tip.
+TEST_F(Chatter, QuestionsOfTheWorldAreAnsweredFromItsState) {
+  LogInDemo();
+  const auto guild = Game().Read([](Call& call) { return *call.account.guild; });
+  const auto subLeader = Game().Read([](Call& call) {
+    return *std::ranges::find(call.State<GuildState>().mates, Grade::GUILD_GRADE_SUB_LEADER,
+                              &GuildMemberProto::member_grade);
+  });
+  Ok(GuildMasterUpdateReq{.guild_idx = guild.guild_idx, .change_user_idx = subLeader->member_idx});
+  Listen(2 * kSecondsPerMinute);
+  // The hour that the war starts, or runs until, in the server's time zone.
+  const std::string warClock = Game().Read([](Call& call) {
+    const LandWarRound round = LandWarRoundAt(call, call.now);
+    const DateTime at = DateTime::FromUnixSeconds(static_cast<double>(round.end)).AddHours(call.constants.BaseTimeZone);
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", at.Hour(), at.Minute());
+    return std::string(clock);
+  });
+  const std::string& leader = subLeader->member_name;
+  const struct {
+    ChatMessageType channel;
+    std::string said;
+    // What the answer must say, or the leader must say of herself.
+    std::string carries;
+    std::string never;
+  } cases[] = {
+      {GuildChat, "Who leads here?", leader, "party"},
+      {GuildChat, "who's the leader of this guild?", leader, "party"},
+      {ServerChat, "Who leads this guild?", leader + " leads " + guild.guild_name, "party"},
+      {GuildChat, "When is the war?", warClock, "defend"},
+      {ServerChat, "so when does the land war start?", warClock, "defend"},
+      {GuildChat, "How do I get diamonds?", "achievements", "summon"},
+      {ServerChat, "where do diamonds come from?", "achievements", "summon"},
+      {GuildChat, "Any tips for the land war?", "", "Not sure"},
+      {ServerChat, "Which hero do you lead with?", "", leader},
+  };
+  for (const auto& [channel, said, carries, never] : cases) {
+    SCOPED_TRACE(said);
+    const int before = Game().Read([&](Call& call) { return DueOn(call, channel); });
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
+    const auto [answer, by] = Game().Read([&](Call& call) { return AnswerOnItsWay(call, channel, before); });
+    ASSERT_FALSE(answer.empty()) << "answered";
+    EXPECT_THAT(answer, testing::Not(testing::HasSubstr(never)));
+    const bool saysItHerself = by == subLeader->member_idx && carries.find(leader) != std::string::npos;
+    if (!saysItHerself) EXPECT_THAT(answer, testing::HasSubstr(carries));
+    if (channel == GuildChat) {
+      EXPECT_TRUE(Game().Read([&](Call& call) {
+        return FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, by) != nullptr;
+      })) << "a mate answers";
+    }
+    Listen(kSecondsPerMinute);
+  }
+}
+
+// What she missed is what befell her guild while she was away, newest first, or else that it was quiet: never talk
+// that never was. Back after days, she is welcomed back and told.
+TEST_F(Chatter, WhatSheMissedIsWhatBefellTheGuildOrThatAllWasQuiet) {
+  LogInDemo();
+  // Nobody can pay for a raid or a picnic.
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 0; });
+  const std::string name = Name();
+  Listen(2 * kSecondsPerMinute);
+  const auto ask = [&](ChatMessageType channel) {
+    const int before = Game().Read([&](Call& call) { return DueOn(call, channel); });
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "What did I miss?"});
+    return Game().Read([&](Call& call) { return AnswerOnItsWay(call, channel, before).first; });
+  };
+
+  // A day and a half without a word.
+  ComeBackAfter(32 * kSecondsPerHour);
+  Listen(10);
+  EXPECT_EQ(ask(GuildChat), "All quiet here, " + name + ". Nothing new since you left");
+  EXPECT_THAT(ask(ServerChat), testing::HasSubstr("quiet"));
+
+  // Three days, in which another guild declared war on a land of theirs and a land fell when the war ran out.
+  Listen(kSecondsPerMinute);
+  PassSeconds(3 * kSecondsPerDay);
+  Game().Edit([](Call& call) {
+    call.Raise(GuildNews{.kind = GuildNews::Kind::LandLost, .at = call.now - kSecondsPerHour});
+    call.Raise(GuildNews{.kind = GuildNews::Kind::WarDeclared, .name = "Moss & Mushrooms"});
+  });
+  ComeBackAfter(0);
+  const auto back = On(Listen(30), GuildChat);
+  const std::string news = "Moss & Mushrooms declared war on one of our lands and we lost a land in the war";
+  int welcomedBack = 0;
+  bool toldOfIt = false;
+  for (const auto& line : back) {
+    welcomedBack += std::ranges::any_of(
+        Words().welcomeBacks, [&](const auto& welcome) { return line->chat_message == Addressed(welcome, name); });
+    toldOfIt |= line->chat_message == "While you were away, " + name + ": " + news;
+  }
+  EXPECT_EQ(welcomedBack, 1);
+  EXPECT_TRUE(toldOfIt);
+  EXPECT_EQ(ask(GuildChat), "Since you left, " + name + ": " + news);
+}
+
+// What she does as leader, and her fights, are spoken of by the one it is about or by a mate, in words that say so.
+TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  Game().Edit([](Call& call) { call.account.guild->guild_point = 1000; });
+  Listen(2 * kSecondsPerMinute);
+  const auto mates = Game().Read([](Call& call) { return call.State<GuildState>().mates; });
+  const auto subLeader = *std::ranges::find(mates, Grade::GUILD_GRADE_SUB_LEADER, &GuildMemberProto::member_grade);
+  const auto normal = *std::ranges::find(mates, Grade::GUILD_GRADE_NORMAL, &GuildMemberProto::member_grade);
+  const auto another = *std::ranges::find_if(mates, [&](const auto& mate) {
+    return mate->member_grade == Grade::GUILD_GRADE_NORMAL && mate->member_idx != normal->member_idx;
+  });
+  const auto& news = Words().guildNews;
+  const List<int> party = Game().Read([](Call& call) {
+    List<int> ids;
+    for (const auto& member : PartyOf(call, PartyType::PARTY_NORMAL)) ids.push_back(member->char_id);
+    return ids;
+  });
+  const struct {
+    std::string did;
+    std::function<void()> act;
+    const AddressedLines* lines;
+    std::string named;
+    // The one who must say it; 0 for any mate.
+    std::int64_t by;
+  } cases[] = {
+      {"demotes",
+       [&] {
+         Ok(GuildMemberGradeUpdateReq{
+             .guild_idx = guildIdx, .change_user_idx = subLeader->member_idx, .grade_type = Grade::GUILD_GRADE_NORMAL});
+       },
+       &news.demoted, name, subLeader->member_idx},
+      {"promotes",
+       [&] {
+         Ok(GuildMemberGradeUpdateReq{.guild_idx = guildIdx,
+                                      .change_user_idx = normal->member_idx,
+                                      .grade_type = Grade::GUILD_GRADE_SUB_LEADER});
+       },
+       &news.promoted, name, normal->member_idx},
+      {"changes the notice", [&] { Ok(GuildNoticeUpdateReq{.guild_idx = guildIdx, .notice = "Raid at eight!"}); },
+       &news.noticeChanged, name, 0},
+      {"puts a mate out",
+       [&] { Ok(GuildMemberOutReq{.guild_idx = guildIdx, .guild_member_idx = another->member_idx}); }, &news.expelled,
+       another->member_name, 0},
+      {"fights the raid",
+       [&] {
+         const auto raid = Ok(GuildRaidOpenReq{})->guild_raid;
+         Ok(GuildRaidBattleStartReq{
+             .raid_idx = raid->raid_idx, .enemy_revision = raid->enemy_revision, .char_id_list = party});
+       },
+       &news.raidFought, name, 0},
+  };
+  for (const auto& [did, act, lines, named, by] : cases) {
+    SCOPED_TRACE(did);
+    act();
+    std::set<std::string> fitting;
+    for (const std::string& line : *lines) fitting.insert(Addressed(line, named));
+    int spoken = 0;
+    for (const auto& line : On(Listen(30), GuildChat)) {
+      if (!fitting.contains(line->chat_message)) continue;
+      ++spoken;
+      if (by != 0) EXPECT_EQ(line->user_idx, by) << line->chat_message;
+      if (lines == &news.expelled) EXPECT_NE(line->user_idx, another->member_idx) << "one put out says nothing";
+    }
+    EXPECT_EQ(spoken, 1);
+  }
+}
+
+// After the handover the new leader runs the guild as she did: takes in those who applied, once in the game, and
+// opens the next raid when in, not the moment she comes back.
+TEST_F(Chatter, ANewLeaderTakesInApplicantsAndOpensRaidsWhenIn) {
+  LogInDemo();
+  const std::int64_t guildIdx = Game().Read([](Call& call) {
+    call.account.guild->guild_point = 10'000;
+    return call.account.guild->guild_idx;
+  });
+  const auto subLeader = Game().Read([](Call& call) {
+    return *std::ranges::find(call.State<GuildState>().mates, Grade::GUILD_GRADE_SUB_LEADER,
+                              &GuildMemberProto::member_grade);
+  });
+  const auto applicants = Game().Read([](Call& call) { return call.State<GuildState>().applicants; });
+  ASSERT_FALSE(applicants.empty());
+  Ok(GuildMasterUpdateReq{.guild_idx = guildIdx, .change_user_idx = subLeader->member_idx});
+  const auto isMate = [this](std::int64_t idx) {
+    return Game().Read([&](Call& call) {
+      return FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, idx) != nullptr;
+    });
+  };
+  const auto staffIn = [this] { return Game().Read([](Call& call) { return StaffMateOnline(call) != nullptr; }); };
+  const auto raidOpen = [this] {
+    return Game().Read([](Call& call) {
+      const auto& raid = call.State<GuildRaidState>().raid;
+      return raid && call.now < raid->end_at;
+    });
+  };
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day);
+    ComeBackAfter(2 * kSecondsPerDay);
+    Listen(10);
+    EXPECT_TRUE(!raidOpen() || staffIn()) << "opened by one in the game, not the moment she is back";
+    Listen(6 * kSecondsPerHour, 20);
+  }
+  EXPECT_TRUE(raidOpen());
+  for (const auto& applicant : applicants) EXPECT_TRUE(isMate(applicant->member_idx)) << applicant->member_name;
+}
+
+// A choosy guild that answers while she is away lets her in at that hour, not at her next login.
+TEST_F(Chatter, AGuildThatLetsHerInWhileSheIsAwayDoesSoAtItsHour) {
+  LogInNew();
+  const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+  const auto choosy = std::ranges::find_if(guilds, [](const auto& g) {
+    return !g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt;
+  });
+  ASSERT_NE(choosy, guilds.end());
+  Ok(GuildApplyReq{.guild_idx = choosy->guild->guild_idx});
+  const std::int64_t answerAt = Game().Read([](Call& call) { return call.State<GuildState>().answer_at; });
+  PassSeconds(static_cast<double>(answerAt - Clock::UtcSeconds() + 8 * kSecondsPerHour));
+  Listen(10);
+  const auto [joined, joinedAt] = Game().Read([](Call& call) {
+    const auto& self = call.account.guild_member;
+    return std::pair{call.user.guild_idx, self ? self->join_date : 0};
+  });
+  EXPECT_EQ(joined, choosy->guild->guild_idx);
+  EXPECT_EQ(joinedAt, answerAt);
+}
+
+// Back after a week, she finds her mates as they were last seen: none comes online the moment she does, and only one
+// who speaks to her is in the game.
+TEST_F(Chatter, BackAfterAWeekOnlyAMateWhoSpeaksIsOnline) {
+  LogInNew();
+  const std::int64_t guildIdx = JoinOpenGuild();
+  Listen(kSecondsPerMinute);
+  ComeBackAfter(7 * kSecondsPerDay);
+  std::set<std::int64_t> spoke{Game().Read([](Call& call) { return call.user.user_idx; })};
+  for (int tick = 0; tick < 2; ++tick) {
+    PassSeconds(5);
+    Game().Tick();
+    for (const KTFrame& push : pushes) {
+      EXPECT_NE(push.id, ChannelServerProtocol::GUILD_MEMBER_LOGIN_NOTI_ID) << "a mate came online as she did";
+    }
+    for (const auto& line : Heard()) spoke.insert(line->user_idx);
+  }
+  EXPECT_GT(spoke.size(), 1u) << "welcomed back";
+  const auto members = Ok(GuildMemberListReq{.guild_idx = guildIdx});
+  for (const auto& member : members->guild_list) {
+    if (!spoke.contains(member->member_idx)) EXPECT_FALSE(member->is_online) << member->member_name;
+  }
 }
 
 }  // namespace

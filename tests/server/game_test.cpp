@@ -226,21 +226,33 @@ TEST_F(ServerGame, AFailedRequestChangesAndPushesNothing) {
               testing::ElementsAre("once"));
 }
 
-// A call compares the pieces only once it has asked for them: the tests' builds refuse a change made behind that.
-TEST_F(ServerGame, APieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
-  if (!kChecksUnreadFields) GTEST_SKIP() << "only the sanitizers' builds compare the pieces left unread";
+// A call compares the pieces only once it has asked for them. A piece is const where it is shared, so a change behind
+// Call::Equip does not compile (tests/server/plants); the list cut or added to behind the call is refused in every
+// build, and a piece changed by a cast in the tests' builds. Each is put back.
+TEST_F(ServerGame, AListOrPieceChangedWithoutBeingAskedForIsRefusedAndPutBack) {
+  const auto pieces = [&] { return Game().Read([](Call& call) { return call.ReadEquips().Count(); }); };
   const auto enchant = [&] { return Game().Read([](Call& call) { return call.ReadEquips().front()->enchant; }); };
+  const int count = pieces();
   const int before = enchant();
-  EXPECT_THROW(Game().Edit([](Call& call) { ++call.account.equips.front()->enchant; }), std::logic_error);
-  EXPECT_EQ(enchant(), before);
-  Game().Edit([](Call& call) { ++call.Equips().front()->enchant; });
+  EXPECT_THROW(Game().Edit([](Call& call) { call.account.equips.pop_back(); }), std::logic_error);
+  EXPECT_THROW(Game().Edit([](Call& call) { call.account.equips.push_back(call.ReadEquips().front()); }),
+               std::logic_error);
+  EXPECT_EQ(pieces(), count);
+  if (kChecksUnreadFields) {
+    EXPECT_THROW(Game().Edit([](Call& call) { ++const_cast<EquipProto&>(*call.account.equips.front()).enchant; }),
+                 std::logic_error);
+    EXPECT_EQ(enchant(), before);
+  }
+  Game().Edit([](Call& call) { ++call.Equip(call.ReadEquips().front()->equip_idx)->enchant; });
   EXPECT_EQ(enchant(), before + 1);
+  Game().Edit([](Call& call) { call.Equips().pop_back(); });
+  EXPECT_EQ(pieces(), count - 1);
 }
 
 // The account's pieces are held once, shared by the account as saved and as calls change it: a call changes a copy of
 // its own. So a piece that an answer holds stays as it was answered, though the answer is written without the lock.
 TEST_F(ServerGame, APieceThatAnAnswerHoldsStaysAsItWasAnswered) {
-  List<Ref<EquipProto>> answered;
+  SharedEquips answered;
   Game().Edit([&](Call& call) { answered = call.ReadEquips(); });
   ASSERT_FALSE(answered.empty());
   const std::string idx = answered.front()->equip_idx;

@@ -6,7 +6,9 @@
 #include "protocol/battle_guild/deck.h"
 #include "protocol/battle_guild/land_war.h"
 #include "protocol/core/push.h"
+#include "protocol/core/push_frames.h"
 #include "server/handlers/land_war_state.h"
+#include "server/server_rules/chatter.h"
 #include "server/server_rules/land_war.h"
 #include "server/server_rules/neighbours.h"
 #include "shared_rules/hero_names.h"
@@ -380,6 +382,57 @@ TEST_F(ServerLandWar, ARivalsAttackOnHerLandKeepsItsBattles) {
   const auto battles = Ok(LandWarBattleRecordReq{.record_idx = war->record_idx})->battle_record_list;
   ASSERT_FALSE(battles.empty());
   EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battles[0]->battle_record_idx})->battle_info);
+}
+
+// Her fight in the war is spoken of in her guild as it went, and so is another guild's war on a land of hers, by name.
+TEST_F(ServerLandWar, HerFightAndAWarOnHerLandAreSpokenOfInTheGuild) {
+  const std::string name = Game().Read([](Call& call) { return call.user.user_name; });
+  const auto guildLines = [&] {
+    std::vector<std::string> lines;
+    for (const KTFrame& push : std::exchange(pushes, {})) {
+      if (push.id != ChannelServerProtocol::CHAT_MESSAGE_NOTI_ID) continue;
+      const auto line = records::Decode<ChatMessageNoti>(push.bytes);
+      if (line->chat_message_type == ChatMessageType::GuildChat) lines.push_back(line->chat_message);
+    }
+    return lines;
+  };
+  const auto saysOneOf = [](const std::vector<std::string>& heard, const server::AddressedLines& lines,
+                            const std::string& named) {
+    return std::ranges::count_if(heard, [&](const std::string& text) {
+      return std::ranges::any_of(lines,
+                                 [&](const std::string& line) { return server::Addressed(line, named) == text; });
+    });
+  };
+  const auto& news = server::Words().guildNews;
+  Declare(kEmptyRim);
+  Declare(kMiddle);
+  const auto fought = AttackFirstDefender(kMiddle, Land(kMiddle)->guild_idx).fought;
+  const bool won = fought->battle_start->battle_result == BattleResult::WIN;
+  std::vector<std::string> heard;
+  for (int i = 0; i < 6; ++i) {
+    PassSeconds(5);
+    Game().Tick();
+    for (std::string& line : guildLines()) heard.push_back(std::move(line));
+  }
+  EXPECT_EQ(saysOneOf(heard, won ? news.landFoughtWon : news.landFoughtLost, name), 1);
+
+  heard.clear();
+  const auto rival = [&] {
+    const auto land = Land(kEmptyRim);
+    return land->attack_guild_idx != 0 && land->attack_guild_idx != MyGuild() ? land->attack_guild_name : "";
+  };
+  for (int i = 0; i < 40 && rival().empty(); ++i) {
+    PassSeconds(5 * 60);
+    Game().Tick();
+    guildLines();
+  }
+  ASSERT_FALSE(rival().empty());
+  for (int i = 0; i < 6; ++i) {
+    PassSeconds(5);
+    Game().Tick();
+    for (std::string& line : guildLines()) heard.push_back(std::move(line));
+  }
+  EXPECT_EQ(saysOneOf(heard, news.warDeclared, rival()), 1);
 }
 
 }  // namespace

@@ -252,8 +252,11 @@ TEST_F(ServerSockets, SendsALargeLoginPackedAsItIsWritten) {
   std::string lastIdx;
   server.game.Edit([&](server::Call& call) {
     const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
-    for (auto& equips = call.Equips(); equips.size() < 8000;)
-      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+    for (auto& equips = call.Equips(); equips.size() < 8000;) {
+      const Ref<EquipProto> copy = records::Clone(piece);
+      copy->equip_idx = call.NewIdx();
+      equips.push_back(copy);
+    }
     pieces = call.ReadEquips().size();
     lastIdx = call.ReadEquips().back()->equip_idx;
   });
@@ -284,8 +287,11 @@ TEST_F(ServerSockets, ALargeLoginWrittenWhileHerPiecesChangeReadsWhole) {
   std::vector<std::string> idxs;
   server.game.Edit([&](server::Call& call) {
     const Ref<EquipProto> piece = records::Clone(call.ReadEquips().back());
-    for (auto& equips = call.Equips(); equips.size() < 8000;)
-      equips.emplace_back(records::Clone(piece))->equip_idx = call.NewIdx();
+    for (auto& equips = call.Equips(); equips.size() < 8000;) {
+      const Ref<EquipProto> copy = records::Clone(piece);
+      copy->equip_idx = call.NewIdx();
+      equips.push_back(copy);
+    }
     for (const auto& equip : call.ReadEquips()) idxs.push_back(equip->equip_idx);
   });
   std::string session;

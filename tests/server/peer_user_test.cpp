@@ -1,7 +1,11 @@
 #include "server/host/peer_user.h"
 
 #include <gmock/gmock.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -9,8 +13,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
@@ -160,6 +166,61 @@ TEST(PeerUser, IsTheUserOfTheOtherEndsProgram) {
   }
   if (skipped)
     GTEST_SKIP() << "another user's connections were not tried: making one takes root's right to change user ids";
+}
+
+// A message of the kernel's of that kind, its body's bytes as they lie in memory, and the length that its header
+// declares, its own by default.
+template <typename Body>
+std::vector<char> Message(std::uint16_t kind, const Body& body, std::size_t bodyBytes = sizeof(Body),
+                          std::optional<std::size_t> declared = std::nullopt) {
+  std::vector<char> bytes(NLMSG_HDRLEN + bodyBytes);
+  const nlmsghdr header{.nlmsg_len = static_cast<std::uint32_t>(declared.value_or(bytes.size())), .nlmsg_type = kind};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + NLMSG_HDRLEN, &body, std::min(bodyBytes, sizeof body));
+  return bytes;
+}
+
+// The kernel's answer is read no further than what it gave, whatever its headers say: a message cut short, or shorter
+// than its kind, tells nothing, and the way falls back to the table.
+TEST(PeerUser, ReadsTheKernelsAnswerNoFurtherThanItGave) {
+  inet_diag_msg socket{};
+  socket.idiag_state = TCP_ESTABLISHED;
+  socket.idiag_uid = 4321;
+  socket.idiag_inode = 77;
+  const nlmsgerr notFound{.error = -ENOENT};
+  const nlmsgerr refused{.error = -EPERM};
+  const std::vector<char> found = Message(SOCK_DIAG_BY_FAMILY, socket);
+  std::vector<char> afterANoOp = Message(NLMSG_NOOP, 0);
+  afterANoOp.insert(afterANoOp.end(), found.begin(), found.end());
+  struct Case {
+    const char* name;
+    std::vector<char> answer;
+    PeerUser::Told told;
+  };
+  const Case cases[] = {
+      {"the socket found", found, {.isAsked = true, .user = 4321}},
+      {"the socket found after a message of another kind", afterANoOp, {.isAsked = true, .user = 4321}},
+      {"no such socket", Message(NLMSG_ERROR, notFound), {.isAsked = true}},
+      {"another error", Message(NLMSG_ERROR, refused), {}},
+      {"an error without its body", Message(NLMSG_ERROR, notFound, 0), {}},
+      {"an error shorter than one", Message(NLMSG_ERROR, notFound, sizeof(int)), {}},
+      {"a socket shorter than one", Message(SOCK_DIAG_BY_FAMILY, socket, sizeof socket / 2), {}},
+      {"a socket longer than what came",
+       Message(SOCK_DIAG_BY_FAMILY, socket, sizeof socket / 2, NLMSG_HDRLEN + sizeof socket),
+       {}},
+      {"a header declaring less than itself", Message(SOCK_DIAG_BY_FAMILY, socket, sizeof socket, 4), {}},
+      {"less than a header", std::vector<char>(found.begin(), found.begin() + 8), {}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    // A copy of its own size, so that a read past it is caught.
+    const auto bytes = std::make_unique<char[]>(each.answer.size());
+    std::ranges::copy(each.answer, bytes.get());
+    const PeerUser::Told told = PeerUser::ReadAnswer({bytes.get(), each.answer.size()});
+    EXPECT_EQ(told.isAsked, each.told.isAsked);
+    EXPECT_EQ(told.user, each.told.user);
+  }
 }
 
 std::string Post(std::string_view path, std::string_view body, std::string_view session = {}) {

@@ -128,7 +128,7 @@ class StorageUnderCrashes : public test::ServerTest {
          [&] {
            const std::string idx = Game().Read([](Call& call) {
              const auto unworn = call.ReadEquips().Find([](const auto& piece) { return piece->equip_char_id == 0; });
-             return unworn ? unworn->equip_idx : std::string();
+             return unworn ? std::string(unworn->equip_idx) : std::string();
            });
            Ok(EquipItemSellReq{{idx}});
          }},
@@ -408,25 +408,31 @@ TEST_F(StorageUnderCrashes, AKillAfterTheLogBeganAgainTellsNoRestore) {
     Child buying([&](int output) {
       Start(true);
       LogInDemo();
-      // A log longer than the purchases write, taken into the file whole, so that the next change begins it again.
-      for (int change = 0; change < 40; ++change) Game().Edit([](Call& call) { ++call.user.gold_free; });
+      const auto row = Tables().ShopDia().Get(0);
+      const auto buy = [&](const std::string& orderId) {
+        const StorePurchase purchase{.orderId = orderId, .productId = row->GoogleProductID, .rowId = row->Id};
+        Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
+      };
+      // A log of twice as many purchases as follow, so that however many are answered before the kill, frames of it
+      // are left behind theirs; taken into the file whole, with no reader left on it, so that the next change begins
+      // it again.
+      for (int order = 1; order <= 2 * kSteps; ++order) buy(Format("earlier-{0}", order));
       Game().AwaitBackups();
       {
         server::Database other(database);
-        other.Execute("PRAGMA busy_timeout=5000");
-        other.Execute("PRAGMA wal_checkpoint(RESTART)");
+        Database::Statement& checkpoint = other.Prepared("PRAGMA wal_checkpoint(RESTART)");
+        bool isTakenWhole = false;
+        while (checkpoint.Step()) isTakenWhole = checkpoint.Int(0) == 0 && checkpoint.Int(1) == checkpoint.Int(2);
         other.LeaveAsItIs();
+        if (!isTakenWhole) return Say(output, "the log was not taken into the file whole\n");
       }
       Say(output, "0\n");
-      const auto row = Tables().ShopDia().Get(0);
       for (int order = 1; order <= kSteps; ++order) {
-        const StorePurchase purchase{
-            .orderId = Format("order-{0}", order), .productId = row->GoogleProductID, .rowId = row->Id};
-        Require(Game().SettlePurchase(session, purchase), KTR_INVALID_SESSION);
+        buy(Format("order-{0}", order));
         Say(output, Format("{0}\n", order));
       }
     });
-    ASSERT_TRUE(buying.AwaitLines(2 + std::uniform_int_distribution(0, kSteps / 3)(chance)));
+    ASSERT_TRUE(buying.AwaitLines(2 + std::uniform_int_distribution(0, kSteps / 3)(chance))) << buying.Wait();
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 4000)(chance)));
     const List<std::string> lines = Split(buying.Kill(), '\n');
     const int answered = std::stoi(lines[lines.size() - 2]);

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/base/log.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
 #include "protocol/battle_guild/arena.h"
@@ -17,6 +19,7 @@
 #include "protocol/core/push.h"
 #include "protocol/core/tutorial.h"
 #include "protocol/shop_event/mail.h"
+#include "server/host/account_files.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "support/disk_room.h"
@@ -159,6 +162,41 @@ TEST(DatabaseBesideAnother, WaitsForItsLockFromItsFirstStatement) {
   opening.set_value();
   EXPECT_NO_THROW(Database(file).Execute("INSERT INTO t VALUES(2)"));
   release.join();
+}
+
+// What SQLite refuses names its extended code, and SQLite's own account of it reaches the log: a refusal of the disk's
+// is then told apart from another of the same kind.
+TEST(DatabaseBesideAnother, ItsRefusalsAndItsOwnLogQuoteTheExtendedCode) {
+  const test::TempFolder folder;
+  Database db(folder / "refusing.db");
+  db.Execute("CREATE TABLE t(x INTEGER PRIMARY KEY)");
+  db.Execute("INSERT INTO t VALUES(1)");
+  std::vector<std::string> heard;
+  const LogListener listener([&](LogLevel, std::string_view line) { heard.emplace_back(line); });
+  const std::string code = std::to_string(SQLITE_CONSTRAINT_PRIMARYKEY);
+  try {
+    db.Prepared("INSERT INTO t VALUES(1)").Run();
+    ADD_FAILURE() << "a second row of the same key was taken";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(error.code, SQLITE_CONSTRAINT);
+    EXPECT_THAT(error.what(), testing::HasSubstr("code " + code));
+  }
+  EXPECT_THAT(heard,
+              testing::Contains(testing::AllOf(testing::HasSubstr("[SQLite]"), testing::HasSubstr("constraint failed"),
+                                               testing::HasSubstr("code " + code))));
+}
+
+// A folder that cannot be synced leaves a rename in it not yet on the disk: that is the machine's trouble, thrown.
+TEST(DatabaseBesideAnother, AFolderThatCannotBeSyncedIsTrouble) {
+  const test::TempFolder folder;
+  try {
+    SyncFolderOf(folder / "gone" / "account.db");
+    ADD_FAILURE() << "a folder that is not there was synced";
+  } catch (const IoError& error) {
+    EXPECT_EQ(FailureOf(error), Failure::Trouble);
+    EXPECT_THAT(error.what(), testing::HasSubstr("gone"));
+  }
+  EXPECT_NO_THROW(SyncFolderOf(folder / "account.db"));
 }
 
 // Files that are no accounts, or accounts past mending, are left as they are, and every other account opens.

@@ -211,22 +211,30 @@ TEST_F(ServerStore, APremiumPassSheHoldsIsRefused) {
   EXPECT_EQ(Game().Read([](Call& call) { return call.user.vip_exp; }), vipExp);
 }
 
-// What no shop sells is refused, so that the store gives the money back, and nothing is paid.
-TEST_F(ServerStore, AProductNoShopSellsIsRefused) {
+// What no shop sells, and an order without an id, is refused, so that the store gives the money back, and nothing is
+// paid.
+TEST_F(ServerStore, ABadOrderIsRefused) {
   LogInDemo();
   const auto diamonds = Tables().ShopDia().Get(0);
-  const server::StorePurchase purchases[] = {
-      {.orderId = "no such row", .productId = diamonds->GoogleProductID, .rowId = 999'999},
-      {.orderId = "no such product", .productId = "nothing", .rowId = diamonds->Id}};
+  const struct {
+    server::StorePurchase purchase;
+    KTResult refusal;
+  } cases[] = {
+      {{.orderId = "no such row", .productId = diamonds->GoogleProductID, .rowId = 999'999},
+       KTResult::KTR_SHOP_PACKAGE_BAD_PRODUCT_ID},
+      {{.orderId = "no such product", .productId = "nothing", .rowId = diamonds->Id},
+       KTResult::KTR_SHOP_PACKAGE_BAD_PRODUCT_ID},
+      {{.orderId = "", .productId = diamonds->GoogleProductID, .rowId = diamonds->Id}, KTResult::BadTransactionId},
+  };
   const auto holdings = [&] {
     return Game().Read([](Call& call) { return std::pair{VipExpOf(call), call.account.mail_list.size()}; });
   };
   const auto before = holdings();
-  for (const server::StorePurchase& purchase : purchases) {
+  for (const auto& [purchase, expected] : cases) {
     SCOPED_TRACE(purchase.orderId);
     KTResult refusal = KTResult::KTR_SUCCESS;
     EXPECT_TRUE(Game().SettlePurchase(session, purchase, &refusal));
-    EXPECT_EQ(refusal, KTResult::KTR_SHOP_PACKAGE_BAD_PRODUCT_ID);
+    EXPECT_EQ(refusal, expected);
     EXPECT_EQ(holdings(), before);
   }
 }

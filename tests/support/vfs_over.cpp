@@ -1,5 +1,7 @@
 #include "support/vfs_over.h"
 
+#include "server/host/database.h"
+
 namespace kest::test {
 namespace {
 
@@ -62,6 +64,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return Real()->xCurrent
 sqlite3_vfs* RealVfs() {
   // Found before any stand-in takes its place as the default.
   static sqlite3_vfs* const real = [] {
+    server::HearSqlite();
     sqlite3_initialize();
     return sqlite3_vfs_find(nullptr);
   }();

@@ -70,7 +70,7 @@ class StructEmitter {
   std::string TypeOf(const Field& field) const {
     std::string type = Unhidden(std::string(BuiltInType(field.type).value_or(field.type)));
     if (field.isList && field.type == "bool") type = "records::Flag";
-    if (IsRecord(field)) type = Join(Unhidden("Ref"), "<", type, ">");
+    if (IsRecord(field)) type = Join(Unhidden("Ref"), "<", field.isConst ? "const " : "", type, ">");
     return field.isList ? Join(Unhidden("List"), "<", type, ">") : type;
   }
 

@@ -96,6 +96,7 @@ Definition ParseHeading(Line& line) {
 
 Field ParseField(Line& line) {
   Field field{.where = line.Where(), .isList = line.Accept("list<")};
+  field.isConst = line.Accept("const");
   field.type = line.Name();
   if (field.isList) line.Expect(">");
   field.name = line.Name();
@@ -216,6 +217,9 @@ void Schema::Check(const Field& field) const {
   if (!named && !BuiltInType(field.type)) throw SchemaError(field.where, "unknown type " + field.type);
   const bool isNullable = field.isList || IsStringType(field.type) || (named && !named->definition->IsEnum());
   if (field.initial == "null" && !isNullable) throw SchemaError(field.where, field.name + " cannot be null");
+  if (field.isConst && (!named || named->definition->IsEnum())) {
+    throw SchemaError(field.where, "only a record is held const");
+  }
 }
 
 }  // namespace kest::recordgen

@@ -38,6 +38,8 @@ struct Field {
   // Of a list, the type of its elements.
   std::string type;
   bool isList = false;
+  // A record held only to read: `Ref<const T>`.
+  bool isConst = false;
   std::string name;
   std::string key;
   std::string initial;

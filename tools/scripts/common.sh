@@ -6,13 +6,16 @@ say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 # A clock faker preloaded into every process (libfaketime) reads the clock as the address sanitizer starts, which then
 # takes a free of the loader's for a double free: every test of the sanitizer build dies before it begins. The tests
-# play on a day of their own, which KEST_DATE sets.
+# play on a day of their own, which KEST_DATE sets. Those of the build without the sanitizers run under a faker, but
+# only with the monotonic clock left real: the network's time limits and the tests' waits run on it.
 refuse_clock_faker() {
   [[ "${LD_PRELOAD:-}" == *faketime* || -n "${FAKETIME:-}" ]] || return 0
   echo "$(basename "$0"): cannot run the sanitizer build under a clock faker (libfaketime in LD_PRELOAD, or FAKETIME" \
-    "set): it reads the clock as the address sanitizer starts, and every test dies at once of a \"double-free\"; the" \
-    "tests keep a day of their own, which KEST_DATE='2028-02-29 23:59' sets, or build them without the sanitizers" \
-    "(cmake --preset plain) to run them so." >&2
+    "set): it reads the clock as the address sanitizer starts, and every test dies at once of a \"double-free\"." \
+    "The tests keep a day of their own, which KEST_DATE='2028-02-29 23:59' sets. To run them under the faker all the" \
+    "same, build them without the sanitizers (cmake --preset plain && ninja -C build/plain kest-tests kest-drive)" \
+    "and run ctest --test-dir build/plain with the monotonic clock left real (FAKETIME_DONT_FAKE_MONOTONIC=1): the" \
+    "network's time limits and the tests' waits run on it, and with it faked tests fail as timeouts." >&2
   exit 2
 }
 

@@ -116,7 +116,8 @@ void KeUISklUpgradeBase::UpdateMatItem() {
     if (const auto effect = m_matItem[i]->GetNode()->GetInChildren<KeUIEffect>(Include::Inactive)) {
       effect->SetEffectMode(count < 1 ? KeUIEffect::EEffectMode::Grayscale : KeUIEffect::EEffectMode::None);
     }
-    m_matItem[i]->SetItemMat(Tables().ItemMat()[matId], count, false);
+    // A material without a row shows nothing and is worth nothing, rather than keeping the last one's.
+    m_matItem[i]->ShowItem(matId, count);
     m_matItem[i]->SetOnClick(Guarded([this, i] { OnSelectMatItem(i); }));
     if (i < matExps.Count()) {
       matExps[i]->SetText("+" + ToNumberString(m_matItem[i]->GetItemMatTypeValue(ItemMatType::SKILL_SCROLL)));

@@ -205,7 +205,7 @@ KEST_REGISTER(KeUISPvpHistoryInfo, KeAssetUI) {
   KEST_HANDLERS(OnBtnRevenge, OnBtnReplay);
 }
 
-KEST_REGISTER(KeUIPvpHistory, KeUIWindow) { KEST_FIELDS(m_trHistoryRoot); }
+KEST_REGISTER(KeUIPvpHistory, KeUIWindow) { KEST_FIELDS(m_trHistoryRoot, m_goNoRecord); }
 
 void KeUIPvpHistory::Refresh() { RecordsAsync(); }
 
@@ -214,9 +214,11 @@ Task<> KeUIPvpHistory::RecordsAsync() {
   if (result != KTResult::KTR_SUCCESS || !context.IsValid()) co_return;
   auto& assets = KeAssetManager::Instance();
   assets.PutAssetChild(m_trHistoryRoot);
-  for (const auto& record : WithoutNulls(res->battle_record_list)) {
+  const auto records = WithoutNulls(res->battle_record_list);
+  for (const auto& record : records) {
     assets.GetAsset<KeUISPvpHistoryInfo>(EAssetType::UI, kCellPath, m_trHistoryRoot)->Init(this, record);
   }
+  m_goNoRecord->SetActive(records.empty());
 }
 
 }  // namespace kest

@@ -22,6 +22,8 @@ class KeUIPvpHistory : public KeUIWindow {
   Task<> RecordsAsync();
 
   Handle<Node> m_trHistoryRoot;
+  // Says so while there is no record: before her first battle, and before a neighbour has tried her party.
+  Handle<Node> m_goNoRecord;
   std::function<void()> matchAction;
 };
 

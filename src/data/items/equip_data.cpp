@@ -7,7 +7,7 @@
 
 namespace kest {
 
-void KeEquipItemData::Update(Ref<EquipProto> record) {
+void KeEquipItemData::Update(const Ref<const EquipProto>& record) {
   if (!record) return;
   Id = record->equip_id;
   Idx = record->equip_idx;
@@ -27,10 +27,14 @@ Ref<KeEquipItemData> KeEquipData::Get(const std::string& idx) const {
   return FindBy(Items, &KeEquipItemData::Idx, idx);
 }
 
-void KeEquipData::Update(const List<Ref<EquipProto>>& records) {
+template <class Piece>
+void KeEquipData::StoreAll(const List<Ref<Piece>>& records) {
   for (const auto& record : WithoutNulls(records)) Store(record);
   Stamp();
 }
+
+void KeEquipData::Update(const List<Ref<EquipProto>>& records) { StoreAll(records); }
+void KeEquipData::Update(const List<Ref<const EquipProto>>& records) { StoreAll(records); }
 
 Ref<KeEquipItemData> KeEquipData::Update(Ref<EquipProto> record) {
   if (!record) return nullptr;
@@ -68,7 +72,7 @@ void KeEquipData::Remove(const List<std::string>& idx) {
 }
 
 // A piece without a row would fail every screen that lists the inventory, so it is left out.
-Ref<KeEquipItemData> KeEquipData::Store(const Ref<EquipProto>& record) {
+Ref<KeEquipItemData> KeEquipData::Store(const Ref<const EquipProto>& record) {
   if (!IsKnownId(KeTableManager::Instance().ItemEquip(), record->equip_id, "equipment")) return nullptr;
   const auto item = FindOrAdd(Items, &KeEquipItemData::Idx, record->equip_idx);
   item->Update(record);

@@ -22,7 +22,7 @@ class KeEquipItemData {
   explicit KeEquipItemData(int equipId) : Id(equipId) {}
 
   // Options or jewels that the record lacks stay as they were.
-  void Update(Ref<EquipProto> record);
+  void Update(const Ref<const EquipProto>& record);
 
   // The table's id, and the server's for this very piece.
   int Id = 0;
@@ -56,6 +56,7 @@ class KeEquipData {
 
   // These add the pieces that are not held yet.
   void Update(const List<Ref<EquipProto>>& records);
+  void Update(const List<Ref<const EquipProto>>& records);
   Ref<KeEquipItemData> Update(Ref<EquipProto> record);
   void Update(const List<KeEquipItemSnapshot>& changes);
   // These ignore them.
@@ -68,7 +69,9 @@ class KeEquipData {
   ReactiveProperty<DateTime> UpdatedAt;
 
  private:
-  Ref<KeEquipItemData> Store(const Ref<EquipProto>& record);
+  Ref<KeEquipItemData> Store(const Ref<const EquipProto>& record);
+  template <class Piece>
+  void StoreAll(const List<Ref<Piece>>& records);
   void UpdateIfHeld(const Ref<EquipProto>& record);
   void Drop(const std::string& idx);
   void Stamp();

@@ -13,8 +13,12 @@ namespace kest {
 //
 // It keeps the object untyped, so that naming a Ref<T> does not instantiate std::shared_ptr<T>: a header that declares
 // dozens of them would otherwise cost every file that includes it a good part of a second to compile.
+//
+// A Ref<const T> shares an object that may only be read through it; a Ref<T> becomes one, never the other way.
 template <class T>
 class Ref {
+  using Untyped = std::conditional_t<std::is_const_v<T>, const void, void>;
+
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
@@ -30,6 +34,12 @@ class Ref {
   T& operator*() const { return *operator->(); }
   explicit operator bool() const { return shared_ != nullptr; }
   bool operator==(const Ref& other) const { return shared_ == other.shared_; }
+  // The same object, whether shared to change or only to read.
+  template <class U>
+    requires std::same_as<std::remove_const_t<U>, std::remove_const_t<T>> && (!std::same_as<U, T>)
+  bool operator==(const Ref<U>& other) const {
+    return Get() == other.Get();
+  }
   bool operator==(std::nullptr_t) const { return !shared_; }
 
   T* Get() const { return static_cast<T*>(shared_.get()); }
@@ -43,7 +53,7 @@ class Ref {
 
  private:
   // Holds a T*, already converted from whatever the object's own type is.
-  std::shared_ptr<void> shared_;
+  std::shared_ptr<Untyped> shared_;
 };
 
 template <class T, class... Args>

@@ -15,6 +15,8 @@
 namespace kest::records {
 namespace {
 
+thread_local std::uint64_t passedOver = 0;
+
 std::optional<int> DecimalValue(std::string_view text) {
   int value = 0;
   const char* const end = text.data() + text.size();
@@ -166,6 +168,7 @@ void FieldReader::FinishSlowly(void* record) {
     const bool isExpected = expected != end && reader_.TryBytes(expected->encodedKey);
     const FieldInfo* const field = isExpected ? expected : info_.Find(reader_.ReadRawKey());
     if (!field) {
+      ++passedOver;
       reader_.Skip();
       continue;
     }
@@ -189,6 +192,8 @@ std::vector<AnyRecord> DecodeList(std::string_view text, const RecordInfo& info)
   for (reader.BeginArray(); reader.NextElement();) records.push_back(ReadObject(reader, info));
   return records;
 }
+
+std::uint64_t PassedOverKeys() { return passedOver; }
 
 void Write(json::Writer& writer, const AnyRecord& record) {
   if (!record) return writer.WriteNull();

@@ -1,6 +1,7 @@
 // Records to and from JSON. Decoding throws json::ParseError on bad input, and gives null where the JSON says so.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ AnyRecord Read(json::Reader& reader, const RecordInfo& info);
 AnyRecord Decode(std::string_view text, const RecordInfo& info);
 // An array of records, such as a table file. Null, for the array or an element, is an error.
 std::vector<AnyRecord> DecodeList(std::string_view text, const RecordInfo& info);
+// The keys that no field knows, which decoding on this thread has passed over so far, all told: in a table, a misspelt
+// or damaged key would otherwise read as its field's default without a word.
+std::uint64_t PassedOverKeys();
 
 void Write(json::Writer& writer, const AnyRecord& record);
 std::string Encode(const AnyRecord& record);

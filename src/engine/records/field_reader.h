@@ -74,7 +74,7 @@ void ReadValue(json::Reader& reader, Ref<T>& record) {
     record = nullptr;
     return;
   }
-  std::shared_ptr<void> shared = MakeShared<T>();
+  std::shared_ptr<void> shared = MakeShared<std::remove_const_t<T>>();
   ReadInto(reader, T::kInfo, shared.get());
   record = std::static_pointer_cast<T>(std::move(shared));
 }

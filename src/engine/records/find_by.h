@@ -8,9 +8,9 @@
 
 namespace kest {
 
-// The first record with that key, or null.
+// The first record with that key, or null; of records held const, a const one.
 template <class T, class Key>
-Ref<T> FindBy(const List<Ref<T>>& records, Key T::* key, const std::type_identity_t<Key>& value) {
+Ref<T> FindBy(const List<Ref<T>>& records, Key std::remove_const_t<T>::* key, const std::type_identity_t<Key>& value) {
   return records.Find([&](const Ref<T>& record) { return record && (*record).*key == value; });
 }
 

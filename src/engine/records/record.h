@@ -38,6 +38,10 @@ class AnyRecord {
   AnyRecord() = default;
   template <Record T>
   AnyRecord(const Ref<T>& record) : info_(&T::kInfo), shared_(record.Shared()) {}
+  // A record shared only to read, as the field tables walk it to write, compare or copy it; what changes a record
+  // through them changes one of its own.
+  template <Record T>
+  AnyRecord(const Ref<const T>& record) : info_(&T::kInfo), shared_(std::const_pointer_cast<T>(record.Shared())) {}
 
   // A record with its defaults.
   static AnyRecord New(const RecordInfo& info);
@@ -80,9 +84,10 @@ Ref<T> New() {
 // A copy that shares nothing with the original. Null gives null.
 AnyRecord Clone(const AnyRecord& record);
 
+// Of a record shared only to read, a copy of its own to change.
 template <Record T>
-Ref<T> Clone(const Ref<T>& record) {
-  return Clone(AnyRecord(record)).As<T>();
+Ref<std::remove_const_t<T>> Clone(const Ref<T>& record) {
+  return Clone(AnyRecord(record)).template As<std::remove_const_t<T>>();
 }
 
 }  // namespace kest::records

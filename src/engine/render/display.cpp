@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "engine/async/clock.h"
@@ -29,13 +30,6 @@ Display* current = nullptr;
 
 [[noreturn]] void Fail(std::string_view what) {
   throw std::runtime_error(std::string(what) + " (" + SDL_GetError() + ")");
-}
-
-// The graphics driver keeps compiled shaders of its own, by default in a folder of its own name in the user's cache:
-// they go with ours, where what can be made again is kept. A folder the user chose stays.
-void KeepTheDriversShadersWithOurs() {
-  if (std::getenv("MESA_SHADER_CACHE_DIR")) return;
-  setenv("MESA_SHADER_CACHE_DIR", (CacheFolder() / "driver").c_str(), /*overwrite=*/0);
 }
 
 class VideoSystem {
@@ -95,6 +89,17 @@ class RenderTarget {
 };
 
 }  // namespace
+
+void KeepTheDriversShadersWithOurs() {
+  if (std::getenv("MESA_SHADER_CACHE_DIR")) return;
+  const std::filesystem::path folder = CacheFolder() / "driver";
+  // The driver makes no folder it is handed: it would say so on the terminal and keep nothing. Where ours cannot be
+  // made, it keeps to its own.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return;
+  setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), /*overwrite=*/0);
+}
 
 struct Display::Parts {
   explicit Parts(const DisplayOptions& options) : video(options.headless, options.videoDriver) {

@@ -21,6 +21,10 @@ constexpr Vec2 ScreenToWorld(Vec2 screen) { return screen + kCanvasRect.min; }
 
 class Painter;
 
+// The graphics driver keeps compiled shaders of its own, by default in a folder of its own name in the user's cache:
+// they go with ours, where what can be made again is kept, in a folder made first. A folder the user chose stays.
+void KeepTheDriversShadersWithOurs();
+
 struct DisplayOptions {
   std::string title = "Kest";
   bool headless = false;

@@ -136,7 +136,8 @@ void KeUISAlbaItem::ChangeInfoInEffect() {
   if (const auto outline = m_txClass->Get<KeOutline8>()) {
     outline->SetEffectColor(m_eAlbaStatus == EAlbaStatus::Lock ? kWhite : Color::FromBytes(0xff, 0xeb, 0x68));
   }
-  m_txAlbaName->SetText(m_eAlbaStatus == EAlbaStatus::Complete ? "" : GetString(m_tableAlba->Name));
+  // A finished job keeps its name: with several done, the card is how she tells which is which.
+  m_txAlbaName->SetText(GetString(m_tableAlba->Name));
   const std::string level = GetString(kTextLocationLv, ToNumberString(m_tableAlba->LocationLv));
   m_txAlbaReadyLv->SetText(level);
   m_txAlbaWorkLv->SetText(level);

@@ -187,23 +187,14 @@ void KeUIChatMain::ShowActiveStore() {
   SetActiveIfAny(NewMarkOf(Chat().ActivatedType.Value()), false);
 }
 
-// The newest message, which outlives its trimmed line; one that only sends an emoticon has nothing for the head to
-// say, so the newest line with words stands in for it.
+// The newest message, which outlives its trimmed line, without its emoticon: one that only sends an emoticon shows
+// its sender alone, since an older line in its place would read as the newest.
 void KeUIChatMain::ShowHeadLine() {
   const KeChatData* store = Chat().GetChatData();
-  const auto show = [this](const ChatMessageNoti& message) {
-    const std::string words = KeChatManager::GetRemoveEmoticonMsg(message.chat_message);
-    if (!words.empty())
-      m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(message), KeUIUtils::PlayerText(words)));
-    return !words.empty();
-  };
-  if (store && store->Latest && show(*store->Latest)) return;
-  if (store) {
-    for (auto line = store->ChatList.rbegin(); line != store->ChatList.rend(); ++line) {
-      if (!(*line)->isDateMessage && (*line)->ChatMessage && show(*(*line)->ChatMessage)) return;
-    }
-  }
-  m_txOneLine->SetText("");
+  if (!store || !store->Latest) return m_txOneLine->SetText("");
+  const ChatMessageNoti& message = *store->Latest;
+  const std::string words = KeChatManager::GetRemoveEmoticonMsg(message.chat_message);
+  m_txOneLine->SetText(GetString(kTextHeadLine, ChatSenderName(message), KeUIUtils::PlayerText(words)));
 }
 
 Handle<ListView> KeUIChatMain::ActiveList() const {

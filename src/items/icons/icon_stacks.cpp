@@ -56,8 +56,12 @@ void KeUISIconItemMat::GetAsset(EAssetType type) {
 }
 
 void KeUISIconItemMat::ShowItem(int itemId, std::int64_t count) {
-  const auto row = Tables().ItemMat()[itemId];
-  row ? SetItemMat(row, count) : ShowNothing();
+  if (const auto row = Tables().ItemMat()[itemId]) return SetItemMat(row, count);
+  // Nothing of the material shown before stays, its worth neither.
+  m_Material = nullptr;
+  m_tableItemMat = nullptr;
+  m_iCount = 0;
+  ShowNothing();
 }
 
 void KeUISIconItemMat::SetItemMat(Ref<KeTableItemMatData> row, std::int64_t iCount, bool bShortCut) {

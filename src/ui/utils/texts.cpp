@@ -18,7 +18,7 @@ constexpr int kTextSeconds = 2001106;
 constexpr int kTextAgo = 2001317;
 constexpr int kTextLeft = 2001318;
 constexpr int kTextExpired = 2003482;
-constexpr int kTextJustNow = 2003483;
+constexpr int kTextWithinHalfAnHour = 2003483;
 constexpr int kTextMonday = 2000283;
 constexpr int kTextStatValue = 2000717;
 
@@ -60,7 +60,7 @@ std::string KeUIUtils::ConvertRemainDateTime(DateTime endTime) {
 }
 
 std::string KeUIUtils::ConvertElapsedDateTime(TimeSpan elapsed) {
-  return elapsed.TotalMinutes() > 30 ? GetString(kTextAgo, LargestUnit(elapsed)) : GetString(kTextJustNow);
+  return elapsed.TotalMinutes() > 30 ? GetString(kTextAgo, LargestUnit(elapsed)) : GetString(kTextWithinHalfAnHour);
 }
 
 std::string KeUIUtils::ConvertExpireDateTime(TimeSpan remaining) {

@@ -32,6 +32,12 @@ class Arena : public GameTest {
     Wait("OnBtnBattleStart");
   }
 
+  // She has been in the arena before, and a period has turned since: the neighbour below has tried her party.
+  void OpenArenaAfterAPeriod() {
+    Server().game.Edit([](server::Call& call) { call.State<server::ArenaState>().period = -1; });
+    OpenArena();
+  }
+
   static int Tickets() { return Data().User->PvpTicket.Value(); }
   static Handle<KeUIPvpBattle> Battle() { return Ui().FindByClass<KeUIPvpBattle>(); }
 
@@ -90,9 +96,17 @@ TEST_F(Arena, APartyThatCouldNotBeSavedStartsNoBattle) {
   EXPECT_FALSE(Battle());
 }
 
+// Her first visit finds no battle yet, and the records say so rather than show a blank page.
+TEST_F(Arena, TheRecordsOfAFirstVisitSayThereAreNoneYet) {
+  OpenArena();
+  Tap("OnBtnPvpRecord");
+  WaitForText("No battles yet.");
+  EXPECT_FALSE(Visible("Replay"));
+}
+
 // A neighbour who beat the player's party can be fought again from the records, and any record replays for free.
 TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
-  OpenArena();
+  OpenArenaAfterAPeriod();
   Server().game.Edit([](server::Call& call) {
     auto& arena = call.State<server::ArenaState>();
     const auto rival = server::FindNeighbour(call, arena.ladder[2]);
@@ -113,6 +127,7 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
   Tap("OnBtnPvpRecord");
   Wait("Replay");
   WaitForText("Defence lost");
+  EXPECT_FALSE(Visible("m_goNoRecord"));
 
   // The newest record is drawn first, so the topmost replay is an older one.
   Tap("Replay");
@@ -133,7 +148,7 @@ TEST_F(Arena, ARecordReplaysAndALostDefenceIsAvenged) {
 }
 
 TEST_F(Arena, AReplayTooOldToKeepIsNotAskedFor) {
-  OpenArena();
+  OpenArenaAfterAPeriod();
   // Six whole days is the first age not kept, but the client knows the server's clock only to within its login's round
   // trip and a second, so the records are aged by an hour more.
   Server().game.Edit([](server::Call& call) {

@@ -1,8 +1,11 @@
 #include <GLES3/gl3.h>
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "engine/async/main_loop.h"
 #include "engine/io/files.h"
@@ -122,6 +125,41 @@ TEST(MeshTest, ShadowsLieBeneathAndDoNotPileUp) {
 
   shadow->SetEnabled(false);
   EXPECT_EQ(image->GetMesh().indices.size(), 6);
+}
+
+// A variable of the environment set, or unset for null, until it goes.
+class Setenv {
+ public:
+  Setenv(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    value ? setenv(name, value, /*overwrite=*/1) : unsetenv(name);
+  }
+  ~Setenv() { was_ ? setenv(name_, was_->c_str(), /*overwrite=*/1) : unsetenv(name_); }
+  Setenv(const Setenv&) = delete;
+  Setenv& operator=(const Setenv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+// A new user has no cache folder yet: the driver is handed its folder for shaders made, where it would otherwise say
+// on the terminal that it cannot make one and keep none. A folder the user chose is left to the driver.
+TEST(DriversShaders, AreKeptInAFolderMadeBeforeTheDriverIsTold) {
+  const test::TempFolder home;
+  const std::filesystem::path cache = home / "new-user/.cache";
+  const Setenv ours("XDG_CACHE_HOME", cache.c_str());
+  {
+    const Setenv unset("MESA_SHADER_CACHE_DIR", nullptr);
+    KeepTheDriversShadersWithOurs();
+    ASSERT_NE(std::getenv("MESA_SHADER_CACHE_DIR"), nullptr);
+    EXPECT_EQ(std::filesystem::path(std::getenv("MESA_SHADER_CACHE_DIR")), cache / "kest/driver");
+    EXPECT_TRUE(std::filesystem::is_directory(cache / "kest/driver"));
+  }
+  const Setenv chosen("MESA_SHADER_CACHE_DIR", (home / "chosen").c_str());
+  KeepTheDriversShadersWithOurs();
+  EXPECT_EQ(std::filesystem::path(std::getenv("MESA_SHADER_CACHE_DIR")), home / "chosen");
+  EXPECT_FALSE(std::filesystem::exists(home / "chosen"));
 }
 
 class DrawingTest : public testing::Test {

@@ -64,7 +64,9 @@ TEST_F(UiUtils, TimesChangeUnitsAtTheirThresholds) {
   EXPECT_EQ(ConvertRemainDateTime(TimeSpan(0, 1, 1)), "01m 01s");
   EXPECT_EQ(ConvertRemainDateTime(TimeSpan(0, 1, 0)), "<color=#ff0000>01m 00s</color>");
   EXPECT_EQ(ConvertRemainDateTime(TimeSpan()), "");
-  EXPECT_EQ(ConvertElapsedDateTime(TimeSpan(0, 30, 0)), "Just now");
+  // Ages within half an hour are not told apart, so none of them claims to be just now.
+  EXPECT_EQ(ConvertElapsedDateTime(TimeSpan(0, 12, 0)), "In the last 30m");
+  EXPECT_EQ(ConvertElapsedDateTime(TimeSpan(0, 30, 0)), "In the last 30m");
   EXPECT_EQ(ConvertElapsedDateTime(TimeSpan(0, 31, 0)), "31m ago");
   EXPECT_EQ(ConvertExpireDateTime(TimeSpan(0, 1, 0)), "60s left");
   EXPECT_EQ(ConvertExpireDateTime(TimeSpan(0, 0, -1)), "Expired");
