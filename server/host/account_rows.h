@@ -23,11 +23,11 @@
 // opening, its changes and its backups.
 namespace kest::server {
 
-inline constexpr std::string_view kExtension = ".db";
+constexpr std::string_view kExtension = ".db";
 // The bytes of the digest that names an account.
-inline constexpr std::size_t kNameBytes = 20;
+constexpr std::size_t kNameBytes = 20;
 
-inline constexpr std::string_view kSchema = R"(
+constexpr std::string_view kSchema = R"(
 CREATE TABLE IF NOT EXISTS record(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS item(list TEXT NOT NULL, seq INTEGER NOT NULL, body TEXT NOT NULL, digest INTEGER NOT NULL,
                                 PRIMARY KEY(list, seq)) WITHOUT ROWID;
@@ -37,26 +37,25 @@ CREATE TABLE IF NOT EXISTS settled(order_id TEXT PRIMARY KEY, body TEXT NOT NULL
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, body TEXT NOT NULL, digest INTEGER NOT NULL) WITHOUT ROWID;
 )";
 // The order book's backups are due by this name, which no account takes.
-inline constexpr std::string_view kBookKey = "orders";
-inline constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
-inline constexpr std::string_view kPutAnswer = "INSERT INTO answer(seq, body, digest) VALUES(?1, ?2, ?3)";
+constexpr std::string_view kBookKey = "orders";
+constexpr std::string_view kPutMeta = "INSERT OR REPLACE INTO meta(name, body, digest) VALUES(?1, ?2, ?3)";
+constexpr std::string_view kPutAnswer = "INSERT INTO answer(seq, body, digest) VALUES(?1, ?2, ?3)";
 // When the account last changed, which a backup keeps as the time that it holds the account as.
-inline constexpr std::string_view kChangedAt = "changed_at";
+constexpr std::string_view kChangedAt = "changed_at";
 // A database is written whole under these names before it takes its own, so that a step cut short leaves nothing in
 // part. A new account, a migrated save and a backup are drafts, which a start removes, as what they stood for is still
 // where it was; a restore's draft is `kRestoring`, renamed `kRestored` once checked and told, which a start puts in
 // place.
-inline constexpr std::string_view kDraft = ".draft";
-inline constexpr std::string_view kRestoring = ".restoring";
-inline constexpr std::string_view kRestored = ".restored";
+constexpr std::string_view kDraft = ".draft";
+constexpr std::string_view kRestoring = ".restoring";
+constexpr std::string_view kRestored = ".restored";
 // The backup before the last, for when the last fails its checks.
-inline constexpr std::string_view kOlder = ".1";
+constexpr std::string_view kOlder = ".1";
 // What an account's database says it is, and the form of its tables that this server writes.
 // One newer than that is refused, never written over.
-inline constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
-inline constexpr std::int64_t kAccountVersion = 1;
-inline constexpr FileForm kAccountForm{
-    .schema = kSchema, .application = kAccountApplication, .version = kAccountVersion};
+constexpr std::int64_t kAccountApplication = 0x4B657341;  // "KesA"
+constexpr std::int64_t kAccountVersion = 1;
+constexpr FileForm kAccountForm{.schema = kSchema, .application = kAccountApplication, .version = kAccountVersion};
 
 // The rows of one list of records, by their places in the list as saved.
 struct ListRows {

@@ -13,7 +13,7 @@ namespace kest::server {
 // after each commit and before the answer, without a sync of its own. A log whose last change is torn cannot say by
 // itself whether that change was synced and answered, or cut short by a power cut before its answer; the witness can.
 // A kill never loses it, and a power cut that does leaves it behind the account, which reads as nothing lost.
-inline constexpr std::string_view kAnswered = "-answered";
+constexpr std::string_view kAnswered = "-answered";
 
 void WriteWitness(const std::filesystem::path& file, std::int64_t changes);
 // A witness left by an account that is gone would speak for the one made in its place.
