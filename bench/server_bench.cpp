@@ -427,7 +427,7 @@ BENCHMARK(FirstLogin)
 // it, over loopback HTTP: her wait by the wall clock, taking the whole answer, and the memory that the server held at
 // its peak and holds after, its start's backup of what the session changed taken beside her login.
 // Her first login through a server of its own started on the save, by the wall clock; with `isBackupDue`, as after the
-// session that changed it, whose backup the start makes due, and otherwise after a start that took it.
+// run of the server that changed it, whose backup the start makes due, and otherwise after a start that took it.
 double FirstLoginOver(benchmark::State& state, const std::filesystem::path& folder, bool isBackupDue, bool isCounted) {
   constexpr auto kSettled = std::chrono::seconds(5);
   if (!isBackupDue) {
