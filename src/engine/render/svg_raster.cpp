@@ -31,6 +31,8 @@ struct Edge {
   float x1;
   float y1;
   float direction;
+  // Across for each step down.
+  float slope = 0;
 };
 
 struct Box {
@@ -435,8 +437,9 @@ class Planner {
       const double top = cuts[i];
       const double bottom = cuts[i + 1];
       if (bottom <= top) continue;
-      const Edge edge{float(xOn(top)), float(top), float(xOn(bottom)), float(bottom), direction};
+      Edge edge{float(xOn(top)), float(top), float(xOn(bottom)), float(bottom), direction};
       if (edge.y1 <= edge.y0) continue;
+      edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
       layer.edges.push_back(edge);
       work_.edgeLength += (edge.y1 - edge.y0) + std::abs(edge.x1 - edge.x0) + 1;
       if (work_.edgeLength > kMostEdgeLength) {
@@ -555,9 +558,16 @@ void Accumulate(std::vector<float>& changes, float x0, float x1, float height) {
     changes[first + 1] += height * middle;
     return;
   }
+  const auto coveredIn = [&](int cell) { return RightOfUpTo(cell + 1, x0, x1) - RightOfUpTo(cell, x0, x1); };
   double before = 0;
   for (int cell = first; cell <= last; ++cell) {
-    const double covered = RightOfUpTo(cell + 1, x0, x1) - RightOfUpTo(cell, x0, x1);
+    // Between the first two cells and the last, each cell covers as much more as the one before.
+    if (cell == first + 2 && cell < last) {
+      const float step = height / (x1 - x0);
+      for (; cell < last; ++cell) changes[cell] += step;
+      before = coveredIn(last - 1);
+    }
+    const double covered = coveredIn(cell);
     changes[cell] += static_cast<float>(height * (covered - before));
     before = covered;
   }
@@ -567,7 +577,7 @@ void Accumulate(std::vector<float>& changes, float x0, float x1, float height) {
 float CoverageOf(float winding, bool evenOdd) {
   float coverage = std::abs(winding);
   if (!evenOdd) return std::min(coverage, 1.0f);
-  coverage = std::fmod(coverage, 2.0f);
+  coverage -= 2 * std::floor(coverage / 2);
   return coverage > 1 ? 2 - coverage : coverage;
 }
 
@@ -589,9 +599,8 @@ void Cover(const Layer& layer, std::vector<std::uint8_t>& canvas, int width, std
       const float from = std::max(edge->y0, top);
       const float to = std::min(edge->y1, bottom);
       if (to <= from) continue;
-      const float slope = (edge->x1 - edge->x0) / (edge->y1 - edge->y0);
-      const float xFrom = std::clamp(edge->x0 + (from - edge->y0) * slope, 0.0f, right);
-      const float xTo = std::clamp(edge->x0 + (to - edge->y0) * slope, 0.0f, right);
+      const float xFrom = std::clamp(edge->x0 + (from - edge->y0) * edge->slope, 0.0f, right);
+      const float xTo = std::clamp(edge->x0 + (to - edge->y0) * edge->slope, 0.0f, right);
       Accumulate(changes, xFrom, xTo, (to - from) * edge->direction);
     }
     float winding = 0;
