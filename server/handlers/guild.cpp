@@ -91,6 +91,16 @@ Ref<GuildMemberProto> NeedMate(Call& call, std::int64_t memberIdx) {
 
 void Recount(Call& call) { call.account.guild->member_cnt = State(call).mates.Count() + 1; }
 
+// An applicant becomes a mate of the lowest grade from this moment.
+void TakeIn(Call& call, GuildState& state, const Ref<GuildMemberProto>& applicant) {
+  state.applicants.Remove(applicant);
+  applicant->member_grade = Grade::GUILD_GRADE_NORMAL;
+  applicant->join_date = call.now;
+  state.mates.push_back(applicant);
+  Recount(call);
+  call.Raise(GuildJoined{applicant->member_idx});
+}
+
 // Anyone who belongs to no guild and has not been asked in yet.
 List<Neighbour> Guildless(Call& call) {
   const GuildState& state = State(call);
@@ -405,12 +415,7 @@ KEST_HANDLE(GuildApplyAcceptReq) {
   const auto applicant = Need(FindBy(state.applicants, &GuildMemberProto::member_idx, req.guild_member_idx),
                               KTResult::KTR_GUILD_NOT_APPLLY);
   Require(guild->member_cnt < guild->max_member_cnt, KTResult::KTR_GUILD_MEMBER_FULL);
-  state.applicants.Remove(applicant);
-  applicant->member_grade = Grade::GUILD_GRADE_NORMAL;
-  applicant->join_date = call.now;
-  state.mates.push_back(applicant);
-  Recount(call);
-  call.Raise(GuildJoined{applicant->member_idx});
+  TakeIn(call, state, applicant);
   res.guild_info = guild;
   res.guild_member_info = applicant;
 }
@@ -640,12 +645,7 @@ void TakeInApplicants(Call& call) {
   const auto waited =
       state.applicants.Find([&](const auto& applicant) { return call.now - applicant->join_date >= kApplicantWaits; });
   if (!waited) return;
-  state.applicants.Remove(waited);
-  waited->member_grade = Grade::GUILD_GRADE_NORMAL;
-  waited->join_date = call.now;
-  state.mates.push_back(waited);
-  Recount(call);
-  call.Raise(GuildJoined{waited->member_idx});
+  TakeIn(call, state, waited);
 }
 
 }  // namespace

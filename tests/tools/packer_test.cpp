@@ -169,7 +169,7 @@ TEST_F(Packer, NamesTheFileAndLineOfAMistake) {
       {"tables/Char.json", "[{},\n{} {}]", "Char.json:2"},
       {"art/Icon/a.svg", "<svg viewBox='0 0 1 1'>\n<text/></svg>", "a.svg:2: cannot draw <text>"},
       {"art/Icon/a.svg", "<svg viewBox='0 0 1 1'><g id='a'><use href='#a'/><use href='#a'/></g></svg>",
-       "refers to itself"},
+       "a.svg:1: <use> refers to \"#a\", which holds it"},
       {"art/Icon/l.txt", "a missing", "l.txt:1: there is no picture 'missing'"},
       {"art/Icon/l.txt", "a b\nb a", "made from itself"},
       {"art/Icon/l.txt", "a é", "l.txt:1: the emoji font has no picture"},

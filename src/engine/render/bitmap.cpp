@@ -2,17 +2,16 @@
 
 #include <SDL_image.h>
 #include <fmt/format.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/base/errors.h"
+#include "engine/render/svg_raster.h"
+#include "engine/render/svg_reader.h"
 
 namespace kest {
 namespace {
@@ -35,6 +34,8 @@ constexpr std::uint32_t kLargestPngChunk = 0x7fffffff;
 constexpr std::uint32_t kLargestSide = 16384;
 // Four bytes a pixel: 64 MB, however few bytes asked for it.
 constexpr std::uint64_t kLargestPixels = 4096 * 4096;
+// An SVG is drawn here, not only decoded: a quarter of that, which is four times the largest the game draws.
+constexpr std::uint64_t kLargestSvgPixels = 2048 * 2048;
 
 std::uint32_t ReadBigEndian(std::string_view bytes) {
   std::uint32_t value = 0;
@@ -102,49 +103,25 @@ std::optional<Header> ReadJpeg(std::string_view bytes) {
   return std::nullopt;
 }
 
-// A length in pixels, as the rasteriser reads it at 96 dots an inch; nothing for a share or a unit of the font.
-std::optional<float> SvgLength(const pugi::xml_attribute& attribute) {
-  constexpr std::array<std::pair<std::string_view, float>, 7> kUnits{
-      {{"", 1}, {"px", 1}, {"pt", 96 / 72.0f}, {"pc", 16}, {"mm", 96 / 25.4f}, {"cm", 96 / 2.54f}, {"in", 96}}};
-  const std::string_view text = attribute.value();
-  float value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
-  const std::string_view unit(end, text.data() + text.size());
-  for (const auto& [name, scale] : kUnits) {
-    if (unit == name) return value * scale;
+// What is wrong with a header's size, if anything.
+std::optional<std::string> SizeFault(const Header& header) {
+  if (std::min(header.width, header.height) == 0) return "a picture of no pixels";
+  if (std::max(header.width, header.height) > kLargestSide) {
+    return fmt::format("a picture of {} x {}, past {} pixels a side", header.width, header.height, kLargestSide);
+  }
+  if (std::uint64_t{header.width} * header.height > kLargestPixels) {
+    return fmt::format("a picture of {} x {}, past {} pixels in all", header.width, header.height, kLargestPixels);
   }
   return std::nullopt;
 }
 
-// The size it would be drawn at: its width and height, else its view box's.
-std::optional<Header> ReadSvg(std::string_view bytes) {
-  pugi::xml_document document;
-  if (!document.load_buffer(bytes.data(), bytes.size())) return std::nullopt;
-  const pugi::xml_node root = document.child("svg");
-  if (!root) return std::nullopt;
-  float box[4]{};
-  const int boxed =
-      std::sscanf(root.attribute("viewBox").value(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &box[0], &box[1], &box[2], &box[3]);
-  const auto side = [&](const char* name, float boxSide) -> std::optional<float> {
-    if (const std::optional<float> length = SvgLength(root.attribute(name))) return length;
-    if (boxed == 4) return boxSide;
-    return std::nullopt;
-  };
-  const std::optional<float> width = side("width", box[2]);
-  const std::optional<float> height = side("height", box[3]);
-  if (!width || !height || *width < 1 || *height < 1 || std::max(*width, *height) > kLargestSide) return std::nullopt;
-  return Header{Format::kSvg, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
-}
+bool IsPng(std::string_view bytes) { return bytes.starts_with(kPngSignature); }
+bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xff\xd8"); }
 
-// The format and size, read before any decoding; nothing for anything else or a size past the limits.
+// The format and size of a PNG or JPEG, read before any decoding; nothing for a size past the limits.
 std::optional<Header> ReadHeader(std::string_view bytes) {
-  std::optional<Header> header = bytes.starts_with(kPngSignature) ? ReadPng(bytes)
-                                 : bytes.starts_with("\xff\xd8")  ? ReadJpeg(bytes)
-                                                                  : ReadSvg(bytes);
-  if (!header || std::min(header->width, header->height) == 0) return std::nullopt;
-  if (std::max(header->width, header->height) > kLargestSide) return std::nullopt;
-  if (std::uint64_t{header->width} * header->height > kLargestPixels) return std::nullopt;
+  std::optional<Header> header = IsPng(bytes) ? ReadPng(bytes) : IsJpeg(bytes) ? ReadJpeg(bytes) : std::nullopt;
+  if (!header || SizeFault(*header)) return std::nullopt;
   return header;
 }
 
@@ -194,9 +171,32 @@ Surface Load(const Header& header, std::string_view bytes) {
   switch (header.format) {
     case Format::kPng: return {IMG_LoadPNG_RW(&stream), SDL_FreeSurface};
     case Format::kJpeg: return {IMG_LoadJPG_RW(&stream), SDL_FreeSurface};
-    case Format::kSvg: return {IMG_LoadSVG_RW(&stream), SDL_FreeSurface};
+    case Format::kSvg: break;
   }
   return {nullptr, SDL_FreeSurface};
+}
+
+// The size it would be drawn at, from the one reading that draws it. Throws for a size past the limits.
+Header SvgHeader(const svg::Picture& picture) {
+  const Vec2 size = picture.size;
+  if (!(size.x >= 1 && size.y >= 1 && std::max(size.x, size.y) <= kLargestSide)) {
+    throw std::runtime_error(
+        fmt::format("an SVG of {} x {}, not between 1 and {} pixels a side", size.x, size.y, kLargestSide));
+  }
+  const Header header{Format::kSvg, static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y)};
+  if (const std::optional<std::string> fault = SizeFault(header)) throw std::runtime_error(*fault);
+  if (std::uint64_t{header.width} * header.height > kLargestSvgPixels) {
+    throw std::runtime_error(
+        fmt::format("an SVG of {} x {}, past {} pixels in all", header.width, header.height, kLargestSvgPixels));
+  }
+  return header;
+}
+
+// One reading of the text measures the picture, bounds its work and draws it.
+Bitmap DecodeSvg(std::string_view bytes) {
+  const svg::Picture picture = svg::Read(bytes);
+  const Header header = SvgHeader(picture);
+  return svg::Rasterise(picture, static_cast<int>(header.width), static_cast<int>(header.height));
 }
 
 }  // namespace
@@ -219,8 +219,9 @@ Color Bitmap::At(int x, int y) const {
 }
 
 Bitmap DecodePicture(std::string_view bytes) {
+  if (!IsPng(bytes) && !IsJpeg(bytes)) return DecodeSvg(bytes);
   const std::optional<Header> header = ReadHeader(bytes);
-  if (!header) throw std::runtime_error("not a whole PNG, JPEG or SVG of a size that can be shown");
+  if (!header) throw std::runtime_error("not a whole PNG or JPEG of a size that can be shown");
   const Surface decoded = Load(*header, bytes);
   if (!decoded) throw std::runtime_error(IMG_GetError());
   if (decoded->w != int(header->width) || decoded->h != int(header->height)) {
@@ -241,10 +242,25 @@ Bitmap DecodePicture(std::string_view bytes) {
 
 void ReleaseDecodingState() { SDL_TLSCleanup(); }
 
-std::optional<Vec2> PictureSize(std::string_view bytes) {
-  const std::optional<Header> header = ReadHeader(bytes);
-  if (!header) return std::nullopt;
+Vec2 MeasurePicture(std::string_view bytes) {
+  if (!IsPng(bytes) && !IsJpeg(bytes)) {
+    const svg::Picture picture = svg::Read(bytes);
+    const Header header = SvgHeader(picture);
+    svg::Measure(picture, static_cast<int>(header.width), static_cast<int>(header.height));
+    return Vec2(header.width, header.height);
+  }
+  const std::optional<Header> header = IsPng(bytes) ? ReadPng(bytes) : ReadJpeg(bytes);
+  if (!header) throw std::runtime_error("not a whole PNG or JPEG");
+  if (const std::optional<std::string> fault = SizeFault(*header)) throw std::runtime_error(*fault);
   return Vec2(header->width, header->height);
+}
+
+std::optional<Vec2> PictureSize(std::string_view bytes) {
+  try {
+    return MeasurePicture(bytes);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
 }
 
 Bitmap Shrunk(const Bitmap& bitmap, int factor) {

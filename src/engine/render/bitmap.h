@@ -26,10 +26,13 @@ struct Bitmap {
 };
 
 // Reads PNG, JPEG or SVG. Throws std::runtime_error for anything else, and before decoding for a picture whose header
-// asks for more than 16,384 pixels a side or 4,096 x 4,096 in all, a PNG whose chunks run past its end or a JPEG of
-// more than 64 scans.
+// asks for more than 16,384 pixels a side or 4,096 x 4,096 in all, a PNG whose chunks run past its end, a JPEG of
+// more than 64 scans, or an SVG that the one reading that draws it finds over a bound of its own (svg_raster.h).
 Bitmap DecodePicture(std::string_view bytes);
-// The size in pixels, from the header alone. Nothing when DecodePicture would refuse the bytes before decoding.
+// The size in pixels, from the header alone (for an SVG, the reading that would draw it). Throws std::runtime_error,
+// naming the bound, where DecodePicture would refuse the bytes before decoding.
+Vec2 MeasurePicture(std::string_view bytes);
+// The same, but nothing where it would throw.
 std::optional<Vec2> PictureSize(std::string_view bytes);
 // On a worker thread once it has decoded: SDL keeps a thread's last error in storage that it frees only when asked.
 // Never on the main thread, where that storage also holds the current GL context.

@@ -64,8 +64,12 @@ Ref<Texture> Texture::Load(std::string_view assetPath) {
     std::string path = std::string(assetPath) + extension;
     std::optional<std::string> bytes = Resources::Read(path);
     if (!bytes) continue;
-    if (Ref<Texture> texture = FromFileBytes(std::move(path), std::move(*bytes))) return texture;
-    throw std::runtime_error("the picture is broken");
+    try {
+      const Vec2 size = MeasurePicture(*bytes);
+      return MakeRef<Texture>(std::move(path), size, std::move(*bytes));
+    } catch (const std::runtime_error& error) {
+      throw std::runtime_error(std::string("the picture is broken: ") + error.what());
+    }
   }
   return nullptr;
 }

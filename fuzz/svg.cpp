@@ -1,0 +1,63 @@
+// Any text is refused with a line that says why, or drawn at the size it says within the bounds of its work.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/bitmap.h"
+#include "engine/render/svg_raster.h"
+#include "engine/render/svg_reader.h"
+
+namespace kest {
+namespace {
+
+// Drawn no larger than this a side, which keeps the runs quick; the bounds are still measured at the full size.
+constexpr int kLargestDrawn = 512;
+
+void Fuzz(std::string_view text) {
+  if (text.starts_with("\x89PNG") || text.starts_with("\xff\xd8")) return;
+  Vec2 size;
+  try {
+    size = MeasurePicture(text);
+  } catch (const std::runtime_error& error) {
+    if (std::strlen(error.what()) == 0) std::abort();
+    return;
+  }
+  const svg::Picture picture = svg::Read(text);
+  const int width = std::min(static_cast<int>(size.x), kLargestDrawn);
+  const int height = std::min(static_cast<int>(size.y), kLargestDrawn);
+  // Smaller, the work is less, but for the pieces of edges cut at the sides: a picture just within its bounds may pass
+  // them.
+  Bitmap drawn;
+  try {
+    drawn = svg::Rasterise(picture, width, height);
+  } catch (const svg::SvgError&) {
+    return;
+  }
+  if (drawn.width != width || drawn.height != height) std::abort();
+  if (drawn.pixels.size() != std::size_t{Bitmap::kBytesPerPixel} * width * height) std::abort();
+}
+
+}  // namespace
+}  // namespace kest
+
+// A picture that asks for more than this at once is a fault of the bounds.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static char limit[] = "-malloc_limit_mb=300";
+  const bool isSet = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+    return std::string_view(argument).starts_with("-malloc_limit_mb=");
+  });
+  if (!isSet) arguments.insert(arguments.begin() + 1, limit);
+  *argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  *argv = arguments.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
+  kest::Fuzz({data, size});
+  return 0;
+}

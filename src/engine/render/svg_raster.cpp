@@ -1,0 +1,499 @@
+#include "engine/render/svg_raster.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "engine/render/svg_stroke.h"
+
+namespace kest::svg {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+// How far, in pixels, a straightened curve may stray from the true one.
+constexpr float kTolerance = 0.2f;
+constexpr int kMostCurveSteps = 256;
+constexpr int kGradientSteps = 256;
+
+using Rgba = std::array<float, 4>;
+
+// A straight edge of an outline in pixels, top to bottom; `direction` is 1 where it ran down, -1 where up.
+struct Edge {
+  float x0;
+  float y0;
+  float x1;
+  float y1;
+  float direction;
+  // Across for each step down.
+  float slope = 0;
+};
+
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  double Area() const { return IsEmpty() ? 0 : double(right - left) * (bottom - top); }
+};
+
+float Spread(float t, Gradient::Spread spread) {
+  switch (spread) {
+    case Gradient::Spread::kPad: return Clamp01(t);
+    case Gradient::Spread::kRepeat: return t - std::floor(t);
+    case Gradient::Spread::kReflect: {
+      const float folded = std::abs(t - 2 * std::floor(t / 2));
+      return folded > 1 ? 2 - folded : folded;
+    }
+  }
+  return 0;
+}
+
+// Colours by pixel: one colour, or a gradient sampled from a table.
+struct Shader {
+  bool isGradient = false;
+  Rgba color{};
+  std::array<Rgba, kGradientSteps> table{};
+  // From a pixel to the gradient's own units.
+  Affine fromPixel;
+  Gradient::Kind kind = Gradient::Kind::kLinear;
+  Gradient::Spread spread = Gradient::Spread::kPad;
+  // Linear: t is the distance along, over the length squared, from `origin`.
+  // Radial: the circle of radius t r round the point t of the way from the focus, `origin`, to the centre passes
+  // through the point; `along` is from the focus to the centre and `a` its length squared less r squared.
+  Vec2 origin;
+  Vec2 along;
+  float a = 0;
+
+  Rgba At(Vec2 point) const {
+    const Vec2 d = point - origin;
+    float t = 0;
+    if (kind == Gradient::Kind::kLinear) {
+      t = d.x * along.x + d.y * along.y;
+    } else {
+      const float b = d.x * along.x + d.y * along.y;
+      const float c = d.x * d.x + d.y * d.y;
+      t = (b - std::sqrt(std::max(0.0f, b * b - a * c))) / a;
+    }
+    return table[static_cast<int>(Spread(t, spread) * (kGradientSteps - 1) + 0.5f)];
+  }
+};
+
+// One fill or stroke, ready to cover.
+struct Layer {
+  std::vector<Edge> edges;
+  Box box;
+  bool evenOdd = false;
+  Shader shader;
+  float opacity = 1;
+};
+
+Rgba Premultiplied(const Color& color, float opacity) {
+  const float alpha = Clamp01(color.a * opacity);
+  return {color.r * alpha, color.g * alpha, color.b * alpha, alpha};
+}
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+// What covering a pixel costs against a pixel of an opaque colour, as measured in bench/.
+double CostOf(const Layer& layer) {
+  constexpr double kTranslucent = 2;
+  constexpr double kLinear = 4;
+  constexpr double kRadial = 6;
+  if (layer.shader.isGradient) return layer.shader.kind == Gradient::Kind::kRadial ? kRadial : kLinear;
+  return layer.opacity < 1 || layer.shader.color[3] < 1 ? kTranslucent : 1;
+}
+
+class Planner {
+ public:
+  Planner(const Picture& picture, int width, int height) : picture_(picture), width_(width), height_(height) {
+    const Vec2 box = picture.viewBox.Size();
+    Vec2 scale{width / box.x, height / box.y};
+    Vec2 shift;
+    if (picture.keepsAspect) {
+      const float uniform = picture.slices ? std::max(scale.x, scale.y) : std::min(scale.x, scale.y);
+      scale = {uniform, uniform};
+      shift = (Vec2(width, height) - box * uniform) * picture.align;
+    }
+    fromView_ = {{scale.x, 0}, {0, scale.y}, shift - picture.viewBox.min * scale};
+  }
+
+  void Plan() {
+    for (const Shape& shape : picture_.shapes) Add(shape);
+    for (const Layer& layer : layers_) {
+      work_.area += layer.box.Area() * CostOf(layer);
+      if (work_.area > kMostArea) Over(fmt::format("paints more than {:.0f} pixels' worth", kMostArea));
+    }
+  }
+
+  const Work& Done() const { return work_; }
+  std::vector<Layer>& Layers() { return layers_; }
+
+ private:
+  [[noreturn]] static void Over(const std::string& what) { throw SvgError("an SVG that " + what, 0); }
+
+  void Count(std::size_t points) {
+    work_.points += points;
+    if (work_.points > kMostPoints) Over(fmt::format("has more than {} points once straightened", kMostPoints));
+  }
+
+  void Add(const Shape& shape) {
+    const Affine toPixel = fromView_ * shape.transform;
+    // The largest stretch of the placement, which sets how finely to straighten curves.
+    const float stretch = std::max({toPixel.xAxis.Length(), toPixel.yAxis.Length(), 1e-6f});
+    const std::vector<Polyline> lines = Straighten(shape.path, kTolerance / stretch);
+    const Rect bounds = BoundsOf(lines);
+    if (shape.fill.kind != Paint::Kind::kNone && shape.fillOpacity > 0) {
+      Layer layer{.evenOdd = shape.evenOdd, .opacity = shape.fillOpacity};
+      for (const Polyline& line : lines) AddOutline(layer, line.points, toPixel);
+      Finish(std::move(layer), shape.fill, toPixel, bounds);
+    }
+    const Stroke& stroke = shape.line;
+    if (shape.stroke.kind != Paint::Kind::kNone && shape.strokeOpacity > 0 && stroke.width > 0) {
+      Layer layer{.opacity = shape.strokeOpacity};
+      // Joins and caps as round as curves, in the shape's own units.
+      const float radius = stroke.width / 2;
+      const float pixels = std::max(radius * stretch, kTolerance);
+      const float stepAngle = 2 * std::acos(std::max(0.0f, 1 - kTolerance / pixels));
+      const Stroker stroker{stroke, radius, std::max(stepAngle, kPi / 64),
+                            [&](const std::vector<Vec2>& polygon) { AddOutline(layer, polygon, toPixel); }};
+      for (const Polyline& line : lines) {
+        if (stroke.dashes.empty()) {
+          stroker.Add(line);
+        } else {
+          for (const Polyline& dash : Dashed(line, stroke, [&](std::size_t points) { Count(points); })) {
+            stroker.Add(dash);
+          }
+        }
+      }
+      Finish(std::move(layer), shape.stroke, toPixel, bounds);
+    }
+  }
+
+  // Each subpath as straight lines, within `tolerance` in the shape's own units.
+  std::vector<Polyline> Straighten(const Path& path, float tolerance) {
+    std::vector<Polyline> lines;
+    std::size_t at = 0;
+    Vec2 current;
+    const auto add = [&](Vec2 point) {
+      if (lines.empty()) lines.push_back({{current}});
+      lines.back().points.push_back(point);
+      current = point;
+    };
+    for (const Path::Verb verb : path.verbs) {
+      switch (verb) {
+        case Path::Verb::kMove:
+          current = path.points[at++];
+          lines.push_back({{current}});
+          Count(1);
+          break;
+        case Path::Verb::kLine:
+          add(path.points[at++]);
+          Count(1);
+          break;
+        case Path::Verb::kCubic: {
+          const Vec2 p0 = current;
+          const Vec2 p1 = path.points[at];
+          const Vec2 p2 = path.points[at + 1];
+          const Vec2 p3 = path.points[at + 2];
+          at += 3;
+          // Straight pieces stray at most 3/4 of the largest second difference over the square of their number.
+          const float bend = std::max((p0 - p1 * 2 + p2).Length(), (p1 - p2 * 2 + p3).Length());
+          const float wanted = std::ceil(std::sqrt(0.75f * bend / tolerance));
+          const int steps =
+              std::clamp(std::isfinite(wanted) ? static_cast<int>(std::min(wanted, 1e6f)) : 1, 1, kMostCurveSteps);
+          Count(steps);
+          for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            const float u = 1 - t;
+            add(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
+          }
+          break;
+        }
+        case Path::Verb::kClose:
+          if (!lines.empty()) {
+            lines.back().closed = true;
+            current = lines.back().points.front();
+            // What follows a close starts at the same point.
+            lines.push_back({{current}});
+          }
+          break;
+      }
+    }
+    std::erase_if(lines, [](const Polyline& line) { return line.points.size() < 2 && !line.closed; });
+    return lines;
+  }
+
+  static Rect BoundsOf(const std::vector<Polyline>& lines) {
+    Rect bounds{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const Polyline& line : lines) {
+      for (const Vec2 point : line.points) bounds = bounds.Including(point);
+    }
+    return bounds;
+  }
+
+  // A closed outline in the shape's units, as edges in pixels.
+  void AddOutline(Layer& layer, const std::vector<Vec2>& points, const Affine& toPixel) {
+    if (points.size() < 2) return;
+    Count(points.size());
+    Vec2 last = Placed(toPixel * points.back());
+    for (const Vec2 point : points) {
+      const Vec2 next = Placed(toPixel * point);
+      AddEdge(layer, last, next);
+      last = next;
+    }
+  }
+
+  static Vec2 Placed(Vec2 point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) Over("places a point beyond any number");
+    return point;
+  }
+
+  // Cut to the picture's rows, and to its columns with what lies beyond them standing on its edge, which covers the
+  // pixels inside as the whole edge would: far points cost nothing, and keep their precision.
+  void AddEdge(Layer& layer, Vec2 from, Vec2 to) {
+    if (from.y == to.y) return;
+    const float direction = to.y > from.y ? 1.0f : -1.0f;
+    if (direction < 0) std::swap(from, to);
+    const double height = double(height_);
+    if (to.y <= 0 || from.y >= height) return;
+    const auto xAt = [&](double y) {
+      return from.x + (to.x - double(from.x)) * (y - from.y) / (double(to.y) - from.y);
+    };
+    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    if (y0 < 0) x0 = xAt(y0 = 0);
+    if (y1 > height) x1 = xAt(y1 = height);
+    // Split where the edge crosses a side, so that each piece lies within the columns or beyond one side.
+    std::array<double, 4> cuts{y0, y1, y0, y0};
+    std::size_t count = 2;
+    for (const double side : {0.0, double(width_)}) {
+      if ((x0 - side) * (x1 - side) < 0) cuts[count++] = y0 + (y1 - y0) * (side - x0) / (x1 - x0);
+    }
+    std::sort(cuts.begin(), cuts.begin() + count);
+    const auto xOn = [&](double y) { return std::clamp(x0 + (x1 - x0) * (y - y0) / (y1 - y0), 0.0, double(width_)); };
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      const double top = cuts[i];
+      const double bottom = cuts[i + 1];
+      if (bottom <= top) continue;
+      Edge edge{float(xOn(top)), float(top), float(xOn(bottom)), float(bottom), direction};
+      if (edge.y1 <= edge.y0) continue;
+      edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
+      layer.edges.push_back(edge);
+      work_.edgeLength += (edge.y1 - edge.y0) + std::abs(edge.x1 - edge.x0) + 1;
+      if (work_.edgeLength > kMostEdgeLength) {
+        Over(fmt::format("has edges crossing more than {:.0f} pixels", kMostEdgeLength));
+      }
+    }
+  }
+
+  void Finish(Layer layer, const Paint& paint, const Affine& toPixel, const Rect& bounds) {
+    if (layer.edges.empty()) return;
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const Edge& edge : layer.edges) {
+      left = std::min({left, edge.x0, edge.x1});
+      right = std::max({right, edge.x0, edge.x1});
+      top = std::min(top, edge.y0);
+      bottom = std::max(bottom, edge.y1);
+    }
+    layer.box = {std::max(0, static_cast<int>(std::floor(left))), std::max(0, static_cast<int>(std::floor(top))),
+                 std::min(width_, static_cast<int>(std::ceil(right)) + 1),
+                 std::min(height_, static_cast<int>(std::ceil(bottom)))};
+    if (layer.box.IsEmpty()) return;
+    if (!Shade(layer.shader, paint, toPixel, bounds)) return;
+    layers_.push_back(std::move(layer));
+  }
+
+  // Returns false for a paint that shows nothing.
+  bool Shade(Shader& shader, const Paint& paint, const Affine& toPixel, const Rect& bounds) const {
+    if (paint.kind == Paint::Kind::kColor) {
+      shader.color = Premultiplied(paint.color, 1);
+      return true;
+    }
+    const Gradient& gradient = picture_.gradients[paint.gradient];
+    if (gradient.stops.empty()) return false;
+    Vec2 start = gradient.start;
+    Vec2 end = gradient.end;
+    float radius = gradient.radius;
+    Affine toUser = gradient.transform;
+    if (!gradient.inUserSpace) {
+      // A box with no width or height has no units to measure a gradient in.
+      const Vec2 size = bounds.Size();
+      if (!(size.x > 0 && size.y > 0)) return false;
+      const Affine box{{size.x, 0}, {0, size.y}, bounds.min};
+      if (gradient.kind == Gradient::Kind::kLinear) {
+        toUser = box * toUser;
+      } else {
+        // A radial one stays a circle, its radius a share of the box's diagonal over the square root of two, as the
+        // art was drawn: not an ellipse stretched with the box.
+        start = box * start;
+        end = box * end;
+        radius *= size.Length() / std::numbers::sqrt2_v<float>;
+      }
+    }
+    const Affine toPixelFromGradient = toPixel * toUser;
+    const bool isPoint = gradient.kind == Gradient::Kind::kLinear ? start == end : radius <= 0;
+    if (gradient.stops.size() == 1 || isPoint || toPixelFromGradient.Determinant() == 0) {
+      // Nothing to spread over: the last stop's colour.
+      shader.color = Premultiplied(gradient.stops.back().color, 1);
+      return true;
+    }
+    shader.isGradient = true;
+    shader.fromPixel = toPixelFromGradient.Inverse();
+    shader.kind = gradient.kind;
+    shader.spread = gradient.spread;
+    if (gradient.kind == Gradient::Kind::kLinear) {
+      const Vec2 along = end - start;
+      shader.origin = start;
+      shader.along = along / Dot(along, along);
+    } else {
+      // A focus outside the circle is drawn just inside it.
+      constexpr float kInside = 0.999f;
+      Vec2 focus = start - end;
+      if (focus.Length() > radius * kInside) focus = focus * (radius * kInside / focus.Length());
+      shader.origin = end + focus;
+      shader.along = -focus;
+      shader.a = Dot(focus, focus) - radius * radius;
+    }
+    std::size_t next = 0;
+    for (int i = 0; i < kGradientSteps; ++i) {
+      const float t = static_cast<float>(i) / (kGradientSteps - 1);
+      while (next < gradient.stops.size() && gradient.stops[next].offset <= t) ++next;
+      const Stop& before = gradient.stops[next == 0 ? 0 : next - 1];
+      const Stop& after = gradient.stops[std::min(next, gradient.stops.size() - 1)];
+      const float span = after.offset - before.offset;
+      const float share = span > 0 ? Clamp01((t - before.offset) / span) : 0;
+      shader.table[i] = Premultiplied(Lerp(before.color, after.color, share), 1);
+    }
+    return true;
+  }
+
+  const Picture& picture_;
+  int width_;
+  int height_;
+  Affine fromView_;
+  std::vector<Layer> layers_;
+  Work work_;
+};
+
+// The share of the cells up to `x` that lies right of an edge running from `from` to `to` across a row, its
+// whole height: zero left of it, growing as a square across it, then one more each cell.
+double RightOfUpTo(double x, double from, double to) {
+  if (x <= from) return 0;
+  const double width = to - from;
+  if (x >= to) return width / 2 + (x - to);
+  return (x - from) * (x - from) / (2 * width);
+}
+
+// Adds what one edge covers in a row, `height` of it, from x0 to x1, as changes from cell to cell: their running
+// sum along the row is the coverage.
+void Accumulate(std::vector<float>& changes, float x0, float x1, float height) {
+  if (x0 > x1) std::swap(x0, x1);
+  const int first = static_cast<int>(std::floor(x0));
+  const int last = static_cast<int>(std::floor(x1));
+  if (first == last) {
+    const float middle = (x0 + x1) / 2 - static_cast<float>(first);
+    changes[first] += height * (1 - middle);
+    changes[first + 1] += height * middle;
+    return;
+  }
+  const auto coveredIn = [&](int cell) { return RightOfUpTo(cell + 1, x0, x1) - RightOfUpTo(cell, x0, x1); };
+  double before = 0;
+  for (int cell = first; cell <= last; ++cell) {
+    // Between the first two cells and the last, each cell covers as much more as the one before.
+    if (cell == first + 2 && cell < last) {
+      const float step = height / (x1 - x0);
+      for (; cell < last; ++cell) changes[cell] += step;
+      before = coveredIn(last - 1);
+    }
+    const double covered = coveredIn(cell);
+    changes[cell] += static_cast<float>(height * (covered - before));
+    before = covered;
+  }
+  changes[last + 1] += static_cast<float>(height * (1 - before));
+}
+
+float CoverageOf(float winding, bool evenOdd) {
+  float coverage = std::abs(winding);
+  if (!evenOdd) return std::min(coverage, 1.0f);
+  coverage -= 2 * std::floor(coverage / 2);
+  return coverage > 1 ? 2 - coverage : coverage;
+}
+
+// Premultiplied, four floats to a pixel would be four times the memory; bytes keep it that of the bitmap.
+void Cover(const Layer& layer, std::vector<std::uint8_t>& canvas, int width, std::vector<float>& changes) {
+  std::vector<const Edge*> waiting;
+  waiting.reserve(layer.edges.size());
+  for (const Edge& edge : layer.edges) waiting.push_back(&edge);
+  std::ranges::sort(waiting, [](const Edge* a, const Edge* b) { return a->y0 < b->y0; });
+  std::vector<const Edge*> active;
+  std::size_t next = 0;
+  const float right = static_cast<float>(width);
+  for (int y = layer.box.top; y < layer.box.bottom; ++y) {
+    const float top = static_cast<float>(y);
+    const float bottom = top + 1;
+    while (next < waiting.size() && waiting[next]->y0 < bottom) active.push_back(waiting[next++]);
+    std::erase_if(active, [&](const Edge* edge) { return edge->y1 <= top; });
+    for (const Edge* edge : active) {
+      const float from = std::max(edge->y0, top);
+      const float to = std::min(edge->y1, bottom);
+      if (to <= from) continue;
+      const float xFrom = std::clamp(edge->x0 + (from - edge->y0) * edge->slope, 0.0f, right);
+      const float xTo = std::clamp(edge->x0 + (to - edge->y0) * edge->slope, 0.0f, right);
+      Accumulate(changes, xFrom, xTo, (to - from) * edge->direction);
+    }
+    float winding = 0;
+    std::uint8_t* row = &canvas[(static_cast<std::size_t>(y) * width) * Bitmap::kBytesPerPixel];
+    const Shader& shader = layer.shader;
+    // The gradient's point steps along the row with the pixels.
+    Vec2 at = shader.fromPixel * Vec2{layer.box.left + 0.5f, y + 0.5f};
+    const Vec2 step = shader.fromPixel.xAxis;
+    for (int x = layer.box.left; x < layer.box.right; ++x, at += step) {
+      winding += changes[x];
+      changes[x] = 0;
+      const float coverage = CoverageOf(winding, layer.evenOdd) * layer.opacity;
+      if (coverage <= 0) continue;
+      const Rgba color = shader.isGradient ? shader.At(at) : shader.color;
+      std::uint8_t* pixel = row + static_cast<std::size_t>(x) * Bitmap::kBytesPerPixel;
+      const float keep = 1 - color[3] * coverage;
+      for (int c = 0; c < Bitmap::kBytesPerPixel; ++c) {
+        pixel[c] = static_cast<std::uint8_t>(std::min(255.0f, color[c] * coverage * 255 + pixel[c] * keep) + 0.5f);
+      }
+    }
+    changes[layer.box.right] = 0;
+    changes[layer.box.right + 1] = 0;
+  }
+}
+
+}  // namespace
+
+Work Measure(const Picture& picture, int width, int height) {
+  Planner planner(picture, width, height);
+  planner.Plan();
+  return planner.Done();
+}
+
+Bitmap Rasterise(const Picture& picture, int width, int height) {
+  Planner planner(picture, width, height);
+  planner.Plan();
+  Bitmap bitmap{width, height};
+  bitmap.pixels.assign(std::size_t{Bitmap::kBytesPerPixel} * width * height, 0);
+  std::vector<float> changes(static_cast<std::size_t>(width) + 2, 0);
+  for (const Layer& layer : planner.Layers()) Cover(layer, bitmap.pixels, width, changes);
+  // Back from premultiplied.
+  for (std::size_t at = 0; at < bitmap.pixels.size(); at += Bitmap::kBytesPerPixel) {
+    std::uint8_t* pixel = &bitmap.pixels[at];
+    const int alpha = pixel[3];
+    if (alpha == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      pixel[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (pixel[c] * 255 + alpha / 2) / alpha));
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace kest::svg

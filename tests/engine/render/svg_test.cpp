@@ -1,0 +1,195 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/bitmap.h"
+#include "engine/render/svg_raster.h"
+#include "engine/render/svg_reader.h"
+
+namespace kest {
+namespace {
+
+constexpr std::string_view kOpen = R"(<svg xmlns="http://www.w3.org/2000/svg" )";
+
+std::string Svg(std::string_view size, std::string_view body) {
+  return fmt::format("{}{}>{}</svg>", kOpen, size, body);
+}
+
+std::string Repeated(std::string_view what, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += what;
+  return text;
+}
+
+// Each uses the last one ten times over: ten to the power of `levels` shapes from a few hundred bytes.
+std::string UseBomb(int levels) {
+  std::string defs = R"(<rect id="u0" width="1" height="1"/>)";
+  for (int level = 1; level <= levels; ++level) {
+    defs += fmt::format(R"(<g id="u{}">{}</g>)", level, Repeated(fmt::format(R"(<use href="#u{}"/>)", level - 1), 10));
+  }
+  return Svg(R"(width="64" height="64")", fmt::format(R"(<defs>{}</defs><use href="#u{}"/>)", defs, levels));
+}
+
+std::string Nested(int depth) {
+  return Svg(R"(width="4" height="4")", Repeated("<g>", depth) + Repeated("</g>", depth));
+}
+
+// The alpha of each pixel, a row to a string, as hex digits rounded down to sixteenths.
+std::vector<std::string> AlphaRows(const Bitmap& bitmap) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < bitmap.height; ++y) {
+    std::string row;
+    for (int x = 0; x < bitmap.width; ++x)
+      row += "0123456789abcdef"[bitmap.pixels[(y * bitmap.width + x) * 4 + 3] / 16];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Each is refused with the line that names what is wrong, before any pixel is made.
+TEST(SvgReader, RefusesEachHostilePictureWithTheBoundItPasses) {
+  const std::string fullRect = R"(<rect width="2048" height="2048" fill="#f00" fill-opacity="0.5"/>)";
+  const std::string small = R"(width="3" height="3")";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"(<svg width="1" height="1"><svg width="30000" height="30000"/></svg>)", "inside another <svg>"},
+      {R"(<svg width="8" height="8"><svg width="16000" height="16000"/></svg>)", "inside another <svg>"},
+      {R"(<svg viewBox="0 0 7 3" viewBox=" 0 77766834"></svg>)", "two viewBox attributes"},
+      {Svg(R"(width="4096" height="4096")", Repeated(fullRect, 100)), "past 4194304 pixels in all"},
+      {Svg(R"(width="2048" height="2048")", Repeated(fullRect, 10)), "paints more than"},
+      {R"(<svg width="3" height="3"/><svg width="3" height="3"/>)", "more than one root"},
+      {R"(<html><svg width="3" height="3"/></html>)", "no root <svg>"},
+      {R"(<svg width="3" height="3"><rect width="1" height="1")", "not XML"},
+      {Svg(R"(width="30%" height="3")", ""), "width it cannot read"},
+      {Svg(R"(height="3")", ""), "neither a width nor a viewBox"},
+      {Svg(R"(viewBox="0 0 0 3")", ""), "viewBox it cannot read"},
+      {Svg(small, R"(<path d="M1 1 L 2 2e"/>)"), "d it cannot read"},
+      {Svg(small, R"(<path d="L1 1"/>)"), "d it cannot read"},
+      {Svg(small, R"(<path d="M1 1 L1 --2"/>)"), "d it cannot read"},
+      {Svg(small, R"(<rect width="1e39" height="1"/>)"), "width it cannot read"},
+      {Svg(small, R"svg(<rect width="1" height="1" fill="url(#nothing)"/>)svg"), "no gradient"},
+      {Svg(small, R"svg(<rect width="1" height="1" fill="rgb(1,2,3)"/>)svg"), "fill it cannot read"},
+      {Svg(small, R"svg(<g transform="skew(4)"/>)svg"), "transform it cannot read"},
+      {Svg(small, R"(<use href="#gone"/>)"), "refers to no"},
+      {Svg(small, R"(<g id="a"/><g id="a"/>)"), "the id \"a\" of another"},
+      {Svg(small, R"(<g id="loop"><use href="#loop"/></g>)"), "which holds it"},
+      {Svg(small, R"(<defs><g id="a"><use href="#b"/></g><g id="b"><use href="#a"/></g></defs><use href="#a"/>)"),
+       "nested more than 32 deep"},
+      {UseBomb(5), "more than 4096 shapes"},
+      {Nested(40), "nested more than 32 deep"},
+      {Svg(R"(width="64" height="64")",
+           fmt::format(R"(<path d="M0 0{}" fill="none" stroke="#000"/>)", Repeated(" c 1e3 -1e3 -1e3 1e3 0 0", 4000))),
+       "points once straightened"},
+      {Svg(R"(width="2048" height="2048")",
+           fmt::format(R"(<path d="M0 0{}"/>)", Repeated(" L2048 1 L0 2048 L2048 2047 L0 0", 40))),
+       "edges crossing more than"},
+      {Svg(R"(width="64" height="64")",
+           R"(<path d="M0 0 L 4096 0" stroke="#000" stroke-dasharray="0.001" stroke-linecap="round"/>)"),
+       "points once straightened"},
+      {Svg(small, R"svg(<rect width="1" height="1" transform="scale(1e30) scale(1e30)"/>)svg"), "beyond any number"},
+      {std::string(svg::kLongestText + 1, ' '), "more than 1048576 bytes"},
+  };
+  for (const auto& [text, line] : cases) {
+    EXPECT_EQ(PictureSize(text), std::nullopt) << text.substr(0, 120);
+    try {
+      DecodePicture(text);
+      ADD_FAILURE() << "drew " << text.substr(0, 120);
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string_view(error.what()).find(line), std::string_view::npos)
+          << error.what() << " for " << text.substr(0, 120);
+    }
+  }
+}
+
+// What the text says of its size is what is drawn, whatever a second reading might make of it.
+TEST(SvgReader, DrawsWhatItMeasuresWherePointsLieFarOutside) {
+  for (const auto& [text, size] :
+       {std::pair{std::string(R"(<svg c=">" viewBox="0 0 1 6"><path d="M2 16384588 5 0"/></svg>)"), Vec2(1, 6)},
+        {Svg(R"(width="8" height="8")", R"(<path d="M-1e20 -1e20 L 1e20 -1e20 L 1e20 1e20 L -1e20 1e20 z"/>)"),
+         Vec2(8, 8)},
+        {Svg(R"(width="6" height="2" viewBox="0 0 3 1")", R"(<rect width="3" height="1" fill="#fff"/>)"),
+         Vec2(6, 2)}}) {
+    EXPECT_EQ(PictureSize(text), size) << text;
+    const Bitmap drawn = DecodePicture(text);
+    EXPECT_EQ(Vec2(drawn.width, drawn.height), size) << text;
+  }
+  // The whole picture under a square ten thousand million times its size.
+  const Bitmap covered = DecodePicture(
+      Svg(R"(width="8" height="8")", R"(<path d="M-1e10 -1e10 L 1e10 -1e10 L 1e10 1e10 L -1e10 1e10 z"/>)"));
+  EXPECT_EQ(AlphaRows(covered), std::vector<std::string>(8, "ffffffff"));
+}
+
+TEST(SvgRaster, FillsCoverWhatTheirRuleEncloses) {
+  // A square of 4 with a square of 2 inside it, both drawn the same way round.
+  const std::string squares = R"(d="M1 1 h6 v6 h-6 z M3 3 h2 v2 h-2 z")";
+  const std::vector<std::string> solid{"00000000", "0ffffff0", "0ffffff0", "0ffffff0",
+                                       "0ffffff0", "0ffffff0", "0ffffff0", "00000000"};
+  const std::vector<std::string> holed{"00000000", "0ffffff0", "0ffffff0", "0ff00ff0",
+                                       "0ff00ff0", "0ffffff0", "0ffffff0", "00000000"};
+  const auto draw = [&](std::string_view body) {
+    return AlphaRows(DecodePicture(Svg(R"(width="8" height="8")", body)));
+  };
+  EXPECT_EQ(draw(fmt::format("<path {}/>", squares)), solid);
+  EXPECT_EQ(draw(fmt::format(R"(<path {} fill-rule="evenodd"/>)", squares)), holed);
+  // Half a pixel in from each side, the pixels on the edges are half covered, and a quarter at the corners.
+  EXPECT_EQ(draw(R"(<rect x="0.5" y="0.5" width="3" height="2"/>)"),
+            (std::vector<std::string>{"48840000", "8ff80000", "48840000", "00000000", "00000000", "00000000",
+                                      "00000000", "00000000"}));
+}
+
+TEST(SvgRaster, StrokesAreOutlinesWithTheirCaps) {
+  const auto draw = [&](std::string_view cap) {
+    return AlphaRows(DecodePicture(Svg(
+        R"(width="8" height="4")",
+        fmt::format(R"(<path d="M2 2 H6" stroke="#000" stroke-width="2" stroke-linecap="{}" fill="none"/>)", cap))));
+  };
+  EXPECT_EQ(draw("butt"), (std::vector<std::string>{"00000000", "00ffff00", "00ffff00", "00000000"}));
+  EXPECT_EQ(draw("square"), (std::vector<std::string>{"00000000", "0ffffff0", "0ffffff0", "00000000"}));
+  // A square stroke's corners meet in a miter, so the frame is whole.
+  EXPECT_EQ(AlphaRows(DecodePicture(
+                Svg(R"(width="6" height="6")",
+                    R"(<rect x="1" y="1" width="4" height="4" fill="none" stroke="#000" stroke-width="2"/>)"))),
+            (std::vector<std::string>{"ffffff", "ffffff", "ff00ff", "ff00ff", "ffffff", "ffffff"}));
+}
+
+TEST(SvgRaster, PaintsBlendAsPremultipliedColoursWould) {
+  // Red at half over blue: the blend, at full alpha.
+  const Bitmap blended = DecodePicture(
+      Svg(R"(width="2" height="1")",
+          R"(<rect width="2" height="1" fill="#0000ff"/><rect width="1" height="1" fill="#ff0000" opacity="0.5"/>)"));
+  EXPECT_EQ(blended.At(0, 0), Color::FromBytes(128, 0, 128));
+  EXPECT_EQ(blended.At(1, 0), Color::FromBytes(0, 0, 255));
+  // Half-clear white keeps its colour once the premultiplying is undone.
+  EXPECT_EQ(
+      DecodePicture(Svg(R"(width="1" height="1")", R"(<rect width="1" height="1" fill="#fff" fill-opacity="0.5"/>)"))
+          .At(0, 0),
+      Color::FromBytes(255, 255, 255, 128));
+
+  // From black to white across the shape's own box, sampled at each pixel's centre: 1/8, 3/8, 5/8, 7/8.
+  const Bitmap ramp = DecodePicture(Svg(
+      R"(width="4" height="1")",
+      R"(<linearGradient id="g"><stop offset="0" stop-color="#000"/><stop offset="1" stop-color="#fff"/></linearGradient>)"
+      R"svg(<rect width="4" height="1" fill="url(#g)"/>)svg"));
+  for (int x = 0; x < 4; ++x) EXPECT_NEAR(ramp.At(x, 0).r * 255, (2 * x + 1) * 255 / 8.0, 1.5) << x;
+  // A radial one is its first stop at the centre and its last past the radius.
+  const Bitmap spot = DecodePicture(Svg(
+      R"(width="9" height="9")",
+      R"(<radialGradient id="g" r="0.4"><stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/></radialGradient>)"
+      R"svg(<rect width="9" height="9" fill="url(#g)"/>)svg"));
+  EXPECT_EQ(spot.At(4, 4), Color::FromBytes(255, 0, 0));
+  EXPECT_EQ(spot.At(0, 0), Color::FromBytes(0, 0, 255));
+}
+
+TEST(SvgRaster, PlacesWhatIsUsedAndTransformed) {
+  // A unit square in the definitions, used at (1, 0), then turned a quarter about (2, 2) onto (3, 1); in a view
+  // box drawn at twice its size.
+  const Bitmap placed = DecodePicture(Svg(R"(width="8" height="8" viewBox="0 0 4 4")",
+                                          R"(<defs><rect id="s" width="1" height="1"/></defs><use href="#s" x="1"/>)"
+                                          R"svg(<use xlink:href="#s" x="1" transform="rotate(90 2 2)"/>)svg"));
+  EXPECT_EQ(AlphaRows(placed), (std::vector<std::string>{"00ff0000", "00ff0000", "000000ff", "000000ff", "00000000",
+                                                         "00000000", "00000000", "00000000"}));
+}
+
+}  // namespace
+}  // namespace kest
