@@ -301,6 +301,54 @@ BENCHMARK(EquipSummon)->Apply(OnPieceSaves);
 // And at 110 MB, where it should cost what it does on the demo's.
 BENCHMARK(EquipSale)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
 BENCHMARK(EquipSaleInTheMiddle)->Apply(OnPieceSaves)->Arg(static_cast<int>(Save::HugeEquips));
+
+// Sales through the real server, in a process of its own, on the demo's (1) and on its pieces grown to 110 MB (5): the
+// pieces sold are put into her bag before it starts, and the save backed up, so that no backup falls among the sales.
+// The server's CPU a sale, its threads together, after her login.
+void EquipSaleOverHttp(benchmark::State& state) {
+  // Enough that the server's CPU, counted in ticks of 10 ms, is read to a few per cent.
+  constexpr int kSales = 1000;
+  const auto save = static_cast<Save>(state.range(0));
+  const auto folder = BenchFolder();
+  MakeSave(folder, save);
+  std::vector<std::string> pieces;
+  {
+    server::LocalServer giver({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+    std::string session;
+    LogIn(giver.game, session, true);
+    giver.game.Edit([&](server::Call& call) {
+      for (int sale = 0; sale < kSales; ++sale) {
+        pieces.push_back(server::GrantEquip(call, call.ReadEquips().front()->equip_id)->equip_idx);
+      }
+    });
+  }
+  {
+    // Its end takes the backup that the gifts made due.
+    const server::LocalServer backer({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+  }
+  state.counters["save MB"] = static_cast<double>(SavedBytes(folder)) / 1e6;
+  const bench::ServerProcess server(folder);
+  bench::HttpPlayer her(server.Port());
+  if (!her.Post("LoginReq", R"({"platform_id":"bench"})") || !her.Post("UserLoginReq", R"({"server_idx":1})")) {
+    return state.SkipWithError("she is not in");
+  }
+  for (auto _ : state) {
+    const double before = server.CpuSeconds();
+    for (const std::string& piece : pieces) {
+      if (!her.Post("EquipItemSellReq", records::Encode(EquipItemSellReq{{piece}}))) {
+        return state.SkipWithError("a sale failed");
+      }
+    }
+    state.counters["server CPU ms a sale"] = (server.CpuSeconds() - before) * 1000 / kSales;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(EquipSaleOverHttp)
+    ->ArgName(kSaves)
+    ->Arg(static_cast<int>(Save::Demo))
+    ->Arg(static_cast<int>(Save::HugeEquips))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(HuntCollection)->Apply(OnPieceSaves);
 
 // A line said on the server channel once it holds all it keeps: it writes that line, and the one that goes.
@@ -378,24 +426,52 @@ BENCHMARK(FirstLogin)
 // The same at 110 MB through the real server, in a process of its own started on the save after the session that grew
 // it, over loopback HTTP: her wait by the wall clock, taking the whole answer, and the memory that the server held at
 // its peak and holds after, its start's backup of what the session changed taken beside her login.
-void FirstLoginOverHttp(benchmark::State& state) {
+// Her first login through a server of its own started on the save, by the wall clock; with `isBackupDue`, as after the
+// run of the server that changed it, whose backup the start makes due, and otherwise after a start that took it.
+double FirstLoginOver(benchmark::State& state, const std::filesystem::path& folder, bool isBackupDue, bool isCounted) {
   constexpr auto kSettled = std::chrono::seconds(5);
+  if (!isBackupDue) {
+    // Its end takes the backup due.
+    const server::LocalServer before({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+  }
+  const bench::ServerProcess server(folder);
+  if (isCounted) {
+    state.counters["started MB"] = server.ResidentMegabytes();
+    state.counters["started peak MB"] = server.PeakMegabytes();
+  }
+  bench::HttpPlayer her(server.Port());
+  const auto start = std::chrono::steady_clock::now();
+  const bool isIn =
+      her.Post("LoginReq", R"({"platform_id":"bench"})") && her.Post("UserLoginReq", R"({"server_idx":1})");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!isIn) throw std::runtime_error("she is not in");
+  if (!isCounted) return seconds;
+  state.counters["held MB"] = server.ResidentMegabytes();
+  std::this_thread::sleep_for(kSettled);
+  state.counters["held 5 s after MB"] = server.ResidentMegabytes();
+  state.counters["peak MB"] = server.PeakMegabytes();
+  return seconds;
+}
+
+// In turns, with the start's backup due and with none: her login changes the account, so each turn with it due follows
+// one that changed it.
+void FirstLoginOverHttp(benchmark::State& state) {
+  constexpr int kTurns = 3;
   const auto folder = BenchFolder();
   MakeSave(folder, Save::HugeEquips);
   for (auto _ : state) {
-    const bench::ServerProcess server(folder);
-    state.counters["started MB"] = server.ResidentMegabytes();
-    state.counters["started peak MB"] = server.PeakMegabytes();
-    bench::HttpPlayer her(server.Port());
-    const auto start = std::chrono::steady_clock::now();
-    const bool isIn =
-        her.Post("LoginReq", R"({"platform_id":"bench"})") && her.Post("UserLoginReq", R"({"server_idx":1})");
-    state.counters["login s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!isIn) return state.SkipWithError("she is not in");
-    state.counters["held MB"] = server.ResidentMegabytes();
-    std::this_thread::sleep_for(kSettled);
-    state.counters["held 5 s after MB"] = server.ResidentMegabytes();
-    state.counters["peak MB"] = server.PeakMegabytes();
+    double due = 0;
+    double none = 0;
+    try {
+      for (int turn = 0; turn < kTurns; ++turn) {
+        due += FirstLoginOver(state, folder, true, turn == 0) / kTurns;
+        none += FirstLoginOver(state, folder, false, false) / kTurns;
+      }
+    } catch (const std::exception& error) {
+      return state.SkipWithError(error.what());
+    }
+    state.counters["login s"] = due;
+    state.counters["login, no backup due, s"] = none;
   }
   state.counters["save MB"] = static_cast<double>(SavedBytes(folder)) / 1e6;
   std::filesystem::remove_all(folder);

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/io/files.h"
@@ -29,6 +31,7 @@
 #include "server/host/database.h"
 #include "server/host/local_server.h"
 #include "server/server_rules/characters.h"
+#include "thread_time.h"
 #include "tools/old_saves/save_from_before.h"
 
 namespace kest {
@@ -216,6 +219,55 @@ void StartOfASave(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(StartOfASave)->ArgName("tenths_of_MB")->Arg(55)->Arg(550)->Arg(1100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Every row of the database read and its JSON decoded, as plainly as python3 does it: its CPU seconds, printed.
+constexpr std::string_view kRowsInPython = R"(import json, sqlite3, sys, time
+start = time.process_time()
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+for table in ("record", "item", "answer", "settled"):
+    for (body,) in db.execute("SELECT body FROM " + table):
+        json.loads(body)
+print(time.process_time() - start)
+)";
+
+double RowsInPython(const std::filesystem::path& folder, const std::filesystem::path& database) {
+  const std::filesystem::path script = folder / "rows.py";
+  WriteFile(script, kRowsInPython);
+  FILE* python = popen(Format("python3 '{0}' '{1}'", script.string(), database.string()).c_str(), "r");
+  if (!python) throw std::runtime_error("python3 does not run");
+  char printed[64] = {};
+  const bool isRead = fgets(printed, sizeof printed, python) != nullptr;
+  if (pclose(python) != 0 || !isRead) throw std::runtime_error("python3 did not read the rows");
+  return std::stod(printed);
+}
+
+// The start's CPU on its own thread, the accounts' opening and the tables', in turns with python3 reading and decoding
+// every row of the same 110 MB save, the anchor that the start is held to.
+void StartBesidePython(benchmark::State& state) {
+  constexpr int kTurns = 3;
+  const auto folder = BenchFolder("beside");
+  GrowApart(folder, 1100);
+  const std::filesystem::path database = folder / "accounts" / (server::AccountStore::KeyOf("bench", 1) + ".db");
+  for (auto _ : state) {
+    double ours = 0;
+    double python = 0;
+    try {
+      for (int turn = 0; turn < kTurns; ++turn) {
+        python += RowsInPython(folder, database);
+        const double before = bench::ThreadSeconds();
+        const server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
+        ours += bench::ThreadSeconds() - before;
+      }
+    } catch (const std::exception& error) {
+      return state.SkipWithError(error.what());
+    }
+    state.counters["start CPU s"] = ours / kTurns;
+    state.counters["python3 CPU s"] = python / kTurns;
+    state.counters["times python3"] = ours / python;
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(StartBesidePython)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same account as a save from before the databases, its file and copy holding the JSON of each record and its
 // journal empty, then the start that takes it into its database: its time, memory, peak and bytes written as above.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "server/call.h"
-#include "server/host/database_pool.h"
+#include "server/host/account_index.h"
 #include "server/host/given_answers.h"
 #include "server/host/journal_mark.h"
 
@@ -18,6 +18,8 @@ namespace kest::server {
 class BackupWorker;
 class Database;
 class OrderBook;
+struct KeptAccount;
+struct PlannedChange;
 struct SettledOrder;
 enum class LogState;
 
@@ -76,36 +78,40 @@ class AccountStore {
   // For tests: returns once no backup is due or under way.
   void AwaitBackups();
 
-  struct Kept;
-
  private:
+  using Kept = KeptAccount;
+
+  // Opening, and mending what fails its checks.
+  bool TakeInOldSaves();
+  void LoadAll(bool isAllTaken);
+  void RestoreMissing();
+  void FinishSteps();
+  bool Migrate(const std::string& key, const std::filesystem::path& before);
   void Load(const std::string& key, const DiskWork& onDisk = {});
   std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage,
                                std::vector<JournalledAnswer>& heard);
-  void Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now);
-  std::filesystem::path PutAside(const std::string& key);
-  // Keeps the key's database among those open, closing the longest idle.
-  void Touch(const std::string& key, const DiskWork& onDisk = {});
-  static Ref<Account> SummaryOf(const Kept& kept);
-  static std::vector<JournalledAnswer> Open(const std::filesystem::path& file, Kept& kept);
-  static std::vector<JournalledAnswer> Read(Kept& kept);
-  static std::vector<JournalledAnswer> ReadMisshapen(Kept& kept);
   std::vector<JournalledAnswer> Reshaped(const std::string& key, Kept& kept);
   bool Restore(const std::string& key);
   bool RestoreFrom(const std::string& key, const std::filesystem::path& backup);
   void PutInPlace(const std::string& key, const std::filesystem::path& restored);
-  void FinishSteps();
+  std::filesystem::path PutAside(const std::string& key);
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
+
+  // Changes.
+  std::unique_ptr<Database> Write(const std::string& key, Kept& kept, const PlannedChange& change);
+  void Book(const std::string& key, const SettledOrder& order);
+  void Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now);
+  // Keeps the key's database among those open, closing the longest idle.
+  void Touch(const std::string& key, const DiskWork& onDisk = {});
+  static Ref<Account> SummaryOf(const Kept& kept);
+
+  // Backups.
   void BackUp(const std::string& key, Kept& kept, std::int64_t now);
   void BackUpBeside(const std::string& key, std::int64_t changes);
   void BackUpBook();
-  void Book(const std::string& key, const SettledOrder& order);
-  static void TakeBackup(Database& from, const std::filesystem::path& backup, std::int64_t changes);
   void BackUpChanged();
-  bool Migrate(const std::string& key, const std::filesystem::path& before);
-  static void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& texts,
-                           const std::vector<JournalledAnswer>& answers, std::int64_t changedAt);
+
   std::filesystem::path FileOf(const std::string& key) const;
   std::filesystem::path BackupOf(const std::string& key) const;
 
@@ -114,8 +120,7 @@ class AccountStore {
   std::filesystem::path backups_;
   std::filesystem::path damaged_;
   std::unique_ptr<OrderBook> book_;
-  std::map<std::string, std::unique_ptr<Kept>, std::less<>> accounts_;
-  DatabasePool pool_;
+  AccountIndex accounts_;
   // Last, so that it stops before anything that it reads goes.
   std::unique_ptr<BackupWorker> worker_;
 };

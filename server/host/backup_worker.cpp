@@ -1,5 +1,8 @@
 #include "server/host/backup_worker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "engine/base/log.h"
 #include "engine/text/format.h"
 
@@ -8,6 +11,16 @@ namespace {
 
 // A backup is taken after a change at least this long after the last.
 constexpr std::int64_t kBackupEvery = 15 * 60;
+// The thread's niceness: a backup yields the CPU to every request, on a loaded machine her first login above all, which
+// comes as the start's backups are taken.
+constexpr int kBackupNiceness = 19;
+
+// Only this thread's, which Linux lets one lower without rights.
+void YieldToRequests() {
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackupNiceness) != 0) {
+    LogWarning("[Server] the backups cannot run below the requests; they run beside them");
+  }
+}
 
 }  // namespace
 
@@ -55,6 +68,7 @@ void BackupWorker::Await() {
 
 // Each backup due is taken of the account as it is then. One that fails waits for her next change.
 void BackupWorker::Run() {
+  YieldToRequests();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return isClosing_ || !due_.empty(); });

@@ -10,8 +10,9 @@
 
 namespace kest::server {
 
-// The backups that changes made due, taken on a thread of their own, so that no request waits for a copy; what is due
-// at the end is taken before it stops. A backup is due after a change at least 15 minutes after the account's last.
+// The backups that changes made due, taken on a thread of their own below the requests in priority, so that no request
+// waits for a copy nor shares the CPU with one; what is due at the end is taken before it stops. A backup is due after
+// a change at least 15 minutes after the account's last.
 class BackupWorker {
  public:
   // Takes the account's backup, which must hold at least that many changes, or throws.
