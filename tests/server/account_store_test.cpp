@@ -134,14 +134,6 @@ class ServerStorageOnDisk : public test::ServerTest {
       return texts;
     });
   }
-  std::size_t Mails() {
-    return Game().Read([](Call& call) { return call.account.mail_list.size(); });
-  }
-  void Settle(const std::string& order) {
-    const auto row = Tables().ShopDia().Get(0);
-    ASSERT_TRUE(
-        Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
-  }
   // The files of a folder, as a kill of the server leaves them: its databases with their logs.
   void Keep(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
@@ -775,21 +767,16 @@ TEST(KeptAnswersOfAnAccount, LastWhileLessThanAMegabyteCameAfter) {
 // are delivered again, once. What was damaged is kept aside as it was. With its backup gone too, a new game starts,
 // which she is told of, and the store's orders come to it.
 TEST_F(ServerStorageOnDisk, ADamagedSaveComesBackFromItsBackupWithItsOrders) {
-  const auto row = Tables().ShopDia().Get(0);
-  const auto settle = [&](const char* order) {
-    ASSERT_TRUE(
-        Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
-  };
   LogInDemo();
-  settle("before the backup");
+  Settle("before the backup");
   // A change a quarter of an hour on is backed up.
   PassSeconds(16 * 60);
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 7; });
   Game().AwaitBackups();
   PassSeconds(60);
-  settle("since the backup");
+  Settle("since the backup");
   Game().Edit([](Call& call) { call.State<TutorialProto>().group_id = 8; });
-  const std::size_t mails = Game().Read([](Call& call) { return call.account.mail_list.size(); });
+  const std::size_t mails = Mails();
   Stop();
   const fs::path prepared = folder / "prepared";
   fs::create_directory(prepared);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <span>
 #include <thread>
@@ -199,6 +200,20 @@ class StorageUnderCrashes : public test::ServerTest {
       Say(output, (isTelling ? Holdings() : std::to_string(step)) + "\n");
     }
   }
+  // From the prepared account, runs the stream until the power goes at sync `cut`: the number of the last step
+  // answered (none before the login's), or nothing when the power never went.
+  std::optional<int> CutPowerDuring(const Stream& stream, int cut, std::uint32_t seed, int steps) {
+    Restore();
+    // Each session starts by backing up the account, as after a restore, and the same in every round.
+    fs::remove_all(folder / "backups");
+    Child streaming([&](int output) {
+      test::CutPowerAtSync(cut, seed);
+      Run(stream, output, false, steps);
+    });
+    const List<std::string> lines = Split(streaming.Wait(), '\n');
+    if (!streaming.HasEndedBy(test::kPowerCutExit)) return std::nullopt;
+    return lines.size() < 2 ? 0 : std::stoi(lines[lines.size() - 2]);
+  }
 };
 
 // A kill at any moment of a stream of changes leaves every holding as its last answer told, or with the change in
@@ -285,18 +300,9 @@ TEST_F(StorageUnderCrashes, APowerCutAtAnySyncLosesNoAnsweredChange) {
     told.resize(steps + 1);
     for (const int cut : cuts) {
       SCOPED_TRACE(Format("the cut at sync {0}", cut));
-      Restore();
-      // Each session starts by backing up the account, as after a restore, and the same in every round.
-      fs::remove_all(folder / "backups");
-      const std::uint32_t seed = chance();
-      Child streaming([&](int output) {
-        test::CutPowerAtSync(cut, seed);
-        Run(stream, output, false, steps);
-      });
-      // The number of the last step answered; none before the login's.
-      const List<std::string> lines = Split(streaming.Wait(), '\n');
-      ASSERT_TRUE(streaming.HasEndedBy(test::kPowerCutExit)) << "the power never went";
-      const int last = lines.size() < 2 ? 0 : std::stoi(lines[lines.size() - 2]);
+      const std::optional<int> answered = CutPowerDuring(stream, cut, chance(), steps);
+      ASSERT_TRUE(answered) << "the power never went";
+      const int last = *answered;
       LoseWitnessesMaybe(folder / "accounts", chance);
 
       Start(true);
@@ -349,16 +355,9 @@ TEST_F(StorageUnderCrashes, APowerCutThenASyncedFrameDamagedIsToldWhateverTheWit
   int damaged = 0;
   for (const int cut : cuts) {
     SCOPED_TRACE(Format("the cut at sync {0}", cut));
-    Restore();
-    fs::remove_all(folder / "backups");
-    const std::uint32_t seed = chance();
-    Child streaming([&](int output) {
-      test::CutPowerAtSync(cut, seed);
-      Run(purchases, output, false, steps);
-    });
-    const List<std::string> lines = Split(streaming.Wait(), '\n');
-    ASSERT_TRUE(streaming.HasEndedBy(test::kPowerCutExit)) << "the power never went";
-    const int last = lines.size() < 2 ? 0 : std::stoi(lines[lines.size() - 2]);
+    const std::optional<int> answered = CutPowerDuring(purchases, cut, chance(), steps);
+    ASSERT_TRUE(answered) << "the power never went";
+    const int last = *answered;
     AgeWitness(fs::path(database) += "-answered", chance);
     std::string bytes = TryReadFile(log).value_or("");
     if (bytes.size() <= kFirstFrame) continue;

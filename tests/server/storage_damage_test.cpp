@@ -45,16 +45,8 @@ class StorageDamage : public test::ServerTest {
       return static_cast<std::size_t>(std::ranges::count(call.account.mail_list, 14, &MailProto::meta_id));
     });
   }
-  std::size_t Mails() {
-    return Game().Read([](Call& call) { return call.account.mail_list.size(); });
-  }
   bool HasSettled(const std::string& order) {
     return Game().Read([&](Call& call) { return call.State<StoreState>().settled_orders.Contains(order); });
-  }
-  void Settle(const std::string& order) {
-    const auto row = Tables().ShopDia().Get(0);
-    ASSERT_TRUE(
-        Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
   }
   // Her account backed up with group 7 and changed since to group 8 with an order, closed with its log taken in, so
   // that its header and schema are on its first page, and kept. Gives her mails.

@@ -7,6 +7,7 @@
 #include "protocol/core/login.h"
 #include "server/server_rules/holdings.h"
 #include "support/source_folder.h"
+#include "tables/catalogue/shop_rows.h"
 #include "tables/table_sources.h"
 
 namespace kest::test {
@@ -51,6 +52,15 @@ std::int64_t ServerTest::Held(RwdType type, int id) {
 
 std::int64_t ServerTest::Gold() {
   return Game().Read([](const server::Call& call) { return call.user.gold + call.user.gold_free; });
+}
+
+std::size_t ServerTest::Mails() {
+  return Game().Read([](const server::Call& call) { return call.account.mail_list.size(); });
+}
+
+void ServerTest::Settle(const std::string& order) {
+  const auto row = Tables().ShopDia().Get(0);
+  ASSERT_TRUE(Game().SettlePurchase(session, {.orderId = order, .productId = row->GoogleProductID, .rowId = row->Id}));
 }
 
 server::Game& ServerTest::Game() {

@@ -42,6 +42,9 @@ class ServerTest : public ::testing::Test {
   std::int64_t Held(RwdType type, int id = 0);
   // Bought and free gold together.
   std::int64_t Gold();
+  std::size_t Mails();
+  // Settles a purchase of the first diamond pack under that order id, which must be taken.
+  void Settle(const std::string& order);
 
   template <records::Request T>
   Reply<T> Send(const T& request) {

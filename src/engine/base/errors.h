@@ -4,6 +4,7 @@
 #include <exception>
 #include <source_location>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -13,6 +14,16 @@ namespace kest {
 class NullError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Text that a reader refuses, and where in it, in bytes from its start.
+class TextError : public std::runtime_error {
+ public:
+  TextError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
+  std::size_t Offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
 };
 
 // Thrown by an await that was cancelled. It is never reported.

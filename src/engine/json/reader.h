@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/errors.h"
 #include "engine/base/same_bytes.h"
 
 namespace kest::json {
@@ -47,15 +48,9 @@ inline int LeadingDigits(const char* at, std::uint64_t& value) {
 // Objects and arrays nested deeper than this are an error, so that no input can exhaust the stack.
 inline constexpr int kMaxDepth = 256;
 
-class ParseError : public std::runtime_error {
+class ParseError : public TextError {
  public:
-  ParseError(const std::string& message, std::size_t offset) : std::runtime_error(message), offset_(offset) {}
-
-  // In bytes from the start of the input.
-  std::size_t Offset() const { return offset_; }
-
- private:
-  std::size_t offset_;
+  using TextError::TextError;
 };
 
 // Reads one value from text that the caller keeps alive, and throws ParseError on anything else than was asked for.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/base/geometry.h"
 
 // An SVG read once into the shapes it draws, so that what measures and bounds a picture is what then draws it.
@@ -12,13 +13,9 @@
 namespace kest::svg {
 
 // A picture that is not one we draw, or one over a bound. The line says which; `Offset()` is where in the text.
-class SvgError : public std::runtime_error {
+class SvgError : public TextError {
  public:
-  SvgError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
-  std::size_t Offset() const { return offset_; }
-
- private:
-  std::size_t offset_;
+  using TextError::TextError;
 };
 
 // What one text may hold, set from the game's own art with room to spare.
