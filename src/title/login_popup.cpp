@@ -1,5 +1,7 @@
 #include "title/login_popup.h"
 
+#include <algorithm>
+
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "tables/client/text.h"
@@ -15,6 +17,13 @@ constexpr int kTextFirstGuest = 9007008;
 constexpr int kTextKeptGames = 9007016;
 constexpr int kTextGuest = 9007009;
 constexpr int kTextNewGuest = 9007017;
+// As the rows of Prefabs/LogIn_Guest and their gap in the list.
+constexpr float kRowPitch = 84 + 10;
+constexpr float kRowGap = 10;
+// Four rows and the top half of a fifth: a list that goes on shows that it does.
+constexpr float kTallestList = 4 * kRowPitch + kRowPitch / 2;
+
+float ListHeight(int rows) { return std::min(rows * kRowPitch - kRowGap, kTallestList); }
 
 }  // namespace
 
@@ -53,6 +62,7 @@ void KeUILogin::OnSetupView() {
   m_txAbout->SetText(GetString(hasGuests ? kTextKeptGames : kTextFirstGuest));
   m_txGuest->SetText(GetString(hasGuests ? kTextNewGuest : kTextGuest));
   m_ScGuests->GetNode()->SetActive(hasGuests);
+  m_ScGuests->GetNode()->SetSize({0, ListHeight(guests.Count())});
   m_ScGuests->SetItems(guests.Count(), [this, guests](int index, Handle<Node> cell) {
     cell->Get<KeUISLoginGuest>()->SetData(guests[index], Guarded([this, id = guests[index].id] {
                                             StandIn::UseGuest(id);

@@ -257,8 +257,9 @@ void KeTitleProcess::CheckLoginStatus() {
   if (loginStatus == SelectPlatform && Config().UseNerion()) loginStatus = LoginPlatform;
 
   if (loginStatus == SelectPlatform) {
+    // A new guest who left before her game began is offered the kept games again, and a new one.
     const EGamePotLogin last = KeGamePotManager::Instance().GetLastLoginType();
-    if (last != EGamePotLogin::NONE) return LoginWithPlatform(last);
+    if (last != EGamePotLogin::NONE && !StandIn::IsNewGuestWithoutGame()) return LoginWithPlatform(last);
     KeUIManager::Instance().OpenBody(KeDefine::LOGIN_POPUP);
   } else if (loginStatus == LoginPlatform) {
     uiTitleMain->SetNotice(GetString(kTextLoggingIn));

@@ -51,6 +51,21 @@ TEST_F(Education, ALevelSpendsItsMaterialAndMakesHerStronger) {
   EXPECT_EQ(Level(kTeamwork), level + 1);
 }
 
+// The second tap of a double tap comes as the first one's lesson is shown, and gives none.
+TEST_F(Education, ADoubleTapGivesOneLesson) {
+  Login();
+  Open();
+  const int level = Level(1);
+  Tap("Learn");
+  Tap("Learn");
+  Linger(0.5);
+  EXPECT_EQ(Hooks().Count<EduUpgradeReq>(), 1);
+  EXPECT_EQ(Level(1), level + 1);
+  WaitUntil([] { return !Window()->IsLearning(); }, "the lesson to be shown");
+  Tap("Learn");
+  WaitUntil([&] { return Level(1) == level + 2; }, "the next lesson");
+}
+
 TEST_F(Education, AnAnswerAfterTheCloseStillCounts) {
   Login();
   Open();

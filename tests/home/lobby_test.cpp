@@ -9,6 +9,7 @@
 #include "data/items/equip_data.h"
 #include "data/new_mark_data.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/input/input.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
@@ -21,6 +22,7 @@
 #include "server/call.h"
 #include "server/handlers/explore_state.h"
 #include "server/handlers/guild_raid_state.h"
+#include "server/server_rules/events.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
@@ -146,6 +148,32 @@ TEST_F(Lobby, IdleTalkBeginsWithTheMailAndRunsOnlyOnce) {
   Wait(kIdleLine);
 }
 
+// With the mailbox emptied by her taps, the idle talk goes round its lines without the one about a letter.
+TEST_F(Lobby, NoLetterIsSpokenOfWithAnEmptyMailbox) {
+  Login();
+  Tap("OnBtnMail");
+  Tap("OnBtnAllReward");
+  Tap("PopUp_Com_GetReward/Ok");
+  Tap("OnBtnAllRemoveMail");
+  Wait("trEmpty");
+  Tap("OnBtnClose");
+  WaitUntil([] { return !Data().NewMark->Mail.Value(); }, "the empty mailbox's mark");
+  bool saidLetter = false;
+  int idleLines = 0;
+  bool wasTalking = false;
+  WaitUntil(
+      [&] {
+        const std::vector<std::string> shown = Texts();
+        saidLetter |= std::ranges::count(shown, kMailLine) > 0;
+        const bool isTalking = std::ranges::count(shown, kIdleLine) > 0;
+        idleLines += isTalking && !wasTalking ? 1 : 0;
+        wasTalking = isTalking;
+        return idleLines == 2;
+      },
+      "two rounds of idle talk", 60);
+  EXPECT_FALSE(saidLetter);
+}
+
 TEST_F(Lobby, ASecondOutfitIsPreviewedUntilItsStoryIsCleared) {
   Login();
   EXPECT_FALSE(Visible("OnBtnCutInDead"));
@@ -219,7 +247,7 @@ TEST_F(Lobby, MarksAreFetchedAgainOnlyWhenAScreenAsksAndKeptWhenTheyComeLate) {
   WaitUntil([] { return Data().NewMark->Mail.Value(); });
 }
 
-TEST_F(Lobby, CountdownsSurviveASwipeAndAnotherScreenAndAnEndedEventSaysSo) {
+TEST_F(Lobby, CountdownsSurviveASwipeAndAnotherScreenAndAnEndedEventLeaves) {
   Launch();
   const auto event = Share(EventMainDataProto{
       .meta_id = 1, .end_at = Now() + 40, .event_roulette = 1, .home_btn_name = 9016524, .home_btn_icon = 101});
@@ -240,10 +268,21 @@ TEST_F(Lobby, CountdownsSurviveASwipeAndAnotherScreenAndAnEndedEventSaysSo) {
   EXPECT_TRUE(ticks("m_txEventRouletteRemainTime"));
   EXPECT_FALSE(Visible("OnBtnEventDungeon"));
 
-  Step(40);
-  Tap("OnBtnEventRoulette");
-  Wait("This event is over.");
-  EXPECT_FALSE(Visible("OnBtnEventRoulette"));
+  WaitUntil([this] { return !Visible("OnBtnEventRoulette"); }, "the event's end", 60);
+  EXPECT_THAT(Texts(), Not(Contains("This event is over.")));
+}
+
+// The round of events ends at midnight, as the lobby stands open: each entry goes as its event does.
+TEST_F(Lobby, EndedEventsLeaveTheLobbyAtTheirEnd) {
+  // A round that ends in January 2027, at midnight.
+  constexpr std::int64_t roundEnd = server::kEventCycleSeconds * 1'302 + server::kEventRunSeconds;
+  Clock::SetUtcSeconds(static_cast<double>(roundEnd - 60));
+  Login();
+  const char* entries[] = {"OnBtnEventDungeon", "OnBtnEventExchange", "OnBtnEventRoulette"};
+  for (const char* entry : entries) EXPECT_TRUE(Visible(entry)) << entry;
+  WaitUntil([] { return Now() >= roundEnd + 1; }, "the end of the round", 90);
+  Step(1.5);
+  for (const char* entry : entries) EXPECT_FALSE(Visible(entry)) << entry;
 }
 
 TEST_F(Lobby, AGuildBadgeFollowsItsPushAndTheSettingsAndEndsWithTheRaid) {

@@ -45,6 +45,20 @@ class Title : public test::GameTest {
     WaitUntil([] { return Scenes::CurrentName() == "Main"; }, "the main scene");
     EXPECT_GT(Data().User->Lv.Value(), 1);
   }
+  // From the lobby, by the profile, to the title's list of the games kept here.
+  void LogOut(std::string_view whose) {
+    Tap("OnBtnUserInfo");
+    Tap("OnBtnLogOut");
+    WaitForText(Format("Log out of {0}'s game?", whose));
+    Tap("Com_Msg_YesNo/Ok");
+    Wait("LogIn_PopUp");
+  }
+  // The demo server gives each new guest a game of her own, named after the one before.
+  void PlayAsANewGuest(std::string_view whose) {
+    Tap("Play as a new guest");
+    WaitForText(whose);
+    LogIn(*this);
+  }
 
  private:
   static DriverOptions PreparingAhead(DriverOptions options) {
@@ -222,13 +236,6 @@ TEST_F(Title, ClosingTheServerListRightAfterAPickStartsTheGameOnce) {
 TEST_F(Title, ASecondPlayerHasAGameOfHerOwnAndTheFirstKeepsHers) {
   Login();
   const std::int64_t first = Data().User->UserIdx;
-  const auto logOut = [&](std::string_view whose) {
-    Tap("OnBtnUserInfo");
-    Tap("OnBtnLogOut");
-    WaitForText(Format("Log out of {0}'s game?", whose));
-    Tap("Com_Msg_YesNo/Ok");
-    Wait("LogIn_PopUp");
-  };
   Tap("OnBtnUserInfo");
   Tap("OnBtnLogOut");
   Tap("Com_Msg_YesNo/Cancel");
@@ -236,14 +243,12 @@ TEST_F(Title, ASecondPlayerHasAGameOfHerOwnAndTheFirstKeepsHers) {
   EXPECT_EQ(Scenes::CurrentName(), "Main");
   Back();
 
-  logOut("Wickham and Poppy");
+  LogOut("Wickham and Poppy");
   EXPECT_THAT(Texts(), Contains("Wickham and Poppy"));
-  Tap("Play as a new guest");
-  WaitForText("Wickham2 and Poppy");
-  LogIn(*this);
+  PlayAsANewGuest("Wickham2 and Poppy");
   EXPECT_NE(Data().User->UserIdx, first);
 
-  logOut("Wickham2 and Poppy");
+  LogOut("Wickham2 and Poppy");
   WaitForRows();
   EXPECT_THAT(Texts(), AllOf(Contains("Wickham and Poppy"), Contains("Wickham2 and Poppy")));
   Tap("Wickham and Poppy");
@@ -254,6 +259,50 @@ TEST_F(Title, ASecondPlayerHasAGameOfHerOwnAndTheFirstKeepsHers) {
   EXPECT_EQ(Wait("Com_ServerListEx/m_TextWhose")->Get<Text>()->GetText(), "Wickham and Poppy");
   EXPECT_THAT(Texts(), Not(Contains("Wickham2 and Poppy")));
   Tap("Com_ServerListEx/Close");
+  LogIn(*this);
+  EXPECT_EQ(Data().User->UserIdx, first);
+}
+
+// Three players on one computer: each game kept here is on the list in sight, the latest played first, and the one
+// played longest ago is reached by a tap, as the others are.
+TEST_F(Title, EveryGameKeptHereIsInSightOnTheList) {
+  Login();
+  const std::int64_t first = Data().User->UserIdx;
+  LogOut("Wickham and Poppy");
+  PlayAsANewGuest("Wickham2 and Poppy");
+  LogOut("Wickham2 and Poppy");
+  PlayAsANewGuest("Wickham3 and Poppy");
+  LogOut("Wickham3 and Poppy");
+  WaitForRows();
+  const std::vector<std::string> shown = Texts();
+  const auto at = [&](std::string_view whose) { return std::ranges::find(shown, whose) - shown.begin(); };
+  EXPECT_LT(at("Wickham3 and Poppy"), at("Wickham2 and Poppy"));
+  EXPECT_LT(at("Wickham2 and Poppy"), at("Wickham and Poppy"));
+  EXPECT_LT(at("Wickham and Poppy"), std::ssize(shown));
+  Tap("Wickham and Poppy");
+  LogIn(*this);
+  EXPECT_EQ(Data().User->UserIdx, first);
+}
+
+// A new guest closes the game before hers begins: the title offers the games kept here again, not her empty one.
+TEST_F(Title, ANewGuestWhoLeavesBeforeHerGameBeginsFindsTheKeptGamesAgain) {
+  Login();
+  const std::int64_t first = Data().User->UserIdx;
+  LogOut("Wickham and Poppy");
+  // She has no game on the server until she registers one.
+  const auto noGameYet = Share(ServerProto(*Data().SelectServer));
+  noGameYet->lv = 0;
+  Disposable unregistered = Hooks().Override<LoginReq>(LoginRes{noGameYet});
+  Tap("Play as a new guest");
+  Wait("OnBtnGameStart");
+  unregistered.Dispose();
+
+  // As the window's close and a new start find it: what the title reads is on the device.
+  KeGameLifecycleManager::QuitGame();
+  Wait("LogIn_PopUp");
+  WaitForRows();
+  EXPECT_THAT(Texts(), AllOf(Contains("Wickham and Poppy"), Contains("Play as a new guest")));
+  Tap("Wickham and Poppy");
   LogIn(*this);
   EXPECT_EQ(Data().User->UserIdx, first);
 }

@@ -85,6 +85,7 @@ void KeUIEduMain::OnStart() {
 }
 
 void KeUIEduMain::OnSetupView() {
+  learning = {};
   m_OriVerticesDistance.fill(0);
   m_uiPolygon->VerticesDistances = List<float>(kEduCount + 1, 0.0f);
   m_uiPolygon->SetMeshDirty();
@@ -224,10 +225,11 @@ void KeUIEduMain::OnBtnEducation() {
   const auto row = Tables().Education()[m_iSelEduId];
   if (level >= TopLevel() || !next || !row) return;
   m_iMatItemCount = Data().Material->GetCount(row->ItemMat);
-  if (m_iMatItemCount >= next->MatCount) EduPointUpgradeAsync();
+  if (m_iMatItemCount < next->MatCount) return;
+  if (auto hold = learning.TryHold()) EduPointUpgradeAsync(std::move(*hold));
 }
 
-Task<> KeUIEduMain::EduPointUpgradeAsync() {
+Task<> KeUIEduMain::EduPointUpgradeAsync(KeTapGuard::Hold hold) {
   const int selected = m_iSelEduId;
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, EduUpgradeReq{static_cast<EduType>(selected)});
@@ -244,7 +246,7 @@ Task<> KeUIEduMain::EduPointUpgradeAsync() {
     UpdateEduInfo();
     UpdateEduPoint();
     StartTalk(selected);
-    PlayFx();
+    PlayFx(std::move(hold));
   }
   data.CheckNextMainStoryOpen();
 }
@@ -278,17 +280,19 @@ void KeUIEduMain::StartTalk(int iEduId) {
   }
 }
 
-void KeUIEduMain::PlayFx() { StartRoutine(CoPlayFx()); }
+void KeUIEduMain::PlayFx(KeTapGuard::Hold hold) { StartRoutine(CoPlayFx(std::move(hold))); }
 
-Routine KeUIEduMain::CoPlayFx() {
-  if (!m_goEduFx.HasIndex(m_iSelEduId - 1)) co_return;
-  const auto fx = m_goEduFx[m_iSelEduId - 1];
-  fx->SetActive(false);
-  fx->SetActive(true);
-  const auto animator = fx->Get<Animator>();
-  const float length = animator && animator->Play() ? animator->CurrentLength() : 0;
-  co_await Delay(length);
-  fx->SetActive(false);
+Routine KeUIEduMain::CoPlayFx(KeTapGuard::Hold hold) {
+  if (m_goEduFx.HasIndex(m_iSelEduId - 1)) {
+    const auto fx = m_goEduFx[m_iSelEduId - 1];
+    fx->SetActive(false);
+    fx->SetActive(true);
+    const auto animator = fx->Get<Animator>();
+    const float length = animator && animator->Play() ? animator->CurrentLength() : 0;
+    co_await Delay(length);
+    fx->SetActive(false);
+  }
+  hold.Release();
 }
 
 void KeUIEduMain::OnBtnShortCut() {

@@ -5,6 +5,7 @@
 #include "engine/async/routine.h"
 #include "engine/async/task.h"
 #include "engine/base/list.h"
+#include "ui/buttons/tap_guard.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -33,6 +34,8 @@ class KeUIEduMain : public KeUIWindow {
   static int GetInteractionType(int iEduId);
   int SelectedEdu() const { return m_iSelEduId; }
   int PolygonMax() const { return m_iPolygonMax; }
+  // From a tap on Learn until its lesson has been shown.
+  bool IsLearning() const { return learning.IsBusy(); }
 
  protected:
   void OnStart() override;
@@ -46,10 +49,10 @@ class KeUIEduMain : public KeUIWindow {
   void UpdateNewMark();
   void UpdateNewMarkType(int iEduId);
   void StartTalk(int iEduId);
-  void PlayFx();
+  void PlayFx(KeTapGuard::Hold hold);
   Routine CoUpdateEduPoint(int iEduId);
-  Routine CoPlayFx();
-  Task<> EduPointUpgradeAsync();
+  Routine CoPlayFx(KeTapGuard::Hold hold);
+  Task<> EduPointUpgradeAsync(KeTapGuard::Hold hold);
 
   Handle<Node> m_trCharRoot;
   List<Handle<Text>> m_txEduLv;
@@ -78,6 +81,8 @@ class KeUIEduMain : public KeUIWindow {
   Handle<Skeleton> m_spineAni;
   Handle<KeUITooltip_Interaction> m_UItooltip;
 
+  // Held from a tap on Learn until its lesson has been shown, so that a double tap gives one lesson.
+  KeTapGuard learning;
   int m_iSelEduId = 1;
   int m_iMatItemCount = 0;
   std::array<float, kEduCount> m_OriVerticesDistance{};

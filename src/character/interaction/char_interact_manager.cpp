@@ -1,5 +1,7 @@
 #include "character/interaction/char_interact_manager.h"
 
+#include <algorithm>
+
 #include "assets/asset_manager.h"
 #include "core/debug.h"
 #include "core/define/asset_paths.h"
@@ -40,6 +42,13 @@ bool IsHomeCurrent() {
   const Handle<KeGameStateManager> states = KeGameStateManager::Existing();
   return states && states->CurrentState() == EGameState::Home && KeUIManager::Instance().CurrentWindow() &&
          KeUIManager::Instance().CurrentWindow() == KeUIManager::Instance().WindowOf<KeUIHome>();
+}
+
+// A line about news is said only while there is such news: it may have been read since the lines were chosen.
+bool IsTimely(const Row& row) {
+  if (row->Condition == EWaitCondition::Mail) return Data().NewMark->Mail.Value();
+  if (row->Condition == EWaitCondition::Mission) return Data().NewMark->AchieveMission.Value();
+  return true;
 }
 
 Row PickAtRandom(const List<Row>& rows) { return rows.empty() ? nullptr : rows[Random::Range(0, rows.Count())]; }
@@ -119,8 +128,10 @@ Routine KeCharInteractManager::CoStartWait() {
   if (!IsHomeCurrent()) co_return;
   if (m_spineAni) m_spineAni->AddAnimation(0, kIdle, true, kIdleDelay);
   co_await Delay(KeTableManager::Instance().GameConstant()->InterAction_WaitTime);
-  for (int step = 0; m_spineAni && !m_listWait.empty(); ++step)
-    co_await CoPlayWait(m_listWait[step % m_listWait.Count()]);
+  for (int step = 0; m_spineAni && std::ranges::any_of(m_listWait, &IsTimely); ++step) {
+    const Row row = m_listWait[step % m_listWait.Count()];
+    if (IsTimely(row)) co_await CoPlayWait(row);
+  }
 }
 
 Routine KeCharInteractManager::CoPlayWait(Row waitData) {

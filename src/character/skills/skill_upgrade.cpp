@@ -54,7 +54,7 @@ int KeUISklUpgradeBase::SkillId() const { return m_sklLvInfo ? m_sklLvInfo->skil
 void KeUISklUpgradeBase::OnSetupView() {
   m_iSelectMatItemID = 0;
   m_bUpgardePossible = true;
-  m_bBtnEnable = true;
+  upgrading = {};
   m_sklLvUpInfo = nullptr;
   UpdateSklInfo(m_tableSklSet, m_sklLvInfo);
   UpdateMatItem();
@@ -150,7 +150,7 @@ void KeUISklUpgradeBase::UpdateSelectItemInfo(int slot) {
 void KeUISklUpgradeBase::OnSelectMatItem(int slot) {
   if (slot < 0 || slot >= slotMaterials.Count() || slotMaterials[slot] == 0) return;
   const int matId = slotMaterials[slot];
-  if (m_bBtnEnable && matId == m_iSelectMatItemID) {
+  if (!upgrading.IsBusy() && matId == m_iSelectMatItemID) {
     KeUIUtils::OpenShortcut(ItemMethodType::Material, matId);
     return;
   }
@@ -163,29 +163,22 @@ void KeUISklUpgradeBase::SetOnChange(std::function<void()> action) {
   SetCloseAction(std::move(action));
 }
 
-void KeUISklUpgradeBase::OnBtnUpgrade() {
-  if (!m_bBtnEnable) return;
-  m_bBtnEnable = false;
-  UpgradeAsync(1);
-}
+void KeUISklUpgradeBase::OnBtnUpgrade() { Upgrade(1); }
 
-void KeUISklUpgradeBase::OnBtnUpgradeMulti() {
-  if (!m_bBtnEnable) return;
-  m_bBtnEnable = false;
-  UpgradeAsync(reqItemCountForNextLv);
+void KeUISklUpgradeBase::OnBtnUpgradeMulti() { Upgrade(reqItemCountForNextLv); }
+
+void KeUISklUpgradeBase::Upgrade(int upgradeCount) {
+  if (auto hold = upgrading.TryHold()) UpgradeAsync(upgradeCount, std::move(*hold));
 }
 
 // The buttons come back on every way out: a refusal, a request never sent, or the end of the bar's run.
-Task<> KeUISklUpgradeBase::UpgradeAsync(int upgradeCount) {
+Task<> KeUISklUpgradeBase::UpgradeAsync(int upgradeCount, KeTapGuard::Hold hold) {
   const int oldLevel = m_sklLvInfo->skill_lv;
   const auto outcome = co_await SendUpgrade(m_sklLvInfo->skill_id, m_iSelectMatItemID, upgradeCount, oldLevel);
   // The opener shows the new level whether or not this window is still open.
   const bool rose = outcome.record && outcome.record->skill_lv > oldLevel;
   if (rose && onChange) onChange();
-  if (!outcome.record || !outcome.isWindowOpen) {
-    m_bBtnEnable = true;
-    co_return;
-  }
+  if (!outcome.record || !outcome.isWindowOpen) co_return;
   if (rose) {
     m_sklLvUpInfo = outcome.record;
     m_fTargetExp = m_sliderExp->MaxValue();
@@ -194,11 +187,11 @@ Task<> KeUISklUpgradeBase::UpgradeAsync(int upgradeCount) {
     m_sklLvUpInfo = nullptr;
     m_fTargetExp = static_cast<float>(outcome.record->skill_exp);
   }
-  StartRoutine(CoSliderUpdate());
+  StartRoutine(CoSliderUpdate(std::move(hold)));
 }
 
 // Each fill of the bar takes a second; a rise of several levels shows only the last.
-Routine KeUISklUpgradeBase::CoSliderUpdate() {
+Routine KeUISklUpgradeBase::CoSliderUpdate(KeTapGuard::Hold hold) {
   m_fAddSliderValue = std::max(m_fTargetExp - m_sliderExp->Value(), 0.0f);
   while (true) {
     while (m_sliderExp->Value() != m_fTargetExp) {
@@ -208,7 +201,7 @@ Routine KeUISklUpgradeBase::CoSliderUpdate() {
       co_await NextFrame();
     }
     if (!m_sklLvUpInfo) {
-      m_bBtnEnable = true;
+      hold.Release();
       UpdateMatItem();
       co_return;
     }

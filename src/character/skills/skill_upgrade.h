@@ -6,6 +6,7 @@
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
 #include "tables/fwd.h"
+#include "ui/buttons/tap_guard.h"
 #include "ui/window/window.h"
 
 namespace kest {
@@ -50,7 +51,7 @@ class KeUISklUpgradeBase : public KeUIWindow {
   void OnBtnUpgradeMulti();
   int ScrollsForNextLevel() const { return reqItemCountForNextLv; }
   int SelectedMaterial() const { return m_iSelectMatItemID; }
-  bool IsBusy() const { return !m_bBtnEnable; }
+  bool IsBusy() const { return upgrading.IsBusy(); }
   int SkillId() const;
   // What the window that opens this one redraws: after every rise of the level, and at the close.
   void SetOnChange(std::function<void()> action);
@@ -73,8 +74,9 @@ class KeUISklUpgradeBase : public KeUIWindow {
  private:
   std::function<void()> onChange;
   void ShowExp(float value);
-  Task<> UpgradeAsync(int upgradeCount);
-  Routine CoSliderUpdate();
+  void Upgrade(int upgradeCount);
+  Task<> UpgradeAsync(int upgradeCount, KeTapGuard::Hold hold);
+  Routine CoSliderUpdate(KeTapGuard::Hold hold);
   void OnBtnClose() { Close(); }
 
   Handle<Node> m_trCurSklRoot;
@@ -99,7 +101,8 @@ class KeUISklUpgradeBase : public KeUIWindow {
   float m_fAddSliderValue = 0;
   Ref<ActiveSkillProto> m_sklLvUpInfo;
   bool m_bUpgardePossible = true;
-  bool m_bBtnEnable = true;
+  // Held from a tap on either button until its request is answered and the bar has run.
+  KeTapGuard upgrading;
 };
 
 }  // namespace kest

@@ -129,7 +129,9 @@ void KeUIHome::SetEventEntry(EventEntry& entry, EventSystemType type) {
   if (!event) return entry.timer.Stop();
   KeUIUtils::SetTableIconImage(event->home_btn_icon, cell->Find("Icon")->Get<Image>());
   cell->Find("Cap")->Get<Text>()->SetText(GetString(event->home_btn_name));
-  Restart(entry.timer, Countdown(At(event->end_at), entry.time, KeUIUtils::ConvertRemainDateTime));
+  // An event that has ended leaves the lobby, rather than wait there at naught for a tap.
+  Restart(entry.timer, Countdown(At(event->end_at), entry.time, KeUIUtils::ConvertRemainDateTime,
+                                 [cell] { cell->Parent()->SetActive(false); }));
 }
 
 void KeUIHome::GoToEvent(const EventEntry& entry, ShortCutType shortcut) {

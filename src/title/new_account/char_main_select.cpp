@@ -15,6 +15,7 @@
 #include "tables/client/table_manager.h"
 #include "title/new_account/char_job.h"
 #include "title/new_account/name_parts.h"
+#include "title/platform/stand_in.h"
 #include "title/title_process.h"
 #include "title/tutorial/tutorial_manager.h"
 #include "ui/messages/message_box.h"
@@ -69,6 +70,9 @@ Task<> KeUICharMainSelect::CreateAsync() {
   const auto [result, res, context] =
       co_await KTApiServer::Instance().Send(this, request, /*skipFallbackErrorPopup=*/true);
   if (result == KTResult::KTR_SUCCESS) KeOptionManager::Instance().DefaultOption();
+  // Her game is kept on this computer from here on, even if the window closes before her first login.
+  if (result == KTResult::KTR_SUCCESS || result == KTResult::KTR_CREATE_ALREADY_USER)
+    StandIn::NameGame(KeDataManager::Instance().PlatformId, request.user_name, request.char_name);
   if (!context.IsValid()) co_return;
   // The second means that an earlier attempt got through, though its answer did not.
   if (result != KTResult::KTR_SUCCESS && result != KTResult::KTR_CREATE_ALREADY_USER) co_return OnRefused(result);

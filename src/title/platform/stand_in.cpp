@@ -361,5 +361,11 @@ void UseGuest(const std::string& id) {
 
 void UseNewGuest() { NewAccount(); }
 
+bool IsNewGuestWithoutGame() {
+  const List<Guest> guests = Guests();
+  const std::string id = Preferences::GetString(kAccountKey);
+  return !guests.empty() && guests.IndexWhere([&](const Guest& guest) { return guest.id == id; }) < 0;
+}
+
 }  // namespace StandIn
 }  // namespace kest

@@ -75,5 +75,8 @@ void NameGame(const std::string& accountId, const std::string& fatherName, const
 // Logs in from now on as that guest of Guests(), or as a new one.
 void UseGuest(const std::string& id);
 void UseNewGuest();
+// Whether the account in use began no game that is kept here while others did, as when a new guest left before her
+// game began: the title offers the kept games again rather than log her in.
+bool IsNewGuestWithoutGame();
 
 }  // namespace kest::StandIn
