@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
 #include <new>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -15,6 +18,7 @@
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "support/expected_errors.h"
+#include "support/power_cut.h"
 #include "support/server_test.h"
 #include "tables/catalogue/shop_rows.h"
 
@@ -57,9 +61,9 @@ void AddFailingCheck(const fs::path& file, const std::string& table) {
                       table));
 }
 
-// The same file with every row as it was and its text kept as UTF-16, as another program may write it: its header,
-// schema and rows copied over a connection of each.
-void Reencode(const fs::path& file) {
+// The same file with every row as it was and its text kept in another encoding, as another program may write it: its
+// header, schema and rows copied over a connection of each.
+void Reencode(const fs::path& file, std::string_view encoding = "UTF-16le") {
   const fs::path copy = fs::path(file) += ".utf16";
   std::vector<std::string> schema;
   std::vector<std::string> tables;
@@ -79,7 +83,7 @@ void Reencode(const fs::path& file) {
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(copy.c_str(), &raw), SQLITE_OK);
-    std::string sql = "PRAGMA encoding='UTF-16le';";
+    std::string sql = Format("PRAGMA encoding='{0}';", encoding);
     for (const std::string& object : schema) sql += object + ";";
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);
@@ -223,6 +227,8 @@ TEST_F(StorageRefusals, WhatSqliteRefusesInAnAccountIsDamageMended) {
       {"its header letting it be read and not written", [&] { SetByte(file, kWriteVersion, 3); }, false,
        damaged / file.filename()},
       {"its text truly kept as UTF-16", [&] { Reencode(file); }, false, damaged / file.filename()},
+      {"its text truly kept as UTF-16 big-endian", [&] { Reencode(file, "UTF-16be"); }, false,
+       damaged / file.filename()},
       {"a CHECK that its rows fail", [&] { AddFailingCheck(file, "item"); }, false, damaged / file.filename()},
       {"an order settled twice, its key gone",
        [&] { Loosen(file, "settled", settled, "INSERT INTO settled SELECT * FROM settled LIMIT 1"); }, true,
@@ -271,6 +277,7 @@ TEST_F(StorageRefusals, WhatSqliteRefusesInTheBookIsDamageMended) {
       {"its header letting it be read and not written", [&] { SetByte(book, kWriteVersion, 3); },
        damaged / "orders.db"},
       {"its text truly kept as UTF-16", [&] { Reencode(book); }, damaged / "orders.db"},
+      {"a CHECK that its rows fail", [&] { AddFailingCheck(book, "settled"); }, damaged / "orders.db"},
       {"an account known without a name, its key gone",
        [&] { Loosen(book, "known", "account TEXT", "INSERT INTO known VALUES(NULL)"); }, damaged / "orders.db"},
       {"an order booked twice, its key gone",
@@ -321,6 +328,51 @@ TEST_F(StorageRefusals, APurchaseRefusedByANewerBookSaysSo) {
   EXPECT_EQ(Mails(), mails);
   Stop();
   EXPECT_EQ(ReadFile(Book()), newer);
+}
+
+// A power cut at any sync of the start that mends her account, as it writes it anew from its rows or restores it,
+// loses nothing: the start after finishes the mending, and she holds what she held, or is told of the restore once.
+TEST_F(StorageRefusals, APowerCutAtAnySyncOfAMendingLosesNothing) {
+  constexpr int kMostSyncs = 200;
+  const std::size_t mails = Prepare();
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    bool isRestored;
+  } cases[] = {
+      {"written anew", [&] { Reencode(Database()); }, false},
+      {"restored", [&] { SetByte(Database(), kSchemaFormat, 5); }, true},
+  };
+  std::mt19937 chance(2027);
+  for (const auto& mending : cases) {
+    SCOPED_TRACE(mending.name);
+    int cut = 1;
+    for (; cut <= kMostSyncs; ++cut) {
+      SCOPED_TRACE(Format("the cut at sync {0}", cut));
+      PutBack();
+      mending.damage();
+      const std::uint32_t seed = chance();
+      const pid_t child = fork();
+      if (child == 0) {
+        test::CutPowerAtSync(cut, seed);
+        Start(true);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) break;
+      ASSERT_EQ(WEXITSTATUS(status), test::kPowerCutExit);
+      LogInDemo();
+      EXPECT_EQ(GroupId(), mending.isRestored ? 7 : 8);
+      EXPECT_EQ(Told(), mending.isRestored ? 1u : 0u);
+      EXPECT_EQ(Mails(), mails + (mending.isRestored ? 1 : 0));
+      EXPECT_TRUE(HasSettled("since the backup"));
+      EXPECT_EQ(test::ErrorCount("cannot be opened for now"), 0);
+    }
+    EXPECT_GT(cut, 1) << "the mending syncs nothing";
+    EXPECT_LE(cut, kMostSyncs) << "the power went at every sync";
+  }
 }
 
 // The machine's trouble is a closed list, by SQLite's codes and the system's errors, and everything else is damage.
