@@ -10,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/io/files.h"
 #include "engine/text/format.h"
+#include "server/host/database.h"
 
 namespace kest::server {
 
@@ -41,12 +42,12 @@ void SyncFolderOf(const std::filesystem::path& file) {
   const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (opened < 0) {
     const int error = errno;
-    throw IoError(Format("cannot open the folder {0} to sync it: {1}", folder.string(), std::strerror(error)));
+    throw Unsynced(Format("cannot open the folder {0} to sync it: {1}", folder.string(), std::strerror(error)));
   }
   const int synced = fsync(opened);
   const int error = errno;
   close(opened);
-  if (synced != 0) throw IoError(Format("cannot sync the folder {0}: {1}", folder.string(), std::strerror(error)));
+  if (synced != 0) throw Unsynced(Format("cannot sync the folder {0}: {1}", folder.string(), std::strerror(error)));
 }
 
 void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -60,9 +61,32 @@ void CopySynced(const std::filesystem::path& from, const std::filesystem::path& 
   const int file = open(to.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0 || fsync(file) != 0) {
     if (file >= 0) close(file);
-    throw IoError(Format("cannot sync {0}", to.string()));
+    throw Unsynced(Format("cannot sync {0}", to.string()));
   }
   close(file);
+}
+
+std::filesystem::path MoveAside(const std::filesystem::path& file, const std::filesystem::path& folder,
+                                std::initializer_list<std::string_view> ends, const std::function<void()>& onEach) {
+  const auto moveTo = [&](const std::filesystem::path& aside) {
+    for (const std::string_view end : ends) {
+      if (!FileExists(With(file, end))) continue;
+      std::filesystem::rename(With(file, end), With(aside, end));
+      if (onEach) onEach();
+    }
+    return aside;
+  };
+  const std::filesystem::path aside = FreeName(MakePrivateFolder(folder) / file.filename());
+  try {
+    return moveTo(aside);
+  } catch (const std::filesystem::filesystem_error& error) {
+    // Once the folder took the file, what failed is no refusal of the folder's.
+    if (FileExists(aside)) throw;
+    const std::filesystem::path beside = FreeName(With(file, ".damaged"));
+    LogError(Format("[Server] {0} cannot take {1} ({2}); it is kept as {3}", folder.string(), file.filename().string(),
+                    error.code().message(), beside.string()));
+    return moveTo(beside);
+  }
 }
 
 void RemoveBeside(const std::filesystem::path& file) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 namespace kest::server {
@@ -17,6 +18,11 @@ void SyncFolderOf(const std::filesystem::path& file);
 void RenameSynced(const std::filesystem::path& from, const std::filesystem::path& to);
 // A copy, the user's alone, on the disk before this returns.
 void CopySynced(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves the file, and each beside it that `ends` names, under the first free name in `folder`, never written over;
+// where the folder cannot take them (a plain file in its place, or a folder not ours to write), beside the file under
+// its name and ".damaged", logged. Hears each move. Gives where the file went.
+std::filesystem::path MoveAside(const std::filesystem::path& file, const std::filesystem::path& folder,
+                                std::initializer_list<std::string_view> ends, const std::function<void()>& onEach = {});
 // What SQLite keeps beside a database closed, which must not follow it to another name.
 void RemoveBeside(const std::filesystem::path& file);
 void RemoveDatabase(const std::filesystem::path& file);

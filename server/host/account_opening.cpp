@@ -503,17 +503,12 @@ void AccountStore::PutInPlace(const std::string& key, const std::filesystem::pat
   RenameSynced(restored, FileOf(key));
 }
 
-// Under the first free name in damaged/, with its log.
+// Under the first free name in damaged/, with its log, or beside it where damaged/ cannot take it. The witness of the
+// account put aside goes with it: the restored one has changed less.
 std::filesystem::path AccountStore::PutAside(const std::string& key) {
-  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / (key + std::string(kExtension)));
-  // The witness of the account put aside goes with it: the restored one has changed less.
-  for (const std::string_view end :
-       {std::string_view(), std::string_view("-wal"), std::string_view("-shm"), kAnswered}) {
-    if (!FileExists(With(FileOf(key), end))) continue;
-    std::filesystem::rename(With(FileOf(key), end), With(aside, end));
-    Reached("restore aside");
-  }
-  return aside;
+  return MoveAside(FileOf(key), damaged_,
+                   {std::string_view(), std::string_view("-wal"), std::string_view("-shm"), kAnswered},
+                   [] { Reached("restore aside"); });
 }
 
 void AccountStore::Retry(const std::string& key, const DiskWork& onDisk) {

@@ -56,11 +56,13 @@ records::AnyRecord ReadRow(std::string_view key, std::string_view body, const re
   return record;
 }
 
-KTResult RefusalOf(const std::exception& error) {
-  if (dynamic_cast<const NotForThisServer*>(&error)) return KTResult::KTR_BAD_CLIENT_REVISION;
-  switch (FailureOf(error)) {
+KTResult RefusalOf(const std::exception& error) { return RefusalOf(FailureOf(error)); }
+
+KTResult RefusalOf(Failure failure) {
+  switch (failure) {
     case Failure::Damage: return KTResult::BadAccountData;
     case Failure::FullDisk: return KTResult::KTR_DB_EXCEPTION;
+    case Failure::Newer: return KTResult::KTR_BAD_CLIENT_REVISION;
     case Failure::Trouble: break;
   }
   return KTResult::KTR_EXCEPTION_SHARD_MAPPER;

@@ -23,6 +23,8 @@
 // opening, its changes and its backups.
 namespace kest::server {
 
+enum class Failure;
+
 constexpr std::string_view kExtension = ".db";
 // The bytes of the digest that names an account.
 constexpr std::size_t kNameBytes = 20;
@@ -121,8 +123,9 @@ class Unmade : public IoError {
   using IoError::IoError;
 };
 
-// What she is told at the login of an account that cannot be opened for now.
+// What she is told at the login of an account that cannot be opened for now, or of a purchase refused.
 KTResult RefusalOf(const std::exception& error);
+KTResult RefusalOf(Failure failure);
 
 void Reached(std::string_view step);
 // The disk's work, without the game's lock where the caller lets it go.

@@ -172,13 +172,13 @@ std::unique_ptr<Database> AccountStore::Write(const std::string& key, Kept& kept
 }
 
 // An order that the book cannot hear of is refused whole, before the account is written, so that the store gives the
-// money back; a damaged book mends itself, and the order goes through.
+// money back, with what kept the book from it; a damaged book mends itself, and the order goes through.
 void AccountStore::Book(const std::string& key, const SettledOrder& order) {
   try {
     book_->Settle(key, order);
   } catch (const BookError& error) {
     LogError(Format("[Server] the order {0} of {1} is refused: {2}", order.order_id, key, error.what()));
-    Refuse(KTResult::KTR_DB_EXCEPTION);
+    Refuse(RefusalOf(error.failure));
   }
 }
 

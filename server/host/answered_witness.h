@@ -10,8 +10,8 @@
 namespace kest::server {
 
 // Beside each account, the count of its changes as of the last that was answered, with a digest of it, written in place
-// after each commit and before the answer, without a sync of its own. A log whose last change is torn cannot say by
-// itself whether that change was synced and answered, or cut short by a power cut before its answer; the witness can.
+// after each commit and before the answer, without a sync of its own. A log whose header a power cut tore as it began
+// again cannot say by itself whether a change was synced and answered, or cut short before its answer; the witness can.
 // A kill never loses it, and a power cut that does leaves it behind the account, which reads as nothing lost.
 constexpr std::string_view kAnswered = "-answered";
 

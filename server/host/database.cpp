@@ -5,11 +5,12 @@
 #include <unistd.h>
 #include <xxhash.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/io/files.h"
@@ -100,6 +101,50 @@ sqlite3* Open(const std::filesystem::path& file, Database::Access access) {
 
 bool IsNoRoom(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
 
+// The system's errors that are the machine's, not the file's: the disk failing, memory or files running out, a lock
+// held, the filesystem's permissions, or a folder where a file should be, or the other way round.
+bool IsTheMachines(int systemError) {
+  switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE:
+    case EAGAIN:
+    case EBUSY:
+    case ENOLCK:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR: return true;
+    default: return false;
+  }
+}
+
+Failure FailureOfSystem(int systemError) {
+  if (IsNoRoom(systemError)) return Failure::FullDisk;
+  return IsTheMachines(systemError) ? Failure::Trouble : Failure::Damage;
+}
+
+// SQLite's own codes for the machine's trouble; a file that cannot be opened or written is the machine's only where the
+// system says why.
+Failure FailureOfSqlite(const DatabaseError& error) {
+  switch (error.code) {
+    case SQLITE_FULL: return Failure::FullDisk;
+    case SQLITE_IOERR: return IsNoRoom(error.systemError) ? Failure::FullDisk : Failure::Trouble;
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM: return Failure::Trouble;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY: return FailureOfSystem(error.systemError);
+    default: return Failure::Damage;
+  }
+}
+
 }  // namespace
 
 void HearSqlite() {
@@ -151,7 +196,7 @@ std::string_view Database::Statement::Text(int column) const {
   return text ? std::string_view(text, sqlite3_column_bytes(statement_, column)) : std::string_view();
 }
 
-Database::Database(const std::filesystem::path& file, Access access) : db_(Open(file, access)) {
+Database::Database(const std::filesystem::path& file, Access access) : db_(Open(file, access)), access_(access) {
   try {
     if (access != Access::ReadWrite) return;
     // One sync a commit, of the log; the file itself takes the log in now and then.
@@ -207,7 +252,14 @@ bool Database::Passes(std::string_view check) {
   }
 }
 
-bool Database::IsSound() { return Passes("quick_check"); }
+bool Database::IsSound() {
+  // A CHECK that the file's own schema adds is a difference of its form, compared apart, under which its rows are
+  // written anew: here only its pages and rows are asked for.
+  Execute("PRAGMA ignore_check_constraints=ON");
+  const bool isSound = Passes("quick_check");
+  Execute("PRAGMA ignore_check_constraints=OFF");
+  return isSound;
+}
 
 std::int64_t Database::Pragma(std::string_view name) {
   Statement pragma(db_, Format("PRAGMA {0}", name));
@@ -224,7 +276,8 @@ void Database::Seal() {
   Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   bool isDone = false;
   while (checkpoint.Step()) isDone = checkpoint.Int(0) == 0 && checkpoint.Int(1) == checkpoint.Int(2);
-  if (!isDone) throw IoError("its log could not be taken into it");
+  // Only another connection's reading keeps a checkpoint from its end.
+  if (!isDone) throw DatabaseError("its log could not be taken into it, as another connection reads it", SQLITE_BUSY);
 }
 
 void Database::CopyTo(const std::filesystem::path& file) {
@@ -245,6 +298,12 @@ void Database::CopyTo(const std::filesystem::path& file) {
 }
 
 void Database::LeaveAsItIs() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
+bool Database::IsWriteRefused() { return access_ == Access::ReadWrite && sqlite3_db_readonly(db_, "main") == 1; }
+
+void BindColumn(Database::Statement& to, int at, const Database::Statement& from, int column) {
+  Check(to.db_, sqlite3_bind_value(to.statement_, at, sqlite3_column_value(from.statement_, column)), "bind");
+}
 
 void CheckVersion(Database& db, std::int64_t version) {
   if (const std::int64_t itsVersion = db.Pragma("user_version"); itsVersion > version) {
@@ -338,42 +397,26 @@ LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& 
       continue;
     }
     // A commit of this log that follows, link by link, from where SQLite stopped was written whole after it, so what
-    // SQLite stopped at lies among changes that were committed; a second such commit was written after the first was
-    // synced, unless the header is torn, as a log begun again may leave it over the earlier log's frames. Frames that
-    // fail their links are a torn tail.
+    // SQLite stopped at lies among changes that were committed. A power cut keeps the first of the writes since the
+    // last sync, never a later one without an earlier, so beneath a sound header that commit may well have been synced
+    // and answered: in doubt, it is lost. A torn header, as a log begun again may leave it over the earlier log's
+    // frames, is the witness's to judge. Frames that fail their links are a torn tail.
     isChained = isChained && isSound;
-    if (isChained && isCommit && ++commitsPast > 1 && isHeaderSound) return LogState::LosesCommits;
+    if (isChained && isCommit && isHeaderSound) return LogState::LosesCommits;
+    if (isChained && isCommit) ++commitsPast;
     if (!isSound && isOfThisLog) isFailed = true;
   }
   if (commitsPast > 0) return LogState::MayBeTorn;
   return isFailed ? LogState::CutShort : LogState::Whole;
 }
 
-namespace {
-
-// The store's statements name only tables and columns that it writes: one that the file lacks is damage of its schema.
-bool NamesWhatIsMissing(const DatabaseError& error) {
-  if (error.code != SQLITE_ERROR) return false;
-  const std::string_view what = error.what();
-  return std::ranges::any_of(
-      std::initializer_list<std::string_view>{"no such table", "no such column", "has no column named"},
-      [&](std::string_view words) { return what.find(words) != std::string_view::npos; });
-}
-
-}  // namespace
-
 Failure FailureOf(const std::exception& error) {
-  if (dynamic_cast<const Damaged*>(&error)) return Failure::Damage;
-  if (const auto* refused = dynamic_cast<const DatabaseError*>(&error)) {
-    if (refused->code == SQLITE_CORRUPT || refused->code == SQLITE_NOTADB || NamesWhatIsMissing(*refused)) {
-      return Failure::Damage;
-    }
-    return refused->code == SQLITE_FULL || IsNoRoom(refused->systemError) ? Failure::FullDisk : Failure::Trouble;
-  }
-  if (const auto* system = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-    return IsNoRoom(system->code().value()) ? Failure::FullDisk : Failure::Trouble;
-  }
-  return Failure::Trouble;
+  if (dynamic_cast<const NotForThisServer*>(&error)) return Failure::Newer;
+  if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const Unsynced*>(&error)) return Failure::Trouble;
+  if (const auto* refused = dynamic_cast<const DatabaseError*>(&error)) return FailureOfSqlite(*refused);
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+    return FailureOfSystem(system->code().value());
+  return Failure::Damage;
 }
 
 std::int64_t RowDigest(std::string_view key, std::string_view bytes) {

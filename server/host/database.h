@@ -36,10 +36,17 @@ class Damaged : public IoError {
 // opening a database does it first, and so does anything that reaches SQLite otherwise.
 void HearSqlite();
 
-// What went wrong at a database decides what is done about it. Damage alone is mended, from a backup; anything else is
-// the machine's trouble (no room, no more files, no permission, no memory), which leaves the file as it is, for a later
-// start to open.
-enum class Failure { Damage, FullDisk, Trouble };
+// A sync that the system refused, so that what was renamed or written is not known to be on the disk: the machine's.
+class Unsynced : public IoError {
+ public:
+  using IoError::IoError;
+};
+
+// What went wrong at a database decides what is done about it. The machine's trouble is a closed list, named by
+// SQLite's codes and the system's errors alone: a full disk, an I/O error, no memory, the file limit, a lock held, or a
+// file or folder that the filesystem will not let us write. It leaves the file as it is, for a later start. A file that
+// a newer server wrote is refused and left so too. Everything else met in a file is damage of it, which is mended.
+enum class Failure { Damage, FullDisk, Trouble, Newer };
 Failure FailureOf(const std::exception& error);
 
 // One database file, only the user's, written ahead to its log and synced at each commit. What fails throws
@@ -63,6 +70,7 @@ class Database {
     std::string_view Text(int column) const;
 
    private:
+    friend void BindColumn(Statement& to, int at, const Statement& from, int column);
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
   };
@@ -95,13 +103,20 @@ class Database {
   void CopyTo(const std::filesystem::path& file);
   // Closing writes nothing into the file, as one that failed its checks must stay as it is.
   void LeaveAsItIs();
+  // Whether SQLite opened a file that was asked for to change as one only to read, which the filesystem allowed: its
+  // header forbids writing it.
+  bool IsWriteRefused();
 
  private:
   // Runs one of SQLite's checks, which answers "ok" when it finds nothing.
   bool Passes(std::string_view check);
   sqlite3* db_ = nullptr;
+  Access access_;
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
 };
+
+// Binds at `at` the value of a column of a row of another database, whatever its type or the encoding of its text.
+void BindColumn(Database::Statement& to, int at, const Database::Statement& from, int column);
 
 // A database that a server newer than this one wrote.
 class NotForThisServer : public IoError {
@@ -118,11 +133,11 @@ void Stamp(Database& db, std::int64_t application, std::int64_t version);
 // What the log beside a database holds, read as SQLite reads it, which is only as far as its first bad frame: whole, up
 // to its end or to the frames of an earlier log that a checkpoint left behind it; cut short by a bad frame, as a power
 // cut in an unsynced write or damage to the last change leaves it; or with a commit after a bad frame whose checksums
-// follow one from another up to it, which SQLite would take back without a word. A power cut may leave that too, as it
-// tears what was not yet synced (`MayBeTorn`): a frame of the last change before its commit, or the header of a log
-// begun again over frames already taken into the file. Only a witness of the last change answered tells those from
-// damage. Where the header is sound and a second commit follows the bad frame, the bad frame was synced before the next
-// change began, and answered changes are lost, whatever else is said (`LosesCommits`).
+// follow one from another up to it, which SQLite would take back without a word. Beneath a sound header that commit
+// may have been synced and answered, and so is lost, whatever else is said (`LosesCommits`): a power cut keeps the
+// first of what it tears, never a commit without the frames before it. Beneath a torn header, as a power cut leaves a
+// log begun again over frames already taken into the file, it may be nothing (`MayBeTorn`), which only a witness of
+// the last change answered tells from damage.
 enum class LogState { Whole, CutShort, MayBeTorn, LosesCommits };
 LogState ReadLog(const std::filesystem::path& log, const std::filesystem::path& database);
 

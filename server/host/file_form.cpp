@@ -106,6 +106,7 @@ std::string HeaderDifference(Database& db, const FileForm& form) {
   if (const std::string encoding = TextOf(db, "encoding"); encoding != "UTF-8") {
     return Format("its text is kept as {0}", encoding);
   }
+  if (db.IsWriteRefused()) return "its header lets it be read and not written";
   return {};
 }
 

@@ -138,7 +138,7 @@ void OrderBook::Use(const std::function<void(Database&)>& work) {
       work(Db());
     }
   } catch (const std::exception& error) {
-    throw BookError(Format("the order book: {0}", error.what()));
+    throw BookError(Format("the order book: {0}", error.what()), FailureOf(error));
   }
 }
 
@@ -215,14 +215,10 @@ void OrderBook::Mend(const std::exception& damage) {
   LogError("[Server] the order book begins anew, from the accounts' own orders");
 }
 
-// Under the first free name in damaged/, with its log, never written over.
+// Under the first free name in damaged/, with its log, never written over, or beside it where damaged/ cannot take it.
 void OrderBook::PutAside() {
   if (!FileExists(file_)) return;
-  const std::filesystem::path aside = FreeName(MakePrivateFolder(damaged_) / file_.filename());
-  for (const char* end : {"", "-wal", "-shm"}) {
-    if (FileExists(With(file_, end))) std::filesystem::rename(With(file_, end), With(aside, end));
-  }
-  SyncFolderOf(aside);
+  SyncFolderOf(MoveAside(file_, damaged_, {"", "-wal", "-shm"}));
   SyncFolderOf(file_);
 }
 

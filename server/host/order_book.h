@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "engine/io/files.h"
+#include "server/host/database.h"
 
 namespace kest::server {
 
-class Database;
 struct SettledOrder;
 
-// What the order book could not do, even once mended: its own trouble, never an account's damage.
+// What the order book could not do, even once mended: its own trouble, never an account's damage. It keeps what kept
+// it, so that a purchase refused says so: a full disk, a newer server's book, or else the machine's trouble.
 class BookError : public IoError {
  public:
-  using IoError::IoError;
+  BookError(const std::string& what, Failure failure)
+      : IoError(what), failure(failure == Failure::Damage ? Failure::Trouble : failure) {}
+
+  Failure failure;
 };
 
 // The orders that the store settled, by account, apart from the accounts, so that one damaged file cannot lose both;

@@ -7,18 +7,31 @@
 namespace kest::server {
 
 void WriteRowsAnew(const std::filesystem::path& from, const std::filesystem::path& draft, const FileForm& form) {
+  // A connection of its own reads the old file as it is, whatever its header lets be written or its text's encoding,
+  // which a database attached to the draft would have to share; it writes nothing into it.
+  Database old(from, Database::Access::ReadOnly);
   Database db(draft);
-  // Letting the old file go writes nothing into it.
-  db.LeaveAsItIs();
   db.Execute(std::string(form.schema));
-  db.Prepared("ATTACH DATABASE ?1 AS old").Bind(1, from.string()).Run();
-  Stamp(db, form.application, form.version);
-  for (const FormTable& table : TablesOf(form)) {
-    std::string columns;
-    for (const std::string& column : table.columns) columns += (columns.empty() ? "" : ", ") + column;
-    db.Execute(Format("INSERT INTO main.{0}({1}) SELECT {1} FROM old.{0}", table.name, columns));
-  }
-  db.Execute("DETACH DATABASE old");
+  db.Transaction([&] {
+    Stamp(db, form.application, form.version);
+    for (const FormTable& table : TablesOf(form)) {
+      std::string columns;
+      std::string values;
+      for (std::size_t at = 0; at < table.columns.size(); ++at) {
+        columns += (at == 0 ? "" : ", ") + table.columns[at];
+        values += Format("{0}?{1}", at == 0 ? "" : ", ", at + 1);
+      }
+      Database::Statement& rows = old.Prepared(Format("SELECT {0} FROM {1}", columns, table.name));
+      Database::Statement& insert =
+          db.Prepared(Format("INSERT INTO {0}({1}) VALUES({2})", table.name, columns, values));
+      while (rows.Step()) {
+        for (std::size_t at = 0; at < table.columns.size(); ++at) {
+          BindColumn(insert, static_cast<int>(at) + 1, rows, static_cast<int>(at));
+        }
+        insert.Run();
+      }
+    }
+  });
   db.Seal();
 }
 

@@ -170,11 +170,16 @@ TEST_F(Api, AnEmptySuccessIsShownAsAFailure) {
 TEST_F(Api, AnUnansweredSettlementIsGivenUpAndKeptForTheNextLogin) {
   server.On("/store/settle", Held());
   bool answered = false;
+  bool isKept = false;
   {
     const test::BriefTimeout brief(0.5);
-    StandIn::Settle("kest.diamonds", "1", [&](KTResult) { answered = true; });
+    StandIn::Settle("kest.diamonds", "1", [&](StandIn::Settlement settled) {
+      answered = true;
+      isKept = settled.isKept;
+    });
   }
   WaitUntil([&] { return answered; }, "the settlement to be given up", 5);
+  EXPECT_TRUE(isKept);
   EXPECT_THAT(Preferences::GetString("StandIn.PendingOrders"), HasSubstr("kest.diamonds"));
   server.Release();
 }

@@ -993,8 +993,9 @@ TEST_F(ServerStorageOnDisk, ADamagedOrderBookShutsNoOneOutAndStopsNoPurchase) {
   }
 }
 
-// A book that cannot be written shuts no one out, and refuses a purchase whole, so that the store gives the money back;
-// once it can be written again, purchases go through.
+// A book that cannot be written shuts no one out, and refuses a purchase whole, so that the store gives the money back,
+// with what is so: the device would not let it be written, not that its disk is full. Once it can be written again,
+// purchases go through.
 TEST_F(ServerStorageOnDisk, AnOrderBookThatCannotBeWrittenRefusesThePurchaseWhole) {
   LogInDemo();
   Settle("before");
@@ -1011,7 +1012,7 @@ TEST_F(ServerStorageOnDisk, AnOrderBookThatCannotBeWrittenRefusesThePurchaseWhol
   KTResult refusal = KTR_SUCCESS;
   ASSERT_TRUE(Game().SettlePurchase(
       session, {.orderId = "refused", .productId = row->GoogleProductID, .rowId = row->Id}, &refusal));
-  EXPECT_EQ(refusal, KTR_DB_EXCEPTION);
+  EXPECT_EQ(refusal, KTR_EXCEPTION_SHARD_MAPPER);
   EXPECT_EQ(Mails(), mails);
   Stop();
   fs::remove(book);
@@ -1114,10 +1115,10 @@ TEST_F(ServerStorageOnDisk, ADamagedLogTellsWhatItTookBackAndDeliversItsOrdersAg
   }
 }
 
-// A power cut in the write of her last change, before its answer, may leave any of its frames torn and its commit
-// whole: that change was never answered, and she is told of nothing, while its order comes again. The same log with
-// the witness of that change answered is a synced log damaged since, which is told.
-TEST_F(ServerStorageOnDisk, ATornUnsyncedTailTellsNothingWhileADamagedSyncedOneIsTold) {
+// A frame of her last change damaged before its commit, which stays whole: a power cut keeps what it tears in the
+// order written, so that change was synced, and may have been answered. Whatever the witness says, as answered,
+// behind by one or at 0 as a power cut may leave it unsynced, she is told, and its order comes again, once.
+TEST_F(ServerStorageOnDisk, ADamagedFrameBeforeTheLastCommitIsToldWhateverTheWitnessSays) {
   constexpr std::size_t kHeader = 32;
   constexpr std::size_t kFrame = 24 + 4096;
   LogInAfterARestart();
@@ -1132,33 +1133,42 @@ TEST_F(ServerStorageOnDisk, ATornUnsyncedTailTellsNothingWhileADamagedSyncedOneI
   const fs::path witness = fs::path(Database()) += "-answered";
   const std::size_t framesBeforeD = (fs::file_size(beforeD / log.filename()) - kHeader) / kFrame;
   ASSERT_GE((fs::file_size(afterD / log.filename()) - kHeader) / kFrame, framesBeforeD + 2) << "D writes one frame";
-  const std::pair<const char*, bool> cases[] = {{"cut before its answer", false}, {"damaged once answered", true}};
-  for (const auto& [name, isAnswered] : cases) {
+  const auto atZero = [&] {
+    constexpr std::int64_t kNone = 0;
+    const std::int64_t words[] = {
+        kNone, RowDigest("answered", std::string_view(reinterpret_cast<const char*>(&kNone), sizeof kNone))};
+    WriteFile(witness, std::string_view(reinterpret_cast<const char*>(words), sizeof words));
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"as answered", [] {}},
+      {"behind by one",
+       [&] { fs::copy_file(beforeD / witness.filename(), witness, fs::copy_options::overwrite_existing); }},
+      {"at 0", atZero},
+  };
+  test::ExpectError("damaged log");
+  test::ExpectError("is told of");
+  for (const auto& [name, age] : cases) {
     SCOPED_TRACE(name);
     PutBack(afterD, Accounts());
-    if (!isAnswered) fs::copy_file(beforeD / witness.filename(), witness, fs::copy_options::overwrite_existing);
+    age();
     // The first frame of D's change, and not its commit.
     std::string bytes = ReadFile(log);
     bytes[kHeader + framesBeforeD * kFrame + 24 + 100] ^= 0x5a;
     WriteFile(log, bytes);
-    if (isAnswered) {
-      test::ExpectError("damaged log");
-      test::ExpectError("is told of");
-    }
     LogInDemo();
-    EXPECT_EQ(Told(14).size(), isAnswered ? 1u : 0u);
+    EXPECT_EQ(Told(14).size(), 1u);
     const auto orders = Game().Read([](Call& call) { return call.State<StoreState>().settled_orders; });
     for (const char* order : {"B", "C", "D"}) EXPECT_TRUE(orders.Contains(order)) << order;
-    EXPECT_EQ(Mails(), mails + (isAnswered ? 1 : 0));
-    EXPECT_EQ(FileExists(folder / "damaged" / log.filename()), isAnswered);
+    EXPECT_EQ(Mails(), mails + 1);
+    EXPECT_TRUE(FileExists(folder / "damaged" / log.filename()));
     Stop();
     fs::remove_all(folder / "damaged");
   }
 }
 
 // The log read as SQLite reads it, as SQLite wrote it: the frames of an earlier log that a checkpoint left behind a
-// log begun again are no damage, a torn last commit loses nothing that a commit follows, a damaged frame with commits
-// after it loses them, and a frame of the last change or the header torn before a commit may have lost nothing.
+// log begun again are no damage, a torn last commit loses nothing that a commit follows, a damaged frame with a commit
+// after it loses it, which a power cut never leaves, and the header torn before a commit may have lost nothing.
 TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
   constexpr std::size_t kHeader = 32;
   constexpr std::size_t kFrame = 24 + 4096;
@@ -1189,7 +1199,7 @@ TEST(ReadingALog, TellsAnEarlierLogAndATornTailFromLostCommits) {
       {"as written", {written, LogState::Whole}},
       {"its last commit torn", {damaged({frames - 1}), LogState::CutShort}},
       {"its last commit torn after another frame", {damaged({frames - 3, frames - 1}), LogState::CutShort}},
-      {"a frame of its last change damaged before its commit", {damaged({frames - 2}), LogState::MayBeTorn}},
+      {"a frame of its last change damaged before its commit", {damaged({frames - 2}), LogState::LosesCommits}},
       {"its header torn", {headerTorn, LogState::MayBeTorn}},
       {"a frame damaged before commits", {damaged({2}), LogState::LosesCommits}},
   };

@@ -8,6 +8,7 @@
 #include "data/shop/shop_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
+#include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
@@ -18,6 +19,7 @@
 #include "protocol/shop_event/shop_refresh.h"
 #include "server/call.h"
 #include "server/events.h"
+#include "server/host/database.h"
 #include "shop/paid/package_detail.h"
 #include "shop/paid/shop_diamond.h"
 #include "shop/paid/shop_purchase.h"
@@ -264,6 +266,32 @@ TEST_F(PaidShop, AnOrderLeftUnsettledIsToldAgainAtTheNextLoginAndPaidOnce) {
   Restart();
   Linger(1);
   EXPECT_EQ(Mails(), mails + 2);
+}
+
+// A purchase that the server cannot take in just now (her account's file held by another program) is kept and sent
+// again at the next login: she is told so, and not thanked for diamonds that are not in her mail yet; they come then,
+// once.
+TEST_F(PaidShop, APurchaseKeptForLaterSaysSoAndComesAtTheNextLogin) {
+  OpenDiamonds();
+  const std::size_t mails = Mails();
+  const auto accounts = ListFiles(DataFolder() / "server" / "accounts");
+  const auto account = std::ranges::find(accounts, std::filesystem::path(".db"), &std::filesystem::path::extension);
+  ASSERT_NE(account, accounts.end());
+  test::ExpectError("could not be settled for now");
+  {
+    server::Database holder(*account);
+    holder.Execute("BEGIN EXCLUSIVE");
+    Buy(Outcome::Succeed);
+    WaitForText("it is kept");
+    Tap("Platform_Dialog/Confirm");
+    holder.Execute("ROLLBACK");
+  }
+  Linger(1);
+  EXPECT_FALSE(Visible("Com_Msg_OkOnly")) << "thanked for what is not in her mail";
+  EXPECT_EQ(Mails(), mails);
+  Restart();
+  WaitUntil([&] { return !Preferences::HasKey("StandIn.PendingOrders"); }, "the kept order to be settled");
+  EXPECT_EQ(Mails(), mails + 1);
 }
 
 TEST_F(PaidShop, WithoutAStoreNothingIsAskedAndTheScreenStaysFree) {

@@ -72,10 +72,15 @@ class LocalGamePot : public GamePotSdk {
     StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
       if (outcome == Outcome::Fail) return listener_.onPurchaseFailure(Refusal());
       if (outcome == Outcome::Cancel) return listener_.onPurchaseCancel();
-      StandIn::Settle(productId, rowId, [this](KTResult refusal) {
-        if (refusal == KTResult::KTR_SUCCESS) return listener_.onPurchaseSuccess();
+      StandIn::Settle(productId, rowId, [this](StandIn::Settlement settled) {
+        // Paid and not yet in her mail: she hears so, rather than the thanks of a purchase that waits there.
+        if (settled.isKept) {
+          StandIn::Tell(9007021, GetString(StandIn::kTextPurchaseKept));
+          return listener_.onPurchaseCancel();
+        }
+        if (settled.refusal == KTResult::KTR_SUCCESS) return listener_.onPurchaseSuccess();
         // Nothing was charged: she hears why, and the purchase ends as if she had thought better of it.
-        KeServerErrorCode::ErrorCode(refusal);
+        KeServerErrorCode::ErrorCode(settled.refusal);
         listener_.onPurchaseCancel();
       });
     });

@@ -57,13 +57,19 @@ class LocalNerion : public NerionBridge {
   // The arguments are the product and the row, for a purchase that is settled with the game server.
   void Pay(Callback callback, List<std::string> arguments) {
     StandIn::Ask(TheScript().purchase, 9007021, GetString(9007022), 9007023, [=, this](Outcome outcome) {
-      const auto answer = [=, this](bool isSuccess) {
-        (listener_.*callback)(json::Value(json::Object{{"isSuccess", isSuccess}, {"point", 0}}).ToJson());
+      const auto answer = [=, this](bool isSuccess, bool isKept = false) {
+        (listener_.*
+         callback)(json::Value(json::Object{{"isSuccess", isSuccess}, {"isKept", isKept}, {"point", 0}}).ToJson());
       };
       if (outcome != Outcome::Succeed || arguments.Count() < 2) return answer(outcome == Outcome::Succeed);
-      StandIn::Settle(arguments[0], arguments[1], [answer](KTResult refusal) {
-        if (refusal != KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(refusal);
-        answer(refusal == KTResult::KTR_SUCCESS);
+      StandIn::Settle(arguments[0], arguments[1], [answer](StandIn::Settlement settled) {
+        // Paid and not yet in her mail: she hears so, rather than the thanks of a purchase that waits there.
+        if (settled.isKept) {
+          StandIn::Tell(9007021, GetString(StandIn::kTextPurchaseKept));
+          return answer(false, true);
+        }
+        if (settled.refusal != KTResult::KTR_SUCCESS) KeServerErrorCode::ErrorCode(settled.refusal);
+        answer(settled.refusal == KTResult::KTR_SUCCESS);
       });
     });
   }

@@ -111,8 +111,11 @@ void KeNerionManager::onMemberCenter(const std::string& text) {
 
 bool KeNerionManager::FinishPayment(const std::string& json) {
   const KePurchaseCallbacks callbacks = std::exchange(purchase, {});
-  const bool isSuccess = SdkPayload(json)["isSuccess"].AsBool();
+  const SdkPayload payload(json);
+  const bool isSuccess = payload["isSuccess"].AsBool();
   callbacks.cancel();
+  // A payment kept to be settled later has been told of already, and is neither thanked for nor failed.
+  if (payload["isKept"].AsBool()) return false;
   isSuccess ? callbacks.success() : callbacks.failure(0);
   return isSuccess;
 }

@@ -209,7 +209,7 @@ KTResult RefusalOf(const HttpResponse& response) {
 
 // Whatever the server answers, it has heard the order, and it pays each order once; only silence is tried again. A
 // refused order is not charged.
-Task<KTResult> SendOrderAsync(json::Value order) {
+Task<Settlement> SendOrderAsync(json::Value order) {
   LogInfo("[StandIn] Settling order " + order["order_id"].AsString());
   // Given up as the game's own requests are: the purchase holds the player up until it is settled or kept for later.
   const HttpResponse response =
@@ -221,14 +221,14 @@ Task<KTResult> SendOrderAsync(json::Value order) {
   const KTResult refusal = RefusalOf(response);
   if (response.IsError() && refusal == KTResult::KTR_SUCCESS) {
     LogWarning("[StandIn] the purchase was not settled, and is kept for the next login: " + response.Error());
-    co_return KTResult::KTR_SUCCESS;
+    co_return Settlement{.isKept = true};
   }
   ForgetPending(order["order_id"].AsString());
   if (refusal != KTResult::KTR_SUCCESS) LogInfo("[StandIn] the game server refused the order: " + EnumName(refusal));
-  co_return refusal;
+  co_return Settlement{.refusal = refusal};
 }
 
-Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(KTResult)> answer) {
+Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(Settlement)> answer) {
   const json::Value order(json::Object{
       {"order_id", ToHex(SecureRandomBytes(12))}, {"product_id", productId}, {"row_id", ParseInt(rowId).value_or(0)}});
   // The money is taken from here on, so the order is kept before it is sent.
@@ -238,7 +238,7 @@ Task<> SettleAsync(std::string productId, std::string rowId, std::function<void(
 
 }  // namespace
 
-void Settle(const std::string& productId, const std::string& rowId, std::function<void(KTResult)> answer) {
+void Settle(const std::string& productId, const std::string& rowId, std::function<void(Settlement)> answer) {
   SettleAsync(productId, rowId, std::move(answer));
 }
 

@@ -48,10 +48,17 @@ void ShowDialog(int titleId, const std::string& text, int confirmId, int otherId
 // A dialog with nothing to decide.
 void Tell(int titleId, const std::string& text, std::function<void()> onClose = {});
 
+// What became of an order: settled, refused with what the server refused it for, or kept to be sent again at the next
+// login, as the server could not take it in just now.
+struct Settlement {
+  KTResult refusal = KTResult::KTR_SUCCESS;
+  bool isKept = false;
+};
 // The store's side of a paid purchase: tells the game server, on the player's session, which row of which product was
-// paid for, then answers with what the server refused it for, or KTR_SUCCESS (settled, or kept to be sent again). The
-// server pays each order once; a refused one is not charged.
-void Settle(const std::string& productId, const std::string& rowId, std::function<void(KTResult)> answer);
+// paid for, then answers with what became of it. The server pays each order once; a refused one is not charged.
+void Settle(const std::string& productId, const std::string& rowId, std::function<void(Settlement)> answer);
+// What she is told of a purchase kept for later, which is not in her mail yet.
+inline constexpr int kTextPurchaseKept = 9007038;
 // Sends again the orders whose settlement had no answer, as a store does when the game starts again after a crash.
 void SettlePending();
 
