@@ -243,7 +243,10 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
   const int damage = PlayTry(call, *raid, res.battle_start_list);
   AddDamage(*raid, call.user.user_idx, call.user.user_name, call.user.portrait_id, damage);
   SettleRaid(call);
-  call.Raise(GuildNews{.kind = GuildNews::Kind::RaidFought, .by = call.user.user_idx, .amount = damage});
+  std::int64_t lasts = 0;
+  for (const auto& battle : res.battle_start_list) lasts += battle->play_time;
+  call.Raise(
+      GuildNews{.kind = GuildNews::Kind::RaidFought, .by = call.user.user_idx, .amount = damage, .lasts = lasts});
   res.raid_point = damage;
   res.extra_play_cnt = raid->extra_play_cnt;
   res.item_change_list = call.TakeChanges();
