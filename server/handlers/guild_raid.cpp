@@ -276,6 +276,14 @@ KEST_HANDLE(GuildRaidRewardReq) {
   res.item_change_list = call.TakeChanges();
 }
 
+// A guild she joins has raids of its own, the next a rest after she came in: nothing of another's comes along, nor
+// does its staff open one the moment she is in.
+KEST_ON(GuildJoined) {
+  if (event.member_idx != call.user.user_idx) return;
+  GuildRaidState& state = RaidState(call);
+  state = GuildRaidState{.next_idx = state.next_idx, .next_mate_open_at = call.now + kMateOpenRest};
+}
+
 // Her mates try the running raid now and then while the boss stands. A guild that she left takes its raids along.
 KEST_ON(Tick) {
   GuildRaidState& state = RaidState(call);

@@ -23,6 +23,7 @@
 #include "protocol/core/push_frames.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/explore_state.h"
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
@@ -1649,6 +1650,47 @@ TEST_F(Chatter, TheWorldTalksAtItsPaceAcrossShortVisits) {
   // A line every five to eight and a half minutes of her hour.
   EXPECT_GE(lines, 5);
   EXPECT_LE(soonAfterLogin, kVisits / 3);
+}
+
+// A guild she joins opens its raid and picnic at its staff's own time, not the moment she is in, and nothing of the
+// guild she left comes along: neither for a first guild, nor after a day in another that she left while away.
+TEST_F(Chatter, AGuildSheJoinsOpensNothingTheMomentSheIsIn) {
+  const auto opened = [this] {
+    return Game().Read([](Call& call) {
+      const auto& raid = call.State<GuildRaidState>().raid;
+      const ExploreState& picnic = call.State<ExploreState>();
+      return std::pair{raid && call.now < raid->end_at, picnic.ing != nullptr};
+    });
+  };
+  // Into an open guild other than the one she left.
+  const auto joinAndLook = [&](std::string_view what, std::int64_t left) {
+    SCOPED_TRACE(what);
+    const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+    const auto open = std::ranges::find_if(guilds, [&](const auto& g) {
+      return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt &&
+             g.guild->guild_idx != left;
+    });
+    ASSERT_NE(open, guilds.end());
+    ASSERT_EQ(Ok(GuildApplyReq{.guild_idx = open->guild->guild_idx})->guild_idx, open->guild->guild_idx);
+    Game().Edit([](Call& call) { call.account.guild->guild_point = 100'000; });
+    for (int minute = 0; minute < 3; ++minute) {
+      Listen(kSecondsPerMinute, 10);
+      const auto [raid, picnic] = opened();
+      EXPECT_FALSE(raid) << "a raid open the moment she joined";
+      EXPECT_FALSE(picnic) << "a picnic open the moment she joined";
+    }
+  };
+  LogInNew();
+  Listen(kSecondsPerMinute);
+  joinAndLook("a first guild", 0);
+  // A day in it, whose staff open a raid and a picnic; she leaves, and is away until she may join another.
+  Listen(kSecondsPerDay, 60);
+  ASSERT_TRUE(opened().first || Game().Read([](Call& call) { return call.State<GuildRaidState>().raid != nullptr; }));
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.user.guild_idx; });
+  Ok(GuildMemberLeaveReq{.guild_idx = guildIdx});
+  const std::int64_t rejoin = Game().Read([](Call& call) { return call.constants.GuildReJoinReqTime; });
+  ComeBackAfter(rejoin * kSecondsPerMinute + kSecondsPerHour);
+  joinAndLook("the next guild, after a day in another", guildIdx);
 }
 
 // What she does as leader, and her fights, are spoken of by the one it is about or by a mate, in words that say so.
