@@ -101,8 +101,26 @@ bool HasAny(const std::vector<std::string>& forms, std::initializer_list<std::st
   });
 }
 
-std::vector<std::string> LeaderAnswers(Call& call, ChatMessageType channel, std::int64_t answerer) {
+// Another guild that the line names, by its whole name, of those the world knows.
+std::optional<NeighbourGuild> GuildNamed(Call& call, std::string_view said) {
+  const std::vector<std::string> words = WordFormsOf(said);
+  for (NeighbourGuild& guild : NeighbourGuilds(call)) {
+    const std::vector<std::string> named = WordFormsOf(guild.guild->guild_name);
+    const bool isHers = call.account.guild && call.account.guild->guild_idx == guild.guild->guild_idx;
+    if (!isHers && !named.empty() && !std::ranges::search(words, named).empty()) return std::move(guild);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> LeaderAnswers(Call& call, std::string_view said, ChatMessageType channel,
+                                       std::int64_t answerer) {
   const std::string& name = call.user.user_name;
+  if (const auto other = GuildNamed(call, said)) {
+    const std::string& leader = other->guild->guild_leader_name;
+    if (other->guild->guild_leader_idx == answerer) return {"I do, " + name + "! Come and say hello"};
+    return {leader + " leads " + other->guild->guild_name + ", " + name,
+            name + ", " + leader + " does. It says on the guild list"};
+  }
   const auto& guild = call.account.guild;
   if (!guild) {
     if (channel == ChatMessageType::GuildChat) return {};
@@ -184,11 +202,6 @@ bool AnyGives(const Rows& rows, Gives gives) {
   return false;
 }
 
-template <class Ids, class Gives>
-bool AnyOf(const Ids& ids, Gives gives) {
-  return std::ranges::any_of(ids, gives);
-}
-
 // Every place that the tables and the shops give diamonds, as a player names it; the shop's own, with what it asks,
 // apart.
 struct DiamondSources {
@@ -204,23 +217,29 @@ DiamondSources DiamondSourcesOf(const KeTableSet& tables) {
   const bool stamps =
       AnyGives(tables.AttendanceFive(),
                [&](const auto& row) {
-                 return AnyOf(row.NormalRwd, element) || AnyOf(row.VipRwd, element) || element(row.FixedRwd);
+                 return std::ranges::any_of(row.NormalRwd, element) || std::ranges::any_of(row.VipRwd, element) ||
+                        element(row.FixedRwd);
                }) ||
       AnyGives(tables.AttendanceSeven(),
-               [&](const auto& row) { return AnyOf(row.Rwd, element) || element(row.FirstRwd); }) ||
-      AnyGives(tables.AttendanceSpecial(), [&](const auto& row) { return AnyOf(row.Rwd, element); }) ||
-      AnyGives(tables.AttendanceMemorial(), [&](const auto& row) { return group(row.Rwd) || AnyOf(row.VipRwd, fix); });
+               [&](const auto& row) { return std::ranges::any_of(row.Rwd, element) || element(row.FirstRwd); }) ||
+      AnyGives(tables.AttendanceSpecial(), [&](const auto& row) { return std::ranges::any_of(row.Rwd, element); }) ||
+      AnyGives(tables.AttendanceMemorial(),
+               [&](const auto& row) { return group(row.Rwd) || std::ranges::any_of(row.VipRwd, fix); });
   if (stamps) sources.earned.emplace_back("the daily stamps");
-  const bool missions = AnyGives(tables.Mission(), [&](const auto& row) { return fix(row.RwdFix); }) ||
-                        AnyGives(tables.StarterMission(), [&](const auto& row) { return fix(row.RwdFix); }) ||
-                        AnyGives(tables.MissionGrp(), [&](const auto& row) { return AnyOf(row.PointRwdFix, fix); });
+  const bool missions =
+      AnyGives(tables.Mission(), [&](const auto& row) { return fix(row.RwdFix); }) ||
+      AnyGives(tables.StarterMission(), [&](const auto& row) { return fix(row.RwdFix); }) ||
+      AnyGives(tables.MissionGrp(), [&](const auto& row) { return std::ranges::any_of(row.PointRwdFix, fix); });
   if (missions) sources.earned.emplace_back("missions");
-  if (AnyGives(tables.Achievement(), [&](const auto& row) { return AnyOf(row.RwdFix, fix); })) {
+  if (AnyGives(tables.Achievement(), [&](const auto& row) { return std::ranges::any_of(row.RwdFix, fix); })) {
     sources.earned.emplace_back("achievements");
   }
   if (kDiamondsPerLevel > 0) sources.earned.emplace_back("levelling up");
   const bool hunts =
-      AnyGives(tables.StgDrop(), [&](const auto& row) { return AnyOf(row.Rwd, element) || AnyOf(row.RwdFix, fix); }) ||
+      AnyGives(tables.StgDrop(),
+               [&](const auto& row) {
+                 return std::ranges::any_of(row.Rwd, element) || std::ranges::any_of(row.RwdFix, fix);
+               }) ||
       AnyGives(tables.Hunt(), [&](const auto& row) { return group(row.RwdGrp) || group(row.RwdGrpBoss); });
   if (hunts) sources.earned.emplace_back("hunts");
   if (AnyGives(tables.TrialTower(), [&](const auto& row) { return group(row.RwdGrp); })) {
@@ -431,7 +450,7 @@ std::optional<std::vector<std::string>> KnownAnswers(Call& call, std::string_vie
   // "Who leads here?", "who's the boss of this guild?", but not "which hero do you lead with?" nor the raid's boss.
   const bool namesLeading = HasAny(forms, {"leads", "charge", "runs"}) ||
                             (HasAny(forms, {"boss", "head", "master", "chief"}) && !HasAny(forms, {"raid"}));
-  if (namesLeading && (asksWho || ofTheGuild)) return LeaderAnswers(call, channel, answerer);
+  if (namesLeading && (asksWho || ofTheGuild)) return LeaderAnswers(call, said, channel, answerer);
   // "When is the war?", "is there a war today?", but not "any tips for the land war?".
   const bool asksWhen = HasAny(forms, {"when", "whens", "time", "start", "begin", "next", "today", "tonight", "now",
                                        "soon", "there", "on", "running"});

@@ -1394,6 +1394,13 @@ TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
   const auto mate = *std::ranges::find(mates, Grade::GUILD_GRADE_NORMAL, &GuildMemberProto::member_grade);
   Listen(2 * kSecondsPerMinute);
 
+  const NeighbourGuild otherGuild = Game().Read([](Call& call) {
+    for (NeighbourGuild& guild : NeighbourGuilds(call)) {
+      if (guild.guild->guild_idx != call.account.guild->guild_idx) return guild;
+    }
+    return NeighbourGuild{};
+  });
+  ASSERT_TRUE(otherGuild.guild);
   const auto leads = [&](Call&, const std::string& answer, std::int64_t by) {
     return answer.find(subLeader->member_name) != std::string::npos ||
            (by == subLeader->member_idx && (answer.starts_with("I do") || answer.starts_with("Me,")));
@@ -1453,6 +1460,11 @@ TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
   };
   const Question questions[] = {
       {GuildChat, "whos the boss of this guild", leads},
+      {ServerChat, "who leads " + otherGuild.guild->guild_name + "?",
+       [&](Call&, const std::string& answer, std::int64_t by) {
+         return answer.find(otherGuild.guild->guild_leader_name) != std::string::npos ||
+                (by == otherGuild.guild->guild_leader_idx && answer.starts_with("I do"));
+       }},
       {GuildChat, "who runs this guild", leads},
       {ServerChat, "who's in charge of " + Game().Read([](Call& call) { return call.account.guild->guild_name; }),
        leads},
