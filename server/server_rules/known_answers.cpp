@@ -21,6 +21,7 @@
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/reward_rows.h"
 #include "tables/catalogue/shop_tables.h"
+#include "tables/catalogue/string_tables.h"
 
 namespace kest::server {
 namespace {
@@ -265,8 +266,24 @@ DiamondSources DiamondSourcesOf(const KeTableSet& tables) {
   return sources;
 }
 
+// Her running challenges that give diamonds, by name: "Boss Week".
+std::vector<std::string> DiamondChallenges(const Call& call) {
+  std::vector<std::string> names;
+  for (const auto& mission : call.account.time_mission_data_list) {
+    const bool gives = std::ranges::any_of(mission->item_list, [](const auto& item) {
+      return item->rwd_type == RwdType::DiaFree || item->rwd_type == RwdType::DiaPaid;
+    });
+    const auto row = call.tables.TimeMissionText()[mission->meta_id];
+    if (!gives || call.now >= mission->end_at || !row || row->Name == 0) continue;
+    std::string name = call.tables.String().GetString(row->Name);
+    if (!name.empty() && std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
 std::vector<std::string> DiamondAnswers(Call& call, const std::vector<std::string>& forms) {
-  const DiamondSources sources = DiamondSourcesOf(call.tables);
+  DiamondSources sources = DiamondSourcesOf(call.tables);
+  for (std::string& challenge : DiamondChallenges(call)) sources.earned.push_back(std::move(challenge));
   const std::string& name = call.user.user_name;
   const std::string earned = ListOf(sources.earned);
   const auto capital = [](std::string text) {
@@ -286,9 +303,12 @@ std::vector<std::string> DiamondAnswers(Call& call, const std::vector<std::strin
           capital(earned) + " give diamonds, " + name + ", and " + sources.shop};
 }
 
-bool ChattedSince(const Call& call, const List<Ref<ChatMessageNoti>>& said, std::int64_t since) {
-  return std::ranges::any_of(
-      said, [&](const auto& line) { return line->send_time > since && line->user_idx != call.user.user_idx; });
+// Whether anyone but she spoke there after `since` and before `until`.
+bool ChattedSince(const Call& call, const List<Ref<ChatMessageNoti>>& said, std::int64_t since,
+                  std::int64_t until = std::numeric_limits<std::int64_t>::max()) {
+  return std::ranges::any_of(said, [&](const auto& line) {
+    return line->send_time > since && line->send_time < until && line->user_idx != call.user.user_idx;
+  });
 }
 
 // The world channel knows only its own talk; her guild knows what befell it while she was away, from when she last
@@ -309,7 +329,7 @@ std::vector<std::string> MissedAnswers(Call& call, ChatMessageType channel) {
   if (joined >= backAt) return {"You've only just joined us, " + name + "! Nothing to catch up on yet"};
   const auto& talk = call.State<GuildChatterState>();
   const std::int64_t since = std::max(awayFrom, joined);
-  const bool chatted = ChattedSince(call, talk.said, since);
+  const bool chatted = ChattedSince(call, talk.said, since, backAt);
   return {MissedSince(talk.happened, since, chatted, name, backAt),
           MissedSince(talk.happened, since, chatted, name, backAt, true)};
 }
@@ -402,7 +422,9 @@ std::vector<std::string> DonatedAnswers(Call& call, ChatMessageType channel) {
     if (std::ranges::find(donors, donor) == donors.end()) donors.push_back(std::move(donor));
   }
   if (donors.empty()) return {"Nobody has donated yet today, " + name, "No donations yet today, " + name};
-  return {"Today: " + ListOf(donors) + ", " + name, "So far today, " + ListOf(donors) + ". Thanks for asking, " + name};
+  std::string who = ListOf(donors);
+  who[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(who[0])));
+  return {who + " donated today, " + name, "So far today: " + ListOf(donors) + ". Thanks for asking, " + name};
 }
 
 // What her guild's notice says; the world does not read it.

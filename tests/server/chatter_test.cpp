@@ -38,7 +38,9 @@
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_tables.h"
+#include "tables/catalogue/string_tables.h"
 
 namespace kest::server {
 namespace {
@@ -1390,6 +1392,7 @@ TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
   const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
   const auto mates = Game().Read([](Call& call) { return call.State<GuildState>().mates; });
   const auto subLeader = *std::ranges::find(mates, Grade::GUILD_GRADE_SUB_LEADER, &GuildMemberProto::member_grade);
+  Listen(2 * kSecondsPerMinute);
   Ok(GuildMasterUpdateReq{.guild_idx = guildIdx, .change_user_idx = subLeader->member_idx});
   const auto mate = *std::ranges::find(mates, Grade::GUILD_GRADE_NORMAL, &GuildMemberProto::member_grade);
   Listen(2 * kSecondsPerMinute);
@@ -1416,12 +1419,17 @@ TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
       return answer.starts_with("Yes") == yes;
     };
   };
-  const auto diamondsFromEverywhere = [](Call&, const std::string& answer, std::int64_t) {
+  // The tables' and shops' sources, and each challenge of hers that runs and gives them.
+  const auto diamondsFromEverywhere = [](Call& call, const std::string& answer, std::int64_t) {
     for (const std::string_view source :
          {"gold", "daily stamps", "missions", "achievements", "levelling up", "gifts in the mail"}) {
       if (answer.find(source) == std::string::npos) return false;
     }
-    return true;
+    return std::ranges::all_of(call.account.time_mission_data_list, [&](const auto& mission) {
+      const auto row = call.tables.TimeMissionText()[mission->meta_id];
+      return call.now >= mission->end_at || !row ||
+             answer.find(call.tables.String().GetString(row->Name)) != std::string::npos;
+    });
   };
   const auto donorsAreNamed = [&](Call& call, const std::string& answer, std::int64_t) {
     bool anyone = false;
@@ -1430,7 +1438,7 @@ TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
       anyone = true;
       if (answer.find(entry->user_name) == std::string::npos) return false;
     }
-    return anyone != answer.starts_with("No");
+    return anyone != (answer.starts_with("Nobody") || answer.starts_with("No donations"));
   };
   const auto noticeIsRead = [](Call& call, const std::string& answer, std::int64_t) {
     return answer.find('"' + call.account.guild->notice + '"') != std::string::npos;
