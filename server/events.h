@@ -88,6 +88,10 @@ struct GuildNews {
   std::string name;
   // When it happened, if before now: a war that ran out while she was away ended then.
   std::int64_t at = 0;
+  // Of her fight, how long it plays on her screen: nobody speaks of its end before she has seen it.
+  std::int64_t lasts = 0;
+  // Of a land-war fight she lost: the defender had little life left.
+  bool close = false;
 };
 
 // She sent gifts to these mates of her guild.

@@ -218,7 +218,10 @@ KEST_ON(Tick) {
   PushDue(call, state.due, state.said);
   if (state.next_at == 0 || state.next_at > call.now + kFirstChatterDelay +
                                                 kNightGapTimes * (kChatterInterval + kChatterSpread) / kNightGapPer) {
-    state.next_at = call.now + kFirstChatterDelay;
+    // She comes in at some moment of the talk's own pace, not at the start of a line's wait each time.
+    const std::int64_t wait = kChatterInterval + kChatterSpread - kFirstChatterDelay;
+    const std::uint64_t dice = ChatterSeed(call) ^ static_cast<std::uint64_t>(call.now);
+    state.next_at = call.now + kFirstChatterDelay + Spread(dice, state.count, wait);
     return;
   }
   if (state.next_at > call.now) return;

@@ -254,6 +254,13 @@ KEST_HANDLE(ExplorePlayReq) {
 
 // Her mates play the running exploration now and then, while it has room. A guild that she left takes its
 // explorations along.
+// A guild she joins has picnics of its own, the next a rest after she came in, as its raids do.
+KEST_ON(GuildJoined) {
+  if (event.member_idx != call.user.user_idx) return;
+  ExploreState& state = State(call);
+  state = ExploreState{.next_idx = state.next_idx, .next_mate_open_at = call.now + kMateOpenRest};
+}
+
 KEST_ON(Tick) {
   ExploreState& state = State(call);
   if (!call.account.guild && (state.ing || state.end)) state = {};

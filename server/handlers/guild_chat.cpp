@@ -229,7 +229,8 @@ const AddressedLines& NewsLines(const GuildNews& news, bool isHers) {
     case LandLost: return lines.landLost;
     case LandTaken: return lines.landTaken;
     case WarDeclared: return lines.warDeclared;
-    case LandFought: return news.amount > 0 ? lines.landFoughtWon : lines.landFoughtLost;
+    case LandFought:
+      return news.amount > 0 ? lines.landFoughtWon : news.close ? lines.landFoughtClose : lines.landFoughtLost;
     case RaidFought: return lines.raidFought;
     case Promoted: return lines.promoted;
     case Demoted: return lines.demoted;
@@ -302,7 +303,7 @@ KEST_ON(GuildNews) {
   const auto dice = static_cast<std::uint64_t>(call.now) ^ static_cast<std::uint64_t>(event.kind);
   const std::string name = NameInNews(call, event, isHers);
   Say(call, state, NewsSpeaker(call, event, isHers, dice), FreshOf(call, state, lines, Mix(dice), name),
-      call.now + kWelcomeDelay);
+      call.now + event.lasts + kWelcomeDelay);
 }
 
 // One of those who got her gifts thanks her for them.

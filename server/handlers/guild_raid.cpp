@@ -243,7 +243,10 @@ KEST_HANDLE(GuildRaidBattleStartReq) {
   const int damage = PlayTry(call, *raid, res.battle_start_list);
   AddDamage(*raid, call.user.user_idx, call.user.user_name, call.user.portrait_id, damage);
   SettleRaid(call);
-  call.Raise(GuildNews{.kind = GuildNews::Kind::RaidFought, .by = call.user.user_idx, .amount = damage});
+  std::int64_t lasts = 0;
+  for (const auto& battle : res.battle_start_list) lasts += battle->play_time;
+  call.Raise(
+      GuildNews{.kind = GuildNews::Kind::RaidFought, .by = call.user.user_idx, .amount = damage, .lasts = lasts});
   res.raid_point = damage;
   res.extra_play_cnt = raid->extra_play_cnt;
   res.item_change_list = call.TakeChanges();
@@ -271,6 +274,14 @@ KEST_HANDLE(GuildRaidRewardReq) {
   }
   res.can_reward = false;
   res.item_change_list = call.TakeChanges();
+}
+
+// A guild she joins has raids of its own, the next a rest after she came in: nothing of another's comes along, nor
+// does its staff open one the moment she is in.
+KEST_ON(GuildJoined) {
+  if (event.member_idx != call.user.user_idx) return;
+  GuildRaidState& state = RaidState(call);
+  state = GuildRaidState{.next_idx = state.next_idx, .next_mate_open_at = call.now + kMateOpenRest};
 }
 
 // Her mates try the running raid now and then while the boss stands. A guild that she left takes its raids along.

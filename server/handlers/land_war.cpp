@@ -120,6 +120,19 @@ bool IsDown(const List<Ref<LandWarBattleCharProto>>& lives) {
 
 bool IsStanding(const LandWarDefender& defender) { return !IsDown(defender.chars); }
 
+// A fight lost is close when the defender's party had no more than this share of its life left.
+constexpr double kCloseShare = 0.25;
+
+bool IsNearlyDown(const List<Ref<LandWarBattleCharProto>>& lives) {
+  double left = 0;
+  double whole = 0;
+  for (const auto& life : lives) {
+    left += std::max(life->life_play, 0.0F);
+    whole += life->life;
+  }
+  return whole > 0 && left <= kCloseShare * whole;
+}
+
 std::optional<Neighbour> Member(const Call& call, std::int64_t memberIdx) { return FindNeighbour(call, memberIdx); }
 
 Ref<LandWarDefender> DefenderOf(const KeTableSet& tables, const Neighbour& neighbour) {
@@ -585,7 +598,9 @@ LandWarBattleStartRes AttackDefender(Call& call, const LandWarBattleStartReq& re
   call.Raise(GuildNews{.kind = GuildNews::Kind::LandFought,
                        .by = call.user.user_idx,
                        .amount = record->battle_result == BattleResult::WIN ? 1 : 0,
-                       .name = defender->member_name});
+                       .name = defender->member_name,
+                       .lasts = record->play_time,
+                       .close = IsNearlyDown(defender->chars)});
 
   res.battle_start = record;
   res.battle_count = state.battle_count;

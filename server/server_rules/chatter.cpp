@@ -80,28 +80,88 @@ bool AsksWhoIsThere(std::vector<std::string>::const_iterator first, std::vector<
          });
 }
 
+bool IsAskingVerb(std::string_view word) {
+  return IsAnyOf(word, {"is",    "are",    "am",    "do",     "does",  "did",  "can", "could",  "will",
+                        "would", "should", "have",  "has",    "was",   "were", "may", "might",  "isnt",
+                        "dont",  "cant",   "arent", "doesnt", "didnt", "wont", "any", "anyone", "anybody"});
+}
+
+// The words that ask what, which, when, where, who, why or how, or one of them with a slip of the keys that makes no
+// other word that asks.
+bool IsQuestionWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {"what", "which", "how",  "where",  "who",  "whose", "why",
+                                                "when", "whats", "hows", "wheres", "whos", "whens"};
+  if (std::ranges::find(kWords, word) != std::end(kWords)) return true;
+  return !IsAskingVerb(word) &&
+         std::ranges::any_of(kWords, [&](std::string_view known) { return IsLike(word, known); });
+}
+
+// "who's online", "who is around now": who is in the game, not who comes along.
+bool AsksWhoIsOn(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator end) {
+  if (!IsAnyOf(*first, {"who", "whos"})) return false;
+  auto next = first + 1;
+  if (next != end && IsAnyOf(*next, {"is", "are", "else"})) ++next;
+  if (next == end || !IsAnyOf(*next, {"online", "on", "around", "here", "about"})) return false;
+  return std::all_of(next + 1, end, [](const std::string& word) {
+    return IsAnyOf(word, {"now", "today", "tonight", "right", "at", "the", "moment", "still", "currently"});
+  });
+}
+
 HeardKind KindOfQuestion(const std::vector<std::string>& words) {
   const auto first = std::ranges::find_if_not(words, IsLeadIn);
   if (first == words.end()) return HeardKind::Unclear;
   if (AsksWhoIsThere(first, words.end())) return HeardKind::Presence;
+  if (AsksWhoIsOn(first, words.end())) return HeardKind::OpenQuestion;
   const auto after = [&](std::ptrdiff_t offset) {
     return words.end() - first > offset ? std::string_view(first[offset]) : std::string_view();
   };
-  if (IsAnyOf(*first, {"anyone", "anybody", "who", "whos"}) && IsJoining(after(1))) return HeardKind::Invitation;
+  // "who's in charge?" asks who leads.
+  const bool joins = IsJoining(after(1)) && !(after(1) == "in" && after(2) == "charge");
+  if (IsAnyOf(*first, {"anyone", "anybody", "who", "whos"}) && joins) return HeardKind::Invitation;
   if (*first == "who" && IsAnyOf(after(1), {"is", "else"}) && IsJoining(after(2))) return HeardKind::Invitation;
   if (IsAnyOf(*first, {"shall", "lets", "wanna"}) || (*first == "want" && after(1) == "to")) {
     return HeardKind::Invitation;
   }
-  if (IsAnyOf(*first,
-              {"what", "which", "how", "where", "who", "whose", "why", "when", "whats", "hows", "wheres", "whos"})) {
+  if (IsAskingVerb(*first)) return HeardKind::YesNoQuestion;
+  if (IsQuestionWord(*first)) return HeardKind::OpenQuestion;
+  // "war when?": the asking word may come last.
+  if (std::any_of(first, words.end(), [](const std::string& word) { return IsQuestionWord(word); })) {
     return HeardKind::OpenQuestion;
   }
-  if (IsAnyOf(*first,
-              {"is",  "are", "am",   "do",  "does",  "did", "can",    "could",   "will", "would", "should", "have",
-               "has", "was", "were", "may", "might", "any", "anyone", "anybody", "isnt", "dont",  "cant"})) {
-    return HeardKind::YesNoQuestion;
-  }
   return HeardKind::Unclear;
+}
+
+// Who or what a question without its mark asks after its verb: "is there...", "did I...", "can Ruby...".
+bool IsAskedOf(std::string_view word) {
+  if (IsAnyOf(word, {"i",       "you",     "we",       "they",     "he",       "she", "it",   "there", "anyone",
+                     "anybody", "someone", "somebody", "everyone", "anything", "the", "this", "that",  "these",
+                     "those",   "our",     "my",       "your",     "a",        "an",  "any",  "ur",    "u"})) {
+    return true;
+  }
+  return std::ranges::any_of(Words().names, [&](const std::string& name) {
+    const std::vector<std::string> named = WordsOf(name);
+    return !named.empty() && named.front() == word;
+  });
+}
+
+// A question typed without its mark: it opens with an asking word, or with a verb that asks something of someone.
+// "what a day" and "how lovely" exclaim.
+std::optional<HeardKind> KindOfUnmarked(const std::vector<std::string>& words) {
+  const auto first = std::ranges::find_if_not(words, IsLeadIn);
+  if (first == words.end() || first + 1 == words.end()) return std::nullopt;
+  const std::string_view next = first[1];
+  if (IsQuestionWord(*first)) {
+    if (IsAnyOf(next, {"a", "an"})) return std::nullopt;
+    const bool asksHow = IsAnyOf(next, {"do", "does", "did", "can", "is", "are", "was", "were", "will", "should",
+                                        "would", "much", "many", "long", "to", "come", "often", "far", "old"});
+    if (IsLike(*first, "how") && !asksHow) return std::nullopt;
+    return KindOfQuestion(words);
+  }
+  // "do it" bids; "do you" asks.
+  const bool asksSomeone =
+      IsAnyOf(*first, {"do", "dont"}) ? IsAnyOf(next, {"i", "you", "we", "they", "anyone", "u"}) : IsAskedOf(next);
+  if (IsAskingVerb(*first) && asksSomeone) return KindOfQuestion(words);
+  return std::nullopt;
 }
 
 // The words of a question: an apostrophe joins its word's halves, so that "who's" reads as "whos".
@@ -134,6 +194,33 @@ std::string FormOf(std::string_view word) {
   return std::string(stem);
 }
 
+bool IsLike(std::string_view typed, std::string_view known) {
+  if (typed == known) return true;
+  // A slip past the first letter: few words start alike and differ there, and "then" is not "when".
+  constexpr std::size_t kShortestForgiven = 3;
+  constexpr std::size_t kShortestChanged = 5;
+  if (known.size() < kShortestForgiven || typed.empty()) return false;
+  std::size_t same = 0;
+  while (same < typed.size() && same < known.size() && typed[same] == known[same]) ++same;
+  const auto restEqual = [&](std::size_t typedFrom, std::size_t knownFrom) {
+    return typed.substr(typedFrom) == known.substr(knownFrom);
+  };
+  if (typed.size() == known.size()) {
+    // Two neighbours swapped, the first two among them: "wehn", "hwen".
+    if (same + 1 < typed.size() && typed[same] == known[same + 1] && typed[same + 1] == known[same] &&
+        restEqual(same + 2, same + 2)) {
+      return true;
+    }
+    return same > 0 && known.size() >= kShortestChanged && restEqual(same + 1, same + 1);
+  }
+  // A letter missed: "wr" for "war".
+  if (typed.size() + 1 == known.size()) return same > 0 && restEqual(same, same + 1);
+  // A letter added.
+  if (typed.size() == known.size() + 1)
+    return same > 0 && known.size() >= kShortestChanged && restEqual(same + 1, same);
+  return false;
+}
+
 std::vector<std::string> WordFormsOf(std::string_view text) {
   std::vector<std::string> forms = QuestionWordsOf(text);
   for (std::string& word : forms) word = FormOf(word);
@@ -142,10 +229,10 @@ std::vector<std::string> WordFormsOf(std::string_view text) {
 
 namespace {
 
-// From after the last mark that ends a sentence before the text's own last character.
+// From after the last mark that ends a sentence, of a text without the marks that end it.
 std::string_view LastSentenceOf(std::string_view text) {
-  const std::size_t end = text.find_last_of(".!?", text.size() >= 2 ? text.size() - 2 : 0);
-  return end == std::string_view::npos || text.size() < 2 ? text : text.substr(end + 1);
+  const std::size_t end = text.find_last_of(".!?");
+  return end == std::string_view::npos ? text : text.substr(end + 1);
 }
 
 // Her world's part of the talk's seed, drawn the first time that it is asked for.
@@ -230,10 +317,14 @@ std::string WithEmoticon(std::string_view text, int emoticon) {
 }
 
 HeardKind KindOf(std::string_view said) {
-  // What she typed, without the emoticon after it.
+  // What she typed, without the emoticon after it, and without the marks that end it: "war when??" asks once.
   const std::string text = Trim(said.substr(0, std::min(said.find(kEmoticonMarker), said.size())));
+  const std::string_view asked = std::string_view(text).substr(0, text.find_last_not_of("?! ") + 1);
+  const bool isMarked = text.find('?', asked.size()) != std::string::npos;
   // A greeting or an exclamation before a question leaves the question to answer.
-  if (text.ends_with('?')) return KindOfQuestion(QuestionWordsOf(LastSentenceOf(text)));
+  const std::vector<std::string> last = QuestionWordsOf(LastSentenceOf(asked));
+  if (isMarked) return KindOfQuestion(last);
+  if (const auto kind = KindOfUnmarked(last)) return *kind;
   const std::vector<std::string> words = WordsOf(text);
   if (IsThanks(words)) return HeardKind::Thanks;
   return IsGreeting(words) ? HeardKind::Greeting : HeardKind::Other;
@@ -326,12 +417,12 @@ std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string
 }
 
 std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
-                     const TellsHold& holds, const std::vector<std::string>& known) {
+                     const TellsHold& holds, const std::optional<std::vector<std::string>>& known) {
   // What is so is told, or nothing: a guess would gainsay it.
-  if (!known.empty()) {
+  if (known) {
     const auto fresh =
-        std::ranges::find_if(known, [&](const std::string& answer) { return !IsSaidLately(call, answer); });
-    return fresh != known.end() ? *fresh : "";
+        std::ranges::find_if(*known, [&](const std::string& answer) { return !IsSaidLately(call, answer); });
+    return fresh != known->end() ? *fresh : "";
   }
   const std::uint64_t dice = Mix(ChatterSeed(call) ^ static_cast<std::uint64_t>(count));
   for (std::string& answer : AnswersTo(TopicsOf(call.tables), said, kind, name, dice, holds)) {
@@ -487,8 +578,9 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said) {
 
 bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due) {
   const bool gap = now - tick.previous > kNobodyThere;
-  const std::int64_t unheardUntil = gap ? now + 1 : tick.previous;
-  std::erase_if(due, [&](const auto& line) { return line->send_time < unheardUntil; });
+  // Over a gap in this session's ticks the server ran on, with her window closed say: what was on its way then is said
+  // at its time, and the channel keeps it. Before the session's first tick the server was down, or she was away.
+  if (!gap) std::erase_if(due, [&](const auto& line) { return line->send_time < tick.previous; });
   return gap || (nextAt != 0 && nextAt < tick.previous);
 }
 

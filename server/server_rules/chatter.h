@@ -42,12 +42,16 @@ std::string Addressed(std::string_view line, std::string_view name);
 std::string WithEmoticon(std::string_view text, int emoticon);
 
 // A question asks what or which (or how, where, who...), asks yes or no, asks who is in, or asks who is still there;
-// one that is none of these is Unclear, and nobody pretends to understand it.
+// one that is none of these is Unclear, and nobody pretends to understand it. It is heard as players type it: with
+// marks doubled, without its mark when it opens with an asking word, and with a slip in its asking word.
 enum class HeardKind { Greeting, OpenQuestion, YesNoQuestion, Invitation, Unclear, Thanks, Other, Presence };
 HeardKind KindOf(std::string_view text);
 // A word without the endings of its forms, so that "leads", "leader" and "leading" read alike, as do "diamonds" and
 // "diamond".
 std::string FormOf(std::string_view word);
+// Whether a typed word is that known word, or it with one slip of the keys past its first letter: two letters swapped
+// or one missed, and in a longer word one changed or added. A word of two letters is only itself.
+bool IsLike(std::string_view typed, std::string_view known);
 // The words of a line, in lower case and in those forms.
 std::vector<std::string> WordFormsOf(std::string_view text);
 // She is answered when she greets, asks plainly or thanks, and otherwise now and then: `count` is how many lines she
@@ -66,9 +70,10 @@ std::vector<std::string> AnswersTo(const TalkTopics& topics, std::string_view sa
 std::vector<std::string> PossibleAnswersTo(const TalkTopics& topics, std::string_view said, HeardKind kind,
                                            std::string_view name);
 // An answer to her, by her name, that neither channel has heard within the hour; empty when every fitting one has.
-// What is `known` of her question, from the world's own state, is told before anything else, and alone.
+// What is `known` of her question, from the world's own state, is told before anything else, and alone; a question of
+// the world's state that the channel cannot tell is not answered.
 std::string AnswerTo(Call& call, std::string_view said, HeardKind kind, int count, std::string_view name,
-                     const TellsHold& holds = {}, const std::vector<std::string>& known = {});
+                     const TellsHold& holds = {}, const std::optional<std::vector<std::string>>& known = {});
 // Whether either channel said that line within the last hour, or is about to.
 bool IsSaidLately(Call& call, std::string_view text);
 
@@ -112,8 +117,8 @@ void Retell(Call& call, const List<Ref<ChatMessageNoti>>& said);
 constexpr std::int64_t kNobodyThere = 2 * kSecondsPerMinute;
 // Talk that should have gone on while nobody was there, the server stopped or she away, is not made up afterwards:
 // a line stamped then was never said, nor an answer to her, which comes at its time or not at all. Drops the lines
-// due before she logged in, or over a gap in the ticks, and is true when the talk, due at `nextAt`, was due then too
-// and starts again from now.
+// due before she logged in; over a gap in a session's ticks, the server running on, what was already on its way is
+// said at its time. True when the talk, due at `nextAt`, was due then too and starts again from now.
 bool DropUnheard(const Tick& tick, std::int64_t now, std::int64_t nextAt, List<Ref<ChatMessageNoti>>& due);
 
 }  // namespace kest::server

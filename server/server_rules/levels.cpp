@@ -11,7 +11,6 @@
 namespace kest::server {
 namespace {
 
-constexpr int kDiaPerLevel = 10;
 constexpr int kDiaPerAge = 100;
 
 // For tables whose row holds the `Exp` that fills its level.
@@ -56,7 +55,7 @@ ExpGain GrantExp(Call& call, std::int64_t exp) {
                                                .party_info = FillOpenedSlots(call, oldSlots)});
   call.Raise(LevelUp{oldLevel, user.lv});
   return {{change},
-          Gift(call, kDiaPerLevel * (user.lv - oldLevel)),
+          Gift(call, kDiamondsPerLevel * (user.lv - oldLevel)),
           Gift(call, kDiaPerAge * (static_cast<int>(Age(call)) - static_cast<int>(oldAge)))};
 }
 

@@ -5,6 +5,9 @@
 
 namespace kest::server {
 
+// Each new level gives her this many diamonds.
+inline constexpr int kDiamondsPerLevel = 10;
+
 struct ExpGain {
   List<Ref<LevelChangeBaseProto>> levelChanges;
   // The gifts for new levels and for a new age. They are not among the call's changes.

@@ -159,6 +159,8 @@ struct NeighbourWords {
     AddressedLines warDeclared;
     AddressedLines landFoughtWon;
     AddressedLines landFoughtLost;
+    // Lost with the defender nearly down.
+    AddressedLines landFoughtClose;
     AddressedLines raidFought;
     AddressedLines promoted;
     AddressedLines demoted;

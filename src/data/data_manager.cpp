@@ -85,6 +85,11 @@ void KeDataManager::UpdateSimpleGuildMember(const List<Ref<SimpleGuildMemberProt
   SimpleGuildMember = WithoutNulls(protoData);
 }
 
+void KeDataManager::RemoveSimpleGuildMember(std::int64_t memberIdx) {
+  std::erase_if(SimpleGuildMember, [&](const auto& member) { return member->member_idx == memberIdx; });
+  Events->GuildChanged.OnNext();
+}
+
 void KeDataManager::UpdateGuildSchedule(Ref<GuildInfoRes> res) {
   if (!res) return;
   GuildExploreEndAt = res->explore_end_at;

@@ -216,6 +216,8 @@ class KeDataManager : public KeSingletonManager<KeDataManager>, public KeAccount
   // Any member's record: hers is kept, and whoever's it is, the guild's members have changed.
   void UpdateGuildMember(Ref<GuildMemberProto> member);
   void UpdateSimpleGuildMember(const List<Ref<SimpleGuildMemberProto>>& protoData);
+  // One put out of the guild walks the hall no more.
+  void RemoveSimpleGuildMember(std::int64_t memberIdx);
   void UpdateGuildSchedule(Ref<GuildInfoRes> res);
   void SetGuildOut();
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "core/game_lifecycle_manager.h"
 #include "core/time/time.h"
@@ -388,6 +389,49 @@ TEST_F(GuildHall, TheMemberListFollowsWhatAMembersCardChanged) {
   Tap("m_goGetOutBtn");
   Tap("Com_Msg_YesNo/Ok");
   WaitUntil([&] { return list->TotalCount() == members - 1; }, "the list without the expelled member");
+}
+
+// One put out of the guild walks the hall no more once her card closes.
+TEST_F(GuildHall, AMemberPutOutLeavesTheHall) {
+  // Few enough that every mate walks the hall.
+  Server().game.Edit([](Call& call) {
+    auto& mates = call.State<server::GuildState>().mates;
+    while (mates.Count() > 5) mates.pop_back();
+    call.account.guild->member_cnt = mates.Count() + 1;
+  });
+  Restart();
+  OpenHall();
+  const auto hall = Ui().FindByClass<KeUIGuildMain>();
+  const auto walking = [&] {
+    std::set<std::string> names;
+    for (const auto& figure : hall->GetNode()->GetAllInChildren<KeUISGuildCharMotion>()) {
+      if (const auto name = figure->GetNode()->GetInChildren<Text>()) names.insert(std::string(name->GetText()));
+    }
+    return names;
+  };
+  const auto mates = [this] {
+    std::set<std::string> names;
+    Server().game.Read([&](Call& call) {
+      for (const auto& mate : call.State<server::GuildState>().mates) names.insert(mate->member_name);
+    });
+    return names;
+  };
+  const auto before = mates();
+  WaitUntil([&] { return walking().size() >= before.size(); }, "every mate in the hall");
+  Tap("OnBtnMemberList");
+  Wait("m_goMemberStatus");
+  WaitForAnswers();
+  WaitForRows();
+  Tap("m_ScvMember/Com_Icon_User");
+  Wait("PopUp_GuildMemberInfo");
+  Tap("m_goGetOutBtn");
+  Tap("Com_Msg_YesNo/Ok");
+  WaitUntil([&] { return mates().size() + 1 == before.size(); }, "one mate put out");
+  std::string out;
+  for (const std::string& name : before) {
+    if (!mates().contains(name)) out = name;
+  }
+  WaitUntil([&] { return !walking().contains(out); }, "the hall without her");
 }
 
 // Her name, level or power open a member's card as well as her portrait does.

@@ -23,6 +23,7 @@
 #include "protocol/core/push_frames.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/explore_state.h"
 #include "server/handlers/guild_chatter_state.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
@@ -32,11 +33,14 @@
 #include "server/server_rules/holdings.h"
 #include "server/server_rules/land_war.h"
 #include "server/server_rules/neighbours.h"
+#include "server/server_rules/presence.h"
 #include "server/server_rules/talk_parts.h"
 #include "support/server_test.h"
 #include "tables/catalogue/constant_rows.h"
 #include "tables/catalogue/guild_rows.h"
+#include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_tables.h"
+#include "tables/catalogue/string_tables.h"
 
 namespace kest::server {
 namespace {
@@ -342,6 +346,45 @@ TEST(ChatterKinds, WhatSheSaysIsReadByItsWords) {
       {"?", Unclear},
       {"", Other}};
   for (const auto& [text, kind] : cases) EXPECT_EQ(KindOf(text), kind) << text;
+}
+
+// As players type a question: without its mark when an asking word opens it, with marks doubled, and with a slip of
+// the keys in a word; an exclamation, a statement or another language is not heard as one.
+TEST(ChatterKinds, AQuestionIsHeardAsPlayersTypeIt) {
+  using enum HeardKind;
+  const std::pair<std::string_view, HeardKind> cases[] = {{"whos the boss of this guild", OpenQuestion},
+                                                          {"is there a war today", YesNoQuestion},
+                                                          {"what happened while I was gone", OpenQuestion},
+                                                          {"did I miss anything", YesNoQuestion},
+                                                          {"where can I buy diamonds", OpenQuestion},
+                                                          {"who donated today", OpenQuestion},
+                                                          {"what's the notice say", OpenQuestion},
+                                                          {"hey so is Ruby online", YesNoQuestion},
+                                                          {"war when??", OpenQuestion},
+                                                          {"the land war is when?!", OpenQuestion},
+                                                          {"wehn does the land wr start?", OpenQuestion},
+                                                          {"hwo do I get diamonds", OpenQuestion},
+                                                          {"were you there?", YesNoQuestion},
+                                                          {"who's online?", OpenQuestion},
+                                                          {"who is around now", OpenQuestion},
+                                                          {"who's up for the raid", Invitation},
+                                                          {"what a day", Other},
+                                                          {"how lovely", Other},
+                                                          {"were going hunting", Other},
+                                                          {"then we go", Other},
+                                                          {"do it", Other},
+                                                          {"is fine", Other},
+                                                          {"Quand commence la guerre ?", Unclear},
+                                                          {"Qui est le chef de la guilde ?", Unclear},
+                                                          {"c'est quand la guerre", Other}};
+  for (const auto& [text, kind] : cases) EXPECT_EQ(KindOf(text), kind) << text;
+  const std::tuple<std::string_view, std::string_view, bool> slips[] = {
+      {"wehn", "when", true},      {"hwen", "when", true},       {"wr", "war", true},
+      {"dimond", "diamond", true}, {"diamnod", "diamond", true}, {"donatde", "donate", true},
+      {"notcie", "notice", true},  {"then", "when", false},      {"was", "war", false},
+      {"far", "war", false},       {"load", "lead", false},      {"is", "it", false},
+      {"whenever", "when", false}};
+  for (const auto& [typed, known, isLike] : slips) EXPECT_EQ(IsLike(typed, known), isLike) << typed << " " << known;
 }
 
 // Joining in play opens the guild's channel on her client, and the guild welcomes her, its newcomers and its new
@@ -1323,6 +1366,179 @@ TEST_F(Chatter, QuestionsOfTheWorldAreAnsweredFromItsState) {
   }
 }
 
+// Her question of the world's state, as players type it, and what makes an answer to it so.
+struct Question {
+  ChatMessageType channel;
+  std::string said;
+  // Read from the world as she asks; null where nobody may answer, since the channel does not know.
+  std::function<bool(Call&, const std::string& answer, std::int64_t by)> isSo;
+};
+
+// "20:00", the time in the server's time zone.
+std::string ClockAt(const Call& call, std::int64_t at) {
+  const DateTime local = DateTime::FromUnixSeconds(static_cast<double>(at)).AddHours(call.constants.BaseTimeZone);
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", local.Hour(), local.Minute());
+  return clock;
+}
+
+// Every question of the world's state that the guild asked, with and without its mark, mistyped and in words of its
+// own, is answered from what is so as she asks, twice over: at noon before anything happened, and in a land war's
+// battle after a mate's donation and a new notice. Whoever cannot know says nothing, nor is a question in another
+// language answered.
+TEST_F(Chatter, TheGuildsQuestionsAreAnsweredTrulyOrNotAtAll) {
+  LogInDemo();
+  const std::string name = Name();
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.account.guild->guild_idx; });
+  const auto mates = Game().Read([](Call& call) { return call.State<GuildState>().mates; });
+  const auto subLeader = *std::ranges::find(mates, Grade::GUILD_GRADE_SUB_LEADER, &GuildMemberProto::member_grade);
+  Listen(2 * kSecondsPerMinute);
+  Ok(GuildMasterUpdateReq{.guild_idx = guildIdx, .change_user_idx = subLeader->member_idx});
+  const auto mate = *std::ranges::find(mates, Grade::GUILD_GRADE_NORMAL, &GuildMemberProto::member_grade);
+  Listen(2 * kSecondsPerMinute);
+
+  const NeighbourGuild otherGuild = Game().Read([](Call& call) {
+    for (NeighbourGuild& guild : NeighbourGuilds(call)) {
+      if (guild.guild->guild_idx != call.account.guild->guild_idx) return guild;
+    }
+    return NeighbourGuild{};
+  });
+  ASSERT_TRUE(otherGuild.guild);
+  const auto leads = [&](Call&, const std::string& answer, std::int64_t by) {
+    return answer.find(subLeader->member_name) != std::string::npos ||
+           (by == subLeader->member_idx && (answer.starts_with("I do") || answer.starts_with("Me,")));
+  };
+  // When the war starts or runs until; asked yes or no, yes only when one is on, or starts on the day asked of.
+  const auto warIsTold = [&](std::optional<bool> today) {
+    return [today](Call& call, const std::string& answer, std::int64_t) {
+      const LandWarRound round = LandWarRoundAt(call, call.now);
+      if (answer.find(ClockAt(call, round.end)) == std::string::npos) return false;
+      if (!today) return true;
+      const bool isOn = round.type == LandWarRoundType::LAND_WAR_BATTLE;
+      const bool yes = isOn || (*today && call.StartOfDay(round.end) == call.StartOfToday());
+      return answer.starts_with("Yes") == yes;
+    };
+  };
+  // The tables' and shops' sources, and each challenge of hers that runs and gives them.
+  const auto diamondsFromEverywhere = [](Call& call, const std::string& answer, std::int64_t) {
+    for (const std::string_view source :
+         {"gold", "daily stamps", "missions", "achievements", "levelling up", "gifts in the mail"}) {
+      if (answer.find(source) == std::string::npos) return false;
+    }
+    return std::ranges::all_of(call.account.time_mission_data_list, [&](const auto& mission) {
+      const auto row = call.tables.TimeMissionText()[mission->meta_id];
+      return call.now >= mission->end_at || !row ||
+             answer.find(call.tables.String().GetString(row->Name)) != std::string::npos;
+    });
+  };
+  const auto donorsAreNamed = [&](Call& call, const std::string& answer, std::int64_t) {
+    bool anyone = false;
+    for (const auto& entry : call.State<GuildState>().history) {
+      if (entry->history_type != GuildDonateGiftHistoryType::Donate || entry->action_at < call.StartOfToday()) continue;
+      anyone = true;
+      if (answer.find(entry->user_name) == std::string::npos) return false;
+    }
+    return anyone != (answer.starts_with("Nobody") || answer.starts_with("No donations"));
+  };
+  const auto noticeIsRead = [](Call& call, const std::string& answer, std::int64_t) {
+    return answer.find('"' + call.account.guild->notice + '"') != std::string::npos;
+  };
+  const auto missedIsWhatBefell = [](Call& call, const std::string& answer, std::int64_t) {
+    const ChatterState& state = call.State<ChatterState>();
+    const bool befell = std::ranges::any_of(call.State<GuildChatterState>().happened, [&](const auto& happening) {
+      return happening->at > state.away_from && happening->at <= state.back_at;
+    });
+    return (answer.starts_with("Since you left") || answer.starts_with("While you were out")) == befell;
+  };
+  // As her guild's members list shows the mate.
+  const auto mateIsShown = [&](Call& call, const std::string& answer, std::int64_t by) {
+    if (by == mate->member_idx) return answer.starts_with("I'm here") || answer.starts_with("That's me");
+    GuildMemberProto shown = *FindBy(call.State<GuildState>().mates, &GuildMemberProto::member_idx, mate->member_idx);
+    ShowPresence(call, shown);
+    return answer.starts_with(shown.is_online ? "Yes" : "No") && answer.find(mate->member_name) != std::string::npos;
+  };
+  const auto rubyIsShown = [](Call& call, const std::string& answer, std::int64_t by) {
+    const auto everyone = SharedNeighbours(call);
+    const auto ruby = std::ranges::find(*everyone, std::string("Ruby"), &Neighbour::user_name);
+    if (ruby == everyone->end()) return false;
+    if (by == ruby->user_idx) return answer.starts_with("I'm here") || answer.starts_with("That's me");
+    GuildMemberProto shown{.member_idx = ruby->user_idx, .time = ruby->last_seen};
+    ShowPresence(call, shown);
+    return answer.starts_with(shown.is_online ? "Yes" : "No");
+  };
+  const Question questions[] = {
+      {GuildChat, "whos the boss of this guild", leads},
+      {ServerChat, "who leads " + otherGuild.guild->guild_name + "?",
+       [&](Call&, const std::string& answer, std::int64_t by) {
+         return answer.find(otherGuild.guild->guild_leader_name) != std::string::npos ||
+                (by == otherGuild.guild->guild_leader_idx && answer.starts_with("I do"));
+       }},
+      {GuildChat, "who runs this guild", leads},
+      {ServerChat, "who's in charge of " + Game().Read([](Call& call) { return call.account.guild->guild_name; }),
+       leads},
+      {GuildChat, "is there a war today", warIsTold(true)},
+      {ServerChat, "is the land war on now??", warIsTold(false)},
+      {GuildChat, "war when??", warIsTold(std::nullopt)},
+      {GuildChat, "wehn does the land wr start?", warIsTold(std::nullopt)},
+      {ServerChat, "whens the next war", warIsTold(std::nullopt)},
+      {GuildChat, "where can I buy diamonds", diamondsFromEverywhere},
+      {ServerChat, "how do i get more dimonds?", diamondsFromEverywhere},
+      {GuildChat, "who donated today", donorsAreNamed},
+      {GuildChat, "did anyone donate yet today?", donorsAreNamed},
+      {ServerChat, "who donated today", nullptr},
+      {GuildChat, "what's the notice say", noticeIsRead},
+      {GuildChat, "what does our notice say?", noticeIsRead},
+      {ServerChat, "what's the notice say", nullptr},
+      {GuildChat, "what happened while I was gone", missedIsWhatBefell},
+      {GuildChat, "did I miss anything", missedIsWhatBefell},
+      {GuildChat, "is " + mate->member_name + " online?", mateIsShown},
+      {GuildChat, "is " + mate->member_name + " around", mateIsShown},
+      {ServerChat, "is Ruby online?", rubyIsShown},
+      {GuildChat, "Quand commence la guerre ?", nullptr},
+      {ServerChat, "Qui est le chef de la guilde ?", nullptr},
+      {GuildChat, "c'est quand la guerre", nullptr},
+  };
+  // What a line that is no question may get, which claims nothing.
+  std::set<std::string> plainTalk;
+  for (const std::string& line : Words().otherAnswers) plainTalk.insert(Addressed(line, name));
+  const auto askAll = [&] {
+    for (const auto& [channel, said, isSo] : questions) {
+      SCOPED_TRACE(said);
+      const int before = Game().Read([&](Call& call) { return DueOn(call, channel); });
+      Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = said});
+      const auto [answer, by] = Game().Read([&](Call& call) { return AnswerOnItsWay(call, channel, before); });
+      if (!isSo) {
+        EXPECT_TRUE(answer.empty() || plainTalk.contains(answer)) << "nobody there knows: " << answer;
+      } else {
+        ASSERT_FALSE(answer.empty()) << "answered";
+        EXPECT_TRUE(Game().Read([&](Call& call) { return isSo(call, answer, by); })) << answer;
+      }
+      Listen(kSecondsPerMinute);
+    }
+  };
+  {
+    SCOPED_TRACE("at noon, before anything happened");
+    askAll();
+  }
+  // An hour later, so that no answer is one said within it.
+  Game().Edit([&](Call& call) {
+    call.account.guild->notice = "Picnic on Sunday!";
+    call.Raise(GuildMateDonated{mate->member_idx});
+  });
+  const std::int64_t toBattle = Game().Read([](Call& call) {
+    const LandWarRound round = LandWarRoundAt(call, call.now);
+    return round.type == LandWarRoundType::LAND_WAR_BATTLE ? 0 : round.end - call.now;
+  });
+  Listen(std::max<std::int64_t>(toBattle, 0) + kSecondsPerHour, 20);
+  ASSERT_TRUE(Game().Read([](Call& call) {
+    return LandWarRoundAt(call, call.now).type == LandWarRoundType::LAND_WAR_BATTLE;
+  })) << "in the battle round";
+  {
+    SCOPED_TRACE("in the war, after a donation and a new notice");
+    askAll();
+  }
+}
+
 // What she missed is what befell her guild while she was away, newest first, or else that it was quiet: never talk
 // that never was. Back after days, she is welcomed back and told.
 TEST_F(Chatter, WhatSheMissedIsWhatBefellTheGuildOrThatAllWasQuiet) {
@@ -1365,6 +1581,138 @@ TEST_F(Chatter, WhatSheMissedIsWhatBefellTheGuildOrThatAllWasQuiet) {
   EXPECT_EQ(ask(GuildChat), "Since you left, " + name + ": " + news);
 }
 
+// What she missed is what befell the guild while she was away: not a raid opened while she was in the game, and
+// nothing at all to one who joined a moment ago.
+TEST_F(Chatter, SheMissedOnlyWhatBefellWhileSheWasAway) {
+  const auto ask = [&](std::string_view said) {
+    const int before = Game().Read([&](Call& call) { return DueOn(call, GuildChat); });
+    Ok(ChatMessageReq{.chat_message_type = GuildChat, .chat_message = std::string(said)});
+    return Game().Read([&](Call& call) { return AnswerOnItsWay(call, GuildChat, before).first; });
+  };
+  LogInDemo();
+  Listen(2 * kSecondsPerMinute);
+  ComeBackAfter(3 * kSecondsPerHour);
+  Listen(kSecondsPerMinute);
+  const auto mate = Game().Read([](Call& call) { return call.State<GuildState>().mates.front(); });
+  Game().Edit([&](Call& call) { call.Raise(GuildNews{.kind = GuildNews::Kind::RaidOpened, .by = mate->member_idx}); });
+  Listen(30);
+  const std::string missed = ask("what did I miss?");
+  ASSERT_FALSE(missed.empty());
+  EXPECT_THAT(missed, testing::Not(testing::HasSubstr("raid"))) << "she was there when it opened";
+
+  const test::TempFolder elsewhere;
+  Start(false, elsewhere.Path());
+  LogInNew();
+  ASSERT_NE(JoinOpenGuild(), 0);
+  Listen(40);
+  const std::string newcomer = ask("did I miss anything");
+  EXPECT_THAT(newcomer, testing::Not(testing::HasSubstr("Since you left")));
+  EXPECT_THAT(newcomer, testing::HasSubstr("just joined"));
+  Stop();
+}
+
+// A question she asks just before she closes the window, the server running on, is answered at its time on each
+// channel, and her chat finds the answer there when it opens again.
+TEST_F(Chatter, AQuestionBeforeHerWindowClosesIsAnsweredAtItsTime) {
+  LogInDemo();
+  Listen(2 * kSecondsPerMinute);
+  for (const ChatMessageType channel : {ServerChat, GuildChat}) {
+    Ok(ChatMessageReq{.chat_message_type = channel, .chat_message = "Is the arena open today?"});
+  }
+  const auto awaited = Game().Read([](Call& call) {
+    std::map<std::string, std::int64_t> answers;
+    for (const auto* due : {&call.State<ChatterState>().due, &call.State<GuildChatterState>().due}) {
+      for (const auto& line : *due) answers[line->chat_message] = line->send_time;
+    }
+    return answers;
+  });
+  ASSERT_EQ(awaited.size(), 2u) << "an answer on its way in each channel";
+  Listen(2, 2);
+  // No ticks while the window is closed, and the server's clock runs on.
+  PassSeconds(40 * kSecondsPerMinute);
+  Game().Tick();
+  Ok(LoginReq{.platform_id = "tester"});
+  const auto login = Relogin();
+  pushes.clear();
+  ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = login->noti_server_token}));
+  std::map<std::string, std::int64_t> retold;
+  for (const auto& line : Heard()) retold[line->chat_message] = line->send_time;
+  for (const auto& [answer, at] : awaited) {
+    ASSERT_TRUE(retold.contains(answer)) << answer;
+    EXPECT_EQ(retold[answer], at) << answer;
+  }
+}
+
+// The world talks at its own pace across many short visits, each after the server stopped and started again: not a
+// line just after each login and then silence.
+TEST_F(Chatter, TheWorldTalksAtItsPaceAcrossShortVisits) {
+  LogInDemo();
+  constexpr int kVisits = 9;
+  constexpr std::int64_t kVisit = 400;
+  const std::int64_t herIdx = Game().Read([](Call& call) { return call.user.user_idx; });
+  int lines = 0;
+  int soonAfterLogin = 0;
+  for (int visit = 0; visit < kVisits; ++visit) {
+    const std::int64_t from = Clock::UtcSeconds();
+    std::optional<std::int64_t> first;
+    for (const auto& line : On(Listen(kVisit), ServerChat)) {
+      if (line->user_idx == herIdx) continue;
+      ++lines;
+      if (!first) first = line->send_time;
+    }
+    soonAfterLogin += first && *first - from < kSecondsPerMinute;
+    PassSeconds(10);
+    Start(true);
+    Ok(LoginReq{.platform_id = "tester"});
+    ASSERT_TRUE(Game().AcceptsChannel(NotiLoginReq{.token = Relogin()->noti_server_token}));
+    Heard();
+  }
+  // A line every five to eight and a half minutes of her hour.
+  EXPECT_GE(lines, 5);
+  EXPECT_LE(soonAfterLogin, kVisits / 3);
+}
+
+// A guild she joins opens its raid and picnic at its staff's own time, not the moment she is in, and nothing of the
+// guild she left comes along: neither for a first guild, nor after a day in another that she left while away.
+TEST_F(Chatter, AGuildSheJoinsOpensNothingTheMomentSheIsIn) {
+  const auto opened = [this] {
+    return Game().Read([](Call& call) {
+      const auto& raid = call.State<GuildRaidState>().raid;
+      const ExploreState& picnic = call.State<ExploreState>();
+      return std::pair{raid && call.now < raid->end_at, picnic.ing != nullptr};
+    });
+  };
+  // Into an open guild other than the one she left.
+  const auto joinAndLook = [&](std::string_view what, std::int64_t left) {
+    SCOPED_TRACE(what);
+    const auto guilds = Game().Read([](Call& call) { return NeighbourGuilds(call); });
+    const auto open = std::ranges::find_if(guilds, [&](const auto& g) {
+      return g.guild->auto_join && !g.guild->is_cond_battle_point && g.guild->member_cnt < g.guild->max_member_cnt &&
+             g.guild->guild_idx != left;
+    });
+    ASSERT_NE(open, guilds.end());
+    ASSERT_EQ(Ok(GuildApplyReq{.guild_idx = open->guild->guild_idx})->guild_idx, open->guild->guild_idx);
+    Game().Edit([](Call& call) { call.account.guild->guild_point = 100'000; });
+    for (int minute = 0; minute < 3; ++minute) {
+      Listen(kSecondsPerMinute, 10);
+      const auto [raid, picnic] = opened();
+      EXPECT_FALSE(raid) << "a raid open the moment she joined";
+      EXPECT_FALSE(picnic) << "a picnic open the moment she joined";
+    }
+  };
+  LogInNew();
+  Listen(kSecondsPerMinute);
+  joinAndLook("a first guild", 0);
+  // A day in it, whose staff open a raid and a picnic; she leaves, and is away until she may join another.
+  Listen(kSecondsPerDay, 60);
+  ASSERT_TRUE(opened().first || Game().Read([](Call& call) { return call.State<GuildRaidState>().raid != nullptr; }));
+  const std::int64_t guildIdx = Game().Read([](Call& call) { return call.user.guild_idx; });
+  Ok(GuildMemberLeaveReq{.guild_idx = guildIdx});
+  const std::int64_t rejoin = Game().Read([](Call& call) { return call.constants.GuildReJoinReqTime; });
+  ComeBackAfter(rejoin * kSecondsPerMinute + kSecondsPerHour);
+  joinAndLook("the next guild, after a day in another", guildIdx);
+}
+
 // What she does as leader, and her fights, are spoken of by the one it is about or by a mate, in words that say so.
 TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
   LogInDemo();
@@ -1384,6 +1732,8 @@ TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
     for (const auto& member : PartyOf(call, PartyType::PARTY_NORMAL)) ids.push_back(member->char_id);
     return ids;
   });
+  // How long her fight plays on her screen, which is spoken of after it.
+  std::int64_t plays = 0;
   const struct {
     std::string did;
     std::function<void()> act;
@@ -1413,8 +1763,9 @@ TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
       {"fights the raid",
        [&] {
          const auto raid = Ok(GuildRaidOpenReq{})->guild_raid;
-         Ok(GuildRaidBattleStartReq{
+         const auto fought = Ok(GuildRaidBattleStartReq{
              .raid_idx = raid->raid_idx, .enemy_revision = raid->enemy_revision, .char_id_list = party});
+         for (const auto& battle : fought->battle_start_list) plays += battle->play_time;
        },
        &news.raidFought, name, 0},
   };
@@ -1424,7 +1775,7 @@ TEST_F(Chatter, WhatALeaderDoesIsSpokenOf) {
     std::set<std::string> fitting;
     for (const std::string& line : *lines) fitting.insert(Addressed(line, named));
     int spoken = 0;
-    for (const auto& line : On(Listen(30), GuildChat)) {
+    for (const auto& line : On(Listen(30 + std::exchange(plays, 0)), GuildChat)) {
       if (!fitting.contains(line->chat_message)) continue;
       ++spoken;
       if (by != 0) EXPECT_EQ(line->user_idx, by) << line->chat_message;

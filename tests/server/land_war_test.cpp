@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "engine/async/clock.h"
 #include "engine/io/files.h"
@@ -384,7 +385,8 @@ TEST_F(ServerLandWar, ARivalsAttackOnHerLandKeepsItsBattles) {
   EXPECT_TRUE(Ok(LandWarReplayReq{.battle_record_idx = battles[0]->battle_record_idx})->battle_info);
 }
 
-// Her fight in the war is spoken of in her guild as it went, and so is another guild's war on a land of hers, by name.
+// Her fight in the war is spoken of in her guild as it went once it has played on her screen, as close only when the
+// defender was nearly down, and so is another guild's war on a land of hers, by name.
 TEST_F(ServerLandWar, HerFightAndAWarOnHerLandAreSpokenOfInTheGuild) {
   const std::string name = Game().Read([](Call& call) { return call.user.user_name; });
   const auto guildLines = [&] {
@@ -404,19 +406,60 @@ TEST_F(ServerLandWar, HerFightAndAWarOnHerLandAreSpokenOfInTheGuild) {
     });
   };
   const auto& news = server::Words().guildNews;
+  const auto listen = [&](std::int64_t seconds) {
+    std::vector<std::string> heard;
+    for (std::int64_t passed = 0; passed < seconds; passed += 5) {
+      PassSeconds(5);
+      Game().Tick();
+      for (std::string& line : guildLines()) heard.push_back(std::move(line));
+    }
+    return heard;
+  };
+  // Close is a defender left with a quarter of its life or less.
+  const auto isClose = [](const List<Ref<LandWarBattleCharProto>>& chars) {
+    double left = 0;
+    double whole = 0;
+    for (const auto& life : chars) {
+      left += std::max(life->life_play, 0.0F);
+      whole += life->life;
+    }
+    return left <= whole / 4;
+  };
+  std::set<const server::AddressedLines*> walked;
+  const auto spokenOfAfterItPlays = [&](const Ref<LandWarBattleStartRes>& fought) {
+    const std::int64_t plays = fought->battle_start->play_time;
+    ASSERT_GT(plays, 5);
+    const auto during = listen(plays - 5);
+    for (const auto* lines : {&news.landFoughtWon, &news.landFoughtLost, &news.landFoughtClose}) {
+      EXPECT_EQ(saysOneOf(during, *lines, name), 0) << "before it ended on her screen";
+    }
+    const bool won = fought->battle_start->battle_result == BattleResult::WIN;
+    const auto& fitting = won                                  ? news.landFoughtWon
+                          : isClose(fought->defense_char_list) ? news.landFoughtClose
+                                                               : news.landFoughtLost;
+    EXPECT_EQ(saysOneOf(listen(30), fitting, name), 1);
+    walked.insert(&fitting);
+  };
   Declare(kEmptyRim);
   Declare(kMiddle);
-  const auto fought = AttackFirstDefender(kMiddle, Land(kMiddle)->guild_idx).fought;
-  const bool won = fought->battle_start->battle_result == BattleResult::WIN;
-  std::vector<std::string> heard;
-  for (int i = 0; i < 6; ++i) {
-    PassSeconds(5);
-    Game().Tick();
-    for (std::string& line : guildLines()) heard.push_back(std::move(line));
-  }
-  EXPECT_EQ(saysOneOf(heard, won ? news.landFoughtWon : news.landFoughtLost, name), 1);
+  const std::int64_t owner = Land(kMiddle)->guild_idx;
+  // As at full strength, and against defenders worn nearly down, whichever way each goes.
+  spokenOfAfterItPlays(AttackFirstDefender(kMiddle, owner).fought);
+  Game().Edit([](Call& call) {
+    auto& state = call.State<server::LandWarState>();
+    state.lives.clear();
+    state.battle_count = 0;
+    for (const auto& fight : state.fights) {
+      for (const auto& defender : fight->defenders) {
+        for (const auto& life : defender->chars) life->life_play = std::min(life->life_play, life->life / 8);
+      }
+    }
+  });
+  PassSeconds(60);
+  spokenOfAfterItPlays(AttackFirstDefender(kMiddle, owner).fought);
+  EXPECT_TRUE(walked.contains(&news.landFoughtLost) && walked.contains(&news.landFoughtClose));
 
-  heard.clear();
+  std::vector<std::string> heard;
   const auto rival = [&] {
     const auto land = Land(kEmptyRim);
     return land->attack_guild_idx != 0 && land->attack_guild_idx != MyGuild() ? land->attack_guild_name : "";

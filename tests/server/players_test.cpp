@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "engine/async/clock.h"
 #include "protocol/battle_guild/arena.h"
 #include "protocol/battle_guild/chat.h"
 #include "protocol/battle_guild/guild.h"
@@ -145,30 +146,33 @@ TEST_F(Players, AMessageComesBackOnlyThroughThePush) {
 }
 
 TEST_F(Players, NeighboursChatOnTheServerClockOnly) {
-  Game().Tick();
-  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty()) << "nobody speaks the moment she arrives";
-  PassSeconds(5);
-  Game().Tick();
-  EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty());
-
-  PassSeconds(20);
-  Game().Tick();
-  const auto first = Chat(ChatMessageType::ServerChat);
+  // She comes in at some moment of the talk's pace: never the moment she arrives, and within a line's longest wait.
+  constexpr std::int64_t kLongestWait = 20 + 330 + 180;
+  const auto firstLine = [&](std::int64_t from) {
+    List<Ref<ChatMessageNoti>> heard;
+    for (std::int64_t passed = 0; heard.empty() && passed <= kLongestWait; passed += 5) {
+      Game().Tick();
+      heard = Chat(ChatMessageType::ServerChat);
+      if (heard.empty()) PassSeconds(5);
+    }
+    EXPECT_EQ(heard.Count(), 1);
+    if (!heard.empty()) EXPECT_GE(heard[0]->send_time, from + 20) << "nobody speaks the moment she arrives";
+    return heard;
+  };
+  const auto first = firstLine(kStart);
   ASSERT_EQ(first.Count(), 1);
   EXPECT_EQ(first[0]->chat_message_type, ChatMessageType::ServerChat);
   EXPECT_TRUE(IsNeighbour(first[0]->user_idx));
-  EXPECT_LE(first[0]->send_time, kStart + 25);
   EXPECT_EQ(first[0]->user_name, Someone(static_cast<int>(first[0]->user_idx - kFirstNeighbourIdx)).user_name);
 
   // The server's clock stood still for a day, as while the server was down: nobody said anything then, and the talk
   // starts again a little later.
   PassSeconds(kSecondsPerDay);
-  const std::int64_t resumed = kStart + 25 + kSecondsPerDay;
+  const std::int64_t resumed = Clock::UtcSeconds();
   Game().Tick();
   EXPECT_TRUE(Chat(ChatMessageType::ServerChat).empty()) << "nothing is made up for the time that stood still";
-  PassSeconds(25);
-  Game().Tick();
-  const auto again = Chat(ChatMessageType::ServerChat);
+  PassSeconds(5);
+  const auto again = firstLine(resumed);
   ASSERT_EQ(again.Count(), 1);
   EXPECT_GE(again[0]->send_time, resumed);
 }

@@ -286,6 +286,11 @@ void KeUIGuildMain::Refresh() {
   if (m_UISGuildMember && m_UISGuildMember->IsActiveAndEnabled()) {
     m_UISGuildMember->RefreshUI();
     EnableButtons(true);
+    std::vector<std::int64_t> walking;
+    for (const auto& member : SDMembers()) {
+      if (member) walking.push_back(member->member_idx);
+    }
+    if (walking != m_SDMemberIdxs) ShowMemberSDView();
   } else if (m_UISGuildJoin && m_UISGuildJoin->IsActiveAndEnabled()) {
     m_UISGuildJoin->SetGuildJoin();
     EnableButtons(false);
@@ -369,17 +374,22 @@ void KeUIGuildMain::OnBtnGuildShop() {
   if (m_UISGuildMember) m_UISGuildMember->OnBtnGuildShop();
 }
 
+List<Ref<SimpleGuildMemberProto>> KeUIGuildMain::SDMembers() {
+  auto members = Data().SimpleGuildMember;
+  if (members.IsNull()) return {};
+  std::ranges::sort(members, std::greater{}, [](const auto& member) { return member ? member->contribute : -1; });
+  const int count = std::min(members.Count(), KeTableManager::Instance().GameConstant()->GuildSdMemberCnt);
+  return List<Ref<SimpleGuildMemberProto>>(members.begin(), members.begin() + std::max(count, 0));
+}
+
 void KeUIGuildMain::ShowMemberSDView() {
   m_iCharIntroduceIdx = 0;
   m_goSDIntroduceList.clear();
   ClearSpawnSDChar();
-  auto members = Data().SimpleGuildMember;
-  if (members.IsNull()) return;
-  std::ranges::sort(members, std::greater{}, [](const auto& member) { return member ? member->contribute : -1; });
-  const int count = std::min(members.Count(), KeTableManager::Instance().GameConstant()->GuildSdMemberCnt);
-  for (int i = 0; i < count; ++i) {
-    const auto& member = members[i];
+  m_SDMemberIdxs.clear();
+  for (const auto& member : SDMembers()) {
     if (!member) continue;
+    m_SDMemberIdxs.push_back(member->member_idx);
     const auto character = KeUISGuildCharMotion::Spawn(*member, m_trCharPos);
     if (!character) continue;
     m_goSDCharList.push_back(character);

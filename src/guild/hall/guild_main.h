@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/states/start_values.h"
 #include "engine/async/disposable.h"
@@ -107,6 +108,8 @@ class KeUIGuildMain : public KeUIMain {
   void ClearSpawnSDChar();
   void RemoveSpawnSDChar();
   void SetIntroduce();
+  // The members whose figures walk the hall: the top contributors.
+  static List<Ref<SimpleGuildMemberProto>> SDMembers();
   Task<> LandWarInfoAsync();
   Task<> GuildRaidInfoAsync();
 
@@ -118,6 +121,8 @@ class KeUIGuildMain : public KeUIMain {
   List<Handle<Image>> m_imgDynamicBuilding;
   Handle<KeUIGuildBgScv> m_GuildBGScv;
   List<Handle<KeUISGuildCharMotion>> m_goSDCharList;
+  // Whom the figures are of, so that the hall shows them again when its members change.
+  std::vector<std::int64_t> m_SDMemberIdxs;
   List<Handle<KeUISGuildCharMotion>> m_goSDIntroduceList;
   int m_iCharIntroduceIdx = 0;
   Handle<KeUISGuildMember> m_UISGuildMember;

@@ -153,6 +153,7 @@ Task<> KeUIGuildMemberInfo::GuildMemberOutAsync() {
   const auto [result, res, context] = co_await KTApiServer::Instance().Send(
       this, GuildMemberOutReq{.guild_idx = member->guild_idx, .guild_member_idx = member->member_idx});
   if (result != KTResult::KTR_SUCCESS) co_return;
+  KeDataManager::Instance().RemoveSimpleGuildMember(member->member_idx);
   KeDataManager::Instance().UpdateGuild(res->guild_info);
   KeUIUtils::DrawLineMsg(GetString(kExpelledText));
   if (context.IsValid()) Close();
