@@ -15,6 +15,7 @@
 #include "server/host/account_files.h"
 #include "server/host/account_reading.h"
 #include "server/host/account_rows.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_writes.h"
 #include "server/host/answered_witness.h"
 #include "server/host/backup_worker.h"
@@ -110,7 +111,7 @@ void KeepTold(const std::string& key, Kept& kept, const RestoredAccount& told, b
   Writes writes;
   PlanRecord(writes, kept, {record, {}}, true);
   try {
-    kept.db->Transaction([&] { RunWrites(*kept.db, writes); });
+    SealedTransaction(*kept.db, kept, [&](Seal& seal) { RunWrites(*kept.db, writes, seal); });
   } catch (const std::exception& error) {
     // A restore is told or not made. An opening's telling is heard at her login all the same, and the next start, with
     // room, finds it again.
@@ -340,6 +341,7 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
     }
     if (!kept->misshapen.empty()) heard = Reshaped(key, *kept);
     Tell(key, *kept, state);
+    if (!kept->isSealed) SealFirst(key, *kept);
     Reached("opened");
     return kept;
   } catch (const Unmade& error) {
@@ -451,6 +453,55 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   } else {
     LogWarning(what);
   }
+}
+
+// A file that an older server wrote keeps no seal: once it has passed every check, its rows as read are sealed, in a
+// transaction of their own. Where the disk refuses, its first change seals it.
+void AccountStore::SealFirst(const std::string& key, Kept& kept) {
+  try {
+    SealedTransaction(*kept.db, kept, [](Seal&) {});
+    LogWarning(Format("[Server] the account {0} is sealed as it reads", key));
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] the account {0} cannot be sealed for now: {1}", key, error.what()));
+  }
+}
+
+// An account closed while idle is opened again as at a start, and compared with its form and with the rows last
+// written into it. Rows as written under another form, as another program adding a trigger leaves them, are written
+// anew before anything is written through that form; rows not as written are damage, which refuses the change and which
+// the next start restores.
+std::unique_ptr<Database> AccountStore::Reopened(const std::string& key, const Kept& kept) {
+  auto db = std::make_unique<Database>(FileOf(key));
+  try {
+    CheckVersion(*db, kAccountVersion);
+    CompareSeal(ReadSeal(*db), kept.seal);
+    const std::string difference = DifferenceOf(*db, kAccountForm);
+    if (difference.empty()) return db;
+    CloseAsItIs(db);
+    RewriteAsSealed(key, kept.seal, difference);
+    return std::make_unique<Database>(FileOf(key));
+  } catch (const std::exception& error) {
+    CloseAsItIs(db);
+    if (FailureOf(error) == Failure::Damage)
+      LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
+    throw;
+  }
+}
+
+// Its rows in a draft of the form, checked to be those sealed, which takes the file's place as a restore's does.
+void AccountStore::RewriteAsSealed(const std::string& key, const Seal& seal, const std::string& difference) {
+  WriteWhole({.draft = With(FileOf(key), kRestoring),
+              .target = With(FileOf(key), kRestored),
+              .write = [&](const std::filesystem::path& draft) { WriteRowsAnew(FileOf(key), draft, kAccountForm); },
+              .check =
+                  [&](const std::filesystem::path& draft) {
+                    Database db(draft);
+                    if (const std::string left = DifferenceOf(db, kAccountForm); !left.empty()) throw Damaged(left);
+                    CompareSeal(ReadSeal(db), seal);
+                  }});
+  PutInPlace(key, With(FileOf(key), kRestored));
+  LogError(Format("[Server] the account {0} was not as this server writes it, and is written anew from its rows: {1}",
+                  key, difference));
 }
 
 // The last good backup takes the account's place, or the one before it where the last fails its checks.

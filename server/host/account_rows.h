@@ -15,6 +15,7 @@
 
 #include "engine/io/files.h"
 #include "engine/records/field_table.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/file_form.h"
 #include "server/lost_changes.h"
@@ -93,6 +94,10 @@ struct KeptAccount {
   mutable Ref<Account> summary;
   // How the file differs from what this server writes, where its rows read all the same; empty where it is as written.
   std::string misshapen;
+  // Its rows as last written, which every opening compares it with; and whether the file keeps them, which one that an
+  // older server wrote does not until its first seal.
+  Seal seal;
+  bool isSealed = false;
 };
 using Kept = KeptAccount;
 

@@ -20,6 +20,7 @@ class Database;
 class OrderBook;
 struct KeptAccount;
 struct PlannedChange;
+struct Seal;
 struct SettledOrder;
 enum class LogState;
 
@@ -97,9 +98,12 @@ class AccountStore {
   void PutInPlace(const std::string& key, const std::filesystem::path& restored);
   std::filesystem::path PutAside(const std::string& key);
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
+  void SealFirst(const std::string& key, Kept& kept);
 
   // Changes.
-  std::unique_ptr<Database> Write(const std::string& key, Kept& kept, const PlannedChange& change);
+  std::unique_ptr<Database> Reopened(const std::string& key, const Kept& kept);
+  void RewriteAsSealed(const std::string& key, const Seal& seal, const std::string& difference);
+  void Write(const std::string& key, Kept& kept, const PlannedChange& change);
   void Book(const std::string& key, const SettledOrder& order);
   void Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now);
   // Keeps the key's database among those open, closing the longest idle.
