@@ -183,7 +183,7 @@ void AccountStore::LoadAll(bool isAllTaken) {
     chmod(file.c_str(), 0600);
     const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
-      if (IsOurs(file, file.stem().string())) Load(file.stem().string());
+      if (IsOurs(file, file.stem().string())) Load(file.stem().string(), {}, Reading::Checked);
     } else if (isAllTaken && name.find(kExtension) == std::string::npos &&
                IsAccountKey(name.substr(0, name.find('.')))) {
       // Its drafts and its marks.
@@ -199,7 +199,7 @@ void AccountStore::RestoreMissing() {
     if (key.empty() || accounts_.Contains(key) || !IsOurs(backup, key)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
     Guarded(Format("the account {0} cannot be restored", key), [&] {
-      if (Restore(key)) Load(key);
+      if (Restore(key)) Load(key, {}, Reading::Checked);
     });
   }
 }
@@ -233,7 +233,7 @@ void AccountStore::FinishSteps() {
 void AccountStore::BackUpChanged() {
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   for (const auto& [key, kept] : accounts_.All()) {
-    if (kept->account.IsEmpty()) continue;
+    if (kept->account.IsEmpty() && !kept->isUnread) continue;
     std::optional<std::string> backedUp;
     try {
       if (FileExists(BackupOf(key))) {
@@ -297,13 +297,13 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 // An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
 // log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
 // One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
-void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
+void AccountStore::Load(const std::string& key, const DiskWork& onDisk, Reading reading) {
   std::unique_ptr<Kept> kept;
   std::vector<JournalledAnswer> heard;
   std::optional<DatabasePool::Opening> room;
   RunOnDisk(onDisk, [&] {
     room.emplace(accounts_.Pool());
-    kept = Opened(key, heard);
+    kept = Opened(key, heard, reading);
   });
   if (!kept) {
     accounts_.Forget(key);
@@ -316,7 +316,8 @@ void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
 
 // The account as its files hold it, with the answers that it keeps, or refused; null for one never made, now put
 // aside. Touches nothing of the store's memory, so that the game's lock may be let go meanwhile.
-std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard) {
+std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard,
+                                           Reading reading) {
   auto kept = std::make_unique<Kept>();
   // What was read of one that cannot be opened is left as it is, for a restore to put aside or a later start to read.
   const auto refuse = [&](const std::exception& error) {
@@ -331,6 +332,10 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
   try {
     // Read before SQLite opens it.
     const LogState read = ReadLog(log, FileOf(key));
+    if (reading == Reading::Checked) {
+      if (auto checked = Checked(key, read, heard)) return checked;
+      heard.clear();
+    }
     heard = OpenAccount(FileOf(key), *kept);
     const LogState state = Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
     if (state == LogState::LosesCommits) {
@@ -362,6 +367,38 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
     CloseAsItIs(kept->db);
     return Mended(key, error, heard);
   }
+}
+
+// The account checked whole, and kept unread, closed; null where an opening would mend or tell it something, for which
+// it is read whole: a form not as written, a file not yet sealed, a log cut short, or orders that it and the book do
+// not both hold. Throws as `OpenAccount`.
+std::unique_ptr<Kept> AccountStore::Checked(const std::string& key, LogState read,
+                                            std::vector<JournalledAnswer>& heard) {
+  auto kept = std::make_unique<Kept>();
+  heard = CheckAccount(FileOf(key), *kept);
+  const bool isAsWritten = kept->misshapen.empty() && kept->isSealed;
+  const bool isWhole =
+      isAsWritten && Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes) == LogState::Whole;
+  const bool isUnread = isWhole && IsAsBooked(key, *kept->db);
+  CloseAsItIs(kept->db);
+  if (!isUnread) return nullptr;
+  kept->isUnread = true;
+  // Found before her login, which reads it, it is refused as the machine's trouble would be.
+  kept->refusal = KTResult::KTR_EXCEPTION_SHARD_MAPPER;
+  Reached("opened");
+  return kept;
+}
+
+// Whether the book holds the orders that the account holds, and no other.
+bool AccountStore::IsAsBooked(const std::string& key, Database& db) {
+  const std::optional<std::vector<SettledOrder>> booked = BookedOrders(*book_, key);
+  if (!booked) return false;
+  std::set<std::string, std::less<>> held;
+  Database::Statement& orders = db.Prepared("SELECT order_id FROM settled");
+  while (orders.Step()) held.emplace(orders.Text(0));
+  std::set<std::string, std::less<>> inBook;
+  for (const SettledOrder& order : *booked) inBook.insert(order.order_id);
+  return held == inBook;
 }
 
 // The damaged account comes back from its backup, or is refused.
@@ -573,7 +610,7 @@ void AccountStore::Retry(const std::string& key, const DiskWork& onDisk) {
 
 bool AccountStore::IsRefusedForNow(const std::string& key) const {
   const Kept* kept = accounts_.Find(key);
-  return kept && kept->account.IsEmpty() && kept->refusal != KTResult::BadAccountData;
+  return kept && kept->account.IsEmpty() && (kept->isUnread || kept->refusal != KTResult::BadAccountData);
 }
 
 }  // namespace kest::server

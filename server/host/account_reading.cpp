@@ -24,24 +24,6 @@ std::optional<std::int64_t> DigestOfRecord(std::string_view text, const records:
   return RowDigest({}, records::Encode(record));
 }
 
-// The record that a record's row holds, by the row's name: a record's own row, or a record in one of its fields. Null
-// for one that this server does not know, which is kept as it is.
-const records::RecordInfo* KindOfRow(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
-  if (!record || dot == std::string_view::npos) return record;
-  const records::FieldInfo* field = record->Find(name.substr(dot + 1));
-  return field && IsNestedField(*field) ? field->type->record.info : nullptr;
-}
-
-// A record's row is put into its record's text as it is, so one that is no object (empty, null, cut short) would read
-// as something else there, or as nothing; what is inside it is read with its record.
-void CheckShape(std::string_view name, std::string_view body) {
-  if (body.size() < 2 || body.front() != '{' || body.back() != '}') {
-    throw Damaged(Format("the row {0} holds no record", name));
-  }
-}
-
 // The number that a row holds, as the store wrote it.
 std::int64_t NumberIn(std::string_view key, std::string_view text) {
   std::int64_t number = 0;
@@ -166,6 +148,8 @@ SavedAccount::Texts ReadRecords(Kept& kept, ListTexts& lists) {
   return texts;
 }
 
+}  // namespace
+
 std::vector<JournalledAnswer> ReadAnswers(Kept& kept) {
   Database::Statement& answers = kept.db->Prepared("SELECT seq, body, digest FROM answer ORDER BY seq");
   std::vector<JournalledAnswer> heard;
@@ -189,6 +173,16 @@ std::vector<JournalledAnswer> ReadAnswers(Kept& kept) {
   return heard;
 }
 
+namespace {
+
+void KeepChangedMark(Kept& kept, std::string_view mark) {
+  kept.changedMark = mark;
+  kept.changedAt = NumberIn(kChangedAt, kept.changedMark);
+  if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
+    kept.changes = NumberIn(kChangedAt, std::string_view(kept.changedMark).substr(count + 1));
+  }
+}
+
 // When the account last changed, and its count of changes; gives the seal that it keeps, if any.
 std::optional<Seal> ReadMeta(Kept& kept) {
   std::optional<Seal> sealed;
@@ -202,12 +196,7 @@ std::optional<Seal> ReadMeta(Kept& kept) {
       continue;
     }
     kept.seal.meta.Add(meta.Int(2));
-    if (name != kChangedAt) continue;
-    kept.changedMark = meta.Text(1);
-    kept.changedAt = NumberIn(kChangedAt, kept.changedMark);
-    if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
-      kept.changes = NumberIn(kChangedAt, std::string_view(kept.changedMark).substr(count + 1));
-    }
+    if (name == kChangedAt) KeepChangedMark(kept, meta.Text(1));
   }
   return sealed;
 }
@@ -289,6 +278,35 @@ std::vector<JournalledAnswer> OpenAccount(const std::filesystem::path& file, Kep
     kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
     if (kept.misshapen.empty()) return Read(kept);
     return ReadMisshapen(kept);
+  } catch (...) {
+    CloseAsItIs(kept.db);
+    throw;
+  }
+}
+
+std::vector<JournalledAnswer> CheckAccount(const std::filesystem::path& file, Kept& kept) {
+  try {
+    kept.db = std::make_unique<Database>(file);
+    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+    CheckVersion(*kept.db, kAccountVersion);
+    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
+    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
+    kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+    if (!kept.misshapen.empty()) return {};
+    const SealedRows read = ReadSeal(*kept.db);
+    if (read.rows.records.count == 0 && read.rows.items.count == 0) throw Unmade("it has no records");
+    CompareSeal(read);
+    std::vector<JournalledAnswer> heard = ReadAnswers(kept);
+    kept.seal = read.rows;
+    kept.isSealed = read.kept.has_value();
+    Database::Statement& own = kept.db->Prepared("SELECT name, body FROM record WHERE name = ?1 OR name LIKE ?2");
+    for (own.Bind(1, Account::kInfo.name).Bind(2, Format("{0}.%", Account::kInfo.name)); own.Step();) {
+      if (IsOwnRow(own.Text(0))) kept.ownRows[std::string(own.Text(0))] = own.Text(1);
+    }
+    if (!kept.ownRows.contains(Account::kInfo.name)) throw Damaged("it has no Account");
+    Database::Statement& changed = kept.db->Prepared("SELECT body FROM meta WHERE name = ?1");
+    for (changed.Bind(1, kChangedAt); changed.Step();) KeepChangedMark(kept, changed.Text(0));
+    return heard;
   } catch (...) {
     CloseAsItIs(kept.db);
     throw;

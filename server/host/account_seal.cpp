@@ -57,10 +57,17 @@ std::optional<Seal> SealIn(std::string_view text) {
 
 SealedRows ReadSeal(Database& db) {
   SealedRows read;
-  SumRows(db, "SELECT name, body, digest FROM record", read.rows.records);
+  Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
+  while (records.Step()) {
+    CheckRow(records.Text(0), records.Text(1), records.Int(2));
+    if (KindOfRow(records.Text(0))) CheckShape(records.Text(0), records.Text(1));
+    read.rows.records.Add(records.Int(2));
+  }
   Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item");
   while (items.Step()) {
-    CheckRow(ItemKey(items.Text(0), items.Int(1)), items.Text(2), items.Int(3));
+    const std::string key = ItemKey(items.Text(0), items.Int(1));
+    CheckRow(key, items.Text(2), items.Int(3));
+    CheckShape(key, items.Text(2));
     read.rows.items.Add(items.Int(3));
   }
   Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer");

@@ -45,7 +45,8 @@ constexpr std::string_view kSealName = "seal";
 // Null where the text is not one that `Seal::Text` writes.
 std::optional<Seal> SealIn(std::string_view text);
 
-// The rows of a file as they are, each checked against its digest, beside the seal that it keeps, if any.
+// The rows of a file as they are, each checked against its digest and, for a record's, as one, beside the seal that it
+// keeps, if any.
 struct SealedRows {
   Seal rows;
   std::optional<Seal> kept;

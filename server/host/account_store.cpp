@@ -118,6 +118,8 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
+  // Read whole at its first use, where no login read it.
+  if (const Kept* kept = accounts_.Find(key); kept && kept->isUnread) Load(key);
   return const_cast<SavedAccount*>(std::as_const(*this).Find(key));
 }
 
@@ -223,14 +225,17 @@ void AccountStore::Make(const std::string& key, SavedAccount::Texts& texts, Kept
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_.All()) {
-    if (!kept->account.IsEmpty()) users.push_back(SummaryOf(*kept)->user_info);
+    if (!kept->account.IsEmpty() || kept->isUnread) users.push_back(SummaryOf(*kept)->user_info);
   }
   return users;
 }
 
 Ref<Account> AccountStore::Summary(const std::string& key) const {
-  if (!Find(key)) return nullptr;
-  return SummaryOf(accounts_.At(key));
+  const Kept* kept = accounts_.Find(key);
+  if (!kept) return nullptr;
+  // One read as the store opened is read whole only at her login.
+  if (!kept->isUnread) Require(!kept->account.IsEmpty(), kept->refusal);
+  return SummaryOf(*kept);
 }
 
 // The account's row with the rows of the records in its fields put in, but for those that the row holds itself.
