@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/json/value.h"
 #include "engine/text/format.h"
+#include "protocol/catalog.h"
 #include "server/catalog.h"
 #include "server/host/account_seal.h"
 #include "server/host/database.h"
@@ -216,7 +217,9 @@ void DecodeForUse(const SavedAccount& account) {
   std::vector<std::string> names;
   for (const auto& [name, text] : account.Json()) names.push_back(name);
   for (const std::string& name : names) {
+    // A feature's state may be a record of the protocol's.
     const records::RecordInfo* info = ServerCatalog().Find(name);
+    if (!info) info = ProtocolCatalog().Find(name);
     if (!info) continue;
     records::AnyRecord record;
     try {

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/io/files.h"
 #include "engine/text/format.h"
@@ -11,6 +13,7 @@
 #include "protocol/shop_event/mail.h"
 #include "server/handlers/store_state.h"
 #include "server/host/account_rows.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/database.h"
 #include "support/disk_room.h"
@@ -199,6 +202,39 @@ TEST_F(StorageSeal, AFileOfAnOlderServerIsSealedAsItReads) {
   server::Database(Database()).Execute("DELETE FROM item WHERE list = 'Account.mail_list'");
   // The start backed up what changed since the last.
   ExpectRestored(8);
+}
+
+// A start checks her file without decoding her records: a row that does not read as its kind, written with its digest
+// and seal as a faulty server would write it, is found as her login reads her account, which is then restored and told.
+TEST_F(StorageSeal, ARecordThatDoesNotDecodeIsFoundAtHerLogin) {
+  test::AllowError("is damaged");
+  test::AllowError("is restored");
+  PrepareChangesSinceTheBackup();
+  PutBack();
+  {
+    server::Database db(Database());
+    Database::Statement& rows = db.Prepared("SELECT name, body FROM record WHERE body LIKE '%\"group_id\":8%'");
+    std::vector<std::pair<std::string, std::string>> changed;
+    while (rows.Step()) {
+      std::string body(rows.Text(1));
+      constexpr std::string_view kEight = "\"group_id\":8";
+      body.replace(body.find(kEight), kEight.size(), "\"group_id\":\"eight\"");
+      changed.emplace_back(rows.Text(0), body);
+    }
+    ASSERT_EQ(changed.size(), 1u);
+    for (const auto& [name, body] : changed) {
+      db.Prepared("UPDATE record SET body = ?2, digest = ?3 WHERE name = ?1")
+          .Bind(1, name)
+          .Bind(2, body)
+          .Bind(3, RowDigest(name, body))
+          .Run();
+    }
+    db.Transaction([&] { PutSeal(db, ReadSeal(db).rows); });
+  }
+  const int damaged = test::ErrorCount("is damaged");
+  Start(true);
+  EXPECT_EQ(test::ErrorCount("is damaged"), damaged) << "decoded at the start";
+  ExpectRestored();
 }
 
 bool IsOpen(const fs::path& file) {
