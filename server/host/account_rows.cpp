@@ -44,19 +44,6 @@ void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) 
   if (RowDigest(key, body) != digest) throw Damaged(Format("the row {0} fails its digest", key));
 }
 
-records::AnyRecord ReadRow(std::string_view key, std::string_view body, const records::RecordInfo& info) {
-  records::AnyRecord record;
-  try {
-    record = records::Decode(body, info);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw Damaged(Format("the row {0} cannot be read: {1}", key, error.what()));
-  }
-  if (!record) throw Damaged(Format("the row {0} holds nothing", key));
-  return record;
-}
-
 const records::RecordInfo* KindOfRow(std::string_view name) {
   const std::size_t dot = name.find('.');
   const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
@@ -69,6 +56,19 @@ void CheckShape(std::string_view name, std::string_view body) {
   if (body.size() < 2 || body.front() != '{' || body.back() != '}') {
     throw Damaged(Format("the row {0} holds no record", name));
   }
+}
+
+records::AnyRecord ReadRow(std::string_view key, std::string_view body, const records::RecordInfo& info) {
+  records::AnyRecord record;
+  try {
+    record = records::Decode(body, info);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw Damaged(Format("the row {0} cannot be read: {1}", key, error.what()));
+  }
+  if (!record) throw Damaged(Format("the row {0} holds nothing", key));
+  return record;
 }
 
 KTResult RefusalOf(const std::exception& error) {
