@@ -506,7 +506,7 @@ void AccountStore::SealFirst(const std::string& key, Kept& kept) {
 // An account closed while idle is opened again as at a start, and compared with its form and with the rows last
 // written into it. Rows as written under another form, as another program adding a trigger leaves them, are written
 // anew before anything is written through that form; rows not as written are damage, which refuses the change and which
-// the next start restores.
+// her next login restores.
 std::unique_ptr<Database> AccountStore::Reopened(const std::string& key, const Kept& kept) {
   auto db = std::make_unique<Database>(FileOf(key));
   try {
@@ -610,7 +610,8 @@ void AccountStore::Retry(const std::string& key, const DiskWork& onDisk) {
 
 bool AccountStore::IsRefusedForNow(const std::string& key) const {
   const Kept* kept = accounts_.Find(key);
-  return kept && kept->account.IsEmpty() && (kept->isUnread || kept->refusal != KTResult::BadAccountData);
+  if (!kept) return false;
+  return kept->isToReread || (kept->account.IsEmpty() && (kept->isUnread || kept->refusal != KTResult::BadAccountData));
 }
 
 }  // namespace kest::server

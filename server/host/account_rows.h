@@ -100,6 +100,8 @@ struct KeptAccount {
   bool isSealed = false;
   // Checked as the store opened, but not yet read: her records are read and decoded at her first login.
   bool isUnread = false;
+  // Found damaged as a change opened it again while she played: her next login reads it whole, and so restores it.
+  bool isToReread = false;
 };
 using Kept = KeptAccount;
 

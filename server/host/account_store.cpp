@@ -141,10 +141,16 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   std::optional<DatabasePool::Opening> room;
   if (!kept.db) {
     std::unique_ptr<Database> reopened;
-    RunOnDisk(onDisk, [&] {
-      room.emplace(accounts_.Pool());
-      reopened = Reopened(key, kept);
-    });
+    try {
+      RunOnDisk(onDisk, [&] {
+        room.emplace(accounts_.Pool());
+        reopened = Reopened(key, kept);
+      });
+    } catch (const std::exception& error) {
+      // Her next login reads it whole, which finds the damage and restores it.
+      if (FailureOf(error) == Failure::Damage) kept.isToReread = true;
+      throw;
+    }
     kept.db = std::move(reopened);
   }
   const PlannedChange planned = PlanChange(kept, changes, mark, answer, static_cast<std::int64_t>(Clock::UtcSeconds()));

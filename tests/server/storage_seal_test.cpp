@@ -245,41 +245,70 @@ bool IsOpen(const fs::path& file) {
   return false;
 }
 
-// Her file closed while idle, as others play, and a trigger that takes pieces away added to it meanwhile: the change
-// that opens it again finds it not as written, and writes it anew from its rows before anything goes through the
-// trigger, so she holds every piece then and at the next start, with every change answered.
+// Her file closed while idle, as others play, and changed meanwhile: the change that opens it again compares it with
+// its form and its seal. A trigger that would take her pieces away is found before anything goes through it, and the
+// file written anew from its rows, so she holds every piece and every change then and at the next start; a row gone
+// refuses the change, and her next login restores her account and tells her.
 TEST_F(StorageSeal, AFileChangedWhileClosedAsIdleIsComparedAsItOpens) {
   constexpr int kOthers = 100;
   test::AllowError("is written anew");
-  LogInDemo();
-  pieces = Pieces();
-  mails = Mails();
-  Stop();
+  test::AllowError("is damaged");
+  test::AllowError("is restored");
   const auto id = [](int at) { return Format("player{0}", at); };
-  for (int at = 0; at < kOthers; ++at) fs::copy_file(Database(), Database(id(at)));
-  std::optional<test::FileLimit> files(220);
-  Start(true);
+  // The others are copies of her as she began.
   LogInDemo();
-  for (int at = 0; at < kOthers; ++at) Ok(LoginReq{.platform_id = id(at)});
-  ASSERT_FALSE(IsOpen(Database()));
-  server::Database(Database())
-      .Execute("CREATE TRIGGER lose AFTER INSERT ON item BEGIN DELETE FROM item WHERE list = 'Account.equips'; END");
-  const int rewrites = test::ErrorCount("is written anew");
-  LogInDemo();
-  Settle("after the trigger");
-  SetGroupId(9);
-  EXPECT_GT(test::ErrorCount("is written anew"), rewrites);
-  EXPECT_EQ(Pieces(), pieces);
   Stop();
-  files.reset();
-  const int errors = test::ErrorCount("[Server]");
-  LogInDemo();
-  EXPECT_EQ(test::ErrorCount("[Server]"), errors);
-  EXPECT_EQ(Pieces(), pieces);
-  EXPECT_EQ(GroupId(), 9);
-  EXPECT_TRUE(HasSettled("after the trigger"));
-  EXPECT_EQ(Mails(), mails + 1);
-  EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+  for (int at = 0; at < kOthers; ++at) fs::copy_file(Database(), Database(id(at)));
+  PrepareChangesSinceTheBackup();
+  const struct {
+    const char* name;
+    const char* change;
+    bool isRestored;
+  } cases[] = {
+      {"a trigger that takes pieces away",
+       "CREATE TRIGGER lose AFTER INSERT ON item BEGIN DELETE FROM item WHERE list = 'Account.equips'; END", false},
+      {"her mail gone", "DELETE FROM item WHERE list = 'Account.mail_list'", true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    PutBack();
+    std::optional<test::FileLimit> files(220);
+    Start(true);
+    // What changed since the backup is backed up as the server starts.
+    Game().AwaitBackups();
+    LogInDemo();
+    // Each other's change keeps theirs open, and closes the longest idle.
+    for (int at = 0; at < kOthers; ++at) {
+      Ok(LoginReq{.platform_id = id(at)});
+      Relogin();
+      SetGroupId(at);
+    }
+    ASSERT_FALSE(IsOpen(Database()));
+    server::Database(Database()).Execute(each.change);
+    LogInDemo();
+    if (each.isRestored) {
+      const int damaged = test::ErrorCount("is damaged");
+      EXPECT_ANY_THROW(SetGroupId(9));
+      EXPECT_GT(test::ErrorCount("is damaged"), damaged);
+      ExpectRestored(8);
+      continue;
+    }
+    const int rewrites = test::ErrorCount("is written anew");
+    Settle("after the trigger");
+    SetGroupId(9);
+    EXPECT_GT(test::ErrorCount("is written anew"), rewrites);
+    EXPECT_EQ(Pieces(), pieces);
+    Stop();
+    files.reset();
+    const int errors = test::ErrorCount("[Server]");
+    LogInDemo();
+    EXPECT_EQ(test::ErrorCount("[Server]"), errors);
+    EXPECT_EQ(Pieces(), pieces);
+    EXPECT_EQ(GroupId(), 9);
+    EXPECT_TRUE(HasSettled("after the trigger"));
+    EXPECT_EQ(Mails(), mails + 1);
+    EXPECT_TRUE(FileExists(folder / "damaged" / Database().filename()));
+  }
 }
 
 }  // namespace
