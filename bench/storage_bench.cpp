@@ -190,7 +190,9 @@ void TimeAStart(benchmark::State& state, const std::filesystem::path& folder) {
   double megabytesHeld = 0;
   double peak = 0;
   double written = 0;
+  double before = 0;
   for (auto _ : state) {
+    before = bench::ResidentMegabytes();
     bench::ForgetPeak();
     const double writtenBefore = bench::WrittenKilobytes();
     const Steady::time_point start = Steady::now();
@@ -202,6 +204,8 @@ void TimeAStart(benchmark::State& state, const std::filesystem::path& folder) {
   }
   state.counters["start s"] = seconds;
   state.counters["memory MB"] = megabytesHeld;
+  // What the process held before, for a figure of what the start added.
+  state.counters["before MB"] = before;
   state.counters["peak MB"] = peak;
   state.counters["KB written"] = written;
 }

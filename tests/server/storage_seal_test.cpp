@@ -205,10 +205,13 @@ TEST_F(StorageSeal, AFileOfAnOlderServerIsSealedAsItReads) {
 }
 
 // A start checks her file without decoding her records: a row that does not read as its kind, written with its digest
-// and seal as a faulty server would write it, is found as her login reads her account, which is then restored and told.
+// and seal as a faulty server would write it, is found as her login reads her account, which is then restored from the
+// last backup that reads, and told.
 TEST_F(StorageSeal, ARecordThatDoesNotDecodeIsFoundAtHerLogin) {
   test::AllowError("is damaged");
   test::AllowError("is restored");
+  // The start's backup may copy it before her login, and then the one before stands in.
+  test::AllowError("cannot stand in for the account");
   PrepareChangesSinceTheBackup();
   PutBack();
   {
