@@ -183,26 +183,29 @@ std::string PiecesOf(server::Game& game) {
   });
 }
 
-// A start on the folder: its time, the memory that it took, the most it held above what the process held before it,
-// and the bytes that it wrote.
+// A start on the folder: its time, what the process holds with the server started and the most that it held meanwhile,
+// whatever of it came before the start, and the bytes that it wrote.
 void TimeAStart(benchmark::State& state, const std::filesystem::path& folder) {
   double seconds = 0;
   double megabytesHeld = 0;
   double peak = 0;
   double written = 0;
+  double before = 0;
   for (auto _ : state) {
-    const double memoryBefore = bench::ResidentMegabytes();
+    before = bench::ResidentMegabytes();
     bench::ForgetPeak();
     const double writtenBefore = bench::WrittenKilobytes();
     const Steady::time_point start = Steady::now();
     server::LocalServer server({.dataFolder = folder, .demo = true, .ticksOnItsOwn = false});
     seconds = MillisecondsSince(start) / 1000;
-    megabytesHeld = bench::ResidentMegabytes() - memoryBefore;
-    peak = bench::PeakMegabytes() - memoryBefore;
+    megabytesHeld = bench::ResidentMegabytes();
+    peak = bench::PeakMegabytes();
     written = bench::WrittenKilobytes() - writtenBefore;
   }
   state.counters["start s"] = seconds;
   state.counters["memory MB"] = megabytesHeld;
+  // What the process held before, for a figure of what the start added.
+  state.counters["before MB"] = before;
   state.counters["peak MB"] = peak;
   state.counters["KB written"] = written;
 }

@@ -15,6 +15,7 @@
 #include "server/host/account_files.h"
 #include "server/host/account_reading.h"
 #include "server/host/account_rows.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_writes.h"
 #include "server/host/answered_witness.h"
 #include "server/host/backup_worker.h"
@@ -110,7 +111,7 @@ void KeepTold(const std::string& key, Kept& kept, const RestoredAccount& told, b
   Writes writes;
   PlanRecord(writes, kept, {record, {}}, true);
   try {
-    kept.db->Transaction([&] { RunWrites(*kept.db, writes); });
+    SealedTransaction(*kept.db, kept, [&](Seal& seal) { RunWrites(*kept.db, writes, seal); });
   } catch (const std::exception& error) {
     // A restore is told or not made. An opening's telling is heard at her login all the same, and the next start, with
     // room, finds it again.
@@ -182,7 +183,7 @@ void AccountStore::LoadAll(bool isAllTaken) {
     chmod(file.c_str(), 0600);
     const std::string name = file.filename().string();
     if (file.extension() == kExtension) {
-      if (IsOurs(file, file.stem().string())) Load(file.stem().string());
+      if (IsOurs(file, file.stem().string())) Load(file.stem().string(), {}, Reading::Checked);
     } else if (isAllTaken && name.find(kExtension) == std::string::npos &&
                IsAccountKey(name.substr(0, name.find('.')))) {
       // Its drafts and its marks.
@@ -198,7 +199,7 @@ void AccountStore::RestoreMissing() {
     if (key.empty() || accounts_.Contains(key) || !IsOurs(backup, key)) continue;
     LogError(Format("[Server] the account {0} is missing", key));
     Guarded(Format("the account {0} cannot be restored", key), [&] {
-      if (Restore(key)) Load(key);
+      if (Restore(key)) Load(key, {}, Reading::Checked);
     });
   }
 }
@@ -232,7 +233,7 @@ void AccountStore::FinishSteps() {
 void AccountStore::BackUpChanged() {
   const auto now = static_cast<std::int64_t>(Clock::UtcSeconds());
   for (const auto& [key, kept] : accounts_.All()) {
-    if (kept->account.IsEmpty()) continue;
+    if (kept->account.IsEmpty() && !kept->isUnread) continue;
     std::optional<std::string> backedUp;
     try {
       if (FileExists(BackupOf(key))) {
@@ -296,13 +297,13 @@ bool AccountStore::Migrate(const std::string& key, const std::filesystem::path& 
 // An account that fails its checks comes back from its last good backup, and the damaged file is kept aside. One whose
 // log has lost changes that were answered is told as a restore is, and the store's orders that it lacks come again.
 // One that cannot be opened for any other reason than damage is left as it is, and refused until it can be opened.
-void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
+void AccountStore::Load(const std::string& key, const DiskWork& onDisk, Reading reading) {
   std::unique_ptr<Kept> kept;
   std::vector<JournalledAnswer> heard;
   std::optional<DatabasePool::Opening> room;
   RunOnDisk(onDisk, [&] {
     room.emplace(accounts_.Pool());
-    kept = Opened(key, heard);
+    kept = Opened(key, heard, reading);
   });
   if (!kept) {
     accounts_.Forget(key);
@@ -315,7 +316,8 @@ void AccountStore::Load(const std::string& key, const DiskWork& onDisk) {
 
 // The account as its files hold it, with the answers that it keeps, or refused; null for one never made, now put
 // aside. Touches nothing of the store's memory, so that the game's lock may be let go meanwhile.
-std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard) {
+std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<JournalledAnswer>& heard,
+                                           Reading reading) {
   auto kept = std::make_unique<Kept>();
   // What was read of one that cannot be opened is left as it is, for a restore to put aside or a later start to read.
   const auto refuse = [&](const std::exception& error) {
@@ -330,6 +332,10 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
   try {
     // Read before SQLite opens it.
     const LogState read = ReadLog(log, FileOf(key));
+    if (reading == Reading::Checked) {
+      if (auto checked = Checked(key, read, heard)) return checked;
+      heard.clear();
+    }
     heard = OpenAccount(FileOf(key), *kept);
     const LogState state = Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes);
     if (state == LogState::LosesCommits) {
@@ -340,6 +346,7 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
     }
     if (!kept->misshapen.empty()) heard = Reshaped(key, *kept);
     Tell(key, *kept, state);
+    if (!kept->isSealed) SealFirst(key, *kept);
     Reached("opened");
     return kept;
   } catch (const Unmade& error) {
@@ -360,6 +367,38 @@ std::unique_ptr<Kept> AccountStore::Opened(const std::string& key, std::vector<J
     CloseAsItIs(kept->db);
     return Mended(key, error, heard);
   }
+}
+
+// The account checked whole, and kept unread, closed; null where an opening would mend or tell it something, for which
+// it is read whole: a form not as written, a file not yet sealed, a log cut short, or orders that it and the book do
+// not both hold. Throws as `OpenAccount`.
+std::unique_ptr<Kept> AccountStore::Checked(const std::string& key, LogState read,
+                                            std::vector<JournalledAnswer>& heard) {
+  auto kept = std::make_unique<Kept>();
+  heard = CheckAccount(FileOf(key), *kept);
+  const bool isAsWritten = kept->misshapen.empty() && kept->isSealed;
+  const bool isWhole =
+      isAsWritten && Judged(read, ReadWitness(With(FileOf(key), kAnswered)), kept->changes) == LogState::Whole;
+  const bool isUnread = isWhole && IsAsBooked(key, *kept->db);
+  CloseAsItIs(kept->db);
+  if (!isUnread) return nullptr;
+  kept->isUnread = true;
+  // Found before her login, which reads it, it is refused as the machine's trouble would be.
+  kept->refusal = KTResult::KTR_EXCEPTION_SHARD_MAPPER;
+  Reached("opened");
+  return kept;
+}
+
+// Whether the book holds the orders that the account holds, and no other.
+bool AccountStore::IsAsBooked(const std::string& key, Database& db) {
+  const std::optional<std::vector<SettledOrder>> booked = BookedOrders(*book_, key);
+  if (!booked) return false;
+  std::set<std::string, std::less<>> held;
+  Database::Statement& orders = db.Prepared("SELECT order_id FROM settled");
+  while (orders.Step()) held.emplace(orders.Text(0));
+  std::set<std::string, std::less<>> inBook;
+  for (const SettledOrder& order : *booked) inBook.insert(order.order_id);
+  return held == inBook;
 }
 
 // The damaged account comes back from its backup, or is refused.
@@ -453,6 +492,55 @@ void AccountStore::Tell(const std::string& key, Kept& kept, LogState state, bool
   }
 }
 
+// A file that an older server wrote keeps no seal: once it has passed every check, its rows as read are sealed, in a
+// transaction of their own. Where the disk refuses, its first change seals it.
+void AccountStore::SealFirst(const std::string& key, Kept& kept) {
+  try {
+    SealedTransaction(*kept.db, kept, [](Seal&) {});
+    LogWarning(Format("[Server] the account {0} is sealed as it reads", key));
+  } catch (const std::exception& error) {
+    LogWarning(Format("[Server] the account {0} cannot be sealed for now: {1}", key, error.what()));
+  }
+}
+
+// An account closed while idle is opened again as at a start, and compared with its form and with the rows last
+// written into it. Rows as written under another form, as another program adding a trigger leaves them, are written
+// anew before anything is written through that form; rows not as written are damage, which refuses the change and which
+// her next login restores.
+std::unique_ptr<Database> AccountStore::Reopened(const std::string& key, const Kept& kept) {
+  auto db = std::make_unique<Database>(FileOf(key));
+  try {
+    CheckVersion(*db, kAccountVersion);
+    CompareSeal(ReadSeal(*db), kept.seal);
+    const std::string difference = DifferenceOf(*db, kAccountForm);
+    if (difference.empty()) return db;
+    CloseAsItIs(db);
+    RewriteAsSealed(key, kept.seal, difference);
+    return std::make_unique<Database>(FileOf(key));
+  } catch (const std::exception& error) {
+    CloseAsItIs(db);
+    if (FailureOf(error) == Failure::Damage)
+      LogError(Format("[Server] the account {0} is damaged: {1}", key, error.what()));
+    throw;
+  }
+}
+
+// Its rows in a draft of the form, checked to be those sealed, which takes the file's place as a restore's does.
+void AccountStore::RewriteAsSealed(const std::string& key, const Seal& seal, const std::string& difference) {
+  WriteWhole({.draft = With(FileOf(key), kRestoring),
+              .target = With(FileOf(key), kRestored),
+              .write = [&](const std::filesystem::path& draft) { WriteRowsAnew(FileOf(key), draft, kAccountForm); },
+              .check =
+                  [&](const std::filesystem::path& draft) {
+                    Database db(draft);
+                    if (const std::string left = DifferenceOf(db, kAccountForm); !left.empty()) throw Damaged(left);
+                    CompareSeal(ReadSeal(db), seal);
+                  }});
+  PutInPlace(key, With(FileOf(key), kRestored));
+  LogError(Format("[Server] the account {0} was not as this server writes it, and is written anew from its rows: {1}",
+                  key, difference));
+}
+
 // The last good backup takes the account's place, or the one before it where the last fails its checks.
 bool AccountStore::Restore(const std::string& key) {
   for (const std::filesystem::path& backup : {BackupOf(key), With(BackupOf(key), kOlder)}) {
@@ -517,7 +605,8 @@ void AccountStore::Retry(const std::string& key, const DiskWork& onDisk) {
 
 bool AccountStore::IsRefusedForNow(const std::string& key) const {
   const Kept* kept = accounts_.Find(key);
-  return kept && kept->account.IsEmpty() && kept->refusal != KTResult::BadAccountData;
+  if (!kept) return false;
+  return kept->isToReread || (kept->account.IsEmpty() && (kept->isUnread || kept->refusal != KTResult::BadAccountData));
 }
 
 }  // namespace kest::server

@@ -9,7 +9,9 @@
 #include "engine/base/log.h"
 #include "engine/json/value.h"
 #include "engine/text/format.h"
+#include "protocol/catalog.h"
 #include "server/catalog.h"
+#include "server/host/account_seal.h"
 #include "server/host/database.h"
 
 namespace kest::server {
@@ -21,24 +23,6 @@ std::optional<std::int64_t> DigestOfRecord(std::string_view text, const records:
   const records::AnyRecord record = records::Decode(text, info);
   if (!record) return std::nullopt;
   return RowDigest({}, records::Encode(record));
-}
-
-// The record that a record's row holds, by the row's name: a record's own row, or a record in one of its fields. Null
-// for one that this server does not know, which is kept as it is.
-const records::RecordInfo* KindOfRow(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
-  if (!record || dot == std::string_view::npos) return record;
-  const records::FieldInfo* field = record->Find(name.substr(dot + 1));
-  return field && IsNestedField(*field) ? field->type->record.info : nullptr;
-}
-
-// A record's row is put into its record's text as it is, so one that is no object (empty, null, cut short) would read
-// as something else there, or as nothing; what is inside it is read with its record.
-void CheckShape(std::string_view name, std::string_view body) {
-  if (body.size() < 2 || body.front() != '{' || body.back() != '}') {
-    throw Damaged(Format("the row {0} holds no record", name));
-  }
 }
 
 // The number that a row holds, as the store wrote it.
@@ -128,7 +112,11 @@ ListTexts ReadItems(Kept& kept) {
     const std::string_view list = items.Text(0);
     const std::int64_t seq = items.Int(1);
     const std::string_view body = items.Text(2);
-    CheckRow(ItemKey(list, seq), body, items.Int(3));
+    const std::string key = ItemKey(list, seq);
+    CheckRow(key, body, items.Int(3));
+    // Joined with the others, an empty one would leave no trace.
+    CheckShape(key, body);
+    kept.seal.items.Add(items.Int(3));
     ListRows& rows = kept.lists[std::string(list)];
     rows.seqs.push_back(seq);
     rows.contents.push_back(ContentOf(body));
@@ -149,6 +137,7 @@ SavedAccount::Texts ReadRecords(Kept& kept, ListTexts& lists) {
     const std::string_view name = records.Text(0);
     const std::string_view body = records.Text(1);
     CheckRow(name, body, records.Int(2));
+    kept.seal.records.Add(records.Int(2));
     if (KindOfRow(name)) CheckShape(name, body);
     (IsNestedRow(name) ? nested[std::string(name)] : rows[std::string(name)]) = body;
     if (IsOwnRow(name)) kept.ownRows[std::string(name)] = body;
@@ -160,12 +149,15 @@ SavedAccount::Texts ReadRecords(Kept& kept, ListTexts& lists) {
   return texts;
 }
 
+}  // namespace
+
 std::vector<JournalledAnswer> ReadAnswers(Kept& kept) {
   Database::Statement& answers = kept.db->Prepared("SELECT seq, body, digest FROM answer ORDER BY seq");
   std::vector<JournalledAnswer> heard;
   while (answers.Step()) {
     const std::int64_t seq = answers.Int(0);
     CheckRow(AnswerKey(seq), answers.Text(1), answers.Int(2));
+    kept.seal.answers.Add(answers.Int(2));
     kept.nextAnswer = seq + 1;
     // An answer is only ever given again, so one that an older server kept unreadable is passed over.
     Ref<JournalledAnswer> answer;
@@ -182,16 +174,40 @@ std::vector<JournalledAnswer> ReadAnswers(Kept& kept) {
   return heard;
 }
 
-// When the account last changed, and its count of changes.
-void ReadChangedAt(Kept& kept) {
-  Database::Statement& changed = kept.db->Prepared("SELECT body, digest FROM meta WHERE name = 'changed_at'");
-  while (changed.Step()) {
-    CheckRow(kChangedAt, changed.Text(0), changed.Int(1));
-    kept.changedMark = changed.Text(0);
-    kept.changedAt = NumberIn(kChangedAt, kept.changedMark);
-    if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
-      kept.changes = NumberIn(kChangedAt, std::string_view(kept.changedMark).substr(count + 1));
+namespace {
+
+void KeepChangedMark(Kept& kept, std::string_view mark) {
+  kept.changedMark = mark;
+  kept.changedAt = NumberIn(kChangedAt, kept.changedMark);
+  if (const auto count = kept.changedMark.find(' '); count != std::string::npos) {
+    kept.changes = NumberIn(kChangedAt, std::string_view(kept.changedMark).substr(count + 1));
+  }
+}
+
+// When the account last changed, and its count of changes; gives the seal that it keeps, if any.
+std::optional<Seal> ReadMeta(Kept& kept) {
+  std::optional<Seal> sealed;
+  Database::Statement& meta = kept.db->Prepared("SELECT name, body, digest FROM meta");
+  while (meta.Step()) {
+    const std::string_view name = meta.Text(0);
+    CheckRow(name, meta.Text(1), meta.Int(2));
+    if (name == kSealName) {
+      sealed = SealIn(meta.Text(1));
+      if (!sealed) throw Damaged("its seal does not read");
+      continue;
     }
+    kept.seal.meta.Add(meta.Int(2));
+    if (name == kChangedAt) KeepChangedMark(kept, meta.Text(1));
+  }
+  return sealed;
+}
+
+// The store's orders are read whole as the account is told of them; here they are only counted into its seal.
+void ReadSettled(Kept& kept) {
+  Database::Statement& settled = kept.db->Prepared("SELECT order_id, body, digest FROM settled");
+  while (settled.Step()) {
+    CheckRow(settled.Text(0), settled.Text(1), settled.Int(2));
+    kept.seal.settled.Add(settled.Int(2));
   }
 }
 
@@ -201,7 +217,9 @@ void DecodeForUse(const SavedAccount& account) {
   std::vector<std::string> names;
   for (const auto& [name, text] : account.Json()) names.push_back(name);
   for (const std::string& name : names) {
+    // A feature's state may be a record of the protocol's.
     const records::RecordInfo* info = ServerCatalog().Find(name);
+    if (!info) info = ProtocolCatalog().Find(name);
     if (!info) continue;
     records::AnyRecord record;
     try {
@@ -226,8 +244,11 @@ std::vector<JournalledAnswer> Read(Kept& kept) {
   ListTexts lists = ReadItems(kept);
   SavedAccount::Texts texts = ReadRecords(kept, lists);
   std::vector<JournalledAnswer> heard = ReadAnswers(kept);
-  ReadChangedAt(kept);
+  ReadSettled(kept);
+  const std::optional<Seal> sealed = ReadMeta(kept);
   if (texts.empty() && lists.empty()) throw Unmade("it has no records");
+  CompareSeal({kept.seal, sealed});
+  kept.isSealed = sealed.has_value();
   if (!texts.contains(Account::kInfo.name)) throw Damaged("it has no Account");
   kept.account = SavedAccount(std::move(texts));
   DecodeForUse(kept.account);
@@ -266,32 +287,50 @@ std::vector<JournalledAnswer> OpenAccount(const std::filesystem::path& file, Kep
   }
 }
 
+std::vector<JournalledAnswer> CheckAccount(const std::filesystem::path& file, Kept& kept) {
+  try {
+    kept.db = std::make_unique<Database>(file);
+    if (!kept.db->IsSound()) throw Damaged("its pages fail their check");
+    CheckVersion(*kept.db, kAccountVersion);
+    kept.isStamped = kept.db->Pragma("user_version") == kAccountVersion;
+    if (!HasRecords(*kept.db)) throw Unmade("it has no tables");
+    kept.misshapen = DifferenceOf(*kept.db, kAccountForm);
+    if (!kept.misshapen.empty()) return {};
+    const SealedRows read = ReadSeal(*kept.db);
+    if (read.rows.records.count == 0 && read.rows.items.count == 0) throw Unmade("it has no records");
+    CompareSeal(read);
+    std::vector<JournalledAnswer> heard = ReadAnswers(kept);
+    kept.seal = read.rows;
+    kept.isSealed = read.kept.has_value();
+    Database::Statement& own = kept.db->Prepared("SELECT name, body FROM record WHERE name = ?1 OR name LIKE ?2");
+    for (own.Bind(1, Account::kInfo.name).Bind(2, Format("{0}.%", Account::kInfo.name)); own.Step();) {
+      if (IsOwnRow(own.Text(0))) kept.ownRows[std::string(own.Text(0))] = own.Text(1);
+    }
+    if (!kept.ownRows.contains(Account::kInfo.name)) throw Damaged("it has no Account");
+    Database::Statement& changed = kept.db->Prepared("SELECT body FROM meta WHERE name = ?1");
+    for (changed.Bind(1, kChangedAt); changed.Step();) KeepChangedMark(kept, changed.Text(0));
+    return heard;
+  } catch (...) {
+    CloseAsItIs(kept.db);
+    throw;
+  }
+}
+
 std::int64_t CheckedCopy(const std::filesystem::path& file) {
   Database db(file);
   if (!db.IsWhole()) throw IoError("the copy fails its checks");
   CheckVersion(db, kAccountVersion);
   if (const std::string difference = DifferenceOf(db, kAccountForm); !difference.empty()) throw Damaged(difference);
-  bool hasAccount = false;
-  Database::Statement& records = db.Prepared("SELECT name, body, digest FROM record");
-  while (records.Step()) {
-    CheckRow(records.Text(0), records.Text(1), records.Int(2));
-    hasAccount |= records.Text(0) == Account::kInfo.name;
-  }
-  if (!hasAccount) throw Damaged("it has no Account");
-  Database::Statement& items = db.Prepared("SELECT list, seq, body, digest FROM item");
-  while (items.Step()) CheckRow(ItemKey(items.Text(0), items.Int(1)), items.Text(2), items.Int(3));
-  Database::Statement& answers = db.Prepared("SELECT seq, body, digest FROM answer");
-  while (answers.Step()) CheckRow(AnswerKey(answers.Int(0)), answers.Text(1), answers.Int(2));
-  Database::Statement& settled = db.Prepared("SELECT order_id, body, digest FROM settled");
-  while (settled.Step()) CheckRow(settled.Text(0), settled.Text(1), settled.Int(2));
+  CompareSeal(ReadSeal(db));
+  Database::Statement& account = db.Prepared("SELECT 1 FROM record WHERE name = ?1");
+  if (!account.Bind(1, Account::kInfo.name).Step()) throw Damaged("it has no Account");
+  account.Run();
   std::int64_t changes = 0;
-  Database::Statement& meta = db.Prepared("SELECT name, body, digest FROM meta");
-  while (meta.Step()) {
-    CheckRow(meta.Text(0), meta.Text(1), meta.Int(2));
-    const std::string_view body = meta.Text(1);
-    if (meta.Text(0) != kChangedAt) continue;
+  Database::Statement& meta = db.Prepared("SELECT body FROM meta WHERE name = ?1");
+  for (meta.Bind(1, kChangedAt); meta.Step();) {
+    const std::string_view body = meta.Text(0);
     if (const std::size_t count = body.find(' '); count != std::string_view::npos) {
-      changes = std::stoll(std::string(body.substr(count + 1)));
+      changes = NumberIn(kChangedAt, body.substr(count + 1));
     }
   }
   return changes;

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/text/format.h"
+#include "server/catalog.h"
 #include "server/host/database.h"
 #include "server/host/order_book.h"
 
@@ -41,6 +42,20 @@ bool IsOwnRow(std::string_view name) {
 
 void CheckRow(std::string_view key, std::string_view body, std::int64_t digest) {
   if (RowDigest(key, body) != digest) throw Damaged(Format("the row {0} fails its digest", key));
+}
+
+const records::RecordInfo* KindOfRow(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const records::RecordInfo* record = ServerCatalog().Find(name.substr(0, dot));
+  if (!record || dot == std::string_view::npos) return record;
+  const records::FieldInfo* field = record->Find(name.substr(dot + 1));
+  return field && IsNestedField(*field) ? field->type->record.info : nullptr;
+}
+
+void CheckShape(std::string_view name, std::string_view body) {
+  if (body.size() < 2 || body.front() != '{' || body.back() != '}') {
+    throw Damaged(Format("the row {0} holds no record", name));
+  }
 }
 
 records::AnyRecord ReadRow(std::string_view key, std::string_view body, const records::RecordInfo& info) {

@@ -15,6 +15,7 @@
 
 #include "engine/io/files.h"
 #include "engine/records/field_table.h"
+#include "server/host/account_seal.h"
 #include "server/host/account_store.h"
 #include "server/host/file_form.h"
 #include "server/lost_changes.h"
@@ -95,6 +96,14 @@ struct KeptAccount {
   mutable Ref<Account> summary;
   // How the file differs from what this server writes, where its rows read all the same; empty where it is as written.
   std::string misshapen;
+  // Its rows as last written, which every opening compares it with; and whether the file keeps them, which one that an
+  // older server wrote does not until its first seal.
+  Seal seal;
+  bool isSealed = false;
+  // Checked as the store opened, but not yet read: her records are read and decoded at her first login.
+  bool isUnread = false;
+  // Found damaged as a change opened it again while she played: her next login reads it whole, and so restores it.
+  bool isToReread = false;
 };
 using Kept = KeptAccount;
 
@@ -116,6 +125,13 @@ void CheckRow(std::string_view key, std::string_view body, std::int64_t digest);
 // The row read as the record that it holds. One whose digest holds but that no record reads (an empty body, junk, a
 // null, or what a server of another form wrote) is damage as much as a failed digest is.
 records::AnyRecord ReadRow(std::string_view key, std::string_view body, const records::RecordInfo& info);
+// The record that a record's row holds, by the row's name: a record's own row, or a record in one of its fields. Null
+// for one that this server does not know, which is kept as it is.
+const records::RecordInfo* KindOfRow(std::string_view name);
+// A row of a record, or an item of a list of records, is put into its record's text as it is, so one that is no object
+// (empty, null, cut short) would read as something else there, or as nothing; what is inside it is read with its
+// record.
+void CheckShape(std::string_view name, std::string_view body);
 
 // A database with no record at all: a first login that failed before its one transaction, as an older server left it.
 class Unmade : public IoError {

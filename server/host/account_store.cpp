@@ -118,6 +118,8 @@ void AccountStore::BackUp(const std::string& key, Kept& kept, std::int64_t now) 
 }
 
 SavedAccount* AccountStore::Find(const std::string& key) {
+  // Read whole at its first use, where no login read it.
+  if (const Kept* kept = accounts_.Find(key); kept && kept->isUnread) Load(key);
   return const_cast<SavedAccount*>(std::as_const(*this).Find(key));
 }
 
@@ -135,15 +137,24 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
   Kept& kept = accounts_.At(key);
   // One closed while idle is opened with the write, without the game's lock; the writing keeps it from being closed.
   const Writing writing(kept.writing);
-  const PlannedChange planned = PlanChange(kept, changes, mark, answer, static_cast<std::int64_t>(Clock::UtcSeconds()));
-  std::unique_ptr<Database> opened;
   // Held until the account's database has its place in the pool.
   std::optional<DatabasePool::Opening> room;
-  RunOnDisk(onDisk, [&] {
-    if (!kept.db) room.emplace(accounts_.Pool());
-    opened = Write(key, kept, planned);
-  });
-  if (opened) kept.db = std::move(opened);
+  if (!kept.db) {
+    std::unique_ptr<Database> reopened;
+    try {
+      RunOnDisk(onDisk, [&] {
+        room.emplace(accounts_.Pool());
+        reopened = Reopened(key, kept);
+      });
+    } catch (const std::exception& error) {
+      // Her next login reads it whole, which finds the damage and restores it.
+      if (FailureOf(error) == Failure::Damage) kept.isToReread = true;
+      throw;
+    }
+    kept.db = std::move(reopened);
+  }
+  const PlannedChange planned = PlanChange(kept, changes, mark, answer, static_cast<std::int64_t>(Clock::UtcSeconds()));
+  RunOnDisk(onDisk, [&] { Write(key, kept, planned); });
   Followed(kept, planned);
   worker_->Changed(key, kept.changes, planned.now);
   if (!planned.orderBody.empty()) worker_->Changed(std::string(kBookKey), 0, planned.now);
@@ -155,20 +166,11 @@ void AccountStore::Put(const std::string& key, const std::vector<RecordChange>& 
 }
 
 // The book hears of an order first, so that it knows every order that an account may hold; the witness hears of the
-// change once it is committed, before it is answered. Gives the database where it opened one closed while idle, which
-// the account takes back under the game's lock.
-std::unique_ptr<Database> AccountStore::Write(const std::string& key, Kept& kept, const PlannedChange& change) {
-  std::unique_ptr<Database> opening = kept.db ? nullptr : std::make_unique<Database>(FileOf(key));
-  try {
-    if (!change.orderBody.empty()) Book(key, change.order);
-    Commit(opening ? *opening : *kept.db, kept, change);
-  } catch (...) {
-    // Closed here, as it was opened, without the game's lock.
-    CloseAsItIs(opening);
-    throw;
-  }
+// change once it is committed, before it is answered.
+void AccountStore::Write(const std::string& key, Kept& kept, const PlannedChange& change) {
+  if (!change.orderBody.empty()) Book(key, change.order);
+  Commit(*kept.db, kept, change);
   WriteWitness(With(FileOf(key), kAnswered), kept.changes);
-  return opening;
 }
 
 // An order that the book cannot hear of is refused whole, before the account is written, so that the store gives the
@@ -229,14 +231,17 @@ void AccountStore::Make(const std::string& key, SavedAccount::Texts& texts, Kept
 List<Ref<UserProto>> AccountStore::Users() const {
   List<Ref<UserProto>> users;
   for (const auto& [key, kept] : accounts_.All()) {
-    if (!kept->account.IsEmpty()) users.push_back(SummaryOf(*kept)->user_info);
+    if (!kept->account.IsEmpty() || kept->isUnread) users.push_back(SummaryOf(*kept)->user_info);
   }
   return users;
 }
 
 Ref<Account> AccountStore::Summary(const std::string& key) const {
-  if (!Find(key)) return nullptr;
-  return SummaryOf(accounts_.At(key));
+  const Kept* kept = accounts_.Find(key);
+  if (!kept) return nullptr;
+  // One read as the store opened is read whole only at her login.
+  if (!kept->isUnread) Require(!kept->account.IsEmpty(), kept->refusal);
+  return SummaryOf(*kept);
 }
 
 // The account's row with the rows of the records in its fields put in, but for those that the row holds itself.

@@ -20,6 +20,7 @@ class Database;
 class OrderBook;
 struct KeptAccount;
 struct PlannedChange;
+struct Seal;
 struct SettledOrder;
 enum class LogState;
 
@@ -47,13 +48,15 @@ class AccountStore {
 
   // Null when there is none. One that could not be read is refused, so that nothing is written over it: as damaged
   // (BadAccountData), for want of room (KTR_DB_EXCEPTION), as newer than this server (KTR_BAD_CLIENT_REVISION), or for
-  // other trouble of the machine's (KTR_EXCEPTION_SHARD_MAPPER).
+  // other trouble of the machine's (KTR_EXCEPTION_SHARD_MAPPER). A start only checks each account, and her login reads
+  // hers whole (`Retry`); the const one refuses one not yet read as trouble, and the other reads it.
   SavedAccount* Find(const std::string& key);
   const SavedAccount* Find(const std::string& key) const;
   // Runs the disk's work of a change, a new account, an opening or a closing, which touches nothing but the accounts'
   // files and the order book.
   using DiskWork = std::function<void(const std::function<void()>& write)>;
-  // One refused for trouble, not damage, is opened again, as the trouble may have passed. Nothing else may use the
+  // One refused for trouble, not damage, is opened again, as the trouble may have passed, and one not yet read is read
+  // whole, its records decoded, where what does not decode is damage, restored and told. Nothing else may use the
   // account meanwhile.
   void Retry(const std::string& key, const DiskWork& onDisk = {});
   bool IsRefusedForNow(const std::string& key) const;
@@ -87,8 +90,12 @@ class AccountStore {
   void RestoreMissing();
   void FinishSteps();
   bool Migrate(const std::string& key, const std::filesystem::path& before);
-  void Load(const std::string& key, const DiskWork& onDisk = {});
-  std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard);
+  // A start checks each account, and reads one whole where it must mend or tell something; her login reads it whole.
+  enum class Reading { Checked, Whole };
+  void Load(const std::string& key, const DiskWork& onDisk = {}, Reading reading = Reading::Whole);
+  std::unique_ptr<Kept> Opened(const std::string& key, std::vector<JournalledAnswer>& heard, Reading reading);
+  std::unique_ptr<Kept> Checked(const std::string& key, LogState read, std::vector<JournalledAnswer>& heard);
+  bool IsAsBooked(const std::string& key, Database& db);
   std::unique_ptr<Kept> Mended(const std::string& key, const std::exception& damage,
                                std::vector<JournalledAnswer>& heard);
   std::vector<JournalledAnswer> Reshaped(const std::string& key, Kept& kept);
@@ -97,9 +104,12 @@ class AccountStore {
   void PutInPlace(const std::string& key, const std::filesystem::path& restored);
   std::filesystem::path PutAside(const std::string& key);
   void Tell(const std::string& key, Kept& kept, LogState state, bool isRestored = false);
+  void SealFirst(const std::string& key, Kept& kept);
 
   // Changes.
-  std::unique_ptr<Database> Write(const std::string& key, Kept& kept, const PlannedChange& change);
+  std::unique_ptr<Database> Reopened(const std::string& key, const Kept& kept);
+  void RewriteAsSealed(const std::string& key, const Seal& seal, const std::string& difference);
+  void Write(const std::string& key, Kept& kept, const PlannedChange& change);
   void Book(const std::string& key, const SettledOrder& order);
   void Make(const std::string& key, SavedAccount::Texts& texts, Kept& kept, std::int64_t now);
   // Keeps the key's database among those open, closing the longest idle.

@@ -15,9 +15,19 @@ namespace {
 
 constexpr std::string_view kPutRecord = "INSERT OR REPLACE INTO record(name, body, digest) VALUES(?1, ?2, ?3)";
 constexpr std::string_view kPutItem = "INSERT OR REPLACE INTO item(list, seq, body, digest) VALUES(?1, ?2, ?3, ?4)";
-constexpr std::string_view kRemoveItem = "DELETE FROM item WHERE list = ?1 AND seq = ?2";
-constexpr std::string_view kForgetAnswers = "DELETE FROM answer WHERE seq <= ?1";
+constexpr std::string_view kRemoveItem = "DELETE FROM item WHERE list = ?1 AND seq = ?2 RETURNING digest";
+constexpr std::string_view kForgetAnswers = "DELETE FROM answer WHERE seq <= ?1 RETURNING digest";
 constexpr std::string_view kPutOrder = "INSERT OR REPLACE INTO settled(order_id, body, digest) VALUES(?1, ?2, ?3)";
+// The digests of the rows that a write replaces, which leave the seal.
+constexpr std::string_view kRecordDigest = "SELECT digest FROM record WHERE name = ?1";
+constexpr std::string_view kItemDigest = "SELECT digest FROM item WHERE list = ?1 AND seq = ?2";
+constexpr std::string_view kOrderDigest = "SELECT digest FROM settled WHERE order_id = ?1";
+constexpr std::string_view kMetaDigest = "SELECT digest FROM meta WHERE name = ?1";
+
+// The rows that the statement finds or removes go from the sum.
+void TakeOut(RowSum& sum, Database::Statement& rows) {
+  while (rows.Step()) sum.Remove(rows.Int(0));
+}
 
 // A null item is nothing that a handler could read, and an account that held one would be taken for damaged as it is
 // read: the change that left it is refused instead.
@@ -175,21 +185,24 @@ void PlanRecord(Writes& writes, Kept& kept, const RecordChange& change, bool isN
   if (PlanNested(writes, kept, change, isNew, isRowChanged)) writes.records.emplace_back(info.name, RowOf(record));
 }
 
-void RunWrites(Database& db, const Writes& writes) {
+void RunWrites(Database& db, const Writes& writes, Seal& seal, bool isNewFile) {
   for (const auto& [name, body] : writes.records) {
-    db.Prepared(kPutRecord).Bind(1, name).Bind(2, body).Bind(3, RowDigest(name, body)).Run();
+    if (!isNewFile) TakeOut(seal.records, db.Prepared(kRecordDigest).Bind(1, name));
+    const std::int64_t digest = RowDigest(name, body);
+    db.Prepared(kPutRecord).Bind(1, name).Bind(2, body).Bind(3, digest).Run();
+    seal.records.Add(digest);
   }
   for (const ListWrite& list : writes.lists) {
     const auto put = [&](std::int64_t seq, std::string_view body) {
-      db.Prepared(kPutItem)
-          .Bind(1, list.name)
-          .Bind(2, seq)
-          .Bind(3, body)
-          .Bind(4, RowDigest(ItemKey(list.name, seq), body))
-          .Run();
+      if (!isNewFile) TakeOut(seal.items, db.Prepared(kItemDigest).Bind(1, list.name).Bind(2, seq));
+      const std::int64_t digest = RowDigest(ItemKey(list.name, seq), body);
+      db.Prepared(kPutItem).Bind(1, list.name).Bind(2, seq).Bind(3, body).Bind(4, digest).Run();
+      seal.items.Add(digest);
     };
     for (const auto& [at, body] : list.changed) put(list.rows->seqs[at], body);
-    const auto remove = [&](std::int64_t seq) { db.Prepared(kRemoveItem).Bind(1, list.name).Bind(2, seq).Run(); };
+    const auto remove = [&](std::int64_t seq) {
+      TakeOut(seal.items, db.Prepared(kRemoveItem).Bind(1, list.name).Bind(2, seq));
+    };
     for (const int at : list.removed) remove(list.rows->seqs[at]);
     // A place keeps its row's seq, so the list reads back in its order.
     std::size_t count = list.rows->seqs.size();
@@ -264,21 +277,40 @@ PlannedChange PlanChange(Kept& kept, const std::vector<RecordChange>& changes, c
   return planned;
 }
 
-void Commit(Database& db, Kept& kept, const PlannedChange& change) {
+void SealedTransaction(Database& db, Kept& kept, const std::function<void(Seal& seal)>& work) {
+  Seal seal;
   db.Transaction([&] {
+    seal = kept.seal;
+    work(seal);
+    PutSeal(db, seal);
+  });
+  kept.seal = seal;
+  kept.isSealed = true;
+}
+
+void Commit(Database& db, Kept& kept, const PlannedChange& change) {
+  SealedTransaction(db, kept, [&](Seal& seal) {
     if (!kept.isStamped) Stamp(db, kAccountApplication, kAccountVersion);
-    RunWrites(db, change.writes);
+    RunWrites(db, change.writes, seal);
     const std::string_view mark = change.changedMark;
-    db.Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, mark).Bind(3, RowDigest(kChangedAt, mark)).Run();
+    TakeOut(seal.meta, db.Prepared(kMetaDigest).Bind(1, kChangedAt));
+    const std::int64_t markDigest = RowDigest(kChangedAt, mark);
+    db.Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, mark).Bind(3, markDigest).Run();
+    seal.meta.Add(markDigest);
     if (!change.answerBody.empty()) {
       const std::int64_t seq = kept.nextAnswer;
       const std::string_view body = change.answerBody;
-      db.Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
-      if (change.forgotten > 0) db.Prepared(kForgetAnswers).Bind(1, change.forgetUpTo).Run();
+      const std::int64_t digest = RowDigest(AnswerKey(seq), body);
+      db.Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, digest).Run();
+      seal.answers.Add(digest);
+      if (change.forgotten > 0) TakeOut(seal.answers, db.Prepared(kForgetAnswers).Bind(1, change.forgetUpTo));
     }
     if (change.orderBody.empty()) return;
     const std::string_view id = change.order.order_id;
-    db.Prepared(kPutOrder).Bind(1, id).Bind(2, change.orderBody).Bind(3, RowDigest(id, change.orderBody)).Run();
+    TakeOut(seal.settled, db.Prepared(kOrderDigest).Bind(1, id));
+    const std::int64_t digest = RowDigest(id, change.orderBody);
+    db.Prepared(kPutOrder).Bind(1, id).Bind(2, change.orderBody).Bind(3, digest).Run();
+    seal.settled.Add(digest);
   });
   kept.isStamped = true;
   // The backup after a change holds it.
@@ -308,16 +340,20 @@ void WriteAccount(const std::filesystem::path& file, const SavedAccount::Texts& 
     kept.db->Execute(std::string(kSchema));
     const Writes writes = WholeAccount(kept, texts);
     const std::string changed = std::to_string(changedAt);
-    kept.db->Transaction([&] {
+    SealedTransaction(*kept.db, kept, [&](Seal& seal) {
       Stamp(*kept.db, kAccountApplication, kAccountVersion);
-      RunWrites(*kept.db, writes);
+      RunWrites(*kept.db, writes, seal, true);
       if (changedAt > 0) {
-        kept.db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changed).Bind(3, RowDigest(kChangedAt, changed)).Run();
+        const std::int64_t digest = RowDigest(kChangedAt, changed);
+        kept.db->Prepared(kPutMeta).Bind(1, kChangedAt).Bind(2, changed).Bind(3, digest).Run();
+        seal.meta.Add(digest);
       }
       std::int64_t seq = 1;
       for (const JournalledAnswer& answer : answers) {
         const std::string body = records::Encode(answer);
-        kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, RowDigest(AnswerKey(seq), body)).Run();
+        const std::int64_t digest = RowDigest(AnswerKey(seq), body);
+        kept.db->Prepared(kPutAnswer).Bind(1, seq).Bind(2, body).Bind(3, digest).Run();
+        seal.answers.Add(digest);
         ++seq;
       }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,10 @@ struct Writes {
 void PlanRecord(Writes& writes, Kept& kept, const RecordChange& change, bool isNew);
 // Every record of the account, whole.
 Writes WholeAccount(Kept& kept, const SavedAccount::Texts& texts);
-void RunWrites(Database& db, const Writes& writes);
+// The seal follows each row written or removed; in a file just made, nothing is replaced.
+void RunWrites(Database& db, const Writes& writes, Seal& seal, bool isNewFile = false);
+// The work and the seal that it leaves, in one transaction, after which the account's seal in memory is as on the disk.
+void SealedTransaction(Database& db, Kept& kept, const std::function<void(Seal& seal)>& work);
 // Once the writes are committed, what the account's rows hold in memory is as on the disk.
 void FollowAll(Kept& kept, const Writes& writes);
 

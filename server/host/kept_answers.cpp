@@ -34,6 +34,11 @@ const GivenAnswer* KeptAnswers::FindBySession(std::string_view sessionName, std:
 }
 
 void KeptAnswers::Add(const std::string& owner, const std::string& session, const Ref<GivenAnswer>& answer) {
+  // An account checked at a start and read whole at her login tells of its answers twice.
+  const auto isKept = [&](const Entry& entry) {
+    return entry.owner == owner && entry.session == session && entry.answer->body == answer->body;
+  };
+  if (Lookup(answer->request, answer->id, isKept)) return;
   Owned& owned = owners_[owner];
   owned.oldestFirst.push_back(byId_.emplace(answer->id, Entry{owner, session, answer}));
   owned.bytes += answer->body.size();

@@ -265,6 +265,8 @@ TEST_F(ServerStorageOnDisk, ASettingWritesItsOwnRow) {
     while (nested.Step()) row += Format(",\"{0}\":{1}", std::string(nested.Text(0)).substr(8), nested.Text(1));
     row += '}';
     db.Execute("DELETE FROM record WHERE name LIKE 'Account.%'");
+    // As those servers wrote it, without a seal.
+    db.Execute("DELETE FROM meta WHERE name = 'seal'");
     db.Prepared("UPDATE record SET body = ?1, digest = ?2 WHERE name = 'Account'")
         .Bind(1, row)
         .Bind(2, RowDigest("Account", row))
