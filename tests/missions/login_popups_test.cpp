@@ -381,6 +381,7 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 100);
 
   PassTime(kSecondsLeft);
+  WaitForText("This event has ended.");
   WaitForText("3/5");
   EXPECT_FALSE(Visible("Claimed"));
   Tap("OnBtnAllItems");
