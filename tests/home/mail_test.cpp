@@ -8,6 +8,7 @@
 #include "protocol/core/login.h"
 #include "protocol/shop_event/mission.h"
 #include "server/handler.h"
+#include "server/handlers/goals_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
@@ -193,8 +194,10 @@ TEST_F(Mail, TheLobbysMarkIsWhatTheBoxWillShow) {
   constexpr double kLifeSeconds = 600;
   ReplaceMailbox([&](server::Call& call) {
     SendMail(call, kDelivery, {Gold(1)})->expire_at = call.now + static_cast<std::int64_t>(kLifeSeconds);
-    // Her pass pays each new day by mail, which a late set time meets within the mail's life.
+    // Her pass pays each new day by mail, which a late set time meets within the mail's life, and so do the day's
+    // missions that she earned and left unclaimed.
     call.account.shop_period_list.clear();
+    call.State<server::GoalsState>().missions.clear();
   });
   OpenMail();
   Tap("OnBtnClose");
