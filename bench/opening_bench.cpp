@@ -603,6 +603,10 @@ KEST_FIRST_OPENING(HuntSales, kHunt, "Chest", "Char_Levelup/Ok", "OnClickDetail"
 KEST_FIRST_OPENING(ArenaPowerUp, kArenaParty, "m_trAllySlotRoot/Slot1", "m_trAllySlotRoot/Slot2",
                    "m_trAllySlotRoot/Slot3", "m_trAllySlotRoot/Slot4", "m_trAllySlotRoot/Slot5", "Attack",
                    "Com_Msg_YesNo/Ok", "step 2", "Skip", "Upgrade");
+// The demo joins the arena at the foot of its ladder, where the neighbours above her are the weakest, and beats the
+// one at the top of her list, taking her rank.
+KEST_FIRST_OPENING(ArenaRankChange, kHub, "ladder foot", "dice 1", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2",
+                   "Skip", "wait Pvp_Rank_Effect");
 // Someone wears a buff once the fight shows one over a fighter; not every roll of the fight gives one in time, and
 // seed 1 does in each of the line's fights.
 KEST_OPENING(FightBuffDetail, kArenaParty, "dice 1", "Attack", "wait Com_Icon_Buff", "BuffButton",
@@ -653,10 +657,6 @@ KEST_OPENING(GuildPicnicResults, kGuildPicnics, "OnBtnResult");
 
 // Windows that only a lucky roll opens. "dice SEED" has the local server roll from that seed on, just before the tap
 // that rolls: should the tables change what it rolls, the line fails rather than reach another window.
-// Seed 1: the demo beats the better-ranked rival at the top of her list, and takes her rank. The seed comes before
-// the arena opens, as the rival's attack while she was away, which can move her, is rolled then.
-KEST_FIRST_OPENING(ArenaRankChange, kHub, "dice 1", "Pvp/Open", "OnBtnBattleStart", "Attack", "step 2", "Skip",
-                   "wait Pvp_Rank_Effect");
 // Seed 1: breaking down the rare pieces also gives gear. Its popup comes by itself once the breaking's show is over.
 KEST_FIRST_OPENING(DismantleGreatSuccess, kDismantle, "OnBtnGradeDieCast", "OnBtnDieCastGrade(4)", "OnBtnStartDieCast",
                    "dice 1", "Popup_Msg_YesNoToggle/Ok", "step 0.1", "wait Popup_Diecast_GreatSuccess");

@@ -83,7 +83,7 @@ struct GuildNews {
   Kind kind = Kind::LevelUp;
   // Who opened the raid or picnic, renamed the guild, donated, had a defence beaten or was promoted: she or a mate.
   std::int64_t by = 0;
-  // Of a donation, in diamonds.
+  // Of a donation, in diamonds; of a raid or picnic opened, the guild points it cost.
   std::int64_t amount = 0;
   std::string name;
   // When it happened, if before now: a war that ran out while she was away ended then.

@@ -138,7 +138,7 @@ List<Ref<ExploreChangeBaseProto>> Open(Call& call, const KeTableExploreData& row
   state.next_mate_play_at = call.now + kMatePlayInterval;
   state.next_mate_open_at = state.ing->end_at + kMateOpenRest;
   call.Push(ChannelServerProtocol::EXPLORE_OPEN_NOTI_ID, ExploreOpenNoti{.end_at = state.ing->end_at});
-  call.Raise(GuildNews{GuildNews::Kind::PicnicOpened, by});
+  call.Raise(GuildNews{.kind = GuildNews::Kind::PicnicOpened, .by = by, .amount = row.CostGuildPoint});
   return {Share(ExploreChangeBaseProto{.explore_change_add = Share(ExploreChangeAddProto{state.ing})})};
 }
 

@@ -7,6 +7,7 @@
 #include "server/handlers/goals_state.h"
 #include "server/server_rules/characters.h"
 #include "server/server_rules/pass_seasons.h"
+#include "server/server_rules/rewards.h"
 #include "tables/catalogue/mission_rows.h"
 #include "tables/catalogue/shop_rows.h"
 
@@ -14,6 +15,8 @@
 // missions count from the account's first day, and their claims open a special track.
 namespace kest::server {
 namespace {
+
+constexpr int kMissionsStartedOverMail = 17;
 
 // Counted by what the player has reached, not by how often she did something.
 bool IsReached(AchieveMissionType type) {
@@ -137,6 +140,18 @@ void CloseStarterMissionsWhenDone(Call& call) {
   }
 }
 
+// What she reached of the day's missions and did not claim comes by mail as they start over.
+void MailWhatWasLeftUnclaimed(Call& call) {
+  Rewards rewards;
+  for (const auto& record : Goals(call).missions) {
+    const auto row = call.tables.Mission()[record->meta_id];
+    if (!row || !IsDue(*record, *row)) continue;
+    const Rewards rolled = RollFix(call, row->RwdFix);
+    rewards.insert(rewards.end(), rolled.begin(), rolled.end());
+  }
+  if (!rewards.empty()) SendMail(call, kMissionsStartedOverMail, std::move(rewards));
+}
+
 }  // namespace
 
 KEST_ON(NewAccount) {
@@ -151,6 +166,7 @@ KEST_ON(DemoAccount) {
 
 // A day she plays on into from the day before counts as her visit of it, as a day she logs in on does.
 KEST_ON(NewDay) {
+  MailWhatWasLeftUnclaimed(call);
   StartTodaysMissions(call);
   if (call.IsToday(call.account.last_login_at)) return;
   call.account.last_login_at = call.now;

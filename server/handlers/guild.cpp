@@ -674,6 +674,20 @@ KEST_ON(Tick) {
   call.Raise(GuildMateOnline{.member_idx = mate->member_idx, .away_from = awayFrom});
 }
 
+// What a raid or picnic cost the guild is in its history, under the name of whoever opened it, as a donation is.
+KEST_ON(GuildNews) {
+  using enum GuildNews::Kind;
+  if (!call.account.guild || (event.kind != RaidOpened && event.kind != PicnicOpened)) return;
+  Remember(call, {.history_type = event.kind == RaidOpened ? GuildDonateGiftHistoryType::RaidOpened
+                                                           : GuildDonateGiftHistoryType::PicnicOpened,
+                  .guild_point = static_cast<int>(event.amount)});
+  const auto mate = FindBy(State(call).mates, &GuildMemberProto::member_idx, event.by);
+  if (!mate) return;
+  const auto& entry = State(call).history.front();
+  entry->user_name = mate->member_name;
+  entry->portrait_id = mate->portrait_id;
+}
+
 // A mate's donation counts as hers does, and the history shows it under the mate's name.
 KEST_ON(GuildMateDonated) {
   if (!call.account.guild) return;

@@ -192,7 +192,8 @@ void Open(Call& call, std::int64_t by) {
   state.next_mate_try_at = call.now + kMateTryInterval;
   state.next_mate_open_at = state.raid->end_at + kMateOpenRest;
   call.Push(ChannelServerProtocol::GUILD_RAID_OPEN_NOTI_ID, GuildRaidOpenNoti{.end_at = state.raid->end_at});
-  call.Raise(GuildNews{GuildNews::Kind::RaidOpened, by});
+  call.Raise(
+      GuildNews{.kind = GuildNews::Kind::RaidOpened, .by = by, .amount = call.constants.GuildRaidCostGuildPoint});
 }
 
 // A staff mate opens the next raid once its rest is over: not the moment she comes back.

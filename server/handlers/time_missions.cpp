@@ -1,3 +1,4 @@
+#include "engine/text/format.h"
 #include "protocol/core/home.h"
 #include "protocol/shop_event/mission.h"
 #include "server/handler.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr int kDaysToFinish = 7;
 constexpr int kGoal = 5;
 constexpr int kMostInADay = 3;
+constexpr int kEndedUnclaimedMail = 18;
 
 TimeMissionType MissionThatCounts(AchieveMissionType action) {
   switch (action) {
@@ -49,6 +51,19 @@ bool IsRewardable(Call& call, const TimeMissionDataProto& mission) {
   return call.now < mission.end_at && !progress->is_reward && progress->total_cnt >= mission.total_cnt;
 }
 
+// A mission that ended with its goal reached and its reward not taken sends the reward by mail, once, naming it.
+void MailWhatEndedUnclaimed(Call& call) {
+  for (const auto& mission : call.account.time_mission_data_list) {
+    const auto progress = ProgressIn(call.account.time_mission_list, *mission);
+    if (call.now < mission->end_at || progress->is_reward || progress->total_cnt < mission->total_cnt) continue;
+    progress->is_reward = true;
+    const auto mail = SendMail(call, kEndedUnclaimedMail, mission->item_list);
+    const auto texts = call.tables.TimeMissionText().Find(
+        [&](const auto& row) { return row->Type == static_cast<int>(mission->time_mission_type); });
+    if (texts) mail->msg_param_list = {Format("#{0}", texts->Name)};
+  }
+}
+
 }  // namespace
 
 KEST_ON(NewAccount) { StartMissions(call); }
@@ -59,6 +74,7 @@ KEST_ON(DemoAccount) {
 
 KEST_ON(NewDay) {
   call.State<TimeMissionState>().today.clear();
+  MailWhatEndedUnclaimed(call);
   const auto isRunning = [&](const auto& mission) { return call.now < mission->end_at; };
   if (std::ranges::none_of(call.account.time_mission_data_list, isRunning)) StartMissions(call);
 }

@@ -11,10 +11,13 @@
 #include "character/gacha/gacha_reward_info.h"
 #include "character/gacha/get_char.h"
 #include "core/utils/number_extensions.h"
+#include "data/characters/char_data.h"
 #include "data/data_manager.h"
 #include "data/items/stackable_data.h"
 #include "data/shop/gacha_data.h"
 #include "data/user_data.h"
+#include "engine/render/image.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text.h"
 #include "engine/text/format.h"
 #include "engine/text/strings.h"
@@ -129,6 +132,21 @@ TEST_F(GachaMain, EveryKindIsListedInItsOrderAndTheArrowsGoRound) {
   Tap("ArrowRight");
   WaitUntil([&] { return Gacha()->Selected() == expected[0]; });
   Wait("Cells/Gacha_Cell_Once/BtnPickOnce");
+}
+
+// The welcome's banner shows her own daughter, whatever she carries, and swiping away and back keeps her.
+TEST_F(GachaMain, TheWelcomeBannerShowsHerOwnDaughter) {
+  const auto& data = KeDataManager::Instance();
+  const auto show = KeDataManager::GetCharShow(data.MainChar->CharId, data.MainChar->Job, data.User->AvatarId.Value());
+  ASSERT_TRUE(show);
+  ASSERT_FALSE(show->IllustPartyRaid.ends_with("_Bow1")) << "the banner's own figure would pass";
+  const auto figure = [this] { return Wait("Gacha_Banner_Once1/imgInfo")->Get<Image>()->GetSprite(); };
+  EXPECT_EQ(figure(), Sprite::Load(show->IllustPartyRaid));
+  Tap("ArrowRight");
+  WaitUntil([] { return Gacha()->Selected().type != GachaType::GachaOnce; });
+  Tap("ArrowLeft");
+  WaitUntil([] { return Gacha()->Selected().type == GachaType::GachaOnce; });
+  EXPECT_EQ(figure(), Sprite::Load(show->IllustPartyRaid));
 }
 
 TEST_F(GachaMain, ASummonPlaysItsCutSceneOpensItsGemsAndOffersToPickAgain) {

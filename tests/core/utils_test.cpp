@@ -67,6 +67,7 @@ TEST_F(Utils, TypedTextsMeetTheirRules) {
   using enum EInputRule;
   test::LoadSampleTables({{"BanWord", R"([{"Id": 1, "Str": "drat"}])"}, {"BanName", R"([{"Id": 1, "Str": "Admin"}])"}});
   const std::string tooShort = GetString(2002622), tooLong = GetString(2000067), forbidden = GetString(2000222);
+  const std::string scripts = GetString(2000226);
   const std::tuple<std::string, EInputRule, std::string> cases[] = {{"Ann7", FatherName, ""},
                                                                     {"가나다라마바사아자차카타", DaughterName, ""},
                                                                     {"A", FatherName, tooShort},
@@ -74,6 +75,9 @@ TEST_F(Utils, TypedTextsMeetTheirRules) {
                                                                     {"Ann Lee", FatherName, GetString(2000223)},
                                                                     {"Tom\u3000Lantern", GuildName, GetString(2000223)},
                                                                     {"Ann\n", FatherName, forbidden},
+                                                                    {"\u0633\u0627\u0645\u064A", DaughterName, scripts},
+                                                                    {"Zo\u00EB", FatherName, scripts},
+                                                                    {"Tom\U0001F600", FatherName, forbidden},
                                                                     {"Admin!", FatherName, forbidden + "(Admin)"},
                                                                     {"Admin!", GuildSearch, ""},
                                                                     {"Hi-ho, ㅋ □★!", UserIntro, ""},

@@ -2,6 +2,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "core/game_lifecycle_manager.h"
 #include "core/time/time.h"
@@ -11,6 +12,7 @@
 #include "engine/async/clock.h"
 #include "engine/render/canvas.h"
 #include "engine/render/text.h"
+#include "engine/text/format.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/input_field.h"
@@ -28,7 +30,9 @@
 #include "protocol/battle_guild/guild_member.h"
 #include "protocol/shop_event/shop.h"
 #include "server/handlers/chatter_state.h"
+#include "server/handlers/explore_state.h"
 #include "server/handlers/guild_chatter_state.h"
+#include "server/handlers/guild_raid_state.h"
 #include "server/handlers/guild_state.h"
 #include "server/server_rules/neighbours.h"
 #include "server/server_rules/refresh_shop_state.h"
@@ -235,6 +239,33 @@ TEST_F(GuildHall, ALeaderTakesInAndTurnsAwayApplicantsAndDonates) {
   Tap("OnBtnMail");
   Wait("Popup_Guild_Msg/GuildDonateHistory_Cell");
   EXPECT_FALSE(Visible("Popup_Guild_Msg/trEmpty"));
+}
+
+// The points a mate's raid and picnic cost the guild are in its history, under the mate's name.
+TEST_F(GuildHall, WhatAMatesRaidAndPicnicCostTheGuildIsInItsHistory) {
+  constexpr int kPoints = 500;
+  Server().game.Edit([](Call& call) {
+    call.account.guild->guild_point = kPoints;
+    call.State<server::ExploreState>().next_mate_open_at = call.now;
+    call.State<server::GuildRaidState>().next_mate_open_at = call.now;
+  });
+  Server().game.Tick();
+  Wait("OnBtnGuildRaidBadge");
+  Wait("OnBtnExploreBadge");
+  const auto [left, openers] = Server().game.Read([](Call& call) {
+    List<std::string> names;
+    for (const auto& entry : call.State<server::GuildState>().history) names.push_back(entry->user_name);
+    return std::pair(call.account.guild->guild_point, names);
+  });
+  const int raid = KeTableManager::Instance().GameConstant()->GuildRaidCostGuildPoint;
+  ASSERT_LT(left, kPoints - raid);
+  ASSERT_EQ(openers.Count(), 2);
+
+  OpenHall();
+  Tap("OnBtnMail");
+  WaitForText(Format("Opened a guild raid for {0} guild points.", raid));
+  WaitForText(Format("Set out a picnic for {0} guild points.", kPoints - raid - left));
+  for (const std::string& name : openers) WaitForText(name);
 }
 
 // Her mates' figures take their places apart, so that no name tag covers another.

@@ -139,6 +139,27 @@ TEST_F(Alba, AHelperStartsAJobThatEndsByItselfAndPays) {
   }
 }
 
+// A double tap collects: its second press, landing on the reward that opened under it, shows nothing over it.
+TEST_F(Alba, TheSecondPressOfADoubleTapOnAFinishedJobIsNoTapOnItsReward) {
+  LoginWithBakeryDone();
+  OpenJobs();
+  Tap("Location1");
+  const auto popup = Wait("PopUp_Alba_GetReward");
+  const auto icons =
+      popup->GetAllInChildren<KeAssetUI>().Where([&](const auto& asset) { return asset->GetNode() != popup; });
+  ASSERT_FALSE(icons.empty());
+  const std::string icon = "PopUp_Alba_GetReward/" + icons[0]->GetNode()->Name();
+  PointerDown(CenterOf(icon));
+  PointerUp();
+  Linger(1);
+  EXPECT_FALSE(Visible("Tooltip_RwdItem"));
+  EXPECT_TRUE(Visible("PopUp_Alba_GetReward"));
+  EXPECT_EQ(Hooks().Count<AlbaEndReq>(), 1);
+
+  Tap(icon);
+  Wait("Tooltip_RwdItem");
+}
+
 TEST_F(Alba, AGreatSuccessThatRaisesTheLevelUnlocksALocation) {
   LoginWithBakeryDone([](server::Call& call) {
     JobAt(call, kBakery)->is_great = true;

@@ -2,10 +2,13 @@
 
 #include "core/utils/number_extensions.h"
 #include "data/user_data.h"
+#include "engine/async/clock.h"
 #include "engine/text/strings.h"
 #include "engine/widgets/list_view.h"
 #include "protocol/core/login.h"
+#include "protocol/shop_event/mission.h"
 #include "server/handler.h"
+#include "server/handlers/goals_state.h"
 #include "support/expected_errors.h"
 #include "support/game_test.h"
 #include "support/server_test.h"
@@ -42,6 +45,20 @@ class Mail : public test::GameTest {
     });
   }
 };
+
+// The week's mission that ended with its goal reached and its reward untaken comes by mail, and says which it was.
+TEST_F(Mail, AWeeksMissionThatEndedUnclaimedComesByMail) {
+  ReplaceMailbox([](server::Call& call) {
+    const auto& mission = call.account.time_mission_data_list[0];
+    mission->end_at = call.now + 60;
+    FindBy(call.account.time_mission_list, &TimeMissionProto::meta_id, mission->meta_id)->total_cnt =
+        mission->total_cnt;
+  });
+  Clock::SetUtcSeconds(Clock::UtcSeconds() + server::kSecondsPerDay);
+  Restart();
+  OpenMail();
+  WaitForText("Boss Week has ended. Here is the reward you had earned but not claimed.");
+}
 
 TEST_F(Mail, ClaimedRewardsAreShownAndKept) {
   const std::string newTotal = ToNumberString(Data().User->DiaTotal.Value() + kDemoMailDiamonds);
@@ -177,8 +194,10 @@ TEST_F(Mail, TheLobbysMarkIsWhatTheBoxWillShow) {
   constexpr double kLifeSeconds = 600;
   ReplaceMailbox([&](server::Call& call) {
     SendMail(call, kDelivery, {Gold(1)})->expire_at = call.now + static_cast<std::int64_t>(kLifeSeconds);
-    // Her pass pays each new day by mail, which a late set time meets within the mail's life.
+    // Her pass pays each new day by mail, which a late set time meets within the mail's life, and so do the day's
+    // missions that she earned and left unclaimed.
     call.account.shop_period_list.clear();
+    call.State<server::GoalsState>().missions.clear();
   });
   OpenMail();
   Tap("OnBtnClose");

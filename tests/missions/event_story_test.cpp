@@ -1,5 +1,6 @@
 #include "assets/bundles/asset_bundle_manager.h"
 #include "data/content/event_data.h"
+#include "data/missions/mission_data.h"
 #include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "missions/story/event_story_mode.h"
@@ -14,6 +15,7 @@
 #include "support/game_test.h"
 #include "support/new_player.h"
 #include "title/tutorial/tutorial_manager.h"
+#include "tools/driver/way_back.h"
 
 namespace kest::test {
 namespace {
@@ -202,6 +204,14 @@ class EventStoryNewPlayer : public NewPlayer, public testing::WithParamInterface
     });
     Tap("OnBtnHome");
     Tap("OnBtnSelectConfirm");
+    // Her day is today: its present, her first day's stamp cards and the week's missions follow the choice, the
+    // missions last.
+    WaitUntil(
+        [&] {
+          FindWayToLobby(*this);
+          return !Data().TimeMission->IsFirstShow();
+        },
+        "the week's missions");
     Tap("OnBtnEventDungeon");
     TryTap("NotToday");
     Tap("OnBtnReplay");

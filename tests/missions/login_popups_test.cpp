@@ -86,14 +86,14 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
 
   WaitForText("Friday, for stories");
   Tap("Tue");
+  int diamonds = Data().User->DiaTotal.Value();
   Tap("OnBtnSelectConfirm");
-  ExpectLobbyIsClear();
-  EXPECT_EQ(Hooks().Last<MemorialDayUpdateReq>()->memorial_day_type, DayType::DAY_TUE);
 
   for (const int day : {1, 2}) {
-    const int diamonds = Data().User->DiaTotal.Value();
-    ReopenLobby();
+    // The first day's card follows the choice at once; the next day's comes with the lobby.
+    if (day > 1) ReopenLobby();
     Wait("OnClickEffectSkip");
+    EXPECT_EQ(Hooks().Last<MemorialDayUpdateReq>()->memorial_day_type, DayType::DAY_TUE);
     Back();
     EXPECT_TRUE(Visible(kBasic));
     Tap("OnClickEffectSkip");
@@ -113,6 +113,7 @@ TEST_F(LoginPopups, ANewPlayerChoosesHerDayThenStampsOnNewYearsDayAndTheDayAfter
     ReopenLobby();
     ExpectLobbyIsClear();
     PassDay();
+    diamonds = Data().User->DiaTotal.Value();
   }
 }
 
@@ -147,6 +148,21 @@ TEST_F(LoginPopups, TheChoiceOfADayIsOfferedOnceALogin) {
   WaitForText("Friday, for stories");
 }
 
+// Her day left unchosen holds back no stamp card.
+TEST_F(LoginPopups, ADayLeftUnchosenHoldsNoStampCardBack) {
+  LoginOn(2027, 1, 1);
+  ComeBack([](server::Call& call) {
+    call.user.memorial_day_type = DayType::DAY_NONE;
+    *call.account.attendance_basic_info = {.five_meta_id = 1};
+  });
+  WaitForText("Friday, for stories");
+  Back();
+  Tap("OnClickEffectSkip");
+  Dismiss(kGains);
+  Dismiss(kGains);
+  EXPECT_EQ(StampsOn(kBasic), 2);
+}
+
 TEST_F(LoginPopups, ADoubleTapChoosesTheDayOnce) {
   LoginOn(2027, 1, 1);
   ComeBack([](server::Call& call) { call.user.memorial_day_type = DayType::DAY_NONE; });
@@ -158,7 +174,10 @@ TEST_F(LoginPopups, ADoubleTapChoosesTheDayOnce) {
   PointerDown(CenterOf("OnBtnSelectConfirm"));
   PointerUp();
   slow.Dispose();
-  ExpectLobbyIsClear();
+  // The day chosen is today, whose present follows.
+  Wait("PopUP_Memorial_RewardBase");
+  Linger(1);
+  EXPECT_FALSE(Visible("MemorialDaySelect"));
   EXPECT_EQ(Hooks().Count<MemorialDayUpdateReq>(), 1);
 }
 
@@ -362,6 +381,7 @@ TEST_F(LoginPopups, TimeMissionsShowTheClaimableFirstAndLeaveAsTheyEnd) {
   EXPECT_EQ(Data().User->DiaTotal.Value(), diamonds + 100);
 
   PassTime(kSecondsLeft);
+  WaitForText("This event has ended.");
   WaitForText("3/5");
   EXPECT_FALSE(Visible("Claimed"));
   Tap("OnBtnAllItems");

@@ -141,6 +141,14 @@ TEST_F(ServerAlba, ThePedlarComesAfterJobsAloneAndSellsWithinItsLimits) {
     vendor = came;
   }
   ASSERT_TRUE(vendor);
+  // The dice decide when the last one came: should it have gone again, the jobs go on until one is about.
+  const auto now = [this] { return Game().Read([](Call& call) { return call.now; }); };
+  for (int round = 0; round < 30 && vendor->buy_end_at <= now(); ++round) {
+    Start(kBakery, {FreeSubChars()[0]});
+    PassSeconds(MinutesOf(kBakery) * 60.0);
+    if (const auto came = Ok(AlbaEndReq{{kBakery}})->shop_vendor) vendor = came;
+  }
+  ASSERT_GT(vendor->buy_end_at, now());
 
   const auto goods =
       Tables().ShopVendorItem().FindAll([&](const auto& row) { return row->ShopVendor == vendor->shop_id; });

@@ -59,6 +59,47 @@ TEST_F(ServerGoals, AWinAdvancesAMissionWhoseClaimFillsTheGaugeUntilMidnight) {
   EXPECT_EQ(MissionOf(*info->achieve_mission_info, kBossWinMission)->value, 0);
 }
 
+// What was earned and not claimed is not lost without a word as it ends: a day's missions as they start over at
+// midnight, a week's mission as it ends, each in a mail of its own, and once.
+TEST_F(ServerGoals, WhatWasEarnedButNotClaimedComesByMailAsItEnds) {
+  constexpr int kMissionsStartedOverMail = 17;
+  constexpr int kEndedUnclaimedMail = 18;
+  LogInDemo();
+  const auto mails = [this](int id) {
+    return Game().Read([id](Call& call) {
+      return call.account.mail_list.Where([id](const auto& mail) { return mail->meta_id == id; });
+    });
+  };
+  Game().Edit([](Call& call) {
+    call.account.mail_list.clear();
+    // The week's mission reached its goal.
+    const auto& mission = call.account.time_mission_data_list[0];
+    FindBy(call.account.time_mission_list, &TimeMissionProto::meta_id, mission->meta_id)->total_cnt =
+        mission->total_cnt;
+  });
+  Raise(Game(), AchieveMissionType::AMT_BOSS_WIN_COUNT);
+  const Ref<TimeMissionDataProto> week = Game().Read([](Call& call) { return call.account.time_mission_data_list[0]; });
+
+  PassSeconds(kSecondsPerDay);
+  Ok(AchieveMissionInfoReq{});
+  const auto startedOver = mails(kMissionsStartedOverMail);
+  ASSERT_EQ(startedOver.Count(), 1);
+  EXPECT_FALSE(startedOver[0]->item_list.empty());
+  EXPECT_TRUE(mails(kEndedUnclaimedMail).empty()) << "the week has not ended";
+
+  PassSeconds(7 * kSecondsPerDay);
+  Ok(AchieveMissionInfoReq{});
+  EXPECT_EQ(mails(kMissionsStartedOverMail).Count(), 2) << "the visit of the day after, left unclaimed";
+  const auto ended = mails(kEndedUnclaimedMail);
+  ASSERT_EQ(ended.Count(), 1);
+  EXPECT_EQ(ended[0]->item_list.Count(), week->item_list.Count());
+  ASSERT_EQ(ended[0]->msg_param_list.Count(), 1);
+  EXPECT_EQ(std::string(ended[0]->msg_param_list[0]), "#" + std::to_string(Tables().TimeMissionText().Get(0)->Name));
+  PassSeconds(kSecondsPerDay);
+  Ok(AchieveMissionInfoReq{});
+  EXPECT_EQ(mails(kEndedUnclaimedMail).Count(), 1);
+}
+
 TEST_F(ServerGoals, TheGaugeEndsCompleteOnItsLastStep) {
   LogInDemo();
   for (const auto& row : Tables().Mission()) Raise(Game(), static_cast<AchieveMissionType>(row->Type), row->Condi);

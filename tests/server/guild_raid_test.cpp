@@ -1,5 +1,6 @@
 #include <set>
 
+#include "protocol/battle_guild/guild_donation.h"
 #include "protocol/battle_guild/guild_raid.h"
 #include "server/handlers/guild_raid_state.h"
 #include "server/server_rules/characters.h"
@@ -51,6 +52,12 @@ TEST_F(ServerGuildRaid, TriesGoFreeThenAlongThePriceLadderAndEachPlaysAChain) {
   const auto opened = Ok(GuildRaidOpenReq{});
   ASSERT_TRUE(opened->guild_raid);
   EXPECT_EQ(Ok(GuildRaidInfoReq{})->guild_point, 1000 - Cost());
+  // The guild's history says where its points went, and who spent them.
+  const auto history = Ok(GuildDonateGiftHistoryReq{})->donate_gift_history_list;
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history[0]->history_type, GuildDonateGiftHistoryType::RaidOpened);
+  EXPECT_EQ(history[0]->guild_point, Cost());
+  EXPECT_EQ(std::string(history[0]->user_name), Game().Read([](Call& call) { return call.user.user_name; }));
   EXPECT_EQ(Send(GuildRaidOpenReq{}).result, KTResult::AlreadyOpenGuildRaid);
 
   // The free try may not be passed off as a bought one, nor a bought one as free.

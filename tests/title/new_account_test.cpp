@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "core/game_lifecycle_manager.h"
 #include "core/sound/sound_manager.h"
 #include "engine/render/text.h"
@@ -61,12 +63,10 @@ TEST_F(NewAccount, PlaysFromAnEmptyDataFolderToARunningHunt) {
   WaitUntil([&] { return Hooks().Count<HuntBattleStartReq>() > battles; }, "the hunt's next battle", kLongestFight);
   EXPECT_TRUE(Visible("Battle_Main"));
 
+  // Her first day's stamp card follows the choice of her day, in the same visit to the lobby.
   Tap("OnBtnHome");
   Tap("Tue");
   Tap("OnBtnSelectConfirm");
-  Tap("OnBtnBattle");
-  Step(0.5);
-  Tap("OnBtnHome");
   Wait("PopUp_Attendance_Basic");
 }
 
@@ -183,11 +183,14 @@ TEST_F(NewAccount, ANameOfANeighbourOrAHeroIsRefused) {
 // rule allows, and the name sent by Enter is the one registered.
 TEST_F(NewAccount, TheFathersBoxKeepsItsRefusalAndItsLength) {
   ReadUntil("m_uiNickname");
-  for (const char* refused : {"Tom\U0001F600", "\u0633\u0627\u0645\u064A"}) {
+  // A letter of a script that names do not take is told apart from a symbol.
+  const std::pair<const char*, const char*> refusals[] = {
+      {"Tom\U0001F600", "That has words or symbols that are not allowed."},
+      {"\u0633\u0627\u0645\u064A",
+       "A name can use only the letters A to Z, digits, Japanese kana, Chinese characters and Hangul."}};
+  for (const auto& [refused, refusal] : refusals) {
     Name(refused);
-    EXPECT_EQ(Wait("m_uiNickname/m_txRefusal")->Get<Text>()->GetText(),
-              "That has words or symbols that are not allowed.")
-        << refused;
+    EXPECT_EQ(Wait("m_uiNickname/m_txRefusal")->Get<Text>()->GetText(), refusal) << refused;
   }
   Linger(4);
   EXPECT_TRUE(Visible("m_uiNickname/m_txRefusal"));

@@ -75,6 +75,10 @@ void Driver::Execute(std::string_view line, std::ostream& output) {
   if (command == "clock") return ComeBackAt(rest);
   if (command == "dice") return SeedDice(rest);
   if (command == "level") return SetLevelShortOf(rest);
+  if (command == "ladder") {
+    if (rest != "foot") throw DriverError(fmt::format("the ladder has no place \"{}\": only its foot", rest));
+    return JoinArenaAtTheFoot();
+  }
   if (command == "login") return Login();
   if (command == "show") return void(Show(rest));
   if (command == "shot") return Shot(rest);

@@ -2,9 +2,12 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/preview.h"
 #include "core/game_lifecycle_manager.h"
@@ -21,7 +24,9 @@
 #include "engine/text/strings.h"
 #include "engine/widgets/selectable.h"
 #include "server/call.h"
+#include "server/handlers/arena_state.h"
 #include "server/host/local_server.h"
+#include "server/server_rules/neighbours.h"
 #include "tables/catalogue/character_rows.h"
 #include "tools/driver/game.h"
 #include "tools/driver/sight.h"
@@ -172,6 +177,21 @@ void Driver::SetLevelShortOf(std::string_view level) {
   KeGameLifecycleManager::QuitGame();
   Wait("OnBtnGameStart");
   Login();
+}
+
+void Driver::JoinArenaAtTheFoot() {
+  if (!parts_->server) throw DriverError("only the driver's own server keeps the account");
+  parts_->server->game.Edit([](server::Call& call) {
+    auto& arena = call.State<server::ArenaState>();
+    if (!arena.ladder.empty()) throw DriverError("she is on the arena's ladder already");
+    // The neighbours keep the order of their strength, as the arena ranks them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> strengths;
+    for (const auto& neighbour : *server::SharedNeighbours(call))
+      strengths.emplace_back(neighbour.battle_point, neighbour.user_idx);
+    std::ranges::sort(strengths, std::ranges::greater{});
+    for (const auto& [battlePoint, idx] : strengths) arena.ladder.push_back(idx);
+    arena.ladder.push_back(call.user.user_idx);
+  });
 }
 
 void Driver::TickServer() {

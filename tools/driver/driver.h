@@ -90,6 +90,9 @@ class Driver {
   void SeedDice(std::string_view seed);
   // The account on the local server goes to one experience point short of this level, and the client logs in again.
   void SetLevelShortOf(std::string_view level);
+  // The account on the local server joins the arena's ladder at its foot, below every neighbour, before her first visit
+  // would place her by her strength.
+  void JoinArenaAtTheFoot();
 
   // The pointer by itself, in screen space. Each takes a frame.
   void PointerDown(Vec2 position);

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "character/gacha/gacha_main.h"
+#include "data/characters/char_data.h"
+#include "data/data_manager.h"
+#include "data/user_data.h"
 #include "engine/async/clock.h"
 #include "engine/async/wait.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/scene/bindings.h"
 #include "home/lobby/home.h"
+#include "tables/catalogue/character_rows.h"
 #include "ui/utils/images.h"
 #include "ui/window/ui_manager.h"
 
@@ -20,7 +24,14 @@ Vec2 Uniform(float scale) { return {scale, scale}; }
 }  // namespace
 
 KEST_REGISTER(KeUISGachaItem, KeAssetUI) {
-  KEST_FIELDS(canvasGroup, imgBG, imgInfo, scaleFrom, scaleTo, alphaFrom, alphaTo);
+  KEST_FIELDS(canvasGroup, imgBG, imgInfo, scaleFrom, scaleTo, alphaFrom, alphaTo, showsHerDaughter);
+}
+
+void KeUISGachaItem::OnEnable() {
+  const KeDataManager& data = KeDataManager::Instance();
+  if (!showsHerDaughter || !data.MainChar || !data.User) return;
+  const auto show = KeDataManager::GetCharShow(data.MainChar->CharId, data.MainChar->Job, data.User->AvatarId.Value());
+  if (show) SetBannerImage(show->IllustPartyRaid);
 }
 
 void KeUISGachaItem::SetBackgroundImage(const std::string& sprite) {

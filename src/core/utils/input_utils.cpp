@@ -17,6 +17,7 @@ constexpr int kTextForbidden = 2000222;
 constexpr int kTextOnlyDigits = 2000220;
 constexpr int kTextNoSpaces = 2000223;
 constexpr int kTextHeroName = 2000224;
+constexpr int kTextNameScripts = 2000226;
 
 struct CodeRange {
   char32_t first;
@@ -37,6 +38,8 @@ bool IsSpace(char32_t code) { return code == ' ' || code == 0x00A0 || code == 0x
 bool IsIn(std::span<const CodeRange> ranges, char32_t code) {
   return std::ranges::any_of(ranges, [code](CodeRange range) { return code >= range.first && code <= range.last; });
 }
+
+bool IsLetterOfAnotherScript(char32_t code) { return IsLetterOrDigit(code) && !IsIn(kNameCharacters, code); }
 
 bool IsName(EInputRule rule) { return rule == GuildName || rule == FatherName || rule == DaughterName; }
 bool IsIntroduction(EInputRule rule) { return rule == GuildIntro || rule == UserIntro; }
@@ -90,9 +93,13 @@ std::optional<std::string> KeInputUtils::FindProblem(std::string_view inputText,
   if (limits.max != 0 && length > limits.max) return GetString(kTextTooLong);
   if (const auto banned = FindBanText(inputText, inputRule)) return GetString(kTextForbidden) + "(" + *banned + ")";
   if (!HasOnlyAllowedCharacters(inputText, inputRule)) {
-    // The name's hint asks for no spaces, so a space is refused in those words.
-    const bool spaced = IsName(inputRule) && std::ranges::any_of(ToUtf32(inputText), IsSpace);
-    return GetString(spaced ? kTextNoSpaces : kTextForbidden);
+    // The name's hint asks for no spaces, so a space is refused in those words; a letter of a script that names do not
+    // take is no symbol, so its refusal names the scripts they do.
+    if (IsName(inputRule) && std::ranges::any_of(ToUtf32(inputText), IsSpace)) return GetString(kTextNoSpaces);
+    if (IsName(inputRule) && std::ranges::any_of(ToUtf32(inputText), IsLetterOfAnotherScript)) {
+      return GetString(kTextNameScripts);
+    }
+    return GetString(kTextForbidden);
   }
   if (IsName(inputRule) && IsNumber(inputText)) return GetString(kTextOnlyDigits);
   if (inputRule == DaughterName && IsHeroName(KeTableManager::Instance(), inputText)) return GetString(kTextHeroName);

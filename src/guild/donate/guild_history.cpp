@@ -26,6 +26,8 @@ constexpr int kDiamondsName = 2000633;
 constexpr int kGiftAllText = 2000962;
 constexpr int kGiftTargetText = 2000963;
 constexpr int kFooterText = 2000952;
+constexpr int kRaidOpenedText = 9190075;
+constexpr int kPicnicOpenedText = 9190076;
 constexpr char kHistoryCell[] = "Guild/GuildDonateHistory_Cell";
 
 std::string TwoDigits(int value) { return Format("{0:00}", value); }
@@ -43,6 +45,8 @@ std::string DonateHistoryMessage(const GuildDonateGiftHistoryProto& entry) {
       for (const auto& name : entry.target_member_list) names += KeUIUtils::PlayerText(name) + " ";
       return GetString(kGiftTargetText, names, item(), entry.item_count);
     }
+    case GuildDonateGiftHistoryType::RaidOpened: return GetString(kRaidOpenedText, entry.guild_point);
+    case GuildDonateGiftHistoryType::PicnicOpened: return GetString(kPicnicOpenedText, entry.guild_point);
     default: return {};
   }
 }

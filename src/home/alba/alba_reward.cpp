@@ -5,6 +5,8 @@
 #include "core/utils/number_extensions.h"
 #include "data/content/alba_data.h"
 #include "data/data_manager.h"
+#include "engine/async/wait.h"
+#include "engine/render/canvas.h"
 #include "engine/render/text.h"
 #include "engine/scene/bindings.h"
 #include "home/alba/alba_main.h"
@@ -29,6 +31,8 @@ constexpr int kTextDesc = 2001373;
 constexpr int kTextGreatDesc = 2001374;
 constexpr int kTextLevelUp = 2001376;
 constexpr int kTextRewardLevel = 2000522;
+// Longer than the gap between the two presses of a double tap.
+constexpr double kDoubleTapSeconds = 0.35;
 
 void Icon(Handle<Node> root, int elementId) {
   const auto element = KeTableManager::Instance().RewardElement()[elementId];
@@ -47,6 +51,15 @@ void KeUIAlbaReward::OnStart() {
   KeUIWindow::OnStart();
   Options = EUIWindowOption::ExclusiveInLayer;
   OnCloseAsObservable().Subscribe(this, [this] { OnClosed(); });
+}
+
+void KeUIAlbaReward::OnSetupView() { StartRoutine(TakePressesAfterADoubleTap()); }
+
+Routine KeUIAlbaReward::TakePressesAfterADoubleTap() {
+  const Handle<CanvasGroup> presses = GetNode()->GetOrAdd<CanvasGroup>();
+  presses->interactable = false;
+  co_await Delay(kDoubleTapSeconds);
+  presses->interactable = true;
 }
 
 void KeUIAlbaReward::SetReward(List<Ref<RwdItemProto>> reward, bool bIsGreat, int oldLevel, int newLevel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/asset.h"
+#include "engine/async/routine.h"
 #include "engine/base/list.h"
 #include "engine/base/ref.h"
 #include "protocol/fwd.h"
@@ -11,7 +12,8 @@ namespace kest {
 class Text;
 struct KeTableAlbaData;
 
-// What a collected job brought; on closing it leads on to the level-up, or to the pedlar check.
+// What a collected job brought; on closing it leads on to the level-up, or to the pedlar check. It opens under the
+// finger that collected, so the second press of a double tap is not taken for one of its own.
 class KeUIAlbaReward : public KeUIWindow {
   KEST_COMPONENT;
 
@@ -20,6 +22,8 @@ class KeUIAlbaReward : public KeUIWindow {
 
  private:
   void OnStart() override;
+  void OnSetupView() override;
+  Routine TakePressesAfterADoubleTap();
   void OnClosed();
   void OnBtnClose() { Close(); }
 

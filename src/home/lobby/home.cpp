@@ -200,17 +200,26 @@ void KeUIHome::SetUIVisible(bool bIsVisible) {
   for (const Handle<Node> part : m_goUIVisible) part->SetActive(bIsVisible);
 }
 
+// The stamp cards do not wait for her day to be chosen: they come after the choice, or without it once it was offered.
 void KeUIHome::CheckMemorialDay() {
-  if (Data().User->MemorialDay.Value() == DayType::DAY_NONE) return OpenUIMemorialSelect();
+  if (Data().User->MemorialDay.Value() == DayType::DAY_NONE) {
+    if (!OpenUIMemorialSelect()) OpenUIAttendance();
+    return;
+  }
   if (Data().AttendanceMemorial->LastRewardTime != DateTime()) return OpenUIAttendance();
   KeGameLifecycleManager::Instance().AttendanceMemorialInfoAsync(KeUIWindowRef(this), [this] { OpenUIAttendance(); });
 }
 
-void KeUIHome::OpenUIMemorialSelect() {
+bool KeUIHome::OpenUIMemorialSelect() {
   bool& offered = Data().AttendanceMemorial->IsDayChoiceOffered;
-  if (offered || !MayShowLoginPopups()) return;
+  if (offered || !MayShowLoginPopups()) return false;
   offered = true;
-  Ui().OpenPopup<KeUIMemorialDaySelect>(UI_MEMORIALDAY_SELECT, this)->Init();
+  const auto choice = Ui().OpenPopup<KeUIMemorialDaySelect>(UI_MEMORIALDAY_SELECT, this);
+  choice->Init();
+  choice->SetCloseAction(Guarded([this] {
+    if (IsOpened()) CheckMemorialDay();
+  }));
+  return true;
 }
 
 void KeUIHome::OpenUIAttendance() {

@@ -68,7 +68,8 @@ class KeUIHome : public KeUIMain {
   void InitUIVisible();
   void OnToggleUI();
   void CheckMemorialDay();
-  void OpenUIMemorialSelect();
+  // Whether the choice of her day opened: once a login. The greetings follow it as it closes.
+  bool OpenUIMemorialSelect();
   void OpenUIAttendance();
   // The memorial entry shows today's cake on her day.
   void ShowMemorialDayIcon();

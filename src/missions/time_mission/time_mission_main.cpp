@@ -24,6 +24,7 @@
 #include "tables/catalogue/presentation_tables.h"
 #include "tables/client/table_manager.h"
 #include "tables/client/text.h"
+#include "ui/utils/messages.h"
 #include "ui/window/ui_manager.h"
 
 namespace kest {
@@ -33,6 +34,7 @@ namespace {
 constexpr int kTextGoal = 2002289;
 constexpr int kTextDailyLimit = 2002293;
 constexpr int kTextProgress = 2002286;
+constexpr int kTextEnded = 2003497;
 
 KeTimeMissionData& Missions() { return *KeDataManager::Instance().TimeMission; }
 
@@ -68,7 +70,7 @@ class KeUITimeMissionPopup : public KeAssetUI {
     ShowTexts();
     ShowReward();
     StopAllRoutines();
-    StartRoutine(CountDownTo(EndOf(*MissonData), TxRemainTime, [this] { OnBtnBack(); }));
+    StartRoutine(CountDownTo(EndOf(*MissonData), TxRemainTime, [this] { OnEnded(); }));
   }
 
  private:
@@ -105,6 +107,12 @@ class KeUITimeMissionPopup : public KeAssetUI {
       KeUIUtils::CreateItemIcon(item->rwd_type, item->meta_id, item->count, TrRewardPos,
                                 EItemIconOptions::StyleSubInfoRed);
     }
+  }
+
+  // A mission that ends while it is shown says so as it leaves.
+  void OnEnded() {
+    KeUIUtils::DrawLineMsg(GetString(kTextEnded));
+    OnBtnBack();
   }
 
   void OnBtnBack() {
