@@ -58,7 +58,7 @@ Ref<GuildProto> NeedOwnGuild(Call& call, std::int64_t guildIdx) {
   return guild;
 }
 
-void RequireGrade(const Call& call, bool subLeaderToo) {
+void RequireGrade(const Reading& call, bool subLeaderToo) {
   const Grade grade = OwnGuildGrade(call);
   Require(grade == Grade::GUILD_GRADE_LEADER || (subLeaderToo && grade == Grade::GUILD_GRADE_SUB_LEADER),
           KTResult::KTR_GUILD_MEMBER_GRADE_WRONG);
@@ -232,7 +232,7 @@ KEST_AFTER(UserLoginReq) {
   if (guild) state.next_mate_login_at = call.now + kMateLoginInterval;
 }
 
-KEST_HANDLE(GuildInfoReq) {
+KEST_HANDLE_RECORDING(GuildInfoReq) {
   res.guild_leave_date = State(call).leave_date;
   res.today_guild_login_reward = call.user.today_guild_login_reward;
   if (!call.account.guild) return;
@@ -248,7 +248,7 @@ KEST_HANDLE(GuildInfoReq) {
   }
 }
 
-KEST_HANDLE(GuildApplyInfoReq) {
+KEST_HANDLE_RECORDING(GuildApplyInfoReq) {
   const std::int64_t idx = State(call).apply_guild_idx;
   if (idx == 0) return;
   if (const auto other = FindNeighbourGuild(call, idx)) res.apply_guild = other->guild;
@@ -271,7 +271,7 @@ KEST_HANDLE(GuildRecommendReq) {
   }
 }
 
-KEST_HANDLE(GuildSearchReq) {
+KEST_HANDLE_RECORDING(GuildSearchReq) {
   if (req.guild_idx != 0) {
     if (const auto found = AnyGuild(call, req.guild_idx)) res.guild_list.push_back(found->first);
     return;
@@ -284,7 +284,7 @@ KEST_HANDLE(GuildSearchReq) {
   }
 }
 
-KEST_HANDLE(GuildRankingInfoReq) {
+KEST_HANDLE_RECORDING(GuildRankingInfoReq) {
   Require(req.guild_ranking_type == GuildRankingType::GRT_LEVEL, KTResult::BadType);
   auto guilds = AllGuilds(call);
   std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {
@@ -391,13 +391,13 @@ KEST_HANDLE(GuildApplyCancelReq) {
   state.apply_guild_idx = 0;
 }
 
-KEST_HANDLE(GuildMemberListReq) {
+KEST_HANDLE_RECORDING(GuildMemberListReq) {
   const auto found = AnyGuild(call, req.guild_idx);
   Require(found.has_value(), KTResult::KTR_GUILD_DATA_EMPTY);
   res.guild_list = found->second;
 }
 
-KEST_HANDLE(GuildApplyMemberListReq) {
+KEST_HANDLE_RECORDING(GuildApplyMemberListReq) {
   NeedOwnGuild(call, req.guild_idx);
   RequireGrade(call, /*subLeaderToo=*/true);
   const int most = std::max(call.constants.GuildGetApplyMaxMember, 0);

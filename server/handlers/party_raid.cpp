@@ -20,14 +20,14 @@ constexpr std::int64_t kPartnerSeconds = 3;
 constexpr std::int64_t kInviteInterval = 30 * kSecondsPerMinute;
 constexpr int kInviterStep = 11;
 
-Side RaidParty(const Call& call) {
+Side RaidParty(const Reading& call) {
   return PartySide(call, PartyOf(call, PartyType::PARTY_RAID), BattleType::PARTY_RAID_BATTLE);
 }
 
-Ref<KeTablePartyRaidData> NeedRaid(const Call& call, int metaId) { return Need(call.tables.PartyRaid()[metaId]); }
+Ref<KeTablePartyRaidData> NeedRaid(const Reading& call, int metaId) { return Need(call.tables.PartyRaid()[metaId]); }
 
 // The raid's fight against its boss's party, as a room or alone.
-Ref<BattleStartProto> FightRaid(const Call& call, const KeTablePartyRaidData& raid, Side allies) {
+Ref<BattleStartProto> FightRaid(const Reading& call, const KeTablePartyRaidData& raid, Side allies) {
   return Fight(call.tables, {.type = BattleType::PARTY_RAID_BATTLE,
                              .allies = std::move(allies),
                              .enemies = LineUp(call.tables, raid.BtlSet),
@@ -54,7 +54,7 @@ Ref<PartyRaidWaitMemberProto> WaitMember(const Neighbour& partner, std::int64_t 
 }
 
 // The neighbours who may join her: the same ones for a raid, strong enough for it, none twice.
-std::optional<Neighbour> NextPartner(const Call& call, const PartyRaidRoom& room) {
+std::optional<Neighbour> NextPartner(const Reading& call, const PartyRaidRoom& room) {
   const auto raid = call.tables.PartyRaid()[room.meta_id];
   const auto neighbours = Neighbours(call);
   if (!raid || neighbours.empty()) return std::nullopt;
@@ -124,7 +124,7 @@ Side RoomSide(Call& call, const PartyRaidRoom& room) {
 }  // namespace
 
 // The raids with a room open to join: neighbours wait in every open raid, and hers is among them.
-KEST_HANDLE(PartyRaidInfoReq) {
+KEST_HANDLE_RECORDING(PartyRaidInfoReq) {
   for (const auto& raid : call.tables.PartyRaid()) {
     if (raid->Open == 1) res.wait_meta_id_list.push_back(raid->Id);
   }
