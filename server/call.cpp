@@ -126,6 +126,8 @@ void Call::UndoEquips() {
   }
   for (const int at : equipsAsked_) saved_.UndoEquip(at);
   for (const Removal& removal : equipsRemoved_) saved_.UndoEquip(removal.savedAt);
+  // A call that failed looks at every piece, so that a list reordered past the types, by a cast, goes back too.
+  if (!std::ranges::equal(equips, saved_.SavedEquips())) saved_.Undo(Account::kInfo, EquipsField());
   saved_.PutBackEquipsChangedBehind();
 }
 

@@ -48,11 +48,12 @@ constexpr std::int64_t kMostPerPurchase = std::numeric_limits<int>::max();
 constexpr int kGuildPresentMail = 5;
 
 GuildState& State(Call& call) { return call.State<GuildState>(); }
+const GuildState& State(const Reading& call) { return call.State<GuildState>(); }
 
-Ref<GuildProto> OwnGuild(Call& call) { return Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
+Ref<GuildProto> OwnGuild(const Reading& call) { return Need(call.account.guild, KTResult::KTR_GUILD_NOT_GUILD_MEMBER); }
 
 // Her guild, by the number that the client sends.
-Ref<GuildProto> NeedOwnGuild(Call& call, std::int64_t guildIdx) {
+Ref<GuildProto> NeedOwnGuild(const Reading& call, std::int64_t guildIdx) {
   const auto guild = OwnGuild(call);
   Require(guild->guild_idx == guildIdx, KTResult::KTR_GUILD_IDX_WRONG);
   return guild;
@@ -144,7 +145,7 @@ std::optional<std::pair<Ref<GuildProto>, List<Ref<GuildMemberProto>>>> AnyGuild(
   return std::pair{found->guild, found->members};
 }
 
-List<Ref<GuildProto>> AllGuilds(Call& call) {
+List<Ref<GuildProto>> AllGuilds(const Reading& call) {
   List<Ref<GuildProto>> guilds;
   for (const NeighbourGuild& other : NeighbourGuilds(call)) {
     // The one she belongs to, she sees as it stands.
@@ -248,7 +249,7 @@ KEST_HANDLE_RECORDING(GuildInfoReq) {
   }
 }
 
-KEST_HANDLE_RECORDING(GuildApplyInfoReq) {
+KEST_HANDLE(GuildApplyInfoReq) {
   const std::int64_t idx = State(call).apply_guild_idx;
   if (idx == 0) return;
   if (const auto other = FindNeighbourGuild(call, idx)) res.apply_guild = other->guild;
@@ -284,7 +285,7 @@ KEST_HANDLE_RECORDING(GuildSearchReq) {
   }
 }
 
-KEST_HANDLE_RECORDING(GuildRankingInfoReq) {
+KEST_HANDLE(GuildRankingInfoReq) {
   Require(req.guild_ranking_type == GuildRankingType::GRT_LEVEL, KTResult::BadType);
   auto guilds = AllGuilds(call);
   std::ranges::sort(guilds, std::greater{}, [](const Ref<GuildProto>& guild) {

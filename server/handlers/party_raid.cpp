@@ -43,6 +43,7 @@ void RequireReady(Call& call, const KeTablePartyRaidData& raid) {
 }
 
 Ref<PartyRaidRoom>& Room(Call& call) { return call.State<PartyRaidState>().room; }
+const Ref<PartyRaidRoom>& Room(const Reading& call) { return call.State<PartyRaidState>().room; }
 
 Ref<PartyRaidWaitMemberProto> WaitMember(const Neighbour& partner, std::int64_t waitEnd) {
   return Share(PartyRaidWaitMemberProto{.user_idx = partner.user_idx,
@@ -124,7 +125,7 @@ Side RoomSide(Call& call, const PartyRaidRoom& room) {
 }  // namespace
 
 // The raids with a room open to join: neighbours wait in every open raid, and hers is among them.
-KEST_HANDLE_RECORDING(PartyRaidInfoReq) {
+KEST_HANDLE(PartyRaidInfoReq) {
   for (const auto& raid : call.tables.PartyRaid()) {
     if (raid->Open == 1) res.wait_meta_id_list.push_back(raid->Id);
   }

@@ -61,7 +61,7 @@ JobType JobOfRanking(JobRankingType type) {
 
 }  // namespace
 
-KEST_HANDLE_RECORDING(UserProfileInfoReq) {
+KEST_HANDLE(UserProfileInfoReq) {
   if (IsSelf(call, req.user_idx)) {
     res = {.user_idx = call.user.user_idx,
            .user_name = call.user.user_name,
@@ -108,7 +108,7 @@ KEST_HANDLE(LandWarPartyDetailReq) {
 }
 
 // Everyone of the job, the player among them, by the battle point of the normal party.
-KEST_HANDLE_RECORDING(JobRankingInfoReq) {
+KEST_HANDLE(JobRankingInfoReq) {
   const JobType job = JobOfRanking(req.job_ranking_type);
   List<Ref<JobRankingProto>> rows;
   if (job == JobType::JT_NONE || call.user.main_job_type == job) {

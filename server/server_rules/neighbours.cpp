@@ -591,7 +591,7 @@ std::string GuildNameOf(const Neighbour& neighbour) {
   return Nth(Words().guilds, static_cast<int>(neighbour.guild_idx - kFirstNeighbourGuildIdx)).name;
 }
 
-std::string GuildNameOf(Call& call, const Neighbour& neighbour) {
+std::string GuildNameOf(const Reading& call, const Neighbour& neighbour) {
   const auto& mates = call.State<GuildState>().mates;
   if (call.account.guild && FindBy(mates, &GuildMemberProto::member_idx, neighbour.user_idx)) {
     return call.account.guild->guild_name;

@@ -241,7 +241,7 @@ List<NeighbourGuild> BracketGuilds(const KeTableSet& tables, const List<Neighbou
 // Her guild's name, or empty, as the neighbours' guilds are drawn.
 std::string GuildNameOf(const Neighbour& neighbour);
 // The same as the player sees it: one who is her guild's mate is of her guild, on every screen that names a guild.
-std::string GuildNameOf(Call& call, const Neighbour& neighbour);
+std::string GuildNameOf(const Reading& call, const Neighbour& neighbour);
 
 // Her party as a side of a battle, with the main character's skills for that kind of battle.
 Side NeighbourSide(const KeTableSet& tables, const Neighbour& neighbour, BattleType type);
