@@ -275,8 +275,8 @@ std::span<const std::size_t> Call::Unread(const records::AnyRecord& record) cons
 
 std::vector<std::size_t> Call::Unsaved(const records::AnyRecord& record) const {
   const std::span<const std::size_t> unread = Unread(record);
-  // A piece cannot be changed where it is shared, but the list can be added to or cut behind the call's back, which
-  // would be lost unseen; the tests' builds look at every piece as well.
+  // Neither a piece where it is shared nor the list in the account can be changed but by a cast, which would be lost
+  // unseen: every build looks at the list's length, the tests' builds at every piece as well.
   const bool isChangedBehind =
       kChecksUnreadFields ? !HasOnlyAskedEquipsChanged() : account.equips.Count() != EquipsHeldNow();
   if (!unread.empty() && isChangedBehind) {

@@ -20,9 +20,9 @@
 #include "tables/catalogue/constant_rows.h"
 #include "tables/table_set.h"
 
-// The pieces are const wherever they are shared, so a change to one behind Call::Equip does not compile. The tests run
-// under the sanitizers: there a call compares the pieces it did not ask for as well, so that whatever gets past the
-// types, as a cast, fails its test instead of being lost.
+// The pieces are const wherever they are shared, and their list is only read in the account, so a change to either
+// behind the call does not compile. The tests run under the sanitizers: there a call compares the pieces it did not ask
+// for as well, so that whatever gets past the types, as a cast, fails its test instead of being lost.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KEST_CHECKS_UNREAD_FIELDS 1

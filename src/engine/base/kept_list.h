@@ -25,8 +25,8 @@ class KeptList {
   using iterator = const_iterator;
 
   KeptList() = default;
+  // A copy reads the same; moving one copies it too, so that nothing takes the items away behind the keeper.
   KeptList(const KeptList&) = default;
-  KeptList(KeptList&&) = default;
 
   const Items& All() const { return items_; }
   operator const Items&() const { return items_; }
@@ -55,7 +55,6 @@ class KeptList {
   friend struct records::KeptLists;
 
   KeptList& operator=(const KeptList&) = default;
-  KeptList& operator=(KeptList&&) = default;
 
   Items items_;
 };
